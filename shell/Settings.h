@@ -1,0 +1,96 @@
+// The program's own settings files under the program folder ("Settings/EXPKIT.INI",
+// "Settings/SPEED.INI"), the recent-file list, and the per-project file of
+// retained run-time states.
+#pragma once
+
+#include "platform/IniFile.h"
+#include "platform/SysTypes.h"
+
+#include <array>
+
+// ProgramFolder + "Settings/EXPKIT.INI".
+AnsiString SettingsFileName();
+
+// "Settings/SPEED.INI", section "Speed", key "Fast": the simulation speed
+// (true "Fast", false "Slow"); true when the file or key is missing.
+bool ReadSpeedSetting();
+void WriteSpeedSetting(bool fast);
+
+// The stored options, window places and folders of the main settings file.
+// The defaults are those of a missing file, except the main window's place,
+// which the caller presets with the window's own before reading.
+struct TProgramSettings {
+    AnsiString MacroFolder;         // DIRECTORIES/MACROS
+    AnsiString ProjectFolder;       // DIRECTORIES/PROJECTS
+    bool Raster = false;
+    bool FPGridVisible = false;
+    TColor FPGridColor = 0xC0C0C0;
+    Integer FPGrid = 16;
+    bool UpdateInfo = false;
+    bool TextOnly = false;
+    bool ComponentHint = true;
+    bool Hint = true;
+    bool FPMax = false;             // the panel window: written at the close only
+    Integer FPX = 0;
+    Integer FPY = 0;
+    Integer FPW = 0;
+    Integer FPH = 0;
+    bool MainMax = true;            // HAUPTFENSTER
+    Integer MainX = 0;
+    Integer MainY = 0;
+    Integer MainW = 0;
+    Integer MainH = 0;
+};
+
+// ProgramFolder + "Makros/TTL/" when that folder exists, else ProgramFolder.
+AnsiString DefaultMacroFolder();
+
+// Reads every key that is read at start-up into settings; a missing key keeps
+// the value settings holds (the panel window's keys are not read). The
+// caller presets the folders and the main window's place.
+void ReadProgramSettings(TCustomIniFile& ini, TProgramSettings& settings);
+// The close: OPTIONS, HAUPTFENSTER and DIRECTORIES, in the program's order.
+void WriteProgramSettings(TCustomIniFile& ini, const TProgramSettings& settings);
+
+// The recent project files D1..D4 of section "History", D1 the newest.
+class TRecentFiles {
+public:
+    static constexpr int Count = 4;
+
+    void Load(TCustomIniFile& ini);
+    void Write(TCustomIniFile& ini) const;
+    // Enters a ".prj" file (any letter case of the extension) at the top and
+    // drops the oldest entry; a file already listed (compared without regard
+    // to letter case) keeps its place. True when the list changed.
+    bool Add(const AnsiString& fileName);
+    const AnsiString& Entry(int index) const { return entries_[index]; }   // 0 = D1
+    // The menu caption of an entry: "&1 " and the name in lower case.
+    AnsiString Caption(int index) const;
+
+private:
+    std::array<AnsiString, Count> entries_;
+};
+
+// The retained-state file of a project: the project file's folder, its title
+// in upper case and "_Default.set"; for an unnamed project (empty name)
+// ProgramFolder + "UNSAVED_Default.set".
+AnsiString RunStateFileName(const AnsiString& projectFileName);
+
+// The retained-state file. Texts that the plain key/value format cannot carry
+// (line breaks, NUL bytes, blanks at either end) are stored escaped: such a
+// value is written as "%%" followed by the text with those bytes and "%" as
+// "%XX" hexadecimal. Every other value is stored as it is, so files written
+// before keep reading the same; a plain text that itself begins with "%%" is
+// escaped to stay apart from an escaped one.
+class TRunStateFile : public TIniFile {
+public:
+    explicit TRunStateFile(const AnsiString& projectFileName);
+
+    AnsiString ReadString(std::string_view section, std::string_view ident,
+                          std::string_view defaultValue) override;
+    bool WriteString(std::string_view section, std::string_view ident, std::string_view value) override;
+    TIniValues ReadSectionValues(std::string_view section) override;
+
+    static AnsiString EscapeValue(std::string_view text);
+    static AnsiString UnescapeValue(std::string_view stored);
+};
