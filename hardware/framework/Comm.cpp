@@ -49,6 +49,14 @@ public:
             thread_.join();
     }
 
+    // The event character applies from the next wait on; a wait under way
+    // is ended so the new one starts with it.
+    void SetEvtChar(Byte evtChar)
+    {
+        if (evtChar_.exchange(evtChar) != evtChar)
+            line_.Interrupt();
+    }
+
     const std::shared_ptr<TCommEventTarget> Target;
 
 private:
@@ -88,7 +96,7 @@ private:
     TSerialLine& line_;
     std::mutex& lock_;
     const Cardinal mask_;
-    const Byte evtChar_;
+    std::atomic<Byte> evtChar_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -271,6 +279,8 @@ void TCustomComm::SetDatabits(TDataBits bits)
 void TCustomComm::SetEventChars(const TCommEventChars& chars)
 {
     ChangeSetting(eventChars_, chars);
+    if (thread_)
+        thread_->SetEvtChar(chars.EvtChar);
 }
 
 void TCustomComm::SetOptions(TCommOptions options)
@@ -330,14 +340,23 @@ void TCustomComm::Dispatch(Cardinal events)
             call(*this);
         }
     };
-    const Integer inQueue = InQueue();
+    // What ClearCommError gives: the line errors, which it clears, and the
+    // bytes waiting.
+    Cardinal errors = 0;
+    Integer inQueue = -1;
+    {
+        std::lock_guard guard(lock_);
+        if (line_) {
+            errors = line_->TakeErrors();
+            inQueue = line_->InQueue();
+        }
+    }
     notify(evBreak, OnBreak);
     notify(evCts, OnCts);
     notify(evDsr, OnDsr);
     if ((events & evError) && serving() && OnErr) {
         const TCommErrorEvent call = OnErr;
-        // The line reports no error bits of its own beyond the event.
-        call(*this, 0);
+        call(*this, errors);
     }
     notify(evRing, OnRing);
     notify(evRlsd, OnRlsd);
