@@ -21,8 +21,8 @@ ECommError::ECommError(const std::string& text, int errorCode)
 
 namespace {
 
-// Which port object the queued event calls of one event thread belong to;
-// cleared when that thread stops, so a call that arrives after Close, a
+// Which port object the event sets of one event thread belong to;
+// cleared when that thread stops, so a set that arrives after Close, a
 // re-open or the object's end is dropped.
 struct TCommEventTarget {
     std::atomic<TCustomComm*> Owner;
@@ -43,7 +43,7 @@ public:
     }
     ~TCommEventThread() { Stop(); }
 
-    // Drops the calls still queued, wakes the wait and joins the thread.
+    // Drops the sets still on their way, wakes the wait and joins the thread.
     void Stop()
     {
         Target->Owner = nullptr;
