@@ -52,7 +52,7 @@ void* LoadVendorLibrary(std::string_view dllName)
     if (base.empty() || base.find('/') != std::string::npos)
         return nullptr;
     const QDir folder(QtFileName(ProgramFolder()));
-    for (const std::string candidate : {"lib" + base + ".so", base + ".so"}) {
+    for (const std::string& candidate : {"lib" + base + ".so", base + ".so"}) {
         for (const QString& entry : folder.entryList(QDir::Files)) {
             if (!AnsiSameText(QStringToAnsi(entry), candidate))
                 continue;

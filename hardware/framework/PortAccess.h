@@ -52,7 +52,11 @@ public:
     void PortWriteByte(Integer port, Byte value) const;
     void PortWriteWord(Integer port, Word value) const;
 
-    void Grant(Integer first, Integer last) { first_ = first, last_ = last; }
+    void Grant(Integer first, Integer last)
+    {
+        first_ = first;
+        last_ = last;
+    }
     void UseLibrary(bool use) { library_ = use; }
     void Clear() { *this = TPortAccess(); }
     bool UsesLibrary() const { return library_; }

@@ -15,7 +15,9 @@ std::array<std::uint8_t, 65536> Registers = [] {
 int Opened = 0;        // the library's driver is open (opens minus closes)
 int OpenCalls = 0;
 bool FailOpen = false;
-int Handle = 0;        // what the handle of KlibDrv points at
+#if defined(FAKE_KlibDrv)
+int Handle = 0;        // what the handle of the library's driver points at
+#endif
 
 } // namespace
 
