@@ -1,6 +1,14 @@
 #include "platform/VendorLibraries.h"
 
+#include "platform/AnsiText.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -9,6 +17,15 @@ std::vector<void (*)()>& Loaded()
 {
     static std::vector<void (*)()> loaded;
     return loaded;
+}
+
+// "X" of "X.dll" (the name may come without the extension).
+std::string BaseName(std::string_view dllName)
+{
+    std::string name(dllName);
+    if (name.size() > 4 && AnsiSameText(std::string_view(name).substr(name.size() - 4), ".dll"))
+        name.resize(name.size() - 4);
+    return name;
 }
 
 } // namespace
@@ -27,4 +44,40 @@ void ReleaseVendorLibraries()
     Loaded().clear();
     for (const auto release : loaded)
         release();
+}
+
+void* LoadVendorLibrary(std::string_view dllName)
+{
+    const std::string base = BaseName(dllName);
+    if (base.empty() || base.find('/') != std::string::npos)
+        return nullptr;
+    const QDir folder(QtFileName(ProgramFolder()));
+    for (const std::string& candidate : {"lib" + base + ".so", base + ".so"}) {
+        for (const QString& entry : folder.entryList(QDir::Files)) {
+            if (!AnsiSameText(QStringToAnsi(entry), candidate))
+                continue;
+            if (void* handle = dlopen(QFile::encodeName(folder.filePath(entry)).constData(), RTLD_NOW | RTLD_LOCAL))
+                return handle;
+        }
+    }
+    return dlopen(("lib" + base + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void FreeVendorLibrary(void* handle)
+{
+    if (handle)
+        dlclose(handle);
+}
+
+bool BindVendorExports(void* handle, std::span<const TVendorExport> exports)
+{
+    bool all = handle != nullptr;
+    for (const TVendorExport& entry : exports) {
+        *entry.Entry = all ? dlsym(handle, entry.Name) : nullptr;
+        all = all && *entry.Entry;
+    }
+    if (!all)
+        for (const TVendorExport& entry : exports)
+            *entry.Entry = nullptr;
+    return all;
 }

@@ -49,6 +49,8 @@
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/LPT.h"
+#include "hardware/framework/PortRegister.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
@@ -108,6 +110,7 @@ constexpr const char* Order[] = {
     "TBTJumpTarget",
     "TBTRangeCheck",
     "TBTFest",
+    "TLPTInterface",
     "TText",
     "TBTStrDisplay",
     "TBTStrPlus",
@@ -221,6 +224,10 @@ constexpr const char* Order[] = {
     "TBTIntCheckBit",
     "TBTIntBit",
     "TBTFreqCount",
+    "TwPort",
+    "TrPort",
+    "TrPort16",
+    "TwPort16",
     "TBTHardware",
 };
 
@@ -284,7 +291,10 @@ constexpr const TClassInfo& (*Classes[])() = {
 // The device classes, each placed inside a hardware component: every driver
 // gives its rows (TDeviceRow) here, and the order list places them.
 using TDeviceRowList = std::vector<const TDeviceRow*>;
-const std::vector<TDeviceRowList (*)()> DeviceFamilies = {};
+const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
+    &LptRows,
+    &PortRegisterRows,
+};
 
 } // namespace
 

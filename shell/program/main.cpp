@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "platform/PortIO.h"
 #include "platform/TerminationRequest.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramTitle.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InstallWebEngineBrowser();
     QApplication::setApplicationName(QString::fromLatin1(ProgramTitle));
+    // The port devices' direct access: chosen here, in the program only, so no
+    // test reaches a real port.
+    SetDirectPortIO(SystemPortIO());
     TForm1 form;
     Form1 = &form;
     TProgressWindow progress;

@@ -1,7 +1,8 @@
 // The hardware component's record as a project file brings it, with fake
-// cards registered as device classes. Input: a selector (0: the record of
-// today with the device class name, 1: an older file's record under the
-// legacy name "TBTRelaiskarte" without it), the file version, then the
+// cards and the port devices registered as device classes. Input: a selector
+// (0: the record of today with the device class name, 1 and up: an older
+// file's record under a legacy name without it, LegacyNames), the file
+// version, then the
 // record's bytes. A reader may only end with the stream error or the
 // class-not-found error; a record that reads gives a component that steps,
 // and that writes, reads into a new component and writes again equally.
@@ -11,6 +12,8 @@
 #include "engine/ShellHooks.h"
 #include "fakes/FakeCard.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/LPT.h"
+#include "hardware/framework/PortRegister.h"
 #include "platform/Stream.h"
 
 #include <memory>
@@ -21,6 +24,10 @@ namespace {
 const TDeviceRow LegacyRows[] = {
     {.Class = DeviceRowClass<TFakeCard>("TRelaiskarte"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
 };
+
+// The component names of the selectors; the first stands for today's records.
+constexpr const char* ComponentNames[] = {"TBTHardware", "TBTRelaiskarte", "TBTLPT",     "TBTPort_W",
+                                          "TBTPort_R",   "TBTPort16_W",    "TBTPort16_R"};
 
 std::vector<Byte> Written(TBTHardware& hardware)
 {
@@ -39,6 +46,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterClass(TBTHardware::StaticClass());
     RegisterFakeCards();
     RegisterDeviceRows(LegacyRows);
+    for (const auto rows : {&LptRows, &PortRegisterRows})
+        for (const TDeviceRow* row : rows())
+            RegisterClass(row->Class);
     return 0;
 }
 
@@ -47,11 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     const Byte selector = input.Byte();
     const Byte version = input.Byte();
-    if (selector > 1)
+    if (selector >= std::size(ComponentNames))
         return 0;
     const std::string_view bytes = input.Rest();
-    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateWithDriver(selector == 0 ? "TBTHardware"
-                                                                                       : "TBTRelaiskarte"));
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateWithDriver(ComponentNames[selector]));
     try {
         TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
         TReader reader(stream);

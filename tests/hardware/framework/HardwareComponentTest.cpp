@@ -146,10 +146,10 @@ TEST_F(HardwareComponentTest, LegacyNamesGiveTheirDeviceClassesWhateverTheLetter
 TEST_F(HardwareComponentTest, ALegacyNameOfADeviceTheProgramLacksIsAClassNotFound)
 {
     try {
-        delete TBTHardware::CreateWithDriver("TBTLPT");
+        delete TBTHardware::CreateWithDriver("TBTChip8255");
         FAIL() << "no error";
     } catch (const EClassNotFound& error) {
-        EXPECT_EQ(std::string(error.what()), ClassNotFoundMessage("TLPTInterface"));
+        EXPECT_EQ(std::string(error.what()), ClassNotFoundMessage("T8255Interface"));
     }
     EXPECT_EQ(TBTHardware::CreateByLegacyName("TBTAnd"), nullptr);
 }

@@ -1,0 +1,219 @@
+#include "hardware/framework/PortAccess.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Dialogs.h"
+#include "platform/PortIO.h"
+
+#include <cerrno>
+
+TNT40 NT40Driver;
+bool PortAccessWarned = false;
+
+namespace {
+
+constexpr Integer MapBytes = 8192;
+
+const bool GlobalsResetAdded = AddGlobalsReset([] {
+    NT40Driver.CloseDevice();
+    PortAccessWarned = false;
+});
+
+} // namespace
+
+// ---- TNT40
+
+std::array<Byte, 8192> TNT40::Denied()
+{
+    std::array<Byte, MapBytes> map;
+    map.fill(0xFF);
+    return map;
+}
+
+Integer TNT40::OpenDevice()
+{
+    TPortIO* backend = DirectPortIO();
+    // A map of another backend describes nothing this one opened.
+    if (backend != device_)
+        map_ = Denied();
+    device_ = backend;
+    return device_ ? 0 : PortDeviceNotOpen;
+}
+
+void TNT40::CloseDevice()
+{
+    if (device_ && device_ == DirectPortIO())
+        for (Integer index = 0; index < MapBytes; ++index)
+            if (map_[static_cast<std::size_t>(index)] != 0xFF)
+                SetPermissionByte(index, 0xFF);
+    map_ = Denied();
+    device_ = nullptr;
+}
+
+Integer TNT40::GetPermissionByte(Integer index, Byte& value) const
+{
+    if (!device_ || device_ != DirectPortIO())
+        return PortDeviceNotOpen;
+    if (index < 0 || index >= MapBytes)
+        return EINVAL;
+    value = map_[static_cast<std::size_t>(index)];
+    return 0;
+}
+
+Integer TNT40::SetPermissionByte(Integer index, Byte value)
+{
+    if (!device_ || device_ != DirectPortIO())
+        return PortDeviceNotOpen;
+    if (index < 0 || index >= MapBytes)
+        return EINVAL;
+    Byte& stored = map_[static_cast<std::size_t>(index)];
+    // Each run of neighbouring bits that change the same way is one call.
+    Integer bit = 0;
+    while (bit < 8) {
+        const Byte mask = Byte(1u << bit);
+        if (((stored ^ value) & mask) == 0) {
+            ++bit;
+            continue;
+        }
+        const bool grant = (value & mask) == 0;
+        Integer end = bit;
+        while (end + 1 < 8 && ((stored ^ value) >> (end + 1) & 1) && ((value >> (end + 1) & 1) == 0) == grant)
+            ++end;
+        const Word first = Word(index * 8 + bit);
+        if (const Integer error = device_->SetAccess(first, Word(index * 8 + end), grant))
+            return error;
+        for (Integer k = bit; k <= end; ++k)
+            stored = grant ? Byte(stored & ~(1u << k)) : Byte(stored | 1u << k);
+        bit = end + 1;
+    }
+    return 0;
+}
+
+Integer TNT40::SetPortRange(Integer first, Integer last, bool grant)
+{
+    if (last < first)
+        return 0;
+    if (first < 0 || last > 0xFFFF)
+        return EINVAL;
+    Byte b = 255;
+    for (Integer a = first; a <= last; ++a) {
+        if (a == first || a % 8 == 0)
+            if (const Integer error = GetPermissionByte(a / 8, b))
+                return error;
+        b = grant ? Byte(b & ~(1u << (a % 8))) : Byte(b | 1u << (a % 8));
+        if (a == last || a % 8 == 7)
+            if (const Integer error = SetPermissionByte(a / 8, b))
+                return error;
+    }
+    return 0;
+}
+
+bool TNT40::Granted(Word port) const
+{
+    return device_ && device_ == DirectPortIO() && (map_[port >> 3] >> (port & 7) & 1) == 0;
+}
+
+// ---- TPortAccess
+
+bool TPortAccess::Direct(Integer port, Integer count) const
+{
+    if (port < first_ || port + count - 1 > last_ || port < 0 || port + count - 1 > 0xFFFF)
+        return false;
+    for (Integer k = 0; k < count; ++k)
+        if (!NT40Driver.Granted(Word(port + k)))
+            return false;
+    return true;
+}
+
+TPortIO* TPortAccess::Library(Integer port, Integer count) const
+{
+    return library_ && port >= 0 && port + count - 1 <= 0xFFFF ? PortDll() : nullptr;
+}
+
+Byte TPortAccess::PortReadByte(Integer port) const
+{
+    if (Direct(port, 1))
+        return DirectPortIO()->InByte(Word(port));
+    if (TPortIO* library = Library(port, 1))
+        return library->InByte(Word(port));
+    return 3;
+}
+
+Word TPortAccess::PortReadWord(Integer port) const
+{
+    if (Direct(port, 2))
+        return DirectPortIO()->InWord(Word(port));
+    if (TPortIO* library = Library(port, 2))
+        return library->InWord(Word(port));
+    return 3;
+}
+
+void TPortAccess::PortWriteByte(Integer port, Byte value) const
+{
+    if (Direct(port, 1))
+        DirectPortIO()->OutByte(Word(port), value);
+    else if (TPortIO* library = Library(port, 1))
+        library->OutByte(Word(port), value);
+}
+
+void TPortAccess::PortWriteWord(Integer port, Word value) const
+{
+    if (Direct(port, 2))
+        DirectPortIO()->OutWord(Word(port), value);
+    else if (TPortIO* library = Library(port, 2))
+        library->OutWord(Word(port), value);
+}
+
+// ---- TTVicInterface
+
+Integer TTVicInterface::claimPortRange()
+{
+    return NT40Driver.SetPortRange(Address, Address + PortSpan - 1, true);
+}
+
+void TTVicInterface::SimStart()
+{
+    Access.Clear();
+    NT40Driver.OpenDevice();
+    if (claimPortRange() == 0) {
+        Access.Grant(Address, Address + PortSpan - 1);
+    } else if (Address != 0) {
+        // The library reaches every port, but only once its driver opened.
+        if (LoadPortDll() && PortDll()->SetAccess(0, 0xFFFF, true) == 0) {
+            Access.UseLibrary(true);
+        } else if (!PortAccessWarned) {
+            MessageBox(ByLanguage<const char*>("Portzugriff fehlgeschlagen!", "Port access failed!",
+                                               "Accès aux ports impossible !"_ansi),
+                       PortName, MB_OK | MB_ICONWARNING);
+            PortAccessWarned = true;
+        }
+    }
+    TIOInterface::SimStart();
+}
+
+void TTVicInterface::SimStop()
+{
+    TIOInterface::SimStop();
+    NT40Driver.CloseDevice();
+    if (Access.UsesLibrary() && PortDll())
+        PortDll()->SetAccess(0, 0xFFFF, false);
+    Access.Clear();
+    PortAccessWarned = false;
+}
+
+void TTVicInterface::AddAddressRows(const char* heading, const char* suffix)
+{
+    std::vector<TIOPort*> ports;
+    for (const auto& port : Ports)
+        ports.push_back(port.get());
+    PinPortDlg().PinEdit->SetPortliste(std::move(ports));
+    if (!KonfigDialog)
+        return;
+    if (heading)
+        KonfigDialog->Props->AddCaption(heading);
+    KonfigDialog->Props->AddEdit(Translate("Adresse") + " " + suffix, AddressText, 4, 50);
+}

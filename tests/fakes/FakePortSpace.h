@@ -1,0 +1,73 @@
+// A simulated I/O port space standing in for the port instructions: a card's
+// registers as a scripted answer for reads (or the last value written), every
+// access logged in order, and the ports the process opened tracked, so a test
+// sees an access to a port never opened (which kills a real process) as a
+// violation instead. Installed as the direct backend while it lives.
+#pragma once
+
+#include "platform/PortIO.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class TFakePortSpace : public TPortIO {
+public:
+    struct TAccess {
+        bool Write;
+        Word Port;
+        Integer Bits;   // 8 or 16
+        Word Value;
+        bool operator==(const TAccess&) const = default;
+    };
+    struct TRange {
+        Word First, Last;
+        bool Grant;
+        bool operator==(const TRange&) const = default;
+    };
+
+    // Everything the process did, in order.
+    std::vector<TAccess> Log;
+    std::vector<TRange> AccessCalls;   // SetAccess calls the space accepted
+    Integer Violations = 0;            // accesses to ports not open
+    // Answers a byte read; unset: the last byte written there, 0xFF at first.
+    std::function<Byte(Word port)> OnRead;
+    // SetAccess refuses to open these ports (as the kernel refuses without
+    // rights) with this error number.
+    std::vector<TRange> Refused;
+    Integer RefuseError = 1;   // EPERM
+
+    bool IsOpen(Word port) const { return open_[port]; }
+    std::vector<TAccess> Writes() const;
+
+    Integer SetAccess(Word first, Word last, bool grant) override;
+    Byte InByte(Word port) override;
+    Word InWord(Word port) override;
+    void OutByte(Word port, Byte value) override;
+    void OutWord(Word port, Word value) override;
+
+private:
+    Byte Read(Word port);
+    void Check(Word port, Integer count);
+
+    std::array<bool, 65536> open_{};
+    std::array<Byte, 65536> registers_ = [] {
+        std::array<Byte, 65536> r;
+        r.fill(0xFF);
+        return r;
+    }();
+};
+
+// Installs a fresh simulated space as the direct backend; the previous one
+// (none in tests) is back when the scope ends.
+class TFakePortSpaceScope {
+public:
+    TFakePortSpaceScope();
+    ~TFakePortSpaceScope();
+    TFakePortSpaceScope(const TFakePortSpaceScope&) = delete;
+    TFakePortSpaceScope& operator=(const TFakePortSpaceScope&) = delete;
+    TFakePortSpace& Space() const { return *space_; }
+
+private:
+    TFakePortSpace* space_;
+};

@@ -1,0 +1,190 @@
+// Direct port access: the permission map, the choice of the access path per
+// device and per granted range, the port library as fallback and the one
+// warning per run. Every port access goes to the simulated port space or the
+// fake port libraries, never to a real port.
+#include "PortTestFixture.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+using TRange = TFakePortSpace::TRange;
+using TAccess = TFakePortSpace::TAccess;
+
+constexpr const char* FakeLibraries = ZK_FAKE_PORT_LIBRARIES;
+
+// A function of the fake library a test loaded.
+template <class F>
+F* FakeLibraryEntry(const char* library, const char* name)
+{
+    const std::string path = std::string(FakeLibraries) + "/" + library + "/lib" + library + ".so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return nullptr;
+    auto* entry = reinterpret_cast<F*>(dlsym(handle, name));
+    dlclose(handle);
+    return entry;
+}
+
+using PortIOTest = PortDeviceTest;
+
+TEST_F(PortIOTest, SetPortRangeReadsAndWritesEachByteOfTheMapOnce)
+{
+    const struct {
+        Integer First, Last;
+        std::vector<TRange> Calls;            // one per byte written
+        std::vector<std::pair<Integer, Byte>> Bytes;
+    } cases[] = {
+        {0x378, 0x37A, {{0x378, 0x37A, true}}, {{0x6F, 0xF8}}},
+        {0x3F8, 0x3FF, {{0x3F8, 0x3FF, true}}, {{0x7F, 0x00}}},
+        {0x27E, 0x281, {{0x27E, 0x27F, true}, {0x280, 0x281, true}}, {{0x4F, 0x3F}, {0x50, 0xFC}}},
+        {0x300, 0x2FF, {}, {{0x60, 0xFF}}},   // empty: nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First);
+        ASSERT_EQ(NT40Driver.OpenDevice(), 0);
+        Space().AccessCalls.clear();
+        EXPECT_EQ(NT40Driver.SetPortRange(c.First, c.Last, true), 0);
+        EXPECT_EQ(Space().AccessCalls, c.Calls);
+        for (const auto& [index, expected] : c.Bytes) {
+            Byte value = 0;
+            EXPECT_EQ(NT40Driver.GetPermissionByte(index, value), 0);
+            EXPECT_EQ(value, expected) << index;
+        }
+        // Closing gives every port back.
+        NT40Driver.CloseDevice();
+        for (Integer port = c.First; port <= c.Last; ++port)
+            EXPECT_FALSE(Space().IsOpen(Word(port)));
+    }
+}
+
+TEST_F(PortIOTest, WithoutABackendTheMapIsClosedAndRangesOutsideThePortsAreRefused)
+{
+    ASSERT_EQ(NT40Driver.OpenDevice(), 0);
+    EXPECT_NE(NT40Driver.SetPortRange(0xFFFE, 0x10001, true), 0);
+    EXPECT_NE(NT40Driver.SetPortRange(-1, 2, true), 0);
+    EXPECT_TRUE(Space().AccessCalls.empty());
+    SetDirectPortIO(nullptr);
+    Byte value = 0;
+    EXPECT_EQ(NT40Driver.OpenDevice(), PortDeviceNotOpen);
+    EXPECT_EQ(NT40Driver.GetPermissionByte(0x6F, value), PortDeviceNotOpen);
+    EXPECT_EQ(NT40Driver.SetPortRange(0x378, 0x37A, true), PortDeviceNotOpen);
+    EXPECT_FALSE(NT40Driver.Granted(0x378));
+}
+
+TEST_F(PortIOTest, ADeviceUsesThePortInstructionsOnlyOnTheRangeGrantedToIt)
+{
+    // The parallel port opens, the card at 0300h is refused: the refused card
+    // must not use the instructions because another device's start succeeded.
+    Space().Refused = {{0x300, 0x300, true}};
+    TBTHardware* lpt = Place("TLPTInterface", 0x378, 100);
+    TBTHardware* card = Place("TwPort", 0x300, 400);
+    Start({lpt, card});
+    for (const bool clock : {true, false}) {   // a falling clock edge in step 2
+        lpt->Calculate();
+        Step(card, 8, clock);
+    }
+    EXPECT_EQ(Space().Violations, 0);
+    for (const TAccess& access : Space().Log)
+        EXPECT_TRUE(access.Port >= 0x378 && access.Port <= 0x37A) << access.Port;
+    EXPECT_FALSE(Space().Log.empty());
+    // No library: one warning for the refused card.
+    EXPECT_EQ(Boxes(), (std::vector<AnsiString>{"Portzugriff fehlgeschlagen!"}));
+    Stop({lpt, card});
+    EXPECT_FALSE(Space().IsOpen(0x378));
+}
+
+TEST_F(PortIOTest, WithoutAnyAccessReadsGiveThreeWritesNothingAndTheWarningComesOncePerRun)
+{
+    SetDirectPortIO(nullptr);
+    TBTHardware* a = Place("TrPort", 0x300, 100);
+    TBTHardware* b = Place("TrPort", 0x304, 400);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Start({a, b});
+        Step(a, 0, true);
+        Step(a, 0, false);
+        // 3: bits 0 and 1; D0 is the last output.
+        EXPECT_EQ(Device(a).getOutputValue(0), 5.0L);
+        EXPECT_EQ(Device(a).getOutputValue(1), 5.0L);
+        EXPECT_EQ(Device(a).getOutputValue(2), 0.0L);
+        Stop({a, b});
+        EXPECT_EQ(Boxes().size(), std::size_t(run + 1));
+    }
+    // The device's name is the box's caption, in the language of the run.
+    LanguageIndex = 1;
+    TBTHardware* english = Place("TwPort", 0x300, 700);
+    Start({english});
+    EXPECT_EQ(Boxes().back(), "Port access failed!");
+    Stop({english});
+}
+
+TEST_F(PortIOTest, AnAddressOfZeroNeitherClaimsTheLibraryNorWarns)
+{
+    Space().Refused = {{0, 0xFFFF, true}};
+    TBTHardware* device = Place("TwPort", 0, 100);
+    Start({device});
+    Stop({device});
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(PortDll(), nullptr);
+}
+
+TEST_F(PortIOTest, RefusedRangesGoThroughThePortLibraryWhichTheStopCloses)
+{
+    const struct {
+        const char* Folder;
+        const char* Library;
+    } cases[] = {{"TVicPort", "TVicPort"}, {"KlibDrv", "KlibDrv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Library);
+        SetProgramFolder(std::string(FakeLibraries) + "/" + c.Folder + "/");
+        Space().Refused = {{0, 0xFFFF, true}};
+        TBTHardware* write = Place("TwPort16", 0x300, c.Folder[0] == 'T' ? 100 : 700);
+        TBTHardware* read = Place("TrPort", 0x310, c.Folder[0] == 'T' ? 400 : 1000);
+        Start({write, read});
+        ASSERT_NE(PortDll(), nullptr);
+        auto* poke = FakeLibraryEntry<void(std::uint16_t, std::uint8_t)>(c.Library, "FakePortLibrary_Poke");
+        auto* peek = FakeLibraryEntry<std::uint8_t(std::uint16_t)>(c.Library, "FakePortLibrary_Peek");
+        auto* opened = FakeLibraryEntry<int()>(c.Library, "FakePortLibrary_Opened");
+        ASSERT_TRUE(poke && peek && opened);
+        EXPECT_GE(opened(), 1);
+        poke(0x310, 0x81);
+        for (Integer i = 0; i < 16; ++i)
+            write->Inputs[i].Inverted = i % 4 != 0;   // unconnected: high unless inverted
+        for (const bool clock : {true, false}) {
+            Step(write, 16, clock);
+            Step(read, 0, clock);
+        }
+        EXPECT_EQ(peek(0x300), 0x11);
+        EXPECT_EQ(peek(0x301), 0x11);
+        EXPECT_EQ(Device(read).getOutputValue(0), 5.0L);
+        EXPECT_EQ(Device(read).getOutputValue(7), 5.0L);
+        EXPECT_EQ(Device(read).getOutputValue(1), 0.0L);
+        EXPECT_EQ(Space().Violations, 0);
+        EXPECT_TRUE(Space().Log.empty());
+        EXPECT_TRUE(Boxes().empty());
+        Stop({write, read});
+        EXPECT_EQ(opened(), 0);
+        UnloadPortDll();
+    }
+}
+
+TEST_F(PortIOTest, ALibraryWhoseDriverDoesNotOpenIsNoAccess)
+{
+    SetProgramFolder(std::string(FakeLibraries) + "/TVicPort/");
+    Space().Refused = {{0, 0xFFFF, true}};
+    ASSERT_TRUE(LoadPortDll());
+    auto* failOpen = FakeLibraryEntry<void(int)>("TVicPort", "FakePortLibrary_FailOpen");
+    ASSERT_NE(failOpen, nullptr);
+    failOpen(1);
+    TBTHardware* read = Place("TrPort", 0x310, 100);
+    Start({read});
+    Step(read, 0, true);
+    Step(read, 0, false);
+    EXPECT_EQ(Device(read).getOutputValue(2), 0.0L);   // 3, not the library's FFh
+    EXPECT_EQ(Boxes().size(), 1u);
+    Stop({read});
+    failOpen(0);
+}
+
+} // namespace
