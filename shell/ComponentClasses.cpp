@@ -49,6 +49,7 @@
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/IO_Joystick.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
@@ -109,6 +110,8 @@ constexpr const char* Order[] = {
     "TBTRangeCheck",
     "TBTFest",
     "TText",
+    "TJoystick",
+    "TGamePad",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",
@@ -284,7 +287,9 @@ constexpr const TClassInfo& (*Classes[])() = {
 // The device classes, each placed inside a hardware component: every driver
 // gives its rows (TDeviceRow) here, and the order list places them.
 using TDeviceRowList = std::vector<const TDeviceRow*>;
-const std::vector<TDeviceRowList (*)()> DeviceFamilies = {};
+const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
+    &JoystickRows,
+};
 
 } // namespace
 
