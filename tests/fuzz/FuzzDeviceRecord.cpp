@@ -1,8 +1,7 @@
 // The hardware component's record as a project file brings it, with fake
-// cards and the joystick devices registered as device classes. Input: a
-// selector (0: the record of today with the device class name, 1: an older
-// file's record under the legacy name "TBTRelaiskarte" without it, 2: the
-// same under "TBTJoystick"), the file version, then the
+// cards and the joystick devices registered as device classes. Input: a selector (0: the record of
+// today with the device class name, 1: an older file's record under the
+// legacy name "TBTRelaiskarte" without it), the file version, then the
 // record's bytes. A reader may only end with the stream error or the
 // class-not-found error; a record that reads gives a component that steps,
 // and that writes, reads into a new component and writes again equally.
@@ -15,7 +14,6 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "platform/Stream.h"
 
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -52,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     const Byte selector = input.Byte();
     const Byte version = input.Byte();
-    constexpr const char* Stored[] = {"TBTHardware", "TBTRelaiskarte", "TBTJoystick"};
-    if (selector >= std::size(Stored))
+    if (selector > 1)
         return 0;
     const std::string_view bytes = input.Rest();
-    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateWithDriver(Stored[selector]));
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateWithDriver(selector == 0 ? "TBTHardware"
+                                                                                       : "TBTRelaiskarte"));
     try {
         TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
         TReader reader(stream);

@@ -12,6 +12,8 @@
 #include "engine/Bibo.h"
 #include "engine/BTFront.h"
 #include "engine/PlatineView.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/IO_Interface.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/framework/Design.h"
@@ -46,7 +48,13 @@ TEST_F(LedPanelTest, EveryElementOwningClassNamesItsElementAndNoOtherClassDoes)
     for (const TClassInfo* row : ComponentClassTable()) {
         const TClassInfo& info = *row;
         SCOPED_TRACE(info.Name);
-        std::unique_ptr<TBauteil> object(CreateBauteil(info.Name));
+        // A device class is placed inside a hardware component; its row is
+        // a device row.
+        const bool device = info.InheritsFrom(TIOInterface::StaticClass());
+        std::unique_ptr<TBauteil> object(device
+                                             ? TBTHardware::CreateHolding(static_cast<TIOInterface*>(
+                                                   CreateObjectByName(info.Name)))
+                                             : CreateBauteil(info.Name));
         ASSERT_NE(object, nullptr);
         auto* component = dynamic_cast<TIOBauteil*>(object.get());
         if (!component) {   // a text label: no pins, no element
@@ -55,7 +63,7 @@ TEST_F(LedPanelTest, EveryElementOwningClassNamesItsElementAndNoOtherClassDoes)
         }
         const bool front = dynamic_cast<TBTFront*>(component) != nullptr;
         EXPECT_EQ(front, !component->PanelElementClass.empty());
-        if (const TComponentRow* componentRow = FindRow(info)) {
+        if (const TComponentRow* componentRow = device ? nullptr : FindRow(info)) {
             // The row alone pairs a component with its element.
             EXPECT_EQ(component->PanelElementClass, componentRow->ElementClass);
             EXPECT_EQ(component->PanelElementClass, FrontElementClassOf(info.Name));
