@@ -313,6 +313,8 @@ constexpr std::string_view Rows[][3] = {
     {"Verschlüsselung", "Encryption", "Cryptage"},
     // The panel window's icon row; appended so the rows before keep their places.
     {"Icon", "Icon", "Icône"},
+    // The game pad's hat channel.
+    {"Point of view", "Point of view", "Point de vue"},
 };
 
 constexpr std::size_t PoolSize = []() consteval {

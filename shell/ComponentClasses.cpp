@@ -49,6 +49,7 @@
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
 #include "panel/framework/BT_LED.h"
@@ -112,6 +113,8 @@ constexpr const char* Order[] = {
     "TBTFest",
     "TLPTInterface",
     "TText",
+    "TJoystick",
+    "TGamePad",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",
@@ -294,6 +297,7 @@ using TDeviceRowList = std::vector<const TDeviceRow*>;
 const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &LptRows,
     &PortRegisterRows,
+    &JoystickRows,
 };
 
 } // namespace

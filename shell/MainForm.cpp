@@ -20,6 +20,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Hid.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/MouseCursor.h"
@@ -311,6 +312,8 @@ void TForm1::FormCreate()
 
     RegisterBaseClasses();
     RegisterComponentClasses();
+    // Released with the vendor libraries at the end.
+    LoadHidApi();
     FillCreateCombo();
     RegisterPanelClasses();
     RegisterElementClasses();

@@ -39,27 +39,45 @@ constexpr int KindColumn = 2;
 constexpr int ValueColumn = 3;
 constexpr int SectionWidths[Columns] = {80, 230, 80, 110};
 
-std::vector<AnsiString> NumberedList(const char* prefix, Integer last)
+std::vector<TDeviceChoice> NumberedList(const char* prefix, Integer last)
 {
-    std::vector<AnsiString> list{Translate("Kein")};
+    std::vector<TDeviceChoice> list{{Translate("Kein"), 0}};
     for (Integer n = 1; n <= last; ++n)
-        list.push_back(prefix + std::to_string(n));
+        list.push_back({prefix + std::to_string(n), n});
     return list;
 }
 
-// The choices of a list editor.
-std::vector<AnsiString> Choices(THardwareEditor editor)
+// Names stored by their index.
+std::vector<TDeviceChoice> Indexed(const std::vector<AnsiString>& names)
+{
+    std::vector<TDeviceChoice> list;
+    for (const AnsiString& name : names)
+        list.push_back({name, Integer(list.size())});
+    return list;
+}
+
+// The choices of a list editor, each with the number stored for it.
+std::vector<TDeviceChoice> Choices(THardwareEditor editor)
 {
     switch (editor) {
     case ComList: return NumberedList("COM", 99);
     case LptList: return NumberedList("LPT", 3);
     case Joysticks: return JoystickList();
-    case MidiInputs: return MidiInputList();
-    case MidiOutputs: return MidiOutputList();
+    case MidiInputs: return Indexed(MidiInputList());
+    case MidiOutputs: return Indexed(MidiOutputList());
     case Hex4:
     case Text15: break;
     }
     return {};
+}
+
+// The position of the choice stored as number; -1 when none is.
+Integer PositionOf(const std::vector<TDeviceChoice>& choices, Integer number)
+{
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].Number == number)
+            return Integer(i);
+    return -1;
 }
 
 bool IsList(THardwareEditor editor)
@@ -81,9 +99,9 @@ AnsiString ShownValue(const THardwareKey* key, const AnsiString& value)
 {
     if (!key || (key->Editor != MidiInputs && key->Editor != MidiOutputs))
         return value;
-    const std::vector<AnsiString> list = Choices(key->Editor);
+    const std::vector<TDeviceChoice> list = Choices(key->Editor);
     const Integer index = IndexOf(value);
-    return index >= 0 && index < Integer(list.size()) ? list[std::size_t(index)] : value;
+    return index >= 0 && index < Integer(list.size()) ? list[std::size_t(index)].Name : value;
 }
 
 }   // namespace
@@ -248,23 +266,27 @@ void THardware_Dlg::ChangeBtnClick()
     dlg.SetCaption(selected.size() == 1 ? Cell(1, first) : AnsiString(key.Kind));
     dlg.SetHelpContext(0);
     AnsiString text = Cell(ValueColumn, first);
-    Integer index = IndexOf(text);
+    const std::vector<TDeviceChoice> choices = Choices(key.Editor);
+    std::vector<AnsiString> names;
+    for (const TDeviceChoice& choice : choices)
+        names.push_back(choice.Name);
+    Integer index = PositionOf(choices, IndexOf(text));
     switch (key.Editor) {
     case Hex4: dlg.Props->AddEdit(key.Kind, text, 4, 120); break;
     case Text15: dlg.Props->AddEdit(key.Kind, text, 15, 120); break;
     case ComList:
-    case LptList: dlg.Props->AddCombo(key.Kind, index, Choices(key.Editor), 120); break;
+    case LptList: dlg.Props->AddCombo(key.Kind, index, names, 120); break;
     case Joysticks:
     case MidiInputs:
-    case MidiOutputs: dlg.Props->AddCombo(key.Kind, index, Choices(key.Editor), 200); break;
+    case MidiOutputs: dlg.Props->AddCombo(key.Kind, index, names, 200); break;
     }
     dlg.FitToRows();
     if (dlg.ShowModal() != mrOk)
         return;
     // A list left without a choice changes nothing.
-    if (IsList(key.Editor) && index < 0)
+    if (IsList(key.Editor) && (index < 0 || index >= Integer(choices.size())))
         return;
-    const AnsiString stored = IsList(key.Editor) ? std::to_string(index)
+    const AnsiString stored = IsList(key.Editor) ? std::to_string(choices[std::size_t(index)].Number)
                               : key.Editor == Hex4 ? AddressHex(HexToWord(text))
                                                    : text;
     for (int i : selected)

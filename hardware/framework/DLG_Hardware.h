@@ -19,7 +19,7 @@ enum class THardwareEditor : Byte {
     Text15,        // edit, at most 15 characters; stored as typed
     ComList,       // "Kein", "COM1" .. "COM99"; stored as the index
     LptList,       // "Kein", "LPT1" .. "LPT3"
-    Joysticks,     // JoystickList()
+    Joysticks,     // JoystickList(); stored as the joystick's number
     MidiInputs,    // MidiInputList()
     MidiOutputs,   // MidiOutputList()
 };

@@ -2,17 +2,16 @@
 
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/Joystick.h"
 
 #include <string>
 
-Integer JoystickCount = 0;
 std::vector<AnsiString> MidiInputNames;
 std::vector<AnsiString> MidiOutputNames;
 
 namespace {
 
 const bool DeviceChoicesReset = AddGlobalsReset([] {
-    JoystickCount = 0;
     MidiInputNames.clear();
     MidiOutputNames.clear();
 });
@@ -26,11 +25,11 @@ std::vector<AnsiString> NoneThen(const std::vector<AnsiString>& names)
 
 }   // namespace
 
-std::vector<AnsiString> JoystickList()
+std::vector<TDeviceChoice> JoystickList()
 {
-    std::vector<AnsiString> list{Translate("Kein")};
-    for (Integer n = 1; n <= JoystickCount; ++n)
-        list.push_back("Joystick #" + std::to_string(n));
+    std::vector<TDeviceChoice> list{{Translate("Kein"), 0}};
+    for (const Integer n : PresentJoysticks())
+        list.push_back({"Joystick #" + std::to_string(n), n});
     return list;
 }
 

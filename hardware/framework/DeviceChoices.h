@@ -1,20 +1,25 @@
-// The devices of the platform that settings offer by index: joysticks and
-// MIDI ports. The joystick and MIDI layers fill the counts and names when they
-// find their devices; until then every list holds only "Kein".
+// The devices of the platform that settings offer: joysticks (by number) and
+// MIDI ports (by index). The MIDI layer fills the names when it finds its
+// devices; until then its lists hold only "Kein".
 #pragma once
 
 #include "platform/SysTypes.h"
 
 #include <vector>
 
-// How many joysticks are present.
-extern Integer JoystickCount;
+// An entry of a choice list and the number stored for it.
+struct TDeviceChoice {
+    AnsiString Name;
+    Integer Number = 0;
+};
 // The names of the MIDI input and output devices in device-id order.
 extern std::vector<AnsiString> MidiInputNames;
 extern std::vector<AnsiString> MidiOutputNames;
 
-// "Kein", then "Joystick #" and n for every joystick present.
-std::vector<AnsiString> JoystickList();
+// "Kein" (number 0), then "Joystick #" and n for every joystick present,
+// with its number n: a list position is not a joystick number, since an
+// absent joystick may lie below a present one.
+std::vector<TDeviceChoice> JoystickList();
 // "Kein", then the device names.
 std::vector<AnsiString> MidiInputList();
 std::vector<AnsiString> MidiOutputList();

@@ -1,8 +1,8 @@
 // The hardware component's record as a project file brings it, with fake
-// cards and the port devices registered as device classes. Input: a selector
-// (0: the record of today with the device class name, 1 and up: an older
-// file's record under a legacy name without it, LegacyNames), the file
-// version, then the
+// cards, the port and the joystick devices registered as device classes.
+// Input: a selector (0: the record of today with the device class name, 1 and
+// up: an older file's record under a legacy name without it, LegacyNames),
+// the file version, then the
 // record's bytes. A reader may only end with the stream error or the
 // class-not-found error; a record that reads gives a component that steps,
 // and that writes, reads into a new component and writes again equally.
@@ -12,6 +12,7 @@
 #include "engine/ShellHooks.h"
 #include "fakes/FakeCard.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
 #include "platform/Stream.h"
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterClass(TBTHardware::StaticClass());
     RegisterFakeCards();
     RegisterDeviceRows(LegacyRows);
-    for (const auto rows : {&LptRows, &PortRegisterRows})
+    for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows})
         for (const TDeviceRow* row : rows())
             RegisterClass(row->Class);
     return 0;

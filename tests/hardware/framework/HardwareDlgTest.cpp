@@ -9,6 +9,7 @@
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "ui/controls/UCLListBox.h"
+#include "VirtualJoystick.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -194,7 +196,8 @@ TEST_F(HardwareDlg, DoubleClickOnARowOpensTheChangeDialog)
 TEST_F(HardwareDlg, ChangingSeveralRowsWritesEachInItsStorageForm)
 {
     MidiOutputNames = {"Out A", "Out B"};
-    JoystickCount = 2;
+    const TVirtualJoystick first;
+    const TVirtualJoystick second;
     const struct {
         const char* Name;
         const char* Content;
@@ -248,6 +251,39 @@ TEST_F(HardwareDlg, ChangingSeveralRowsWritesEachInItsStorageForm)
             // The rows stay selected for the next change.
             EXPECT_TRUE(dlg.ChangeBtn->isEnabled());
         }
+    }
+}
+
+// With joystick 2 gone the list's second joystick entry is number 3: the
+// row shows the entry of its stored number and stores the number chosen.
+TEST_F(HardwareDlg, AJoystickRowStoresTheNumberBehindTheEntry)
+{
+    const TVirtualJoystick first;
+    auto second = std::make_unique<TVirtualJoystick>();
+    const TVirtualJoystick third;
+    // Numbered as the program finds them, then number 2 is unplugged.
+    EXPECT_EQ(PresentJoysticks(), (std::vector<Integer>{1, 2, 3}));
+    second.reset();
+    Load("[1.JS1]\r\nJoystick#=3\r\n[1.JS2]\r\nJoystick#=2\r\n");
+    const struct {
+        int Row;
+        int Shown;    // the entry the editor starts at
+        int Chosen;   // the entry chosen
+        const char* Stored;
+    } cases[] = {{0, 2, 1, "1"}, {0, 1, 2, "3"}, {1, -1, 0, "0"}};
+    for (const auto& c : cases) {
+        Select({c.Row});
+        int shown = -2;
+        Change([&](TDefault_Dlg& sheet) {
+            auto& combo = Row<TComboPropEditor>(sheet);
+            shown = combo.Combo->currentIndex();
+            EXPECT_EQ(combo.Combo->count(), 3);
+            EXPECT_EQ(combo.Combo->itemText(2), "Joystick #3");
+            combo.Combo->setCurrentIndex(c.Chosen);
+        });
+        EXPECT_EQ(shown, c.Shown);
+        dlg.SaveHardwareIni(FileName());
+        EXPECT_EQ(Stored(c.Row == 0 ? "1.JS1" : "1.JS2", "Joystick#"), c.Stored);
     }
 }
 
