@@ -48,6 +48,7 @@
 #include "engine/Segment.h"
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/COM_D.h"
 #include "hardware/framework/IO_Interface.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/framework/BT_Lampe.h"
@@ -222,6 +223,7 @@ constexpr const char* Order[] = {
     "TBTIntBit",
     "TBTFreqCount",
     "TBTHardware",
+    "TCOM_D",
 };
 
 // The component families: each gives its rows.
@@ -284,7 +286,9 @@ constexpr const TClassInfo& (*Classes[])() = {
 // The device classes, each placed inside a hardware component: every driver
 // gives its rows (TDeviceRow) here, and the order list places them.
 using TDeviceRowList = std::vector<const TDeviceRow*>;
-const std::vector<TDeviceRowList (*)()> DeviceFamilies = {};
+const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
+    &ComDirectRows,
+};
 
 } // namespace
 
