@@ -110,6 +110,7 @@ constexpr const char* Order[] = {
     "TBTRangeCheck",
     "TBTFest",
     "TText",
+    "TCOM_D",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",
@@ -223,7 +224,6 @@ constexpr const char* Order[] = {
     "TBTIntBit",
     "TBTFreqCount",
     "TBTHardware",
-    "TCOM_D",
 };
 
 // The component families: each gives its rows.

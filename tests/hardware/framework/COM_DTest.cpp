@@ -266,6 +266,28 @@ TEST_F(COM_DTest, OlderRecordsGetTheirComNumberAndTxd)
         EXPECT_EQ(read->getInputShortName(2), "TXD");
     }
 
+    // An older project's component "TBTCOMD": its record has no device class name.
+    std::unique_ptr<TBTHardware> stored(TBTHardware::CreateWithDriver("TBTCOMD"));
+    auto& old = static_cast<TCOM_D&>(*stored->Device());
+    old.OutPort().Pins.pop_back();
+    old.BuildPinList();
+    old.Address = 0x3F8;
+    TMemoryStream project;
+    {
+        TWriter writer(project, FilerBufferSize);
+        stored->TGrundBT::WriteData(project, writer);
+        old.writeToStream(project, writer);
+    }
+    project.SetPosition(0);
+    std::unique_ptr<TBTHardware> opened(TBTHardware::CreateWithDriver("TBTCOMD"));
+    {
+        TReader reader(project, FilerBufferSize);
+        opened->ReadData(project, reader, 46);
+    }
+    EXPECT_EQ(opened->Device()->Address, 1);
+    EXPECT_EQ(opened->InputCount, 3);
+    EXPECT_EQ(opened->Inputs[2].Name, "TXD");
+
     // A record of today reads as it was written.
     auto today = Device(12);
     today->OutPort().Pins[1]->Description = "Motor";
