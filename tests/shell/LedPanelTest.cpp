@@ -13,6 +13,7 @@
 #include "engine/BTFront.h"
 #include "engine/PlatineView.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/IO_Interface.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/framework/Design.h"

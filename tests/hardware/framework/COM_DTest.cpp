@@ -7,6 +7,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/ComponentRow.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "fakes/FakeSerialLine.h"
@@ -125,6 +126,8 @@ TEST_F(COM_DTest, TheDeviceRowAndItsPortsInEveryLanguage)
         EXPECT_EQ(device->getOutputShortName(3), "DCD");
         EXPECT_EQ(device->getOutputLongName(2), "Ring indicator");
     }
+    // A device row is no component row: it owns no front-panel element.
+    EXPECT_STREQ(FrontElementClassOf("TCOM_D"), "");
     // The hardware component takes the device's designator and label.
     std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateWithDriver("TBTCOMD"));
     ASSERT_NE(hardware->Device(), nullptr);
