@@ -48,6 +48,7 @@
 #include "engine/Segment.h"
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/COM_D.h"
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
@@ -115,6 +116,7 @@ constexpr const char* Order[] = {
     "TText",
     "TJoystick",
     "TGamePad",
+    "TCOM_D",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",
@@ -298,6 +300,7 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &LptRows,
     &PortRegisterRows,
     &JoystickRows,
+    &ComDirectRows,
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 // The hardware component's record as a project file brings it, with fake
-// cards, the port and the joystick devices registered as device classes.
-// Input: a selector (0: the record of today with the device class name, 1 and
-// up: an older file's record under a legacy name without it, LegacyNames),
-// the file version, then the
+// cards, the port, joystick and handshake-line devices registered as device
+// classes. Input: a selector (0: the record of today with the device class
+// name, 1 and up: an older file's record under a legacy name without it,
+// ComponentNames), the file version, then the
 // record's bytes. A reader may only end with the stream error or the
 // class-not-found error; a record that reads gives a component that steps,
 // and that writes, reads into a new component and writes again equally.
@@ -12,11 +12,13 @@
 #include "engine/ShellHooks.h"
 #include "fakes/FakeCard.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/COM_D.h"
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
 #include "platform/Stream.h"
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -28,7 +30,7 @@ const TDeviceRow LegacyRows[] = {
 
 // The component names of the selectors; the first stands for today's records.
 constexpr const char* ComponentNames[] = {"TBTHardware", "TBTRelaiskarte", "TBTLPT",     "TBTPort_W",
-                                          "TBTPort_R",   "TBTPort16_W",    "TBTPort16_R"};
+                                          "TBTPort_R",   "TBTPort16_W",    "TBTPort16_R", "TBTCOMD"};
 
 std::vector<Byte> Written(TBTHardware& hardware)
 {
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterClass(TBTHardware::StaticClass());
     RegisterFakeCards();
     RegisterDeviceRows(LegacyRows);
-    for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows})
+    for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows, &ComDirectRows})
         for (const TDeviceRow* row : rows())
             RegisterClass(row->Class);
     return 0;

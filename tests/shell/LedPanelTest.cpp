@@ -48,13 +48,11 @@ TEST_F(LedPanelTest, EveryElementOwningClassNamesItsElementAndNoOtherClassDoes)
     for (const TClassInfo* row : ComponentClassTable()) {
         const TClassInfo& info = *row;
         SCOPED_TRACE(info.Name);
-        // A device class is placed inside a hardware component; its row is
-        // a device row.
-        const bool device = info.InheritsFrom(TIOInterface::StaticClass());
-        std::unique_ptr<TBauteil> object(device
-                                             ? TBTHardware::CreateHolding(static_cast<TIOInterface*>(
-                                                   CreateObjectByName(info.Name)))
-                                             : CreateBauteil(info.Name));
+        // A device class goes onto the board inside its hardware component.
+        std::unique_ptr<TBauteil> object(
+            info.InheritsFrom(TIOInterface::StaticClass())
+                ? TBTHardware::CreateHolding(dynamic_cast<IDevice*>(CreateObjectByName(info.Name)))
+                : CreateBauteil(info.Name));
         ASSERT_NE(object, nullptr);
         auto* component = dynamic_cast<TIOBauteil*>(object.get());
         if (!component) {   // a text label: no pins, no element
@@ -63,7 +61,7 @@ TEST_F(LedPanelTest, EveryElementOwningClassNamesItsElementAndNoOtherClassDoes)
         }
         const bool front = dynamic_cast<TBTFront*>(component) != nullptr;
         EXPECT_EQ(front, !component->PanelElementClass.empty());
-        if (const TComponentRow* componentRow = device ? nullptr : FindRow(info)) {
+        if (const TComponentRow* componentRow = FindRow(info)) {
             // The row alone pairs a component with its element.
             EXPECT_EQ(component->PanelElementClass, componentRow->ElementClass);
             EXPECT_EQ(component->PanelElementClass, FrontElementClassOf(info.Name));
