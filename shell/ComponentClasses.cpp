@@ -48,6 +48,7 @@
 #include "engine/Segment.h"
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/ComInterface.h"
 #include "hardware/framework/IO_Interface.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/framework/BT_Lampe.h"
@@ -221,6 +222,15 @@ constexpr const char* Order[] = {
     "TBTIntCheckBit",
     "TBTIntBit",
     "TBTFreqCount",
+    "TComByteSenden",
+    "TComBytefolgeSenden",
+    "TComZahlSenden",
+    "TComStringSenden",
+    "TComStringEmpfangen",
+    "TComByteEmpfangen",
+    "TComZahlEmpfangen",
+    "TComControl",
+    "TComRequestResponse",
     "TBTHardware",
 };
 
@@ -284,7 +294,9 @@ constexpr const TClassInfo& (*Classes[])() = {
 // The device classes, each placed inside a hardware component: every driver
 // gives its rows (TDeviceRow) here, and the order list places them.
 using TDeviceRowList = std::vector<const TDeviceRow*>;
-const std::vector<TDeviceRowList (*)()> DeviceFamilies = {};
+const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
+    &ComDeviceRows,
+};
 
 } // namespace
 
