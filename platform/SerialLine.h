@@ -33,6 +33,8 @@ enum : Cardinal {
 };
 // The modem status bits.
 enum : Cardinal { MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLSD_ON = 0x80 };
+// The line error bits.
+enum : Cardinal { CE_RXOVER = 0x01, CE_OVERRUN = 0x02, CE_RXPARITY = 0x04, CE_FRAME = 0x08, CE_BREAK = 0x10 };
 // The escape functions of the communications API.
 enum : Integer { SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6, SETBREAK = 8, CLRBREAK = 9 };
 
@@ -65,9 +67,16 @@ public:
     // raises EV_RXFLAG.
     virtual Cardinal WaitEvent(Cardinal mask, Byte evChar) = 0;
     virtual void Interrupt() = 0;
+    // The CE_ bits of the line errors since the last call.
+    virtual Cardinal TakeErrors() = 0;
 
     int LastError = 0;
 };
+
+// The termios control flags (size, stop bits, parity, rate code) of the
+// settings; false for what a tty cannot carry (4 data bits, 1.5 stop bits
+// but with 5 data bits, rate 0).
+bool LineControlFlags(const TLineSettings& settings, unsigned& cflag);
 
 // The device file of a COM number.
 AnsiString SerialDevicePath(Integer comNumber);
@@ -76,6 +85,9 @@ AnsiString SerialDevicePath(Integer comNumber);
 // "\\.\COM12"); nullptr when it does not exist or is in use, with the errno
 // in error.
 std::unique_ptr<TSerialLine> OpenSerialLine(std::string_view comName, int& error);
+
+// The system's tty at a device path, as OpenSerialLine opens it.
+std::unique_ptr<TSerialLine> OpenTtyLine(const AnsiString& devicePath, int& error);
 
 // What OpenSerialLine opens a device path with; tests put lines of their own
 // behind chosen paths. An empty factory restores the system's.
