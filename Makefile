@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Seconds each fuzz target runs in make fuzz-run.
 FUZZ_TIME ?= 600
 
-.PHONY: all deps configure build program run test bench sanitize fuzz fuzz-run clean
+.PHONY: all deps configure build program run test bench sanitize tsan fuzz fuzz-run clean
 
 all: build
 
@@ -36,6 +36,17 @@ sanitize: deps
 	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_SANITIZE=ON >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The tests of the threaded serial parts built with ThreadSanitizer: serial
+# lines, serial-port objects, the multimedia timer, serial devices and the COM
+# components (test suites named to match TSAN_TESTS).
+TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_platform
+	cd build-tsan && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/common/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The fuzz targets of tests/fuzz as libFuzzer binaries (clang), and a run of
 # each for FUZZ_TIME seconds that adds what it finds to a work folder.

@@ -7,6 +7,7 @@
 #include "platform/SerialLine.h"
 #include "platform/SysTypes.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -126,14 +127,21 @@ public:
 
 protected:
     virtual void OpenHandle();
-    // The open line, nullptr while closed; for the control lines of TCate.
+    // The open line, nullptr while closed; for the control lines of TCate,
+    // used under LineLock, as every operation on the line other than the
+    // event thread's wait.
     TSerialLine* Line() const { return line_.get(); }
+    std::mutex& LineLock() { return lock_; }
     void SetPortNumber(TPort port) { port_ = port; }
 
 private:
     class TCommEventThread;
     void ApplyLineSettings();
     void Dispatch(Cardinal events);
+    // Stores a setting and applies it while open; a refused setting is taken
+    // back, so the stored settings stay those of the line.
+    template <class T>
+    void ChangeSetting(T& setting, T value);
 
     TPort port_ = NoPort;
     Integer readBufferSize_ = 4096;
@@ -149,6 +157,8 @@ private:
     bool multimeter_ = true;
     bool bisteGDM_ = false;
     std::unique_ptr<TSerialLine> line_;
+    TLineSettings lineSettings_;   // what the line carries now
+    std::atomic<bool> open_{false};   // IsOpen from any thread
     std::mutex lock_;
     std::unique_ptr<TCommEventThread> thread_;
 };

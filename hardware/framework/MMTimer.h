@@ -35,7 +35,7 @@ public:
     void SetInterval(Cardinal ms);
     void SetResolution(Cardinal ms);
 
-    // Called on the timer's thread.
+    // Called on the timer's thread; taken when the timer starts.
     std::function<void(TMMTimer& sender)> OnTimer;
 
     // Stops a running timer, then starts one; an interval or resolution out

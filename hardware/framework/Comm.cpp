@@ -1,0 +1,410 @@
+#include "hardware/framework/Comm.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <thread>
+#include <utility>
+
+const Cardinal BaudRateTable[BaudRateCount] = {
+    110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000, 230400,
+    460800, 921600,
+};
+
+ECommError::ECommError(const std::string& text, int errorCode)
+    : std::runtime_error(text + " (Error: " + std::to_string(errorCode) + ") "), ErrorCode(errorCode)
+{
+}
+
+namespace {
+
+// Which port object the queued event calls of one event thread belong to;
+// cleared when that thread stops, so a call that arrives after Close, a
+// re-open or the object's end is dropped.
+struct TCommEventTarget {
+    std::atomic<TCustomComm*> Owner;
+};
+
+} // namespace
+
+// Waits for the line's events and hands each set to the main thread. Its
+// last act on the line is the purge, before Close closes the line.
+class TCustomComm::TCommEventThread {
+public:
+    TCommEventThread(TCustomComm& owner, TSerialLine& line, std::mutex& lock, Cardinal mask, Byte evtChar)
+        : Target(std::make_shared<TCommEventTarget>()), line_(line), lock_(lock), mask_(mask), evtChar_(evtChar)
+    {
+        Target->Owner = &owner;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TCommEventThread() { Stop(); }
+
+    // Drops the calls still queued, wakes the wait and joins the thread.
+    void Stop()
+    {
+        Target->Owner = nullptr;
+        stop_ = true;
+        line_.Interrupt();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    const std::shared_ptr<TCommEventTarget> Target;
+
+private:
+    void Run()
+    {
+        while (!stop_) {
+            const Cardinal events = line_.WaitEvent(mask_, evtChar_);
+            if (events != 0 && !stop_)
+                Post(events);
+        }
+        std::lock_guard guard(lock_);
+        line_.Purge(true, true);
+    }
+
+    void Post(Cardinal events)
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [target = Target, events] {
+                // A handler's error must not unwind through the event loop;
+                // handlers report their own errors, this keeps the loop alive.
+                try {
+                    if (TCustomComm* owner = target->Owner)
+                        owner->Dispatch(events);
+                } catch (const std::exception& error) {
+                    qCritical("Serial port event: %s", error.what());
+                } catch (...) {
+                    qCritical("Serial port event: unknown exception");
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    TSerialLine& line_;
+    std::mutex& lock_;
+    const Cardinal mask_;
+    const Byte evtChar_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TCustomComm::TCustomComm() = default;
+
+TCustomComm::~TCustomComm()
+{
+    Close();
+}
+
+void TCustomComm::Open()
+{
+    if (!IsOpen())
+        OpenHandle();
+}
+
+void TCustomComm::OpenHandle()
+{
+    if (port_ == NoPort)
+        return;
+    int error = 0;
+    std::unique_ptr<TSerialLine> line = OpenSerialLine(ComPortName(port_), error);
+    if (!line)
+        return;
+    {
+        std::lock_guard guard(lock_);
+        line_ = std::move(line);
+        lineSettings_ = TLineSettings();
+    }
+    // An Open that raises leaves the port closed.
+    try {
+        ApplyLineSettings();
+        thread_ = std::make_unique<TCommEventThread>(*this, *line_, lock_, events_ & AllCommEvents,
+                                                     eventChars_.EvtChar);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    open_ = true;
+}
+
+void TCustomComm::Close()
+{
+    // The thread ends (and purges) before the line it waits on is closed.
+    if (thread_) {
+        thread_->Stop();
+        thread_.reset();
+    }
+    open_ = false;
+    std::lock_guard guard(lock_);
+    line_.reset();
+}
+
+bool TCustomComm::IsOpen() const
+{
+    return open_;
+}
+
+Integer TCustomComm::Write(const void* buffer, Integer count)
+{
+    std::lock_guard guard(lock_);
+    if (!line_ || count <= 0)
+        return 0;
+    const Integer written = line_->Write(static_cast<const Byte*>(buffer), count, WriteTimeout);
+    if (written < 0)
+        throw ECommError("Write error", line_->LastError);
+    return written < count ? -1 : written;
+}
+
+Integer TCustomComm::Read(void* buffer, Integer count)
+{
+    std::lock_guard guard(lock_);
+    if (!line_ || count <= 0)
+        return 0;
+    const Integer received = line_->Read(static_cast<Byte*>(buffer), count);
+    if (received < 0)
+        throw ECommError("Read error", line_->LastError);
+    return received;
+}
+
+Integer TCustomComm::InQueue()
+{
+    std::lock_guard guard(lock_);
+    return line_ ? line_->InQueue() : -1;
+}
+
+Integer TCustomComm::OutQueue()
+{
+    std::lock_guard guard(lock_);
+    return line_ ? line_->OutQueue() : -1;
+}
+
+void TCustomComm::PurgeIn()
+{
+    std::lock_guard guard(lock_);
+    if (line_)
+        line_->Purge(true, false);
+}
+
+void TCustomComm::PurgeOut()
+{
+    std::lock_guard guard(lock_);
+    if (line_)
+        line_->Purge(false, true);
+}
+
+bool TCustomComm::ModemStatus(Cardinal& bits)
+{
+    std::lock_guard guard(lock_);
+    return line_ && line_->ModemStatus(bits);
+}
+
+namespace {
+
+// The buffer sizes and the events belong to the open line.
+template <class T>
+void ChangeWhileClosed(bool open, T& setting, T value)
+{
+    if (value == setting)
+        return;
+    if (open)
+        throw ECommError("Port already assigned (open)", -1);
+    setting = value;
+}
+
+} // namespace
+
+void TCustomComm::SetReadBufferSize(Integer size)
+{
+    ChangeWhileClosed(IsOpen(), readBufferSize_, size);
+}
+
+void TCustomComm::SetWriteBufferSize(Integer size)
+{
+    ChangeWhileClosed(IsOpen(), writeBufferSize_, size);
+}
+
+void TCustomComm::SetEvents(TCommEvents events)
+{
+    ChangeWhileClosed(IsOpen(), events_, events);
+}
+
+template <class T>
+void TCustomComm::ChangeSetting(T& setting, T value)
+{
+    const T old = std::exchange(setting, value);
+    try {
+        ApplyLineSettings();
+    } catch (...) {
+        setting = old;
+        throw;
+    }
+}
+
+void TCustomComm::SetBaudRate(TBaudRate index)
+{
+    if (index >= 0 && index < BaudRateCount)
+        ChangeSetting(baudRate_, index);
+}
+
+void TCustomComm::SetParity(TParity parity)
+{
+    if (parity <= TParity::Space)
+        ChangeSetting(parity_, parity);
+}
+
+void TCustomComm::SetStopbits(TStopBits bits)
+{
+    if (bits <= TStopBits::_2)
+        ChangeSetting(stopBits_, bits);
+}
+
+void TCustomComm::SetDatabits(TDataBits bits)
+{
+    if (bits <= TDataBits::_8)
+        ChangeSetting(dataBits_, bits);
+}
+
+void TCustomComm::SetEventChars(const TCommEventChars& chars)
+{
+    ChangeSetting(eventChars_, chars);
+}
+
+void TCustomComm::SetOptions(TCommOptions options)
+{
+    ChangeSetting(options_, options);
+}
+
+void TCustomComm::SetFlowControl(TFlowControl flow)
+{
+    ChangeSetting(flowControl_, flow);
+}
+
+void TCustomComm::SetMultimeter(bool on)
+{
+    ChangeSetting(multimeter_, on);
+}
+
+void TCustomComm::SetBisteGDM(bool on)
+{
+    ChangeSetting(bisteGDM_, on);
+}
+
+void TCustomComm::ApplyLineSettings()
+{
+    std::lock_guard guard(lock_);
+    if (!line_)
+        return;
+    TLineSettings settings = lineSettings_;
+    settings.BaudRate = BaudRateTable[baudRate_];
+    settings.Parity = static_cast<Byte>(parity_);
+    settings.StopBits = static_cast<Byte>(stopBits_);
+    settings.DataBits = static_cast<Byte>(4 + static_cast<Byte>(dataBits_));
+    // The line modes replace the control flags; without either the line
+    // keeps the flags it has.
+    if (multimeter_) {
+        settings.DtrControl = true;
+        settings.RtsControl = false;
+    }
+    if (bisteGDM_) {
+        settings.DtrControl = false;
+        settings.RtsControl = true;
+    }
+    if (!line_->SetLine(settings))
+        throw ECommError("Error updating DataControlBlock", line_->LastError);
+    lineSettings_ = settings;
+}
+
+void TCustomComm::Dispatch(Cardinal events)
+{
+    // A handler may close, re-open or free this object: after each one the
+    // rest is dropped unless the same event thread still serves it.
+    const std::shared_ptr<TCommEventTarget> target = thread_->Target;
+    const auto serving = [&] { return target->Owner.load() == this; };
+    const auto notify = [&](Cardinal bit, const TCommNotify& handler) {
+        if ((events & bit) && serving() && handler) {
+            const TCommNotify call = handler;
+            call(*this);
+        }
+    };
+    const Integer inQueue = InQueue();
+    notify(evBreak, OnBreak);
+    notify(evCts, OnCts);
+    notify(evDsr, OnDsr);
+    if ((events & evError) && serving() && OnErr) {
+        const TCommErrorEvent call = OnErr;
+        // The line reports no error bits of its own beyond the event.
+        call(*this, 0);
+    }
+    notify(evRing, OnRing);
+    notify(evRlsd, OnRlsd);
+    if ((events & evRxChar) && inQueue > 0 && serving() && OnRxChar) {
+        const TCommRxCharEvent call = OnRxChar;
+        call(*this, inQueue);
+    }
+    notify(evRxFlag, OnReceive);
+    notify(evRxFlag, OnRxFlag);
+    notify(evTxEmpty, OnTxEmpty);
+}
+
+void TCate::SetPort(TPort n)
+{
+    PurgeIn();
+    PurgeOut();
+    if (IsOpen())
+        Close();
+    SetPortNumber(n);
+    if (n != NoPort)
+        Open();
+}
+
+void TCate::SetDTR(bool on)
+{
+    if (IsOpen())
+        Escape(on ? SETDTR : CLRDTR);
+}
+
+void TCate::SetRTS(bool on)
+{
+    if (IsOpen())
+        Escape(on ? SETRTS : CLRRTS);
+}
+
+void TCate::SetBreak(bool on)
+{
+    if (!IsOpen())
+        return;
+    Escape(on ? SETBREAK : CLRBREAK);
+    PurgeIn();
+    PurgeOut();
+}
+
+void TCate::Escape(Integer function)
+{
+    std::lock_guard guard(LineLock());
+    TSerialLine* line = Line();
+    if (!line)
+        throw ECommError("Port not open, unable to complete operation", -1);
+    if (!line->Escape(function))
+        throw ECommError("EscapeCommFunction failure", line->LastError);
+}
+
+std::string ComPortName(TPort n)
+{
+    if (n == NoPort)
+        return "NoPort";
+    const TPort k = n & ~0x80;
+    return (k <= 9 ? "COM" : "\\\\.\\COM") + std::to_string(k);
+}
+
+bool GetModemLine(TCustomComm& port, Integer line)
+{
+    static constexpr Cardinal LineBits[] = {MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON};
+    if (line < 1 || line > 4)
+        return false;
+    Cardinal bits = 0;
+    return port.IsOpen() && port.ModemStatus(bits) && (bits & LineBits[line - 1]);
+}
