@@ -48,6 +48,7 @@
 #include "engine/Segment.h"
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/COM_D.h"
 #include "hardware/framework/ComInterface.h"
 #include "hardware/framework/IO_Interface.h"
 #include "panel/framework/BT_LED.h"
@@ -232,6 +233,7 @@ constexpr const char* Order[] = {
     "TComControl",
     "TComRequestResponse",
     "TBTHardware",
+    "TCOM_D",
 };
 
 // The component families: each gives its rows.
@@ -296,6 +298,7 @@ constexpr const TClassInfo& (*Classes[])() = {
 using TDeviceRowList = std::vector<const TDeviceRow*>;
 const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &ComDeviceRows,
+    &ComDirectRows,
 };
 
 } // namespace

@@ -294,6 +294,14 @@ TPinPortDlg& PinPortDlg()
     return *Instance;
 }
 
+void SetPinEditorPorts(const std::vector<std::unique_ptr<TIOPort>>& ports)
+{
+    std::vector<TIOPort*> list;
+    for (const auto& port : ports)
+        list.push_back(port.get());
+    PinPortDlg().PinEdit->SetPortliste(std::move(list));
+}
+
 void InstallPinPortDialogLink()
 {
     PinPortDialogLink().Show = [](const AnsiString& caption) {

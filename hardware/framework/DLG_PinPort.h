@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QGroupBox;
@@ -92,6 +93,8 @@ protected:
 // The program's one pins-and-ports form, created on first use and kept for
 // the program's life.
 TPinPortDlg& PinPortDlg();
+// Hands a device's ports to the editor of PinPortDlg (getKonfigData).
+void SetPinEditorPorts(const std::vector<std::unique_ptr<TIOPort>>& ports);
 
 // Lets the settings dialog's pin button show PinPortDlg and the end of a
 // device's settings dialog clear the editor's device handlers and ports.

@@ -103,4 +103,6 @@ public:
     void updatePorts() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    // The stored address is the COM number: the device moves to it.
+    void readFromStream(TStream& stream, TReader& reader) override;
 };
