@@ -570,8 +570,6 @@ void TComInterface::SetKind(Byte k)
         FrameSuffix = "13 10";
     BuildPinList();
     SetInputCountOfKind();
-    // A new device sends the frame it shows, without a trip through the settings.
-    ParseFrame();
 }
 
 void TComInterface::SetInputCountOfKind()
@@ -663,6 +661,8 @@ AnsiString TComInterface::getInputShortName(Integer i)
 void TComInterface::SimStart()
 {
     ClockLevel = SkipStep = false;
+    // A new device sends the frame it shows, without a trip through the settings.
+    ParseFrame();
     TSerialInterface::SimStart();
     GetComm().PurgeIn();
     GetComm().PurgeOut();
