@@ -111,6 +111,7 @@ constexpr const char* Order[] = {
     "TBTRangeCheck",
     "TBTFest",
     "TText",
+    "TCOM_D",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",
@@ -233,7 +234,6 @@ constexpr const char* Order[] = {
     "TComControl",
     "TComRequestResponse",
     "TBTHardware",
-    "TCOM_D",
 };
 
 // The component families: each gives its rows.

@@ -22,6 +22,8 @@ struct TDeviceRow {
 };
 
 // The class record of a device row whose objects are made by Family(row).
+// It stands first in a device row, not a component row: IsRow stays false,
+// so nothing reads it as a component's row.
 template <class Family>
 TClassInfo DeviceRowClass(const char* name)
 {
@@ -29,7 +31,7 @@ TClassInfo DeviceRowClass(const char* name)
             [](const TClassInfo& info) -> TPersistent* {
                 return new Family(*reinterpret_cast<const TDeviceRow*>(&info));
             },
-            true};
+            false};
 }
 
 // Registers the rows' device classes (and their ancestors) in order.

@@ -1,9 +1,9 @@
 // The hardware component's record as a project file brings it, with fake
-// cards registered as device classes. Input: a selector (0: the record of
-// today with the device class name, 1: an older file's record under the
-// legacy name "TBTRelaiskarte" without it), the file version, then the
-// record's bytes. A reader may only end with the stream error or the
-// class-not-found error; a record that reads gives a component that steps,
+// cards and the handshake-line device registered as device classes. Input: a
+// selector (0: the record of today with the device class name, 1 and 2: an
+// older file's record under the legacy name "TBTRelaiskarte" or "TBTCOMD"
+// without it), the file version, then the record's bytes. A reader may only
+// end with the stream error or the class-not-found error; a record that reads gives a component that steps,
 // and that writes, reads into a new component and writes again equally.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
@@ -11,8 +11,10 @@
 #include "engine/ShellHooks.h"
 #include "fakes/FakeCard.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/COM_D.h"
 #include "platform/Stream.h"
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterClass(TBTHardware::StaticClass());
     RegisterFakeCards();
     RegisterDeviceRows(LegacyRows);
+    for (const TDeviceRow* row : ComDirectRows())
+        RegisterClass(row->Class);
     return 0;
 }
 
@@ -47,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     const Byte selector = input.Byte();
     const Byte version = input.Byte();
-    if (selector > 1)
+    static constexpr const char* ComponentNames[] = {"TBTHardware", "TBTRelaiskarte", "TBTCOMD"};
+    if (selector >= std::size(ComponentNames))
         return 0;
     const std::string_view bytes = input.Rest();
-    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateWithDriver(selector == 0 ? "TBTHardware"
-                                                                                       : "TBTRelaiskarte"));
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateWithDriver(ComponentNames[selector]));
     try {
         TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
         TReader reader(stream);

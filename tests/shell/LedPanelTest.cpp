@@ -12,6 +12,8 @@
 #include "engine/Bibo.h"
 #include "engine/BTFront.h"
 #include "engine/PlatineView.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/IO_Interface.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/framework/Design.h"
@@ -46,7 +48,11 @@ TEST_F(LedPanelTest, EveryElementOwningClassNamesItsElementAndNoOtherClassDoes)
     for (const TClassInfo* row : ComponentClassTable()) {
         const TClassInfo& info = *row;
         SCOPED_TRACE(info.Name);
-        std::unique_ptr<TBauteil> object(CreateBauteil(info.Name));
+        // A device class goes onto the board inside its hardware component.
+        std::unique_ptr<TBauteil> object(
+            info.InheritsFrom(TIOInterface::StaticClass())
+                ? TBTHardware::CreateHolding(dynamic_cast<IDevice*>(CreateObjectByName(info.Name)))
+                : CreateBauteil(info.Name));
         ASSERT_NE(object, nullptr);
         auto* component = dynamic_cast<TIOBauteil*>(object.get());
         if (!component) {   // a text label: no pins, no element

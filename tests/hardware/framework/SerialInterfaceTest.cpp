@@ -72,7 +72,7 @@ private:
 const TDeviceRow TestRows[] = {
     {.Class = DeviceRowClass<TTestSerialDevice>("TTestSerialDevice"),
      .Praefix = "SER",
-     .BiboName = {"Serielles Testgerät", "Serial test device", "Appareil série de test"}},
+     .BiboName = {"Serielles Testger\xE4t", "Serial test device", "Appareil s\xE9rie de test"}},
     {.Class = DeviceRowClass<TTestSerialDevice>("TNamedSerialDevice"), .PortName = {"Waage", "Scale", "Balance"}},
 };
 
