@@ -1,8 +1,11 @@
 #include "hardware/framework/Comm.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 
+#include <deque>
+#include <sys/eventfd.h>
 #include <thread>
 #include <utility>
 
@@ -18,8 +21,8 @@ ECommError::ECommError(const std::string& text, int errorCode)
 
 namespace {
 
-// Which port object the queued event calls of one event thread belong to;
-// cleared when that thread stops, so a call that arrives after Close, a
+// Which port object the event sets of one event thread belong to;
+// cleared when that thread stops, so a set that arrives after Close, a
 // re-open or the object's end is dropped.
 struct TCommEventTarget {
     std::atomic<TCustomComm*> Owner;
@@ -35,11 +38,12 @@ public:
         : Target(std::make_shared<TCommEventTarget>()), line_(line), lock_(lock), mask_(mask), evtChar_(evtChar)
     {
         Target->Owner = &owner;
+        TMailbox::Instance().Watch();
         thread_ = std::thread([this] { Run(); });
     }
     ~TCommEventThread() { Stop(); }
 
-    // Drops the calls still queued, wakes the wait and joins the thread.
+    // Drops the sets still on their way, wakes the wait and joins the thread.
     void Stop()
     {
         Target->Owner = nullptr;
@@ -47,6 +51,14 @@ public:
         line_.Interrupt();
         if (thread_.joinable())
             thread_.join();
+    }
+
+    // The event character applies from the next wait on; a wait under way
+    // is ended so the new one starts with it.
+    void SetEvtChar(Byte evtChar)
+    {
+        if (evtChar_.exchange(evtChar) != evtChar)
+            line_.Interrupt();
     }
 
     const std::shared_ptr<TCommEventTarget> Target;
@@ -63,32 +75,83 @@ private:
         line_.Purge(true, true);
     }
 
-    void Post(Cardinal events)
-    {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [target = Target, events] {
+    void Post(Cardinal events) { TMailbox::Instance().Post(Target, events); }
+
+    // The event sets on their way to the main thread, of every port. A
+    // posted Qt call would carry them under Qt's own lock, which
+    // ThreadSanitizer cannot see; this hands them over under a mutex and
+    // wakes the main thread's event loop through an eventfd that a socket
+    // notifier there watches. One for the program, never freed.
+    class TMailbox {
+    public:
+        static TMailbox& Instance()
+        {
+            static TMailbox* const mailbox = new TMailbox;
+            return *mailbox;
+        }
+
+        // On the main thread before an event thread starts: a notifier
+        // there, made again after the application was made anew.
+        void Watch()
+        {
+            if (notifier_ || wake_ < 0 || !QCoreApplication::instance())
+                return;
+            notifier_ = new QSocketNotifier(wake_, QSocketNotifier::Read, QCoreApplication::instance());
+            QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Deliver(); });
+        }
+
+        void Post(const std::shared_ptr<TCommEventTarget>& target, Cardinal events)
+        {
+            if (!QCoreApplication::instance() || wake_ < 0)
+                return;
+            {
+                std::lock_guard guard(lock_);
+                queue_.emplace_back(target, events);
+            }
+            eventfd_write(wake_, 1);
+        }
+
+    private:
+        TMailbox() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+        // One set at a time, so a handler that runs the event loop again
+        // keeps the order.
+        void Deliver()
+        {
+            eventfd_t count = 0;
+            eventfd_read(wake_, &count);
+            for (;;) {
+                std::pair<std::shared_ptr<TCommEventTarget>, Cardinal> next;
+                {
+                    std::lock_guard guard(lock_);
+                    if (queue_.empty())
+                        return;
+                    next = std::move(queue_.front());
+                    queue_.pop_front();
+                }
                 // A handler's error must not unwind through the event loop;
                 // handlers report their own errors, this keeps the loop alive.
                 try {
-                    if (TCustomComm* owner = target->Owner)
-                        owner->Dispatch(events);
+                    if (TCustomComm* owner = next.first->Owner)
+                        owner->Dispatch(next.second);
                 } catch (const std::exception& error) {
                     qCritical("Serial port event: %s", error.what());
                 } catch (...) {
                     qCritical("Serial port event: unknown exception");
                 }
-            },
-            Qt::QueuedConnection);
-    }
+            }
+        }
+
+        const int wake_;
+        std::mutex lock_;
+        std::deque<std::pair<std::shared_ptr<TCommEventTarget>, Cardinal>> queue_;
+        QPointer<QSocketNotifier> notifier_;
+    };
 
     TSerialLine& line_;
     std::mutex& lock_;
     const Cardinal mask_;
-    const Byte evtChar_;
+    std::atomic<Byte> evtChar_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -271,6 +334,8 @@ void TCustomComm::SetDatabits(TDataBits bits)
 void TCustomComm::SetEventChars(const TCommEventChars& chars)
 {
     ChangeSetting(eventChars_, chars);
+    if (thread_)
+        thread_->SetEvtChar(chars.EvtChar);
 }
 
 void TCustomComm::SetOptions(TCommOptions options)
@@ -330,14 +395,23 @@ void TCustomComm::Dispatch(Cardinal events)
             call(*this);
         }
     };
-    const Integer inQueue = InQueue();
+    // What ClearCommError gives: the line errors, which it clears, and the
+    // bytes waiting.
+    Cardinal errors = 0;
+    Integer inQueue = -1;
+    {
+        std::lock_guard guard(lock_);
+        if (line_) {
+            errors = line_->TakeErrors();
+            inQueue = line_->InQueue();
+        }
+    }
     notify(evBreak, OnBreak);
     notify(evCts, OnCts);
     notify(evDsr, OnDsr);
     if ((events & evError) && serving() && OnErr) {
         const TCommErrorEvent call = OnErr;
-        // The line reports no error bits of its own beyond the event.
-        call(*this, 0);
+        call(*this, errors);
     }
     notify(evRing, OnRing);
     notify(evRlsd, OnRlsd);

@@ -13,9 +13,14 @@
 // shared state, so a handler may stop, restart or free its own timer.
 class TMMTimer::TTimerThread {
 public:
-    TTimerThread(TMMTimer& owner, Cardinal interval, std::function<void(TMMTimer&)> handler)
-        : state_(std::make_shared<TState>())
+    TTimerThread() : state_(std::make_shared<TState>()) {}
+
+    // Apart from the constructor: a handler that stops its timer at the
+    // first tick must find this object in the timer already.
+    void Start(TMMTimer& owner, Cardinal interval, std::function<void(TMMTimer&)> handler)
     {
+        // Under the lock the thread takes first, so it sees thread_ set.
+        std::lock_guard guard(state_->Lock);
         thread_ = std::thread(Run, state_, std::ref(owner), interval, std::move(handler));
     }
 
@@ -37,7 +42,7 @@ public:
             state_->Stopped = true;
         }
         state_->Wake.notify_all();
-        if (thread_.joinable() && !OnOwnThread())
+        if (!OnOwnThread() && thread_.joinable())
             thread_.join();
     }
 
@@ -54,10 +59,10 @@ private:
     static void Run(std::shared_ptr<TState> state, TMMTimer& owner, Cardinal interval,
                     std::function<void(TMMTimer&)> handler)
     {
+        std::unique_lock lock(state->Lock);
         using Clock = std::chrono::steady_clock;
         const Clock::duration period = std::chrono::milliseconds(interval);
         Clock::time_point next = Clock::now() + period;
-        std::unique_lock lock(state->Lock);
         while (!state->Wake.wait_until(lock, next, [&] { return state->Stopped.load(); })) {
             lock.unlock();
             // No exception leaves the thread; the handler reports its own.
@@ -88,12 +93,17 @@ TMMTimer::~TMMTimer() = default;
 
 void TMMTimer::SetEnabled(bool on)
 {
-    enabled_ = false;
-    if (on) {
-        StartTimer();
-        enabled_ = true;
-    } else {
+    // Set before the thread starts: its handler may switch it off again.
+    enabled_ = on;
+    if (!on) {
         StopTimer();
+        return;
+    }
+    try {
+        StartTimer();
+    } catch (...) {
+        enabled_ = false;
+        throw;
     }
 }
 
@@ -118,7 +128,8 @@ void TMMTimer::StartTimer()
     const bool resolutionValid = resolution_ == 0 || (resolution_ >= MinInterval && resolution_ <= MaxInterval);
     if (!intervalValid || !resolutionValid)
         throw EMMTimer("Unable to start multimedia timer.");
-    thread_ = std::make_unique<TTimerThread>(*this, interval_, OnTimer);
+    thread_ = std::make_unique<TTimerThread>();
+    thread_->Start(*this, interval_, OnTimer);
 }
 
 void TMMTimer::StopTimer()

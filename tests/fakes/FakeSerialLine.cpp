@@ -95,13 +95,13 @@ public:
 
     Cardinal WaitEvent(Cardinal mask, Byte evChar) override
     {
+        // An Interrupt before the wait ends it too, as the system's does.
         std::unique_lock lock(device_->mutex_);
-        const Integer interrupts = device_->interrupts_;
-        device_->wake_.wait(lock, [&] {
-            return device_->interrupts_ != interrupts || (device_->events_ & mask) != 0;
-        });
-        if (device_->interrupts_ != interrupts)
+        device_->wake_.wait(lock, [&] { return device_->interrupts_ != 0 || (device_->events_ & mask) != 0; });
+        if (device_->interrupts_ != 0) {
+            device_->interrupts_ = 0;
             return 0;
+        }
         // The event character among the bytes sent since the last event.
         if ((device_->events_ & EV_RXCHAR) && device_->unseen_.find(static_cast<char>(evChar)) != std::string::npos)
             device_->events_ |= EV_RXFLAG;
@@ -228,6 +228,7 @@ TFakeSerialLines::TFakeSerialLines()
                 return nullptr;
             }
             device->open_ = true;
+            device->interrupts_ = 0;
             ++device->opens_;
             error = 0;
             return std::make_unique<TFakeLine>(device);
