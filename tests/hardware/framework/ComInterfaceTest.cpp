@@ -345,7 +345,7 @@ TEST_F(ComInterfaceTest, ReceiveByteTakesOneBytePerFallingReadClock)
 
 // ---- Request/response
 
-class ComRequestTest : public ComInterfaceTest {
+class ComInterfaceRequestTest : public ComInterfaceTest {
 protected:
     enum : Integer { CK, BRK, FLSH, REQ, RDL };
     enum : Integer { BSY, ERR, RES };   // the component's outputs
@@ -359,7 +359,7 @@ protected:
     }
 };
 
-TEST_F(ComRequestTest, TheReadLengthEndsTheResponse)
+TEST_F(ComInterfaceRequestTest, TheReadLengthEndsTheResponse)
 {
     const struct {
         Extended Rdl;
@@ -396,7 +396,7 @@ TEST_F(ComRequestTest, TheReadLengthEndsTheResponse)
     }
 }
 
-TEST_F(ComRequestTest, BreakEndsTheWaitAndTheNextRequestNeedsAnotherClockEdge)
+TEST_F(ComInterfaceRequestTest, BreakEndsTheWaitAndTheNextRequestNeedsAnotherClockEdge)
 {
     TBTHardware* hardware = PlaceRequest(PtyCom);
     Start();
@@ -415,7 +415,7 @@ TEST_F(ComRequestTest, BreakEndsTheWaitAndTheNextRequestNeedsAnotherClockEdge)
     EXPECT_EQ(hardware->Outputs[BSY].Value, 5.0L);
 }
 
-TEST_F(ComRequestTest, WithoutReadLengthTheDelimiterEndsTheResponse)
+TEST_F(ComInterfaceRequestTest, WithoutReadLengthTheDelimiterEndsTheResponse)
 {
     TBTHardware* hardware = Place("TComRequestResponse", FakeCom, {CK, REQ});
     SetText(REQ, "?");
@@ -428,7 +428,7 @@ TEST_F(ComRequestTest, WithoutReadLengthTheDelimiterEndsTheResponse)
     EXPECT_EQ(hardware->Outputs[RES].Text, "A\rB");
 }
 
-TEST_F(ComRequestTest, AClosedPortRaisesTheErrorInEveryStep)
+TEST_F(ComInterfaceRequestTest, AClosedPortRaisesTheErrorInEveryStep)
 {
     // COM 9 names no device: the port stays closed and the run goes on.
     TBTHardware* hardware = PlaceRequest(9);
