@@ -170,9 +170,9 @@ public:
 
     Integer OutQueue() override
     {
-        int n = 0;
-        if (ioctl(fd_, TIOCOUTQ, &n) != 0)
-            return Fail(), -1;
+        const Integer n = Unsent();
+        if (n < 0)
+            Fail();
         return n;
     }
 
@@ -231,7 +231,7 @@ public:
                 if (mask & EV_ERR)
                     events |= EV_ERR;
             }
-            if ((mask & EV_TXEMPTY) && txPending_ && OutQueue() == 0) {
+            if ((mask & EV_TXEMPTY) && txPending_ && Unsent() == 0) {
                 txPending_ = false;
                 events |= EV_TXEMPTY;
             }
@@ -251,6 +251,14 @@ public:
     }
 
 private:
+    // The bytes not yet sent, -1 on error. The event thread asks it too, so
+    // it leaves LastError, which belongs to the owning thread, alone.
+    Integer Unsent() const
+    {
+        int n = 0;
+        return ioctl(fd_, TIOCOUTQ, &n) == 0 ? n : -1;
+    }
+
     bool Fail(int error = errno)
     {
         LastError = error;

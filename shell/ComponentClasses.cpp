@@ -49,6 +49,7 @@
 #include "engine/Text.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/COM_D.h"
+#include "hardware/framework/ComInterface.h"
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
@@ -233,6 +234,15 @@ constexpr const char* Order[] = {
     "TrPort",
     "TrPort16",
     "TwPort16",
+    "TComByteSenden",
+    "TComBytefolgeSenden",
+    "TComZahlSenden",
+    "TComStringSenden",
+    "TComStringEmpfangen",
+    "TComByteEmpfangen",
+    "TComZahlEmpfangen",
+    "TComControl",
+    "TComRequestResponse",
     "TBTHardware",
 };
 
@@ -300,6 +310,7 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &LptRows,
     &PortRegisterRows,
     &JoystickRows,
+    &ComDeviceRows,
     &ComDirectRows,
 };
 

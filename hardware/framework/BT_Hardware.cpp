@@ -3,18 +3,53 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Globals.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/Comm.h"
 #include "hardware/framework/IO_Interface.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
+#include "platform/Dialogs.h"
 #include "platform/Stream.h"
 #include "platform/TextLanguage.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace {
+
+// A serial line that fails inside a transfer (a peer unplugged, a line that
+// refuses its control lines) is reported once per run, after the step: a
+// box inside the step would hold the circuit in the middle of it.
+bool CommErrorShown = false;
+const bool CommErrorResetAdded = AddGlobalsReset([] { CommErrorShown = false; });
+
+void ReportCommError(const AnsiString& deviceName, const AnsiString& error)
+{
+    if (CommErrorShown)
+        return;
+    CommErrorShown = true;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    const AnsiString text = ByLanguage<AnsiString>(
+        "Die serielle Schnittstelle meldet einen Fehler. Die Simulation läuft weiter."_ansi,
+        "The serial port reports an error. The simulation goes on.",
+        "L'interface série signale une erreur. La simulation continue."_ansi);
+    QMetaObject::invokeMethod(
+        application,
+        [text, deviceName, error] {
+            try {
+                MessageBox(text, deviceName, MB_OK | MB_ICONWARNING, error);
+            } catch (...) {
+                // Nothing may leave the event loop's call.
+            }
+        },
+        Qt::QueuedConnection);
+}
 
 // The component class names that older files stored for one device each, and
 // the device class that stands for each now.
@@ -252,8 +287,13 @@ void TBTHardware::Calculate()
     // A transfer waiting for its hardware steps the board, this component
     // included: no second transfer may start inside the first, whether the
     // driver waits on a port or on the device.
-    if (!device.IsWaiting())
-        device.MachEsJetzt();
+    if (!device.IsWaiting()) {
+        try {
+            device.MachEsJetzt();
+        } catch (const ECommError& error) {
+            ReportCommError(device.PortName, error.what());
+        }
+    }
     const Integer m = OutputCount;
     for (Integer i = 0; i < m; ++i) {
         SetOutputLevel(i, device.getOutputValue(m - 1 - i));
@@ -264,6 +304,7 @@ void TBTHardware::Calculate()
 
 void TBTHardware::ResetForStart()
 {
+    CommErrorShown = false;
     if (!device_)
         return;
     for (Integer i = 0; i < InputCount; ++i)
