@@ -13,6 +13,7 @@
 #include "ui/controls/UCLImageListBox.h"
 #include "ui/controls/UCLSpinEdit.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -263,6 +264,12 @@ TLabelPropEditor::TLabelPropEditor(QWidget* parent, int labelWidth) : TPropEdito
         ValueLabel->resize(labelWidth, ValueLabel->sizeHint().height());
 }
 
+void TFormatPropEditor::ShowFormatName(const QString& name)
+{
+    ValueLabel->setText(name);
+    ValueLabel->resize(std::max(64, ValueLabel->sizeHint().width()), ValueLabel->sizeHint().height());
+}
+
 TDialogPropEditor::TDialogPropEditor(QWidget* parent) : TLabelPropEditor(parent, 64)
 {
     ValueLabel->setText(Q(Translate("Bearbeiten")));
@@ -414,7 +421,7 @@ void TFormatProp::EditValue()
         return;
     if (dlg.StoreFormat(*Value))
         Changed = true;
-    Ed().ValueLabel->setText(Q(FormatKindName(Value->Options)));
+    Ed().ShowFormatName(Q(FormatKindName(Value->Options)));
     if (OnApplyToAll && dlg.cb_AllChannels->isChecked())
         OnApplyToAll(*Value);
 }

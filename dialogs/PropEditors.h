@@ -160,6 +160,9 @@ class TFormatPropEditor : public TLabelPropEditor {
     Q_OBJECT
 public:
     explicit TFormatPropEditor(QWidget* parent) : TLabelPropEditor(parent, 64) {}
+    // The kind's name in full: the label grows beyond its 64 pixels, and the
+    // sheet's value column with it, where a language needs more.
+    void ShowFormatName(const QString& name);
 };
 
 class TSyncPropEditor : public TLabelPropEditor {

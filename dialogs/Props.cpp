@@ -133,6 +133,9 @@ int TPropEditor::ValueExtent() const
         if (w && w != ChangeBtn && !w->isWindow() && w->isVisibleTo(PropPanel))
             extent = std::max(extent, w->x() + w->width());
     }
+    // The "..." button sits at the row's right end, over what would reach it.
+    if (ChangeBtn && ChangeBtn->isVisibleTo(PropPanel))
+        extent += ChangeBtn->width();
     return extent;
 }
 
@@ -414,7 +417,7 @@ TFormatProp* TPropScrollbox::AddFormat(const AnsiString& caption, TFormat& forma
 {
     auto& prop = AddRow<TFormatProp, TFormatPropEditor>(caption, 25);
     prop.Value = &format;
-    prop.Ed().ValueLabel->setText(Q(FormatKindName(format.Options)));
+    prop.Ed().ShowFormatName(Q(FormatKindName(format.Options)));
     prop.Ed().ChangeBtn->show();
     ClickEditsValue(prop, prop.Ed().ValueLabel);
     FinishRow(prop, 25);
