@@ -1,12 +1,10 @@
 #include "platform/SerialLine.h"
 
+#include "fakes/ComPortFolder.h"
 #include "fakes/FakeSerialLine.h"
 #include "fakes/PtyPair.h"
 #include "platform/AnsiText.h"
-#include "platform/Paths.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <asm/termbits.h>
 #include <cerrno>
 #include <future>
@@ -18,21 +16,7 @@ namespace {
 // A program folder whose "ComPorts.ini" names the lines of the test.
 class SerialLineTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        SetProgramFolder(QStringToAnsi(dir_.path()) + "/");
-    }
-    void TearDown() override { SetProgramFolder(""); }
-
-    void MapCom(const std::vector<std::pair<int, std::string>>& entries)
-    {
-        QFile f(dir_.path() + "/ComPorts.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[COM]\r\n");
-        for (const auto& [n, path] : entries)
-            f.write((std::to_string(n) + "=" + path + "\r\n").c_str());
-    }
+    void MapCom(std::initializer_list<std::pair<Integer, AnsiString>> entries) { folder_.Map(entries); }
 
     std::unique_ptr<TSerialLine> Open(const char* name)
     {
@@ -49,7 +33,7 @@ protected:
         return t;
     }
 
-    QTemporaryDir dir_;
+    TComPortFolder folder_;
     TPtyPair pty_;
 };
 
@@ -69,7 +53,7 @@ TEST_F(SerialLineTest, ComNumbersNameDevicesThroughTheSettingsFile)
 
 TEST_F(SerialLineTest, ALineIsOpenedOnceAndNotWhenItIsNoTty)
 {
-    MapCom({{1, pty_.PortName()}, {2, "/dev/null"}, {3, QStringToAnsi(dir_.path()) + "/missing"}});
+    MapCom({{1, pty_.PortName()}, {2, "/dev/null"}, {3, folder_.File("missing")}});
     auto line = Open("COM1");
     ASSERT_NE(line, nullptr);
     int error = 0;

@@ -10,18 +10,17 @@
 #include "engine/ComponentRow.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "fakes/ComPortFolder.h"
 #include "fakes/FakeSerialLine.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/IniFile.h"
-#include "platform/Paths.h"
 #include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -41,23 +40,17 @@ protected:
         RegisterClass(TBTHardware::StaticClass());
         for (const TDeviceRow* row : ComDirectRows())
             RegisterClass(row->Class);
-        ASSERT_TRUE(folder_.isValid());
-        SetProgramFolder(folder_.path().toStdString() + "/");
-        TIniFile ini(ProgramFolder() + "ComPorts.ini");
-        for (const Integer n : {1, 3, 9, 12})
-            ini.WriteString("COM", std::to_string(n), Path(n));
-        ini.WriteString("COM", "4", Path(4));   // nothing there
+        folder_.Map({{1, Path(1)}, {3, Path(3)}, {9, Path(9)}, {12, Path(12)}, {4, Path(4)}});   // nothing at 4
         for (const Integer n : {1, 3, 9, 12})
             lines_[n] = fakes_.Add(Path(n));
     }
     void TearDown() override
     {
-        SetProgramFolder("");
         ResetGlobals();
         LanguageIndex = 0;
     }
 
-    AnsiString Path(Integer n) const { return folder_.path().toStdString() + "/fake-com" + std::to_string(n); }
+    AnsiString Path(Integer n) const { return folder_.File("fake-com" + std::to_string(n)); }
     static std::unique_ptr<TCOM_D> Device(Integer com)
     {
         auto device = std::make_unique<TCOM_D>(*ComDirectRows().front());
@@ -94,7 +87,7 @@ protected:
         device.readFromStream(stream, reader);
     }
 
-    QTemporaryDir folder_;
+    TComPortFolder folder_;
     TFakeSerialLines fakes_;
     std::shared_ptr<TFakeLineDevice> lines_[13];
 };
@@ -305,7 +298,7 @@ TEST_F(COM_DTest, OlderRecordsGetTheirComNumberAndTxd)
 
 TEST_F(COM_DTest, TheConnectionEntryIsNameAndComNumber)
 {
-    TIniFile ini(ProgramFolder() + "TEMP.INI");
+    TIniFile ini(folder_.File("TEMP.INI"));
     auto device = Device(9);
     device->writeConnection(ini, "1.COMD1");
     EXPECT_EQ(ini.ReadString("1.COMD1", "Name", ""), "COM-Port");

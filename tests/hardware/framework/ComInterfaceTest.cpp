@@ -13,22 +13,20 @@
 #include "dialogs/Props.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "fakes/ComPortFolder.h"
 #include "fakes/FakeSerialLine.h"
 #include "fakes/PtyPair.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DLG_Byte.h"
 #include "hardware/framework/EditGrid.h"
 #include "platform/Dialogs.h"
-#include "platform/IniFile.h"
 #include "platform/Messages.h"
-#include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "support/TestBoard.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -79,11 +77,7 @@ protected:
     {
         RegisterClass(TBTHardware::StaticClass());
         RegisterDeviceRows(ComRows);
-        ASSERT_TRUE(folder_.isValid());
-        SetProgramFolder(folder_.path().toStdString() + "/");
-        TIniFile ini(ProgramFolder() + "ComPorts.ini");
-        ini.WriteString("COM", std::to_string(PtyCom), pty_.PortName());
-        ini.WriteString("COM", std::to_string(FakeCom), FakePath());
+        folder_.Map({{PtyCom, pty_.PortName()}, {FakeCom, FakePath()}});
         fake_ = lines_.Add(FakePath());
     }
     void TearDown() override
@@ -91,11 +85,10 @@ protected:
         peer_.Join();
         if (running_)
             t.Board().StopSimulation();
-        SetProgramFolder("");
         ResetGlobals();
         LanguageIndex = 0;
     }
-    AnsiString FakePath() const { return folder_.path().toStdString() + "/fake-com"; }
+    AnsiString FakePath() const { return folder_.File("fake-com"); }
 
     // The component of the row's class on the COM number, its inputs driven
     // by a source (numbers) and a text source placed before it.
@@ -182,7 +175,7 @@ protected:
         return StepUntil([&] { return Device(hardware).GetComm().InQueue() == 0; });
     }
 
-    QTemporaryDir folder_;
+    TComPortFolder folder_;
     TPtyPair pty_;
     TFakeSerialLines lines_;
     std::shared_ptr<TFakeLineDevice> fake_;

@@ -1,13 +1,11 @@
 #include "hardware/framework/Comm.h"
 
+#include "fakes/ComPortFolder.h"
 #include "fakes/FakeSerialLine.h"
 #include "fakes/PtyPair.h"
 #include "platform/AnsiText.h"
-#include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <asm/termbits.h>
@@ -79,20 +77,9 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        SetProgramFolder(QStringToAnsi(dir_.path()) + "/");
         MapCom({{PtyCom, pty_.PortName()}, {FakeCom, "/fake/com7"}});
     }
-    void TearDown() override { SetProgramFolder(""); }
-
-    void MapCom(const std::vector<std::pair<int, std::string>>& entries)
-    {
-        QFile f(dir_.path() + "/ComPorts.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[COM]\r\n");
-        for (const auto& [n, path] : entries)
-            f.write((std::to_string(n) + "=" + path + "\r\n").c_str());
-    }
+    void MapCom(std::initializer_list<std::pair<Integer, AnsiString>> entries) { folder_.Map(entries); }
 
     termios2 PtyTermios() const
     {
@@ -124,7 +111,7 @@ protected:
         close(null);
     }
 
-    QTemporaryDir dir_;
+    TComPortFolder folder_;
     TPtyPair pty_;
     TFakeSerialLines fakes_;
     std::shared_ptr<TFakeLineDevice> device_ = fakes_.Add("/fake/com7");
@@ -176,7 +163,7 @@ TEST_F(CommTest, OpensTheMappedLineAndClosesIt)
 
 TEST_F(CommTest, StaysClosedForAMissingOrBusyLine)
 {
-    MapCom({{PtyCom, pty_.PortName()}, {6, QStringToAnsi(dir_.path()) + "/missing"}});
+    MapCom({{PtyCom, pty_.PortName()}, {6, folder_.File("missing")}});
     TCate missing;
     EXPECT_NO_THROW(missing.SetPort(6));
     EXPECT_FALSE(missing.IsOpen());

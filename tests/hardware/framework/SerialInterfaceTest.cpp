@@ -12,10 +12,10 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/IniFile.h"
-#include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "support/TestBoard.h"
 
@@ -23,7 +23,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -82,16 +81,10 @@ protected:
     {
         RegisterClass(TBTHardware::StaticClass());
         RegisterDeviceRows(TestRows);
-        ASSERT_TRUE(folder_.isValid());
-        SetProgramFolder(folder_.path().toStdString() + "/");
-        TIniFile ini(ProgramFolder() + "ComPorts.ini");
-        ini.WriteString("COM", "3", com3_.PortName());
-        ini.WriteString("COM", "5", com5_.PortName());
-        ini.WriteString("COM", "7", folder_.path().toStdString() + "/no-such-tty");
+        folder_.Map({{3, com3_.PortName()}, {5, com5_.PortName()}, {7, folder_.File("no-such-tty")}});
     }
     void TearDown() override
     {
-        SetProgramFolder("");
         ResetGlobals();
         LanguageIndex = 0;
     }
@@ -126,7 +119,7 @@ protected:
         return *dynamic_cast<TComboPropEditor&>(*dlg.Props->Rows.at(row)->Editor).Combo;
     }
 
-    QTemporaryDir folder_;
+    TComPortFolder folder_;
     TPtyPair com3_;
     TPtyPair com5_;
 };
@@ -365,7 +358,7 @@ TEST_F(SerialInterfaceTest, NamesAndTheResourceLine)
 
 TEST_F(SerialInterfaceTest, TheConnectionEntryIsNameAndComNumber)
 {
-    TIniFile ini(ProgramFolder() + "TEMP.INI");
+    TIniFile ini(folder_.File("TEMP.INI"));
     LanguageIndex = 1;
     auto device = Device(3);
     device->writeConnection(ini, "1.SER1");
