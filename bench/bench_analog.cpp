@@ -4,9 +4,10 @@
 // (integrators, differentiators, PT1/PT2/DT1, P/PI/PD/PID controllers, each
 // reading the performance counter) in control loops, and the formula
 // component's evaluation of a 20-operator formula whose inputs change in
-// every step.
+// every step, beside the same formula through the text evaluator.
 #include "components/analog/BT_Arithmetik.h"
 #include "components/analog/BT_Formel.h"
+#include "components/analog/Formel_Berechnung.h"
 #include "components/analog/BT_Generatoren.h"
 #include "components/analog/BT_Integrierer.h"
 #include "components/analog/BT_Konstanten.h"
@@ -235,11 +236,13 @@ BENCHMARK(BM_SourcesAndCorrectionStep)->Arg(100);
 
 // 20 operators over two inputs; the inputs change in every step, so the text
 // is evaluated in every step.
+const char* const TwentyOperators = "SIN(E0)*2+E1/3-(E0+1)^2*E1+4*5-6/E0+E1*E1-7+8*9/E1+ABS(E0-E1)";
+
 void BM_FormulaTwentyOperators(benchmark::State& state)
 {
     std::unique_ptr<TBTFormel> formel(Create<TBTFormel>("TBTFormel"));
     formel->SetInputCount(2);
-    formel->Formula = "SIN(E0)*2+E1/3-(E0+1)^2*E1+4*5-6/E0+E1*E1-7+8*9/E1+ABS(E0-E1)";
+    formel->Formula = TwentyOperators;
     TBauteilPin in[2];
     formel->Inputs[0].Source = &in[0];
     formel->Inputs[1].Source = &in[1];
@@ -254,6 +257,22 @@ void BM_FormulaTwentyOperators(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FormulaTwentyOperators);
+
+// The same formula through the text evaluator, the reference the program
+// must equal: the ratio of the two is the program's gain.
+void BM_FormulaTwentyOperatorsAsText(benchmark::State& state)
+{
+    Extended x = 1;
+    for (auto _ : state) {
+        x += 0.001L;
+        const Extended inputs[] = {x, 2 * x};
+        bool numbers = true;
+        AnsiString work = FormulaWithInputs(TwentyOperators, 2, inputs, numbers);
+        NormalizeFormulaSigns(work);
+        benchmark::DoNotOptimize(FormulaTextValue(EvaluateFormula(work)));
+    }
+}
+BENCHMARK(BM_FormulaTwentyOperatorsAsText);
 
 } // namespace
 

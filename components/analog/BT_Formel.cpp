@@ -9,6 +9,8 @@
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
+
 namespace {
 
 const TComponentRow Rows[] = {
@@ -29,25 +31,32 @@ void TBTFormel::ResetForStart()
 {
     SetOutputValue(0, 0.0L);
     LastEvaluated.clear();
+    Program.Forget();
 }
 
-// Highest input first, so that "E10" is replaced before "E1". The number
-// texts hold no "E" followed by a digit, so one pass replaces every
-// occurrence. A value that is no finite number has no number text: the
-// formula then gives the error value.
+// A value that is no finite number has no number text: the formula then
+// gives the error value.
 void TBTFormel::Calculate()
 {
-    AnsiString work = Formula;
-    bool numbers = true;
-    for (Integer i = InputCount - 1; i >= 0; --i) {
-        const AnsiString name = "E" + std::to_string(i);
-        if (work.find(name) == AnsiString::npos)
-            continue;
-        const AnsiString value = FormulaNumberText(InputValue(i));
-        numbers = numbers && value != "#";
-        for (std::size_t at = 0; (at = work.find(name, at)) != AnsiString::npos; at += value.size())
-            work.replace(at, name.size(), value);
+    const Integer count = std::min(InputCount, MaxInputs);
+    Extended inputs[MaxInputs];
+    for (Integer i = 0; i < count; ++i)
+        inputs[i] = InputValue(i);
+    Extended value = 0;
+    switch (Program.Evaluate(Formula, count, inputs, value)) {
+    case TFormelProgramm::TResult::Unchanged: return;
+    case TFormelProgramm::TResult::Value:
+        LastEvaluated.clear();
+        SetOutputValue(0, value);
+        return;
+    case TFormelProgramm::TResult::Error:
+        LastEvaluated.clear();
+        SetOutputValue(0, ErrorValue);
+        return;
+    case TFormelProgramm::TResult::Text: break;
     }
+    bool numbers = true;
+    AnsiString work = FormulaWithInputs(Formula, count, inputs, numbers);
     // Compared after normalising: a text normalising changes (every value of
     // 0 or more brings a blank) is not evaluated again in every step.
     NormalizeFormulaSigns(work);

@@ -1,10 +1,12 @@
 // The formula component: its output is a typed formula over its inputs
 // ("SIN(E0)*E1+2"), evaluated by the formula evaluator after each input's
 // value is put into the text as a number. A formula that cannot be evaluated
-// gives 1e33. The text is evaluated only when it differs from the last one.
+// gives 1e33. The text is evaluated only when it differs from the last one;
+// its program gives the same results without building the text.
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "components/analog/Formel_Programm.h"
 
 class TBTFormel : public TAnalogBT {
 public:
@@ -13,7 +15,8 @@ public:
 
     explicit TBTFormel(const TComponentRow& row);
     AnsiString Formula;
-    AnsiString LastEvaluated;
+    AnsiString LastEvaluated;   // the text last evaluated as a text
+    TFormelProgramm Program;    // the formula's results without the text, where it covers them
 
     void ResetForStart() override;
     void Calculate() override;

@@ -1,10 +1,12 @@
 #include "components/analog/Formel_Berechnung.h"
 
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
 
 namespace {
 
@@ -68,46 +70,6 @@ double OperandValue(const AnsiString& text)
 bool IsSign(char c)
 {
     return c == '+' || c == '-';
-}
-
-// Largest integer not above x.
-Extended Floor(Extended x)
-{
-    const Extended t = truncl(x);
-    return x < 0 && t != x ? t - 1 : t;
-}
-
-// x^y of the evaluator: 0 for x = 0 (marked by zero), a product of |y|
-// factors x, each partial product rounded to a double, for a negative x under
-// an integral y, else exp(y ln x). False for a negative x under a
-// non-integral y.
-bool FormulaPower(double x, double y, Extended& result, bool& zero)
-{
-    zero = x == 0;
-    if (zero)
-        return true;
-    if (x >= 0) {
-        result = expl(y * logl(x));
-        return true;
-    }
-    if (y != std::trunc(y))
-        return false;
-    // The sign follows the parity of |y|; the magnitude stops changing once it
-    // is 0, infinite or |x| is 1. Beyond MaxFactors factors (where the
-    // product of a base near 1 would take up to 2^1023 multiplications) the
-    // magnitude is the 80-bit power rounded once.
-    constexpr double MaxFactors = 4096;
-    const double n = std::fabs(y);
-    const double base = -x;
-    double magnitude = 1.0;
-    if (n > MaxFactors)
-        magnitude = static_cast<double>(powl(base, n));
-    else
-        for (double k = 0; k < n && magnitude != 0 && std::isfinite(magnitude) && base != 1.0; k += 1)
-            magnitude = magnitude * base;
-    const double product = std::fmod(n, 2.0) == 1.0 ? -magnitude : magnitude;
-    result = y < 0 ? 1.0L / product : static_cast<Extended>(product);
-    return true;
 }
 
 AnsiString Evaluate(AnsiString s, TBudget& budget);
@@ -211,10 +173,8 @@ AnsiString Evaluate(AnsiString s, TBudget& budget)
         return Error;
     ShieldExponentSigns(s);
 
-    enum { fSin, fCos, fAbs, fLog, fLn, fInt };
-    static const char* const Names[] = {"SIN(", "COS(", "ABS(", "LOG(", "LN(", "INT("};
-    for (int f = fSin; f <= fInt; ++f) {
-        const AnsiString name = Names[f];
+    for (int f = 0; f < FormulaFunctionCount; ++f) {
+        const AnsiString name = FormulaFunctionNames[f];
         while (Contains(s, name)) {
             if (++budget.Work > MaxWork)
                 return Error;
@@ -224,18 +184,9 @@ AnsiString Evaluate(AnsiString s, TBudget& budget)
             const AnsiString v = Evaluate(argument, budget);
             if (IsError(v))
                 return Error;
-            const double x = OperandValue(v);
-            if ((f == fLog || f == fLn) && !(x > 0))
-                return Error;
             Extended value = 0;
-            switch (f) {
-            case fSin: value = sinl(x); break;
-            case fCos: value = cosl(x); break;
-            case fAbs: value = fabsl(x); break;
-            case fLog: value = logl(x) * (1.0L / logl(10.0L)); break;
-            case fLn: value = logl(x); break;
-            default: value = Floor(x); break;
-            }
+            if (!FormulaFunctionValue(f, OperandValue(v), value))
+                return Error;
             AnsiString result = FormulaNumberText(value);
             if (IsError(result))
                 return Error;
@@ -274,12 +225,80 @@ AnsiString Evaluate(AnsiString s, TBudget& budget)
     return FormulaNumberText(OperandValue(s));
 }
 
+// Largest integer not above x.
+Extended Floor(Extended x)
+{
+    const Extended t = truncl(x);
+    return x < 0 && t != x ? t - 1 : t;
+}
+
 } // namespace
+
+bool FormulaPower(double x, double y, Extended& result, bool& zero)
+{
+    zero = x == 0;
+    if (zero)
+        return true;
+    if (x >= 0) {
+        result = expl(y * logl(x));
+        return true;
+    }
+    if (y != std::trunc(y))
+        return false;
+    // The sign follows the parity of |y|; the magnitude stops changing once it
+    // is 0, infinite or |x| is 1. Beyond MaxFactors factors (where the
+    // product of a base near 1 would take up to 2^1023 multiplications) the
+    // magnitude is the 80-bit power rounded once.
+    constexpr double MaxFactors = 4096;
+    const double n = std::fabs(y);
+    const double base = -x;
+    double magnitude = 1.0;
+    if (n > MaxFactors)
+        magnitude = static_cast<double>(powl(base, n));
+    else
+        for (double k = 0; k < n && magnitude != 0 && std::isfinite(magnitude) && base != 1.0; k += 1)
+            magnitude = magnitude * base;
+    const double product = std::fmod(n, 2.0) == 1.0 ? -magnitude : magnitude;
+    result = y < 0 ? 1.0L / product : static_cast<Extended>(product);
+    return true;
+}
+
+bool FormulaFunctionValue(int function, double x, Extended& result)
+{
+    enum { fSin, fCos, fAbs, fLog, fLn };
+    if ((function == fLog || function == fLn) && !(x > 0))
+        return false;
+    switch (function) {
+    case fSin: result = sinl(x); break;
+    case fCos: result = cosl(x); break;
+    case fAbs: result = fabsl(x); break;
+    case fLog: result = logl(x) * (1.0L / logl(10.0L)); break;
+    case fLn: result = logl(x); break;
+    default: result = Floor(x); break;
+    }
+    return true;
+}
 
 AnsiString EvaluateFormula(const AnsiString& formula)
 {
     TBudget budget;
     return Evaluate(formula, budget);
+}
+
+AnsiString FormulaWithInputs(const AnsiString& formula, Integer inputCount, const Extended* inputs, bool& numbers)
+{
+    AnsiString work = formula;
+    numbers = true;
+    for (Integer i = inputCount - 1; i >= 0; --i) {
+        const AnsiString name = "E" + std::to_string(i);
+        if (work.find(name) == AnsiString::npos)
+            continue;
+        const AnsiString value = FormulaNumberText(inputs[i]);
+        numbers = numbers && value != Error;
+        for (std::size_t at = 0; (at = work.find(name, at)) != AnsiString::npos; at += value.size())
+            work.replace(at, name.size(), value);
+    }
+    return work;
 }
 
 AnsiString FormulaNumberText(Extended value)
@@ -331,6 +350,87 @@ Extended FormulaTextValue(const AnsiString& text)
     static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     const AnsiString number = text.substr(start, i - start);
     return strtold_l(number.c_str(), nullptr, CLocale);
+}
+
+namespace {
+
+// 10^0 .. 10^27: each exact at 80 bits (5^27 < 2^64).
+constexpr int ExactPowers = 28;
+constexpr auto PowersOfTen = [] {
+    std::array<Extended, ExactPowers> p{};
+    p[0] = 1;
+    for (int i = 1; i < ExactPowers; ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// The text's way: the digits as to_chars writes them, read back by strtold.
+Extended RoundTripByText(Extended value, TFormulaDigits& digits)
+{
+    char text[64];
+    char* end = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific, 14).ptr;
+    *end = 0;
+    const char* p = text;
+    digits.Negative = *p == '-';
+    if (digits.Negative)
+        ++p;
+    std::int64_t mantissa = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            mantissa = mantissa * 10 + (*p - '0');
+    digits.Mantissa = mantissa;
+    digits.Exponent = std::atoi(p + 1);
+    digits.Special = false;
+    static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return strtold_l(text, nullptr, CLocale);
+}
+
+} // namespace
+
+// Scaling by an exact power of ten rounds once, so the scaled value is within
+// half a unit of 2^-14 of the exact one: unless its fraction is that close to
+// one half, it rounds to the same 15 digits. Reading m * 10^q back with both
+// exact also rounds once, as strtold does. Ties and exponents beyond the exact
+// powers take the text's way.
+Extended FormulaRoundTrip(Extended value, TFormulaDigits& digits)
+{
+    if (value == 0) {
+        digits = {};
+        return 0;
+    }
+    const Extended magnitude = fabsl(value);
+    int exponent = static_cast<int>(floorl(log10l(magnitude)));
+    auto scaled = [&](int e) {
+        const int p = 14 - e;
+        return p >= 0 ? magnitude * PowersOfTen[p] : magnitude / PowersOfTen[-p];
+    };
+    // The estimate may be one off and a carry adds one: 14 - e and e - 14
+    // must stay within the exact powers.
+    constexpr int Reach = ExactPowers - 1;
+    if (exponent < 14 - Reach + 1 || exponent > 14 + Reach - 2)
+        return RoundTripByText(value, digits);
+    Extended s = scaled(exponent);
+    if (s < 1e14L)
+        s = scaled(--exponent);
+    else if (s > 1e15L)
+        s = scaled(++exponent);
+    const Extended whole = floorl(s);
+    const Extended fraction = s - whole;
+    if (s < 1e14L || s > 1e15L || fabsl(fraction - 0.5L) <= 0x1p-13L)
+        return RoundTripByText(value, digits);
+    std::int64_t mantissa = static_cast<std::int64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+    if (mantissa == 1000000000000000) {
+        mantissa /= 10;
+        ++exponent;
+    }
+    digits.Mantissa = mantissa;
+    digits.Exponent = exponent;
+    digits.Negative = value < 0;
+    digits.Special = false;
+    const int q = exponent - 14;
+    const Extended read = q >= 0 ? static_cast<Extended>(mantissa) * PowersOfTen[q]
+                                 : static_cast<Extended>(mantissa) / PowersOfTen[-q];
+    return digits.Negative ? -read : read;
 }
 
 void NormalizeFormulaSigns(AnsiString& text)
