@@ -1,4 +1,4 @@
-// Large projects: the time of one open, save, close, wire normalisation,
+// Large projects: the time of one open, save, close, File > New, wire normalisation,
 // preparation, select all, delete, paste, duplicate, tidy-up and drag end of
 // a board of N gates, each gate with its pin stubs and seven wire pieces from
 // its neighbour (eleven objects a gate). The rows measured at several sizes
@@ -159,6 +159,16 @@ void BM_Close(benchmark::State& state)
     state.counters["gates"] = static_cast<double>(gates);
 }
 
+// File > New: the board emptied as the main window does it.
+void BM_New(benchmark::State& state)
+{
+    OnOpenBoard(state, [](TPlatine& board) {
+        board.UpdateLocked = true;
+        board.RemoveAllObjects();
+        board.UpdateLocked = false;
+    });
+}
+
 void BM_NormaliseAll(benchmark::State& state)
 {
     OnOpenBoard(state, [](TPlatine& board) { board.NormaliseAllWires(); });
@@ -278,6 +288,7 @@ private:
 
 BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Close)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_New)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NormaliseAll)
     ->Arg(1000)
     ->Arg(10000)

@@ -69,9 +69,37 @@ TPlatine::~TPlatine()
     // The links from elsewhere in the circuit to the outputs going here are
     // cleared in one walk at the end.
     const TForgetBatch batch(*RootBoard());
+    DiscardObjects();
+}
+
+void TPlatine::RemoveAllObjects()
+{
+    HideHint();
+    const bool wasLocked = UpdateLocked;
+    UpdateLocked = true;
+    bool components = false;
+    {
+        const TForgetBatch batch(*RootBoard());
+        components = DiscardObjects();
+    }
+    ClearWorkList();
+    JumpList.clear();
+    LastWire = nullptr;
+    UpdateLocked = wasLocked;
+    if (!wasLocked)
+        Repaint();
+    if (components) {
+        SetBoardName(BoardName);
+        CreateDdeServerItems();
+    }
+}
+
+bool TPlatine::DiscardObjects()
+{
+    bool components = false;
     // The stubs let go of their pins first: a component may lie behind its stubs.
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object))
+        if (TSegment* wire = AsWire(object))
             if (TBauteilPin* pin = wire->StubPin(); pin && pin->Stub == wire)
                 pin->Stub = nullptr;
     // One by one from the end, so that every component's removal event fires
@@ -85,10 +113,12 @@ TPlatine::~TPlatine()
                 macro->FreeInnerBoard();
             if (OnEntferneBauteil)
                 OnEntferneBauteil(this, component);
+            components = true;
         }
         Objects.pop_back();
         delete object;
     }
+    return components;
 }
 
 TPlatine::TForgetBatch::TForgetBatch(TPlatine& root) : Root(root)

@@ -145,6 +145,10 @@ public:
     // Takes the object out of the list and destroys it; a component's
     // removal event fires first and its stubs go with it.
     void RemoveObject(TBauteil* object);
+    // Empties the board as RemoveObject of each object from the last to the
+    // first would, in one pass: the removal events in that order, the names
+    // set once at the end.
+    void RemoveAllObjects();
     // Clears every link in this board and its inner boards that points into
     // pins[0 .. count-1] (input sources, wired groups, wire and macro drivers).
     // Inside a TForgetBatch of the root board, once at the batch's end for
@@ -439,6 +443,9 @@ private:
     void FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector<TBauteil*>& doomed,
                        std::unordered_set<const TClassInfo*>& renumber);
 
+    // Every object deleted from the last to the first, each component's
+    // removal event first; true when there was a component.
+    bool DiscardObjects();
     bool destroying_ = false;
     std::unordered_set<TBauteil*> queued_;   // the pieces in WorkList
     // Ends per point over WorkList, counted again after any change.

@@ -111,8 +111,7 @@ void TForm1::ResetProject()
     OpenBoards = {MainBoard};
     ShowBoard(MainBoard);
     MainBoard->UpdateLocked = true;
-    while (!MainBoard->Objects.empty())
-        MainBoard->RemoveObject(MainBoard->Objects.back());
+    MainBoard->RemoveAllObjects();
     MainBoard->UpdateLocked = false;
     MainBoard->Repaint();
     Frontplatte->ResetToNewProject();

@@ -57,6 +57,46 @@ TEST_F(BoardTest, ComponentsGetStubsAndNumbersPerClass)
     EXPECT_EQ(t.Host().Removed, std::vector<TIOBauteil*>{g1});
 }
 
+// File > New empties the board in one pass, with the removal events of
+// removing one object after the other from the end.
+TEST_F(BoardTest, EmptyingTheBoardRemovesAsFromTheEnd)
+{
+    auto fill = [](TTestBoard& b) {
+        b.Place<TBTTestGate>(100, 100);
+        b.PlaceMacro(600, 100, 2)->InnerBoard()->InsertObject(CreateBauteil<TBTTestGate>());
+        b.Place<TBTTestProbe>(100, 600);
+        b.Board().AddWire({50, 50}, {50, 300});
+        b.Place<TBTTestDdeServer>(600, 600);
+        b.Place<TBTTestGate>(100, 900);
+        b.Board().SendToBack();
+    };
+    TTestBoard oneByOne;
+    fill(oneByOne);
+    const std::vector<TBauteil*> before = oneByOne.Board().Objects;
+    while (!oneByOne.Board().Objects.empty())
+        oneByOne.Board().RemoveObject(oneByOne.Board().Objects.back());
+    std::vector<std::ptrdiff_t> expected;
+    for (TIOBauteil* removed : oneByOne.Host().Removed)
+        expected.push_back(std::find(before.begin(), before.end(), removed) - before.begin());
+
+    fill(t);
+    const std::vector<TBauteil*> all = board.Objects;
+    board.RemoveAllObjects();
+    std::vector<std::ptrdiff_t> positions;
+    for (TIOBauteil* removed : t.Host().Removed)
+        positions.push_back(std::find(all.begin(), all.end(), removed) - all.begin());
+    EXPECT_EQ(positions, expected);
+    EXPECT_GE(positions.size(), 5u);   // the macro's inner components too
+    EXPECT_TRUE(board.Objects.empty());
+    EXPECT_TRUE(board.JumpList.empty());
+    EXPECT_EQ(board.LastWire, nullptr);
+
+    // The emptied board takes new objects as a new one does.
+    auto* gate = t.Place<TBTTestGate>(100, 100);
+    EXPECT_EQ(gate->Number, 1);
+    EXPECT_EQ(StubsOf(board, gate).size(), 3u);
+}
+
 TEST_F(BoardTest, RemovingAStubClearsItsPin)
 {
     auto* gate = t.Place<TBTTestGate>(100, 100);
