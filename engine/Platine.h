@@ -363,11 +363,15 @@ private:
     void QueueTouching(const TWireIndex& unselected, const std::vector<TSegment*>& wires, TSegment* wire);
     std::vector<TSegment*> UnselectedWires() const;
     Integer CountEnds(TPoint p) const;
+    // index (of WorkList as it stands) answers CountEnds until WorkList changes.
+    void CountEndsOf(std::shared_ptr<const TWireIndex> index) const;
     bool CanMerge(const TSegment* a, const TSegment* b) const;
     void MergeWires(TSegment* a, TSegment* b);
-    void MergeCollinear();
+    // Answers the index of WorkList as the merging left it.
+    std::shared_ptr<const TWireIndex> MergeCollinear();
     void SplitWireAt(TSegment* wire, TPoint p);
-    void SplitAtJunctions();
+    // index: one of WorkList as it stands, if there is one.
+    void SplitAtJunctions(std::shared_ptr<const TWireIndex> index);
     void UpdateDots();
     void MarkConnectedPins();
     void UnmarkConnectedPins();
@@ -449,7 +453,7 @@ private:
     bool destroying_ = false;
     std::unordered_set<TBauteil*> queued_;   // the pieces in WorkList
     // Ends per point over WorkList, counted again after any change.
-    mutable std::unordered_map<std::uint64_t, Integer> endCounts_;
+    mutable std::shared_ptr<const TWireIndex> endIndex_;
     mutable bool endsCounted_ = false;
     Integer forgetBatch_ = 0;
     std::vector<TPinRange> pendingForget_;

@@ -8,6 +8,7 @@
 #include "engine/WireIndex.h"
 
 #include <algorithm>
+#include <memory>
 
 TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
 {
@@ -55,6 +56,7 @@ void TPlatine::ClearWorkList()
     WorkList.clear();
     queued_.clear();
     endsCounted_ = false;
+    endIndex_.reset();
 }
 
 void TPlatine::QueueTouching(const TWireIndex& unselected, const std::vector<TSegment*>& wires, TSegment* wire)
@@ -77,17 +79,20 @@ std::vector<TSegment*> TPlatine::UnselectedWires() const
 Integer TPlatine::CountEnds(TPoint p) const
 {
     // The pieces whose start or end lies at p, counted once each.
-    if (!endsCounted_) {
-        endCounts_.clear();
-        for (const TSegment* w : WorkList) {
-            ++endCounts_[TWireIndex::Key(w->StartPoint)];
-            if (w->EndPoint != w->StartPoint)
-                ++endCounts_[TWireIndex::Key(w->EndPoint)];
-        }
-        endsCounted_ = true;
-    }
-    const auto it = endCounts_.find(TWireIndex::Key(p));
-    return it == endCounts_.end() ? 0 : it->second;
+    if (!endsCounted_)
+        CountEndsOf(std::make_shared<const TWireIndex>(WorkList));
+    const std::span<const std::size_t> at = endIndex_->EndsAt(p);
+    Integer count = 0;
+    for (std::size_t k = 0; k < at.size(); ++k)
+        if (k == 0 || at[k] != at[k - 1])
+            ++count;
+    return count;
+}
+
+void TPlatine::CountEndsOf(std::shared_ptr<const TWireIndex> index) const
+{
+    endIndex_ = std::move(index);
+    endsCounted_ = true;
 }
 
 bool TPlatine::CanMerge(const TSegment* a, const TSegment* b) const
@@ -124,18 +129,20 @@ void TPlatine::MergeWires(TSegment* a, TSegment* b)
     delete b;
 }
 
-void TPlatine::MergeCollinear()
+std::shared_ptr<const TWireIndex> TPlatine::MergeCollinear()
 {
     // Each round merges the first mergeable pair (i < j) of the list as it
     // stands, as a scan of all pairs would; only the pieces touching piece i
     // can pair with it.
     std::vector<std::size_t> touching;
+    std::shared_ptr<const TWireIndex> index;
     bool changed = true;
     while (changed) {
         changed = false;
-        const TWireIndex index(WorkList);
+        index = std::make_shared<const TWireIndex>(WorkList);
+        CountEndsOf(index);
         for (std::size_t i = 0; i < WorkList.size() && !changed; ++i) {
-            index.Touching(WorkList[i], touching);
+            index->Touching(WorkList[i], touching);
             for (const std::size_t j : touching)
                 if (j > i && CanMerge(WorkList[i], WorkList[j])) {
                     MergeWires(WorkList[i], WorkList[j]);
@@ -144,6 +151,7 @@ void TPlatine::MergeCollinear()
                 }
         }
     }
+    return index;
 }
 
 void TPlatine::SplitWireAt(TSegment* wire, TPoint p)
@@ -158,7 +166,7 @@ void TPlatine::SplitWireAt(TSegment* wire, TPoint p)
     QueueWire(AddWire(p, end));
 }
 
-void TPlatine::SplitAtJunctions()
+void TPlatine::SplitAtJunctions(std::shared_ptr<const TWireIndex> index)
 {
     bool changed = true;
     // Each test sees the pieces as the earlier ones left them.
@@ -174,9 +182,12 @@ void TPlatine::SplitAtJunctions()
     std::vector<std::size_t> touching;
     while (changed) {
         changed = false;
-        const TWireIndex index(WorkList);
+        if (!index) {
+            index = std::make_shared<const TWireIndex>(WorkList);
+            CountEndsOf(index);
+        }
         for (std::size_t i = 0; i + 1 < WorkList.size() && !changed; ++i) {
-            index.Touching(WorkList[i], touching);
+            index->Touching(WorkList[i], touching);
             for (const std::size_t j : touching) {
                 if (j <= i)
                     continue;
@@ -192,6 +203,8 @@ void TPlatine::SplitAtJunctions()
                     break;
             }
         }
+        if (changed)
+            index.reset();
     }
 }
 
@@ -240,8 +253,7 @@ void TPlatine::AddWireAndNormalise(TPoint p1, TPoint p2)
         QueueTouching(TWireIndex(unselected), unselected, wire);
     }
     QueueWire(wire);
-    MergeCollinear();
-    SplitAtJunctions();
+    SplitAtJunctions(MergeCollinear());
     UpdateDots();
     MarkConnectedPins();
     ClearWorkList();
@@ -260,8 +272,7 @@ void TPlatine::DetachWires()
             InvalidateObject(wire->Owner);
         }
     });
-    MergeCollinear();
-    SplitAtJunctions();
+    SplitAtJunctions(MergeCollinear());
     UpdateDots();
     UnmarkConnectedPins();
     ClearWorkList();
@@ -275,8 +286,7 @@ void TPlatine::NormaliseSelectedWires()
         QueueTouching(index, unselected, wire);
         QueueWire(wire);
     });
-    MergeCollinear();
-    SplitAtJunctions();
+    SplitAtJunctions(MergeCollinear());
     UpdateDots();
     MarkConnectedPins();
     ClearWorkList();
@@ -285,11 +295,12 @@ void TPlatine::NormaliseSelectedWires()
 void TPlatine::NormaliseAllWires()
 {
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object))
+        if (TSegment* wire = AsWire(object))
             QueueWire(wire);
-    MergeCollinear();
+    // The dots change no piece: the merging's index still serves the splitting.
+    std::shared_ptr<const TWireIndex> index = MergeCollinear();
     UpdateDots();
-    SplitAtJunctions();
+    SplitAtJunctions(std::move(index));
     MarkConnectedPins();
     ClearWorkList();
 }

@@ -3,76 +3,135 @@
 #include "engine/Segment.h"
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// A coordinate pair as one unsigned key in the order of (line, at).
+std::uint64_t LineKey(Integer line, Integer at)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(line) ^ 0x80000000u) << 32 |
+           (static_cast<std::uint32_t>(at) ^ 0x80000000u);
+}
+
+// A stable sort by a 64-bit key, 16 bits a pass, skipping the passes in
+// which every key has the same digit: a board's million end points sort in
+// a few linear passes.
+template <class T, class Key>
+void SortByKey(std::vector<T>& entries, Key key)
+{
+    if (entries.size() < 2)
+        return;
+    std::vector<T> sorted(entries.size());
+    std::vector<std::uint32_t> offsets(1 << 16);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(offsets.begin(), offsets.end(), 0);
+        for (const T& e : entries)
+            ++offsets[key(e) >> shift & 0xFFFF];
+        if (offsets[key(entries.front()) >> shift & 0xFFFF] == entries.size())
+            continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& o : offsets)
+            sum += std::exchange(o, sum);
+        for (const T& e : entries)
+            sorted[offsets[key(e) >> shift & 0xFFFF]++] = e;
+        entries.swap(sorted);
+    }
+}
+
+} // namespace
+
+template <class T>
+void TWireIndex::TByLine<T>::Index()
+{
+    for (std::size_t k = 0; k < Entries.size(); ++k)
+        if (k == 0 || Entries[k - 1].Line != Entries[k].Line)
+            Lines.push_back({Entries[k].Line, static_cast<std::uint32_t>(k)});
+    Lines.push_back({0, static_cast<std::uint32_t>(Entries.size())});
+}
+
+template <class T>
+std::span<const T> TWireIndex::TByLine<T>::Line(Integer line) const
+{
+    const auto last = Lines.end() - 1;
+    const auto it = std::lower_bound(Lines.begin(), last, line, [](const TLineStart& s, Integer v) { return s.Line < v; });
+    if (it == last || it->Line != line)
+        return {};
+    return {Entries.data() + it->First, static_cast<std::size_t>(std::next(it)->First - it->First)};
+}
 
 TWireIndex::TWireIndex(const std::vector<TSegment*>& wires) : wires_(wires)
 {
-    std::vector<std::pair<std::uint64_t, std::size_t>> ends;
-    ends.reserve(wires.size() * 2);
-    rowEnds_.reserve(wires.size() * 2);
-    columnEnds_.reserve(wires.size() * 2);
+    rowEnds_.Entries.reserve(wires.size() * 2);
+    columnEnds_.Entries.reserve(wires.size() * 2);
+    const auto vertical = static_cast<std::size_t>(
+        std::count_if(wires.begin(), wires.end(), [](const TSegment* w) { return w->IsVertical(); }));
+    rowSpans_.Entries.reserve(wires.size() - vertical);
+    columnSpans_.Entries.reserve(vertical);
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const TSegment* wire = wires[i];
+        const auto position = static_cast<std::uint32_t>(i);
         for (const TPoint p : {wire->StartPoint, wire->EndPoint}) {
-            ends.emplace_back(Key(p), i);
-            rowEnds_.push_back({p.Y, p.X, i});
-            columnEnds_.push_back({p.X, p.Y, i});
+            rowEnds_.Entries.push_back({p.Y, p.X, position});
+            columnEnds_.Entries.push_back({p.X, p.Y, position});
         }
         // The same lines as TSegment::ContainsInner.
         if (wire->IsVertical())
-            columnSpans_.push_back({wire->StartPoint.X, wire->StartPoint.Y, wire->EndPoint.Y, 0, i});
+            columnSpans_.Entries.push_back({wire->StartPoint.X, wire->StartPoint.Y, wire->EndPoint.Y, 0, position});
         else
-            rowSpans_.push_back({wire->StartPoint.Y, wire->StartPoint.X, wire->EndPoint.X, 0, i});
+            rowSpans_.Entries.push_back({wire->StartPoint.Y, wire->StartPoint.X, wire->EndPoint.X, 0, position});
     }
-    std::sort(ends.begin(), ends.end());
-    endKeys_.reserve(ends.size());
-    endPositions_.reserve(ends.size());
-    for (const auto& [key, position] : ends) {
-        endKeys_.push_back(key);
-        endPositions_.push_back(position);
-    }
-    auto byLineAt = [](const TMark& a, const TMark& b) { return a.Line != b.Line ? a.Line < b.Line : a.At < b.At; };
-    std::sort(rowEnds_.begin(), rowEnds_.end(), byLineAt);
-    std::sort(columnEnds_.begin(), columnEnds_.end(), byLineAt);
+    // Stable: the entries of one point keep their ascending positions.
+    auto byLineAt = [](const TMark& m) { return LineKey(m.Line, m.At); };
+    SortByKey(rowEnds_.Entries, byLineAt);
+    SortByKey(columnEnds_.Entries, byLineAt);
+    endPositions_.reserve(columnEnds_.Entries.size());
+    for (const TMark& m : columnEnds_.Entries)
+        endPositions_.push_back(m.Position);
+    rowEnds_.Index();
+    columnEnds_.Index();
     for (auto* spans : {&rowSpans_, &columnSpans_}) {
-        std::sort(spans->begin(), spans->end(),
-                  [](const TSpan& a, const TSpan& b) { return a.Line != b.Line ? a.Line < b.Line : a.Low < b.Low; });
-        for (std::size_t k = 0; k < spans->size(); ++k) {
-            TSpan& s = (*spans)[k];
-            const bool first = k == 0 || (*spans)[k - 1].Line != s.Line;
-            s.MaxHigh = first ? s.High : std::max((*spans)[k - 1].MaxHigh, s.High);
+        std::vector<TSpan>& entries = spans->Entries;
+        SortByKey(entries, [](const TSpan& s) { return LineKey(s.Line, s.Low); });
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            TSpan& s = entries[k];
+            const bool first = k == 0 || entries[k - 1].Line != s.Line;
+            s.MaxHigh = first ? s.High : std::max(entries[k - 1].MaxHigh, s.High);
         }
+        spans->Index();
     }
 }
 
 std::span<const std::size_t> TWireIndex::EndsAt(TPoint p) const
 {
-    const auto [first, last] = std::equal_range(endKeys_.begin(), endKeys_.end(), Key(p));
-    return {endPositions_.data() + (first - endKeys_.begin()), static_cast<std::size_t>(last - first)};
+    const std::span<const TMark> column = columnEnds_.Line(p.X);
+    const auto first =
+        std::lower_bound(column.begin(), column.end(), p.Y, [](const TMark& m, Integer v) { return m.At < v; });
+    const auto last = std::upper_bound(first, column.end(), p.Y, [](Integer v, const TMark& m) { return v < m.At; });
+    const std::size_t offset = static_cast<std::size_t>(column.data() - columnEnds_.Entries.data());
+    return {endPositions_.data() + offset + static_cast<std::size_t>(first - column.begin()),
+            static_cast<std::size_t>(last - first)};
 }
 
-void TWireIndex::MarksIn(const std::vector<TMark>& marks, Integer line, Integer low, Integer high,
+void TWireIndex::MarksIn(const TByLine<TMark>& marks, Integer line, Integer low, Integer high,
                          std::vector<std::size_t>& out)
 {
     if (high <= low)
         return;
     // The first mark of the line beyond low, then along the line while below high.
-    auto k = std::upper_bound(marks.begin(), marks.end(), std::pair(line, low), [](const auto& v, const TMark& m) {
-        return v.first != m.Line ? v.first < m.Line : v.second < m.At;
-    });
-    for (; k != marks.end() && k->Line == line && k->At < high; ++k)
+    const std::span<const TMark> entries = marks.Line(line);
+    auto k = std::upper_bound(entries.begin(), entries.end(), low, [](Integer v, const TMark& m) { return v < m.At; });
+    for (; k != entries.end() && k->At < high; ++k)
         out.push_back(k->Position);
 }
 
-void TWireIndex::SpansAround(const std::vector<TSpan>& spans, Integer line, Integer at, std::vector<std::size_t>& out)
+void TWireIndex::SpansAround(const TByLine<TSpan>& spans, Integer line, Integer at, std::vector<std::size_t>& out)
 {
     // Every span of the line that starts before `at`, walked back while one
     // of them can still reach past it.
-    const auto lineStart = std::lower_bound(spans.begin(), spans.end(), line,
-                                            [](const TSpan& s, Integer v) { return s.Line < v; });
-    auto k = std::lower_bound(lineStart, spans.end(), std::pair(line, at), [](const TSpan& s, const auto& v) {
-        return s.Line != v.first ? s.Line < v.first : s.Low < v.second;
-    });
-    while (k != lineStart) {
+    const std::span<const TSpan> entries = spans.Line(line);
+    auto k = std::lower_bound(entries.begin(), entries.end(), at, [](const TSpan& s, Integer v) { return s.Low < v; });
+    while (k != entries.begin()) {
         --k;
         if (k->MaxHigh <= at)
             break;

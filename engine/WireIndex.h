@@ -32,28 +32,40 @@ public:
 
 private:
     // Flat arrays sorted once: a project of 100,000 pieces builds them
-    // without an allocation per point or line.
+    // without an allocation per point or line. Each array sorted by line has
+    // a directory of its lines, so that a look-up searches a short list of
+    // lines and then one line's entries, not the whole array.
     struct TMark {
-        Integer Line;           // y of a row, x of a column
-        Integer At;             // coordinate along the line
-        std::size_t Position;
+        Integer Line;            // y of a row, x of a column
+        Integer At;              // coordinate along the line
+        std::uint32_t Position;
     };
     // A piece's open interval (Low, High) along its line; MaxHigh is the
     // largest High of the spans of its line up to it.
     struct TSpan {
         Integer Line;
         Integer Low, High, MaxHigh;
-        std::size_t Position;
+        std::uint32_t Position;
     };
-    static void MarksIn(const std::vector<TMark>& marks, Integer line, Integer low, Integer high,
+    struct TLineStart {
+        Integer Line;
+        std::uint32_t First;   // index of the line's first entry
+    };
+    template <class T>
+    struct TByLine {
+        std::vector<T> Entries;
+        std::vector<TLineStart> Lines;   // ascending, then a closing entry
+        void Index();
+        std::span<const T> Line(Integer line) const;
+    };
+    static void MarksIn(const TByLine<TMark>& marks, Integer line, Integer low, Integer high,
                         std::vector<std::size_t>& out);
-    static void SpansAround(const std::vector<TSpan>& spans, Integer line, Integer at, std::vector<std::size_t>& out);
+    static void SpansAround(const TByLine<TSpan>& spans, Integer line, Integer at, std::vector<std::size_t>& out);
 
     const std::vector<TSegment*>& wires_;
-    std::vector<std::uint64_t> endKeys_;       // sorted
-    std::vector<std::size_t> endPositions_;    // beside endKeys_, ascending per key
-    std::vector<TMark> rowEnds_;       // end points by y, then x
-    std::vector<TMark> columnEnds_;    // end points by x, then y
-    std::vector<TSpan> rowSpans_;      // pieces that are not vertical, by their start's y, then Low
-    std::vector<TSpan> columnSpans_;   // vertical pieces, by x, then Low
+    TByLine<TMark> rowEnds_;        // end points by y, then x
+    TByLine<TMark> columnEnds_;     // end points by x, then y, then position
+    std::vector<std::size_t> endPositions_;   // the positions of columnEnds_, in its order
+    TByLine<TSpan> rowSpans_;       // pieces that are not vertical, by their start's y, then Low
+    TByLine<TSpan> columnSpans_;    // vertical pieces, by x, then Low
 };
