@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -84,8 +86,11 @@ void BM_SlowModeStepsPerSecond(benchmark::State& state)
         TBTStepCounter::Steps = 0;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Blocking in an event loop, as the program's own loop waits between
+        // the timer's ticks (a polling loop would compete with the ticker).
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         state.counters["steps/s"] = static_cast<double>(TBTStepCounter::Steps) / seconds;
         form.SB_StopClick();
