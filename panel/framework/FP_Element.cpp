@@ -12,6 +12,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
+#include "panel/framework/WebTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -628,38 +629,9 @@ void TFP_Element::EditPanelLook()
 
 // ---- Web pages
 
-namespace {
+using namespace WebText;
 
-// The fixed texts of the pages.
-constexpr const char* H1 = "</BR><table border=\"0\" width=\"100%\" bgcolor=#CCCCCC><colgroup><col width=\"40\">"
-                           "<col width=\"100\"><col width=\"150\"></colgroup><tr>";
-constexpr const char* H2 = "<th><div align=\"left\"><FONT SIZE=\"2\"></div></th>";
-constexpr const char* H3 = "<th><div align=\"left\"><FONT SIZE=\"2\">";
-constexpr const char* H4 = "</div></th>";
-constexpr const char* H5 = "</tr></table></BR>";
-constexpr const char* H6 = "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/";
-constexpr const char* H7 = ".jpg\" Alt=\"";
-constexpr const char* H8 = "\"> ";
-constexpr const char* H10 = "HREF=\"/Details?";
-constexpr const char* H12 = "<A ";
-constexpr const char* H14 = "<area shape=\"rect\" coords=\"";
-constexpr const char* H15 = "\" ";
-constexpr const char* H16 = "alt=\"";
-constexpr const char* H17 = "\" title=\"";
-constexpr const char* H18 = "\">";
-constexpr const char* H19 = "<area shape=\"poly\" coords=\"";
-constexpr const char* H20 = "<select style=\"width:";
-constexpr const char* H21 = "px;\" name=\"Client";
-constexpr const char* H22 = ".FPL";
-constexpr const char* H23 = "<option VALUE=\"";
-constexpr const char* H24 = "\"selected>";
-constexpr const char* H25 = "</select> ";
-constexpr const char* H26 = "</BR>";
-// The picture as the add-on serves it: these bytes go into the page as they
-// are; the file itself is written with "/" below WebBaseFolder (WebTempFilePath).
-constexpr const char* H27 = "\\TempFiles\\";
-constexpr const char* H28 = ".jpg";
-constexpr const char* H30 = ".JPG";
+namespace {
 
 AnsiString Num(long long value)
 {

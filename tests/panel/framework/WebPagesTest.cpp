@@ -14,11 +14,24 @@
 
 namespace {
 
+// An element that records the browser's clicks and values and writes a
+// one-line body, so pages can be read line by line.
+class TWebTestElement : public TTestElement {
+    ZK_CLASS(TWebTestElement, TTestElement)
+public:
+    std::vector<int> Actions;
+    std::vector<AnsiString> Values;
+    void WebAction(Byte code) override { Actions.push_back(code); }
+    void WebSetValue(const AnsiString& value) override { Values.push_back(value); }
+    void WriteHtmlBody(THtmlLines& lines) override { lines.push_back("body " + ElementName()); }
+};
+
 class WebPagesTest : public PanelTest {
 protected:
     void SetUp() override
     {
         PanelTest::SetUp();
+        RegisterClass(TWebTestElement::StaticClass());
         ASSERT_TRUE(Base.isValid());
         WebBaseFolder = Base.path().toStdString() + "/";
         WebClientNumber = 7;
@@ -29,6 +42,23 @@ protected:
         auto* element = dynamic_cast<TTestElement*>(design.AddElement("TTestElement"));
         element->SetElementName(name);
         return element;
+    }
+    TWebTestElement* Web(TDesign& design, const char* name, Integer page = 0, Integer order = 0)
+    {
+        auto* element = dynamic_cast<TWebTestElement*>(design.AddElement("TWebTestElement"));
+        element->SetElementName(name);
+        element->SetFrontplattenNR(page);
+        element->WebSortOrder = order;
+        element->WebTitle = false;
+        return element;
+    }
+    // The root panel "PANEL" as the window has it before it builds a page.
+    void Publishing()
+    {
+        Root->SetElementName("PANEL");
+        Root->OnProperties = [] {};
+        WebPanelPrefix = "PANEL";
+        Root->MatchFullName("MainModul", "");
     }
     AnsiString TempFile(const AnsiString& name) const { return Base.path().toStdString() + "/TempFiles/" + name; }
 
@@ -201,4 +231,136 @@ TEST_F(WebPagesTest, PicturesAreWrittenOnlyBelowTheAddOnsFolder)
     Root->MatchFullName("MainModul", "");
     led->SaveSnapshotJpeg();
     EXPECT_EQ(WebTempFilePath("a.jpg"), "");
+}
+
+TEST_F(WebPagesTest, APageListsThePublishedElementsOfItsPageInWebSortOrder)
+{
+    Web(*Root, "C", 0, 3);
+    Web(*Root, "A", 0, 1);
+    Web(*Root, "X", 1, 0);
+    Web(*Root, "B1", 0, 2);
+    Web(*Root, "B2", 0, 2)->WebTitle = true;
+    Web(*Root, "Hidden", 0, 0)->Publish = false;
+    Web(*Root, "Y", 1, 5);
+    Root->AddElement("TRahmen");   // a decoration is never published
+    Publishing();
+
+    THtmlLines lines;
+    Root->WritePanelHtml(0, {}, lines);
+    // Equal sort numbers keep the stacking order; a title asks for a break first.
+    EXPECT_EQ(lines, (THtmlLines{"body A", "body B1", "</BR>", Title, Cell("B2"), Cell("Test"), TitleEnd, "body B2",
+                                 "body C"}));
+    lines.clear();
+    Root->WritePanelHtml(1, {}, lines);
+    EXPECT_EQ(lines, (THtmlLines{"body X", "body Y"}));
+
+    // A detail page names its element; another page's element only with a
+    // negative page.
+    lines.clear();
+    Root->WritePanelHtml(0, "MainModul.Y", lines);
+    EXPECT_TRUE(lines.empty());
+    Root->WritePanelHtml(-1, "MainModul.Y", lines);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], Cell("Y"));
+    EXPECT_EQ(lines[4], "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.Y.jpg\" Alt=\"Test\"> ");
+}
+
+TEST_F(WebPagesTest, NestedPanelsAreListedWithTheirWholeContentOnlyWhenTheyPublish)
+{
+    Web(*Root, "LED1", 0, 1);
+    auto* pump = dynamic_cast<TDesign*>(Root->AddElement("TDesign"));
+    pump->SetElementName("Makro: Pump");
+    pump->WebSortOrder = 2;
+    pump->HtmlHead = {"<i>"};
+    pump->HtmlFoot = {"</i>"};
+    auto* empty = dynamic_cast<TDesign*>(Root->AddElement("TDesign"));
+    empty->SetElementName("Makro: Empty");
+    Web(*empty, "Off")->Publish = false;
+    TWebTestElement* inner = Web(*pump, "LED2");
+    inner->SetFrontplattenNR(3);   // a nested panel lists every page of its own
+    Publishing();
+
+    const AnsiString heading = "<th><div align=\"left\"><FONT SIZE=\"2\"><FONT COLOR=#FFFFFF>";
+    const AnsiString empty33 = "<th><div align=\"left\"><FONT SIZE=\"2\"><FONT COLOR=#FFFFFF></div></th>";
+    const AnsiString head32 = "<table border=\"0\" width=\"100%\" bgcolor=#666666><colgroup><col width=\"40\">"
+                              "<col width=\"100\"><col width=\"150\"></colgroup><tr>";
+    THtmlLines lines;
+    Root->WritePanelHtml(0, {}, lines);
+    EXPECT_EQ(lines, (THtmlLines{"body LED1", "</BR></BR>", head32, empty33, heading + "MainModul.Makro: Pump</div></th>",
+                                 heading + "Makro: Pump</div></th>", "</tr></table>", "<i>", "body LED2", "</i>",
+                                 "<HR>"}));
+
+    // Running: the title hides the id; without a title no heading and no rule.
+    SimulationRunning = true;
+    lines.clear();
+    Root->WritePanelHtml(0, {}, lines);
+    EXPECT_EQ(lines, (THtmlLines{"body LED1", "</BR></BR>", head32, empty33, empty33, heading + "Makro: Pump</div></th>",
+                                 "</tr></table>", "<i>", "body LED2", "</i>", "<HR>"}));
+    pump->WebTitle = false;
+    lines.clear();
+    Root->WritePanelHtml(0, {}, lines);
+    EXPECT_EQ(lines, (THtmlLines{"body LED1", "<i>", "body LED2", "</i>"}));
+
+    // The nested element's detail page is found through its panel; the
+    // panel's own detail page adds its content. Inside the panel the page
+    // still counts.
+    lines.clear();
+    Root->WritePanelHtml(0, "MainModul.Makro: Pump.LED2", lines);
+    EXPECT_TRUE(lines.empty());
+    inner->SetFrontplattenNR(0);
+    Root->WritePanelHtml(0, "MainModul.Makro: Pump.LED2", lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.Makro  Pump.LED2.jpg\" "
+              "Alt=\"Test\"> ");
+    lines.clear();
+    Root->WritePanelHtml(0, "MainModul.Makro: Pump", lines);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "body LED2");
+    EXPECT_EQ(lines[0], head32);
+}
+
+TEST_F(WebPagesTest, ActionsReachTheElementsTheirPartsName)
+{
+    TWebTestElement* a = Web(*Root, "A");
+    TWebTestElement* b = Web(*Root, "B");
+    TWebTestElement* off = Web(*Root, "Off");
+    off->Publish = false;
+    auto* macro = dynamic_cast<TDesign*>(Root->AddElement("TDesign"));
+    macro->SetElementName("Makro: Pump");
+    TWebTestElement* inner = Web(*macro, "C");
+    Publishing();
+
+    struct TCase {
+        const char* Text;
+        int Code;
+        std::vector<int> A, B, Inner;
+        std::vector<AnsiString> ValuesA;
+    } cases[] = {
+        // The add-on's query: the part from "MainModul" on names the element.
+        {"ClientNo=7&FPLNo=0&Control=MainModul.A&Action=1", 4, {4}, {}, {}, {}},
+        {"MainModul.A&MainModul.B", 2, {2}, {2}, {}, {}},
+        {"xyz MainModul.Makro: Pump.C", 9, {}, {}, {9}, {}},
+        {"Client7.FPL0.MainModul.A=M1", 12, {}, {}, {}, {"M1"}},
+        {"MainModul.A", 12, {}, {}, {}, {""}},
+        {"MainModul.A=x=y", 12, {}, {}, {}, {"x=y"}},
+        // Unknown, unpublished, empty and letter-case-different ids reach nobody.
+        {"MainModul.Off&MainModul.Z&&=&mainmodul.A&MainModul.a", 1, {}, {}, {}, {}},
+        {"", 1, {}, {}, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        a->Actions.clear(), b->Actions.clear(), inner->Actions.clear(), a->Values.clear(), off->Actions.clear();
+        Root->DispatchWebAction(c.Text, static_cast<Byte>(c.Code));
+        EXPECT_EQ(a->Actions, c.A);
+        EXPECT_EQ(b->Actions, c.B);
+        EXPECT_EQ(inner->Actions, c.Inner);
+        EXPECT_EQ(a->Values, c.ValuesA);
+        EXPECT_TRUE(off->Actions.empty());
+    }
+
+    // A part longer than 1000 characters is cut there: the value too.
+    Root->DispatchWebAction("MainModul.A=" + AnsiString(2000, 'v'), 12);
+    ASSERT_EQ(a->Values.size(), 1u);
+    EXPECT_EQ(a->Values[0].size(), 1000u - 12u);
 }
