@@ -10,6 +10,8 @@ Integer WebClientNumber = 0;
 AnsiString WebBaseFolder;
 AnsiString WebServerPath;
 Integer WebRefreshSeconds = 5;
+Integer WebLinkPort = 31234;
+Integer WebReadTimeoutMs = 8000;
 std::vector<THotkey*> HotkeyReceivers;
 
 void ResetFrontplatteGlobals()
@@ -22,6 +24,8 @@ void ResetFrontplatteGlobals()
     WebBaseFolder.clear();
     WebServerPath.clear();
     WebRefreshSeconds = 5;
+    WebLinkPort = 31234;
+    WebReadTimeoutMs = 8000;
     HotkeyReceivers.clear();
 }
 

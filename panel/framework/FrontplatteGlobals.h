@@ -28,6 +28,10 @@ extern AnsiString WebBaseFolder;
 // The web-server add-on's executable; empty when no add-on is installed.
 extern AnsiString WebServerPath;
 extern Integer WebRefreshSeconds;
+// The add-on's port on 127.0.0.1 (tests choose a free one) and how long a
+// read of its lines waits.
+extern Integer WebLinkPort;
+extern Integer WebReadTimeoutMs;
 // The hotkeys of the hotkey receiver components, in the order they were added.
 extern std::vector<THotkey*> HotkeyReceivers;
 
