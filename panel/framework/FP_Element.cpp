@@ -706,7 +706,13 @@ void TFP_Element::SaveSnapshotJpeg()
         return;
     QImage image;
     PaintToBitmap(image);
-    SaveWebJpeg(image, path);
+    // Most elements look as they did at the last request: their file stands.
+    if (path == webPicturePath_ && image == webPicture_ && FileExists(path))
+        return;
+    if (SaveWebJpeg(image, path)) {
+        webPicture_ = image;
+        webPicturePath_ = path;
+    }
 }
 
 AnsiString TFP_Element::WebQuery(Integer action) const

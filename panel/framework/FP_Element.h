@@ -9,6 +9,7 @@
 #include "engine/PanelInterfaces.h"
 #include "platform/ClassRegistry.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -216,6 +217,9 @@ private:
     bool transparent_ = false;
     TColor color_;
     TIOBauteil* linked_ = nullptr;
+    // The picture last written for the web and its file.
+    QImage webPicture_;
+    AnsiString webPicturePath_;
 };
 
 // The path of a file in the web-server add-on's "TempFiles" folder below
