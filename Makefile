@@ -37,13 +37,13 @@ sanitize: deps
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The tests of the threaded serial parts built with ThreadSanitizer: serial
+# The tests of the threaded parts built with ThreadSanitizer: serial
 # lines, serial-port objects, the multimedia timer, serial devices and the COM
-# components (test suites named to match TSAN_TESTS).
-TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D
+# components, the front panel's web link (test suites named to match TSAN_TESTS).
+TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D|WebLink
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_platform
+	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_platform test_panel_framework
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/common/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'

@@ -139,6 +139,11 @@ public:
     virtual void Lschen1Click() {}
     virtual Integer WebMode() const { return 0; }
     virtual void SetWebMode(Integer) {}
+    // The link to the web-server add-on: started at a run's start, by the
+    // main window's 10-second retry and after deletions; stopped before
+    // deletions and at the program's end.
+    virtual void StartWebLink() {}
+    virtual void StopWebLink() {}
     // Switches a design and its nested designs between editing and operating.
     virtual void ApplyEditing(bool, IDesign*) {}
 

@@ -59,6 +59,16 @@ void InstallShellHooks(TForm1& form)
         else
             form.StopRequest();
     };
+    // The board stops the web link while it deletes (the link's pages read
+    // the elements) and starts it again afterwards.
+    ShellHooks.PanelWebLink.Stop = [&form] {
+        if (form.Frontplatte)
+            form.Frontplatte->StopWebLink();
+    };
+    ShellHooks.PanelWebLink.Start = [&form] {
+        if (form.Frontplatte)
+            form.Frontplatte->StartWebLink();
+    };
     ShellHooks.TakeSnapshot = [&form] {
         if (form.CurrentBoard)
             form.CurrentBoard->TakeSnapshot();

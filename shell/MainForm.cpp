@@ -212,6 +212,11 @@ void TForm1::CreateControls()
     CloseTimer->setObjectName("CloseTimer");
     CloseTimer->setInterval(1000);
     connect(CloseTimer, &QTimer::timeout, this, &TForm1::CloseTimerTimer);
+    Timer10Sec = new QTimer(this);
+    Timer10Sec->setObjectName("Timer10Sec");
+    Timer10Sec->setInterval(10000);
+    connect(Timer10Sec, &QTimer::timeout, this, &TForm1::Timer10SecTimer);
+    Timer10Sec->start();
 
     // Both simulation timers deliver their ticks on this thread.
     SimTimer = new TUCLHiTimer(this, 1);
@@ -489,12 +494,21 @@ void TForm1::closeEvent(QCloseEvent* event)
     }
 }
 
+void TForm1::Timer10SecTimer()
+{
+    if (Frontplatte && !Frontplatte->WebServerRunning() && Frontplatte->WebMode() != 0 &&
+        (Frontplatte->WebMode() == 2 || SimulationRunning))
+        Frontplatte->StartWebLink();
+}
+
 bool TForm1::FormCloseQuery()
 {
     // While a close is pending the timer repeats it, with the save prompt;
     // a further request must not skip that prompt.
     if (CloseTimer->isActive())
         return false;
+    if (Frontplatte)
+        Frontplatte->StopWebLink();
     // A run, or a start or a step still on the stack, is stopped first; the
     // close comes back a second later, when nothing of it uses the project.
     if (SimulationRunning || runDepth_ > 0) {

@@ -87,6 +87,10 @@ public:
     void CloseRequest();
     void CloseTimerTimer();
     QTimer* CloseTimer = nullptr;
+    // Every 10 seconds: a lost or never made web-server link is started
+    // again while publishing applies.
+    void Timer10SecTimer();
+    QTimer* Timer10Sec = nullptr;
 
     // Every component and device class, for creation by its stored name.
     static void RegisterComponentClasses();

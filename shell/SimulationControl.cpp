@@ -147,6 +147,7 @@ void TForm1::StartSimulation()
             CurrentDesign->RefreshTransparency(nullptr);
             if (QWidget* panel = Frontplatte->Window())
                 panel->repaint();
+            Frontplatte->StartWebLink();
         } catch (const std::exception& error) {
             AbortSimulation(error);
             return;

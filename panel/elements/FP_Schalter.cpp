@@ -393,10 +393,18 @@ void TSchalter::HotkeyReleased(THotkey* hotkey)
         Release();
 }
 
-void TSchalter::WebAction(Integer code)
+void TSchalter::WriteHtmlBody(THtmlLines& lines)
 {
-    if (code != 2)
+    SaveSnapshotJpeg();
+    lines.push_back(HtmlImageLink("/TempFiles/" + WebPictureName() + ".jpg", Hint(), 2));
+}
+
+void TSchalter::WebAction(Byte code)
+{
+    if (code != 2) {
+        TFP_Element::WebAction(code);
         return;
+    }
     if (taster_) {
         SetEingeschaltet(true);
         // 0 means no press: a tick count of 0 is taken as 1.

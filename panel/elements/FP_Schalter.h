@@ -69,8 +69,11 @@ public:
     void Release();   // ... went up
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    // Web: code 2 presses (a push button stays on until read after 250 ms).
-    void WebAction(Integer code);
+    // Web: code 2 presses (a push button stays on until read after 250 ms);
+    // other codes are the base's.
+    void WebAction(Byte code) override;
+    // The picture, linked to action 2.
+    void WriteHtmlBody(THtmlLines& lines) override;
 
     // ---- Element
     void Paint(TCanvas& canvas) override;

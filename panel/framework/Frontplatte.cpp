@@ -16,6 +16,7 @@
 #include "panel/framework/HintBox.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/PreviewDlg.h"
+#include "panel/framework/WebThread.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
@@ -166,6 +167,7 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window)
 
 TFrontplatte::~TFrontplatte()
 {
+    StopWebLink();
     qApp->removeEventFilter(this);
     // The elements go before the controls they may be parked in.
     Shown = nullptr;
@@ -1174,13 +1176,6 @@ void TFrontplatte::LoadIcon(const AnsiString& path)
     }
     setWindowIcon(QApplication::windowIcon());
     IconFile.clear();
-}
-
-void TFrontplatte::SetWebMode(Integer mode)
-{
-    // Publishing runs through the web-server add-on, which this program does
-    // not start; the mode is kept for the project file.
-    WebModeValue = mode;
 }
 
 // ---- Property dialog

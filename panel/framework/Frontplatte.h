@@ -31,6 +31,8 @@ class QToolButton;
 class TCustomIniFile;
 class THintBox;
 class TPreviewDlg;
+class TWebThread;
+struct TWebRequest;
 
 // The window's frame as the project's options choose it.
 enum class TPanelBorder { None, Single, Sizeable, ToolWindow, SizeToolWin };
@@ -175,8 +177,21 @@ public:
     void CopyBtnClick() override;
     void Lschen1Click() override;
     Integer WebMode() const override { return WebModeValue; }
+    // 0 stops the link, 1 runs it in run mode only, 2 always.
     void SetWebMode(Integer mode) override;
     void ApplyEditing(bool editing, IDesign* design) override;
+
+    // ---- The web-server add-on link
+    // Connects to the add-on and serves it while the web mode is not 0 (the
+    // add-on is started when nothing takes the connection); stops the link.
+    void StartWebLink() override;
+    void StopWebLink() override;
+    bool WebServerRunning() const override;
+    // The page header and the published elements of a page, or one
+    // element's detail page, as the add-on asks for them.
+    void BuildWebPage(Integer page, const AnsiString& detailId, THtmlLines& lines);
+    void WriteWebPageHeader(Integer page, THtmlLines& lines);
+    std::unique_ptr<TWebThread> WebThread;
 
     // ---- IPanelHintWindow
     void ShowHintText(const AnsiString* text) override;
@@ -272,6 +287,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The answer to a request of the link's worker.
+    std::vector<AnsiString> AnswerWebRequest(const TWebRequest& request);
+    // The icon picture named after the client number, and the help file's
+    // copy, in the add-on's TempFiles folder.
+    void WriteWebIcon();
+    // Web ids follow the current names (pages and actions use the same).
+    void RefreshWebNames();
+    void CopyHelpForWeb();
     void CreateControls();
     void ReadBlock(TStream& stream, TReader& reader, Byte version);
     void TranslateCaptions();

@@ -1,0 +1,217 @@
+// The front-panel window's link to the web-server add-on: when it runs (the
+// web mode), the pages it builds for the add-on and what it does with the
+// add-on's requests. Everything here runs on the main thread; the link's
+// worker only moves lines (WebThread.h).
+#include "panel/framework/Frontplatte.h"
+
+#include "engine/Globals.h"
+#include "engine/Publics.h"
+#include "panel/framework/FrontplatteGlobals.h"
+#include "panel/framework/PanelGlobals.h"
+#include "panel/framework/WebThread.h"
+#include "platform/AnsiText.h"
+#include "platform/Paths.h"
+#include "platform/SafeSave.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTabBar>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+// The add-on's start file in its shared data folder, and its program below
+// this program's folder.
+constexpr const char* WebAddOnShortcutName = "ZentrikaWebServer.desktop";
+constexpr const char* WebAddOnRelativePath = "WebServer/zentrika-webserver";
+// How long the window waits for the add-on to take the connection.
+constexpr int ConnectTimeoutMs = 1000;
+
+// Opens a program or start file as the desktop does.
+void OpenWithShell(const AnsiString& path)
+{
+    const QString file = QtFileName(ResolvePath(path));
+    if (QFileInfo(file).isExecutable())
+        QProcess::startDetached(file, {});
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+} // namespace
+
+void TFrontplatte::SetWebMode(Integer mode)
+{
+    WebModeValue = mode;
+    if (mode == 0 || (mode == 1 && !RunMode))
+        StopWebLink();
+    else if (mode == 1 || mode == 2)
+        StartWebLink();
+}
+
+bool TFrontplatte::WebServerRunning() const
+{
+    return WebThread && WebThread->Connected();
+}
+
+void TFrontplatte::StartWebLink()
+{
+    try {
+        if (WebModeValue == 0 || WebServerRunning())
+            return;
+        StopWebLink();
+        const int socket = ConnectWebPort(WebLinkPort, ConnectTimeoutMs);
+        if (socket >= 0) {
+            WebThread = std::make_unique<TWebThread>(
+                socket, this, [this](const TWebRequest& request) { return AnswerWebRequest(request); });
+            return;
+        }
+        // Nothing takes the connection: the add-on does not run (there is
+        // no window of its class to look for here). It is started when it
+        // is installed; the main window's 10-second timer connects later.
+        if (WebServerPath.empty())
+            return;
+        if (const AnsiString shortcut = AddOnDataFolder() + WebAddOnShortcutName; FileExists(shortcut))
+            WebServerPath = shortcut;
+        if (FileExists(WebServerPath)) {
+            OpenWithShell(WebServerPath);
+        } else if (const AnsiString installed = ProgramFolder() + WebAddOnRelativePath; FileExists(installed)) {
+            WebServerPath = installed;
+            OpenWithShell(WebServerPath);
+        }
+    } catch (...) {
+        // The add-on is optional: the next timer tick tries again.
+    }
+}
+
+void TFrontplatte::StopWebLink()
+{
+    try {
+        if (WebThread)
+            WebThread->Stop();
+        WebThread.reset();
+    } catch (...) {
+    }
+}
+
+std::vector<AnsiString> TFrontplatte::AnswerWebRequest(const TWebRequest& request)
+{
+    std::vector<AnsiString> lines;
+    switch (request.Kind) {
+    case TWebRequest::Name:
+        WebBaseFolder = request.First;
+        lines = {WindowCaption(), std::to_string(WebClientNumber)};
+        break;
+    case TWebRequest::ClientNumber:
+        if (const std::optional<Integer> number = WebNumber(request.First))
+            WebClientNumber = *number;
+        WriteWebIcon();
+        if (ShowHelpBtn)
+            CopyHelpForWeb();
+        break;
+    case TWebRequest::Page:
+        // A page number that is no number answers an empty page: the add-on
+        // still gets its line count.
+        if (const std::optional<Integer> page = WebNumber(request.First)) {
+            if (request.Second.empty())
+                TWebThread::AddHtmlHead(lines, request.AfterAction, WebRefreshSeconds);
+            BuildWebPage(*page, request.Second, lines);
+        }
+        break;
+    case TWebRequest::Action:
+        // Codes are bytes; anything else is no action of an element.
+        if (const std::optional<Integer> code = WebNumber(request.Second); code && *code >= 0 && *code <= 255) {
+            RefreshWebNames();
+            Root->DispatchWebAction(request.First, static_cast<Byte>(*code));
+        }
+        break;
+    case TWebRequest::ShutDown:
+        StopWebLink();
+        break;
+    }
+    return lines;
+}
+
+void TFrontplatte::WriteWebIcon()
+{
+    const AnsiString path = WebTempFilePath(std::to_string(WebClientNumber) + ".JPG");
+    if (path.empty())
+        return;
+    // The window's icon falls back to the program's.
+    const QIcon icon = windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    const QSize size = sizes.isEmpty() ? QSize(32, 32) : sizes.first();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        icon.paint(&painter, image.rect());
+    }
+    SaveWebJpeg(image, path);
+}
+
+void TFrontplatte::CopyHelpForWeb()
+{
+    const AnsiString name = ExtractFileName(UnixPathName(HelpFile));
+    if (!name.empty() && FileExists(ProgramFolder() + name))
+        HelpFile = ProgramFolder() + name;
+    if (HelpFile.empty() || !FileExists(HelpFile))
+        return;
+    const AnsiString target = WebTempFilePath(name);
+    if (target.empty() || FileExists(target))
+        return;
+    const QByteArray targetName = QFile::encodeName(QtFileName(target));
+    const QByteArray temporary = TemporaryNameBeside(targetName);
+    if (!QFile::copy(QtFileName(ResolvePath(HelpFile)), QFile::decodeName(temporary)) ||
+        std::rename(temporary.constData(), targetName.constData()) != 0)
+        QFile::remove(QFile::decodeName(temporary));
+}
+
+void TFrontplatte::RefreshWebNames()
+{
+    WebPanelPrefix = Root->ElementName();
+    Root->MatchFullName("MainModul", {});
+}
+
+void TFrontplatte::BuildWebPage(Integer page, const AnsiString& detailId, THtmlLines& lines)
+{
+    if (WebModeValue == 0)
+        return;
+    RefreshWebNames();
+    WriteWebPageHeader(page, lines);
+    Root->WritePanelHtml(page, detailId, lines);
+}
+
+void TFrontplatte::WriteWebPageHeader(Integer page, THtmlLines& lines)
+{
+    if (WebModeValue == 0)
+        return;
+    const AnsiString caption = WindowCaption();
+    const int tabs = TabControl1->count();
+    lines.push_back("<BASEFONT SIZE=\"2\">");
+    lines.push_back("<BODY BGCOLOR=" +
+                    ColorToHtml(Root->BackgroundFollowsPanel ? PanelDefaultColor : Root->HintergrundFarbe) + ">");
+    AnsiString title = caption;
+    if (tabs > 1 && page >= 0 && page < tabs)
+        title += " - " + QStringToAnsi(TabControl1->tabText(page));
+    lines.push_back("<TITLE>" + title + "</TITLE>");
+    lines.push_back("<FONT Size=\"5\">" + caption + "</FONT></BR></BR>");
+    if (tabs > 1) {
+        lines.push_back(" | ");
+        for (int i = 0; i < tabs; ++i) {
+            lines.push_back(i == page ? "<span style=\"font-weight:bold\">" : "<span style=\"font-weight:normal\">");
+            lines.push_back("<A HREF=\"/Front?ClientNo=" + std::to_string(WebClientNumber) +
+                            "&FPLNo=" + std::to_string(i) + "\">" + QStringToAnsi(TabControl1->tabText(i)) + "</A>");
+            lines.push_back("</span> | ");
+        }
+    }
+    if (ShowHelpBtn)
+        lines.push_back("<a href=\"\\TempFiles\\" + ExtractFileName(UnixPathName(HelpFile)) + "\">Help</a>");
+    lines.push_back("</BR>");
+}

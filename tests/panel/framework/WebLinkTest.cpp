@@ -1,0 +1,348 @@
+// The front-panel window's link to the web-server add-on, against a peer of
+// ours that speaks the add-on's side on 127.0.0.1: the web modes, the name
+// exchange, pages, actions, the add-on's shut-down, lost connections, and
+// whatever bad input an add-on could send.
+#include "panel/framework/Frontplatte.h"
+
+#include "engine/Globals.h"
+#include "panel/framework/FrontplatteGlobals.h"
+#include "panel/framework/PanelClasses.h"
+#include "panel/framework/PanelGlobals.h"
+#include "panel/framework/WebThread.h"
+#include "platform/Paths.h"
+#include "support/WebAddOnPeer.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An element that records the actions and values that reach it.
+class TWebLinkElement : public TFP_Element {
+    ZK_CLASS(TWebLinkElement, TFP_Element)
+public:
+    std::vector<int> Actions;
+    std::vector<AnsiString> Values;
+    void WebAction(Byte code) override { Actions.push_back(code); }
+    void WebSetValue(const AnsiString& value) override { Values.push_back(value); }
+    void WriteHtmlBody(THtmlLines& lines) override { lines.push_back("body " + ElementName()); }
+};
+
+class WebLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program_.isValid() && base_.isValid());
+        SetProgramFolder(program_.path().toStdString() + "/");
+        ResetGlobals();
+        RegisterPanelClasses();
+        RegisterClass(TWebLinkElement::StaticClass());
+        WebLinkPort = Peer.Port();
+        ASSERT_GT(WebLinkPort, 0);
+        Panel = std::make_unique<TFrontplatte>();
+        Panel->ResetToNewProject();
+        Panel->setWindowTitle("Anlage");
+    }
+    void TearDown() override
+    {
+        Panel.reset();
+        SetProgramFolder("");
+        ResetGlobals();
+    }
+    TWebLinkElement* Add(const char* name, Integer page = 0)
+    {
+        auto* element = static_cast<TWebLinkElement*>(Panel->Root->AddElement("TWebLinkElement"));
+        element->SetElementName(name);
+        element->SetFrontplattenNR(page);
+        element->WebTitle = false;
+        return element;
+    }
+    // The link running and the peer connected.
+    void Connect()
+    {
+        Panel->SetWebMode(2);
+        ASSERT_TRUE(Peer.Accept());
+    }
+    // A name exchange that gives the add-on's folder and a client number.
+    void Name(const AnsiString& number = "7")
+    {
+        ASSERT_TRUE(Peer.SendLine("Name?"));
+        ASSERT_TRUE(Peer.SendLine(Base()));
+        EXPECT_EQ(Peer.ReadLine(), AnsiString("Anlage"));
+        Peer.ReadLine();
+        ASSERT_TRUE(Peer.SendLine(number));
+    }
+    AnsiString Base() const { return base_.path().toStdString() + "/"; }
+    bool Serving() const { return Panel->WebServerRunning(); }
+
+    QTemporaryDir program_;
+    QTemporaryDir base_;
+    TWebAddOnPeer Peer;
+    std::unique_ptr<TFrontplatte> Panel;
+};
+
+std::vector<AnsiString> Head(const char* refresh)
+{
+    std::vector<AnsiString> lines{"<head>"};
+    if (*refresh)
+        lines.emplace_back(refresh);
+    for (const char* line : {"<meta http-equiv=\"cache-control\" content=\"no-cache\">", "<script type=\"text/JavaScript\">",
+                             "function detectScrollbar()",
+                             "{if (navigator.appName == \"Microsoft Internet Explorer\") {window.name=document.body.scrollTop;}",
+                             "else {window.name=window.pageYOffset;}}", "function doScroll()",
+                             "{if (window.name) window.scrollTo(0, window.name);}</script></head>",
+                             "<body onload=\"doScroll()\" onunload=\"detectScrollbar()\">"})
+        lines.emplace_back(line);
+    return lines;
+}
+
+std::vector<AnsiString> Join(std::vector<AnsiString> a, const std::vector<AnsiString>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST_F(WebLinkTest, TheWebModeSaysWhenTheLinkRuns)
+{
+    Panel->SetWebMode(0);
+    EXPECT_FALSE(Peer.Accept(300));
+    // Only while running: not in edit mode, then with run mode.
+    Panel->SetWebMode(1);
+    EXPECT_FALSE(Peer.Accept(300));
+    Panel->SetRunMode(true);
+    Panel->SetWebMode(1);
+    ASSERT_TRUE(Peer.Accept());
+    EXPECT_TRUE(Serving());
+    // Starting again while connected keeps the connection.
+    Panel->StartWebLink();
+    EXPECT_FALSE(Peer.ClosedByProgram(200));
+    Panel->SetRunMode(false);
+    Panel->SetWebMode(1);
+    EXPECT_TRUE(Peer.ClosedByProgram());
+    EXPECT_FALSE(Serving());
+    // Always: in edit mode too; 0 stops it.
+    Panel->SetWebMode(2);
+    ASSERT_TRUE(Peer.Accept());
+    Panel->SetWebMode(0);
+    EXPECT_TRUE(Peer.ClosedByProgram());
+    // With nothing listening the window just goes on.
+    WebLinkPort = 1;
+    Panel->SetWebMode(2);
+    EXPECT_FALSE(Serving());
+}
+
+TEST_F(WebLinkTest, TheNameExchangeGivesFolderCaptionAndClientNumberAndWritesIconAndHelp)
+{
+    const AnsiString help = ProgramFolder() + "Hilfe.txt";
+    QFile file(QString::fromStdString(help));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("help");
+    file.close();
+    Panel->ShowHelpBtn = true;
+    Panel->HelpFile = "C:\\Irgendwo\\Hilfe.txt";   // found in the program folder
+    WebClientNumber = 3;
+    Connect();
+    ASSERT_TRUE(Peer.SendLine("Name?"));
+    ASSERT_TRUE(Peer.SendLine(Base()));
+    EXPECT_EQ(Peer.ReadLine(), AnsiString("Anlage"));
+    EXPECT_EQ(Peer.ReadLine(), AnsiString("3"));
+    ASSERT_TRUE(Peer.SendLine(""));   // empty lines before the number are skipped
+    ASSERT_TRUE(Peer.SendLine("42"));
+    const AnsiString icon = Base() + "TempFiles/42.JPG";
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileExists(icon); }));
+    EXPECT_FALSE(QImage(QString::fromStdString(icon)).isNull());
+    EXPECT_EQ(WebClientNumber, 42);
+    EXPECT_EQ(WebBaseFolder, Base());
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileExists(Base() + "TempFiles/Hilfe.txt"); }));
+    EXPECT_EQ(Panel->HelpFile, help);
+
+    // An existing copy is kept; a number that is no number keeps the old one.
+    QFile copy(QString::fromStdString(Base() + "TempFiles/Hilfe.txt"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("mine");
+    copy.close();
+    Name("zwölf");
+    const auto page = Peer.RequestPage("0");   // answered after the exchange
+    ASSERT_TRUE(page);
+    EXPECT_EQ(WebClientNumber, 42);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "mine");
+}
+
+TEST_F(WebLinkTest, PagesCarryHeadHeaderAndTheElementsOfTheirPage)
+{
+    Add("A", 0);
+    Add("B", 1);
+    Panel->TabControl1->setTabText(0, "Eins");
+    Panel->TabControl1->addTab("Zwei");
+    Panel->ShowHelpBtn = true;
+    Panel->HelpFile = "/x/Hilfe.chm";
+    PanelDefaultColor = 0x112233;
+    Connect();
+    Name();
+
+    const std::vector<AnsiString> header{
+        "<BASEFONT SIZE=\"2\">",
+        "<BODY BGCOLOR=#332211>",
+        "<TITLE>Anlage - Zwei</TITLE>",
+        "<FONT Size=\"5\">Anlage</FONT></BR></BR>",
+        " | ",
+        "<span style=\"font-weight:normal\">",
+        "<A HREF=\"/Front?ClientNo=7&FPLNo=0\">Eins</A>",
+        "</span> | ",
+        "<span style=\"font-weight:bold\">",
+        "<A HREF=\"/Front?ClientNo=7&FPLNo=1\">Zwei</A>",
+        "</span> | ",
+        "<a href=\"\\TempFiles\\Hilfe.chm\">Help</a>",
+        "</BR>",
+    };
+    const auto page = Peer.RequestPage("1");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(*page, Join(Join(Head("<head><meta http-equiv=\"refresh\" content=\"5\">"), header), {"body B"}));
+
+    // A detail page has no head; after an action the next head refreshes in
+    // 5 seconds, the one after it as configured (0: no refresh line).
+    WebRefreshSeconds = 0;
+    const auto detail = Peer.RequestPage("1", "MainModul.B");
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->size(), header.size() + 5);
+    EXPECT_EQ((*detail)[header.size() + 4],
+              "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.B.jpg\" Alt=\"\"> ");
+    ASSERT_TRUE(Peer.SendLine("Action!") && Peer.SendLine("MainModul.Q") && Peer.SendLine("1"));
+    EXPECT_EQ(Peer.RequestPage("1", "MainModul.B")->size(), detail->size());
+    EXPECT_EQ(Peer.RequestPage("0")->size(), Head("x").size() + header.size() + 1);
+    EXPECT_EQ(Peer.RequestPage("0")->front(), "<head>");
+    EXPECT_EQ(Peer.RequestPage("0")->size(), Head("").size() + header.size() + 1);
+}
+
+TEST_F(WebLinkTest, ActionsAreDecodedAndReachTheirElements)
+{
+    TWebLinkElement* pump = Add("Pump 1");
+    TWebLinkElement* a = Add("A");
+    Connect();
+    struct TCase {
+        const char* Text;
+        const char* Code;
+        std::vector<int> Pump, A;
+        std::vector<AnsiString> Values;
+    } cases[] = {
+        {"ClientNo=7&FPLNo=0&Control=MainModul.Pump+1&Action=2", "2", {2}, {}, {}},
+        {"Control=MainModul.%41&x", "5", {}, {5}, {}},
+        {"Client7.FPL0.MainModul.Pump%201=50%25", "12", {}, {}, {"50%"}},
+        // Codes that are no byte, no number, or unknown names: nothing.
+        {"MainModul.A", "256", {}, {}, {}},
+        {"MainModul.A", "-1", {}, {}, {}},
+        {"MainModul.A", "zwei", {}, {}, {}},
+        {"MainModul.Z%zz%4", "1", {}, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        pump->Actions.clear(), a->Actions.clear(), pump->Values.clear();
+        ASSERT_TRUE(Peer.SendLine("Action!") && Peer.SendLine(c.Text) && Peer.SendLine(c.Code));
+        ASSERT_TRUE(Peer.RequestPage("0"));   // the action is done before the page
+        EXPECT_EQ(pump->Actions, c.Pump);
+        EXPECT_EQ(a->Actions, c.A);
+        EXPECT_EQ(pump->Values, c.Values);
+    }
+}
+
+TEST_F(WebLinkTest, ShutDownAndLostConnectionsEndTheLinkUntilTheNextStart)
+{
+    Connect();
+    ASSERT_TRUE(Peer.SendLine("ShutDown!"));
+    EXPECT_TRUE(Peer.ClosedByProgram());
+    EXPECT_TRUE(TWebAddOnPeer::WaitFor([&] { return !Serving(); }));
+    EXPECT_EQ(Panel->WebThread, nullptr);
+
+    // The main window's retry connects again; a peer that goes mid-line
+    // ends the link until the next retry.
+    Panel->StartWebLink();
+    ASSERT_TRUE(Peer.Accept());
+    ASSERT_TRUE(Peer.Send("FPL="));
+    Peer.Disconnect();
+    EXPECT_TRUE(TWebAddOnPeer::WaitFor([&] { return !Serving(); }));
+    Panel->StartWebLink();
+    ASSERT_TRUE(Peer.Accept());
+    EXPECT_TRUE(Peer.RequestPage("0"));
+}
+
+TEST_F(WebLinkTest, BadInputIsSurvivedAndTheLinkKeepsServing)
+{
+    TWebLinkElement* a = Add("A");
+    WebReadTimeoutMs = 300;
+    Connect();
+    // Long lines are split, any bytes are lines, unknown commands ignored.
+    ASSERT_TRUE(Peer.Send(AnsiString(250000, 'x') + "\n"));
+    ASSERT_TRUE(Peer.Send(AnsiString("\0\xff\x80\r\r\n", 6) + "FPL\n" + "name?\r\n" + "Action!!\n"));
+    // Page numbers that are no numbers answer an empty page.
+    for (const char* page : {"abc", "99999999999999999999", "", " 1", "1 "})
+        EXPECT_EQ(Peer.RequestPage(page), std::vector<AnsiString>{}) << page;
+    // An action whose text never comes: the read times out into an empty text.
+    ASSERT_TRUE(Peer.SendLine("Action!"));
+    QThread::msleep(400);
+    ASSERT_TRUE(Peer.SendLine("1"));
+    // A detail id that never comes: the whole page.
+    ASSERT_TRUE(Peer.SendLine("FPL=0"));
+    const auto count = Peer.ReadLine();
+    ASSERT_TRUE(count);
+    EXPECT_GT(std::stoi(*count), 10);
+    for (int i = std::stoi(*count); i > 0; --i)
+        Peer.ReadLine();
+    Peer.SendLine("OK");
+    EXPECT_TRUE(a->Actions.empty());
+    ASSERT_TRUE(Peer.SendLine("Action!") && Peer.SendLine("MainModul.A") && Peer.SendLine("1"));
+    ASSERT_TRUE(Peer.RequestPage("0"));
+    EXPECT_EQ(a->Actions, std::vector<int>{1});
+}
+
+TEST_F(WebLinkTest, StoppingNeverWaitsForAWorkerThatWaitsForTheMainThread)
+{
+    Add("A");
+    Connect();
+    // The worker asks for a page and waits for the main thread, which stops
+    // the link instead of answering.
+    ASSERT_TRUE(Peer.SendLine("FPL=0") && Peer.SendLine(""));
+    QThread::msleep(200);
+    Panel->StopWebLink();
+    EXPECT_FALSE(Serving());
+    EXPECT_TRUE(Peer.ClosedByProgram());
+    // A stall in the middle of a line, and a window closed while connected.
+    Panel->StartWebLink();
+    ASSERT_TRUE(Peer.Accept());
+    ASSERT_TRUE(Peer.Send("FPL=0"));
+    Panel.reset();
+    EXPECT_TRUE(Peer.ClosedByProgram());
+}
+
+TEST(WebLineBufferTest, LinesEndAtLineFeedsAndLongOnesAreSplit)
+{
+    TWebLineBuffer buffer;
+    buffer.Append("ab\r\ncd\n\r\n\re", 11);
+    EXPECT_EQ(buffer.TakeLine(), AnsiString("ab"));
+    EXPECT_EQ(buffer.TakeLine(), AnsiString("cd"));
+    EXPECT_EQ(buffer.TakeLine(), AnsiString(""));
+    EXPECT_EQ(buffer.TakeLine(), std::nullopt);
+    buffer.Append("f\n", 2);
+    EXPECT_EQ(buffer.TakeLine(), AnsiString("\ref"));
+    const AnsiString big(TWebLineBuffer::MaxLine * 2 + 5, 'z');
+    buffer.Append(big.data(), big.size());
+    EXPECT_EQ(buffer.TakeLine()->size(), TWebLineBuffer::MaxLine);
+    EXPECT_EQ(buffer.TakeLine()->size(), TWebLineBuffer::MaxLine);
+    EXPECT_EQ(buffer.TakeLine(), std::nullopt);
+    buffer.Append("\n", 1);
+    EXPECT_EQ(buffer.TakeLine(), AnsiString(5, 'z'));
+
+    EXPECT_EQ(DecodeWebAction("a+b%41%4a%zz%4%"), "a bAJ%zz%4%");
+    EXPECT_EQ(DecodeWebAction("%2B+%00"), AnsiString("+ \0", 3));
+    EXPECT_EQ(WebNumber("-12"), -12);
+    EXPECT_EQ(WebNumber("+7"), 7);
+    EXPECT_EQ(WebNumber("2147483648"), std::nullopt);
+    EXPECT_EQ(WebNumber("1e3"), std::nullopt);
+    EXPECT_EQ(WebNumber(""), std::nullopt);
+}

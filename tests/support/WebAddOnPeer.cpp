@@ -1,0 +1,126 @@
+#include "support/WebAddOnPeer.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TWebAddOnPeer::TWebAddOnPeer()
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    port_ = ntohs(address.sin_port);
+}
+
+TWebAddOnPeer::~TWebAddOnPeer()
+{
+    Disconnect();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+void TWebAddOnPeer::ProcessEventsFor(int ms)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+bool TWebAddOnPeer::Accept(int timeoutMs)
+{
+    Disconnect();
+    return WaitFor(
+        [this] {
+            connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            return connection_ >= 0;
+        },
+        timeoutMs);
+}
+
+bool TWebAddOnPeer::Send(const AnsiString& bytes)
+{
+    std::size_t sent = 0;
+    WaitFor(
+        [&] {
+            const ssize_t n = ::send(connection_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+            return sent == bytes.size() || (n < 0 && errno != EAGAIN);
+        });
+    return sent == bytes.size();
+}
+
+std::optional<AnsiString> TWebAddOnPeer::ReadLine(int timeoutMs)
+{
+    bool closed = false;
+    std::size_t end = AnsiString::npos;
+    WaitFor(
+        [&] {
+            end = received_.find("\r\n");
+            if (end != AnsiString::npos)
+                return true;
+            char data[65536];
+            const ssize_t n = ::recv(connection_, data, sizeof data, 0);
+            if (n > 0)
+                received_.append(data, static_cast<std::size_t>(n));
+            closed = n == 0 || (n < 0 && errno != EAGAIN);
+            end = received_.find("\r\n");
+            return end != AnsiString::npos || closed;
+        },
+        timeoutMs);
+    if (end == AnsiString::npos)
+        return std::nullopt;
+    AnsiString line = received_.substr(0, end);
+    received_.erase(0, end + 2);
+    return line;
+}
+
+bool TWebAddOnPeer::ClosedByProgram(int timeoutMs)
+{
+    return WaitFor(
+        [this] {
+            char data[4096];
+            const ssize_t n = ::recv(connection_, data, sizeof data, 0);
+            if (n > 0)
+                received_.append(data, static_cast<std::size_t>(n));
+            return n == 0 || (n < 0 && errno != EAGAIN);
+        },
+        timeoutMs);
+}
+
+std::optional<std::vector<AnsiString>> TWebAddOnPeer::RequestPage(const AnsiString& page, const AnsiString& detailId)
+{
+    if (!SendLine("FPL=" + page) || !SendLine(detailId))
+        return std::nullopt;
+    const std::optional<AnsiString> count = ReadLine();
+    if (!count)
+        return std::nullopt;
+    std::vector<AnsiString> lines;
+    for (int i = 0, n = std::stoi(*count); i < n; ++i) {
+        std::optional<AnsiString> line = ReadLine();
+        if (!line)
+            return std::nullopt;
+        lines.push_back(*line);
+    }
+    SendLine("OK");
+    return lines;
+}
+
+void TWebAddOnPeer::Disconnect()
+{
+    if (connection_ >= 0)
+        ::close(connection_);
+    connection_ = -1;
+    received_.clear();
+}
