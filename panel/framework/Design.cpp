@@ -6,6 +6,7 @@
 #include "engine/ShellHooks.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
+#include "panel/framework/WebTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -912,6 +913,92 @@ bool TDesign::GetPublish() const
 {
     return OnProperties != nullptr ||
            std::any_of(Elements.begin(), Elements.end(), [](const TFP_Element* e) { return e->GetPublish(); });
+}
+
+// ---- Web pages
+
+void TDesign::WriteHtmlTitle(THtmlLines& lines)
+{
+    using namespace WebText;
+    if (WebTitle)
+        lines.push_back(H31);
+    lines.push_back(H32);
+    lines.push_back(H33);
+    if (SimulationRunning) {
+        lines.push_back(H33);
+    } else {
+        lines.push_back(H34 + GetWebId() + H4);
+    }
+    lines.push_back(H34 + ElementName() + H4);
+    lines.push_back(H35);
+}
+
+void TDesign::WriteHtmlDetails(THtmlLines& lines)
+{
+    TFP_Element::WriteHtmlDetails(lines);
+    WritePanelHtml(-1, {}, lines);
+}
+
+void TDesign::WritePanelHtml(Integer page, const AnsiString& controlId, THtmlLines& lines)
+{
+    // Equal sort numbers keep the stacking order, so a page reads the same on
+    // every request.
+    std::vector<TFP_Element*> sorted = Elements;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TFP_Element* a, const TFP_Element* b) { return a->WebSortOrder < b->WebSortOrder; });
+    for (TFP_Element* element : sorted) {
+        if (!element->GetPublish() || (page >= 0 && element->FrontplattenNR() != page))
+            continue;
+        auto* design = dynamic_cast<TDesign*>(element);
+        if (!controlId.empty()) {
+            if (element->GetWebId() == controlId)
+                element->WriteHtmlDetails(lines);
+            if (design)
+                design->WritePanelHtml(page, controlId, lines);
+        } else if (design) {
+            if (design->WebTitle)
+                design->WriteHtmlTitle(lines);
+            lines.insert(lines.end(), design->HtmlHead.begin(), design->HtmlHead.end());
+            design->WritePanelHtml(-1, {}, lines);
+            lines.insert(lines.end(), design->HtmlFoot.begin(), design->HtmlFoot.end());
+            if (design->WebTitle)
+                lines.push_back(WebText::H36);
+        } else {
+            if (element->WebTitle)
+                lines.push_back(WebText::H26);
+            element->WriteHtml(lines);
+        }
+    }
+}
+
+void TDesign::DispatchWebAction(const AnsiString& text, Byte code)
+{
+    constexpr std::size_t MaxPart = 1000;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('&', start), text.size());
+        AnsiString part = text.substr(start, std::min(end - start, MaxPart));
+        start = end + 1;
+        if (const std::size_t at = part.find("MainModul"); at != AnsiString::npos)
+            part.erase(0, at);
+        const std::size_t equals = part.find('=');
+        const AnsiString id = part.substr(0, equals);
+        if (id.empty())
+            continue;
+        // An element's action may change the panel: the list is read by
+        // index and every element is looked at once.
+        for (std::size_t i = 0; i < Elements.size(); ++i) {
+            TFP_Element* element = Elements[i];
+            if (element->GetWebId() == id && element->GetPublish()) {
+                if (code == WebValueCode)
+                    element->WebSetValue(equals == AnsiString::npos ? AnsiString() : part.substr(equals + 1));
+                else
+                    element->WebAction(code);
+            }
+            if (i < Elements.size() && Elements[i] == element)
+                if (auto* design = dynamic_cast<TDesign*>(element))
+                    design->DispatchWebAction(part, code);
+        }
+    }
 }
 
 // ---- The design block and element records

@@ -90,6 +90,21 @@ public:
     void HotkeyDown(Word key, Byte shift) override;
     void HotkeyUp(Word key, Byte shift) override;
     bool GetPublish() const override;
+    void WriteHtmlTitle(THtmlLines& lines) override;
+    // The container's detail page: its picture page and its whole content.
+    void WriteHtmlDetails(THtmlLines& lines) override;
+
+    // ---- Web pages
+    // The action code of a value typed into a web form.
+    static constexpr Byte WebValueCode = 12;
+    // The published elements of a page (every page when negative) in web
+    // sort order, nested containers with their whole content; with a control
+    // id only the detail page of the element with that web id.
+    void WritePanelHtml(Integer page, const AnsiString& controlId, THtmlLines& lines);
+    // A browser's action: text parts joined by "&", each naming an element by
+    // its web id (from "MainModul" on, up to "="); code 12 passes the text
+    // after "=" as a value, other codes are clicks.
+    void DispatchWebAction(const AnsiString& text, Byte code);
 
     // ---- The container's own operations
     static bool IsDecoration(const TFP_Element* element);

@@ -3,25 +3,37 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/DLG_Frame.h"
 #include "dialogs/Props.h"
+#include "engine/Bauteil.h"
+#include "engine/Globals.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "panel/framework/Design.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
+#include "panel/framework/WebTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/GdiDraw.h"
+#include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "ui/controls/Frame3D.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
+#include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -613,4 +625,177 @@ void TFP_Element::EditPanelLook()
     }
     dlg.SetCaption(caption);
     update();
+}
+
+// ---- Web pages
+
+using namespace WebText;
+
+namespace {
+
+AnsiString Num(long long value)
+{
+    return std::to_string(value);
+}
+
+bool IsSafeFileName(const AnsiString& name)
+{
+    return !name.empty() && name.find('/') == AnsiString::npos && name.find('\\') == AnsiString::npos &&
+           name.find("..") == AnsiString::npos && name.find('\0') == AnsiString::npos;
+}
+
+} // namespace
+
+AnsiString WebTempFilePath(const AnsiString& fileName)
+{
+    if (!IsSafeFileName(fileName))
+        return {};
+    // The add-on names its folder with either separator.
+    AnsiString folder = UnixPathName(WebBaseFolder);
+    if (folder.empty() || folder.front() != '/' || folder.find('\0') != AnsiString::npos)
+        return {};
+    if (folder.back() != '/')
+        folder += '/';
+    folder += "TempFiles/";
+    if (!DirectoryExists(folder) && !QDir().mkpath(QtFileName(folder)))
+        return {};
+    return folder + fileName;
+}
+
+bool SaveWebJpeg(const QImage& image, const AnsiString& path)
+{
+    if (path.empty() || image.isNull())
+        return false;
+    // The add-on may serve the file at any moment: it sees the old picture or
+    // the new one, never half of one. A picture is made again on every
+    // request, so it is not synced to the disk.
+    const QByteArray target = QFile::encodeName(QtFileName(path));
+    const QByteArray temporary = TemporaryNameBeside(target);
+    QImageWriter writer(QFile::decodeName(temporary), "jpg");
+    if (!writer.write(image)) {
+        QFile::remove(QFile::decodeName(temporary));
+        return false;
+    }
+    if (std::rename(temporary.constData(), target.constData()) != 0) {
+        QFile::remove(QFile::decodeName(temporary));
+        return false;
+    }
+    return true;
+}
+
+AnsiString TFP_Element::GetWebId() const
+{
+    AnsiString id = FullName;
+    const AnsiString cut = WebPanelPrefix + ".";
+    for (std::size_t at = id.find(cut); at != AnsiString::npos; at = id.find(cut, at))
+        id.erase(at, cut.size());
+    return id;
+}
+
+AnsiString TFP_Element::WebPictureName() const
+{
+    AnsiString name = GetWebId();
+    std::replace(name.begin(), name.end(), ':', ' ');
+    return name;
+}
+
+void TFP_Element::SaveSnapshotJpeg()
+{
+    const AnsiString path = WebTempFilePath(WebPictureName() + H30);
+    if (path.empty())
+        return;
+    QImage image;
+    PaintToBitmap(image);
+    SaveWebJpeg(image, path);
+}
+
+AnsiString TFP_Element::WebQuery(Integer action) const
+{
+    return "ClientNo=" + Num(WebClientNumber) + "&FPLNo=" + Num(FrontplattenNR()) + "&Control=" + GetWebId() +
+           "&Action=" + Num(action);
+}
+
+AnsiString TFP_Element::WebHref(Integer action) const
+{
+    return H10 + WebQuery(action) + "\"";
+}
+
+AnsiString TFP_Element::HtmlImageLink(const AnsiString& file, const AnsiString& alt, Integer action) const
+{
+    return H12 + WebHref(action) + "><IMG BORDER=\"0\" SRC=\"" + file + "\" Alt=\"" + alt + "\"></A> ";
+}
+
+AnsiString TFP_Element::HtmlAreaRect(Integer action, const TRect& r, const AnsiString& name) const
+{
+    return H14 + Num(r.Left) + "," + Num(r.Top) + "," + Num(r.Right) + "," + Num(r.Bottom) + H15 + WebHref(action) +
+           H16 + name + H17 + name + H18;
+}
+
+AnsiString TFP_Element::HtmlAreaPoly(Integer action, TPoint p1, TPoint p2, TPoint p3, const AnsiString& name) const
+{
+    return H19 + Num(p1.X) + "," + Num(p1.Y) + "," + Num(p2.X) + "," + Num(p2.Y) + "," + Num(p3.X) + "," +
+           Num(p3.Y) + H15 + WebHref(action) + H16 + name + H17 + name + H18;
+}
+
+TRect TFP_Element::ControlRectInElement(const QWidget& control) const
+{
+    const QPoint topLeft = mapFromGlobal(control.mapToGlobal(QPoint(0, 0)));
+    return Rect(topLeft.x(), topLeft.y(), topLeft.x() + control.width(), topLeft.y() + control.height());
+}
+
+void TFP_Element::HtmlSelectFromCombo(THtmlLines& lines, const QComboBox& combo, char letter) const
+{
+    const auto width = static_cast<long long>(std::nearbyint(combo.width() * 1.5));   // halves to even
+    lines.push_back(H20 + Num(width) + H21 + Num(WebClientNumber) + H22 + Num(FrontplattenNR()) + "." + GetWebId() +
+                    H18);
+    for (int i = 0; i < combo.count(); ++i)
+        lines.push_back(H23 + AnsiString(1, letter) + Num(i) + (i == combo.currentIndex() ? H24 : H18) +
+                        QStringToAnsi(combo.itemText(i)));
+    lines.push_back(H25 + QStringToAnsi(combo.toolTip()) + H26);
+}
+
+void TFP_Element::WriteHtmlTitle(THtmlLines& lines)
+{
+    lines.push_back(H1);
+    if (SimulationRunning) {
+        lines.push_back(H2);
+        lines.push_back(H2);
+    } else {
+        lines.push_back(H3 + ElementName() + H4);
+        if (LinkedComponent())
+            lines.push_back(H3 + LinkedComponent()->GetCaption() + H4);
+    }
+    lines.push_back(H3 + Hint() + H4);
+    lines.push_back(H5);
+}
+
+void TFP_Element::WriteHtml(THtmlLines& lines)
+{
+    if (WebTitle)
+        WriteHtmlTitle(lines);
+    lines.insert(lines.end(), HtmlHead.begin(), HtmlHead.end());
+    WriteHtmlBody(lines);
+    lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());
+}
+
+void TFP_Element::WriteHtmlBody(THtmlLines& lines)
+{
+    SaveSnapshotJpeg();
+    lines.push_back(HtmlImageLink(H27 + WebPictureName() + H28, Hint(), 1));
+    WriteHtmlControls(lines);
+}
+
+void TFP_Element::WriteHtmlDetails(THtmlLines& lines)
+{
+    WriteHtmlTitle(lines);
+    lines.insert(lines.end(), HtmlHead.begin(), HtmlHead.end());
+    lines.push_back(H6 + WebPictureName() + H7 + Hint() + H8);
+    WriteHtmlControls(lines);
+    lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());
+}
+
+void TFP_Element::WebAction(Byte code)
+{
+    if (code == 1)
+        SaveSnapshotJpeg();
 }

@@ -15,11 +15,15 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class TCanvas;
 class TCustomIniFile;
 class TDefault_Dlg;
 class TDesign;
 class THotkey;
+
+// The lines of a web page, one HTML line each, in order.
+using THtmlLines = std::vector<AnsiString>;
 
 // Bevel codes as stored: none, lowered, raised, space.
 enum TBevelCut : Integer { bvNone = 0, bvLowered = 1, bvRaised = 2, bvSpace = 3 };
@@ -107,6 +111,21 @@ public:
     // The web settings were changed in their dialog.
     virtual void WebSettingsChanged() {}
 
+    // ---- Web pages (built on the main thread; see Frontplatte's web link)
+    // The element's block on a panel page: title, head lines, body, foot lines.
+    virtual void WriteHtml(THtmlLines& lines);
+    // The element's detail page (reloads itself every 3 seconds).
+    virtual void WriteHtmlDetails(THtmlLines& lines);
+    // The picture file, the picture linked to the detail page, the controls.
+    virtual void WriteHtmlBody(THtmlLines& lines);
+    virtual void WriteHtmlTitle(THtmlLines& lines);
+    // Image-map areas, forms and lists of elements that take input.
+    virtual void WriteHtmlControls(THtmlLines& lines) {}
+    // A click from a browser; 1 writes a fresh picture.
+    virtual void WebAction(Byte code);
+    // A value typed into a web form (action code 12).
+    virtual void WebSetValue(const AnsiString& value) {}
+
     // ---- Plain operations
     Integer FrameWidth() const;
     // The red corner triangle of an element that holds the keyboard focus.
@@ -126,6 +145,28 @@ public:
     static TPoint AdvanceCascade();
     // A bitmap of the element as painted (snapshot included).
     void PaintToBitmap(QImage& image);
+
+    // ---- Web building blocks
+    // FullName without any WebPanelPrefix + "." ("MainModul.LED3").
+    AnsiString GetWebId() const;
+    // The picture's file name without extension: the web id, ":" made " ".
+    AnsiString WebPictureName() const;
+    // Writes the element's picture to WebBaseFolder's TempFiles as a JPEG.
+    void SaveSnapshotJpeg();
+    // "ClientNo=..&FPLNo=..&Control=<web id>&Action=<action>".
+    AnsiString WebQuery(Integer action) const;
+    // HREF="/Details?<query>"
+    AnsiString WebHref(Integer action) const;
+    // The picture file linked with the action; one line ending in a blank.
+    AnsiString HtmlImageLink(const AnsiString& file, const AnsiString& alt, Integer action) const;
+    // Image-map areas that send the action.
+    AnsiString HtmlAreaRect(Integer action, const TRect& rect, const AnsiString& name) const;
+    AnsiString HtmlAreaPoly(Integer action, TPoint p1, TPoint p2, TPoint p3, const AnsiString& name) const;
+    // A child control's client rectangle in the element's client coordinates.
+    TRect ControlRectInElement(const QWidget& control) const;
+    // A drop-down list mirroring a combo box of the element; the value sent
+    // back is the letter and the item index. The combo's tool tip is its hint.
+    void HtmlSelectFromCombo(THtmlLines& lines, const QComboBox& combo, char letter) const;
 
     // Edit mode passes the mouse to the container and the selection frames.
     void SetMouseTransparent(bool transparent);
@@ -176,6 +217,15 @@ private:
     TColor color_;
     TIOBauteil* linked_ = nullptr;
 };
+
+// The path of a file in the web-server add-on's "TempFiles" folder below
+// WebBaseFolder, which is made when missing; empty when there is no absolute
+// base folder, the name could leave the folder ("/", "\\", "..") or the
+// folder cannot be made.
+AnsiString WebTempFilePath(const AnsiString& fileName);
+// Writes the picture as a JPEG through a temporary file renamed over the
+// target; false when it cannot be written.
+bool SaveWebJpeg(const QImage& image, const AnsiString& path);
 
 // The panel's own paint: the control colour, outer bevel, border, inner bevel.
 void PaintPanelFrame(QPainter& painter, const QRect& rect, TColor color, Integer bevelOuter, Integer bevelInner,

@@ -6,6 +6,8 @@ bool PanelRepaintPending = false;
 std::function<void(const AnsiString&)> SettingsLoader;
 bool KeepWindowGeometry = false;
 AnsiString WebPanelPrefix;
+Integer WebClientNumber = 0;
+AnsiString WebBaseFolder;
 AnsiString WebServerPath;
 Integer WebRefreshSeconds = 5;
 std::vector<THotkey*> HotkeyReceivers;
@@ -16,6 +18,8 @@ void ResetFrontplatteGlobals()
     SettingsLoader = nullptr;
     KeepWindowGeometry = false;
     WebPanelPrefix.clear();
+    WebClientNumber = 0;
+    WebBaseFolder.clear();
     WebServerPath.clear();
     WebRefreshSeconds = 5;
     HotkeyReceivers.clear();

@@ -20,6 +20,11 @@ extern std::function<void(const AnsiString&)> SettingsLoader;
 extern bool KeepWindowGeometry;
 // The prefix of web ids: the root container's name.
 extern AnsiString WebPanelPrefix;
+// The number the web-server add-on gave this program (in every page link).
+extern Integer WebClientNumber;
+// The add-on's folder as it named it, ending with a separator; pictures and
+// help copies are written below it.
+extern AnsiString WebBaseFolder;
 // The web-server add-on's executable; empty when no add-on is installed.
 extern AnsiString WebServerPath;
 extern Integer WebRefreshSeconds;
