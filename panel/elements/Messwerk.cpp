@@ -364,8 +364,15 @@ void tmesswerk::DrawNeedleLine(QPainter& painter, double angle) const
     }
     const QPointF shift = QPointF(0.5, 0.5) + offset / 2;
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ColorToQColor(NeedleColor), 2, Qt::SolidLine, Qt::FlatCap));
+    const QColor colour = ColorToQColor(NeedleColor);
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(from + shift, tip + shift);
+    // The quarter arcs show the needle's pivot: a small hub.
+    if (MeterType >= 4) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(from + shift, 3.5, 3.5);
+    }
 }
 
 void tmesswerk::paintEvent(QPaintEvent*)
