@@ -32,15 +32,20 @@ protected:
     {
         TIOBauteil* component = Paste(board, className, setUp);
         EXPECT_NE(component, nullptr) << className;
+        // Pasted is selected: the next paste or a drag would take it along.
+        board.SelectAll(false);
         component->X = x;
         component->Y = y;
         component->LayoutPins();
+        // The board's pin stubs, where wires meet the pins, move along.
+        board.OnPinsChangedHandler(component);
         return dynamic_cast<T*>(component);
     }
     static void Level(TIOBauteil& component, const TBauteilPin& pin, Integer y)
     {
         component.Y += y - pin.Y;
         component.LayoutPins();
+        component.Board->OnPinsChangedHandler(&component);
     }
     // A wire with one bend at x.
     static void Route(TPlatine& board, const TBauteilPin& from, Integer x, const TBauteilPin& to)
