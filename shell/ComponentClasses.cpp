@@ -54,6 +54,9 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
+#include "panel/elements/BT_7Segment.h"
+#include "panel/elements/BT_Counter.h"
+#include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
@@ -73,6 +76,9 @@ constexpr const char* Order[] = {
     "TBTDuoLED",
     "TBTRGB_LED",
     "TBTLampe",
+    "TBT7Segment",
+    "TBTCounter",
+    "TBTZeiger",
     "TBTTaster",
     "TBTSchalter",
     "TBTAnalogSchalter",
@@ -251,6 +257,9 @@ constexpr TRowList (*Families[])() = {
     &GateRows,
     &LedRows,
     &LampRows,
+    &SevenSegmentRows,
+    &CounterRows,
+    &ZeigerRows,
     &SwitchRows,
     &StrPanelRows,
     &StrConvertRows,

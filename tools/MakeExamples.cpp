@@ -15,6 +15,7 @@
 #include "engine/Platine.h"
 #include "engine/Text.h"
 #include "panel/elements/ElementClasses.h"
+#include "panel/elements/FP_7Segment.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Schalter.h"
@@ -264,9 +265,8 @@ void GateDemo(TPlatine& board, TFrontplatte& panel)
 }
 
 // Counter: a clock steps a decade counter, whose count the seven-segment
-// decoder turns into the segments a to g; seven bar-shaped LEDs on the panel
-// form the digit. The decoder's outputs fan out to LEDs spaced wider than
-// the pins, the outermost wires bending first so that none crosses another.
+// decoder turns into the segments a to g of the seven-segment display on the
+// panel.
 void CounterDemo(TPlatine& board, TFrontplatte& panel)
 {
     Introduce(board, Say("Zähler mit Siebensegmentanzeige", "Counter with a seven-segment display",
@@ -295,40 +295,23 @@ void CounterDemo(TPlatine& board, TFrontplatte& panel)
         {&counter->Inputs[TZaehler::ResetInput], &counter->Inputs[TZaehler::DirectionInput],
          &counter->Inputs[TZaehler::EnableTInput], &counter->Inputs[TZaehler::EnablePInput]});
 
-    // Segment a is the top output, g the bottom one; the LEDs 160 apart
-    // around the middle segment's height.
-    const Integer middle = 3;
-    const Integer ledX = decoder->Outputs[0].X + 500;
-    const Integer pitch = 160;
-    // Where each segment's bar lies in the digit.
-    const Integer bar = 12, len = 52;
-    const Integer dx = 170, dy = 80;
-    const TRect bars[7] = {
-        {dx + bar, dy, dx + bar + len, dy + bar},                                // a
-        {dx + bar + len, dy + bar, dx + 2 * bar + len, dy + bar + len},          // b
-        {dx + bar + len, dy + 2 * bar + len, dx + 2 * bar + len, dy + 2 * bar + 2 * len},   // c
-        {dx + bar, dy + 2 * bar + 2 * len, dx + bar + len, dy + 3 * bar + 2 * len},         // d
-        {dx, dy + 2 * bar + len, dx + bar, dy + 2 * bar + 2 * len},              // e
-        {dx, dy + bar, dx + bar, dy + bar + len},                                // f
-        {dx + bar, dy + bar + len, dx + bar + len, dy + 2 * bar + len},          // g
-    };
+    // The decoder's segment outputs (a the top one, g the bottom one) to the
+    // digit's inputs a to g, each wire bending at its own place so that none
+    // crosses another.
+    auto* digit = PlaceInputAt(board, "TBT7Segment", decoder->Outputs[0].X + 700, decoder->Outputs[6].Y);
     for (Integer segment = 0; segment < 7; ++segment) {
         const TBauteilPin& out = decoder->Outputs[6 - segment];
-        auto* led = PlaceInputAt(board, "TBTLed", ledX, out.Y + (segment - middle) * pitch);
-        const Integer bend = out.X + 80 + 60 * (middle - std::abs(segment - middle));
-        Route(board, out, bend, led->Inputs[0]);
-        const TRect& r = bars[segment];
-        auto* element = Element<TPLED>(panel, led, r.Left, r.Top, r.Width(), r.Height());
-        element->Shape = TPLED::Square;
-        element->Colour1 = 0x0000FF;   // red
+        const TBauteilPin& in = digit->Inputs[segment];
+        const Integer bend = out.X + 100 + 60 * (in.Y >= out.Y ? 6 - segment : segment);
+        Route(board, out, bend, in);
     }
-    Lines(board, decoder->X - 200, decoder->Outputs[0].Y + 3 * pitch + 150,
-          {Say("Die LEDs a bis g bilden", "The LEDs a to g form", "Les LED a à g forment"),
-           Say("die Ziffer auf der Frontplatte.", "the digit on the front panel.", "le chiffre sur la face avant.")});
+    auto* element = Element<T7Segment>(panel, digit, 170, 80, 70, 136);
+    element->Display->SetLightOnColor(0x0000FF);    // red
+    element->Display->SetLightOffColor(0x000040);
     PanelLabel(panel, 12, 10, 390, Say("Zähler 0 bis 9", "Counter 0 to 9", "Compteur de 0 à 9"), true);
     PanelLabel(panel, 12, 40, 390,
-               Say("Die LEDs a bis g bilden die Ziffer.", "The LEDs a to g form the digit.",
-                   "Les LED a à g forment le chiffre."));
+               Say("Die 7-Segment-Anzeige zeigt die Ziffer.", "The seven-segment display shows the digit.",
+                   "L'afficheur 7 segments montre le chiffre."));
     PanelWindowAs(panel, Say("Zähler", "Counter", "Compteur"), 415, 300);
 }
 

@@ -1,12 +1,16 @@
 #include "panel/elements/ElementClasses.h"
 
+#include "panel/elements/FP_7Segment.h"
+#include "panel/elements/FP_Counter.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
+#include "panel/elements/FP_Meter.h"
 #include "panel/elements/FP_Schalter.h"
 
 void RegisterElementClasses()
 {
     for (const TClassInfo* info : {&TPLED::StaticClass(), &TDuoLED::StaticClass(), &TRGBLED::StaticClass(),
-                                   &TPLampe::StaticClass(), &TSchalter::StaticClass()})
+                                   &TPLampe::StaticClass(), &TSchalter::StaticClass(), &TMeter::StaticClass(),
+                                   &T7Segment::StaticClass(), &TCounter::StaticClass()})
         RegisterClass(*info);
 }

@@ -1,13 +1,16 @@
-// The records of the panel's indicator and operating elements (LEDs, lamp, switch) as a project
-// file brings them. Input: the element class (table below), the file
+// The records of the panel's indicator and operating elements (LEDs, lamp, switch, meter,
+// counter, seven-segment digit) as a project file brings them. Input: the element class (table below), the file
 // version, then the record's bytes. A record that reads is written, read into
 // a new element and written again: both writes must be equal. The element is
 // painted after reading. A reader may only end with the stream error.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
+#include "panel/elements/FP_7Segment.h"
+#include "panel/elements/FP_Counter.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
+#include "panel/elements/FP_Meter.h"
 #include "panel/elements/FP_Schalter.h"
 #include "platform/Stream.h"
 
@@ -24,6 +27,9 @@ const std::function<std::unique_ptr<TFP_Element>()> Classes[] = {
     [] { return std::make_unique<TRGBLED>(); },
     [] { return std::make_unique<TPLampe>(); },
     [] { return std::make_unique<TSchalter>(); },
+    [] { return std::make_unique<TMeter>(); },
+    [] { return std::make_unique<TCounter>(); },
+    [] { return std::make_unique<T7Segment>(); },
 };
 
 std::vector<Byte> Written(TFP_Element& element)

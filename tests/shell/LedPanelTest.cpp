@@ -72,8 +72,8 @@ TEST_F(LedPanelTest, EveryElementOwningClassNamesItsElementAndNoOtherClassDoes)
     }
     EXPECT_GE(owners, 12);   // at least the LEDs, the lamp, the switches, the text display and entry
     // A class the program does not have is refused by name and owns no element.
-    EXPECT_THROW(CreateBauteil("TBTZeiger"), EClassNotFound);
-    EXPECT_STREQ(FrontElementClassOf("TBTZeiger"), "");
+    EXPECT_THROW(CreateBauteil("TBTTabelle"), EClassNotFound);
+    EXPECT_STREQ(FrontElementClassOf("TBTTabelle"), "");
 }
 
 TEST_F(LedPanelTest, ElementsAreMadeNamedSelectedAndFreedWithTheirComponents)

@@ -8,6 +8,7 @@
 #include "components/digital/BT_Gatter.h"
 #include "engine/Bauteil.h"
 #include "engine/Platine.h"
+#include "panel/elements/FP_7Segment.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Schalter.h"
@@ -127,29 +128,28 @@ void GatesChange(TExampleRun& run)
     EXPECT_EQ(seen.size(), 2u) << "the clocked part never changed";
 }
 
-// Counter: the digit the LEDs on the panel show counts up one by one.
+// Counter: the digit the seven-segment display on the panel shows counts up
+// one by one.
 void DigitCounts(TExampleRun& run)
 {
     const std::vector<TBTSeg7Decoder*> decoders = All<TBTSeg7Decoder>(run.Board);
     ASSERT_EQ(decoders.size(), 1u);
-    // Each LED's segment: the decoder output that drives it, bit k of a pattern.
-    std::vector<std::pair<TPLED*, int>> segments;
-    for (TIOBauteil* led : All(run.Board, "TBTLed"))
-        for (int k = 0; k < 7; ++k)
-            if (led->Inputs[0].Source == &decoders[0]->Outputs[k]) {
-                ASSERT_NE(dynamic_cast<TPLED*>(led->PanelElement), nullptr) << "an LED without its element";
-                segments.emplace_back(dynamic_cast<TPLED*>(led->PanelElement), k);
-            }
-    ASSERT_EQ(segments.size(), 7u) << "not every segment drives an LED";
+    const std::vector<TIOBauteil*> digits = All(run.Board, "TBT7Segment");
+    ASSERT_EQ(digits.size(), 1u);
+    auto* digit = dynamic_cast<T7Segment*>(digits[0]->PanelElement);
+    ASSERT_NE(digit, nullptr) << "the display without its element";
+    // Segment s (a = 0) from the decoder's output 6 - s (its outputs run g to a).
+    for (int s = 0; s < 7; ++s)
+        ASSERT_EQ(digits[0]->Inputs[s].Source, &decoders[0]->Outputs[6 - s]) << "segment " << s;
     std::vector<int> shown;
     for (int step = 0; step < 60; ++step) {
         run.Run(1);
         int pattern = 0;
-        for (const auto& [element, bit] : segments)
-            pattern |= element->GetEingeschaltet() << bit;
+        for (int s = 0; s < 7; ++s)
+            pattern |= (digit->Display->Pattern() >> s & 1) << (6 - s);
         const Byte* patterns = TBTSeg7Decoder::Patterns;
         const int value = static_cast<int>(std::find(patterns, patterns + 10, pattern) - patterns);
-        ASSERT_LT(value, 10) << "the LEDs show no digit: segments " << pattern << " in step " << step;
+        ASSERT_LT(value, 10) << "the display shows no digit: segments " << pattern << " in step " << step;
         if (shown.empty() || shown.back() != value)
             shown.push_back(value);
     }

@@ -1,0 +1,29 @@
+// The pointer meter component: its input value goes to the meter element
+// when it changed. At start and stop the needle goes to the bottom of the
+// range, and the first step pushes the real input.
+#pragma once
+
+#include "engine/BTFront.h"
+
+class TMeter;
+
+class TZeigerBT : public TBTFront {
+public:
+    using TBTFront::TBTFront;
+
+    // What the start pushes: below any range, the meter clamps it.
+    static constexpr Extended ResetValue = -1e8;
+
+    Extended LastValue = ResetValue;   // the input value last written to the element
+
+    void SetPanelElement(IFP_Element* element) override;
+    void Draw(TCanvas& canvas) override;
+    void Calculate() override;
+    void ResetForStart() override;
+
+private:
+    TMeter* meter_ = nullptr;
+};
+
+// TBTZeiger.
+TRowList ZeigerRows();
