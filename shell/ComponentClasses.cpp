@@ -41,6 +41,11 @@
 #include "components/strings/BT_StrMemory.h"
 #include "components/strings/BT_StrOperations.h"
 #include "components/strings/BT_StrPanel.h"
+#include "components/system/BT_Files.h"
+#include "components/system/BT_FrontplatteAktivieren.h"
+#include "components/system/BT_Hotkey.h"
+#include "components/system/BT_Messwertrekorder.h"
+#include "components/system/BT_Sampler.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -114,6 +119,7 @@ constexpr const char* Order[] = {
     "TBTPowerOnReset",
     "TBTRandom",
     "TBTStop",
+    "TBTFPActivate",
     "TBTTestpunkt",
     "TBTJump",
     "TBTJumpTarget",
@@ -150,6 +156,8 @@ constexpr const char* Order[] = {
     "TBT_Str_Fest",
     "TBT_Str_Value",
     "TBTStrCRC",
+    "TBTHotkey_Senden",
+    "TBTHotkey_Empfangen",
     "TBT_I2C_Master",
     "TBTVerstaerker",
     "TBTGain",
@@ -186,6 +194,8 @@ constexpr const char* Order[] = {
     "TBT_AnalogDelay",
     "TBTMath",
     "TBTPolynom",
+    "TBTMesswertRecorder",
+    "TBTSampler",
     "TMakro",
     "TBTCNT4",
     "TBTCNT8",
@@ -229,6 +239,9 @@ constexpr const char* Order[] = {
     "TBTRAM",
     "TBTROM",
     "TBTPin",
+    "TBTFileRead",
+    "TBTFileReadLine",
+    "TBTFileWrite",
     "TBTIntConv",
     "TBTIntOp",
     "TBTIntToBytes",
@@ -288,6 +301,11 @@ constexpr TRowList (*Families[])() = {
     &SysTimeRows,
     &TestpunktRows,
     &WandlerRows,
+    &FrontplatteAktivierenRows,
+    &HotkeyRows,
+    &MesswertrekorderRows,
+    &SamplerRows,
+    &FileRows,
     &TaktRows,
     &MonoFlopRows,
     &FlipFlopRows,

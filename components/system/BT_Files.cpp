@@ -1,0 +1,288 @@
+#include "components/system/BT_Files.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "platform/Paths.h"
+#include "platform/Stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const TFileRow Rows[] = {
+    {.Component = {.Class = RowClass<TBTFileRead>("TBTFileRead"),
+                   .TypeName = {"Datei\rBytes lesen", "File\rRead bytes", "Fichier\rLecture octets"},
+                   .Designator = "FileRead",
+                   .HelpContext = 18585,
+                   .HasDialog = true,
+                   .Inputs = {.Count = 2, .Names = "|CLK,/RST"},
+                   .Outputs = {.Count = 9, .Names = "/EOF,D7,D6,D5,D4,D3,D2,D1,D0"}},
+     .DefaultName = "Data\\Bytes.txt",
+     .InProgramFolder = true,
+     .Symbol = "RD",
+     .SaveDialog = false},
+    {.Component = {.Class = RowClass<TBTFileReadLine>("TBTFileReadLine"),
+                   .TypeName = {"Datei\rReadLine", "File\rReadLine", "Fichier\rReadLine"},
+                   .Designator = "RDLN",
+                   .HelpContext = 18591,
+                   .HasDialog = true,
+                   .Inputs = {.Count = 2, .Names = "i,|RST"},
+                   .Outputs = {.Count = 2, .Names = "/EOF,$LN"}},
+     .DefaultName = "Data\\Lines.txt",
+     .InProgramFolder = true,
+     .Symbol = "RD",
+     .SaveDialog = false},
+    {.Component = {.Class = RowClass<TBTFileWrite>("TBTFileWrite"),
+                   .TypeName = {"Datei\rBytes schreiben", "File\rWrite bytes", "Ecriture octets\rdans fichier"},
+                   .Designator = "FileWrite",
+                   .HelpContext = 18590,
+                   .HasDialog = true,
+                   .Inputs = {.Count = 10, .Names = "D0,D1,D2,D3,D4,D5,D6,D7,|CLK,/RST"},
+                   .Outputs = {.Count = 0}},
+     .DefaultName = "DATA\\BYTES.TXT",
+     .InProgramFolder = false,
+     .Symbol = "WR",
+     .SaveDialog = true},
+};
+
+const TFileRow& Own(const TComponentRow& row)
+{
+    return FamilyRow<TFileRow>(row);
+}
+
+// A plain file: devices and pipes would block the step or never end.
+bool IsPlainFile(const AnsiString& name)
+{
+    return QFileInfo(QtFileName(name)).isFile();
+}
+
+} // namespace
+
+// ---- Common
+
+TFileBT::TFileBT(const TComponentRow& row) : TAnalogBT(row)
+{
+    const TFileRow& own = Own(row);
+    FileName = own.InProgramFolder ? ProgramFolder() + own.DefaultName : AnsiString(own.DefaultName);
+}
+
+void TFileBT::Draw(TCanvas& canvas)
+{
+    TGrundBT::Draw(canvas);
+    DrawFigureText(canvas, Own(*Row).Symbol, 40, CentreX() - 20, CentreY() - 34);
+}
+
+AnsiString TFileBT::GetHintText()
+{
+    AnsiString hint = TAnalogBT::GetHintText();
+    const AnsiString name = ExtractFileName(FileName);
+    if (!name.empty())
+        hint += "\r" + name;
+    return hint;
+}
+
+Integer TFileBT::EditProperties()
+{
+    TSettingsSheet sheet(*this);
+    const AnsiString caption = Translate("Datei") + " [*.*]";
+    const AnsiString filter = Translate("Datei") + " (*.*)|*.*";
+    if (Own(*Row).SaveDialog)
+        sheet.Props().AddSaveFile(caption, FileName, 0, 250, filter, "");
+    else
+        sheet.Props().AddFile(caption, FileName, 0, 250, filter, "");
+    return sheet.Show();
+}
+
+void TFileBT::WriteData(TStream& stream, TWriter& writer)
+{
+    TAnalogBT::WriteData(stream, writer);
+    writer.WriteString(FileName);
+}
+
+void TFileBT::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TAnalogBT::ReadData(stream, reader, version);
+    FileName = reader.ReadString();
+}
+
+// ---- Byte reader
+
+void TBTFileRead::ShowByte(Integer byte)
+{
+    for (Integer i = 0; i < 8; ++i)
+        SetOutputLogic(BitOutput(i), byte >= 0 && (byte >> i & 1));
+}
+
+void TBTFileRead::ResetForStart()
+{
+    ShowByte(-1);
+    LastClock = false;
+    KeptReset = true;
+    Position = 0;
+}
+
+Integer TBTFileRead::ReadByte()
+{
+    FileName = ResolveDataFile(FileName);
+    if (!IsPlainFile(FileName))
+        return -1;
+    QFile file(QtFileName(FileName));
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= Position || !file.seek(Position))
+        return -1;
+    char byte = 0;
+    if (!file.getChar(&byte))
+        return -1;
+    ++Position;
+    return static_cast<Byte>(byte);
+}
+
+void TBTFileRead::Calculate()
+{
+    const bool clock = InputLogic(0);
+    const bool reset = InputLogic(1);
+    if (clock == LastClock)
+        return;
+    LastClock = clock;
+    if (!clock) {
+        if (!reset)
+            return;
+        const Integer byte = ReadByte();
+        SetOutputLogic(0, byte >= 0);
+        ShowByte(byte);
+    } else if (reset != KeptReset) {
+        if (!reset) {
+            ShowByte(-1);
+            Position = 0;
+        }
+        KeptReset = reset;
+    }
+}
+
+// ---- Byte writer
+
+void TBTFileWrite::ResetForStart()
+{
+    LastClock = false;
+    SampledReset = true;
+    ResetBefore = true;
+}
+
+AnsiString TBTFileWrite::Target()
+{
+    const AnsiString folder = ExtractFilePath(FileName);
+    if (!folder.empty() && !DirectoryExists(folder))
+        FileName = ResolveDataFile(FileName);
+    return FileName;
+}
+
+void TBTFileWrite::AppendByte(char byte)
+{
+    if (FileName.empty())
+        return;
+    const AnsiString name = Target();
+    if (FileExists(name) && !IsPlainFile(name))
+        return;
+    QFile file(QtFileName(ResolvePath(name)));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.putChar(byte);
+}
+
+void TBTFileWrite::Empty()
+{
+    if (FileName.empty())
+        return;
+    const AnsiString name = Target();
+    if (FileExists(name) && !IsPlainFile(name))
+        return;
+    QFile file(QtFileName(ResolvePath(name)));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void TBTFileWrite::Calculate()
+{
+    const bool clock = InputLogic(8);
+    if (clock == LastClock)
+        return;
+    LastClock = clock;
+    if (clock) {
+        if (!SampledReset)
+            return;
+        Integer byte = 0;
+        for (Integer i = 0; i < 8; ++i)
+            byte |= InputLogic(i) << i;
+        AppendByte(static_cast<char>(byte));
+    } else {
+        SampledReset = InputLogic(9);
+        if (SampledReset != ResetBefore) {
+            if (!SampledReset)
+                Empty();
+            ResetBefore = SampledReset;
+        }
+    }
+}
+
+// ---- Line reader
+
+std::vector<AnsiString> SplitTextLines(std::string_view text)
+{
+    std::vector<AnsiString> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+void TBTFileReadLine::ResetForStart()
+{
+    Lines.clear();
+    LastIndex = -1;
+    const AnsiString name = ResolveDataFile(FileName);
+    const QFileInfo info(QtFileName(name));
+    if (!info.isFile() || info.size() > MaxFileBytes)
+        return;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(MaxFileBytes);
+    Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void TBTFileReadLine::Calculate()
+{
+    // Round half to even; not a number or beyond any line reads as off the list.
+    const Extended rounded = std::nearbyint(InputValue(0));
+    constexpr Extended Far = 1e18L;
+    const Int64 index = rounded >= -Far && rounded <= Far ? static_cast<Int64>(rounded)
+                                                          : std::numeric_limits<Int64>::min();
+    const bool reset = InputLogic(1);
+    if (reset != LastReset) {
+        LastReset = reset;
+        if (!reset)
+            ResetForStart();
+    }
+    if (index == LastIndex)
+        return;
+    const bool out = index < 0 || index >= static_cast<Int64>(Lines.size());
+    SetOutputLogic(0, !out);
+    SetOutputString(1, out ? AnsiString() : Lines[static_cast<std::size_t>(index)]);
+    LastIndex = index;
+}
+
+TRowList FileRows()
+{
+    return RowList(Rows);
+}

@@ -1,0 +1,91 @@
+// The file components: a byte reader that shows the next byte of a file on
+// eight outputs at each falling clock edge, a byte writer that appends the
+// byte of its eight inputs at each rising clock edge, and a line reader that
+// loads a text file at the start and outputs the line chosen by its index.
+// The byte components open the file, move one byte and close it again on
+// every access, so other programs may use the file in between.
+#pragma once
+
+#include "components/analog/AnalogBT.h"
+
+#include <vector>
+
+// The family's own fields of a row.
+struct TFileRow {
+    TComponentRow Component;
+    const char* DefaultName;     // the file name of a new component
+    bool InProgramFolder;        // the default name lies under ProgramFolder
+    const char* Symbol;          // the text drawn into the body
+    bool SaveDialog;             // the file row asks for a file to write
+};
+
+class TFileBT : public TAnalogBT {
+public:
+    AnsiString FileName;
+
+    void Draw(TCanvas& canvas) override;
+    AnsiString GetHintText() override;
+    Integer EditProperties() override;
+    void WriteData(TStream& stream, TWriter& writer) override;
+    void ReadData(TStream& stream, TReader& reader, Byte version) override;
+
+protected:
+    explicit TFileBT(const TComponentRow& row);
+};
+
+class TBTFileRead : public TFileBT {
+public:
+    explicit TBTFileRead(const TComponentRow& row) : TFileBT(row) {}
+    bool LastClock = false;
+    bool KeptReset = true;       // "/RST" as the last rising clock edge saw it
+    Int64 Position = 0;          // of the next byte
+
+    // Output of data bit i; "/EOF" is output 0.
+    static constexpr Integer BitOutput(Integer i) { return 8 - i; }
+
+    void ResetForStart() override;
+    void Calculate() override;
+
+private:
+    void ShowByte(Integer byte);
+    // The next byte, or -1 at the end or when the file cannot be read.
+    Integer ReadByte();
+};
+
+class TBTFileWrite : public TFileBT {
+public:
+    explicit TBTFileWrite(const TComponentRow& row) : TFileBT(row) {}
+    bool LastClock = false;
+    bool SampledReset = true;    // "/RST" at the last falling clock edge
+    bool ResetBefore = true;     // and at the one before
+
+    void ResetForStart() override;
+    void Calculate() override;
+
+private:
+    // The file's name to write to, the data folder's when its folder is missing.
+    AnsiString Target();
+    void AppendByte(char byte);
+    void Empty();
+};
+
+class TBTFileReadLine : public TFileBT {
+public:
+    // A larger file loads no lines: it would take the step's memory and time.
+    static constexpr qint64 MaxFileBytes = qint64(256) << 20;
+
+    explicit TBTFileReadLine(const TComponentRow& row) : TFileBT(row) {}
+    std::vector<AnsiString> Lines;
+    Int64 LastIndex = -1;        // of the line shown; -1 after a reset
+    bool LastReset = false;
+
+    void ResetForStart() override;
+    void Calculate() override;
+};
+
+// The lines of a text: ends of line are CR LF, LF or CR; a last line without
+// an end counts, an end at the very end adds no empty line.
+std::vector<AnsiString> SplitTextLines(std::string_view text);
+
+// The rows of TBTFileRead, TBTFileReadLine and TBTFileWrite.
+TRowList FileRows();

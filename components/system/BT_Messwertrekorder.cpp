@@ -1,0 +1,204 @@
+#include "components/system/BT_Messwertrekorder.h"
+
+#include "components/analog/BT_SysTime.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "platform/AnsiText.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Stream.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const TComponentRow Rows[] = {
+    {.Class = RowClass<TBTMesswertRecorder>("TBTMesswertRecorder"),
+     .TypeName = {"Messwert-\rRekorder", "Data recorder", "Enregistreur\rde données"_ansi},
+     .Designator = "REC",
+     .HelpContext = 18560,
+     .HasDialog = true,
+     .Inputs = {.Count = 3, .Min = 3, .Max = TBTMesswertRecorder::MaxChannels + 2},
+     .Outputs = {.Count = 0}},
+};
+
+// The folder as it exists, in whatever letter case.
+AnsiString DataFolder()
+{
+    return ResolvePath(ProgramFolder() + "Data") + "/";
+}
+
+} // namespace
+
+TBTMesswertRecorder::TBTMesswertRecorder(const TComponentRow& row) : TAnalogBT(row)
+{
+    NeedsTimerTick = true;
+    FilePrefix = ByLanguage("Datei", "File", "Fichier");
+    for (TFormat& format : Formats) {
+        format.Options = {TFormatOption::Fixed};
+        format.Digits = 4;
+        format.Decimals = 2;
+    }
+}
+
+void TBTMesswertRecorder::Draw(TCanvas& canvas)
+{
+    TGrundBT::Draw(canvas);
+    DrawFigureText(canvas, ByLanguage("MWR", "REC", "REC"), 36, CentreX() - 38, CentreY() - 32);
+}
+
+AnsiString TBTMesswertRecorder::GetHintText()
+{
+    AnsiString hint = TAnalogBT::GetHintText();
+    if (!FilePrefix.empty())
+        hint += "\r\"" + FilePrefix + "\"";
+    return hint;
+}
+
+void TBTMesswertRecorder::InputsCreated()
+{
+    for (Integer i = 0; i < InputCount - 2; ++i)
+        Inputs[i].Name = "E" + std::to_string(i + 1);
+    if (InputCount >= 2) {
+        Inputs[InputCount - 2].Name = "|Add";
+        Inputs[InputCount - 1].Name = "/RST";
+    }
+}
+
+// The prefix names a file in the data folder and nothing else: separators
+// and the other characters a file name cannot hold become "_".
+void TBTMesswertRecorder::ResetForStart()
+{
+    const AnsiString stem = DataFolder() + SanitizeFileName(FilePrefix);
+    if (Overwrite) {
+        FileName = stem + ".TXT";
+        Output.Create(FileName, TLineAppender::TCreate::Truncate);
+        return;
+    }
+    // The first free number; a name taken meanwhile by another program is
+    // skipped as well.
+    for (Integer k = 1; k < 1'000'000; ++k) {
+        FileName = stem + std::to_string(k) + ".TXT";
+        if (FileExists(FileName))
+            continue;
+        if (Output.Create(FileName, TLineAppender::TCreate::New))
+            return;
+        // Not taken, yet not made: the folder is missing or locked.
+        if (!FileExists(FileName))
+            return;
+    }
+}
+
+AnsiString TBTMesswertRecorder::BuildLine() const
+{
+    AnsiString line;
+    const Integer n = AddPin();
+    for (Integer i = 0; i < n; ++i) {
+        if (i > 0)
+            line += ';';
+        const TFormat& format = Formats[static_cast<std::size_t>(i)];
+        if (format.Options.Contains(TFormatOption::Unformatted))
+            line += InputString(i);
+        else
+            line += format.FormatNumber(static_cast<double>(InputValue(i)));
+    }
+    if (RecordTime || RecordDate) {
+        const TDateTime now = Now();
+        if (RecordTime)
+            line += ";" + LongTimeText(now);
+        if (RecordDate)
+            line += ";" + ShortDateText(now);
+    }
+    return line;
+}
+
+void TBTMesswertRecorder::Calculate()
+{
+    const bool add = InputLogic(AddPin());
+    const bool reset = InputLogic(AddPin() + 1);
+    if (reset) {
+        if (LastAdd && !add)
+            Output.AddLine(BuildLine());
+    } else if (reset != LastReset) {
+        if (Overwrite)
+            Output.Truncate();
+        else
+            ResetForStart();
+    }
+    LastAdd = add;
+    LastReset = reset;
+}
+
+Integer TBTMesswertRecorder::EditProperties()
+{
+    TSettingsSheet sheet(*this);
+    TPropScrollbox& props = sheet.Props();
+    const bool editing = !SimulationRunning && !RunOnlyMode;
+    Integer n = Channels;
+    if (editing)
+        props.AddSpin(Translate("Kanäle"_ansi), n, 1, MaxChannels, 64);
+    props.AddEdit(Translate("Dateipräfix"_ansi), FilePrefix, 0, 120);
+    props.AddCheck(Translate("Datei überschreiben"_ansi), Overwrite);
+    props.AddCheck(Translate("Zeit aufzeichnen"), RecordTime);
+    props.AddCheck(Translate("Datum aufzeichnen"), RecordDate);
+    props.AddCaption(Translate("Format"));
+    const Integer shown = Channels;
+    auto rows = std::make_shared<std::vector<TFormatProp*>>();
+    for (Integer i = 0; i < shown; ++i) {
+        TFormatProp* row =
+            props.AddFormat(Translate("Kanal") + " " + std::to_string(i + 1), Formats[static_cast<std::size_t>(i)]);
+        rows->push_back(row);
+        row->OnApplyToAll = [this, shown, rows](TFormat& edited) {
+            for (Integer k = 0; k < shown; ++k)
+                if (&Formats[static_cast<std::size_t>(k)] != &edited)
+                    Formats[static_cast<std::size_t>(k)].Assign(edited);
+            for (TFormatProp* other : *rows)
+                other->Ed().ShowFormatName(AnsiToQString(FormatKindName(edited.Options)));
+        };
+    }
+    const Integer result = sheet.Show();
+    Channels = n;
+    SetInputCount(Channels + 2);
+    return result;
+}
+
+void TBTMesswertRecorder::WriteData(TStream& stream, TWriter& writer)
+{
+    TAnalogBT::WriteData(stream, writer);
+    writer.WriteInteger(Channels);
+    writer.WriteString(FilePrefix);
+    writer.WriteBoolean(RecordDate);
+    writer.WriteBoolean(RecordTime);
+    writer.WriteBoolean(Overwrite);
+    for (Integer i = 0; i < Channels; ++i)
+        Formats[static_cast<std::size_t>(i)].WriteData(writer);
+}
+
+// A channel count that does not match the record's pins is damaged: the step
+// would read inputs that are not there.
+void TBTMesswertRecorder::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TAnalogBT::ReadData(stream, reader, version);
+    const Integer n = reader.ReadInteger();
+    if (n < 1 || n > MaxChannels || InputCount != n + 2)
+        throw EReadError(SInvalidPropertyValue);
+    Channels = n;
+    FilePrefix = reader.ReadString();
+    RecordDate = reader.ReadBoolean();
+    RecordTime = reader.ReadBoolean();
+    Overwrite = reader.ReadBoolean();
+    if (version >= FormatRecordVersion)
+        for (Integer i = 0; i < n; ++i)
+            Formats[static_cast<std::size_t>(i)].ReadData(reader);
+}
+
+TRowList MesswertrekorderRows()
+{
+    return RowList(Rows);
+}

@@ -1,0 +1,57 @@
+// The data recorder: on each falling edge of "|Add" one text line with the
+// values of its 1 to 64 channel inputs, each in its own number format, and
+// optionally the time and the date, is appended to a text file in the
+// program's "Data" folder. Each start (and each fall of "/RST") empties the
+// file or moves on to the next numbered one.
+//
+// Lines are gathered and appended in blocks of whole lines on the 50 ms tick,
+// at the stop and when a block is full, so a recorder sampling every
+// millisecond costs the step no file access per line.
+#pragma once
+
+#include "components/analog/AnalogBT.h"
+#include "components/system/LineAppender.h"
+#include "engine/Formats.h"
+
+#include <array>
+
+class TBTMesswertRecorder : public TAnalogBT {
+public:
+    static constexpr Integer MaxChannels = 64;
+    // The channel formats come with records of this file version on.
+    static constexpr Byte FormatRecordVersion = 40;
+
+    explicit TBTMesswertRecorder(const TComponentRow& row);
+
+    Integer Channels = 1;
+    AnsiString FilePrefix;
+    AnsiString FileName;           // the current output file, chosen at start and reset
+    bool RecordTime = true;
+    bool RecordDate = false;
+    bool Overwrite = true;
+    bool LastAdd = false;          // kept from run to run
+    bool LastReset = false;
+    std::array<TFormat, MaxChannels> Formats;
+    TLineAppender Output;
+
+    // The line of the inputs as they read now, without the line end.
+    AnsiString BuildLine() const;
+
+    void Draw(TCanvas& canvas) override;
+    AnsiString GetHintText() override;
+    void InputsCreated() override;
+    void ResetForStart() override;
+    void Calculate() override;
+    void TimerTick() override { Output.Flush(); }
+    // Writes what is gathered; the next start chooses the file again.
+    void SimulationStopped() override { Output.Close(); }
+    Integer EditProperties() override;
+    void WriteData(TStream& stream, TWriter& writer) override;
+    void ReadData(TStream& stream, TReader& reader, Byte version) override;
+
+private:
+    Integer AddPin() const { return InputCount - 2; }
+};
+
+// The row of TBTMesswertRecorder.
+TRowList MesswertrekorderRows();

@@ -1,0 +1,288 @@
+#include "components/system/BT_Sampler.h"
+
+#include "components/analog/TimeBase.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/SafeSave.h"
+#include "platform/Stream.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+const TComponentRow Rows[] = {
+    {.Class = RowClass<TBTSampler>("TBTSampler"),
+     .TypeName = {"Sampler", "Sampler", "Sampleur"},
+     .Designator = "SMP",
+     .HelpContext = 18575,
+     .HasDialog = true,
+     .Inputs = {.Count = 6, .Min = 3, .Max = TBTSampler::MaxChannels + 2},
+     .Outputs = {.Count = 6, .Min = 3, .Max = TBTSampler::MaxChannels + 2}},
+};
+
+constexpr qint64 CopyChunk = 64 * 1024;
+
+// Copies up to `limit` bytes, or up to the source's end when it is shorter;
+// false when a write fails.
+bool CopyBytes(QIODevice& from, QIODevice& to, qint64 limit)
+{
+    while (limit > 0) {
+        const QByteArray chunk = from.read(std::min(limit, CopyChunk));
+        if (chunk.isEmpty())
+            return true;
+        if (to.write(chunk) != chunk.size())
+            return false;
+        limit -= chunk.size();
+    }
+    return true;
+}
+
+} // namespace
+
+TBTSampler::TBTSampler(const TComponentRow& row) : TAnalogBT(row)
+{
+    SampleFileName = ProgramFolder() + "DATA\\SAMPLE.SMP";
+}
+
+TBTSampler::~TBTSampler() = default;
+
+QFile* TBTSampler::WorkFile()
+{
+    if (!workTried_) {
+        workTried_ = true;
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/SMPXXXXXX"));
+        if (file->open())
+            work_ = std::move(file);
+    }
+    return work_.get();
+}
+
+void TBTSampler::SetChannels(Integer n)
+{
+    Channels = n;
+    SetInputCount(n + 2);
+    SetOutputCount(n + 2);
+}
+
+void TBTSampler::Draw(TCanvas& canvas)
+{
+    TGrundBT::Draw(canvas);
+    DrawFigureText(canvas, "SMP", 36, CentreX() - 38, CentreY() - 32);
+}
+
+AnsiString TBTSampler::GetHintText()
+{
+    AnsiString hint = TAnalogBT::GetHintText();
+    const AnsiString name = ExtractFileName(SampleFileName);
+    if (CopyToFile && !name.empty())
+        hint += "\r" + name;
+    return hint + "\rT = " + std::to_string(SamplePeriod) + " ms";
+}
+
+void TBTSampler::InputsCreated()
+{
+    NamePins(Inputs, {"RUN", "P/R"});
+    for (Integer i = 2; i < InputCount; ++i)
+        Inputs[i].Name = "E" + std::to_string(i - 1);
+}
+
+void TBTSampler::OutputsCreated()
+{
+    const Integer n = OutputCount - 2;
+    for (Integer k = 1; k <= n; ++k)
+        Outputs[n - k].Name = "A" + std::to_string(k);
+    if (n >= 0) {
+        Outputs[n].Name = "PLY";
+        Outputs[n + 1].Name = "REC";
+    }
+}
+
+void TBTSampler::ShowState(bool pr)
+{
+    SetOutputLogic(PlayOutput(), Active && !pr);
+    SetOutputLogic(RecordOutput(), Active && pr);
+}
+
+void TBTSampler::SimulationStopped()
+{
+    ResetForStart();
+    Active = false;
+    Recording = false;
+    SetOutputLogic(RecordOutput(), false);
+    SetOutputLogic(PlayOutput(), false);
+}
+
+void TBTSampler::Calculate()
+{
+    const bool run = InputLogic(0);
+    const bool pr = InputLogic(1);
+    if (run != LastRun) {
+        LastRun = run;
+        Active = run;
+        SampleDue = true;
+        QFile* work = WorkFile();
+        if (!run) {
+            if (Recording && CopyToFile)
+                CopyToSampleFile();
+            Recording = false;
+        } else if (pr) {
+            if (work) {
+                work->resize(0);
+                work->seek(0);
+            }
+            Recording = true;
+        } else {
+            if (CopyToFile)
+                CopyFromSampleFile();
+            if (work) {
+                work->flush();
+                work->seek(0);
+            }
+        }
+        ShowState(pr);
+    }
+    if (!Active || Recording)
+        for (Integer k = 1; k <= Channels; ++k)
+            SetOutputValue(ChannelOutput(k), InputValue(k + 1));
+    if (Active)
+        TakeSample(pr);
+}
+
+// The period counts from the step that took the last sample, so late steps
+// delay every later sample.
+void TBTSampler::TakeSample(bool pr)
+{
+    const Int64 now = QueryPerformanceCounter();
+    // Whole counter ticks: a step exactly one period later takes its sample.
+    if (!SampleDue && now - LastSample < CounterTicks(SamplePeriod / 1000.0L))
+        return;
+    SampleDue = false;
+    LastSample = now;
+    QFile* work = WorkFile();
+    if (Recording) {
+        if (!work)
+            return;
+        char bytes[4 * MaxChannels];
+        for (Integer k = 1; k <= Channels; ++k) {
+            const auto single = static_cast<float>(InputValue(k + 1));
+            qToLittleEndian(std::bit_cast<std::uint32_t>(single), bytes + 4 * (k - 1));
+        }
+        work->write(bytes, 4 * Channels);
+        return;
+    }
+    for (Integer k = 1; k <= Channels; ++k) {
+        char bytes[4];
+        if (!work || work->read(bytes, 4) != 4) {
+            // The end of the data, also inside a sample.
+            if (Loop && work)
+                work->seek(0);
+            else if (!Loop)
+                Active = false;
+            ShowState(pr);
+            return;
+        }
+        const float single = std::bit_cast<float>(qFromLittleEndian<std::uint32_t>(bytes));
+        SetOutputValue(ChannelOutput(k), single);
+    }
+}
+
+// Written beside the sample file and renamed over it: a copy that fails
+// half-way leaves the sample file as it was. Failures are not reported.
+void TBTSampler::CopyToSampleFile()
+{
+    QFile* work = WorkFile();
+    if (!work || SampleFileName.empty())
+        return;
+    work->flush();
+    work->seek(0);
+    QSaveFile target(QtFileName(ResolvePath(SampleFileName)));
+    if (!target.open(QIODevice::WriteOnly))
+        return;
+    if (!CopyBytes(*work, target, work->size())) {
+        target.cancelWriting();
+        return;
+    }
+    CommitSaveFile(target);
+}
+
+// The working file gets what the sample file holds, up to its end; a file
+// that is missing, no plain file or too large leaves it empty, and the
+// playback ends at once.
+void TBTSampler::CopyFromSampleFile()
+{
+    QFile* work = WorkFile();
+    if (!work)
+        return;
+    work->resize(0);
+    work->seek(0);
+    SampleFileName = ResolveDataFile(SampleFileName);
+    const QFileInfo info(QtFileName(SampleFileName));
+    if (!info.isFile() || info.size() > MaxSampleFileBytes)
+        return;
+    QFile source(info.filePath());
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    // Up to the size seen now: a file that grows meanwhile is not followed.
+    CopyBytes(source, *work, info.size());
+}
+
+Integer TBTSampler::EditProperties()
+{
+    TSettingsSheet sheet(*this);
+    TPropScrollbox& props = sheet.Props();
+    Integer n = Channels;
+    if (!SimulationRunning && !RunOnlyMode)
+        props.AddSpin(Translate("Kanäle"_ansi), n, 1, MaxChannels, 64);
+    props.AddSpin(Translate("Abtastrate") + " [ms]", SamplePeriod, 1, MaxPeriod, 64);
+    props.AddCheck(Translate("Wiedergabeschleife"), Loop);
+    props.AddCheck(Translate("Aufzeichnung in Datei"), CopyToFile);
+    props.AddSaveFile(Translate("Datei") + " [*.smp]", SampleFileName, 0, 200, "Sample (*.smp)|*.smp", "SMP");
+    const Integer result = sheet.Show();
+    SetChannels(n);
+    return result;
+}
+
+void TBTSampler::WriteData(TStream& stream, TWriter& writer)
+{
+    TAnalogBT::WriteData(stream, writer);
+    writer.WriteInteger(Channels);
+    writer.WriteInteger(SamplePeriod);
+    writer.WriteBoolean(CopyToFile);
+    writer.WriteBoolean(Loop);
+    writer.WriteString(SampleFileName);
+}
+
+// A channel count that does not match the record's pins is damaged; a period
+// outside the sheet's range is brought into it.
+void TBTSampler::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TAnalogBT::ReadData(stream, reader, version);
+    const Integer n = reader.ReadInteger();
+    if (n < 1 || n > MaxChannels || InputCount != n + 2 || OutputCount != n + 2)
+        throw EReadError(SInvalidPropertyValue);
+    Channels = n;
+    SamplePeriod = std::clamp(reader.ReadInteger(), 1, MaxPeriod);
+    CopyToFile = reader.ReadBoolean();
+    Loop = reader.ReadBoolean();
+    SampleFileName = reader.ReadString();
+}
+
+TRowList SamplerRows()
+{
+    return RowList(Rows);
+}

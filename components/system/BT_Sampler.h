@@ -1,0 +1,69 @@
+// The sampler: records 1 to 16 analog channels at a fixed period into a
+// working file while "P/R" is high when "RUN" rises, and plays them back onto
+// its outputs while "P/R" is low, optionally in a loop. The recording can be
+// copied to and from a sample file. Sample data, in the working file and the
+// sample file alike: samples in time order, each one 4-byte little-endian
+// IEEE single per channel, channel 1 first; no header.
+#pragma once
+
+#include "components/analog/AnalogBT.h"
+
+#include <memory>
+
+class QFile;
+class QTemporaryFile;
+
+class TBTSampler : public TAnalogBT {
+public:
+    static constexpr Integer MaxChannels = 16;
+    static constexpr Integer MaxPeriod = 1000;
+    // A sample file larger than this is not copied: the copy runs inside the
+    // step, and a file of this size plays for hours already.
+    static constexpr qint64 MaxSampleFileBytes = qint64(1) << 30;
+
+    explicit TBTSampler(const TComponentRow& row);
+    ~TBTSampler() override;
+
+    Integer Channels = 4;
+    Integer SamplePeriod = 1000;     // milliseconds
+    bool Loop = true;
+    bool CopyToFile = false;
+    AnsiString SampleFileName;
+    bool LastRun = false;
+    bool Active = false;
+    bool Recording = false;
+    Int64 LastSample = 0;            // counter reading of the last sample
+    bool SampleDue = false;          // the next step takes a sample whatever the time
+
+    // The working file, made in the system's temporary folder on first use
+    // and removed with the component; nullptr when it could not be made.
+    QFile* WorkFile();
+    // The rows' outputs of channel k (1-based), PLY and REC.
+    Integer ChannelOutput(Integer k) const { return Channels - k; }
+    Integer PlayOutput() const { return Channels; }
+    Integer RecordOutput() const { return Channels + 1; }
+    // Sets the channel count and both pin counts to n + 2.
+    void SetChannels(Integer n);
+
+    void Draw(TCanvas& canvas) override;
+    AnsiString GetHintText() override;
+    void InputsCreated() override;
+    void OutputsCreated() override;
+    void ResetForStart() override { LastRun = false; }
+    void SimulationStopped() override;
+    void Calculate() override;
+    Integer EditProperties() override;
+    void WriteData(TStream& stream, TWriter& writer) override;
+    void ReadData(TStream& stream, TReader& reader, Byte version) override;
+
+private:
+    void ShowState(bool pr);
+    void TakeSample(bool pr);
+    void CopyToSampleFile();
+    void CopyFromSampleFile();
+    std::unique_ptr<QTemporaryFile> work_;
+    bool workTried_ = false;
+};
+
+// The row of TBTSampler.
+TRowList SamplerRows();

@@ -1,0 +1,228 @@
+// The file components: bytes read at falling clock edges and rewound by
+// /RST, bytes appended at rising edges and the file emptied by /RST, lines
+// chosen by a rounded index and loaded again on a fall of |RST; files that
+// are missing, no plain files or too large.
+#include "SystemTestSupport.h"
+
+#include "ui/controls/UCLBrowseEdit.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class FilesTest : public SystemTest {
+protected:
+    // One clock period of the byte reader: high, then low.
+    void Clock(TIOBauteil& reader, bool reset = true)
+    {
+        Step(reader, {{0, 5.0L}, {1, reset ? 5.0L : 0.0L}});
+        Step(reader, {{0, 0.0L}, {1, reset ? 5.0L : 0.0L}});
+    }
+    static Integer ByteShown(const TBTFileRead& reader)
+    {
+        Integer byte = 0;
+        for (Integer i = 0; i < 8; ++i)
+            byte |= High(reader, TBTFileRead::BitOutput(i)) << i;
+        return byte;
+    }
+};
+
+TEST_F(FilesTest, ReaderShowsEachByteThenTheEndAndRewindsOnReset)
+{
+    WriteFile("Data/Bytes.txt", "A\x81z");
+    auto reader = Make<TBTFileRead>("TBTFileRead");
+    EXPECT_EQ(reader->Outputs[0].Name, "/EOF");
+    EXPECT_EQ(reader->Outputs[8].Name, "D0");
+    EXPECT_EQ(reader->Outputs[1].Name, "D7");
+    reader->ResetForStart();
+    for (const Integer expected : {0x41, 0x81, 0x7A}) {
+        Clock(*reader);
+        EXPECT_TRUE(High(*reader, 0));
+        EXPECT_EQ(ByteShown(*reader), expected);
+    }
+    Clock(*reader);
+    EXPECT_FALSE(High(*reader, 0));
+    EXPECT_EQ(ByteShown(*reader), 0);
+    EXPECT_EQ(reader->Position, 3);
+    // /RST low at a falling edge: no read.
+    Clock(*reader, false);
+    EXPECT_EQ(reader->Position, 0);   // the rising edge saw /RST low: rewound
+    Clock(*reader);
+    EXPECT_EQ(ByteShown(*reader), 0x41);
+    EXPECT_EQ(reader->Position, 1);
+}
+
+TEST_F(FilesTest, ReaderWithResetLowAtTheFallingEdgeKeepsItsPlace)
+{
+    WriteFile("Data/Bytes.txt", "AB");
+    auto reader = Make<TBTFileRead>("TBTFileRead");
+    reader->ResetForStart();
+    Clock(*reader);
+    // /RST goes low only after the rising edge.
+    Step(*reader, {{0, 5.0L}, {1, 5.0L}});
+    Step(*reader, {{0, 0.0L}, {1, 0.0L}});
+    EXPECT_EQ(reader->Position, 1);
+    EXPECT_EQ(ByteShown(*reader), 0x41);
+}
+
+TEST_F(FilesTest, ReaderOfAMissingOrUnplainFileShowsTheEnd)
+{
+    auto reader = Make<TBTFileRead>("TBTFileRead");
+    reader->ResetForStart();
+    Clock(*reader);
+    EXPECT_FALSE(High(*reader, 0));
+    EXPECT_EQ(ByteShown(*reader), 0);
+    EXPECT_EQ(reader->Position, 0);
+    // A pipe would wait for a writer: it reads as the end, at once.
+    ASSERT_EQ(::mkfifo(Path("Data/pipe").toLocal8Bit().constData(), 0600), 0);
+    reader->FileName = Program() + "Data/pipe";
+    Clock(*reader);
+    EXPECT_FALSE(High(*reader, 0));
+}
+
+TEST_F(FilesTest, WriterAppendsBytesAndEmptiesTheFileOnReset)
+{
+    WriteFile("Data/out.bin", "xy");
+    auto writer = Make<TBTFileWrite>("TBTFileWrite");
+    EXPECT_EQ(writer->Inputs[8].Name, "|CLK");
+    writer->FileName = Program() + "Data/out.bin";
+    writer->ResetForStart();
+    const auto clock = [&](Integer byte, bool reset) {
+        std::map<Integer, Extended> in;
+        for (Integer i = 0; i < 8; ++i)
+            in[i] = (byte >> i & 1) ? 5.0L : 0.0L;
+        in[9] = reset ? 5.0L : 0.0L;
+        in[8] = 5.0L;
+        Step(*writer, in);
+        in[8] = 0.0L;
+        Step(*writer, in);
+    };
+    for (const Integer byte : {0x41, 0x42, 0x43})
+        clock(byte, true);
+    EXPECT_EQ(ReadFile("Data/out.bin"), "xyABC");
+    // /RST low at a falling edge empties the file (the rising edge before
+    // still wrote); no byte while the last sample was low.
+    clock(0x44, false);
+    EXPECT_TRUE(Exists("Data/out.bin"));
+    EXPECT_EQ(ReadFile("Data/out.bin"), "");
+    clock(0x45, false);
+    EXPECT_EQ(ReadFile("Data/out.bin"), "");
+    clock(0x46, true);
+    clock(0x47, true);
+    EXPECT_EQ(ReadFile("Data/out.bin"), "G");
+}
+
+TEST_F(FilesTest, WriterWithAMissingFolderWritesIntoTheDataFolder)
+{
+    auto writer = Make<TBTFileWrite>("TBTFileWrite");
+    writer->FileName = "/no/such/folder/Out.txt";
+    writer->ResetForStart();
+    Step(*writer, {{0, 5.0L}, {8, 5.0L}});
+    EXPECT_EQ(writer->FileName, Program() + "Data/Out.txt");
+    EXPECT_EQ(ReadFile("Data/Out.txt"), "\xFF");
+}
+
+TEST_F(FilesTest, LineReaderChoosesLinesByRoundedIndex)
+{
+    WriteFile("Data/Lines.txt", "eins\r\nzwei\ndrei\rvier");
+    auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+    lines->ResetForStart();
+    ASSERT_EQ(lines->Lines.size(), 4u);
+    const struct {
+        Extended Index;
+        bool Eof;
+        const char* Text;
+    } cases[] = {
+        {0.0L, true, "eins"}, {1.5L, true, "drei"}, {2.5L, true, "drei"}, {0.5L, true, "eins"},
+        {3.0L, true, "vier"}, {4.0L, false, ""},    {-1.0L, false, ""},  {1.0L, true, "zwei"},
+        {1e30L, false, ""},   {NAN, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.Index));
+        Step(*lines, {{0, c.Index}});
+        EXPECT_EQ(High(*lines, 0), c.Eof);
+        EXPECT_EQ(lines->Outputs[1].GetText(), c.Text);
+    }
+}
+
+TEST_F(FilesTest, LineReaderWritesNothingForMinusOneAfterAResetAndReloadsOnItsFall)
+{
+    WriteFile("Data/Lines.txt", "a\nb\n");
+    auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+    lines->ResetForStart();
+    lines->Outputs[1].SetText("untouched");
+    Step(*lines, {{0, -1.0L}});
+    EXPECT_EQ(lines->Outputs[1].GetText(), "untouched");
+    Step(*lines, {{0, 1.0L}});
+    EXPECT_EQ(lines->Outputs[1].GetText(), "b");
+    // A change on disk is seen only after a fall of |RST.
+    WriteFile("Data/Lines.txt", "c\nd\n");
+    Step(*lines, {{0, 0.0L}});
+    EXPECT_EQ(lines->Outputs[1].GetText(), "a");
+    Step(*lines, {{1, 0.0L}});
+    EXPECT_EQ(lines->Lines, (std::vector<AnsiString>{"c", "d"}));
+    Step(*lines, {{0, 1.0L}, {1, 5.0L}});
+    EXPECT_EQ(lines->Outputs[1].GetText(), "d");
+}
+
+TEST_F(FilesTest, LineReaderRefusesFilesBeyondItsLimitAndMissingOnes)
+{
+    auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+    lines->ResetForStart();
+    EXPECT_TRUE(lines->Lines.empty());
+    Step(*lines, {{0, 0.0L}});
+    EXPECT_FALSE(High(*lines, 0));
+    // A sparse file one byte over the limit costs no disk.
+    WriteFile("Data/Lines.txt", "a\n");
+    QFile big(Path("Data/Lines.txt"));
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(TBTFileReadLine::MaxFileBytes + 1));
+    big.close();
+    lines->ResetForStart();
+    EXPECT_TRUE(lines->Lines.empty());
+}
+
+TEST_F(FilesTest, SplittingTextIntoLines)
+{
+    const struct {
+        const char* Text;
+        std::vector<AnsiString> Lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"a", {"a"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\n\rb\r", {"a", "", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitTextLines(c.Text), c.Lines) << c.Text;
+}
+
+TEST_F(FilesTest, RecordsSheetsAndHints)
+{
+    auto writer = Make<TBTFileWrite>("TBTFileWrite");
+    EXPECT_EQ(writer->FileName, "DATA\\BYTES.TXT");
+    EXPECT_EQ(writer->GetHintText(), "FileWrite 0\r" + writer->GetTypeName() + "\rBYTES.TXT");
+    writer->FileName = "C:\\x\\Mine.bin";
+    EXPECT_EQ(ReadBack<TBTFileWrite>(Record(*writer), "TBTFileWrite")->FileName, "C:\\x\\Mine.bin");
+    for (const Byte language : {0, 1, 2}) {
+        LanguageIndex = language;
+        for (const char* name : {"TBTFileRead", "TBTFileReadLine", "TBTFileWrite"}) {
+            auto component = Make<TFileBT>(name);
+            const AnsiString before = component->FileName;
+            EXPECT_EQ(Edit(*component, false), 2);
+            const QStringList expected{"Datei [*.*]", "File [*.*]", "Ficher [*.*]"};
+            EXPECT_EQ(RowCaptions.value(0), expected[language]);
+            EXPECT_EQ(HelpContext, component->HelpContext);
+            EXPECT_EQ(component->FileName, before);
+        }
+    }
+    auto reader = Make<TBTFileRead>("TBTFileRead");
+    EXPECT_EQ(Edit(*reader, true, [](TDefault_Dlg& dlg) {
+                  dynamic_cast<TFilePropEditor&>(*dlg.Props->Rows[0]->Editor).FileEdit->SetText("other.bin");
+              }),
+              1);
+    EXPECT_EQ(reader->FileName, "other.bin");
+}
+
+} // namespace

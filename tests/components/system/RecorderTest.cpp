@@ -1,0 +1,313 @@
+// The data recorder: the file chosen at start (overwritten or numbered), the
+// line of formatted channels, time and date, /RST, the sheet with its
+// formats, the record with its version gate, and the appends: whole lines in
+// blocks, a file that only grows by complete lines even when the writing
+// process is killed, a prefix that cannot leave the data folder.
+#include "SystemTestSupport.h"
+
+#include "components/system/LineAppender.h"
+#include "engine/Formats.h"
+
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class RecorderTest : public SystemTest {
+protected:
+    std::unique_ptr<TBTMesswertRecorder> Recorder(Integer channels, const char* prefix, bool overwrite)
+    {
+        auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+        recorder->Channels = channels;
+        recorder->SetInputCount(channels + 2);
+        recorder->FilePrefix = prefix;
+        recorder->Overwrite = overwrite;
+        return recorder;
+    }
+    // A falling edge of |Add with /RST high, the channels as given.
+    void Add(TBTMesswertRecorder& recorder, std::map<Integer, Extended> values = {})
+    {
+        const Integer add = recorder.InputCount - 2;
+        values[add] = 5.0L;
+        values[add + 1] = 5.0L;
+        Step(recorder, values);
+        values[add] = 0.0L;
+        Step(recorder, values);
+    }
+};
+
+TEST_F(RecorderTest, PinsAndDefaults)
+{
+    LanguageIndex = 1;
+    auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+    EXPECT_EQ(recorder->FilePrefix, "File");
+    EXPECT_EQ(recorder->InputCount, 3);
+    recorder->SetInputCount(5);
+    const std::vector<std::string> names{"E1", "E2", "E3", "|Add", "/RST"};
+    for (Integer i = 0; i < 5; ++i)
+        EXPECT_EQ(recorder->Inputs[i].Name, names[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(recorder->GetHintText(), "REC 0\rData recorder\r\"File\"");
+}
+
+TEST_F(RecorderTest, OverwriteEmptiesTheSameFileAtEachStartAndReset)
+{
+    auto recorder = Recorder(1, "Test", true);
+    recorder->ResetForStart();
+    Add(*recorder, {{0, 1.5L}});
+    recorder->SimulationStopped();
+    EXPECT_EQ(recorder->FileName, Program() + "Data/Test.TXT");
+    EXPECT_EQ(ReadFile("Data/Test.TXT"), " 0001,50;14:07:09\r\n");
+    recorder->ResetForStart();
+    EXPECT_EQ(ReadFile("Data/Test.TXT"), "");
+    Add(*recorder, {{0, 2.0L}});
+    Add(*recorder, {{0, 3.0L}});
+    // /RST falls: the file is empty again, and nothing is written while it stays low.
+    Step(*recorder, {{1, 5.0L}, {2, 0.0L}});
+    Step(*recorder, {{1, 0.0L}, {2, 0.0L}});
+    recorder->TimerTick();
+    EXPECT_EQ(ReadFile("Data/Test.TXT"), "");
+    Add(*recorder, {{0, 4.0L}});
+    recorder->TimerTick();
+    EXPECT_EQ(ReadFile("Data/Test.TXT"), " 0004,00;14:07:09\r\n");
+}
+
+TEST_F(RecorderTest, WithoutOverwriteEachStartAndResetTakesTheNextNumber)
+{
+    auto recorder = Recorder(1, "Test", false);
+    recorder->ResetForStart();
+    Add(*recorder);
+    recorder->SimulationStopped();
+    EXPECT_EQ(recorder->FileName, Program() + "Data/Test1.TXT");
+    recorder->ResetForStart();
+    EXPECT_EQ(recorder->FileName, Program() + "Data/Test2.TXT");
+    EXPECT_EQ(ReadFile("Data/Test1.TXT"), " 0000,00;14:07:09\r\n");
+    Add(*recorder, {{0, 7.0L}});
+    Step(*recorder, {{2, 0.0L}});
+    EXPECT_EQ(recorder->FileName, Program() + "Data/Test3.TXT");
+    recorder->SimulationStopped();
+    EXPECT_EQ(ReadFile("Data/Test2.TXT"), " 0007,00;14:07:09\r\n");
+    EXPECT_TRUE(Exists("Data/Test3.TXT"));
+}
+
+TEST_F(RecorderTest, LinesHoldFormattedChannelsTextsTimeAndDate)
+{
+    auto recorder = Recorder(3, "Mix", true);
+    recorder->RecordDate = true;
+    recorder->Formats[1].Options = {TFormatOption::Unformatted};
+    recorder->Formats[1].Prefix = "<";
+    recorder->Formats[2].Options = {TFormatOption::Hexadecimal};
+    recorder->Formats[2].Digits = 4;
+    recorder->Formats[2].Suffix = " h";
+    recorder->ResetForStart();
+    FeedText(*recorder, 1, "a;b text");
+    Add(*recorder, {{0, -2.345L}, {2, 255.0L}});
+    // |Add held low writes no more lines.
+    Step(*recorder, {{3, 0.0L}});
+    recorder->SimulationStopped();
+    EXPECT_EQ(ReadFile("Data/Mix.TXT"), "-0002,35;a;b text;00FF h;14:07:09;05.03.2024\r\n");
+    recorder->RecordTime = false;
+    EXPECT_EQ(recorder->BuildLine(), "-0002,35;a;b text;00FF h;05.03.2024");
+}
+
+TEST_F(RecorderTest, APrefixCannotLeaveTheDataFolderAndAMissingFolderLosesTheLines)
+{
+    auto recorder = Recorder(1, "../../up/x", true);
+    recorder->ResetForStart();
+    EXPECT_EQ(recorder->FileName, Program() + "Data/.._.._up_x.TXT");
+    EXPECT_TRUE(Exists("Data/.._.._up_x.TXT"));
+    ASSERT_TRUE(QDir(Path("Data")).removeRecursively());
+    recorder->ResetForStart();
+    Add(*recorder);
+    recorder->SimulationStopped();
+    EXPECT_FALSE(Exists("Data"));
+    recorder->Overwrite = false;
+    recorder->ResetForStart();
+    EXPECT_FALSE(recorder->Output.IsOpen());
+}
+
+TEST_F(RecorderTest, LinesWaitForTheTickOrAFullBlockAndNeverWaitForTheFile)
+{
+    auto recorder = Recorder(1, "Fast", true);
+    recorder->ResetForStart();
+    Add(*recorder);
+    EXPECT_EQ(ReadFile("Data/Fast.TXT"), "");
+    EXPECT_GT(recorder->Output.Pending(), 0u);
+    recorder->TimerTick();
+    EXPECT_EQ(recorder->Output.Pending(), 0u);
+    EXPECT_EQ(ReadFile("Data/Fast.TXT").count("\r\n"), 1);
+    // A full block goes at once, as whole lines.
+    const std::size_t line = recorder->BuildLine().size() + 2;
+    const std::size_t lines = TLineAppender::BlockBytes / line + 1;
+    for (std::size_t i = 0; i < lines; ++i)
+        Add(*recorder);
+    const QByteArray written = ReadFile("Data/Fast.TXT");
+    EXPECT_GE(std::size_t(written.size()), TLineAppender::BlockBytes);
+    EXPECT_TRUE(written.endsWith("\r\n"));
+    // The recorder's end writes what is left.
+    recorder.reset();
+    EXPECT_EQ(std::size_t(ReadFile("Data/Fast.TXT").count("\r\n")), lines + 1);
+}
+
+// A writer killed while it appends: every line that reached its end is
+// whole and in order; only the last may be cut (the kernel stops a write at
+// a page when the process is killed).
+TEST_F(RecorderTest, AKilledWriterLeavesOnlyWholeLines)
+{
+    const AnsiString name = Program() + "Data/Kill.TXT";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TLineAppender out;
+        if (!out.Create(name, TLineAppender::TCreate::Truncate))
+            ::_exit(1);
+        for (long i = 0;; ++i) {
+            out.AddLine("line " + std::to_string(i) + ";" + std::string(static_cast<std::size_t>(i % 97), 'x'));
+            if (i % 50 == 0)
+                out.Flush();
+        }
+    }
+    // Until a good number of blocks went out; generous deadline.
+    for (int wait = 0; wait < 2000 && QFileInfo(Path("Data/Kill.TXT")).size() < 4 * 1024 * 1024; ++wait)
+        QTest::qWait(5);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QByteArray text = ReadFile("Data/Kill.TXT");
+    ASSERT_FALSE(text.isEmpty());
+    QList<QByteArray> lines = text.split('\n');
+    const QByteArray cut = lines.takeLast();
+    const QRegularExpression start(QStringLiteral("^(l(i(n(e( (\\d+(;x*)?)?)?)?)?)?)?$"));
+    EXPECT_TRUE(start.match(QString::fromLatin1(cut)).hasMatch()) << cut.toStdString();
+    ASSERT_GT(lines.size(), 100);
+    const QRegularExpression whole(QStringLiteral("^line (\\d+);x*\\r$"));
+    long expected = 0;
+    for (const QByteArray& line : lines) {
+        const auto match = whole.match(QString::fromLatin1(line));
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        EXPECT_EQ(match.captured(1).toLong(), expected++);
+    }
+}
+
+TEST_F(RecorderTest, RecordRoundTripAndTheVersionGateOfTheFormats)
+{
+    auto recorder = Recorder(2, "Rec", false);
+    recorder->SetCaption("R");
+    recorder->RecordDate = true;
+    recorder->RecordTime = false;
+    recorder->Formats[1].Digits = 7;
+    recorder->Formats[2].Digits = 9;   // beyond the channels: not stored
+    const std::vector<Byte> bytes = Record(*recorder);
+    auto copy = ReadBack<TBTMesswertRecorder>(bytes, "TBTMesswertRecorder");
+    EXPECT_EQ(copy->Channels, 2);
+    EXPECT_EQ(copy->InputCount, 4);
+    EXPECT_EQ(copy->FilePrefix, "Rec");
+    EXPECT_FALSE(copy->Overwrite);
+    EXPECT_TRUE(copy->RecordDate);
+    EXPECT_FALSE(copy->RecordTime);
+    EXPECT_EQ(copy->Formats[1].Digits, 7);
+    EXPECT_EQ(copy->Formats[2].Digits, 4);
+    EXPECT_EQ(Record(*copy), bytes);
+    // Before version 40 the base record ends before the run-time flag and
+    // the name, and the recorder's before the formats.
+    TMemoryStream tail;
+    {
+        TWriter writer(tail);
+        writer.WriteBoolean(false);
+        writer.WriteString(recorder->Caption);
+    }
+    TMemoryStream base;
+    {
+        TWriter writer(base);
+        recorder->TIOBauteil::WriteData(base, writer);
+    }
+    std::vector<Byte> old = base.Bytes();
+    old.resize(old.size() - tail.Bytes().size());
+    TMemoryStream own;
+    {
+        TWriter writer(own);
+        writer.WriteInteger(2);
+        writer.WriteString("Old");
+        writer.WriteBoolean(true);
+        writer.WriteBoolean(true);
+        writer.WriteBoolean(true);
+    }
+    old.insert(old.end(), own.Bytes().begin(), own.Bytes().end());
+    auto older = ReadBack<TBTMesswertRecorder>(old, "TBTMesswertRecorder", 39);
+    EXPECT_EQ(older->FilePrefix, "Old");
+    EXPECT_EQ(older->Formats[1].Digits, 4);
+    EXPECT_TRUE(older->Formats[1].Options.Contains(TFormatOption::Fixed));
+}
+
+TEST_F(RecorderTest, ARecordWhoseChannelsDoNotMatchItsPinsIsRefused)
+{
+    for (const Integer n : {0, 3, 65, -1}) {
+        auto damaged = Recorder(2, "X", true);
+        damaged->Channels = n;
+        TMemoryStream stream;
+        {
+            TWriter writer(stream);
+            damaged->TIOBauteil::WriteData(stream, writer);
+            writer.WriteInteger(n);
+            writer.WriteString("X");
+            writer.WriteBoolean(false);
+            writer.WriteBoolean(false);
+            writer.WriteBoolean(false);
+        }
+        EXPECT_THROW(ReadBack<TBTMesswertRecorder>(stream.Bytes(), "TBTMesswertRecorder"), EReadError) << n;
+    }
+}
+
+TEST_F(RecorderTest, SheetRowsAndApplyToAll)
+{
+    auto recorder = Recorder(2, "S", true);
+    for (const Byte language : {0, 1, 2}) {
+        LanguageIndex = language;
+        Edit(*recorder, false);
+        const std::vector<QStringList> expected{
+            {"Kanäle", "Dateipräfix", "Datei überschreiben", "Zeit aufzeichnen", "Datum aufzeichnen", "Format",
+             "Kanal 1", "Kanal 2", "Optionen", "Name", "Zur Laufzeit einstellbar"},
+            {"Channels", "File prefix", "Overwrite file", "Record time", "Record date", "Format", "Channel 1",
+             "Channel 2"},
+            {"Canaux", "Fichier préfixe", "Ré-écriture fichier", "Enregistre heure", "Enregistre date", "Format",
+             "Canal 1", "Canal 2"},
+        };
+        const QStringList& want = expected[language];
+        ASSERT_GE(RowCaptions.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i)
+            EXPECT_TRUE(RowCaptions[i].startsWith(want[i])) << RowCaptions[i].toStdString();
+    }
+    LanguageIndex = 0;
+    // More channels: the format rows still show the count the sheet opened with.
+    Edit(*recorder, true, [](TDefault_Dlg& dlg) {
+        dynamic_cast<TSpinPropEditor&>(*dlg.Props->Rows[0]->Editor).Spin->SetValue(4);
+    });
+    EXPECT_EQ(recorder->Channels, 4);
+    EXPECT_EQ(recorder->InputCount, 6);
+    Edit(*recorder, false);
+    EXPECT_EQ(RowCaptions.filter(QRegularExpression("^Kanal \\d")).size(), 4);
+    // Apply to all: the format copied into every channel shown, every row's text.
+    recorder->Formats[0].Options = {TFormatOption::Expo};
+    Edit(*recorder, false, [&](TDefault_Dlg& dlg) {
+        auto* row = dynamic_cast<TFormatProp*>(dlg.Props->Rows[6].get());
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->OnApplyToAll);
+        row->OnApplyToAll(*row->Value);
+        for (std::size_t i = 6; i < 10; ++i)
+            EXPECT_EQ(dynamic_cast<TFormatPropEditor&>(*dlg.Props->Rows[i]->Editor).ValueLabel->text(),
+                      QString::fromLatin1("Exponentiell"));
+    });
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(recorder->Formats[i].Options.Contains(TFormatOption::Expo)) << i;
+    EXPECT_FALSE(recorder->Formats[4].Options.Contains(TFormatOption::Expo));
+    // While running the channel count is not offered.
+    SimulationRunning = true;
+    Edit(*recorder, false);
+    EXPECT_TRUE(RowCaptions.value(0).startsWith("Dateipr"));
+    EXPECT_FALSE(RowCaptions.contains("Optionen"));
+}
+
+} // namespace
