@@ -47,6 +47,8 @@
 #include "engine/Makro.h"
 #include "engine/Segment.h"
 #include "engine/Text.h"
+#include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/IO_TCP.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/COM_D.h"
 #include "hardware/framework/ComInterface.h"
@@ -115,6 +117,8 @@ constexpr const char* Order[] = {
     "TBTFest",
     "TLPTInterface",
     "TText",
+    "TTCP",
+    "TPureTCP",
     "TJoystick",
     "TGamePad",
     "TCOM_D",
@@ -312,6 +316,8 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &JoystickRows,
     &ComDeviceRows,
     &ComDirectRows,
+    &LinkTcpRows,
+    &PureTcpRows,
 };
 
 } // namespace
