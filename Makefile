@@ -40,10 +40,10 @@ sanitize: deps
 # The tests of the threaded serial parts built with ThreadSanitizer: serial
 # lines, serial-port objects, the multimedia timer, serial devices and the COM
 # components (test suites named to match TSAN_TESTS).
-TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D
+TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D|TcpLink
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_platform
+	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/common/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
