@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Stream.h"
@@ -262,7 +263,7 @@ void TTCP::getKonfigData()
     props.AddEdit("Port [TCP]", PortText, 6, 60);
     props.AddEdit("Host", Host, 0, 120);
     HostRow = props.Rows.back()->Editor;
-    props.AddCaption(Translate("Übertragung"));
+    props.AddCaption(Translate("Übertragung"_ansi));
     props.AddSpin(Translate("Kanal"), ChannelChoice, 0, 255, 60);
     if (structural) {
         SignalCombo = props.AddCombo(Translate("Signal"), SignalChoice, SignalList, 120);

@@ -6,11 +6,24 @@
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
+#include "engine/Language.h"
+#include "hardware/framework/BT_Hardware.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -462,6 +475,75 @@ TEST_F(TcpLinkTest, ARecordOfTheWrongShapeIsRefused)
     damaged.SetPosition(0);
     TReader reader(damaged);
     EXPECT_THROW(copy.readFromStream(damaged, reader), EReadError);
+}
+
+// ---- Settings
+
+// The rows of the settings, the rows the role and the framing enable, and
+// the port text taken on OK; a port text that is no number leaves the device
+// as it was. ZK_LOOK_DIR set: each sheet in each language as a picture there.
+TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
+{
+    RegisterClass(TBTHardware::StaticClass());
+    for (const auto rows : {&PureTcpRows, &LinkTcpRows})
+        for (const TDeviceRow* row : rows())
+            RegisterClass(row->Class);
+    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
+    struct TCase {
+        const char* Class;
+        std::vector<AnsiString> Captions;
+    } cases[] = {
+        {"TPureTCP", {"TCP", "Typ", "Host", "Port [TCP]", "RX", "Synchronisation", "Trennzeichen", "Fest (n Bytes)", "TX",
+                      "Rahmen", "Optionen", "Zur Laufzeit einstellbar"}},
+        {"TTCP", {"Typ", "Port [TCP]", "Host", "Übertragung"_ansi, "Kanal", "Signal", "Zur Laufzeit einstellbar"}},
+    };
+    for (const TCase& c : cases) {
+        for (Byte language : {0, 1, 2}) {
+            LanguageIndex = language;
+            std::unique_ptr<TBTHardware> hardware(
+                TBTHardware::CreateHolding(static_cast<TIOInterface*>(CreateObjectByName(c.Class))));
+            std::vector<AnsiString> captions;
+            TFormHook hook({[&](TModalForm& form) {
+                auto& dlg = static_cast<TDefault_Dlg&>(form);
+                for (const auto& row : dlg.Props->Rows)
+                    captions.push_back(row->Caption);
+                // Server: no host.
+                auto* role = dlg.Props->Rows[c.Class == std::string("TTCP") ? 0 : 1]->Editor;
+                static_cast<TComboPropEditor*>(role)->Combo->setCurrentIndex(1);
+                for (const auto& row : dlg.Props->Rows)
+                    if (row->Caption == "Host")
+                        EXPECT_FALSE(row->Editor->PropPanel->isEnabled());
+                if (!look.isEmpty()) {
+                    dlg.show();
+                    dlg.grab().save(look + "/" + c.Class + "-" + QString::number(language) + ".png");
+                }
+                for (const auto& row : dlg.Props->Rows)
+                    if (row->Caption == "Port [TCP]")
+                        row->Editor->findChild<QLineEdit*>()->setText("4711");
+                QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            }});
+            EXPECT_EQ(hardware->EditProperties(), mrOk);
+            if (language == 0)
+                EXPECT_EQ(captions, c.Captions);
+            auto* device = hardware->Device();
+            if (auto* raw = dynamic_cast<TPureTCP*>(device)) {
+                EXPECT_EQ(raw->Role, TPureTCP::ServerRole);
+                EXPECT_EQ(raw->PortNumber, 4711);
+            } else if (auto* link = dynamic_cast<TTCP*>(device)) {
+                EXPECT_EQ(link->Role, TTCP::ServerRole);
+                EXPECT_EQ(link->PortNumber, 4711);
+            }
+        }
+    }
+    LanguageIndex = 0;
+    TPureTCP device;
+    device.KonfigDialog = nullptr;
+    device.getKonfigData();
+    device.Role = TPureTCP::ServerRole;
+    device.PortText = "31x";
+    EXPECT_THROW(device.applyKonfigData(), EConvertError);
+    EXPECT_EQ(device.Role, TPureTCP::ClientRole);
+    EXPECT_EQ(device.PortNumber, 31000);
 }
 
 // ---- Resources
