@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -42,9 +44,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits up to a generous deadline for the condition, stepping meanwhile.
-bool Eventually(const std::function<bool()>& condition, const std::function<void()>& step = {})
+bool Eventually(const std::function<bool()>& condition, const std::function<void()>& step = {},
+                std::chrono::seconds patience = 10s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (step)
             step();
@@ -422,6 +425,108 @@ TEST_F(TcpLinkTest, DigitalLevelsTravelAsOneValueBothWays)
     server.SimStop();
 }
 
+// Two processes of this test program linked over 127.0.0.1: this one serves
+// an analog and a digital channel on one port; the other instance (this
+// program again, running only the peer test below) is the client of both.
+// The analog values travel both ways; once the peer has the server's value
+// it raises its TX0 and TX3, which arrive here as RX0 and RX3.
+constexpr Byte PeerDigitalChannel = 1;
+constexpr Byte PeerAnalogChannel = 200;
+constexpr Extended PeerValue = 2.75L;
+constexpr Extended ServerValue = -4.5L;
+const char* const PeerPortVariable = "ZK_LINK_PEER_PORT";
+
+// The two devices of either side, the analog one stepped last: its request
+// for the server's value is then the one the server keeps.
+struct TLinkPair {
+    explicit TLinkPair(Byte role, Word port)
+    {
+        digital.SetSignalType(TTCP::DigitalSignal);
+        digital.Channel = PeerDigitalChannel;
+        analog.Channel = PeerAnalogChannel;
+        for (TTCP* device : {&digital, &analog}) {
+            device->Role = role;
+            device->PortNumber = port;
+            device->SimStart();
+        }
+        SetDigital(false);
+        digital.setPinValue(16, 5.0L);   // EN
+        analog.setPinValue(0, role == TTCP::ServerRole ? ServerValue : PeerValue);
+        analog.setPinValue(1, 5.0L);
+    }
+    void SetDigital(bool levels)
+    {
+        for (Integer i = 0; i < 16; ++i)
+            digital.setPinValue(i, levels && (i == 0 || i == 3) ? 5.0L : 0.0L);
+    }
+    void Step()
+    {
+        digital.MachEsJetzt();
+        analog.MachEsJetzt();
+    }
+    void Stop()
+    {
+        digital.SimStop();
+        analog.SimStop();
+    }
+    TTCP digital, analog;
+};
+
+TEST_F(TcpLinkTest, TwoProcessesExchangeChannelValues)
+{
+    const Word port = FreePort();
+    TLinkPair server(TTCP::ServerRole, port);
+    StartLinkServers();
+
+    QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(PeerPortVariable, QString::number(port));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    peer.setProcessEnvironment(environment);
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=TcpLinkTest.DISABLED_PeerInstance", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(peer.waitForStarted(60000));
+
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return server.analog.getOutputValue(0) == PeerValue && server.digital.getOutputValue(0) == 5.0L &&
+                   server.digital.getOutputValue(3) == 5.0L;
+        },
+        [&] { server.Step(); }, 120s));
+    for (Integer i = 0; i < 16; ++i)
+        EXPECT_EQ(server.digital.getOutputValue(i), i == 0 || i == 3 ? 5.0L : 0.0L) << i;
+    EXPECT_EQ(server.digital.getOutputValue(16), 5.0L);   // CN
+    // The hang-up ends the peer, which checks what it received.
+    server.Stop();
+    StopLinkPools();
+    if (!peer.waitForFinished(120000)) {
+        peer.kill();
+        peer.waitForFinished();
+    }
+    const std::string output = QString::fromLocal8Bit(peer.readAll()).toStdString();
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(peer.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// The client side of the test above, run only as its peer process.
+TEST_F(TcpLinkTest, DISABLED_PeerInstance)
+{
+    const QString port = qEnvironmentVariable(PeerPortVariable);
+    ASSERT_FALSE(port.isEmpty()) << "run by TwoProcessesExchangeChannelValues";
+    TLinkPair client(TTCP::ClientRole, static_cast<Word>(port.toUInt()));
+    EXPECT_TRUE(Eventually([&] { return client.analog.getOutputValue(0) == ServerValue; }, [&] { client.Step(); }, 120s));
+    EXPECT_EQ(client.analog.getOutputValue(1), 5.0L);   // CN
+    for (Integer i = 0; i < 16; ++i)
+        EXPECT_EQ(client.digital.getOutputValue(i), 0.0L) << i;
+    client.SetDigital(true);
+    // Until the server hangs up; the values received stay.
+    EXPECT_TRUE(Eventually([&] { return client.analog.getOutputValue(1) == 0.0L; }, [&] { client.Step(); }, 120s));
+    EXPECT_EQ(client.analog.getOutputValue(0), ServerValue);
+    client.Stop();
+}
+
 TEST_F(TcpLinkTest, GarbageFromAPeerKeepsTheChannels)
 {
     TTCP server;
@@ -510,9 +615,11 @@ TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
                 // Server: no host.
                 auto* role = dlg.Props->Rows[c.Class == std::string("TTCP") ? 0 : 1]->Editor;
                 static_cast<TComboPropEditor*>(role)->Combo->setCurrentIndex(1);
-                for (const auto& row : dlg.Props->Rows)
-                    if (row->Caption == "Host")
+                for (const auto& row : dlg.Props->Rows) {
+                    if (row->Caption == "Host") {
                         EXPECT_FALSE(row->Editor->PropPanel->isEnabled());
+                    }
+                }
                 if (!look.isEmpty()) {
                     dlg.show();
                     dlg.grab().save(look + "/" + c.Class + "-" + QString::number(language) + ".png");
@@ -523,8 +630,9 @@ TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
                 QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
             }});
             EXPECT_EQ(hardware->EditProperties(), mrOk);
-            if (language == 0)
+            if (language == 0) {
                 EXPECT_EQ(captions, c.Captions);
+            }
             auto* device = hardware->Device();
             if (auto* raw = dynamic_cast<TPureTCP*>(device)) {
                 EXPECT_EQ(raw->Role, TPureTCP::ServerRole);
