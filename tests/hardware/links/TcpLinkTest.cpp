@@ -621,7 +621,9 @@ TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
                     }
                 }
                 if (!look.isEmpty()) {
-                    dlg.show();
+                    // The scroll bars follow the sheet's size in a queued call,
+                    // which the dialog's event loop makes before it is seen.
+                    QCoreApplication::processEvents();
                     dlg.grab().save(look + "/" + c.Class + "-" + QString::number(language) + ".png");
                 }
                 for (const auto& row : dlg.Props->Rows)
