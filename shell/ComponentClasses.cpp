@@ -52,6 +52,8 @@
 #include "engine/Makro.h"
 #include "engine/Segment.h"
 #include "engine/Text.h"
+#include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/IO_TCP.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/COM_D.h"
 #include "hardware/framework/ComInterface.h"
@@ -127,6 +129,8 @@ constexpr const char* Order[] = {
     "TBTFest",
     "TLPTInterface",
     "TText",
+    "TTCP",
+    "TPureTCP",
     "TJoystick",
     "TGamePad",
     "TCOM_D",
@@ -339,6 +343,8 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &JoystickRows,
     &ComDeviceRows,
     &ComDirectRows,
+    &LinkTcpRows,
+    &PureTcpRows,
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
+#include "hardware/links/LinkPools.h"
 #include "engine/Publics.h"
 #include "panel/framework/HintBox.h"
 #include "platform/AnsiText.h"
@@ -120,6 +121,8 @@ void TForm1::StartSimulation()
                 TWaitCursor wait;
                 MainBoard->PrepareSimulation();   // leaves nothing prepared when it fails
                 boardPrepared_ = true;
+                // After every device's start: the link servers listen.
+                StartLinkServers();
                 MeasuredStepRate = 0;
             }
             CurrentDesign->DeselectIndex(-1);
@@ -253,6 +256,8 @@ void TForm1::SB_StopClick()
             MainBoard->SetShowLineStates(false);
     });
     attempt([this] { MainBoard->StopSimulation(); });
+    // Each run builds its connections anew.
+    attempt([] { StopLinkPools(); });
     boardPrepared_ = false;
     MainBoard->Running = false;
     CurrentBoard->Repaint();
@@ -286,6 +291,7 @@ void TForm1::AbortSimulation(const std::exception& error)
         } catch (...) {
         }
     }
+    StopLinkPools();
     boardPrepared_ = false;
     if (MainBoard)
         MainBoard->Running = false;

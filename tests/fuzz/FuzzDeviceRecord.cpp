@@ -1,6 +1,6 @@
 // The hardware component's record as a project file brings it, with fake
-// cards, the port, joystick and handshake-line devices registered as device
-// classes. Input: a selector (0: the record of today with the device class
+// cards, the port, joystick, handshake-line and TCP link devices registered
+// as device classes. Input: a selector (0: the record of today with the device class
 // name, 1 and up: an older file's record under a legacy name without it,
 // ComponentNames), the file version, then the
 // record's bytes. A reader may only end with the stream error or the
@@ -16,6 +16,8 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
+#include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/IO_TCP.h"
 #include "platform/Stream.h"
 
 #include <iterator>
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterClass(TBTHardware::StaticClass());
     RegisterFakeCards();
     RegisterDeviceRows(LegacyRows);
-    for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows, &ComDirectRows})
+    for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows, &ComDirectRows, &PureTcpRows, &LinkTcpRows})
         for (const TDeviceRow* row : rows())
             RegisterClass(row->Class);
     return 0;

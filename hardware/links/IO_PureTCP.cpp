@@ -1,0 +1,367 @@
+#include "hardware/links/IO_PureTCP.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/Stream.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace {
+
+const TDeviceRow PureTcpRow = {
+    .Class = DeviceRowClass<TPureTCP>("TPureTCP"),
+    .PortName = {"$TCP"},
+    .Praefix = "$TCP",
+    .BiboName = {"$TCP"},
+    .Beschriftung = {"$TCP"},
+    .HelpContext = 35990,
+};
+
+constexpr int StartConnectTimeout = 20000;
+constexpr int ReconnectTimeout = 10000;
+constexpr Int64 SendCheckInterval = 1'000'000;   // 1 ms of the performance counter
+
+// Shared by every server-role device: a send clock is looked at at most once
+// a millisecond.
+Int64 PureServerLastSendCheck = 0;
+const bool SendCheckReset = AddGlobalsReset([] { PureServerLastSendCheck = 0; });
+
+bool High(const TIOPort& port, Integer i)
+{
+    return i < static_cast<Integer>(port.Pins.size()) && port.Pins[static_cast<std::size_t>(i)]->GetLogic();
+}
+
+// True on a falling edge: the level differs from the remembered one and is low.
+bool Falling(Byte& remembered, bool high)
+{
+    const bool falling = remembered && !high;
+    remembered = high;
+    return falling;
+}
+
+AnsiString Text(const TByteDefinitionBuffer& bytes)
+{
+    const auto* chars = reinterpret_cast<const char*>(bytes.data());
+    return AnsiString(chars, strnlen(chars, bytes.size()));
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> PureTcpRows()
+{
+    return {&PureTcpRow};
+}
+
+// ---- Ports
+
+TPureTCPOutPort::TPureTCPOutPort()
+{
+    PortName = "Transmit";
+    AddPin("Transmit Data", "$TX", 0.0L, 5.0L, false);
+    AddPin("Send clock", "|SND", 0.0L, 5.0L, false);
+    AddPin("Receive clock", "|REC", 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+TPureTCPInPort::TPureTCPInPort()
+{
+    PortName = "Receive";
+    AddPin("Receive Data", "$RX", 0.0L, 5.0L, false);
+    AddPin("Connected", "CN", 0.0L, 5.0L, false);
+    AddPin("Busy", "BSY", 0.0L, 5.0L, false);
+    SetInputPort(true);
+}
+
+// ---- The device
+
+TPureTCP::TPureTCP() : TPureTCP(PureTcpRow) {}
+
+TPureTCP::TPureTCP(const TDeviceRow& row) : TIOInterface(row)
+{
+    PortName = "$TCP";
+    Ports.push_back(std::make_unique<TPureTCPOutPort>());
+    Ports.push_back(std::make_unique<TPureTCPInPort>());
+    InputCount = 3;
+    Address = 3389;
+    updatePorts();
+    HelpContext = 35990;
+    BuildPinList();
+}
+
+TFraming TPureTCP::Framing() const
+{
+    return {.Mode = FramingMode, .Delimiter = Text(DelimiterBytes), .Length = FixedLength};
+}
+
+std::string TPureTCP::Frame() const
+{
+    std::string frame(reinterpret_cast<const char*>(PrefixBytes.data()), static_cast<std::size_t>(PrefixLength));
+    frame += TransmitPort().getStringInput(TPureTCPOutPort::TX);
+    frame.append(reinterpret_cast<const char*>(SuffixBytes.data()), static_cast<std::size_t>(SuffixLength));
+    return frame;
+}
+
+void TPureTCP::ConnectClient(int timeoutMs, bool wait)
+{
+    if (!Connection || Connection->Client.Connected())
+        return;
+    Connection->Client.ReadTimeout = Timeout;
+    Connection->Framing = Framing();
+    if (wait)
+        Connection->Client.Connect(timeoutMs);
+    else
+        Connection->Client.StartConnect(timeoutMs);
+}
+
+void TPureTCP::SimStart()
+{
+    PrefixLength = ParseByteDefinition(Prefix, PrefixBytes);
+    SuffixLength = ParseByteDefinition(Suffix, SuffixBytes);
+    ParseByteDefinition(Delimiter, DelimiterBytes);
+    TransmitPort().SendLevel = TransmitPort().ReceiveLevel = 0;
+    clientArmed_ = false;
+    if (Role == ClientRole) {
+        Server.reset();
+        Connection = PureClients().GetClient(PortNumber, Host);
+        ConnectClient(StartConnectTimeout, true);
+    } else {
+        Connection.reset();
+        Server = PureServers().GetServer(PortNumber);
+        Server->SetFraming(Framing());
+        frameCount_ = Server->FrameCount();
+    }
+    TIOInterface::SimStart();
+    ReceivePort().setPinValue(TPureTCPInPort::BSY, 0.0L);
+}
+
+void TPureTCP::SimStop()
+{
+    if (Running && Role == ClientRole && Connection)
+        Connection->Client.Disconnect();
+    TIOInterface::SimStop();
+}
+
+bool TPureTCP::SendEdge()
+{
+    return Falling(TransmitPort().SendLevel, High(TransmitPort(), TPureTCPOutPort::SND));
+}
+
+bool TPureTCP::ReceiveEdge()
+{
+    return Falling(TransmitPort().ReceiveLevel, High(TransmitPort(), TPureTCPOutPort::REC));
+}
+
+void TPureTCP::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (Role == ClientRole)
+        ClientStep();
+    else
+        ServerStep();
+}
+
+void TPureTCP::ClientStep()
+{
+    TPureTCPInPort& in = ReceivePort();
+    const std::shared_ptr<TTcpConnection> connection = Connection ? Connection->Client.Connection() : nullptr;
+    if (connection && connection->CheckAlive()) {
+        if (SendEdge())
+            connection->Write(Frame());
+        if (ReceiveEdge()) {
+            in.setPinValue(TPureTCPInPort::BSY, 5.0L);
+            clientArmed_ = true;
+        }
+        // The frame is cut with the framing every connect hands to the shared
+        // client; what follows it waits for the next reception.
+        std::string frame;
+        if (clientArmed_ && connection->ReceiveNow() && Connection->Framing.TakeFrame(connection->Input, frame)) {
+            in.setStringValue(TPureTCPInPort::RX, frame);
+            in.setPinValue(TPureTCPInPort::BSY, 0.0L);
+            clientArmed_ = false;
+        }
+    } else if (CurrentSecond() % 30 == 0) {
+        Connection = PureClients().GetClient(PortNumber, Host);
+        ConnectClient(ReconnectTimeout, false);
+    }
+    in.setPinValue(TPureTCPInPort::CN, Connection && Connection->Client.Connected() ? 5.0L : 0.0L);
+}
+
+void TPureTCP::ServerStep()
+{
+    if (!Server)
+        return;
+    TPureTCPInPort& in = ReceivePort();
+    if (!Server->Armed()) {
+        // A new frame is copied once; the same one stays on "$RX".
+        if (const Cardinal count = Server->FrameCount(); count != frameCount_) {
+            frameCount_ = count;
+            in.setStringValue(TPureTCPInPort::RX, Server->LastFrame());
+        }
+        in.setPinValue(TPureTCPInPort::BSY, 0.0L);
+    }
+    in.setPinValue(TPureTCPInPort::CN, Server->TcpServer.ConnectionCount() > 0 ? 5.0L : 0.0L);
+    if (ReceiveEdge()) {
+        in.setPinValue(TPureTCPInPort::BSY, 5.0L);
+        Server->Arm();
+    }
+    const Int64 now = QueryPerformanceCounter();
+    // A mark ahead of the clock (another clock was in use) counts as passed.
+    if (now >= PureServerLastSendCheck && now - PureServerLastSendCheck < SendCheckInterval)
+        return;
+    PureServerLastSendCheck = now;
+    if (SendEdge()) {
+        const std::string frame = Frame();
+        Server->TcpServer.ForEachConnection([&frame](TTcpConnection& connection) { connection.Write(frame); });
+    }
+}
+
+// ---- Settings
+
+namespace {
+
+void EnableRow(TPropEditor* row, bool enabled)
+{
+    if (!row)
+        return;
+    row->PropPanel->setEnabled(enabled);
+    row->ChangeBtn->setEnabled(enabled);
+    row->NameLabel->setStyleSheet(enabled ? QStringLiteral("color: #000000") : QStringLiteral("color: #808080"));
+}
+
+TPropEditor* LastRow(TPropScrollbox& props)
+{
+    return props.Rows.back()->Editor;
+}
+
+} // namespace
+
+void TPureTCP::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    RoleChoice = Role;
+    FramingChoice = FramingMode;
+    PortText = std::to_string(PortNumber);
+    FramingList = {Translate("Trennzeichen"), Translate("Fest") + " (n Bytes)"};
+    RoleCombo = FramingCombo = nullptr;
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCaption("TCP");
+    if (!IsSimulating && !IsCompiledRun) {
+        RoleCombo = props.AddCombo(Translate("Typ"), RoleChoice, RoleList, 120);
+        QObject::connect(RoleCombo->Combo, &QComboBox::currentIndexChanged, RoleCombo, [this] { UpdateRows(); });
+    }
+    props.AddEdit("Host", Host, 0, 120);
+    HostRow = LastRow(props);
+    props.AddEdit("Port [TCP]", PortText, 6, 60);
+    props.AddCaption("RX");
+    FramingCombo = props.AddCombo("Synchronisation", FramingChoice, FramingList, 120);
+    QObject::connect(FramingCombo->Combo, &QComboBox::currentIndexChanged, FramingCombo, [this] { UpdateRows(); });
+    props.AddSync(Translate("Trennzeichen"), Delimiter);
+    DelimiterRow = LastRow(props);
+    props.AddSpin(Translate("Fest") + " (n Bytes)", FixedLength, 1, static_cast<Integer>(TFraming::MaxFrameLength), 60);
+    LengthRow = LastRow(props);
+    props.AddCaption("TX");
+    props.AddFrame(Translate("Rahmen"), Prefix, Suffix);
+    props.AddCaption(Translate("Optionen"));
+    UpdateRows();
+}
+
+void TPureTCP::UpdateRows()
+{
+    if (RoleCombo)
+        Role = static_cast<Byte>(RoleCombo->Combo->currentIndex() == ServerRole);
+    const Integer framing = FramingCombo ? FramingCombo->Combo->currentIndex() : FramingMode;
+    EnableRow(HostRow, Role == ClientRole);
+    EnableRow(DelimiterRow, framing == TFraming::Delimited);
+    EnableRow(LengthRow, framing == TFraming::FixedLength);
+    SetPinEditorPorts(Ports);
+}
+
+void TPureTCP::applyKonfigData()
+{
+    // A port text that is no number changes nothing: the device returns to
+    // what it was before the dialog, and the caller reports the error.
+    Word port = 0;
+    try {
+        port = PortNumberFromText(PortText);
+    } catch (const EConvertError&) {
+        restoreKonfigData();
+        throw;
+    }
+    TIOInterface::applyKonfigData();
+    if (!IsSimulating && !IsCompiledRun)
+        Role = static_cast<Byte>(RoleChoice == ServerRole);
+    PortNumber = port;
+    FramingMode = static_cast<Byte>(FramingChoice == TFraming::FixedLength);
+    updatePorts();
+    RoleCombo = FramingCombo = nullptr;
+    HostRow = DelimiterRow = LengthRow = nullptr;
+}
+
+// ---- Record
+
+void TPureTCP::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteInteger(Role);
+    writer.WriteString(Host);
+    writer.WriteInteger(PortNumber);
+    writer.WriteInteger(FramingMode);
+    writer.WriteInteger(FixedLength);
+    writer.WriteString(Delimiter);
+    writer.WriteString(Prefix);
+    writer.WriteString(Suffix);
+    writer.WriteInteger(Timeout);
+}
+
+void TPureTCP::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    const Integer role = reader.ReadInteger();
+    AnsiString host = reader.ReadString();
+    const Integer port = reader.ReadInteger();
+    const Integer framing = reader.ReadInteger();
+    const Integer length = reader.ReadInteger();
+    AnsiString delimiter = reader.ReadString();
+    AnsiString prefix = reader.ReadString();
+    AnsiString suffix = reader.ReadString();
+    const Integer timeout = reader.ReadInteger();
+    // The steps address the channels by place: a record with other ports is damaged.
+    if (role < 0 || role > 1 || port < 0 || port > 65535 || framing < 0 || framing > 1 || length < 1 ||
+        length > static_cast<Integer>(TFraming::MaxFrameLength) || timeout < 0 || Ports.size() != 2 ||
+        TransmitPort().Pins.size() != 3 || ReceivePort().Pins.size() != 3 || InputCount != 3)
+        throw EReadError(SInvalidPropertyValue);
+    Role = static_cast<Byte>(role);
+    Host = std::move(host);
+    PortNumber = static_cast<Word>(port);
+    FramingMode = static_cast<Byte>(framing);
+    FixedLength = length;
+    Delimiter = std::move(delimiter);
+    Prefix = std::move(prefix);
+    Suffix = std::move(suffix);
+    Timeout = timeout;
+}
+
+void TPureTCP::writeConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    ini.WriteString(section, "Name", PortName);
+    ini.WriteString(section, "ADDRESS", Host);
+}
+
+void TPureTCP::readConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    Host = ini.ReadString(section, "ADDRESS", "0");
+}

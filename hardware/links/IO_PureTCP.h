@@ -1,0 +1,108 @@
+// The raw TCP device: text frames with a TCP peer, as a client of a host and
+// port or as a server on a port. A falling "|SND" sends the prefix, the text
+// of "$TX" and the suffix; a falling "|REC" raises BSY and arms the reception
+// of one frame (cut at the delimiter or at a fixed length), which then
+// appears on "$RX" with BSY low. Connections are shared through the pools.
+#pragma once
+
+#include "engine/ByteDefinition.h"
+#include "hardware/framework/IO_Interface.h"
+#include "hardware/links/PureTcpPools.h"
+
+#include <memory>
+#include <vector>
+
+class TComboPropEditor;
+class TPropEditor;
+
+// Remembers the levels of the send and the receive clock.
+class TPureTCPPort : public TIOPort {
+    ZK_CLASS(TPureTCPPort, TIOPort)
+public:
+    Byte SendLevel = 0;
+    Byte ReceiveLevel = 0;
+};
+
+// "$TX", "|SND", "|REC": component inputs.
+class TPureTCPOutPort : public TPureTCPPort {
+    ZK_CLASS(TPureTCPOutPort, TPureTCPPort)
+public:
+    enum : Integer { TX, SND, REC };
+    TPureTCPOutPort();
+};
+
+// "$RX", "CN", "BSY": component outputs.
+class TPureTCPInPort : public TPureTCPPort {
+    ZK_CLASS(TPureTCPInPort, TPureTCPPort)
+public:
+    enum : Integer { RX, CN, BSY };
+    TPureTCPInPort();
+};
+
+class TPureTCP : public TIOInterface {
+    ZK_ROW_BASE_CLASS(TPureTCP, TIOInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    enum : Byte { ClientRole = 0, ServerRole = 1 };
+
+    TPureTCP();
+    explicit TPureTCP(const TDeviceRow& row);
+
+    std::vector<AnsiString> RoleList{"Client", "Server"};
+    Byte FramingMode = TFraming::Delimited;
+    std::vector<AnsiString> FramingList;
+    Integer RoleChoice = 0;
+    AnsiString PortText;
+    TComboPropEditor* RoleCombo = nullptr;
+    TComboPropEditor* FramingCombo = nullptr;
+    TPropEditor* DelimiterRow = nullptr;
+    TPropEditor* HostRow = nullptr;
+    TPropEditor* LengthRow = nullptr;
+    AnsiString Prefix;
+    AnsiString Suffix;
+    AnsiString Delimiter = "13";
+    TByteDefinitionBuffer PrefixBytes{};
+    TByteDefinitionBuffer SuffixBytes{};
+    TByteDefinitionBuffer DelimiterBytes{};
+    Integer PrefixLength = 0;
+    Integer SuffixLength = 0;
+    Integer FixedLength = 1;
+    Integer FramingChoice = 0;
+    std::shared_ptr<TPureServer> Server;
+    std::shared_ptr<TPureClient> Connection;
+    Byte Role = ClientRole;
+    AnsiString Host = "127.0.0.1";
+    Word PortNumber = 31000;
+    Integer Timeout = 1000;
+
+    TPureTCPOutPort& TransmitPort() const { return static_cast<TPureTCPOutPort&>(*Ports[0]); }
+    TPureTCPInPort& ReceivePort() const { return static_cast<TPureTCPInPort&>(*Ports[1]); }
+
+    void MachEsJetzt() override;
+    void applyKonfigData() override;
+    void getKonfigData() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+    void SimStart() override;
+    void SimStop() override;
+    void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    // The dialog's rows after a change of its combos.
+    void UpdateRows();
+
+private:
+    void ClientStep();
+    void ServerStep();
+    TFraming Framing() const;
+    // The prefix, the text of "$TX" and the suffix.
+    std::string Frame() const;
+    // Connects the pool's client unless it is connected (or connecting).
+    void ConnectClient(int timeoutMs, bool wait);
+    bool SendEdge();
+    bool ReceiveEdge();
+
+    Cardinal frameCount_ = 0;   // the server's frame count last shown
+    bool clientArmed_ = false;  // the client role waits for a frame
+};
+
+std::vector<const TDeviceRow*> PureTcpRows();

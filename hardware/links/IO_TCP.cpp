@@ -1,0 +1,343 @@
+#include "hardware/links/IO_TCP.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <cmath>
+#include <string>
+
+bool LinkSending = false;
+
+namespace {
+
+const TDeviceRow LinkTcpRow = {
+    .Class = DeviceRowClass<TTCP>("TTCP"),
+    .PortName = {"Zentrika TCP"},
+    .Praefix = "TCP",
+    .BiboName = {"Zentrika TCP"},
+    .Beschriftung = {"TCP"},
+    .HelpContext = 35990,
+};
+
+constexpr int ConnectTimeout = 2000;
+constexpr Integer DigitalChannels = 16;
+// The wait after a send, with the circuit stepping meanwhile.
+constexpr double SendWaitMs = 0.1;
+
+} // namespace
+
+std::vector<const TDeviceRow*> LinkTcpRows()
+{
+    return {&LinkTcpRow};
+}
+
+// ---- Ports
+
+TTCPOutPort::TTCPOutPort(Byte signalType)
+{
+    PortName = "Tranmit";
+    if (signalType == TTCP::DigitalSignal)
+        for (Integer i = 0; i < DigitalChannels; ++i)
+            AddPin("Transmit " + std::to_string(i), "TX" + std::to_string(i), 0.0L, 5.0L, false);
+    else
+        AddPin("Transmit", "TX", 0.0L, 5.0L, false);
+    AddPin("Transmit Enable", "EN", 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+TTCPInPort::TTCPInPort(Byte signalType)
+{
+    PortName = "Receive";
+    if (signalType == TTCP::DigitalSignal)
+        for (Integer i = 0; i < DigitalChannels; ++i)
+            AddPin("Receive " + std::to_string(i), "RX" + std::to_string(i), 0.0L, 5.0L, false);
+    else
+        AddPin("Receive", "RX", 0.0L, 5.0L, false);
+    AddPin("Connected", "CN", 0.0L, 5.0L, false);
+    SetInputPort(true);
+}
+
+// ---- The device
+
+TTCP::TTCP() : TTCP(LinkTcpRow) {}
+
+TTCP::TTCP(const TDeviceRow& row) : TIOInterface(row)
+{
+    PortName = "Zentrika TCP";
+    BuildPorts();
+    InputCount = 2;
+    Address = 3389;
+    updatePorts();
+    HelpContext = 35990;
+    BuildPinList();
+}
+
+void TTCP::BuildPorts()
+{
+    clearPorts();
+    Ports.push_back(std::make_unique<TTCPOutPort>(SignalType));
+    Ports.push_back(std::make_unique<TTCPInPort>(SignalType));
+    updatePorts();
+}
+
+void TTCP::SetSignalType(Byte type)
+{
+    if (type == SignalType)
+        return;
+    SignalType = type;
+    BuildPorts();
+    BuildPinList();
+}
+
+Extended TTCP::Value() const
+{
+    const TTCPOutPort& out = TransmitPort();
+    if (SignalType == DigitalSignal)
+        return static_cast<Extended>(out.GetPinsAsMask16()) + 0.1L;
+    return out.Pins.empty() ? 0.0L : out.Pins.front()->GetValue();
+}
+
+void TTCP::Show(double value)
+{
+    TTCPInPort& in = ReceivePort();
+    if (SignalType != DigitalSignal) {
+        in.setPinValue(0, value);
+        return;
+    }
+    // Only a mask can set the levels: anything else from the peer keeps them.
+    const double mask = std::nearbyint(value);
+    if (!(mask >= 0 && mask <= 65535))
+        return;
+    const Integer connected = static_cast<Integer>(in.Pins.size()) - 1;
+    const Extended cn = in.getPinValue(connected);
+    in.SetPinsFromMask16(static_cast<Word>(mask));
+    in.setPinValue(connected, cn);
+}
+
+bool TTCP::Enabled() const
+{
+    const TTCPOutPort& out = TransmitPort();
+    return !out.Pins.empty() && out.Pins.back()->GetLogic();
+}
+
+void TTCP::SetConnected(bool connected)
+{
+    TTCPInPort& in = ReceivePort();
+    in.setPinValue(static_cast<Integer>(in.Pins.size()) - 1, connected ? 5.0L : 0.0L);
+}
+
+void TTCP::ForceSend()
+{
+    TTCPOutPort& out = TransmitPort();
+    out.LastSent = out.LastSent >= 2.5L ? out.LastSent - 5 : out.LastSent + 5;
+    FirstSend = true;
+}
+
+void TTCP::SimStart()
+{
+    if (Role == ClientRole) {
+        Server.reset();
+        ForceSend();
+        Client = Clients().GetClient(PortNumber, Host);
+        if (!Client->Connection.Connected())
+            Client->Connection.Connect(ConnectTimeout);
+    } else {
+        Client.reset();
+        Server = Servers().GetServer(PortNumber);
+    }
+    TIOInterface::SimStart();
+}
+
+void TTCP::SimStop()
+{
+    TIOInterface::SimStop();
+    if (Role == ClientRole && Client) {
+        Clients().StopThread(*Client);
+        Client->Connection.Disconnect();
+    }
+}
+
+void TTCP::MachEsJetzt()
+{
+    if (!Running || LinkSending || IsWaiting())
+        return;
+    if (Role == ClientRole)
+        ClientStep();
+    else
+        ServerStep();
+}
+
+void TTCP::Send(TTcpConnection& connection, const TLinkRecord& record)
+{
+    const auto bytes = record.Encode();
+    if (!connection.Write(bytes.data(), bytes.size()))
+        return;
+    LinkSending = true;
+    WaitMs(SendWaitMs);
+    LinkSending = false;
+}
+
+void TTCP::ClientStep()
+{
+    if (!Client || !Client->HasReceiveThread())
+        return;
+    const std::shared_ptr<TTcpConnection> connection = Client->Connection.Connection();
+    if (connection && connection->Connected()) {
+        TTCPOutPort& out = TransmitPort();
+        if (Enabled()) {
+            const Extended v = Value();
+            if (v != out.LastSent || FirstSend) {
+                Send(*connection, {.Value = v, .Kind = TLinkRecord::ValueKind, .Channel = Channel});
+                // Then the server's value of the channel, once per connection.
+                if (FirstSend)
+                    Send(*connection, {.Value = 0, .Kind = TLinkRecord::RequestKind, .Channel = Channel});
+                FirstSend = false;
+            }
+            out.LastSent = v;
+        }
+        Show(Client->Values[Channel].load(std::memory_order_acquire));
+    } else {
+        const Integer second = CurrentSecond();
+        if (second != LastConnectSecond && second % 20 == 0) {
+            LastConnectSecond = second;
+            ForceSend();
+            Client = Clients().GetClient(PortNumber, Host);
+            Client->Connection.StartConnect(ConnectTimeout);
+        }
+    }
+    SetConnected(Client->Connection.Connected());
+}
+
+void TTCP::ServerStep()
+{
+    if (!Server)
+        return;
+    Show(Server->Values[Channel].load(std::memory_order_acquire));
+    SetConnected(Server->TcpServer.ConnectionCount() > 0);
+    if (!Enabled())
+        return;
+    TTCPOutPort& out = TransmitPort();
+    const Extended v = Value();
+    Integer requested = Server->RequestedChannel.load();
+    const bool asked = requested == Channel;
+    if ((v != out.LastSent && requested < 0) || asked) {
+        if (asked)
+            Server->RequestedChannel.compare_exchange_strong(requested, -1);
+        Server->SendToAll({.Value = v, .Kind = TLinkRecord::ValueKind, .Channel = Channel});
+        LinkSending = true;
+        WaitMs(SendWaitMs);
+        LinkSending = false;
+    }
+    out.LastSent = v;
+}
+
+// ---- Settings
+
+void TTCP::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    RoleChoice = Role;
+    SignalChoice = SignalType;
+    ChannelChoice = Channel;
+    PortText = std::to_string(PortNumber);
+    SignalList = {Translate("Analog"), Translate("Digital")};
+    RoleCombo = SignalCombo = nullptr;
+    HostRow = nullptr;
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    const bool structural = !IsSimulating && !IsCompiledRun;
+    if (structural) {
+        RoleCombo = props.AddCombo(Translate("Typ"), RoleChoice, RoleList, 120);
+        QObject::connect(RoleCombo->Combo, &QComboBox::currentIndexChanged, RoleCombo, [this] { UpdateRows(); });
+    }
+    props.AddEdit("Port [TCP]", PortText, 6, 60);
+    props.AddEdit("Host", Host, 0, 120);
+    HostRow = props.Rows.back()->Editor;
+    props.AddCaption(Translate("Übertragung"_ansi));
+    props.AddSpin(Translate("Kanal"), ChannelChoice, 0, 255, 60);
+    if (structural) {
+        SignalCombo = props.AddCombo(Translate("Signal"), SignalChoice, SignalList, 120);
+        QObject::connect(SignalCombo->Combo, &QComboBox::currentIndexChanged, SignalCombo, [this] { UpdateRows(); });
+    }
+    UpdateRows();
+}
+
+void TTCP::UpdateRows()
+{
+    if (RoleCombo)
+        Role = static_cast<Byte>(RoleCombo->Combo->currentIndex() == ServerRole);
+    if (SignalCombo)
+        SetSignalType(static_cast<Byte>(SignalCombo->Combo->currentIndex() == DigitalSignal));
+    if (HostRow) {
+        const bool client = Role == ClientRole;
+        HostRow->PropPanel->setEnabled(client);
+        HostRow->NameLabel->setStyleSheet(client ? QStringLiteral("color: #000000") : QStringLiteral("color: #808080"));
+    }
+    SetPinEditorPorts(Ports);
+}
+
+void TTCP::applyKonfigData()
+{
+    // A port text that is no number changes nothing (see TPureTCP).
+    Word port = 0;
+    try {
+        port = PortNumberFromText(PortText);
+    } catch (const EConvertError&) {
+        restoreKonfigData();
+        throw;
+    }
+    TIOInterface::applyKonfigData();
+    const bool structural = !IsSimulating && !IsCompiledRun;
+    if (structural)
+        Role = static_cast<Byte>(RoleChoice == ServerRole);
+    Channel = static_cast<Byte>(std::clamp<Integer>(ChannelChoice, 0, 255));
+    PortNumber = port;
+    if (structural)
+        SetSignalType(static_cast<Byte>(SignalChoice == DigitalSignal));
+    updatePorts();
+    RoleCombo = SignalCombo = nullptr;
+    HostRow = nullptr;
+}
+
+// ---- Record
+
+void TTCP::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteInteger(Role);
+    writer.WriteString(Host);
+    writer.WriteInteger(PortNumber);
+    writer.WriteInteger(Channel);
+    writer.WriteInteger(SignalType);
+}
+
+void TTCP::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    const Integer role = reader.ReadInteger();
+    AnsiString host = reader.ReadString();
+    const Integer port = reader.ReadInteger();
+    const Integer channel = reader.ReadInteger();
+    const Integer signal = reader.ReadInteger();
+    // The channels come from the port records: they must have the signal's shape.
+    const std::size_t channels = signal == DigitalSignal ? DigitalChannels + 1 : 2;
+    if (role < 0 || role > 1 || port < 0 || port > 65535 || channel < 0 || channel > 255 || signal < 0 ||
+        signal > 1 || Ports.size() != 2 || TransmitPort().Pins.size() != channels ||
+        ReceivePort().Pins.size() != channels)
+        throw EReadError(SInvalidPropertyValue);
+    Role = static_cast<Byte>(role);
+    Host = std::move(host);
+    PortNumber = static_cast<Word>(port);
+    Channel = static_cast<Byte>(channel);
+    SignalType = static_cast<Byte>(signal);
+}

@@ -1,0 +1,73 @@
+// The shared connections of the raw TCP devices and the devices built on
+// them: one client per host and port (TPureClients) and one listening server
+// per port (TPureServers), each pool one program-wide list. The pools are
+// filled by the devices' starts and emptied at every stop, so each run builds
+// its connections anew; servers listen only between SetActive(true) and
+// SetActive(false).
+#pragma once
+
+#include "hardware/links/TcpFraming.h"
+#include "hardware/links/TcpServer.h"
+
+#include <memory>
+#include <vector>
+
+class TPureClient {
+public:
+    TPureClient(Word port, const AnsiString& host);
+    // Handed over by every device that connects the client.
+    TFraming Framing;
+    TTcpClient Client;
+};
+
+class TPureServer {
+public:
+    explicit TPureServer(Word port);
+    TTcpServer TcpServer;
+
+    // What the devices give and take, across the connection threads.
+    void SetFraming(const TFraming& framing);
+    // Arms the reception of one frame; the first connection with one takes it.
+    void Arm();
+    bool Armed() const;
+    // The last frame received, and a count that moves with every frame.
+    AnsiString LastFrame() const;
+    Cardinal FrameCount() const { return frameCount_.load(std::memory_order_acquire); }
+
+private:
+    void Execute(TTcpConnection& connection);
+
+    mutable std::mutex lock_;
+    TFraming framing_;
+    bool armed_ = false;
+    AnsiString lastFrame_;
+    std::atomic<Cardinal> frameCount_{0};
+};
+
+class TPureClients {
+public:
+    // The first client of that port and host text; a new one when there is
+    // none, or in place of the present one when recreate is set (its present
+    // holders keep the old one until they take the client again).
+    std::shared_ptr<TPureClient> GetClient(Word port, const AnsiString& host, bool recreate = false);
+    void Clear();
+    std::size_t Count() const { return clients_.size(); }
+
+private:
+    std::vector<std::shared_ptr<TPureClient>> clients_;
+};
+
+class TPureServers {
+public:
+    std::shared_ptr<TPureServer> GetServer(Word port);
+    void SetActive(bool active);
+    bool Active = false;
+    void Clear();
+    std::size_t Count() const { return servers_.size(); }
+
+private:
+    std::vector<std::shared_ptr<TPureServer>> servers_;
+};
+
+TPureClients& PureClients();
+TPureServers& PureServers();

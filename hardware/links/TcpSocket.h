@@ -1,0 +1,120 @@
+// TCP connections of the network devices on POSIX sockets: one connection
+// with its input buffer and its wake-up, a client that connects with a
+// time-out (on a thread of its own, so the simulation step never waits for a
+// peer), and the port number as the settings type it.
+//
+// A connection is read by one thread only (a server's connection thread, a
+// client's receive thread, or the main thread's step); writes come from the
+// main thread and never wait: what the socket does not take at once is kept
+// and sent before the next write.
+#pragma once
+
+#include "platform/SysTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+// A port text that is no port number.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "31000" -> 31000; anything but a whole number 0..65535 (blanks around it
+// allowed) raises EConvertError with a message in the program's language.
+Word PortNumberFromText(const AnsiString& text);
+
+class TTcpConnection {
+public:
+    // Takes the connected, non-blocking socket.
+    explicit TTcpConnection(int socket);
+    ~TTcpConnection();
+    TTcpConnection(const TTcpConnection&) = delete;
+    TTcpConnection& operator=(const TTcpConnection&) = delete;
+
+    bool Connected() const { return connected_.load(std::memory_order_acquire); }
+
+    // Sends the bytes in one piece after what an earlier write left; never
+    // waits. False when the connection is lost; a peer that takes nothing for
+    // long (more than a megabyte waiting) is disconnected.
+    bool Write(const void* data, std::size_t count);
+    bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+
+    // What a waiting thread waits for: bytes to read, or only the peer's
+    // hang-up (a reader that reads nothing now must not spin on waiting bytes).
+    enum class TWait { Data, HangUp };
+    // Waits until that happens, Wake or Close is called, or timeoutMs passes
+    // (-1: no time-out). True when bytes may be read.
+    bool Wait(TWait what, int timeoutMs);
+    // Appends what has arrived to Input without waiting. False when the peer
+    // closed the connection (it is then not connected).
+    bool ReceiveNow();
+    // The peer has not closed the connection (checked now, reads nothing).
+    bool CheckAlive();
+    // The received bytes not taken yet: only the reading thread uses them.
+    std::string Input;
+
+    // A waiting thread returns from Wait.
+    void Wake();
+    // Shuts the socket: the peer sees the end, a waiting thread returns, and
+    // the connection is not connected. The descriptor stays until the object
+    // goes, so no other socket can take its number meanwhile.
+    void Close();
+
+private:
+    bool Flush();   // with writeLock_ held
+    void Lost();
+
+    int socket_;
+    int wake_;   // eventfd
+    std::atomic<bool> connected_{true};
+    std::mutex writeLock_;
+    std::string pending_;   // written, not yet taken by the socket
+};
+
+// A client for one host and port. Connect blocks its caller up to the
+// time-out; StartConnect returns at once and connects on the client's thread.
+class TTcpClient {
+public:
+    TTcpClient(AnsiString host, Word port, int readTimeoutMs);
+    ~TTcpClient();
+    TTcpClient(const TTcpClient&) = delete;
+    TTcpClient& operator=(const TTcpClient&) = delete;
+
+    const AnsiString Host;
+    const Word Port;
+    std::atomic<int> ReadTimeout;   // ms; what the readers wait for at most
+
+    // Called on the connecting thread after a connection was made.
+    std::function<void()> OnConnected;
+
+    bool Connected() const;
+    // The present connection (it stays valid for its holder after a
+    // disconnect); nullptr before the first connect.
+    std::shared_ptr<TTcpConnection> Connection() const;
+    bool Connect(int timeoutMs);
+    void StartConnect(int timeoutMs);
+    bool Connecting() const { return connecting_.load(); }
+    // Ends a running connect attempt and closes the connection.
+    void Disconnect();
+
+private:
+    void Attempt(int timeoutMs);
+    void JoinAttempt();
+
+    mutable std::mutex lock_;
+    std::shared_ptr<TTcpConnection> connection_;
+    std::thread attempt_;
+    std::atomic<bool> connecting_{false};
+    std::atomic<bool> cancel_{false};
+};
+
+// The seconds (0..59) of the time of day on the program's clock: lost links
+// are retried only in certain seconds of each minute.
+Integer CurrentSecond();

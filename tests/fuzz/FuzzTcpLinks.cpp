@@ -1,0 +1,106 @@
+// What the TCP links read from peers and files: received bytes cut into
+// frames and channel-link records, and the two devices' records. Input: a
+// selector (0 framing, 1 link records, 2 raw TCP record, 3 channel-link
+// record), for the framing its mode, length and delimiter up to a 0 byte,
+// then the bytes. A frame is never longer than the limit and the input only
+// shrinks; a record decodes from any 16 bytes and encodes back to its first
+// twelve; a device record reads or ends with the stream error, and one that
+// reads writes, reads and writes again equally.
+#include "FuzzCheck.h"
+#include "FuzzSupport.h"
+
+#include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/IO_TCP.h"
+#include "platform/Stream.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+template <class Device>
+std::vector<Byte> Written(Device& device)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+    }
+    return stream.Bytes();
+}
+
+template <class Device>
+void Record(std::string_view bytes)
+{
+    Device device;
+    try {
+        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
+        TReader reader(stream);
+        device.readFromStream(stream, reader);
+    } catch (const EReadError&) {
+        return;
+    }
+    const std::vector<Byte> first = Written(device);
+    Device copy;
+    TMemoryStream stream(first);
+    {
+        TReader reader(stream);
+        copy.readFromStream(stream, reader);
+    }
+    FUZZ_CHECK(Written(copy) == first);
+}
+
+void Frames(TFuzzInput& input)
+{
+    TFraming framing;
+    framing.Mode = input.Byte() % 2;
+    framing.Length = input.Value<std::int16_t>();
+    const std::string_view delimiter = input.Text(255);
+    framing.Delimiter = AnsiString(delimiter);
+    std::string received(input.Rest());
+    std::string frame;
+    for (;;) {
+        const std::size_t before = received.size();
+        if (!framing.TakeFrame(received, frame))
+            break;
+        FUZZ_CHECK(frame.size() <= TFraming::MaxFrameLength);
+        FUZZ_CHECK(received.size() < before);
+    }
+}
+
+void Records(std::string_view bytes)
+{
+    for (std::size_t at = 0; at + TLinkRecord::Size <= bytes.size(); at += TLinkRecord::Size) {
+        const auto* raw = reinterpret_cast<const Byte*>(bytes.data() + at);
+        const auto encoded = TLinkRecord::Decode(raw).Encode();
+        FUZZ_CHECK(std::memcmp(encoded.data() + 10, raw + 10, 2) == 0);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    StartOffscreenApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TFuzzInput input(data, size);
+    switch (input.Byte() % 4) {
+    case 0:
+        Frames(input);
+        break;
+    case 1:
+        Records(input.Rest());
+        break;
+    case 2:
+        Record<TPureTCP>(input.Rest());
+        break;
+    default:
+        Record<TTCP>(input.Rest());
+        break;
+    }
+    return 0;
+}

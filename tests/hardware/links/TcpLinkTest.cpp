@@ -1,0 +1,709 @@
+// The TCP links against real sockets on 127.0.0.1: the framing and the
+// channel-link record, the raw TCP device in both roles against a peer of the
+// test, shared connections, two channel-link devices linked through a server,
+// a peer that sends garbage or goes away, and many runs that leave no thread
+// and no socket behind.
+#include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/IO_TCP.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits up to a generous deadline for the condition, stepping meanwhile.
+bool Eventually(const std::function<bool()>& condition, const std::function<void()>& step = {},
+                std::chrono::seconds patience = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (step)
+            step();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+// A port no one listens on now.
+Word FreePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// The test's own peer: a listening or a connecting socket on 127.0.0.1.
+class TPeer {
+public:
+    ~TPeer()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    Word Listen()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 4);
+        socklen_t size = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
+        return ntohs(a.sin_port);
+    }
+    bool Accept()
+    {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0)
+            return false;
+        fd_ = ::accept(listener_, nullptr, nullptr);
+        return fd_ >= 0;
+    }
+    bool Connect(Word port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        return ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    void Send(const std::string& bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+    // What arrives within a short while (the bytes of one frame come at once).
+    std::string Receive(int timeoutMs = 10000)
+    {
+        std::string got;
+        pollfd p{fd_, POLLIN, 0};
+        while (::poll(&p, 1, got.empty() ? timeoutMs : 50) > 0) {
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            got.append(chunk, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    void Close()
+    {
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int listener_ = -1;
+    int fd_ = -1;
+};
+
+std::size_t Entries(const char* folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+class TcpLinkTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        StopLinkPools();
+        ResetGlobals();
+    }
+};
+
+// ---- Codecs
+
+TEST(TcpFramingTest, FramesAreCutAsTheModeSays)
+{
+    const std::string longLine(1200, 'a');
+    struct TCase {
+        TFraming Framing;
+        std::string Input;
+        bool Taken;
+        std::string Frame;
+        std::string Rest;
+    } cases[] = {
+        {{TFraming::Delimited, "\r\n", 1}, "xy\r\nz", true, "xy", "z"},
+        {{TFraming::Delimited, "\r\n", 1}, "xy\r", false, "", "xy\r"},
+        {{TFraming::Delimited, "", 1}, "xy", true, "x", "y"},
+        {{TFraming::Delimited, "", 1}, "", false, "", ""},
+        {{TFraming::FixedLength, "\r", 3}, "abcd", true, "abc", "d"},
+        {{TFraming::FixedLength, "\r", 3}, "ab", false, "", "ab"},
+        {{TFraming::FixedLength, "", 5000}, std::string(999, 'b'), false, "", std::string(999, 'b')},
+        {{TFraming::Delimited, "\r", 1}, longLine, true, std::string(1000, 'a'), std::string(200, 'a')},
+        {{TFraming::Delimited, "\r", 1}, std::string(1000, 'a') + "\r", true, std::string(1000, 'a'), ""},
+    };
+    for (const TCase& c : cases) {
+        std::string input = c.Input;
+        std::string frame;
+        EXPECT_EQ(c.Framing.TakeFrame(input, frame), c.Taken) << c.Input.size();
+        EXPECT_EQ(frame, c.Frame);
+        EXPECT_EQ(input, c.Rest);
+    }
+}
+
+TEST(LinkRecordTest, TheRecordIsTheTablesSixteenBytes)
+{
+    const TLinkRecord record{.Value = 1.0L, .Kind = TLinkRecord::RequestKind, .Channel = 255};
+    const std::array<Byte, 16> expected = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F, 1, 255, 0, 0, 0, 0};
+    EXPECT_EQ(record.Encode(), expected);
+    const TLinkRecord back = TLinkRecord::Decode(expected.data());
+    EXPECT_EQ(back.Value, 1.0L);
+    EXPECT_EQ(back.Kind, 1);
+    EXPECT_EQ(back.Channel, 255);
+    const auto minus = TLinkRecord{.Value = -9.1L}.Encode();
+    EXPECT_EQ(TLinkRecord::Decode(minus.data()).Value, -9.1L);
+}
+
+TEST(PortTextTest, OnlyWholeNumbersUpTo65535AreTaken)
+{
+    EXPECT_EQ(PortNumberFromText(" 31000 "), 31000);
+    EXPECT_EQ(PortNumberFromText("0"), 0);
+    for (const char* bad : {"", "abc", "65536", "12a", "-1", "999999"})
+        EXPECT_THROW(PortNumberFromText(bad), EConvertError) << bad;
+}
+
+// ---- Raw TCP
+
+// The device's channels: inputs $TX, |SND, |REC; outputs $RX, CN, BSY.
+void Clock(TPureTCP& device, Integer channel, bool high)
+{
+    device.setPinValue(channel, high ? 5.0L : 0.0L);
+    device.MachEsJetzt();
+}
+
+TEST_F(TcpLinkTest, AClientSendsItsFrameOnAFallingEdgeOnly)
+{
+    TPeer peer;
+    TPureTCP device;
+    device.PortNumber = peer.Listen();
+    device.Prefix = "2";
+    device.Suffix = "3";
+    device.setStringValue(0, "ABC");
+    device.SimStart();
+    ASSERT_TRUE(peer.Accept());
+    Clock(device, 1, false);   // no edge yet: the level was never high
+    Clock(device, 1, true);
+    EXPECT_EQ(device.getOutputValue(1), 5.0L);
+    EXPECT_EQ(peer.Receive(200), "");
+    Clock(device, 1, false);
+    EXPECT_EQ(peer.Receive(), std::string("\x02" "ABC" "\x03"));
+    device.SimStop();
+}
+
+TEST_F(TcpLinkTest, AClientReceivesAFrameAndLowersBusy)
+{
+    TPeer peer;
+    TPureTCP device;
+    device.PortNumber = peer.Listen();
+    device.Delimiter = "13 10";
+    device.SimStart();
+    ASSERT_TRUE(peer.Accept());
+    Clock(device, 2, true);
+    Clock(device, 2, false);
+    EXPECT_EQ(device.getOutputValue(2), 5.0L);
+    peer.Send("xy\r\nnext\r\n");
+    EXPECT_TRUE(Eventually([&] { return device.getOutputValue(2) == 0.0L; }, [&] { device.MachEsJetzt(); }));
+    EXPECT_EQ(device.getStringInput(0), "xy");
+    // The rest waits for the next reception.
+    Clock(device, 2, true);
+    Clock(device, 2, false);
+    EXPECT_TRUE(Eventually([&] { return device.getOutputValue(2) == 0.0L; }, [&] { device.MachEsJetzt(); }));
+    EXPECT_EQ(device.getStringInput(0), "next");
+    // A peer that closes mid-frame: the device stays with its last frame.
+    Clock(device, 2, true);
+    Clock(device, 2, false);
+    peer.Send("par");
+    peer.Close();
+    EXPECT_TRUE(Eventually([&] { return device.getOutputValue(1) == 0.0L; }, [&] { device.MachEsJetzt(); }));
+    EXPECT_EQ(device.getStringInput(0), "next");
+    device.SimStop();
+}
+
+TEST_F(TcpLinkTest, AServerTakesOneFramePerReceiveEdge)
+{
+    struct TCase {
+        const char* Delimiter;
+        std::string Sent;
+        std::vector<std::string> Frames;
+    } cases[] = {
+        {"13 10", "xy\r\n", {"xy"}},
+        {"", "ab", {"a", "b"}},
+    };
+    for (const TCase& c : cases) {
+        TPureTCP device;
+        device.Role = TPureTCP::ServerRole;
+        device.PortNumber = FreePort();
+        device.Delimiter = c.Delimiter;
+        device.SimStart();
+        StartLinkServers();
+        TPeer peer;
+        ASSERT_TRUE(peer.Connect(device.PortNumber));
+        EXPECT_TRUE(Eventually([&] { return device.getOutputValue(1) == 5.0L; }, [&] { device.MachEsJetzt(); }));
+        peer.Send(c.Sent);
+        for (const std::string& frame : c.Frames) {
+            Clock(device, 2, true);
+            Clock(device, 2, false);
+            EXPECT_EQ(device.getOutputValue(2), 5.0L);
+            EXPECT_TRUE(Eventually([&] { return device.getOutputValue(2) == 0.0L; }, [&] { device.MachEsJetzt(); }));
+            EXPECT_EQ(device.getStringInput(0), frame);
+        }
+        device.SimStop();
+        StopLinkPools();
+    }
+}
+
+TEST_F(TcpLinkTest, AServerSendsToEveryPeerAndNothingWithoutOne)
+{
+    TFakeClock clock;
+    TScopedClock scope(clock);
+    TPureTCP device;
+    device.Role = TPureTCP::ServerRole;
+    device.PortNumber = FreePort();
+    device.Suffix = "13";
+    device.setStringValue(0, "go");
+    device.SimStart();
+    StartLinkServers();
+    const auto send = [&] {
+        for (bool high : {true, false}) {
+            clock.AdvanceMs(2);
+            Clock(device, 1, high);
+        }
+    };
+    send();   // no peer: nothing to send to
+    EXPECT_EQ(device.getOutputValue(1), 0.0L);
+    TPeer a, b;
+    ASSERT_TRUE(a.Connect(device.PortNumber));
+    ASSERT_TRUE(b.Connect(device.PortNumber));
+    EXPECT_TRUE(Eventually([&] { return PureServers().GetServer(device.PortNumber)->TcpServer.ConnectionCount() == 2; }));
+    send();
+    EXPECT_EQ(a.Receive(), "go\r");
+    EXPECT_EQ(b.Receive(), "go\r");
+    device.SimStop();
+}
+
+TEST_F(TcpLinkTest, TwoClientsShareOneConnection)
+{
+    TPeer peer;
+    const Word port = peer.Listen();
+    TPureTCP first, second;
+    for (TPureTCP* device : {&first, &second}) {
+        device->PortNumber = port;
+        device->SimStart();
+    }
+    ASSERT_TRUE(peer.Accept());
+    EXPECT_EQ(first.Connection, second.Connection);
+    EXPECT_EQ(PureClients().Count(), 1u);
+    first.SimStop();
+    second.MachEsJetzt();
+    EXPECT_EQ(second.getOutputValue(1), 0.0L);
+}
+
+TEST_F(TcpLinkTest, TheRecordReadsBackAndADamagedOneIsRefused)
+{
+    TPureTCP device;
+    device.Role = TPureTCP::ServerRole;
+    device.Host = "10.0.0.7";
+    device.PortNumber = 4321;
+    device.FramingMode = TFraming::FixedLength;
+    device.FixedLength = 12;
+    device.Delimiter = "$0A";
+    device.Prefix = "\"<\"";
+    device.Suffix = "62";
+    device.Timeout = 500;
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+    }
+    TPureTCP copy;
+    stream.SetPosition(0);
+    {
+        TReader reader(stream);
+        copy.readFromStream(stream, reader);
+    }
+    EXPECT_EQ(copy.Role, TPureTCP::ServerRole);
+    EXPECT_EQ(copy.Host, "10.0.0.7");
+    EXPECT_EQ(copy.PortNumber, 4321);
+    EXPECT_EQ(copy.FixedLength, 12);
+    EXPECT_EQ(copy.Delimiter, "$0A");
+    EXPECT_EQ(copy.Prefix, "\"<\"");
+    EXPECT_EQ(copy.Suffix, "62");
+    EXPECT_EQ(copy.Timeout, 500);
+
+    device.FixedLength = 5000;
+    TMemoryStream damaged;
+    {
+        TWriter writer(damaged);
+        device.writeToStream(damaged, writer);
+    }
+    damaged.SetPosition(0);
+    TReader reader(damaged);
+    EXPECT_THROW(copy.readFromStream(damaged, reader), EReadError);
+}
+
+// ---- Channel link
+
+TEST_F(TcpLinkTest, DigitalLevelsTravelAsOneValueBothWays)
+{
+    TTCP server, client;
+    server.Role = TTCP::ServerRole;
+    server.PortNumber = client.PortNumber = FreePort();
+    for (TTCP* device : {&server, &client}) {
+        device->SetSignalType(TTCP::DigitalSignal);
+        device->Channel = 7;
+    }
+    server.SimStart();
+    StartLinkServers();
+    client.SimStart();
+    // TX0 and TX3 high on the client (unconnected inputs read high: the rest low).
+    for (Integer i = 0; i < 16; ++i)
+        client.setPinValue(i, i == 0 || i == 3 ? 5.0L : 0.0L);
+    client.setPinValue(16, 5.0L);   // EN
+    for (Integer i = 0; i < 16; ++i)
+        server.setPinValue(i, i == 15 ? 5.0L : 0.0L);
+    server.setPinValue(16, 5.0L);
+    const auto step = [&] {
+        client.MachEsJetzt();
+        server.MachEsJetzt();
+    };
+    ASSERT_TRUE(Eventually([&] { return server.getOutputValue(0) == 5.0L && server.getOutputValue(3) == 5.0L; }, step));
+    EXPECT_DOUBLE_EQ(Servers().GetServer(server.PortNumber)->Values[7].load(), 9.1);
+    for (Integer i = 0; i < 16; ++i)
+        EXPECT_EQ(server.getOutputValue(i), i == 0 || i == 3 ? 5.0L : 0.0L) << i;
+    // The server answers the client's request with its own value.
+    ASSERT_TRUE(Eventually([&] { return client.getOutputValue(15) == 5.0L; }, step));
+    EXPECT_EQ(client.getOutputValue(0), 0.0L);
+    EXPECT_EQ(client.getOutputValue(16), 5.0L);   // CN
+    EXPECT_EQ(server.getOutputValue(16), 5.0L);
+    client.SimStop();
+    server.SimStop();
+}
+
+// Two processes of this test program linked over 127.0.0.1: this one serves
+// an analog and a digital channel on one port; the other instance (this
+// program again, running only the peer test below) is the client of both.
+// The analog values travel both ways; once the peer has the server's value
+// it raises its TX0 and TX3, which arrive here as RX0 and RX3.
+constexpr Byte PeerDigitalChannel = 1;
+constexpr Byte PeerAnalogChannel = 200;
+constexpr Extended PeerValue = 2.75L;
+constexpr Extended ServerValue = -4.5L;
+const char* const PeerPortVariable = "ZK_LINK_PEER_PORT";
+
+// The two devices of either side, the analog one stepped last: its request
+// for the server's value is then the one the server keeps.
+struct TLinkPair {
+    explicit TLinkPair(Byte role, Word port)
+    {
+        digital.SetSignalType(TTCP::DigitalSignal);
+        digital.Channel = PeerDigitalChannel;
+        analog.Channel = PeerAnalogChannel;
+        for (TTCP* device : {&digital, &analog}) {
+            device->Role = role;
+            device->PortNumber = port;
+            device->SimStart();
+        }
+        SetDigital(false);
+        digital.setPinValue(16, 5.0L);   // EN
+        analog.setPinValue(0, role == TTCP::ServerRole ? ServerValue : PeerValue);
+        analog.setPinValue(1, 5.0L);
+    }
+    void SetDigital(bool levels)
+    {
+        for (Integer i = 0; i < 16; ++i)
+            digital.setPinValue(i, levels && (i == 0 || i == 3) ? 5.0L : 0.0L);
+    }
+    void Step()
+    {
+        digital.MachEsJetzt();
+        analog.MachEsJetzt();
+    }
+    void Stop()
+    {
+        digital.SimStop();
+        analog.SimStop();
+    }
+    TTCP digital, analog;
+};
+
+TEST_F(TcpLinkTest, TwoProcessesExchangeChannelValues)
+{
+#if defined(__SANITIZE_THREAD__)
+    // Once QProcess has started the child, ThreadSanitizer no longer sees this
+    // thread's locks and reports the locked connection list as a race.
+    GTEST_SKIP() << "ThreadSanitizer does not follow QProcess's start";
+#endif
+    // The peer is started before this process has threads of its own; it
+    // waits for a line on its input, sent once the server listens.
+    const Word port = FreePort();
+    QProcess peer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(PeerPortVariable, QString::number(port));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    peer.setProcessEnvironment(environment);
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=TcpLinkTest.DISABLED_PeerInstance", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(peer.waitForStarted(60000));
+
+    TLinkPair server(TTCP::ServerRole, port);
+    StartLinkServers();
+    peer.write("listening\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(60000));
+
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return server.analog.getOutputValue(0) == PeerValue && server.digital.getOutputValue(0) == 5.0L &&
+                   server.digital.getOutputValue(3) == 5.0L;
+        },
+        [&] { server.Step(); }, 120s));
+    for (Integer i = 0; i < 16; ++i)
+        EXPECT_EQ(server.digital.getOutputValue(i), i == 0 || i == 3 ? 5.0L : 0.0L) << i;
+    EXPECT_EQ(server.digital.getOutputValue(16), 5.0L);   // CN
+    // The hang-up ends the peer, which checks what it received.
+    server.Stop();
+    StopLinkPools();
+    if (!peer.waitForFinished(120000)) {
+        peer.kill();
+        peer.waitForFinished();
+    }
+    const std::string output = QString::fromLocal8Bit(peer.readAll()).toStdString();
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(peer.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// The client side of the test above, run only as its peer process.
+TEST_F(TcpLinkTest, DISABLED_PeerInstance)
+{
+    const QString port = qEnvironmentVariable(PeerPortVariable);
+    ASSERT_FALSE(port.isEmpty()) << "run by TwoProcessesExchangeChannelValues";
+    std::string listening;
+    std::getline(std::cin, listening);
+    TLinkPair client(TTCP::ClientRole, static_cast<Word>(port.toUInt()));
+    EXPECT_TRUE(Eventually([&] { return client.analog.getOutputValue(0) == ServerValue; }, [&] { client.Step(); }, 120s));
+    EXPECT_EQ(client.analog.getOutputValue(1), 5.0L);   // CN
+    for (Integer i = 0; i < 16; ++i)
+        EXPECT_EQ(client.digital.getOutputValue(i), 0.0L) << i;
+    client.SetDigital(true);
+    // Until the server hangs up; the values received stay.
+    EXPECT_TRUE(Eventually([&] { return client.analog.getOutputValue(1) == 0.0L; }, [&] { client.Step(); }, 120s));
+    EXPECT_EQ(client.analog.getOutputValue(0), ServerValue);
+    client.Stop();
+}
+
+TEST_F(TcpLinkTest, GarbageFromAPeerKeepsTheChannels)
+{
+    TTCP server;
+    server.Role = TTCP::ServerRole;
+    server.PortNumber = FreePort();
+    server.Channel = 3;
+    server.SimStart();
+    StartLinkServers();
+    TPeer peer;
+    ASSERT_TRUE(peer.Connect(server.PortNumber));
+    auto record = TLinkRecord{.Value = 2.5L, .Kind = TLinkRecord::ValueKind, .Channel = 3}.Encode();
+    peer.Send(std::string(record.begin(), record.end()));
+    ASSERT_TRUE(Eventually([&] { return server.getOutputValue(0) == 2.5L; }, [&] { server.MachEsJetzt(); }));
+    // Unknown kinds are ignored; a record cut off by the hang-up is dropped.
+    std::string garbage(16, '\xEE');
+    garbage += std::string(record.begin(), record.begin() + 9);
+    peer.Send(garbage);
+    peer.Close();
+    ASSERT_TRUE(Eventually([&] { return server.getOutputValue(1) == 0.0L; }, [&] { server.MachEsJetzt(); }));
+    EXPECT_EQ(server.getOutputValue(0), 2.5L);
+    server.SimStop();
+}
+
+TEST_F(TcpLinkTest, ARecordOfTheWrongShapeIsRefused)
+{
+    TTCP device;
+    device.SetSignalType(TTCP::DigitalSignal);
+    device.Channel = 255;
+    device.Host = "h";
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+    }
+    TTCP copy;
+    stream.SetPosition(0);
+    {
+        TReader reader(stream);
+        copy.readFromStream(stream, reader);
+    }
+    EXPECT_EQ(copy.SignalType, TTCP::DigitalSignal);
+    EXPECT_EQ(copy.Channel, 255);
+    EXPECT_EQ(copy.getPinCount(), 34);
+    // Digital ports with a record that claims the analog signal.
+    device.SignalType = TTCP::AnalogSignal;
+    TMemoryStream damaged;
+    {
+        TWriter writer(damaged);
+        device.writeToStream(damaged, writer);
+    }
+    damaged.SetPosition(0);
+    TReader reader(damaged);
+    EXPECT_THROW(copy.readFromStream(damaged, reader), EReadError);
+}
+
+// ---- Settings
+
+// The rows of the settings, the rows the role and the framing enable, and
+// the port text taken on OK; a port text that is no number leaves the device
+// as it was. ZK_LOOK_DIR set: each sheet in each language as a picture there.
+TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
+{
+    RegisterClass(TBTHardware::StaticClass());
+    for (const auto rows : {&PureTcpRows, &LinkTcpRows})
+        for (const TDeviceRow* row : rows())
+            RegisterClass(row->Class);
+    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
+    struct TCase {
+        const char* Class;
+        std::vector<AnsiString> Captions;
+    } cases[] = {
+        {"TPureTCP", {"TCP", "Typ", "Host", "Port [TCP]", "RX", "Synchronisation", "Trennzeichen", "Fest (n Bytes)", "TX",
+                      "Rahmen", "Optionen", "Zur Laufzeit einstellbar"}},
+        {"TTCP", {"Typ", "Port [TCP]", "Host", "Übertragung"_ansi, "Kanal", "Signal", "Zur Laufzeit einstellbar"}},
+    };
+    for (const TCase& c : cases) {
+        for (Byte language : {0, 1, 2}) {
+            LanguageIndex = language;
+            std::unique_ptr<TBTHardware> hardware(
+                TBTHardware::CreateHolding(static_cast<TIOInterface*>(CreateObjectByName(c.Class))));
+            std::vector<AnsiString> captions;
+            TFormHook hook({[&](TModalForm& form) {
+                auto& dlg = static_cast<TDefault_Dlg&>(form);
+                for (const auto& row : dlg.Props->Rows)
+                    captions.push_back(row->Caption);
+                // Server: no host.
+                auto* role = dlg.Props->Rows[c.Class == std::string("TTCP") ? 0 : 1]->Editor;
+                static_cast<TComboPropEditor*>(role)->Combo->setCurrentIndex(1);
+                for (const auto& row : dlg.Props->Rows) {
+                    if (row->Caption == "Host") {
+                        EXPECT_FALSE(row->Editor->PropPanel->isEnabled());
+                    }
+                }
+                if (!look.isEmpty()) {
+                    // The scroll bars follow the sheet's size in a queued call,
+                    // which the dialog's event loop makes before it is seen.
+                    QCoreApplication::processEvents();
+                    dlg.grab().save(look + "/" + c.Class + "-" + QString::number(language) + ".png");
+                }
+                for (const auto& row : dlg.Props->Rows)
+                    if (row->Caption == "Port [TCP]")
+                        row->Editor->findChild<QLineEdit*>()->setText("4711");
+                QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            }});
+            EXPECT_EQ(hardware->EditProperties(), mrOk);
+            if (language == 0) {
+                EXPECT_EQ(captions, c.Captions);
+            }
+            auto* device = hardware->Device();
+            if (auto* raw = dynamic_cast<TPureTCP*>(device)) {
+                EXPECT_EQ(raw->Role, TPureTCP::ServerRole);
+                EXPECT_EQ(raw->PortNumber, 4711);
+            } else if (auto* link = dynamic_cast<TTCP*>(device)) {
+                EXPECT_EQ(link->Role, TTCP::ServerRole);
+                EXPECT_EQ(link->PortNumber, 4711);
+            }
+        }
+    }
+    LanguageIndex = 0;
+    TPureTCP device;
+    device.KonfigDialog = nullptr;
+    device.getKonfigData();
+    device.Role = TPureTCP::ServerRole;
+    device.PortText = "31x";
+    EXPECT_THROW(device.applyKonfigData(), EConvertError);
+    EXPECT_EQ(device.Role, TPureTCP::ClientRole);
+    EXPECT_EQ(device.PortNumber, 31000);
+}
+
+// ---- Resources
+
+TEST_F(TcpLinkTest, HundredRunsLeaveNoThreadAndNoSocket)
+{
+    const Word linkPort = FreePort();
+    const Word rawPort = FreePort();
+    std::size_t threads = 0, files = 0;
+    // Counted after the first run, whose first use sets up what stays.
+    for (int cycle = 0; cycle < 101; ++cycle) {
+        if (cycle == 1) {
+            threads = Entries("/proc/self/task");
+            files = Entries("/proc/self/fd");
+        }
+        TTCP server, client;
+        TPureTCP rawServer, rawClient;
+        server.Role = TTCP::ServerRole;
+        rawServer.Role = TPureTCP::ServerRole;
+        server.PortNumber = client.PortNumber = linkPort;
+        rawServer.PortNumber = rawClient.PortNumber = rawPort;
+        server.SimStart();
+        rawServer.SimStart();
+        StartLinkServers();
+        client.SimStart();
+        rawClient.SimStart();
+        ASSERT_TRUE(Eventually([&] {
+            server.MachEsJetzt();
+            rawServer.MachEsJetzt();
+            return server.getOutputValue(1) == 5.0L && rawServer.getOutputValue(1) == 5.0L;
+        })) << cycle;
+        for (TIOInterface* device : std::initializer_list<TIOInterface*>{&client, &rawClient, &server, &rawServer})
+            device->SimStop();
+        StopLinkPools();
+    }
+    EXPECT_EQ(Entries("/proc/self/task"), threads);
+    EXPECT_EQ(Entries("/proc/self/fd"), files);
+}
+
+} // namespace
