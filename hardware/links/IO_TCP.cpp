@@ -226,11 +226,8 @@ void TTCP::ServerStep()
         return;
     TTCPOutPort& out = TransmitPort();
     const Extended v = Value();
-    Integer requested = Server->RequestedChannel.load();
-    const bool asked = requested == Channel;
-    if ((v != out.LastSent && requested < 0) || asked) {
-        if (asked)
-            Server->RequestedChannel.compare_exchange_strong(requested, -1);
+    const bool asked = Server->Requested[Channel].exchange(false);
+    if (v != out.LastSent || asked) {
         Server->SendToAll({.Value = v, .Kind = TLinkRecord::ValueKind, .Channel = Channel});
         LinkSending = true;
         WaitMs(SendWaitMs);

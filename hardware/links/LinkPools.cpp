@@ -42,7 +42,7 @@ void TPLServer::Execute(TTcpConnection& connection)
         if (record.Kind == TLinkRecord::ValueKind)
             Values[record.Channel].store(static_cast<double>(record.Value), std::memory_order_release);
         else if (record.Kind == TLinkRecord::RequestKind)
-            RequestedChannel.store(record.Channel);
+            Requested[record.Channel].store(true);
     });
 }
 

@@ -22,7 +22,9 @@ public:
     explicit TPLServer(Word port);
     TTcpServer TcpServer;
     TChannelValues Values{};
-    std::atomic<Integer> RequestedChannel{-1};
+    // The channels a client asked for, each answered by its own device: a
+    // request for a channel no device serves holds up no other channel.
+    std::array<std::atomic<bool>, 256> Requested{};
 
     // Sends the record to every connection (the list locked meanwhile).
     void SendToAll(const TLinkRecord& record);

@@ -438,8 +438,7 @@ constexpr Extended PeerValue = 2.75L;
 constexpr Extended ServerValue = -4.5L;
 const char* const PeerPortVariable = "ZK_LINK_PEER_PORT";
 
-// The two devices of either side, the analog one stepped last: its request
-// for the server's value is then the one the server keeps.
+// The two devices of either side.
 struct TLinkPair {
     explicit TLinkPair(Byte role, Word port)
     {
@@ -560,6 +559,40 @@ TEST_F(TcpLinkTest, GarbageFromAPeerKeepsTheChannels)
     peer.Close();
     ASSERT_TRUE(Eventually([&] { return server.getOutputValue(1) == 0.0L; }, [&] { server.MachEsJetzt(); }));
     EXPECT_EQ(server.getOutputValue(0), 2.5L);
+    server.SimStop();
+}
+
+// A request for a channel no device serves holds up no other channel's sends.
+TEST_F(TcpLinkTest, AnUnservedRequestHoldsUpNoOtherChannel)
+{
+    TTCP server;
+    server.Role = TTCP::ServerRole;
+    server.PortNumber = FreePort();
+    server.Channel = 3;
+    server.SimStart();
+    StartLinkServers();
+    server.setPinValue(1, 5.0L);   // EN
+    TPeer peer;
+    ASSERT_TRUE(peer.Connect(server.PortNumber));
+    ASSERT_TRUE(Eventually([&] { return server.getOutputValue(1) == 5.0L; }, [&] { server.MachEsJetzt(); }));
+    const auto request = [&](Byte channel) {
+        const auto bytes = TLinkRecord{.Value = 0, .Kind = TLinkRecord::RequestKind, .Channel = channel}.Encode();
+        peer.Send(std::string(bytes.begin(), bytes.end()));
+    };
+    const auto valueRecord = [](Extended value) {
+        const auto bytes = TLinkRecord{.Value = value, .Kind = TLinkRecord::ValueKind, .Channel = 3}.Encode();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    request(9);
+    ASSERT_TRUE(Eventually([&] { return Servers().GetServer(server.PortNumber)->Requested[9].load(); }, [] {}));
+    server.setPinValue(0, 1.5L);
+    server.MachEsJetzt();
+    EXPECT_EQ(peer.Receive(), valueRecord(1.5L));
+    // Its own channel's request is answered with the unchanged value.
+    request(3);
+    ASSERT_TRUE(Eventually([&] { return Servers().GetServer(server.PortNumber)->Requested[3].load(); }, [] {}));
+    server.MachEsJetzt();
+    EXPECT_EQ(peer.Receive(), valueRecord(1.5L));
     server.SimStop();
 }
 
