@@ -59,11 +59,7 @@ TDefault_Dlg::TDefault_Dlg(QWidget* parent) : TModalForm(parent)
     CancelBtn->setAutoDefault(false);
     SetModalResult(CancelBtn, mrCancel);
 
-    // The buttons in the language of the program.
-    const char* cancel = ByLanguage("&Abbrechen", "&Cancel", "&Annuler");
-    const char* pins = ByLanguage("Anschlüsse..."_ansi, "Pins connections...", "Raccordements...");
-    CancelBtn->setText(AnsiToQString(cancel));
-    PinBtn->setToolTip(AnsiToQString(pins));
+    ShowLanguageTexts();
 
     MeterBitmaps = new TUCLImageList(this);
     setFixedSize(MinimumWidth, PanelHeight);
@@ -80,8 +76,17 @@ void TDefault_Dlg::SetHelpContext(Integer context)
     helpContext_ = context;
 }
 
+// The one sheet serves the whole run; its buttons follow the language each
+// time it is shown.
+void TDefault_Dlg::ShowLanguageTexts()
+{
+    CancelBtn->setText(AnsiToQString(ByLanguage("&Abbrechen", "&Cancel", "&Annuler")));
+    PinBtn->setToolTip(AnsiToQString(ByLanguage("Anschlüsse..."_ansi, "Pins connections...", "Raccordements...")));
+}
+
 void TDefault_Dlg::BeforeShow()
 {
+    ShowLanguageTexts();
     setWindowFlag(Qt::WindowContextHelpButtonHint, helpContext_ != 0 && !RunOnlyMode);
 }
 

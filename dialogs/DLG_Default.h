@@ -62,6 +62,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void ShowLanguageTexts();
     void OKBtnClick();
     void PinBtnClick();
     void LayoutChanged();
