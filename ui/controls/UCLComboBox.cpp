@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -395,6 +397,26 @@ int TUCLCustomComboBox::MeasuredHeight(int Index)
     int height = FItemHeight;
     MeasureItem(Index, height);
     return height;
+}
+
+void TUCLCustomComboBox::paintEvent(QPaintEvent* event)
+{
+    const bool ownerDrawn = FStyle == TComboBoxStyle::csOwnerDrawFixed || FStyle == TComboBoxStyle::csOwnerDrawVariable;
+    if (!ownerDrawn || isEditable() || currentIndex() < 0) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    painter.save();
+    painter.setClipRect(field);
+    DrawItem(painter, currentIndex(), field, false);
+    painter.restore();
 }
 
 void TUCLCustomComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected)

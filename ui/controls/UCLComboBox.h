@@ -85,6 +85,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // An owner-drawn box shows its current item as the list draws it.
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -160,4 +160,14 @@ TEST(ImageListBox, DrawsTheImageBesideTheText)
         combo.DrawItem(p, 0, QRect(0, 0, 60, 12), false);
     }
     EXPECT_EQ(item.pixel(3, 4), qRgb(255, 0, 0));
+
+    // The closed box shows its current item as the list draws it.
+    combo.resize(80, 24);
+    combo.SetItemIndex(0);
+    const QImage closed = combo.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int redPixels = 0;
+    for (int y = 0; y < closed.height(); ++y)
+        for (int x = 0; x < closed.width(); ++x)
+            redPixels += closed.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_GT(redPixels, 0);
 }
