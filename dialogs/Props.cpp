@@ -113,6 +113,13 @@ void TPropEditor::SetNameWidth(int width)
     Arrange();
 }
 
+void TPropEditor::SetRowEnabled(bool enabled)
+{
+    PropPanel->setEnabled(enabled);
+    ChangeBtn->setEnabled(enabled);
+    NameLabel->setStyleSheet(enabled ? QStringLiteral("color: #000000") : QStringLiteral("color: #808080"));
+}
+
 void TPropEditor::MoveChangeBtnToNameColumn()
 {
     ChangeBtn->setParent(NamePanel);

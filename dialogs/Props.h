@@ -50,6 +50,9 @@ public:
     void SetNameWidth(int width);
     // The edit rows keep "..." in the name column, as the link button.
     void MoveChangeBtnToNameColumn();
+    // A row that does not apply: its value and "..." button disabled and its
+    // caption grey.
+    void SetRowEnabled(bool enabled);
     // The caption text; a heading's is its heading.
     virtual QString CaptionText() const;
     // The right edge of the rightmost shown value control other than "...".

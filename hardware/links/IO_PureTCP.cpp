@@ -232,11 +232,8 @@ namespace {
 
 void EnableRow(TPropEditor* row, bool enabled)
 {
-    if (!row)
-        return;
-    row->PropPanel->setEnabled(enabled);
-    row->ChangeBtn->setEnabled(enabled);
-    row->NameLabel->setStyleSheet(enabled ? QStringLiteral("color: #000000") : QStringLiteral("color: #808080"));
+    if (row)
+        row->SetRowEnabled(enabled);
 }
 
 TPropEditor* LastRow(TPropScrollbox& props)
@@ -294,13 +291,7 @@ void TPureTCP::applyKonfigData()
 {
     // A port text that is no number changes nothing: the device returns to
     // what it was before the dialog, and the caller reports the error.
-    Word port = 0;
-    try {
-        port = PortNumberFromText(PortText);
-    } catch (const EConvertError&) {
-        restoreKonfigData();
-        throw;
-    }
+    const Word port = PortNumberOrRestore(PortText, *this);
     TIOInterface::applyKonfigData();
     if (!IsSimulating && !IsCompiledRun)
         Role = static_cast<Byte>(RoleChoice == ServerRole);

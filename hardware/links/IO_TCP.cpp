@@ -275,24 +275,15 @@ void TTCP::UpdateRows()
         Role = static_cast<Byte>(RoleCombo->Combo->currentIndex() == ServerRole);
     if (SignalCombo)
         SetSignalType(static_cast<Byte>(SignalCombo->Combo->currentIndex() == DigitalSignal));
-    if (HostRow) {
-        const bool client = Role == ClientRole;
-        HostRow->PropPanel->setEnabled(client);
-        HostRow->NameLabel->setStyleSheet(client ? QStringLiteral("color: #000000") : QStringLiteral("color: #808080"));
-    }
+    if (HostRow)
+        HostRow->SetRowEnabled(Role == ClientRole);
     SetPinEditorPorts(Ports);
 }
 
 void TTCP::applyKonfigData()
 {
     // A port text that is no number changes nothing (see TPureTCP).
-    Word port = 0;
-    try {
-        port = PortNumberFromText(PortText);
-    } catch (const EConvertError&) {
-        restoreKonfigData();
-        throw;
-    }
+    const Word port = PortNumberOrRestore(PortText, *this);
     TIOInterface::applyKonfigData();
     const bool structural = !IsSimulating && !IsCompiledRun;
     if (structural)

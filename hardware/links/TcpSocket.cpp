@@ -1,6 +1,7 @@
 #include "hardware/links/TcpSocket.h"
 
 #include "engine/Language.h"
+#include "hardware/framework/IO_Interface.h"
 #include "platform/Clock.h"
 
 #include <arpa/inet.h>
@@ -42,6 +43,16 @@ Word PortNumberFromText(const AnsiString& text)
                                                     "\"" + text + "\" is not a valid port number (0 to 65535).",
                                                     "\"" + text + "\" n'est pas un numéro de port valide (0 à 65535)."));
     return static_cast<Word>(value);
+}
+
+Word PortNumberOrRestore(const AnsiString& text, TIOInterface& device)
+{
+    try {
+        return PortNumberFromText(text);
+    } catch (const EConvertError&) {
+        device.restoreKonfigData();
+        throw;
+    }
 }
 
 Integer CurrentSecond()
