@@ -278,6 +278,8 @@ TEST_F(SimulationTest, FirstStepFollowsTheResetAndTheRetainedStates)
     WriteFile("GATTER_Default.set", "[MAIN.RP1]\r\nLoaded=42\r\n");
     TForm1& form = OpenGates(false);
     TBTRunProbe* probe = Probe(form);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     form.StartRequest();
     ASSERT_TRUE(SimulationRunning);
     EXPECT_EQ(probe->Steps, 0);   // nothing stepped inside the start
@@ -286,7 +288,10 @@ TEST_F(SimulationTest, FirstStepFollowsTheResetAndTheRetainedStates)
     EXPECT_EQ(probe->AtFirstStep.Loaded, 42);
     EXPECT_EQ(probe->AtFirstStep.Ticks, 0);
     EXPECT_TRUE(probe->AtFirstStep.Running);
-    EXPECT_EQ(MeasuredStepRate, 0.0);   // no rate before a whole second has passed
+    // No rate before a whole second has passed (a loaded machine may take
+    // that long for three steps).
+    if (sinceStart.elapsed() < 900)
+        EXPECT_EQ(MeasuredStepRate, 0.0);
 
     form.StopRequest();
     ExpectStopped(form);
