@@ -134,7 +134,6 @@ std::shared_ptr<const TWireIndex> TPlatine::MergeCollinear()
     // Each round merges the first mergeable pair (i < j) of the list as it
     // stands, as a scan of all pairs would; only the pieces touching piece i
     // can pair with it.
-    std::vector<std::size_t> touching;
     std::shared_ptr<const TWireIndex> index;
     bool changed = true;
     while (changed) {
@@ -142,9 +141,8 @@ std::shared_ptr<const TWireIndex> TPlatine::MergeCollinear()
         index = std::make_shared<const TWireIndex>(WorkList);
         CountEndsOf(index);
         for (std::size_t i = 0; i < WorkList.size() && !changed; ++i) {
-            index->Touching(WorkList[i], touching);
-            for (const std::size_t j : touching)
-                if (j > i && CanMerge(WorkList[i], WorkList[j])) {
+            for (const std::size_t j : index->LaterTouching(i))
+                if (CanMerge(WorkList[i], WorkList[j])) {
                     MergeWires(WorkList[i], WorkList[j]);
                     changed = true;
                     break;
@@ -179,7 +177,6 @@ void TPlatine::SplitAtJunctions(std::shared_ptr<const TWireIndex> index)
     // Each round splits at the first pair (i < j) of the list as it stands
     // where one piece has an end inside the other, as a scan of all pairs
     // would; only the pieces touching piece i can be such a partner.
-    std::vector<std::size_t> touching;
     while (changed) {
         changed = false;
         if (!index) {
@@ -187,10 +184,7 @@ void TPlatine::SplitAtJunctions(std::shared_ptr<const TWireIndex> index)
             CountEndsOf(index);
         }
         for (std::size_t i = 0; i + 1 < WorkList.size() && !changed; ++i) {
-            index->Touching(WorkList[i], touching);
-            for (const std::size_t j : touching) {
-                if (j <= i)
-                    continue;
+            for (const std::size_t j : index->LaterTouching(i)) {
                 TSegment* a = WorkList[i];
                 TSegment* b = WorkList[j];
                 if (a->IsSelected() && b->IsSelected())

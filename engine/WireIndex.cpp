@@ -157,3 +157,16 @@ void TWireIndex::Touching(const TSegment* wire, std::vector<std::size_t>& positi
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     std::erase_if(positions, [&](std::size_t i) { return wires_[i] == wire; });
 }
+
+std::span<const std::uint32_t> TWireIndex::LaterTouching(std::size_t position) const
+{
+    while (laterFirst_.size() <= position + 1) {
+        const std::size_t next = laterFirst_.size() - 1;
+        Touching(wires_[next], touching_);
+        for (const std::size_t j : touching_)
+            if (j > next)
+                later_.push_back(static_cast<std::uint32_t>(j));
+        laterFirst_.push_back(static_cast<std::uint32_t>(later_.size()));
+    }
+    return {later_.data() + laterFirst_[position], later_.data() + laterFirst_[position + 1]};
+}

@@ -21,6 +21,11 @@ public:
     // other than wire that touch it: an end point in common, an end point
     // strictly inside wire, or an end point of wire strictly inside them.
     void Touching(const TSegment* wire, std::vector<std::size_t>& positions) const;
+    // The positions after position of the pieces touching the piece there,
+    // ascending, found as Touching would at the first asking and kept: the
+    // merging's pass that changes nothing finds them for every piece, and
+    // the splitting's first pass over the same pieces only reads them.
+    std::span<const std::uint32_t> LaterTouching(std::size_t position) const;
     // Positions of the pieces with an end at p, ascending (a piece whose
     // both ends lie at p twice).
     std::span<const std::size_t> EndsAt(TPoint p) const;
@@ -68,4 +73,9 @@ private:
     std::vector<std::size_t> endPositions_;   // the positions of columnEnds_, in its order
     TByLine<TSpan> rowSpans_;       // pieces that are not vertical, by their start's y, then Low
     TByLine<TSpan> columnSpans_;    // vertical pieces, by x, then Low
+    // LaterTouching of the first pieces of the list: the lists one after
+    // the other, and where each begins (then where the last ends).
+    mutable std::vector<std::uint32_t> later_;
+    mutable std::vector<std::uint32_t> laterFirst_{0};
+    mutable std::vector<std::size_t> touching_;   // room for one piece's Touching
 };
