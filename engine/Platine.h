@@ -10,6 +10,7 @@
 #include "engine/Feedback.h"
 #include "platform/Canvas.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -410,10 +411,12 @@ private:
     // lines of the pins ahead can be fetched while the cells before them run.
     // Built at the end of preparation, used while no pin list, link or
     // inversion changed since.
+    // A cell reads two level bytes and writes its output pin only when the
+    // level changes: a large netlist's step then stays within the cells and
+    // the small level array instead of touching a pin's cache line per gate.
     struct TGateCell {
-        const Byte* In0;         // level bytes the inputs read (a constant for an open input)
-        const Byte* In1;
-        TBauteilPin* Out;
+        std::uint32_t In0;       // the levels_ the inputs read
+        std::uint32_t In1;
         Byte Table;              // bit (in0 | in1 << 1): the output level, inversions folded in
     };
     struct TStepItem {
@@ -421,24 +424,36 @@ private:
         TPlatine* Board;         // an inner board's display refresh, else the cells [First, Last)
         std::uint32_t First;
         std::uint32_t Last;
+        std::uint32_t ReadFirst; // and before them outsideReads_ [ReadFirst, ReadLast)
+        std::uint32_t ReadLast;
+    };
+    // A level a run of cells reads from a pin no cell writes, copied into
+    // its slot before the run (nothing else runs between the cells of a run).
+    struct TOutsideRead {
+        std::uint32_t Slot;
+        const Byte* Level;
     };
     std::vector<TGateCell> gateCells_;
-    // Per cell: its output level, written beside the pin's; a cell whose
-    // input is another cell's output of the same board reads it here, so a
-    // large netlist's reads stay within a small array instead of one cache
-    // line per pin. Only the cells write a cell's output while the program runs.
-    std::vector<Byte> cellLevels_;
+    // The levels the cells read: per cell its output level, the pin's as
+    // last written (only the cells write a cell's output while the program
+    // runs, so the pin needs a write only when this byte changes); then a low
+    // level for open inputs; then the outside slots.
+    std::vector<Byte> levels_;
+    std::vector<TOutsideRead> outsideReads_;
+    std::vector<TBauteilPin*> cellOuts_;        // per cell: its output pin
     std::vector<TIOBauteil*> cellComponents_;   // per cell: its component
+    std::vector<std::uint32_t> changedCells_;   // a run's cells whose level changed
     std::vector<TStepItem> stepProgram_;
     std::uint64_t programGeneration_ = 0;
     bool programBuilt_ = false;
-    static bool MakeGateCell(TIOBauteil& component, TGateCell& cell);
+    using TCellSources = std::array<const Byte*, 2>;
+    static bool MakeGateCell(TIOBauteil& component, TGateCell& cell, TCellSources& sources);
     void BuildStepProgram();
     // Appends board's run list and its inner boards' to this (root) board's
-    // program; cells [first, last) of each board are noted in boardCells.
-    void AppendStepProgram(const TPlatine& board, std::vector<std::pair<std::size_t, std::size_t>>& boardCells);
+    // program, with the level bytes each cell reads.
+    void AppendStepProgram(const TPlatine& board, std::vector<TCellSources>& sources);
     void RunStepProgram();
-    void RunGateCells(std::size_t first, std::size_t last);
+    void RunGateCells(const TStepItem& item);
 
     using TPinRange = std::pair<const TBauteilPin*, const TBauteilPin*>;   // [first, second)
     void ForgetPinRanges(const std::vector<TPinRange>& ranges);

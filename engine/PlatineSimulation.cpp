@@ -202,7 +202,10 @@ void TPlatine::EmptyRunLists()
     WireList.clear();
     stepProgram_.clear();
     gateCells_.clear();
-    cellLevels_.clear();
+    levels_.clear();
+    changedCells_.clear();
+    outsideReads_.clear();
+    cellOuts_.clear();
     cellComponents_.clear();
     programBuilt_ = false;
 }
@@ -387,16 +390,9 @@ void TPlatine::ResetAllForStart()
 
 // ---- The compiled step
 
-namespace {
-
-// What an open input's cell reads; its inversion is folded into the table.
-constexpr Byte OpenInput = 0;
-
-} // namespace
-
 // The cell of a plain logic component, when it can have one: its output is
 // no text pin and alone on its net (a wired group needs the group's write).
-bool TPlatine::MakeGateCell(TIOBauteil& component, TGateCell& cell)
+bool TPlatine::MakeGateCell(TIOBauteil& component, TGateCell& cell, TCellSources& sources)
 {
     const Integer table = component.PlainLogicTable();
     if (table < 0 || component.OutputCount != 1 || component.InputCount < 1 || component.InputCount > 2)
@@ -412,9 +408,8 @@ bool TPlatine::MakeGateCell(TIOBauteil& component, TGateCell& cell)
             return false;
         return pin->Source ? (x != 0) != pin->Inverted : !pin->Inverted;
     };
-    cell.In0 = in[0]->Source ? &in[0]->Source->Level : &OpenInput;
-    cell.In1 = in[1] && in[1]->Source ? &in[1]->Source->Level : &OpenInput;
-    cell.Out = &out;
+    sources[0] = in[0]->Source ? &in[0]->Source->Level : nullptr;
+    sources[1] = in[1] && in[1]->Source ? &in[1]->Source->Level : nullptr;
     cell.Table = 0;
     for (unsigned x = 0; x < 4; ++x) {
         const unsigned a = reads(0, x & 1);
@@ -430,76 +425,110 @@ void TPlatine::BuildStepProgram()
 {
     stepProgram_.clear();
     gateCells_.clear();
+    outsideReads_.clear();
+    cellOuts_.clear();
     cellComponents_.clear();
-    std::vector<std::pair<std::size_t, std::size_t>> boardCells;
-    AppendStepProgram(*this, boardCells);
-    // The mirror's addresses are taken once it has its final size.
-    cellLevels_.assign(gateCells_.size(), 0);
-    std::unordered_map<const Byte*, std::size_t> cellOf;
-    for (const auto& [first, last] : boardCells) {
-        cellOf.clear();
-        for (std::size_t i = first; i < last; ++i) {
-            cellLevels_[i] = gateCells_[i].Out->Level;
-            cellOf.emplace(&gateCells_[i].Out->Level, i);
-        }
-        auto toMirror = [&](const Byte*& in) {
-            if (const auto it = cellOf.find(in); it != cellOf.end())
-                in = &cellLevels_[it->second];
-        };
-        for (std::size_t i = first; i < last; ++i) {
-            toMirror(gateCells_[i].In0);
-            toMirror(gateCells_[i].In1);
-        }
+    std::vector<TCellSources> sources;
+    AppendStepProgram(*this, sources);
+    const std::size_t cellCount = gateCells_.size();
+    changedCells_.resize(cellCount);
+    const auto openInput = static_cast<std::uint32_t>(cellCount);
+    levels_.assign(cellCount + 1, 0);
+    std::unordered_map<const Byte*, std::uint32_t> slotOf;
+    for (std::size_t i = 0; i < cellCount; ++i) {
+        levels_[i] = cellOuts_[i]->Level;
+        slotOf.emplace(&cellOuts_[i]->Level, static_cast<std::uint32_t>(i));
+    }
+    // An open input reads the low level after the cells (its inversion is
+    // folded into the table); outside slots follow, each copied once per
+    // run that reads it.
+    std::vector<std::size_t> readInItem;
+    for (std::size_t k = 0; k < stepProgram_.size(); ++k) {
+        TStepItem& item = stepProgram_[k];
+        item.ReadFirst = static_cast<std::uint32_t>(outsideReads_.size());
+        if (!item.Component && !item.Board)
+            for (std::size_t i = item.First; i < item.Last; ++i)
+                for (Integer input = 0; input < 2; ++input) {
+                    const Byte* level = sources[i][input];
+                    std::uint32_t slot = openInput;
+                    if (level) {
+                        const auto [it, added] = slotOf.emplace(level, static_cast<std::uint32_t>(levels_.size()));
+                        if (added) {
+                            levels_.push_back(*level);
+                            readInItem.resize(levels_.size() - cellCount - 1, SIZE_MAX);
+                        }
+                        slot = it->second;
+                        if (slot > openInput && readInItem[slot - openInput - 1] != k) {
+                            readInItem[slot - openInput - 1] = k;
+                            outsideReads_.push_back({slot, level});
+                        }
+                    }
+                    (input == 0 ? gateCells_[i].In0 : gateCells_[i].In1) = slot;
+                }
+        item.ReadLast = static_cast<std::uint32_t>(outsideReads_.size());
     }
     programGeneration_ = PinLinkGeneration;
     programBuilt_ = true;
 }
 
-void TPlatine::AppendStepProgram(const TPlatine& board, std::vector<std::pair<std::size_t, std::size_t>>& boardCells)
+void TPlatine::AppendStepProgram(const TPlatine& board, std::vector<TCellSources>& sources)
 {
-    const std::size_t firstCell = gateCells_.size();
     for (TIOBauteil* component : board.CalcList) {
         // Their Calculate does nothing.
         if (dynamic_cast<TMakro*>(component) || dynamic_cast<TBTPin*>(component))
             continue;
         TGateCell cell;
-        if (!MakeGateCell(*component, cell)) {
-            stepProgram_.push_back({component, nullptr, 0, 0});
+        TCellSources cellSources;
+        if (!MakeGateCell(*component, cell, cellSources)) {
+            stepProgram_.push_back({component, nullptr, 0, 0, 0, 0});
             continue;
         }
         const auto index = static_cast<std::uint32_t>(gateCells_.size());
         gateCells_.push_back(cell);
+        sources.push_back(cellSources);
+        cellOuts_.push_back(&component->Outputs[0]);
         cellComponents_.push_back(component);
         if (stepProgram_.empty() || stepProgram_.back().Component || stepProgram_.back().Board)
-            stepProgram_.push_back({nullptr, nullptr, index, index + 1});
+            stepProgram_.push_back({nullptr, nullptr, index, index + 1, 0, 0});
         else
             stepProgram_.back().Last = index + 1;
     }
-    boardCells.emplace_back(firstCell, gateCells_.size());
     for (TMakro* macro : board.MacroList)
         if (TPlatine* inner = macro->InnerBoard()) {
-            AppendStepProgram(*inner, boardCells);
-            stepProgram_.push_back({nullptr, inner, 0, 0});
+            AppendStepProgram(*inner, sources);
+            stepProgram_.push_back({nullptr, inner, 0, 0, 0, 0});
         }
 }
 
-void TPlatine::RunGateCells(std::size_t first, std::size_t last)
+void TPlatine::RunGateCells(const TStepItem& item)
 {
-    // The output pins lie apart in memory, one line each: fetched this many
-    // cells ahead (into the next runs too), their writes need not wait.
-    constexpr std::size_t Ahead = 32;
+    Byte* levels = levels_.data();
+    const TOutsideRead* reads = outsideReads_.data();
+    for (std::uint32_t r = item.ReadFirst; r < item.ReadLast; ++r)
+        levels[reads[r].Slot] = *reads[r].Level;
+    // The cells read and write levels only, noting which ones changed with
+    // no branch on the signal (levels change unpredictably); the pins of
+    // those are written after the run, which nothing reads in between.
     const TGateCell* cells = gateCells_.data();
-    const std::size_t count = gateCells_.size();
-    Byte* levels = cellLevels_.data();
-    for (std::size_t i = first; i < last; ++i) {
+    std::uint32_t* changed = changedCells_.data();
+    std::size_t changes = 0;
+    for (std::uint32_t i = item.First; i < item.Last; ++i) {
         const TGateCell& cell = cells[i];
-        if (i + Ahead < count) [[likely]]
-            __builtin_prefetch(cells[i + Ahead].Out, 1);
-        const unsigned high = cell.Table >> (*cell.In0 | *cell.In1 << 1) & 1u;
-        levels[i] = static_cast<Byte>(high);
+        const Byte high = static_cast<Byte>(cell.Table >> (levels[cell.In0] | levels[cell.In1] << 1) & 1u);
+        changed[changes] = i;
+        changes += high != levels[i];
+        levels[i] = high;
+    }
+    constexpr std::size_t Ahead = 16;
+    TBauteilPin* const* outs = cellOuts_.data();
+    for (std::size_t k = 0; k < changes; ++k) {
+        if (k + Ahead < changes)
+            __builtin_prefetch(outs[changed[k + Ahead]], 1);
+        TBauteilPin& out = *outs[changed[k]];
+        const Byte high = levels[changed[k]];
         // The ten bytes with integer moves, as SetOutputLogic writes them.
-        std::memcpy(&cell.Out->Value, &LogicLevels[high], ExtendedSize);
-        cell.Out->Level = static_cast<Byte>(high);
+        std::memcpy(&out.Value, &LogicLevels[high], ExtendedSize);
+        out.Level = high;
     }
 }
 
@@ -516,8 +545,9 @@ void TPlatine::RunStepProgram()
         } else if (item.Board) {
             if (item.Board->View) [[unlikely]]
                 item.Board->RefreshAfterStep();
-        } else if (programGeneration_ == PinLinkGeneration && item.Last <= gateCells_.size()) [[likely]] {
-            RunGateCells(item.First, item.Last);
+        } else if (programGeneration_ == PinLinkGeneration && item.Last <= gateCells_.size() &&
+                   item.ReadLast <= outsideReads_.size()) [[likely]] {
+            RunGateCells(item);
         } else {
             for (std::size_t k = item.First; k < item.Last && k < cellComponents_.size(); ++k)
                 cellComponents_[k]->Calculate();

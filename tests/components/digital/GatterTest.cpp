@@ -182,11 +182,13 @@ TEST_F(GatterTest, GatesWriteTheirOutputInEveryStep)
     gates[1]->Outputs[0].Inverted = true;
     t.Board().PrepareSimulation();
     t.Board().Step();
+    // The component's own step; the board's prepared program, which only the
+    // gate writes through, rewrites a pin when its level changes (StepTest).
     for (TIOBauteil* gate : gates) {
         SCOPED_TRACE(gate->ClassName());
         const Extended settled = gate->Outputs[0].Value;
         gate->Outputs[0].SetValue(3.3L);
-        t.Board().Step();
+        gate->Calculate();
         EXPECT_EQ(gate->Outputs[0].Value, settled);
     }
 }
