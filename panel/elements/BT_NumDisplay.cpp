@@ -40,12 +40,13 @@ const TComponentRow Displays[] = {
 constexpr TColor Grey = 0x808080;
 constexpr TColor Silver = 0xC0C0C0;
 
-// The display symbols: a grey window with a text in it.
+// The display symbols: a grey window with a text in it, in the middle of
+// the body, but clear of the designator at the bottom of a small body.
 void DisplaySymbol(TCanvas& canvas, const TRect& body, Integer w, Integer h, Integer fontHeight, bool selected,
                    TColor ink, const AnsiString& text)
 {
     const Integer cx = body.Left + body.Width() / 2;
-    const Integer cy = body.Top + body.Height() / 2;
+    const Integer cy = std::min(body.Top + body.Height() / 2, body.Top + 8 + h / 2);
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
     canvas.Pen.Color = selected ? clRed : clBlack;
