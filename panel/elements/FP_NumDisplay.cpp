@@ -445,7 +445,7 @@ Integer TLEDDisplay::EditProperties()
     props.AddColor(Translate("Inaktive Segmente"), inactive);
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background);
-    props.AddCaption(Translate("LED"));
+    props.AddCaption("LED");   // the same word in every language
     Integer height = led.Vertsize(), width = led.Horzsize(), thickness = led.Thickness();
     props.AddSpin(Translate("H\xF6he"), height, 1, MaxLedSize, 64);
     props.AddSpin(Translate("Breite"), width, 1, MaxLedSize, 64);
