@@ -1,10 +1,11 @@
-// Steps per second of a board whose 200 LEDs (or 50 meters) follow a signal
+// Steps per second of a board whose 200 LEDs (50 meters, 100 numeric displays) follow a signal
 // that changes in every step, with their elements on a shown panel and without elements, and
 // with elements but a steady input. The elements only note a repaint; the
 // panel is painted at the display's pace, not at every pass of the message
 // loop, so the step rate stays within a small factor of the board without
 // panel.
 #include "components/digital/BT_Gatter.h"
+#include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/framework/BT_LED.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr Integer Leds = 200;   // indicators of one kind
 constexpr Integer Meters = 50;
+constexpr Integer NumDisplays = 100;
 // As the main window's fast loop: messages every 17 steps.
 constexpr Int64 MessageInterval = 17;
 
@@ -87,11 +89,19 @@ void BM_MeterPanel(benchmark::State& state)
     Indicators(state, "TBTZeiger", Meters, {100, 60});
 }
 
+// A numeric display lays out every new value and repaints only the cells
+// that changed, gathered at the display's pace.
+void BM_NumDisplayPanel(benchmark::State& state)
+{
+    Indicators(state, "TBTNumDisplay", NumDisplays, {160, 32});
+}
+
 } // namespace
 
 BENCHMARK(BM_LedPanel)->ArgNames({"elements", "changing"})->Args({0, 1})->Args({1, 1})->Args({1, 0});
 BENCHMARK(BM_LampPanel)->ArgNames({"elements", "changing"})->Args({0, 1})->Args({1, 1})->Args({1, 0});
 BENCHMARK(BM_MeterPanel)->ArgNames({"elements", "changing"})->Args({0, 1})->Args({1, 1})->Args({1, 0});
+BENCHMARK(BM_NumDisplayPanel)->ArgNames({"elements", "changing"})->Args({0, 1})->Args({1, 1})->Args({1, 0});
 
 int main(int argc, char** argv)
 {
@@ -103,6 +113,7 @@ int main(int argc, char** argv)
     RegisterRows(LedRows());
     RegisterRows(LampRows());
     RegisterRows(ZeigerRows());
+    RegisterRows(NumDisplayRows());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -62,7 +62,9 @@
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "panel/elements/BT_7Segment.h"
+#include "panel/elements/BT_Balken.h"
 #include "panel/elements/BT_Counter.h"
+#include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/framework/BT_Lampe.h"
@@ -83,6 +85,11 @@ constexpr const char* Order[] = {
     "TBTDuoLED",
     "TBTRGB_LED",
     "TBTLampe",
+    "TBTLedBar",
+    "TBTLeuchtbalken",
+    "TBTNumDisplay",
+    "TBTLEDDisplay",
+    "TBTTextDisplay",
     "TBT7Segment",
     "TBTCounter",
     "TBTZeiger",
@@ -274,6 +281,8 @@ constexpr TRowList (*Families[])() = {
     &GateRows,
     &LedRows,
     &LampRows,
+    &BalkenRows,
+    &NumDisplayRows,
     &SevenSegmentRows,
     &CounterRows,
     &ZeigerRows,

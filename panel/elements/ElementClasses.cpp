@@ -1,16 +1,20 @@
 #include "panel/elements/ElementClasses.h"
 
 #include "panel/elements/FP_7Segment.h"
+#include "panel/elements/FP_Balken.h"
 #include "panel/elements/FP_Counter.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Meter.h"
+#include "panel/elements/FP_NumDisplay.h"
 #include "panel/elements/FP_Schalter.h"
 
 void RegisterElementClasses()
 {
     for (const TClassInfo* info : {&TPLED::StaticClass(), &TDuoLED::StaticClass(), &TRGBLED::StaticClass(),
                                    &TPLampe::StaticClass(), &TSchalter::StaticClass(), &TMeter::StaticClass(),
-                                   &T7Segment::StaticClass(), &TCounter::StaticClass()})
+                                   &T7Segment::StaticClass(), &TCounter::StaticClass(),
+                                   &TLEDBAR::StaticClass(), &TLeuchtbalken::StaticClass(), &TNumDisplay::StaticClass(),
+                                   &TLEDDisplay::StaticClass(), &TTDisplay::StaticClass()})
         RegisterClass(*info);
 }

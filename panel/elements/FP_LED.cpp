@@ -26,9 +26,9 @@ QColor Shade(TColor colour, double factor)
     return QColor(channel(c.red()), channel(c.green()), channel(c.blue()));
 }
 
-// The outline of a shape in the rectangle (left, top, right, bottom), with
-// the corners of the drawing operations it stands for.
-QPainterPath ShapePath(Byte shape, const TRect& r)
+} // namespace
+
+QPainterPath LedShapePath(Byte shape, const TRect& r)
 {
     const double l = r.Left, t = r.Top, rt = r.Right, b = r.Bottom;
     const double mx = r.Left + (r.Right - r.Left) / 2, my = r.Top + (r.Bottom - r.Top) / 2;
@@ -50,8 +50,6 @@ QPainterPath ShapePath(Byte shape, const TRect& r)
     }
     return path;
 }
-
-} // namespace
 
 // ---- Creation
 
@@ -154,7 +152,7 @@ const QImage& TPLED::ShapePicture(const TRect& r, TColor colour)
     TShapePicture entry{size(), Shape, r.Left, colour, bright, QImage(size(), QImage::Format_ARGB32_Premultiplied)};
     entry.Picture.fill(Qt::transparent);
     QPainter painter(&entry.Picture);
-    const QPainterPath path = ShapePath(Shape, r);
+    const QPainterPath path = LedShapePath(Shape, r);
     const QRectF box = path.boundingRect();
     painter.setRenderHint(QPainter::Antialiasing);
     // The dome: the colour itself in the middle, darker towards the rim,

@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 
 #include <QImage>
+#include <QPainterPath>
 
 #include <vector>
 
@@ -94,3 +95,8 @@ class TRGBLED : public TPLED {
 public:
     TRGBLED();
 };
+
+// The outline of an LED shape (TPLED::TShape) in the rectangle (left, top,
+// right, bottom), with the corners of the drawing operations it stands for;
+// empty for the luminous text. The LED bar draws its LEDs with it too.
+QPainterPath LedShapePath(Byte shape, const TRect& r);

@@ -11,23 +11,35 @@ namespace {
 struct TPending {
     QPointer<QWidget> Widget;
     bool* Flag;
+    QRegion* Region;   // nullptr: the whole widget
 };
 
 std::vector<TPending> Pending;
 bool Scheduled = false;
 
-} // namespace
-
-void RequestDisplayRepaint(QWidget* widget, bool& pending)
+void Schedule(QWidget* widget, bool& pending, QRegion* region)
 {
-    if (pending)
-        return;
     pending = true;
-    Pending.push_back({widget, &pending});
+    Pending.push_back({widget, &pending, region});
     if (!Scheduled) {
         Scheduled = true;
         QTimer::singleShot(DisplayIntervalMs, [] { FlushDisplayRepaints(); });
     }
+}
+
+} // namespace
+
+void RequestDisplayRepaint(QWidget* widget, bool& pending)
+{
+    if (!pending)
+        Schedule(widget, pending, nullptr);
+}
+
+void RequestDisplayRepaint(QWidget* widget, bool& pending, QRegion& region, const QRect& area)
+{
+    region += area;
+    if (!pending)
+        Schedule(widget, pending, &region);
 }
 
 void FlushDisplayRepaints()
@@ -39,6 +51,11 @@ void FlushDisplayRepaints()
     for (const TPending& p : due)
         if (p.Widget) {
             *p.Flag = false;
-            p.Widget->update();
+            if (p.Region) {
+                p.Widget->update(*p.Region);
+                *p.Region = QRegion();
+            } else {
+                p.Widget->update();
+            }
         }
 }

@@ -4,6 +4,7 @@
 // few dozen times a second instead of at every pass of the message loop.
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 // The pace of the gathered repaints.
@@ -13,5 +14,9 @@ inline constexpr int DisplayIntervalMs = 40;
 // widget's own flag (a member, so it dies with the widget): set while the
 // repaint waits, so asking again costs one test.
 void RequestDisplayRepaint(QWidget* widget, bool& pending);
+// The same for a part of the widget: area is added to region (the widget's
+// own member, like pending), and the display tick repaints only the region
+// gathered meanwhile, then empties it.
+void RequestDisplayRepaint(QWidget* widget, bool& pending, QRegion& region, const QRect& area);
 // Every waiting repaint now (tests, and before a picture of the panel is taken).
 void FlushDisplayRepaints();

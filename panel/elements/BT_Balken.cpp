@@ -1,0 +1,99 @@
+#include "panel/elements/BT_Balken.h"
+
+#include "panel/elements/FP_Balken.h"
+#include "platform/Canvas.h"
+#include "platform/Colors.h"
+
+namespace {
+
+// The symbol inside the body, around its centre.
+using TSymbol = void (*)(TCanvas& canvas, Integer cx, Integer cy, bool selected);
+
+struct TBalkenRow {
+    TComponentRow Component;
+    TSymbol Symbol;
+};
+
+// Four LEDs side by side: dark green, dark green, yellow, red.
+void LedBarSymbol(TCanvas& canvas, Integer cx, Integer cy, bool selected)
+{
+    constexpr TColor colours[4] = {0x008000, 0x008000, 0x00FFFF, 0x0000FF};
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 1;
+    for (Integer i = 0; i < 4; ++i) {
+        const Integer x = cx - 27 + 18 * i;
+        canvas.Pen.Color = selected ? clRed : clBlack;
+        canvas.Brush.SetColor(selected ? clRed : colours[i]);
+        canvas.Ellipse(x - 8, cy - 8, x + 8, cy + 8);
+    }
+}
+
+// A green and a red block side by side.
+void LightBarSymbol(TCanvas& canvas, Integer cx, Integer cy, bool selected)
+{
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Color = selected ? clRed : clBlack;
+    canvas.Brush.SetColor(selected ? clRed : 0x00C000);
+    canvas.Rectangle(cx - 34, cy - 8, cx + 10, cy + 8);
+    canvas.Brush.SetColor(clRed);
+    canvas.Rectangle(cx + 10, cy - 8, cx + 34, cy + 8);
+}
+
+const TBalkenRow Bars[] = {
+    {{.Class = RowClass<TBalkenBT>("TBTLedBar"),
+      .TypeName = {"LED-Bar", "LED bar", "Bar-Graph Led"},
+      .Designator = "LB",
+      .HelpContext = 18020,
+      .Inputs = {.Count = 1, .Names = ""},
+      .ElementClass = "TLEDBAR"},
+     &LedBarSymbol},
+    {{.Class = RowClass<TBalkenBT>("TBTLeuchtbalken"),
+      .TypeName = {"Leuchtbalken", "Luminous row", "Rampe lumineuse"},
+      .Designator = "LE",
+      .HelpContext = 18025,
+      .Inputs = {.Count = 1, .Names = ""},
+      .ElementClass = "TLeuchtbalken"},
+     &LightBarSymbol},
+};
+
+} // namespace
+
+TRowList BalkenRows()
+{
+    return RowList(Bars);
+}
+
+void TBalkenBT::SetPanelElement(IFP_Element* element)
+{
+    TBTFront::SetPanelElement(element);
+    bar_ = dynamic_cast<TBalken*>(element);
+}
+
+void TBalkenBT::ResetForStart()
+{
+    LastValue = ResetValue;
+    if (bar_)
+        bar_->EmptyAtOnce();
+}
+
+void TBalkenBT::Calculate()
+{
+    if (!bar_) [[unlikely]]
+        return;
+    const Extended v = InputValue(0);
+    if (v != LastValue) {
+        bar_->SetWert(v);
+        LastValue = v;
+    }
+}
+
+void TBalkenBT::Draw(TCanvas& canvas)
+{
+    TGrundBT::Draw(canvas);
+    const Integer cx = BodyRect.Left + BodyRect.Width() / 2;
+    const Integer cy = BodyRect.Top + BodyRect.Height() / 2;
+    if (Row)
+        FamilyRow<TBalkenRow>(*Row).Symbol(canvas, cx, cy, Selected);
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+}
