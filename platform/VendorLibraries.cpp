@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <dlfcn.h>
 
@@ -67,6 +68,28 @@ void FreeVendorLibrary(void* handle)
 {
     if (handle)
         dlclose(handle);
+}
+
+void* LoadLibraryFile(std::string_view path)
+{
+    if (path.empty())
+        return nullptr;
+    const QFileInfo info(QtFileName(ResolvePath(path)));
+    QStringList candidates{info.absoluteFilePath()};
+    const std::string base = BaseName(QStringToAnsi(info.fileName()));
+    if (base.size() != std::size_t(info.fileName().size()))
+        for (const std::string& name : {base + ".so", "lib" + base + ".so"})
+            candidates << QtFileName(ResolvePath(QStringToAnsi(info.dir().filePath(AnsiToQString(name)))));
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            if (void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL))
+                return handle;
+    return nullptr;
+}
+
+void* LibraryExport(void* handle, const char* name)
+{
+    return handle ? dlsym(handle, name) : nullptr;
 }
 
 bool BindVendorExports(void* handle, std::span<const TVendorExport> exports)

@@ -19,6 +19,11 @@ void ReleaseVendorLibraries();
 // nullptr when none loads.
 void* LoadVendorLibrary(std::string_view dllName);
 void FreeVendorLibrary(void* handle);
+// A library by the path a user chose: the file itself, or for a Windows name
+// ("X.dll") "X.so" or "libX.so" in its folder; nullptr when none loads.
+void* LoadLibraryFile(std::string_view path);
+// An export of a loaded library; nullptr when it has none of that name.
+void* LibraryExport(void* handle, const char* name);
 
 // One entry point of a binding's table: its export name and the function
 // pointer it fills.

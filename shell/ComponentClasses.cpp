@@ -41,11 +41,17 @@
 #include "components/strings/BT_StrMemory.h"
 #include "components/strings/BT_StrOperations.h"
 #include "components/strings/BT_StrPanel.h"
+#include "components/system/BT_Audio_Trigger.h"
+#include "components/system/BT_DLL.h"
+#include "components/system/BT_EXE.h"
+#include "components/system/BT_Email_Senden.h"
 #include "components/system/BT_Files.h"
 #include "components/system/BT_FrontplatteAktivieren.h"
 #include "components/system/BT_Hotkey.h"
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
+#include "components/system/BT_SendMessage.h"
+#include "components/system/BT_Sound.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -127,6 +133,8 @@ constexpr const char* Order[] = {
     "TBTVcc",
     "TBTPowerOnReset",
     "TBTRandom",
+    "TBTSound",
+    "TBtSendMessage",
     "TBTStop",
     "TBTFPActivate",
     "TBTTestpunkt",
@@ -260,6 +268,11 @@ constexpr const char* Order[] = {
     "TBTIntCheckBit",
     "TBTIntBit",
     "TBTFreqCount",
+    "TBTEmailSenden",
+    "TBTDLL",
+    "TBTEXE",
+    "TBTEXEPARAM",
+    "TBTAudioTrigger",
     "TwPort",
     "TrPort",
     "TrPort16",
@@ -319,6 +332,12 @@ constexpr TRowList (*Families[])() = {
     &MesswertrekorderRows,
     &SamplerRows,
     &FileRows,
+    &SoundRows,
+    &SendMessageRows,
+    &AudioTriggerRows,
+    &ExeRows,
+    &DllRows,
+    &EmailRows,
     &TaktRows,
     &MonoFlopRows,
     &FlipFlopRows,

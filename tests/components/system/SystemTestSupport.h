@@ -5,11 +5,17 @@
 // free-standing output pins.
 #pragma once
 
+#include "components/system/BT_Audio_Trigger.h"
+#include "components/system/BT_DLL.h"
+#include "components/system/BT_EXE.h"
+#include "components/system/BT_Email_Senden.h"
 #include "components/system/BT_Files.h"
 #include "components/system/BT_FrontplatteAktivieren.h"
 #include "components/system/BT_Hotkey.h"
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
+#include "components/system/BT_SendMessage.h"
+#include "components/system/BT_Sound.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
@@ -42,7 +48,8 @@
 
 inline void RegisterSystemClasses()
 {
-    for (const auto rows : {&FrontplatteAktivierenRows, &HotkeyRows, &MesswertrekorderRows, &SamplerRows, &FileRows})
+    for (const auto rows : {&FrontplatteAktivierenRows, &HotkeyRows, &MesswertrekorderRows, &SamplerRows, &FileRows,
+                            &SoundRows, &SendMessageRows, &AudioTriggerRows, &ExeRows, &DllRows, &EmailRows})
         RegisterRows(rows());
 }
 

@@ -1,0 +1,56 @@
+// The e-mail component: each fall of "|SND" from high to low sends one
+// message. Recipients, subject and text parts come from text pins ("$P1" ..
+// "$Pk" replace their placeholders in the text). Plain SMTP goes through the
+// program's SMTP client (AUTH LOGIN), TLS through the mail library
+// "SSLMAIL.DLL" beside the program. The message is put together in the step
+// and sent by the component's mail worker, so the step and the window never
+// wait for a server; a failing send is lost silently.
+#pragma once
+
+#include "components/analog/AnalogBT.h"
+#include "components/system/MailWorker.h"
+
+#include <vector>
+
+class TBTEmailSenden : public TAnalogBT {
+public:
+    static constexpr Integer MaxTextInputs = 20;
+    static constexpr Integer FirstTextInput = 3;
+
+    explicit TBTEmailSenden(const TComponentRow& row) : TAnalogBT(row) {}
+
+    AnsiString Host;
+    Integer Port = 25;
+    AnsiString User;
+    AnsiString Password;
+    AnsiString SenderAddress;
+    std::vector<AnsiString> Recipients;
+    std::vector<AnsiString> TextLines;
+    std::vector<AnsiString> Attachments;
+    Integer Encryption = 0;   // 1: TLS
+    bool LastSendLevel = false;
+    TMailWorker Worker;
+
+    Integer TextInputCount() const { return InputCount - FirstTextInput; }
+    // The text lines with "$Pj" replaced by input j's text, highest j first.
+    std::vector<AnsiString> MessageLines() const;
+    // The addresses of a "$TO" text: trimmed, then cut at every ";".
+    static std::vector<AnsiString> SplitAddresses(const AnsiString& text);
+
+    void SendMail();
+
+    void Draw(TCanvas& canvas) override;
+    Integer EditProperties() override;
+    void WriteData(TStream& stream, TWriter& writer) override;
+    void ReadData(TStream& stream, TReader& reader, Byte version) override;
+    void Calculate() override;
+    void InputsCreated() override;
+
+private:
+    void SendSmtp();
+    void SendTls();
+    std::vector<AnsiString> ExistingAttachments() const;
+};
+
+// The row of TBTEmailSenden.
+TRowList EmailRows();

@@ -1,0 +1,61 @@
+#include "platform/ClassWindows.h"
+
+#include "platform/AnsiText.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QtEndian>
+
+namespace {
+
+TWindowMessageTransport* Installed = nullptr;
+
+constexpr int WaitMs = 250;
+
+class TLocalSocketTransport : public TWindowMessageTransport {
+public:
+    bool Send(const AnsiString& windowClass, UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        QLocalSocket socket;
+        socket.connectToServer(WindowClassSocketPath(windowClass));
+        if (!socket.waitForConnected(WaitMs))
+            return false;
+        socket.write(WindowMessageRecord(msg, wParam, lParam));
+        const bool sent = socket.waitForBytesWritten(WaitMs);
+        socket.disconnectFromServer();
+        return sent;
+    }
+};
+
+} // namespace
+
+void SetWindowMessageTransport(TWindowMessageTransport* transport)
+{
+    Installed = transport;
+}
+
+bool SendMessageToClass(const AnsiString& windowClass, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    static TLocalSocketTransport local;
+    return (Installed ? *Installed : static_cast<TWindowMessageTransport&>(local))
+        .Send(windowClass, msg, wParam, lParam);
+}
+
+QString WindowClassSocketPath(const AnsiString& windowClass)
+{
+    // A class name is no path: separators would leave the folder.
+    QString name = AnsiToQString(windowClass);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+        .filePath(QStringLiteral("zentrika-windows/") + name);
+}
+
+QByteArray WindowMessageRecord(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    QByteArray record(20, '\0');
+    qToLittleEndian<quint32>(msg, record.data());
+    qToLittleEndian<quint64>(quint64(wParam), record.data() + 4);
+    qToLittleEndian<qint64>(qint64(lParam), record.data() + 12);
+    return record;
+}

@@ -1,0 +1,183 @@
+#include "platform/SmtpMail.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+template <class T, void (*Free)(T*)>
+struct TCurlFree {
+    void operator()(T* p) const { Free(p); }
+};
+using TEasy = std::unique_ptr<CURL, TCurlFree<CURL, curl_easy_cleanup>>;
+using TMime = std::unique_ptr<curl_mime, TCurlFree<curl_mime, curl_mime_free>>;
+using TList = std::unique_ptr<curl_slist, TCurlFree<curl_slist, curl_slist_free_all>>;
+
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// RFC 5322 date in English whatever the locale.
+std::string MailDate()
+{
+    static const char* const Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long offset = local.tm_gmtoff / 60;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", Days[local.tm_wday],
+                  local.tm_mday, Months[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
+}
+
+std::string Body(const std::vector<std::string>& lines)
+{
+    std::string body;
+    for (const std::string& line : lines) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n')
+                    ++i;
+                body += "\r\n";
+            } else {
+                body += c;
+            }
+        }
+        body += "\r\n";
+    }
+    return body;
+}
+
+int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* flag = static_cast<const std::atomic<bool>*>(cancel);
+    return flag && flag->load() ? 1 : 0;
+}
+
+} // namespace
+
+bool IsSafeMailAddress(const std::string& address)
+{
+    if (address.empty())
+        return false;
+    for (const unsigned char c : address)
+        if (IsControl(c) || c == '<' || c == '>')
+            return false;
+    return true;
+}
+
+std::string MailHeaderText(const std::string& text)
+{
+    bool plain = true;
+    std::string blanked;
+    for (const unsigned char c : text) {
+        blanked += IsControl(c) ? ' ' : char(c);
+        plain = plain && c < 0x80;
+    }
+    if (plain)
+        return blanked;
+    // Q encoding: everything but letters and digits as =XX, blanks as "_".
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string encoded = "=?windows-1252?Q?";
+    for (const unsigned char c : blanked) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            encoded += char(c);
+        else if (c == ' ')
+            encoded += '_';
+        else
+            encoded += {'=', Hex[c >> 4], Hex[c & 15]};
+    }
+    return encoded + "?=";
+}
+
+std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& message, const std::atomic<bool>* cancel)
+{
+    if (settings.Host.empty())
+        return "no server";
+    for (const unsigned char c : settings.Host)
+        if (IsControl(c) || c == '/' || c == '@')
+            return "bad server name";
+    if (!IsSafeMailAddress(message.From))
+        return "bad sender address";
+    TList recipients;
+    std::string toHeader;
+    for (const std::string& to : message.To) {
+        if (!IsSafeMailAddress(to))
+            continue;
+        recipients.reset(curl_slist_append(recipients.release(), ("<" + to + ">").c_str()));
+        toHeader += (toHeader.empty() ? "" : ", ") + to;
+    }
+    if (!recipients)
+        return "no recipient";
+    TEasy curl(curl_easy_init());
+    if (!curl)
+        return "no transfer";
+    CURL* c = curl.get();
+    const bool implicitTls = settings.Tls && settings.Port == 465;
+    const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") + settings.Host + ":" +
+                            std::to_string(settings.Port) + "/" + settings.HeloName;
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, settings.ConnectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, settings.TimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    if (settings.Tls) {
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        if (!settings.CaFile.empty())
+            curl_easy_setopt(c, CURLOPT_CAINFO, settings.CaFile.c_str());
+    }
+    if (!settings.User.empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, settings.User.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, settings.Password.c_str());
+        curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    const std::string from = "<" + message.From + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+
+    std::string fromHeader = "From: ";
+    if (!message.FromName.empty()) {
+        std::string name = MailHeaderText(message.FromName);
+        if (name.rfind("=?", 0) != 0) {
+            std::string quoted;
+            for (const char ch : name)
+                quoted += ch == '"' || ch == '\\' ? std::string{'\\', ch} : std::string{ch};
+            name = "\"" + quoted + "\"";
+        }
+        fromHeader += name + " ";
+    }
+    fromHeader += from;
+    TList headers;
+    for (const std::string& header : {std::string("Date: ") + MailDate(), fromHeader, "To: " + toHeader,
+                                      "Subject: " + MailHeaderText(message.Subject)})
+        headers.reset(curl_slist_append(headers.release(), header.c_str()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    TMime mime(curl_mime_init(c));
+    curl_mimepart* text = curl_mime_addpart(mime.get());
+    const std::string body = Body(message.Lines);
+    curl_mime_data(text, body.data(), body.size());
+    curl_mime_type(text, "text/plain; charset=windows-1252");
+    curl_mime_encoder(text, "quoted-printable");
+    for (const std::string& path : message.Attachments) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+            return "attachment cannot be read: " + path;
+        curl_mime_encoder(part, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    const CURLcode result = curl_easy_perform(c);
+    return result == CURLE_OK ? std::string() : std::string(curl_easy_strerror(result));
+}

@@ -1,0 +1,47 @@
+// One e-mail through an SMTP server with libcurl: EHLO with the HELO name,
+// AUTH LOGIN when a user name is given, one recipient command per address,
+// then the message (text part in Windows-1252 and files as base64 parts).
+// With TLS, port 465 speaks TLS from the start and any other port must offer
+// STARTTLS. Texts are 8-bit Windows-1252 strings. Control characters never
+// reach a command or a header: an address holding one is refused, a subject
+// or a sender name has them turned into blanks, and every line end of the
+// text becomes CR LF (the transfer escapes a leading "."). The calls block
+// until the message went out, failed, timed out or was cancelled; std only,
+// so the TLS mail library builds it too.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+struct TSmtpSettings {
+    std::string Host;
+    long Port = 25;
+    std::string User;          // empty: no authentication
+    std::string Password;
+    bool Tls = false;
+    std::string CaFile;        // certificates to trust instead of the system's; empty: the system's
+    std::string HeloName = "Zentrika";
+    long ConnectTimeoutSeconds = 15;
+    long TimeoutSeconds = 60;  // the whole transfer
+};
+
+struct TSmtpMessage {
+    std::string From;
+    std::string FromName;
+    std::vector<std::string> To;
+    std::string Subject;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Attachments;   // file paths
+};
+
+// "" when the message went out, else why not. cancel (may be null) ends the
+// transfer within about a second of being set.
+std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& message,
+                         const std::atomic<bool>* cancel = nullptr);
+
+// An address that can stand in a command: not empty, no control characters,
+// no angle brackets.
+bool IsSafeMailAddress(const std::string& address);
+// A header text: control characters as blanks, non-ASCII encoded (RFC 2047).
+std::string MailHeaderText(const std::string& text);

@@ -1,0 +1,324 @@
+// The e-mail component: placeholders and "$TO" splitting, one message per
+// falling edge, SMTP with AUTH LOGIN and TLS (STARTTLS with a certificate made
+// here) against a real SMTP server on 127.0.0.1, texts that try to inject
+// commands or headers, the missing TLS library, the sheet's port check, and
+// a silent server that neither holds the step nor the component's end.
+#include "SystemTestSupport.h"
+
+#include "engine/AnsiLiteral.h"
+#include "platform/Dialogs.h"
+#include "platform/SmtpMail.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <thread>
+
+namespace {
+
+// The SMTP server script: "plain", or "tls" with a certificate and key.
+class TSmtpServer {
+public:
+    explicit TSmtpServer(const QStringList& arguments)
+    {
+        process_.start(QStringLiteral(ZK_PYTHON3), QStringList{QStringLiteral(ZK_SMTP_SERVER)} + arguments);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000 && !buffer_.contains('\n')) {
+            process_.waitForReadyRead(100);
+            buffer_ += process_.readAllStandardOutput();
+        }
+        const QByteArray line = buffer_.left(buffer_.indexOf('\n'));
+        buffer_.remove(0, line.size() + 1);
+        if (line.startsWith("PORT "))
+            Port = line.mid(5).toInt();
+    }
+    ~TSmtpServer()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    // The next message the server received, waiting while the event loop runs.
+    QJsonObject Next()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000 && !buffer_.contains('\n')) {
+            QTest::qWait(20);
+            buffer_ += process_.readAllStandardOutput();
+        }
+        const qsizetype end = buffer_.indexOf('\n');
+        if (end < 0)
+            return {};
+        const QByteArray line = buffer_.left(end);
+        buffer_.remove(0, end + 1);
+        return QJsonDocument::fromJson(line).object();
+    }
+    // Whatever arrives within a short look (for "nothing more came").
+    QByteArray Pending()
+    {
+        QTest::qWait(300);
+        return buffer_ + process_.readAllStandardOutput();
+    }
+    int Port = 0;
+
+private:
+    QProcess process_;
+    QByteArray buffer_;
+};
+
+QStringList Recipients(const QJsonObject& mail)
+{
+    QStringList list;
+    for (const auto& to : mail["to"].toArray())
+        list << to.toString();
+    return list;
+}
+
+class EmailTest : public SystemTest {
+protected:
+    std::unique_ptr<TBTEmailSenden> Mailer(int port, Integer textInputs = 1)
+    {
+        auto mail = Make<TBTEmailSenden>("TBTEmailSenden");
+        mail->SetInputCount(textInputs + 3);
+        mail->Host = "127.0.0.1";
+        mail->Port = port;
+        mail->User = "user";
+        mail->Password = "secret";
+        mail->SenderAddress = "board@example.org";
+        mail->TextLines = {"Value: $P1"};
+        return mail;
+    }
+    void Send(TBTEmailSenden& mail)
+    {
+        Step(mail, {{0, 5.0L}});
+        Step(mail, {{0, 0.0L}});
+    }
+};
+
+TEST_F(EmailTest, AddressesAreSplitAtSemicolonsAfterTrimming)
+{
+    const struct {
+        const char* Text;
+        std::vector<AnsiString> Addresses;
+    } cases[] = {{"a@x.de; b@y.de", {"a@x.de", " b@y.de"}},
+                 {"a@x.de;", {"a@x.de"}},
+                 {";", {""}},
+                 {"  solo@x.de  ", {"solo@x.de"}},
+                 {"", {}},
+                 {"a;;b", {"a", "", "b"}}};
+    for (const auto& row : cases)
+        EXPECT_EQ(TBTEmailSenden::SplitAddresses(row.Text), row.Addresses) << row.Text;
+}
+
+TEST_F(EmailTest, PlaceholdersAreReplacedHighestFirst)
+{
+    auto mail = Make<TBTEmailSenden>("TBTEmailSenden");
+    EXPECT_EQ(mail->InputCount, 4);
+    mail->SetInputCount(13);
+    EXPECT_EQ(mail->Inputs[3].Name, "$P1");
+    EXPECT_EQ(mail->Inputs[12].Name, "$P10");
+    mail->TextLines = {"one=$P1 ten=$P10", "$P2$P2"};
+    FeedText(*mail, 3, "A");
+    FeedText(*mail, 4, "B");
+    FeedText(*mail, 12, "J");
+    EXPECT_EQ(mail->MessageLines(), (std::vector<AnsiString>{"one=A ten=J", "BB"}));
+}
+
+TEST_F(EmailTest, EachFallingEdgeSendsOneMessageWithAuthLogin)
+{
+    TSmtpServer server({"plain"});
+    ASSERT_GT(server.Port, 0);
+    auto mail = Mailer(server.Port);
+    mail->Recipients = {"  first@example.org ", "", "   "};
+    FeedText(*mail, 1, "second@example.org; third@example.org");
+    FeedText(*mail, 2, "Reading");
+    FeedText(*mail, 3, "42,5");
+    mail->SetCaption("Lab board");
+    Step(*mail, {{0, 5.0L}});
+    Step(*mail, {{0, 0.0L}});
+    Step(*mail, {{0, 0.0L}});
+    const QJsonObject first = server.Next();
+    EXPECT_EQ(first["login"].toString(), "user");
+    EXPECT_EQ(first["from"].toString(), "board@example.org");
+    // The third address keeps its blank (see the splitting); the server reads
+    // the address without it.
+    EXPECT_EQ(Recipients(first), (QStringList{"first@example.org", "second@example.org", "third@example.org"}));
+    const QString data = first["data"].toString();
+    EXPECT_TRUE(data.contains("Subject: Reading\r\n")) << data.toStdString();
+    EXPECT_TRUE(data.contains("From: \"Lab board\" <board@example.org>\r\n")) << data.toStdString();
+    EXPECT_TRUE(data.contains("Value: 42,5\r\n")) << data.toStdString();
+    // Staying low sends nothing more; high and low again sends the second.
+    EXPECT_FALSE(server.Pending().contains('\n'));
+    Send(*mail);
+    EXPECT_FALSE(server.Next().isEmpty());
+}
+
+TEST_F(EmailTest, LineBreaksInTextsInjectNoCommandsOrHeaders)
+{
+    TSmtpServer server({"plain"});
+    ASSERT_GT(server.Port, 0);
+    auto mail = Mailer(server.Port);
+    mail->Recipients = {"ok@example.org"};
+    FeedText(*mail, 1, "evil@example.org>\r\nRCPT TO:<hidden@example.org");
+    FeedText(*mail, 2, "Hello\r\nBcc: hidden@example.org");
+    FeedText(*mail, 3, "x\r\n.\r\nMAIL FROM:<spoof@example.org>\r\nRCPT TO:<hidden@example.org>\r\nDATA\r\n");
+    mail->TextLines = {"$P1", ".starts with a point"};
+    Send(*mail);
+    const QJsonObject received = server.Next();
+    EXPECT_EQ(Recipients(received), QStringList{"ok@example.org"});
+    EXPECT_EQ(received["from"].toString(), "board@example.org");
+    const QString data = received["data"].toString();
+    EXPECT_TRUE(data.contains("Subject: Hello  Bcc: hidden@example.org\r\n")) << data.toStdString();
+    EXPECT_FALSE(data.contains("\r\nBcc:")) << data.toStdString();
+    // The text travels whole, with its lines, inside the one message.
+    EXPECT_TRUE(data.contains("MAIL FROM:<spoof@example.org>")) << data.toStdString();
+    EXPECT_TRUE(data.contains("starts with a point")) << data.toStdString();
+    EXPECT_FALSE(server.Pending().contains('\n'));
+}
+
+TEST_F(EmailTest, TlsMailGoesThroughTheMailLibraryWithAServerCertificateMadeHere)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")));
+    const int made = QProcess::execute(
+        "openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", Path("key.pem"), "-out",
+                    Path("SSLMAIL.crt")});
+    ASSERT_EQ(made, 0);
+    TSmtpServer server({"tls", Path("SSLMAIL.crt"), Path("key.pem")});
+    ASSERT_GT(server.Port, 0);
+    auto mail = Mailer(server.Port);
+    mail->Encryption = 1;
+    mail->Recipients = {"tls@example.org"};
+    FeedText(*mail, 3, "secure");
+    Send(*mail);
+    const QJsonObject received = server.Next();
+    EXPECT_EQ(Recipients(received), QStringList{"tls@example.org"});
+    EXPECT_EQ(received["login"].toString(), "user");
+    EXPECT_TRUE(received["data"].toString().contains("Value: secure")) << received["data"].toString().toStdString();
+    // Without the trusted certificate the library refuses the server.
+    QFile::remove(Path("SSLMAIL.crt"));
+    Send(*mail);
+    EXPECT_FALSE(server.Pending().contains('\n'));
+}
+
+TEST_F(EmailTest, TlsWithoutTheMailLibrarySaysSoAtEachEdge)
+{
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    auto mail = Mailer(25);
+    mail->Encryption = 1;
+    Send(*mail);
+    Send(*mail);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Text, "DLL not load!");
+    EXPECT_EQ(asked[0].Caption, "SSLMAIL.DLL");
+    EXPECT_EQ(asked[0].Flags, MB_OK | MB_ICONWARNING);
+}
+
+TEST_F(EmailTest, SheetRefusesAPortThatIsNoNumberAndTakesNothing)
+{
+    auto mail = Mailer(25);
+    mail->SetCaption("Mailer");
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    const auto fill = [](const char* port) {
+        return [port](TDefault_Dlg& dlg) {
+            auto edits = dlg.Props->findChildren<QLineEdit*>();
+            for (QLineEdit* edit : edits) {
+                if (edit->text() == "127.0.0.1")
+                    edit->setText("mail.example.org");
+                else if (edit->text() == "25")
+                    edit->setText(port);
+                else if (edit->text() == "Mailer")
+                    edit->setText("Renamed");
+            }
+        };
+    };
+    EXPECT_EQ(Edit(*mail, true, fill("25x")), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Text, "'25x' ist kein gültiger Integerwert"_ansi);
+    EXPECT_EQ(mail->Host, "127.0.0.1");
+    EXPECT_EQ(mail->Port, 25);
+    EXPECT_EQ(mail->GetCaption(), "Mailer");
+    EXPECT_EQ(RowCaptions.value(0), "Eingänge");
+    EXPECT_TRUE(RowCaptions.contains("Port"));
+    EXPECT_TRUE(RowCaptions.contains("Verschlüsselung"));
+    Edit(*mail, true, fill(" 587 "));
+    EXPECT_EQ(mail->Host, "mail.example.org");
+    EXPECT_EQ(mail->Port, 587);
+    EXPECT_EQ(mail->GetCaption(), "Renamed");
+}
+
+TEST_F(EmailTest, RecordReadsTheListsByFileVersion)
+{
+    auto mail = Mailer(2525, 2);
+    mail->Recipients = {"r@example.org"};
+    mail->Attachments = {"a.txt"};
+    mail->Encryption = 1;
+    const auto record = Record(*mail);
+    auto copy = ReadBack<TBTEmailSenden>(record, "TBTEmailSenden");
+    EXPECT_EQ(copy->Port, 2525);
+    EXPECT_EQ(copy->InputCount, 5);
+    EXPECT_EQ(copy->TextLines, mail->TextLines);
+    EXPECT_EQ(copy->Recipients, mail->Recipients);
+    EXPECT_EQ(copy->Encryption, 1);
+    // A version 41 file ends after the attachments.
+    auto old = Mailer(25);
+    old->Recipients.clear();
+    auto bytes = Record(*old);
+    const std::vector<Byte> tail = {2, 0, 2, 0};   // empty recipients, encryption 0: vaInt8 0 twice
+    ASSERT_TRUE(std::equal(tail.begin(), tail.end(), bytes.end() - 4));
+    bytes.resize(bytes.size() - 4);
+    auto read = ReadBack<TBTEmailSenden>(bytes, "TBTEmailSenden", 41);
+    EXPECT_TRUE(read->Recipients.empty());
+    EXPECT_EQ(read->Encryption, 0);
+}
+
+// A server that takes the connection and never answers: the step goes on at
+// once, the transfer ends by its time-out, and freeing the component ends it
+// at once.
+TEST_F(EmailTest, SilentServerHoldsNeitherTheStepNorTheEnd)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> taken;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { taken.push_back(silent.nextPendingConnection()); });
+    TSmtpSettings settings{.Host = "127.0.0.1", .Port = silent.serverPort(), .TimeoutSeconds = 1};
+    std::string error;
+    std::atomic<bool> finished{false};
+    std::thread sender([&] {
+        error = SendSmtpMail(settings, {.From = "a@example.org", .To = {"b@example.org"}});
+        finished = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished && waited.elapsed() < 30000)
+        QTest::qWait(20);
+    sender.join();
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(taken.empty());
+
+    auto mail = Mailer(silent.serverPort());
+    mail->Recipients = {"b@example.org"};
+    Send(*mail);
+    Send(*mail);
+    while (taken.size() < 2 && waited.elapsed() < 60000)
+        QTest::qWait(20);
+    EXPECT_EQ(mail->Worker.Finished(), 0);
+    mail.reset();   // cancels the transfer and joins the worker
+}
+
+} // namespace

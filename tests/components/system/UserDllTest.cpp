@@ -1,0 +1,212 @@
+// The user library component against real shared libraries built from
+// tests/fakes/userdll: pin counts and names, the calls at start, step and
+// stop in their order, the user values and the component's number, texts
+// both ways, clamped counts and texts, the dialog, and a missing file.
+#include "SystemTestSupport.h"
+
+#include "components/system/DLG_DLL.h"
+#include "platform/Dialogs.h"
+#include "platform/VendorLibraries.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+
+AnsiString Library(const char* variant)
+{
+    return AnsiString(ZK_FAKE_USER_LIBRARIES "/libUser") + variant + ".so";
+}
+
+class UserDllTest : public SystemTest {
+protected:
+    std::unique_ptr<TBTDLL> Load(const char* variant)
+    {
+        auto dll = Make<TBTDLL>("TBTDLL");
+        dll->LoadLibraryFile(Library(variant));
+        return dll;
+    }
+    // The call log of the full library (one module for every loader).
+    std::string Log(TBTDLL& dll)
+    {
+        auto* log = reinterpret_cast<const char* (*)()>(LibraryExport(dll.LibraryHandle, "FakeLog"));
+        return log ? log() : "";
+    }
+    void ClearLog(TBTDLL& dll)
+    {
+        reinterpret_cast<void (*)()>(LibraryExport(dll.LibraryHandle, "FakeClearLog"))();
+    }
+};
+
+TEST_F(UserDllTest, SumLibraryGivesTwoInputsAndAddsThem)
+{
+    auto dll = Load("SUM");
+    ASSERT_NE(dll->LibraryHandle, nullptr);
+    ASSERT_EQ(dll->InputCount, 2);
+    ASSERT_EQ(dll->OutputCount, 1);
+    EXPECT_EQ(dll->Inputs[0].Name, "E0");
+    EXPECT_EQ(dll->Inputs[1].Name, "E1");
+    EXPECT_EQ(dll->Outputs[0].Name, "A0");
+    dll->ResetForStart();
+    dll->Calculate();
+    EXPECT_EQ(Out(*dll, 0), 10.0L);   // unconnected inputs read 5.0
+    Step(*dll, {{0, 1.5L}, {1, 2.0L}});
+    EXPECT_EQ(Out(*dll, 0), 3.5L);
+}
+
+TEST_F(UserDllTest, LaterCountExportsWinAndUnderscoreNamesAreFound)
+{
+    auto dll = Load("MIXED");
+    EXPECT_EQ(dll->InputCount, 4);   // CNumInputsEx (only as "_CNumInputsEx") after NumInputs 3
+    ASSERT_EQ(dll->OutputCount, 3);
+    EXPECT_NE(dll->Exports.Calculate, nullptr);
+    dll->ResetForStart();
+    dll->Calculate();
+    // Channel 0 is the top pin: the last output.
+    EXPECT_EQ(Out(*dll, 2), 1.0L);
+    EXPECT_EQ(Out(*dll, 1), 2.0L);
+    EXPECT_EQ(Out(*dll, 0), 3.0L);
+}
+
+TEST_F(UserDllTest, FullLibraryIsCalledInOrderWithTheComponentNumber)
+{
+    auto dll = Make<TBTDLL>("TBTDLL");
+    dll->SetNumber(7);
+    dll->LoadLibraryFile(Library("FULL"));
+    ClearLog(*dll);
+    dll->LoadLibraryFile(Library("FULL"));
+    EXPECT_EQ(Log(*dll), "NumInputs;NumOutputs;NumInputsEx;NumOutputsEx;CNumInputsEx;CNumOutputsEx;InitValues;"
+                         "CInitValues;");
+    // GetInputName wins over InputName and is cut to 10 characters;
+    // output channel i names pin n - 1 - i.
+    EXPECT_EQ(dll->Inputs[0].Name, "In0-with-a");
+    EXPECT_EQ(dll->Inputs[1].Name, "In1-with-a");
+    EXPECT_EQ(dll->Outputs[1].Name, "Out0");
+    EXPECT_EQ(dll->Outputs[0].Name, "Out1");
+    ClearLog(*dll);
+    dll->ResetForStart();
+    EXPECT_EQ(Out(*dll, 1), 8.0L);   // output channel 0: SimStart's 7, then CSimStart's 8
+    FeedText(*dll, 0, "hello");
+    dll->Calculate();
+    dll->SimulationStopped();
+    EXPECT_EQ(Log(*dll), "SimStart(7);CSimStart(7);Calculate(7);CCalculate(7);CalculateEx(7);CCalculateEx(7);"
+                         "SimStop(7);CSimStop(7);");
+    // CalculateEx: texts from the buffers, then values; CCalculateEx last.
+    EXPECT_EQ(dll->Outputs[1].GetText(), "hello");
+    EXPECT_EQ(dll->Outputs[0].GetText(), "from the library");
+    EXPECT_EQ(Out(*dll, 1), 43.0L);
+    EXPECT_EQ(Out(*dll, 0), 44.0L);
+    // The step counter the library keeps in user value 0, through the copies.
+    EXPECT_EQ(dll->UserExt[0], 1.0L);
+    EXPECT_EQ(dll->UserExt[100], 7.0L);
+}
+
+TEST_F(UserDllTest, UserValuesSurviveTheProjectAndTheCountsSeeThem)
+{
+    auto dll = Load("FULL");
+    EXPECT_EQ(dll->InputCount, 2);
+    dll->UserExt[5] = 1.25L;
+    dll->UserExt[99] = -3;
+    const auto record = Record(*dll);
+    auto copy = ReadBack<TBTDLL>(record, "TBTDLL");
+    EXPECT_EQ(copy->FileName, Library("FULL"));
+    EXPECT_EQ(copy->UserExt[5], 1.25L);
+    EXPECT_EQ(copy->UserExt[99], -3.0L);
+    EXPECT_EQ(copy->UserDbl[5], 1.25);
+    EXPECT_EQ(copy->InputCount, 3);   // CNumInputsEx answers 3 when user value 5 is set
+    EXPECT_EQ(copy->DataVersion, 5);
+}
+
+TEST_F(UserDllTest, HugeCountsAndLongTextsStayInsideTheArrays)
+{
+    auto dll = Load("HUGE");
+    EXPECT_EQ(dll->InputCount, 101);
+    EXPECT_EQ(dll->OutputCount, 101);
+    EXPECT_EQ(dll->Outputs[0].Name, "xxxxxxxxxx");
+    dll->ResetForStart();
+    FeedText(*dll, 0, std::string(5000, 'q'));
+    dll->Calculate();
+    EXPECT_EQ(Out(*dll, 100), 1000.0L);   // channel 0: the text length the library saw
+    EXPECT_EQ(dll->Outputs[100].GetText().size(), 1000u);
+}
+
+TEST_F(UserDllTest, MissingFileGivesNoPinsAndNoMessage)
+{
+    int boxes = 0;
+    TModalHook hook([&](const TModalRequest&) {
+        ++boxes;
+        return TModalAnswer::Button(IDOK);
+    });
+    auto dll = Load("SUM");
+    dll->LoadLibraryFile(Program() + "nothing.dll");
+    EXPECT_EQ(dll->LibraryHandle, nullptr);
+    EXPECT_EQ(dll->InputCount, 0);
+    EXPECT_EQ(dll->OutputCount, 0);
+    EXPECT_EQ(dll->FileName, Program() + "nothing.dll");
+    dll->ResetForStart();
+    dll->Calculate();
+    dll->SimulationStopped();
+    WriteFile("junk.so", "not a library");
+    dll->LoadLibraryFile(Program() + "junk.so");
+    EXPECT_EQ(dll->InputCount, 0);
+    EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(UserDllTest, WindowsNameFindsTheSharedLibraryBesideIt)
+{
+    auto dll = Load("SUM");
+    dll->LoadLibraryFile(AnsiString(ZK_FAKE_USER_LIBRARIES "/UserSUM.dll"));
+    EXPECT_NE(dll->LibraryHandle, nullptr);
+    EXPECT_EQ(dll->InputCount, 2);
+}
+
+TEST_F(UserDllTest, DialogListsTheExportsAndConfiguresTheUserValues)
+{
+    auto dll = Load("SUM");
+    dll->SetNumber(3);
+    std::vector<QString> memo;
+    QString label;
+    // Cancel keeps the module, pins and file; the chosen file shows its exports.
+    TModalHook files([&](const TModalRequest&) { return TModalAnswer::File(Library("FULL")); });
+    TFormHook forms({[&](TModalForm& form) {
+        auto& dlg = static_cast<TDLLDlg&>(form);
+        memo.push_back(dlg.Memo1->toPlainText());
+        EXPECT_FALSE(dlg.DlgBtn->isEnabled());
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        memo.push_back(dlg.Memo1->toPlainText());
+        label = dlg.Label1->text();
+        EXPECT_TRUE(dlg.DlgBtn->isEnabled());
+        QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
+    }});
+    EXPECT_EQ(dll->EditProperties(), 2);
+    EXPECT_EQ(memo[0], "NumInputs = 2\nNumOutputs = 1\nCalculate");
+    EXPECT_TRUE(memo[1].startsWith("NumInputs = 2\nNumOutputs = 2\nNumInputsEx\n"));
+    EXPECT_TRUE(memo[1].endsWith("CCalculateEx\nConfigure\nCConfigure"));
+    EXPECT_EQ(label.toStdString(), Library("FULL"));
+    EXPECT_EQ(dll->FileName, Library("SUM"));
+    EXPECT_EQ(dll->InputCount, 2);
+    EXPECT_EQ(dll->UserExt[100], 3.0L);
+}
+
+TEST_F(UserDllTest, DialogOkLoadsTheChosenLibraryWithWhatConfigureSet)
+{
+    auto dll = Make<TBTDLL>("TBTDLL");
+    TModalHook files([&](const TModalRequest&) { return TModalAnswer::File(Library("FULL")); });
+    TFormHook forms({[&](TModalForm& form) {
+        auto& dlg = static_cast<TDLLDlg&>(form);
+        EXPECT_EQ(dlg.Label1->text(), "Keine DLL-Datei geladen.");
+        EXPECT_EQ(dlg.Memo1->toPlainText(), "Keine Funktionen importiert.");
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        QTest::mouseClick(dlg.DlgBtn, Qt::LeftButton);
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    }});
+    EXPECT_EQ(dll->EditProperties(), 1);
+    EXPECT_EQ(dll->FileName, Library("FULL"));
+    // CConfigure's user value 5 came back into the 80-bit values although
+    // loading ran CInitValues, and, seen by CNumInputsEx, gives three inputs;
+    // with CConfigure the double values win over Configure's value 3.
+    EXPECT_EQ(dll->UserExt[5], 55.0L);
+    EXPECT_EQ(dll->UserExt[3], 0.0L);
+    EXPECT_EQ(dll->InputCount, 3);
+}
+
+} // namespace
