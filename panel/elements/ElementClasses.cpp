@@ -5,12 +5,17 @@
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Meter.h"
+#include "panel/elements/FP_NumEingabe.h"
+#include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Schalter.h"
+#include "panel/elements/FP_Slider.h"
 
 void RegisterElementClasses()
 {
     for (const TClassInfo* info : {&TPLED::StaticClass(), &TDuoLED::StaticClass(), &TRGBLED::StaticClass(),
                                    &TPLampe::StaticClass(), &TSchalter::StaticClass(), &TMeter::StaticClass(),
-                                   &T7Segment::StaticClass(), &TCounter::StaticClass()})
+                                   &T7Segment::StaticClass(), &TCounter::StaticClass(), &TPoti::StaticClass(),
+                                   &TDPoti::StaticClass(), &TSlider::StaticClass(), &TDSlider::StaticClass(),
+                                   &TNumEingabe::StaticClass()})
         RegisterClass(*info);
 }
