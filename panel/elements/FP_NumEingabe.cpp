@@ -15,27 +15,23 @@
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
 namespace {
 
 // The RETURN key's arrow: down from the upper right, then left to a head.
+// Drawn pixel by pixel on a key colour, which the button takes from the
+// lower left pixel and leaves out.
 QImage ReturnGlyph()
 {
-    QImage glyph(16, 16, QImage::Format_ARGB32_Premultiplied);
-    glyph.fill(Qt::transparent);
+    QImage glyph(16, 16, QImage::Format_RGB32);
+    glyph.fill(QColor(255, 0, 255));
     QPainter p(&glyph);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPainterPath stem;
-    stem.moveTo(12.5, 3);
-    stem.lineTo(12.5, 10.5);
-    stem.lineTo(4, 10.5);
-    p.drawPath(stem);
-    p.setBrush(Qt::black);
-    p.drawPolygon(QPolygonF({QPointF(2.5, 10.5), QPointF(6.5, 7), QPointF(6.5, 14)}));
+    p.fillRect(11, 3, 2, 8, Qt::black);
+    p.fillRect(6, 9, 6, 2, Qt::black);
+    for (int i = 0; i < 4; ++i)
+        p.fillRect(2 + i, 10 - i, 1, 2 * i + 2, Qt::black);
     return glyph;
 }
 

@@ -471,7 +471,8 @@ Integer TPoti::EditProperties()
         KnobStyleWords(s, material, colour);
         styles.push_back(Translate(material) + " " + Translate(colour));
     }
-    props.AddCombo(Translate("Knopf"), style, styles, 120);
+    // Wider than the other lists: "Métallique Argent" needs it.
+    props.AddCombo(Translate("Knopf"), style, styles, 150);
     props.AddColor(Translate("Zeiger"), marker);
     props.AddCheck(Translate("Mittelstellung einrastend"), detent);
     Scale.AddRows(props);
