@@ -200,6 +200,32 @@ TEST_F(Poti, TheDetentCatchesTheMiddleAndHoldsForFifteenMoves)
     QTest::mouseRelease(&knob, Qt::LeftButton, Qt::NoModifier, start);
 }
 
+TEST_F(Poti, ADoubleClickThatOpensTheSettingsDoesNotGrabTheKnob)
+{
+    TPoti knob;
+    Operated(knob);
+    knob.RuntimeAdjustable = true;
+    knob.MoveTo(100);
+    int sheets = 0;
+    TFormHook hook({[&](TModalForm& form) {
+        ++sheets;
+        static_cast<TDefault_Dlg&>(form).CancelBtn->click();
+    }});
+    const QPoint at(24, 24);
+    // The double click's second press, then its release.
+    QTest::mouseDClick(&knob, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&knob, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(sheets, 1);
+    // The mouse moving on after the sheet closed turns nothing.
+    QTest::mouseMove(&knob, at + QPoint(0, -10));
+    EXPECT_EQ(knob.Position, 100);
+    // Not adjustable while operated: a double click is two presses.
+    knob.RuntimeAdjustable = false;
+    QTest::mouseDClick(&knob, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&knob, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(sheets, 1);
+}
+
 TEST_F(Poti, WheelAndKeys)
 {
     TPoti knob;
