@@ -7,7 +7,10 @@
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Meter.h"
 #include "panel/elements/FP_NumDisplay.h"
+#include "panel/elements/FP_NumEingabe.h"
+#include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Schalter.h"
+#include "panel/elements/FP_Slider.h"
 
 void RegisterElementClasses()
 {
@@ -15,6 +18,8 @@ void RegisterElementClasses()
                                    &TPLampe::StaticClass(), &TSchalter::StaticClass(), &TMeter::StaticClass(),
                                    &T7Segment::StaticClass(), &TCounter::StaticClass(),
                                    &TLEDBAR::StaticClass(), &TLeuchtbalken::StaticClass(), &TNumDisplay::StaticClass(),
-                                   &TLEDDisplay::StaticClass(), &TTDisplay::StaticClass()})
+                                   &TLEDDisplay::StaticClass(), &TTDisplay::StaticClass(), &TPoti::StaticClass(),
+                                   &TDPoti::StaticClass(), &TSlider::StaticClass(), &TDSlider::StaticClass(),
+                                   &TNumEingabe::StaticClass()})
         RegisterClass(*info);
 }

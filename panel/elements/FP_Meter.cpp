@@ -11,29 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 constexpr double Quarter = std::numbers::pi / 2;
 constexpr Integer MaxDivisions = 100;
 constexpr QSize TypePictureSize(34, 24);
-
-void WriteRawDouble(TWriter& writer, double value)
-{
-    Byte bytes[8];
-    std::memcpy(bytes, &value, sizeof bytes);
-    writer.Write(bytes, sizeof bytes);
-}
-
-double ReadRawDouble(TReader& reader)
-{
-    Byte bytes[8];
-    reader.Read(bytes, sizeof bytes);
-    double value = 0;
-    std::memcpy(&value, bytes, sizeof bytes);
-    return value;
-}
 
 // An end value's label: general format, 15 significant digits.
 AnsiString EndText(double value)

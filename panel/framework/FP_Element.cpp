@@ -112,6 +112,22 @@ Cardinal ReadRawLong(TReader& reader)
     return b[0] | b[1] << 8 | b[2] << 16 | static_cast<Cardinal>(b[3]) << 24;
 }
 
+void WriteRawDouble(TWriter& writer, double value)
+{
+    Byte bytes[8];
+    std::memcpy(bytes, &value, sizeof bytes);
+    writer.Write(bytes, sizeof bytes);
+}
+
+double ReadRawDouble(TReader& reader)
+{
+    Byte bytes[8];
+    reader.Read(bytes, sizeof bytes);
+    double value = 0;
+    std::memcpy(&value, bytes, sizeof bytes);
+    return value;
+}
+
 void WriteRawWord(TWriter& writer, Integer value)
 {
     const auto v = static_cast<std::uint16_t>(value);

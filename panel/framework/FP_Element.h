@@ -251,6 +251,9 @@ void WriteRawWord(TWriter& writer, Integer value);
 Integer ReadRawSmallInt(TReader& reader);
 void WriteRawLong(TWriter& writer, Cardinal value);
 Cardinal ReadRawLong(TReader& reader);
+// A 64-bit float as its 8 bytes.
+void WriteRawDouble(TWriter& writer, double value);
+double ReadRawDouble(TReader& reader);
 // The largest width or height a record may give an element: a damaged size
 // word must not make a picture of gigabytes (snapshot, bitmap of the element).
 inline constexpr Integer MaxElementExtent = 8192;

@@ -1,0 +1,22 @@
+#include "panel/elements/ImageMapPage.h"
+
+void BeginImageMap(TFP_Element& element, THtmlLines& lines)
+{
+    element.SaveSnapshotJpeg();
+    const AnsiString id = element.WebPictureName();
+    const AnsiString picture = "<img src=\"\\TempFiles\\" + id + ".jpg\" border=\"0\" alt=\"" + element.Hint() +
+                               "\" usemap=\"#" + id + "\">";
+    lines.push_back(picture);
+    const AnsiString map = "<map name=\"" + id + "\">";
+    lines.push_back(map);
+}
+
+void WriteRefreshingDetails(TFP_Element& element, THtmlLines& lines)
+{
+    element.WriteHtmlTitle(lines);
+    lines.insert(lines.end(), element.HtmlHead.begin(), element.HtmlHead.end());
+    const AnsiString refresh = "<meta http-equiv=\"refresh\" content=\"3\">";
+    lines.push_back(refresh);
+    element.WriteHtmlControls(lines);
+    lines.insert(lines.end(), element.HtmlFoot.begin(), element.HtmlFoot.end());
+}
