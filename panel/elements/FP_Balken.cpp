@@ -24,18 +24,6 @@ constexpr TColor LedOutline = 0xC0C0C0;
 constexpr TColor GridGrey = 0xC0C0C0;
 constexpr Integer MaxGap = 50;
 
-void WriteRawDouble(TWriter& writer, double value)
-{
-    writer.Write(&value, sizeof value);
-}
-
-double ReadRawDouble(TReader& reader)
-{
-    double value = 0;
-    reader.Read(&value, sizeof value);
-    return value;
-}
-
 // The timer runs with the interval; 0 stops it.
 void SetTimerInterval(QTimer& timer, Integer ms)
 {
