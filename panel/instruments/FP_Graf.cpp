@@ -557,7 +557,11 @@ Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)
                               " " + fileName);
     const QByteArray bytes = in.readAll();
     // Read whole before anything changes: a damaged file leaves the recorder.
-    const TGraphFile file = ParseGraphFile(bytes.toStdString());
+    return ApplyGraphFile(ParseGraphFile(bytes.toStdString()));
+}
+
+Integer TFPGraf::ApplyGraphFile(const TGraphFile& file)
+{
     Clear();
     TimebaseIndex = file.TimebaseIndex;
     SetTimebaseIndex();

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QMenu;
+struct TGraphFile;
 class QToolButton;
 class TUCLHiTimer;
 class TYT_Control;
@@ -84,6 +85,8 @@ public:
     // it was. Reading returns how many traces beyond four were skipped.
     void SaveGraphFile(const AnsiString& fileName);
     Integer LoadGraphFile(const AnsiString& fileName);
+    // A graph file read whole into the recorder; the traces beyond four skipped.
+    Integer ApplyGraphFile(const TGraphFile& file);
     // The operator's load: the file read, a failure or skipped traces
     // reported in a message box.
     void LoadGraphFileReporting(const AnsiString& fileName);
