@@ -141,7 +141,7 @@ TFPGraf::TFPGraf()
     setMinimumSize(TYT_Control::BarWidth, 2 * TYT_Control::BarHeight);
     resize(320, 192);
     SetHintergrundFarbe(0xFFFFFF);
-    Graph->UnitLabel->setText(AnsiToQString(YRangeUnit));
+    Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     Graph->SetStartZeit(Now());
     SetBedienteilSichtbar(true);
     ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
@@ -164,6 +164,7 @@ void TFPGraf::LayoutParts()
     ControlBar->setGeometry(f, f + h - bar, w, TYT_Control::BarHeight);
     ControlBar->setVisible(BedienteilSichtbar);
     Graph->setGeometry(f, f, w, std::max(h - bar, 0));
+    Graph->ApplySize();
     ControlsButton->setGeometry(1, Graph->height() - 16, 15, 15);
     ControlsButton->raise();
 }
@@ -565,8 +566,8 @@ Integer TFPGraf::ApplyGraphFile(const TGraphFile& file)
     Clear();
     TimebaseIndex = file.TimebaseIndex;
     SetTimebaseIndex();
-    Graph->TimeLabel->setText(AnsiToQString(file.TimeLabel));
-    Graph->UnitLabel->setText(AnsiToQString(file.UnitLabel));
+    Graph->SetCornerText(*Graph->TimeLabel, file.TimeLabel);
+    Graph->SetCornerText(*Graph->UnitLabel, file.UnitLabel);
     Graph->XMinLimit = file.XMinLimit;
     Graph->XMaxLimit = file.XMaxLimit;
     Graph->YMinLimit = file.YMinLimit;
@@ -738,7 +739,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
     }
     if (version >= 41)
         TimeWindow = static_cast<double>(reader.ReadFloat());
-    Graph->UnitLabel->setText(AnsiToQString(YRangeUnit));
+    Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     if (TimeWindow > 0)
         ApplyStoredRange(0, TimeWindow);
     else

@@ -283,6 +283,12 @@ void TGraf::SetColor(TColor color)
     RepaintAll();
 }
 
+void TGraf::SetCornerText(QLabel& label, const AnsiString& text)
+{
+    label.setText(AnsiToQString(text));
+    Layout();
+}
+
 bool TGraf::SetView(double xmin, double xmax, double ymin, double ymax)
 {
     ymax = std::min(ymax, YMaxLimit);
@@ -469,6 +475,11 @@ void TGraf::Layout()
 void TGraf::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    ApplySize();
+}
+
+void TGraf::ApplySize()
+{
     Layout();
     Raster->SetView(static_cast<double>(Raster->XMin), static_cast<double>(Raster->XMax),
                     static_cast<double>(Raster->YMin), static_cast<double>(Raster->YMax));

@@ -136,6 +136,8 @@ public:
     void SetStartZeit(TDateTime start);
     // The background of the plot and the axes.
     void SetColor(TColor color);
+    // A corner label's text (UnitLabel or TimeLabel), the label fitted to it.
+    void SetCornerText(QLabel& label, const AnsiString& text);
 
     // Clamped to the limits, ordered, refused (false, no event) when a span
     // is below 1e-15 or above 1e15, widened to a 10000th of |min|; then the
@@ -153,6 +155,9 @@ public:
     void SoftScroll(Integer n);
     // Repaints plot, x axis and y axis.
     void RepaintAll();
+    // The parts laid out for the chart's size and the view re-applied; a
+    // hidden chart gets no resize event, so its owner calls this.
+    void ApplySize();
 
     // Axis drags (from the axes' mouse handlers).
     void XAxisMouse(QMouseEvent* event, bool press, bool release);
