@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <locale.h>
@@ -173,6 +174,26 @@ Extended ParseValueText(const AnsiString& text)
 Extended StrToValue(const AnsiString& text)
 {
     return ContainsWord(text, "TRUE") ? 5.0L : ParseValueText(text);
+}
+
+AnsiString ScientificText(Extended value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        value = 0;   // -0 is written as 0
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 14).ptr;
+    const AnsiString text(digits, end);   // "-1.50000000000000e+00"
+    const std::size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    const AnsiString mantissa = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return (negative ? "-" : " ") + mantissa + tail;
 }
 
 AnsiString FormatGeneral(Extended value, int precision, int minExponentDigits)

@@ -23,6 +23,12 @@ AnsiString ValueToStr(Extended value);
 // only when negative. Non-finite values give "NAN", "INF" and "-INF".
 AnsiString FormatGeneral(Extended value, int precision, int minExponentDigits);
 
+// The 23-character scientific form of a real in text files: a blank or "-",
+// one digit, ".", 14 digits, "E", the exponent's sign and 4 digits
+// (" 1.50000000000000E+0000"); -0 is written as 0. Non-finite values give
+// "NAN", "INF" and "-INF".
+AnsiString ScientificText(Extended value);
+
 // Every "." and "," replaced by the decimal separator of the current locale
 // (QLocale()); unchanged when that separator is not a single ASCII character.
 AnsiString LocaliseDecimalSeparator(const AnsiString& text);

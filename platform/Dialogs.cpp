@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QHostInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +163,27 @@ TModalAnswer ShowColorDialog(const TModalRequest& request)
     return answer;
 }
 
+TModalAnswer ShowFontDialog(const TModalRequest& request)
+{
+    TCanvas metrics;
+    metrics.Font = request.Font;
+    QFontDialog dialog(metrics.DeviceFont(), DialogParent());
+    dialog.setOption(QFontDialog::DontUseNativeDialog, UseQtDialogs());
+    if (dialog.exec() != QDialog::Accepted)
+        return TModalAnswer::Cancel();
+    const QFont chosen = dialog.selectedFont();
+    TFont font = request.Font;
+    font.Name = QStringToAnsi(chosen.family());
+    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
+                                              : qRound(chosen.pointSizeF() * dialog.logicalDpiY() / 72.0);
+    font.Height = -std::max(1, pixels);
+    font.Style = static_cast<Byte>((chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                                   (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
+    TModalAnswer answer = TModalAnswer::Button(IDOK);
+    answer.Font = font;
+    return answer;
+}
+
 TModalAnswer ShowFolderDialog(const TModalRequest& request)
 {
     QFileDialog dialog(DialogParent(), AnsiToQString(request.Caption), QtFileName(request.InitialDir));
@@ -196,6 +220,7 @@ TModalAnswer Ask(const TModalRequest& request)
     case TModalKind::ColorDialog: return ShowColorDialog(request);
     case TModalKind::FolderDialog: return ShowFolderDialog(request);
     case TModalKind::HostDialog: return ShowHostDialog(request);
+    case TModalKind::FontDialog: return ShowFontDialog(request);
     }
     return TModalAnswer::Cancel();
 }
@@ -286,6 +311,18 @@ AnsiString ExecuteHostDialog(std::string_view caption, std::string_view initialH
     request.Text = initialHost;
     const TModalAnswer answer = Ask(request);
     return answer.Result == IDOK ? answer.FileName : AnsiString();
+}
+
+bool ExecuteFontDialog(TFont& font)
+{
+    TModalRequest request;
+    request.Kind = TModalKind::FontDialog;
+    request.Font = font;
+    const TModalAnswer answer = Ask(request);
+    if (answer.Result != IDOK || !answer.Font)
+        return false;
+    font = *answer.Font;
+    return true;
 }
 
 TModalAnswer TModalAnswer::Button(Integer id)

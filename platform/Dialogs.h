@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/SysTypes.h"
 
@@ -75,6 +76,11 @@ bool ExecuteColorDialog(TColor& color, TCustomColors& customColors);
 // The chosen folder, or "" when the user cancelled.
 AnsiString ExecuteFolderDialog(std::string_view caption, std::string_view initialDir);
 
+// Preset with font (family, height, style, colour); on OK font takes the
+// choice (the height as a character height, negative) and the result is
+// true. Cancel changes nothing.
+bool ExecuteFontDialog(TFont& font);
+
 // A computer's host name (offered: this machine and "localhost", any name may
 // be typed), or "" when the user cancelled. The request carries the preset
 // name as its Text.
@@ -82,7 +88,7 @@ AnsiString ExecuteHostDialog(std::string_view caption, std::string_view initialH
 
 // ---- Test hook -------------------------------------------------------------
 
-enum class TModalKind { MessageBox, FileDialog, ColorDialog, FolderDialog, HostDialog };
+enum class TModalKind { MessageBox, FileDialog, ColorDialog, FolderDialog, HostDialog, FontDialog };
 
 // What was asked. Fields that do not belong to the kind stay empty.
 struct TModalRequest {
@@ -95,6 +101,7 @@ struct TModalRequest {
     AnsiString InitialDir;    // folder dialog
     TColor Color = clBlack;   // colour dialog
     TCustomColors CustomColors{};
+    TFont Font;               // font dialog
 };
 
 struct TModalAnswer {
@@ -103,6 +110,7 @@ struct TModalAnswer {
     Integer FilterIndex = 0;     // 0 keeps the asked index
     TColor Color = clBlack;
     std::optional<TCustomColors> CustomColors;
+    std::optional<TFont> Font;   // font dialog: the chosen font
 
     static TModalAnswer Button(Integer id);
     static TModalAnswer Cancel() { return Button(IDCANCEL); }

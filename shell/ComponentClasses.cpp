@@ -73,6 +73,7 @@
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
+#include "panel/instruments/BT_Graf.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
 #include "platform/ClassRegistry.h"
@@ -99,6 +100,7 @@ constexpr const char* Order[] = {
     "TBT7Segment",
     "TBTCounter",
     "TBTZeiger",
+    "TBTGraf",
     "TBTTaster",
     "TBTSchalter",
     "TBTAnalogSchalter",
@@ -299,6 +301,7 @@ constexpr TRowList (*Families[])() = {
     &SevenSegmentRows,
     &CounterRows,
     &ZeigerRows,
+    &GrafRows,
     &SwitchRows,
     &StrPanelRows,
     &StrConvertRows,

@@ -14,6 +14,7 @@
 #include "engine/Segment.h"
 #include "hardware/framework/DLG_Hersteller.h"
 #include "panel/elements/ElementClasses.h"
+#include "panel/instruments/InstrumentClasses.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
@@ -322,6 +323,7 @@ void TForm1::FormCreate()
     FillCreateCombo();
     RegisterPanelClasses();
     RegisterElementClasses();
+    RegisterInstrumentClasses();
     InstallShellHooks(*this);
 
     ClipboardStream = std::make_unique<TMemoryStream>();

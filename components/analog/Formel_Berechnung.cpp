@@ -1,5 +1,7 @@
 #include "components/analog/Formel_Berechnung.h"
 
+#include "engine/Publics.h"
+
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -303,20 +305,7 @@ AnsiString FormulaWithInputs(const AnsiString& formula, Integer inputCount, cons
 
 AnsiString FormulaNumberText(Extended value)
 {
-    if (!std::isfinite(value))
-        return Error;
-    if (value == 0)
-        value = 0;   // -0 is written as 0
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 14).ptr;
-    const AnsiString text(digits, end);   // "-1.50000000000000e+00"
-    const std::size_t e = text.find('e');
-    const bool negative = text[0] == '-';
-    const AnsiString mantissa = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
-    const int exponent = std::atoi(text.c_str() + e + 1);
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return (negative ? "-" : " ") + mantissa + tail;
+    return std::isfinite(value) ? ScientificText(value) : AnsiString(Error);
 }
 
 Extended FormulaTextValue(const AnsiString& text)

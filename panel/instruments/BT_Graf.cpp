@@ -1,0 +1,368 @@
+#include "panel/instruments/BT_Graf.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/GraphFile.h"
+#include "panel/instruments/YT_Control.h"
+#include "platform/AnsiText.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/Stream.h"
+#include "ui/controls/UCLHiTimer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+const TComponentRow Rows[] = {
+    {.Class = RowClass<TBTGraf>("TBTGraf"),
+     .TypeName = {"Y(t)-Schreiber", "Y(t)-plotter", "Plotteur Y(t)"},
+     .Designator = "YT",
+     .HelpContext = 18065,
+     .HasDialog = true,
+     .Inputs = {.Count = 6, .Min = 6, .Max = 7, .Names = "|REC,|STP,E1,E2,E3,E4,|PLY"},
+     .Outputs = {.Count = 0, .Min = 0, .Max = 6, .Names = "REC,PLY,O4,O3,O2,O1"},
+     .ElementClass = "TFPGraf"},
+};
+
+constexpr Integer RecInput = 0, StpInput = 1, FirstChannelInput = 2, PlyInput = 6;
+constexpr Integer RecOutput = 0, PlyOutput = 1;
+constexpr Integer PlaybackInputs = 7, PlaybackOutputs = 6;
+constexpr TColor StatusRed = 0x0000FF, StatusGreen = 0x008000, StatusBlack = 0x000000;
+// The pop-up menu item that starts a playback.
+constexpr int MenuPlay = 1;
+
+// Shows an error of a graph file, so that a run goes on.
+void Report(const EGraphFileError& error, const AnsiString& fileName)
+{
+    MessageBox(error.what(), QStringToAnsi(QApplication::applicationDisplayName()), MB_OK | MB_ICONERROR, fileName);
+}
+
+} // namespace
+
+TRowList GrafRows()
+{
+    return RowList(Rows);
+}
+
+TBTGraf::TBTGraf(const TComponentRow& row) : TBTFront(row) {}
+
+TBTGraf::~TBTGraf()
+{
+    ReleaseElement();
+}
+
+void TBTGraf::ReleaseElement()
+{
+    if (!graf_)
+        return;
+    graf_->OnSampleIntervalChanged = nullptr;
+    graf_->OnRecord = nullptr;
+    graf_->OnPlay = nullptr;
+    graf_->OnStop = nullptr;
+    graf_->SampleTimer->SetEnabled(false);
+    graf_->SampleTimer->SetOnTimer(nullptr);
+    graf_ = nullptr;
+}
+
+void TBTGraf::SetPanelElement(IFP_Element* element)
+{
+    ReleaseElement();
+    TBTFront::SetPanelElement(element);
+    graf_ = dynamic_cast<TFPGraf*>(element);
+    if (!graf_)
+        return;
+    graf_->OnSampleIntervalChanged = [this] { SampleIntervalChanged(); };
+    graf_->OnRecord = [this] { StartRecording(); };
+    graf_->OnPlay = [this] { StartPlayback(); };
+    graf_->OnStop = [this] { Stop(); };
+}
+
+// ---- Pins
+
+void TBTGraf::SetAllowPlayback(bool allow)
+{
+    AllowPlayback = allow;
+    SetOutputCount(allow ? PlaybackOutputs : 0);
+    SetInputCount(allow ? PlaybackInputs : PlaybackInputs - 1);
+}
+
+// ---- Runs
+
+void TBTGraf::SampleIntervalChanged()
+{
+    if (!graf_)
+        return;
+    Interval = graf_->SampleInterval;
+    UpdateStep = static_cast<Integer>(std::nearbyint(0.1 / static_cast<double>(Interval)));
+    if (UpdateStep < 1)
+        UpdateStep = 1;
+    // The first sample after the change moves the view.
+    UpdateCounter = UpdateStep - 1;
+}
+
+void TBTGraf::PrepareRun()
+{
+    if (!graf_)
+        return;
+    graf_->ImportLoaded = false;
+    if (!graf_->ImportFile.empty()) {
+        graf_->ImportFile = ResolveDataFile(graf_->ImportFile);
+        if (FileExists(graf_->ImportFile)) {
+            try {
+                graf_->LoadGraphFile(graf_->ImportFile);
+                graf_->ImportLoaded = true;
+            } catch (const EGraphFileError& error) {
+                Report(error, graf_->ImportFile);
+            }
+        }
+    }
+    graf_->ControlBar->SB_Play->setVisible(AllowPlayback);
+    graf_->PopupMenu->actions()[MenuPlay]->setVisible(AllowPlayback);
+}
+
+void TBTGraf::ResetForStart()
+{
+    Stop();
+    if (graf_ && !graf_->ImportLoaded) {
+        graf_->SampleInterval = static_cast<double>(Interval);
+        graf_->Clear();
+    }
+    SampleCount = 0;
+    TickCounter = 0;
+    UpdateCounter = 0;
+    for (Integer k = 0; k < ChannelCount; ++k)
+        ChannelConnected[static_cast<std::size_t>(k)] = Inputs[FirstChannelInput + k].Connected;
+    LastRec = LastStp = LastPly = false;
+}
+
+void TBTGraf::SimulationStopped()
+{
+    Stop();
+}
+
+void TBTGraf::StartTimer()
+{
+    const double seconds = graf_->SampleInterval;
+    graf_->SampleTimer->SetInterval(
+        seconds > MaxTimerSeconds ? Cardinal(MaxTimerSeconds * 1000) : Cardinal(std::nearbyint(seconds * 1000)));
+    TickCounter = 0;
+    graf_->SampleTimer->SetOnTimer([this](TPersistent*) { SampleTimer(); });
+    graf_->SampleTimer->SetEnabled(true);
+    Running = true;
+    PlayPosition = graf_->GetViewStartSample();
+    graf_->SetRecording(true);
+}
+
+void TBTGraf::StartRecording()
+{
+    if (!graf_)
+        return;
+    if (Running)
+        Stop();
+    ResetForStart();
+    graf_->ControlBar->SetStatus("REC", StatusRed);
+    graf_->SetTimebaseIndex();
+    Playing = false;
+    StartTimer();
+    graf_->Graph->SetStartZeit(Now());
+}
+
+void TBTGraf::StartPlayback()
+{
+    if (!graf_ || !AllowPlayback || Playing)
+        return;
+    if (Running)
+        Stop();
+    Playing = true;
+    graf_->Playing = true;
+    graf_->ControlBar->SetStatus("PLAY", StatusGreen);
+    graf_->SetTimebaseIndex();
+    StartTimer();
+}
+
+AnsiString TBTGraf::SaveFileName() const
+{
+    AnsiString name = graf_->FilePrefix;
+    if (graf_->OverwriteFile) {
+        name += ".GRF";
+    } else {
+        const TDateTime now = Now();
+        AnsiString time = FormatClockTime(true, 0, now);
+        // The clock time without its milliseconds.
+        if (const std::size_t comma = time.rfind(','); comma != AnsiString::npos)
+            time.erase(comma);
+        name += " " + SanitizeFileName(FormatDateAndTime(0, now)) + " " + SanitizeFileName(time) + ".GRF";
+    }
+    for (char& c : name)
+        if (c == ':')
+            c = '.';
+    return ProgramFolder() + "Data/" + name;
+}
+
+void TBTGraf::Stop()
+{
+    if (!Running || !graf_)
+        return;
+    PlayPosition = graf_->GetViewStartSample();
+    graf_->ControlBar->SetStatus("STOP", StatusBlack);
+    const bool recorded = !Playing;
+    graf_->SetRecording(false);
+    graf_->SampleTimer->SetEnabled(false);
+    graf_->SampleTimer->SetOnTimer(nullptr);
+    Running = false;
+    Playing = false;
+    if (recorded && !graf_->FilePrefix.empty()) {
+        const AnsiString file = SaveFileName();
+        QDir().mkpath(QtFileName(ProgramFolder() + "Data"));
+        try {
+            graf_->SaveGraphFile(file);
+        } catch (const EGraphFileError& error) {
+            Report(error, file);
+        }
+    }
+}
+
+void TBTGraf::SampleTimer()
+{
+    if (!Running || !graf_)
+        return;
+    const double interval = graf_->SampleInterval;
+    if (interval > MaxTimerSeconds) {
+        const Integer ticks = static_cast<Integer>(std::nearbyint(interval / MaxTimerSeconds));
+        if (++TickCounter < ticks)
+            return;
+        TickCounter = 0;
+    }
+    if (!Playing) {
+        bool took = false;
+        const double time = interval * SampleCount;
+        for (Integer k = 0; k < ChannelCount; ++k) {
+            if (!ChannelConnected[static_cast<std::size_t>(k)])
+                continue;
+            const Extended v = InputValue(FirstChannelInput + k);
+            if (AllowPlayback && OutputCount == PlaybackOutputs)
+                SetOutputValue(ChannelOutput(k), v);
+            graf_->AddSample(k, time, static_cast<double>(v));
+            took = true;
+        }
+        ++SampleCount;
+        if (++UpdateCounter >= UpdateStep) {
+            if (took)
+                graf_->FollowRecording(UpdateStep);
+            UpdateCounter = 0;
+        }
+        return;
+    }
+    const std::size_t at = static_cast<std::size_t>(std::max(PlayPosition, 0));
+    bool any = false;
+    for (Integer k = 0; k < ChannelCount; ++k) {
+        const auto& samples = graf_->Channels[static_cast<std::size_t>(k)];
+        if (samples.size() <= at)
+            continue;
+        any = true;
+        if (OutputCount == PlaybackOutputs)
+            SetOutputValue(ChannelOutput(k), samples[at].Value);
+        if (k == 0) {
+            QWidget* marker = graf_->Graph->PlayMarker;
+            marker->move(graf_->Graph->Raster->ValueToX(samples[at].Time), marker->y());
+        }
+    }
+    if ((!any || graf_->GetViewEndSample() < PlayPosition) && graf_->OnStop)
+        graf_->OnStop();
+    ++PlayPosition;
+    ++SampleCount;
+}
+
+void TBTGraf::Calculate()
+{
+    if (AllowPlayback && OutputCount == PlaybackOutputs) {
+        SetOutputLogic(PlyOutput, Playing);
+        SetOutputLogic(RecOutput, Running && !Playing);
+    }
+    const bool rec = InputLogic(RecInput), stp = InputLogic(StpInput);
+    const bool ply = InputCount == PlaybackInputs && InputLogic(PlyInput);
+    if (Running && LastStp && !stp)
+        Stop();
+    if (!Running && LastRec && !rec)
+        StartRecording();
+    if (AllowPlayback && !Running && LastPly && !ply)
+        StartPlayback();
+    LastRec = rec;
+    LastStp = stp;
+    LastPly = ply;
+}
+
+// ---- Record, settings, symbol
+
+void TBTGraf::WriteData(TStream& stream, TWriter& writer)
+{
+    TBTFront::WriteData(stream, writer);
+    writer.WriteBoolean(AllowPlayback);
+}
+
+// The pins must match the option: the step reads inputs and writes outputs
+// by the option's numbers.
+void TBTGraf::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TBTFront::ReadData(stream, reader, version);
+    if (version >= 40)
+        AllowPlayback = reader.ReadBoolean();
+    const bool matches = AllowPlayback ? InputCount == PlaybackInputs && OutputCount == PlaybackOutputs
+                                       : InputCount == PlaybackInputs - 1 && OutputCount == 0;
+    if (!matches)
+        throw EReadError(SInvalidPropertyValue);
+}
+
+// The playback option rebuilds the pins: it is offered only while the
+// simulation stands, when no step reads them.
+Integer TBTGraf::EditProperties()
+{
+    TSettingsSheet sheet(*this);
+    bool allow = AllowPlayback;
+    if (!SimulationRunning)
+        sheet.Props().AddCheck(Translate("Wiedergabe"), allow);
+    const Integer result = sheet.Show();
+    if (result == 1 && allow != AllowPlayback)
+        SetAllowPlayback(allow);
+    return result;
+}
+
+void TBTGraf::Draw(TCanvas& canvas)
+{
+    TGrundBT::Draw(canvas);
+    const Integer cx = BodyRect.Left + BodyRect.Width() / 2;
+    const Integer cy = BodyRect.Top + BodyRect.Height() / 2;
+    canvas.Font.Name = "ARIAL";
+    canvas.Font.Height = 50;
+    canvas.Font.Style = fsBold | fsItalic;
+    canvas.Font.Color = 0x808080;
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.TextOut(cx - 46, cy - 100, "Y( t )");
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+    canvas.Font.Style = 0;
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 3;
+    canvas.Pen.Color = FigureColor();
+    canvas.Polyline({{cx - 26, cy + 34}, {cx - 26, cy - 36}});
+    canvas.Polyline({{cx - 20, cy - 30}, {cx - 26, cy - 36}, {cx - 32, cy - 30}});
+    canvas.Polyline({{cx - 30, cy + 30}, {cx + 39, cy + 30}});
+    canvas.Polyline({{cx + 33, cy + 36}, {cx + 39, cy + 30}, {cx + 33, cy + 24}});
+    canvas.Pen.Color = 0x0000FF;
+    canvas.Polyline({{cx - 26, cy + 30}, {cx - 6, cy - 10}, {cx + 29, cy - 10}});
+    canvas.Pen.Color = 0xFF0000;
+    canvas.Polyline({{cx - 26, cy + 18}, {cx + 29, cy + 18}});
+    canvas.Pen.Width = 1;
+}

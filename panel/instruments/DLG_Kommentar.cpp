@@ -1,0 +1,105 @@
+#include "panel/instruments/DLG_Kommentar.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "panel/instruments/Raster.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+
+#include <optional>
+
+namespace {
+
+// The point's numbers as the dialog shows them.
+QString NumberText(double value)
+{
+    return AnsiToQString(AxisNumberText(value, 4));
+}
+
+// A number in the program's locale or with a decimal point; nullopt for a
+// text that is no number.
+std::optional<double> NumberOf(const QString& text)
+{
+    bool ok = false;
+    double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+QString Text3(const char* german, const char* english, const char* french)
+{
+    return AnsiToQString(ByLanguage<AnsiString>(german, english, french));
+}
+
+} // namespace
+
+TKommentarDlg::TKommentarDlg(QWidget* parent) : TModalForm(parent)
+{
+    setObjectName("KommentarDlg");
+    SetFormFont(*this, "Tahoma", -12);
+    SetCaption(ByLanguage<AnsiString>("Beschriftung bearbeiten", "Edit inscription", "Editer inscription"));
+    setFixedSize(340, 200);
+    GroupBox1 = Place(new QGroupBox(Text3("kommentierter Punkt", "Point", "Point"), this), "GroupBox1", 8, 6, 324,
+                      118);
+    auto* xLabel = Place(new QLabel(Text3("x-Wert:", "x-value:", "Valeur x:"), GroupBox1), "Label1", 10, 24, 60, 20);
+    xEdit = Place(new QLineEdit(GroupBox1), "xEdit", 74, 22, 90, 22);
+    auto* yLabel = Place(new QLabel(Text3("y-Wert:", "y-value:", "Valeur y:"), GroupBox1), "Label2", 174, 24, 50, 20);
+    yEdit = Place(new QLineEdit(GroupBox1), "yEdit", 226, 22, 88, 22);
+    auto* textLabel = Place(new QLabel(Text3("Text:", "Text:", "Texte:"), GroupBox1), "Label3", 10, 54, 60, 20);
+    KommentarEdit = Place(new QLineEdit(GroupBox1), "KommentarEdit", 74, 52, 240, 22);
+    FontBtn = Place(new QPushButton(Text3("Schri&ftart...", "&Font...", "&Fonte..."), GroupBox1), "FontBtn", 74, 84,
+                    110, 25);
+    defaultBtn = Place(new QPushButton(Text3("&Standardtext", "Default inscription", "Inscription par d\xE9" "faut"),
+                                       GroupBox1),
+                       "defaultBtn", 190, 84, 124, 25);
+    BitBtn1 = Place(new QPushButton(Text3("   Beschriftung &l\xF6schen", "      Delete inscription",
+                                            "      Effacer inscription"),
+                                    this),
+                    "BitBtn1", 8, 134, 324, 25);
+    Button1 = Place(new QPushButton(QStringLiteral("&OK"), this), "Button1", 148, 166, 88, 25);
+    Button2 = Place(new QPushButton(Text3("&Abbrechen", "&Cancel", "&Annuler"), this), "Button2", 244, 166, 88, 25);
+    xLabel->setBuddy(xEdit);
+    yLabel->setBuddy(yEdit);
+    textLabel->setBuddy(KommentarEdit);
+    Button1->setDefault(true);
+    SetModalResult(BitBtn1, mrDelete);
+    SetModalResult(Button1, mrOk);
+    SetModalResult(Button2, mrCancel);
+    connect(defaultBtn, &QPushButton::clicked, this, [this] { DefaultText(); });
+    connect(FontBtn, &QPushButton::clicked, this, [this] { ExecuteFontDialog(Font); });
+}
+
+void TKommentarDlg::BeforeShow()
+{
+    xEdit->setText(NumberText(PointX));
+    yEdit->setText(NumberText(PointY));
+    KommentarEdit->setText(AnsiToQString(Text));
+}
+
+void TKommentarDlg::TakeEdits()
+{
+    if (const auto x = NumberOf(xEdit->text()))
+        PointX = *x;
+    if (const auto y = NumberOf(yEdit->text()))
+        PointY = *y;
+    Text = QStringToAnsi(KommentarEdit->text());
+}
+
+void TKommentarDlg::DefaultText()
+{
+    TakeEdits();
+    KommentarEdit->setText(QStringLiteral("x=") + NumberText(PointX) + QStringLiteral(" ; y=") + NumberText(PointY));
+}
+
+void TKommentarDlg::done(int result)
+{
+    TakeEdits();
+    TModalForm::done(result);
+}

@@ -1,0 +1,748 @@
+#include "panel/instruments/FP_Graf.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Hotkey.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "panel/instruments/GraphFile.h"
+#include "panel/instruments/YT_Control.h"
+#include "platform/AnsiText.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/PopupMenu.h"
+#include "platform/Real48.h"
+#include "platform/SafeSave.h"
+#include "platform/Stream.h"
+#include "ui/controls/UCLHiTimer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr TColor ChannelColors[TFPGraf::ChannelCount] = {0x0000FF, 0xFF0000, 0x008000, 0xFF00FF};
+// A graph file is a few megabytes at most; a larger one is refused unread.
+constexpr qint64 MaxGraphFileBytes = 512LL * 1024 * 1024;
+
+struct TMenuRow {
+    const char* Caption[3];   // German, English, French; nullptr: a separator
+    Integer Tag;
+};
+
+const TMenuRow MenuRows[] = {
+    {{"Aufnahme", "Record", "Record"}, 1},
+    {{"Wiedergabe", "Play", "Play"}, 13},
+    {{"Stop", "Stop", "Stop"}, 2},
+    {{nullptr, nullptr, nullptr}, 0},
+    {{"Einstellungen...", "Settings...", "Setup..."}, 9},
+    {{nullptr, nullptr, nullptr}, 0},
+    {{"Zoom alles", "Zoom all", "Zoomer tout"}, 5},
+    {{"Zoom reset", "Zoom reset", "Zoom reset"}, 14},
+    {{nullptr, nullptr, nullptr}, 0},
+    {{"Laden...", "Load...", "Charger..."}, 8},
+    {{"Speichern...", "Save...", "Sauver..."}, 7},
+    {{"Drucken...", "Print...", "Imprimer..."}, 6},
+    {{"Zwischenablage", "Clipboard", "Presse-papiers"}, 10},
+};
+constexpr int MenuZoomReset = 7;
+constexpr int MenuLoad = 9;
+
+const char* const HotkeyActionNames[] = {" ---",  "= REC", "= STP", "= PLY", "= CPY", "= PRT", "= ZM+",
+                                         "= ZM-", "= ZMA", "= ZMR", "= SC+", "= SC-", "= TB+", "= TB-"};
+
+// A view end as a sample index, held inside the 32-bit range.
+Integer SampleIndexOf(double t, double interval)
+{
+    const double index = std::nearbyint(t / interval);
+    if (!(index > std::numeric_limits<Integer>::min()))
+        return std::numeric_limits<Integer>::min();
+    if (!(index < std::numeric_limits<Integer>::max()))
+        return std::numeric_limits<Integer>::max();
+    return static_cast<Integer>(index);
+}
+
+void WriteReal48(TWriter& writer, double value)
+{
+    const TReal48 bytes = ExtendedToReal48(value);
+    writer.Write(bytes.data(), bytes.size());
+}
+
+double ReadReal48(TReader& reader)
+{
+    TReal48 bytes;
+    reader.Read(bytes.data(), bytes.size());
+    return static_cast<double>(Real48ToExtended(bytes));
+}
+
+AnsiString GraphFilter()
+{
+    return "Graph (*.GRF)|*.GRF";
+}
+
+} // namespace
+
+TFPGraf::TFPGraf()
+{
+    BevelOuter = bvLowered;
+    BevelWidth = 1;
+    BevelInner = bvNone;
+    BorderWidth = 0;
+    SetHint(ByLanguage<AnsiString>("Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)"));
+    Graph = new TGraf(this);
+    Graph->AutoZoom = false;
+    Graph->SoftScrolling = true;
+    for (const TColor color : ChannelColors)
+        Graph->AddCurve().Color = color;
+    Graph->OnZoomChanged = [this] { RebuildTraces(); };
+    Graph->Raster->OnCursorMove = [this] { CursorMoved(); };
+    Graph->PrintSize = 120;
+    Graph->PrintScale = 0.5;
+    Graph->PrintCentred = true;
+    Graph->PrinterIndex = -1;
+    ControlBar = new TYT_Control(this);
+    ControlBar->OnCommand = [this](Integer tag) { ExecuteCommand(tag); };
+    connect(ControlBar->TB_Combo, &QComboBox::activated, this, [this](int index) { TimebaseIndex = index; });
+    ControlsButton = new QToolButton(Graph);
+    ControlsButton->setObjectName("ControlsButton");
+    ControlsButton->setAutoRaise(true);
+    ControlsButton->setIconSize(QSize(12, 12));
+    connect(ControlsButton, &QToolButton::clicked, this, [this] { SetBedienteilSichtbar(!BedienteilSichtbar); });
+    PopupMenu = new QMenu(this);
+    for (const TMenuRow& row : MenuRows) {
+        if (!row.Caption[0]) {
+            PopupMenu->addSeparator();
+            continue;
+        }
+        QAction* item = PopupMenu->addAction(AnsiToQString(row.Caption[LanguageChoice()]));
+        connect(item, &QAction::triggered, this, [this, tag = row.Tag] { ExecuteCommand(tag); });
+    }
+    SampleTimer = new TUCLHiTimer(this, 10);
+    SampleTimer->SetUseThread(false);
+    SampleTimer->SetThreadPriority(tpHighest);
+    SampleTimer->Synchronize = true;
+    for (const char* name : HotkeyActionNames)
+        ExtraList.push_back(name);
+    CreateHotkeys(HotkeyCount);
+    setMinimumSize(TYT_Control::BarWidth, 2 * TYT_Control::BarHeight);
+    resize(320, 192);
+    SetHintergrundFarbe(0xFFFFFF);
+    Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
+    Graph->SetStartZeit(Now());
+    SetBedienteilSichtbar(true);
+    ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
+}
+
+TFPGraf::~TFPGraf()
+{
+    // The traces point into the channels: they go first.
+    for (const auto& curve : Graph->Curves)
+        curve->Points.clear();
+}
+
+// ---- Layout and look
+
+void TFPGraf::LayoutParts()
+{
+    const Integer f = FrameWidth();
+    const Integer w = std::max(width() - 2 * f, 0), h = std::max(height() - 2 * f, 0);
+    const Integer bar = BedienteilSichtbar ? TYT_Control::BarHeight : 0;
+    ControlBar->setGeometry(f, f + h - bar, w, TYT_Control::BarHeight);
+    ControlBar->setVisible(BedienteilSichtbar);
+    Graph->setGeometry(f, f, w, std::max(h - bar, 0));
+    Graph->ApplySize();
+    ControlsButton->setGeometry(1, Graph->height() - 16, 15, 15);
+    ControlsButton->raise();
+}
+
+void TFPGraf::resizeEvent(QResizeEvent* event)
+{
+    TFP_Element::resizeEvent(event);
+    LayoutParts();
+}
+
+// A hidden element gets no resize event until it is shown.
+void TFPGraf::SetBounds(Integer left, Integer top, Integer width, Integer height)
+{
+    TFP_Element::SetBounds(left, top, width, height);
+    LayoutParts();
+}
+
+void TFPGraf::SetHintergrundFarbe(TColor color)
+{
+    TFP_Element::SetHintergrundFarbe(color);
+    Graph->SetColor(color);
+}
+
+void TFPGraf::SetBedienteilSichtbar(bool visible)
+{
+    BedienteilSichtbar = visible;
+    ControlsButton->setIcon(ControlsGlyph(visible ? 1 : 0));
+    LayoutParts();
+    ControlBar->raise();
+}
+
+void TFPGraf::CursorMoved()
+{
+    ControlBar->xPosLabel->setText(AnsiToQString(Graph->Raster->CursorXText));
+    ControlBar->yPosLabel->setText(AnsiToQString(Graph->Raster->CursorYText + " " + YRangeUnit));
+}
+
+// ---- Samples
+
+void TFPGraf::AddSample(Integer channel, double time, double value)
+{
+    if (channel < 0 || channel >= ChannelCount)
+        return;
+    auto& samples = Channels[static_cast<std::size_t>(channel)];
+    samples.push_back({time, value});
+    if (samples.size() >= MaxSamples && OnStop)
+        OnStop();
+}
+
+void TFPGraf::Clear()
+{
+    for (const auto& curve : Graph->Curves)
+        curve->Points.clear();
+    for (auto& samples : Channels)
+        samples.clear();
+    Graph->Raster->ClearAnnotations();
+    if (TimeWindow > 0)
+        ApplyStoredRange(0, TimeWindow);
+    else
+        ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
+    FollowRecording(1);
+    Graph->RepaintAll();
+}
+
+void TFPGraf::SetSampleInterval(double seconds)
+{
+    SampleInterval = seconds;
+    if (OnSampleIntervalChanged)
+        OnSampleIntervalChanged();
+    if (!Playing)
+        Clear();
+    if (Recording) {
+        // A change during a run restarts the same kind of run.
+        const bool wasPlaying = Playing;
+        if (OnStop)
+            OnStop();
+        if (wasPlaying ? bool(OnPlay) : bool(OnRecord))
+            wasPlaying ? OnPlay() : OnRecord();
+    }
+}
+
+void TFPGraf::SetTimebaseIndex()
+{
+    if (TimebaseIndex < 0 || TimebaseIndex >= TimebaseCount)
+        return;
+    SetSampleInterval(Timebases[TimebaseIndex].Seconds);
+    ControlBar->TB_Combo->setCurrentIndex(TimebaseIndex);
+}
+
+void TFPGraf::SetRecording(bool active)
+{
+    Recording = active;
+    Graph->Recording = active;
+    Graph->Raster->Recording = active;
+    Graph->TimeLabel->setVisible(!active);
+    ControlBar->xPosLabel->clear();
+    ControlBar->yPosLabel->clear();
+    ControlBar->TB_Combo->setEnabled(!active);
+    if (!active)
+        Playing = false;
+    Graph->PlayMarker->setVisible(Playing);
+}
+
+Integer TFPGraf::GetViewStartSample() const
+{
+    return SampleIndexOf(Graph->XScale->XMin, SampleInterval);
+}
+
+Integer TFPGraf::GetViewEndSample() const
+{
+    return SampleIndexOf(Graph->XScale->XMax, SampleInterval);
+}
+
+void TFPGraf::SetViewX(double xmin, double xmax)
+{
+    Graph->SetView(xmin, xmax, Graph->YScale->YMin, Graph->YScale->YMax);
+}
+
+void TFPGraf::ApplyStoredRange(double xmin, double xmax)
+{
+    Graph->SetView(xmin, xmax, YRangeLow, YRangeHigh);
+}
+
+void TFPGraf::FollowRecording(Integer pixels)
+{
+    if (Graph->AutoZoom) {
+        ZoomAll();
+        return;
+    }
+    std::size_t n = 0;
+    for (const auto& samples : Channels)
+        n = std::max(n, samples.size());
+    const double tEnd = SampleInterval * static_cast<double>(n);
+    if (TimeWindow > 0) {
+        SetViewX(tEnd - TimeWindow, tEnd);
+        // Repainted once the time of a pixel column has passed.
+        const Int64 counter = QueryPerformanceCounter();
+        const double frequency = PerfFrequency > 0 ? PerfFrequency : 1e9;
+        if ((counter - LastRepaintCount) / frequency >= TimeWindow / std::max(Graph->PlotPanel->width(), 1)) {
+            Graph->Raster->update();
+            Graph->XScale->update();
+            LastRepaintCount = counter;
+        }
+        return;
+    }
+    // One sample a pixel column, the newest at the right edge.
+    const double tPix = SampleInterval * Graph->Raster->width();
+    SetViewX(tEnd - tPix, tEnd - SampleInterval);
+    if (n < 2) {
+        Graph->Raster->update();
+        Graph->XScale->update();
+    } else {
+        Graph->SoftScroll(pixels);
+    }
+}
+
+void TFPGraf::RebuildTraces()
+{
+    const double x0 = Graph->XScale->XMin, x1 = Graph->XScale->XMax;
+    const Integer columns = std::max(Graph->Raster->width(), 1);
+    const double perColumn = (x1 - x0) / columns;
+    const auto byTime = [](const RecorderSample& s, double t) { return s.Time < t; };
+    for (Integer i = 0; i < ChannelCount; ++i) {
+        const auto& samples = Channels[static_cast<std::size_t>(i)];
+        auto& points = Graph->Curves[static_cast<std::size_t>(i)]->Points;
+        points.clear();
+        if (samples.size() < 2 || !(perColumn > 0))
+            continue;
+        // The samples in the view and one neighbour on each side.
+        auto first = std::lower_bound(samples.begin(), samples.end(), x0, byTime);
+        auto last = std::lower_bound(first, samples.end(), x1, byTime);
+        if (first != samples.begin())
+            --first;
+        if (last != samples.end())
+            ++last;
+        if (last - first < 2)
+            continue;
+        // Per pixel column the lowest and the highest sample in their order:
+        // every peak stays visible, however many samples share a column.
+        points.push_back(&*first);
+        Int64 column = std::numeric_limits<Int64>::min();
+        const RecorderSample* low = nullptr;
+        const RecorderSample* high = nullptr;
+        const auto flush = [&] {
+            if (!low)
+                return;
+            if (low == high) {
+                points.push_back(low);
+            } else if (low->Time <= high->Time) {
+                points.push_back(low);
+                points.push_back(high);
+            } else {
+                points.push_back(high);
+                points.push_back(low);
+            }
+        };
+        for (auto it = first + 1; it != last - 1; ++it) {
+            const RecorderSample& s = *it;
+            const double place = std::floor((s.Time - x0) / perColumn);
+            const Int64 c = std::isfinite(place) ? static_cast<Int64>(std::clamp(place, -1e9, 1e9)) : 0;
+            if (c != column) {
+                flush();
+                column = c;
+                low = high = &s;
+            } else if (s.Value < low->Value) {
+                low = &s;
+            } else if (s.Value > high->Value) {
+                high = &s;
+            }
+        }
+        flush();
+        points.push_back(&*(last - 1));
+    }
+}
+
+// ---- View commands
+
+void TFPGraf::ZoomAll()
+{
+    if (Recording && !Graph->AutoZoom)
+        return;
+    double tMin = 1e30, tMax = -1e30, vMin = 1e30, vMax = -1e30;
+    for (const auto& samples : Channels)
+        for (const RecorderSample& s : samples) {
+            tMin = std::min(tMin, s.Time);
+            tMax = std::max(tMax, s.Time);
+            vMin = std::min(vMin, s.Value);
+            vMax = std::max(vMax, s.Value);
+        }
+    if (vMin == vMax) {
+        vMin -= 100000;
+        vMax += 100000;
+    }
+    Graph->SetView(tMin, tMax, vMin, vMax);
+    Graph->RepaintAll();
+}
+
+void TFPGraf::ZoomReset()
+{
+    if (TimeWindow > 0)
+        ApplyStoredRange(0, TimeWindow);
+    else
+        ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
+    Graph->RepaintAll();
+}
+
+void TFPGraf::PageRight()
+{
+    const double x0 = Graph->XScale->XMin, x1 = Graph->XScale->XMax;
+    ApplyStoredRange(x1, x1 + (x1 - x0));
+    Graph->RepaintAll();
+}
+
+void TFPGraf::PageLeft()
+{
+    const double x0 = Graph->XScale->XMin, x1 = Graph->XScale->XMax;
+    ApplyStoredRange(x0 - (x1 - x0), x0);
+    Graph->RepaintAll();
+}
+
+// ---- Commands, menu and hotkeys
+
+void TFPGraf::ExecuteCommand(Integer tag)
+{
+    switch (tag) {
+    case 1:
+        Clear();
+        if (OnRecord)
+            OnRecord();
+        break;
+    case 2:
+        if (OnStop)
+            OnStop();
+        Graph->Raster->update();
+        break;
+    case 3: Clear(); break;
+    case 5: ZoomAll(); break;
+    case 7: SaveByDialog(); break;
+    case 8: LoadByDialog(); break;
+    case 9: EditProperties(); break;
+    case 10: QApplication::clipboard()->setImage(Graph->grab().toImage()); break;
+    case 11: Graph->ZoomYIn(); break;
+    case 12: Graph->ZoomYOut(); break;
+    case 13:
+        if (OnPlay)
+            OnPlay();
+        break;
+    case 14: ZoomReset(); break;
+    case 15: PageLeft(); break;
+    case 16: PageRight(); break;
+    case 17: Graph->ZoomXIn(); break;
+    case 18: Graph->ZoomXOut(); break;
+    default: break;
+    }
+}
+
+void TFPGraf::ShowPopupMenu(QPoint globalPos)
+{
+    const QList<QAction*> items = PopupMenu->actions();
+    items[MenuZoomReset]->setEnabled(!Recording);
+    items[MenuLoad]->setEnabled(!Recording);
+    PopupMenuAt(*PopupMenu, globalPos);
+}
+
+void TFPGraf::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowPopupMenu(event->globalPos());
+}
+
+void TFPGraf::HotkeyPressed(THotkey* hotkey)
+{
+    QComboBox& combo = *ControlBar->TB_Combo;
+    switch (hotkey->ActionIndex) {
+    case 1: ExecuteCommand(1); break;
+    case 2: ExecuteCommand(2); break;
+    case 3: ExecuteCommand(13); break;
+    case 4: ExecuteCommand(10); break;
+    case 6: Graph->ZoomYIn(); break;
+    case 7: Graph->ZoomYOut(); break;
+    case 8: ZoomAll(); break;
+    case 9: ZoomReset(); break;
+    case 10: PageRight(); break;
+    case 11: PageLeft(); break;
+    case 12:
+        if (combo.isEnabled() && combo.currentIndex() < combo.count() - 1) {
+            combo.setCurrentIndex(combo.currentIndex() + 1);
+            TimebaseIndex = combo.currentIndex();
+        }
+        break;
+    case 13:
+        if (combo.isEnabled() && combo.currentIndex() > 0) {
+            combo.setCurrentIndex(combo.currentIndex() - 1);
+            TimebaseIndex = combo.currentIndex();
+        }
+        break;
+    default: break;
+    }
+}
+
+void TFPGraf::HotkeyReleased(THotkey*)
+{
+}
+
+// ---- Graph files
+
+void TFPGraf::SaveGraphFile(const AnsiString& fileName)
+{
+    TGraphFile file;
+    file.TimebaseIndex = TimebaseIndex;
+    file.TimeLabel = QStringToAnsi(Graph->TimeLabel->text());
+    file.UnitLabel = QStringToAnsi(Graph->UnitLabel->text());
+    file.XStart = Graph->XScale->XMin;
+    file.XEnd = Graph->XScale->XMax;
+    file.YStart = Graph->YScale->YMin;
+    file.YEnd = Graph->YScale->YMax;
+    file.XMinLimit = Graph->XMinLimit;
+    file.XMaxLimit = Graph->XMaxLimit;
+    file.YMinLimit = Graph->YMinLimit;
+    file.YMaxLimit = Graph->YMaxLimit;
+    file.Headline = Graph->PrintHeadline;
+    file.TimeMode = Graph->TimeMode();
+    file.StartZeit = Graph->StartZeit();
+    file.Comment = Graph->PrintComment;
+    for (Integer i = 0; i < ChannelCount; ++i) {
+        const TKurve& curve = *Graph->Curves[static_cast<std::size_t>(i)];
+        const auto& samples = Channels[static_cast<std::size_t>(i)];
+        file.Traces.push_back({curve.CurveText, curve.CurveName, curve.Color, {samples.begin(), samples.end()}});
+    }
+    for (const auto& label : Graph->Raster->Annotations)
+        file.Annotations.push_back({label->Text(), static_cast<double>(label->LabelX),
+                                    static_cast<double>(label->LabelY), static_cast<double>(label->PointX),
+                                    static_cast<double>(label->PointY)});
+    const std::string bytes = WriteGraphFile(file);
+    QSaveFile out(QtFileName(ResolvePath(fileName)));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !CommitSaveFile(out)) {
+        out.cancelWriting();
+        throw EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden:",
+                                                     "The file cannot be written:",
+                                                     "Impossible d'\xE9" "crire le fichier :") +
+                              " " + fileName);
+    }
+}
+
+Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)
+{
+    QFile in(QtFileName(ResolvePath(fileName)));
+    if (!QFileInfo(in).isFile() || in.size() > MaxGraphFileBytes || !in.open(QIODevice::ReadOnly))
+        throw EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht gelesen werden:",
+                                                     "The file cannot be read:", "Impossible de lire le fichier :") +
+                              " " + fileName);
+    const QByteArray bytes = in.readAll();
+    // Read whole before anything changes: a damaged file leaves the recorder.
+    return ApplyGraphFile(ParseGraphFile(bytes.toStdString()));
+}
+
+Integer TFPGraf::ApplyGraphFile(const TGraphFile& file)
+{
+    Clear();
+    TimebaseIndex = file.TimebaseIndex;
+    SetTimebaseIndex();
+    Graph->SetCornerText(*Graph->TimeLabel, file.TimeLabel);
+    Graph->SetCornerText(*Graph->UnitLabel, file.UnitLabel);
+    Graph->XMinLimit = file.XMinLimit;
+    Graph->XMaxLimit = file.XMaxLimit;
+    Graph->YMinLimit = file.YMinLimit;
+    Graph->YMaxLimit = file.YMaxLimit;
+    Graph->PrintHeadline = file.Headline;
+    if (file.Version > 39) {
+        Graph->SetTimeMode(file.TimeMode);
+        Graph->SetStartZeit(file.StartZeit);
+    }
+    Graph->SetView(file.XStart, file.XEnd, file.YStart, file.YEnd);
+    Graph->PrintComment = file.Comment;
+    const std::size_t kept = std::min<std::size_t>(file.Traces.size(), ChannelCount);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const TGraphTrace& trace = file.Traces[i];
+        TKurve& curve = *Graph->Curves[i];
+        curve.CurveText = trace.Text;
+        curve.CurveName = trace.Name;
+        curve.Color = trace.Color;
+        for (const RecorderSample& s : trace.Samples)
+            AddSample(static_cast<Integer>(i), s.Time, s.Value);
+    }
+    for (const TGraphAnnotation& a : file.Annotations)
+        Graph->Raster->AddAnnotation(a.Text, a.LabelX, a.LabelY, a.PointX, a.PointY);
+    Graph->RefreshView();
+    return static_cast<Integer>(file.Traces.size() - kept);
+}
+
+void TFPGraf::LoadGraphFileReporting(const AnsiString& fileName)
+{
+    try {
+        const Integer skipped = LoadGraphFile(fileName);
+        if (skipped > 0) {
+            const AnsiString total = std::to_string(skipped + ChannelCount);
+            ShowMessage(ByLanguage<AnsiString>(
+                "Die Datei enth\xE4lt " + total + " Kurven; nur die ersten 4 wurden geladen.",
+                "The file holds " + total + " traces; only the first 4 were loaded.",
+                "Le fichier contient " + total + " courbes ; seules les 4 premi\xE8res ont \xE9t\xE9 charg\xE9" "es."));
+        }
+    } catch (const EGraphFileError& error) {
+        MessageBox(error.what(), QStringToAnsi(QApplication::applicationDisplayName()), MB_OK | MB_ICONERROR,
+                   fileName);
+    }
+}
+
+void TFPGraf::SaveByDialog()
+{
+    TFileDialog dialog;
+    dialog.Kind = TFileDialogKind::Save;
+    dialog.Filter = GraphFilter();
+    dialog.DefaultExt = "GRF";
+    const AnsiString name = ExecuteFileDialog(dialog);
+    if (name.empty())
+        return;
+    try {
+        SaveGraphFile(name);
+    } catch (const EGraphFileError& error) {
+        MessageBox(error.what(), QStringToAnsi(QApplication::applicationDisplayName()), MB_OK | MB_ICONERROR);
+    }
+}
+
+void TFPGraf::LoadByDialog()
+{
+    TFileDialog dialog;
+    dialog.Kind = TFileDialogKind::Open;
+    dialog.Filter = GraphFilter();
+    dialog.DefaultExt = "GRF";
+    const AnsiString name = ExecuteFileDialog(dialog);
+    if (!name.empty())
+        LoadGraphFileReporting(name);
+}
+
+// ---- The record
+
+void TFPGraf::WriteData(TStream& stream, TWriter& writer)
+{
+    TFP_Element::WriteData(stream, writer);
+    const Integer f = FrameWidth();
+    WriteRawWord(writer, width() - 2 * f);
+    WriteRawWord(writer, height() - 2 * f);
+    WriteReal48(writer, SampleInterval);
+    WriteReal48(writer, YRangeLow);
+    WriteReal48(writer, YRangeHigh);
+    WriteShortString(writer, YRangeUnit, 11);
+    WriteRawByte(writer, Graph->SoftScrolling ? 1 : 0);
+    WriteRawWord(writer, TimebaseIndex);
+    writer.WriteBoolean(Graph->AutoZoom);
+    for (const auto& curve : Graph->Curves)
+        writer.WriteInteger(static_cast<Integer>(curve->Color));
+    writer.WriteInteger(static_cast<Integer>(Graph->Raster->GridColor));
+    writer.WriteInteger(static_cast<Integer>(Graph->Raster->ZeroLineColor));
+    writer.WriteInteger(static_cast<Integer>(QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText))));
+    for (const auto& curve : Graph->Curves)
+        writer.WriteInteger(curve->PenWidth);
+    writer.WriteString(FilePrefix);
+    writer.WriteString(ImportFile);
+    writer.WriteBoolean(OverwriteFile);
+    writer.WriteBoolean(BedienteilSichtbar);
+    writer.WriteInteger(Graph->TimeMode());
+    writer.WriteInteger(Graph->PrintOffset.x());
+    writer.WriteInteger(Graph->PrintOffset.y());
+    writer.WriteInteger(Graph->PreviewOffset.x());
+    writer.WriteInteger(Graph->PreviewOffset.y());
+    writer.WriteInteger(Graph->PrintSize);
+    writer.WriteFloat(Graph->PrintScale);
+    writer.WriteString(Graph->PrintHeadline);
+    writer.WriteBoolean(Graph->PrintBlackWhite);
+    writer.WriteBoolean(Graph->PrintCentred);
+    writer.WriteBoolean(Graph->PrintBackground);
+    writer.WriteInteger(Graph->PrinterIndex);
+    writer.WriteInteger(Graph->PrintOrientation);
+    WriteLines(writer, Graph->PrintComment);
+    writer.WriteFloat(TimeWindow);
+}
+
+void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TFP_Element::ReadData(stream, reader, version);
+    const Integer w = ReadRawExtent(reader);
+    const Integer h = ReadRawExtent(reader);
+    SampleInterval = ReadReal48(reader);
+    YRangeLow = ReadReal48(reader);
+    YRangeHigh = ReadReal48(reader);
+    YRangeUnit = ReadShortString(reader, 11);
+    Graph->SoftScrolling = ReadRawByte(reader) != 0;
+    TimebaseIndex = ReadRawSmallInt(reader);
+    // Old records counted the sampling entries from "100 ms".
+    if (version < 3)
+        TimebaseIndex += 6;
+    SetTimebaseIndex();
+    const Integer f = FrameWidth();
+    SetBounds(x(), y(), w + 2 * f, h + 2 * f);
+    if (version >= 40) {
+        Graph->AutoZoom = reader.ReadBoolean();
+        for (const auto& curve : Graph->Curves)
+            curve->Color = static_cast<TColor>(reader.ReadInteger());
+        Graph->Raster->GridColor = static_cast<TColor>(reader.ReadInteger());
+        Graph->Raster->ZeroLineColor = static_cast<TColor>(reader.ReadInteger());
+        const TColor text = static_cast<TColor>(reader.ReadInteger());
+        for (QLabel* label : {Graph->UnitLabel, Graph->TimeLabel}) {
+            QPalette colours = label->palette();
+            colours.setColor(QPalette::WindowText, ColorToQColor(text));
+            label->setPalette(colours);
+        }
+        Graph->XScale->TextColor = text;
+        Graph->YScale->TextColor = text;
+        // A pen wider than any trace needs would only hide the chart.
+        for (const auto& curve : Graph->Curves)
+            curve->PenWidth = std::clamp(reader.ReadInteger(), 0, 10);
+        FilePrefix = reader.ReadString();
+        ImportFile = ResolveDataFile(reader.ReadString());
+        OverwriteFile = reader.ReadBoolean();
+        SetBedienteilSichtbar(reader.ReadBoolean());
+        const Integer mode = reader.ReadInteger();
+        if (mode >= tmNone && mode <= tmUhrzeit)
+            Graph->SetTimeMode(static_cast<Byte>(mode));
+        const Integer px = reader.ReadInteger(), py = reader.ReadInteger();
+        Graph->PrintOffset = QPoint(px, py);
+        const Integer vx = reader.ReadInteger(), vy = reader.ReadInteger();
+        Graph->PreviewOffset = QPoint(vx, vy);
+        Graph->PrintSize = reader.ReadInteger();
+        Graph->PrintScale = static_cast<double>(reader.ReadFloat());
+        Graph->PrintHeadline = reader.ReadString();
+        Graph->PrintBlackWhite = reader.ReadBoolean();
+        Graph->PrintCentred = reader.ReadBoolean();
+        Graph->PrintBackground = reader.ReadBoolean();
+        Graph->PrinterIndex = reader.ReadInteger();
+        Graph->PrintOrientation = reader.ReadInteger();
+        ReadLines(reader, Graph->PrintComment);
+    }
+    if (version >= 41)
+        TimeWindow = static_cast<double>(reader.ReadFloat());
+    Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
+    if (TimeWindow > 0)
+        ApplyStoredRange(0, TimeWindow);
+    else
+        ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
+    Graph->RepaintAll();
+}

@@ -1,0 +1,488 @@
+#include "panel/instruments/Graf.h"
+
+#include "engine/Publics.h"
+#include "panel/framework/FP_Element.h"
+#include "platform/AnsiText.h"
+#include "platform/Colors.h"
+#include "platform/Fonts.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr TColor LabelGrey = 0x808080;
+constexpr TColor MarkerGreen = 0x008000;
+// Far beyond any screen, so the painter's arithmetic stays exact.
+constexpr double FarPixel = 1e6;
+
+QFont ArialFont(Integer height, bool bold = false)
+{
+    TCanvas metrics;
+    metrics.Font.Name = ArialFamily;
+    metrics.Font.Height = height;
+    metrics.Font.Style = bold ? fsBold : 0;
+    return metrics.DeviceFont();
+}
+
+void SetWindowColour(QWidget& widget, const QColor& colour)
+{
+    QPalette colours = widget.palette();
+    colours.setColor(QPalette::Window, colour);
+    widget.setPalette(colours);
+    widget.setAutoFillBackground(true);
+}
+
+QLabel* CornerLabel(QWidget* parent, const char* text, const char* name)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(name);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, ColorToQColor(LabelGrey));
+    label->setPalette(colours);
+    label->setAutoFillBackground(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+// ---- Traces
+
+void TKurve::Paint(QPainter& painter, QSize area, Integer from, Integer to) const
+{
+    if (Points.size() < 2 || !(XMax > XMin) || !(YMax > YMin))
+        return;
+    const double w = area.width() - 1, h = area.height() - 1;
+    const auto px = [&](double t) { return std::clamp((t - XMin) * w / (XMax - XMin) + 0.5, -FarPixel, FarPixel); };
+    const auto py = [&](double v) { return std::clamp(h - (v - YMin) * h / (YMax - YMin) + 0.5, -FarPixel, FarPixel); };
+    // Only the points from the one left of the columns to the one right of them.
+    const double tFrom = XMin + (XMax - XMin) * (from - 1) / std::max(w, 1.0);
+    const double tTo = XMin + (XMax - XMin) * (to + 1) / std::max(w, 1.0);
+    const auto byTime = [](const RecorderSample* s, double t) { return s->Time < t; };
+    auto first = std::lower_bound(Points.begin(), Points.end(), tFrom, byTime);
+    if (first != Points.begin())
+        --first;
+    auto last = std::lower_bound(first, Points.end(), tTo, byTime);
+    if (last != Points.end())
+        ++last;
+    if (last - first < 2)
+        return;
+    QPolygonF line;
+    line.reserve(last - first);
+    for (auto it = first; it != last; ++it)
+        if (std::isfinite((*it)->Time) && std::isfinite((*it)->Value))
+            line << QPointF(px((*it)->Time), py((*it)->Value));
+    QPen pen(ColorToQColor(Color), std::max<Integer>(PenWidth, 1));
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawPolyline(line);
+}
+
+// ---- X axis
+
+TXScale::TXScale(QWidget* parent, TGraf& graf) : QWidget(parent), graf_(graf)
+{
+    setObjectName("XScale");
+    setCursor(Qt::SizeHorCursor);
+    setFont(ArialFont(12));
+}
+
+void TXScale::SetRange(double xmax, double xmin)
+{
+    XMin = xmin;
+    XMax = xmax;
+    Step = XAxisStep(XMin, XMax, TimeMode, [this](Extended x) { return ValueToX(x); }, false);
+}
+
+Integer TXScale::ValueToX(Extended x) const
+{
+    return PixelOf((x - XMin) * (width() - 1) / (XMax - XMin), OffScaleX);
+}
+
+AnsiString TXScale::LabelText(Extended x) const
+{
+    return TimeValueText(x, TimeMode, XMin, XMax, StartZeit, 2);
+}
+
+void TXScale::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QColor ink = ColorToQColor(TextColor);
+    painter.setPen(ink);
+    const QFontMetrics metrics(font());
+    ForEachMultiple(XMin, XMax, Step, true, [&](Extended k) {
+        const Integer x = ValueToX(k);
+        PixelLine(painter, x, 0, x, 3, ink);
+        const QString text = AnsiToQString(LabelText(k));
+        const int left = x - metrics.horizontalAdvance(text) / 2;
+        if (left < 0 || left + metrics.horizontalAdvance(text) > width())
+            return;
+        painter.drawText(left, 3 + metrics.ascent(), text);
+        if (TimeMode == tmUhrzeit && k > 0) {
+            const QString date = AnsiToQString(FormatDateAndTime(static_cast<double>(k), StartZeit));
+            painter.drawText(x - metrics.horizontalAdvance(date) / 2, 3 + metrics.height() + metrics.ascent(), date);
+        }
+    });
+}
+
+void TXScale::mousePressEvent(QMouseEvent* event)
+{
+    graf_.XAxisMouse(event, true, false);
+}
+
+void TXScale::mouseMoveEvent(QMouseEvent* event)
+{
+    graf_.XAxisMouse(event, false, false);
+}
+
+void TXScale::mouseReleaseEvent(QMouseEvent* event)
+{
+    graf_.XAxisMouse(event, false, true);
+}
+
+// ---- Y axis
+
+TYScale::TYScale(QWidget* parent, TGraf& graf) : QWidget(parent), graf_(graf)
+{
+    setObjectName("YScale");
+    setCursor(Qt::SizeVerCursor);
+    setFont(ArialFont(12));
+}
+
+void TYScale::SetRange(double ymax, double ymin)
+{
+    YMin = ymin;
+    YMax = ymax;
+    Step = YAxisStep(YMin, YMax, [this](Extended y) { return ValueToY(y); });
+}
+
+Integer TYScale::ValueToY(Extended y) const
+{
+    const Integer h = height() - TGraf::XAxisHeight;
+    return PixelOf(h - 1 - (h - 1) * (y - YMin) / (YMax - YMin), OffScaleY);
+}
+
+AnsiString TYScale::LabelText(Extended y) const
+{
+    return AxisNumberText(y, 4);
+}
+
+Integer TYScale::NeededWidth() const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    ForEachMultiple(YMin, YMax, Step, true, [&](Extended k) {
+        widest = std::max(widest, metrics.horizontalAdvance(AnsiToQString(LabelText(k))));
+    });
+    return widest + 6;
+}
+
+void TYScale::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    const QColor ink = ColorToQColor(TextColor);
+    painter.setPen(ink);
+    const QFontMetrics metrics(font());
+    const Integer bottom = height() - TGraf::XAxisHeight;
+    ForEachMultiple(YMin, YMax, Step, true, [&](Extended k) {
+        const Integer y = ValueToY(k);
+        const int top = y - metrics.height() / 2;
+        if (top < 0 || top + metrics.height() > bottom + metrics.height() / 2)
+            return;
+        const QString text = AnsiToQString(LabelText(k));
+        painter.drawText(width() - metrics.horizontalAdvance(text) - 4, top + metrics.ascent(), text);
+        PixelLine(painter, width() - 3, y, width(), y, ink);
+    });
+}
+
+void TYScale::mousePressEvent(QMouseEvent* event)
+{
+    graf_.YAxisMouse(event, true, false);
+}
+
+void TYScale::mouseMoveEvent(QMouseEvent* event)
+{
+    graf_.YAxisMouse(event, false, false);
+}
+
+void TYScale::mouseReleaseEvent(QMouseEvent* event)
+{
+    graf_.YAxisMouse(event, false, true);
+}
+
+// ---- The chart
+
+TGraf::TGraf(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("Graf");
+    PlotPanel = new QWidget(this);
+    PlotPanel->setObjectName("PlotPanel");
+    Raster = new TRaster(PlotPanel);
+    Raster->setObjectName("Raster");
+    Raster->OnChange = [this] { RefreshView(); };
+    Raster->PaintTraces = [this](QPainter& painter) {
+        const QRect clip = painter.clipBoundingRect().toAlignedRect();
+        const Integer from = clip.isEmpty() ? 0 : clip.left(), to = clip.isEmpty() ? Raster->width() : clip.right();
+        for (const auto& curve : Curves)
+            curve->Paint(painter, Raster->size(), from, to);
+    };
+    YScale = new TYScale(this, *this);
+    XAxisPanel = new QWidget(PlotPanel);
+    XAxisPanel->setObjectName("XAxisPanel");
+    XScale = new TXScale(XAxisPanel, *this);
+    TimeLabel = CornerLabel(PlotPanel, "t", "TimeLabel");
+    UnitLabel = CornerLabel(PlotPanel, "mAh", "UnitLabel");
+    PlayMarker = new QWidget(PlotPanel);
+    PlayMarker->setObjectName("PlayMarker");
+    SetWindowColour(*PlayMarker, ColorToQColor(MarkerGreen));
+    PlayMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PlayMarker->hide();
+    SetColor(0xFFFFFF);
+    setGeometry(5, 5, 200, 100);
+    Layout();
+    SetView(static_cast<double>(Raster->XMin), static_cast<double>(Raster->XMax), static_cast<double>(Raster->YMin),
+            static_cast<double>(Raster->YMax));
+}
+
+TGraf::~TGraf() = default;
+
+void TGraf::SetTimeMode(Byte mode)
+{
+    timeMode_ = mode;
+    XScale->TimeMode = mode;
+    Raster->TimeMode = mode;
+    XScale->SetRange(XScale->XMax, XScale->XMin);
+    Raster->ComputeGridSteps();
+    RepaintAll();
+}
+
+void TGraf::SetStartZeit(TDateTime start)
+{
+    startZeit_ = start;
+    XScale->StartZeit = start;
+    Raster->StartZeit = start;
+    XScale->update();
+}
+
+void TGraf::SetColor(TColor color)
+{
+    const QColor colour = ColorToQColor(color);
+    for (QWidget* part : {static_cast<QWidget*>(this), PlotPanel, static_cast<QWidget*>(YScale), XAxisPanel,
+                          static_cast<QWidget*>(TimeLabel), static_cast<QWidget*>(UnitLabel)})
+        SetWindowColour(*part, colour);
+    RepaintAll();
+}
+
+void TGraf::SetCornerText(QLabel& label, const AnsiString& text)
+{
+    label.setText(AnsiToQString(text));
+    Layout();
+}
+
+bool TGraf::SetView(double xmin, double xmax, double ymin, double ymax)
+{
+    ymax = std::min(ymax, YMaxLimit);
+    ymin = std::max(ymin, YMinLimit);
+    xmax = std::min(xmax, XMaxLimit);
+    xmin = std::max(xmin, XMinLimit);
+    if (xmin > xmax)
+        std::swap(xmin, xmax);
+    if (ymin > ymax)
+        std::swap(ymin, ymax);
+    const auto refused = [](double span) { return !(span >= 1e-15 && span <= 1e15); };
+    if (refused(xmax - xmin) || refused(ymax - ymin))
+        return false;
+    xmax = std::max(xmax, xmin + std::fabs(xmin) / 10000);
+    ymax = std::max(ymax, ymin + std::fabs(ymin) / 10000);
+    // The value axis first: its labels decide how wide it is, and so the
+    // width of the plot area the view is laid on.
+    YScale->SetRange(ymax, ymin);
+    if (std::max(MinYAxisWidth, YScale->NeededWidth()) != YScale->width())
+        Layout();
+    Raster->SetView(xmin, xmax, ymin, ymax);
+    XScale->SetRange(xmax, xmin);
+    for (const auto& curve : Curves) {
+        curve->XMin = xmin;
+        curve->XMax = xmax;
+        curve->YMin = ymin;
+        curve->YMax = ymax;
+    }
+    if (OnZoomChanged)
+        OnZoomChanged();
+    return true;
+}
+
+void TGraf::RefreshView()
+{
+    SetView(static_cast<double>(Raster->XMin), static_cast<double>(Raster->XMax), static_cast<double>(Raster->YMin),
+            static_cast<double>(Raster->YMax));
+    RepaintAll();
+}
+
+void TGraf::RepaintAll()
+{
+    Raster->update();
+    XScale->update();
+    YScale->update();
+}
+
+TKurve& TGraf::AddCurve()
+{
+    auto curve = std::make_unique<TKurve>();
+    curve->XMin = XScale->XMin;
+    curve->XMax = XScale->XMax;
+    curve->YMin = YScale->YMin;
+    curve->YMax = YScale->YMax;
+    Curves.push_back(std::move(curve));
+    return *Curves.back();
+}
+
+void TGraf::ZoomY(double factor)
+{
+    const double c = (YScale->YMax + YScale->YMin) / 2;
+    const double h = YScale->YMax - c;
+    SetView(XScale->XMin, XScale->XMax, c - factor * h, c + factor * h);
+    Raster->update();
+    YScale->update();
+}
+
+void TGraf::ZoomX(double factor)
+{
+    const double c = (XScale->XMax + XScale->XMin) / 2;
+    const double h = XScale->XMax - c;
+    SetView(c - factor * h, c + factor * h, YScale->YMin, YScale->YMax);
+    Raster->update();
+    XScale->update();
+}
+
+void TGraf::ZoomYIn()
+{
+    ZoomY(0.5);
+}
+
+void TGraf::ZoomYOut()
+{
+    ZoomY(1.5);
+}
+
+void TGraf::ZoomXIn()
+{
+    ZoomX(0.5);
+}
+
+void TGraf::ZoomXOut()
+{
+    ZoomX(1.5);
+}
+
+void TGraf::SoftScroll(Integer n)
+{
+    if (SoftScrolling)
+        Raster->DrawNewColumns(n);
+    else
+        Raster->update();
+    XScale->update();
+}
+
+void TGraf::XAxisMouse(QMouseEvent* event, bool press, bool release)
+{
+    const QPoint at = event->position().toPoint();
+    if (press) {
+        xDragging_ = event->button() == Qt::LeftButton && !Recording;
+        xDragAt_ = at;
+        return;
+    }
+    if (release) {
+        xDragging_ = false;
+        return;
+    }
+    XScale->setCursor(Recording ? Qt::ArrowCursor : Qt::SizeHorCursor);
+    if (!xDragging_ || Recording)
+        return;
+    const double d = (at.x() - xDragAt_.x()) * (XScale->XMax - XScale->XMin) / std::max(Raster->width(), 1);
+    double xmin = XScale->XMin - d, xmax = XScale->XMax - d;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        xmin = XScale->XMin + d;
+        xmax = XScale->XMax - d;
+        const double perPixel = std::fabs(xmax - xmin) / std::max(Raster->width(), 1);
+        if (!(perPixel > 1e-6 && perPixel < 1e6))
+            return;
+    }
+    SetView(xmin, xmax, YScale->YMin, YScale->YMax);
+    Raster->update();
+    XScale->update();
+    xDragAt_ = at;
+}
+
+void TGraf::YAxisMouse(QMouseEvent* event, bool press, bool release)
+{
+    const QPoint at = event->position().toPoint();
+    const bool locked = Recording && AutoZoom;
+    if (press) {
+        yDragging_ = event->button() == Qt::LeftButton && !locked;
+        yDragAt_ = at;
+        return;
+    }
+    if (release) {
+        yDragging_ = false;
+        return;
+    }
+    YScale->setCursor(locked ? Qt::ArrowCursor : Qt::SizeVerCursor);
+    if (!yDragging_ || locked)
+        return;
+    const double d = (at.y() - yDragAt_.y()) * (YScale->YMax - YScale->YMin) / std::max(Raster->height(), 1);
+    const bool widen = event->modifiers() & Qt::ShiftModifier;
+    SetView(XScale->XMin, XScale->XMax, YScale->YMin + (widen ? -d : d), YScale->YMax + d);
+    Raster->update();
+    YScale->update();
+    yDragAt_ = at;
+}
+
+void TGraf::Layout()
+{
+    const Integer w = width(), h = height();
+    const Integer yw = std::min(std::max(MinYAxisWidth, YScale->NeededWidth()), std::max(w - 2, 0));
+    YScale->setGeometry(0, 0, yw, h);
+    PlotPanel->setGeometry(yw, 0, std::max(w - yw, 0), h);
+    const Integer pw = PlotPanel->width(), rh = std::max(h - XAxisHeight, 0);
+    Raster->setGeometry(0, 0, pw, rh);
+    XAxisPanel->setGeometry(0, rh, pw, XAxisHeight);
+    XScale->setGeometry(0, 0, pw, XAxisHeight);
+    const QFont corner = ArialFont(h / 30 + 9, true);
+    for (QLabel* label : {UnitLabel, TimeLabel}) {
+        label->setFont(corner);
+        label->adjustSize();
+        label->raise();
+    }
+    UnitLabel->move(3, 3);
+    TimeLabel->move(pw - TimeLabel->width() - 5, rh - TimeLabel->height() - 5);
+    PlayMarker->setGeometry(PlayMarker->x(), 0, 1, rh);
+    PlayMarker->raise();
+    for (const auto& label : Raster->Annotations)
+        label->raise();
+}
+
+void TGraf::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ApplySize();
+}
+
+void TGraf::ApplySize()
+{
+    Layout();
+    Raster->SetView(static_cast<double>(Raster->XMin), static_cast<double>(Raster->XMax),
+                    static_cast<double>(Raster->YMin), static_cast<double>(Raster->YMax));
+    XScale->SetRange(XScale->XMax, XScale->XMin);
+    YScale->SetRange(YScale->YMax, YScale->YMin);
+}

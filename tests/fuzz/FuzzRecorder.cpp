@@ -1,0 +1,86 @@
+// The Y(t) recorder's outside bytes: graph files and the element's record in
+// a project file. Input: a selector byte (0 a graph file, 1 the record), for
+// the record the file version, then the bytes. A graph file that reads is
+// written, read and written again: both writes must be equal, and it is
+// applied to a recorder and painted. A record that reads is written, read
+// into a new element and written again: both writes must be equal. Readers
+// may only end with their own errors.
+#include "FuzzCheck.h"
+#include "FuzzSupport.h"
+
+#include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/GraphFile.h"
+#include "platform/Stream.h"
+
+#include <QImage>
+
+namespace {
+
+std::vector<Byte> Written(TFPGraf& element)
+{
+    TMemoryStream stream;
+    TWriter writer(stream);
+    element.WriteData(stream, writer);
+    writer.FlushBuffer();
+    return stream.Bytes();
+}
+
+void GraphFile(std::string_view bytes)
+{
+    TGraphFile file;
+    try {
+        file = ParseGraphFile(std::string(bytes));
+    } catch (const EGraphFileError&) {
+        return;
+    }
+    const std::string first = WriteGraphFile(file);
+    FUZZ_CHECK(WriteGraphFile(ParseGraphFile(first)) == first);
+    TFPGraf element;
+    element.SetBounds(0, 0, 500, 200);
+    element.ApplyGraphFile(file);
+    QImage picture;
+    element.PaintToBitmap(picture);
+}
+
+void Record(Byte version, std::string_view bytes)
+{
+    TFPGraf element;
+    try {
+        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
+        TReader reader(stream);
+        element.ReadData(stream, reader, version);
+    } catch (const EReadError&) {
+        return;
+    }
+    QImage picture;
+    element.PaintToBitmap(picture);
+    const std::vector<Byte> first = Written(element);
+    TFPGraf copy;
+    TMemoryStream stream(first);
+    {
+        TReader reader(stream);
+        copy.ReadData(stream, reader, 255);
+    }
+    FUZZ_CHECK(Written(copy) == first);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    StartOffscreenApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TFuzzInput input(data, size);
+    const Byte selector = input.Byte();
+    if (selector == 0) {
+        GraphFile(input.Rest());
+    } else if (selector == 1) {
+        const Byte version = input.Byte();
+        Record(version, input.Rest());
+    }
+    return 0;
+}
