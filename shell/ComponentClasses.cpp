@@ -46,6 +46,8 @@
 #include "components/system/BT_Hotkey.h"
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
+#include "drivers/instruments/IO_DMM.h"
+#include "drivers/instruments/IO_HID_DMM.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -200,6 +202,8 @@ constexpr const char* Order[] = {
     "TBTPolynom",
     "TBTMesswertRecorder",
     "TBTSampler",
+    "TDMMInterface",
+    "THID_DMM",
     "TMakro",
     "TBTCNT4",
     "TBTCNT8",
@@ -266,6 +270,8 @@ constexpr const char* Order[] = {
     "TComZahlEmpfangen",
     "TComControl",
     "TComRequestResponse",
+    "THygrotecInterface",
+    "TSartoriusInterface",
     "TBTHardware",
 };
 
@@ -345,6 +351,8 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &ComDirectRows,
     &LinkTcpRows,
     &PureTcpRows,
+    &DMMRows,
+    &HidDMMRows,
 };
 
 } // namespace
