@@ -19,18 +19,18 @@ constexpr Byte SetupVC870[] = {0x00, 0x80, 0x25, 0x00, 0x00, 0x08, 0x00, 0x00, 0
 
 // By TCable.
 const TCableRow Cables[] = {
-    {.Setup = SetupVC9x0, .Framing = TFraming::Reports, .End = {0x0D, 0x0D}, .Lead = 0x8A,
+    {.Setup = SetupVC9x0, .Framing = TReportFraming::Reports, .End = {0x0D, 0x0D}, .Lead = 0x8A,
      .ClearAtEveryEnd = true, .Rule = TLengthRule::MoreThan, .Length = 10, .NoData = 20},
-    {.Setup = SetupVC9x0, .Framing = TFraming::Reports, .End = {0xE1, 0xE8}, .Rule = TLengthRule::MoreThan,
+    {.Setup = SetupVC9x0, .Framing = TReportFraming::Reports, .End = {0xE1, 0xE8}, .Rule = TLengthRule::MoreThan,
      .Length = 13, .NoData = 20},
-    {.Setup = SetupVC1008, .Request = RequestVC1008, .Framing = TFraming::Reports, .End = {0x5A, 0x5A},
+    {.Setup = SetupVC1008, .Request = RequestVC1008, .Framing = TReportFraming::Reports, .End = {0x5A, 0x5A},
      .Rule = TLengthRule::MoreThan, .Length = 0, .NoData = 20},
-    {.Setup = SetupUT803, .Framing = TFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
-    {.Setup = SetupUT803II, .Framing = TFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
-    {.Setup = SetupVC850, .Framing = TFraming::Chunks, .Rule = TLengthRule::MoreThan, .Length = 10},
-    {.Setup = SetupVC870, .SetupPauseMs = 100, .Framing = TFraming::Marked, .Rule = TLengthRule::MoreThan,
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
+    {.Setup = SetupUT803II, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
+    {.Setup = SetupVC850, .Framing = TReportFraming::Chunks, .Rule = TLengthRule::MoreThan, .Length = 10},
+    {.Setup = SetupVC870, .SetupPauseMs = 100, .Framing = TReportFraming::Marked, .Rule = TLengthRule::MoreThan,
      .Length = 20},
-    {.Setup = SetupUT803, .Framing = TFraming::Chunks, .Mask = 0x3F, .KeepEnd = true, .Rule = TLengthRule::Exactly,
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .KeepEnd = true, .Rule = TLengthRule::Exactly,
      .Length = 14, .AlternateFormat = true},
 };
 
@@ -143,7 +143,7 @@ void THIDCableMultimeter::ReadReports()
     std::vector<Byte> read;
     if (!ReadQueuedReports(read, ReadLimit))
         return;
-    if (row_.Framing == TFraming::Reports)
+    if (row_.Framing == TReportFraming::Reports)
         ParseReports(read);
     else
         ParseChunks(std::move(read));
@@ -159,9 +159,9 @@ void THIDCableMultimeter::FrameEnded()
             LineText.erase(0, 1);
         Decode();
         NoDataCount = row_.NoData;
-        if (row_.Framing == TFraming::Reports)
+        if (row_.Framing == TReportFraming::Reports)
             LineText.clear();
-    } else if (row_.Framing == TFraming::Reports && row_.ClearAtEveryEnd) {
+    } else if (row_.Framing == TReportFraming::Reports && row_.ClearAtEveryEnd) {
         LineText.clear();
     }
 }
@@ -195,7 +195,7 @@ void THIDCableMultimeter::ParseChunks(std::vector<Byte> read)
     for (Byte& b : read)
         b &= row_.Mask;
     AnsiString payload;
-    if (row_.Framing == TFraming::Chunks) {
+    if (row_.Framing == TReportFraming::Chunks) {
         for (std::size_t i = 0; i < read.size();) {
             const Byte b = read[i++];
             if (b == 0)

@@ -42,7 +42,7 @@ protected:
 };
 
 // The three ways the cables frame the meter's bytes in their reports.
-enum class TFraming : Byte {
+enum class TReportFraming : Byte {
     // 9-byte reports kept across polls; byte 1 F0h no payload, else its low
     // nibble counts the payload bytes after it; a frame ends at an end byte.
     Reports,
@@ -61,7 +61,7 @@ struct TCableRow {
     std::span<const Byte> Setup = {};     // the feature report; empty: none
     Cardinal SetupPauseMs = 0;
     std::span<const Byte> Request = {};   // an output report sent before every poll's rule; empty: none
-    TFraming Framing = TFraming::Reports;
+    TReportFraming Framing = TReportFraming::Reports;
     Byte Mask = 0xFF;                  // every byte read is and-ed with it (Chunks)
     Byte End[2] = {};                  // Reports: the bytes that end a frame
     Byte Lead = 0;                     // Reports: a frame must begin with it, it is dropped; 0: none
