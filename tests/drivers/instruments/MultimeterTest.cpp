@@ -179,7 +179,7 @@ TEST_F(FrameWindowTest, AZeroByteCutsTheFirstChunkButNotTheRest)
 
 TEST_F(FrameWindowTest, GarbageInEveryShapeKeepsTheWindowTurning)
 {
-    // Bursts of every byte, overlong and in pieces: each window ends, and the
+    // Bursts of every byte, overlong and in fragments: each window ends, and the
     // decoder still takes a clean frame afterwards.
     std::string everything;
     for (int b = 0; b < 256; ++b)
