@@ -39,12 +39,13 @@ sanitize: deps
 
 # The tests of the threaded parts built with ThreadSanitizer: serial
 # lines, serial-port objects, the multimedia timer, serial devices and the COM
-# components, the TCP links, the front panel's web link and the e-mail
-# component's mail worker (test suites named to match TSAN_TESTS).
-TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D|TcpLink|WebLink|EmailTest
+# components, the TCP links, the front panel's web link, the e-mail
+# component's mail worker and the meters' frame window (test suites named to
+# match TSAN_TESTS).
+TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D|TcpLink|WebLink|EmailTest|FrameWindow|DMMInterface
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system
+	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system test_drivers_instruments
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/common/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'

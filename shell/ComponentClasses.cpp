@@ -52,6 +52,8 @@
 #include "components/system/BT_Sampler.h"
 #include "components/system/BT_SendMessage.h"
 #include "components/system/BT_Sound.h"
+#include "drivers/instruments/IO_DMM.h"
+#include "drivers/instruments/IO_HID_DMM.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -217,6 +219,8 @@ constexpr const char* Order[] = {
     "TBTPolynom",
     "TBTMesswertRecorder",
     "TBTSampler",
+    "TDMMInterface",
+    "THID_DMM",
     "TMakro",
     "TBTCNT4",
     "TBTCNT8",
@@ -288,6 +292,8 @@ constexpr const char* Order[] = {
     "TComZahlEmpfangen",
     "TComControl",
     "TComRequestResponse",
+    "THygrotecInterface",
+    "TSartoriusInterface",
     "TBTHardware",
 };
 
@@ -376,6 +382,8 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &ComDirectRows,
     &LinkTcpRows,
     &PureTcpRows,
+    &DMMRows,
+    &HidDMMRows,
 };
 
 } // namespace

@@ -1,0 +1,276 @@
+#include "drivers/instruments/IO_DMM.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <type_traits>
+
+namespace {
+
+// ---- Type codes
+
+using TDecoderFactory = TDecoderPtr (*)(Byte typeCode);
+
+// The decoder classes by type code. A code without an entry gets the plain
+// decoder; a model decoder's row goes here when its class exists.
+const std::map<Byte, TDecoderFactory>& DecoderTypes()
+{
+    static const std::map<Byte, TDecoderFactory> table = {};
+    return table;
+}
+
+// ---- Model lists
+
+constexpr TMeterModel DMMModels[] = {
+    {"M 3610 D", 0},      {"M 3640 D", 0},   {"M 3650 D", 0},     {"M 3830", 0},       {"M 3850", 0},
+    {"M 4650 CR", 0},     {"MS 9150", 0},    {"MS 9160", 0},      {"Protek 506", 2},   {"M 3860 M", 1},
+    {"M 4660", 1},        {"GDM 703", 3},    {"GDM 705", 3},      {"ME-22", 4},        {"ME-32", 5},
+    {"VC 350 (alt)", 6},  {"VC 630", 7},     {"VC 650", 7},       {"VC 670", 7},       {"VC 350 (neu)", 8},
+    {"MXD 4660A", 1},     {"M 3850 M", 1},   {"ME-42", 11},       {"VC 635", 13},      {"VC 655", 13},
+    {"VC 675", 13},       {"GDM 704", 3},    {"VC 820", 14},      {"VC 840", 14},      {"VC 608", 15},
+    {"DMM 750", 19},      {"DT 4000 ZC", 20}, {"MAS-345", 11},    {"DVM 345 DI", 11},  {"UT60E", 14},
+    {"VC 920", 21},       {"VC 960", 21},    {"LX 1108", 22},     {"MS-1280", 23},     {"VC 940", 21},
+    {"VA18B", 24},        {"Benning MM10", 26}, {"UT803", 27},    {"UT70D", 28},       {"UT70B", 29},
+    {"VC 870", 30},       {"VC 850", 31},    {"VC 830", 31},      {"UT803-V2", 32},    {"UT61E", 33},
+    {"PeakTech 3430", 36},
+};
+
+constexpr TMeterModel HygrotecModels[] = {
+    {"Hygrometer 8711", 10},   {"Anemometer 8903", 9},    {"Thermometer 8851", 16},
+    {"Manometer 82...", 17},   {"Anemometer 89...", 9},   {"Hygrometer 87...", 10},
+    {"Schallpegel 89...", 17}, {"pH/mV-Meter 86...", 17}, {"Thermometer 8856", 18},
+};
+
+constexpr TMeterModel SartoriusModels[] = {
+    {"Sartorius-Waage", 12},
+};
+
+const TDMMRow Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TDMMInterface>("TDMMInterface"),
+                .PortName = {"M 3610 D"},
+                .Praefix = "DMM",
+                .BiboName = {"Multimeter\r(COM)", "Multimeter\r(COM)", "Multimètre\r(COM)"_ansi},
+                .Beschriftung = {"DMM"},
+                .HelpContext = 36000},
+     .Models = DMMModels,
+     .UnknownType = 0,
+     .PortCaption = {"DMM-Kanäle"_ansi, "DMM channels", "Canaux DMM"}},
+    {.Device = {.Class = DeviceRowClass<TDMMInterface>("THygrotecInterface"),
+                .PortName = {"Hygrometer 8711"},
+                .Praefix = "HYG",
+                .BiboName = {"HYGROSENS\rMessgeräte"_ansi, "HYGROSENS\rmeter", "HYGROSENS\rvumètre"_ansi},
+                .Beschriftung = {"HYG"},
+                .HelpContext = 36000,
+                .ListAtEnd = 1},
+     .Models = HygrotecModels,
+     .UnknownType = 10,
+     .PortCaption = {"Kanäle"_ansi, "channels", "canaux"},
+     .DialogCaption = "Hygrosens"},
+    {.Device = {.Class = DeviceRowClass<TDMMInterface>("TSartoriusInterface"),
+                .PortName = {"Sartorius-Waage", "Sartorius scale", "Balance Sartorius"},
+                .Praefix = "SAR",
+                .BiboName = {"Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius"},
+                .Beschriftung = {"SAR"},
+                .HelpContext = 18765},
+     .Models = SartoriusModels,
+     .UnknownType = 12,
+     .PortCaption = {"Sartorius-Waage", "Sartorius scales", "Balances Sartorius"},
+     .DialogCaption = "Sartorius"},
+};
+
+const TDMMRow& RowOf(const TDeviceRow& row)
+{
+    static_assert(std::is_standard_layout_v<TDMMRow> && offsetof(TDMMRow, Device) == 0);
+    return *reinterpret_cast<const TDMMRow*>(&row);
+}
+
+const char* RowText(const char* const (&texts)[3])
+{
+    const char* text = texts[LanguageChoice()];
+    return text ? text : texts[0] ? texts[0] : "";
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> DMMRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TDMMRow& row : Rows)
+        rows.push_back(&row.Device);
+    return rows;
+}
+
+TDecoderPtr CreateDecoder(Byte typeCode)
+{
+    const auto& table = DecoderTypes();
+    const auto it = table.find(typeCode);
+    return it != table.end() ? it->second(typeCode) : TDecoderPtr(new TSerialMultimeter);
+}
+
+// ---- Ports
+
+TDMMInPort::TDMMInPort()
+{
+    PortName = MeterPortCaption();
+    SetPlaceholderPin(*this);
+}
+
+void TDMMInPort::setKanalPins()
+{
+    if (Decoder)
+        SetMeterPins(*this, *Decoder);
+    else
+        SetPlaceholderPin(*this);
+}
+
+Extended TDMMInPort::getOutputValue(Integer i)
+{
+    return Decoder ? MeterOutputValue(*Decoder, i) : 0.0L;
+}
+
+Int64 TDMMInPort::getTimeStamp(Integer)
+{
+    return QueryPerformanceCounter();
+}
+
+void TDMMStringPort::setKanalPins()
+{
+    TDMMInPort::setKanalPins();
+    AddPin("$Data", "$D", 0.0L, 5.0L, false);
+    SetInputPort(true);
+}
+
+AnsiString TDMMStringPort::getStringInput(Integer)
+{
+    if (!Decoder)
+        return {};
+    return getOutputValue(Decoder->KanalAnz()) == 5.0L ? AnsiString("Error") : Decoder->DisplayText();
+}
+
+// ---- TDMMInterface
+
+TDMMInterface::TDMMInterface() : TDMMInterface(Rows[0].Device) {}
+
+TDMMInterface::TDMMInterface(const TDeviceRow& row) : TSerialInterface(row), row_(RowOf(row))
+{
+    for (const TMeterModel& model : row_.Models)
+        ModelList.emplace_back(model.Name);
+    std::unique_ptr<TDMMInPort> port =
+        row_.TextPin ? std::make_unique<TDMMStringPort>() : std::make_unique<TDMMInPort>();
+    port->PortName = RowText(row_.PortCaption);
+    Ports.push_back(std::move(port));
+    TypeCode = ModelToType(PortName);
+    Port().Decoder = CreateDecoder(TypeCode);
+    Port().setKanalPins();
+    InputCount = 0;
+    BuildPinList();
+    updatePorts();
+}
+
+Byte TDMMInterface::ModelToType(const AnsiString& name) const
+{
+    Byte code = row_.UnknownType;
+    for (const TMeterModel& model : row_.Models)
+        if (name == model.Name)
+            code = model.TypeCode;
+    return code;
+}
+
+void TDMMInterface::SetType(Byte typeCode)
+{
+    TypeCode = typeCode;
+    // The old decoder's port closes before the new one may open it.
+    Port().Decoder.reset();
+    Port().Decoder = CreateDecoder(TypeCode);
+    Port().setKanalPins();
+    BuildPinList();
+    // A decoder made during a run takes over the running one's port.
+    updatePorts();
+}
+
+void TDMMInterface::updatePorts()
+{
+    TSerialInterface::updatePorts();
+    if (Running && Port().Decoder && Decoder().PortNumber != ComNumber)
+        Decoder().SetPort(ComNumber);
+}
+
+void TDMMInterface::SimStart()
+{
+    // The decoder opens its port itself: the shared object of the number
+    // stays closed, or the two would take each other's bytes.
+    Decoder().WatchdogTimer.SetEnabled(true);
+    TIOInterface::SimStart();
+    Decoder().SetPort(ComNumber);
+}
+
+void TDMMInterface::SimStop()
+{
+    TIOInterface::SimStop();
+    Decoder().StopTimers();
+    Decoder().SetPort(NoPort);
+}
+
+void TDMMInterface::MakeSortedList()
+{
+    if (!SortedModelList.empty())
+        return;
+    SortedModelList = ModelList;
+    std::sort(SortedModelList.begin(), SortedModelList.end());
+}
+
+void TDMMInterface::getKonfigData()
+{
+    MakeSortedList();
+    const auto chosen = std::find(SortedModelList.begin(), SortedModelList.end(), PortName);
+    if (chosen != SortedModelList.end())
+        ChosenModel = static_cast<Integer>(chosen - SortedModelList.begin());
+    if (KonfigDialog && !IsCompiledRun && !IsSimulating)
+        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenModel, SortedModelList, 120);
+    TSerialInterface::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    KonfigDialog->SetCaption(row_.DialogCaption);
+    KonfigDialog->PinBtn->hide();
+}
+
+void TDMMInterface::applyKonfigData()
+{
+    TSerialInterface::applyKonfigData();
+    MakeSortedList();
+    Byte typeCode = TypeCode;
+    if (!IsCompiledRun && !IsSimulating && ChosenModel >= 0 &&
+        static_cast<std::size_t>(ChosenModel) < SortedModelList.size()) {
+        PortName = SortedModelList[static_cast<std::size_t>(ChosenModel)];
+        typeCode = ModelToType(PortName);
+    }
+    SetType(typeCode);
+}
+
+void TDMMInterface::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteInteger(TypeCode);
+    writer.WriteInteger(ComNumber);
+}
+
+void TDMMInterface::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    reader.ReadInteger();   // the stored type code: the model name decides
+    const Integer com = reader.ReadInteger();
+    SetType(ModelToType(PortName));
+    // A number outside the table keeps the present one.
+    SetComPort(com);
+    Address = ComNumber;
+}

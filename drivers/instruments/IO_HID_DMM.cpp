@@ -1,0 +1,241 @@
+#include "drivers/instruments/IO_HID_DMM.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "drivers/instruments/MM_MetexHID.h"
+#include "drivers/instruments/MM_VC1008.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+const TDeviceRow HidDMMRow = {
+    .Class = DeviceRowClass<THID_DMM>("THID_DMM"),
+    .PortName = {"Multimeter M-3890D USB"},
+    .Praefix = "DMM",
+    .BiboName = {"Multimeter\r(USB)", "Multimeter\r(USB)", "Multimètre\r(USB)"_ansi},
+    .Beschriftung = {"DMM"},
+    .HelpContext = 36000,
+};
+
+struct THidModel {
+    const char* Name;
+    Byte Type;
+};
+constexpr THidModel Models[] = {
+    {"Multimeter M-3890D USB", 0},
+    {"VC920 (@USB via Voltcraft 121598)", 1},
+    {"VC960 (@USB via Voltcraft 121598)", 1},
+    {"VC820 (@USB via Voltcraft 121598)", 2},
+    {"VC840 (@USB via Voltcraft 121598)", 2},
+    {"VC940 (@USB via Voltcraft 121598)", 1},
+    {"VC1008", 3},
+    {"UNI-T UT803", 4},
+    {"VC830 (@USB via Voltcraft 120317)", 5},
+    {"VC850 (@USB via Voltcraft 120317)", 6},
+    {"VC870 (@USB via Voltcraft 120317)", 7},
+    {"UNI-T UT803-V2", 8},
+    {"UNI-T UT61E", 9},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> HidDMMRows()
+{
+    return {&HidDMMRow};
+}
+
+std::unique_ptr<THIDMultimeter> CreateHidDecoder(Byte typeCode)
+{
+    // The types whose meter format has no decoder of its own yet: the cable
+    // is set up, polled and framed, and the frames read as the plain decoder's.
+    const auto cable = [](TCable kind) { return std::make_unique<THIDCableMultimeter>(CableRow(kind)); };
+    switch (typeCode) {
+    case 0:
+        return std::make_unique<TMetexHID>();
+    case 1:
+        return cable(TCable::VC9x0);
+    case 2:
+        return cable(TCable::VC8x0);
+    case 3:
+        return std::make_unique<TVC1008>();
+    case 4:
+        return cable(TCable::UT803);
+    case 5:
+    case 6:
+        return cable(TCable::VC850);
+    case 7:
+        return cable(TCable::VC870);
+    case 8:
+        return cable(TCable::UT803II);
+    case 9:
+        return cable(TCable::UT61E);
+    default:
+        return std::make_unique<THIDMultimeter>();
+    }
+}
+
+// ---- Port
+
+THIDDMMInPort::THIDDMMInPort()
+{
+    PortName = MeterPortCaption();
+    SetPlaceholderPin(*this);
+}
+
+void THIDDMMInPort::setKanalPins()
+{
+    if (Decoder)
+        SetMeterPins(*this, *Decoder);
+    else
+        SetPlaceholderPin(*this);
+}
+
+Extended THIDDMMInPort::getOutputValue(Integer i)
+{
+    return Decoder ? MeterOutputValue(*Decoder, i) : 0.0L;
+}
+
+Int64 THIDDMMInPort::getTimeStamp(Integer)
+{
+    return QueryPerformanceCounter();
+}
+
+void THIDDMMInPort::SetHandle(THidHandle handle)
+{
+    THIDPort::SetHandle(handle);
+    if (Decoder)
+        Decoder->Handle = handle;
+}
+
+// ---- THID_DMM
+
+THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
+
+THID_DMM::THID_DMM(const TDeviceRow& row) : THIDInterface(row)
+{
+    for (const THidModel& model : Models)
+        ModelList.emplace_back(model.Name);
+    auto port = std::make_unique<THIDDMMInPort>();
+    port->PortName = MeterPortCaption();
+    Ports.push_back(std::move(port));
+    SetType(ModelToType(PortName));
+    InputCount = 0;
+    BuildPinList();
+    updatePorts();
+}
+
+THID_DMM::~THID_DMM()
+{
+    Decoder().PollTimer.SetEnabled(false);
+}
+
+Byte THID_DMM::ModelToType(const AnsiString& name) const
+{
+    Byte type = 0;
+    for (const THidModel& model : Models)
+        if (name == model.Name)
+            type = model.Type;
+    return type;
+}
+
+void THID_DMM::SetType(Byte typeCode)
+{
+    TypeCode = typeCode;
+    Port().Decoder = CreateHidDecoder(TypeCode);
+    Port().setKanalPins();
+    BuildPinList();
+    updatePorts();
+}
+
+void THID_DMM::updatePorts()
+{
+    TIOInterface::updatePorts();
+    if (Port().Decoder)
+        Decoder().Handle = Handle;
+}
+
+void THID_DMM::SimStart()
+{
+    THIDInterface::SimStart();
+    THIDMultimeter& decoder = Decoder();
+    // No poll in between: the set-up's reports are dropped before the first.
+    decoder.PollTimer.SetEnabled(false);
+    decoder.ClearValues();
+    WaitMs(100 + decoder.SetupPauseMs);
+    decoder.SetupCable();
+    decoder.SetHasData(false);
+    WaitMs(100);
+    decoder.PollRequest();
+    WaitMs(200);
+    HidFlushQueue(Handle);
+    decoder.PollTimer.SetEnabled(true);
+}
+
+void THID_DMM::SimStop()
+{
+    Decoder().PollTimer.SetEnabled(false);
+    THIDInterface::SimStop();
+}
+
+void THID_DMM::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    EnumerateDevices(Devices);
+    if (ModelChoices.empty())
+        ModelChoices = ModelList;
+    DeviceNames.clear();
+    for (const TDeviceInfo& device : Devices)
+        DeviceNames.push_back(device.DisplayName);
+    const auto chosen = std::find(ModelChoices.begin(), ModelChoices.end(), PortName);
+    if (chosen != ModelChoices.end())
+        ChosenModel = static_cast<Integer>(chosen - ModelChoices.begin());
+    ChosenDeviceIndex = FindDeviceIndex(ChosenDevice);
+    if (!KonfigDialog)
+        return;
+    KonfigDialog->SetCaption("DMM (USB)");
+    KonfigDialog->PinBtn->hide();
+    SetPinEditorPorts(Ports);
+    if (!IsCompiledRun && !IsSimulating)
+        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenModel, ModelChoices, 250);
+    KonfigDialog->Props->AddCombo(Translate("Treiber") + " [HID]", ChosenDeviceIndex, DeviceNames, 250);
+}
+
+void THID_DMM::applyKonfigData()
+{
+    if (ChosenDeviceIndex >= 0)
+        ChooseDevice(static_cast<std::size_t>(ChosenDeviceIndex));
+    if (!IsCompiledRun && !IsSimulating && ChosenModel >= 0 &&
+        static_cast<std::size_t>(ChosenModel) < ModelChoices.size()) {
+        PortName = ModelChoices[static_cast<std::size_t>(ChosenModel)];
+        SetType(ModelToType(PortName));
+    }
+    TIOInterface::applyKonfigData();
+}
+
+void THID_DMM::writeToStream(TStream& stream, TWriter& writer)
+{
+    Address = ChosenDevice.Ordinal;
+    TIOInterface::writeToStream(stream, writer);
+    const Byte ids[] = {Byte(ChosenDevice.VendorId), Byte(ChosenDevice.VendorId >> 8), Byte(ChosenDevice.ProductId),
+                        Byte(ChosenDevice.ProductId >> 8)};
+    writer.Write(ids, sizeof ids);
+}
+
+void THID_DMM::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    Byte ids[4] = {};
+    reader.Read(ids, sizeof ids);
+    ChosenDevice.VendorId = Word(ids[0] | ids[1] << 8);
+    ChosenDevice.ProductId = Word(ids[2] | ids[3] << 8);
+    ChosenDevice.Ordinal = Word(Address);
+    SetType(ModelToType(PortName));
+}

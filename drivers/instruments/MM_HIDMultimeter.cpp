@@ -1,0 +1,220 @@
+#include "drivers/instruments/MM_HIDMultimeter.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t ReportSize = 9;          // the report number and 8 bytes
+constexpr std::size_t ReadLimit = 900;         // bytes of reports per poll
+constexpr std::size_t LineLimit = 1024;        // a line without an end is dropped here
+constexpr Byte NoPayload = 0xF0;
+
+constexpr Byte SetupVC9x0[] = {0x00, 0x18, 0x09, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00};   // baud field 2328
+constexpr Byte SetupVC1008[] = {0x00, 0x80, 0x25, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00};  // 9600
+constexpr Byte RequestVC1008[] = {0x00, 0x02, 0x5A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr Byte SetupUT803[] = {0x00, 0x00, 0x4B, 0x00, 0x00, 0x02};                      // 19200
+constexpr Byte SetupUT803II[] = {0x00, 0x00, 0x4B, 0x00, 0x00, 0x03};
+constexpr Byte SetupVC850[] = {0x00, 0x60, 0x09, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};   // 2400
+constexpr Byte SetupVC870[] = {0x00, 0x80, 0x25, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00};   // 9600
+
+// By TCable.
+const TCableRow Cables[] = {
+    {.Setup = SetupVC9x0, .Framing = TReportFraming::Reports, .End = {0x0D, 0x0D}, .Lead = 0x8A,
+     .ClearAtEveryEnd = true, .Rule = TLengthRule::MoreThan, .Length = 10, .NoData = 20},
+    {.Setup = SetupVC9x0, .Framing = TReportFraming::Reports, .End = {0xE1, 0xE8}, .Rule = TLengthRule::MoreThan,
+     .Length = 13, .NoData = 20},
+    {.Setup = SetupVC1008, .Request = RequestVC1008, .Framing = TReportFraming::Reports, .End = {0x5A, 0x5A},
+     .Rule = TLengthRule::MoreThan, .Length = 0, .NoData = 20},
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
+    {.Setup = SetupUT803II, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
+    {.Setup = SetupVC850, .Framing = TReportFraming::Chunks, .Rule = TLengthRule::MoreThan, .Length = 10},
+    {.Setup = SetupVC870, .SetupPauseMs = 100, .Framing = TReportFraming::Marked, .Rule = TLengthRule::MoreThan,
+     .Length = 20},
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .KeepEnd = true, .Rule = TLengthRule::Exactly,
+     .Length = 14, .AlternateFormat = true},
+};
+
+constexpr Byte FormatRetries = 30;
+
+} // namespace
+
+const TCableRow& CableRow(TCable cable)
+{
+    return Cables[static_cast<std::size_t>(cable)];
+}
+
+// ---- THIDMultimeter
+
+THIDMultimeter::THIDMultimeter() : TMultimeter(true), PollTimer(200, [this] { PollTick(); })
+{
+    SetKanalAnz(1);
+    SetHasData(false);
+    PollTimer.SetEnabled(true);
+}
+
+THIDMultimeter::~THIDMultimeter() = default;
+
+void THIDMultimeter::PollTick()
+{
+    PollRequest();
+    ReadReports();
+}
+
+void THIDMultimeter::Decode()
+{
+    SetValue(1, 0.0L);
+}
+
+void THIDMultimeter::PollRequest() {}
+
+void THIDMultimeter::ReadReports() {}
+
+void THIDMultimeter::SetupCable() {}
+
+bool THIDMultimeter::ReadOneReport(std::vector<Byte>& report) const
+{
+    Byte buffer[64];
+    const int read = HidRead(Handle, buffer, sizeof buffer);
+    report.clear();
+    if (read <= 0)
+        return false;
+    // hidraw leaves out the number of a device without numbered reports.
+    if (static_cast<std::size_t>(read) < ReportSize)
+        report.push_back(0);
+    report.insert(report.end(), buffer, buffer + read);
+    return true;
+}
+
+bool THIDMultimeter::ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes) const
+{
+    reports.clear();
+    std::vector<Byte> report;
+    // A failing read ends the reading; what came before it is kept.
+    while (reports.size() < maxBytes && ReadOneReport(report)) {
+        const std::size_t room = maxBytes - reports.size();
+        reports.insert(reports.end(), report.begin(), report.begin() + std::min(room, report.size()));
+    }
+    return !reports.empty();
+}
+
+// ---- THIDCableMultimeter
+
+THIDCableMultimeter::THIDCableMultimeter(const TCableRow& row) : row_(row)
+{
+    SetupPauseMs = row.SetupPauseMs;
+}
+
+void THIDCableMultimeter::SetupCable()
+{
+    if (row_.Setup.empty() || Handle == InvalidHidHandle)
+        return;
+    std::vector<Byte> report(row_.Setup.begin(), row_.Setup.end());
+    if (row_.AlternateFormat) {
+        report.back() = FormatByte;
+        FormatRetry = FormatRetries;
+    }
+    HidSetFeature(Handle, report.data(), report.size());
+}
+
+void THIDCableMultimeter::PollRequest()
+{
+    if (!row_.Request.empty())
+        HidWrite(Handle, row_.Request.data(), row_.Request.size());
+    SetHasData(NoDataCount != 0);
+    if (NoDataCount != 0) {
+        --NoDataCount;
+        if (row_.AlternateFormat)
+            FormatRetry = FormatRetries;
+        return;
+    }
+    ClearValues();
+    if (!row_.AlternateFormat)
+        return;
+    if (FormatRetry != 0) {
+        --FormatRetry;
+        return;
+    }
+    FormatByte = FormatByte == 2 ? 3 : 2;
+    SetupCable();
+}
+
+void THIDCableMultimeter::ReadReports()
+{
+    std::vector<Byte> read;
+    if (!ReadQueuedReports(read, ReadLimit))
+        return;
+    if (row_.Framing == TReportFraming::Reports)
+        ParseReports(read);
+    else
+        ParseChunks(std::move(read));
+}
+
+void THIDCableMultimeter::FrameEnded()
+{
+    const bool passes = row_.Rule == TLengthRule::Exactly ? LineText.size() == row_.Length
+                                                          : LineText.size() > row_.Length;
+    const bool led = row_.Lead == 0 || (!LineText.empty() && static_cast<Byte>(LineText[0]) == row_.Lead);
+    if (passes && led) {
+        if (row_.Lead != 0)
+            LineText.erase(0, 1);
+        Decode();
+        NoDataCount = row_.NoData;
+        if (row_.Framing == TReportFraming::Reports)
+            LineText.clear();
+    } else if (row_.Framing == TReportFraming::Reports && row_.ClearAtEveryEnd) {
+        LineText.clear();
+    }
+}
+
+void THIDCableMultimeter::ParseReports(const std::vector<Byte>& read)
+{
+    ReportBuffer.insert(ReportBuffer.end(), read.begin(), read.end());
+    std::size_t at = 0;
+    // A report is taken only while more than one report's bytes wait: the
+    // last one of a read waits for the next poll.
+    while (ReportBuffer.size() - at > ReportSize) {
+        const Byte* report = ReportBuffer.data() + at;
+        at += ReportSize;
+        if (report[1] == NoPayload)
+            continue;
+        const std::size_t count = std::min<std::size_t>(report[1] & 0x0F, ReportSize - 2);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Byte b = report[2 + k];
+            LineText += static_cast<char>(b);
+            if (b == row_.End[0] || b == row_.End[1])
+                FrameEnded();
+            else if (LineText.size() > LineLimit)
+                LineText.clear();
+        }
+    }
+    ReportBuffer.erase(ReportBuffer.begin(), ReportBuffer.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void THIDCableMultimeter::ParseChunks(std::vector<Byte> read)
+{
+    for (Byte& b : read)
+        b &= row_.Mask;
+    AnsiString payload;
+    if (row_.Framing == TReportFraming::Chunks) {
+        for (std::size_t i = 0; i < read.size();) {
+            const Byte b = read[i++];
+            if (b == 0)
+                continue;
+            const std::size_t count = std::min<std::size_t>(b & 0x0F, read.size() - i);
+            payload.append(reinterpret_cast<const char*>(read.data() + i), count);
+            i += count;
+        }
+    } else {
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (read[i] < NoPayload || (read[i] & 0x0F) == 0)
+                continue;
+            const std::size_t count = std::min<std::size_t>(read[i] & 0x0F, read.size() - i - 1);
+            payload.append(reinterpret_cast<const char*>(read.data() + i + 1), count);
+        }
+    }
+    const auto end = payload.find("\r\n");
+    if (end == AnsiString::npos)
+        return;
+    LineText = payload.substr(0, row_.KeepEnd ? end + 2 : end);
+    FrameEnded();
+}

@@ -1,0 +1,109 @@
+#include "drivers/instruments/MM_MetexHID.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr std::size_t FrameLength = 18;
+constexpr std::size_t LineLimit = 20;
+constexpr Byte FrameEnd = 0xFA;
+
+// A display's bits (counted from 1 over the frame) and digit bytes.
+struct TDisplay {
+    std::size_t Sign, PointP, PointQ, X, Y;
+};
+constexpr TDisplay Displays[] = {{16, 14, 15, 3, 4}, {48, 46, 47, 7, 8}, {88, 86, 87, 12, 13}};
+
+// The units of the three displays by the function code.
+struct TFunctionUnits {
+    Byte Code;
+    const char* Units[3];
+};
+constexpr TFunctionUnits FunctionUnits[] = {
+    {0x00, {"mV", " ", "mV"}},     {0x01, {"V", " ", "V"}},       {0x20, {"Ohm", " ", "Ohm"}},
+    {0x21, {"kOhm", " ", "kOhm"}}, {0x22, {"MOhm", " ", "MOhm"}}, {0x30, {"uA", " ", "uA"}},
+    {0x31, {"mA", " ", "mA"}},     {0x40, {"mA", " ", "mA"}},     {0x50, {"A", " ", "A"}},
+    {0x60, {"uA", "uA", "kHz"}},   {0x61, {"mA", "mA", "kHz"}},   {0x70, {"mA", "mA", "kHz"}},
+    {0x80, {"A", "A", "kHz"}},     {0x90, {"kHz", "kHz", "V"}},   {0x91, {"MHz", "MHz", "V"}},
+    {0xA0, {"nF", " ", "nF"}},     {0xA1, {"uF", " ", "uF"}},     {0xB0, {"Hz", " ", "V"}},
+    {0xE1, {"mV", "mV", " "}},     {0xE2, {"hFE", " ", "hFE"}},   {0xE3, {"\xB0" "C", "\xB0" "C", "\xB0" "F"}},
+    {0xE4, {" ", " ", "V"}},       {0xF6, {"V", "db", "kHz"}},
+};
+
+bool Bit(const AnsiString& frame, std::size_t n)
+{
+    const auto byte = static_cast<Byte>(frame[(n - 1) / 8]);
+    return (byte >> (7 - (n - 1) % 8) & 1) != 0;
+}
+
+char DigitChar(unsigned nibble)
+{
+    return static_cast<char>(0x30 + nibble);
+}
+
+} // namespace
+
+TMetexHID::TMetexHID()
+{
+    SetKanalAnz(4);
+    LongNames[3] = "Overrange";
+    ShortNames[3] = "OL";
+}
+
+void TMetexHID::PollRequest()
+{
+    static constexpr Byte Request[] = {0x00, 0x41, 0x41};
+    if (HidWrite(Handle, Request, std::size(Request)) < 0) {
+        SetHasData(false);
+        ClearValues();
+    }
+}
+
+void TMetexHID::ReadReports()
+{
+    std::vector<Byte> report;
+    if (!ReadOneReport(report))
+        return;
+    LineText.append(reinterpret_cast<const char*>(report.data()), report.size());
+    if (LineText.size() > LineLimit)
+        LineText.clear();
+    if (report.size() > 8 && report[8] == FrameEnd) {
+        Decode();
+        LineText.clear();
+    }
+}
+
+void TMetexHID::Decode()
+{
+    if (LineText.size() < FrameLength)
+        return;
+    const auto function = static_cast<Byte>(LineText[6]);
+    const TFunctionUnits* units = nullptr;
+    for (const TFunctionUnits& entry : FunctionUnits)
+        if (entry.Code == function)
+            units = &entry;
+    AnsiString firstNumber;
+    for (std::size_t d = 0; d < std::size(Displays); ++d) {
+        const TDisplay& display = Displays[d];
+        const auto x = static_cast<Byte>(LineText[display.X]);
+        const auto y = static_cast<Byte>(LineText[display.Y]);
+        const bool p = Bit(LineText, display.PointP);
+        const bool q = Bit(LineText, display.PointQ);
+        const std::size_t pointAfter = p && q ? 1 : p ? 2 : q ? 3 : 0;
+        AnsiString number = Bit(LineText, display.Sign) ? "-" : "";
+        const unsigned digits[] = {unsigned(x >> 4), unsigned(x & 0x0F), unsigned(y >> 4), unsigned(y & 0x0F)};
+        for (std::size_t k = 0; k < std::size(digits); ++k) {
+            number += DigitChar(digits[k]);
+            if (k + 1 == pointAfter)
+                number += '.';
+        }
+        const AnsiString unit = units ? AnsiString(units->Units[d]) : AnsiString();
+        SetValue(static_cast<Integer>(d + 1), NumberValue(number) * UnitFactor(unit.substr(0, 5)));
+        if (d == 0) {
+            firstNumber = number;
+            SetDisplayText((number + " " + unit).substr(0, 14));
+        }
+    }
+    SetValue(4, firstNumber.find('?') != AnsiString::npos ? 5.0L : 0.0L);
+    SetHasData(true);
+}

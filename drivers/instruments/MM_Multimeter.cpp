@@ -1,0 +1,330 @@
+#include "drivers/instruments/MM_Multimeter.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/IO_Port.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+// ---- TMultimeter
+
+TMultimeter::TMultimeter(bool germanNames) : germanNames_(germanNames) {}
+
+TMultimeter::~TMultimeter() = default;
+
+void TMultimeter::SetKanalAnz(Integer n)
+{
+    kanalAnz_ = std::max<Integer>(n, 0);
+    values_ = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(kanalAnz_));
+    LongNames.clear();
+    ShortNames.clear();
+    const Integer language = germanNames_ ? 0 : LanguageChoice();
+    static constexpr const char* Long[] = {"Kanal ", "Channel ", "Canal "};
+    static constexpr const char* Short[] = {"K", "CH", "CH"};
+    for (Integer k = 1; k <= kanalAnz_; ++k) {
+        LongNames.push_back(Long[language] + std::to_string(k));
+        ShortNames.push_back(Short[language] + std::to_string(k));
+    }
+    ClearValues();
+}
+
+Extended TMultimeter::GetValue(Integer n) const
+{
+    if (n < 1 || n > kanalAnz_)
+        return 0.0L;
+    return values_[static_cast<std::size_t>(n - 1)].load(std::memory_order_relaxed);
+}
+
+void TMultimeter::SetValue(Integer n, Extended value)
+{
+    if (n >= 1 && n <= kanalAnz_)
+        values_[static_cast<std::size_t>(n - 1)].store(static_cast<double>(value), std::memory_order_relaxed);
+}
+
+void TMultimeter::ClearValues()
+{
+    for (Integer k = 0; k < kanalAnz_; ++k)
+        values_[static_cast<std::size_t>(k)].store(0.0, std::memory_order_relaxed);
+}
+
+AnsiString TMultimeter::DisplayText() const
+{
+    std::lock_guard guard(textLock_);
+    return displayText_;
+}
+
+void TMultimeter::SetDisplayText(const AnsiString& text)
+{
+    std::lock_guard guard(textLock_);
+    displayText_ = text;
+    overload_.store(text.find("O.L") != AnsiString::npos, std::memory_order_release);
+}
+
+Extended TMultimeter::UnitFactor(const AnsiString& unit)
+{
+    if (unit.empty() || unit == "psi")
+        return 1.0L;
+    switch (static_cast<unsigned char>(unit[0])) {
+    case 'p':
+        return 1E-12L;
+    case 'n':
+        return 1E-9L;
+    case 'u':
+    case 0xB5:   // "µ"
+        return 1E-6L;
+    case 'm':
+        return 1E-3L;
+    case 'k':
+    case 'K':
+        return 1E3L;
+    case 'M':
+        return 1E6L;
+    case 'G':
+        return 1E9L;
+    default:
+        return 1.0L;
+    }
+}
+
+AnsiString TMultimeter::TrimSpaces(const AnsiString& text)
+{
+    const AnsiString shortText = text.substr(0, 255);
+    const auto first = shortText.find_first_not_of(' ');
+    if (first == AnsiString::npos)
+        return {};
+    const auto last = shortText.find_last_not_of(' ');
+    return shortText.substr(first, last - first + 1);
+}
+
+AnsiString TMultimeter::ExtractNumber(const AnsiString& text)
+{
+    static constexpr const char* Set = "+-.0123456789E";
+    const auto first = text.find_first_of(Set);
+    if (first == AnsiString::npos)
+        return {};
+    const auto end = text.find_first_not_of(Set, first);
+    return text.substr(first, end == AnsiString::npos ? AnsiString::npos : end - first);
+}
+
+Extended TMultimeter::NumberValue(const AnsiString& text)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = text.find_first_not_of(' ');
+    if (i == AnsiString::npos)
+        return 0.0L;
+    // The part read, in the form from_chars takes: no "+", "." only between digits.
+    std::string number;
+    if (text[i] == '+' || text[i] == '-') {
+        if (text[i] == '-')
+            number += '-';
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (isDigit(text[i])) {
+            number += text[i];
+            digits = true;
+        } else if (text[i] == '.' && !point) {
+            number += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0.0L;
+    if (number.back() == '.')
+        number.pop_back();
+    if (number == "-" || number.empty())
+        number += '0';
+    if (number[number.front() == '-' ? 1 : 0] == '.')
+        number.insert(number.front() == '-' ? 1 : 0, "0");
+    // The exponent counts only with a digit in it.
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            exponent += text[j++];
+        const std::size_t firstDigit = j;
+        while (j < text.size() && isDigit(text[j]))
+            exponent += text[j++];
+        if (j > firstDigit)
+            number += exponent;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || !std::isfinite(value))
+        return 0.0L;
+    return value;
+}
+
+// ---- The meter's port
+
+void SetMeterPins(TIOPort& port, const TMultimeter& decoder)
+{
+    port.clearPins();
+    for (Integer k = 0; k < decoder.KanalAnz(); ++k)
+        port.AddPin(decoder.LongNames[static_cast<std::size_t>(k)], decoder.ShortNames[static_cast<std::size_t>(k)],
+                    0.0L, 5.0L, true);
+    port.AddPin("Error", "ERR", 0.0L, 5.0L, true);
+    port.SetInputPort(true);
+}
+
+Extended MeterOutputValue(const TMultimeter& decoder, Integer i)
+{
+    if (i != decoder.KanalAnz())
+        return decoder.GetValue(i + 1);
+    return !decoder.HasData() || decoder.Overload() ? 5.0L : 0.0L;
+}
+
+AnsiString MeterPortCaption()
+{
+    return ByLanguage("DMM-Kanäle"_ansi, "DMM channels", "Canaux DMM");
+}
+
+void SetPlaceholderPin(TIOPort& port)
+{
+    port.clearPins();
+    port.AddPin(ByLanguage("DMM-Kanal", "DMM channel", "Canal DMM"), "Kx", 0.0L, 5.0L, true);
+    port.SetInputPort(true);
+}
+
+// ---- TSerialMultimeter
+
+namespace {
+
+// A line that fails reads and sends nothing: the watchdog reports the
+// silence, as for a meter that is unplugged.
+template <class F>
+void OnLine(F&& f)
+{
+    try {
+        f();
+    } catch (const ECommError&) {
+    }
+}
+
+} // namespace
+
+TSerialMultimeter::TSerialMultimeter()
+    : WatchdogTimer(2000, [this] { WatchdogTick(); })
+{
+    Comm.OnRxChar = [this](TCustomComm&, Integer count) { RxChar(count); };
+    Comm.SetReadBufferSize(256);
+    Comm.SetWriteBufferSize(256);
+    Comm.SetMultimeter(true);
+    Comm.SetParity(TParity::None);
+    Comm.SetPort(NoPort);
+    WatchdogTimer.SetEnabled(true);
+    SetKanalAnz(1);
+    SetHasData(false);
+    FrameWindowTimer.SetInterval(200);
+    FrameWindowTimer.SetResolution(10);
+    FrameWindowTimer.OnTimer = [this](TMMTimer&) { FrameTimer(); };
+}
+
+TSerialMultimeter::~TSerialMultimeter()
+{
+    StopTimers();
+    Comm.OnRxChar = nullptr;
+}
+
+void TSerialMultimeter::StopTimers()
+{
+    WatchdogTimer.SetEnabled(false);
+    FrameWindowTimer.SetEnabled(false);
+    windowOpen_.store(false, std::memory_order_release);
+}
+
+void TSerialMultimeter::SetPort(Integer n)
+{
+    // The window's end must not read a port that is changing.
+    FrameWindowTimer.SetEnabled(false);
+    windowOpen_.store(false, std::memory_order_release);
+    OnLine([&] { Comm.SetPort(n); });
+    PortNumber = static_cast<Byte>(n);
+    OnLine([&] { Request(); });
+}
+
+void TSerialMultimeter::Decode()
+{
+    SetValue(1, 0.0L);
+}
+
+void TSerialMultimeter::Request()
+{
+    const Byte request = 'D';
+    Comm.Write(&request, 1);
+}
+
+void TSerialMultimeter::WatchdogTick()
+{
+    if (FrameSeen.exchange(false)) {
+        MissCount = 0;
+        return;
+    }
+    OnLine([&] { Request(); });
+    if (MissCount < 2)
+        ++MissCount;
+    if (MissCount == 2)
+        ClearValues();
+    SetHasData(false);
+}
+
+void TSerialMultimeter::RxChar(Integer)
+{
+    SetHasData(true);
+    if (windowOpen_.load(std::memory_order_acquire))
+        return;
+    Byte buffer[ChunkSize + 1] = {};
+    OnLine([&] {
+        const Integer waiting = std::min(Comm.InQueue(), ChunkSize);
+        if (waiting > 0)
+            Comm.Read(buffer, waiting);
+    });
+    FrameText.assign(reinterpret_cast<const char*>(buffer));
+    // The previous window's thread has ended its work: restarting joins it.
+    FrameWindowTimer.SetEnabled(true);
+    windowOpen_.store(true, std::memory_order_release);
+}
+
+void TSerialMultimeter::FrameTimer()
+{
+    if (!windowOpen_.load(std::memory_order_acquire))
+        return;
+    // Whatever happens here, the window closes: the next bytes open another.
+    struct TCloser {
+        TSerialMultimeter& Decoder;
+        ~TCloser()
+        {
+            // Stopped from its own thread, the timer is joined by the next window.
+            Decoder.FrameWindowTimer.StopTimer();
+            Decoder.windowOpen_.store(false, std::memory_order_release);
+        }
+    };
+    {
+        TCloser closer{*this};
+        Byte buffer[ChunkSize + 1] = {};
+        OnLine([&] {
+            const Integer waiting = std::min(Comm.InQueue(), ChunkSize);
+            const Integer read = waiting > 0 ? Comm.Read(buffer, waiting) : 0;
+            if (read > 0)
+                FrameText.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(read));
+        });
+        FrameSeen.store(true);
+        Decode();
+    }
+    OnLine([&] { Request(); });
+}
+
+void TDecoderDeleter::operator()(TSerialMultimeter* decoder) const
+{
+    if (!decoder)
+        return;
+    decoder->StopTimers();
+    delete decoder;
+}

@@ -1,0 +1,143 @@
+// The decoder base of the instruments. TMultimeter is the channel model a
+// device's port reads in every step: one value per channel, the channel
+// names, the display text and the data flag, with the number rule and the
+// unit prefixes every decoder uses. TSerialMultimeter adds the decoder's own
+// serial port, the frame assembly (the first bytes of a burst open a 200 ms
+// window on the multimedia timer, whose end reads the rest and decodes on
+// the timer's thread), the request and the 2 s watchdog. A model decoder
+// (an MM_ class per frame family) derives from it and overrides Decode and
+// Request, and where its protocol needs it SetPort, WatchdogTick or RxChar.
+#pragma once
+
+#include "drivers/instruments/ClockTimer.h"
+#include "hardware/framework/Comm.h"
+#include "hardware/framework/MMTimer.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TIOPort;
+
+class TMultimeter {
+public:
+    // germanNames: the channel names are German whatever the language.
+    explicit TMultimeter(bool germanNames = false);
+    virtual ~TMultimeter();
+    TMultimeter(const TMultimeter&) = delete;
+    TMultimeter& operator=(const TMultimeter&) = delete;
+
+    // Main thread, before the port opens: n channels named "Kanal 1" /
+    // "Channel 1" / "Canal 1" ("K1", "CH1"), all 0.0. A decoder with names
+    // of its own replaces entries of both lists afterwards.
+    virtual void SetKanalAnz(Integer n);
+    Integer KanalAnz() const { return kanalAnz_; }
+    std::vector<AnsiString> LongNames;
+    std::vector<AnsiString> ShortNames;
+
+    // Values, display text and data flag are written by the decoding thread
+    // and read by the step: each read sees a whole value and a whole text.
+    // Channel n counts from 1; outside 1..KanalAnz reads 0.0 and writes nothing.
+    Extended GetValue(Integer n) const;
+    void SetValue(Integer n, Extended value);
+    void ClearValues();
+    AnsiString DisplayText() const;
+    void SetDisplayText(const AnsiString& text);
+    // "O.L" occurs in the display text.
+    bool Overload() const { return overload_.load(std::memory_order_acquire); }
+    bool HasData() const { return hasData_.load(std::memory_order_acquire); }
+    void SetHasData(bool on) { hasData_.store(on, std::memory_order_release); }
+
+    // The multiplier of a unit's prefix: "psi" and "" 1; by the first
+    // character "p" 1E-12, "n" 1E-9, "u" and "µ" 1E-6, "m" 1E-3, "k" and "K"
+    // 1E3, "M" 1E6, "G" 1E9; any other 1.
+    static Extended UnitFactor(const AnsiString& unit);
+    // Without leading and trailing blanks (20h only); at most 255 characters
+    // are looked at.
+    static AnsiString TrimSpaces(const AnsiString& text);
+    // The first run of "+-.0123456789E" in the text; empty when there is none.
+    static AnsiString ExtractNumber(const AnsiString& text);
+    // The number rule: leading blanks, an optional sign, digits with at most
+    // one ".", an optional exponent; the value of what was read up to the
+    // first character that does not continue the number, 0.0 without a
+    // digit (" O.L", "-") and for a number out of range.
+    static Extended NumberValue(const AnsiString& text);
+
+private:
+    const bool germanNames_;
+    Integer kanalAnz_ = 0;
+    std::unique_ptr<std::atomic<double>[]> values_;
+    mutable std::mutex textLock_;
+    AnsiString displayText_;
+    std::atomic<bool> overload_{false};
+    std::atomic<bool> hasData_{false};
+};
+
+// What a meter's port shows, for every device that owns a decoder: one pin
+// per channel (its long and short name, 0.0 .. 5.0, configurable), then
+// "Error"/"ERR"; and the value of pin i: channel i + 1, or at the error pin
+// 5.0 while no data arrives or the display shows "O.L".
+void SetMeterPins(TIOPort& port, const TMultimeter& decoder);
+Extended MeterOutputValue(const TMultimeter& decoder, Integer i);
+// The port's caption and its single pin before it has a decoder.
+AnsiString MeterPortCaption();
+void SetPlaceholderPin(TIOPort& port);
+
+class TSerialMultimeter : public TMultimeter {
+public:
+    TSerialMultimeter();
+    // The owner calls StopTimers first: a window must not end in a decoder
+    // that is half destroyed.
+    ~TSerialMultimeter() override;
+
+    // The decoder's own port: 256-byte buffers, meter line mode (DTR on,
+    // RTS off), no parity, closed until SetPort.
+    TCate Comm;
+    Byte PortNumber = 0;
+    // 2000 ms, from construction; a model may change its interval.
+    TClockTimer WatchdogTimer;
+    // 200 ms from the first bytes of a burst, 10 ms resolution.
+    TMMTimer FrameWindowTimer;
+    // The bytes of the current frame, one character per byte. The receive
+    // event writes it while no window is open, the window's end (timer
+    // thread) while one is; Decode reads it there.
+    AnsiString FrameText;
+    std::atomic<bool> FrameSeen{false};   // a frame completed since the last watchdog tick
+    Integer MissCount = 0;                // silent watchdog ticks in a row, 0..2
+
+    // Opens the port of COM number n (0: closes it) and sends a request;
+    // an open window is dropped first.
+    virtual void SetPort(Integer n);
+    // FrameText into channel values and DisplayText; runs on the timer
+    // thread, so no window or dialog calls. Base: channel 1 := 0.
+    virtual void Decode();
+    // Asks for the next reading, through Comm only; runs on both threads, so
+    // a model keeps no state here but atomics. Base: the byte "D".
+    virtual void Request();
+    // Main thread: a silent period sets HasData false and sends a request;
+    // the second and every further one clears the values.
+    virtual void WatchdogTick();
+    // Main thread, bytes are waiting: opens the frame window with the first
+    // chunk (at most 99 bytes, cut at a zero byte) unless one is open.
+    virtual void RxChar(Integer count);
+    // Both timers off; a window running now has ended when this returns.
+    void StopTimers();
+    bool WindowOpen() const { return windowOpen_.load(std::memory_order_acquire); }
+
+protected:
+    // Bytes per read: a 100-byte buffer with room for the end mark.
+    static constexpr Integer ChunkSize = 99;
+
+private:
+    // The window's end, on the timer thread.
+    void FrameTimer();
+
+    std::atomic<bool> windowOpen_{false};
+};
+
+// Frees a decoder after stopping its timers.
+struct TDecoderDeleter {
+    void operator()(TSerialMultimeter* decoder) const;
+};
+using TDecoderPtr = std::unique_ptr<TSerialMultimeter, TDecoderDeleter>;

@@ -1,0 +1,65 @@
+// What the instrument tests share: a decoder that records every frame it is
+// given (and shows its length as channel 1), a meter model on a pty behind
+// COM 3, and waiting with a deadline while events are processed.
+#pragma once
+
+#include "drivers/instruments/MM_Multimeter.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/PtyPair.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+constexpr Integer MeterCom = 3;
+
+class TRecordingDecoder : public TSerialMultimeter {
+public:
+    void Decode() override
+    {
+        std::lock_guard guard(lock_);
+        frames_.push_back(FrameText);
+        SetValue(1, static_cast<Extended>(FrameText.size()));
+        SetDisplayText(FrameText);
+    }
+    std::vector<AnsiString> Frames() const
+    {
+        std::lock_guard guard(lock_);
+        return frames_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<AnsiString> frames_;
+};
+
+// True once done holds; events are processed meanwhile (10 s at most).
+inline bool WaitFor(const std::function<bool()>& done, int deadlineMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > deadlineMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Events processed for a while: what must not happen has had its chance.
+inline void Linger(int ms)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+// A meter on a pty that the decoder opens as COM 3.
+struct TPtyMeter {
+    TPtyMeter() { folder.Map({{MeterCom, pty.PortName()}}); }
+    TComPortFolder folder;
+    TPtyPair pty;
+};
