@@ -41,7 +41,7 @@ sanitize: deps
 # lines, serial-port objects, the multimedia timer, serial devices and the COM
 # components, the TCP links and the front panel's web link (test suites named
 # to match TSAN_TESTS).
-TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D|TcpLink|WebLink
+TSAN_TESTS ?= Serial|Comm|MMTimer|ComInterface|COM_D|TcpLink|WebLink|Modbus
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework

@@ -59,6 +59,7 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
+#include "hardware/links/IO_Modbus.h"
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "panel/elements/BT_7Segment.h"
@@ -253,6 +254,24 @@ constexpr const char* Order[] = {
     "TBTIntCheckBit",
     "TBTIntBit",
     "TBTFreqCount",
+    "TModbusTCP",
+    "TModbus_WriteSingleCoil",
+    "TModbus_ReadCoils",
+    "TModbus_ReadDiscreteInputs",
+    "TModbus_ReadInputRegs",
+    "TModbus_ReadRegs",
+    "TModbus_WriteSingleReg",
+    "TModbus_WriteRegs",
+    "TModbus_WriteCoils",
+    "TModbusRTU",
+    "TModbusRTU_WriteSingleCoil",
+    "TModbusRTU_ReadCoils",
+    "TModbusRTU_ReadDiscreteInputs",
+    "TModbusRTU_ReadInputRegs",
+    "TModbusRTU_ReadRegs",
+    "TModbusRTU_WriteSingleReg",
+    "TModbusRTU_WriteRegs",
+    "TModbusRTU_WriteCoils",
     "TwPort",
     "TrPort",
     "TrPort16",
@@ -345,6 +364,7 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &ComDirectRows,
     &LinkTcpRows,
     &PureTcpRows,
+    &ModbusDeviceRows,
 };
 
 } // namespace
