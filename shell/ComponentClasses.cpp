@@ -60,6 +60,7 @@
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
 #include "hardware/links/IO_Modbus.h"
+#include "hardware/links/IO_ModbusList.h"
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "panel/elements/BT_7Segment.h"
@@ -254,6 +255,7 @@ constexpr const char* Order[] = {
     "TBTIntCheckBit",
     "TBTIntBit",
     "TBTFreqCount",
+    "TModbusList",
     "TModbusTCP",
     "TModbus_WriteSingleCoil",
     "TModbus_ReadCoils",
@@ -364,6 +366,7 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &ComDirectRows,
     &LinkTcpRows,
     &PureTcpRows,
+    &ModbusListRows,
     &ModbusDeviceRows,
 };
 
