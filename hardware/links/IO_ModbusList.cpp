@@ -1,10 +1,12 @@
 #include "hardware/links/IO_ModbusList.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/links/DLG_ModbusRequestList.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -209,8 +211,24 @@ void TModbusList::getKonfigData()
         return;
     SetPinEditorPorts(Ports);
     TPropScrollbox& props = *KonfigDialog->Props;
+    TDialogProp* editor = props.AddDialog(Translate("Konfiguration"), EditorResult, nullptr);
+    editor->OnClick = [this] { EditRequestList(); };
     props.AddCheck("AutoWrite", AutoWrite);
     props.AddCaption(Translate("Optionen"));
+}
+
+void TModbusList::EditRequestList()
+{
+    TModbusRequestListDlg& editor = ModbusRequestListDlg();
+    if (KonfigDialog)
+        editor.SetCaption(KonfigDialog->Caption());
+    editor.SetLists(Devices, Presets, Sequence);
+    EditorResult = editor.ShowModal();
+    if (EditorResult != mrOk)
+        return;
+    RebuildPorts();
+    if (KonfigDialog)
+        SetPinEditorPorts(Ports);
 }
 
 void TModbusList::applyKonfigData()

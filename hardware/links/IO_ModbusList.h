@@ -69,12 +69,17 @@ public:
 
     // The channels from the sequence: "$R<n>" and "$W<n>", counted apart.
     void RebuildPorts();
+    // The request-list editor on the device's own lists; OK rebuilds the
+    // channels. Its Cancel keeps what was changed: the settings dialog's
+    // Cancel restores the whole device.
+    void EditRequestList();
 
 private:
     // The worker's result onto the channels, on the main thread.
     void RequestDone();
 
     std::unique_ptr<TModbusThread> Worker;
+    Integer EditorResult = 0;   // the settings row's last editor result
     bool currentIsRead_ = false;
     Integer targetChannel_ = -1;   // read channel of the running request
     AnsiString currentName_;
