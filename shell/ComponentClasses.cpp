@@ -67,6 +67,8 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
+#include "hardware/links/IO_Modbus.h"
+#include "hardware/links/IO_ModbusList.h"
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "panel/elements/BT_7Segment.h"
@@ -278,6 +280,25 @@ constexpr const char* Order[] = {
     "TBTDLL",
     "TBTEXE",
     "TBTEXEPARAM",
+    "TModbusList",
+    "TModbusTCP",
+    "TModbus_WriteSingleCoil",
+    "TModbus_ReadCoils",
+    "TModbus_ReadDiscreteInputs",
+    "TModbus_ReadInputRegs",
+    "TModbus_ReadRegs",
+    "TModbus_WriteSingleReg",
+    "TModbus_WriteRegs",
+    "TModbus_WriteCoils",
+    "TModbusRTU",
+    "TModbusRTU_WriteSingleCoil",
+    "TModbusRTU_ReadCoils",
+    "TModbusRTU_ReadDiscreteInputs",
+    "TModbusRTU_ReadInputRegs",
+    "TModbusRTU_ReadRegs",
+    "TModbusRTU_WriteSingleReg",
+    "TModbusRTU_WriteRegs",
+    "TModbusRTU_WriteCoils",
     "TBTAudioTrigger",
     "TwPort",
     "TrPort",
@@ -384,6 +405,8 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &PureTcpRows,
     &DMMRows,
     &HidDMMRows,
+    &ModbusListRows,
+    &ModbusDeviceRows,
 };
 
 } // namespace

@@ -332,8 +332,7 @@ void TPureTCP::readFromStream(TStream& stream, TReader& reader)
     const Integer timeout = reader.ReadInteger();
     // The steps address the channels by place: a record with other ports is damaged.
     if (role < 0 || role > 1 || port < 0 || port > 65535 || framing < 0 || framing > 1 || length < 1 ||
-        length > static_cast<Integer>(TFraming::MaxFrameLength) || timeout < 0 || Ports.size() != 2 ||
-        TransmitPort().Pins.size() != 3 || ReceivePort().Pins.size() != 3 || InputCount != 3)
+        length > static_cast<Integer>(TFraming::MaxFrameLength) || timeout < 0 || !PortsFit())
         throw EReadError(SInvalidPropertyValue);
     Role = static_cast<Byte>(role);
     Host = std::move(host);
@@ -344,6 +343,11 @@ void TPureTCP::readFromStream(TStream& stream, TReader& reader)
     Prefix = std::move(prefix);
     Suffix = std::move(suffix);
     Timeout = timeout;
+}
+
+bool TPureTCP::PortsFit() const
+{
+    return Ports.size() == 2 && TransmitPort().Pins.size() == 3 && ReceivePort().Pins.size() == 3 && InputCount == 3;
 }
 
 void TPureTCP::writeConnection(TCustomIniFile& ini, const AnsiString& section)

@@ -90,14 +90,18 @@ public:
     // The dialog's rows after a change of its combos.
     void UpdateRows();
 
+protected:
+    // The stored ports are the ones the steps address by place.
+    virtual bool PortsFit() const;
+    // Connects the pool's client unless it is connected (or connecting).
+    void ConnectClient(int timeoutMs, bool wait);
+
 private:
     void ClientStep();
     void ServerStep();
     TFraming Framing() const;
     // The prefix, the text of "$TX" and the suffix.
     std::string Frame() const;
-    // Connects the pool's client unless it is connected (or connecting).
-    void ConnectClient(int timeoutMs, bool wait);
     bool SendEdge();
     bool ReceiveEdge();
 

@@ -1,5 +1,6 @@
 #include "hardware/links/TcpSocket.h"
 
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/IO_Interface.h"
 #include "platform/Clock.h"
@@ -39,9 +40,9 @@ Word PortNumberFromText(const AnsiString& text)
     if (!digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos)
         value = std::stol(digits);
     if (value < 0 || value > 65535)
-        throw EConvertError(ByLanguage<AnsiString>("\"" + text + "\" ist keine gültige Portnummer (0 bis 65535).",
+        throw EConvertError(ByLanguage<AnsiString>("\"" + text + "\" ist keine gültige Portnummer (0 bis 65535)."_ansi,
                                                     "\"" + text + "\" is not a valid port number (0 to 65535).",
-                                                    "\"" + text + "\" n'est pas un numéro de port valide (0 à 65535)."));
+                                                    "\"" + text + "\" n'est pas un numéro de port valide (0 à 65535)."_ansi));
     return static_cast<Word>(value);
 }
 

@@ -210,6 +210,28 @@ TEST(PortTextTest, OnlyWholeNumbersUpTo65535AreTaken)
         EXPECT_THROW(PortNumberFromText(bad), EConvertError) << bad;
 }
 
+TEST(PortTextTest, TheMessageIsInTheProgramsLanguageAndItsTextBytes)
+{
+    const struct {
+        Integer Language;
+        AnsiString Text;
+    } cases[] = {
+        {0, "\"x\" ist keine gültige Portnummer (0 bis 65535)."_ansi},
+        {1, "\"x\" is not a valid port number (0 to 65535)."},
+        {2, "\"x\" n'est pas un numéro de port valide (0 à 65535)."_ansi},
+    };
+    for (const auto& c : cases) {
+        LanguageIndex = c.Language;
+        try {
+            PortNumberFromText("x");
+            ADD_FAILURE() << c.Language;
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(AnsiString(error.what()), c.Text) << c.Language;
+        }
+    }
+    LanguageIndex = 0;
+}
+
 // ---- Raw TCP
 
 // The device's channels: inputs $TX, |SND, |REC; outputs $RX, CN, BSY.

@@ -1,0 +1,171 @@
+// The single-request Modbus devices: one function (1, 2, 3, 4, 5, 6, 15 or
+// 16) each, sent to a server when "|CLK" falls, the reply on the data
+// channels and the state on ERR, CN and BSY. Eight rows talk Modbus TCP over
+// a connection of the raw TCP device's client pool, eight Modbus RTU over the
+// shared serial port of their COM number. One request of each transport is
+// outstanding in the whole program at a time; a device whose clock fell
+// meanwhile keeps its request and sends when the other is done. Everything
+// runs in the step on the main thread and no step waits for a silent server.
+#pragma once
+
+#include "hardware/framework/SerialInterface.h"
+#include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/ModbusFrame.h"
+
+class TPropScrollbox;
+
+// "Transfer Data": the function's data channels.
+class TModbusDataPort : public TIOPort {
+    ZK_CLASS(TModbusDataPort, TIOPort)
+public:
+    TModbusDataPort();
+    // Clears the channels and builds those of the function: n coils or
+    // registers, read or written; one for codes 5 and 6; none for others.
+    void BuildChannels(Integer code, Integer n);
+};
+
+// The RTU control and status ports; the control port remembers the clock.
+class TRTUPort : public TSerialPort {
+    ZK_CLASS(TRTUPort, TSerialPort)
+public:
+    Byte ClockLevel = 0;
+};
+
+// "UID" (0..255), "|CLK": component inputs.
+class TRTUOutPort : public TRTUPort {
+    ZK_CLASS(TRTUOutPort, TRTUPort)
+public:
+    enum : Integer { UID, CLK };
+    TRTUOutPort();
+};
+
+// "ERR", "CN", "BSY": component outputs.
+class TRTUInPort : public TRTUPort {
+    ZK_CLASS(TRTUInPort, TRTUPort)
+public:
+    enum : Integer { ERR, CN, BSY };
+    TRTUInPort();
+};
+
+// What both transports share: the function, its settings rows, the request
+// built from the data channels and the reply put onto them.
+class TModbusFunction {
+public:
+    // The values of ERR.
+    static constexpr Extended ReplyOk = 0;
+    static constexpr Extended ExceptionBase = 256;
+    static constexpr Extended NoReply = 512;
+    static constexpr Extended ConnectionDown = 768;
+    static constexpr Extended Abandoned = 5.0L;
+
+    Integer FunctionCode = 0;
+    Integer StartAddress = 1;   // 1..65536, sent minus 1
+    Integer ChannelCount = 1;   // the dialog's channel row
+    bool SendPending = false;
+
+    // "03 Read Holding Registers", or "Unsupported function " and the code.
+    AnsiString FunctionText() const;
+    // The function text from its 4th character on.
+    AnsiString Beschriftung() const;
+    // Translate("Funktion"), the code's two digits, a new line, Beschriftung.
+    AnsiString BiboName() const;
+    // The request's PDU from the data channels; empty for an unknown code.
+    std::string RequestPdu(const TModbusDataPort& data) const;
+    // The ERR value of a reply PDU; a valid read reply sets the data channels.
+    Extended ApplyReply(std::string_view pdu, TModbusDataPort& data) const;
+    // The function heading, the start address and the channel count.
+    void AddRows(TPropScrollbox& props, const TModbusDataPort& data);
+    // A damaged record: the data channels do not fit the function.
+    bool Fits(const TModbusDataPort& data) const;
+};
+
+// The row of a single-request device: its function code.
+struct TModbusRow {
+    TDeviceRow Device;
+    Byte FunctionCode = 0;
+};
+
+class TModbusTCP : public TPureTCP {
+    ZK_ROW_BASE_CLASS(TModbusTCP, TPureTCP, Row() ? &Row()->Class : nullptr)
+
+public:
+    enum : Integer { ERR = TPureTCPInPort::RX, CN = TPureTCPInPort::CN, BSY = TPureTCPInPort::BSY };
+
+    TModbusTCP();
+    explicit TModbusTCP(const TDeviceRow& row);
+    ~TModbusTCP() override;
+
+    Integer UnitId = 1;
+    TModbusFunction Function;
+
+    TModbusDataPort& DataPort() const { return static_cast<TModbusDataPort&>(*Ports[2]); }
+
+    void MachEsJetzt() override;
+    void applyKonfigData() override;
+    void getKonfigData() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+    void SimStart() override;
+    AnsiString Praefix() const override { return "MBTCP-"; }
+    AnsiString BiboName() const override { return Function.BiboName(); }
+    AnsiString Beschriftung() const override { return Function.Beschriftung(); }
+
+    void SendRequest(TTcpConnection& connection);
+    // True when the outstanding request is finished.
+    bool ReadReply(TTcpConnection& connection);
+
+protected:
+    bool PortsFit() const override;
+
+private:
+    void Abandon();
+    void Status(Integer channel, Extended value) { ReceivePort().setPinValue(channel, value); }
+
+    Cardinal sendTime_ = 0;   // GetTickCount of the last send
+};
+
+class TModbusRTU : public TSerialInterface {
+    ZK_ROW_BASE_CLASS(TModbusRTU, TSerialInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    TModbusRTU();
+    explicit TModbusRTU(const TDeviceRow& row);
+    ~TModbusRTU() override;
+
+    Integer UnitAddress = 255;
+    Integer ResponseTimeout = 2000;   // ms
+    TModbusFunction Function;
+
+    TRTUOutPort& ControlPort() const { return static_cast<TRTUOutPort&>(*Ports[0]); }
+    TRTUInPort& StatusPort() const { return static_cast<TRTUInPort&>(*Ports[1]); }
+    TModbusDataPort& DataPort() const { return static_cast<TModbusDataPort&>(*Ports[2]); }
+
+    void MachEsJetzt() override;
+    void applyKonfigData() override;
+    void getKonfigData() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+    void SimStart() override;
+    AnsiString Praefix() const override { return "MBRTU-"; }
+    AnsiString BiboName() const override { return Function.BiboName(); }
+    AnsiString Beschriftung() const override { return Function.Beschriftung(); }
+
+    void SendRequest();
+    // Takes what the port holds of the reply; true when the request is
+    // finished (a frame, a damaged frame or the time-out).
+    bool ReadReply();
+
+private:
+    void Finish(Extended error);
+
+    Cardinal sendTime_ = 0;   // GetTickCount of the last send
+    std::string reply_;       // the reply's bytes so far
+};
+
+// The device whose request is outstanding, per transport; none at every start.
+TModbusTCP* PendingModbusTcpDevice();
+TModbusRTU* PendingModbusRtuDevice();
+// The transaction counter of the single-request TCP devices.
+Modbus::TTransactionCounter& ModbusTcpTransactionCounter();
+
+std::vector<const TDeviceRow*> ModbusDeviceRows();

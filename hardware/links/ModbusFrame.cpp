@@ -1,0 +1,269 @@
+#include "hardware/links/ModbusFrame.h"
+
+#include "hardware/framework/IO_Port.h"
+
+namespace Modbus {
+
+namespace {
+
+void PutWord(std::string& bytes, Word value)
+{
+    bytes += static_cast<char>(value >> 8);
+    bytes += static_cast<char>(value & 0xFF);
+}
+
+Byte At(std::string_view bytes, std::size_t i)
+{
+    return static_cast<Byte>(bytes[i]);
+}
+
+Word WordAt(std::string_view bytes, std::size_t i)
+{
+    return static_cast<Word>(At(bytes, i) << 8 | At(bytes, i + 1));
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The length of a PDU that starts with these bytes, or 0 when its function
+// is unknown or the bytes are too few to tell.
+std::size_t PduLength(std::string_view pdu)
+{
+    if (pdu.size() < 2)
+        return 0;
+    const int rest = PduRest(At(pdu, 0), At(pdu, 1));
+    return rest < 0 ? 0 : 2 + static_cast<std::size_t>(rest);
+}
+
+} // namespace
+
+bool IsKnownFunction(Byte code)
+{
+    return (code >= 1 && code <= 6) || code == 15 || code == 16;
+}
+
+bool IsReadFunction(Byte code)
+{
+    return code >= 1 && code <= 4;
+}
+
+std::string ReadPdu(Byte code, Word address, Word quantity)
+{
+    std::string pdu(1, static_cast<char>(code));
+    PutWord(pdu, address);
+    PutWord(pdu, quantity);
+    return pdu;
+}
+
+std::string SinglePdu(Byte code, Word address, Word value)
+{
+    std::string pdu(1, static_cast<char>(code));
+    PutWord(pdu, address);
+    PutWord(pdu, value);
+    return pdu;
+}
+
+std::string CoilsPdu(Word address, const std::vector<bool>& coils)
+{
+    const std::size_t count = (coils.size() + 7) / 8;
+    if (coils.size() > 0xFFFF || 6 + count > MaxPdu)
+        return {};
+    std::string pdu(1, '\x0F');
+    PutWord(pdu, address);
+    PutWord(pdu, static_cast<Word>(coils.size()));
+    pdu += static_cast<char>(count);
+    std::string bits(count, '\0');
+    for (std::size_t i = 0; i < coils.size(); ++i)
+        if (coils[i])
+            bits[i / 8] = static_cast<char>(static_cast<Byte>(bits[i / 8]) | 1u << (i % 8));
+    return pdu + bits;
+}
+
+std::string RegistersPdu(Word address, const std::vector<Word>& registers)
+{
+    if (6 + 2 * registers.size() > MaxPdu)
+        return {};
+    std::string pdu(1, '\x10');
+    PutWord(pdu, address);
+    PutWord(pdu, static_cast<Word>(registers.size()));
+    pdu += static_cast<char>(2 * registers.size());
+    for (const Word value : registers)
+        PutWord(pdu, value);
+    return pdu;
+}
+
+std::string TcpFrame(Word transaction, Byte unit, std::string_view pdu)
+{
+    std::string frame;
+    frame.reserve(MbapSize + pdu.size());
+    PutWord(frame, transaction);
+    PutWord(frame, 0);
+    PutWord(frame, static_cast<Word>(pdu.size() + 1));
+    frame += static_cast<char>(unit);
+    frame += pdu;
+    return frame;
+}
+
+Word Crc(std::string_view bytes)
+{
+    Word crc = 0xFFFF;
+    for (const char c : bytes)
+        crc = Crc16ModbusStep(static_cast<Byte>(c), crc);
+    return crc;
+}
+
+std::string RtuFrame(Byte unit, std::string_view pdu)
+{
+    std::string frame(1, static_cast<char>(unit));
+    frame += pdu;
+    const Word crc = Crc(frame);
+    frame += static_cast<char>(crc & 0xFF);
+    frame += static_cast<char>(crc >> 8);
+    return frame;
+}
+
+Byte Lrc(std::string_view bytes)
+{
+    Byte sum = 0;
+    for (const char c : bytes)
+        sum = static_cast<Byte>(sum + static_cast<Byte>(c));
+    return static_cast<Byte>(-sum);
+}
+
+std::string AsciiFrame(Byte unit, std::string_view pdu)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string bytes(1, static_cast<char>(unit));
+    bytes += pdu;
+    bytes += static_cast<char>(Lrc(bytes));
+    std::string line = ":";
+    for (const char c : bytes) {
+        line += Hex[static_cast<Byte>(c) >> 4];
+        line += Hex[static_cast<Byte>(c) & 0xF];
+    }
+    return line + "\r\n";
+}
+
+int PduRest(Byte function, Byte second)
+{
+    if (function & ExceptionBit)
+        return 0;
+    if (IsReadFunction(function))
+        return second;
+    if (function == 5 || function == 6 || function == 15 || function == 16)
+        return 3;
+    return -1;
+}
+
+TSplit SplitTcp(std::string_view bytes, TTcpReply& reply, std::size_t& consumed)
+{
+    if (bytes.size() < 6)
+        return TSplit::Incomplete;
+    const Word length = WordAt(bytes, 4);
+    if (WordAt(bytes, 2) != 0 || length < 2 || length > MaxPdu + 1)
+        return TSplit::Invalid;
+    if (bytes.size() < 6u + length)
+        return TSplit::Incomplete;
+    reply.Transaction = WordAt(bytes, 0);
+    reply.Unit = At(bytes, 6);
+    reply.Pdu.assign(bytes.substr(MbapSize, length - 1u));
+    consumed = 6u + length;
+    return TSplit::Frame;
+}
+
+std::optional<std::string> RtuPdu(std::string_view frame, bool checkCrc)
+{
+    if (frame.size() < 5)
+        return std::nullopt;
+    const std::string_view pdu = frame.substr(1, frame.size() - 3);
+    if (PduLength(pdu) != pdu.size())
+        return std::nullopt;
+    const Word crc = Crc(frame.substr(0, frame.size() - 2));
+    if (checkCrc && (At(frame, frame.size() - 2) != (crc & 0xFF) || At(frame, frame.size() - 1) != crc >> 8))
+        return std::nullopt;
+    return std::string(pdu);
+}
+
+std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc)
+{
+    if (line.empty() || line[0] != ':')
+        return std::nullopt;
+    line.remove_prefix(1);
+    if (const auto end = line.find("\r\n"); end != std::string_view::npos)
+        line = line.substr(0, end);
+    if (line.size() % 2 != 0 || line.size() < 8)
+        return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < line.size(); i += 2) {
+        const int high = HexDigit(line[i]);
+        const int low = HexDigit(line[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    // Unit, PDU, LRC: the LRC makes the sum of all of them 0.
+    const std::string_view pdu = std::string_view(bytes).substr(1, bytes.size() - 2);
+    if (PduLength(pdu) != pdu.size())
+        return std::nullopt;
+    if (checkLrc && Lrc(bytes) != 0)
+        return std::nullopt;
+    bytes.pop_back();
+    return bytes;
+}
+
+TReply DecodeReply(std::string_view pdu, Byte function, Integer quantity)
+{
+    TReply reply;
+    if (pdu.size() < 2)
+        return reply;
+    const Byte code = At(pdu, 0);
+    if (code == (function | ExceptionBit)) {
+        if (pdu.size() == 2) {
+            reply.Status = TReply::Exception;
+            reply.ExceptionCode = At(pdu, 1);
+        }
+        return reply;
+    }
+    if (code != function || quantity < 0 || PduLength(pdu) != pdu.size())
+        return reply;
+    const auto count = static_cast<std::size_t>(quantity);
+    if (function == 1 || function == 2) {
+        if (At(pdu, 1) != (count + 7) / 8)
+            return reply;
+        for (std::size_t k = 0; k < count; ++k)
+            reply.Values.push_back(At(pdu, 2 + k / 8) >> (k % 8) & 1);
+    } else if (function == 3 || function == 4) {
+        if (At(pdu, 1) != 2 * count)
+            return reply;
+        for (std::size_t k = 0; k < count; ++k)
+            reply.Values.push_back(WordAt(pdu, 2 + 2 * k));
+    } else if (function == 5) {
+        reply.Values.push_back(At(pdu, 3) & 1);
+    } else if (function == 6) {
+        reply.Values.push_back(WordAt(pdu, 3));
+    } else {
+        reply.Values.push_back(At(pdu, 4));
+    }
+    reply.Status = TReply::Valid;
+    return reply;
+}
+
+Word TTransactionCounter::Next()
+{
+    Integer present = value_.load(std::memory_order_relaxed);
+    Integer next = 0;
+    do
+        next = present >= 30000 ? 1 : present + 1;
+    while (!value_.compare_exchange_weak(present, next, std::memory_order_relaxed));
+    return static_cast<Word>(next);
+}
+
+} // namespace Modbus

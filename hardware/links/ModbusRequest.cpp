@@ -1,0 +1,777 @@
+#include "hardware/links/ModbusRequest.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Formats.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "platform/AnsiText.h"
+#include "platform/Clock.h"
+#include "platform/SafeSave.h"
+#include "platform/TextLanguage.h"
+#include "platform/Stream.h"
+
+#include <QFile>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+Modbus::TTransactionCounter RequestCounter;
+const bool CounterReset = AddGlobalsReset([] { RequestCounter.Reset(); });
+
+constexpr Byte FunctionCodes[8] = {1, 2, 3, 4, 5, 6, 15, 16};
+// An ASCII reply is at most a whole frame's characters.
+constexpr std::size_t MaxAsciiLine = 1 + 2 * 256 + 2;
+
+constexpr int CancelSliceMs = 20;
+
+// Waits until the port holds count bytes or timeoutMs passed; false on time-out,
+// a closed port or when cancelled.
+bool WaitQueued(const TModbusConnectData& c, TCate& port, Integer count, int timeoutMs)
+{
+    const Cardinal start = GetTickCount();
+    for (;;) {
+        if (c.Cancelled())
+            return false;
+        const Integer queued = port.InQueue();
+        if (queued < 0)
+            return false;
+        if (queued >= count)
+            return true;
+        if (GetTickCount() - start > static_cast<Cardinal>(std::max(timeoutMs, 0)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool ReadBytes(TCate& port, std::string& into, Integer count)
+{
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    if (port.Read(bytes.data(), count) != count)
+        return false;
+    into += bytes;
+    return true;
+}
+
+AnsiString Localised(const char* german, const char* english, const char* french)
+{
+    return ByLanguage<AnsiString>(german, english, french);
+}
+
+// ---- The file's strings: ASCII as the stream's strings, anything else as
+// UTF-8 (tag 20), read back in the program's 8-bit text.
+
+bool IsAscii(const AnsiString& text)
+{
+    for (const char c : text)
+        if (static_cast<Byte>(c) > 127)
+            return false;
+    return true;
+}
+
+void WriteText(TWriter& writer, const AnsiString& text)
+{
+    if (IsAscii(text)) {
+        writer.WriteString(text);
+        return;
+    }
+    const QByteArray utf8 = AnsiToQString(text).toUtf8();
+    writer.WriteValue(TValueType::vaUTF8String);
+    const auto length = static_cast<std::uint32_t>(utf8.size());
+    const Byte size[4] = {Byte(length), Byte(length >> 8), Byte(length >> 16), Byte(length >> 24)};
+    writer.Write(size, sizeof size);
+    writer.Write(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+AnsiString ReadText(TReader& reader)
+{
+    if (reader.NextValue() != TValueType::vaUTF8String)
+        return reader.ReadString();
+    reader.ReadValue();
+    Byte size[4];
+    reader.Read(size, sizeof size);
+    const std::uint32_t length = size[0] | size[1] << 8 | size[2] << 16 | std::uint32_t(size[3]) << 24;
+    // The length comes from the file: the bytes must be there before the
+    // text grows to it.
+    std::string bytes;
+    constexpr std::size_t Chunk = 64 * 1024;
+    while (bytes.size() < length) {
+        const std::size_t old = bytes.size();
+        const std::size_t n = std::min<std::size_t>(length - old, Chunk);
+        bytes.resize(old + n);
+        reader.Read(bytes.data() + old, n);
+    }
+    return QStringToAnsi(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+Byte ReadByteField(TReader& reader, Integer max)
+{
+    const Integer value = reader.ReadInteger();
+    if (value < 0 || value > max)
+        throw EReadError(SInvalidPropertyValue);
+    return static_cast<Byte>(value);
+}
+
+void WriteConnection(TWriter& writer, const TModbusConnectData& c)
+{
+    WriteText(writer, c.Name);
+    writer.WriteInteger(c.Kind);
+    WriteText(writer, c.Host);
+    writer.WriteInteger(c.Port);
+    writer.WriteInteger(c.ComNumber);
+    writer.WriteInteger(c.BaudIndex);
+    writer.WriteInteger(c.DataBitsIndex);
+    writer.WriteInteger(c.StopBitsIndex);
+    writer.WriteInteger(c.ParityIndex);
+    writer.WriteInteger(c.FlowControl);
+    writer.WriteInteger(c.ConnectTimeout);
+    writer.WriteInteger(1);   // extension version: the check-sum flag follows
+    writer.WriteBoolean(c.CheckChecksum);
+}
+
+// Every number is checked against what the settings can hold: an index from
+// a file reaches the combos and the line-setting tables.
+void ReadConnection(TReader& reader, TModbusConnectData& c)
+{
+    c.Name = ReadText(reader);
+    c.Kind = ReadByteField(reader, 2);
+    c.Host = ReadText(reader);
+    c.Port = reader.ReadInteger();
+    c.ComNumber = reader.ReadInteger();
+    c.BaudIndex = ReadByteField(reader, BaudRateCount - 1);
+    c.DataBitsIndex = ReadByteField(reader, 4);
+    c.StopBitsIndex = ReadByteField(reader, 2);
+    c.ParityIndex = ReadByteField(reader, 4);
+    c.FlowControl = ReadByteField(reader, 2);
+    c.ConnectTimeout = reader.ReadInteger();
+    if (c.Port < 0 || c.Port > 65535 || c.ComNumber < 0 || c.ComNumber > 127 || c.ConnectTimeout < 0)
+        throw EReadError(SInvalidPropertyValue);
+    c.CheckChecksum = reader.ReadInteger() == 1 ? reader.ReadBoolean() : true;
+}
+
+void WriteRequest(TWriter& writer, const TModbusRequest& r)
+{
+    WriteConnection(writer, *r.Connection);
+    WriteText(writer, r.Name);
+    WriteText(writer, r.ChannelId);
+    writer.WriteInteger(r.FunctionIndex);
+    writer.WriteInteger(r.RegisterAddress);
+    writer.WriteInteger(r.VarType);
+    writer.WriteInteger(r.VarCount);
+    writer.WriteInteger(r.ResponseTimeout);
+    writer.WriteInteger(r.OutputFormat);
+    writer.WriteBoolean(r.OneBased);
+    writer.WriteInteger(r.UnitId);
+    writer.WriteBoolean(r.SwapWords);
+    writer.WriteBoolean(r.SwapBytes);
+    writer.WriteInteger(r.PauseAfter);
+    WriteText(writer, r.DefaultWriteValue);
+    writer.WriteInteger(r.Reserved);
+}
+
+void ReadRequest(TReader& reader, TModbusRequest& r)
+{
+    ReadConnection(reader, *r.Connection);
+    r.Name = ReadText(reader);
+    r.ChannelId = ReadText(reader);
+    r.FunctionIndex = ReadByteField(reader, 7);
+    r.RegisterAddress = reader.ReadInteger();
+    r.VarType = ReadByteField(reader, 4);
+    r.VarCount = reader.ReadInteger();
+    r.ResponseTimeout = reader.ReadInteger();
+    r.OutputFormat = ReadByteField(reader, 4);
+    r.OneBased = reader.ReadBoolean();
+    r.UnitId = reader.ReadInteger();
+    r.SwapWords = reader.ReadBoolean();
+    r.SwapBytes = reader.ReadBoolean();
+    r.PauseAfter = reader.ReadInteger();
+    r.DefaultWriteValue = ReadText(reader);
+    r.Reserved = reader.ReadInteger();
+    if (r.RegisterAddress < 0 || r.RegisterAddress > 65536 || r.VarCount < 1 || r.VarCount > 125 ||
+        r.ResponseTimeout < 0 || r.UnitId < 0 || r.UnitId > 255 || r.PauseAfter < 0)
+        throw EReadError(SInvalidPropertyValue);
+}
+
+template <class Item, class Read>
+void ReadCounted(TReader& reader, std::vector<std::unique_ptr<Item>>& into, Read&& read)
+{
+    const Integer count = reader.ReadInteger();
+    if (count < 0)
+        throw EReadError(SInvalidPropertyValue);
+    for (Integer i = 0; i < count; ++i)
+        into.push_back(read());
+}
+
+AnsiString Hex(Cardinal value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "$%0*X", digits, value);
+    return text;
+}
+
+} // namespace
+
+Modbus::TTransactionCounter& ModbusRequestTransactionCounter()
+{
+    return RequestCounter;
+}
+
+AnsiString ModbusExceptionText(Integer code)
+{
+    switch (code) {
+    case 1: return Localised("Funktion nicht erlaubt", "Illegal Function", "Fonction non autorisée"_ansi);
+    case 2: return Localised("Adresse nicht erlaubt", "Illegal Data Address", "Adresse non autorisée"_ansi);
+    case 3: return Localised("Wert nicht erlaubt", "Illegal Data Value", "Valeur non autorisée"_ansi);
+    case 4: return Localised("Fehler im Gerät"_ansi, "Failure In Associated Device", "Défaillance de l'appareil"_ansi);
+    case 5: return Localised("Bestätigung"_ansi, "Acknowledge", "Acquittement");
+    case 6: return Localised("Nachricht nicht verarbeitet.", "Busy, Rejected Message", "Occupé, message rejeté"_ansi);
+    case 7:
+        return Localised("NAK \x96 Negative Best\xE4tigung", "NAK \x96 Negative Acknowledgement",
+                         "NAK \x96 Acquittement n\xE9gatif");
+    case 8: return Localised("Speicherparitätsfehler"_ansi, "Memory Parity Error", "Erreur de parité mémoire"_ansi);
+    case 10: return Localised("Gateway nicht verfügbar"_ansi, "Gateway Path Unavailable", "Passerelle indisponible");
+    case 11:
+        return Localised("Gateway Kein Antwort vom Gerät"_ansi, "Gateway Target Device Failed to respond",
+                         "Passerelle : l'appareil ne répond pas"_ansi);
+    default: return Localised("Unbekannter Fehler", "Unknown Error", "Erreur inconnue");
+    }
+}
+
+// ---- Connection
+
+TModbusConnectData::~TModbusConnectData()
+{
+    Close();
+}
+
+void TModbusConnectData::Assign(const TModbusConnectData& other)
+{
+    Name = other.Name;
+    Kind = other.Kind;
+    Host = other.Host;
+    Port = other.Port;
+    ComNumber = other.ComNumber;
+    BaudIndex = other.BaudIndex;
+    DataBitsIndex = other.DataBitsIndex;
+    StopBitsIndex = other.StopBitsIndex;
+    ParityIndex = other.ParityIndex;
+    FlowControl = other.FlowControl;
+    ConnectTimeout = other.ConnectTimeout;
+    CheckChecksum = other.CheckChecksum;
+}
+
+void TModbusConnectData::Open()
+{
+    if (Kind == Tcp) {
+        if (!tcpClient_ && Port >= 0 && Port <= 65535)
+            tcpClient_ = std::make_unique<TTcpClient>(Host, static_cast<Word>(Port), ConnectTimeout);
+        if (tcpClient_ && !tcpClient_->Connected()) {
+            tcpClient_->StartConnect(ConnectTimeout);
+            while (tcpClient_->Connecting() && !Cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return;
+    }
+    if (!serialPort_) {
+        serialPort_ = std::make_unique<TCate>();
+        serialPort_->SetMultimeter(false);
+    }
+    if (serialPort_->IsOpen())
+        return;
+    const auto apply = [this] {
+        serialPort_->SetBaudRate(BaudIndex);
+        serialPort_->SetParity(static_cast<TParity>(ParityIndex));
+        serialPort_->SetDatabits(static_cast<TDataBits>(DataBitsIndex));
+        serialPort_->SetStopbits(static_cast<TStopBits>(StopBitsIndex));
+        serialPort_->SetFlowControl(static_cast<TFlowControl>(FlowControl));
+    };
+    try {
+        apply();
+        if (ComNumber > 0)
+            serialPort_->SetPort(ComNumber);
+        apply();
+    } catch (const ECommError&) {
+        // The port stays closed: the request reports no connection.
+    }
+}
+
+bool TModbusConnectData::IsOpen() const
+{
+    if (Kind == Tcp)
+        return tcpClient_ && tcpClient_->Connected();
+    return serialPort_ && serialPort_->IsOpen();
+}
+
+void TModbusConnectData::Close()
+{
+    tcpClient_.reset();
+    serialPort_.reset();
+}
+
+void TModbusConnectData::Pause(Integer ms) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    while (!Cancelled() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            end - std::chrono::steady_clock::now(), std::chrono::milliseconds(CancelSliceMs)));
+}
+
+AnsiString TModbusConnectData::Describe() const
+{
+    return Kind == Tcp ? Host + ":" + std::to_string(Port) : "COM" + std::to_string(ComNumber);
+}
+
+bool TModbusConnectData::Send(Word transaction, Byte unit, std::string_view pdu)
+{
+    if (pdu.empty())
+        return false;
+    if (Kind == Tcp) {
+        const auto connection = tcpClient_ ? tcpClient_->Connection() : nullptr;
+        if (!connection)
+            return false;
+        connection->Input.clear();
+        return connection->Write(Modbus::TcpFrame(transaction, unit, pdu));
+    }
+    if (!serialPort_)
+        return false;
+    const std::string frame = Kind == Rtu ? Modbus::RtuFrame(unit, pdu) : Modbus::AsciiFrame(unit, pdu);
+    try {
+        serialPort_->PurgeIn();
+        return serialPort_->Write(frame.data(), static_cast<Integer>(frame.size())) == static_cast<Integer>(frame.size());
+    } catch (const ECommError&) {
+        return false;
+    }
+}
+
+std::optional<std::string> TModbusConnectData::Receive(int timeoutMs)
+{
+    try {
+        if (Kind == Tcp)
+            return ReceiveTcp(timeoutMs);
+        if (!serialPort_)
+            return std::nullopt;
+        return Kind == Rtu ? ReceiveRtu(timeoutMs) : ReceiveAscii(timeoutMs);
+    } catch (const ECommError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> TModbusConnectData::ReceiveTcp(int timeoutMs)
+{
+    const auto connection = tcpClient_ ? tcpClient_->Connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        Modbus::TTcpReply reply;
+        std::size_t consumed = 0;
+        switch (Modbus::SplitTcp(connection->Input, reply, consumed)) {
+        case Modbus::TSplit::Frame:
+            return reply.Pdu;
+        case Modbus::TSplit::Invalid:
+            return std::nullopt;
+        case Modbus::TSplit::Incomplete:
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        if (Cancelled())
+            return std::nullopt;
+        connection->Wait(TTcpConnection::TWait::Data, static_cast<int>(std::min<long long>(left.count(), CancelSliceMs)));
+        if (!connection->ReceiveNow())
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> TModbusConnectData::ReceiveRtu(int timeoutMs)
+{
+    std::string frame;
+    if (!WaitQueued(*this, *serialPort_, 3, timeoutMs) || !ReadBytes(*serialPort_, frame, 3))
+        return std::nullopt;
+    const int rest = Modbus::PduRest(static_cast<Byte>(frame[1]), static_cast<Byte>(frame[2]));
+    if (rest < 0 || !WaitQueued(*this, *serialPort_, rest + 2, timeoutMs) || !ReadBytes(*serialPort_, frame, rest + 2))
+        return std::nullopt;
+    return Modbus::RtuPdu(frame, CheckChecksum);
+}
+
+std::optional<std::string> TModbusConnectData::ReceiveAscii(int timeoutMs)
+{
+    std::string line;
+    const Cardinal start = GetTickCount();
+    while (line.find("\r\n") == std::string::npos) {
+        if (Cancelled() || line.size() >= MaxAsciiLine || GetTickCount() - start > static_cast<Cardinal>(std::max(timeoutMs, 0)))
+            return std::nullopt;
+        const Integer queued = serialPort_->InQueue();
+        if (queued < 0)
+            return std::nullopt;
+        if (queued == 0 || !ReadBytes(*serialPort_, line, 1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    auto bytes = Modbus::AsciiBytes(line, CheckChecksum);
+    if (!bytes)
+        return std::nullopt;
+    return bytes->substr(1);
+}
+
+// ---- Request
+
+TModbusRequest::TModbusRequest() = default;
+TModbusRequest::~TModbusRequest() = default;
+
+Byte TModbusRequest::FunctionCode() const
+{
+    return FunctionIndex < 8 ? FunctionCodes[FunctionIndex] : 0;
+}
+
+Integer TModbusRequest::RegisterCount() const
+{
+    return VarType <= Int16 ? VarCount : 2 * VarCount;
+}
+
+Word TModbusRequest::WireAddress() const
+{
+    return static_cast<Word>(OneBased && RegisterAddress != 0 ? RegisterAddress - 1 : RegisterAddress);
+}
+
+void TModbusRequest::AssignFrom(const TModbusRequest& source)
+{
+    Name = source.Name;
+    FunctionIndex = source.FunctionIndex;
+    RegisterAddress = source.RegisterAddress;
+    VarType = source.VarType;
+    VarCount = source.VarCount;
+    ResponseTimeout = source.ResponseTimeout;
+    OutputFormat = source.OutputFormat;
+    UnitId = source.UnitId;
+    OneBased = source.OneBased;
+    SwapWords = source.SwapWords;
+    SwapBytes = source.SwapBytes;
+    PauseAfter = source.PauseAfter;
+    DefaultWriteValue = source.DefaultWriteValue;
+    if (!source.IsPreset())
+        Connection->Assign(*source.Connection);
+}
+
+Word TModbusRequest::EncodeWriteValue(Integer i) const
+{
+    AnsiString text = WriteText.empty() ? DefaultWriteValue : WriteText;
+    if (text.find(';') != AnsiString::npos) {
+        std::vector<AnsiString> items;
+        for (std::size_t from = 0;;) {
+            const std::size_t end = text.find(';', from);
+            items.push_back(text.substr(from, end == AnsiString::npos ? AnsiString::npos : end - from));
+            if (end == AnsiString::npos)
+                break;
+            from = end + 1;
+        }
+        const auto item = [&items](Integer k) {
+            return k >= 0 && static_cast<std::size_t>(k) < items.size() ? items[static_cast<std::size_t>(k)]
+                                                                          : AnsiString("0");
+        };
+        if (FunctionCode() == 15) {
+            Cardinal mask = 0;
+            for (Integer k = 0; k < 16; ++k) {
+                const Extended x = ParseValueText(item(k));
+                if (!std::isnan(x) && std::nearbyint(x) != 0)
+                    mask |= 1u << k;
+            }
+            text = std::to_string(mask);
+        } else if (FunctionCode() == 16) {
+            text = item(VarType <= Int16 ? i : i / 2);
+        }
+    }
+    Extended x = ParseValueText(text);
+    if (std::isnan(x))
+        x = 0;
+    const auto clamped = [x](long double low, long double high) {
+        return static_cast<long long>(std::nearbyint(std::clamp(static_cast<long double>(x), low, high)));
+    };
+    Cardinal bits = 0;
+    switch (VarType) {
+    case UInt16:
+        return static_cast<Word>(clamped(0, 65535));
+    case Int16:
+        return static_cast<Word>(static_cast<int16_t>(clamped(-32768, 32767)));
+    case UInt32:
+        bits = static_cast<Cardinal>(clamped(0, 4294967295.0L));
+        break;
+    case Int32:
+        bits = static_cast<Cardinal>(static_cast<int32_t>(clamped(-2147483648.0L, 2147483647.0L)));
+        break;
+    default:
+        bits = std::bit_cast<Cardinal>(static_cast<float>(x));
+        break;
+    }
+    const bool high = (i % 2 == 0) != SwapWords;
+    return static_cast<Word>(high ? bits >> 16 : bits & 0xFFFF);
+}
+
+std::unique_ptr<TModbusRequest> TModbusRequest::Clone() const
+{
+    auto copy = std::make_unique<TModbusRequest>();
+    copy->AssignFrom(*this);
+    copy->Connection->Assign(*Connection);
+    copy->ChannelId = ChannelId;
+    copy->Reserved = Reserved;
+    copy->WriteText = WriteText;
+    return copy;
+}
+
+std::string TModbusRequest::Pdu() const
+{
+    const Byte code = FunctionCode();
+    const Word address = WireAddress();
+    const Integer count = RegisterCount();
+    const auto swapped = [this](Word value) {
+        return SwapBytes ? static_cast<Word>(value << 8 | value >> 8) : value;
+    };
+    switch (code) {
+    case 1: case 2: case 3: case 4:
+        return Modbus::ReadPdu(code, address, static_cast<Word>(count));
+    case 5:
+        return Modbus::SinglePdu(5, address, EncodeWriteValue(0) != 0 ? 0xFF00 : 0x0000);
+    case 6:
+        return Modbus::SinglePdu(6, address, swapped(EncodeWriteValue(0)));
+    case 15: {
+        const Word mask = EncodeWriteValue(0);
+        std::vector<bool> coils(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < coils.size() && i < 16; ++i)
+            coils[i] = (mask >> i & 1) != 0;
+        return Modbus::CoilsPdu(address, coils);
+    }
+    case 16: {
+        std::vector<Word> registers;
+        for (Integer i = 0; i < count; ++i)
+            registers.push_back(swapped(EncodeWriteValue(i)));
+        return Modbus::RegistersPdu(address, registers);
+    }
+    default:
+        return {};
+    }
+}
+
+Integer TModbusRequest::Decode(std::string_view pdu)
+{
+    Values.clear();
+    const Modbus::TReply reply = Modbus::DecodeReply(pdu, FunctionCode(), RegisterCount());
+    if (reply.Status == Modbus::TReply::Exception)
+        return 256 + reply.ExceptionCode;
+    if (reply.Status != Modbus::TReply::Valid)
+        return -1;
+    Values.assign(reply.Values.begin(), reply.Values.end());
+    return 0;
+}
+
+AnsiString TModbusRequest::FormatResult() const
+{
+    const Byte code = FunctionCode();
+    std::vector<Cardinal> entries(Values.begin(), Values.end());
+    if (IsRead() && SwapBytes)
+        for (Cardinal& e : entries)
+            e = (e & 0xFF) << 8 | (e >> 8 & 0xFF);
+    const auto entry = [&entries](Integer k) {
+        return k >= 0 && static_cast<std::size_t>(k) < entries.size() ? entries[static_cast<std::size_t>(k)] : 0u;
+    };
+    const bool wide = VarType >= UInt32;
+    // One variable in the output format.
+    const auto format = [this, wide](Cardinal bits) -> AnsiString {
+        const bool is32 = wide;
+        switch (OutputFormat) {
+        case Hex:
+            return ::Hex(is32 ? bits : bits & 0xFFFF, is32 ? 8 : 4);
+        case Bin:
+            return FormatBinary(static_cast<Integer>(bits), is32 ? 32 : 16);
+        case Bool:
+            return bits != 0 ? "True" : "False";
+        default:
+            break;
+        }
+        long double number = 0;
+        if (VarType == Int16 && !is32)
+            number = static_cast<int16_t>(bits);
+        else if (VarType == Int32)
+            number = static_cast<int32_t>(bits);
+        else if (VarType == Float && OutputFormat == FloatFormat)
+            number = std::bit_cast<float>(bits);
+        else
+            number = bits;
+        if (OutputFormat == FloatFormat)
+            return LocaliseDecimalSeparator(FormatGeneral(number, 6, 0));
+        return std::to_string(static_cast<long long>(number));
+    };
+    if (code == 15 || code == 16)
+        return std::to_string(entry(0)) + (code == 15 ? " coil(s) written." : " register(s) written.");
+    if (code == 1 || code == 2) {
+        Cardinal mask = 0;
+        for (Integer v = 0; v < VarCount && v < 32; ++v)
+            if (entry(v) != 0)
+                mask |= 1u << v;
+        return VarCount > 0 ? format(mask) : AnsiString("SUCCESS!");
+    }
+    AnsiString result = "SUCCESS!";
+    // Codes 5 and 6 echo one register: a 32-bit type shows it as its high word.
+    const Integer count = code == 5 || code == 6 ? 1 : VarCount;
+    for (Integer v = 0; v < count; ++v) {
+        Cardinal bits = entry(v);
+        if (wide && code != 5 && code != 6)
+            bits = SwapWords ? entry(2 * v + 1) << 16 | entry(2 * v) : entry(2 * v) << 16 | entry(2 * v + 1);
+        else if (wide)
+            bits <<= 16;
+        const AnsiString item = format(bits);
+        result = v == 0 ? item : result + ";" + item;
+    }
+    return result;
+}
+
+AnsiString TModbusRequest::Execute()
+{
+    if (!Connection) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(PauseAfter, 0)));
+        return Localised("Error: Kein Gerät."_ansi, "Error: No Device", "Error: Aucun appareil");
+    }
+    TModbusConnectData& connection = *Connection;
+    const AnsiString where = connection.Name + " (" + connection.Describe() + ")";
+    if (!connection.IsOpen())
+        connection.Open();
+    if (!connection.IsOpen()) {
+        connection.Close();
+        return Localised("Error: Keine Verbindung! ", "Error: No Connection! ", "Error: Pas de connexion ! ") + where;
+    }
+    AnsiString result;
+    const Word transaction = connection.Kind == TModbusConnectData::Tcp ? RequestCounter.Next() : 0;
+    if (!connection.Send(transaction, static_cast<Byte>(UnitId), Pdu())) {
+        result = Localised("Error: Abfrage fehlgeschlagen! ", "Error: Request failed! ",
+                           "Error: La requête a échoué ! "_ansi) + where;
+    } else {
+        const auto pdu = connection.Receive(ResponseTimeout);
+        const Integer code = pdu ? Decode(*pdu) : -1;
+        if (code > 0)
+            result = "Modbus Error: " + ModbusExceptionText(code - 256);
+        else if (code < 0)
+            result = Localised("Error: Keine Antwort ", "Error: No Response ", "Error: Pas de réponse "_ansi) + where;
+        else
+            result = FormatResult();
+    }
+    connection.Close();
+    connection.Pause(PauseAfter);
+    return result;
+}
+
+// ---- Worker
+
+TModbusThread::TModbusThread(std::unique_ptr<TModbusRequest> request) : request_(std::move(request))
+{
+    request_->Connection->Cancel = &cancel_;
+    thread_ = std::thread([this] {
+        try {
+            resultText_ = request_->Execute();
+        } catch (const std::exception& error) {
+            resultText_ = AnsiString("Error: ") + error.what();
+        }
+        request_->WriteText.clear();
+        finished_.store(true, std::memory_order_release);
+    });
+}
+
+TModbusThread::~TModbusThread()
+{
+    cancel_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+// ---- Lists and file
+
+void WriteModbusLists(TWriter& writer, const TModbusConnectDataList& devices, const TModbusRequestList& presets,
+                      const TModbusRequestList& sequence)
+{
+    writer.WriteInteger(static_cast<Integer>(devices.size()));
+    for (const auto& device : devices)
+        WriteConnection(writer, *device);
+    for (const TModbusRequestList* list : {&presets, &sequence}) {
+        writer.WriteInteger(static_cast<Integer>(list->size()));
+        for (const auto& request : *list)
+            WriteRequest(writer, *request);
+    }
+}
+
+void ReadModbusLists(TReader& reader, TModbusConnectDataList& devices, TModbusRequestList& presets,
+                     TModbusRequestList& sequence)
+{
+    // Read whole before anything is appended: a damaged block changes nothing.
+    TModbusConnectDataList newDevices;
+    TModbusRequestList newPresets;
+    TModbusRequestList newSequence;
+    ReadCounted(reader, newDevices, [&reader] {
+        auto device = std::make_unique<TModbusConnectData>();
+        ReadConnection(reader, *device);
+        return device;
+    });
+    ReadCounted(reader, newPresets, [&reader]() -> std::unique_ptr<TModbusRequest> {
+        auto preset = std::make_unique<TPreset>();
+        ReadRequest(reader, *preset);
+        return preset;
+    });
+    ReadCounted(reader, newSequence, [&reader] {
+        auto request = std::make_unique<TModbusRequest>();
+        ReadRequest(reader, *request);
+        return request;
+    });
+    for (auto& d : newDevices)
+        devices.push_back(std::move(d));
+    for (auto& p : newPresets)
+        presets.push_back(std::move(p));
+    for (auto& s : newSequence)
+        sequence.push_back(std::move(s));
+}
+
+void SaveModbusListFile(const AnsiString& fileName, const TModbusConnectDataList& devices,
+                        const TModbusRequestList& presets, const TModbusRequestList& sequence)
+{
+    const QByteArray target = QFile::encodeName(AnsiToQString(fileName));
+    const QByteArray temporary = TemporaryNameBeside(target);
+    try {
+        TFileStream file(temporary.toStdString(), TFileMode::fmCreate);
+        TWriter writer(file);
+        WriteModbusLists(writer, devices, presets, sequence);
+        writer.FlushBuffer();
+    } catch (...) {
+        std::remove(temporary.constData());
+        throw;
+    }
+    if (!RenameOverTarget(temporary, target)) {
+        std::remove(temporary.constData());
+        throw EStreamError(TranslateLibraryMessage(SWriteError) + ": " + fileName);
+    }
+}
+
+void LoadModbusListFile(const AnsiString& fileName, TModbusConnectDataList& devices, TModbusRequestList& presets,
+                        TModbusRequestList& sequence)
+{
+    TFileStream file(QFile::encodeName(AnsiToQString(fileName)).toStdString(), TFileMode::fmOpenRead);
+    TReader reader(file);
+    ReadModbusLists(reader, devices, presets, sequence);
+}
+
+void RunModbusTest(TModbusRequestList& sequence, const std::function<void(const AnsiString&)>& addLine)
+{
+    addLine("");
+    addLine(std::to_string(sequence.size()) +
+            Localised(" Abfrage(n) in Ablaufsequenz...", " request(s) in sequence...", " requête(s) en séquence..."_ansi));
+    addLine("");
+    Integer k = 0;
+    for (const auto& request : sequence) {
+        request->WriteText.clear();
+        const AnsiString result = request->Execute();
+        addLine(std::to_string(++k) + ". " + request->Name + ": \"" + result + "\"");
+        request->Connection->Close();
+    }
+    addLine("");
+    addLine(Localised("Fertig.", "Done.", "Terminé."_ansi));
+}

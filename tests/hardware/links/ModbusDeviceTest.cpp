@@ -1,0 +1,439 @@
+// The single-request Modbus devices against a libmodbus server: every
+// function read and written against the server's memory over TCP on
+// 127.0.0.1 and over RTU on a pseudo-terminal, the faults a server can make
+// (exception, short reply, wrong function or byte count, late or no reply, a
+// server that goes away and comes back), the transport-wide order of
+// requests, the names, the settings and the record.
+#include "hardware/links/IO_Modbus.h"
+
+#include "ModbusPeer.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/PtyPair.h"
+#include "hardware/links/LinkPools.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Eventually(const std::function<bool()>& condition, const std::function<void()>& step = {})
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (step)
+            step();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+template <class Device>
+std::unique_ptr<Device> Make(std::string_view name)
+{
+    for (const TDeviceRow* row : ModbusDeviceRows())
+        if (name == row->Class.Name)
+            return std::unique_ptr<Device>(static_cast<Device*>(row->Class.Create(row->Class)));
+    return nullptr;
+}
+
+Extended Value(const TIOPort& port, Integer i)
+{
+    return port.Pins[static_cast<std::size_t>(i)]->Value;
+}
+
+void Set(TIOPort& port, Integer i, Extended value)
+{
+    port.Pins[static_cast<std::size_t>(i)]->SetValue(value);
+}
+
+// A falling clock, then steps until BSY is low again.
+template <class Device>
+bool Request(Device& device, TIOPort& control, Integer clock, TIOPort& status, Integer busy)
+{
+    Set(control, clock, 5.0L);
+    device.MachEsJetzt();
+    Set(control, clock, 0.0L);
+    device.MachEsJetzt();
+    device.MachEsJetzt();
+    return Eventually([&] { return Value(status, busy) == 0.0L; }, [&] { device.MachEsJetzt(); });
+}
+
+class ModbusDeviceTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        StopLinkPools();
+        ResetGlobals();
+        LanguageIndex = 0;
+    }
+
+    std::unique_ptr<TModbusTCP> Tcp(std::string_view name, Word port, Integer channels = 1)
+    {
+        auto device = Make<TModbusTCP>(name);
+        device->PortNumber = port;
+        device->Function.ChannelCount = channels;
+        device->DataPort().BuildChannels(device->Function.FunctionCode, channels);
+        device->BuildPinList();
+        device->Timeout = 200;
+        return device;
+    }
+    static bool Send(TModbusTCP& device)
+    {
+        return Request(device, device.TransmitPort(), 0, device.ReceivePort(), TModbusTCP::BSY);
+    }
+    static Extended Err(TModbusTCP& device) { return Value(device.ReceivePort(), TModbusTCP::ERR); }
+};
+
+// ---- Names and channels
+
+TEST_F(ModbusDeviceTest, NamesAndChannelsFollowTheFunction)
+{
+    auto device = Tcp("TModbus_WriteCoils", 502, 9);
+    EXPECT_EQ(device->Beschriftung(), "Write Multiple Coils");
+    EXPECT_EQ(device->PortName, "Modbus/TCP-Write Multiple Coils");
+    EXPECT_EQ(device->Praefix(), "MBTCP-");
+    EXPECT_EQ(device->BiboName(), "Funktion 15\rWrite Multiple Coils");
+    LanguageIndex = 1;
+    EXPECT_EQ(device->BiboName(), "Function 15\rWrite Multiple Coils");
+    // Inputs |CLK, CL1..CL9; outputs ERR, CN, BSY.
+    ASSERT_EQ(device->InputCount, 10);
+    EXPECT_EQ(device->getInputShortName(0), "|CLK");
+    EXPECT_EQ(device->getInputShortName(9), "CL9");
+    EXPECT_EQ(device->getOutputShortName(0), "ERR");
+    EXPECT_EQ(device->getOutputShortName(2), "BSY");
+
+    auto rtu = Make<TModbusRTU>("TModbusRTU_ReadRegs");
+    EXPECT_EQ(rtu->PortName, "Modbus/RTU-Read Holding Registers");
+    EXPECT_EQ(rtu->getInputShortName(0), "UID");
+    EXPECT_EQ(rtu->getInputShortName(1), "|CLK");
+    EXPECT_EQ(rtu->getOutputShortName(3), "REG1");
+    EXPECT_EQ(rtu->HelpContext, 36010);
+    EXPECT_EQ(Make<TModbusTCP>("TModbusTCP")->Function.FunctionText(), "Unsupported function 0");
+}
+
+// ---- TCP against the server
+
+TEST_F(ModbusDeviceTest, EveryFunctionReadsAndWritesTheServersMemory)
+{
+    TModbusPeer peer;
+    peer.WithMemory([](modbus_mapping_t& m) {
+        m.tab_bits[10] = m.tab_bits[12] = m.tab_bits[18] = 1;
+        m.tab_input_bits[0] = 1;
+        m.tab_registers[4] = 0x1234;
+        m.tab_registers[5] = 0xFFFF;
+        m.tab_input_registers[0] = 7;
+    });
+    struct TCase {
+        const char* Class;
+        Integer Start;
+        std::vector<Extended> Written;   // the data channels before the request
+        std::vector<Extended> Read;      // the data channels after it
+    } cases[] = {
+        {"TModbus_ReadCoils", 11, {}, {5, 0, 5, 0, 0, 0, 0, 0, 5}},
+        {"TModbus_ReadDiscreteInputs", 1, {}, {5, 0}},
+        {"TModbus_ReadRegs", 5, {}, {0x1234, 0xFFFF}},
+        {"TModbus_ReadInputRegs", 1, {}, {7}},
+        {"TModbus_WriteSingleCoil", 100, {5.0L}, {}},
+        {"TModbus_WriteSingleReg", 101, {2.5L}, {}},
+        {"TModbus_WriteCoils", 121, {5, 0, 0, 0, 0, 0, 0, 0, 5}, {}},
+        {"TModbus_WriteRegs", 111, {-3.2L, 70000, 41.5L}, {}},
+    };
+    for (const TCase& c : cases) {
+        const auto count = static_cast<Integer>(std::max(c.Written.size(), c.Read.size()));
+        auto device = Tcp(c.Class, peer.Port(), count);
+        device->Function.StartAddress = c.Start;
+        for (std::size_t i = 0; i < c.Written.size(); ++i)
+            Set(device->DataPort(), static_cast<Integer>(i), c.Written[i]);
+        device->SimStart();
+        ASSERT_TRUE(Send(*device)) << c.Class;
+        EXPECT_EQ(Err(*device), 0.0L) << c.Class;
+        EXPECT_EQ(Value(device->ReceivePort(), TModbusTCP::CN), 5.0L);
+        for (std::size_t i = 0; i < c.Read.size(); ++i)
+            EXPECT_EQ(Value(device->DataPort(), static_cast<Integer>(i)), c.Read[i]) << c.Class << " " << i;
+        device->SimStop();
+        StopLinkPools();
+    }
+    peer.WithMemory([](modbus_mapping_t& m) {
+        EXPECT_EQ(m.tab_bits[99], 1);
+        EXPECT_EQ(m.tab_registers[100], 2);   // 2.5 rounds half to even
+        EXPECT_EQ(m.tab_bits[120], 1);
+        EXPECT_EQ(m.tab_bits[121], 0);
+        EXPECT_EQ(m.tab_bits[128], 1);
+        EXPECT_EQ(m.tab_registers[110], 0);
+        EXPECT_EQ(m.tab_registers[111], 65535);
+        EXPECT_EQ(m.tab_registers[112], 42);
+    });
+}
+
+TEST_F(ModbusDeviceTest, AFaultyReplyIsAnErrorAndNeverAValue)
+{
+    TModbusPeer peer;
+    peer.WithMemory([](modbus_mapping_t& m) { m.tab_registers[0] = 99; });
+    struct TCase {
+        TModbusPeer::TMode Mode;
+        Extended Err;
+    } cases[] = {
+        {TModbusPeer::TMode::Exception, 258},
+        {TModbusPeer::TMode::Short, 512},
+        {TModbusPeer::TMode::WrongFunction, 512},
+        {TModbusPeer::TMode::WrongCount, 512},
+        {TModbusPeer::TMode::Silent, 5.0L},
+        {TModbusPeer::TMode::Normal, 0},
+    };
+    auto device = Tcp("TModbus_ReadRegs", peer.Port());
+    device->SimStart();
+    for (const TCase& c : cases) {
+        Set(device->DataPort(), 0, 1234);
+        peer.SetMode(c.Mode);
+        ASSERT_TRUE(Send(*device));
+        EXPECT_EQ(Err(*device), c.Err) << int(c.Mode);
+        EXPECT_EQ(Value(device->DataPort(), 0), c.Mode == TModbusPeer::TMode::Normal ? 99 : 1234) << int(c.Mode);
+        EXPECT_EQ(PendingModbusTcpDevice(), nullptr);
+    }
+    // A late reply is abandoned; when it comes, the next request does not take it.
+    peer.SetMode(TModbusPeer::TMode::Late);
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(Err(*device), 5.0L);
+    peer.SetMode(TModbusPeer::TMode::Normal);
+    peer.WithMemory([](modbus_mapping_t& m) { m.tab_registers[0] = 100; });
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(Err(*device), 0.0L);
+    EXPECT_EQ(Value(device->DataPort(), 0), 100);
+    device->SimStop();
+}
+
+TEST_F(ModbusDeviceTest, TwoDevicesClockedInOneStepSendOneAfterTheOther)
+{
+    TModbusPeer peer;
+    auto coils = Tcp("TModbus_ReadCoils", peer.Port());
+    auto registers = Tcp("TModbus_ReadInputRegs", peer.Port());
+    coils->SimStart();
+    registers->SimStart();
+    const auto step = [&] {
+        coils->MachEsJetzt();
+        registers->MachEsJetzt();
+    };
+    for (Extended level : {5.0L, 0.0L}) {
+        Set(coils->TransmitPort(), 0, level);
+        Set(registers->TransmitPort(), 0, level);
+        step();
+    }
+    const Integer before = ModbusTcpTransactionCounter().Current();
+    step();
+    EXPECT_EQ(PendingModbusTcpDevice(), coils.get());
+    EXPECT_EQ(Value(registers->ReceivePort(), TModbusTCP::BSY), 0.0L);
+    ASSERT_TRUE(Eventually([&] { return peer.Functions().size() == 2 && !PendingModbusTcpDevice(); }, step));
+    EXPECT_EQ(peer.Functions(), (std::vector<int>{1, 4}));
+    EXPECT_EQ(ModbusTcpTransactionCounter().Current(), before + 2);
+    EXPECT_EQ(Err(*coils), 0.0L);
+    EXPECT_EQ(Err(*registers), 0.0L);
+    coils->SimStop();
+    registers->SimStop();
+}
+
+TEST_F(ModbusDeviceTest, AKilledServerGivesErrorsAndTheDeviceReconnectsInSecondZeroOrThirty)
+{
+    auto peer = std::make_unique<TModbusPeer>();
+    const Word port = peer->Port();
+    auto device = Tcp("TModbus_ReadRegs", port);
+    device->SimStart();
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(Err(*device), 0.0L);
+    peer.reset();
+    ASSERT_TRUE(Eventually([&] { return Err(*device) == 768; }, [&] { device->MachEsJetzt(); }));
+    EXPECT_EQ(Value(device->ReceivePort(), TModbusTCP::CN), 0.0L);
+
+    peer = std::make_unique<TModbusPeer>(port);
+    peer->WithMemory([](modbus_mapping_t& m) { m.tab_registers[0] = 5; });
+    TFakeClock clock(0, 45000.0 + 10.0 / 86400.0);   // second 10: no attempt
+    TScopedClock scope(clock);
+    for (int i = 0; i < 50; ++i)
+        device->MachEsJetzt();
+    EXPECT_EQ(Value(device->ReceivePort(), TModbusTCP::CN), 0.0L);
+    clock.SetNow(45000.0 + 30.0 / 86400.0);
+    ASSERT_TRUE(Eventually([&] { return Value(device->ReceivePort(), TModbusTCP::CN) == 5.0L; },
+                           [&] { device->MachEsJetzt(); }));
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(Err(*device), 0.0L);
+    EXPECT_EQ(Value(device->DataPort(), 0), 5);
+    device->SimStop();
+}
+
+TEST_F(ModbusDeviceTest, APortTextThatIsNoNumberIsRefusedAndTheOldPortKept)
+{
+    auto device = Tcp("TModbus_ReadRegs", 1502);
+    device->getKonfigData();
+    device->PortText = "50x";
+    EXPECT_THROW(device->applyKonfigData(), EConvertError);
+    EXPECT_EQ(device->PortNumber, 1502);
+    device->getKonfigData();
+    device->PortText = "1503";
+    device->Function.ChannelCount = 4;
+    device->applyKonfigData();
+    EXPECT_EQ(device->PortNumber, 1503);
+    EXPECT_EQ(device->DataPort().Pins.size(), 4u);
+}
+
+// ---- RTU on a pseudo-terminal
+
+class ModbusRtuTest : public ModbusDeviceTest {
+protected:
+    void SetUp() override { folder_.Map({{4, pty_.PortName()}}); }
+
+    std::unique_ptr<TModbusRTU> Rtu(std::string_view name, Integer channels, Extended unit)
+    {
+        auto device = Make<TModbusRTU>(name);
+        device->SetComPort(4);
+        device->DataPort().BuildChannels(device->Function.FunctionCode, channels);
+        device->BuildPinList();
+        device->ResponseTimeout = 300;
+        Set(device->ControlPort(), TRTUOutPort::UID, unit);
+        return device;
+    }
+    static bool Send(TModbusRTU& device)
+    {
+        return Request(device, device.ControlPort(), TRTUOutPort::CLK, device.StatusPort(), TRTUInPort::BSY);
+    }
+    static Extended Err(TModbusRTU& device) { return Value(device.StatusPort(), TRTUInPort::ERR); }
+
+    TComPortFolder folder_;
+    TPtyPair pty_;
+};
+
+TEST_F(ModbusRtuTest, RequestsAndRepliesTravelOverTheSerialLine)
+{
+    TModbusPeer peer(pty_.Device.Fd(), 1);
+    peer.WithMemory([](modbus_mapping_t& m) {
+        m.tab_registers[0] = 300;
+        m.tab_registers[1] = 0xABCD;
+    });
+    auto read = Rtu("TModbusRTU_ReadRegs", 2, 1.0L);
+    read->SimStart();
+    ASSERT_TRUE(read->GetComm().IsOpen());
+    ASSERT_TRUE(Send(*read));
+    EXPECT_EQ(Err(*read), 0.0L);
+    EXPECT_EQ(Value(read->DataPort(), 0), 300);
+    EXPECT_EQ(Value(read->DataPort(), 1), 0xABCD);
+    EXPECT_EQ(Value(read->StatusPort(), TRTUInPort::CN), 5.0L);
+
+    // Write replies (8 bytes) and exception replies (5 bytes) leave no byte behind.
+    read->Function.StartAddress = 300;
+    peer.SetMode(TModbusPeer::TMode::Exception);
+    ASSERT_TRUE(Send(*read));
+    EXPECT_EQ(Err(*read), 258.0L);
+    EXPECT_EQ(Value(read->DataPort(), 0), 300);
+    EXPECT_EQ(read->GetComm().InQueue(), 0);
+    read->SimStop();
+
+    peer.SetMode(TModbusPeer::TMode::Normal);
+    auto write = Rtu("TModbusRTU_WriteRegs", 2, 1.4L);
+    Set(write->DataPort(), 0, 11);
+    Set(write->DataPort(), 1, 12);
+    write->SimStart();
+    ASSERT_TRUE(Send(*write));
+    EXPECT_EQ(Err(*write), 0.0L);
+    EXPECT_EQ(write->GetComm().InQueue(), 0);
+    peer.WithMemory([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[1], 12); });
+
+    // No reply within the time-out, and a short one: 512.
+    for (const auto mode : {TModbusPeer::TMode::Silent, TModbusPeer::TMode::Short}) {
+        peer.SetMode(mode);
+        ASSERT_TRUE(Send(*write));
+        EXPECT_EQ(Err(*write), 512.0L);
+        EXPECT_EQ(PendingModbusRtuDevice(), nullptr);
+    }
+    EXPECT_EQ(Value(write->StatusPort(), TRTUInPort::CN), 5.0L);
+    write->SimStop();
+}
+
+TEST_F(ModbusRtuTest, UnitZeroIsABroadcastWithoutReplyAndUnitsAreClamped)
+{
+    TModbusPeer peer(pty_.Device.Fd(), 7);
+    auto device = Rtu("TModbusRTU_WriteSingleCoil", 1, 0.0L);
+    Set(device->DataPort(), 0, 5.0L);
+    device->SimStart();
+    Set(device->StatusPort(), TRTUInPort::ERR, 512);
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(Err(*device), 0.0L);
+    EXPECT_EQ(Value(device->StatusPort(), TRTUInPort::BSY), 0.0L);
+    EXPECT_EQ(PendingModbusRtuDevice(), nullptr);
+    ASSERT_TRUE(Eventually([&] { return peer.Functions().size() == 1; }));
+    peer.WithMemory([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_bits[0], 1); });
+
+    // 6.6 rounds to the peer's unit 7.
+    Set(device->ControlPort(), TRTUOutPort::UID, 6.6L);
+    Set(device->DataPort(), 0, 0.0L);
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(Err(*device), 0.0L);
+    peer.WithMemory([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_bits[0], 0); });
+    // 300 goes out as unit 255, which no one here serves (the peer then takes
+    // the next frame on the line for that unit's reply: this test's last).
+    Set(device->ControlPort(), TRTUOutPort::UID, 300);
+    ASSERT_TRUE(Send(*device));
+    EXPECT_EQ(device->UnitAddress, 255);
+    EXPECT_EQ(Err(*device), 512.0L);
+    device->SimStop();
+}
+
+// ---- Records
+
+TEST_F(ModbusDeviceTest, RecordsReadBackAndADamagedOneIsRefused)
+{
+    const auto written = [](TIOInterface& device) {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+        writer.FlushBuffer();
+        return stream.Bytes();
+    };
+    const auto read = [](TIOInterface& device, const std::vector<Byte>& bytes) {
+        TMemoryStream stream(bytes);
+        TReader reader(stream);
+        device.readFromStream(stream, reader);
+    };
+    auto tcp = Tcp("TModbus_WriteRegs", 1502, 5);
+    tcp->UnitId = 17;
+    tcp->Function.StartAddress = 65536;
+    auto copy = Make<TModbusTCP>("TModbus_WriteRegs");
+    read(*copy, written(*tcp));
+    EXPECT_EQ(copy->UnitId, 17);
+    EXPECT_EQ(copy->Function.StartAddress, 65536);
+    EXPECT_EQ(copy->PortNumber, 1502);
+    EXPECT_EQ(copy->DataPort().Pins.size(), 5u);
+    EXPECT_EQ(written(*copy), written(*tcp));
+    // A single-coil device's record with five data channels does not fit it.
+    auto single = Make<TModbusTCP>("TModbus_WriteSingleCoil");
+    EXPECT_THROW(read(*single, written(*tcp)), EReadError);
+
+    TComPortFolder folder;
+    auto rtu = Make<TModbusRTU>("TModbusRTU_ReadCoils");
+    rtu->SetComPort(6);
+    rtu->ResponseTimeout = 750;
+    rtu->GetComm().SetBaudRate(12);
+    auto rtuCopy = Make<TModbusRTU>("TModbusRTU_ReadCoils");
+    read(*rtuCopy, written(*rtu));
+    EXPECT_EQ(rtuCopy->ComNumber, 6);
+    EXPECT_EQ(rtuCopy->ResponseTimeout, 750);
+    EXPECT_EQ(rtuCopy->GetComm().BaudRate(), 12);
+    std::vector<Byte> damaged = written(*rtu);
+    damaged[damaged.size() - 7] = 99;   // the baud-rate index: the value after its tag, 8 bytes from the end
+    auto refused = Make<TModbusRTU>("TModbusRTU_ReadCoils");
+    EXPECT_THROW(read(*refused, damaged), EReadError);
+}
+
+} // namespace

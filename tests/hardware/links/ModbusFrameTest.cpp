@@ -1,0 +1,162 @@
+// The Modbus frames byte for byte, written by hand from the protocol's
+// tables: request payloads, the TCP header, the RTU CRC, the ASCII LRC, and
+// replies that are refused for their length, function, byte count or check
+// sum before a value is taken from them.
+#include "hardware/links/ModbusFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Hex(const std::string& text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        while (text[i] == ' ')
+            ++i;
+        bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+TEST(ModbusFrameTest, RequestPayloads)
+{
+    EXPECT_EQ(Modbus::ReadPdu(3, 0, 10), Hex("03 0000 000A"));
+    EXPECT_EQ(Modbus::ReadPdu(1, 0xFFFF, 1), Hex("01 FFFF 0001"));
+    EXPECT_EQ(Modbus::SinglePdu(5, 0x00AC, 0xFF00), Hex("05 00AC FF00"));
+    // Nine coils: two bytes, coil 8 is bit 0 of the second, its other bits 0.
+    std::vector<bool> coils(9, false);
+    coils[0] = coils[2] = coils[8] = true;
+    EXPECT_EQ(Modbus::CoilsPdu(0x0013, coils), Hex("0F 0013 0009 02 05 01"));
+    EXPECT_EQ(Modbus::RegistersPdu(1, {0x000A, 0x0102}), Hex("10 0001 0002 04 000A 0102"));
+    // What a byte count cannot carry is not sent.
+    EXPECT_TRUE(Modbus::RegistersPdu(0, std::vector<Word>(124)).empty());
+    EXPECT_FALSE(Modbus::RegistersPdu(0, std::vector<Word>(123)).empty());
+    EXPECT_TRUE(Modbus::CoilsPdu(0, std::vector<bool>(2000)).empty());
+}
+
+TEST(ModbusFrameTest, TcpRtuAndAsciiFrames)
+{
+    // Length 9 for function 15 with nine coils: unit, function, address,
+    // quantity, byte count and two data bytes.
+    std::vector<bool> coils(9, true);
+    EXPECT_EQ(Modbus::TcpFrame(7, 1, Modbus::CoilsPdu(0, coils)), Hex("0007 0000 0009 01 0F 0000 0009 02 FF 01"));
+    EXPECT_EQ(Modbus::RtuFrame(1, Modbus::ReadPdu(3, 0, 10)), Hex("01 03 0000 000A C5CD"));
+    EXPECT_EQ(Modbus::AsciiFrame(1, Modbus::ReadPdu(3, 0, 1)), ":010300000001FB\r\n");
+    EXPECT_EQ(Modbus::Lrc(Hex("01 03 02 000A")), 0xF0);
+}
+
+TEST(ModbusFrameTest, ReplyLengthsFollowTheFunction)
+{
+    EXPECT_EQ(Modbus::PduRest(3, 4), 4);
+    EXPECT_EQ(Modbus::PduRest(0x83, 2), 0);
+    EXPECT_EQ(Modbus::PduRest(16, 0), 3);
+    EXPECT_EQ(Modbus::PduRest(7, 0), -1);
+}
+
+TEST(ModbusFrameTest, TcpRepliesAreSplitOneFrameAtATime)
+{
+    const std::string two = Hex("0003 0000 0004 01 01 01 05") + Hex("0004 0000 0004 01 01 01 02");
+    Modbus::TTcpReply reply;
+    std::size_t consumed = 0;
+    ASSERT_EQ(Modbus::SplitTcp(two, reply, consumed), Modbus::TSplit::Frame);
+    EXPECT_EQ(consumed, 10u);
+    EXPECT_EQ(reply.Transaction, 3);
+    EXPECT_EQ(reply.Unit, 1);
+    EXPECT_EQ(reply.Pdu, Hex("01 01 05"));
+    EXPECT_EQ(Modbus::SplitTcp(two.substr(0, 9), reply, consumed), Modbus::TSplit::Incomplete);
+    EXPECT_EQ(Modbus::SplitTcp(Hex("0003 0001 0004 01 01 01 05"), reply, consumed), Modbus::TSplit::Invalid);
+    EXPECT_EQ(Modbus::SplitTcp(Hex("0003 0000 0001 01"), reply, consumed), Modbus::TSplit::Invalid);
+    EXPECT_EQ(Modbus::SplitTcp(Hex("0003 0000 FFFF 01"), reply, consumed), Modbus::TSplit::Invalid);
+}
+
+TEST(ModbusFrameTest, SerialRepliesNeedTheirLengthAndCheckSum)
+{
+    const std::string read = Modbus::RtuFrame(1, Hex("03 02 0012"));
+    EXPECT_EQ(Modbus::RtuPdu(read, true), Hex("03 02 0012"));
+    std::string bad = read;
+    bad.back() = static_cast<char>(bad.back() ^ 1);
+    EXPECT_EQ(Modbus::RtuPdu(bad, true), std::nullopt);
+    EXPECT_EQ(Modbus::RtuPdu(bad, false), Hex("03 02 0012"));
+    // A byte count that promises more than the frame holds.
+    EXPECT_EQ(Modbus::RtuPdu(Modbus::RtuFrame(1, Hex("03 04 0012")), true), std::nullopt);
+    EXPECT_EQ(Modbus::RtuPdu(Modbus::RtuFrame(1, Hex("83 02")), true), Hex("83 02"));
+
+    EXPECT_EQ(Modbus::AsciiBytes(":010302000AF0\r\n", true), Hex("01 03 02 000A"));
+    EXPECT_EQ(Modbus::AsciiBytes(":010302000AF1\r\n", true), std::nullopt);
+    EXPECT_EQ(Modbus::AsciiBytes(":010302000AF1\r\n", false), Hex("01 03 02 000A"));
+    EXPECT_EQ(Modbus::AsciiBytes(":0103020G0AF0\r\n", false), std::nullopt);
+    EXPECT_EQ(Modbus::AsciiBytes("010302000AF0\r\n", false), std::nullopt);
+    EXPECT_EQ(Modbus::AsciiBytes(":0103", false), std::nullopt);
+}
+
+struct TDecodeCase {
+    const char* Name;
+    std::string Pdu;
+    Byte Function;
+    Integer Quantity;
+    Modbus::TReply::TStatus Status;
+    std::vector<Word> Values;
+};
+
+TEST(ModbusFrameTest, RepliesDecodeOnlyWhatTheRequestAskedFor)
+{
+    using R = Modbus::TReply;
+    const TDecodeCase cases[] = {
+        {"coils", Hex("01 01 05"), 1, 3, R::Valid, {1, 0, 1}},
+        {"nine inputs", Hex("02 02 01 01"), 2, 9, R::Valid, {1, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"registers", Hex("03 04 0012 FFFF"), 3, 2, R::Valid, {0x12, 0xFFFF}},
+        {"input registers", Hex("04 02 8000"), 4, 1, R::Valid, {0x8000}},
+        {"coil echo", Hex("05 0000 FF00"), 5, 1, R::Valid, {1}},
+        {"register echo", Hex("06 0001 1234"), 6, 1, R::Valid, {0x1234}},
+        {"coils written", Hex("0F 0000 000A"), 15, 10, R::Valid, {10}},
+        {"registers written", Hex("10 0000 0004"), 16, 4, R::Valid, {4}},
+        {"exception", Hex("83 02"), 3, 1, R::Exception, {}},
+        {"another function", Hex("04 02 0001"), 3, 1, R::Invalid, {}},
+        {"another exception", Hex("84 02"), 3, 1, R::Invalid, {}},
+        {"too few registers", Hex("03 02 0001"), 3, 2, R::Invalid, {}},
+        {"count past the data", Hex("03 04 0001"), 3, 2, R::Invalid, {}},
+        {"more than the count", Hex("03 02 0001 0002"), 3, 1, R::Invalid, {}},
+        {"short echo", Hex("06 0001 12"), 6, 1, R::Invalid, {}},
+        {"long exception", Hex("83 02 00"), 3, 1, R::Invalid, {}},
+        {"empty", "", 3, 1, R::Invalid, {}},
+    };
+    for (const TDecodeCase& c : cases) {
+        const R reply = Modbus::DecodeReply(c.Pdu, c.Function, c.Quantity);
+        EXPECT_EQ(reply.Status, c.Status) << c.Name;
+        EXPECT_EQ(reply.Values, c.Values) << c.Name;
+    }
+    EXPECT_EQ(Modbus::DecodeReply(Hex("83 02"), 3, 1).ExceptionCode, 2);
+}
+
+TEST(ModbusFrameTest, TransactionCounterWrapsAndGivesEveryThreadItsOwnValues)
+{
+    Modbus::TTransactionCounter counter;
+    EXPECT_EQ(counter.Next(), 1);
+    for (int i = 2; i < 30000; ++i)
+        counter.Next();
+    EXPECT_EQ(counter.Next(), 30000);
+    EXPECT_EQ(counter.Next(), 1);
+
+    counter.Reset();
+    std::vector<std::vector<Word>> taken(4);
+    std::vector<std::thread> threads;
+    for (auto& values : taken)
+        threads.emplace_back([&counter, &values] {
+            for (int i = 0; i < 5000; ++i)
+                values.push_back(counter.Next());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::set<Word> all;
+    for (const auto& values : taken)
+        all.insert(values.begin(), values.end());
+    EXPECT_EQ(all.size(), 20000u);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The Modbus list device against a libmodbus server on 127.0.0.1: channels
+// from the sequence, a run in sequence order on one worker at a time, write
+// texts, AutoWrite, errors that do not stop a run, the empty sequence, a stop
+// or a free while a worker waits (its result reaches nothing), and the record.
+#include "hardware/links/IO_ModbusList.h"
+
+#include "ModbusPeer.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "platform/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Eventually(const std::function<bool()>& condition, const std::function<void()>& step)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        step();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+class ModbusListTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ResetGlobals();
+        LanguageIndex = 0;
+    }
+    TModbusRequest& Add(TModbusList& device, const char* name, Byte function, Integer address)
+    {
+        device.Sequence.push_back(std::make_unique<TModbusRequest>());
+        TModbusRequest& request = *device.Sequence.back();
+        request.Name = name;
+        request.FunctionIndex = function;
+        request.RegisterAddress = address;
+        request.ResponseTimeout = 500;
+        request.Connection->Port = peer_.Port();
+        return request;
+    }
+    static Extended Control(TModbusList& device, Integer i) { return device.ControlPort().Pins[std::size_t(i)]->Value; }
+    // A falling clock, then steps until the run is over.
+    static bool Run(TModbusList& device)
+    {
+        TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
+        clock.SetValue(5.0L);
+        device.MachEsJetzt();
+        clock.SetValue(0.0L);
+        device.MachEsJetzt();
+        return Eventually([&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; }, [&] { device.MachEsJetzt(); });
+    }
+
+    TModbusPeer peer_;
+};
+
+TEST_F(ModbusListTest, ASequenceRunsInOrderWithItsChannels)
+{
+    peer_.WithMemory([](modbus_mapping_t& m) {
+        m.tab_registers[0] = 12;
+        m.tab_bits[4] = 1;
+    });
+    TModbusList device;
+    Add(device, "Temperature", 2, 1);
+    Add(device, "Setpoint", 5, 11);
+    Add(device, "Alarm", 0, 5);
+    device.RebuildPorts();
+    EXPECT_EQ(device.getOutputShortName(3), "$R1");
+    EXPECT_EQ(device.getOutputShortName(4), "$R2");
+    EXPECT_EQ(device.getInputShortName(1), "$W1");
+    EXPECT_EQ(device.Sequence[1]->ChannelId, "$W1");
+    device.SimStart();
+    EXPECT_EQ(device.getStringInput(3), "Temperature");
+    device.WritePort().Pins[0]->Text = "$2A";
+    ASSERT_TRUE(Run(device));
+    EXPECT_EQ(peer_.Functions(), (std::vector<int>{3, 6, 1}));
+    EXPECT_EQ(device.ReadPort().Pins[0]->Text, "12");
+    EXPECT_EQ(device.ReadPort().Pins[0]->Value, 12.0L);
+    EXPECT_EQ(device.ReadPort().Pins[1]->Value, 1.0L);
+    EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 0.0L);
+    EXPECT_EQ(device.ControlPort().Pins[TMB_ControlPort::ERRTEXT]->Text, "OK");
+    peer_.WithMemory([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[10], 42); });
+    device.SimStop();
+}
+
+TEST_F(ModbusListTest, AutoWriteRunsOnAChangedTextOnly)
+{
+    TModbusList device;
+    Add(device, "Out", 5, 1);
+    device.AutoWrite = true;
+    device.RebuildPorts();
+    device.SimStart();
+    TPin& text = *device.WritePort().Pins[0];
+    text.Text = "7";
+    device.MachEsJetzt();
+    EXPECT_EQ(Control(device, TMB_ControlPort::BSY), 5.0L);
+    ASSERT_TRUE(Eventually([&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; }, [&] { device.MachEsJetzt(); }));
+    peer_.WithMemory([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[0], 7); });
+    for (int i = 0; i < 20; ++i)
+        device.MachEsJetzt();
+    EXPECT_EQ(peer_.Functions().size(), 1u);
+    device.SimStop();
+}
+
+TEST_F(ModbusListTest, AFailedRequestRaisesErrAndTheRunGoesOn)
+{
+    LanguageIndex = 1;
+    TModbusList device;
+    Add(device, "Bad", 2, 1);
+    Add(device, "Good", 0, 1);
+    device.RebuildPorts();
+    device.SimStart();
+    peer_.SetMode(TModbusPeer::TMode::Exception);
+    ASSERT_TRUE(Run(device));
+    EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 5.0L);
+    EXPECT_EQ(device.ControlPort().Pins[TMB_ControlPort::ERRTEXT]->Text, "Good: Modbus Error: Illegal Data Address");
+    EXPECT_EQ(peer_.Functions().size(), 2u);
+    // An empty sequence: BSY rises and falls again.
+    device.SimStop();
+    device.Sequence.clear();
+    device.RebuildPorts();
+    device.SimStart();
+    ASSERT_TRUE(Run(device));
+}
+
+TEST_F(ModbusListTest, AResultAfterStopOrFreeReachesNothing)
+{
+    peer_.SetMode(TModbusPeer::TMode::Silent);
+    auto device = std::make_unique<TModbusList>();
+    Add(*device, "Slow", 2, 1).ResponseTimeout = 60000;
+    device->RebuildPorts();
+    device->SimStart();
+    device->ControlPort().Pins[TMB_ControlPort::CLK]->SetValue(5.0L);
+    device->MachEsJetzt();
+    device->ControlPort().Pins[TMB_ControlPort::CLK]->SetValue(0.0L);
+    device->MachEsJetzt();
+    device->MachEsJetzt();
+    ASSERT_TRUE(device->WorkerRunning());
+    while (peer_.Functions().empty())
+        std::this_thread::sleep_for(1ms);
+    device->SimStop();
+    EXPECT_FALSE(device->WorkerRunning());
+    EXPECT_EQ(device->ReadPort().Pins[0]->Text, "Slow");
+    device->SimStart();
+    device->ControlPort().Pins[TMB_ControlPort::CLK]->SetValue(5.0L);
+    device->MachEsJetzt();
+    device->ControlPort().Pins[TMB_ControlPort::CLK]->SetValue(0.0L);
+    device->MachEsJetzt();
+    device->MachEsJetzt();
+    ASSERT_TRUE(device->WorkerRunning());
+    device.reset();
+}
+
+TEST_F(ModbusListTest, TheRecordReadsBack)
+{
+    TModbusList device;
+    Add(device, "A", 2, 1);
+    Add(device, "B", 7, 1);
+    device.Devices.push_back(std::make_unique<TModbusConnectData>());
+    device.Devices[0]->Name = "PLC";
+    device.AutoWrite = true;
+    device.RebuildPorts();
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+    }
+    stream.SetPosition(0);
+    TModbusList copy;
+    {
+        TReader reader(stream);
+        copy.readFromStream(stream, reader);
+    }
+    EXPECT_TRUE(copy.AutoWrite);
+    ASSERT_EQ(copy.Sequence.size(), 2u);
+    EXPECT_EQ(copy.PortName, "PLC");
+    EXPECT_EQ(copy.Beschriftung(), "PLC");
+    EXPECT_EQ(copy.getInputShortName(1), "$W1");
+    EXPECT_EQ(copy.getOutputShortName(3), "$R1");
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// A Modbus server for the tests, built on libmodbus: on 127.0.0.1 (TCP, a
+// free port) or on the device end of a pseudo-terminal (RTU). It answers from
+// its own memory, or with a fault: an exception, a reply that is too short,
+// of another function or with a wrong byte count, a late one, or none.
+#pragma once
+
+#include "platform/SysTypes.h"
+
+#include <modbus/modbus.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TModbusPeer {
+public:
+    enum class TMode { Normal, Exception, Short, WrongFunction, WrongCount, Late, Silent };
+
+    // Listens on 127.0.0.1, on a free port unless one is given; Port() tells where.
+    explicit TModbusPeer(Word port = 0);
+    // Serves the RTU unit on the descriptor (not closed here).
+    TModbusPeer(int fd, int unit);
+    ~TModbusPeer();
+    TModbusPeer(const TModbusPeer&) = delete;
+    TModbusPeer& operator=(const TModbusPeer&) = delete;
+
+    Word Port() const { return port_; }
+    void SetMode(TMode mode) { mode_ = mode; }
+    // A late reply comes this long after its request.
+    std::atomic<int> LateMs{400};
+    // The server's memory, under its lock.
+    void WithMemory(const std::function<void(modbus_mapping_t&)>& f);
+    // The function codes of the requests received, in order.
+    std::vector<int> Functions();
+    // Stops serving and closes every connection, as a server that is killed.
+    void Stop();
+
+private:
+    void ServeTcp();
+    void ServeRtu();
+    void Answer(int fd, const uint8_t* query, int length);
+
+    modbus_t* ctx_ = nullptr;
+    modbus_mapping_t* memory_ = nullptr;
+    std::mutex lock_;
+    std::vector<int> functions_;
+    std::atomic<TMode> mode_{TMode::Normal};
+    std::atomic<bool> stop_{false};
+    int listener_ = -1;
+    Word port_ = 0;
+    bool rtu_ = false;
+    std::thread thread_;
+};
