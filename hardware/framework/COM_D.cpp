@@ -30,11 +30,6 @@ constexpr Integer MaxComNumber = TComPortTable::Size - 1;
 // The classic base addresses of COM 1 .. COM 4 that older records stored.
 constexpr Integer ClassicBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
-bool High(const TIOPort& port, std::size_t i)
-{
-    return i < port.Pins.size() && port.Pins[i]->GetLogic();
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> ComDirectRows()
@@ -58,9 +53,9 @@ void TCOM_DOutPort::MachEsJetzt()
 {
     if (Address == 0 || !Line)
         return;
-    Line->Escape(High(*this, 0) ? SETDTR : CLRDTR);
-    Line->Escape(High(*this, 1) ? SETRTS : CLRRTS);
-    Line->Escape(High(*this, 2) ? SETBREAK : CLRBREAK);
+    Line->Escape(PinHigh(0) ? SETDTR : CLRDTR);
+    Line->Escape(PinHigh(1) ? SETRTS : CLRRTS);
+    Line->Escape(PinHigh(2) ? SETBREAK : CLRBREAK);
 }
 
 TCOM_DInPort::TCOM_DInPort()

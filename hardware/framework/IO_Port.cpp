@@ -245,6 +245,12 @@ Extended TIOPort::getPinValue(Integer i)
     return pin ? pin->GetValue() : 0.0L;
 }
 
+bool TIOPort::PinHigh(Integer i) const
+{
+    const TPin* pin = PinAt(i);
+    return pin && pin->GetLogic();
+}
+
 Extended TIOPort::getOutputValue(Integer i)
 {
     return getPinValue(i);

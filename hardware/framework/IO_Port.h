@@ -93,6 +93,14 @@ private:
 };
 
 // A port: an ordered list of channels with the per-step transfer hook.
+// True on a falling edge of a channel's level; remembered takes the level.
+inline bool TakeFallingEdge(Byte& remembered, bool high)
+{
+    const bool falling = remembered && !high;
+    remembered = high;
+    return falling;
+}
+
 class TIOPort : public TPersistent, public virtual IDevicePort {
     ZK_CLASS(TIOPort, TPersistent)
 
@@ -125,6 +133,8 @@ public:
     virtual void setPinValue(Integer i, Extended value);
     virtual void setStringValue(Integer i, const AnsiString& text);
     virtual Extended getPinValue(Integer i);
+    // The channel's logic level; an index outside the list reads low.
+    bool PinHigh(Integer i) const;
     virtual Extended getOutputValue(Integer i);
     virtual AnsiString getStringInput(Integer i);
     virtual Int64 getTimeStamp(Integer i);

@@ -68,19 +68,6 @@ Byte CodeOfRow(const TDeviceRow& row)
     return reinterpret_cast<const TModbusRow&>(row).FunctionCode;
 }
 
-bool High(const TIOPort& port, Integer i)
-{
-    return i < static_cast<Integer>(port.Pins.size()) && port.Pins[static_cast<std::size_t>(i)]->GetLogic();
-}
-
-// True on a falling edge: the level differs from the remembered one and is low.
-bool Falling(Byte& remembered, bool high)
-{
-    const bool falling = remembered && !high;
-    remembered = high;
-    return falling;
-}
-
 // A channel as a register: clamped to 0..65535 (NaN 0), rounded half to even.
 Word RegisterOf(const TPin& pin)
 {
@@ -354,7 +341,7 @@ void TModbusTCP::MachEsJetzt()
                 return;
             }
         }
-        if (Falling(TransmitPort().SendLevel, High(TransmitPort(), 0)))
+        if (TakeFallingEdge(TransmitPort().SendLevel, TransmitPort().PinHigh(0)))
             Function.SendPending = true;
     } else {
         // A request on a lost connection gets no reply: the other devices go on.
@@ -506,7 +493,7 @@ void TModbusRTU::MachEsJetzt()
         Function.SendPending = false;
         return;
     }
-    if (Falling(ControlPort().ClockLevel, High(ControlPort(), TRTUOutPort::CLK)))
+    if (TakeFallingEdge(ControlPort().ClockLevel, ControlPort().PinHigh(TRTUOutPort::CLK)))
         Function.SendPending = true;
 }
 

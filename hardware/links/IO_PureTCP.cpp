@@ -36,19 +36,6 @@ constexpr Int64 SendCheckInterval = 1'000'000;   // 1 ms of the performance coun
 Int64 PureServerLastSendCheck = 0;
 const bool SendCheckReset = AddGlobalsReset([] { PureServerLastSendCheck = 0; });
 
-bool High(const TIOPort& port, Integer i)
-{
-    return i < static_cast<Integer>(port.Pins.size()) && port.Pins[static_cast<std::size_t>(i)]->GetLogic();
-}
-
-// True on a falling edge: the level differs from the remembered one and is low.
-bool Falling(Byte& remembered, bool high)
-{
-    const bool falling = remembered && !high;
-    remembered = high;
-    return falling;
-}
-
 AnsiString Text(const TByteDefinitionBuffer& bytes)
 {
     const auto* chars = reinterpret_cast<const char*>(bytes.data());
@@ -153,12 +140,12 @@ void TPureTCP::SimStop()
 
 bool TPureTCP::SendEdge()
 {
-    return Falling(TransmitPort().SendLevel, High(TransmitPort(), TPureTCPOutPort::SND));
+    return TakeFallingEdge(TransmitPort().SendLevel, TransmitPort().PinHigh(TPureTCPOutPort::SND));
 }
 
 bool TPureTCP::ReceiveEdge()
 {
-    return Falling(TransmitPort().ReceiveLevel, High(TransmitPort(), TPureTCPOutPort::REC));
+    return TakeFallingEdge(TransmitPort().ReceiveLevel, TransmitPort().PinHigh(TPureTCPOutPort::REC));
 }
 
 void TPureTCP::MachEsJetzt()
