@@ -4,6 +4,7 @@
 // sheet with its orientation swap, and the records with their version gate.
 #include "panel/elements/FP_Balken.h"
 
+#include "panel/framework/ElementRecord.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
@@ -26,41 +27,11 @@
 
 namespace {
 
-class Bars : public ::testing::Test {
+class Bars : public ::testing::Test, protected TElementRecords {
 protected:
     void SetUp() override { ResetGlobals(); }
     void TearDown() override { ResetGlobals(); }
 
-    static std::vector<Byte> Record(TFP_Element& element)
-    {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        element.WriteData(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes();
-    }
-    static void Read(TFP_Element& element, const std::vector<Byte>& bytes, Byte version)
-    {
-        TMemoryStream stream(bytes);
-        TReader reader(stream);
-        element.ReadData(stream, reader, version);
-    }
-    // The size of the base record, where the element's own part begins.
-    static std::size_t BaseSize(TFP_Element& element)
-    {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        element.TFP_Element::WriteData(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes().size();
-    }
-    static QImage Painted(TFP_Element& element)
-    {
-        FlushDisplayRepaints();
-        QImage image;
-        element.PaintToBitmap(image);
-        return image;
-    }
     // The LEDs lit now, by number.
     static std::vector<Integer> Lit(const TLEDBAR& bar)
     {

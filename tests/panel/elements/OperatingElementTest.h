@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "support/StreamBytes.h"
+#include "panel/framework/ElementRecord.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +33,7 @@
 #include <functional>
 #include <memory>
 
-class OperatingElementTest : public ::testing::Test {
+class OperatingElementTest : public ::testing::Test, protected TElementRecords {
 protected:
     void SetUp() override
     {
@@ -64,21 +65,6 @@ protected:
         return element;
     }
 
-    static TBytes Record(TFP_Element& element)
-    {
-        TMemoryStream stream;
-        {
-            TWriter writer(stream);
-            element.WriteData(stream, writer);
-        }
-        return stream.Bytes();
-    }
-    static void Read(TFP_Element& element, const TBytes& bytes, Byte version)
-    {
-        TMemoryStream stream(bytes);
-        TReader reader(stream);
-        element.ReadData(stream, reader, version);
-    }
 
     // The settings sheet shown by open(): each row's editor is handed to
     // fill with its caption; then OK or Cancel. The result is open()'s.

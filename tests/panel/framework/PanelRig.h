@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/StreamBytes.h"
+#include "panel/framework/ElementRecord.h"
 
 #include "engine/Globals.h"
 #include "engine/Hotkey.h"
@@ -69,7 +70,7 @@ public:
     void ShowHintText(const AnsiString* text) override { Hints.push_back(text ? *text : AnsiString("-")); }
 };
 
-class PanelTest : public ::testing::Test {
+class PanelTest : public ::testing::Test, protected TElementRecords {
 protected:
     void SetUp() override
     {
@@ -90,22 +91,6 @@ protected:
         ResetGlobals();
     }
 
-    // The record of an element, as the container writes it.
-    static TBytes Record(TFP_Element& element)
-    {
-        TMemoryStream stream;
-        {
-            TWriter writer(stream);
-            element.WriteData(stream, writer);
-        }
-        return stream.Bytes();
-    }
-    static void Read(TFP_Element& element, const TBytes& bytes, Byte version)
-    {
-        TMemoryStream stream(bytes);
-        TReader reader(stream);
-        element.ReadData(stream, reader, version);
-    }
     // The container's design block.
     TBytes Block(TDesign& design) const
     {
