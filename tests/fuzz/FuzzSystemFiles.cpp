@@ -7,6 +7,7 @@
 // the end; a record is read whole or refused with the stream error, and
 // what was read writes and reads back to the same record.
 #include "FuzzCheck.h"
+#include "FuzzComponentRecord.h"
 #include "FuzzSupport.h"
 
 #include "components/system/BT_Files.h"
@@ -116,32 +117,7 @@ void ReadRecord(std::uint8_t parameter, std::string_view bytes)
                                           "TBTFileReadLine", "TBTFileWrite"};
     const char* name = Classes[parameter % std::size(Classes)];
     const Byte version = parameter & 0x80 ? 39 : 46;
-    auto component = Make<TIOBauteil>(name);
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        component->ReadData(stream, reader, version);
-    } catch (const EFilerError&) {
-        return;
-    }
-    // A caption taken from the type name loses its line break on the first
-    // round; from then on every round gives the same bytes.
-    const auto round = [name](TIOBauteil& from) {
-        TMemoryStream written;
-        {
-            TWriter writer(written);
-            from.WriteData(written, writer);
-        }
-        auto copy = Make<TIOBauteil>(name);
-        TMemoryStream stream(written.Bytes());
-        TReader reader(stream);
-        copy->ReadData(stream, reader, 46);
-        return std::make_pair(written.Bytes(), std::move(copy));
-    };
-    auto [first, once] = round(*component);
-    auto [second, twice] = round(*once);
-    auto [third, thrice] = round(*twice);
-    FUZZ_CHECK(second == third);
+    CheckComponentRecord(name, version, bytes);
 }
 
 } // namespace

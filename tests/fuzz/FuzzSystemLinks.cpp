@@ -8,6 +8,7 @@
 // full scale; a header text holds no control character and an accepted
 // address none either.
 #include "FuzzCheck.h"
+#include "FuzzComponentRecord.h"
 #include "FuzzSupport.h"
 
 #include "components/system/BT_Audio_Trigger.h"
@@ -62,30 +63,7 @@ void ReadRecord(std::uint8_t parameter, std::string_view bytes)
                                           "TBTEXEPARAM", "TBTEmailSenden", "TBTDLL"};
     const char* name = Classes[parameter % std::size(Classes)];
     const Byte version = parameter & 0x80 ? 41 : 46;
-    auto component = Make<TIOBauteil>(name);
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        component->ReadData(stream, reader, version);
-    } catch (const EFilerError&) {
-        return;
-    }
-    const auto round = [name](TIOBauteil& from) {
-        TMemoryStream written;
-        {
-            TWriter writer(written);
-            from.WriteData(written, writer);
-        }
-        auto copy = Make<TIOBauteil>(name);
-        TMemoryStream stream(written.Bytes());
-        TReader reader(stream);
-        copy->ReadData(stream, reader, 46);
-        return std::make_pair(written.Bytes(), std::move(copy));
-    };
-    auto [first, once] = round(*component);
-    auto [second, twice] = round(*once);
-    auto [third, thrice] = round(*twice);
-    FUZZ_CHECK(second == third);
+    CheckComponentRecord(name, version, bytes);
 }
 
 void CaptureSamples(std::uint8_t parameter, std::string_view bytes)
