@@ -5,6 +5,8 @@
 // a silent server that neither holds the step nor the component's end.
 #include "SystemTestSupport.h"
 
+#include "support/ChildProcess.h"
+
 #include "engine/AnsiLiteral.h"
 #include "platform/Dialogs.h"
 #include "platform/SmtpMail.h"
@@ -14,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -25,24 +26,17 @@ namespace {
 // The SMTP server script: "plain", or "tls" with a certificate and key.
 class TSmtpServer {
 public:
-    explicit TSmtpServer(const QStringList& arguments)
+    explicit TSmtpServer(const std::vector<std::string>& arguments)
+        : process_(ZK_PYTHON3, Script(arguments))
     {
-        process_.start(QStringLiteral(ZK_PYTHON3), QStringList{QStringLiteral(ZK_SMTP_SERVER)} + arguments);
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 30000 && !buffer_.contains('\n')) {
-            process_.waitForReadyRead(100);
-            buffer_ += process_.readAllStandardOutput();
-        }
+        while (waited.elapsed() < 30000 && !buffer_.contains('\n'))
+            buffer_ += process_.Read(100);
         const QByteArray line = buffer_.left(buffer_.indexOf('\n'));
         buffer_.remove(0, line.size() + 1);
         if (line.startsWith("PORT "))
             Port = line.mid(5).toInt();
-    }
-    ~TSmtpServer()
-    {
-        process_.kill();
-        process_.waitForFinished();
     }
     // The next message the server received, waiting while the event loop runs.
     QJsonObject Next()
@@ -51,7 +45,7 @@ public:
         waited.start();
         while (waited.elapsed() < 30000 && !buffer_.contains('\n')) {
             QTest::qWait(20);
-            buffer_ += process_.readAllStandardOutput();
+            buffer_ += process_.Read(0);
         }
         const qsizetype end = buffer_.indexOf('\n');
         if (end < 0)
@@ -64,12 +58,18 @@ public:
     QByteArray Pending()
     {
         QTest::qWait(300);
-        return buffer_ + process_.readAllStandardOutput();
+        return buffer_ + process_.Read(0);
     }
     int Port = 0;
 
 private:
-    QProcess process_;
+    static std::vector<std::string> Script(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> words{ZK_SMTP_SERVER};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return words;
+    }
+    TChildProcess process_;
     QByteArray buffer_;
 };
 
@@ -186,12 +186,12 @@ TEST_F(EmailTest, LineBreaksInTextsInjectNoCommandsOrHeaders)
 TEST_F(EmailTest, TlsMailGoesThroughTheMailLibraryWithAServerCertificateMadeHere)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")));
-    const int made = QProcess::execute(
-        "openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", Path("key.pem"), "-out",
-                    Path("SSLMAIL.crt")});
+    TChildProcess openssl("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                      Path("key.pem").toStdString(), "-out", Path("SSLMAIL.crt").toStdString()});
+    const int made = openssl.ExitCode();
     ASSERT_EQ(made, 0);
-    TSmtpServer server({"tls", Path("SSLMAIL.crt"), Path("key.pem")});
+    TSmtpServer server({"tls", Path("SSLMAIL.crt").toStdString(), Path("key.pem").toStdString()});
     ASSERT_GT(server.Port, 0);
     auto mail = Mailer(server.Port);
     mail->Encryption = 1;
