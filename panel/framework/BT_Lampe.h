@@ -7,19 +7,15 @@
 
 class ILampElement;
 
-class TLampeBT : public TBTFront {
+class TLampeBT : public TElementBT<ILampElement> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     TColor ShownColor = 0x808080;   // the lamp colour last drawn on the symbol
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void DrawLiveState(TCanvas& canvas) override;
-
-private:
-    ILampElement* lamp_ = nullptr;
 };
 
 // TBTLampe.
