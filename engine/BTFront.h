@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/GrundBT.h"
+#include "engine/PanelInterfaces.h"
 
 #include <memory>
 #include <utility>
@@ -22,7 +23,8 @@ public:
 // A component bound to one element type: the link is cast once when it is
 // made (the step reads the element in every cycle), and Element() is
 // nullptr without an element of that type (a library palette entry, a
-// damaged link). TBase is TBTFront or a family base above it.
+// damaged link). TBase is TBTFront or a family base above it. The element
+// type is complete wherever a member's constructor is defined.
 template <class TElement, class TBase = TBTFront>
 class TElementBT : public TBase {
 public:

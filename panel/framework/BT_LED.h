@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/BTFront.h"
+#include "panel/framework/IndicatorElements.h"
 
-class ILedElement;
 
 // The symbol shared by the three: the body with a lamp circle filled in the
 // element's colour while component states are shown.

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/BTFront.h"
+#include "panel/framework/IndicatorElements.h"
 
-class ILampElement;
 
 class TLampeBT : public TElementBT<ILampElement> {
 public:

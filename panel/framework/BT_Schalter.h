@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/BTFront.h"
+#include "panel/framework/IndicatorElements.h"
 
-class ISwitchElement;
 
 // A switch's row: what tells one from another beyond its class row.
 struct TSwitchRow {
