@@ -72,9 +72,13 @@
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "panel/elements/BT_7Segment.h"
+#include "panel/elements/BT_Auswahlliste.h"
 #include "panel/elements/BT_Balken.h"
 #include "panel/elements/BT_Counter.h"
+#include "panel/elements/BT_Joystick.h"
 #include "panel/elements/BT_NumDisplay.h"
+#include "panel/elements/BT_NumEingabe.h"
+#include "panel/elements/BT_Poti.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/instruments/BT_Graf.h"
@@ -107,10 +111,19 @@ constexpr const char* Order[] = {
     "TBTGraf",
     "TBTTaster",
     "TBTSchalter",
+    "TBTDPoti",
+    "TBTDSlider",
+    "TBTAuswahlliste",
+    "TBTRaendel",
+    "TBTSetliste",
+    "TBTPoti",
+    "TBTSlider",
+    "TBTNumEingabe",
     "TBTAnalogSchalter",
     "TBTAnalogSchalter2",
     "TBTAnalogTaster",
     "TBTAnalogTaster2",
+    "TBTJoyst",
     "TBTSysTime",
     "TBTSysDate",
     "TBTInverter",
@@ -330,6 +343,10 @@ constexpr TRowList (*Families[])() = {
     &ZeigerRows,
     &GrafRows,
     &SwitchRows,
+    &PotiRows,
+    &NumEingabeRows,
+    &AuswahllisteRows,
+    &JoystRows,
     &StrPanelRows,
     &StrConvertRows,
     &StrOperationRows,

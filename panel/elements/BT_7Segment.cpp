@@ -39,31 +39,23 @@ TRowList SevenSegmentRows()
     return RowList(Digits);
 }
 
-void T7SegmentBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    digit_ = dynamic_cast<T7Segment*>(element);
-}
-
 void T7SegmentBT::ResetForStart()
 {
     LastPattern = 0;
-    if (digit_)
-        digit_->SetPattern(0);
+    if (T7Segment* digit = Element())
+        digit->SetPattern(0);
 }
 
 void T7SegmentBT::Calculate()
 {
-    if (!digit_) [[unlikely]]
+    T7Segment* digit = Element();
+    if (!digit) [[unlikely]]
         return;
     Byte pattern = 0;
     for (Integer i = 0; i < 7; ++i)
         if (InputLogic(i))
             pattern |= static_cast<Byte>(1 << i);
-    if (pattern != LastPattern) {
-        digit_->SetPattern(pattern);
-        LastPattern = pattern;
-    }
+    PushOnChange(LastPattern, pattern, [digit](Byte p) { digit->SetPattern(p); });
 }
 
 void T7SegmentBT::Draw(TCanvas& canvas)
@@ -91,8 +83,8 @@ void T7SegmentBT::Draw(TCanvas& canvas)
 
 void T7SegmentBT::DrawLiveState(TCanvas& canvas)
 {
-    if (digit_ && digit_->Display->Pattern() != ShownPattern) {
-        ShownPattern = digit_->Display->Pattern();
+    if (Element() && Element()->Display->Pattern() != ShownPattern) {
+        ShownPattern = Element()->Display->Pattern();
         Draw(canvas);
     }
     TGrundBT::DrawLiveState(canvas);

@@ -7,21 +7,17 @@
 
 class T7Segment;
 
-class T7SegmentBT : public TBTFront {
+class T7SegmentBT : public TElementBT<T7Segment> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     Byte LastPattern = 0;    // the pattern last written to the element (bit i = input i)
     Byte ShownPattern = 0;   // the element's pattern last drawn on the symbol
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
     void DrawLiveState(TCanvas& canvas) override;
-
-private:
-    T7Segment* digit_ = nullptr;
 };
 
 // TBT7Segment.

@@ -64,28 +64,19 @@ TRowList BalkenRows()
     return RowList(Bars);
 }
 
-void TBalkenBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    bar_ = dynamic_cast<TBalken*>(element);
-}
-
 void TBalkenBT::ResetForStart()
 {
     LastValue = ResetValue;
-    if (bar_)
-        bar_->EmptyAtOnce();
+    if (TBalken* bar = Element())
+        bar->EmptyAtOnce();
 }
 
 void TBalkenBT::Calculate()
 {
-    if (!bar_) [[unlikely]]
+    TBalken* bar = Element();
+    if (!bar) [[unlikely]]
         return;
-    const Extended v = InputValue(0);
-    if (v != LastValue) {
-        bar_->SetWert(v);
-        LastValue = v;
-    }
+    PushOnChange(LastValue, InputValue(0), [bar](Extended v) { bar->SetWert(v); });
 }
 
 void TBalkenBT::Draw(TCanvas& canvas)

@@ -8,22 +8,18 @@
 
 class TBalken;
 
-class TBalkenBT : public TBTFront {
+class TBalkenBT : public TElementBT<TBalken> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     // What the start pushes: below any range, the bar clamps it to 0 %.
     static constexpr Extended ResetValue = -1e8;
 
     Extended LastValue = ResetValue;   // the input value last written to the element
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
-
-private:
-    TBalken* bar_ = nullptr;
 };
 
 // TBTLedBar, TBTLeuchtbalken.

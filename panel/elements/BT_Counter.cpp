@@ -24,43 +24,38 @@ TRowList CounterRows()
     return RowList(Counters);
 }
 
-void TCounterBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    counter_ = dynamic_cast<TCounter*>(element);
-}
-
 void TCounterBT::SetOutputCount(Integer)
 {
-    TBTFront::SetOutputCount(1);
+    TElementBT::SetOutputCount(1);
 }
 
 void TCounterBT::ResetForStart()
 {
     PrevUp = PrevDown = false;
-    if (counter_)
-        SetOutputValue(0, counter_->GetCZaehlerstand());
+    if (TCounter* counter = Element())
+        SetOutputValue(0, counter->GetCZaehlerstand());
     PushOutput = true;
 }
 
 void TCounterBT::Calculate()
 {
-    if (!counter_) [[unlikely]]
+    TCounter* counter = Element();
+    if (!counter) [[unlikely]]
         return;
     const bool up = InputLogic(0), down = InputLogic(1), run = InputLogic(2);
     if (PushOutput) {
-        SetOutputValue(0, counter_->GetCZaehlerstand());
+        SetOutputValue(0, counter->GetCZaehlerstand());
         PushOutput = false;
     }
     if (run) {
         if (PrevUp && !up)
-            counter_->CountUp();
+            counter->CountUp();
         if (PrevDown && !down)
-            counter_->CountDown();
+            counter->CountDown();
     } else {
-        counter_->SetCZaehlerstand(counter_->Wheel->Preset);
+        counter->SetCZaehlerstand(counter->Wheel->Preset);
     }
-    SetOutputValue(0, counter_->GetCZaehlerstand());
+    SetOutputValue(0, counter->GetCZaehlerstand());
     // Recorded during a reset too: an edge that ends as the reset does counts.
     PrevUp = up;
     PrevDown = down;
@@ -100,8 +95,8 @@ void TCounterBT::Draw(TCanvas& canvas)
 
 void TCounterBT::DrawLiveState(TCanvas& canvas)
 {
-    if (counter_ && counter_->Wheel->ShownText != ShownText) {
-        ShownText = counter_->Wheel->ShownText;
+    if (Element() && Element()->Wheel->ShownText != ShownText) {
+        ShownText = Element()->Wheel->ShownText;
         Draw(canvas);
     }
     TGrundBT::DrawLiveState(canvas);

@@ -8,25 +8,21 @@
 
 class TCounter;
 
-class TCounterBT : public TBTFront {
+class TCounterBT : public TElementBT<TCounter> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     bool PrevUp = false;       // "|UP" in the previous step
     bool PrevDown = false;     // "|DN" in the previous step
     bool PushOutput = false;   // "Z" gets the reading first in the next step
     AnsiString ShownText;      // the element's digits last drawn on the symbol
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
     // Exactly one output, whatever is asked.
     void SetOutputCount(Integer n) override;
     void DrawLiveState(TCanvas& canvas) override;
-
-private:
-    TCounter* counter_ = nullptr;
 };
 
 // TBTCounter.

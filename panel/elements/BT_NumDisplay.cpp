@@ -71,38 +71,33 @@ TRowList NumDisplayRows()
 
 // ---- The numeric display
 
-void TNumDisplayBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    display_ = dynamic_cast<TNumDisplay*>(element);
-}
-
 void TNumDisplayBT::PushInput(Integer i)
 {
-    if (display_->DisplayFormat.Options.Contains(TFormatOption::Unformatted)) {
+    TNumDisplay* display = Element();
+    if (display->DisplayFormat.Options.Contains(TFormatOption::Unformatted)) {
         const AnsiString s = InputString(i);
-        if (s != display_->NDUserText())
-            display_->SetNDUserText(s);
+        if (s != display->NDUserText())
+            display->SetNDUserText(s);
         return;
     }
     // A value finer than the element's double differs in every step; the
     // element then repaints only what changed.
     const Extended v = InputValue(i);
-    if (v != static_cast<Extended>(display_->NDValue))
-        display_->SetNDValue(static_cast<double>(v));
+    if (v != static_cast<Extended>(display->NDValue))
+        display->SetNDValue(static_cast<double>(v));
 }
 
 void TNumDisplayBT::Calculate()
 {
-    if (!display_) [[unlikely]]
+    if (!Element()) [[unlikely]]
         return;
     PushInput(0);
 }
 
 void TNumDisplayBT::ResetForStart()
 {
-    if (display_)
-        display_->SetNDValue(0);
+    if (TNumDisplay* display = Element())
+        display->SetNDValue(0);
 }
 
 void TNumDisplayBT::Draw(TCanvas& canvas)
@@ -120,8 +115,8 @@ void TNumDisplayBT::Draw(TCanvas& canvas)
 
 void TNumDisplayBT::DrawLiveState(TCanvas& canvas)
 {
-    if (display_ && display_->ShownText != ShownTextCache) {
-        ShownTextCache = display_->ShownText;
+    if (Element() && Element()->ShownText != ShownTextCache) {
+        ShownTextCache = Element()->ShownText;
         Draw(canvas);
     }
     TGrundBT::DrawLiveState(canvas);
@@ -139,45 +134,35 @@ Byte TLEDDisplayBT::Channel(Extended level)
     return static_cast<Byte>(std::nearbyint(v));
 }
 
-void TLEDDisplayBT::SetPanelElement(IFP_Element* element)
-{
-    TNumDisplayBT::SetPanelElement(element);
-    led_ = dynamic_cast<TLEDDisplay*>(element);
-}
-
 void TLEDDisplayBT::Calculate()
 {
-    if (!led_) [[unlikely]]
+    TLEDDisplay* led = Element();
+    if (!led) [[unlikely]]
         return;
-    led_->LedRed = Channel(InputLevel(1));
-    led_->LedGreen = Channel(InputLevel(2));
-    led_->LedBlue = Channel(InputLevel(3));
-    led_->SetActiveColor(led_->LedRed + 256u * led_->LedGreen + 65536u * led_->LedBlue);
-    led_->SetNDEingeschaltet(InputLogic(4));
+    led->LedRed = Channel(InputLevel(1));
+    led->LedGreen = Channel(InputLevel(2));
+    led->LedBlue = Channel(InputLevel(3));
+    led->SetActiveColor(led->LedRed + 256u * led->LedGreen + 65536u * led->LedBlue);
+    led->SetNDEingeschaltet(InputLogic(4));
     PushInput(0);
 }
 
 // ---- The text display
 
-void TTextDisplayBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    display_ = dynamic_cast<TNumDisplay*>(element);
-}
-
 void TTextDisplayBT::Calculate()
 {
-    if (!display_) [[unlikely]]
+    TNumDisplay* display = Element();
+    if (!display) [[unlikely]]
         return;
     const Integer i = InputLogic(0) + 2 * InputLogic(1) + 4 * InputLogic(2) + 8 * InputLogic(3);
-    if (Texts[i] != display_->NDUserText())
-        display_->SetNDUserText(Texts[i]);
+    if (Texts[i] != display->NDUserText())
+        display->SetNDUserText(Texts[i]);
 }
 
 void TTextDisplayBT::ResetForStart()
 {
-    if (display_)
-        display_->SetNDUserText(Translate("Text"));
+    if (TNumDisplay* display = Element())
+        display->SetNDUserText(Translate("Text"));
 }
 
 void TTextDisplayBT::Draw(TCanvas& canvas)
@@ -204,14 +189,14 @@ Integer TTextDisplayBT::EditProperties()
 
 void TTextDisplayBT::WriteData(TStream& stream, TWriter& writer)
 {
-    TBTFront::WriteData(stream, writer);
+    TElementBT::WriteData(stream, writer);
     for (const AnsiString& text : Texts)
         WriteShortString(writer, text, MaxTextLength + 1);
 }
 
 void TTextDisplayBT::ReadData(TStream& stream, TReader& reader, Byte version)
 {
-    TBTFront::ReadData(stream, reader, version);
+    TElementBT::ReadData(stream, reader, version);
     for (AnsiString& text : Texts)
         text = ReadShortString(reader, MaxTextLength + 1);
 }

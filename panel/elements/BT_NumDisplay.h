@@ -10,13 +10,12 @@
 class TLEDDisplay;
 class TNumDisplay;
 
-class TNumDisplayBT : public TBTFront {
+class TNumDisplayBT : public TElementBT<TNumDisplay> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     AnsiString ShownTextCache;   // the element's text last drawn on the symbol
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
@@ -25,44 +24,34 @@ public:
 protected:
     // The value (or text) of input i into the element, when it differs.
     void PushInput(Integer i);
-
-    TNumDisplay* display_ = nullptr;
 };
 
-class TLEDDisplayBT : public TNumDisplayBT {
+class TLEDDisplayBT : public TElementBT<TLEDDisplay, TNumDisplayBT> {
 public:
-    using TNumDisplayBT::TNumDisplayBT;
+    using TElementBT::TElementBT;
 
     // A colour channel of a level: level / 5 x 255, limited to 0..255,
     // rounded; a level that is no number gives 0.
     static Byte Channel(Extended level);
 
-    void SetPanelElement(IFP_Element* element) override;
     void Calculate() override;
-
-private:
-    TLEDDisplay* led_ = nullptr;
 };
 
-class TTextDisplayBT : public TBTFront {
+class TTextDisplayBT : public TElementBT<TNumDisplay> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     static constexpr Integer TextCount = 16;
     static constexpr std::size_t MaxTextLength = 50;
 
     AnsiString Texts[TextCount];   // by E0 + 2 E1 + 4 E2 + 8 E3
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
     Integer EditProperties() override;
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
-
-private:
-    TNumDisplay* display_ = nullptr;
 };
 
 // TBTNumDisplay, TBTLEDDisplay, TBTTextDisplay.

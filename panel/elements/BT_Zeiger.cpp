@@ -29,28 +29,19 @@ TRowList ZeigerRows()
     return RowList(Meters);
 }
 
-void TZeigerBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    meter_ = dynamic_cast<TMeter*>(element);
-}
-
 void TZeigerBT::ResetForStart()
 {
     LastValue = ResetValue;
-    if (meter_)
-        meter_->SetMWert(static_cast<double>(ResetValue));
+    if (TMeter* meter = Element())
+        meter->SetMWert(static_cast<double>(ResetValue));
 }
 
 void TZeigerBT::Calculate()
 {
-    if (!meter_) [[unlikely]]
+    TMeter* meter = Element();
+    if (!meter) [[unlikely]]
         return;
-    const Extended v = InputValue(0);
-    if (v != LastValue) {
-        meter_->SetMWert(static_cast<double>(v));
-        LastValue = v;
-    }
+    PushOnChange(LastValue, InputValue(0), [meter](Extended v) { meter->SetMWert(static_cast<double>(v)); });
 }
 
 void TZeigerBT::Draw(TCanvas& canvas)

@@ -7,22 +7,18 @@
 
 class TMeter;
 
-class TZeigerBT : public TBTFront {
+class TZeigerBT : public TElementBT<TMeter> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     // What the start pushes: below any range, the meter clamps it.
     static constexpr Extended ResetValue = -1e8;
 
     Extended LastValue = ResetValue;   // the input value last written to the element
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
-
-private:
-    TMeter* meter_ = nullptr;
 };
 
 // TBTZeiger.

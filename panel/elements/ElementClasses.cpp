@@ -1,8 +1,10 @@
 #include "panel/elements/ElementClasses.h"
 
 #include "panel/elements/FP_7Segment.h"
+#include "panel/elements/FP_Auswahlliste.h"
 #include "panel/elements/FP_Balken.h"
 #include "panel/elements/FP_Counter.h"
+#include "panel/elements/FP_Joystick.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Meter.h"
@@ -20,6 +22,8 @@ void RegisterElementClasses()
                                    &TLEDBAR::StaticClass(), &TLeuchtbalken::StaticClass(), &TNumDisplay::StaticClass(),
                                    &TLEDDisplay::StaticClass(), &TTDisplay::StaticClass(), &TPoti::StaticClass(),
                                    &TDPoti::StaticClass(), &TSlider::StaticClass(), &TDSlider::StaticClass(),
-                                   &TNumEingabe::StaticClass()})
+                                   &TNumEingabe::StaticClass(), &TAuswahlliste::StaticClass(),
+                                   &TSetliste::StaticClass(), &TFPJoystick::StaticClass(),
+                                   &TFPRaendel::StaticClass()})
         RegisterClass(*info);
 }

@@ -47,16 +47,9 @@ TRowList LedRows()
 
 // ---- Shared
 
-void TLedBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    // Cast once here: the step runs for every LED in every cycle.
-    led_ = dynamic_cast<ILedElement*>(element);
-}
-
 TColor TLedBT::LiveFill() const
 {
-    return led_ ? led_->GetLedColor() : Grey;
+    return Led() ? Led()->GetLedColor() : Grey;
 }
 
 void TLedBT::Draw(TCanvas& canvas)

@@ -6,24 +6,20 @@
 #pragma once
 
 #include "engine/BTFront.h"
+#include "panel/framework/IndicatorElements.h"
 
-class ILedElement;
 
 // The symbol shared by the three: the body with a lamp circle filled in the
 // element's colour while component states are shown.
-class TLedBT : public TBTFront {
+class TLedBT : public TElementBT<ILedElement> {
 public:
-    using TBTFront::TBTFront;
-    void SetPanelElement(IFP_Element* element) override;
+    using TElementBT::TElementBT;
     void Draw(TCanvas& canvas) override;
 
 protected:
-    ILedElement* Led() const { return led_; }
+    ILedElement* Led() const { return Element(); }
     // The circle's fill while component states are shown.
     virtual TColor LiveFill() const;
-
-private:
-    ILedElement* led_ = nullptr;
 };
 
 // TBTLed: one input; the settings sheet adds the sensor outputs "S", "R"

@@ -24,16 +24,10 @@ TRowList LampRows()
     return RowList(Lamps);
 }
 
-void TLampeBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    lamp_ = dynamic_cast<ILampElement*>(element);
-}
-
 void TLampeBT::Calculate()
 {
-    if (lamp_) [[likely]]
-        lamp_->SetIstSpannung(InputValue(0));
+    if (ILampElement* lamp = Element()) [[likely]]
+        lamp->SetIstSpannung(InputValue(0));
 }
 
 void TLampeBT::Draw(TCanvas& canvas)
@@ -45,15 +39,15 @@ void TLampeBT::Draw(TCanvas& canvas)
     canvas.Pen.Width = 2;
     canvas.Pen.Color = FigureColor();
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Brush.SetColor(ShowComponentStates && lamp_ ? lamp_->GetLampColor() : Grey);
+    canvas.Brush.SetColor(ShowComponentStates && Element() ? Element()->GetLampColor() : Grey);
     canvas.Rectangle(cx - 18, cy - 30, cx + 19, cy + 7);
     canvas.Pen.Width = 1;
 }
 
 void TLampeBT::DrawLiveState(TCanvas& canvas)
 {
-    if (lamp_ && lamp_->GetLampColor() != ShownColor) {
-        ShownColor = lamp_->GetLampColor();
+    if (Element() && Element()->GetLampColor() != ShownColor) {
+        ShownColor = Element()->GetLampColor();
         Draw(canvas);
     }
     TGrundBT::DrawLiveState(canvas);

@@ -4,22 +4,18 @@
 #pragma once
 
 #include "engine/BTFront.h"
+#include "panel/framework/IndicatorElements.h"
 
-class ILampElement;
 
-class TLampeBT : public TBTFront {
+class TLampeBT : public TElementBT<ILampElement> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     TColor ShownColor = 0x808080;   // the lamp colour last drawn on the symbol
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void DrawLiveState(TCanvas& canvas) override;
-
-private:
-    ILampElement* lamp_ = nullptr;
 };
 
 // TBTLampe.

@@ -76,25 +76,23 @@ TRowList SwitchRows()
 
 // ---- Shared
 
-TSchalterBT::TSchalterBT(const TComponentRow& row) : TBTFront(row), row_(FamilyRow<TSwitchRow>(row))
+TSchalterBT::TSchalterBT(const TComponentRow& row) : TElementBT(row), row_(FamilyRow<TSwitchRow>(row))
 {
     Designator = ByLanguage(row_.Designators[0], row_.Designators[1], row_.Designators[2]);
 }
 
 void TSchalterBT::SetPanelElement(IFP_Element* element)
 {
-    TBTFront::SetPanelElement(element);
-    // Cast once here: the step reads the element in every cycle.
-    switch_ = dynamic_cast<ISwitchElement*>(element);
+    TElementBT::SetPanelElement(element);
     // Linked before the element's record is read, so a push button's record
     // finds it momentary.
-    if (switch_ && IsPushButton())
-        switch_->SetTaster(true);
+    if (Switch() && IsPushButton())
+        Switch()->SetTaster(true);
 }
 
 bool TSchalterBT::ReadState() const
 {
-    return switch_ ? switch_->GetEingeschaltet() : false;
+    return Switch() ? Switch()->GetEingeschaltet() : false;
 }
 
 void TSchalterBT::Draw(TCanvas& canvas)

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/BTFront.h"
+#include "panel/framework/IndicatorElements.h"
 
-class ISwitchElement;
 
 // A switch's row: what tells one from another beyond its class row.
 struct TSwitchRow {
@@ -16,7 +16,7 @@ struct TSwitchRow {
 };
 
 // What the six share: the element link and the contact drawing.
-class TSchalterBT : public TBTFront {
+class TSchalterBT : public TElementBT<ISwitchElement> {
 public:
     void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
@@ -25,7 +25,7 @@ public:
 
 protected:
     explicit TSchalterBT(const TComponentRow& row);
-    ISwitchElement* Switch() const { return switch_; }
+    ISwitchElement* Switch() const { return Element(); }
     // The state read from the element (false without one).
     bool ReadState() const;
     // A push button's element becomes momentary.
@@ -34,7 +34,6 @@ protected:
 
 private:
     const TSwitchRow& row_;
-    ISwitchElement* switch_ = nullptr;
 };
 
 // TBTTaster and TBTSchalter: one output, 5 V while on; written only on a

@@ -1,10 +1,13 @@
 // The records of the panel's knob, slider and numeric input (and their
-// digital forms) as a project file brings them. Input: the element class
+// digital forms), lists, joystick and thumbwheel as a project file brings
+// them. Input: the element class
 // (table below), the file version, then the record's bytes; each goes
 // through the element record round trip.
 #include "FuzzElementRecord.h"
 #include "FuzzSupport.h"
 
+#include "panel/elements/FP_Auswahlliste.h"
+#include "panel/elements/FP_Joystick.h"
 #include "panel/elements/FP_NumEingabe.h"
 #include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Slider.h"
@@ -16,7 +19,9 @@ namespace {
 const std::function<std::unique_ptr<TFP_Element>()> Classes[] = {
     [] { return std::make_unique<TPoti>(); },   [] { return std::make_unique<TDPoti>(); },
     [] { return std::make_unique<TSlider>(); }, [] { return std::make_unique<TDSlider>(); },
-    [] { return std::make_unique<TNumEingabe>(); },
+    [] { return std::make_unique<TNumEingabe>(); }, [] { return std::make_unique<TAuswahlliste>(); },
+    [] { return std::make_unique<TSetliste>(); },   [] { return std::make_unique<TFPJoystick>(); },
+    [] { return std::make_unique<TFPRaendel>(); },
 };
 
 } // namespace
