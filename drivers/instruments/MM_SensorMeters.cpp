@@ -258,6 +258,7 @@ void TPCE_T390::SetPort(Integer n)
     // A part of a record from the old port would shift every record after it.
     RecordBuffer.clear();
     DisplayAccumulator.clear();
+    LastChannel = 0;
 }
 
 void TPCE_T390::Decode()
@@ -273,10 +274,11 @@ void TPCE_T390::Decode()
         const auto fields = ReadPceRecord(record);
         if (!fields || (fields->Code != 1 && fields->Code != 2))
             continue;
-        // Channel 1 starts a line: a line whose last record was lost is not
-        // carried into the next.
-        if (*channel == 1)
+        // A channel not above the previous record's starts a line: a line
+        // whose last record was lost is not carried into the next.
+        if (*channel <= LastChannel)
             DisplayAccumulator.clear();
+        LastChannel = *channel;
         if (fields->NoSensor) {
             SetValue(*channel, 0.0L);
             DisplayAccumulator += "-----;";
@@ -290,6 +292,7 @@ void TPCE_T390::Decode()
         if (*channel == 4) {
             SetDisplayText(DisplayAccumulator + (fields->Code == 1 ? "\xB0" "C" : "\xB0" "F"));
             DisplayAccumulator.clear();
+            LastChannel = 0;
         }
     }
     RecordBuffer.erase(0, at);

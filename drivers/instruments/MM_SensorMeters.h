@@ -93,6 +93,7 @@ public:
     TPCE_T390();
     AnsiString RecordBuffer;         // received characters not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
+    Integer LastChannel = 0;         // of the record taken last
 
     // A new port starts a new line of records.
     void SetPort(Integer n) override;
