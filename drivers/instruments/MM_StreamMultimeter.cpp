@@ -33,6 +33,10 @@ AnsiString MeterFixedText(Extended value, int decimals, bool grouping)
     if (v == 0.0)
         v = 0.0;   // no "-0.000"
     QLocale locale;
+    // More digits before the point than the precision: scientific, as the
+    // display format writes it.
+    if (std::fabs(v) >= 1E12)
+        return QStringToAnsi(locale.toString(v, 'E', 11));
     locale.setNumberOptions(grouping ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
                                      : locale.numberOptions() | QLocale::OmitGroupSeparator);
     return QStringToAnsi(locale.toString(v, 'f', decimals));

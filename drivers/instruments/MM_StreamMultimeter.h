@@ -24,7 +24,8 @@ void SetMeterLine(TCate& comm, const TMeterLine& line);
 
 // The value with `decimals` places after rounding to 12 significant digits,
 // with the locale's decimal separator; with grouping, also its thousands
-// separators. Non-finite values give "NAN", "INF", "-INF".
+// separators. From 1E12 on scientific with 12 digits; non-finite values give
+// "NAN", "INF", "-INF".
 AnsiString MeterFixedText(Extended value, int decimals, bool grouping = false);
 
 // A decimal integer: an optional sign and at least one digit, nothing else.
