@@ -24,7 +24,8 @@ inline void ExpectGoldenFrames(const std::vector<TGoldenFrame>& table)
                         1E-9 * std::max(1.0, std::fabs(expected)))
                 << "channel " << k + 1;
         }
-        if (golden.Display)
+        if (golden.Display) {
             EXPECT_EQ(decoder->DisplayText(), *golden.Display);
+        }
     }
 }

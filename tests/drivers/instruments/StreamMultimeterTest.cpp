@@ -35,7 +35,7 @@ TEST_F(StreamMultimeterTest, FixedTextsRoundToTwelveDigitsInTheLocale)
     const TFixedCase cases[] = {
         {1023.5, 3, false, "1023.500", "1023,500"},
         {-15, 3, false, "-15.000", "-15,000"},
-        {15000, 3, true, "15000.000", "15.000,000"},
+        {15000, 3, true, "15,000.000", "15.000,000"},
         {0.1234, 4, false, "0.1234", "0,1234"},
         {-0.0, 3, false, "0.000", "0,000"},
         {0.0004, 3, false, "0.000", "0,000"},
