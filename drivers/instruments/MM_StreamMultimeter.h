@@ -68,8 +68,6 @@ public:
     // TakeBytes, then the silent-poll count.
     void WatchdogTick() override;
 
-    const TPollRow& PollRow() const { return row_; }
-
 private:
     const TPollRow& row_;
 };
