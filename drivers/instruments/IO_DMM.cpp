@@ -1,6 +1,10 @@
 #include "drivers/instruments/IO_DMM.h"
 
 #include "dialogs/DLG_Default.h"
+#include "drivers/instruments/MM_CodedMeters.h"
+#include "drivers/instruments/MM_RangeMeters.h"
+#include "drivers/instruments/MM_SegmentMeters.h"
+#include "drivers/instruments/MM_SensorMeters.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -25,7 +29,26 @@ using TDecoderFactory = TDecoderPtr (*)(Byte typeCode);
 // decoder; a model decoder's row goes here when its class exists.
 const std::map<Byte, TDecoderFactory>& DecoderTypes()
 {
-    static const std::map<Byte, TDecoderFactory> table = {};
+    static const std::map<Byte, TDecoderFactory> table = {
+        {9, [](Byte) { return TDecoderPtr(new TAnemometer8903); }},
+        {10, [](Byte) { return TDecoderPtr(new THygrometer8711); }},
+        {12, [](Byte) { return TDecoderPtr(new TSartoriusWaage); }},
+        {15, [](Byte) { return TDecoderPtr(new THC608); }},
+        {16, [](Byte t) { return TDecoderPtr(new TThermometer8851(t)); }},
+        {17, [](Byte) { return TDecoderPtr(new TManometer82xxx); }},
+        {18, [](Byte t) { return TDecoderPtr(new TThermometer8851(t)); }},
+        {20, [](Byte t) { return TDecoderPtr(new TDT_4000ZC(t)); }},
+        {22, [](Byte) { return TDecoderPtr(new TLX1108); }},
+        {23, [](Byte t) { return TDecoderPtr(new TMetexMS1280(t)); }},
+        {24, [](Byte t) { return TDecoderPtr(new TVA18B(t)); }},
+        {25, [](Byte) { return TDecoderPtr(new TDPM8xx); }},
+        {26, [](Byte) { return TDecoderPtr(new TBenningMM10); }},
+        {28, [](Byte) { return TDecoderPtr(new TUT70D); }},
+        {29, [](Byte) { return TDecoderPtr(new TUT70B); }},
+        {34, [](Byte) { return TDecoderPtr(new TManometer910); }},
+        {35, [](Byte) { return TDecoderPtr(new TPCE_T390); }},
+        {36, [](Byte) { return TDecoderPtr(new TPeakTech3430); }},
+    };
     return table;
 }
 

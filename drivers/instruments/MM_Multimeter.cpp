@@ -287,6 +287,11 @@ void TSerialMultimeter::RxChar(Integer)
             Comm.Read(buffer, waiting);
     });
     FrameText.assign(reinterpret_cast<const char*>(buffer));
+    OpenFrameWindow();
+}
+
+void TSerialMultimeter::OpenFrameWindow()
+{
     // The previous window's thread has ended its work: restarting joins it.
     FrameWindowTimer.SetEnabled(true);
     windowOpen_.store(true, std::memory_order_release);

@@ -128,6 +128,8 @@ public:
 protected:
     // Bytes per read: a 100-byte buffer with room for the end mark.
     static constexpr Integer ChunkSize = 99;
+    // Starts the frame window; the receive event calls it while none is open.
+    void OpenFrameWindow();
 
 private:
     // The window's end, on the timer thread.

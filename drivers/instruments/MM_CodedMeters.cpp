@@ -1,0 +1,244 @@
+#include "drivers/instruments/MM_CodedMeters.h"
+
+#include "drivers/instruments/MM_StreamMultimeter.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// ---- UT70D
+
+constexpr std::size_t UT70DMinBytes = 12;
+constexpr Byte UT70DLead = 0xE2;
+
+// A value for function codes and range codes; empty lists match any.
+template <class T>
+struct TCodeRule {
+    std::initializer_list<Byte> Functions;
+    std::initializer_list<Byte> Ranges;
+    T Value;
+};
+
+bool Holds(std::initializer_list<Byte> codes, Byte code)
+{
+    return codes.size() == 0 || std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// The first rule that matches, else the fallback.
+template <class T>
+T ByCodes(std::initializer_list<TCodeRule<T>> rules, Byte function, Byte range, T fallback)
+{
+    for (const auto& rule : rules)
+        if (Holds(rule.Functions, function) && Holds(rule.Ranges, range))
+            return rule.Value;
+    return fallback;
+}
+
+Integer UT70DPoint(Byte f, Byte r, bool frequency)
+{
+    const Integer point = ByCodes<Integer>({{{0xA8, 0xA9}, {0x82}, 1},
+                                            {{0xB0, 0xB1}, {0x8A}, 3},
+                                            {{0xD8}, {}, 1},
+                                            {{0xE0}, {0x82, 0x9A}, 3},
+                                            {{0xE0}, {0x8A, 0xA2}, 1},
+                                            {{0xE1}, {0x80, 0x98}, 1},
+                                            {{0xE1}, {0x90, 0xA8}, 3},
+                                            {{0xE8}, {0x8A}, 3},
+                                            {{0xF0}, {0x82}, 1},
+                                            {{0xF0}, {0x92}, 3},
+                                            {{0xF0}, {0x9A}, 4},
+                                            {{0xF8}, {0x82, 0x9A}, 3},
+                                            {{0xF8}, {0x8A}, 1},
+                                            {{0xF8}, {0xA2}, 4}},
+                                           f, r, 2);
+    if (!frequency)
+        return point;
+    return ByCodes<Integer>({{{}, {0x8C, 0xA4}, 3}, {{}, {0x94, 0xAC}, 1}, {{}, {0x9C}, 2}}, f, r, point);
+}
+
+const char* UT70DPrefix(Byte f, Byte r, bool frequency)
+{
+    if (r == 0x9D)
+        return "";
+    const char* prefix = ByCodes<const char*>({{{0xB0, 0xB1}, {}, "m"},
+                                               {{0xE0}, {0xA2, 0xAA}, "M"},
+                                               {{0xE0}, {0x8A, 0x92, 0x9A}, "k"},
+                                               {{0xE0}, {0xB2}, "n"},
+                                               {{0xE1}, {0x80, 0x88, 0x90}, "n"},
+                                               {{0xE1}, {0x98, 0xA0, 0xA8}, "u"},
+                                               {{0xE8}, {}, "m"},
+                                               {{0xF8}, {0x82}, "m"}},
+                                              f, r, "");
+    if (!frequency)
+        return prefix;
+    return ByCodes<const char*>({{{}, {0x8C}, ""}, {{}, {0x94, 0x9C, 0xA4}, "k"}, {{}, {0xAC}, "M"}}, f, r, prefix);
+}
+
+const char* UT70DUnit(Byte f, Byte r, bool frequency)
+{
+    // The percent range wins over the frequency flag.
+    if (r == 0x9D)
+        return "%";
+    if (frequency)
+        return "Hz";
+    return ByCodes<const char*>({{{0xA8, 0xA9, 0xB0, 0xB1}, {}, "A"},
+                                 {{0xD8, 0xE8, 0xF0, 0xF8}, {}, "V"},
+                                 {{0xE0}, {0xB2}, "S"},
+                                 {{0xE0}, {}, "Ohm"},
+                                 {{0xE1}, {}, "F"}},
+                                f, r, "");
+}
+
+// ---- MS-1280
+
+struct TMS1280Unit {
+    Byte Function;
+    const char* Main;
+    const char* Sub;
+};
+constexpr TMS1280Unit MS1280Units[] = {
+    {0x00, "mV", "mV"},   {0x01, "V", "V"},       {0x11, "V", "KHz"},   {0x20, "Ohm", "Ohm"}, {0x21, "KOhm", "KOhm"},
+    {0x22, "MOhm", "MOhm"}, {0x30, "uA", "uA"},   {0x41, "mA", "mA"},   {0x60, "uA", "KHz"},  {0x71, "mA", "KHz"},
+    {0x90, "MHz", "V"},   {0x91, "MHz", "V"},     {0x92, "KHz", "V"},   {0x93, "KHz", "V"},   {0x94, "KHz", "V"},
+    {0xA0, "nF", "nF"},   {0xB0, "Hz", "V"},      {0xE1, "mV", ""},     {0xE3, "\xB0" "C", "\xB0" "F"},
+};
+
+// The main display's fixed texts, by the byte at position 5.
+constexpr std::pair<Byte, const char*> MS1280Fixed[] = {
+    {0x11, "1"},    {0x22, "5"},    {0x33, "10"},   {0x44, "50"},   {0x55, "60"},   {0x66, "100"},   {0x77, "400"},
+    {0x88, "500"},  {0x99, "1000"}, {0xAA, "2000"}, {0xBB, "4000"}, {0xCC, "5000"}, {0xDD, "10000"},
+};
+
+constexpr std::size_t MS1280Bytes = 9;
+
+// A display from its flags (bit 5 overload, bit 4 negative, low nibble the
+// point code: 2 before d0, 4 before d1, 8 before d2) and its two BCD bytes.
+AnsiString BcdDisplay(Byte flags, Byte high, Byte low)
+{
+    if (flags & 0x20)
+        return "O.L";
+    const Byte point = flags & 0x0F;
+    const auto digit = [](Byte nibble) { return static_cast<char>('0' + nibble); };
+    AnsiString text(1, digit(high >> 4));
+    if (point == 8)
+        text += '.';
+    text += digit(high & 0x0F);
+    if (point == 4)
+        text += '.';
+    text += digit(low >> 4);
+    if (point == 2)
+        text += '.';
+    text += digit(low & 0x0F);
+    if (flags & 0x10)
+        text.insert(0, "-");
+    return text;
+}
+
+} // namespace
+
+// ---- TUT70D
+
+TUT70D::TUT70D()
+{
+    SetKanalAnz(2);
+    LongNames[1] = "Overrange";
+    ShortNames[1] = "OL";
+    SetMeterLine(Comm, {.Baud = 9600});
+    Comm.SetMultimeter(true);
+    try {
+        Request();
+    } catch (const ECommError&) {
+    }
+}
+
+void TUT70D::Request()
+{
+    const Byte request = 0x89;
+    Comm.Write(&request, 1);
+}
+
+void TUT70D::Decode()
+{
+    if (FrameText.size() < UT70DMinBytes)
+        return;
+    const AnsiString frame = static_cast<Byte>(FrameText[0]) == UT70DLead ? FrameText.substr(1) : FrameText;
+    const auto at = [&](std::size_t position) { return static_cast<Byte>(frame[position - 1]); };
+    const Byte f = at(2);
+    const Byte r = at(3) & 0xBF;
+    const Byte flags = at(5);
+    const bool negative = flags & 0x10;
+    const bool overload = flags & 0x08;
+    const bool frequency = flags & 0x04;
+    const auto digit = [&](std::size_t position) { return static_cast<char>('0' + (at(position) & 0x0F)); };
+    AnsiString number;
+    for (std::size_t k = frequency ? 6 : 7; k <= 10; ++k)
+        number += digit(k);
+    const Integer point = UT70DPoint(f, r, frequency);
+    number.insert(static_cast<std::size_t>(point), point > 3 ? " " : ".");
+    number.insert(0, negative ? "-" : " ");
+    if (digit(7) == ':')
+        number = " O.L";
+    const AnsiString unit = AnsiString(UT70DPrefix(f, r, frequency)) + UT70DUnit(f, r, frequency);
+    SetValue(1, NumberValue(number) * UnitFactor(unit));
+    SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
+    SetValue(2, overload ? 5.0L : 0.0L);
+}
+
+// ---- TMetexMS1280
+
+TMetexMS1280::TMetexMS1280(Byte)
+{
+    SetMeterLine(Comm, {.Baud = 9600});
+    SetKanalAnz(3);
+    LongNames[2] = "Overrange";
+    ShortNames[2] = "OL";
+    FrameWindowTimer.SetInterval(200);
+}
+
+void TMetexMS1280::RxChar(Integer)
+{
+    SetHasData(true);
+    if (!WindowOpen()) {
+        FrameText.clear();
+        OpenFrameWindow();
+    }
+}
+
+void TMetexMS1280::Decode()
+{
+    struct TEmptied {
+        AnsiString& Text;
+        ~TEmptied() { Text.clear(); }
+    } emptied{FrameText};
+    if (FrameText.size() > MS1280Bytes) {
+        Comm.PurgeIn();
+        SetDisplayText("----");
+        SetHasData(false);
+        return;
+    }
+    if (FrameText.size() < MS1280Bytes)
+        return;
+    const auto at = [&](std::size_t position) { return static_cast<Byte>(FrameText[position - 1]); };
+    const Byte function = at(2);
+    AnsiString main;
+    if (!(at(3) & 0x20) && (function & 0xB0) == 0xB0) {
+        const auto* fixed = std::find_if(std::begin(MS1280Fixed), std::end(MS1280Fixed),
+                                         [&](const auto& entry) { return entry.first == at(5); });
+        main = fixed != std::end(MS1280Fixed) ? fixed->second : "";
+    } else {
+        main = BcdDisplay(at(3), at(4), at(5));
+    }
+    const auto* units = std::find_if(std::begin(MS1280Units), std::end(MS1280Units),
+                                     [&](const TMS1280Unit& u) { return u.Function == function; });
+    const AnsiString unit1 = units != std::end(MS1280Units) ? units->Main : "";
+    const AnsiString unit2 = units != std::end(MS1280Units) ? units->Sub : "";
+    const bool over = main.find("O.L") != AnsiString::npos;
+    SetValue(3, over ? 5.0L : 0.0L);
+    if (!over)
+        SetValue(1, NumberValue(main) * UnitFactor(unit1));
+    SetDisplayText(main + " " + unit1);
+    const AnsiString sub = BcdDisplay(at(6), at(7), at(8));
+    if (sub.find("O.L") == AnsiString::npos)
+        SetValue(2, NumberValue(sub) * UnitFactor(unit2));
+}

@@ -1,0 +1,305 @@
+#include "drivers/instruments/MM_SegmentMeters.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+// ---- VC 608
+
+constexpr std::size_t HC608Bytes = 15;           // display bits 1..120
+constexpr std::size_t HC608ReadLimit = 1000;     // bytes per receive event
+constexpr std::size_t HC608BufferLimit = 1000;   // characters kept while no "]" comes
+
+// The weight of each of a digit's seven bits, from its first bit on.
+constexpr Byte SegmentWeights[7] = {1, 32, 16, 8, 2, 64, 4};
+
+struct TSegmentDigit {
+    Byte Pattern;
+    char Digit;
+};
+constexpr TSegmentDigit SegmentDigits[] = {
+    {0x3F, '0'}, {0x00, '0'}, {0x06, '1'}, {0x5B, '2'}, {0x4F, '3'}, {0x66, '4'},
+    {0x6D, '5'}, {0x7D, '6'}, {0x27, '7'}, {0x7F, '8'}, {0x6F, '9'},
+};
+
+// The number as the display lays it out, left to right: the character of a
+// mark bit, or the digit whose segments start at the bit.
+struct TNumberPart {
+    Integer Bit;
+    char Mark;   // 0: a digit
+};
+constexpr TNumberPart NumberLayout[] = {
+    {43, '-'}, {45, 0}, {52, '.'}, {53, 0}, {60, '.'}, {61, 0}, {68, '.'}, {89, 0}, {96, '.'}, {97, 0},
+};
+
+// The point's bit gives the range code; the last one set wins.
+constexpr std::pair<Integer, Integer> RangeBits[] = {{52, 1}, {60, 2}, {68, 3}, {96, 4}};
+
+struct TBitText {
+    Integer Bit;
+    const char* Text;
+};
+// The prefix: each set bit replaces it, in this order.
+constexpr TBitText PrefixBits[] = {{118, "u"}, {119, "m"}, {113, "K"}, {117, "M"}, {120, "n"}};
+// The unit: each set bit appends, in this order.
+constexpr TBitText UnitBits[] = {{111, "A"},   {114, "V"}, {106, "Hz"},          {110, "Ohm"},
+                                 {112, "F"},   {115, "S"}, {116, "\xB0" "C"}, {107, "\xB0" "F"}};
+
+// Display bit n (from 1): bit (n - 1) mod 8 of byte (n - 1) div 8.
+bool DisplayBit(const AnsiString& frame, Integer n)
+{
+    const auto index = static_cast<std::size_t>((n - 1) / 8);
+    return index < frame.size() && (static_cast<Byte>(frame[index]) >> ((n - 1) % 8) & 1);
+}
+
+char SegmentDigit(const AnsiString& frame, Integer first)
+{
+    Byte pattern = 0;
+    for (Integer k = 0; k < 7; ++k)
+        if (DisplayBit(frame, first + k))
+            pattern |= SegmentWeights[k];
+    const auto* digit = std::find_if(std::begin(SegmentDigits), std::end(SegmentDigits),
+                                     [&](const TSegmentDigit& d) { return d.Pattern == pattern; });
+    return digit != std::end(SegmentDigits) ? digit->Digit : '/';
+}
+
+// ---- Position-tagged frames
+
+// A bit of a byte (by its position in the frame, from 1) and what it means.
+struct TAnnunciator {
+    std::size_t Position;
+    Byte Mask;
+    double Factor;
+    const char* Text;
+};
+
+struct TTaggedRow {
+    Integer CodeTable;   // 1 or 2
+    std::span<const TAnnunciator> Prefixes;   // each set one replaces factor and prefix
+    std::span<const TAnnunciator> Units;      // each set one appends
+};
+
+// Variant 1 of the annunciator masks (a 02h, b 08h, c 04h), which the DT 4000 ZC shares.
+constexpr TAnnunciator Prefixes1[] = {
+    {11, 0x02, 1E6, "M"}, {10, 0x02, 1E3, "K"}, {11, 0x08, 1E-3, "m"}, {10, 0x08, 1E-6, "u"}, {10, 0x04, 1E-9, "n"},
+};
+// Variant 2: a 04h, b 01h, c 02h.
+constexpr TAnnunciator Prefixes2[] = {
+    {11, 0x04, 1E6, "M"}, {10, 0x04, 1E3, "K"}, {11, 0x01, 1E-3, "m"}, {10, 0x01, 1E-6, "u"}, {10, 0x02, 1E-9, "n"},
+};
+constexpr TAnnunciator UnitsDT[] = {
+    {12, 0x04, 1, "Ohm"}, {12, 0x08, 1, "F"},   {13, 0x02, 1, "Hz"},         {13, 0x04, 1, "V"},
+    {13, 0x08, 1, "A"},   {14, 0x02, 1, "hFE"}, {14, 0x04, 1, "\xB0" "C"},
+};
+constexpr TAnnunciator UnitsVA1[] = {
+    {12, 0x04, 1, "Ohm"}, {12, 0x08, 1, "F"}, {13, 0x02, 1, "Hz"}, {13, 0x04, 1, "V"},
+    {13, 0x08, 1, "A"},   {14, 0x02, 1, "\xB0" "C"},
+};
+constexpr TAnnunciator UnitsVA2[] = {
+    {12, 0x02, 1, "Ohm"}, {12, 0x01, 1, "F"},         {13, 0x04, 1, "Hz"},         {13, 0x02, 1, "V"},
+    {13, 0x01, 1, "A"},   {14, 0x02, 1, "\xB0" "C"}, {14, 0x01, 1, "\xB0" "F"},
+};
+
+constexpr TTaggedRow TaggedRows[] = {
+    {1, Prefixes1, UnitsDT},    // DT4000ZC
+    {1, Prefixes1, UnitsVA1},   // VA18B
+    {2, Prefixes2, UnitsVA2},   // VA18B15
+};
+
+struct TDigitCode {
+    Byte Code;
+    Integer Digit;
+};
+// The code of a digit's byte pair and its digit; any other code reads 0.
+constexpr TDigitCode DigitCodes1[] = {
+    {0x28, 1}, {0x29, 7}, {0x3A, 4}, {0x5D, 2}, {0x73, 5}, {0x77, 6}, {0x79, 3}, {0x7B, 9}, {0x7F, 8},
+};
+constexpr TDigitCode DigitCodes2[] = {
+    {0x0A, 1}, {0x4E, 4}, {0x8A, 7}, {0x8F, 3}, {0xAD, 2}, {0xC7, 5}, {0xCF, 9}, {0xE7, 6}, {0xEF, 8},
+};
+
+constexpr std::size_t TaggedFrameBytes = 14;
+
+} // namespace
+
+std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayout layout)
+{
+    if (frame.size() < TaggedFrameBytes)
+        return std::nullopt;
+    const TTaggedRow& row = TaggedRows[static_cast<std::size_t>(layout)];
+    const auto at = [&](std::size_t position) { return static_cast<Byte>(frame[position - 1]); };
+    const bool table1 = row.CodeTable == 1;
+    const Byte mark = table1 ? 0x08 : 0x01;   // point and sign
+    Integer count = 0;
+    for (std::size_t j = 1; j <= 4; ++j) {
+        const Byte a = at(2 * j);
+        const Byte b = at(2 * j + 1);
+        const Byte code = table1 ? static_cast<Byte>(((b * 8) & 0x7F) | (a & 0x07))
+                                 : static_cast<Byte>(((a * 16) & 0xE0) | (b & 0x0F));
+        const std::span<const TDigitCode> codes = table1 ? std::span<const TDigitCode>(DigitCodes1)
+                                                         : std::span<const TDigitCode>(DigitCodes2);
+        const auto digit = std::find_if(codes.begin(), codes.end(), [&](const TDigitCode& d) { return d.Code == code; });
+        count = count * 10 + (digit != codes.end() ? digit->Digit : 0);
+    }
+    const double divisor = at(4) & mark ? 1000 : at(6) & mark ? 100 : at(8) & mark ? 10 : 1;
+    double reading = count / divisor;
+    if (at(2) & mark)
+        reading = -reading;
+    double factor = 1;
+    AnsiString prefix;
+    for (const TAnnunciator& a : row.Prefixes)
+        if (at(a.Position) & a.Mask) {
+            factor = a.Factor;
+            prefix = a.Text;
+        }
+    AnsiString unit;
+    for (const TAnnunciator& a : row.Units)
+        if (at(a.Position) & a.Mask)
+            unit += a.Text;
+    return TTaggedReading{reading * factor, MeterFixedText(reading, 3, true) + " " + prefix + unit};
+}
+
+// ---- THC608
+
+THC608::THC608()
+{
+    SetMeterLine(Comm, {.Baud = 9600, .DataBits = 7});
+    FrameWindowTimer.SetEnabled(false);
+    WatchdogTimer.SetEnabled(false);
+}
+
+void THC608::RxChar(Integer)
+{
+    SetHasData(true);
+    FrameSeen = true;
+    TakeBytes(ReadWaiting(0xFF, HC608ReadLimit));
+}
+
+void THC608::TakeBytes(const AnsiString& bytes)
+{
+    SegmentBuffer += bytes;
+    for (auto end = SegmentBuffer.find(']'); end != AnsiString::npos; end = SegmentBuffer.find(']')) {
+        // From after the opening character up to "]" and the character after it.
+        const AnsiString text = SegmentBuffer.substr(1, end + 1);
+        FrameText.clear();
+        for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+            FrameText += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
+        Decode();
+        SegmentBuffer.erase(0, end + 1);
+    }
+    // Without its "]" a text is no frame: what piles up is noise.
+    if (SegmentBuffer.size() > HC608BufferLimit)
+        SegmentBuffer.clear();
+}
+
+void THC608::Decode()
+{
+    if (FrameText.size() < HC608Bytes)
+        return;
+    AnsiString number;
+    for (const TNumberPart& part : NumberLayout) {
+        if (!part.Mark)
+            number += SegmentDigit(FrameText, part.Bit);
+        else if (DisplayBit(FrameText, part.Bit))
+            number += part.Mark;
+    }
+    if (number.find('/') != AnsiString::npos)
+        number = " O.L";
+    Integer range = 0;
+    for (const auto& [bit, code] : RangeBits)
+        if (DisplayBit(FrameText, bit))
+            range = code;
+    // The first frame after the point moved may still show the old digits.
+    if (range != LastRange) {
+        LastRange = range;
+        return;
+    }
+    AnsiString unit;
+    for (const TBitText& prefix : PrefixBits)
+        if (DisplayBit(FrameText, prefix.Bit))
+            unit = prefix.Text;
+    for (const TBitText& part : UnitBits)
+        if (DisplayBit(FrameText, part.Bit))
+            unit += part.Text;
+    SetValue(1, UnitFactor(unit) * NumberValue(number));
+    SetDisplayText(number + " " + unit);
+}
+
+// ---- TDT_4000ZC
+
+TDT_4000ZC::TDT_4000ZC(Byte)
+{
+    SetMeterLine(Comm, {.Baud = 2400});
+    WatchdogTimer.SetInterval(3000);
+}
+
+void TDT_4000ZC::RxChar(Integer)
+{
+    TakeBytes(ReadWaiting(0xFF, 64 * ChunkSize));
+}
+
+void TDT_4000ZC::TakeBytes(const AnsiString& bytes)
+{
+    FrameText += bytes;
+    const auto start = FrameText.find_first_of(AnsiString("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F"));
+    // Everything before a byte tagged 1 goes, but the last byte stays.
+    FrameText.erase(0, std::min(start == AnsiString::npos ? FrameText.size() : start,
+                                FrameText.empty() ? 0 : FrameText.size() - 1));
+    if (FrameText.size() < TaggedFrameBytes)
+        return;
+    SetHasData(true);
+    FrameSeen = true;
+    Decode();
+    FrameText.clear();
+}
+
+void TDT_4000ZC::Decode()
+{
+    if (const auto reading = DecodeTagged(FrameText.substr(0, TaggedFrameBytes), TTaggedLayout::DT4000ZC)) {
+        SetValue(1, reading->Value);
+        SetDisplayText(reading->Text);
+    }
+}
+
+// ---- TVA18B
+
+namespace {
+const TPollRow VA18BPoll = {.IntervalMs = 300, .SilentLimit = 10};
+} // namespace
+
+TVA18B::TVA18B(Byte) : TPolledMultimeter(VA18BPoll)
+{
+    SetMeterLine(Comm, {.Baud = 2400});
+}
+
+void TVA18B::TakeBytes(const AnsiString& bytes)
+{
+    for (const char c : bytes) {
+        const auto v = static_cast<Byte>(c);
+        const Integer p = v >> 4;
+        if (p < LastPosition) {
+            FrameLength = LastPosition;
+            Variant = FrameLength == 15 ? 2 : 1;
+            const Cardinal interval = Variant == 2 ? 100 : 300;
+            if (WatchdogTimer.Interval() != interval)
+                WatchdogTimer.SetInterval(interval);
+            FrameText.assign(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
+                             static_cast<std::size_t>(FrameLength));
+            SetHasData(true);
+            FrameSeen = true;
+            Decode();
+        }
+        if (p >= 1)
+            PositionBuffer[static_cast<std::size_t>(p)] = v;
+        LastPosition = p;
+    }
+}
+
+void TVA18B::Decode()
+{
+    if (const auto reading = DecodeTagged(FrameText, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B)) {
+        SetValue(1, reading->Value);
+        SetDisplayText(reading->Text);
+    }
+}

@@ -1,0 +1,125 @@
+#include "drivers/instruments/MM_StreamMultimeter.h"
+
+#include "platform/AnsiText.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+void SetMeterLine(TCate& comm, const TMeterLine& line)
+{
+    const auto* baud = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), line.Baud);
+    comm.SetBaudRate(baud != std::end(BaudRateTable) ? static_cast<TBaudRate>(baud - std::begin(BaudRateTable)) : 6);
+    comm.SetDatabits(static_cast<TDataBits>(std::clamp<int>(line.DataBits, 4, 8) - 4));
+    comm.SetParity(line.Parity);
+    comm.SetStopbits(line.StopBits);
+    comm.SetPort(NoPort);
+}
+
+AnsiString MeterFixedText(Extended value, int decimals, bool grouping)
+{
+    double v = static_cast<double>(value);
+    if (std::isnan(v))
+        return "NAN";
+    if (std::isinf(v))
+        return v < 0 ? "-INF" : "INF";
+    // 12 significant digits, as the display format keeps them.
+    char rounded[40];
+    std::snprintf(rounded, sizeof rounded, "%.11e", v);
+    v = std::strtod(rounded, nullptr);
+    if (v == 0.0)
+        v = 0.0;   // no "-0.000"
+    QLocale locale;
+    // More digits before the point than the precision: scientific, as the
+    // display format writes it.
+    if (std::fabs(v) >= 1E12)
+        return QStringToAnsi(locale.toString(v, 'E', 11));
+    locale.setNumberOptions(grouping ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
+                                     : locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return QStringToAnsi(locale.toString(v, 'f', decimals));
+}
+
+std::optional<Integer> MeterStrToInt(std::string_view text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size() || text.size() - i > 9)
+        return std::nullopt;
+    Integer value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t position, std::size_t length)
+{
+    if (position < 1 || frame.size() < position - 1 + length)
+        return std::nullopt;
+    return frame.substr(position - 1, length);
+}
+
+// ---- TStreamMultimeter
+
+AnsiString TStreamMultimeter::ReadWaiting(Byte mask, std::size_t limit)
+{
+    AnsiString bytes;
+    try {
+        while (bytes.size() < limit) {
+            const Integer waiting = std::min<Integer>(Comm.InQueue(), ChunkSize);
+            if (waiting <= 0)
+                break;
+            Byte buffer[ChunkSize];
+            const Integer read = Comm.Read(buffer, waiting);
+            if (read <= 0)
+                break;
+            for (Integer k = 0; k < read; ++k)
+                bytes += static_cast<char>(buffer[k] & mask);
+        }
+    } catch (const ECommError&) {
+        // A failing line reads as a silent one.
+    }
+    return bytes;
+}
+
+// ---- TPolledMultimeter
+
+namespace {
+// A poll reads what a fast line brings in a few seconds, not more.
+constexpr std::size_t PollReadLimit = 64 * 99;
+} // namespace
+
+TPolledMultimeter::TPolledMultimeter(const TPollRow& row) : row_(row)
+{
+    WatchdogTimer.SetInterval(row_.IntervalMs);
+    // The poll is the only reader of the port.
+    Comm.OnRxChar = nullptr;
+}
+
+void TPolledMultimeter::WatchdogTick()
+{
+    if (Comm.Port() == NoPort)
+        return;
+    const AnsiString bytes = ReadWaiting(row_.Mask, PollReadLimit);
+    if (!bytes.empty())
+        TakeBytes(bytes);
+    if (FrameSeen.exchange(false)) {
+        MissCount = 0;
+        return;
+    }
+    if (MissCount < row_.SilentLimit)
+        ++MissCount;
+    if (MissCount == row_.SilentLimit) {
+        ClearValues();
+        SetHasData(false);
+    }
+}

@@ -1,0 +1,109 @@
+// The LCD-segment decoders: their golden frames; the VA18B's variant and
+// poll period following the frame length and its own silence count; the
+// three meters end to end on a pty behind the instrument device.
+#include "drivers/instruments/MM_SegmentMeters.h"
+
+#include "GoldenFrameCheck.h"
+#include "PolledMeterCheck.h"
+#include "SegmentFrames.h"
+#include "engine/Globals.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SegmentMetersTest : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { ResetGlobals(); }
+};
+
+TEST_F(SegmentMetersTest, GoldenFrames)
+{
+    ExpectGoldenFrames(SegmentFrames);
+}
+
+TEST_F(SegmentMetersTest, TheLinesAndTimersOfTheThreeMeters)
+{
+    const TDecoderPtr hc608 = CreateDecoder(15);
+    EXPECT_EQ(BaudRateTable[hc608->Comm.BaudRate()], 9600u);
+    EXPECT_EQ(hc608->Comm.Databits(), TDataBits::_7);
+    EXPECT_FALSE(hc608->WatchdogTimer.Enabled());
+    const TDecoderPtr dt = CreateDecoder(20);
+    EXPECT_EQ(BaudRateTable[dt->Comm.BaudRate()], 2400u);
+    EXPECT_EQ(dt->WatchdogTimer.Interval(), 3000u);
+    const TDecoderPtr va = CreateDecoder(24);
+    EXPECT_EQ(BaudRateTable[va->Comm.BaudRate()], 2400u);
+    EXPECT_EQ(va->WatchdogTimer.Interval(), 300u);
+    EXPECT_FALSE(va->Comm.OnRxChar);
+}
+
+TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)
+{
+    TVA18B decoder(24);
+    decoder.StopTimers();
+    decoder.TakeBytes(SegmentFrame::VA18B15 + SegmentFrame::VA18B15);
+    EXPECT_EQ(decoder.FrameLength, 15);
+    EXPECT_EQ(decoder.Variant, 2);
+    EXPECT_EQ(decoder.WatchdogTimer.Interval(), 100u);
+    decoder.TakeBytes(SegmentFrame::DT4000ZC + SegmentFrame::DT4000ZC.substr(0, 1));
+    // The 15-byte frame ends at the 14-byte one's first byte, that one at the next.
+    EXPECT_EQ(decoder.FrameLength, 14);
+    EXPECT_EQ(decoder.Variant, 1);
+    EXPECT_EQ(decoder.WatchdogTimer.Interval(), 300u);
+    EXPECT_DOUBLE_EQ(static_cast<double>(decoder.GetValue(1)), 0.001234);
+    // A byte of position 0 ends a frame and is not kept.
+    decoder.TakeBytes("\x05");
+    EXPECT_EQ(decoder.LastPosition, 0);
+    EXPECT_EQ(decoder.PositionBuffer[0], 0);
+}
+
+TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)
+{
+    TMeterRun run(24);
+    ASSERT_TRUE(run.SendAndWait(SegmentFrame::DT4000ZC + SegmentFrame::DT4000ZC));
+    run.Poll();
+    ASSERT_TRUE(run.WaitChannel(1, 0.001234));
+    EXPECT_EQ(run.Error(), 0.0);
+    EXPECT_EQ(run.Decoder().DisplayText(), "1.234 mV");
+    for (Integer k = 1; k < 10; ++k)
+        ASSERT_TRUE(run.SilentTick()) << k;
+    EXPECT_EQ(run.Error(), 0.0);
+    EXPECT_DOUBLE_EQ(run.Channel(1), 0.001234);
+    ASSERT_TRUE(run.SilentTick());
+    EXPECT_EQ(run.Error(), 5.0);
+    EXPECT_EQ(run.Channel(1), 0.0);
+}
+
+TEST_F(SegmentMetersTest, TheDT4000ZCSyncsOnAPtyAndTheWatchdogReportsItsSilence)
+{
+    TMeterRun run(20);
+    run.Send("\x05\xA3" + SegmentFrame::DT4000ZC.substr(0, 6));
+    run.Send(SegmentFrame::DT4000ZC.substr(6));
+    ASSERT_TRUE(run.WaitChannel(1, 0.001234));
+    EXPECT_EQ(run.Decoder().DisplayText(), "1.234 mV");
+    EXPECT_EQ(run.Error(), 0.0);
+    run.Poll();
+    ASSERT_TRUE(WaitFor([&] { return !run.Decoder().FrameSeen; }));
+    ASSERT_TRUE(run.SilentTick());
+    EXPECT_EQ(run.Error(), 5.0);
+    EXPECT_DOUBLE_EQ(run.Channel(1), 0.001234);
+    ASSERT_TRUE(run.SilentTick());
+    EXPECT_EQ(run.Channel(1), 0.0);
+}
+
+TEST_F(SegmentMetersTest, TheVC608ReadsItsTextsOnAPty)
+{
+    TMeterRun run(15);
+    // The device starts the watchdog the decoder stopped.
+    EXPECT_TRUE(run.Decoder().WatchdogTimer.Enabled());
+    run.Send(SegmentFrame::HC608Point68.substr(0, 10));
+    run.Send(SegmentFrame::HC608Point68.substr(10) + SegmentFrame::HC608Point68);
+    ASSERT_TRUE(run.WaitChannel(1, 0.01689));
+    EXPECT_EQ(run.Decoder().DisplayText(), "016.89 mV");
+    run.Send(SegmentFrame::HC608Bad + SegmentFrame::HC608Bad);
+    ASSERT_TRUE(WaitFor([&] { return run.Decoder().DisplayText() == " O.L mV"; }));
+    EXPECT_EQ(run.Error(), 5.0);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// What the frame families share: the display's fixed-notation texts in the
+// locale, the strict integer fields, the frame fields, the line rows, and a
+// polling decoder that does not poll a closed port.
+#include "drivers/instruments/MM_StreamMultimeter.h"
+
+#include "engine/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <limits>
+
+namespace {
+
+class StreamMultimeterTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        ResetGlobals();
+    }
+};
+
+struct TFixedCase {
+    double Value;
+    int Decimals;
+    bool Grouping;
+    AnsiString C;
+    AnsiString German;
+};
+
+TEST_F(StreamMultimeterTest, FixedTextsRoundToTwelveDigitsInTheLocale)
+{
+    const TFixedCase cases[] = {
+        {1023.5, 3, false, "1023.500", "1023,500"},
+        {-15, 3, false, "-15.000", "-15,000"},
+        {15000, 3, true, "15,000.000", "15.000,000"},
+        {0.1234, 4, false, "0.1234", "0,1234"},
+        {-0.0, 3, false, "0.000", "0,000"},
+        {0.0004, 3, false, "0.000", "0,000"},
+        {123456.7890123456, 3, false, "123456.789", "123456,789"},
+        {2E12, 3, false, "2.00000000000E+12", "2,00000000000E+12"},
+        {std::numeric_limits<double>::quiet_NaN(), 3, false, "NAN", "NAN"},
+        {-std::numeric_limits<double>::infinity(), 3, false, "-INF", "-INF"},
+    };
+    for (const TFixedCase& c : cases) {
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(MeterFixedText(c.Value, c.Decimals, c.Grouping), c.C) << c.Value;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(MeterFixedText(c.Value, c.Decimals, c.Grouping), c.German) << c.Value;
+    }
+}
+
+TEST_F(StreamMultimeterTest, IntegerFieldsAreStrict)
+{
+    const std::pair<const char*, std::optional<Integer>> cases[] = {
+        {"86", 86},   {"0", 0},        {"-12", -12},  {"+7", 7},          {"", std::nullopt},
+        {"-", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1a", std::nullopt},
+        {"$10", std::nullopt}, {"1234567890", std::nullopt}, {"\x18\x18", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(MeterStrToInt(text), value) << text;
+    EXPECT_EQ(FrameField("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(FrameField("abcdef", 4, 3), "def");
+    EXPECT_EQ(FrameField("abcdef", 5, 3), std::nullopt);
+    EXPECT_EQ(FrameField("abcdef", 0, 1), std::nullopt);
+}
+
+TEST_F(StreamMultimeterTest, ALineRowSetsTheClosedPort)
+{
+    TCate comm;
+    SetMeterLine(comm, {.Baud = 19200, .DataBits = 7, .Parity = TParity::Odd, .StopBits = TStopBits::_2});
+    EXPECT_EQ(BaudRateTable[comm.BaudRate()], 19200u);
+    EXPECT_EQ(comm.Databits(), TDataBits::_7);
+    EXPECT_EQ(comm.Parity(), TParity::Odd);
+    EXPECT_EQ(comm.Stopbits(), TStopBits::_2);
+    EXPECT_EQ(comm.Port(), NoPort);
+}
+
+class TCountingPolled : public TPolledMultimeter {
+public:
+    TCountingPolled() : TPolledMultimeter(Row) {}
+    void TakeBytes(const AnsiString&) override { ++Taken; }
+    void Decode() override {}
+    int Taken = 0;
+    static inline const TPollRow Row = {.IntervalMs = 300, .SilentLimit = 2};
+};
+
+TEST_F(StreamMultimeterTest, APollingDecoderLeavesAClosedPortAlone)
+{
+    TCountingPolled decoder;
+    decoder.StopTimers();
+    decoder.SetValue(1, 2.0L);
+    decoder.SetHasData(true);
+    for (int k = 0; k < 5; ++k)
+        decoder.WatchdogTick();
+    EXPECT_EQ(decoder.MissCount, 0);
+    EXPECT_TRUE(decoder.HasData());
+    EXPECT_EQ(decoder.GetValue(1), 2.0L);
+    EXPECT_EQ(decoder.Taken, 0);
+}
+
+} // namespace

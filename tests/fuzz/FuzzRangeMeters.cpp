@@ -1,0 +1,24 @@
+// The range-and-function decoders on frames of any bytes and length (see
+// FuzzMeterFamily.h); the polling meters keep less than a frame between
+// polls.
+#include "FuzzMeterFamily.h"
+
+#include "drivers/instruments/MM_RangeMeters.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    StartOffscreenApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static constexpr Byte Types[] = {25, 26, 29, 36};
+    FuzzMeterFamily(data, size, Types, [](TSerialMultimeter& decoder) {
+        if (dynamic_cast<const TPeakTech3430*>(&decoder))
+            FUZZ_CHECK(decoder.FrameText.size() <= 14);
+        else if (dynamic_cast<const TRangePolledMeter*>(&decoder))
+            FUZZ_CHECK(decoder.FrameText.size() < 11);
+    });
+    return 0;
+}
