@@ -115,12 +115,27 @@ void TByteCmdDInPort::resetValues()
 
 void TByteCmdAInPort::Build(const TByteCommandProtocol& protocol)
 {
+    Protocol = &protocol;
     PortName = AnalogInputsCaption();
     ChannelIndex = protocol.FirstAnalogRead;
     const AnsiString name = ModuleText(protocol.AnalogInName);
     for (Integer n = 0; n < static_cast<Integer>(std::strlen(protocol.AnalogReads)); ++n)
         AddPin(name + Letter(n), "AI" + Letter(n), 0.0L, protocol.AnalogInMax[n], true);
     SetInputPort(true);
+}
+
+Byte TByteCmdAInPort::ReadCommand() const
+{
+    const Integer count = Protocol ? static_cast<Integer>(std::strlen(Protocol->AnalogReads)) : 0;
+    return count > 0 ? static_cast<Byte>(Protocol->AnalogReads[ChannelIndex % count]) : 0;
+}
+
+void TByteCmdAInPort::TakeAnswer(Byte count)
+{
+    if (TPin* pin = PinAt(ChannelIndex))
+        pin->SetRawValue(count);
+    const Integer inputs = Protocol ? static_cast<Integer>(std::strlen(Protocol->AnalogReads)) : 0;
+    ChannelIndex = inputs > 0 ? (ChannelIndex + 1) % inputs : 0;
 }
 
 void TByteCmdAInPort::resetValues()
@@ -181,9 +196,7 @@ void TByteCommandInterface::MachEsJetzt()
             SendBytes(DIn(), std::string(1, static_cast<char>(Protocol().ReadInputs)));
             DIn().Requested = true;
         } else if (Phase == AnalogIn && !AIn().Requested) {
-            const Integer count = static_cast<Integer>(std::strlen(Protocol().AnalogReads));
-            AIn().ChannelIndex = count > 0 ? AIn().ChannelIndex % count : 0;
-            SendBytes(AIn(), std::string(1, Protocol().AnalogReads[AIn().ChannelIndex]));
+            SendBytes(AIn(), std::string(1, static_cast<char>(AIn().ReadCommand())));
             AIn().Requested = true;
         }
     }
@@ -195,12 +208,7 @@ void TByteCommandInterface::MachEsJetzt()
         DIn().Requested = false;
         Phase = AnalogIn;
     } else {
-        if (TPin* pin = AIn().Pins.size() > static_cast<std::size_t>(AIn().ChannelIndex)
-                            ? AIn().Pins[static_cast<std::size_t>(AIn().ChannelIndex)].get()
-                            : nullptr)
-            pin->SetRawValue(answer);
-        const Integer count = static_cast<Integer>(std::strlen(Protocol().AnalogReads));
-        AIn().ChannelIndex = count > 0 ? (AIn().ChannelIndex + 1) % count : 0;
+        AIn().TakeAnswer(answer);
         AIn().Requested = false;
         Phase = DigitalIn;
     }

@@ -61,9 +61,14 @@ public:
 class TByteCmdAInPort : public TSerialPort {
     ZK_CLASS(TByteCmdAInPort, TSerialPort)
 public:
+    const TByteCommandProtocol* Protocol = nullptr;
     bool Requested = false;
     Integer ChannelIndex = 0;   // the input the next read is for; kept across runs
     void Build(const TByteCommandProtocol& protocol);
+    // The read command of ChannelIndex.
+    Byte ReadCommand() const;
+    // An answer: the count of ChannelIndex; the next input's turn.
+    void TakeAnswer(Byte count);
     void resetValues() override;
 };
 

@@ -4,7 +4,6 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/ByteDefinition.h"
-#include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Stream.h"
@@ -108,10 +107,8 @@ void TM232DInPort::MachEsJetzt()
         AwaitingReply = true;
         return;
     }
-    // The reply's first characters may be missing: Take stops at 06h anyway.
-    if (!TakeReplyByte(*this, ReplyText, ReplyLimit)) {
+    if (!TakeReplyByte(*this, ReplyText, ReplyLimit))
         return;
-    }
     const Byte bits = M232DigitalValue(ReplyText);
     Integer pin = 0;
     for (Integer line = 0; line < 8; ++line) {
