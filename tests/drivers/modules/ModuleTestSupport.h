@@ -68,10 +68,12 @@ public:
     explicit TBoardModel(const TPtyEnd& end) : end_(end) {}
     virtual ~TBoardModel() = default;
 
-    // What has arrived by now (waiting up to waitMs for it), taken in.
+    // What has arrived by now (waiting up to waitMs for a first byte), taken in.
     void Serve(int waitMs = 0)
     {
-        const std::string bytes = end_.Read(4096, waitMs);
+        std::string bytes = end_.Read(1, waitMs);
+        if (!bytes.empty())
+            bytes += end_.Read(4096, 0);
         Received += bytes;
         for (const char c : bytes)
             Take(static_cast<unsigned char>(c));
