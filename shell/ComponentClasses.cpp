@@ -54,6 +54,13 @@
 #include "components/system/BT_Sound.h"
 #include "drivers/instruments/IO_DMM.h"
 #include "drivers/instruments/IO_HID_DMM.h"
+#include "drivers/modules/IO_ByteCommand.h"
+#include "drivers/modules/IO_ELVInterface.h"
+#include "drivers/modules/IO_IO88.h"
+#include "drivers/modules/IO_M232.h"
+#include "drivers/modules/IO_SerRelais.h"
+#include "drivers/modules/IO_SerialMeters.h"
+#include "drivers/modules/IO_Wettersensor.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -161,6 +168,7 @@ constexpr const char* Order[] = {
     "TBTJumpTarget",
     "TBTRangeCheck",
     "TBTFest",
+    "TSerRelais",
     "TLPTInterface",
     "TText",
     "TTCP",
@@ -236,6 +244,8 @@ constexpr const char* Order[] = {
     "TBTSampler",
     "TDMMInterface",
     "THID_DMM",
+    "TLCR4080",
+    "TAN80",
     "TMakro",
     "TBTCNT4",
     "TBTCNT8",
@@ -282,6 +292,11 @@ constexpr const char* Order[] = {
     "TBTFileRead",
     "TBTFileReadLine",
     "TBTFileWrite",
+    "TCompuLab",
+    "TSios",
+    "TELVInterface",
+    "TCSI7002",
+    "TIO88",
     "TBTIntConv",
     "TBTIntOp",
     "TBTIntToBytes",
@@ -327,7 +342,10 @@ constexpr const char* Order[] = {
     "TComControl",
     "TComRequestResponse",
     "THygrotecInterface",
+    "TM232",
+    "TWettersensor",
     "TSartoriusInterface",
+    "THTronic_USB_Modul",
     "TBTHardware",
 };
 
@@ -424,6 +442,13 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &HidDMMRows,
     &ModbusListRows,
     &ModbusDeviceRows,
+    &SerRelaisRows,
+    &FramedIORows,
+    &ByteCommandRows,
+    &IO88Rows,
+    &M232Rows,
+    &SerialMeterRows,
+    &WettersensorRows,
 };
 
 } // namespace

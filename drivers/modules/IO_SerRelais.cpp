@@ -1,0 +1,147 @@
+#include "drivers/modules/IO_SerRelais.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+#include "ui/controls/UCLSpinEdit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr Byte CommandInitialise = 1;
+constexpr Byte CommandSetRelays = 3;
+
+const TModuleRow Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TSerRelais>("TSerRelais"),
+                .PortName = {"serielle Relaiskarten", "Relay cards (COM)", "Carte relais (COM)"},
+                .Praefix = "SREL",
+                .BiboName = {"Relaiskarte\rseriell (CONRAD)", "Relay card\r(serial)", "Carte relais\r(série)"_ansi},
+                .Beschriftung = {"Relaiskarte an COM", "Relay card (COM)", "Carte relais (COM)"},
+                .HelpContext = 37000,
+                .ListAtEnd = 1},
+     .Line = {.Baud = 19200}},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> SerRelaisRows()
+{
+    return {&Rows[0].Device};
+}
+
+std::string SerRelaisFrame(Byte command, Byte address, Byte data)
+{
+    return {static_cast<char>(command), static_cast<char>(address), static_cast<char>(data),
+            static_cast<char>(command ^ address ^ data)};
+}
+
+// ---- TSerRelaisOutPort
+
+void TSerRelaisOutPort::SetCardAddress(Byte address)
+{
+    clearPins();
+    CardAddress = address;
+    const AnsiString relay = ByLanguage("Relais ", "Relay ", "Relais ");
+    for (Integer i = 1; i <= 8; ++i)
+        AddPin(relay + std::to_string(i), std::to_string(address) + "K" + std::to_string(i), 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+void TSerRelaisOutPort::MachEsJetzt()
+{
+    if (!Comm || Comm->Port() == NoPort)
+        return;
+    const Byte pattern = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
+    if (pattern == LastSent)
+        return;
+    Comm->SetBaudRate(BaudIndex(19200));
+    SendBytes(*this, SerRelaisFrame(CommandSetRelays, CardAddress, pattern));
+    LastSent = pattern;
+    // The card needs the pause before the next command; the circuit waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// ---- TSerRelais
+
+TSerRelais::TSerRelais() : TSerRelais(Rows[0].Device) {}
+
+TSerRelais::TSerRelais(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+{
+    SetKartenAnz(1);
+    Address = 0;
+    updatePorts();
+}
+
+void TSerRelais::SetKartenAnz(Integer count)
+{
+    KartenAnz = std::clamp(count, 1, MaxCards);
+    clearPorts();
+    const AnsiString card = ByLanguage("Relaiskarte ", "Relay card ", "Carte relais ");
+    for (Integer c = 1; c <= KartenAnz; ++c) {
+        auto port = std::make_unique<TSerRelaisOutPort>();
+        port->PortName = card + std::to_string(c);
+        port->SetCardAddress(static_cast<Byte>(c));
+        Ports.push_back(std::move(port));
+    }
+    BuildPinList();
+    updatePorts();
+}
+
+void TSerRelais::ApplyCardsRow()
+{
+    if (!CardsRow)
+        return;
+    SetKartenAnz(CardsRow->Spin->Value());
+    SetPinEditorPorts(Ports);
+}
+
+void TSerRelais::getKonfigData()
+{
+    TSerialModule::getKonfigData();
+    CardsRow = nullptr;
+    if (!KonfigDialog || IsSimulating || IsCompiledRun)
+        return;
+    KonfigDialog->Props->AddSpin(Translate("Karten"), KartenAnz, 1, MaxCards, 90);
+    CardsRow = static_cast<TSpinPropEditor*>(KonfigDialog->Props->Rows.back()->Editor);
+    CardsRow->Spin->OnChange = [this](TPersistent*) { ApplyCardsRow(); };
+}
+
+void TSerRelais::applyKonfigData()
+{
+    CardsRow = nullptr;
+    TSerialModule::applyKonfigData();
+    updatePorts();
+}
+
+void TSerRelais::writeToStream(TStream& stream, TWriter& writer)
+{
+    writer.WriteInteger(KartenAnz);
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteInteger(ComNumber);
+}
+
+void TSerRelais::readFromStream(TStream& stream, TReader& reader)
+{
+    SetKartenAnz(static_cast<Integer>(std::clamp<Int64>(reader.ReadInteger(), 0, MaxCards)));
+    TIOInterface::readFromStream(stream, reader);
+    const Int64 com = reader.ReadInteger();
+    Address = ComNumber;
+    if (com >= 0 && com < TComPortTable::Size)
+        SetComPort(static_cast<Integer>(com));
+    updatePorts();
+}
+
+void TSerRelais::SimStart()
+{
+    TSerialModule::SimStart();
+    if (!Ports.empty())
+        SendBytes(Card(0), SerRelaisFrame(CommandInitialise, 1, 0));
+}

@@ -1,0 +1,171 @@
+#include "drivers/modules/SerialModule.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <iterator>
+
+AnsiString ModuleText(const char* const (&texts)[3])
+{
+    const char* text = texts[LanguageChoice()];
+    return text ? text : texts[0] ? texts[0] : "";
+}
+
+TBaudRate BaudIndex(Cardinal baud)
+{
+    const auto at = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), baud);
+    return at != std::end(BaudRateTable) ? static_cast<TBaudRate>(at - std::begin(BaudRateTable)) : 6;
+}
+
+// ---- TSerialModule
+
+TSerialModule::TSerialModule() = default;
+
+TSerialModule::TSerialModule(const TModuleRow& row) : TSerialInterface(row.Device), line_(row.Line) {}
+
+void TSerialModule::setDefaultComParams()
+{
+    TCate& comm = GetComm();
+    if (comm.Port() != NoPort)
+        comm.SetPort(NoPort);
+    ApplyLine();
+}
+
+void TSerialModule::ApplyLine()
+{
+    TCate& comm = GetComm();
+    comm.SetBaudRate(BaudIndex(line_.Baud));
+    comm.SetDatabits(line_.DataBits);
+    comm.SetParity(line_.Parity);
+    comm.SetStopbits(line_.StopBits);
+    comm.SetMultimeter(line_.Multimeter);
+    comm.SetBisteGDM(false);
+}
+
+void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    WriteComByte(writer);
+}
+
+void TSerialModule::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    ReadComByte(reader);
+}
+
+void TSerialModule::WriteComByte(TWriter& writer) const
+{
+    const Byte com = static_cast<Byte>(ComNumber);
+    writer.Write(&com, 1);
+}
+
+void TSerialModule::ReadComByte(TReader& reader)
+{
+    Byte com = 0;
+    reader.Read(&com, 1);
+    Address = ComNumber;
+    SetComPort(com);
+    updatePorts();
+}
+
+// ---- Bytes on a port
+
+bool PortOpen(const TSerialPort& port)
+{
+    return port.Comm && port.Comm->IsOpen();
+}
+
+void SendBytes(TSerialPort& port, std::string_view bytes)
+{
+    if (port.Comm && !bytes.empty())
+        port.Comm->Write(bytes.data(), static_cast<Integer>(bytes.size()));
+}
+
+Integer Queued(TSerialPort& port)
+{
+    return port.Comm ? std::max(port.Comm->InQueue(), 0) : 0;
+}
+
+bool ReadOne(TSerialPort& port, Byte& value)
+{
+    return Queued(port) > 0 && port.Comm->Read(&value, 1) == 1;
+}
+
+std::string ReadQueued(TSerialPort& port, std::size_t max)
+{
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(Queued(port)), max);
+    std::string bytes(count, '\0');
+    if (count == 0)
+        return bytes;
+    const Integer read = port.Comm->Read(bytes.data(), static_cast<Integer>(count));
+    bytes.resize(static_cast<std::size_t>(std::max(read, 0)));
+    return bytes;
+}
+
+void PurgeReceive(TSerialPort& port)
+{
+    if (port.Comm)
+        port.Comm->PurgeIn();
+}
+
+// ---- Byte stuffing
+
+void TByteStuffing::Append(std::string& frame, Byte value) const
+{
+    for (const auto& [data, code] : Codes) {
+        if (data == value) {
+            frame += static_cast<char>(Escape);
+            frame += static_cast<char>(code);
+            return;
+        }
+    }
+    frame += static_cast<char>(value);
+}
+
+Byte TByteStuffing::Unstuff(Byte code) const
+{
+    for (const auto& [data, stuffed] : Codes)
+        if (stuffed == code)
+            return data;
+    return 0;
+}
+
+bool TByteStuffing::Take(std::string_view text, std::size_t& at, Byte& value) const
+{
+    if (at >= text.size())
+        return false;
+    const Byte first = static_cast<Byte>(text[at++]);
+    if (first != Escape) {
+        value = first;
+        return true;
+    }
+    if (at >= text.size())
+        return false;
+    value = Unstuff(static_cast<Byte>(text[at++]));
+    return true;
+}
+
+// ---- Port captions
+
+AnsiString DigitalOutputsCaption()
+{
+    return ByLanguage("Digitalausgänge"_ansi, "Digital outputs", "Sorties digitales");
+}
+
+AnsiString DigitalInputsCaption()
+{
+    return ByLanguage("Digitaleingänge"_ansi, "Digital inputs", "Entrées digitales"_ansi);
+}
+
+AnsiString AnalogOutputsCaption()
+{
+    return ByLanguage("Analogausgänge"_ansi, "Analogue outputs", "Sorties analogiques");
+}
+
+AnsiString AnalogInputsCaption()
+{
+    return ByLanguage("Analogeingänge"_ansi, "Analogue inputs", "Entrées analogiques"_ansi);
+}

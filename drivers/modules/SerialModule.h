@@ -1,0 +1,104 @@
+// The base of the modules on a COM port that fix their own line settings:
+// the settings of a row, the record (the device record and the COM number
+// as one raw byte), the byte helpers the ports send and receive with, and
+// the byte stuffing of the framed protocols.
+#pragma once
+
+#include "hardware/framework/SerialInterface.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+// What a module sets on its line when it takes its number.
+struct TModuleLine {
+    Cardinal Baud = 9600;
+    TDataBits DataBits = TDataBits::_8;
+    TParity Parity = TParity::None;
+    TStopBits StopBits = TStopBits::_1;
+    bool Multimeter = false;   // the meter line mode (DTR and RTS set)
+};
+
+// A module's device row: the device texts and its line. A family's row
+// starts with it.
+struct TModuleRow {
+    TDeviceRow Device;
+    TModuleLine Line;
+};
+
+// The family row a device row stands first in.
+template <class FamilyRow>
+const FamilyRow& FamilyRowOf(const TDeviceRow& row)
+{
+    static_assert(std::is_standard_layout_v<FamilyRow>);
+    return *reinterpret_cast<const FamilyRow*>(&row);
+}
+
+// The text of a row entry in the program's language; German where the
+// entry has no other.
+AnsiString ModuleText(const char* const (&texts)[3]);
+
+class TSerialModule : public TSerialInterface {
+    ZK_ROW_BASE_CLASS(TSerialModule, TSerialInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    TSerialModule();
+    explicit TSerialModule(const TModuleRow& row);
+
+    const TModuleLine& Line() const { return line_; }
+
+    // No port, then the row's line settings.
+    void setDefaultComParams() override;
+    // The device record, then the COM number as one raw byte.
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+
+protected:
+    // The row's line settings on the shared object, open or not.
+    void ApplyLine();
+    void WriteComByte(TWriter& writer) const;
+    // The device moves to the stored number (one outside the table keeps
+    // the present one).
+    void ReadComByte(TReader& reader);
+
+private:
+    TModuleLine line_;
+};
+
+// Bytes on a port's shared object; nothing happens without one.
+bool PortOpen(const TSerialPort& port);
+void SendBytes(TSerialPort& port, std::string_view bytes);
+// Bytes waiting to be read (0 while closed).
+Integer Queued(TSerialPort& port);
+// One byte when one is queued.
+bool ReadOne(TSerialPort& port, Byte& value);
+// The queued bytes, at most max.
+std::string ReadQueued(TSerialPort& port, std::size_t max);
+void PurgeReceive(TSerialPort& port);
+
+// Byte stuffing of a framed protocol: a data byte of the table is sent as
+// the escape byte followed by its code; every other byte as it is.
+struct TByteStuffing {
+    Byte Escape = 0;
+    std::array<std::pair<Byte, Byte>, 3> Codes{};   // data byte, code
+
+    void Append(std::string& frame, Byte value) const;
+    // The data byte of a code; 0 for a code not in the table.
+    Byte Unstuff(Byte code) const;
+    // The data byte at at (unstuffing an escape pair), at moved past it;
+    // false when the text ends first.
+    bool Take(std::string_view text, std::size_t& at, Byte& value) const;
+};
+
+// The index of a baud rate in BaudRateTable; 9600's for a rate not in it.
+TBaudRate BaudIndex(Cardinal baud);
+
+// The captions of the standard digital and analogue ports of the modules,
+// by the program's language.
+AnsiString DigitalOutputsCaption();
+AnsiString DigitalInputsCaption();
+AnsiString AnalogOutputsCaption();
+AnsiString AnalogInputsCaption();

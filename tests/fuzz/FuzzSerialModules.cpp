@@ -1,0 +1,184 @@
+// The serial modules' replies and records. Input: a selector, a row byte
+// (the module row, in the order of the families), then
+// 0: the device's record;
+// 1: received bytes on a fake line, in pieces (a length byte, then that many
+//    bytes), the device stepping after each piece;
+// 2: the bytes through every reply decoder (framed inputs, IO-88 answers,
+//    M232 replies, the LCR reply, the anemometer record, the analogue
+//    module's reply, the weather records).
+// A record reads or ends with the stream error, and one that reads writes,
+// reads and writes again equally; a reply's collected bytes stay within
+// their bounds; decoders never read outside their input.
+#include "FuzzCheck.h"
+#include "FuzzSupport.h"
+
+#include "drivers/modules/IO_ByteCommand.h"
+#include "drivers/modules/IO_ELVInterface.h"
+#include "drivers/modules/IO_IO88.h"
+#include "drivers/modules/IO_M232.h"
+#include "drivers/modules/IO_SerRelais.h"
+#include "drivers/modules/IO_SerialMeters.h"
+#include "drivers/modules/IO_Wettersensor.h"
+#include "fakes/FakeSerialLine.h"
+#include "platform/Stream.h"
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr Integer Com = 4;
+constexpr std::size_t MaxPieces = 16;
+
+TFakeSerialLines* Lines = nullptr;
+std::shared_ptr<TFakeLineDevice> Line;
+
+std::vector<const TDeviceRow*> Rows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const auto family : {&SerRelaisRows, &FramedIORows, &ByteCommandRows, &IO88Rows, &M232Rows, &SerialMeterRows,
+                              &WettersensorRows})
+        for (const TDeviceRow* row : family())
+            rows.push_back(row);
+    return rows;
+}
+
+std::unique_ptr<TSerialModule> Make(const TDeviceRow& row)
+{
+    return std::unique_ptr<TSerialModule>(static_cast<TSerialModule*>(row.Class.Create(row.Class)));
+}
+
+std::vector<Byte> Written(TIOInterface& device)
+{
+    TMemoryStream stream;
+    TWriter writer(stream);
+    device.writeToStream(stream, writer);
+    writer.FlushBuffer();
+    return stream.Bytes();
+}
+
+void Record(const TDeviceRow& row, std::string_view bytes)
+{
+    auto device = Make(row);
+    try {
+        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
+        TReader reader(stream);
+        device->readFromStream(stream, reader);
+    } catch (const EReadError&) {
+        return;
+    }
+    // However the record set the channels, the device steps without a line.
+    device->MachEsJetzt();
+    const std::vector<Byte> first = Written(*device);
+    auto copy = Make(row);
+    TMemoryStream stream(first);
+    {
+        TReader reader(stream);
+        copy->readFromStream(stream, reader);
+    }
+    FUZZ_CHECK(Written(*copy) == first);
+}
+
+// The collected reply of the device's receiving port stays within its bound.
+void CheckBounds(TIOInterface& device)
+{
+    for (const auto& port : device.Ports) {
+        if (auto* in = dynamic_cast<TFramedDInPort*>(port.get()))
+            FUZZ_CHECK(in->ReplyText.size() <= TFramedDInPort::ReplyLimit);
+        if (auto* in = dynamic_cast<TM232DInPort*>(port.get()))
+            FUZZ_CHECK(in->ReplyText.size() <= TM232DInPort::ReplyLimit);
+        if (auto* in = dynamic_cast<TM232AInPort*>(port.get()))
+            FUZZ_CHECK(in->ReplyText.size() <= TM232DInPort::ReplyLimit && in->Channel < TM232AInPort::ChannelCount);
+        if (auto* in = dynamic_cast<THTronic_USB_ModulAInPort*>(port.get()))
+            FUZZ_CHECK(in->ReplyText.size() < THTronic_USB_ModulAInPort::ReplyLength);
+        if (auto* in = dynamic_cast<TAN80Port*>(port.get()))
+            FUZZ_CHECK(in->ReplyText.size() <= 15);
+        if (auto* in = dynamic_cast<TByteCmdAInPort*>(port.get()))
+            FUZZ_CHECK(in->ChannelIndex >= 0 && in->ChannelIndex < 4);
+    }
+}
+
+void Receive(const TDeviceRow& row, TFuzzInput& input)
+{
+    // The relay cards read nothing; the IO-88 and the LCR meter pause the
+    // step for real time (their decoders are fuzzed below).
+    const std::string_view name = row.Class.Name;
+    if (name == "TSerRelais" || name == "TIO88" || name == "TLCR4080")
+        return;
+    auto device = Make(row);
+    device->SetComPort(Com);
+    device->SimStart();
+    for (std::size_t piece = 0; piece < MaxPieces && !input.Empty(); ++piece) {
+        const std::size_t length = input.Byte();
+        const std::string_view bytes = input.Rest().substr(0, length);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            input.Byte();
+        Line->Send(bytes);
+        for (int step = 0; step < 20; ++step) {
+            device->MachEsJetzt();
+            CheckBounds(*device);
+        }
+    }
+    device->SimStop();
+}
+
+void Decode(std::string_view bytes)
+{
+    for (const TDeviceRow* row : FramedIORows()) {
+        auto device = Make(*row);
+        (void)FramedInputs(static_cast<TFramedIOInterface&>(*device).Protocol(), bytes);
+    }
+    (void)IO88Inputs(bytes);
+    (void)M232DigitalValue(bytes);
+    const Integer analog = M232AnalogValue(bytes);
+    FUZZ_CHECK(analog >= 0 && analog <= 0xFFF);
+    for (const Extended value : DecodeLCRReply(bytes))
+        FUZZ_CHECK(!std::isnan(value));
+    if (const auto record = DecodeAN80Record(bytes))
+        FUZZ_CHECK(bytes.size() == 16);
+    for (const Integer count : DecodeHTronicReply(bytes))
+        FUZZ_CHECK(count >= 0 && count <= 1023);
+    TSensorReceiver receiver;
+    for (const char c : bytes) {
+        receiver.Take(static_cast<Byte>(c));
+        FUZZ_CHECK(receiver.Index >= 0 && receiver.Index < 8);
+        if (receiver.HasLast) {
+            const auto values = SensorValues(receiver.Last[1], receiver.Last);
+            FUZZ_CHECK(values.size() <= 5);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    StartOffscreenApplication(argc, argv);
+    Lines = new TFakeSerialLines();
+    Line = Lines->Add(SerialDevicePath(Com));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TFuzzInput input(data, size);
+    const Byte selector = input.Byte();
+    const std::vector<const TDeviceRow*> rows = Rows();
+    const TDeviceRow& row = *rows[input.Byte() % rows.size()];
+    switch (selector) {
+    case 0:
+        Record(row, input.Rest());
+        break;
+    case 1:
+        Receive(row, input);
+        break;
+    case 2:
+        Decode(input.Rest());
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
