@@ -67,6 +67,7 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
+#include "hardware/links/IO_LCD.h"
 #include "hardware/links/IO_Modbus.h"
 #include "hardware/links/IO_ModbusList.h"
 #include "hardware/links/IO_PureTCP.h"
@@ -150,6 +151,7 @@ constexpr const char* Order[] = {
     "TBTFest",
     "TLPTInterface",
     "TText",
+    "TLCD",
     "TTCP",
     "TPureTCP",
     "TJoystick",
@@ -407,6 +409,7 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &HidDMMRows,
     &ModbusListRows,
     &ModbusDeviceRows,
+    &LcdRows,
 };
 
 } // namespace
