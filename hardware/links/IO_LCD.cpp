@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Formats.h"
 #include "engine/Language.h"
+#include "engine/ClockTexts.h"
 #include "engine/Publics.h"
 #include "hardware/links/DLG_LCD.h"
 #include "platform/Clock.h"
@@ -338,8 +339,11 @@ void TLCDScreen::Assign(const TLCDScreen& other)
 {
     Lines = other.Lines;
     Inserts.clear();
-    for (const auto& insert : other.Inserts)
-        Inserts.push_back(std::make_unique<TInsert>(*insert));
+    for (const auto& insert : other.Inserts) {
+        auto copy = std::make_unique<TInsert>();
+        copy->Assign(*insert);
+        Inserts.push_back(std::move(copy));
+    }
 }
 
 // ---- The control port

@@ -5,6 +5,7 @@
 #include "hardware/links/IO_LCD.h"
 
 #include "engine/Globals.h"
+#include "engine/ClockTexts.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -210,6 +211,19 @@ TEST_F(LcdInsertTest, WithoutAnInputTheInsertShowsItsWidestSample)
         insert.ShowSign = c.ShowSign;
         EXPECT_EQ(insert.FormatText(nullptr), c.Expected) << c.Name;
     }
+}
+
+TEST_F(LcdInsertTest, TimeAndDateAreTheClockTextsOfTheCircuit)
+{
+    const TDateTime when = 46000.75;   // 9 December 2025, 18:00
+    TFakeClock clock(0, when);
+    TScopedClock installed(clock);
+    TInsert insert;
+    insert.InsertType = ikTime;
+    EXPECT_EQ(insert.FormatText(nullptr), LongTimeText(when));
+    insert.InsertType = ikDate;
+    EXPECT_EQ(insert.FormatText(nullptr), ShortDateText(when));
+    EXPECT_NE(insert.FormatText(nullptr).find("2025"), AnsiString::npos);
 }
 
 TEST_F(LcdInsertTest, ABinInsertStoresOneAndZeroForEmptyTexts)
