@@ -74,6 +74,7 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
+#include "hardware/links/IO_LCD.h"
 #include "hardware/links/IO_Modbus.h"
 #include "hardware/links/IO_ModbusList.h"
 #include "hardware/links/IO_PureTCP.h"
@@ -171,6 +172,7 @@ constexpr const char* Order[] = {
     "TSerRelais",
     "TLPTInterface",
     "TText",
+    "TLCD",
     "TTCP",
     "TPureTCP",
     "TJoystick",
@@ -449,6 +451,7 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &M232Rows,
     &SerialMeterRows,
     &WettersensorRows,
+    &LcdRows,
 };
 
 } // namespace
