@@ -78,6 +78,7 @@
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/instruments/BT_Graf.h"
+#include "panel/instruments/BT_XY.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
 #include "platform/ClassRegistry.h"
@@ -105,6 +106,7 @@ constexpr const char* Order[] = {
     "TBTCounter",
     "TBTZeiger",
     "TBTGraf",
+    "TBTXY",
     "TBTTaster",
     "TBTSchalter",
     "TBTAnalogSchalter",
@@ -329,6 +331,7 @@ constexpr TRowList (*Families[])() = {
     &CounterRows,
     &ZeigerRows,
     &GrafRows,
+    &XYRows,
     &SwitchRows,
     &StrPanelRows,
     &StrConvertRows,
