@@ -11,9 +11,11 @@
 #include "shell/MainForm.h"
 #include "panel/framework/PreviewDlg.h"
 
+#include <QCheckBox>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>

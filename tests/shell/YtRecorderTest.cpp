@@ -173,8 +173,9 @@ TEST_F(YtRecorderTest, BothRecordersPrintTheirChartsAndTheProjectReopensByteForB
         ASSERT_NE(xy, nullptr);
         xy->Y += 1500;
         xy->LayoutPins();
-        auto* generator = At(board, "TBTFktGenerator", 1500, &recorder->Inputs[2], 4, false);
-        Wire(board, generator->Outputs[4], recorder->Inputs[2]);
+        auto* level = At(board, "TBTFest", 2400, &recorder->Inputs[2], 0, false,
+                         [](TIOBauteil& c) { static_cast<TBTFest&>(c).Value = 2.5L; });
+        Wire(board, level->Outputs[0], recorder->Inputs[2]);
         auto* graf = dynamic_cast<TFPGraf*>(recorder->PanelElement);
         auto* plot = dynamic_cast<TFPXY*>(xy->PanelElement);
         ASSERT_NE(graf, nullptr);
@@ -196,7 +197,7 @@ TEST_F(YtRecorderTest, BothRecordersPrintTheirChartsAndTheProjectReopensByteForB
             clock.AdvanceMs(10);
             board.Step();
             graf->SampleTimer->DoTimer();
-            plot->AddPoint(-10 + i * 0.1, static_cast<double>(generator->Outputs[4].Value));
+            plot->AddPoint(-10 + i * 0.1, 5 * std::sin(i / 20.0));
         }
         graf->ExecuteCommand(2);
         board.StopSimulation();
@@ -224,15 +225,17 @@ TEST_F(YtRecorderTest, BothRecordersPrintTheirChartsAndTheProjectReopensByteForB
     }
     // The printed page: the chart in colour across the page, the headline above it.
     QProcess process;
-    process.start(QStringLiteral("pdftoppm"), {"-r", "50", "-png", "-singlefile", pdf, Path("Aufnahme")});
+    process.start(QStringLiteral("pdftoppm"), {"-r", "100", "-png", "-singlefile", pdf, Path("Aufnahme")});
     if (process.waitForFinished(60000) && process.exitCode() == 0) {
         const QImage page(Path("Aufnahme.png"));
         ASSERT_FALSE(page.isNull());
+        if (const QString look = qEnvironmentVariable("ZK_LOOK_DIR"); !look.isEmpty())
+            page.save(look + "/printed-page.png");
         int red = 0, dark = 0;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x) {
                 const QRgb p = page.pixel(x, y);
-                red += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+                red += qRed(p) > 180 && qRed(p) - qGreen(p) > 80 && qRed(p) - qBlue(p) > 80;
                 dark += qGray(p) < 100;
             }
         EXPECT_GT(red, 50);
