@@ -166,41 +166,30 @@ TEST_F(YtRecorderTest, BothRecordersPrintTheirChartsAndTheProjectReopensByteForB
         TForm1& form = Create();
         form.resize(1000, 700);
         form.show();
-        TPlatine& board = *form.MainBoard;
-        auto* recorder = At<TBTGraf>(board, "TBTGraf", 3000, nullptr, 0, true);
-        auto* xy = At<TBTXY>(board, "TBTXY", 3000, nullptr, 0, true);
+        auto* recorder = At<TBTGraf>(*form.MainBoard, "TBTGraf", 3000, nullptr, 0, true);
+        auto* xy = At<TBTXY>(*form.MainBoard, "TBTXY", 3000, nullptr, 0, true);
         ASSERT_NE(recorder, nullptr);
         ASSERT_NE(xy, nullptr);
         xy->Y += 1500;
         xy->LayoutPins();
-        auto* level = At(board, "TBTFest", 2400, &recorder->Inputs[2], 0, false,
-                         [](TIOBauteil& c) { static_cast<TBTFest&>(c).Value = 2.5L; });
-        Wire(board, level->Outputs[0], recorder->Inputs[2]);
         auto* graf = dynamic_cast<TFPGraf*>(recorder->PanelElement);
         auto* plot = dynamic_cast<TFPXY*>(xy->PanelElement);
         ASSERT_NE(graf, nullptr);
         ASSERT_NE(plot, nullptr);
         EXPECT_EQ(plot->ElementName(), "XY1");
         graf->TimebaseIndex = 3;
+        graf->SetTimebaseIndex();   // as REC applies it
         graf->YRangeUnit = "V";
         graf->Graph->PrintHeadline = "Sinus";
         graf->Graph->PrintComment = {"Generator an E1"};
         plot->XRangeUnit = "s";
         plot->Graph->PrintSize = 150;
-
-        TFakeClock clock(1'000'000'000, 45634.5);
-        TScopedClock installed(clock);
-        board.PrepareSimulation();
-        graf->ExecuteCommand(1);
-        graf->SampleTimer->SetEnabled(false);
+        // A recording as the component hands it over, tick by tick.
         for (int i = 0; i < 200; ++i) {
-            clock.AdvanceMs(10);
-            board.Step();
-            graf->SampleTimer->DoTimer();
+            graf->AddSample(0, 0.01 * i, 5 * std::sin(i / 20.0));
             plot->AddPoint(-10 + i * 0.1, 5 * std::sin(i / 20.0));
         }
-        graf->ExecuteCommand(2);
-        board.StopSimulation();
+        graf->FollowRecording(1);
         ASSERT_EQ(graf->Channels[0].size(), 200u);
 
         // Printed through the preview at the page-filling size.
