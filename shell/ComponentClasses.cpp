@@ -90,6 +90,7 @@
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
 #include "panel/instruments/BT_Graf.h"
+#include "panel/instruments/BT_XY.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
 #include "platform/ClassRegistry.h"
@@ -117,6 +118,7 @@ constexpr const char* Order[] = {
     "TBTCounter",
     "TBTZeiger",
     "TBTGraf",
+    "TBTXY",
     "TBTTaster",
     "TBTSchalter",
     "TBTDPoti",
@@ -362,6 +364,7 @@ constexpr TRowList (*Families[])() = {
     &CounterRows,
     &ZeigerRows,
     &GrafRows,
+    &XYRows,
     &SwitchRows,
     &PotiRows,
     &NumEingabeRows,

@@ -19,6 +19,7 @@
 #include "platform/GdiDraw.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
+#include "platform/Real48.h"
 #include "platform/Stream.h"
 #include "ui/controls/Frame3D.h"
 
@@ -530,10 +531,12 @@ TDefault_Dlg& TFP_Element::SettingsSheet(Integer helpContext) const
     return dlg;
 }
 
-Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg)
+Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options)
 {
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Optionen"));
+    if (options)
+        options(props);
     AnsiString hint = hint_;
     props.AddEdit(Translate("Hinweistext"), hint, 0, 190);
     if (userEdit)
@@ -820,4 +823,17 @@ void TFP_Element::WebAction(Byte code)
 {
     if (code == 1)
         SaveSnapshotJpeg();
+}
+
+void WriteRawReal48(TWriter& writer, double value)
+{
+    const TReal48 bytes = ExtendedToReal48(value);
+    writer.Write(bytes.data(), bytes.size());
+}
+
+double ReadRawReal48(TReader& reader)
+{
+    TReal48 bytes;
+    reader.Read(bytes.data(), bytes.size());
+    return static_cast<double>(Real48ToExtended(bytes));
 }

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QComboBox;
 class TCanvas;
 class TCustomIniFile;
 class TDefault_Dlg;
+class TPropScrollbox;
 class TDesign;
 class THotkey;
 
@@ -199,9 +201,10 @@ protected:
     // caption and the help context; the caller adds its rows, then
     // ShowSettings adds the options section (hint text; the run-time flag
     // while the panel is edited), shows the sheet modally and applies the
-    // hint (changed only on OK); the modal result.
+    // hint (changed only on OK); the modal result. options adds the
+    // element's own rows at the head of the options section.
     TDefault_Dlg& SettingsSheet(Integer helpContext) const;
-    Integer ShowSettings(TDefault_Dlg& dlg);
+    Integer ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options = {});
     // The shared sheet's background colour row, while the element has a
     // background of its own.
     void AddBackgroundRow(TColor& background) const;
@@ -254,6 +257,9 @@ Cardinal ReadRawLong(TReader& reader);
 // A 64-bit float as its 8 bytes.
 void WriteRawDouble(TWriter& writer, double value);
 double ReadRawDouble(TReader& reader);
+// A 6-byte real (Real48) of a record.
+void WriteRawReal48(TWriter& writer, double value);
+double ReadRawReal48(TReader& reader);
 // The largest width or height a record may give an element: a damaged size
 // word must not make a picture of gigabytes (snapshot, bitmap of the element).
 inline constexpr Integer MaxElementExtent = 8192;

@@ -111,11 +111,6 @@ bool BorderHasMinMax(const TPanelBorderOptions& o)
     return (o.Skalierbar && !o.FullScreen) || editing;
 }
 
-double PrintScaleOfZoom(Integer zoom)
-{
-    return std::pow(10.0, (200.0 - zoom) / 100.0) / 10.0;
-}
-
 // ---- Creation
 
 TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -1322,49 +1317,47 @@ void SetUpPrinter(QPrinter& printer, Integer printerIndex, Integer orientation)
 void TFrontplatte::PreviewPanel(const QPixmap& picture)
 {
     TPreviewDlg dlg(this);
-    dlg.SetHeadline(PrintHeadline);
-    dlg.SetComment(PrintComment);
+    dlg.SelectPrinter(PrinterIndex, PrintOrientation);
+    dlg.TextDlg->SetHeadline(PrintHeadline);
+    dlg.TextDlg->SetLines(PrintComment);
     dlg.CB_Mitte->setChecked(PrintCentered);
     dlg.CB_SW->setChecked(PrintMono);
     dlg.cb_Hintergrund->setChecked(PrintBackground);
     dlg.ZoomScroller->setValue(PrintZoom);
     dlg.PreviewOffset = PreviewOffset;
+    // A picture of the window: neither black-and-white nor a background of its own.
     dlg.CB_SW->hide();
     dlg.cb_Hintergrund->hide();
-    dlg.PrinterIndex = PrinterIndex;
-    dlg.Orientation = PrintOrientation;
-    dlg.OnRepaint = [this, &dlg, &picture](QPainter& painter) {
+    dlg.OnPaint = [this, &dlg, &picture](QPainter& painter) {
         PrintCentered = dlg.CB_Mitte->isChecked();
+        PreviewOffset = dlg.PreviewOffset;
         DrawPrintout(painter, picture, dlg.pvPaintBox->width(), dlg.pvPaintBox->height(), true);
         dlg.PreviewOffset = PreviewOffset;
     };
-    dlg.OnTextChanged = [this, &dlg] {
-        PrintHeadline = dlg.Headline();
-        PrintComment = dlg.Comment();
+    dlg.OnBeschriftungChange = [this, &dlg] {
+        PrintHeadline = dlg.TextDlg->Headline();
+        PrintComment = dlg.TextDlg->Lines();
     };
-    dlg.OnZoomChanged = [this, &dlg] {
-        PrintScale = PrintScaleOfZoom(dlg.ZoomScroller->value());
-        dlg.pvPaintBox->update();
-    };
-    PrintScale = PrintScaleOfZoom(PrintZoom);
+    dlg.OnZoomChange = [this, &dlg] { PrintScale = PrintScaleOf(dlg.ZoomScroller->value()); };
+    PrintScale = PrintScaleOf(PrintZoom);
     const Integer result = dlg.ShowModal();
+    dlg.OnPaint = nullptr;
+    dlg.OnBeschriftungChange = nullptr;
+    dlg.OnZoomChange = nullptr;
     if (result != mrCancel) {
-        PrintOrientation = dlg.Orientation;
-        PrinterIndex = dlg.PrinterIndex;
+        PrintOrientation = dlg.Orientation();
+        PrinterIndex = dlg.PrinterIndex();
         PrintCentered = dlg.CB_Mitte->isChecked();
         PrintMono = dlg.CB_SW->isChecked();
         PrintBackground = dlg.cb_Hintergrund->isChecked();
         PrintZoom = dlg.ZoomScroller->value();
-        PrintScale = PrintScaleOfZoom(PrintZoom);
-        PrintHeadline = dlg.Headline();
-        PrintComment = dlg.Comment();
+        PrintScale = PrintScaleOf(PrintZoom);
+        PrintHeadline = dlg.TextDlg->Headline();
+        PrintComment = dlg.TextDlg->Lines();
         PreviewOffset = dlg.PreviewOffset;
     }
     if (result == TPreviewDlg::mrPrint)
         PrintPanel(picture);
-    dlg.OnRepaint = nullptr;
-    dlg.OnTextChanged = nullptr;
-    dlg.OnZoomChanged = nullptr;
 }
 
 void TFrontplatte::PrintPanel(const QPixmap& picture)

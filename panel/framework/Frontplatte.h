@@ -50,9 +50,6 @@ TPanelBorder ComputeBorderStyle(const TPanelBorderOptions& options);
 // Whether the frame gets minimise and maximise buttons.
 bool BorderHasMinMax(const TPanelBorderOptions& options);
 
-// 10^((200 - zoom) / 100) / 10: 100 gives 1, 0 gives 10, 200 gives 0.1.
-double PrintScaleOfZoom(Integer zoom);
-
 // The run-state file of a project: its folder, its title in upper case and
 // "_Default.set"; an unnamed project uses ProgramFolder + "UNSAVED.PRJ".
 AnsiString PanelRunStateFileName(const AnsiString& projectFileName);

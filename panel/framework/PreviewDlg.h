@@ -1,56 +1,123 @@
-// The print preview the front-panel window shows before it prints: the page
-// drawn by the caller, a headline and comment lines, the zoom, centring on
-// the page, and the buttons "Drucken", "OK" and "Abbrechen".
+// The one print preview of the program: the recorders, the front panel and
+// the board print through it. The owner draws the page into pvPaintBox
+// (OnPaint), takes headline and comment lines back from the text dialog
+// (OnBeschriftungChange) and the scale from the size bar (OnZoomChange).
+// The page picture has the proportions of the printer's page; dragging it
+// moves the print-out and unchecks the centring. Results: "&Abbrechen"
+// mrCancel, "&OK" mrOk (keep the layout, do not print), "Drucken" mrPrint.
 #pragma once
 
 #include "dialogs/ModalForm.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
+class QMouseEvent;
 class QPainter;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QScrollBar;
+
+// The text dialog of the print-out: a headline of at most 40 characters and
+// comment lines.
+class TprTextDlg : public TModalForm {
+    Q_OBJECT
+public:
+    explicit TprTextDlg(QWidget* parent = nullptr);
+
+    QLineEdit* HeadlineEdit;
+    QPlainTextEdit* Memo1;
+    QPushButton* OKBtn;
+
+    AnsiString Headline() const;
+    void SetHeadline(const AnsiString& text);
+    std::vector<AnsiString> Lines() const;
+    void SetLines(const std::vector<AnsiString>& lines);
+};
+
+// The page picture: paints through the dialog and hands it the mouse.
+class TPreviewBox : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> OnPaint;
+    std::function<void(QMouseEvent*, QEvent::Type)> OnMouse;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
 
 class TPreviewDlg : public TModalForm {
     Q_OBJECT
 public:
     static constexpr Integer mrPrint = 6;
 
-    explicit TPreviewDlg(QWidget* parent = nullptr);
+    // printer: the printer the owner prints on (kept by the owner, so that
+    // a file chosen in the setup stays chosen); none: the dialog's own.
+    explicit TPreviewDlg(QWidget* parent = nullptr, QPrinter* printer = nullptr);
+    ~TPreviewDlg() override;
 
-    QLineEdit* HeadlineEdit;
-    QPlainTextEdit* CommentMemo;
-    QCheckBox* CB_Mitte;
+    QPrinter& Printer;
+    QWidget* pvPanel;
+    QWidget* Paper;
+    TPreviewBox* pvPaintBox;
+    QPushButton* BitBtn1;       // "&Setup..."
+    QGroupBox* GroupBox1;       // "Größe"
+    QScrollBar* ZoomScroller;   // 0..200, "Max" at the top
+    QPushButton* TextBtn;
     QCheckBox* CB_SW;
+    QCheckBox* CB_Mitte;
     QCheckBox* cb_Hintergrund;
-    QScrollBar* ZoomScroller;   // 0..200
-    QWidget* pvPaintBox;
-    QPushButton* PrintButton;
-    QPushButton* OKButton;
-    QPushButton* CancelButton;
-    QPushButton* SetupButton;
+    QPushButton* CancelBtn;
+    QPushButton* BitBtn2;       // "&OK"
+    QPushButton* OK;            // "Drucken"
+    TprTextDlg* TextDlg;
 
-    // The picture's place in preview pixels, moved by dragging it.
+    // The picture's offset in preview pixels, moved by dragging.
     QPoint PreviewOffset;
-    Integer PrinterIndex = -1;
-    Integer Orientation = 0;
 
-    std::function<void(QPainter&)> OnRepaint;
-    std::function<void()> OnTextChanged;
-    std::function<void()> OnZoomChanged;
+    std::function<void(QPainter&)> OnPaint;
+    std::function<void()> OnBeschriftungChange;
+    std::function<void()> OnZoomChange;
 
-    AnsiString Headline() const;
-    void SetHeadline(const AnsiString& text);
-    std::vector<AnsiString> Comment() const;
-    void SetComment(const std::vector<AnsiString>& lines);
+    // The printer of the index (the default one for an index it does not
+    // have) and the orientation (1 landscape, else portrait).
+    void SelectPrinter(Integer printerIndex, Integer orientation);
+    // The printer's index among the installed ones (-1: default or a file)
+    // and its orientation value.
+    Integer PrinterIndex() const;
+    Integer Orientation() const;
+    // Paper takes the page's proportions inside pvPanel.
+    void PageLayout();
+    // The page's printable area within the page picture.
+    QRect PrintableArea() const;
+    // The text dialog; OK hands the texts to the owner and repaints.
+    void TextBtnClick();
+    // Closes with mrPrint, or says what to do when there is no printer.
+    void PrintBtnClick();
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    void BeforeShow() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPoint dragStart_;
+    void Mouse(QMouseEvent* event, QEvent::Type type);
+
+    std::unique_ptr<QPrinter> ownPrinter_;
     bool dragging_ = false;
+    QPoint dragAt_;
 };
+
+// Scale from the size bar's position 0..200: 10 at 0, 1 at 100, 0.1 at 200.
+double PrintScaleOf(Integer size);

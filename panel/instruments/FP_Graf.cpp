@@ -1,25 +1,28 @@
 #include "panel/instruments/FP_Graf.h"
 
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/elements/ImageMapPage.h"
 #include "panel/instruments/GraphFile.h"
 #include "panel/instruments/YT_Control.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
-#include "platform/Real48.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLHiTimer.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -74,19 +77,6 @@ Integer SampleIndexOf(double t, double interval)
     if (!(index < std::numeric_limits<Integer>::max()))
         return std::numeric_limits<Integer>::max();
     return static_cast<Integer>(index);
-}
-
-void WriteReal48(TWriter& writer, double value)
-{
-    const TReal48 bytes = ExtendedToReal48(value);
-    writer.Write(bytes.data(), bytes.size());
-}
-
-double ReadReal48(TReader& reader)
-{
-    TReal48 bytes;
-    reader.Read(bytes.data(), bytes.size());
-    return static_cast<double>(Real48ToExtended(bytes));
 }
 
 AnsiString GraphFilter()
@@ -404,11 +394,7 @@ void TFPGraf::ZoomAll()
 
 void TFPGraf::ZoomReset()
 {
-    if (TimeWindow > 0)
-        ApplyStoredRange(0, TimeWindow);
-    else
-        ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
-    Graph->RepaintAll();
+    ResetView();
 }
 
 void TFPGraf::PageRight()
@@ -444,8 +430,9 @@ void TFPGraf::ExecuteCommand(Integer tag)
     case 5: ZoomAll(); break;
     case 7: SaveByDialog(); break;
     case 8: LoadByDialog(); break;
+    case 6: Graph->PrintWithPreview(); break;
     case 9: EditProperties(); break;
-    case 10: QApplication::clipboard()->setImage(Graph->grab().toImage()); break;
+    case 10: Graph->CopyToClipboard(); break;
     case 11: Graph->ZoomYIn(); break;
     case 12: Graph->ZoomYOut(); break;
     case 13:
@@ -504,8 +491,10 @@ void TFPGraf::HotkeyPressed(THotkey* hotkey)
     }
 }
 
-void TFPGraf::HotkeyReleased(THotkey*)
+void TFPGraf::HotkeyReleased(THotkey* hotkey)
 {
+    if (hotkey->ActionIndex == 5)
+        Graph->PrintDirect();
 }
 
 // ---- Graph files
@@ -647,9 +636,9 @@ void TFPGraf::WriteData(TStream& stream, TWriter& writer)
     const Integer f = FrameWidth();
     WriteRawWord(writer, width() - 2 * f);
     WriteRawWord(writer, height() - 2 * f);
-    WriteReal48(writer, SampleInterval);
-    WriteReal48(writer, YRangeLow);
-    WriteReal48(writer, YRangeHigh);
+    WriteRawReal48(writer, SampleInterval);
+    WriteRawReal48(writer, YRangeLow);
+    WriteRawReal48(writer, YRangeHigh);
     WriteShortString(writer, YRangeUnit, 11);
     WriteRawByte(writer, Graph->SoftScrolling ? 1 : 0);
     WriteRawWord(writer, TimebaseIndex);
@@ -666,19 +655,7 @@ void TFPGraf::WriteData(TStream& stream, TWriter& writer)
     writer.WriteBoolean(OverwriteFile);
     writer.WriteBoolean(BedienteilSichtbar);
     writer.WriteInteger(Graph->TimeMode());
-    writer.WriteInteger(Graph->PrintOffset.x());
-    writer.WriteInteger(Graph->PrintOffset.y());
-    writer.WriteInteger(Graph->PreviewOffset.x());
-    writer.WriteInteger(Graph->PreviewOffset.y());
-    writer.WriteInteger(Graph->PrintSize);
-    writer.WriteFloat(Graph->PrintScale);
-    writer.WriteString(Graph->PrintHeadline);
-    writer.WriteBoolean(Graph->PrintBlackWhite);
-    writer.WriteBoolean(Graph->PrintCentred);
-    writer.WriteBoolean(Graph->PrintBackground);
-    writer.WriteInteger(Graph->PrinterIndex);
-    writer.WriteInteger(Graph->PrintOrientation);
-    WriteLines(writer, Graph->PrintComment);
+    Graph->WritePrintLayout(writer);
     writer.WriteFloat(TimeWindow);
 }
 
@@ -687,9 +664,9 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
     TFP_Element::ReadData(stream, reader, version);
     const Integer w = ReadRawExtent(reader);
     const Integer h = ReadRawExtent(reader);
-    SampleInterval = ReadReal48(reader);
-    YRangeLow = ReadReal48(reader);
-    YRangeHigh = ReadReal48(reader);
+    SampleInterval = ReadRawReal48(reader);
+    YRangeLow = ReadRawReal48(reader);
+    YRangeHigh = ReadRawReal48(reader);
     YRangeUnit = ReadShortString(reader, 11);
     Graph->SoftScrolling = ReadRawByte(reader) != 0;
     TimebaseIndex = ReadRawSmallInt(reader);
@@ -705,14 +682,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
             curve->Color = static_cast<TColor>(reader.ReadInteger());
         Graph->Raster->GridColor = static_cast<TColor>(reader.ReadInteger());
         Graph->Raster->ZeroLineColor = static_cast<TColor>(reader.ReadInteger());
-        const TColor text = static_cast<TColor>(reader.ReadInteger());
-        for (QLabel* label : {Graph->UnitLabel, Graph->TimeLabel}) {
-            QPalette colours = label->palette();
-            colours.setColor(QPalette::WindowText, ColorToQColor(text));
-            label->setPalette(colours);
-        }
-        Graph->XScale->TextColor = text;
-        Graph->YScale->TextColor = text;
+        SetTextColor(static_cast<TColor>(reader.ReadInteger()));
         // A pen wider than any trace needs would only hide the chart.
         for (const auto& curve : Graph->Curves)
             curve->PenWidth = std::clamp(reader.ReadInteger(), 0, 10);
@@ -723,26 +693,243 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
         const Integer mode = reader.ReadInteger();
         if (mode >= tmNone && mode <= tmUhrzeit)
             Graph->SetTimeMode(static_cast<Byte>(mode));
-        const Integer px = reader.ReadInteger(), py = reader.ReadInteger();
-        Graph->PrintOffset = QPoint(px, py);
-        const Integer vx = reader.ReadInteger(), vy = reader.ReadInteger();
-        Graph->PreviewOffset = QPoint(vx, vy);
-        Graph->PrintSize = reader.ReadInteger();
-        Graph->PrintScale = static_cast<double>(reader.ReadFloat());
-        Graph->PrintHeadline = reader.ReadString();
-        Graph->PrintBlackWhite = reader.ReadBoolean();
-        Graph->PrintCentred = reader.ReadBoolean();
-        Graph->PrintBackground = reader.ReadBoolean();
-        Graph->PrinterIndex = reader.ReadInteger();
-        Graph->PrintOrientation = reader.ReadInteger();
-        ReadLines(reader, Graph->PrintComment);
+        Graph->ReadPrintLayout(reader);
     }
     if (version >= 41)
         TimeWindow = static_cast<double>(reader.ReadFloat());
     Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
+    ResetView();
+}
+
+// ---- Settings
+
+void TFPGraf::SetTextColor(TColor color)
+{
+    for (QLabel* label : {Graph->UnitLabel, Graph->TimeLabel}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, ColorToQColor(color));
+        label->setPalette(colours);
+    }
+    Graph->XScale->TextColor = color;
+    Graph->YScale->TextColor = color;
+}
+
+void TFPGraf::ResetView()
+{
     if (TimeWindow > 0)
         ApplyStoredRange(0, TimeWindow);
     else
         ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
     Graph->RepaintAll();
+}
+
+Integer TFPGraf::EditProperties()
+{
+    TDefault_Dlg& dlg = SettingsSheet(0);
+    TPropScrollbox& props = *dlg.Props;
+    props.AddCaption(Translate("Bereich"));
+    AnsiString low = FloatToText(YRangeLow), high = FloatToText(YRangeHigh), unit = YRangeUnit;
+    props.AddRange(Translate("Bereich"), low, high, 0);
+    props.AddEdit(Translate("Einheit"), unit, 10, 64);
+
+    props.AddCaption(Translate("Zeitbasis"));
+    Integer timebase = TimebaseIndex;
+    std::vector<AnsiString> timebaseNames;
+    for (const TTimebase& entry : Timebases)
+        timebaseNames.push_back(entry.Caption);
+    props.AddCombo(Translate("Abtastrate"), timebase, timebaseNames, 120);
+    Integer display = Graph->TimeMode() == tmUhrzeit ? 1 : 0;
+    props.AddCombo(Translate("Anzeige"), display,
+                   {ByLanguage<AnsiString>("Relativ", "Relative", "Relatif"),
+                    ByLanguage<AnsiString>("Absolut", "Absolute", "Absolu")},
+                   120);
+    AnsiString window = FloatToText(TimeWindow);
+    props.AddEdit(Translate("Zeitfenster") + " [s]", window, 10, 64);
+
+    std::array<TColor, ChannelCount> colours{};
+    std::array<Integer, ChannelCount> pens{};
+    props.AddCaption(Translate("Farbe"));
+    for (Integer k = 0; k < ChannelCount; ++k) {
+        colours[std::size_t(k)] = Graph->Curves[std::size_t(k)]->Color;
+        props.AddColor(Translate("Kanal") + " " + std::to_string(k + 1), colours[std::size_t(k)]);
+    }
+    props.AddCaption(Translate("Stiftbreite"));
+    for (Integer k = 0; k < ChannelCount; ++k) {
+        pens[std::size_t(k)] = Graph->Curves[std::size_t(k)]->PenWidth;
+        props.AddSpin(Translate("Kanal") + " " + std::to_string(k + 1), pens[std::size_t(k)], 0, 10, 64);
+    }
+    props.AddCaption(Translate("Farbe"));
+    TColor background = HintergrundFarbe, grid = Graph->Raster->GridColor, zero = Graph->Raster->ZeroLineColor;
+    TColor text = QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText));
+    props.AddColor(Translate("Hintergrund"), background);
+    props.AddColor(Translate("Raster"), grid);
+    props.AddColor(Translate("Nulllinien"), zero);
+    props.AddColor(Translate("Text"), text);
+
+    props.AddCaption(Translate("Export"));
+    AnsiString prefix = FilePrefix, import = ImportFile;
+    bool overwrite = OverwriteFile;
+    props.AddEdit(Translate("Dateipr\xE4" "fix"), prefix, 0, 120);
+    props.AddCheck(Translate("Datei \xFC" "berschreiben"), overwrite);
+    props.AddCaption(Translate("Import"));
+    props.AddFile(Translate("Datei"), import, 0, 200, GraphFilter(), "GRF");
+
+    props.AddCaption(Translate("Hotkeys"));
+    for (Integer n = 0; n < HotkeyCount; ++n)
+        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    bool softScrolling = Graph->SoftScrolling, autoZoom = Graph->AutoZoom;
+    const Integer result = ShowSettings(dlg, [&](TPropScrollbox& options) {
+        options.AddCheck("Soft-Scrolling", softScrolling);
+        options.AddCheck("Auto-Zoom", autoZoom);
+    });
+    if (result != mrOk)
+        return result;
+
+    Graph->SetTimeMode(static_cast<Byte>(display == 1 ? tmUhrzeit : tmZeit));
+    for (Integer k = 0; k < ChannelCount; ++k) {
+        Graph->Curves[std::size_t(k)]->Color = colours[std::size_t(k)];
+        Graph->Curves[std::size_t(k)]->PenWidth = pens[std::size_t(k)];
+    }
+    SetHintergrundFarbe(background);
+    Graph->Raster->GridColor = grid;
+    Graph->Raster->ZeroLineColor = zero;
+    FilePrefix = prefix;
+    OverwriteFile = overwrite;
+    ImportFile = import;
+    Graph->SoftScrolling = softScrolling;
+    Graph->AutoZoom = autoZoom;
+    if (timebase != TimebaseIndex) {
+        TimebaseIndex = timebase;
+        SetTimebaseIndex();
+    }
+    YRangeUnit = unit.substr(0, 10);
+    YRangeLow = static_cast<double>(TextToFloat(low));
+    YRangeHigh = static_cast<double>(TextToFloat(high));
+    TimeWindow = static_cast<double>(TextToFloat(window));
+    SetTextColor(text);
+    Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
+    ResetView();
+    return result;
+}
+
+// ---- Run-time state
+
+namespace {
+
+const char* const StateKeys[] = {"yRangeLow", "yRangeHigh", "yRangeUnit", "TimebaseIndex",
+                                 "Softscroll", "Autozoom",  "Controls"};
+
+} // namespace
+
+void TFPGraf::SaveState(TCustomIniFile& file, const AnsiString& prefix)
+{
+    const AnsiString section = StateSection(prefix);
+    file.WriteFloat(section, "yRangeLow", YRangeLow);
+    file.WriteFloat(section, "yRangeHigh", YRangeHigh);
+    file.WriteString(section, "yRangeUnit", YRangeUnit);
+    file.WriteInteger(section, "TimebaseIndex", TimebaseIndex);
+    file.WriteBool(section, "Softscroll", Graph->SoftScrolling);
+    file.WriteBool(section, "Autozoom", Graph->AutoZoom);
+    file.WriteBool(section, "Controls", BedienteilSichtbar);
+}
+
+bool TFPGraf::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly)
+{
+    const AnsiString section = StateSection(prefix);
+    if (checkOnly)
+        return std::all_of(std::begin(StateKeys), std::end(StateKeys),
+                           [&](const char* key) { return file.ValueExists(section, key); });
+    if (ImportLoaded) {
+        ImportLoaded = false;
+        return true;
+    }
+    YRangeLow = file.ReadFloat(section, "yRangeLow", YRangeLow);
+    YRangeHigh = file.ReadFloat(section, "yRangeHigh", YRangeHigh);
+    YRangeUnit = file.ReadString(section, "yRangeUnit", YRangeUnit).substr(0, 10);
+    TimebaseIndex = file.ReadInteger(section, "TimebaseIndex", TimebaseIndex);
+    Graph->SoftScrolling = file.ReadBool(section, "Softscroll", Graph->SoftScrolling);
+    Graph->AutoZoom = file.ReadBool(section, "Autozoom", Graph->AutoZoom);
+    SetBedienteilSichtbar(file.ReadBool(section, "Controls", BedienteilSichtbar));
+    SetTimebaseIndex();
+    Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
+    ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
+    Graph->RepaintAll();
+    return true;
+}
+
+// ---- Web page
+
+namespace {
+
+// The control bar's buttons on the image map with their action codes.
+struct TWebButton {
+    QToolButton* TYT_Control::*Button;
+    Byte Code;
+};
+const TWebButton WebButtons[] = {
+    {&TYT_Control::SB_Start, 6},      {&TYT_Control::SB_Stop, 7},        {&TYT_Control::SB_Play, 13},
+    {&TYT_Control::SB_ZoomPlus, 4},   {&TYT_Control::SB_ZoomMinus, 5},   {&TYT_Control::sb_ZoomReset, 3},
+    {&TYT_Control::SB_ZoomAll, 11},   {&TYT_Control::sb_PagePlus, 10},   {&TYT_Control::sb_PageMinus, 9},
+    {&TYT_Control::sb_ZoomXPlus, 14}, {&TYT_Control::sb_ZoomXMinus, 15},
+};
+constexpr Byte CornerButtonCode = 16;
+
+} // namespace
+
+void TFPGraf::WriteHtmlBody(THtmlLines& lines)
+{
+    WriteHtmlControls(lines);
+}
+
+void TFPGraf::WriteHtmlControls(THtmlLines& lines)
+{
+    BeginImageMap(*this, lines);
+    if (BedienteilSichtbar)
+        for (const TWebButton& entry : WebButtons) {
+            const QToolButton& button = *(ControlBar->*entry.Button);
+            lines.push_back(HtmlAreaRect(entry.Code, ControlRectInElement(button), QStringToAnsi(button.toolTip())));
+        }
+    lines.push_back(HtmlAreaRect(CornerButtonCode, ControlRectInElement(*ControlsButton),
+                                 QStringToAnsi(ControlsButton->toolTip())));
+    lines.push_back(HtmlAreaRect(1, Rect(0, 0, width(), height()), Hint()));
+    lines.push_back("</map>");
+}
+
+void TFPGraf::WriteHtmlDetails(THtmlLines& lines)
+{
+    WriteHtmlTitle(lines);
+    lines.push_back("</BR>");
+    lines.push_back("<form action=\"/Submit\">");
+    HtmlSelectFromCombo(lines, *ControlBar->TB_Combo, 'T');
+    lines.push_back("</BR>");
+    lines.push_back("<input type=\"submit\" value=\"" + Translate("Absenden") + "\">");
+    lines.push_back("</form>");
+}
+
+void TFPGraf::WebAction(Byte code)
+{
+    if (code == CornerButtonCode) {
+        ControlsButton->click();
+        return;
+    }
+    for (const TWebButton& entry : WebButtons)
+        if (entry.Code == code) {
+            (ControlBar->*entry.Button)->click();
+            return;
+        }
+    TFP_Element::WebAction(code);
+}
+
+void TFPGraf::WebSetValue(const AnsiString& value)
+{
+    // A browser's value: anything but "T" and an entry of the table is ignored.
+    if (value.size() > 1 && value[0] == 'T' && value.size() <= 4 &&
+        std::all_of(value.begin() + 1, value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const Integer index = std::stoi(value.substr(1));
+        if (index < TimebaseCount) {
+            ControlBar->TB_Combo->setCurrentIndex(index);
+            TimebaseIndex = index;
+        }
+    }
+    update();
 }

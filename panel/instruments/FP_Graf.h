@@ -99,7 +99,22 @@ public:
     // ---- Element
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
+    // The settings sheet: range, time base, trace colours and pens, chart
+    // colours, export and import files, hotkeys, options.
+    Integer EditProperties() override;
+    void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
+    // Right after the import file was loaded the loaded view stays (once).
+    bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
     void SetHintergrundFarbe(TColor color) override;
+    // The web page: the picture with an image map of the control bar's
+    // buttons, the corner button and the element; the detail page's form
+    // chooses the sampling entry ("T0".."T19").
+    void WriteHtmlDetails(THtmlLines& lines) override;
+    void WriteHtmlBody(THtmlLines& lines) override;
+    void WriteHtmlControls(THtmlLines& lines) override;
+    void WebAction(Byte code) override;
+    // Untrusted: only "T" and a whole number within the table selects.
+    void WebSetValue(const AnsiString& value) override;
     void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
@@ -114,6 +129,10 @@ private:
     void SetViewX(double xmin, double xmax);
     // The view's y range back to the stored one, x as given.
     void ApplyStoredRange(double xmin, double xmax);
+    // The text colour of the unit label passed to the time label and both scales.
+    void SetTextColor(TColor color);
+    // The stored y range with x 0..TimeWindow, or the current x range.
+    void ResetView();
     void SaveByDialog();
     void LoadByDialog();
 };

@@ -4,8 +4,20 @@
 #include "panel/framework/FP_Element.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "platform/Printing.h"
+#include "platform/Stream.h"
+#include "panel/framework/PreviewDlg.h"
+#include "engine/Language.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -485,4 +497,392 @@ void TGraf::ApplySize()
                     static_cast<double>(Raster->YMin), static_cast<double>(Raster->YMax));
     XScale->SetRange(XScale->XMax, XScale->XMin);
     YScale->SetRange(YScale->YMax, YScale->YMin);
+}
+
+// ---- Printing and the clipboard
+
+namespace {
+
+// A printed pixel: truncated, and a position beyond 32 bits is the far value
+// whose segments are skipped.
+constexpr double FarPrinted = 2147483647.0;
+
+double Truncated(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > FarPrinted)
+        return FarPrinted;
+    return std::trunc(value);
+}
+
+bool Printable(double pixel)
+{
+    return pixel != FarPrinted;
+}
+
+int RoundPixels(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(std::nearbyint(value), -1e9, 1e9));
+}
+
+QFont PrintFont(int pixels, bool bold = false)
+{
+    QFont font(QString::fromLatin1(ArialFamily));
+    font.setPixelSize(std::max(pixels, 1));
+    font.setBold(bold);
+    return font;
+}
+
+// A font a text of the width fits into: a line wider than the room shrinks.
+QFont FittedFont(QPainter& painter, QFont font, const QString& text, double room)
+{
+    const int width = QFontMetrics(font, painter.device()).horizontalAdvance(text);
+    if (width > room && room > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * room / width)));
+    return font;
+}
+
+// The label text and the box behind it, as the class library's TextOut with
+// an opaque brush draws them; top is the text's top.
+void BoxedText(QPainter& painter, QPointF topLeft, const QString& text, const QColor* box)
+{
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    if (box)
+        painter.fillRect(QRectF(topLeft, QSizeF(metrics.horizontalAdvance(text), metrics.height())), *box);
+    painter.drawText(topLeft + QPointF(0, metrics.ascent()), text);
+}
+
+} // namespace
+
+void TGraf::DrawChart(QPainter& painter, QSize page, TChartTarget target, bool blackWhite, bool background,
+                      TPreviewDlg* preview)
+{
+    const double W = std::max(width(), 1), H = std::max(height(), 1);
+    const double unitHeight = std::max(QFontInfo(UnitLabel->font()).pixelSize(), 1);
+    // The chart's height with its comment lines below it.
+    const double tall = static_cast<int>(PrintComment.size() * unitHeight * 2) / 3 + unitHeight + H;
+    double s = 1;
+    QPoint offset;
+    switch (target) {
+    case TChartTarget::Printer: {
+        const double rw = page.width() / W, rh = page.height() / H;
+        s = (rw < rh ? rw : page.height() / tall) * PrintScale;
+        offset = PrintOffset;
+        break;
+    }
+    case TChartTarget::Bitmap: break;
+    case TChartTarget::Preview: {
+        const double pw = page.width() / W, ph = page.height() / H;
+        s = (ph > pw ? pw : page.height() / tall) * PrintScale;
+        if (!(s > 0) || !std::isfinite(s))
+            return;
+        const QPoint at = preview ? preview->PreviewOffset : PreviewOffset;
+        offset = QPoint(RoundPixels(at.x() / s), RoundPixels(at.y() / s));
+        painter.fillRect(QRect(QPoint(0, 0), page), Qt::white);
+        if (preview && preview->CB_Mitte->isChecked()) {
+            offset = QPoint(RoundPixels(page.width() / 2.0 / s - (PlotPanel->width() + YScale->width()) / 2.0),
+                            RoundPixels(page.height() / 2.0 / s - PlotPanel->height() / 2.0));
+            preview->PreviewOffset = QPoint(RoundPixels(offset.x() * s), RoundPixels(offset.y() * s));
+        }
+        PrintOffset = offset;
+        break;
+    }
+    }
+    if (!(s > 0) || !std::isfinite(s))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QColor black(Qt::black);
+    const auto ink = [&](TColor color) { return blackWhite ? black : ColorToQColor(color); };
+    const bool fill = background && !blackWhite;
+    const QColor plotColour = PlotPanel->palette().color(QPalette::Window);
+    const QPen hairline(black, 0);
+    const auto origin = [&](double x, double y) {
+        painter.resetTransform();
+        painter.translate(std::trunc(x * s), std::trunc(y * s));
+    };
+    const double ymin = YScale->YMin, ymax = YScale->YMax, xmin = XScale->XMin, xmax = XScale->XMax;
+
+    // The value axis.
+    {
+        origin(YScale->x() + offset.x() + 2, YScale->y() + offset.y() + 2);
+        const double axisH = (YScale->height() - XAxisHeight) * s;
+        const auto pixel = [&](double v) { return Truncated(axisH - (v - ymin) * axisH / (ymax - ymin)); };
+        if (fill)
+            painter.fillRect(QRectF(0, pixel(ymax), YScale->width() * s, YScale->height() * s - pixel(ymax)),
+                             plotColour);
+        painter.setFont(PrintFont(RoundPixels(s * 10)));
+        painter.setPen(QPen(ink(YScale->TextColor), 0));
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        ForEachMultiple(ymin, ymax, YScale->Step, true, [&](Extended k) {
+            const double y = pixel(static_cast<double>(k));
+            if (!Printable(y) || y <= 8)
+                return;
+            const QString text = AnsiToQString(AxisNumberText(k, 4));
+            BoxedText(painter, QPointF(std::trunc(YScale->width() * s) - metrics.horizontalAdvance(text) - RoundPixels(s),
+                                       y - RoundPixels(4 * s)),
+                      text, nullptr);
+        });
+    }
+    // The time or x axis.
+    {
+        origin(PlotPanel->x() + offset.x() + 2, XAxisPanel->y() + offset.y() + 2);
+        const double axisW = XScale->width() * s;
+        const auto pixel = [&](double x) { return Truncated((x - xmin) * axisW / (xmax - xmin)); };
+        if (fill)
+            painter.fillRect(QRectF(pixel(xmin), 0, pixel(xmax) - pixel(xmin), XAxisHeight * s),
+                             XAxisPanel->palette().color(QPalette::Window));
+        painter.setFont(PrintFont(RoundPixels(s * 11)));
+        painter.setPen(QPen(ink(XScale->TextColor), 0));
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        ForEachMultiple(xmin, xmax, XScale->Step, true, [&](Extended k) {
+            const double x = pixel(static_cast<double>(k));
+            if (!Printable(x))
+                return;
+            painter.drawLine(QPointF(x, 0), QPointF(x, std::trunc(2 * s)));
+            const QString text = AnsiToQString(XScale->LabelText(k));
+            const double left = x - metrics.horizontalAdvance(text) / 2;
+            if (left < 0 || left + metrics.horizontalAdvance(text) > axisW)
+                return;
+            BoxedText(painter, QPointF(left, std::trunc(2 * s)), text, nullptr);
+            if (TimeMode() == tmUhrzeit && k > 0) {
+                const QString date = AnsiToQString(FormatDateAndTime(static_cast<double>(k), StartZeit()));
+                BoxedText(painter, QPointF(x - metrics.horizontalAdvance(date) / 2, std::trunc(15 * s)), date, nullptr);
+            }
+        });
+    }
+    // The plot area: background, grid, zero lines, annotations, frame.
+    origin(PlotPanel->x() + offset.x() + 2, offset.y() + 2);
+    const double areaW = Raster->width() * s, areaH = Raster->height() * s;
+    const QRectF area(0, 0, areaW, areaH);
+    const auto px = [&](double x) { return Truncated((x - xmin) * areaW / (xmax - xmin)); };
+    const auto py = [&](double y) { return Truncated(areaH - (y - ymin) * areaH / (ymax - ymin)); };
+    {
+        painter.setClipRect(area);
+        if (fill)
+            painter.fillRect(area, plotColour);
+        painter.setPen(QPen(ink(Raster->GridColor), 0));
+        ForEachMultiple(xmin, xmax, static_cast<double>(Raster->XStep), false, [&](Extended k) {
+            const double x = px(static_cast<double>(k));
+            if (Printable(x) && x > 0)
+                painter.drawLine(QPointF(x, 0), QPointF(x, areaH));
+        });
+        ForEachMultiple(ymin, ymax, static_cast<double>(Raster->YStep), false, [&](Extended k) {
+            const double y = py(static_cast<double>(k));
+            if (Printable(y) && y > 0)
+                painter.drawLine(QPointF(0, y), QPointF(areaW, y));
+        });
+        painter.setPen(QPen(ink(Raster->ZeroLineColor), 0));
+        if (xmin < 0 && 0 < xmax)
+            painter.drawLine(QPointF(px(0), 0), QPointF(px(0), areaH));
+        if (ymin < 0 && 0 < ymax)
+            painter.drawLine(QPointF(0, py(0)), QPointF(areaW, py(0)));
+        for (const auto& label : Raster->Annotations) {
+            const double pointX = static_cast<double>(label->PointX), pointY = static_cast<double>(label->PointY);
+            if (!(pointX > xmin && pointX < xmax && pointY > ymin && pointY < ymax))
+                continue;
+            const double lx = px(static_cast<double>(label->LabelX)), ly = py(static_cast<double>(label->LabelY));
+            if (!Printable(lx) || !Printable(ly))
+                continue;
+            painter.setPen(hairline);
+            painter.drawLine(QPointF(px(pointX), py(pointY)),
+                             QPointF(lx + RoundPixels(label->width() * s / 2), ly + RoundPixels(label->height() * s / 2)));
+            QFont font = PrintFont(RoundPixels(std::abs(label->Font.Height) * s));
+            font.setBold(label->Font.Style & fsBold);
+            font.setItalic(label->Font.Style & fsItalic);
+            painter.setFont(font);
+            painter.setPen(QPen(ink(label->Font.Color), 0));
+            const QColor white(Qt::white);
+            BoxedText(painter, QPointF(lx, ly), AnsiToQString(label->Text()), &white);
+        }
+        painter.setClipping(false);
+        painter.setPen(QPen(ink(Raster->GridColor), 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(px(xmin), py(ymax), px(xmax) - px(xmin), py(ymin) - py(ymax)));
+    }
+    // The headline centred above the chart, the comment lines below it.
+    const double panelW = PlotPanel->width() * s;
+    painter.setPen(black);
+    if (!PrintHeadline.empty()) {
+        const QString text = AnsiToQString(PrintHeadline);
+        painter.setFont(FittedFont(painter, PrintFont(RoundPixels(unitHeight * s), true), text, panelW));
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        BoxedText(painter,
+                  QPointF(RoundPixels((panelW - metrics.horizontalAdvance(text)) / 2),
+                          -RoundPixels(metrics.height() * 1.5)),
+                  text, nullptr);
+    }
+    if (!PrintComment.empty()) {
+        QFont font = PrintFont(RoundPixels(unitHeight * 2 / 3 * s));
+        for (const AnsiString& line : PrintComment)
+            font = FittedFont(painter, font, AnsiToQString(line), panelW);
+        painter.setFont(font);
+        const double lineHeight = QFontMetricsF(font, painter.device()).height();
+        for (std::size_t i = 0; i < PrintComment.size(); ++i)
+            BoxedText(painter,
+                      QPointF(RoundPixels(YScale->x() * s),
+                              RoundPixels((i + 1) * lineHeight + PlotPanel->height() * s)),
+                      AnsiToQString(PrintComment[i]), nullptr);
+    }
+    // The traces, clipped to the plot area.
+    painter.setClipRect(area);
+    for (const auto& curve : Curves) {
+        if (curve->Points.size() < 2)
+            continue;
+        QPen pen(ink(curve->Color), RoundPixels((curve->PenWidth + 1) * s));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        for (std::size_t i = 1; i < curve->Points.size(); ++i) {
+            const RecorderSample& a = *curve->Points[i - 1];
+            const RecorderSample& b = *curve->Points[i];
+            const double x0 = px(a.Time), y0 = py(a.Value), x1 = px(b.Time), y1 = py(b.Value);
+            if (Printable(x0) && Printable(y0) && Printable(x1) && Printable(y1))
+                painter.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+        }
+    }
+    painter.setClipping(false);
+    // The corner labels in a box of the plot's colour (white without background).
+    const QColor box = fill ? plotColour : QColor(Qt::white);
+    const QColor labelInk = blackWhite ? black : TimeLabel->palette().color(QPalette::WindowText);
+    painter.setPen(labelInk);
+    if (!UnitLabel->text().isEmpty()) {
+        painter.setFont(PrintFont(RoundPixels(QFontInfo(UnitLabel->font()).pixelSize() * s), true));
+        BoxedText(painter, QPointF(RoundPixels(3 * s), RoundPixels(3 * s)), UnitLabel->text(), &box);
+    }
+    if (!TimeLabel->text().isEmpty()) {
+        painter.setFont(PrintFont(RoundPixels(QFontInfo(TimeLabel->font()).pixelSize() * s), true));
+        const QFontMetricsF metrics(painter.font(), painter.device());
+        BoxedText(painter,
+                  QPointF(RoundPixels(panelW) - metrics.horizontalAdvance(TimeLabel->text()) - RoundPixels(5 * s),
+                          RoundPixels(areaH) - metrics.height() - RoundPixels(5 * s)),
+                  TimeLabel->text(), &box);
+    }
+    painter.restore();
+}
+
+bool TGraf::PrintOn(QPrinter& printer)
+{
+    printer.setDocName(QStringLiteral("Plot"));
+    QPainter painter;
+    if (!PrinterReady(printer) || !painter.begin(&printer)) {
+        MessageBox(ByLanguage<AnsiString>("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
+                                          "Impossible d'utiliser l'imprimante."),
+                   "Zentrika", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    DrawChart(painter, QSize(printer.width(), printer.height()), TChartTarget::Printer, PrintBlackWhite,
+              PrintBackground);
+    painter.end();
+    return true;
+}
+
+void TGraf::PrintDirect()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    SelectPrinter(printer, PrinterIndex < PrinterCount() ? PrinterIndex : -1);
+    printer.setPageOrientation(PrintOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    PrintOn(printer);
+}
+
+void TGraf::PrintWithPreview()
+{
+    // What "&Abbrechen" puts back: the preview changes scale, offsets and
+    // texts while it is open.
+    const double scale = PrintScale;
+    const QPoint printOffset = PrintOffset, previewOffset = PreviewOffset;
+    const AnsiString headline = PrintHeadline;
+    const std::vector<AnsiString> comment = PrintComment;
+
+    TPreviewDlg dialog(this);
+    dialog.SelectPrinter(PrinterIndex, PrintOrientation);
+    dialog.TextDlg->SetHeadline(PrintHeadline);
+    dialog.TextDlg->SetLines(PrintComment);
+    dialog.OnPaint = [this, &dialog](QPainter& painter) {
+        DrawChart(painter, dialog.pvPaintBox->size(), TChartTarget::Preview, dialog.CB_SW->isChecked(),
+                  dialog.cb_Hintergrund->isChecked(), &dialog);
+    };
+    dialog.OnBeschriftungChange = [this, &dialog] {
+        PrintHeadline = dialog.TextDlg->Headline();
+        PrintComment = dialog.TextDlg->Lines();
+    };
+    dialog.OnZoomChange = [this, &dialog] { PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
+    dialog.CB_Mitte->setChecked(PrintCentred);
+    dialog.CB_SW->setChecked(PrintBlackWhite);
+    dialog.cb_Hintergrund->setChecked(PrintBackground);
+    dialog.ZoomScroller->setValue(std::clamp<Integer>(PrintSize, 0, 200));
+    dialog.PreviewOffset = PreviewOffset;
+    PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
+
+    const Integer result = dialog.ShowModal();
+    dialog.OnPaint = nullptr;
+    dialog.OnBeschriftungChange = nullptr;
+    dialog.OnZoomChange = nullptr;
+    if (result == mrCancel || result == mrNone) {
+        PrintScale = scale;
+        PrintOffset = printOffset;
+        PreviewOffset = previewOffset;
+        PrintHeadline = headline;
+        PrintComment = comment;
+        return;
+    }
+    PrintOrientation = dialog.Orientation();
+    PrinterIndex = dialog.PrinterIndex();
+    PrintCentred = dialog.CB_Mitte->isChecked();
+    PrintBlackWhite = dialog.CB_SW->isChecked();
+    PrintBackground = dialog.cb_Hintergrund->isChecked();
+    PrintSize = dialog.ZoomScroller->value();
+    PrintScale = PrintScaleOf(PrintSize);
+    PrintHeadline = dialog.TextDlg->Headline();
+    PrintComment = dialog.TextDlg->Lines();
+    PreviewOffset = dialog.PreviewOffset;
+    if (result == TPreviewDlg::mrPrint)
+        PrintOn(dialog.Printer);
+}
+
+void TGraf::CopyToClipboard()
+{
+    QImage picture(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        DrawChart(painter, picture.size(), TChartTarget::Bitmap, false, true);
+    }
+    QApplication::clipboard()->setImage(picture);
+}
+
+void TGraf::WritePrintLayout(TWriter& writer) const
+{
+    writer.WriteInteger(PrintOffset.x());
+    writer.WriteInteger(PrintOffset.y());
+    writer.WriteInteger(PreviewOffset.x());
+    writer.WriteInteger(PreviewOffset.y());
+    writer.WriteInteger(PrintSize);
+    writer.WriteFloat(PrintScale);
+    writer.WriteString(PrintHeadline);
+    writer.WriteBoolean(PrintBlackWhite);
+    writer.WriteBoolean(PrintCentred);
+    writer.WriteBoolean(PrintBackground);
+    writer.WriteInteger(PrinterIndex);
+    writer.WriteInteger(PrintOrientation);
+    WriteLines(writer, PrintComment);
+}
+
+void TGraf::ReadPrintLayout(TReader& reader)
+{
+    const Integer px = reader.ReadInteger(), py = reader.ReadInteger();
+    PrintOffset = QPoint(px, py);
+    const Integer vx = reader.ReadInteger(), vy = reader.ReadInteger();
+    PreviewOffset = QPoint(vx, vy);
+    PrintSize = reader.ReadInteger();
+    PrintScale = static_cast<double>(reader.ReadFloat());
+    PrintHeadline = reader.ReadString();
+    PrintBlackWhite = reader.ReadBoolean();
+    PrintCentred = reader.ReadBoolean();
+    PrintBackground = reader.ReadBoolean();
+    PrinterIndex = reader.ReadInteger();
+    PrintOrientation = reader.ReadInteger();
+    ReadLines(reader, PrintComment);
 }

@@ -15,7 +15,15 @@
 #include <memory>
 #include <vector>
 
+class QPrinter;
+class TReader;
+class TWriter;
 class TGraf;
+class TPreviewDlg;
+
+// Where a chart is drawn: a printer page, a bitmap of the chart's own size,
+// or the print preview's page picture.
+enum class TChartTarget { Printer, Bitmap, Preview };
 
 // One recorded point: the time (or x) and the value, in this order.
 struct RecorderSample {
@@ -158,6 +166,28 @@ public:
     // The parts laid out for the chart's size and the view re-applied; a
     // hidden chart gets no resize event, so its owner calls this.
     void ApplySize();
+
+    // ---- Printing and the clipboard
+    // The print preview with the chart's layout; "Drucken" prints, "&OK"
+    // keeps the layout, "&Abbrechen" drops every change.
+    void PrintWithPreview();
+    // Printed at once on the stored printer ("Plot").
+    void PrintDirect();
+    // The chart as a bitmap of its size, in colour with its background.
+    void CopyToClipboard();
+    // The whole chart (axes, grid, traces, annotations, corner labels,
+    // headline and comment lines) on a page of the given size (device
+    // pixels) at the target's scale; for the preview with the dialog's
+    // centring and offset.
+    void DrawChart(QPainter& painter, QSize page, TChartTarget target, bool blackWhite, bool background,
+                   TPreviewDlg* preview = nullptr);
+    // The print layout in an element's record: offsets, size, scale,
+    // headline, the three options, printer, orientation, comment lines.
+    void WritePrintLayout(TWriter& writer) const;
+    void ReadPrintLayout(TReader& reader);
+    // The chart on a printer's page as one document "Plot"; false when the
+    // printer cannot be used (reported).
+    bool PrintOn(QPrinter& printer);
 
     // Axis drags (from the axes' mouse handlers).
     void XAxisMouse(QMouseEvent* event, bool press, bool release);

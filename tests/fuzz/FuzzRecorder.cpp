@@ -1,15 +1,19 @@
-// The Y(t) recorder's outside bytes: graph files and the element's record in
-// a project file. Input: a selector byte (0 a graph file, 1 the record), for
-// the record the file version, then the bytes. A graph file that reads is
+// The recorders' outside bytes: graph files, the Y(t) and XY elements'
+// records in a project file, and a browser's form value. Input: a selector
+// byte (0 a graph file, 1 the Y(t) record, 2 the XY record, 3 a web value),
+// for a record the file version, then the bytes. A graph file that reads is
 // written, read and written again: both writes must be equal, and it is
 // applied to a recorder and painted. A record that reads is written, read
 // into a new element and written again: both writes must be equal. Readers
 // may only end with their own errors.
 #include "FuzzCheck.h"
+#include "FuzzElementRecord.h"
 #include "FuzzSupport.h"
 
 #include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/FP_XY.h"
 #include "panel/instruments/GraphFile.h"
+#include "panel/instruments/YT_Control.h"
 #include "platform/Stream.h"
 
 #include <QImage>
@@ -64,6 +68,14 @@ void Record(Byte version, std::string_view bytes)
     FUZZ_CHECK(Written(copy) == first);
 }
 
+// A form value from a browser: the sampling entry stays inside the table.
+void WebValue(std::string_view bytes)
+{
+    TFPGraf element;
+    element.WebSetValue(AnsiString(bytes));
+    FUZZ_CHECK(element.TimebaseIndex >= 0 && element.TimebaseIndex < TimebaseCount);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -81,6 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (selector == 1) {
         const Byte version = input.Byte();
         Record(version, input.Rest());
+    } else if (selector == 2) {
+        const Byte version = input.Byte();
+        FuzzElementRecord([] { return std::make_unique<TFPXY>(); }, version, input.Rest());
+    } else if (selector == 3) {
+        WebValue(input.Rest());
     }
     return 0;
 }

@@ -8,10 +8,12 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
+#include "panel/framework/PreviewDlg.h"
 #include "shell/BoardPrint.h"
 #include "shell/MaterialsList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -22,7 +24,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QMouseEvent>
 #include <QToolButton>
+#include <QGroupBox>
 
 #include <cmath>
 
@@ -84,6 +88,16 @@ protected:
                         double(printable.height()) / (objects.Bottom - objects.Top)) *
                PrintFactorOf(board.PrintSize);
     }
+    // A left-button drag on the widget.
+    static void Drag(QWidget& widget, QPointF from, QPointF to)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, from, from, Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&widget, &press);
+        QMouseEvent move(QEvent::MouseMove, to, to, Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&widget, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, to, Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(&widget, &release);
+    }
     // The box of the dark pixels.
     static QRect Ink(const QImage& image)
     {
@@ -118,13 +132,13 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
     // OK without touching the size keeps the stored scale of 0.5.
     {
         TFormHook hook({[](TModalForm& shown) {
-            auto& dialog = dynamic_cast<TBoardPreviewDlg&>(shown);
+            auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
             EXPECT_EQ(dialog.ZoomScroller->value(), 120);
             EXPECT_TRUE(dialog.CB_Mitte->isChecked());
             EXPECT_TRUE(dialog.CB_SW->isChecked());
             EXPECT_TRUE(dialog.TextBtn->isHidden());
             EXPECT_TRUE(dialog.cb_Hintergrund->isHidden());
-            dialog.OKBtn->click();
+            dialog.BitBtn2->click();
         }});
         RunPrint(form);
         EXPECT_EQ(hook.Shown().size(), 1u);
@@ -135,7 +149,7 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
     // Cancel puts everything back, the scale the size bar changed too.
     {
         TFormHook hook({[](TModalForm& shown) {
-            auto& dialog = dynamic_cast<TBoardPreviewDlg&>(shown);
+            auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
             dialog.ZoomScroller->setValue(100);
             dialog.CB_SW->setChecked(false);
             dialog.CB_Mitte->setChecked(false);
@@ -151,12 +165,12 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
     // OK keeps them; the headline and lines pass unchanged.
     {
         TFormHook hook({[](TModalForm& shown) {
-            auto& dialog = dynamic_cast<TBoardPreviewDlg&>(shown);
+            auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
             dialog.ZoomScroller->setValue(100);
             dialog.CB_SW->setChecked(false);
             dialog.CB_Mitte->setChecked(false);
-            dialog.PreviewOffsetX = 17;
-            dialog.OKBtn->click();
+            dialog.PreviewOffset.setX(17);
+            dialog.BitBtn2->click();
         }});
         RunPrint(form);
     }
@@ -180,10 +194,10 @@ TEST_F(BoardPrintTest, PrintOutShowsTheBoardCentredAtTheChosenSize)
     TPrintHook printer(pdf);
     {
         TFormHook hook({[](TModalForm& shown) {
-            auto& dialog = dynamic_cast<TBoardPreviewDlg&>(shown);
+            auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
             dialog.ZoomScroller->setValue(150);    // half the filled page
             dialog.pvPaintBox->grab();             // the preview places the picture
-            dialog.PrintBtn->click();
+            dialog.OK->click();
         }});
         RunPrint(form);
     }
@@ -242,7 +256,7 @@ TEST_F(BoardPrintTest, DefaultPrintFillsThePrintableWidthOrHeightWhateverTheView
             board.SetZoom(i == 0 ? 1.0 : 20.0);
             const QString pdf = Path(QString("zoom%1.pdf").arg(i));
             TPrintHook printer(pdf);
-            TFormHook hook({[](TModalForm& shown) { dynamic_cast<TBoardPreviewDlg&>(shown).PrintBtn->click(); }});
+            TFormHook hook({[](TModalForm& shown) { dynamic_cast<TPreviewDlg&>(shown).OK->click(); }});
             RunPrint(form);
             const QImage page = Rasterise(pdf);
             ASSERT_FALSE(page.isNull());
@@ -263,30 +277,27 @@ TEST_F(BoardPrintTest, DefaultPrintFillsThePrintableWidthOrHeightWhateverTheView
     }
 }
 
-TEST_F(BoardPrintTest, SizeCaptionShowsThePerCentOfTheFilledPageInEachLanguage)
+TEST_F(BoardPrintTest, ThePreviewSpeaksEachLanguage)
 {
     const struct {
         Integer Language;
-        Integer Size;
         const char* Caption;
+        const char* Size;
+        const char* Print;
+        const char* BlackWhite;
     } cases[] = {
-        {0, 120, "&Größe: 100 %"},
-        {1, 90, "&Size: 200 %"},
-        {2, 200, "&Taille : 16 %"},
-        {0, 0, "&Größe: 1585 %"},
+        {0, "Schreiber-Druckvorschau", "Größe", "Drucken", "s/w-&Druck"},
+        {1, "Preview", "Size", "&Print", "&Black&&White"},
+        {2, "Vue préliminaire", "Dimensions", "&Imprimer", "&Noir&&Blanc"},
     };
-    QPrinter printer;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
         LanguageIndex = c.Language;
-        TBoardPreviewDlg dialog(printer);
-        // Laid out at a new board's size, then moved: the caption keeps its room.
-        dialog.ZoomScroller->setValue(120);
-        dialog.show();
-        dialog.ZoomScroller->setValue(c.Size);
-        EXPECT_EQ(dialog.LB_Size->text(), QString::fromUtf8(c.Caption));
-        EXPECT_EQ(dialog.LB_Size->buddy(), dialog.ZoomScroller);
-        EXPECT_GE(dialog.LB_Size->width(), dialog.LB_Size->sizeHint().width());
+        TPreviewDlg dialog;
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.Caption));
+        EXPECT_EQ(dialog.GroupBox1->title(), QString::fromUtf8(c.Size));
+        EXPECT_EQ(dialog.OK->text(), QString::fromUtf8(c.Print));
+        EXPECT_EQ(dialog.CB_SW->text(), QString::fromUtf8(c.BlackWhite));
     }
     LanguageIndex = 0;
 }
@@ -297,9 +308,9 @@ TEST_F(BoardPrintTest, PrintWithoutAPrinterSaysWhatToDoAndPrintingToAFileStillWo
         Integer Language;
         const char* Text;
     } cases[] = {
-        {0, "Es ist kein Drucker verfügbar. Wählen Sie unter „Drucker...“ einen Drucker oder den Druck in eine Datei (PDF)."},
-        {1, "No printer is available. Under \"Printer...\", choose a printer or printing to a file (PDF)."},
-        {2, "Aucune imprimante n'est disponible. Sous « Imprimante... », choisissez une imprimante ou l'impression dans un "
+        {0, "Es ist kein Drucker verfügbar. Wählen Sie unter „Setup...“ einen Drucker oder den Druck in eine Datei (PDF)."},
+        {1, "No printer is available. Under \"Setup...\", choose a printer or printing to a file (PDF)."},
+        {2, "Aucune imprimante n'est disponible. Sous « Setup... », choisissez une imprimante ou l'impression dans un "
             "fichier (PDF)."},
     };
     for (const auto& c : cases) {
@@ -312,12 +323,12 @@ TEST_F(BoardPrintTest, PrintWithoutAPrinterSaysWhatToDoAndPrintingToAFileStillWo
         TModalHook answers({TModalAnswer::Button(IDOK)});
         bool stayedOpen = false;
         TFormHook hook({[&](TModalForm& shown) {
-            auto& dialog = dynamic_cast<TBoardPreviewDlg&>(shown);
-            dialog.PrintBtn->click();
+            auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
+            dialog.OK->click();
             stayedOpen = dialog.isVisible();
             // What the print dialog does when the user picks a file.
             dialog.Printer.setOutputFileName(pdf);
-            dialog.PrintBtn->click();
+            dialog.OK->click();
         }});
         RunPrint(form);
         EXPECT_TRUE(stayedOpen);
@@ -338,12 +349,13 @@ TEST_F(BoardPrintTest, WithoutCentringTheDraggedPreviewPlacesThePrintOut)
     TPrintHook printer(pdf);
     {
         TFormHook hook({[](TModalForm& shown) {
-            auto& dialog = dynamic_cast<TBoardPreviewDlg&>(shown);
+            auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
             dialog.ZoomScroller->setValue(200);    // a sixth of the filled page
             dialog.CB_Mitte->setChecked(false);
-            dialog.pvPaintBox->OnDrag(60, 90);     // the picture moved right and down
+            // The picture dragged right and down.
+            Drag(*dialog.pvPaintBox, {10, 10}, {70, 100});
             dialog.pvPaintBox->grab();
-            dialog.PrintBtn->click();
+            dialog.OK->click();
         }});
         RunPrint(form);
     }

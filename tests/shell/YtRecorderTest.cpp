@@ -3,17 +3,28 @@
 // with the sampling ticks driven here, the traces hold what the inputs
 // carried at each tick; STOP saves the graph into the Data folder, and after
 // clearing, the file brings back the same samples. The project keeps the
-// recorder's settings through saving and opening.
+// recorder's settings through saving and opening. Both recorders in one
+// project: a recording printed to PDF and looked at, the project reopened and
+// saved again byte for byte.
 #include "shell/ShellFixture.h"
 #include "support/TestBoard.h"
 
 #include "components/analog/BT_Konstanten.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/BT_XY.h"
+#include "panel/instruments/FP_XY.h"
+#include "panel/framework/PreviewDlg.h"
+#include "platform/Printing.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "ui/controls/UCLHiTimer.h"
 
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -145,6 +156,98 @@ TEST_F(YtRecorderTest, AGeneratorRecordedSavedClearedAndLoadedGivesTheSameSample
     EXPECT_TRUE(element->OverwriteFile);
     form.SaveProject(Program() + "Kopie.prj");
     EXPECT_EQ(ReadFile("Kopie.prj"), ReadFile("Schreiber.prj"));
+}
+
+TEST_F(YtRecorderTest, BothRecordersPrintTheirChartsAndTheProjectReopensByteForByte)
+{
+    const AnsiString project = Program() + "Beide.prj";
+    const QString pdf = Path("Aufnahme.pdf");
+    {
+        TForm1& form = Create();
+        form.resize(1000, 700);
+        form.show();
+        auto* recorder = At<TBTGraf>(*form.MainBoard, "TBTGraf", 3000, nullptr, 0, true);
+        auto* xy = At<TBTXY>(*form.MainBoard, "TBTXY", 3000, nullptr, 0, true);
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_NE(xy, nullptr);
+        xy->Y += 1500;
+        xy->LayoutPins();
+        auto* graf = dynamic_cast<TFPGraf*>(recorder->PanelElement);
+        auto* plot = dynamic_cast<TFPXY*>(xy->PanelElement);
+        ASSERT_NE(graf, nullptr);
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(plot->ElementName(), "XY1");
+        graf->TimebaseIndex = 3;
+        graf->SetTimebaseIndex();   // as REC applies it
+        graf->YRangeUnit = "V";
+        graf->Graph->PrintHeadline = "Sinus";
+        graf->Graph->PrintComment = {"Generator an E1"};
+        plot->XRangeUnit = "s";
+        plot->Graph->PrintSize = 150;
+        // A recording as the component hands it over, tick by tick.
+        for (int i = 0; i < 200; ++i) {
+            graf->AddSample(0, 0.01 * i, 5 * std::sin(i / 20.0));
+            plot->AddPoint(-10 + i * 0.1, 5 * std::sin(i / 20.0));
+        }
+        graf->FollowRecording(1);
+        ASSERT_EQ(graf->Channels[0].size(), 200u);
+
+        // Printed through the preview at the page-filling size.
+        {
+            TPrintHook printer(pdf);
+            TFormHook hook({[](TModalForm& shown) {
+                auto& preview = dynamic_cast<TPreviewDlg&>(shown);
+                preview.ZoomScroller->setValue(100);
+                preview.pvPaintBox->grab();
+                preview.OK->click();
+            }});
+            graf->ExecuteCommand(6);
+            ASSERT_EQ(hook.Shown().size(), 1u);
+        }
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(graf->Graph->PrintSize, 100);
+
+        TModalHook save({TModalAnswer::File(project)});
+        ASSERT_TRUE(form.Speichern1Click());
+        TModalHook close({TModalAnswer::Button(IDNO)});
+        EXPECT_TRUE(form.close());
+    }
+    // The printed page: the chart in colour across the page, the headline above it.
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {"-r", "100", "-png", "-singlefile", pdf, Path("Aufnahme")});
+    if (process.waitForFinished(60000) && process.exitCode() == 0) {
+        const QImage page(Path("Aufnahme.png"));
+        ASSERT_FALSE(page.isNull());
+        if (const QString look = qEnvironmentVariable("ZK_LOOK_DIR"); !look.isEmpty())
+            page.save(look + "/printed-page.png");
+        int red = 0, dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb p = page.pixel(x, y);
+                red += qRed(p) > 180 && qRed(p) - qGreen(p) > 80 && qRed(p) - qBlue(p) > 80;
+                dark += qGray(p) < 100;
+            }
+        EXPECT_GT(red, 50);
+        EXPECT_GT(dark, 200);
+    }
+
+    TForm1& form = Create();
+    form.show();
+    TModalHook open({TModalAnswer::File(project)});
+    form.ffnen2Click();
+    ASSERT_EQ(form.ProjectFileName, project);
+    auto* xy = Find<TBTXY>(*form.MainBoard);
+    ASSERT_NE(xy, nullptr);
+    auto* plot = dynamic_cast<TFPXY*>(xy->PanelElement);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->XRangeUnit, "s");
+    EXPECT_EQ(plot->Graph->PrintSize, 150);
+    auto* graf = dynamic_cast<TFPGraf*>(Find<TBTGraf>(*form.MainBoard)->PanelElement);
+    ASSERT_NE(graf, nullptr);
+    EXPECT_EQ(graf->Graph->PrintHeadline, "Sinus");
+    EXPECT_EQ(graf->Graph->PrintSize, 100);
+    form.SaveProject(Program() + "Kopie.prj");
+    EXPECT_EQ(ReadFile("Kopie.prj"), ReadFile("Beide.prj"));
 }
 
 } // namespace

@@ -473,7 +473,7 @@ TEST_F(FrontplatteTest, BlockRoundTripKeepsEveryItem)
     Panel->PrintOffset = {3, 4};
     Panel->PreviewOffset = {5, 6};
     Panel->PrintZoom = 150;
-    Panel->PrintScale = PrintScaleOfZoom(150);
+    Panel->PrintScale = PrintScaleOf(150);
     Panel->PrintHeadline = "Kopf";
     Panel->PrintMono = true;
     Panel->PrintCentered = false;
@@ -801,7 +801,7 @@ TEST_F(FrontplatteTest, PrintScaleOfTheZoom)
         double Scale;
     } cases[] = {{100, 1.0}, {0, 10.0}, {200, 0.1}, {150, 0.316227766}};
     for (const auto& c : cases)
-        EXPECT_NEAR(PrintScaleOfZoom(c.Zoom), c.Scale, 1e-6) << c.Zoom;
+        EXPECT_NEAR(PrintScaleOf(c.Zoom), c.Scale, 1e-6) << c.Zoom;
 }
 
 TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace)
@@ -826,10 +826,11 @@ TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace
     // The preview keeps the headline and the zoom; "Drucken" prints.
     TFormHook hook({[](TModalForm& form) {
         auto& preview = static_cast<TPreviewDlg&>(form);
-        preview.HeadlineEdit->setText("Anlage");
+        preview.TextDlg->HeadlineEdit->setText("Anlage");
         preview.ZoomScroller->setValue(100);
         preview.CB_Mitte->setChecked(false);
-        preview.PrintButton->click();
+        preview.Printer.setOutputFileName("unused.pdf");   // a printer is there
+        preview.OK->click();
     }});
     Panel->PrintBtnClick();
     PanelPrinterSetup = nullptr;

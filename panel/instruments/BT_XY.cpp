@@ -1,0 +1,113 @@
+#include "panel/instruments/BT_XY.h"
+
+#include "panel/instruments/FP_XY.h"
+#include "platform/Canvas.h"
+
+namespace {
+
+const TComponentRow Rows[] = {
+    {.Class = RowClass<TBTXY>("TBTXY"),
+     .TypeName = {"X/Y-Schreiber", "X/Y plotter", "Plotteur X/Y"},
+     .Designator = "XY",
+     .HelpContext = 18070,
+     .HasDialog = false,
+     .Inputs = {.Count = 4, .Min = 3, .Max = 4, .Names = "Xin,Yin,|Add,|RST"},
+     .Outputs = {},
+     .ElementClass = "TFPXY"},
+};
+
+constexpr Integer XInput = 0, YInput = 1, AddInput = 2, RstInput = 3;
+
+} // namespace
+
+TRowList XYRows()
+{
+    return RowList(Rows);
+}
+
+TBTXY::TBTXY(const TComponentRow& row) : TBTFront(row)
+{
+    NeedsTimerTick = true;
+}
+
+TBTXY::~TBTXY()
+{
+    ReleaseElement();
+}
+
+void TBTXY::ReleaseElement()
+{
+    if (xy_)
+        xy_->OnAddPoint = nullptr;
+    xy_ = nullptr;
+}
+
+void TBTXY::SetPanelElement(IFP_Element* element)
+{
+    ReleaseElement();
+    TBTFront::SetPanelElement(element);
+    xy_ = dynamic_cast<TFPXY*>(element);
+}
+
+void TBTXY::AddCurrentPoint()
+{
+    if (xy_)
+        xy_->AddPoint(static_cast<double>(InputValue(XInput)), static_cast<double>(InputValue(YInput)));
+}
+
+void TBTXY::ResetForStart()
+{
+    if (xy_)
+        xy_->OnAddPoint = [this] { AddCurrentPoint(); };
+    LastAdd = LastRst = false;
+}
+
+void TBTXY::Calculate()
+{
+    const bool add = InputLogic(AddInput);
+    const bool rst = InputCount > RstInput && InputLogic(RstInput);
+    if (LastRst && !rst && xy_)
+        xy_->Clear();
+    if (LastAdd && !add)
+        AddCurrentPoint();
+    LastAdd = add;
+    LastRst = rst;
+}
+
+void TBTXY::TimerTick()
+{
+    if (xy_)
+        xy_->MovePenMarker(static_cast<double>(InputValue(XInput)), static_cast<double>(InputValue(YInput)));
+}
+
+void TBTXY::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TBTFront::ReadData(stream, reader, version);
+    if (InputCount < 4)
+        SetInputCount(4);
+}
+
+void TBTXY::Draw(TCanvas& canvas)
+{
+    TGrundBT::Draw(canvas);
+    const Integer cx = BodyRect.Left + BodyRect.Width() / 2;
+    const Integer cy = BodyRect.Top + BodyRect.Height() / 2;
+    canvas.Font.Name = "ARIAL";
+    canvas.Font.Height = 40;
+    canvas.Font.Style = fsBold | fsItalic;
+    canvas.Font.Color = 0x808080;
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.TextOut(cx - 26, cy - 75, "X/Y");
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+    canvas.Font.Style = 0;
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 3;
+    canvas.Pen.Color = FigureColor();
+    canvas.Polyline({{cx - 26, cy + 34}, {cx - 26, cy - 36}});
+    canvas.Polyline({{cx - 20, cy - 30}, {cx - 26, cy - 36}, {cx - 32, cy - 30}});
+    canvas.Polyline({{cx - 30, cy + 30}, {cx + 22, cy + 30}});
+    canvas.Polyline({{cx + 16, cy + 36}, {cx + 22, cy + 30}, {cx + 16, cy + 24}});
+    canvas.Pen.Color = 0x00FFFF;
+    canvas.Polyline({{cx - 26, cy + 15}, {cx - 6, cy + 15}, {cx + 9, cy - 25}});
+    canvas.Pen.Width = 1;
+}
