@@ -3,6 +3,7 @@
 #include "engine/Formats.h"
 #include "engine/Globals.h"
 #include "platform/AnsiText.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 
 #include <QDate>
@@ -278,6 +279,20 @@ AnsiString FormatDateAndTime(double seconds, TDateTime origin)
         return {};
     const QDate date = QDate(1899, 12, 30).addDays(instant->Day);
     return QStringToAnsi(QLocale().toString(date, QLocale::ShortFormat));
+}
+
+AnsiString LongTimeText(TDateTime when)
+{
+    return QStringToAnsi(QLocale().toString(DateTimeToQDateTime(when).time(), LongTimeFormatWithoutZone()));
+}
+
+AnsiString ShortDateText(TDateTime when)
+{
+    // Dates in the circuit show the whole year, as the system's short date does.
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return QStringToAnsi(QLocale().toString(DateTimeToQDateTime(when).date(), format));
 }
 
 AnsiString FormatDuration(double seconds)

@@ -77,6 +77,9 @@
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
+#include "panel/elements/BT_ASCII.h"
+#include "panel/elements/BT_Hex.h"
+#include "panel/elements/BT_Tabelle.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
@@ -101,12 +104,16 @@ constexpr const char* Order[] = {
     "TBTNumDisplay",
     "TBTLEDDisplay",
     "TBTTextDisplay",
+    "TBTHexDisplay",
     "TBT7Segment",
     "TBTCounter",
     "TBTZeiger",
+    "TBTTabelle",
     "TBTGraf",
     "TBTTaster",
     "TBTSchalter",
+    "TBTHexInput",
+    "TBTTastatur",
     "TBTAnalogSchalter",
     "TBTAnalogSchalter2",
     "TBTAnalogTaster",
@@ -224,6 +231,7 @@ constexpr const char* Order[] = {
     "TDMMInterface",
     "THID_DMM",
     "TMakro",
+    "TBTASCII_Display",
     "TBTCNT4",
     "TBTCNT8",
     "TBTCNT16",
@@ -329,6 +337,9 @@ constexpr TRowList (*Families[])() = {
     &CounterRows,
     &ZeigerRows,
     &GrafRows,
+    &HexRows,
+    &AsciiRows,
+    &TabelleRows,
     &SwitchRows,
     &StrPanelRows,
     &StrConvertRows,

@@ -35,31 +35,6 @@ const TComponentRow Rows[] = {
      .Outputs = {.Count = 1, .Names = "f"}},
 };
 
-QString LongTimeFormat()
-{
-    // The locale's long format names the time zone ("t"); the clock text
-    // shows the time of day only.
-    const QString format = QLocale().timeFormat(QLocale::LongFormat);
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            result += c;
-    }
-    return result.simplified();
-}
-
-QString ShortDateFormat()
-{
-    // Dates in the circuit show the whole year, as the system's short date does.
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
 void DrawLetter(TAnalogBT& block, TCanvas& canvas, const char* letter, Integer height, bool italic, Integer x,
                 Integer y, TColor colour)
 {
@@ -74,16 +49,6 @@ void DrawLetter(TAnalogBT& block, TCanvas& canvas, const char* letter, Integer h
 }
 
 } // namespace
-
-AnsiString LongTimeText(TDateTime when)
-{
-    return QStringToAnsi(QLocale().toString(DateTimeToQDateTime(when).time(), LongTimeFormat()));
-}
-
-AnsiString ShortDateText(TDateTime when)
-{
-    return QStringToAnsi(QLocale().toString(DateTimeToQDateTime(when).date(), ShortDateFormat()));
-}
 
 // ---- Time
 
@@ -102,13 +67,14 @@ AnsiString TBTSysTime::GetHintText()
 
 void TBTSysTime::Calculate()
 {
-    const QTime time = DateTimeToQDateTime(Now()).time();
+    const TDateTime now = Now();
+    const QTime time = DateTimeToQDateTime(now).time();
     SetOutputValue(3, time.hour());
     SetOutputValue(2, time.minute());
     SetOutputValue(1, time.second());
     SetOutputValue(0, time.msec());
     if (OutputCount > 4)
-        SetOutputString(4, QStringToAnsi(QLocale().toString(time, LongTimeFormat())));
+        SetOutputString(4, LongTimeText(now));
 }
 
 // ---- Date
@@ -128,14 +94,15 @@ AnsiString TBTSysDate::GetHintText()
 
 void TBTSysDate::Calculate()
 {
-    const QDate date = DateTimeToQDateTime(Now()).date();
+    const TDateTime now = Now();
+    const QDate date = DateTimeToQDateTime(now).date();
     // Sunday is 1, Saturday 7.
     SetOutputValue(0, date.dayOfWeek() % 7 + 1);
     SetOutputValue(1, date.day());
     SetOutputValue(2, date.month());
     SetOutputValue(3, date.year());
     if (OutputCount > 4)
-        SetOutputString(4, QStringToAnsi(QLocale().toString(date, ShortDateFormat())));
+        SetOutputString(4, ShortDateText(now));
 }
 
 // ---- Frequency counter

@@ -4,11 +4,7 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
-
-// The texts of the time and date outputs and hints: the locale's long time
-// format (without time zone) and its short date format with a four-digit year.
-AnsiString LongTimeText(TDateTime when);
-AnsiString ShortDateText(TDateTime when);
+#include "engine/Publics.h"
 
 class TBTSysTime : public TAnalogBT {
 public:

@@ -1,8 +1,11 @@
 #include "panel/elements/ElementClasses.h"
 
 #include "panel/elements/FP_7Segment.h"
+#include "panel/elements/FP_ASCII_Display.h"
 #include "panel/elements/FP_Balken.h"
 #include "panel/elements/FP_Counter.h"
+#include "panel/elements/FP_HEX_Display.h"
+#include "panel/elements/FP_HEX_Eingabe.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Meter.h"
@@ -11,6 +14,8 @@
 #include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Schalter.h"
 #include "panel/elements/FP_Slider.h"
+#include "panel/elements/FP_String_Eingabe.h"
+#include "panel/elements/FP_Tabelle.h"
 
 void RegisterElementClasses()
 {
@@ -21,5 +26,9 @@ void RegisterElementClasses()
                                    &TLEDDisplay::StaticClass(), &TTDisplay::StaticClass(), &TPoti::StaticClass(),
                                    &TDPoti::StaticClass(), &TSlider::StaticClass(), &TDSlider::StaticClass(),
                                    &TNumEingabe::StaticClass()})
+        RegisterClass(*info);
+    for (const TClassInfo* info : {&THexDisplay::StaticClass(), &THexInput::StaticClass(), &TTabelle::StaticClass(),
+                                   &TASCII_Display::StaticClass(), &TTastatur::StaticClass(),
+                                   &TFP_Str_Edit::StaticClass()})
         RegisterClass(*info);
 }
