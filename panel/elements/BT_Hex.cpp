@@ -148,13 +148,13 @@ void THexInputBT::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
     const TPoint c = Centre(*this);
-    HexLabel(canvas, c.X, c.Y - 52, Grey);
+    HexLabel(canvas, c.X, c.Y - 66, Grey);
     DigitSymbol(*this, canvas, c.X, c.Y, 52, 62, ShownCharCache);
     canvas.Pen.Color = clBlack;
     canvas.Brush.SetColor(Selected ? clRed : 0x800000);   // dark blue
-    canvas.Rectangle(c.X - 24, c.Y + 34, c.X - 4, c.Y + 46);
+    canvas.Rectangle(c.X - 24, c.Y + 36, c.X - 4, c.Y + 48);
     canvas.Brush.SetColor(Selected ? clRed : 0x000080);   // dark red
-    canvas.Rectangle(c.X + 4, c.Y + 34, c.X + 24, c.Y + 46);
+    canvas.Rectangle(c.X + 4, c.Y + 36, c.X + 24, c.Y + 48);
 }
 
 void THexInputBT::DrawLiveState(TCanvas& canvas)

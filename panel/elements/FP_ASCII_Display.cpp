@@ -41,6 +41,23 @@ TAsciiField::TAsciiField()
     ExtraList = {" ---", "= CLR"};
 }
 
+void TAsciiField::LayoutField()
+{
+    Field()->setGeometry(InnerRect(*this));
+}
+
+void TAsciiField::SetBounds(Integer left, Integer top, Integer width, Integer height)
+{
+    TFP_Element::SetBounds(left, top, width, height);
+    LayoutField();
+}
+
+void TAsciiField::resizeEvent(QResizeEvent* event)
+{
+    TFP_Element::resizeEvent(event);
+    LayoutField();
+}
+
 void TAsciiField::HotkeyPressed(THotkey* hotkey)
 {
     if (hotkey->ActionIndex == ToClear)
@@ -127,6 +144,7 @@ TASCII_Display::TASCII_Display()
     resize(160, 64);
     SetHint("ASCII-Display");
     ApplyFieldLook();
+    LayoutField();
 }
 
 TASCII_Display::~TASCII_Display() = default;
@@ -155,10 +173,9 @@ void TASCII_Display::SetHintergrundFarbe(TColor color)
         Memo->SetColor(color);
 }
 
-void TASCII_Display::resizeEvent(QResizeEvent* event)
+QWidget* TASCII_Display::Field() const
 {
-    TFP_Element::resizeEvent(event);
-    Memo->setGeometry(InnerRect(*this));
+    return Memo;
 }
 
 void TASCII_Display::ClearText()
@@ -241,6 +258,7 @@ TTastatur::TTastatur()
     resize(128, 32);
     SetHint(ByLanguage<AnsiString>("ASCII-Eingabefeld", "ASCII input field", "Entr\xE9" "e de saisie ASCII"));
     ApplyFieldLook();
+    LayoutField();
 }
 
 TTastatur::~TTastatur()
@@ -266,10 +284,9 @@ void TTastatur::SetHintergrundFarbe(TColor color)
         ApplyFieldLook();
 }
 
-void TTastatur::resizeEvent(QResizeEvent* event)
+QWidget* TTastatur::Field() const
 {
-    TFP_Element::resizeEvent(event);
-    Memo->setGeometry(InnerRect(*this));
+    return Memo;
 }
 
 void TTastatur::ClearText()

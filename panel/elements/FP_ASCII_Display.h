@@ -27,9 +27,14 @@ public:
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
+    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     TAsciiField();
+    // The field fills the area inside the frame.
+    void LayoutField();
+    void resizeEvent(QResizeEvent* event) override;
+    virtual QWidget* Field() const = 0;
     // The field's font, text colour and background from the element's.
     virtual void ApplyFieldLook() = 0;
     // The colour the record stores after the font's: the field's background.
@@ -66,7 +71,7 @@ protected:
     void ApplyFieldLook() override;
     TColor FieldColor() const override;
     void SetFieldColor(TColor color) override;
-    void resizeEvent(QResizeEvent* event) override;
+    QWidget* Field() const override;
 
 private:
     // The memo's lines counted by line breaks (its own count follows the
@@ -96,5 +101,5 @@ public:
 
 protected:
     void ApplyFieldLook() override;
-    void resizeEvent(QResizeEvent* event) override;
+    QWidget* Field() const override;
 };

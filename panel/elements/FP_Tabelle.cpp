@@ -117,6 +117,7 @@ TTabelle::TTabelle()
     SetHint(ByLanguage<AnsiString>("Tabelle", "Table", "Table"));
     CreateHotkeys(HotkeyCount);
     ExtraList = {" ---", "= ADD", "= RST", "= CPY", "= XLS", "= DOC", "= TXT"};
+    LayoutGrid();
 }
 
 TTabelle::~TTabelle() = default;
@@ -131,11 +132,22 @@ AnsiString TTabelle::DateTitle()
     return ByLanguage<AnsiString>("Datum", "Date", "Date");
 }
 
+void TTabelle::LayoutGrid()
+{
+    const Integer fw = FrameWidth();
+    Grid->setGeometry(fw, fw, std::max(width() - 2 * fw, 0), std::max(height() - 2 * fw, 0));
+}
+
+void TTabelle::SetBounds(Integer left, Integer top, Integer width, Integer height)
+{
+    TFP_Element::SetBounds(left, top, width, height);
+    LayoutGrid();
+}
+
 void TTabelle::resizeEvent(QResizeEvent* event)
 {
     TFP_Element::resizeEvent(event);
-    const Integer fw = FrameWidth();
-    Grid->setGeometry(fw, fw, std::max(width() - 2 * fw, 0), std::max(height() - 2 * fw, 0));
+    LayoutGrid();
 }
 
 // ---- Columns and rows

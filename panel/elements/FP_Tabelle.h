@@ -69,6 +69,7 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
     void SetHintergrundFarbe(TColor color) override;
+    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteHtmlDetails(THtmlLines& lines) override;
 
 protected:
@@ -78,6 +79,8 @@ protected:
 
 private:
     void RunAction(Integer action);
+    // The grid fills the area inside the frame.
+    void LayoutGrid();
     void ShowMenu(QPoint globalPos);
     // The grid's font on its canvas; the default row height follows it.
     void ApplyGridFont();

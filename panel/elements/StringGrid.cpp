@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
+#include "platform/Fonts.h"
 #include "panel/elements/FP_Schalter.h"
 
 #include <QMouseEvent>
@@ -22,7 +23,7 @@ TMyStringGrid::TMyStringGrid(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
-    Font.Name = "ARIAL";
+    Font.Name = ArialFamily;
     Font.Height = -11;   // 8 points
     Font.Color = 0;
     rows_.assign(2, {});
@@ -101,7 +102,10 @@ Integer TMyStringGrid::FontRowHeight() const
 
 Integer TMyStringGrid::VisibleRowCount() const
 {
-    return std::max((viewport()->height() - rowHeight_) / rowHeight_, 0);
+    // The grid's own height: the viewport of a hidden grid is laid out only
+    // when the grid is shown, and it is as high as the grid (no frame, no
+    // horizontal scroll bar).
+    return std::max((height() - rowHeight_) / rowHeight_, 0);
 }
 
 void TMyStringGrid::SetTopRow(Integer row)
