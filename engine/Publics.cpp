@@ -1,5 +1,7 @@
 #include "engine/Publics.h"
 
+#include "engine/ClockTexts.h"
+
 #include "engine/Formats.h"
 #include "engine/Globals.h"
 #include "platform/AnsiText.h"

@@ -40,11 +40,6 @@ AnsiString LocaliseDecimalSeparator(const AnsiString& text);
 AnsiString FormatClockTime(bool trimZeros, double seconds, TDateTime origin);
 // The date of Origin + seconds in the locale's short date format.
 AnsiString FormatDateAndTime(double seconds, TDateTime origin);
-// The texts of clock times and dates in the circuit (the time and date
-// outputs, tables, recordings): the locale's long time format without time
-// zone, and its short date format with a four-digit year.
-AnsiString LongTimeText(TDateTime when);
-AnsiString ShortDateText(TDateTime when);
 // "1d 1h 02:05.250" style duration; milliseconds only when not zero.
 AnsiString FormatDuration(double seconds);
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
-#include "engine/Publics.h"
+#include "engine/ClockTexts.h"
 
 class TBTSysTime : public TAnalogBT {
 public:

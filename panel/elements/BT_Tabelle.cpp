@@ -4,7 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "engine/Publics.h"
+#include "engine/ClockTexts.h"
 #include "panel/elements/FP_Tabelle.h"
 #include "panel/elements/StringGrid.h"
 #include "platform/Canvas.h"
