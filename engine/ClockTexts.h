@@ -1,6 +1,7 @@
-// The clock texts of the circuit: the time of day in the locale's long time
-// format (without time zone) and the date in its short date format with a
-// four-digit year. Defined beside the other time texts in Publics.cpp.
+// The texts of clock times and dates in the circuit (the time and date
+// components' outputs and hints, the table's rows, recordings): the locale's
+// long time format without time zone, and its short date format with a
+// four-digit year. Defined with the other conversions in Publics.cpp.
 #pragma once
 
 #include "platform/SysTypes.h"

@@ -89,6 +89,9 @@
 #include "panel/elements/BT_Poti.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/framework/BT_LED.h"
+#include "panel/elements/BT_ASCII.h"
+#include "panel/elements/BT_Hex.h"
+#include "panel/elements/BT_Tabelle.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/BT_XY.h"
 #include "panel/framework/BT_Lampe.h"
@@ -114,16 +117,20 @@ constexpr const char* Order[] = {
     "TBTNumDisplay",
     "TBTLEDDisplay",
     "TBTTextDisplay",
+    "TBTHexDisplay",
     "TBT7Segment",
     "TBTCounter",
     "TBTZeiger",
+    "TBTTabelle",
     "TBTGraf",
     "TBTXY",
     "TBTTaster",
     "TBTSchalter",
     "TBTDPoti",
     "TBTDSlider",
+    "TBTHexInput",
     "TBTAuswahlliste",
+    "TBTTastatur",
     "TBTRaendel",
     "TBTSetliste",
     "TBTPoti",
@@ -251,6 +258,7 @@ constexpr const char* Order[] = {
     "TLCR4080",
     "TAN80",
     "TMakro",
+    "TBTASCII_Display",
     "TBTCNT4",
     "TBTCNT8",
     "TBTCNT16",
@@ -365,6 +373,9 @@ constexpr TRowList (*Families[])() = {
     &ZeigerRows,
     &GrafRows,
     &XYRows,
+    &HexRows,
+    &AsciiRows,
+    &TabelleRows,
     &SwitchRows,
     &PotiRows,
     &NumEingabeRows,

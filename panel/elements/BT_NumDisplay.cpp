@@ -37,11 +37,10 @@ const TComponentRow Displays[] = {
      .ElementClass = "TTDisplay"},
 };
 
-constexpr TColor Grey = 0x808080;
 constexpr TColor Silver = 0xC0C0C0;
 
-// The display symbols: a grey window with a text in it, in the middle of
-// the body, but clear of the designator at the bottom of a small body.
+} // namespace
+
 void DisplaySymbol(TCanvas& canvas, const TRect& body, Integer w, Integer h, Integer fontHeight, bool selected,
                    TColor ink, const AnsiString& text)
 {
@@ -50,7 +49,7 @@ void DisplaySymbol(TCanvas& canvas, const TRect& body, Integer w, Integer h, Int
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
     canvas.Pen.Color = selected ? clRed : clBlack;
-    canvas.Brush.SetColor(selected ? clRed : Grey);
+    canvas.Brush.SetColor(selected ? clRed : 0x808080);
     const TRect r{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
     canvas.Rectangle(r);
     canvas.Font.Name = "ARIAL";
@@ -61,8 +60,6 @@ void DisplaySymbol(TCanvas& canvas, const TRect& body, Integer w, Integer h, Int
     canvas.TextOut(cx - canvas.TextWidth(text) / 2, cy - canvas.TextHeight(text) / 2, text);
     canvas.Brush.Style = TBrushStyle::bsSolid;
 }
-
-} // namespace
 
 TRowList NumDisplayRows()
 {

@@ -54,5 +54,10 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
 };
 
+// The display symbols: a grey window w x h with a text in it, in the middle
+// of the body, but clear of the designator at the bottom of a small body.
+void DisplaySymbol(TCanvas& canvas, const TRect& body, Integer w, Integer h, Integer fontHeight, bool selected,
+                   TColor ink, const AnsiString& text);
+
 // TBTNumDisplay, TBTLEDDisplay, TBTTextDisplay.
 TRowList NumDisplayRows();

@@ -1,9 +1,12 @@
 #include "panel/elements/ElementClasses.h"
 
 #include "panel/elements/FP_7Segment.h"
+#include "panel/elements/FP_ASCII_Display.h"
 #include "panel/elements/FP_Auswahlliste.h"
 #include "panel/elements/FP_Balken.h"
 #include "panel/elements/FP_Counter.h"
+#include "panel/elements/FP_HEX_Display.h"
+#include "panel/elements/FP_HEX_Eingabe.h"
 #include "panel/elements/FP_Joystick.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
@@ -13,6 +16,8 @@
 #include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Schalter.h"
 #include "panel/elements/FP_Slider.h"
+#include "panel/elements/FP_String_Eingabe.h"
+#include "panel/elements/FP_Tabelle.h"
 
 void RegisterElementClasses()
 {
@@ -25,5 +30,9 @@ void RegisterElementClasses()
                                    &TNumEingabe::StaticClass(), &TAuswahlliste::StaticClass(),
                                    &TSetliste::StaticClass(), &TFPJoystick::StaticClass(),
                                    &TFPRaendel::StaticClass()})
+        RegisterClass(*info);
+    for (const TClassInfo* info : {&THexDisplay::StaticClass(), &THexInput::StaticClass(), &TTabelle::StaticClass(),
+                                   &TASCII_Display::StaticClass(), &TTastatur::StaticClass(),
+                                   &TFP_Str_Edit::StaticClass()})
         RegisterClass(*info);
 }

@@ -1,0 +1,126 @@
+#include "panel/elements/FP_String_Eingabe.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/Hotkey.h"
+#include "engine/Language.h"
+#include "platform/IniFile.h"
+#include "platform/Stream.h"
+#include "ui/controls/UCLEdit.h"
+
+#include <algorithm>
+
+TFP_Str_Edit::TFP_Str_Edit()
+{
+    resize(160, 21);
+    SetHint(ByLanguage<AnsiString>("Texteingabe", "Text input", "Entr\xE9" "e texte"));
+    ExtraList = {" ---", "= CLR", "= RST"};
+    SetEditText(Vorgabe);
+    ApplyColours();
+    Layout();
+}
+
+void TFP_Str_Edit::FireSetWert()
+{
+    if (OnSetWert)
+        OnSetWert();
+}
+
+void TFP_Str_Edit::AcceptInput()
+{
+    Value = EditText();
+    FireSetWert();
+    ApplyColours();
+    update();
+}
+
+void TFP_Str_Edit::Take(const AnsiString& text)
+{
+    SetEditText(text);
+    FireSetWert();
+    AcceptInput();
+}
+
+void TFP_Str_Edit::HotkeyPressed(THotkey* hotkey)
+{
+    switch (hotkey->ActionIndex) {
+    case ToEmpty: Value.clear(); break;
+    case ToDefault: Value = Vorgabe; break;
+    default: break;
+    }
+    Take(Value);
+}
+
+// ---- Run-time state
+
+void TFP_Str_Edit::SaveState(TCustomIniFile& file, const AnsiString& prefix)
+{
+    file.WriteString(StateSection(prefix), "Value", Value);
+}
+
+bool TFP_Str_Edit::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly)
+{
+    const AnsiString section = StateSection(prefix);
+    bool answer = true;
+    if (checkOnly) {
+        answer = file.ValueExists(section, "Value");
+    } else {
+        Value = file.ReadString(section, "Value", "");
+        SetEditText(Value);
+        FireSetWert();
+    }
+    AcceptInput();
+    return answer;
+}
+
+// ---- The record
+
+void TFP_Str_Edit::WriteData(TStream& stream, TWriter& writer)
+{
+    TFP_Element::WriteData(stream, writer);
+    writer.WriteInteger(width());
+    writer.WriteInteger(height());
+    writer.WriteString(Vorgabe);
+    WriteRawLong(writer, HintergrundFarbe);
+    WriteRawLong(writer, TextColor);
+}
+
+void TFP_Str_Edit::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TFP_Element::ReadData(stream, reader, version);
+    const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+    const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+    SetBounds(x(), y(), w, h);
+    Vorgabe = reader.ReadString();
+    const TColor background = ReadRawLong(reader);
+    const TColor text = ReadRawLong(reader);
+    if (static_cast<Integer>(background) >= 0)
+        HintergrundFarbe = background;
+    if (static_cast<Integer>(text) >= 0)
+        TextColor = text;
+    SetEditText(Vorgabe);
+    ApplyColours();
+    if (version < 43)
+        BevelWidth = std::max(BevelWidth - 1, 0);
+    Layout();
+    update();
+}
+
+// ---- Settings
+
+Integer TFP_Str_Edit::EditProperties()
+{
+    TDefault_Dlg& dlg = SettingsSheet(18180);
+    TPropScrollbox& props = *dlg.Props;
+    props.AddColor(Translate("Farbe"), TextColor);
+    TColor background = HintergrundFarbe;
+    AddBackgroundRow(background);
+    props.AddEdit(Translate("Vorgabe"), Vorgabe, 0, 190);
+    props.AddCaption(Translate("Hotkeys"));
+    for (Integer n = 0; n < HotkeyCount; ++n)
+        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    const Integer result = ShowSettings(dlg);
+    SetHintergrundFarbe(background);
+    update();
+    return result;
+}
