@@ -281,7 +281,8 @@ TDialogPropEditor::TDialogPropEditor(QWidget* parent) : TLabelPropEditor(parent,
     palette.setColor(QPalette::WindowText, Qt::blue);
     ValueLabel->setPalette(palette);
     ValueLabel->setCursor(Qt::PointingHandCursor);
-    ValueLabel->resize(64, ValueLabel->sizeHint().height());
+    // 64 wide, or wider where the language's word needs it (German does).
+    ValueLabel->resize(std::max(64, ValueLabel->sizeHint().width()), ValueLabel->sizeHint().height());
 }
 
 // ---- Binders ----------------------------------------------------------------
