@@ -2,6 +2,10 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "drivers/instruments/MM_DigitRange.h"
+#include "drivers/instruments/MM_Metex.h"
+#include "drivers/instruments/MM_SegmentStatus.h"
+#include "drivers/instruments/MM_TextLine.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -21,11 +25,41 @@ namespace {
 
 using TDecoderFactory = TDecoderPtr (*)(Byte typeCode);
 
+// A decoder class; the classes that serve several codes are given theirs.
+template <class T>
+TDecoderPtr MakeDecoder(Byte typeCode)
+{
+    if constexpr (std::is_constructible_v<T, Byte>)
+        return TDecoderPtr(new T(typeCode));
+    else
+        return TDecoderPtr(new T);
+}
+
 // The decoder classes by type code. A code without an entry gets the plain
 // decoder; a model decoder's row goes here when its class exists.
 const std::map<Byte, TDecoderFactory>& DecoderTypes()
 {
-    static const std::map<Byte, TDecoderFactory> table = {};
+    static const std::map<Byte, TDecoderFactory> table = {
+        {0, MakeDecoder<TMetex>},
+        {1, MakeDecoder<TMetex>},
+        {2, MakeDecoder<TPR506>},
+        {3, MakeDecoder<TGDM70x>},
+        {4, MakeDecoder<TME32>},
+        {5, MakeDecoder<TME32>},
+        {6, MakeDecoder<TVC350>},
+        {7, MakeDecoder<TVC6x0>},
+        {8, MakeDecoder<TVC350>},
+        {11, MakeDecoder<TME32>},
+        {13, MakeDecoder<TVC6x5>},
+        {14, MakeDecoder<TVC8x0>},
+        {19, MakeDecoder<TGDM70x>},
+        {21, MakeDecoder<TVC9x0>},
+        {27, MakeDecoder<TUT803>},
+        {30, MakeDecoder<TVC870>},
+        {31, MakeDecoder<TVC850>},
+        {32, MakeDecoder<TUT803II>},
+        {33, MakeDecoder<TUT61E>},
+    };
     return table;
 }
 
