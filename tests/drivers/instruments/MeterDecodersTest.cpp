@@ -14,6 +14,8 @@
 #include "engine/Language.h"
 #include "golden/GoldenFrames.h"
 #include "platform/Clock.h"
+#include "platform/SerialLine.h"
+#include "fakes/FakeSerialLine.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,27 @@ TEST_F(MeterDecodersTest, DecodersReadNothingPastAShortFrame)
             }
         }
     }
+}
+
+TEST_F(MeterDecodersTest, TheUT61EHoldsDTROnAndRTSOffWhileItsPortIsOpen)
+{
+    // The meter's optical link draws its power from the modem lines, which a
+    // pty lacks: a fake line.
+    TFakeSerialLines lines;
+    const auto line = lines.Add(SerialDevicePath(6));
+    TUT61E meter;
+    meter.StopTimers();
+    meter.Request();
+    EXPECT_TRUE(line->Escapes().empty());
+    meter.SetPort(6);
+    ASSERT_TRUE(line->IsOpen());
+    EXPECT_TRUE(line->Dtr());
+    EXPECT_FALSE(line->Rts());
+    const std::vector<Integer> escapes = line->Escapes();
+    ASSERT_GE(escapes.size(), 2u);
+    EXPECT_EQ(escapes[escapes.size() - 2], SETDTR);
+    EXPECT_EQ(escapes.back(), CLRRTS);
+    meter.SetPort(NoPort);
 }
 
 // ---- Requests on a pty
