@@ -1,9 +1,7 @@
 #include "drivers/instruments/MM_DigitRange.h"
 
-#include "engine/AnsiLiteral.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "drivers/instruments/MM_Metex.h"
 
-#include <iterator>
 
 namespace {
 
@@ -127,7 +126,6 @@ void TME32::Request()
 
 void TME32::SendDelayedRequest()
 {
-    // The timer ticks on idle until the next request restarts it.
     if (!armed_.exchange(false))
         return;
     const Byte request = 'D';
@@ -135,6 +133,12 @@ void TME32::SendDelayedRequest()
         Comm.Write(&request, 1);
     } catch (const ECommError&) {
     }
+    // The pause is over: the timer stops until the next request. A request
+    // restarting it right now holds the lock and waits for this handler, so
+    // the handler only tries.
+    std::unique_lock lock(delayLock_, std::try_to_lock);
+    if (lock.owns_lock() && !armed_.load())
+        RequestDelayTimer.StopTimer();
 }
 
 // ---- TVC6x0

@@ -39,8 +39,9 @@ private:
     void SendDelayedRequest();
 
     // Requests come from the frame window's thread and the main thread; the
-    // timer is restarted by one at a time. The timer's own handler only
-    // takes the armed request, so a restart may wait for it.
+    // timer is restarted by one at a time. The handler sends the armed
+    // request and stops the timer only when no restart is under way, so a
+    // restart may wait for it.
     std::mutex delayLock_;
     std::atomic<bool> armed_{false};
 };

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cctype>
+#include <vector>
 
 namespace {
 

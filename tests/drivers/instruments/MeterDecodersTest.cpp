@@ -264,7 +264,12 @@ TEST_F(MeterRequestTest, TheME32SendsItsRequestAPauseAfterTheLastCall)
     EXPECT_EQ(meter_.pty.Device.Read(1, 250), "");
     EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
     EXPECT_GE(clock.elapsed(), 400);
+    // The pause is over: its timer rests until the next request.
+    EXPECT_TRUE(WaitFor([&] { return !decoder.RequestDelayTimer.IsRunning(); }));
     EXPECT_EQ(meter_.pty.Device.Read(1, 600), "");
+    decoder.Request();
+    EXPECT_TRUE(decoder.RequestDelayTimer.IsRunning());
+    EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
     decoder.StopTimers();
     decoder.SetPort(NoPort);
 }
