@@ -1,11 +1,15 @@
 #include "drivers/instruments/IO_DMM.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
 #include "drivers/instruments/MM_CodedMeters.h"
+#include "drivers/instruments/MM_DigitRange.h"
+#include "drivers/instruments/MM_Metex.h"
 #include "drivers/instruments/MM_RangeMeters.h"
 #include "drivers/instruments/MM_SegmentMeters.h"
+#include "drivers/instruments/MM_SegmentStatus.h"
 #include "drivers/instruments/MM_SensorMeters.h"
-#include "dialogs/Props.h"
+#include "drivers/instruments/MM_TextLine.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -25,29 +29,58 @@ namespace {
 
 using TDecoderFactory = TDecoderPtr (*)(Byte typeCode);
 
+// A decoder class; the classes that serve several codes are given theirs.
+template <class T>
+TDecoderPtr MakeDecoder(Byte typeCode)
+{
+    if constexpr (std::is_constructible_v<T, Byte>)
+        return TDecoderPtr(new T(typeCode));
+    else
+        return TDecoderPtr(new T);
+}
+
 // The decoder classes by type code. A code without an entry gets the plain
 // decoder; a model decoder's row goes here when its class exists.
 const std::map<Byte, TDecoderFactory>& DecoderTypes()
 {
     static const std::map<Byte, TDecoderFactory> table = {
-        {9, [](Byte) { return TDecoderPtr(new TAnemometer8903); }},
-        {10, [](Byte) { return TDecoderPtr(new THygrometer8711); }},
-        {12, [](Byte) { return TDecoderPtr(new TSartoriusWaage); }},
-        {15, [](Byte) { return TDecoderPtr(new THC608); }},
-        {16, [](Byte t) { return TDecoderPtr(new TThermometer8851(t)); }},
-        {17, [](Byte) { return TDecoderPtr(new TManometer82xxx); }},
-        {18, [](Byte t) { return TDecoderPtr(new TThermometer8851(t)); }},
-        {20, [](Byte t) { return TDecoderPtr(new TDT_4000ZC(t)); }},
-        {22, [](Byte) { return TDecoderPtr(new TLX1108); }},
-        {23, [](Byte t) { return TDecoderPtr(new TMetexMS1280(t)); }},
-        {24, [](Byte t) { return TDecoderPtr(new TVA18B(t)); }},
-        {25, [](Byte) { return TDecoderPtr(new TDPM8xx); }},
-        {26, [](Byte) { return TDecoderPtr(new TBenningMM10); }},
-        {28, [](Byte) { return TDecoderPtr(new TUT70D); }},
-        {29, [](Byte) { return TDecoderPtr(new TUT70B); }},
-        {34, [](Byte) { return TDecoderPtr(new TManometer910); }},
-        {35, [](Byte) { return TDecoderPtr(new TPCE_T390); }},
-        {36, [](Byte) { return TDecoderPtr(new TPeakTech3430); }},
+        {0, MakeDecoder<TMetex>},
+        {1, MakeDecoder<TMetex>},
+        {2, MakeDecoder<TPR506>},
+        {3, MakeDecoder<TGDM70x>},
+        {4, MakeDecoder<TME32>},
+        {5, MakeDecoder<TME32>},
+        {6, MakeDecoder<TVC350>},
+        {7, MakeDecoder<TVC6x0>},
+        {8, MakeDecoder<TVC350>},
+        {9, MakeDecoder<TAnemometer8903>},
+        {10, MakeDecoder<THygrometer8711>},
+        {11, MakeDecoder<TME32>},
+        {12, MakeDecoder<TSartoriusWaage>},
+        {13, MakeDecoder<TVC6x5>},
+        {14, MakeDecoder<TVC8x0>},
+        {15, MakeDecoder<THC608>},
+        {16, MakeDecoder<TThermometer8851>},
+        {17, MakeDecoder<TManometer82xxx>},
+        {18, MakeDecoder<TThermometer8851>},
+        {19, MakeDecoder<TGDM70x>},
+        {20, MakeDecoder<TDT_4000ZC>},
+        {21, MakeDecoder<TVC9x0>},
+        {22, MakeDecoder<TLX1108>},
+        {23, MakeDecoder<TMetexMS1280>},
+        {24, MakeDecoder<TVA18B>},
+        {25, MakeDecoder<TDPM8xx>},
+        {26, MakeDecoder<TBenningMM10>},
+        {27, MakeDecoder<TUT803>},
+        {28, MakeDecoder<TUT70D>},
+        {29, MakeDecoder<TUT70B>},
+        {30, MakeDecoder<TVC870>},
+        {31, MakeDecoder<TVC850>},
+        {32, MakeDecoder<TUT803II>},
+        {33, MakeDecoder<TUT61E>},
+        {34, MakeDecoder<TManometer910>},
+        {35, MakeDecoder<TPCE_T390>},
+        {36, MakeDecoder<TPeakTech3430>},
     };
     return table;
 }

@@ -2,7 +2,9 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "drivers/instruments/MM_DigitRange.h"
 #include "drivers/instruments/MM_MetexHID.h"
+#include "drivers/instruments/MM_SegmentStatus.h"
 #include "drivers/instruments/MM_VC1008.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -54,29 +56,26 @@ std::vector<const TDeviceRow*> HidDMMRows()
 
 std::unique_ptr<THIDMultimeter> CreateHidDecoder(Byte typeCode)
 {
-    // The types whose meter format has no decoder of its own yet: the cable
-    // is set up, polled and framed, and the frames read as the plain decoder's.
-    const auto cable = [](TCable kind) { return std::make_unique<THIDCableMultimeter>(CableRow(kind)); };
     switch (typeCode) {
     case 0:
         return std::make_unique<TMetexHID>();
     case 1:
-        return cable(TCable::VC9x0);
+        return std::make_unique<TVC9x0USB>();
     case 2:
-        return cable(TCable::VC8x0);
+        return std::make_unique<TVC8x0USB>();
     case 3:
         return std::make_unique<TVC1008>();
     case 4:
-        return cable(TCable::UT803);
+        return std::make_unique<TUT803USB>();
     case 5:
     case 6:
-        return cable(TCable::VC850);
+        return std::make_unique<TVC850USB>();
     case 7:
-        return cable(TCable::VC870);
+        return std::make_unique<TVC870USB>();
     case 8:
-        return cable(TCable::UT803II);
+        return std::make_unique<TUT803USBII>();
     case 9:
-        return cable(TCable::UT61E);
+        return std::make_unique<TUT61EUSB>();
     default:
         return std::make_unique<THIDMultimeter>();
     }

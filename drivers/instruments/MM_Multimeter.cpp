@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 // ---- TMultimeter
@@ -240,6 +241,17 @@ void TSerialMultimeter::StopTimers()
     windowOpen_.store(false, std::memory_order_release);
 }
 
+void TSerialMultimeter::SetLine(Cardinal baud, TDataBits dataBits, TParity parity, TStopBits stopBits)
+{
+    const auto index = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), baud);
+    if (index != std::end(BaudRateTable))
+        Comm.SetBaudRate(static_cast<TBaudRate>(index - std::begin(BaudRateTable)));
+    Comm.SetDatabits(dataBits);
+    Comm.SetParity(parity);
+    Comm.SetStopbits(stopBits);
+    OnLine([&] { Comm.SetPort(NoPort); });
+}
+
 void TSerialMultimeter::SetPort(Integer n)
 {
     // The window's end must not read a port that is changing.
@@ -286,7 +298,10 @@ void TSerialMultimeter::RxChar(Integer)
         if (waiting > 0)
             Comm.Read(buffer, waiting);
     });
-    FrameText.assign(reinterpret_cast<const char*>(buffer));
+    if (KeepFrameText)
+        FrameText.append(reinterpret_cast<const char*>(buffer));
+    else
+        FrameText.assign(reinterpret_cast<const char*>(buffer));
     OpenFrameWindow();
 }
 

@@ -124,12 +124,18 @@ public:
     // Both timers off; a window running now has ended when this returns.
     void StopTimers();
     bool WindowOpen() const { return windowOpen_.load(std::memory_order_acquire); }
+    // A model's line (baud as a number of the baud table), then the port
+    // closed again, as every model's constructor leaves it.
+    void SetLine(Cardinal baud, TDataBits dataBits, TParity parity, TStopBits stopBits);
 
 protected:
     // Bytes per read: a 100-byte buffer with room for the end mark.
     static constexpr Integer ChunkSize = 99;
     // Starts the frame window; the receive event calls it while none is open.
     void OpenFrameWindow();
+    // The receive event appends the first chunk of a burst to what Decode
+    // left in FrameText instead of replacing it (a stream of fixed blocks).
+    bool KeepFrameText = false;
 
 private:
     // The window's end, on the timer thread.

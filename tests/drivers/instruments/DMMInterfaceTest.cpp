@@ -6,6 +6,7 @@
 #include "drivers/instruments/IO_DMM.h"
 
 #include "MeterTestSupport.h"
+#include "drivers/instruments/MM_DigitRange.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
@@ -143,9 +144,10 @@ TEST_F(DMMInterfaceTest, TheRecordReadsTheTypeFromTheModelName)
     EXPECT_EQ(read->TypeCode, 30);
     EXPECT_EQ(read->ComNumber, 4);
     EXPECT_EQ(read->Address, 4);
-    // Without a decoder class for the code yet: the plain decoder.
-    EXPECT_EQ(read->Decoder().KanalAnz(), 1);
-    EXPECT_EQ(read->Port().Pins.size(), 2u);
+    // The VC 870's decoder: main and second display, "Overrange", then "Error".
+    EXPECT_NE(dynamic_cast<TVC870*>(&read->Decoder()), nullptr);
+    EXPECT_EQ(read->Decoder().KanalAnz(), 3);
+    EXPECT_EQ(read->Port().Pins.size(), 4u);
     // The decoder's port stays closed outside a run.
     EXPECT_FALSE(read->Decoder().Comm.IsOpen());
 }

@@ -1,0 +1,363 @@
+// The decoders of the digit-and-range, segment and status-bit, 14-character
+// record and text-line meters: every golden frame (shared with the
+// benchmark) on its decoder; each type code's class, line and channels;
+// the sequences a single frame does not show (the UT61E's block stream, the
+// VC 870 waiting for steady frames, the GDM's poll); the requests on a pty.
+#include "drivers/instruments/IO_DMM.h"
+#include "drivers/instruments/IO_HID_DMM.h"
+#include "drivers/instruments/MM_DigitRange.h"
+#include "drivers/instruments/MM_Metex.h"
+#include "drivers/instruments/MM_TextLine.h"
+
+#include "MeterTestSupport.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "golden/GoldenFrames.h"
+#include "platform/Clock.h"
+#include "platform/SerialLine.h"
+#include "fakes/FakeSerialLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <cmath>
+
+namespace {
+
+// ---- Golden frames
+
+class GoldenFrameTest : public ::testing::TestWithParam<TGoldenFrame> {
+protected:
+    void TearDown() override { ResetGlobals(); }
+};
+
+TEST_P(GoldenFrameTest, DecodesToItsValuesAndDisplay)
+{
+    const TGoldenFrame& golden = GetParam();
+    TGoldenDecoder decoder(golden);
+    decoder.Preset();
+    for (int i = 0; i < golden.Repeat; ++i)
+        decoder.Decode(golden.Frame);
+    const TMultimeter& meter = decoder.Meter();
+    ASSERT_EQ(static_cast<std::size_t>(meter.KanalAnz()), golden.Values.size());
+    for (std::size_t k = 0; k < golden.Values.size(); ++k) {
+        const double expected = golden.Values[k];
+        EXPECT_NEAR(static_cast<double>(meter.GetValue(static_cast<Integer>(k + 1))), expected,
+                    std::abs(expected) * 1E-12 + 1E-21)
+            << "channel " << k + 1;
+    }
+    EXPECT_EQ(meter.DisplayText(), golden.Display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, GoldenFrameTest, ::testing::ValuesIn(AllGoldenFrames()),
+                         [](const ::testing::TestParamInfo<TGoldenFrame>& info) { return info.param.Name; });
+
+class MeterDecodersTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ResetGlobals();
+        LanguageIndex = 0;
+    }
+};
+
+// ---- Classes, lines and channels
+
+struct TTypeCase {
+    Byte Type;
+    Cardinal Baud;
+    TDataBits DataBits;
+    TParity Parity;
+    TStopBits StopBits;
+    Integer Channels;
+    bool Overrange;
+    Cardinal FrameWindow;
+};
+
+TEST_F(MeterDecodersTest, EachTypeCodeGetsItsLineAndChannels)
+{
+    using D = TDataBits;
+    using P = TParity;
+    using S = TStopBits;
+    const TTypeCase cases[] = {
+        {0, 1200, D::_7, P::None, S::_2, 2, true, 200},    {1, 9600, D::_7, P::None, S::_2, 5, true, 200},
+        {2, 1200, D::_7, P::None, S::_2, 2, true, 200},    {3, 9600, D::_8, P::None, S::_1, 2, false, 200},
+        {4, 2400, D::_7, P::None, S::_2, 2, true, 200},    {5, 600, D::_7, P::None, S::_2, 2, true, 400},
+        {6, 1200, D::_8, P::None, S::_1, 2, true, 200},    {7, 4800, D::_7, P::None, S::_2, 1, false, 200},
+        {8, 1200, D::_8, P::None, S::_1, 2, true, 200},    {11, 600, D::_7, P::None, S::_2, 2, true, 400},
+        {13, 2400, D::_8, P::None, S::_1, 1, false, 200},  {14, 2400, D::_8, P::None, S::_1, 1, false, 200},
+        {19, 9600, D::_8, P::None, S::_1, 2, false, 200},  {21, 2400, D::_8, P::None, S::_1, 1, false, 200},
+        {27, 19200, D::_7, P::Odd, S::_1, 2, true, 200},   {30, 9600, D::_8, P::None, S::_1, 3, true, 200},
+        {31, 2400, D::_8, P::Odd, S::_1, 2, true, 200},    {32, 19200, D::_7, P::None, S::_1, 2, true, 200},
+        {33, 19200, D::_7, P::Odd, S::_1, 2, true, 200},
+    };
+    for (const Byte language : {0, 1, 2}) {
+        LanguageIndex = language;
+        for (const TTypeCase& c : cases) {
+            const TDecoderPtr decoder = CreateDecoder(c.Type);
+            SCOPED_TRACE(int(c.Type));
+            EXPECT_EQ(BaudRateTable[decoder->Comm.BaudRate()], c.Baud);
+            EXPECT_EQ(decoder->Comm.Databits(), c.DataBits);
+            EXPECT_EQ(decoder->Comm.Parity(), c.Parity);
+            EXPECT_EQ(decoder->Comm.Stopbits(), c.StopBits);
+            EXPECT_EQ(decoder->FrameWindowTimer.Interval(), c.FrameWindow);
+            EXPECT_FALSE(decoder->Comm.IsOpen());
+            ASSERT_EQ(decoder->KanalAnz(), c.Channels);
+            const char* first[] = {"Kanal 1", "Channel 1", "Canal 1"};
+            EXPECT_EQ(decoder->LongNames[0], first[language]);
+            EXPECT_EQ(decoder->LongNames.back() == "Overrange" && decoder->ShortNames.back() == "OL", c.Overrange);
+        }
+    }
+    // The GDM's line: big buffers, RTS on for the GDM 703/704/705 only;
+    // no receive event, the watchdog polls every 10 ms.
+    const TDecoderPtr gdm = CreateDecoder(3);
+    EXPECT_TRUE(gdm->Comm.BisteGDM());
+    EXPECT_EQ(gdm->Comm.ReadBufferSize(), 2048);
+    EXPECT_EQ(gdm->WatchdogTimer.Interval(), 10u);
+    EXPECT_FALSE(gdm->Comm.OnRxChar);
+    EXPECT_FALSE(CreateDecoder(19)->Comm.BisteGDM());
+    // The second display keeps its default name.
+    LanguageIndex = 0;
+    EXPECT_EQ(CreateDecoder(30)->LongNames[1], "Kanal 2");
+}
+
+TEST_F(MeterDecodersTest, EachUsbTypeGetsItsTwinsChannels)
+{
+    LanguageIndex = 1;
+    const std::pair<Byte, Integer> cases[] = {{1, 1}, {2, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 3}, {8, 2}, {9, 2}};
+    for (const auto& [type, channels] : cases) {
+        const auto decoder = CreateHidDecoder(type);
+        decoder->PollTimer.SetEnabled(false);
+        ASSERT_EQ(decoder->KanalAnz(), channels) << int(type);
+        // The USB decoders name their channels in German.
+        EXPECT_EQ(decoder->LongNames[0], "Kanal 1");
+        EXPECT_EQ(decoder->ShortNames.back(), channels > 1 ? "OL" : "K1");
+    }
+}
+
+// ---- Sequences
+
+std::string UT61EBlock(char range, const std::string& digits, char function)
+{
+    return std::string(1, range) + digits + function + "0000" + "0\r\n";
+}
+
+TEST_F(MeterDecodersTest, TheUT61EReadsTheLastWholeBlockAndKeepsTheRest)
+{
+    TUT61E meter;
+    meter.StopTimers();
+    const std::string first = UT61EBlock('0', "11111", '1');
+    const std::string second = UT61EBlock('0', "22222", '1');
+    ASSERT_EQ(first.size(), 14u);
+    meter.FrameText = first + second + "0x";
+    meter.Decode();
+    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
+    EXPECT_EQ(meter.FrameText, "0x");
+    // Not re-synchronised: the kept bytes start the next block.
+    meter.FrameText += second.substr(2) + "33";
+    meter.Decode();
+    EXPECT_EQ(meter.DisplayText(), " 8.2222 V");
+    EXPECT_EQ(meter.FrameText, "33");
+    meter.FrameText = first.substr(0, 13);
+    meter.Decode();
+    EXPECT_EQ(meter.FrameText.size(), 13u);
+}
+
+std::string VC870Frame(char function, char range, bool second, const std::string& digits = "12345")
+{
+    std::string frame = std::string(1, function) + "0" + range + digits + "67890" + "00" + "0" + "0000" +
+                        (second ? "1" : "0") + "00\r\n";
+    return frame;
+}
+
+TEST_F(MeterDecodersTest, TheVC870ReadsOnlyOnceFunctionRangeAndSecondDisplayHoldStill)
+{
+    TVC870 meter;
+    meter.StopTimers();
+    const auto decode = [&](const std::string& frame) {
+        meter.FrameText = frame;
+        meter.Decode();
+        return meter.DisplayText();
+    };
+    // The first frame stores the function, the second the range.
+    EXPECT_EQ(decode(VC870Frame('0', '0', false)), "");
+    EXPECT_EQ(decode(VC870Frame('0', '0', false)), "");
+    EXPECT_EQ(decode(VC870Frame('0', '0', false)), " 1.2345 V");
+    // With the second display on, one more frame waits.
+    EXPECT_EQ(decode(VC870Frame('0', '0', true, "22222")), " 1.2345 V");
+    EXPECT_EQ(decode(VC870Frame('0', '0', true, "22222")), " 2.2222 V");
+    EXPECT_DOUBLE_EQ(double(meter.GetValue(2)), 6.789);
+    // A new function is ignored, and so is the next frame when its range differs too.
+    EXPECT_EQ(decode(VC870Frame('4', '1', true, "33333")), " 2.2222 V");
+    EXPECT_EQ(decode(VC870Frame('4', '1', true, "33333")), " 2.2222 V");
+    EXPECT_EQ(decode(VC870Frame('4', '1', true, "33333")), " 3.3333 V");
+}
+
+TEST_F(MeterDecodersTest, DecodersReadNothingPastAShortFrame)
+{
+    // Every class on every prefix of a long frame of every byte: nothing is
+    // read past the frame (the sanitizer build checks), values stay finite.
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    for (const Byte type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 13, 14, 19, 21, 27, 30, 31, 32, 33}) {
+        const TDecoderPtr decoder = CreateDecoder(type);
+        decoder->StopTimers();
+        for (std::size_t length = 0; length < 64; ++length) {
+            for (const std::size_t offset : {0u, 2u, 13u, 48u, 200u}) {
+                decoder->FrameText = bytes.substr(offset, length);
+                decoder->Decode();
+                for (Integer k = 1; k <= decoder->KanalAnz(); ++k)
+                    ASSERT_TRUE(std::isfinite(double(decoder->GetValue(k)))) << int(type);
+            }
+        }
+    }
+}
+
+TEST_F(MeterDecodersTest, TheUT61EHoldsDTROnAndRTSOffWhileItsPortIsOpen)
+{
+    // The meter's optical link draws its power from the modem lines, which a
+    // pty lacks: a fake line.
+    TFakeSerialLines lines;
+    const auto line = lines.Add(SerialDevicePath(6));
+    TUT61E meter;
+    meter.StopTimers();
+    meter.Request();
+    EXPECT_TRUE(line->Escapes().empty());
+    meter.SetPort(6);
+    ASSERT_TRUE(line->IsOpen());
+    EXPECT_TRUE(line->Dtr());
+    EXPECT_FALSE(line->Rts());
+    const std::vector<Integer> escapes = line->Escapes();
+    ASSERT_GE(escapes.size(), 2u);
+    EXPECT_EQ(escapes[escapes.size() - 2], SETDTR);
+    EXPECT_EQ(escapes.back(), CLRRTS);
+    meter.SetPort(NoPort);
+}
+
+// ---- Requests on a pty
+
+class MeterRequestTest : public MeterDecodersTest {
+protected:
+    TPtyMeter meter_;
+};
+
+TEST_F(MeterRequestTest, AMetexAsksTwiceWhenItsPortOpens)
+{
+    TMetex decoder(0);
+    decoder.SetPort(MeterCom);
+    EXPECT_EQ(meter_.pty.Device.Read(2, 2000), "DD");
+    EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
+    decoder.StopTimers();
+    decoder.SetPort(NoPort);
+}
+
+TEST_F(MeterRequestTest, TheME32SendsItsRequestAPauseAfterTheLastCall)
+{
+    TME32 decoder(5);
+    QElapsedTimer clock;
+    clock.start();
+    decoder.SetPort(MeterCom);
+    // Three calls (the base's, the Metex's, this one's), one "D" after the last.
+    decoder.Request();
+    EXPECT_EQ(meter_.pty.Device.Read(1, 250), "");
+    EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
+    EXPECT_GE(clock.elapsed(), 400);
+    // The pause is over: its timer rests until the next request.
+    EXPECT_TRUE(WaitFor([&] { return !decoder.RequestDelayTimer.IsRunning(); }));
+    EXPECT_EQ(meter_.pty.Device.Read(1, 600), "");
+    decoder.Request();
+    EXPECT_TRUE(decoder.RequestDelayTimer.IsRunning());
+    EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
+    decoder.StopTimers();
+    decoder.SetPort(NoPort);
+}
+
+TEST_F(MeterRequestTest, TheVC350AsksWithItsTwoBytesAndWatchesEvery300ms)
+{
+    for (const auto& [type, request] : {std::pair<Byte, std::string>{8, "\xE0\x0D"}, {6, "\xE0\xFF"}}) {
+        TVC350 decoder(type);
+        EXPECT_EQ(decoder.WatchdogTimer.Interval(), 2000u);
+        decoder.SetPort(MeterCom);
+        EXPECT_EQ(meter_.pty.Device.Read(2, 2000), request);
+        EXPECT_EQ(decoder.WatchdogTimer.Interval(), 300u);
+        decoder.StopTimers();
+        decoder.SetPort(NoPort);
+    }
+}
+
+TEST_F(MeterRequestTest, TheVC6x5GathersItsLineUpToLF)
+{
+    TVC6x5 decoder(13);
+    decoder.SetPort(MeterCom);
+    EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
+    meter_.pty.Device.Write("  -0.5");
+    ASSERT_TRUE(WaitFor([&] { return decoder.FrameText.size() == 6; }));
+    EXPECT_FALSE(decoder.HasData());
+    meter_.pty.Device.Write("  mV\r\n");
+    ASSERT_TRUE(WaitFor([&] { return decoder.FrameText.empty(); }));
+    EXPECT_DOUBLE_EQ(double(decoder.GetValue(1)), -0.0005);
+    EXPECT_TRUE(decoder.HasData());
+    EXPECT_TRUE(decoder.FrameSeen);
+    // A meter that never ends its line costs bounded memory: past 2048
+    // bytes the line is dropped.
+    const std::string chunk(90, 'x');
+    for (std::size_t i = 1; i <= 30; ++i) {
+        meter_.pty.Device.Write(chunk);
+        const std::size_t expected = i <= 22 ? i * 90 : (i - 23) * 90;
+        ASSERT_TRUE(WaitFor([&] { return decoder.FrameText.size() == expected; })) << i;
+    }
+    decoder.StopTimers();
+    decoder.SetPort(NoPort);
+}
+
+TEST_F(MeterRequestTest, TheGDMPollDecodesTheNewestWholeFrameAndKeepsItsValuesThroughSilence)
+{
+    TFakeClock clock(1'000'000'000);
+    TScopedClock installed(clock);
+    TGDM70x decoder(19);
+    decoder.SetPort(MeterCom);
+    const auto frame = [](const std::string& number) {
+        return "\x02" "DC" + number + "   V" + "  " + "  0.00" + "  Hz";
+    };
+    const auto tick = [&] {
+        clock.AdvanceMs(10);
+        Linger(20);
+    };
+    // Two frames in one poll: the later one; the last STX waits for the next.
+    meter_.pty.Device.Write(frame(" 1.000") + frame(" 2.000") + "\x02");
+    ASSERT_TRUE(WaitFor([&] {
+        tick();
+        return decoder.HasData();
+    }));
+    EXPECT_DOUBLE_EQ(double(decoder.GetValue(1)), 2.0);
+    EXPECT_EQ(decoder.PollBuffer, "\x02");
+    EXPECT_EQ(decoder.DisplayText(), "2.000 V");
+    // Bytes without the frame's closing STX: nothing decoded, kept.
+    meter_.pty.Device.Write(frame(" 3.000").substr(1));
+    ASSERT_TRUE(WaitFor([&] {
+        tick();
+        return decoder.PollBuffer.size() > 1;
+    }));
+    EXPECT_DOUBLE_EQ(double(decoder.GetValue(1)), 2.0);
+    meter_.pty.Device.Write("\x02");
+    ASSERT_TRUE(WaitFor([&] {
+        tick();
+        return decoder.GetValue(1) == 3.0L;
+    }));
+    // Silent for a second: no data, the values stay.
+    for (int i = 0; i < 101; ++i) {
+        clock.AdvanceMs(10);
+        Linger(6);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        tick();
+        return !decoder.HasData();
+    }));
+    EXPECT_EQ(decoder.GetValue(1), 3.0L);
+    decoder.StopTimers();
+    decoder.SetPort(NoPort);
+}
+
+} // namespace

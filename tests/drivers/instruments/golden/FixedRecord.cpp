@@ -1,0 +1,48 @@
+// The fixed 14-character records: one record and the overrange channel
+// (types 0, 4, 5, 11), four records (type 1), the VC 630/650/670's record
+// (type 7); temperatures, "DB", kilohertz, and frames of the wrong length.
+#include "GoldenFrames.h"
+
+namespace {
+
+// A record: its first 13 characters and the carriage return.
+std::string Record(const std::string& text)
+{
+    return text + "\r";
+}
+
+std::vector<TGoldenFrame> Frames()
+{
+    std::vector<TGoldenFrame> frames;
+    const auto add = [&](const std::string& name, Byte type, const std::string& frame, std::vector<double> values,
+                         const AnsiString& display) {
+        frames.push_back({name, TMeterBus::Serial, type, frame, std::move(values), display});
+    };
+    add("Metex_Volt", 0, Record("DC -1.234   V"), {-1.234, 0}, Record("DC -1.234   V"));
+    add("Metex_Overload", 0, Record("DC    O.L  mV"), {Unchanged, 5}, Record("DC    O.L  mV"));
+    add("Metex_OL", 0, Record("OH     OL MOhm").substr(0, 14), {Unchanged, 5}, "OH     OL MOhm");
+    add("Metex_TooShort", 0, "DC -1.234   V", {Unchanged, Unchanged}, UnchangedText);
+    add("Metex_TooLong", 0, Record("DC -1.234   V") + "x", {Unchanged, Unchanged}, UnchangedText);
+    add("Metex_Temperature", 0, Record("TE   0023   C"), {23, 0}, Record("TE   0023  \xB0" "C"));
+    add("Metex_Decibel", 0, Record("AC  -12.3  DB"), {-12.3, 0}, Record("AC  -12.3  dB"));
+    // Only the unit "DB" is spelt "dB": a "D" of the mode stays.
+    add("Metex_DecibelDC", 0, Record("DC   -4.5  DB"), {-4.5, 0}, Record("DC   -4.5  dB"));
+    add("Metex_KiloOhm", 0, Record("OH  1.234 kOhm").substr(0, 14), {1234, 0}, "OH  1.234 kOhm");
+    add("Metex_FourRecords", 1,
+        Record("DC  01.23  mV") + Record("    01.00    ") + Record("AC  00.10   A") + Record("TE   0023   C"),
+        {0.00123, 0.001, 0.10, 23.0, 0}, Record("DC  01.23  mV"));
+    add("Metex_FourRecordsShort", 1, Record("DC  01.23  mV") + Record("    01.00    "),
+        {Unchanged, Unchanged, Unchanged, Unchanged, Unchanged}, UnchangedText);
+    add("ME22_MicroAmp", 4, Record("DC  12.50  uA"), {12.5E-6, 0}, Record("DC  12.50  uA"));
+    add("ME32_MilliVolt", 5, Record("AC  230.1  mV"), {0.2301, 0}, Record("AC  230.1  mV"));
+    add("ME42_NanoFarad", 11, Record("CA  0.470  nF"), {0.47E-9, 0}, Record("CA  0.470  nF"));
+    add("VC6x0_KiloHertz", 7, Record("FR  1.234  Hz"), {1234}, Record("FR  1.234 kHz"));
+    add("VC6x0_Generator", 7, Record("FG  1.234  Hz"), {1.234}, Record("FG  1.234  Hz"));
+    add("VC6x0_MilliVolt", 7, Record("DC -12.34  mV"), {-0.01234}, Record("DC -12.34  mV"));
+    add("VC6x0_TooLong", 7, Record("DC -12.34  mV") + Record("DC -12.34  mV"), {Unchanged}, UnchangedText);
+    return frames;
+}
+
+const TGoldenRegistration registered(&Frames);
+
+} // namespace

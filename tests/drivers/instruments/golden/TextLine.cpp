@@ -1,0 +1,43 @@
+// The text-line meters: Protek 506 words, VC 350 lines in the meter's own
+// character set, VC 635/655/675 lines up to CR, GDM 70x two-channel frames
+// (as the poll cuts them out between two STX).
+#include "GoldenFrames.h"
+
+namespace {
+
+std::vector<TGoldenFrame> Frames()
+{
+    std::vector<TGoldenFrame> frames;
+    const auto add = [&](const std::string& name, Byte type, const std::string& frame, std::vector<double> values,
+                         const AnsiString& display) {
+        frames.push_back({name, TMeterBus::Serial, type, frame, std::move(values), display});
+    };
+    add("PR506_Volt", 2, "DC -0.123 V\r", {-0.123, 0}, "-0.123 V\r");
+    add("PR506_KiloOhm", 2, "OHM 1.50 kohm\r", {1500, 0}, " 1.50 kOhm\r");
+    add("PR506_Degree", 2, "TEMP 23.5 ^C\r", {23.5, 0}, " 23.5 \xB0" "C\r");
+    add("PR506_Overload", 2, "OHM OL Mohm\r", {Unchanged, 5}, " OL MOhm\r");
+    add("PR506_Short", 2, "DC 1\r", {Unchanged, Unchanged}, UnchangedText);
+    add("VC350_KiloHertz", 8, " 1.234  kHz\r", {1234, 0}, " 1.234  kHz");
+    add("VC350_KiloOhm", 6, "  1.234 k\xEA \r", {1234, 0}, "  1.234 kOhm");
+    add("VC350_Degree", 8, "  23.5  \xF8" "C \r", {23.5, 0}, "  23.5  \xB0" "C ");
+    add("VC350_MilliVolt", 8, " -12.3  mV \r", {-0.0123, 0}, " -12.3  mV ");
+    add("VC350_WrongEnd", 8, " 1.234  kHx\r", {Unchanged, 0}, UnchangedText);
+    // The character test fails: the display changes, the value stays.
+    add("VC350_BadNumber", 8, " 1,234  mV \r", {Unchanged, 0}, " 1,234  mV ");
+    add("VC350_Overload", 8, "   O.L  M\xEA \r", {Unchanged, 5}, UnchangedText);
+    add("VC6x5_MilliVolt", 13, "  -0.5  mV\r\n", {-0.0005}, "  -0.5  mV");
+    add("VC6x5_Plus", 13, "DC+12.5 V\r\n", {12.5}, "DC+12.5 V");
+    add("VC6x5_KiloOhm", 13, "OH 4.70 k\xEA\r\n", {4700}, "OH 4.70 kOhm");
+    add("VC6x5_Degree", 13, "TE  21.0 \xF8" "C\r\n", {21}, "TE  21.0 \xB0" "C");
+    add("VC6x5_CRFirst", 13, "\r\n", {Unchanged}, UnchangedText);
+    add("VC6x5_TooLong", 13, "DC  1.234567 mV\r\n", {Unchanged}, UnchangedText);
+    add("VC6x5_NoCR", 13, "DC 12 V\n", {Unchanged}, UnchangedText);
+    add("GDM70x_TwoReadings", 3, std::string("AC") + " 1.234" + "  mV" + "  " + "50.000" + " kHz", {0.001234, 50000}, "1.234 mV");
+    add("GDM70x_Ohm", 19, std::string("DC") + " 12.34" + "kOHM" + "  " + " 0.000" + "    ", {12340, 0}, "12.34 kOhm");
+    add("GDM70x_Short", 3, "DC -5.00 V", {-5, 0}, "-5.00 V");
+    return frames;
+}
+
+const TGoldenRegistration registered(&Frames);
+
+} // namespace
