@@ -3,7 +3,7 @@
 
 #include "GoldenMeterFrames.h"
 
-inline const std::vector<TGoldenFrame> CodedFrames = {
+inline const std::vector<TFrameSequence> CodedFrames = {
     {"UT70D: kOhm after the lead byte", 28,
      {FrameBytes({0xE2, 0x00, 0xE0, 0x8A, 0x00, 0x00, 0x30, 0x31, 0x32, 0x33, 0x34, 0x0D, 0x0A})}, {1234, 0},
      " 1.234 kOhm"},

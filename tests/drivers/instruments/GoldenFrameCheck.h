@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
-inline void ExpectGoldenFrames(const std::vector<TGoldenFrame>& table)
+inline void ExpectGoldenFrames(const std::vector<TFrameSequence>& table)
 {
     // Display texts with "." and no thousands separators.
     QLocale::setDefault(QLocale::c());
-    for (const TGoldenFrame& golden : table) {
+    for (const TFrameSequence& golden : table) {
         SCOPED_TRACE(golden.Case);
         const TDecoderPtr decoder = RunGolden(golden);
         ASSERT_EQ(decoder->KanalAnz(), static_cast<Integer>(golden.Values.size()));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-struct TGoldenFrame {
+struct TFrameSequence {
     const char* Case;
     Byte TypeCode;
     std::vector<std::string> Frames;
@@ -44,7 +44,7 @@ inline void FeedFrame(TSerialMultimeter& decoder, const std::string& bytes)
 
 // A fresh decoder of the frame's type code, its timers stopped and its port
 // closed, after all the frame's bytes.
-inline TDecoderPtr RunGolden(const TGoldenFrame& golden)
+inline TDecoderPtr RunGolden(const TFrameSequence& golden)
 {
     TDecoderPtr decoder = CreateDecoder(golden.TypeCode);
     decoder->StopTimers();

@@ -3,7 +3,7 @@
 
 #include "GoldenMeterFrames.h"
 
-inline const std::vector<TGoldenFrame> RangeFrames = {
+inline const std::vector<TFrameSequence> RangeFrames = {
     {"DPM: volts in range 4", 25, {"41234; xx\r\n"}, {1234}, " 1234 V"},
     {"DPM: negative milliamps", 25, {"212349$xx\r\n"}, {-1.234}, "-1234 mA"},
     {"DPM: amps in range 6 scale by 1E5", 25, {"60012? xx\r\n"}, {1.2E6}, " 0012 A"},

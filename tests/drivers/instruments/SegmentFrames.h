@@ -15,7 +15,7 @@ inline const std::string DT4000ZC = "\x10 5M[a\x7F\x82\x97\xA0\xB8\xC0\xD4\xE0";
 inline const std::string VA18B15 = "\x10 :K]h\x7F\x84\x9E\xA0\xB1\xC0\xD2\xE0\xF0";
 } // namespace SegmentFrame
 
-inline const std::vector<TGoldenFrame> SegmentFrames = {
+inline const std::vector<TFrameSequence> SegmentFrames = {
     {"VC 608: the first frame only records the range", 15, {SegmentFrame::HC608Point68}, {0}, ""},
     {"VC 608: 016.89 mV on the second frame", 15, {SegmentFrame::HC608Point68, SegmentFrame::HC608Point68},
      {0.01689}, "016.89 mV"},

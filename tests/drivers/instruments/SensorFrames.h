@@ -3,7 +3,7 @@
 
 #include "GoldenMeterFrames.h"
 
-inline const std::vector<TGoldenFrame> SensorFrames = {
+inline const std::vector<TFrameSequence> SensorFrames = {
     {"anemometer: speed with its prefix, temperature", 9, {"  1.2 k   23.4 C"}, {23.4, 1200}},
     {"anemometer: a frame shorter than its fields", 9, {"  1.2 k   23.4 C", "  9.9 k  "}, {23.4, 1200}},
     {"hygrometer: humidity and temperature", 10, {" 23.4C  45.6%  \r"}, {45.6, 23.4}},
