@@ -25,6 +25,10 @@ function(zk_library folder)
     return()
   endif()
   add_library(${target} STATIC ${sources})
+  # moc's own list of inputs holds only the files it saw: a file the glob
+  # finds later must run it again, or a new class with signals links without
+  # its meta-object code in an existing build folder.
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARGN})
   if(NOT folder STREQUAL "platform")
@@ -47,6 +51,7 @@ function(zk_test folder)
   string(REPLACE "zk_" "test_" target "${lib}")
   add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/tests/common/test_main.cpp
                            ${CMAKE_SOURCE_DIR}/tests/common/SanitizerOptions.cpp)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${sources})
   target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gmock Qt6::Test)
   if(TARGET zk_testsupport)
     target_link_libraries(${target} PRIVATE zk_testsupport)
