@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/QueuedCall.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -104,14 +105,14 @@ void TDlgModbusTest::StartRun()
     BtnTest->setEnabled(false);
     worker_ = std::thread([this, run, copies] {
         const auto post = [this, run](const AnsiString& line) {
-            QMetaObject::invokeMethod(this, [this, run, line] { AddLine(run, line); }, Qt::QueuedConnection);
+            PostQueuedCall(this, [this, run, line] { AddLine(run, line); });
         };
         try {
             RunModbusTest(*copies, post);
         } catch (const std::exception& error) {
             post(AnsiString("Error: ") + error.what());
         }
-        QMetaObject::invokeMethod(this, [this, run] { RunFinished(run); }, Qt::QueuedConnection);
+        PostQueuedCall(this, [this, run] { RunFinished(run); });
     });
 }
 
