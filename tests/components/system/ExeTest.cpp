@@ -280,8 +280,12 @@ while True:
     c.close()
 )"),
                   socketPath});
-    ASSERT_TRUE(helper.waitForReadyRead(20000));
-    EXPECT_EQ(helper.readLine().trimmed(), "READY");
+    // The whole line: under load the pipe may hand over "READY" before its line end.
+    QElapsedTimer started;
+    started.start();
+    while (!helper.canReadLine() && started.elapsed() < 20000)
+        helper.waitForReadyRead(100);
+    ASSERT_EQ(helper.readLine(), "READY\n");
     auto sv = Make<TBtSendMessage>("TBtSendMessage");
     sv->FunctionCode = 2;
     sv->ResetForStart();
