@@ -340,26 +340,32 @@ Integer TBTGraf::EditProperties()
     return result;
 }
 
+void DrawRecorderSymbol(TCanvas& canvas, const TRecorderSymbol& symbol, Integer cx, Integer cy, TColor axes)
+{
+    canvas.Font.Name = "ARIAL";
+    canvas.Font.Height = symbol.TitleHeight;
+    canvas.Font.Style = fsBold | fsItalic;
+    canvas.Font.Color = 0x808080;
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.TextOut(cx + symbol.TitleDx, cy + symbol.TitleDy, symbol.Title);
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+    canvas.Font.Style = 0;
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Width = 3;
+    canvas.Pen.Color = axes;
+    const Integer end = cx + symbol.AxisEnd;
+    canvas.Polyline({{cx - 26, cy + 34}, {cx - 26, cy - 36}});
+    canvas.Polyline({{cx - 20, cy - 30}, {cx - 26, cy - 36}, {cx - 32, cy - 30}});
+    canvas.Polyline({{cx - 30, cy + 30}, {end, cy + 30}});
+    canvas.Polyline({{end - 6, cy + 36}, {end, cy + 30}, {end - 6, cy + 24}});
+}
+
 void TBTGraf::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
     const Integer cx = BodyRect.Left + BodyRect.Width() / 2;
     const Integer cy = BodyRect.Top + BodyRect.Height() / 2;
-    canvas.Font.Name = "ARIAL";
-    canvas.Font.Height = 50;
-    canvas.Font.Style = fsBold | fsItalic;
-    canvas.Font.Color = 0x808080;
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    canvas.TextOut(cx - 46, cy - 100, "Y( t )");
-    canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Font.Style = 0;
-    canvas.Pen.Style = TPenStyle::psSolid;
-    canvas.Pen.Width = 3;
-    canvas.Pen.Color = FigureColor();
-    canvas.Polyline({{cx - 26, cy + 34}, {cx - 26, cy - 36}});
-    canvas.Polyline({{cx - 20, cy - 30}, {cx - 26, cy - 36}, {cx - 32, cy - 30}});
-    canvas.Polyline({{cx - 30, cy + 30}, {cx + 39, cy + 30}});
-    canvas.Polyline({{cx + 33, cy + 36}, {cx + 39, cy + 30}, {cx + 33, cy + 24}});
+    DrawRecorderSymbol(canvas, {"Y( t )", 50, -46, -100, 39}, cx, cy, FigureColor());
     canvas.Pen.Color = 0x0000FF;
     canvas.Polyline({{cx - 26, cy + 30}, {cx - 6, cy - 10}, {cx + 29, cy - 10}});
     canvas.Pen.Color = 0xFF0000;

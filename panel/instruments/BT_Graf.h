@@ -12,6 +12,15 @@
 
 class TFPGraf;
 
+// The recorders' symbol: a grey title over two axes with arrows, the time
+// axis ending AxisEnd right of the centre; the pen stays 3 wide for the
+// curves the symbol draws on them.
+struct TRecorderSymbol {
+    const char* Title;
+    Integer TitleHeight, TitleDx, TitleDy, AxisEnd;
+};
+void DrawRecorderSymbol(TCanvas& canvas, const TRecorderSymbol& symbol, Integer cx, Integer cy, TColor axes);
+
 class TBTGraf : public TBTFront {
 public:
     static constexpr Integer ChannelCount = 4;

@@ -1,5 +1,7 @@
 #include "panel/instruments/BT_XY.h"
 
+#include "panel/instruments/BT_Graf.h"
+
 #include "panel/instruments/FP_XY.h"
 #include "platform/Canvas.h"
 
@@ -92,21 +94,7 @@ void TBTXY::Draw(TCanvas& canvas)
     TGrundBT::Draw(canvas);
     const Integer cx = BodyRect.Left + BodyRect.Width() / 2;
     const Integer cy = BodyRect.Top + BodyRect.Height() / 2;
-    canvas.Font.Name = "ARIAL";
-    canvas.Font.Height = 40;
-    canvas.Font.Style = fsBold | fsItalic;
-    canvas.Font.Color = 0x808080;
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    canvas.TextOut(cx - 26, cy - 75, "X/Y");
-    canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Font.Style = 0;
-    canvas.Pen.Style = TPenStyle::psSolid;
-    canvas.Pen.Width = 3;
-    canvas.Pen.Color = FigureColor();
-    canvas.Polyline({{cx - 26, cy + 34}, {cx - 26, cy - 36}});
-    canvas.Polyline({{cx - 20, cy - 30}, {cx - 26, cy - 36}, {cx - 32, cy - 30}});
-    canvas.Polyline({{cx - 30, cy + 30}, {cx + 22, cy + 30}});
-    canvas.Polyline({{cx + 16, cy + 36}, {cx + 22, cy + 30}, {cx + 16, cy + 24}});
+    DrawRecorderSymbol(canvas, {"X/Y", 40, -26, -75, 22}, cx, cy, FigureColor());
     canvas.Pen.Color = 0x00FFFF;
     canvas.Polyline({{cx - 26, cy + 15}, {cx - 6, cy + 15}, {cx + 9, cy - 25}});
     canvas.Pen.Width = 1;
