@@ -144,6 +144,38 @@ protected:
             if (a != b)
                 board.AddWireAndNormalise(a, b);
     }
+    // A pasted component moved so that its left edge lies at x and its pin
+    // at the height y.
+    template <class T = TIOBauteil>
+    static T* At(TPlatine& board, const char* className, Integer x, Integer y,
+                 const std::function<void(TIOBauteil&)>& setUp = {})
+    {
+        TIOBauteil* component = Paste(board, className, setUp);
+        EXPECT_NE(component, nullptr) << className;
+        // Pasted is selected: the next paste or a drag would take it along.
+        board.SelectAll(false);
+        component->X = x;
+        component->Y = y;
+        component->LayoutPins();
+        // The board's pin stubs, where wires meet the pins, move along.
+        board.OnPinsChangedHandler(component);
+        return dynamic_cast<T*>(component);
+    }
+    // The component moved up or down so that this pin lies at the height y.
+    static void Level(TIOBauteil& component, const TBauteilPin& pin, Integer y)
+    {
+        component.Y += y - pin.Y;
+        component.LayoutPins();
+        component.Board->OnPinsChangedHandler(&component);
+    }
+    // A wire with one bend at x, so that no two wires share a stretch.
+    static void Route(TPlatine& board, const TBauteilPin& from, Integer x, const TBauteilPin& to)
+    {
+        const TPoint points[] = {{from.X, from.Y}, {x, from.Y}, {x, to.Y}, {to.X, to.Y}};
+        for (std::size_t i = 1; i < std::size(points); ++i)
+            if (points[i - 1] != points[i])
+                board.AddWireAndNormalise(points[i - 1], points[i]);
+    }
 
     QTemporaryDir folder_;
     QString workingFolder_;

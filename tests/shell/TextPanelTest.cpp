@@ -26,26 +26,6 @@ namespace {
 
 class TextPanelTest : public TShellFixture {
 protected:
-    static TIOBauteil* At(TPlatine& board, const char* className, Integer x, Integer y,
-                          const std::function<void(TIOBauteil&)>& setUp = {})
-    {
-        TIOBauteil* component = Paste(board, className, setUp);
-        EXPECT_NE(component, nullptr) << className;
-        board.SelectAll(false);
-        component->X = x;
-        component->Y = y;
-        component->LayoutPins();
-        board.OnPinsChangedHandler(component);
-        return component;
-    }
-    // A wire with its vertical piece at x.
-    static void Route(TPlatine& board, const TBauteilPin& from, Integer x, const TBauteilPin& to)
-    {
-        const TPoint points[] = {{from.X, from.Y}, {x, from.Y}, {x, to.Y}, {to.X, to.Y}};
-        for (std::size_t i = 1; i < std::size(points); ++i)
-            if (points[i - 1] != points[i])
-                board.AddWireAndNormalise(points[i - 1], points[i]);
-    }
     template <class E>
     static E* Element(TPlatine& board, const char* className)
     {
