@@ -223,6 +223,8 @@ Integer TPreviewDlg::Orientation() const
 
 void TPreviewDlg::BeforeShow()
 {
+    // The page is looked at in detail: the preview takes the whole screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
     if (!Printer.printerName().isEmpty())
         setWindowTitle(Printer.printerName());
     PageLayout();
