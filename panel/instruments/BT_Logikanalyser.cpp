@@ -85,16 +85,12 @@ void TBT_Analyser::RestoreWindowSettings()
     w->SetClockMode(ExtClock ? 2 : TimeClock ? 1 : 0);
     w->CB_Systemtakt->setCurrentIndex(SysClockIndex);
     w->CB_TimeBase->setCurrentIndex(TimeClockIndex);
-    // A docked window fills its element: the kept bounds are where it starts.
-    w->setGeometry(WindowLeft, WindowTop, std::max(WindowWidth, 0), std::max(WindowHeight, 0));
     w->FillTriggerList();
     w->SetTriggerIndex(TriggerIndex);
     w->cb_Fill->setChecked(Fill);
     w->cb_FillClick();
     w->SetTriggerPositiv(TriggerPositiv);
     w->Layout() = Print;
-    if (Element())
-        Element()->SetBounds(Element()->x(), Element()->y(), Element()->width(), Element()->height());
     w->LayoutChannels();
 }
 

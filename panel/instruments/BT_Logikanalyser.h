@@ -22,7 +22,8 @@ public:
 
     explicit TBT_Analyser(const TComponentRow& row);
 
-    // The kept window settings (the window's when it exists).
+    // The kept window settings (the window's when it exists). The bounds are
+    // written as the docked window has them; it always fills its element.
     std::array<AnsiString, ChannelCount> Names;
     bool SysClock = true, TimeClock = false, ExtClock = false;
     Integer SysClockIndex = 0, TimeClockIndex = 0;

@@ -65,8 +65,6 @@ void TBT_Scope::RestoreWindowSettings()
     TOscillograph* w = Window();
     if (!w)
         return;
-    // A docked window fills its element: the kept bounds are where it starts.
-    w->setGeometry(WindowLeft, WindowTop, std::max(WindowWidth, 0), std::max(WindowHeight, 0));
     w->CB_TimeBase->setCurrentIndex(TimebaseIndex);
     w->SetTriggerIndex(TriggerIndex);
     w->SetTriggerPositiv(TriggerPositiv);
@@ -77,8 +75,6 @@ void TBT_Scope::RestoreWindowSettings()
     w->SetRangeA(TOscillograph::RangeIndexToVolts(w->RangeACombo->currentIndex()));
     w->SetRangeB(TOscillograph::RangeIndexToVolts(w->RangeBCombo->currentIndex()));
     w->Layout() = Print;
-    if (Element())
-        Element()->SetBounds(Element()->x(), Element()->y(), Element()->width(), Element()->height());
 }
 
 void TBT_Scope::TakeWindowSettings()

@@ -15,7 +15,8 @@ class TBT_Scope : public TElementBT<TFP_Scope> {
 public:
     explicit TBT_Scope(const TComponentRow& row);
 
-    // The kept window settings (the window's when it exists).
+    // The kept window settings (the window's when it exists). The bounds are
+    // written as the docked window has them; it always fills its element.
     Integer WindowLeft = 10, WindowTop = 10, WindowWidth = 100, WindowHeight = 100;
     Integer TimebaseIndex = 5;
     Integer TriggerIndex = 5;

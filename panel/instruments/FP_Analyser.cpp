@@ -178,12 +178,13 @@ bool TFP_Analyser::LoadState(TCustomIniFile& file, const AnsiString& prefix, boo
     w.SetTriggerPositiv(file.ReadBool(section, "TriggerPositiv", w.TriggerPositiv));
     w.SetToolsVisible(file.ReadBool(section, "ToolsVisible", w.ToolsVisible));
     w.SetTriggerIndex(file.ReadInteger(section, "TriggerSignal", w.TriggerIndex));
+    // Checked one after the other, as the buttons are: the last one checked wins.
     const Integer mode = w.ClockMode();
+    Integer chosen = -1;
     for (Integer m = 0; m < 3; ++m)
-        if (file.ReadBool(section, ClockKeys[m], mode == m)) {
-            w.SetClockMode(m);
-            break;
-        }
+        if (file.ReadBool(section, ClockKeys[m], mode == m))
+            chosen = m;
+    w.SetClockMode(chosen);
     w.CB_Systemtakt->setCurrentIndex(file.ReadInteger(section, "SysClockIndex", w.CB_Systemtakt->currentIndex()));
     w.CB_TimeBase->setCurrentIndex(file.ReadInteger(section, "TimeClockIndex", w.CB_TimeBase->currentIndex()));
     for (Integer i = 0; i < TMyAnalyser::ChannelCount; ++i) {
