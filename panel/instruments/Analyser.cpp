@@ -185,6 +185,7 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : TInstrumentWindow(parent)
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
+    SetToolPanelColours(*Panel2);
     ToolBtn = MakeToolButton(Panel2, "ToolBtn", TInstrumentGlyph::ToolsShown, QString());
     PrintBtn = MakeToolButton(Panel2, "PrintBtn", TInstrumentGlyph::Print, QString());
     SB_Start = MakeToolButton(Panel2, "SB_Start", TInstrumentGlyph::Start, QStringLiteral("Trigger"));
@@ -217,21 +218,21 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : TInstrumentWindow(parent)
     TimebaseGroup->setFont(SmallFont());
     RB_System = new QRadioButton(QStringLiteral("Sys"), TimebaseGroup);
     RB_System->setObjectName(QStringLiteral("RB_System"));
-    RB_System->setGeometry(4, 17, 40, 18);
+    RB_System->setGeometry(4, 17, 48, 18);
     CB_Systemtakt = MakeList(TimebaseGroup, "CB_Systemtakt", QStringLiteral("System clock"));
     for (const char* item : SysClockItems)
         CB_Systemtakt->addItem(QString::fromLatin1(item));
-    CB_Systemtakt->setGeometry(44, 16, 44, 20);
+    CB_Systemtakt->setGeometry(52, 16, 60, 20);
     RB_Time = new QRadioButton(QStringLiteral("Time"), TimebaseGroup);
     RB_Time->setObjectName(QStringLiteral("RB_Time"));
-    RB_Time->setGeometry(4, 41, 40, 18);
+    RB_Time->setGeometry(4, 41, 48, 18);
     CB_TimeBase = MakeList(TimebaseGroup, "CB_TimeBase", QStringLiteral("Timer clock"));
     for (const char* item : TimeClockItems)
         CB_TimeBase->addItem(QString::fromLatin1(item));
-    CB_TimeBase->setGeometry(44, 40, 44, 20);
+    CB_TimeBase->setGeometry(52, 40, 60, 20);
     RB_Ext = new QRadioButton(QStringLiteral("Ext"), TimebaseGroup);
     RB_Ext->setObjectName(QStringLiteral("RB_Ext"));
-    RB_Ext->setGeometry(4, 64, 40, 18);
+    RB_Ext->setGeometry(4, 64, 48, 18);
     for (QRadioButton* button : {RB_System, RB_Time, RB_Ext})
         button->setFont(SmallFont());
     cb_Fill = new QCheckBox(AnsiToQString("Fl\xE4" "chen &f\xFCllen"), Panel2);
@@ -289,7 +290,7 @@ void TMyAnalyser::LayoutTools()
     PrintBtn->move(right, 23);
     SB_Start->move(right, 45);
     TriggerGroup->setGeometry(2, 0, 92, 66);
-    TimebaseGroup->setGeometry(2, 68, 92, 88);
+    TimebaseGroup->setGeometry(2, 68, 118, 88);
     LayoutChannels();
 }
 
@@ -564,7 +565,8 @@ void TMyAnalyser::DrawPrintout(QPainter& painter, bool blackWhite, bool backgrou
     font.setPixelSize(12);
     for (Integer i = 0; i < ChannelCount; ++i) {
         const TKanalDisplay& strip = *Strips[std::size_t(i)];
-        const QPoint at = strip.mapTo(PB_Display, QPoint(0, 0));
+        // Strips and display box are siblings on P_Display.
+        const QPoint at = strip.pos() - PB_Display->pos();
         painter.save();
         painter.translate(at);
         TCanvas stripCanvas(painter);

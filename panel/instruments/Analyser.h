@@ -113,6 +113,9 @@ public:
     AnsiString ChannelName(Integer channel) const;
     void SetChannelColour(Integer channel, TColor colour);
 
+    // The printout in window pixels, the display's corner at the origin.
+    void DrawPrintout(QPainter& painter, bool blackWhite, bool background) override;
+
     // ---- Event handlers
     void RB_SystemClick();
     void RB_TimeClick();
@@ -126,7 +129,6 @@ public:
 
 protected:
     QString DocumentTitle() const override;
-    void DrawPrintout(QPainter& painter, bool blackWhite, bool background) override;
     QWidget& DisplayWidget() const override { return *PB_Display; }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -152,6 +152,17 @@ bool StepList(QComboBox& list, int step)
     return true;
 }
 
+void SetToolPanelColours(QWidget& panel)
+{
+    panel.setAutoFillBackground(true);
+    QPalette colours = panel.palette();
+    colours.setColor(QPalette::Window, QColor(0xEC, 0xE9, 0xD8));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::ButtonText, Qt::black);
+    colours.setColor(QPalette::Text, Qt::black);
+    panel.setPalette(colours);
+}
+
 QToolButton* MakeToolButton(QWidget* parent, const char* name, TInstrumentGlyph glyph, const QString& hint)
 {
     auto* button = new QToolButton(parent);

@@ -28,6 +28,9 @@ class TWriter;
 // The glyphs of the instrument windows' buttons, drawn in code.
 enum class TInstrumentGlyph { EdgeRising, EdgeFalling, ToolsShown, ToolsHidden, Print, Start, Threshold };
 QIcon InstrumentGlyph(TInstrumentGlyph glyph);
+// The tool panel in the control colour with black texts, whatever colour
+// the element behind it has (the analyser's is black).
+void SetToolPanelColours(QWidget& panel);
 // A flat button of the tool panels (25 x 22) with its glyph and hint.
 QToolButton* MakeToolButton(QWidget* parent, const char* name, TInstrumentGlyph glyph, const QString& hint);
 

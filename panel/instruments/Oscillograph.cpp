@@ -161,6 +161,7 @@ TOscillograph::TOscillograph(QWidget* parent) : TInstrumentWindow(parent)
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
+    SetToolPanelColours(*Panel2);
     ToolBtn = MakeToolButton(Panel2, "ToolBtn", TInstrumentGlyph::ToolsShown, QString());
     PrintBtn = MakeToolButton(Panel2, "PrintBtn", TInstrumentGlyph::Print, QString());
     SB_Start = MakeToolButton(Panel2, "SB_Start", TInstrumentGlyph::Start, QStringLiteral("Trigger"));

@@ -217,6 +217,37 @@ TEST_F(AnalyserWindow, SamplesFillTheStripsAndTheProgressBar)
     EXPECT_EQ(w->Progress, 0);
 }
 
+TEST_F(AnalyserWindow, ThePrintoutDrawsEachStripFramedWithItsName)
+{
+    w->resize(500, 300);
+    w->SetChannelColour(1, 0x0000FF);
+    for (Integer p = 0; p < 100; ++p)
+        w->StoreSample(p, p < 50 ? 0x02 : 0x00);
+    for (const bool blackWhite : {false, true}) {
+        SCOPED_TRACE(blackWhite);
+        QImage printed(w->size(), QImage::Format_RGB32);
+        printed.fill(Qt::white);
+        {
+            QPainter painter(&printed);
+            w->DrawPrintout(painter, blackWhite, false);
+        }
+        const TKanalDisplay& strip = *w->Strips[1];
+        const QPoint at = strip.pos() - w->PB_Display->pos();
+        // The high half of channel 1 on the strip's top line, no fill.
+        EXPECT_EQ(printed.pixelColor(at.x() + strip.width() / 4, at.y()), blackWhite ? QColor(Qt::black) : QColor(Qt::red));
+        EXPECT_EQ(printed.pixelColor(at.x() + strip.width() / 4, at.y() + strip.height() / 2), QColor(Qt::white));
+        // The frame's left edge.
+        EXPECT_EQ(printed.pixelColor(at.x() - 1, at.y() + strip.height() / 2),
+                  blackWhite ? QColor(Qt::black) : QColor(0xC0, 0xC0, 0xC0));
+        // The name left of the strip, in black.
+        bool dark = false;
+        for (int x = 0; x < at.x() - 10; ++x)
+            for (int y = at.y(); y < at.y() + strip.height(); ++y)
+                dark = dark || qGray(printed.pixel(x, y)) < 100;
+        EXPECT_TRUE(dark);
+    }
+}
+
 // ---- The element
 
 class AnalyserElement : public ::testing::Test {
