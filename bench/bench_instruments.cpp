@@ -3,9 +3,10 @@
 // division (a point every 0.1 ms of the real performance counter, so most
 // steps only look at the clock) and while it samples at 50 ms a division with
 // every point drawn into the screen's back buffer; the analyser taking a
-// sample in every step (loop, "Max"). Each with its element shown; every 17th
-// step the inputs change and window messages are processed (as the fast
-// loop does), which the time per step includes.
+// sample in every step (loop, "Max"). Each with its element shown; the
+// inputs change every 17th step. Only the component's Calculate is timed:
+// what sampling adds to a step (the repaints it asks for are gathered and
+// done at the display's pace, outside the step).
 #include "components/digital/BT_Gatter.h"
 #include "panel/instruments/Analyser.h"
 #include "panel/instruments/BT_Logikanalyser.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-// As the main window's fast loop: messages every 17 steps.
-constexpr Int64 MessageInterval = 17;
+// The inputs change every 17 steps.
+constexpr Int64 InputInterval = 17;
 
 void BM_ScopeStep(benchmark::State& state)
 {
@@ -49,10 +50,8 @@ void BM_ScopeStep(benchmark::State& state)
     Int64 steps = 0;
     for (auto _ : state) {
         scope->Calculate();
-        if (++steps % MessageInterval == 0) {
+        if (++steps % InputInterval == 0)
             clock->Calculate();
-            QCoreApplication::processEvents();
-        }
     }
     state.SetItemsProcessed(steps);
     t.Board().StopSimulation();
@@ -77,10 +76,8 @@ void BM_AnalyserStep(benchmark::State& state)
     Int64 steps = 0;
     for (auto _ : state) {
         analyser->Calculate();
-        if (++steps % MessageInterval == 0) {
+        if (++steps % InputInterval == 0)
             clock->Calculate();
-            QCoreApplication::processEvents();
-        }
     }
     state.SetItemsProcessed(steps);
     t.Board().StopSimulation();

@@ -1,6 +1,7 @@
 #include "panel/instruments/Analyser.h"
 
 #include "engine/Language.h"
+#include "panel/framework/DisplayThrottle.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -329,7 +330,7 @@ void TMyAnalyser::StoreSample(Integer pos, Byte bits)
     for (Integer i = 0; i < ChannelCount; ++i)
         Strips[std::size_t(i)]->Levels[std::size_t(pos)] = (bits >> i) & 1;
     Progress = pos + 1;
-    PaintBox1->update();
+    RequestDisplayRepaint(PaintBox1, progressPending_);
 }
 
 void TMyAnalyser::RedrawChannels()

@@ -140,4 +140,6 @@ private:
     void MoveCursor(Integer x);
 
     QWidget* cursorOverlay_;
+    // The progress bar's repaint, gathered at the display's pace.
+    bool progressPending_ = false;
 };

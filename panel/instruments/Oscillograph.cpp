@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "engine/TermTable.h"
+#include "panel/framework/DisplayThrottle.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -391,7 +392,8 @@ void TOscillograph::StoreSample(Integer index, Integer channel, bool draw, doubl
         }
     }
     LastIndex = index;
-    PB_Display->update(QRect(QPoint(x0 - 1, 0), QPoint(x1 + 2, buffer.height())));
+    RequestDisplayRepaint(PB_Display, PB_Display->RepaintPending, PB_Display->RepaintRegion,
+                          QRect(QPoint(x0 - 1, 0), QPoint(x1 + 2, buffer.height())));
 }
 
 Integer TOscillograph::TimebaseMsOf(Integer index)

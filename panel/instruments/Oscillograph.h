@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <array>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     bool BufferValid = false;
     std::function<void(TCanvas&, const TRect&)> OnDrawWhole;
     std::function<void()> OnDoubleClick;
+    // The bands drawn into the buffer, repainted at the display's pace.
+    bool RepaintPending = false;
+    QRegion RepaintRegion;
 
     // The buffer at the screen's size, drawn whole when it is not valid.
     QImage& ValidBuffer();
