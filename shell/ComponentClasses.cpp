@@ -94,6 +94,8 @@
 #include "panel/elements/BT_Tabelle.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/BT_XY.h"
+#include "panel/instruments/BT_Logikanalyser.h"
+#include "panel/instruments/BT_Oszillograph.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
 #include "platform/ClassRegistry.h"
@@ -124,6 +126,7 @@ constexpr const char* Order[] = {
     "TBTTabelle",
     "TBTGraf",
     "TBTXY",
+    "TBT_Scope",
     "TBTTaster",
     "TBTSchalter",
     "TBTDPoti",
@@ -258,6 +261,7 @@ constexpr const char* Order[] = {
     "TLCR4080",
     "TAN80",
     "TMakro",
+    "TBT_Analyser",
     "TBTASCII_Display",
     "TBTCNT4",
     "TBTCNT8",
@@ -373,6 +377,8 @@ constexpr TRowList (*Families[])() = {
     &ZeigerRows,
     &GrafRows,
     &XYRows,
+    &ScopeRows,
+    &AnalyserRows,
     &HexRows,
     &AsciiRows,
     &TabelleRows,

@@ -1,5 +1,5 @@
-// The instrument elements (recorders), registered for creation by the class
-// name a component stores.
+// The instrument elements (recorders, oscilloscope, logic analyser),
+// registered for creation by the class name a component stores.
 #pragma once
 
 void RegisterInstrumentClasses();

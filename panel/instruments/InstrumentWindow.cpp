@@ -1,0 +1,295 @@
+#include "panel/instruments/InstrumentWindow.h"
+
+#include "engine/Language.h"
+#include "panel/elements/ImageMapPage.h"
+#include "panel/framework/FP_Element.h"
+#include "panel/framework/WebThread.h"
+#include "platform/AnsiText.h"
+#include "panel/framework/PreviewDlg.h"
+#include "platform/Dialogs.h"
+#include "platform/Printing.h"
+#include "platform/Stream.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
+#include <QToolButton>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+void TPrintLayout::Write(TWriter& writer) const
+{
+    writer.WriteInteger(PrintOffset.x());
+    writer.WriteInteger(PrintOffset.y());
+    writer.WriteInteger(PreviewOffset.x());
+    writer.WriteInteger(PreviewOffset.y());
+    writer.WriteInteger(PrintSize);
+    writer.WriteFloat(PrintScale);
+    writer.WriteString(PrintHeadline);
+    writer.WriteBoolean(PrintBlackWhite);
+    writer.WriteBoolean(PrintCentred);
+    writer.WriteBoolean(PrintBackground);
+    writer.WriteInteger(PrinterIndex);
+    writer.WriteInteger(PrintOrientation);
+    WriteLines(writer, PrintComment);
+}
+
+void TPrintLayout::Read(TReader& reader)
+{
+    const Integer px = reader.ReadInteger(), py = reader.ReadInteger();
+    PrintOffset = QPoint(px, py);
+    const Integer vx = reader.ReadInteger(), vy = reader.ReadInteger();
+    PreviewOffset = QPoint(vx, vy);
+    PrintSize = reader.ReadInteger();
+    PrintScale = static_cast<double>(reader.ReadFloat());
+    PrintHeadline = reader.ReadString();
+    PrintBlackWhite = reader.ReadBoolean();
+    PrintCentred = reader.ReadBoolean();
+    PrintBackground = reader.ReadBoolean();
+    PrinterIndex = reader.ReadInteger();
+    PrintOrientation = reader.ReadInteger();
+    ReadLines(reader, PrintComment);
+}
+
+TInstrumentWindow::TInstrumentWindow(QWidget* parent) : QWidget(parent) {}
+
+QIcon InstrumentGlyph(TInstrumentGlyph glyph)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(2, 2);
+        const QColor ink(0x20, 0x20, 0x20);
+        p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        switch (glyph) {
+        case TInstrumentGlyph::EdgeRising:
+        case TInstrumentGlyph::EdgeFalling: {
+            const bool rising = glyph == TInstrumentGlyph::EdgeRising;
+            const qreal low = 13, high = 3;
+            p.drawPolyline(QPolygonF({QPointF(1, rising ? low : high), QPointF(8, rising ? low : high),
+                                      QPointF(8, rising ? high : low), QPointF(15, rising ? high : low)}));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xC0, 0, 0));
+            const qreal tip = rising ? 5 : 11, base = rising ? 9 : 7;
+            p.drawPolygon(QPolygonF({QPointF(8, tip), QPointF(5, base), QPointF(11, base)}));
+            break;
+        }
+        case TInstrumentGlyph::ToolsShown:
+        case TInstrumentGlyph::ToolsHidden: {
+            // Shown: the arrow points right (hide the tools); hidden: left.
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x40, 0x40, 0x40));
+            if (glyph == TInstrumentGlyph::ToolsShown)
+                p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(11, 8), QPointF(5, 13)}));
+            else
+                p.drawPolygon(QPolygonF({QPointF(11, 3), QPointF(5, 8), QPointF(11, 13)}));
+            break;
+        }
+        case TInstrumentGlyph::Print:
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4, 1.5, 8, 5));
+            p.setBrush(QColor(0x90, 0x90, 0x90));
+            p.drawRect(QRectF(1.5, 6.5, 13, 6));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4, 10.5, 8, 4));
+            break;
+        case TInstrumentGlyph::Start:
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0xA0, 0));
+            p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(13, 8), QPointF(4, 14)}));
+            break;
+        case TInstrumentGlyph::Threshold:
+            p.setPen(QPen(QColor(0xC0, 0, 0), 1.5, Qt::DashLine));
+            p.drawLine(QPointF(1, 8), QPointF(15, 8));
+            p.setPen(QPen(ink, 1.5));
+            p.drawPolyline(QPolygonF({QPointF(1, 14), QPointF(6, 14), QPointF(10, 2), QPointF(15, 2)}));
+            break;
+        }
+    }
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+void WriteInstrumentImageMap(TFP_Element& element, std::vector<std::string>& lines, const QToolButton* start,
+                             const QToolButton* trigger, const QToolButton& tools)
+{
+    BeginImageMap(element, lines);
+    const auto area = [&](Byte code, const QToolButton& button) {
+        lines.push_back(
+            element.HtmlAreaRect(code, element.ControlRectInElement(button), QStringToAnsi(button.toolTip())));
+    };
+    if (start)
+        area(6, *start);
+    if (trigger)
+        area(4, *trigger);
+    area(16, tools);
+    lines.push_back(element.HtmlAreaRect(1, Rect(0, 0, element.width(), element.height()), element.Hint()));
+    lines.push_back("</map>");
+}
+
+std::optional<int> WebListEntry(const std::string& value, const QComboBox& list)
+{
+    const std::optional<Integer> number = WebNumber(value.substr(std::min<std::size_t>(value.size(), 1)));
+    const int index = number ? *number : 0;
+    if (index < 0 || index >= list.count())
+        return std::nullopt;
+    return index;
+}
+
+bool StepList(QComboBox& list, int step)
+{
+    const int index = list.currentIndex() + step;
+    if (index < 0 || index >= list.count())
+        return false;
+    list.setCurrentIndex(index);
+    return true;
+}
+
+void SetToolPanelColours(QWidget& panel)
+{
+    panel.setAutoFillBackground(true);
+    QPalette colours = panel.palette();
+    colours.setColor(QPalette::Window, QColor(0xEC, 0xE9, 0xD8));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::ButtonText, Qt::black);
+    colours.setColor(QPalette::Text, Qt::black);
+    panel.setPalette(colours);
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const char* name, TInstrumentGlyph glyph, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoRaise(true);
+    button->setIcon(InstrumentGlyph(glyph));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(hint);
+    button->resize(25, 22);
+    return button;
+}
+
+namespace {
+
+int Rounded(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(std::nearbyint(value), -1e9, 1e9));
+}
+
+} // namespace
+
+bool TInstrumentWindow::BeginPrintout(QPainter& painter, QSize page, TPreviewDlg* preview)
+{
+    const double Wf = std::max(width(), 1), Hf = std::max(height(), 1);
+    const QWidget& display = DisplayWidget();
+    const double n = PrintedLines();
+    double s;
+    QPoint offset;
+    if (!preview) {
+        s = page.width() / Wf >= page.height() / Hf ? page.height() / (Hf + 10 * n) : page.width() / Wf;
+        s *= PrintScale;
+        offset = PrintOffset;
+    } else {
+        const double Wp = page.width(), Hp = page.height();
+        s = (Hp / Hf > Wp / Wf ? Wp / Wf : Hp / (Hf + 10 * n + 12)) * PrintScale;
+        painter.fillRect(QRect(QPoint(0, 0), page), Qt::white);
+        if (!(s > 0) || !std::isfinite(s))
+            return false;
+        offset = QPoint(Rounded(preview->PreviewOffset.x() / s), Rounded(preview->PreviewOffset.y() / s));
+        if (preview->CB_Mitte->isChecked()) {
+            offset = QPoint(Rounded(Wp / 2 / s - display.width() / 2.0), Rounded(Hp / 2 / s - display.height() / 2.0));
+            preview->PreviewOffset = QPoint(Rounded(offset.x() * s), Rounded(offset.y() * s));
+        }
+        PrintOffset = offset;
+    }
+    if (!(s > 0) || !std::isfinite(s))
+        return false;
+    // One logical unit is one window pixel times s; the display's corner at
+    // the working offset.
+    painter.scale(s, s);
+    painter.translate(offset);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    return true;
+}
+
+bool TInstrumentWindow::PrintOn(QPrinter& printer)
+{
+    printer.setDocName(DocumentTitle());
+    QPainter painter;
+    if (!PrinterReady(printer) || !painter.begin(&printer)) {
+        MessageBox(ByLanguage<AnsiString>("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
+                                          "Impossible d'utiliser l'imprimante."),
+                   "Zentrika", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (BeginPrintout(painter, QSize(printer.width(), printer.height()), nullptr))
+        DrawPrintout(painter, PrintBlackWhite, PrintBackground);
+    painter.end();
+    return true;
+}
+
+bool TInstrumentWindow::PrintNow()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    SelectPrinter(printer, PrinterIndex >= 0 && PrinterIndex < PrinterCount() ? PrinterIndex : -1);
+    printer.setPageOrientation(PrintOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return PrintOn(printer);
+}
+
+void TInstrumentWindow::PrintWithPreview()
+{
+    // What "&Abbrechen" puts back: the preview moves scale, offsets and
+    // texts while it is open.
+    const TPrintLayout before = Layout();
+
+    TPreviewDlg dialog(this);
+    dialog.SelectPrinter(PrinterIndex >= 0 && PrinterIndex < PrinterCount() ? PrinterIndex : -1, PrintOrientation);
+    dialog.TextDlg->SetHeadline(PrintHeadline);
+    dialog.TextDlg->SetLines(PrintComment);
+    dialog.OnPaint = [this, &dialog](QPainter& painter) {
+        painter.save();
+        if (BeginPrintout(painter, dialog.pvPaintBox->size(), &dialog))
+            DrawPrintout(painter, dialog.CB_SW->isChecked(), dialog.cb_Hintergrund->isChecked());
+        painter.restore();
+    };
+    dialog.OnBeschriftungChange = [this, &dialog] {
+        PrintHeadline = dialog.TextDlg->Headline();
+        PrintComment = dialog.TextDlg->Lines();
+    };
+    dialog.OnZoomChange = [this, &dialog] { PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
+    dialog.CB_Mitte->setChecked(PrintCentred);
+    dialog.CB_SW->setChecked(PrintBlackWhite);
+    dialog.cb_Hintergrund->setChecked(PrintBackground);
+    dialog.ZoomScroller->setValue(std::clamp<Integer>(PrintSize, 0, 200));
+    dialog.PreviewOffset = PreviewOffset;
+    PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
+
+    const Integer result = dialog.ShowModal();
+    dialog.OnPaint = nullptr;
+    dialog.OnBeschriftungChange = nullptr;
+    dialog.OnZoomChange = nullptr;
+    if (result == mrCancel || result == mrNone) {
+        Layout() = before;
+        return;
+    }
+    PrintOrientation = dialog.Orientation() & 0x7F;
+    PrinterIndex = dialog.PrinterIndex();
+    PrintCentred = dialog.CB_Mitte->isChecked();
+    PrintBlackWhite = dialog.CB_SW->isChecked();
+    PrintBackground = dialog.cb_Hintergrund->isChecked();
+    PrintSize = dialog.ZoomScroller->value();
+    PrintScale = PrintScaleOf(PrintSize);
+    PrintHeadline = dialog.TextDlg->Headline();
+    PrintComment = dialog.TextDlg->Lines();
+    PreviewOffset = dialog.PreviewOffset;
+    if (result == TPreviewDlg::mrPrint)
+        PrintOn(dialog.Printer);
+}

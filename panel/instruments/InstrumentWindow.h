@@ -1,0 +1,98 @@
+// The common part of the instrument windows docked into a front-panel element
+// (the oscilloscope and the logic analyser): the print layout they keep, the
+// print preview that edits it, printing without preview, and the page set-up
+// of a printout (scale and offset, so that one logical unit is one window
+// pixel). Each window draws its own printout.
+#pragma once
+
+#include "platform/SysTypes.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QIcon;
+class TFP_Element;
+class QPainter;
+class QToolButton;
+class QPrinter;
+class TPreviewDlg;
+class TReader;
+class TWriter;
+
+// The glyphs of the instrument windows' buttons, drawn in code.
+enum class TInstrumentGlyph { EdgeRising, EdgeFalling, ToolsShown, ToolsHidden, Print, Start, Threshold };
+QIcon InstrumentGlyph(TInstrumentGlyph glyph);
+// The tool panel in the control colour with black texts, whatever colour
+// the element behind it has (the analyser's is black).
+void SetToolPanelColours(QWidget& panel);
+// A flat button of the tool panels (25 x 22) with its glyph and hint.
+QToolButton* MakeToolButton(QWidget* parent, const char* name, TInstrumentGlyph glyph, const QString& hint);
+
+// The web parts the instrument elements share: the picture with an image map
+// of the start button (when given), the trigger-edge button (when given), the
+// tool button and the whole element; a browser's list choice, a letter and
+// the entry's number ("A3"): the number, 0 when it is no integer, nothing for
+// an entry the list does not have.
+void WriteInstrumentImageMap(TFP_Element& element, std::vector<std::string>& lines, const QToolButton* start,
+                             const QToolButton* trigger, const QToolButton& tools);
+std::optional<int> WebListEntry(const std::string& value, const QComboBox& list);
+// A list one entry on (step +1 or -1) where it has one; false at its end.
+bool StepList(QComboBox& list, int step);
+
+// The thirteen print settings as the components store them.
+struct TPrintLayout {
+    QPoint PrintOffset;            // where the picture sits on the page, window pixels
+    QPoint PreviewOffset;          // the same in preview pixels
+    Integer PrintSize = 120;       // the preview's size bar
+    double PrintScale = 0.5;
+    AnsiString PrintHeadline;
+    bool PrintBlackWhite = false;
+    bool PrintCentred = true;
+    bool PrintBackground = false;
+    Integer PrinterIndex = -1;     // -1: the default printer
+    Integer PrintOrientation = 0;
+    std::vector<AnsiString> PrintComment;
+
+    void Write(TWriter& writer) const;
+    // A damaged comment count ends at the stream's end.
+    void Read(TReader& reader);
+};
+
+class TInstrumentWindow : public QWidget, public TPrintLayout {
+    Q_OBJECT
+public:
+    explicit TInstrumentWindow(QWidget* parent = nullptr);
+
+    TPrintLayout& Layout() { return *this; }
+    const TPrintLayout& Layout() const { return *this; }
+
+    // The preview; "Drucken" prints at once, "&Abbrechen" keeps the layout
+    // as it was.
+    void PrintWithPreview();
+    // Printed on the stored printer (the default one for an index it does
+    // not have); false when the printer cannot be used (reported).
+    bool PrintNow();
+
+protected:
+    // The document title of a printout.
+    virtual QString DocumentTitle() const = 0;
+    // The printout in window pixels, the display's top left corner at the
+    // origin (the painter is set up by BeginPrintout).
+    virtual void DrawPrintout(QPainter& painter, bool blackWhite, bool background) = 0;
+    // The display: its place in the window gives the printout's frame.
+    virtual QWidget& DisplayWidget() const = 0;
+    // Lines of text below the display the scale makes room for.
+    virtual Integer PrintedLines() const { return static_cast<Integer>(PrintComment.size()); }
+
+private:
+    // Scale and offset of the page; the preview is filled white and, with
+    // "Seitenmitte", centred. False when there is nothing to draw on.
+    bool BeginPrintout(QPainter& painter, QSize page, TPreviewDlg* preview);
+    bool PrintOn(QPrinter& printer);
+};
