@@ -142,23 +142,28 @@ void TRavar_USB_IO24::MachEsJetzt()
     for (std::size_t i = 0; i < Ports.size(); ++i)
         if (!Ports[i]->IsInputPort)
             Port(i).MachEsJetzt();
-    PollIndex = static_cast<Byte>(PollIndex % Ports.size());
-    TRavar_USB_IO24_Port& polled = Port(PollIndex);
-    if (polled.IsInputPort) {
-        if (!polled.AwaitingReply) {
-            polled.SendReadRequest();
-            return;
-        }
-        polled.TakeReply();
-        if (polled.AwaitingReply) {
-            // No answer yet: the run keeps stepping, and after the time-out
-            // the port is asked once more.
-            if (GetTickCount() - polled.RequestTime > TRavar_USB_IO24_Port::ReplyTimeoutMs)
+    // The reading cycle passes over output ports within the step.
+    for (std::size_t tries = 0; tries < Ports.size(); ++tries) {
+        PollIndex = static_cast<Byte>(PollIndex % Ports.size());
+        TRavar_USB_IO24_Port& polled = Port(PollIndex);
+        if (polled.IsInputPort) {
+            if (!polled.AwaitingReply) {
                 polled.SendReadRequest();
+                return;
+            }
+            polled.TakeReply();
+            if (polled.AwaitingReply) {
+                // No answer yet: the run keeps stepping, and after the
+                // time-out the port is asked once more.
+                if (GetTickCount() - polled.RequestTime > TRavar_USB_IO24_Port::ReplyTimeoutMs)
+                    polled.SendReadRequest();
+                return;
+            }
+            PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
             return;
         }
+        PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
     }
-    PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
 }
 
 void TRavar_USB_IO24::SimStart()
@@ -167,8 +172,7 @@ void TRavar_USB_IO24::SimStart()
     // The ports' reading state anew and the receive queue drained; the line
     // stays open, so the direction frames just written are not cut off.
     TIOInterface::resetValues();
-    for (std::size_t i = 0; i < Ports.size(); ++i)
-        PurgeReceive(Port(i));
+    PurgeReceive(Port(0));
 }
 
 void TRavar_USB_IO24::getKonfigData()

@@ -140,7 +140,7 @@ Extended LeadingNumber(std::string_view text)
     std::replace(number.begin(), number.end(), ',', '.');
     if (!number.empty() && number[0] == '+')
         number.erase(0, 1);
-    double value = 0;
+    long double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     return error == std::errc() && std::isfinite(value) ? value : 0.0L;
 }

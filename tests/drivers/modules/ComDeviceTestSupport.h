@@ -46,6 +46,8 @@ protected:
             clock_.AdvanceMs(1);
             if (model)
                 model->Serve();
+            // Real time enough for the pty to carry the model's answer.
+            QThread::usleep(50);
         };
         device.OnIdle = idle;
         for (const auto& port : device.Ports)
