@@ -71,9 +71,9 @@ struct TWeatherChannel {
 };
 
 const TWeatherChannel WeatherChannels[] = {
-    {"Air temperature [°C]", "TA", -300, 300},
+    {"Air temperature [°C]"_ansi, "TA", -300, 300},
     {"Rel. humidity [%]", "RH", 0, 100},
-    {"Dew point [°C]", "TD", -300, 300},
+    {"Dew point [°C]"_ansi, "TD", -300, 300},
     {"Abs. humidity [g/m3]", "AH", 0, 100},
     {"Light1/AUX1 [Lx]", "L1", 0, 65535},
     {"Light2/AUX2 [Lx]", "L2", 0, 65535},
