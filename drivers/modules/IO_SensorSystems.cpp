@@ -103,6 +103,14 @@ void THygrosensLinePort::MachEsJetzt()
     if (Queued(*this) > 0) {
         const std::string bytes = ReadQueued(*this, 1000);
         LineBuffer.append(bytes.data(), strnlen(bytes.data(), bytes.size()));
+        // A line a step is far more than a sensor system sends; lines that
+        // come faster than that lose the oldest waiting ones, not memory.
+        while (LineBuffer.size() > BacklogLimit) {
+            const std::size_t end = LineBuffer.find('\r');
+            if (end == std::string::npos)
+                break;
+            LineBuffer.erase(0, end + 1);
+        }
     }
     const std::size_t cr = LineBuffer.find('\r');
     if (cr == std::string::npos) {

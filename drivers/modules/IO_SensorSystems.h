@@ -20,6 +20,7 @@ class THygrosensLinePort : public TSerialPort {
     ZK_CLASS(THygrosensLinePort, TSerialPort)
 public:
     static constexpr std::size_t LineLimit = 50;
+    static constexpr std::size_t BacklogLimit = 4096;
     std::string LineBuffer;
     void MachEsJetzt() override;
     virtual void ParseLine(const std::string& line);
