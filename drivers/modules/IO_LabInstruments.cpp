@@ -5,6 +5,7 @@
 #include "engine/Publics.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,11 +55,6 @@ const TLabInstrumentRow Rows[] = {
 // The supply's resolution: 10 mV and 1 mA.
 constexpr int VoltageDecimals = 2;
 constexpr int CurrentDecimals = 3;
-
-bool High(const TIOPort& port, Integer i)
-{
-    return port.PinHigh(i);
-}
 
 Extended ValueOf(TIOPort& port, Integer i)
 {
@@ -133,8 +129,10 @@ std::vector<const TDeviceRow*> LabInstrumentRows()
 
 Extended LeadingNumber(std::string_view text)
 {
+    // Blanks and control characters first: also the line feed of a CR LF
+    // whose CR ended the line before.
     std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+    while (at < text.size() && static_cast<Byte>(text[at]) <= ' ')
         ++at;
     std::string number(text.substr(at));
     std::replace(number.begin(), number.end(), ',', '.');
@@ -217,19 +215,19 @@ void TMotech_LPS305ControlPort::SendChanges()
     setting(V2, 1, "VSET2 ", VoltageDecimals);
     static const char* const Out[] = {"OUT0\r", "OUT1\r"};
     const Integer outputBefore = OutputEnable;
-    state(OutputEnable, High(*this, 2) ? 1 : 0, false, Out);
+    state(OutputEnable, PinHigh(2) ? 1 : 0, false, Out);
     // The supply forgets its digital output when the outputs come on.
     const bool outputJustOn = OutputEnable != outputBefore && OutputEnable == 1;
     setting(I1, 3, "ISET1 ", CurrentDecimals);
     setting(I2, 4, "ISET2 ", CurrentDecimals);
     static const char* const Track[] = {"TRACK0\r", "TRACK1\r", "TRACK2\r", "TRACK0\r"};
-    state(Tracking, (High(*this, 5) ? 1 : 0) + (High(*this, 6) ? 2 : 0), false, Track);
+    state(Tracking, (PinHigh(5) ? 1 : 0) + (PinHigh(6) ? 2 : 0), false, Track);
     static const char* const Vdd[] = {"VDD0\r", "VDD3\r", "VDD5\r", "VDD0\r"};
-    state(DigitalSupply, (High(*this, 7) ? 1 : 0) + (High(*this, 8) ? 2 : 0), outputJustOn, Vdd);
+    state(DigitalSupply, (PinHigh(7) ? 1 : 0) + (PinHigh(8) ? 2 : 0), outputJustOn, Vdd);
     static const char* const Beep[] = {"BEEP0\r", "BEEP1\r"};
-    state(Beeper, High(*this, 9) ? 1 : 0, false, Beep);
+    state(Beeper, PinHigh(9) ? 1 : 0, false, Beep);
     static const char* const Low[] = {"LOWA0\r", "LOWA1\r"};
-    state(LowCurrent, High(*this, 10) ? 1 : 0, false, Low);
+    state(LowCurrent, PinHigh(10) ? 1 : 0, false, Low);
 }
 
 void TMotech_LPS305ControlPort::MachEsJetzt()
@@ -451,7 +449,7 @@ void TVoltcraft_Digi35CPUStatusPort::SendChanges()
     };
     setting(U, 0, 35.0L, 1.0L, 'V');
     setting(I, 1, 2.5L, 10.0L, 'C');
-    const Integer keyboard = High(*this, 2) ? 1 : 0;
+    const Integer keyboard = PinHigh(2) ? 1 : 0;
     if (keyboard != Keyboard) {
         Keyboard = keyboard;
         SendBytes(*this, keyboard ? "E\r" : "L\r");

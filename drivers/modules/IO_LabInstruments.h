@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-// The number at the start of a reply (after blanks): the decimal number
-// there, 0 when it starts with none; what follows it is ignored.
+// The number at the start of a reply (after blanks and control
+// characters): the decimal number there, 0 when it starts with none; what
+// follows it is ignored.
 Extended LeadingNumber(std::string_view text);
 
 // Takes the next CR-ended line out of buffer (cut to limit characters),

@@ -9,6 +9,7 @@
 #include "hardware/framework/DLG_PinPort.h"
 #include "ui/controls/UCLSpinEdit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>

@@ -39,15 +39,17 @@ protected:
     }
 
     // The device's waits step nothing but the clock (1 ms a turn) and the
-    // model, so a wait of n ms takes n turns and no real time.
+    // model, so a wait of n ms takes n turns and little real time.
     void WaitsMoveTheClock(TIOInterface& device, TBoardModel* model = nullptr)
     {
         const auto idle = [this, model] {
             clock_.AdvanceMs(1);
+            // Up to a real millisecond for the model to take what came, so
+            // its answer is through the pty before the wait ends.
             if (model)
-                model->Serve();
-            // Real time enough for the pty to carry the model's answer.
-            QThread::usleep(50);
+                model->Serve(1);
+            else
+                QThread::usleep(50);
         };
         device.OnIdle = idle;
         for (const auto& port : device.Ports)

@@ -17,6 +17,7 @@ public:
     using TBoardModel::TBoardModel;
     std::vector<std::string> Commands;
     std::string Vout1 = "12.50", Vout2 = "5.00", Status = "8";
+    std::size_t LastAnswer = 0;   // bytes of the answer just given; the test clears it
 
 protected:
     void Take(unsigned char byte) override
@@ -29,14 +30,12 @@ protected:
         if (Silent)
             return;
         const std::string& command = Commands.back();
-        if (command == "VOUT1")
-            Answer(Vout1 + "\r\n");
-        else if (command == "VOUT2")
-            Answer(Vout2 + "\r\n");
-        else if (command == "STATUS")
-            Answer(Status + "\r\n");
-        else
-            Answer("OK\r\n");
+        const std::string answer = command == "VOUT1"    ? Vout1 + "\r\n"
+                                   : command == "VOUT2"  ? Vout2 + "\r\n"
+                                   : command == "STATUS" ? Status + "\r\n"
+                                                         : std::string("OK\r\n");
+        Answer(answer);
+        LastAnswer = answer.size();
     }
 
 private:
@@ -141,13 +140,37 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
     TPowerSupply supply(pty_.Device);
     WaitsMoveTheClock(*device, &supply);
     Start(*device);
+    // The start's nine "OK" lines are through, then gone; within each
+    // query's wait its answer reaches the device, however slow the
+    // machine: the pty's delay is not what this test is about.
+    QElapsedTimer started;
+    started.start();
+    while (Queued(device->Status()) < 9 * 4 && started.elapsed() < 2000)
+        QThread::msleep(1);
+    PurgeReceive(device->Status());
+    supply.LastAnswer = 0;
+    const auto idle = [&] {
+        clock_.AdvanceMs(1);
+        supply.Serve(1);
+        if (std::exchange(supply.LastAnswer, 0) == 0)
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (Queued(device->Status()) == 0 && timer.elapsed() < 2000)
+            QThread::msleep(1);
+    };
+    device->Status().OnIdle = idle;
     const auto statusTurn = [&] {
         device->MachEsJetzt();   // status
         device->MachEsJetzt();   // control
     };
-    statusTurn();
+    const auto answered = [&] {
+        statusTurn();
+        return !device->Status().AwaitingReply;
+    };
+    ASSERT_TRUE(answered());
     EXPECT_EQ(device->getOutputValue(0), 12.5L);
-    statusTurn();
+    ASSERT_TRUE(answered());
     EXPECT_EQ(device->getOutputValue(1), 5.0L);
     const struct {
         const char* Word;
@@ -155,13 +178,14 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
     } words[] = {{"8", 5, 0, 0, 0}, {"12", 0, 5, 0, 0}, {"4", 0, 0, 0, 0}, {"257", 0, 0, 5, 5}};
     for (const auto& w : words) {
         supply.Status = w.Word;
-        statusTurn();   // status word
+        ASSERT_EQ(device->Status().QueryState, 2);
+        ASSERT_TRUE(answered());   // status word
         EXPECT_EQ(device->getOutputValue(4), w.Tr1) << w.Word;
         EXPECT_EQ(device->getOutputValue(5), w.Tr2) << w.Word;
         EXPECT_EQ(device->getOutputValue(2), w.Cc1) << w.Word;
         EXPECT_EQ(device->getOutputValue(10), w.Fan) << w.Word;
-        statusTurn();
-        statusTurn();
+        ASSERT_TRUE(answered());
+        ASSERT_TRUE(answered());
     }
     // A query without its reply is asked again on the next turn.
     supply.Silent = true;
@@ -191,6 +215,16 @@ TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
     for (const char* line : {"OK", "ERROR 3", " 4.5V"})
         port.ParseReply(line);
     EXPECT_EQ(port.getPinValue(1), 4.5L);
+    // A line feed that came after its reply's CR begins the next line.
+    port.LineBuffer = "8\r";
+    port.AwaitingReply = true;
+    while (const auto line = TakeLine(port.LineBuffer, 50, 1))
+        port.ParseReply(*line);
+    port.LineBuffer += "\n12.25\r\n";
+    port.AwaitingReply = true;
+    while (const auto line = TakeLine(port.LineBuffer, 50, 1))
+        port.ParseReply(*line);
+    EXPECT_EQ(port.getPinValue(0), 12.25L);
 }
 
 TEST_F(LabInstrumentsTest, TheCounterLineOfTwentyThreeCharacters)
