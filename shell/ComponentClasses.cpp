@@ -61,6 +61,10 @@
 #include "drivers/modules/IO_SerRelais.h"
 #include "drivers/modules/IO_SerialMeters.h"
 #include "drivers/modules/IO_Wettersensor.h"
+#include "drivers/modules/IO_SensorSystems.h"
+#include "drivers/modules/IO_LabInstruments.h"
+#include "drivers/modules/IO_Intelligent.h"
+#include "drivers/modules/IO_ComBoards.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -183,6 +187,7 @@ constexpr const char* Order[] = {
     "TBTFest",
     "TSerRelais",
     "TLPTInterface",
+    "TK8056",
     "TText",
     "TLCD",
     "TTCP",
@@ -313,6 +318,9 @@ constexpr const char* Order[] = {
     "TELVInterface",
     "TCSI7002",
     "TIO88",
+    "TRavar_USB_IO24",
+    "TFT_Intelligent",
+    "TFT_IntelligentExtension",
     "TBTIntConv",
     "TBTIntOp",
     "TBTIntToBytes",
@@ -358,9 +366,16 @@ constexpr const char* Order[] = {
     "TComControl",
     "TComRequestResponse",
     "THygrotecInterface",
+    "THT_Feuchte",
+    "THT_Wetter",
+    "THT_Temp16",
     "TM232",
     "TWettersensor",
     "TSartoriusInterface",
+    "TP500",
+    "TMotech_LPS305",
+    "TVoltcraft_MXG9810A",
+    "TVoltcraft_Digi35CPU",
     "THTronic_USB_Modul",
     "TBTHardware",
 };
@@ -471,6 +486,10 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &M232Rows,
     &SerialMeterRows,
     &WettersensorRows,
+    &SensorSystemRows,
+    &LabInstrumentRows,
+    &IntelligentRows,
+    &ComBoardRows,
     &LcdRows,
 };
 

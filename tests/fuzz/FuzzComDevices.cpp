@@ -1,0 +1,199 @@
+// The replies and records of the sensor systems, lab instruments, robotics
+// interface and I/O boards. Input: a selector, a row byte (the rows in the
+// order of their families), then
+// 0: the device's record;
+// 1: received bytes on a fake line, in pieces (a length byte, then that many
+//    bytes), the device stepping after each piece on a fake clock that its
+//    waits and its pauses move;
+// 2: the bytes through every reply parser (sensor lines, the weather
+//    pressure, the supply's replies in each query state, the counter line,
+//    the number at the start of a text, the line cutter) and the number
+//    texts of the two power supplies.
+// A record reads or ends with the stream error, and one that reads writes,
+// reads and writes again equally; line buffers stay within their bounds;
+// parsers never read outside their input.
+#include "FuzzCheck.h"
+#include "FuzzSupport.h"
+
+#include "drivers/modules/IO_ComBoards.h"
+#include "drivers/modules/IO_Intelligent.h"
+#include "drivers/modules/IO_LabInstruments.h"
+#include "drivers/modules/IO_SensorSystems.h"
+#include "fakes/FakeSerialLine.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Integer Com = 4;
+constexpr std::size_t MaxPieces = 16;
+
+TFakeSerialLines* Lines = nullptr;
+std::shared_ptr<TFakeLineDevice> Line;
+TFakeClock* Clock = nullptr;
+
+std::vector<const TDeviceRow*> Rows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const auto family : {&SensorSystemRows, &LabInstrumentRows, &IntelligentRows, &ComBoardRows})
+        for (const TDeviceRow* row : family())
+            rows.push_back(row);
+    return rows;
+}
+
+std::unique_ptr<TSerialModule> Make(const TDeviceRow& row)
+{
+    return std::unique_ptr<TSerialModule>(static_cast<TSerialModule*>(row.Class.Create(row.Class)));
+}
+
+std::vector<Byte> Written(TIOInterface& device)
+{
+    TMemoryStream stream;
+    TWriter writer(stream);
+    device.writeToStream(stream, writer);
+    writer.FlushBuffer();
+    return stream.Bytes();
+}
+
+void Record(const TDeviceRow& row, std::string_view bytes)
+{
+    auto device = Make(row);
+    try {
+        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
+        TReader reader(stream);
+        device->readFromStream(stream, reader);
+    } catch (const EReadError&) {
+        return;
+    }
+    // However the record set the channels, the device steps without a line.
+    device->MachEsJetzt();
+    const std::vector<Byte> first = Written(*device);
+    auto copy = Make(row);
+    TMemoryStream stream(first);
+    {
+        TReader reader(stream);
+        copy->readFromStream(stream, reader);
+    }
+    FUZZ_CHECK(Written(*copy) == first);
+}
+
+void CheckBounds(TIOInterface& device)
+{
+    for (const auto& port : device.Ports) {
+        if (auto* in = dynamic_cast<THygrosensLinePort*>(port.get()))
+            FUZZ_CHECK(in->LineBuffer.size() <= THygrosensLinePort::BacklogLimit);
+        if (auto* in = dynamic_cast<TP500InPort*>(port.get()))
+            FUZZ_CHECK(in->LineBuffer.size() <= TP500InPort::LineLimit);
+        if (auto* in = dynamic_cast<TMotech_LPS305StatusPort*>(port.get()))
+            FUZZ_CHECK(in->LineBuffer.size() <= TMotech_LPS305StatusPort::LineLimit &&
+                       in->QueryState >= 0 && in->QueryState <= 2);
+        if (auto* in = dynamic_cast<TVoltcraft_MXG9810AStatusPort*>(port.get()))
+            FUZZ_CHECK(in->LineBuffer.size() <= TVoltcraft_MXG9810AStatusPort::LineLimit);
+        if (auto* in = dynamic_cast<THT_Temp16AInPort*>(port.get()))
+            FUZZ_CHECK(in->CurrentSensor >= -1 && in->CurrentSensor < Integer(in->Pins.size()));
+    }
+    if (auto* board = dynamic_cast<TRavar_USB_IO24*>(&device))
+        FUZZ_CHECK(board->PollIndex < 3);
+}
+
+void Receive(const TDeviceRow& row, TFuzzInput& input)
+{
+    auto device = Make(row);
+    const auto idle = [] { Clock->AdvanceMs(1); };
+    device->OnIdle = idle;
+    for (const auto& port : device->Ports)
+        port->OnIdle = idle;
+    device->SetComPort(Com);
+    device->SimStart();
+    for (std::size_t piece = 0; piece < MaxPieces && !input.Empty(); ++piece) {
+        const std::size_t length = input.Byte();
+        const std::string_view bytes = input.Rest().substr(0, length);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            input.Byte();
+        Line->Send(bytes);
+        for (int step = 0; step < 20; ++step) {
+            Clock->AdvanceMs(7);
+            device->MachEsJetzt();
+            CheckBounds(*device);
+        }
+    }
+    device->SimStop();
+}
+
+void Decode(std::string_view bytes)
+{
+    const std::string text(bytes);
+    THT_Temp16AInPort temperatures;
+    THT_FeuchteAInPort humidity;
+    THT_WetterAInPort weather;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        temperatures.ParseLine(line);
+        FUZZ_CHECK(temperatures.CurrentSensor >= -1 && temperatures.CurrentSensor < 20);
+        humidity.ParseLine(line);
+        weather.ParseLine(line);
+        (void)WeatherPressure(line);
+        (void)DecodeMXGLine(line);
+        FUZZ_CHECK(std::isfinite(LeadingNumber(line)));
+        at = end + 1;
+    }
+    TMotech_LPS305StatusPort status;
+    for (Integer state = 0; state < 3; ++state) {
+        status.QueryState = state;
+        status.AwaitingReply = true;
+        status.ParseReply(text);
+    }
+    std::string buffer = text;
+    while (const auto line = TakeLine(buffer, 50, 1))
+        FUZZ_CHECK(line->size() <= 50);
+    FUZZ_CHECK(buffer.size() <= 50 || buffer.find('\r') != std::string::npos);
+    Extended value = 0;
+    std::memcpy(&value, bytes.data(), std::min(bytes.size(), std::size_t(10)));
+    for (int decimals : {2, 3}) {
+        const AnsiString number = TMotech_LPS305ControlPort::NumberText(value, decimals);
+        FUZZ_CHECK(number.find('E') == AnsiString::npos || !std::isfinite(value));
+    }
+    FUZZ_CHECK(TVoltcraft_Digi35CPUStatusPort::ThreeDigits(value).size() >= 3);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    StartOffscreenApplication(argc, argv);
+    Lines = new TFakeSerialLines();
+    Line = Lines->Add(SerialDevicePath(Com));
+    Clock = new TFakeClock(1'000'000'000);
+    static TScopedClock scoped(*Clock);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TFuzzInput input(data, size);
+    const Byte selector = input.Byte();
+    const std::vector<const TDeviceRow*> rows = Rows();
+    const TDeviceRow& row = *rows[input.Byte() % rows.size()];
+    switch (selector) {
+    case 0:
+        Record(row, input.Rest());
+        break;
+    case 1:
+        Receive(row, input);
+        break;
+    case 2:
+        Decode(input.Rest());
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
