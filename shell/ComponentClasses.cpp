@@ -61,6 +61,9 @@
 #include "drivers/modules/IO_SerRelais.h"
 #include "drivers/modules/IO_SerialMeters.h"
 #include "drivers/modules/IO_Wettersensor.h"
+#include "drivers/modules/IO_LineADC.h"
+#include "drivers/modules/IO_VModul.h"
+#include "drivers/modules/IO_KolterUSB.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -355,9 +358,27 @@ constexpr const char* Order[] = {
     "TComRequestResponse",
     "THygrotecInterface",
     "TM232",
+    "TADS12_API",
     "TWettersensor",
+    "TLTC2400",
+    "TSerai18_API",
+    "TSerai610_API",
+    "TSerai812_API",
     "TSartoriusInterface",
+    "T8KanalInterface_API",
     "THTronic_USB_Modul",
+    "TVModul",
+    "TVModulUSB",
+    "TVModulAD",
+    "TVModulADUSB",
+    "TxcomUSB",
+    "TMini_Counter",
+    "TMini_DAC",
+    "TMini_IO",
+    "TMini_Proto",
+    "TMini_AD",
+    "TOpto4Out",
+    "TOpto4In",
     "TBTHardware",
 };
 
@@ -466,6 +487,9 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &SerialMeterRows,
     &WettersensorRows,
     &LcdRows,
+    &LineADCRows,
+    &VModulRows,
+    &KolterUSBRows,
 };
 
 } // namespace
