@@ -1,8 +1,10 @@
 // What one conversion or transfer of the line-clocked devices costs, on the
 // fake line bus with a model of each chip: the line changes it makes (each
 // an escape-function system call on a real port), the time it keeps the
-// device busy on the bus clock (bus_ms, the drivers' own waits) and the
-// processor time of the driver code around them.
+// device busy on the bus clock (bus_ms, the drivers' own waits; the clock
+// moves 20 µs per read, so the microsecond busy waits of the converters
+// count as 20 µs each) and the processor time of the driver code around
+// them.
 #include "drivers/modules/IO_KolterUSB.h"
 #include "drivers/modules/IO_LineADC.h"
 #include "drivers/modules/IO_VModul.h"

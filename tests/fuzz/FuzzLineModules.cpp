@@ -80,7 +80,7 @@ public:
     explicit TFuzzChip(TFuzzInput& input) : input_(input) {}
     void Poll() override
     {
-        const Byte levels = input_.Byte();
+        const uint8_t levels = input_.Byte();
         Bus->Drive(TBusLine::Cts, levels & 1);
         Bus->Drive(TBusLine::Dsr, levels & 2);
     }
