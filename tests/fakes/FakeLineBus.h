@@ -69,7 +69,6 @@ public:
     TLineSettings Settings() const { return device_->Settings(); }
     Int64 Now() const { return clock_.Peek(); }
     TSteppingClock& Clock() { return clock_; }
-    TFakeLineDevice& Device() { return *device_; }
 
     const std::vector<TBusEdge>& Edges() const { return edges_; }
     // Escape functions (each a system call) and bytes since the last Clear.
