@@ -65,6 +65,9 @@
 #include "drivers/modules/IO_LabInstruments.h"
 #include "drivers/modules/IO_Intelligent.h"
 #include "drivers/modules/IO_ComBoards.h"
+#include "drivers/modules/IO_LineADC.h"
+#include "drivers/modules/IO_VModul.h"
+#include "drivers/modules/IO_KolterUSB.h"
 #include "engine/Bauteil.h"
 #include "engine/GrundBT.h"
 #include "engine/Jump.h"
@@ -370,13 +373,31 @@ constexpr const char* Order[] = {
     "THT_Wetter",
     "THT_Temp16",
     "TM232",
+    "TADS12_API",
     "TWettersensor",
+    "TLTC2400",
+    "TSerai18_API",
+    "TSerai610_API",
+    "TSerai812_API",
     "TSartoriusInterface",
+    "T8KanalInterface_API",
     "TP500",
     "TMotech_LPS305",
     "TVoltcraft_MXG9810A",
     "TVoltcraft_Digi35CPU",
     "THTronic_USB_Modul",
+    "TVModul",
+    "TVModulUSB",
+    "TVModulAD",
+    "TVModulADUSB",
+    "TxcomUSB",
+    "TMini_Counter",
+    "TMini_DAC",
+    "TMini_IO",
+    "TMini_Proto",
+    "TMini_AD",
+    "TOpto4Out",
+    "TOpto4In",
     "TBTHardware",
 };
 
@@ -491,6 +512,9 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &IntelligentRows,
     &ComBoardRows,
     &LcdRows,
+    &LineADCRows,
+    &VModulRows,
+    &KolterUSBRows,
 };
 
 } // namespace

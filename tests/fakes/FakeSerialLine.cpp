@@ -38,8 +38,12 @@ public:
 
     Integer Write(const Byte* buffer, Integer count, Integer) override
     {
-        std::lock_guard guard(device_->mutex_);
-        device_->fromProgram_.append(reinterpret_cast<const char*>(buffer), count);
+        {
+            std::lock_guard guard(device_->mutex_);
+            device_->fromProgram_.append(reinterpret_cast<const char*>(buffer), count);
+        }
+        if (device_->OnWrite)
+            device_->OnWrite(*device_, std::string_view(reinterpret_cast<const char*>(buffer), count));
         return count;
     }
 
@@ -84,6 +88,8 @@ public:
 
     bool ModemStatus(Cardinal& bits) override
     {
+        if (device_->OnStatus)
+            device_->OnStatus(*device_);
         std::lock_guard guard(device_->mutex_);
         if (device_->failing_) {
             LastError = EIO;
@@ -174,6 +180,12 @@ Integer TFakeLineDevice::Opens() const
 {
     std::lock_guard guard(mutex_);
     return opens_;
+}
+
+Cardinal TFakeLineDevice::Modem() const
+{
+    std::lock_guard guard(mutex_);
+    return modem_;
 }
 
 void TFakeLineDevice::SetModem(Cardinal msBits)

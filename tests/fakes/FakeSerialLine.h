@@ -34,8 +34,13 @@ public:
     void Raise(Cardinal events, Cardinal errors = 0);
     // Escape functions and status reads fail (a line control error).
     void SetFailing(bool failing);
+    Cardinal Modem() const;           // the MS_ bits the device drives now
     // Called after every escape function, on the program's thread.
     std::function<void(TFakeLineDevice&)> OnControl;
+    // Called with the bytes of every write, on the program's thread.
+    std::function<void(TFakeLineDevice&, std::string_view)> OnWrite;
+    // Called before every read of the status lines, on the program's thread.
+    std::function<void(TFakeLineDevice&)> OnStatus;
 
 private:
     friend class TFakeLine;
