@@ -2,9 +2,18 @@
 
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_XY.h"
+#include "panel/instruments/FP_SchaltUhr.h"
+#include "panel/instruments/FP_Stiftplotter.h"
+#include "panel/instruments/FP_StopUhr.h"
+#include "panel/instruments/FP_WochenSchaltuhr.h"
 
 void RegisterInstrumentClasses()
 {
     RegisterClass(TFPGraf::StaticClass());
     RegisterClass(TFPXY::StaticClass());
+    RegisterClass(TStopUhr::StaticClass());
+    RegisterClass(TSchaltUhr::StaticClass());
+    RegisterClass(TWochenSchaltuhr::StaticClass());
+    RegisterClass(TTagesSchaltuhr::StaticClass());
+    RegisterClass(TStiftplotter::StaticClass());
 }
