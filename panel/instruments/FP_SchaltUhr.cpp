@@ -43,6 +43,16 @@ AnsiString Num(long long n)
     return std::to_string(n);
 }
 
+// Only the time of day counts; a number that is none reads as midnight, and
+// so does a fraction that rounds up to a whole day.
+TDateTime TimeOfDayOnly(TDateTime value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const TDateTime fraction = value - std::floor(value);
+    return fraction < 1 ? fraction : 0;
+}
+
 } // namespace
 
 AnsiString WeekdayAbbreviation(Integer day)
@@ -169,8 +179,7 @@ void TSchaltUhr::ReadData(TStream& stream, TReader& reader, Byte version)
     SetHintergrundFarbe(ReadRawLong(reader));
     AlarmColour = ReadRawLong(reader);
     const double alarm = ReadRawDouble(reader);
-    // Only the time of day counts; a number that is none reads as midnight.
-    AlarmTime = std::isfinite(alarm) ? alarm - std::floor(alarm) : 0;
+    AlarmTime = TimeOfDayOnly(alarm);
     if (version > 1)
         AlarmDay = reader.ReadInteger();
     SetBounds(x(), y(), w, h);
@@ -196,8 +205,7 @@ bool TSchaltUhr::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool 
                            [&](const char* key) { return file.ValueExists(section, key); });
     SetAlarm(file.ReadInteger(section, "Hour", 0), file.ReadInteger(section, "Minute", 0),
              file.ReadInteger(section, "Second", 0));
-    // Only the time of day counts.
-    AlarmTime -= std::floor(AlarmTime);
+    AlarmTime = TimeOfDayOnly(AlarmTime);
     AlarmDay = file.ReadInteger(section, "Day", AlarmDay);
     update();
     return true;

@@ -8,6 +8,10 @@
 #include "engine/Publics.h"
 #include "platform/Stream.h"
 
+#include <QLineEdit>
+
+#include <algorithm>
+
 namespace {
 
 class TriggerTest : public TAnalogSheetTest {};
