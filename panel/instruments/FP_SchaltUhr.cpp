@@ -203,8 +203,11 @@ bool TSchaltUhr::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool 
     if (checkOnly)
         return std::all_of(std::begin(StateKeys), std::end(StateKeys),
                            [&](const char* key) { return file.ValueExists(section, key); });
-    SetAlarm(file.ReadInteger(section, "Hour", 0), file.ReadInteger(section, "Minute", 0),
-             file.ReadInteger(section, "Second", 0));
+    // Keys missing (a state file written before the element existed) keep
+    // the alarm as it is.
+    const QTime time = TimeOf(AlarmTime);
+    SetAlarm(file.ReadInteger(section, "Hour", time.hour()), file.ReadInteger(section, "Minute", time.minute()),
+             file.ReadInteger(section, "Second", time.second()));
     AlarmTime = TimeOfDayOnly(AlarmTime);
     AlarmDay = file.ReadInteger(section, "Day", AlarmDay);
     update();

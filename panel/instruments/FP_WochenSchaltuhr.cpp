@@ -374,6 +374,10 @@ bool TWochenSchaltuhr::LoadState(TCustomIniFile& file, const AnsiString& prefix,
                     return false;
         return true;
     }
+    // The run-state file is read at every start, also before it was ever
+    // written: without a list of its own the element keeps its times.
+    if (!file.ValueExists(section, "ActionCount"))
+        return true;
     const Integer count = std::clamp(file.ReadInteger(section, "ActionCount", 0), 0, MaxStateEntries);
     SwitchTimes.clear();
     for (Integer n = 1; n <= count; ++n) {

@@ -62,6 +62,9 @@ TEST_F(ClocksPlotterEndToEnd, AWeekTimerLightsALampAtItsTime)
     auto* week = dynamic_cast<TWochenSchaltuhr*>(timer->PanelElement);
     auto* light = dynamic_cast<TPLampe*>(lamp->PanelElement);
     ASSERT_TRUE(week && light);
+    // The lamp's element shows the voltage at its input (it has shown none
+    // before the first).
+    const auto lit = [&] { return light->Eingeschaltet && light->IstSpannung == 5; };
     EXPECT_EQ(week->ElementName(), "WTi1");
     TSchaltZeit on, off;
     on.Day = off.Day = 2;
@@ -79,16 +82,16 @@ TEST_F(ClocksPlotterEndToEnd, AWeekTimerLightsALampAtItsTime)
         Steps(form, 3);
     };
     Steps(form, 3);
-    EXPECT_FALSE(light->Eingeschaltet);
+    EXPECT_FALSE(lit());
     clock.SetNow(QDateTimeToDateTime(QDateTime(QDate(2026, 12, 7), QTime(8, 0, 0))));
     second();
-    EXPECT_FALSE(light->Eingeschaltet);
+    EXPECT_FALSE(lit());
     clock.SetNow(QDateTimeToDateTime(QDateTime(QDate(2026, 12, 7), QTime(8, 0, 1))));
     second();
-    EXPECT_TRUE(light->Eingeschaltet);
+    EXPECT_TRUE(lit());
     clock.SetNow(QDateTimeToDateTime(QDateTime(QDate(2026, 12, 7), QTime(17, 0, 1))));
     second();
-    EXPECT_FALSE(light->Eingeschaltet);
+    EXPECT_FALSE(lit());
 }
 
 TEST_F(ClocksPlotterEndToEnd, TwoGeneratorsDrawALissajousFigureThatIsExported)
@@ -105,6 +108,7 @@ TEST_F(ClocksPlotterEndToEnd, TwoGeneratorsDrawALissajousFigureThatIsExported)
     auto* f2 = Constant(board, 3, 200, 800);
     auto* amplitude = Constant(board, 8, 200, 1400);
     auto* five = Constant(board, 5, 200, 2000);
+    auto* width = Constant(board, 3, 200, 2400);
     Route(board, f1->Outputs[0], 600, sg1->Inputs[0]);
     Route(board, f2->Outputs[0], 620, sg2->Inputs[0]);
     Route(board, amplitude->Outputs[0], 640, sg1->Inputs[1]);
@@ -113,6 +117,7 @@ TEST_F(ClocksPlotterEndToEnd, TwoGeneratorsDrawALissajousFigureThatIsExported)
     Route(board, sg2->Outputs[4], 1820, plotter->Inputs[1]);
     Route(board, five->Outputs[0], 1840, plotter->Inputs[6]);   // D/U
     Route(board, five->Outputs[0], 1860, plotter->Inputs[8]);   // R
+    Route(board, width->Outputs[0], 1880, plotter->Inputs[7]);  // PW
     auto* element = dynamic_cast<TStiftplotter*>(plotter->PanelElement);
     ASSERT_NE(element, nullptr);
     element->SetBounds(element->Left(), element->Top(), 202, 202);
@@ -137,12 +142,12 @@ TEST_F(ClocksPlotterEndToEnd, TwoGeneratorsDrawALissajousFigureThatIsExported)
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
             const QRgb p = picture.pixel(x, y);
-            if (qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110) {
+            if (qRed(p) - qGreen(p) > 80 && qRed(p) - qBlue(p) > 80) {
                 ++red;
                 ++quarters[(x >= 100) + 2 * (y >= 100)];
             }
         }
-    EXPECT_GT(red, 300);
+    EXPECT_GT(red, 300) << form.MainBoard->StepCounter;
     for (int q : quarters)
         EXPECT_GT(q, 40);
     // The figure reaches out to about 8 V of 10 on every side.
@@ -150,7 +155,7 @@ TEST_F(ClocksPlotterEndToEnd, TwoGeneratorsDrawALissajousFigureThatIsExported)
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
             const QRgb p = picture.pixel(x, y);
-            if (qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110) {
+            if (qRed(p) - qGreen(p) > 80 && qRed(p) - qBlue(p) > 80) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }

@@ -214,6 +214,14 @@ TEST_F(AlarmClock, StateKeysHoldTheAlarm)
     EXPECT_EQ(read.AlarmDay, 6);
     ini.DeleteKey("MAIN.Ti1", "Day");
     EXPECT_FALSE(read.LoadState(ini, "MAIN", true));
+    // A file without the element's keys keeps its alarm.
+    TSchaltUhr fresh;
+    fresh.SetElementName("Ti9");
+    fresh.SetAlarm(6, 15, 0);
+    fresh.AlarmDay = 3;
+    fresh.LoadState(ini, "MAIN", false);
+    EXPECT_NEAR(fresh.AlarmTime, (6 * 3600 + 15 * 60) / 86400.0, 1e-12);
+    EXPECT_EQ(fresh.AlarmDay, 3);
 }
 
 TEST_F(AlarmClock, WebPageOffersFourSelectsAndTakesTheirValues)

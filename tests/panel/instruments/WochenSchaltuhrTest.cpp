@@ -249,6 +249,10 @@ TEST_F(WeekTimer, StateKeysSaveAndLoadTheListAndCheckModeWantsEveryKey)
     EXPECT_FALSE(wrong.LoadState(ini, "MAIN", true));
     ini.EraseSection("MAIN.WTi1");
     EXPECT_FALSE(read.LoadState(ini, "MAIN", true));
+    // The start reads the state file even before it holds the element:
+    // the switching times stay.
+    read.LoadState(ini, "MAIN", false);
+    EXPECT_EQ(Listed(read.SwitchTimes), Listed(week.SwitchTimes));
     // A list edited by hand out of order is sorted when it is loaded.
     ini.WriteInteger("MAIN.X", "ActionCount", 2);
     for (const char* key : {"Hour1", "Minute1", "Second1", "Hour2", "Minute2", "Second2"})
