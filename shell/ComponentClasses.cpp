@@ -20,6 +20,7 @@
 #include "components/analog/BT_Spiel.h"
 #include "components/analog/BT_SysTime.h"
 #include "components/analog/BT_TestPunkt.h"
+#include "components/analog/BT_Trigger.h"
 #include "components/analog/BT_Wandler.h"
 #include "components/digital/BT_Addierer.h"
 #include "components/digital/BT_Bus.h"
@@ -103,6 +104,10 @@
 #include "panel/instruments/BT_XY.h"
 #include "panel/instruments/BT_Logikanalyser.h"
 #include "panel/instruments/BT_Oszillograph.h"
+#include "panel/instruments/BT_Schaltuhr.h"
+#include "panel/instruments/BT_Stiftplotter.h"
+#include "panel/instruments/BT_Stoppuhr.h"
+#include "panel/instruments/BT_WochenSchaltuhr.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
 #include "platform/ClassRegistry.h"
@@ -134,6 +139,7 @@ constexpr const char* Order[] = {
     "TBTGraf",
     "TBTXY",
     "TBT_Scope",
+    "TBTStiftplotter",
     "TBTTaster",
     "TBTSchalter",
     "TBTDPoti",
@@ -151,6 +157,10 @@ constexpr const char* Order[] = {
     "TBTAnalogTaster",
     "TBTAnalogTaster2",
     "TBTJoyst",
+    "TBTStopUhr",
+    "TBTSchaltUhr",
+    "TBTTagesSchaltuhr",
+    "TBTWochenSchaltuhr",
     "TBTSysTime",
     "TBTSysDate",
     "TBTInverter",
@@ -231,6 +241,7 @@ constexpr const char* Order[] = {
     "TBTGain",
     "TBTOffset",
     "TBTKorrekturtabelle",
+    "TBTTrigger",
     "TBTRelais",
     "TBTRelais_2",
     "TBTSample",
@@ -474,6 +485,11 @@ constexpr TRowList (*Families[])() = {
     &ParallelRegisterRows,
     &AddiererRows,
     &SpeicherRows,
+    &TriggerRows,
+    &StopUhrRows,
+    &SchaltUhrRows,
+    &WochenSchaltuhrRows,
+    &StiftplotterRows,
 };
 
 // The classes that stand for themselves (no family's row).

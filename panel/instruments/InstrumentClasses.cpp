@@ -3,7 +3,11 @@
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_XY.h"
 #include "panel/instruments/FP_Analyser.h"
+#include "panel/instruments/FP_SchaltUhr.h"
 #include "panel/instruments/FP_Scope.h"
+#include "panel/instruments/FP_Stiftplotter.h"
+#include "panel/instruments/FP_StopUhr.h"
+#include "panel/instruments/FP_WochenSchaltuhr.h"
 
 void RegisterInstrumentClasses()
 {
@@ -11,4 +15,9 @@ void RegisterInstrumentClasses()
     RegisterClass(TFPXY::StaticClass());
     RegisterClass(TFP_Scope::StaticClass());
     RegisterClass(TFP_Analyser::StaticClass());
+    RegisterClass(TStopUhr::StaticClass());
+    RegisterClass(TSchaltUhr::StaticClass());
+    RegisterClass(TWochenSchaltuhr::StaticClass());
+    RegisterClass(TTagesSchaltuhr::StaticClass());
+    RegisterClass(TStiftplotter::StaticClass());
 }

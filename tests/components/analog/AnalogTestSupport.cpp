@@ -20,6 +20,7 @@
 #include "components/analog/BT_Spiel.h"
 #include "components/analog/BT_SysTime.h"
 #include "components/analog/BT_TestPunkt.h"
+#include "components/analog/BT_Trigger.h"
 #include "components/analog/BT_Wandler.h"
 
 void RegisterAnalogClasses()
@@ -27,6 +28,6 @@ void RegisterAnalogClasses()
     for (const auto rows : {&WandlerRows, &SimStopRows, &TestpunktRows, &JumpTargetRows, &RangeCheckRows,
                             &KonstantenRows, &ArithmetikRows, &AnalogMuxRows, &FormelRows, &MathRows, &IntegerRows,
                             &RelaisRows, &SpielRows, &IntegriererRows, &PTGliederRows, &ReglerRows, &InkretmentRows,
-                            &GeneratorRows, &MittelwertRows, &KorrekturtabelleRows, &SysTimeRows})
+                            &GeneratorRows, &MittelwertRows, &KorrekturtabelleRows, &SysTimeRows, &TriggerRows})
         RegisterRows(rows());
 }
