@@ -84,8 +84,19 @@ TDdeMessage::TParse TDdeMessage::Parse(const char* bytes, std::size_t size, TDde
     return Complete;
 }
 
+namespace {
+AnsiString ServiceOverride;
+}
+
+void SetDdeServiceName(const AnsiString& name)
+{
+    ServiceOverride = name;
+}
+
 AnsiString DdeServiceName()
 {
+    if (!ServiceOverride.empty())
+        return ServiceOverride;
     return QStringToAnsi(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 

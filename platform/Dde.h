@@ -40,6 +40,9 @@ struct TDdeMessage {
 
 // The program's service name and where a service listens.
 AnsiString DdeServiceName();
+// Tests that run side by side serve under names of their own; "" goes back
+// to the executable's name. Set before the first server conversation.
+void SetDdeServiceName(const AnsiString& name);
 QString DdeSocketPath(const AnsiString& service);
 
 class TDdeServerConv;

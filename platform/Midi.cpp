@@ -46,13 +46,13 @@ void TMidiByteParser::Reset()
     inSysEx_ = false;
 }
 
-void TMidiByteParser::Feed(const Byte* bytes, std::size_t count, const std::function<void(Cardinal)>& emit)
+void TMidiByteParser::Feed(const Byte* bytes, std::size_t count, const std::function<void(Cardinal)>& deliver)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const Byte b = bytes[i];
         if (b >= 0xF8) {
             // Real time: stands alone, even inside another message.
-            emit(b);
+            deliver(b);
             continue;
         }
         if (b == 0xF0) {
@@ -70,7 +70,7 @@ void TMidiByteParser::Feed(const Byte* bytes, std::size_t count, const std::func
             have_ = 0;
             status_ = b;
             if (MidiDataBytes(b) == 0) {
-                emit(b);
+                deliver(b);
                 status_ = 0;   // system common messages cancel the running status
             }
             continue;
@@ -79,7 +79,7 @@ void TMidiByteParser::Feed(const Byte* bytes, std::size_t count, const std::func
             continue;
         data_[have_++] = b;
         if (have_ == MidiDataBytes(status_)) {
-            emit(Cardinal(status_) | Cardinal(data_[0]) << 8 | (have_ > 1 ? Cardinal(data_[1]) << 16 : 0));
+            deliver(Cardinal(status_) | Cardinal(data_[0]) << 8 | (have_ > 1 ? Cardinal(data_[1]) << 16 : 0));
             have_ = 0;
             if (status_ >= 0xF0)
                 status_ = 0;

@@ -45,8 +45,8 @@ int MidiDataBytes(Byte status);
 // system-exclusive blocks and stray data bytes skipped.
 class TMidiByteParser {
 public:
-    // Calls emit for every complete short message the bytes finish.
-    void Feed(const Byte* bytes, std::size_t count, const std::function<void(Cardinal)>& emit);
+    // Calls deliver for every complete short message the bytes finish.
+    void Feed(const Byte* bytes, std::size_t count, const std::function<void(Cardinal)>& deliver);
     void Reset();
 
 private:
