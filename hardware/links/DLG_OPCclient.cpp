@@ -27,26 +27,26 @@ QString Pick(const char* german, const char* english, const char* french)
 TOPCclientDlg::TOPCclientDlg(QWidget* parent) : TDefault_Dlg(parent)
 {
     setObjectName("OPCclientDlg");
-    HostGroup = Place(new QGroupBox(this), "HostGroup", 8, 8, 504, 58);
-    HostEdit = Place(new QLineEdit(HostGroup), "HostEdit", 10, 24, 320, 23);
-    BrowseBtn = Place(new QPushButton(HostGroup), "BrowseBtn", 340, 23, 154, 25);
-    ServerGroup = Place(new QGroupBox(this), "ServerGroup", 8, 72, 504, 58);
-    cbServers = Place(new QComboBox(ServerGroup), "cbServers", 10, 24, 300, 23);
+    HostGroup = Place(new QGroupBox(this), "HostGroup", 8, 8, 584, 58);
+    HostEdit = Place(new QLineEdit(HostGroup), "HostEdit", 10, 24, 394, 23);
+    BrowseBtn = Place(new QPushButton(HostGroup), "BrowseBtn", 414, 23, 160, 25);
+    ServerGroup = Place(new QGroupBox(this), "ServerGroup", 8, 72, 584, 58);
+    cbServers = Place(new QComboBox(ServerGroup), "cbServers", 10, 24, 380, 23);
     cbServers->setEditable(true);
-    RateLabel = Place(new QLabel(ServerGroup), "RateLabel", 320, 27, 90, 17);
-    seUpdateRate = Place(new QSpinBox(ServerGroup), "seUpdateRate", 414, 24, 80, 23);
+    RateLabel = Place(new QLabel(ServerGroup), "RateLabel", 400, 27, 90, 17);
+    seUpdateRate = Place(new QSpinBox(ServerGroup), "seUpdateRate", 494, 24, 80, 23);
     seUpdateRate->setRange(10, 100000);
     seUpdateRate->setSingleStep(50);
     seUpdateRate->setValue(500);
-    ItemsGroup = Place(new QGroupBox(this), "ItemsGroup", 8, 136, 200, ListsBottom - 144);
-    lbItems = Place(new QListWidget(ItemsGroup), "lbItems", 8, 22, 184, ListsBottom - 174);
-    UsedGroup = Place(new QGroupBox(this), "UsedGroup", 312, 136, 200, ListsBottom - 144);
-    lbUsedItems = Place(new QListWidget(UsedGroup), "lbUsedItems", 8, 22, 184, ListsBottom - 174);
-    AddBtn = Place(new QPushButton(this), "AddBtn", 214, 170, 92, 25);
-    DelBtn = Place(new QPushButton(this), "DelBtn", 214, 200, 92, 25);
-    ClearBtn = Place(new QPushButton(this), "ClearBtn", 214, 230, 92, 25);
-    UpBtn = Place(new QPushButton(this), "UpBtn", 214, 280, 92, 25);
-    DownBtn = Place(new QPushButton(this), "DownBtn", 214, 310, 92, 25);
+    ItemsGroup = Place(new QGroupBox(this), "ItemsGroup", 8, 136, 240, ListsBottom - 144);
+    lbItems = Place(new QListWidget(ItemsGroup), "lbItems", 8, 22, 224, ListsBottom - 174);
+    UsedGroup = Place(new QGroupBox(this), "UsedGroup", 352, 136, 240, ListsBottom - 144);
+    lbUsedItems = Place(new QListWidget(UsedGroup), "lbUsedItems", 8, 22, 224, ListsBottom - 174);
+    AddBtn = Place(new QPushButton(this), "AddBtn", 254, 170, 92, 25);
+    DelBtn = Place(new QPushButton(this), "DelBtn", 254, 200, 92, 25);
+    ClearBtn = Place(new QPushButton(this), "ClearBtn", 254, 230, 92, 25);
+    UpBtn = Place(new QPushButton(this), "UpBtn", 254, 280, 92, 25);
+    DownBtn = Place(new QPushButton(this), "DownBtn", 254, 310, 92, 25);
     for (QPushButton* button : {BrowseBtn, AddBtn, DelBtn, ClearBtn, UpBtn, DownBtn})
         button->setAutoDefault(false);
 

@@ -16,7 +16,7 @@ class QSpinBox;
 class TOPCclientDlg : public TDefault_Dlg {
     Q_OBJECT
 public:
-    static constexpr int FormWidth = 520;
+    static constexpr int FormWidth = 600;
     static constexpr int ListsBottom = 380;   // the sheet begins below
 
     explicit TOPCclientDlg(QWidget* parent = nullptr);

@@ -149,12 +149,6 @@ Byte MidiTypeKind(Byte type)
     return type >= 6 && type < MidiMessageTypes ? kinds[type - 6] : 0;
 }
 
-void BuildMidiDeviceLists()
-{
-    MidiInputNames = MidiBackend().InputNames();
-    MidiOutputNames = MidiBackend().OutputNames();
-}
-
 std::vector<const TDeviceRow*> MidiRows()
 {
     std::vector<const TDeviceRow*> rows;

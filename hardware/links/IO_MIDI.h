@@ -177,7 +177,5 @@ constexpr Integer MidiMessageTypes = 15;
 const std::vector<AnsiString>& MidiTypeNames();
 // The system kind of message types 6..14.
 Byte MidiTypeKind(Byte type);
-// Rebuilds the program-wide lists of the platform's MIDI devices.
-void BuildMidiDeviceLists();
 
 std::vector<const TDeviceRow*> MidiRows();

@@ -393,7 +393,7 @@ TEST_F(DdeTest, TheSymbolsShowDdeInTheBody)
             b.InsertObject(hardware);
             x += 400;
         }
-        QImage image(1400, 900, QImage::Format_RGB32);
+        QImage image(2300, 900, QImage::Format_RGB32);
         image.fill(QColor(255, 255, 246));
         {
             TCanvas canvas(&image);
