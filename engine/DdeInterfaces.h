@@ -30,8 +30,8 @@ public:
 class IDdeClient {
 public:
     virtual ~IDdeClient() = default;
-    virtual AnsiString Service() const = 0;
-    virtual AnsiString Topic() const = 0;
+    virtual AnsiString DdeService() const = 0;
+    virtual AnsiString DdeTopic() const = 0;
     // The client's item follows the shared conversation.
     virtual void AttachItem(IDdeConversation* conversation) = 0;
     IDdeConversation* Conversation = nullptr;

@@ -318,8 +318,8 @@ void TPlatine::ConnectDdeClients()
         if (!client)
             continue;
         client->Conversation = nullptr;
-        const AnsiString service = client->Service();
-        const AnsiString topic = client->Topic();
+        const AnsiString service = client->DdeService();
+        const AnsiString topic = client->DdeTopic();
         IDdeConversation* conversation = nullptr;
         for (const TDdeConversationEntry& entry : DdeConversationList)
             if (entry.Service == service && entry.Topic == topic) {

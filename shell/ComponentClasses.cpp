@@ -82,9 +82,12 @@
 #include "hardware/framework/IO_Joystick.h"
 #include "hardware/framework/LPT.h"
 #include "hardware/framework/PortRegister.h"
+#include "hardware/links/BT_DDE.h"
 #include "hardware/links/IO_LCD.h"
+#include "hardware/links/IO_MIDI.h"
 #include "hardware/links/IO_Modbus.h"
 #include "hardware/links/IO_ModbusList.h"
+#include "hardware/links/IO_OPC.h"
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "panel/elements/BT_7Segment.h"
@@ -122,6 +125,9 @@ namespace {
 // TBT_DDE_Client, TBT_DDE_Client_Poke, TBTLed, ... TETDL_WriteDO, TETDL_ReadAI);
 // a new class goes in at its place in that order.
 constexpr const char* Order[] = {
+    "TBT_DDE_Server",
+    "TBT_DDE_Client",
+    "TBT_DDE_Client_Poke",
     "TBTLed",
     "TBTDuoLED",
     "TBTRGB_LED",
@@ -346,6 +352,8 @@ constexpr const char* Order[] = {
     "TBTDLL",
     "TBTEXE",
     "TBTEXEPARAM",
+    "TOPC_DA2_ReadClient",
+    "TOPC_DA2_WriteClient",
     "TModbusList",
     "TModbusTCP",
     "TModbus_WriteSingleCoil",
@@ -365,6 +373,9 @@ constexpr const char* Order[] = {
     "TModbusRTU_WriteSingleReg",
     "TModbusRTU_WriteRegs",
     "TModbusRTU_WriteCoils",
+    "TMIDIInterface",
+    "TMIDIReceiveInterface",
+    "TMIDIThruInterface",
     "TBTAudioTrigger",
     "TwPort",
     "TrPort",
@@ -490,6 +501,7 @@ constexpr TRowList (*Families[])() = {
     &SchaltUhrRows,
     &WochenSchaltuhrRows,
     &StiftplotterRows,
+    &DdeRows,
 };
 
 // The classes that stand for themselves (no family's row).
@@ -531,6 +543,8 @@ const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
     &LineADCRows,
     &VModulRows,
     &KolterUSBRows,
+    &MidiRows,
+    &OpcRows,
 };
 
 } // namespace

@@ -156,6 +156,7 @@ void THardware_Dlg::SetTexts()
 
 void THardware_Dlg::BeforeShow()
 {
+    BuildMidiDeviceLists();
     setWindowFlag(Qt::WindowContextHelpButtonHint, !RunOnlyMode);
 }
 

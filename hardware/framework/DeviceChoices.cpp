@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/Joystick.h"
+#include "platform/Midi.h"
 
 #include <string>
 
@@ -31,6 +32,17 @@ std::vector<TDeviceChoice> JoystickList()
     for (const Integer n : PresentJoysticks())
         list.push_back({"Joystick #" + std::to_string(n), n});
     return list;
+}
+
+void BuildMidiDeviceLists()
+{
+    const auto shortened = [](std::vector<AnsiString> names) {
+        for (AnsiString& name : names)
+            name = name.substr(0, 32);
+        return names;
+    };
+    MidiInputNames = shortened(MidiBackend().InputNames());
+    MidiOutputNames = shortened(MidiBackend().OutputNames());
 }
 
 std::vector<AnsiString> MidiInputList()

@@ -1,6 +1,6 @@
 // The devices of the platform that settings offer: joysticks (by number) and
-// MIDI ports (by index). The MIDI layer fills the names when it finds its
-// devices; until then its lists hold only "Kein".
+// MIDI ports (by index). The lists are built when a MIDI settings sheet or
+// the hardware list opens; until then they hold only "Kein".
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -20,6 +20,9 @@ extern std::vector<AnsiString> MidiOutputNames;
 // with its number n: a list position is not a joystick number, since an
 // absent joystick may lie below a present one.
 std::vector<TDeviceChoice> JoystickList();
+// Rebuilds MidiInputNames and MidiOutputNames from the platform's devices
+// (each name at most 32 characters).
+void BuildMidiDeviceLists();
 // "Kein", then the device names.
 std::vector<AnsiString> MidiInputList();
 std::vector<AnsiString> MidiOutputList();

@@ -342,8 +342,8 @@ public:
     AnsiString ServiceName = "EXCEL";
     AnsiString TopicName = "Sheet1";
     IDdeConversation* Attached = nullptr;
-    AnsiString Service() const override { return ServiceName; }
-    AnsiString Topic() const override { return TopicName; }
+    AnsiString DdeService() const override { return ServiceName; }
+    AnsiString DdeTopic() const override { return TopicName; }
     void AttachItem(IDdeConversation* conversation) override { Attached = conversation; }
 };
 

@@ -1,0 +1,42 @@
+#include "platform/Opc.h"
+
+#include "platform/TextLanguage.h"
+
+namespace {
+
+constexpr HRESULT CO_E_CLASSSTRING = static_cast<HRESULT>(0x800401F3u);
+
+// No COM here: no registry of server classes and no object to create.
+class TNoComPlatform : public TOpcPlatform {
+public:
+    bool RegisteredServers(const AnsiString&, std::vector<TOpcServerClass>& servers) override
+    {
+        servers.clear();
+        return false;
+    }
+    std::vector<TOpcServerClass> ListedServers(const AnsiString&, const std::vector<AnsiString>&) override
+    {
+        return {};
+    }
+    std::shared_ptr<IOpcServer> CreateServer(const AnsiString&, const AnsiString&) override
+    {
+        throw EOleSysError(CO_E_CLASSSTRING, PlatformText<std::string>("Ungültige Klassenzeichenfolge",
+                                                                       "Invalid class string",
+                                                                       "Chaîne de classe non valide"));
+    }
+};
+
+TOpcPlatform* Installed = nullptr;
+
+} // namespace
+
+TOpcPlatform& OpcPlatform()
+{
+    static TNoComPlatform none;
+    return Installed ? *Installed : none;
+}
+
+void SetOpcPlatform(TOpcPlatform* platform)
+{
+    Installed = platform;
+}
