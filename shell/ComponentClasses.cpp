@@ -94,6 +94,9 @@
 #include "panel/elements/BT_Tabelle.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/BT_XY.h"
+#include "panel/instruments/BT_Projektor.h"
+#include "panel/instruments/BT_MediaPlayer.h"
+#include "panel/instruments/BT_Browser.h"
 #include "panel/framework/BT_Lampe.h"
 #include "panel/framework/BT_Schalter.h"
 #include "platform/ClassRegistry.h"
@@ -124,6 +127,9 @@ constexpr const char* Order[] = {
     "TBTTabelle",
     "TBTGraf",
     "TBTXY",
+    "TBTProjektor",
+    "TBTMediaPlayer",
+    "TBTBrowser",
     "TBTTaster",
     "TBTSchalter",
     "TBTDPoti",
@@ -149,6 +155,7 @@ constexpr const char* Order[] = {
     "TBTNand",
     "TBTNor",
     "TBTExor",
+    "TBTTaktgeber",
     "TBTHiTakt",
     "TBTTaktgeber_ES",
     "TBTVCO",
@@ -373,6 +380,9 @@ constexpr TRowList (*Families[])() = {
     &ZeigerRows,
     &GrafRows,
     &XYRows,
+    &ProjektorRows,
+    &MediaPlayerRows,
+    &BrowserRows,
     &HexRows,
     &AsciiRows,
     &TabelleRows,

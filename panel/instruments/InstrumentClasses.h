@@ -1,4 +1,4 @@
-// The instrument elements (recorders), registered for creation by the class
+// The instrument elements (recorders, projector, media player, browser), registered for creation by the class
 // name a component stores.
 #pragma once
 
