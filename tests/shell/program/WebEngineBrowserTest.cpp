@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,7 +26,8 @@
 
 namespace {
 
-// Serves two pages, one with a title and one without, over HTTP/1.0.
+// Serves two pages, one with a title and one without, over HTTP/1.0; each
+// ends 300 ms after its start: the steps see the control busy on the page.
 class TPageServer {
 public:
     TPageServer()
@@ -35,12 +37,14 @@ public:
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                     const QByteArray request = socket->readAll();
-                    const QByteArray body = request.startsWith("GET /titled.html")
-                                                ? "<html><head><title>Zentrika Test</title></head><body>A</body></html>"
-                                                : "<html><body>B</body></html>";
-                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromServer();
+                    const QByteArray head = request.startsWith("GET /titled.html")
+                                                ? "<html><head><title>Zentrika Test</title></head><body>"
+                                                : "<html><body>";
+                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" + head);
+                    QTimer::singleShot(300, socket, [socket] {
+                        socket->write("Seite</body></html>");
+                        socket->disconnectFromHost();
+                    });
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -123,14 +127,15 @@ TEST_F(WebEngineBrowser, ShowsLocalPagesAndTheComponentFollowsThem)
     component->ResetForStart();
 
     // The home page the element opened by itself drives the outputs.
-    StepUntilShown(server.Url("titled.html"));
+    EXPECT_TRUE(StepUntilShown(server.Url("titled.html")));
+    EXPECT_EQ(component->Outputs[1].Text, "Zentrika Test");
     EXPECT_EQ(element->Browser()->LocationName(), "Zentrika Test");
     EXPECT_EQ(element->CurrentURL, server.Url("titled.html"));
 
     // A new $URL text: requested through the worker; a page without a title
     // is named by its address.
     url->Texts[0] = server.Url("untitled.html");
-    StepUntilShown(server.Url("untitled.html"));
+    EXPECT_TRUE(StepUntilShown(server.Url("untitled.html")));
     EXPECT_EQ(element->Browser()->LocationName(), "");
     EXPECT_EQ(element->CurrentURL, server.Url("untitled.html"));
     EXPECT_EQ(component->Outputs[2].Text, server.Url("untitled.html"));
@@ -138,7 +143,7 @@ TEST_F(WebEngineBrowser, ShowsLocalPagesAndTheComponentFollowsThem)
 
     // |BCK falls: back to the first page.
     keys->Values[4] = 0;
-    StepUntilShown(server.Url("titled.html"));
+    EXPECT_TRUE(StepUntilShown(server.Url("titled.html")));
     EXPECT_EQ(element->Browser()->LocationName(), "Zentrika Test");
     // Forward again, then forward without a page: dropped quietly.
     keys->Values[4] = 5;
