@@ -45,48 +45,53 @@ TProjektor_Dlg::TProjektor_Dlg(TProjektor& owner)
 {
     setObjectName("Projektor_Dlg");
     SetFormFont(*this, "Tahoma", -11);
-    setFixedSize(480, 334);
+    setFixedSize(492, 334);
     if (!RunOnlyMode)
         setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
     GroupBox1 = Place(new QGroupBox(Text3("Bildermagazin", "Slide tray", "Edition projecteur"), this), "GroupBox1",
-                      8, 8, 310, 200);
+                      8, 8, 322, 200);
     Grid = Place(new QTableWidget(GroupBox1), "Grid", 10, 22, 176, 166);
     Grid->setColumnCount(2);
-    Grid->setColumnWidth(0, 32);
-    Grid->setColumnWidth(1, 119);
+    Grid->setColumnWidth(0, 40);
+    Grid->setColumnWidth(1, 111);
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(16);
     Grid->verticalHeader()->setMinimumSectionSize(16);
     Grid->horizontalHeader()->setFixedHeight(18);
+    // A plain header: the narrow number column holds "Image" too.
+    QFont header = Grid->horizontalHeader()->font();
+    header.setBold(false);
+    Grid->horizontalHeader()->setFont(header);
+    Grid->horizontalHeader()->setHighlightSections(false);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AddBtn = Place(new QPushButton(Text3("Bild hin&zuf\xFCgen", "&Add slide", "&Ajouter image"), GroupBox1), "AddBtn",
-                   194, 22, 106, 25);
+                   194, 22, 118, 25);
     DelBtn = Place(new QPushButton(Text3("Bild &l\xF6schen", "&Delete slide", "&Effacer image"), GroupBox1), "DelBtn",
-                   194, 52, 106, 25);
+                   194, 52, 118, 25);
     UpBtn = Place(new QPushButton(Text3("Bild nach oben", "Slide &up", "&Monter image"), GroupBox1), "UpBtn", 194,
-                  102, 106, 25);
+                  102, 118, 25);
     DownBtn = Place(new QPushButton(Text3("Bild nach unten", "Slide &down", "&Descendre image"), GroupBox1),
-                    "DownBtn", 194, 132, 106, 25);
+                    "DownBtn", 194, 132, 118, 25);
 
-    GroupBox2 = Place(new QGroupBox(Text3("Vorschau", "Preview", "Vue pr\xE9liminaire"), this), "GroupBox2", 326, 8,
+    GroupBox2 = Place(new QGroupBox(Text3("Vorschau", "Preview", "Vue pr\xE9liminaire"), this), "GroupBox2", 338, 8,
                       146, 200);
     Image1 = Place(new QLabel(GroupBox2), "Image1", 10, 22, 126, 166);
     Image1->setScaledContents(true);
 
-    GroupBox3 = Place(new QGroupBox(Text3("Hinweistext", "Hint", "Commentaire"), this), "GroupBox3", 8, 214, 464,
+    GroupBox3 = Place(new QGroupBox(Text3("Hinweistext", "Hint", "Commentaire"), this), "GroupBox3", 8, 214, 476,
                       52);
-    HintEdit = Place(new QLineEdit(GroupBox3), "HintEdit", 10, 20, 444, 22);
+    HintEdit = Place(new QLineEdit(GroupBox3), "HintEdit", 10, 20, 456, 22);
     cb_Editierbar = Place(new QCheckBox(Text3("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
                                               "&Modifiable en mode-RUN"),
                                         this),
                           "cb_Editierbar", 8, 274, 300, 20);
     // The run-time flag is set while the panel is edited only.
     cb_Editierbar->setVisible(owner.userEdit);
-    OKBtn = Place(new QPushButton(QStringLiteral("&OK"), this), "OKBtn", 288, 301, 88, 25);
-    CancelBtn = Place(new QPushButton(Text3("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 384, 301, 88,
+    OKBtn = Place(new QPushButton(QStringLiteral("&OK"), this), "OKBtn", 300, 301, 88, 25);
+    CancelBtn = Place(new QPushButton(Text3("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 396, 301, 88,
                       25);
     OKBtn->setDefault(true);
     SetModalResult(OKBtn, mrOk);
