@@ -1,7 +1,7 @@
 // A web browser control behind a small interface: the program installs the
 // real one (a web engine view), tests install a fake that records where it
 // was sent. Without an installed factory there is no browser, and windows
-// that would hold one do without it.
+// that would hold one do without it. Main thread only.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -17,8 +17,19 @@ public:
 
     // Shows the page of the address as the user typed it ("www.x.de" too).
     virtual void Navigate(const AnsiString& url) = 0;
+    // The same, fetched anew rather than read from the cache.
+    virtual void NavigateUncached(const AnsiString& url) = 0;
     // The address of the page last navigated to; empty before the first.
     virtual AnsiString LocationURL() const = 0;
+    // The title of the page shown; empty when it has none.
+    virtual AnsiString LocationName() const = 0;
+    // A page is loading.
+    virtual bool Busy() const = 0;
+    // Loads the page shown again.
+    virtual void Refresh() = 0;
+    // History steps; without a page to go to they throw std::runtime_error.
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
 };
 
 using TWebBrowserFactory = std::function<TWebBrowser*(QWidget* parent)>;

@@ -10,6 +10,7 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/instruments/BT_MediaPlayer.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -429,6 +430,8 @@ void TForm1::CopyProjectFiles(TPlatine& board, const AnsiString& folder)
         } else if (auto* memory = dynamic_cast<TSpeicher*>(object)) {
             if (memory->AutoLoad)
                 copyNamed(memory->FileName);
+        } else if (auto* media = dynamic_cast<TBTMediaPlayer*>(object)) {
+            copyNamed(media->GetMediaFileName());
         } else if (auto* hardware = dynamic_cast<IHardwareComponent*>(object)) {
             const auto* driver = dynamic_cast<const TPersistent*>(hardware->Driver());
             if (!driver)

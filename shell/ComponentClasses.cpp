@@ -105,8 +105,11 @@
 #include "panel/elements/BT_Tabelle.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/BT_XY.h"
+#include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/BT_Logikanalyser.h"
+#include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Oszillograph.h"
+#include "panel/instruments/BT_Projektor.h"
 #include "panel/instruments/BT_Schaltuhr.h"
 #include "panel/instruments/BT_Stiftplotter.h"
 #include "panel/instruments/BT_Stoppuhr.h"
@@ -145,7 +148,10 @@ constexpr const char* Order[] = {
     "TBTGraf",
     "TBTXY",
     "TBT_Scope",
+    "TBTProjektor",
+    "TBTMediaPlayer",
     "TBTStiftplotter",
+    "TBTBrowser",
     "TBTTaster",
     "TBTSchalter",
     "TBTDPoti",
@@ -175,6 +181,7 @@ constexpr const char* Order[] = {
     "TBTNand",
     "TBTNor",
     "TBTExor",
+    "TBTTaktgeber",
     "TBTHiTakt",
     "TBTTaktgeber_ES",
     "TBTVCO",
@@ -437,6 +444,9 @@ constexpr TRowList (*Families[])() = {
     &XYRows,
     &ScopeRows,
     &AnalyserRows,
+    &ProjektorRows,
+    &MediaPlayerRows,
+    &BrowserRows,
     &HexRows,
     &AsciiRows,
     &TabelleRows,

@@ -13,6 +13,13 @@
 namespace {
 
 const TComponentRow Clocks[] = {
+    {.Class = RowClass<TBTTaktgeber>("TBTTaktgeber"),
+     .TypeName = {"Taktgenerator\r0,1s...1000s", "Pulse generator\r0,1s...1000s", "Impulsion\r0,1s...1000s"},
+     .Designator = "G",
+     .HelpContext = 18270,
+     .HasDialog = true,
+     .Inputs = {.Count = 0},
+     .Outputs = {.Count = 1, .Names = ""}},
     {.Class = RowClass<TBTHiTakt>("TBTHiTakt"),
      .TypeName = {"Taktgenerator\r1Hz...1kHz", "Pulse generator\r1Hz...1kHz", "Impulsion\r1Hz...1kHz"},
      .Designator = "G",
@@ -58,6 +65,47 @@ void TTaktgeber::Draw(TCanvas& canvas)
                    {{cx - 25, t + 20}, {cx - 20, t + 20}, {cx - 20, t + 40}, {cx - 10, t + 40}, {cx - 10, t + 20},
                     {cx, t + 20}, {cx, t + 40}, {cx + 10, t + 40}, {cx + 10, t + 20}, {cx + 20, t + 20},
                     {cx + 20, t + 40}, {cx + 25, t + 40}});
+}
+
+// ---- Slow pulse generator
+
+TBTTaktgeber::TBTTaktgeber(const TComponentRow& row) : TTaktgeber(row)
+{
+    NeedsTimerTick = true;
+}
+
+void TBTTaktgeber::TimerTick()
+{
+    // At or beyond the interval: an interval lowered below the count during
+    // a run takes effect at the next tick.
+    if (++TickCount >= Intervall) {
+        State = !State;
+        TickCount = 0;
+    }
+}
+
+void TBTTaktgeber::WriteData(TStream& stream, TWriter& writer)
+{
+    TIOBauteil::WriteData(stream, writer);
+    writer.WriteInteger(Intervall);
+}
+
+void TBTTaktgeber::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TTaktgeber::ReadData(stream, reader, version);
+    Intervall = std::clamp(reader.ReadInteger(), MinIntervall, MaxIntervall);
+}
+
+Integer TBTTaktgeber::EditProperties()
+{
+    TSettingsSheet dialog(*this);
+    dialog.Props().AddSpin(Translate("Intervall") + " [x100ms]", Intervall, MinIntervall, MaxIntervall, 64);
+    return dialog.Show();
+}
+
+AnsiString TBTTaktgeber::GetHintText()
+{
+    return TTaktgeber::GetHintText() + CR + "T = " + std::to_string(Intervall * 100) + " ms";
 }
 
 // ---- Fixed clock

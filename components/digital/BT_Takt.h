@@ -1,5 +1,6 @@
-// The clock generators: the fixed clock (1 Hz to 1 kHz, set in its dialog),
-// the slow clock counted in 50 ms ticks from input "f", and the
+// The clock generators: the slow pulse generator (0.1 s to 999.9 s, set in
+// its dialog), the fixed clock (1 Hz to 1 kHz, set in its dialog), the
+// adjustable slow clock counted in 50 ms ticks from input "f", and the
 // voltage-controlled clock (0.001 Hz to 1 kHz from input "f"). The two fast
 // ones time their half periods on the performance counter against a
 // reference, so the schedule does not drift with the step rate; they toggle
@@ -8,13 +9,34 @@
 
 #include "components/digital/BT_Digital.h"
 
-// The square-wave symbol and the output state of the three.
+// The square-wave symbol and the output state of the four.
 class TTaktgeber : public TGrundBT {
 public:
     using TGrundBT::TGrundBT;
     void Draw(TCanvas& canvas) override;
 
     bool State = false;
+};
+
+// The slow pulse generator: the output changes every Intervall ticks of
+// 50 ms, so a period lasts Intervall x 100 ms. The state carries over from
+// one run to the next.
+class TBTTaktgeber : public TTaktgeber {
+public:
+    static constexpr Integer MinIntervall = 1;
+    static constexpr Integer MaxIntervall = 9999;
+
+    explicit TBTTaktgeber(const TComponentRow& row);
+    Integer Intervall = 1;   // ticks between two changes
+    Integer TickCount = 0;
+
+    void Calculate() override { SetOutputLogic(0, State); }
+    void TimerTick() override;
+    void ResetForStart() override { TickCount = 0; }
+    void WriteData(TStream& stream, TWriter& writer) override;
+    void ReadData(TStream& stream, TReader& reader, Byte version) override;
+    Integer EditProperties() override;
+    AnsiString GetHintText() override;
 };
 
 class TBTHiTakt : public TTaktgeber {
@@ -68,5 +90,5 @@ public:
     void ResetForStart() override;
 };
 
-// TBTHiTakt, TBTTaktgeber_ES and TBTVCO.
+// TBTTaktgeber, TBTHiTakt, TBTTaktgeber_ES and TBTVCO.
 TRowList TaktRows();

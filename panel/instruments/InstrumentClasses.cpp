@@ -1,6 +1,9 @@
 #include "panel/instruments/InstrumentClasses.h"
 
+#include "panel/instruments/FP_Browser.h"
 #include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/FP_MediPlayer.h"
+#include "panel/instruments/FP_Projektor.h"
 #include "panel/instruments/FP_XY.h"
 #include "panel/instruments/FP_Analyser.h"
 #include "panel/instruments/FP_SchaltUhr.h"
@@ -20,4 +23,7 @@ void RegisterInstrumentClasses()
     RegisterClass(TWochenSchaltuhr::StaticClass());
     RegisterClass(TTagesSchaltuhr::StaticClass());
     RegisterClass(TStiftplotter::StaticClass());
+    RegisterClass(TProjektor::StaticClass());
+    RegisterClass(TMediPlayer::StaticClass());
+    RegisterClass(TFP_Browser::StaticClass());
 }

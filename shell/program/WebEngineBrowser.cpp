@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
 #include <QWebEngineView>
+
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -19,12 +23,49 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
+        connect(view_, &QWebEngineView::loadStarted, this, [this] { busy_ = true; });
+        connect(view_, &QWebEngineView::loadFinished, this, [this] { busy_ = false; });
     }
-    void Navigate(const AnsiString& url) override { view_->setUrl(QUrl::fromUserInput(AnsiToQString(url))); }
+    void Navigate(const AnsiString& url) override { Load(QWebEngineHttpRequest(Address(url))); }
+    void NavigateUncached(const AnsiString& url) override
+    {
+        QWebEngineHttpRequest request(Address(url));
+        request.setHeader("Cache-Control", "no-cache");
+        request.setHeader("Pragma", "no-cache");
+        Load(request);
+    }
     AnsiString LocationURL() const override { return QStringToAnsi(view_->url().toString()); }
+    AnsiString LocationName() const override
+    {
+        // The engine names a page without a title by its address.
+        const QString title = view_->title();
+        const QUrl url = view_->url();
+        for (const QString& address : {url.toString(), url.toDisplayString(), url.toString(QUrl::RemoveScheme).mid(2)})
+            if (title == address)
+                return {};
+        return QStringToAnsi(title);
+    }
+    bool Busy() const override { return busy_; }
+    void Refresh() override { view_->reload(); }
+    void GoBack() override
+    {
+        if (!view_->history()->canGoBack())
+            throw std::runtime_error("no page to go back to");
+        view_->back();
+    }
+    void GoForward() override
+    {
+        if (!view_->history()->canGoForward())
+            throw std::runtime_error("no page to go forward to");
+        view_->forward();
+    }
 
 private:
+    static QUrl Address(const AnsiString& url) { return QUrl::fromUserInput(AnsiToQString(url)); }
+    void Load(const QWebEngineHttpRequest& request) { view_->load(request); }
+
     QWebEngineView* view_;
+    bool busy_ = false;
 };
 
 }   // namespace

@@ -72,8 +72,8 @@ TEST_F(LedPanelTest, EveryElementOwningClassNamesItsElementAndNoOtherClassDoes)
     }
     EXPECT_GE(owners, 12);   // at least the LEDs, the lamp, the switches, the text display and entry
     // A class the program does not have is refused by name and owns no element.
-    EXPECT_THROW(CreateBauteil("TBTProjektor"), EClassNotFound);
-    EXPECT_STREQ(FrontElementClassOf("TBTProjektor"), "");
+    EXPECT_THROW(CreateBauteil("TBTNoSuchClass"), EClassNotFound);
+    EXPECT_STREQ(FrontElementClassOf("TBTNoSuchClass"), "");
 }
 
 TEST_F(LedPanelTest, ElementsAreMadeNamedSelectedAndFreedWithTheirComponents)

@@ -3,8 +3,13 @@
 // and limits, and the voltage-controlled clock's limits and phase.
 #include "DigitalRig.h"
 
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/Props.h"
 #include "platform/Clock.h"
+#include "platform/Stream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +51,9 @@ TEST_F(TaktTest, IdentityAndPins)
         bool Dialog, Tick;
     };
     for (const TCase& c : {
+             TCase{"TBTTaktgeber",
+                   {"Taktgenerator\r0,1s...1000s", "Pulse generator\r0,1s...1000s", "Impulsion\r0,1s...1000s"},
+                   "G", 18270, 0, "", true, true},
              TCase{"TBTHiTakt",
                    {"Taktgenerator\r1Hz...1kHz", "Pulse generator\r1Hz...1kHz", "Impulsion\r1Hz...1kHz"},
                    "G", 18275, 0, "", true, false},
@@ -192,6 +200,88 @@ TEST_F(TaktTest, TheTickClockKeepsItsStateAcrossARestart)
     rig.t.Board().Tick();
     rig.Step();
     EXPECT_FALSE(rig.High(0));
+}
+
+// The pulse generator toggles every Intervall ticks: Intervall 1 every tick
+// (a period of 100 ms), 10 every tenth (1 s, as its hint says).
+TEST_F(TaktTest, ThePulseGeneratorTogglesEveryIntervalOfTicks)
+{
+    for (Integer interval : {1, 3, 10}) {
+        SCOPED_TRACE(interval);
+        TRig rig("TBTTaktgeber");
+        auto* part = static_cast<TBTTaktgeber*>(rig.Component);
+        part->Intervall = interval;
+        EXPECT_EQ(part->GetHintText().substr(part->GetHintText().rfind('\r') + 1),
+                  "T = " + std::to_string(100 * interval) + " ms");
+        rig.Start();
+        rig.Step();
+        std::vector<Integer> changes;
+        bool last = rig.High(0);
+        for (Integer tick = 1; tick <= 4 * interval; ++tick) {
+            rig.t.Board().Tick();
+            rig.Step();
+            if (rig.High(0) != last) {
+                last = !last;
+                changes.push_back(tick);
+            }
+        }
+        EXPECT_EQ(changes, (std::vector<Integer>{interval, 2 * interval, 3 * interval, 4 * interval}));
+    }
+}
+
+// A run stopped while the output was high starts the next run high; an
+// interval lowered below the count during a run acts at the next tick.
+TEST_F(TaktTest, ThePulseGeneratorKeepsItsLevelAndTakesALowerInterval)
+{
+    TRig rig("TBTTaktgeber");
+    auto* part = static_cast<TBTTaktgeber*>(rig.Component);
+    part->Intervall = 2;
+    rig.Start();
+    rig.t.Board().Tick();
+    rig.t.Board().Tick();
+    rig.Step();
+    ASSERT_TRUE(rig.High(0));
+    rig.t.Board().StopSimulation();
+    rig.Start();
+    rig.Component->Outputs[0].Value = 0.0L;
+    rig.Step();
+    EXPECT_TRUE(rig.High(0));
+    part->Intervall = 10;
+    for (int i = 0; i < 5; ++i)
+        rig.t.Board().Tick();
+    part->Intervall = 3;
+    rig.t.Board().Tick();
+    rig.Step();
+    EXPECT_FALSE(rig.High(0));
+}
+
+TEST_F(TaktTest, ThePulseGeneratorKeepsItsIntervalInItsRecordAndDialog)
+{
+    TRig rig("TBTTaktgeber");
+    auto* part = static_cast<TBTTaktgeber*>(rig.Component);
+    part->Intervall = 1234;
+    for (Integer stored : {1234, 0, 20000}) {
+        SCOPED_TRACE(stored);
+        part->Intervall = stored;
+        TMemoryStream stream;
+        {
+            TWriter writer(stream);
+            part->WriteData(stream, writer);
+        }
+        std::unique_ptr<TBauteil> copy(CreateBauteil("TBTTaktgeber"));
+        TMemoryStream in(stream.Bytes());
+        TReader reader(in);
+        copy->ReadData(in, reader, 46);
+        EXPECT_EQ(static_cast<TBTTaktgeber&>(*copy).Intervall, std::clamp(stored, 1, 9999));
+    }
+    const char* const captions[] = {"Intervall [x100ms]", "Interval [x100ms]", "Intervale [x100ms]"};
+    for (Integer language = 0; language < 3; ++language) {
+        LanguageIndex = language;
+        AnsiString first;
+        TFormHook hook({[&](TModalForm& form) { first = static_cast<TDefault_Dlg&>(form).Props->Rows[0]->Caption; }});
+        part->EditProperties();
+        EXPECT_EQ(first, captions[language]);
+    }
 }
 
 TEST_F(TaktTest, TheVcoHonoursItsLimits)

@@ -1,0 +1,105 @@
+#include "panel/instruments/FP_Browser.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/Language.h"
+#include "panel/elements/EntryField.h"
+#include "panel/instruments/MediaFrame.h"
+#include "platform/Stream.h"
+#include "platform/WebBrowser.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr Integer HelpContext = 18088;
+
+} // namespace
+
+TFP_Browser::TFP_Browser()
+    : HomeURL(ByLanguage<AnsiString>("http://www.zentrika.example", "http://www.zentrika.example/UK",
+                                     "http://www.zentrika.example/UK"))
+{
+    FollowPanel(*this);
+    resize(200, 200);
+    setMinimumSize(16, 16);
+    SetHint("Browser");
+}
+
+TFP_Browser::~TFP_Browser()
+{
+    delete browser_.data();
+}
+
+void TFP_Browser::changeEvent(QEvent* event)
+{
+    TFP_Element::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        RebuildBrowser();
+}
+
+void TFP_Browser::RebuildBrowser()
+{
+    delete browser_.data();
+    if (!parentWidget())
+        return;
+    if (CurrentURL.empty())
+        CurrentURL = HomeURL;
+    browser_ = CreateWebBrowser(this);
+    if (!browser_)
+        return;
+    browser_->setObjectName("Browser");
+    const Integer f = FrameWidth();
+    browser_->setGeometry(f, f, std::max(width() - 2 * f, 0), std::max(height() - 2 * f, 0));
+    // While the panel is edited the container takes every click.
+    browser_->setAttribute(Qt::WA_TransparentForMouseEvents, testAttribute(Qt::WA_TransparentForMouseEvents));
+    browser_->show();
+    browser_->Navigate(CurrentURL);
+}
+
+void TFP_Browser::Paint(TCanvas& canvas)
+{
+    TFP_Element::Paint(canvas);
+    PaintMediaFrame(canvas, *this, true);
+}
+
+void TFP_Browser::WriteData(TStream& stream, TWriter& writer)
+{
+    TFP_Element::WriteData(stream, writer);
+    writer.WriteInteger(width());
+    writer.WriteInteger(height());
+    writer.WriteString(HomeURL);
+    writer.WriteString(CurrentURL);
+}
+
+void TFP_Browser::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TFP_Element::ReadData(stream, reader, version);
+    const Integer w = std::clamp(reader.ReadInteger(), 16, MaxElementExtent);
+    const Integer h = std::clamp(reader.ReadInteger(), 16, MaxElementExtent);
+    SetBounds(x(), y(), w, h);
+    HomeURL = reader.ReadString();
+    CurrentURL = reader.ReadString();
+    RebuildBrowser();
+}
+
+Integer TFP_Browser::EditProperties()
+{
+    TDefault_Dlg& dlg = SettingsSheet(HelpContext);
+    dlg.Props->AddCaption("HOME");
+    dlg.Props->AddEdit("URL", HomeURL, MaxUrlLength, 300);
+    const Integer result = dlg.ShowModal();
+    if (result == 1)
+        CurrentURL = HomeURL;
+    return result;
+}
+
+void TFP_Browser::WriteHtmlBody(THtmlLines& lines)
+{
+    // Address and title come from the web: written as text, never as markup.
+    const AnsiString title = browser_ ? browser_->LocationName() : AnsiString();
+    lines.push_back("<A HREF=\"" + HtmlEscaped(CurrentURL) + "\">" + HtmlEscaped(title.empty() ? CurrentURL : title) +
+                    "</A>");
+}
