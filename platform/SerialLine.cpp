@@ -302,7 +302,9 @@ private:
         std::lock_guard guard(mutex_);
         const ssize_t n = read(fd_, chunk, sizeof chunk);
         if (n <= 0) {
-            if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            // Empty is also what a Read leaves that took the bytes since
+            // the poll: only a tty whose other end is gone has hung up.
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || (n == 0 && HungUp()))
                 hungUp_ = true;
             return hungUp_ ? Cardinal(EV_ERR) : 0u;
         }

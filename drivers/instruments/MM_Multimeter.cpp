@@ -338,6 +338,11 @@ void TSerialMultimeter::FrameTimer()
         FrameSeen.store(true);
         Decode();
     }
+    // Bytes that came after the last read had their receive event while the
+    // window was open, which passed them over: handed to the main thread
+    // again, they open the next window instead of waiting for another burst.
+    if (Comm.InQueue() > 0)
+        Comm.PostRxChar();
     OnLine([&] { Request(); });
 }
 

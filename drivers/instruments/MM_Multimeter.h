@@ -124,6 +124,7 @@ public:
     // Both timers off; a window running now has ended when this returns.
     void StopTimers();
     bool WindowOpen() const { return windowOpen_.load(std::memory_order_acquire); }
+    bool KeepsFrameText() const { return KeepFrameText; }
     // A model's line (baud as a number of the baud table), then the port
     // closed again, as every model's constructor leaves it.
     void SetLine(Cardinal baud, TDataBits dataBits, TParity parity, TStopBits stopBits);

@@ -63,6 +63,8 @@ public:
 
     const std::shared_ptr<TCommEventTarget> Target;
 
+    void Post(Cardinal events) { TMailbox::Instance().Post(Target, events); }
+
 private:
     void Run()
     {
@@ -74,8 +76,6 @@ private:
         std::lock_guard guard(lock_);
         line_.Purge(true, true);
     }
-
-    void Post(Cardinal events) { TMailbox::Instance().Post(Target, events); }
 
     // The event sets on their way to the main thread, of every port. A
     // posted Qt call would carry them under Qt's own lock, which
@@ -185,8 +185,10 @@ void TCustomComm::OpenHandle()
     // An Open that raises leaves the port closed.
     try {
         ApplyLineSettings();
-        thread_ = std::make_unique<TCommEventThread>(*this, *line_, lock_, events_ & AllCommEvents,
-                                                     eventChars_.EvtChar);
+        auto thread = std::make_unique<TCommEventThread>(*this, *line_, lock_, events_ & AllCommEvents,
+                                                         eventChars_.EvtChar);
+        std::lock_guard guard(lock_);
+        thread_ = std::move(thread);
     } catch (...) {
         Close();
         throw;
@@ -196,14 +198,24 @@ void TCustomComm::OpenHandle()
 
 void TCustomComm::Close()
 {
-    // The thread ends (and purges) before the line it waits on is closed.
-    if (thread_) {
-        thread_->Stop();
-        thread_.reset();
+    // The thread ends (and purges) before the line it waits on is closed;
+    // it takes the lock to purge, so it is stopped outside it.
+    std::unique_ptr<TCommEventThread> thread;
+    {
+        std::lock_guard guard(lock_);
+        thread = std::move(thread_);
     }
+    thread.reset();
     open_ = false;
     std::lock_guard guard(lock_);
     line_.reset();
+}
+
+void TCustomComm::PostRxChar()
+{
+    std::lock_guard guard(lock_);
+    if (thread_)
+        thread_->Post(evRxChar);
 }
 
 bool TCustomComm::IsOpen() const

@@ -86,6 +86,11 @@ public:
     void PurgeOut();
     // The MS_ bits of the status lines; false when closed or unreadable.
     bool ModemStatus(Cardinal& bits);
+    // From any thread: the receive event once more, on the main thread as
+    // the line's own (OnRxChar while bytes are waiting then), for bytes
+    // whose event came while its handler could not read them. Nothing while
+    // closed; dropped when the port closes first.
+    void PostRxChar();
 
     TPort Port() const { return port_; }
     Integer ReadTimeout = 1000;    // ms

@@ -1,6 +1,6 @@
 // The coded-byte and BCD decoders on frames of any bytes and length (see
-// FuzzMeterFamily.h); the MS-1280 empties its frame after every window.
-#include "FuzzMeterFamily.h"
+// FuzzMeters.h); the MS-1280 empties its frame after every window.
+#include "FuzzMeters.h"
 
 #include "drivers/instruments/MM_CodedMeters.h"
 
@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static constexpr Byte Types[] = {23, 28};
-    FuzzMeterFamily(data, size, Types, [](TSerialMultimeter& decoder) {
+    TFuzzInput input(data, size);
+    FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (dynamic_cast<const TMetexMS1280*>(&decoder))
             FUZZ_CHECK(decoder.FrameText.empty());
     });

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static constexpr Byte Types[] = {21, 27, 32, 30, 33};
     TFuzzInput input(data, size);
-    FuzzMeterFrames(Types, input, 33);
+    FuzzMeterFrames(Types, input);
     return 0;
 }

@@ -1,20 +1,24 @@
 // What the meter decoders' fuzz targets share: frames of any bytes through
 // the serial decoders of a family. Input: the decoder (a byte indexing the
-// family's type codes), then frames as a length byte and that many bytes.
-// Every frame is decoded as it stands; the decoder that keeps bytes between
-// frames gets them appended. Values stay finite, the overrange channel reads
-// 0 or 5, the display text and the kept bytes stay bounded.
+// family's type codes), then frames as a length byte and that many bytes,
+// fed in order to a fresh decoder the way its port brings them (a stream
+// meter's bytes, or a frame window's text after what the decoder kept).
+// Values stay finite, the overrange channel reads 0 or 5, the frame text
+// and the display text stay bounded; a family's own check looks at what its
+// decoders keep. The corpus seeds are the golden frames.
 #pragma once
 
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
 #include "drivers/instruments/IO_DMM.h"
+#include "drivers/instruments/golden/GoldenFrames.h"
 
 #include <cmath>
+#include <functional>
 #include <span>
 
-constexpr int MaxMeterFrames = 32;
+constexpr int MaxMeterFrames = 64;
 
 inline void CheckMeter(const TSerialMultimeter& decoder)
 {
@@ -24,27 +28,25 @@ inline void CheckMeter(const TSerialMultimeter& decoder)
         const Extended overrange = decoder.GetValue(decoder.KanalAnz());
         FUZZ_CHECK(overrange == 0.0L || overrange == 5.0L);
     }
-    FUZZ_CHECK(decoder.DisplayText().size() <= 300);
+    FUZZ_CHECK(decoder.DisplayText().size() <= 256);
 }
 
-// keepingType: the type whose decoder keeps bytes between frames.
-inline void FuzzMeterFrames(std::span<const Byte> types, TFuzzInput& input, int keepingType = -1)
+inline void FuzzMeterFrames(std::span<const Byte> types, TFuzzInput& input,
+                            const std::function<void(TSerialMultimeter&)>& check = {})
 {
     const Byte type = types[input.Byte() % types.size()];
-    const bool keepsBytes = type == keepingType;
     const TDecoderPtr decoder = CreateDecoder(type);
     decoder->StopTimers();
     for (int frame = 0; frame < MaxMeterFrames && !input.Empty(); ++frame) {
         const std::size_t length = input.Byte();
-        const std::string_view bytes = input.Rest().substr(0, length);
+        const std::string bytes(input.Rest().substr(0, length));
         for (std::size_t i = 0; i < bytes.size(); ++i)
             input.Byte();
-        if (keepsBytes)
-            decoder->FrameText.append(bytes);
-        else
-            decoder->FrameText.assign(bytes);
-        decoder->Decode();
+        FeedFrame(*decoder, bytes);
         CheckMeter(*decoder);
-        FUZZ_CHECK(decoder->FrameText.size() <= 255 + 255);
+        // What a decoder keeps is less than a frame of the port's.
+        FUZZ_CHECK(decoder->FrameText.size() <= (decoder->KeepsFrameText() ? 255u + 255u : 256u));
+        if (check)
+            check(*decoder);
     }
 }

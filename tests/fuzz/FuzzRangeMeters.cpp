@@ -1,7 +1,7 @@
 // The range-and-function decoders on frames of any bytes and length (see
-// FuzzMeterFamily.h); the polling meters keep less than a frame between
+// FuzzMeters.h); the polling meters keep less than a frame between
 // polls.
-#include "FuzzMeterFamily.h"
+#include "FuzzMeters.h"
 
 #include "drivers/instruments/MM_RangeMeters.h"
 
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static constexpr Byte Types[] = {25, 26, 29, 36};
-    FuzzMeterFamily(data, size, Types, [](TSerialMultimeter& decoder) {
+    TFuzzInput input(data, size);
+    FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (dynamic_cast<const TPeakTech3430*>(&decoder))
             FUZZ_CHECK(decoder.FrameText.size() <= 14);
         else if (dynamic_cast<const TRangePolledMeter*>(&decoder))

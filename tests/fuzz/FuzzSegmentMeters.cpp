@@ -1,7 +1,7 @@
 // The LCD-segment decoders on frames of any bytes and length (see
-// FuzzMeterFamily.h); the VC 608 keeps a bounded text while no "]" comes,
+// FuzzMeters.h); the VC 608 keeps a bounded text while no "]" comes,
 // the tagged meters less than a frame.
-#include "FuzzMeterFamily.h"
+#include "FuzzMeters.h"
 
 #include "drivers/instruments/MM_SegmentMeters.h"
 
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static constexpr Byte Types[] = {15, 20, 24};
-    FuzzMeterFamily(data, size, Types, [](TSerialMultimeter& decoder) {
+    TFuzzInput input(data, size);
+    FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (const auto* hc608 = dynamic_cast<const THC608*>(&decoder)) {
             FUZZ_CHECK(hc608->SegmentBuffer.size() <= 1000);
             FUZZ_CHECK(hc608->LastRange >= 0 && hc608->LastRange <= 4);

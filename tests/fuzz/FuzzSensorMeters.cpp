@@ -1,7 +1,7 @@
 // The sensor, gauge and balance decoders on frames of any bytes and length
-// (see FuzzMeterFamily.h); the four-channel thermometer keeps less than a
+// (see FuzzMeters.h); the four-channel thermometer keeps less than a
 // record and at most one line of text between frames.
-#include "FuzzMeterFamily.h"
+#include "FuzzMeters.h"
 
 #include "drivers/instruments/MM_SensorMeters.h"
 
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static constexpr Byte Types[] = {9, 10, 12, 16, 17, 18, 22, 34, 35};
-    FuzzMeterFamily(data, size, Types, [](TSerialMultimeter& decoder) {
+    TFuzzInput input(data, size);
+    FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (const auto* pce = dynamic_cast<const TPCE_T390*>(&decoder)) {
             FUZZ_CHECK(pce->RecordBuffer.size() < 16);
             FUZZ_CHECK(pce->DisplayAccumulator.size() <= 4 * 64);

@@ -6,6 +6,7 @@
 #include "platform/AnsiText.h"
 
 #include <asm/termbits.h>
+#include <atomic>
 #include <cerrno>
 #include <future>
 #include <gtest/gtest.h>
@@ -180,6 +181,51 @@ TEST_F(SerialLineTest, EventsComeWithNewBytesAndTheWaitEndsOnInterrupt)
     line->Purge(true, true);
     EXPECT_EQ(line->InQueue(), 0);
     EXPECT_EQ(line->Read(buffer, 8), 0);
+}
+
+// A tty reads as empty when a Read took its bytes between the wait's poll
+// and the wait's own read: that is no hang-up, and the bytes after it still
+// raise their events. Whether a Read wins that race is up to the scheduler,
+// so the reads race the wait for many bytes.
+TEST_F(SerialLineTest, BytesAReadTakesFromUnderTheWaitDoNotEndItsWatch)
+{
+    MapCom({{1, pty_.PortName()}});
+    auto line = Open("COM1");
+    ASSERT_NE(line, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> events{0};
+    auto waiter = std::async(std::launch::async, [&] {
+        while (!stop) {
+            const Cardinal set = line->WaitEvent(EV_RXCHAR | EV_ERR, 0);
+            if (set & EV_ERR)
+                return false;
+            if (set & EV_RXCHAR)
+                ++events;
+        }
+        return true;
+    });
+    Byte byte = 0;
+    for (int i = 0; i < 5000; ++i) {
+        pty_.Device.Write("x");
+        // Reads late by 0 to 63 us, across the time the wait takes to wake.
+        const auto late = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 64);
+        while (std::chrono::steady_clock::now() < late) {
+        }
+        while (line->Read(&byte, 1) == 0 && waiter.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+        }
+    }
+    const int before = events;
+    pty_.Device.Write("y");
+    for (int ms = 0; ms < 10000 && events == before && waiter.wait_for(std::chrono::milliseconds(1)) ==
+                                                          std::future_status::timeout;
+         ++ms) {
+    }
+    EXPECT_GT(events, before);
+    EXPECT_EQ(line->Read(&byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    stop = true;
+    line->Interrupt();
+    EXPECT_TRUE(waiter.get());
 }
 
 TEST_F(SerialLineTest, AHungUpLineReportsOneErrorAndThenWaitsForTheInterrupt)

@@ -1,12 +1,11 @@
-// The coded-byte and BCD decoders: their golden frames and lines; the UT70D
-// asking with 89h and the MS-1280 taking exactly one window's bytes, end to
-// end on a pty.
+// The coded-byte and BCD decoders (their golden frames are in
+// golden/CodedBytes.cpp): their lines; the UT70D asking with 89h and the
+// MS-1280 taking exactly one window's bytes, end to end on a pty.
 #include "drivers/instruments/MM_CodedMeters.h"
 
-#include "CodedFrames.h"
-#include "GoldenFrameCheck.h"
 #include "PolledMeterCheck.h"
 #include "engine/Globals.h"
+#include "golden/GoldenFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +16,6 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { ResetGlobals(); }
 };
-
-TEST_F(CodedMetersTest, GoldenFrames)
-{
-    ExpectGoldenFrames(CodedFrames);
-}
 
 TEST_F(CodedMetersTest, TheLinesAndChannels)
 {
@@ -41,7 +35,7 @@ TEST_F(CodedMetersTest, TheUT70DAsksWith89hAndAfterEveryFrame)
     TMeterRun run(28);
     EXPECT_EQ(run.meter.pty.Device.Read(1, 2000), "\x89");
     // The first chunk of a window ends at a zero byte: the meter's filler bytes are not zero.
-    run.Send(FrameBytes({0xE2, 0x20, 0xE0, 0x8A, 0x20, 0x20, 0x30, 0x31, 0x32, 0x33, 0x34, 0x0D, 0x0A}));
+    run.Send(Bytes({0xE2, 0x20, 0xE0, 0x8A, 0x20, 0x20, 0x30, 0x31, 0x32, 0x33, 0x34, 0x0D, 0x0A}));
     ASSERT_TRUE(run.WaitChannel(1, 1234));
     EXPECT_EQ(run.Decoder().DisplayText(), " 1.234 kOhm");
     EXPECT_EQ(run.meter.pty.Device.Read(1, 2000), "\x89");
@@ -57,7 +51,7 @@ TEST_F(CodedMetersTest, TheMS1280TakesOneWindowAsItsFrame)
     TMeterRun run(23);
     EXPECT_EQ(run.meter.pty.Device.Read(1, 2000), "D");
     // Zero bytes belong to the frame.
-    const std::string frame = FrameBytes({0x00, 0x01, 0x02, 0x12, 0x34, 0x00, 0x00, 0x00, 0x00});
+    const std::string frame = Bytes({0x00, 0x01, 0x02, 0x12, 0x34, 0x00, 0x00, 0x00, 0x00});
     run.Send(frame.substr(0, 4));
     run.Send(frame.substr(4));
     ASSERT_TRUE(run.WaitChannel(1, 123.4));

@@ -1,8 +1,9 @@
-// The decoders of the digit-and-range, segment and status-bit, 14-character
-// record and text-line meters: every golden frame (shared with the
-// benchmark) on its decoder; each type code's class, line and channels;
-// the sequences a single frame does not show (the UT61E's block stream, the
-// VC 870 waiting for steady frames, the GDM's poll); the requests on a pty.
+// Every golden frame of every decoder family (shared with the benchmark) on
+// its decoder. The decoders of the digit-and-range, segment and status-bit,
+// 14-character record and text-line meters: each type code's class, line
+// and channels; the sequences a single frame does not show (the UT61E's
+// block stream, the VC 870 waiting for steady frames, the GDM's poll); the
+// requests on a pty.
 #include "drivers/instruments/IO_DMM.h"
 #include "drivers/instruments/IO_HID_DMM.h"
 #include "drivers/instruments/MM_DigitRange.h"
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLocale>
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -29,16 +32,30 @@ namespace {
 
 class GoldenFrameTest : public ::testing::TestWithParam<TGoldenFrame> {
 protected:
+    // Display texts with "." and no thousands separators.
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { ResetGlobals(); }
 };
+
+// The test's name: the frame's name, "_" for each run of other characters.
+std::string GoldenTestName(const ::testing::TestParamInfo<TGoldenFrame>& info)
+{
+    std::string name;
+    for (const char c : info.param.Name) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
 
 TEST_P(GoldenFrameTest, DecodesToItsValuesAndDisplay)
 {
     const TGoldenFrame& golden = GetParam();
-    TGoldenDecoder decoder(golden);
-    decoder.Preset();
-    for (int i = 0; i < golden.Repeat; ++i)
-        decoder.Decode(golden.Frame);
+    const TGoldenDecoder decoder(golden);
     const TMultimeter& meter = decoder.Meter();
     ASSERT_EQ(static_cast<std::size_t>(meter.KanalAnz()), golden.Values.size());
     for (std::size_t k = 0; k < golden.Values.size(); ++k) {
@@ -47,11 +64,12 @@ TEST_P(GoldenFrameTest, DecodesToItsValuesAndDisplay)
                     std::abs(expected) * 1E-12 + 1E-21)
             << "channel " << k + 1;
     }
-    EXPECT_EQ(meter.DisplayText(), golden.Display);
+    if (golden.Display) {
+        EXPECT_EQ(meter.DisplayText(), *golden.Display);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meters, GoldenFrameTest, ::testing::ValuesIn(AllGoldenFrames()),
-                         [](const ::testing::TestParamInfo<TGoldenFrame>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Meters, GoldenFrameTest, ::testing::ValuesIn(AllGoldenFrames()), GoldenTestName);
 
 class MeterDecodersTest : public ::testing::Test {
 protected:

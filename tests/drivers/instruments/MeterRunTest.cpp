@@ -126,6 +126,10 @@ TEST_F(MeterRunTest, AMetexIsAskedAndAnswersWithItsRecord)
     EXPECT_EQ(device.getOutputValue(2), 0.0L);
     // The window's end asks for the next reading.
     EXPECT_EQ(Requests(1), "D");
+    Send("DC    O.L  mV\r");
+    ASSERT_TRUE(ValueReaches(1, 5.0L));
+    EXPECT_DOUBLE_EQ(double(device.getOutputValue(0)), -1.234);
+    EXPECT_EQ(device.getOutputValue(2), 5.0L);
 }
 
 TEST_F(MeterRunTest, AnME32IsAskedAPauseAfterEachAnswer)

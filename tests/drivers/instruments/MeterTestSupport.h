@@ -1,5 +1,5 @@
 // What the instrument tests share: a decoder that records every frame it is
-// given (and shows its length as channel 1), a meter model on a pty behind
+// given (and shows its length as channel 1) and counts its receive events, a meter model on a pty behind
 // COM 3, and waiting with a deadline while events are processed.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -21,16 +22,31 @@ class TRecordingDecoder : public TSerialMultimeter {
 public:
     void Decode() override
     {
-        std::lock_guard guard(lock_);
-        frames_.push_back(FrameText);
-        SetValue(1, static_cast<Extended>(FrameText.size()));
-        SetDisplayText(FrameText);
+        {
+            std::lock_guard guard(lock_);
+            frames_.push_back(FrameText);
+            SetValue(1, static_cast<Extended>(FrameText.size()));
+            SetDisplayText(FrameText);
+        }
+        if (AfterDecode)
+            AfterDecode();
+    }
+    void RxChar(Integer count) override
+    {
+        ++RxEvents;
+        TSerialMultimeter::RxChar(count);
     }
     std::vector<AnsiString> Frames() const
     {
         std::lock_guard guard(lock_);
         return frames_;
     }
+
+    // On the window's thread after each frame, between the window's last
+    // read and its close; set before the first window opens.
+    std::function<void()> AfterDecode;
+    // The receive events taken, with a window open or not.
+    std::atomic<int> RxEvents{0};
 
 private:
     mutable std::mutex lock_;

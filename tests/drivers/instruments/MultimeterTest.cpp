@@ -1,7 +1,7 @@
 // The decoder base: the number rule, the unit prefixes and the text helpers
 // by tables of cases; the channel names; the frame window on a real pty (a
-// frame in two bursts is one decode, long bursts, a zero byte, garbage); the
-// watchdog on a fake clock.
+// frame in two bursts is one decode, long bursts, a zero byte, garbage,
+// bytes arriving as the window closes); the watchdog on a fake clock.
 #include "drivers/instruments/MM_Multimeter.h"
 
 #include "MeterTestSupport.h"
@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -168,9 +170,11 @@ TEST_F(FrameWindowTest, ALongBurstIsReadInTwoChunksOfOneWindow)
 
 TEST_F(FrameWindowTest, AZeroByteCutsTheFirstChunkButNotTheRest)
 {
+    // The rest comes once the first chunk is read and the window open.
     Peer([this] {
         Send(std::string("AB\0CD", 5));
-        Pause(50);
+        for (int ms = 0; ms < 5000 && !decoder_.WindowOpen(); ++ms)
+            Pause(1);
         Send(std::string("X\0Y", 3));
     });
     ASSERT_TRUE(WaitFor([&] { return !decoder_.Frames().empty(); }));
@@ -203,6 +207,27 @@ TEST_F(FrameWindowTest, GarbageInEveryShapeKeepsTheWindowTurning)
         clean = decoder_.Frames().back() == "12345";
     }
     EXPECT_TRUE(clean);
+}
+
+TEST_F(FrameWindowTest, BytesArrivingAsTheWindowClosesOpenTheNextWindow)
+{
+    // The meter's last frame comes after the window's last read, and its
+    // receive event is taken (and passed over) while the window is still
+    // open; the meter then falls silent.
+    std::atomic<bool> passedOver{false};
+    decoder_.AfterDecode = [this, &passedOver, once = true]() mutable {
+        if (!std::exchange(once, false))
+            return;
+        const int events = decoder_.RxEvents;
+        Send("last");
+        for (int ms = 0; ms < 5000 && decoder_.RxEvents == events; ++ms)
+            Pause(1);
+        passedOver = decoder_.RxEvents > events;
+    };
+    Send("first");
+    ASSERT_TRUE(WaitFor([&] { return decoder_.Frames().size() >= 2; }));
+    EXPECT_TRUE(passedOver);
+    EXPECT_EQ(decoder_.Frames(), (std::vector<AnsiString>{"first", "last"}));
 }
 
 TEST_F(FrameWindowTest, ClosingThePortDropsAnOpenWindow)

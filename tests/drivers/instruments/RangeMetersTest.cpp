@@ -1,12 +1,10 @@
-// The range-and-function decoders: their golden frames and lines; the three
-// polling meters end to end on a pty (the DPM's resync, the Benning's and
-// PeakTech's 7-bit bytes, the silent-poll limits), and the UT70B through
-// the frame window.
+// The range-and-function decoders (their golden frames are in
+// golden/RangeFunction.cpp): their lines; the three polling meters end to
+// end on a pty (the DPM's resync, the Benning's and PeakTech's 7-bit bytes,
+// the silent-poll limits), and the UT70B through the frame window.
 #include "drivers/instruments/MM_RangeMeters.h"
 
-#include "GoldenFrameCheck.h"
 #include "PolledMeterCheck.h"
-#include "RangeFrames.h"
 #include "engine/Globals.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +16,6 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { ResetGlobals(); }
 };
-
-TEST_F(RangeMetersTest, GoldenFrames)
-{
-    ExpectGoldenFrames(RangeFrames);
-}
 
 struct TRangeLineCase {
     Byte Type;

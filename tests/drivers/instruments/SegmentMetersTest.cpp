@@ -1,12 +1,12 @@
-// The LCD-segment decoders: their golden frames; the VA18B's variant and
-// poll period following the frame length and its own silence count; the
-// three meters end to end on a pty behind the instrument device.
+// The LCD-segment decoders (their golden frames are in
+// golden/LcdSegment.cpp): the VA18B's variant and poll period following the
+// frame length and its own silence count; the three meters end to end on a
+// pty behind the instrument device.
 #include "drivers/instruments/MM_SegmentMeters.h"
 
-#include "GoldenFrameCheck.h"
 #include "PolledMeterCheck.h"
-#include "SegmentFrames.h"
 #include "engine/Globals.h"
+#include "golden/SegmentFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,6 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { ResetGlobals(); }
 };
-
-TEST_F(SegmentMetersTest, GoldenFrames)
-{
-    ExpectGoldenFrames(SegmentFrames);
-}
 
 TEST_F(SegmentMetersTest, TheLinesAndTimersOfTheThreeMeters)
 {

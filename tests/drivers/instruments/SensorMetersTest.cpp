@@ -1,12 +1,11 @@
-// The sensor, gauge and balance decoders: their golden frames, lines,
+// The sensor, gauge and balance decoders (their golden frames are in
+// golden/SensorGauge.cpp): lines,
 // channel names and timers by type code; the balance asking for its reading
 // on a pty and the HYGROSENS device reading a thermometer there; the
 // four-channel thermometer starting a new line at a port change.
 #include "drivers/instruments/MM_SensorMeters.h"
 
-#include "GoldenFrameCheck.h"
 #include "MeterTestSupport.h"
-#include "SensorFrames.h"
 #include "drivers/instruments/IO_DMM.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -31,11 +30,6 @@ protected:
         LanguageIndex = 0;
     }
 };
-
-TEST_F(SensorMetersTest, GoldenFrames)
-{
-    ExpectGoldenFrames(SensorFrames);
-}
 
 struct TLineCase {
     Byte Type;

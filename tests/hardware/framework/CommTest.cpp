@@ -464,6 +464,31 @@ TEST_F(CommTest, RxCharOnlyWhileBytesWait)
     EXPECT_EQ(log.Names, std::vector<std::string>{"TxEmpty"});
 }
 
+// A receive event posted again from another thread comes on the main thread
+// while bytes wait, as the line's own; after Close nothing comes.
+TEST_F(CommTest, APostedRxCharComesLikeTheLinesOwn)
+{
+    TCate comm;
+    TEventLog log(comm);
+    comm.SetPort(FakeCom);
+    device_->Send("ab");
+    ASSERT_TRUE(ProcessUntil([&] { return log.Has("RxChar2"); }));
+    std::thread([&] { comm.PostRxChar(); }).join();
+    ASSERT_TRUE(ProcessUntil([&] { return log.Names.size() == 2; }));
+    EXPECT_EQ(log.Names, (std::vector<std::string>{"RxChar2", "RxChar2"}));
+    EXPECT_TRUE(log.AllOnMainThread);
+    char buffer[2];
+    ASSERT_EQ(comm.Read(buffer, 2), 2);
+    // Nothing waits: the event is passed over.
+    comm.PostRxChar();
+    ProcessPosted();
+    device_->Send("c");
+    comm.Close();
+    comm.PostRxChar();
+    ProcessPosted();
+    EXPECT_EQ(log.Names.size(), 2u);
+}
+
 // Only the events the port waits for arrive.
 TEST_F(CommTest, EventsOutsideTheSetStayAway)
 {

@@ -160,11 +160,8 @@ TEST_F(Ascii, TheFieldRecords)
     const TBytes bytes = Record(display);
     TStreamBytes own;
     own.Int(200).Int(80).Str("Courier New").Int(-14).Raw({1, 0xFF, 0, 0, 0, 0x40, 0x30, 0x20, 0});
-    ASSERT_GE(bytes.size(), own.Bytes.size());
-    EXPECT_EQ(TBytes(bytes.end() - own.Bytes.size(), bytes.end()), own.Bytes);
     TASCII_Display copy;
-    Read(copy, bytes, 255);
-    EXPECT_EQ(Record(copy), bytes);
+    ASSERT_TRUE(RecordRoundTrip(bytes, own.Bytes, copy));
     EXPECT_EQ(copy.size(), QSize(200, 80));
     EXPECT_EQ(copy.Memo->FontColor(), 0x0000FFu);
     EXPECT_EQ(copy.Memo->Color(), 0x203040u);
@@ -302,11 +299,8 @@ TEST_F(StrEdit, TheRecordAndItsVersionGate)
     const TBytes bytes = Record(input);
     TStreamBytes own;
     own.Int(150).Int(24).Str("Hallo").Raw({0x30, 0x20, 0x10, 0, 0x60, 0x50, 0x40, 0});
-    ASSERT_GE(bytes.size(), own.Bytes.size());
-    EXPECT_EQ(TBytes(bytes.end() - own.Bytes.size(), bytes.end()), own.Bytes);
     TFP_Str_Edit copy;
-    Read(copy, bytes, 255);
-    EXPECT_EQ(Record(copy), bytes);
+    ASSERT_TRUE(RecordRoundTrip(bytes, own.Bytes, copy));
     EXPECT_EQ(Text(copy), "Hallo");
     EXPECT_EQ(copy.Edit->Color(), 0x102030u);
     EXPECT_EQ(copy.Edit->FontColor(), 0x405060u);
@@ -470,31 +464,15 @@ TEST_F(AsciiComponents, TheKeyboardPutsItsKeyOnTheOutputs)
 
 TEST_F(AsciiComponents, WhoTheyAre)
 {
-    const char* typeNames[][3] = {{"ASCII-Display", "ASCII display", "Afficheur ASCII"},
-                                  {"ASCII\rEingabe", "ASCII\rInput", "Entr\xE9" "e\rASCII"}};
-    const char* classes[] = {"TBTASCII_Display", "TBTTastatur"};
-    const char* designators[] = {"ASCII", "KB"};
-    const char* elements[] = {"TASCII_Display", "TTastatur"};
-    const Integer help[] = {18090, 18130}, inputs[] = {10, 1}, outputs[] = {0, 9};
-    for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(classes[k]);
-        for (Integer language = 0; language < 3; ++language) {
-            LanguageIndex = language;
-            std::unique_ptr<TBauteil> object(CreateBauteil(classes[k]));
-            auto* component = dynamic_cast<TBTFront*>(object.get());
-            ASSERT_NE(component, nullptr);
-            EXPECT_EQ(component->GetTypeName(), typeNames[k][language]);
-            EXPECT_EQ(component->Designator, designators[k]);
-            EXPECT_EQ(component->PanelElementClass, elements[k]);
-            EXPECT_EQ(component->HelpContext, help[k]);
-            EXPECT_EQ(component->InputCount, inputs[k]);
-            EXPECT_EQ(component->OutputCount, outputs[k]);
-            EXPECT_FALSE(component->HasPropertyDialog);
-            EXPECT_FALSE(Symbol(*component).isNull());
-            component->ResetForStart();
-            component->Calculate();
-        }
-    }
+    CheckIdentities({{"TBTASCII_Display", {"ASCII-Display", "ASCII display", "Afficheur ASCII"}, "ASCII",
+                      "TASCII_Display", 18090, 10, 0},
+                     {"TBTTastatur", {"ASCII\rEingabe", "ASCII\rInput", "Entr\xE9" "e\rASCII"}, "KB", "TTastatur", 18130,
+                      1, 9}},
+                    [](TBTFront& component) {
+                        EXPECT_FALSE(Symbol(component).isNull());
+                        component.ResetForStart();
+                        component.Calculate();
+                    });
     std::unique_ptr<TPersistent> element(CreateObjectByName("TFP_Str_Edit"));
     EXPECT_NE(dynamic_cast<ITextEntryElement*>(element.get()), nullptr);
     CheckPinCounts({{"TBTASCII_Display", 10, 0, false}, {"TBTASCII_Display", 9, 0, true}, {"TBTTastatur", 1, 9, false},

@@ -277,42 +277,21 @@ TEST_F(DisplayComponents, SymbolsAndLiveStates)
 
 TEST_F(DisplayComponents, WhoTheyAre)
 {
-    struct TCase {
-        const char* Class;
-        const char* TypeNames[3];
-        const char* Designator;
-        const char* Element;
-        Integer Help, Inputs;
-        bool Dialog;
-    };
-    for (const TCase& c : {
-             TCase{"TBTNumDisplay", {"Numerisches\rDisplay", "Numeric display", "Afficheur\rnum\xE9rique"}, "ND",
-                   "TNumDisplay", 18030, 1, false},
-             TCase{"TBTLEDDisplay", {"LED-Display", "LED display", "Afficheur\rnum\xE9rique LED"}, "LD", "TLEDDisplay",
-                   18044, 5, false},
-             TCase{"TBTTextDisplay", {"Text-Display", "Text display", "Afficheur texte"}, "TD", "TTDisplay", 18035, 4,
-                   true},
-             TCase{"TBTLedBar", {"LED-Bar", "LED bar", "Bar-Graph Led"}, "LB", "TLEDBAR", 18020, 1, false},
-             TCase{"TBTLeuchtbalken", {"Leuchtbalken", "Luminous row", "Rampe lumineuse"}, "LE", "TLeuchtbalken",
-                   18025, 1, false},
-         }) {
-        SCOPED_TRACE(c.Class);
-        for (Integer language = 0; language < 3; ++language) {
-            LanguageIndex = language;
-            std::unique_ptr<TBauteil> object(CreateBauteil(c.Class));
-            auto* component = dynamic_cast<TBTFront*>(object.get());
-            ASSERT_NE(component, nullptr);
-            EXPECT_EQ(component->GetTypeName(), c.TypeNames[language]);
-            EXPECT_EQ(component->Designator, c.Designator);
-            EXPECT_EQ(component->PanelElementClass, c.Element);
-            EXPECT_EQ(component->HelpContext, c.Help);
-            EXPECT_EQ(component->InputCount, c.Inputs);
-            EXPECT_EQ(component->OutputCount, 0);
-            EXPECT_EQ(component->HasPropertyDialog, c.Dialog);
-            std::unique_ptr<TPersistent> element(CreateObjectByName(component->PanelElementClass.View()));
+    CheckIdentities(
+        {
+            {"TBTNumDisplay", {"Numerisches\rDisplay", "Numeric display", "Afficheur\rnum\xE9rique"}, "ND",
+             "TNumDisplay", 18030, 1, 0},
+            {"TBTLEDDisplay", {"LED-Display", "LED display", "Afficheur\rnum\xE9rique LED"}, "LD", "TLEDDisplay", 18044,
+             5, 0},
+            {"TBTTextDisplay", {"Text-Display", "Text display", "Afficheur texte"}, "TD", "TTDisplay", 18035, 4, 0, true},
+            {"TBTLedBar", {"LED-Bar", "LED bar", "Bar-Graph Led"}, "LB", "TLEDBAR", 18020, 1, 0},
+            {"TBTLeuchtbalken", {"Leuchtbalken", "Luminous row", "Rampe lumineuse"}, "LE", "TLeuchtbalken", 18025, 1,
+             0},
+        },
+        [](TBTFront& component) {
+            std::unique_ptr<TPersistent> element(CreateObjectByName(component.PanelElementClass.View()));
             EXPECT_NE(dynamic_cast<TFP_Element*>(element.get()), nullptr);
-        }
-    }
+        });
     CheckPinCounts({{"TBTLedBar", 1, 0, false}, {"TBTLedBar", 2, 0, true}, {"TBTLEDDisplay", 5, 0, false},
                     {"TBTLEDDisplay", 4, 0, true}, {"TBTTextDisplay", 4, 0, false}, {"TBTNumDisplay", 1, 1, true}});
 }

@@ -4,13 +4,18 @@
 // board goes.
 #pragma once
 
+#include "engine/BTFront.h"
+#include "engine/Bauteil.h"
 #include "engine/Globals.h"
+#include "engine/Language.h"
 #include "platform/Canvas.h"
 #include "support/TestBoard.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -70,6 +75,39 @@ protected:
             ASSERT_NE(read, nullptr);
             EXPECT_EQ(read->InputCount, c.Inputs);
             EXPECT_EQ(read->OutputCount, c.Outputs);
+        }
+    }
+    // Who a component class is in each of the three languages: made anew in
+    // each, its type name, designator, element class, help page, pins and
+    // whether it has a settings dialog; `more` checks what a family adds.
+    struct TIdentityCase {
+        const char* Class;
+        const char* TypeNames[3];
+        const char* Designator;
+        const char* Element;
+        Integer Help, Inputs, Outputs;
+        bool Dialog = false;
+    };
+    static void CheckIdentities(std::initializer_list<TIdentityCase> cases,
+                                const std::function<void(TBTFront&)>& more = {})
+    {
+        for (const TIdentityCase& c : cases) {
+            SCOPED_TRACE(c.Class);
+            for (Integer language = 0; language < 3; ++language) {
+                LanguageIndex = language;
+                std::unique_ptr<TBauteil> object(CreateBauteil(c.Class));
+                auto* component = dynamic_cast<TBTFront*>(object.get());
+                ASSERT_NE(component, nullptr);
+                EXPECT_EQ(component->GetTypeName(), c.TypeNames[language]);
+                EXPECT_EQ(component->Designator, c.Designator);
+                EXPECT_EQ(component->PanelElementClass, c.Element);
+                EXPECT_EQ(component->HelpContext, c.Help);
+                EXPECT_EQ(component->InputCount, c.Inputs);
+                EXPECT_EQ(component->OutputCount, c.Outputs);
+                EXPECT_EQ(component->HasPropertyDialog, c.Dialog);
+                if (more)
+                    more(*component);
+            }
         }
     }
     // The component's symbol drawn with its states shown.

@@ -160,11 +160,8 @@ TEST_F(Hex, RecordsAndTheVersionGate)
     const TBytes bytes = Record(input);
     TStreamBytes own;
     own.Raw({0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0}).Int(12).Bool(true);
-    ASSERT_GE(bytes.size(), own.Bytes.size());
-    EXPECT_EQ(TBytes(bytes.end() - own.Bytes.size(), bytes.end()), own.Bytes);
     THexInput copy;
-    Read(copy, bytes, 255);
-    EXPECT_EQ(Record(copy), bytes);
+    ASSERT_TRUE(RecordRoundTrip(bytes, own.Bytes, copy));
     EXPECT_TRUE(copy.DecimalMode);
     // The default is taken at once; in 0..9 mode 12 still shows C.
     EXPECT_EQ(copy.Stand, 12);
@@ -361,32 +358,16 @@ TEST_F(HexComponents, TheSelectorWritesItsOutputsOnChangesOnly)
 
 TEST_F(HexComponents, WhoTheyAre)
 {
-    const char* typeNames[][3] = {{"HEX-Display", "HEX display", "Afficheur HEX"},
-                                  {"Einsteller\rhexadezimal", "HEX selector", "S\xE9lecteur HEX"}};
-    const char* classes[] = {"TBTHexDisplay", "TBTHexInput"};
-    const char* designators[] = {"HD", "HI"};
-    const char* elements[] = {"THexDisplay", "THexInput"};
-    const Integer help[] = {18040, 18120}, inputs[] = {4, 0}, outputs[] = {0, 5};
-    for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(classes[k]);
-        for (Integer language = 0; language < 3; ++language) {
-            LanguageIndex = language;
-            std::unique_ptr<TBauteil> object(CreateBauteil(classes[k]));
-            auto* component = dynamic_cast<TBTFront*>(object.get());
-            ASSERT_NE(component, nullptr);
-            EXPECT_EQ(component->GetTypeName(), typeNames[k][language]);
-            EXPECT_EQ(component->Designator, designators[k]);
-            EXPECT_EQ(component->PanelElementClass, elements[k]);
-            EXPECT_EQ(component->HelpContext, help[k]);
-            EXPECT_EQ(component->InputCount, inputs[k]);
-            EXPECT_EQ(component->OutputCount, outputs[k]);
-            EXPECT_FALSE(component->HasPropertyDialog);
-            EXPECT_FALSE(Symbol(*component).isNull());
-            // Without an element: nothing happens.
-            component->ResetForStart();
-            component->Calculate();
-        }
-    }
+    // Without an element: nothing happens.
+    CheckIdentities({{"TBTHexDisplay", {"HEX-Display", "HEX display", "Afficheur HEX"}, "HD", "THexDisplay", 18040, 4,
+                      0},
+                     {"TBTHexInput", {"Einsteller\rhexadezimal", "HEX selector", "S\xE9lecteur HEX"}, "HI", "THexInput",
+                      18120, 0, 5}},
+                    [](TBTFront& component) {
+                        EXPECT_FALSE(Symbol(component).isNull());
+                        component.ResetForStart();
+                        component.Calculate();
+                    });
     CheckPinCounts({{"TBTHexInput", 0, 4, false}, {"TBTHexInput", 0, 6, true}, {"TBTHexDisplay", 4, 0, false},
                     {"TBTHexDisplay", 3, 0, true}});
 }

@@ -283,41 +283,19 @@ TEST_F(Indicators, WithoutAnElementTheStepDoesNothing)
 
 TEST_F(Indicators, WhoTheyAre)
 {
-    struct TCase {
-        const char* Class;
-        const char* TypeNames[3];
-        const char* Designator;
-        const char* Element;
-        Integer Help, Inputs;
-        bool Dialog;
-    };
-    for (const TCase& c :
-         {TCase{"TBTLed", {"LED", "LED", "Led"}, "LED", "TPLed", 18005, 1, true},
-          TCase{"TBTDuoLED", {"Duo-LED", "Duo-LED", "Led double"}, "DLED", "TDuoLED", 18010, 2, false},
-          TCase{"TBTRGB_LED", {"RGB-LED", "RGB-LED", "Led RGB"}, "RGB", "TRGBLED", 18012, 3, false},
-          TCase{"TBTLampe", {"Plastikleuchte", "Plastic lamp", "Lampe plastique"}, "LA", "TPLampe", 18015, 1, false}}) {
-        SCOPED_TRACE(c.Class);
-        for (Integer language = 0; language < 3; ++language) {
-            LanguageIndex = language;
-            std::unique_ptr<TBauteil> object(CreateBauteil(c.Class));
-            auto* component = dynamic_cast<TBTFront*>(object.get());
-            ASSERT_NE(component, nullptr);
-            EXPECT_EQ(object->ClassType().Parent, &TBTFront::StaticClass());
-            EXPECT_EQ(component->GetTypeName(), c.TypeNames[language]);
-            EXPECT_EQ(component->Designator, c.Designator);
-            EXPECT_EQ(component->PanelElementClass, c.Element);
-            EXPECT_EQ(component->PanelElementClass, FrontElementClassOf(c.Class));
-            EXPECT_EQ(component->HelpContext, c.Help);
-            EXPECT_EQ(component->InputCount, c.Inputs);
-            EXPECT_EQ(component->OutputCount, 0);
-            EXPECT_EQ(component->HasPropertyDialog, c.Dialog);
-            EXPECT_EQ(component->BodyColor1, 0xEAEAEAu);
-            EXPECT_EQ(component->BodyColor2, 0xCAA0A0u);
-            // The element class is found whatever its letter case.
-            std::unique_ptr<TPersistent> element(CreateObjectByName(component->PanelElementClass.View()));
-            EXPECT_NE(dynamic_cast<TFP_Element*>(element.get()), nullptr);
-        }
-    }
+    CheckIdentities({{"TBTLed", {"LED", "LED", "Led"}, "LED", "TPLed", 18005, 1, 0, true},
+                     {"TBTDuoLED", {"Duo-LED", "Duo-LED", "Led double"}, "DLED", "TDuoLED", 18010, 2, 0},
+                     {"TBTRGB_LED", {"RGB-LED", "RGB-LED", "Led RGB"}, "RGB", "TRGBLED", 18012, 3, 0},
+                     {"TBTLampe", {"Plastikleuchte", "Plastic lamp", "Lampe plastique"}, "LA", "TPLampe", 18015, 1, 0}},
+                    [](TBTFront& component) {
+                        EXPECT_EQ(component.ClassType().Parent, &TBTFront::StaticClass());
+                        EXPECT_EQ(component.PanelElementClass, FrontElementClassOf(component.ClassType().Name));
+                        EXPECT_EQ(component.BodyColor1, 0xEAEAEAu);
+                        EXPECT_EQ(component.BodyColor2, 0xCAA0A0u);
+                        // The element class is found whatever its letter case.
+                        std::unique_ptr<TPersistent> element(CreateObjectByName(component.PanelElementClass.View()));
+                        EXPECT_NE(dynamic_cast<TFP_Element*>(element.get()), nullptr);
+                    });
 }
 
 // A record whose pin counts the component cannot have is damaged: refused

@@ -194,12 +194,9 @@ TEST_F(NumEingabe, TheRecordReadsBackAndAnOldOneLosesAPixelOfBevel)
     for (int i = 0; i < 8; ++i)
         own.Raw({b[i]});
     own.Raw({0x30, 0x20, 0x10, 0, 0x60, 0x50, 0x40, 0});
-    ASSERT_GE(bytes.size(), own.Bytes.size());
-    EXPECT_EQ(TBytes(bytes.end() - own.Bytes.size(), bytes.end()), own.Bytes);
 
     TNumEingabe copy;
-    Read(copy, bytes, 255);
-    EXPECT_EQ(Record(copy), bytes);
+    ASSERT_TRUE(RecordRoundTrip(bytes, own.Bytes, copy));
     EXPECT_EQ(copy.size(), QSize(120, 25));
     EXPECT_EQ(Text(copy), " 6.5");
     EXPECT_EQ(copy.Edit->Color(), 0x102030u);

@@ -406,12 +406,9 @@ TEST_F(Poti, TheRecordHoldsItsFieldsInOrderAndReadsBack)
     own.Raw({300 & 0xFF, 300 >> 8, TPoti::LogLeft});
     raw(1.25);
     own.Int(6).Raw({0x66, 0x55, 0x44, 0}).Int(TTickScale::LogDown).Int(12).Int(3).Int(4).Int(60).Int(60).Bool(true);
-    ASSERT_GE(bytes.size(), own.Bytes.size());
-    EXPECT_EQ(TBytes(bytes.end() - own.Bytes.size(), bytes.end()), own.Bytes);
 
     TPoti copy;
-    Read(copy, bytes, 255);
-    EXPECT_EQ(Record(copy), bytes);
+    ASSERT_TRUE(RecordRoundTrip(bytes, own.Bytes, copy));
     EXPECT_EQ(copy.MinValue, -5);
     EXPECT_EQ(copy.StepCount, 300);
     EXPECT_EQ(copy.KnobStyle, 6);

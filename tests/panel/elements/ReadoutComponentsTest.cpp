@@ -199,40 +199,14 @@ TEST_F(Readouts, SymbolsShowTheElementsStates)
 
 TEST_F(Readouts, WhoTheyAre)
 {
-    struct TCase {
-        const char* Class;
-        const char* TypeNames[3];
-        const char* Designator;
-        const char* Element;
-        Integer Help, Inputs, Outputs;
-    };
-    for (const TCase& c :
-         {TCase{"TBTZeiger", {"Zeigerinstrument", "Meter", "Afficheur\ranalogique"}, "M", "TMeter", 18055, 1, 0},
-          TCase{"TBTCounter", {"Z\xE4hler", "Counter", "Compteur"}, "CO", "TCounter", 18050, 3, 1},
-          TCase{"TBT7Segment",
-                {"7-Segment-\rAnzeige", "7-Segment \rDisplay", "Afficheur \r7 segments"},
-                "7Seg",
-                "T7Segment",
-                18045,
-                7,
-                0}}) {
-        SCOPED_TRACE(c.Class);
-        for (Integer language = 0; language < 3; ++language) {
-            LanguageIndex = language;
-            std::unique_ptr<TBauteil> object(CreateBauteil(c.Class));
-            auto* component = dynamic_cast<TBTFront*>(object.get());
-            ASSERT_NE(component, nullptr);
-            EXPECT_EQ(component->GetTypeName(), c.TypeNames[language]);
-            EXPECT_EQ(component->Designator, c.Designator);
-            EXPECT_EQ(component->PanelElementClass, c.Element);
-            EXPECT_EQ(component->HelpContext, c.Help);
-            EXPECT_EQ(component->InputCount, c.Inputs);
-            EXPECT_EQ(component->OutputCount, c.Outputs);
-            EXPECT_FALSE(component->HasPropertyDialog);
-            std::unique_ptr<TPersistent> element(CreateObjectByName(component->PanelElementClass.View()));
-            EXPECT_NE(dynamic_cast<TFP_Element*>(element.get()), nullptr);
-        }
-    }
+    CheckIdentities({{"TBTZeiger", {"Zeigerinstrument", "Meter", "Afficheur\ranalogique"}, "M", "TMeter", 18055, 1, 0},
+                     {"TBTCounter", {"Z\xE4hler", "Counter", "Compteur"}, "CO", "TCounter", 18050, 3, 1},
+                     {"TBT7Segment", {"7-Segment-\rAnzeige", "7-Segment \rDisplay", "Afficheur \r7 segments"}, "7Seg",
+                      "T7Segment", 18045, 7, 0}},
+                    [](TBTFront& component) {
+                        std::unique_ptr<TPersistent> element(CreateObjectByName(component.PanelElementClass.View()));
+                        EXPECT_NE(dynamic_cast<TFP_Element*>(element.get()), nullptr);
+                    });
     CheckPinCounts({{"TBTZeiger", 1, 0, false}, {"TBTZeiger", 2, 0, true}, {"TBTCounter", 3, 1, false},
                     {"TBT7Segment", 7, 0, false}, {"TBT7Segment", 6, 0, true}});
 }

@@ -257,12 +257,9 @@ TEST_F(Slider, TheRecordHoldsItsFieldsInOrderAndReadsBack)
     TStreamBytes own;
     own.Raw({3, 2, 1, 0, 6, 5, 4, 0, 0, 1000 & 0xFF, 1000 >> 8, 0xEC, 0xFF, 0, 32, 0, 160, 0});
     own.Int(300).Int(TSlider::LogDown).Int(TTickScale::LogUp).Int(30).Int(2).Int(5).Bool(true);
-    ASSERT_GE(bytes.size(), own.Bytes.size());
-    EXPECT_EQ(TBytes(bytes.end() - own.Bytes.size(), bytes.end()), own.Bytes);
 
     TSlider copy;
-    Read(copy, bytes, 255);
-    EXPECT_EQ(Record(copy), bytes);
+    ASSERT_TRUE(RecordRoundTrip(bytes, own.Bytes, copy));
     EXPECT_FALSE(copy.Senkrecht);
     EXPECT_EQ(copy.size(), QSize(160, 32));
     EXPECT_EQ(copy.MinWert, -20);

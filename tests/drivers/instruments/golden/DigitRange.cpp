@@ -14,14 +14,6 @@ std::string DigitBytes(const std::string& digits)
     return bytes;
 }
 
-// Both decoders of a format: the serial frame and the USB twin's line.
-void Twin(std::vector<TGoldenFrame>& frames, const std::string& name, Byte serial, Byte usb, const std::string& frame,
-          const std::string& line, std::vector<double> values, const AnsiString& display, int repeat = 1)
-{
-    frames.push_back({name, TMeterBus::Serial, serial, frame, values, display, repeat});
-    frames.push_back({name + "_USB", TMeterBus::Usb, usb, line, values, display, repeat});
-}
-
 // ---- VC 920/940/960: digits 0..4, range 5, function 6, flags 8 (bit 2 minus).
 
 std::string VC9x0(const std::string& digits, int range, int function, bool minus = false)
@@ -209,38 +201,38 @@ std::vector<TGoldenFrame> Frames()
     std::vector<TGoldenFrame> frames;
     for (const TVC9x0Case& c : VC9x0Cases) {
         const std::string frame = VC9x0(c.Digits, c.Range, c.Function, c.Minus);
-        Twin(frames, std::string("VC9x0_") + c.Name, 21, 1, frame + "\r\n", frame + "\r", {c.Value}, c.Display);
+        AddTwin(frames, std::string("VC9x0_") + c.Name, 21, 1, frame + "\r\n", frame + "\r", {c.Value}, c.Display);
     }
     for (const TUT803Case& c : UT803Cases) {
         const std::string frame = UT803(c.Range, c.Digits, c.Function, c.Flags);
-        Twin(frames, std::string("UT803_") + c.Name, 27, 4, frame + "\r\n", frame, {c.Value, c.Overrange},
+        AddTwin(frames, std::string("UT803_") + c.Name, 27, 4, frame + "\r\n", frame, {c.Value, c.Overrange},
              c.Display);
     }
     for (const TUT61ECase& c : UT61ECases) {
         const std::string frame = UT61E(c.Range, "12345", c.Function, c.Flags, c.Frequency);
-        Twin(frames, std::string("UT61E_") + c.Name, 33, 9, frame, frame, {c.Value, c.Overrange}, c.Display);
+        AddTwin(frames, std::string("UT61E_") + c.Name, 33, 9, frame, frame, {c.Value, c.Overrange}, c.Display);
     }
     // Two frames of a switching meter are ignored: the fourth of a steady
     // run is read whether or not the second display is on.
     for (const TVC870Case& c : VC870Cases) {
         const std::string frame = VC870(c.Function, c.Alternate, c.Range, c.Flags, c.Second);
-        Twin(frames, std::string("VC870_") + c.Name, 30, 7, frame + "\r\n", frame, {c.Value, c.SecondValue, c.Overrange},
+        AddTwin(frames, std::string("VC870_") + c.Name, 30, 7, frame + "\r\n", frame, {c.Value, c.SecondValue, c.Overrange},
              c.Display, 4);
     }
     // The V2 meter and its cable decode as the UT803.
     const std::string v2 = UT803(2, "1234", '3', 0);
-    Twin(frames, "UT803II_KiloOhm", 32, 8, v2 + "\r\n", v2, {12340, 0}, " 12.34 kOhm");
+    AddTwin(frames, "UT803II_KiloOhm", 32, 8, v2 + "\r\n", v2, {12340, 0}, " 12.34 kOhm");
     // Frames too short for their format change nothing.
     const std::vector<double> none{Unchanged};
     const std::vector<double> none2{Unchanged, Unchanged};
-    frames.push_back({"VC9x0_Short", TMeterBus::Serial, 21, VC9x0("12345", 2, 1).substr(0, 8), none, UnchangedText});
-    frames.push_back({"UT803_Short", TMeterBus::Serial, 27, UT803(0, "1234", '1', 0).substr(0, 8), none2, UnchangedText});
-    frames.push_back({"UT61E_Short", TMeterBus::Serial, 33, UT61E('0', "12345", '1', 0).substr(0, 13), none2,
-                      UnchangedText});
-    frames.push_back({"VC870_Short", TMeterBus::Serial, 30, VC870('0', false, '0').substr(0, 22),
-                      {Unchanged, Unchanged, Unchanged}, UnchangedText, 4});
-    frames.push_back({"VC870_Short_USB", TMeterBus::Usb, 7, VC870('0', false, '0').substr(0, 19),
-                      {Unchanged, Unchanged, Unchanged}, UnchangedText, 4});
+    frames.push_back(PresetFrame("VC9x0_Short", TMeterBus::Serial, 21, VC9x0("12345", 2, 1).substr(0, 8), none, UnchangedText));
+    frames.push_back(PresetFrame("UT803_Short", TMeterBus::Serial, 27, UT803(0, "1234", '1', 0).substr(0, 8), none2, UnchangedText));
+    frames.push_back(PresetFrame("UT61E_Short", TMeterBus::Serial, 33, UT61E('0', "12345", '1', 0).substr(0, 13), none2,
+                      UnchangedText));
+    frames.push_back(PresetFrame("VC870_Short", TMeterBus::Serial, 30, VC870('0', false, '0').substr(0, 22),
+                      {Unchanged, Unchanged, Unchanged}, UnchangedText, 4));
+    frames.push_back(PresetFrame("VC870_Short_USB", TMeterBus::Usb, 7, VC870('0', false, '0').substr(0, 19),
+                      {Unchanged, Unchanged, Unchanged}, UnchangedText, 4));
     return frames;
 }
 

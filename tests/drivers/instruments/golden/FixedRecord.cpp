@@ -16,7 +16,7 @@ std::vector<TGoldenFrame> Frames()
     std::vector<TGoldenFrame> frames;
     const auto add = [&](const std::string& name, Byte type, const std::string& frame, std::vector<double> values,
                          const AnsiString& display) {
-        frames.push_back({name, TMeterBus::Serial, type, frame, std::move(values), display});
+        frames.push_back(PresetFrame(name, TMeterBus::Serial, type, frame, std::move(values), display));
     };
     add("Metex_Volt", 0, Record("DC -1.234   V"), {-1.234, 0}, Record("DC -1.234   V"));
     add("Metex_Overload", 0, Record("DC    O.L  mV"), {Unchanged, 5}, Record("DC    O.L  mV"));

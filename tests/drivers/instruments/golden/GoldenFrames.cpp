@@ -37,6 +37,14 @@ TGoldenDecoder::TGoldenDecoder(const TGoldenFrame& golden)
         usb_ = CreateHidDecoder(golden.Type);
         usb_->PollTimer.SetEnabled(false);
     }
+    if (golden.Preset) {
+        TMultimeter& meter = Meter();
+        for (Integer k = 1; k <= meter.KanalAnz(); ++k)
+            meter.SetValue(k, Unchanged);
+        meter.SetDisplayText(UnchangedText);
+    }
+    for (const std::string& frame : golden.Frames)
+        Feed(frame);
 }
 
 TMultimeter& TGoldenDecoder::Meter() const
@@ -44,21 +52,12 @@ TMultimeter& TGoldenDecoder::Meter() const
     return serial_ ? static_cast<TMultimeter&>(*serial_) : static_cast<TMultimeter&>(*usb_);
 }
 
-void TGoldenDecoder::Decode(const std::string& frame)
+void TGoldenDecoder::Feed(const std::string& frame)
 {
     if (serial_) {
-        serial_->FrameText = frame;
-        serial_->Decode();
+        FeedFrame(*serial_, frame);
     } else {
         usb_->LineText = frame;
         usb_->Decode();
     }
-}
-
-void TGoldenDecoder::Preset()
-{
-    TMultimeter& meter = Meter();
-    for (Integer k = 1; k <= meter.KanalAnz(); ++k)
-        meter.SetValue(k, Unchanged);
-    meter.SetDisplayText(UnchangedText);
 }

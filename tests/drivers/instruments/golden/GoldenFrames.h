@@ -1,31 +1,38 @@
-// The golden frames of the meter decoders: frames built from the meters'
-// tables with the values and the display text they must give. The decoder
-// tests and the decoding benchmark share them. A decoder family adds one
-// file in this folder that registers its frames with TGoldenRegistration.
+// The golden frames of the meter decoders: the bytes a meter sends (one or
+// more frames, fed in order to a fresh decoder the way its port brings
+// them) and what the decoder shows after the last: every channel's value
+// and, where it is looked at, the display text. The decoder tests, the
+// decoding benchmark and the fuzz targets' way of feeding share them. A
+// decoder family adds one file in this folder that registers its frames
+// with TGoldenRegistration.
 #pragma once
 
 #include "drivers/instruments/MM_HIDMultimeter.h"
 #include "drivers/instruments/MM_Multimeter.h"
+#include "drivers/instruments/MM_StreamMultimeter.h"
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 enum class TMeterBus : Byte { Serial, Usb };
 
 // Every channel holds this, and the display text UnchangedText, before the
-// first decode: a frame that must change nothing expects them.
+// first frame of a preset golden frame: a frame that must change nothing
+// expects them.
 constexpr double Unchanged = -77.0;
 inline const AnsiString UnchangedText = "unchanged";
 
 struct TGoldenFrame {
-    std::string Name;            // letters, digits and underscores
+    std::string Name;                        // unique; the test names it with "_" for what is no letter or digit
+    Byte Type = 0;                           // the serial type code, or the USB decoder type
+    std::vector<std::string> Frames;         // the port's bytes, or the LineTexts the cable cut out
+    std::vector<double> Values;              // channels 1.. after the last frame
+    std::optional<AnsiString> Display = {};  // none: not looked at
     TMeterBus Bus = TMeterBus::Serial;
-    Byte Type = 0;               // the serial type code, or the USB decoder type
-    std::string Frame;           // FrameText, or the LineText the cable cut out
-    std::vector<double> Values;  // channels 1.. after the last decode
-    AnsiString Display;
-    int Repeat = 1;              // decodes of the frame (a meter that waits for steady frames)
+    bool Preset = false;                     // Unchanged and UnchangedText before the first frame
 };
 
 // Registers a family's frames (at static initialisation).
@@ -36,22 +43,56 @@ struct TGoldenRegistration {
 // Every family's frames.
 std::vector<TGoldenFrame> AllGoldenFrames();
 
-// The decoder of a frame's bus and type, with its timers off.
+// One frame into a serial decoder by the way its port brings it: the bytes
+// of a stream meter's port, or a frame window's text (after what the
+// decoder kept, for one that keeps it).
+inline void FeedFrame(TSerialMultimeter& decoder, const std::string& bytes)
+{
+    if (auto* stream = dynamic_cast<TStreamMultimeter*>(&decoder)) {
+        stream->TakeBytes(bytes);
+        return;
+    }
+    if (decoder.KeepsFrameText())
+        decoder.FrameText.append(bytes);
+    else
+        decoder.FrameText = bytes;
+    decoder.Decode();
+}
+
+// A fresh decoder of a golden frame's bus and type, its timers off, after
+// all the golden frame's frames.
 class TGoldenDecoder {
 public:
     explicit TGoldenDecoder(const TGoldenFrame& golden);
     TMultimeter& Meter() const;
-    // The frame as the receive path hands it over, then Decode.
-    void Decode(const std::string& frame);
-    // Every channel Unchanged, the display UnchangedText.
-    void Preset();
+    // One more frame, as the port or the cable hands it over.
+    void Feed(const std::string& frame);
 
 private:
     TDecoderPtr serial_;
     std::unique_ptr<THIDMultimeter> usb_;
 };
 
-// Bytes helpers for the families' frames.
+// A frame decoded `repeat` times after the preset (a meter that waits for
+// steady frames takes several).
+inline TGoldenFrame PresetFrame(std::string name, TMeterBus bus, Byte type, const std::string& frame,
+                                std::vector<double> values, AnsiString display, int repeat = 1)
+{
+    return {std::move(name), type, std::vector<std::string>(static_cast<std::size_t>(repeat), frame),
+            std::move(values), std::move(display), bus, true};
+}
+
+// A format's frame on the serial decoder, and as the cable cuts it out
+// (line) on its USB twin, named name + "_USB".
+inline void AddTwin(std::vector<TGoldenFrame>& frames, const std::string& name, Byte serial, Byte usb,
+                    const std::string& frame, const std::string& line, const std::vector<double>& values,
+                    const AnsiString& display, int repeat = 1)
+{
+    frames.push_back(PresetFrame(name, TMeterBus::Serial, serial, frame, values, display, repeat));
+    frames.push_back(PresetFrame(name + "_USB", TMeterBus::Usb, usb, line, values, display, repeat));
+}
+
+// A frame given as its byte values (zero bytes included).
 inline std::string Bytes(std::initializer_list<int> bytes)
 {
     std::string text;

@@ -7,13 +7,6 @@
 
 namespace {
 
-void Twin(std::vector<TGoldenFrame>& frames, const std::string& name, Byte serial, Byte usb, const std::string& frame,
-          const std::string& line, std::vector<double> values, const AnsiString& display)
-{
-    frames.push_back({name, TMeterBus::Serial, serial, frame, values, display});
-    frames.push_back({name + "_USB", TMeterBus::Usb, usb, line, values, display});
-}
-
 // ---- VC 820/840: 14 bytes, byte i's high nibble i + 1, its low nibble four
 // LCD bits; byte 13 whole E1h (°C) or E8h.
 
@@ -65,7 +58,7 @@ std::vector<TGoldenFrame> Frames()
 {
     std::vector<TGoldenFrame> frames;
     const auto segment = [&](const std::string& name, const std::string& frame, double value, const AnsiString& display) {
-        Twin(frames, "VC8x0_" + name, 14, 2, frame, frame, {value}, display);
+        AddTwin(frames, "VC8x0_" + name, 14, 2, frame, frame, {value}, display);
     };
     segment("MinusMilliVolt", VC8x0("1234", true, {1}, {Milli, Volt, DC}), -0.001234, "DC -1.234 mV");
     segment("KiloOhm", VC8x0("1234", false, {2}, {Kilo, Ohm}), 12340, " 12.34 KOhm");
@@ -80,14 +73,14 @@ std::vector<TGoldenFrame> Frames()
     segment("Celsius", VC8x0("0234", false, {3}, {AC, Volt}, 0xE1), 23.4, " 023.4 \xB0" "C");
     segment("UnitsInOrder", VC8x0("1111", false, {}, {Farad, Ohm, Hertz, Volt, Amp}), 1111, " 1111 AVHzOhmF");
     // A frame taken from the middle of a transmission and a short one.
-    frames.push_back({"VC8x0_WrongEnd", TMeterBus::Serial, 14, VC8x0("1234", false, {}, {Volt}, 0xE5), {Unchanged},
-                      UnchangedText});
-    frames.push_back({"VC8x0_Short", TMeterBus::Serial, 14, VC8x0("1234", false, {}, {Volt}).substr(1), {Unchanged},
-                      UnchangedText});
+    frames.push_back(PresetFrame("VC8x0_WrongEnd", TMeterBus::Serial, 14, VC8x0("1234", false, {}, {Volt}, 0xE5), {Unchanged},
+                      UnchangedText));
+    frames.push_back(PresetFrame("VC8x0_Short", TMeterBus::Serial, 14, VC8x0("1234", false, {}, {Volt}).substr(1), {Unchanged},
+                      UnchangedText));
 
     const auto status = [&](const std::string& name, const std::string& line, double value, double overrange,
                             const AnsiString& display) {
-        Twin(frames, "VC850_" + name, 31, 5, line + "\r\n", line, {value, overrange}, display);
+        AddTwin(frames, "VC850_" + name, 31, 5, line + "\r\n", line, {value, overrange}, display);
     };
     status("Volt", VC850('+', "0123", 2, 0x31, 0x30, 0x00, 0x00), 1.23, 0, " 01.23 V");
     status("MicroAmp", VC850('+', "1234", 1, 0x30, 0x30, 0x80, 0x40), 1.234E-6, 0, " 1.234 \xB5" "A");
@@ -100,10 +93,10 @@ std::vector<TGoldenFrame> Frames()
     status("Celsius", VC850('-', "0125", 4, 0x30, 0x30, 0x02, 0x00), -12.5, 0, "-012.5 \xB0" "C");
     status("Fahrenheit", VC850('+', "0770", 4, 0x30, 0x30, 0x01, 0x00), 77, 0, " 077.0 \xB0" "F");
     status("Overload", VC850('+', "?000", 1, 0x30, 0x30, 0x10, 0x20), 0, 5, " O.L MOhm");
-    frames.push_back({"VC850_Short", TMeterBus::Serial, 31, VC850('+', "0123", 2, 0x31, 0x30, 0x00, 0x00).substr(0, 11),
-                      {Unchanged, Unchanged}, UnchangedText});
-    frames.push_back({"VC850_Short_USB", TMeterBus::Usb, 6, VC850('+', "0123", 2, 0x31, 0x30, 0x00, 0x00).substr(0, 10),
-                      {Unchanged, Unchanged}, UnchangedText});
+    frames.push_back(PresetFrame("VC850_Short", TMeterBus::Serial, 31, VC850('+', "0123", 2, 0x31, 0x30, 0x00, 0x00).substr(0, 11),
+                      {Unchanged, Unchanged}, UnchangedText));
+    frames.push_back(PresetFrame("VC850_Short_USB", TMeterBus::Usb, 6, VC850('+', "0123", 2, 0x31, 0x30, 0x00, 0x00).substr(0, 10),
+                      {Unchanged, Unchanged}, UnchangedText));
     return frames;
 }
 

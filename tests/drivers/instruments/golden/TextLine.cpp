@@ -10,7 +10,7 @@ std::vector<TGoldenFrame> Frames()
     std::vector<TGoldenFrame> frames;
     const auto add = [&](const std::string& name, Byte type, const std::string& frame, std::vector<double> values,
                          const AnsiString& display) {
-        frames.push_back({name, TMeterBus::Serial, type, frame, std::move(values), display});
+        frames.push_back(PresetFrame(name, TMeterBus::Serial, type, frame, std::move(values), display));
     };
     add("PR506_Volt", 2, "DC -0.123 V\r", {-0.123, 0}, "-0.123 V\r");
     add("PR506_KiloOhm", 2, "OHM 1.50 kohm\r", {1500, 0}, " 1.50 kOhm\r");

@@ -1,0 +1,62 @@
+// The sensor, gauge and balance meters: anemometer, hygrometer,
+// thermometers, manometers, balance, PCE-T390 and LX 1108, each as frame
+// sequences on a fresh decoder: fields, units, short and broken records.
+#include "GoldenFrames.h"
+
+namespace {
+
+std::vector<TGoldenFrame> Frames()
+{
+    return {
+        {"anemometer: speed with its prefix, temperature", 9, {"  1.2 k   23.4 C"}, {23.4, 1200}},
+        {"anemometer: a frame shorter than its fields", 9, {"  1.2 k   23.4 C", "  9.9 k  "}, {23.4, 1200}},
+        {"hygrometer: humidity and temperature", 10, {" 23.4C  45.6%  \r"}, {45.6, 23.4}},
+        {"hygrometer: no % leaves both", 10, {" 23.4C  45.6%  \r", " 11.1C  22.2   \r"}, {45.6, 23.4}},
+        {"hygrometer: Fahrenheit as shown", 10, {" 74.1F  45.6%  \r"}, {45.6, 74.1}},
+        {"thermometer 8851", 16, {"  21.5 C \r"}, {21.5}},
+        {"thermometer 8856: two probes", 18, {"  21.5 C      -3.2 C   \r"}, {21.5, -3.2}},
+        {"thermometer 8856: first probe without C or F leaves both", 18,
+         {"  21.5 C      -3.2 C   \r", "  99.9 X      -7.7 C   \r"}, {21.5, -3.2}},
+        {"manometer 82...: the first number", 17, {"P 1013.25 hPa\r"}, {1013.25}},
+        {"manometer 82...: eight characters of it", 17, {"123456789"}, {12345678}},
+        {"balance: negative weight with unit", 12, {"-    12.34 g\r\n"}, {-12.34, 5.0}},
+        {"balance: no unit, not ready", 12, {"+    12.34      \r\n"}, {12.34, 0.0}},
+        {"manometer 910: 1023.5 mbar", 34, {"\x02" "41860100010235\r"}, {102350, 1023.5}, "1023.500 mbar"},
+        {"manometer 910: negative psi", 34, {"\x02" "41231200001500\r"}, {-15.0 * 6894.757293178, -15.0}, "-15.000 psi"},
+        {"manometer 910: unknown unit code", 34, {"\x02" "41860100010235\r", "\x02" "41990100020000\r"},
+         {102350, 1023.5}, "1023.500 mbar"},
+        {"manometer 910: code not a number", 34, {"\x02" "41860100010235\r", "\x02" "41X60100020000\r", "\x02" "418x0100020000\r"},
+         {102350, 1023.5}, "1023.500 mbar"},
+        {"manometer 910: short record", 34, {"\x02" "4186010001023"}, {0, 0}, ""},
+        {"PCE-T390: four probes in one window", 35,
+         {"\x02" "41010100000235\r" "\x02" "42011100000100\r" "\x02" "43010100001000\r" "\x02" "44010200000012\r"},
+         {23.5, -10.0, 100.0, 0.12}, "23.500;-10.000;100.000;0.120;\xB0" "C"},
+        {"PCE-T390: a probe missing", 35,
+         {"\x02" "41010100000235\r" "\x02" "420101" "0000\x18\x18\x18\x18\r" "\x02" "43010100001000\r"
+          "\x02" "44010200000012\r"},
+         {23.5, 0.0, 100.0, 0.12}, "23.500;-----;100.000;0.120;\xB0" "C"},
+        {"PCE-T390: records split across windows", 35,
+         {"\x02" "41020100000235\r" "\x02" "42020", "100000100\r" "\x02" "43020100001000\r" "\x02" "44020100000012\r"},
+         {23.5, 10.0, 100.0, 1.2}, "23.500;10.000;100.000;1.200;\xB0" "F"},
+        {"PCE-T390: a line whose last record was lost", 35,
+         {"\x02" "41010100000235\r" "\x02" "42010100000100\r" "\x02" "41010100000111\r" "\x02" "42010100000222\r"
+          "\x02" "43010100000333\r" "\x02" "44010100000444\r"},
+         {11.1, 22.2, 33.3, 44.4}, "11.100;22.200;33.300;44.400;\xB0" "C"},
+        {"PCE-T390: a repeated channel starts a new line", 35,
+         {"\x02" "42010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100001000\r" "\x02" "44010200000012\r"},
+         {0, 20.0, 100.0, 0.12}, "20.000;100.000;0.120;\xB0" "C"},
+        {"PCE-T390: channel 5 dropped", 35, {"\x02" "45010100000235\r"}, {0, 0, 0, 0}, ""},
+        {"LX 1108: 123.4 Lux", 22, {"\x02" "40150100001234\r"}, {123.4, 0, 0, 5}, "123.4 Lux"},
+        {"LX 1108: foot-candles, range 8", 22, {"\x02" "40140800000012\r"}, {1200, 0, 0, 0}, "001200 Fc"},
+        {"LX 1108: overrange", 22, {"\x02" "4015010000\x18\x18\x18\x18\r"}, {0, 5, 0, 5}, "000.0 Lux"},
+        {"LX 1108: underrange", 22, {"\x02" "4015020000\x19\x19\x18\x18\r"}, {0, 0, 5, 5}, "00.00 Lux"},
+        {"LX 1108: unknown range reads as range 0", 22, {"\x02" "40150500001234\r"}, {1234, 0, 0, 5}, "1234 Lux"},
+        {"LX 1108: digits not decimal", 22, {"\x02" "40150100001234\r", "\x02" "401501000012a4\r"}, {123.4, 0, 0, 5},
+         "123.4 Lux"},
+        {"LX 1108: not 16 characters", 22, {"\x02" "40150100001234\r\n"}, {0, 0, 0, 0}, ""},
+    };
+}
+
+const TGoldenRegistration registered(&Frames);
+
+} // namespace
