@@ -655,7 +655,7 @@ void TFPGraf::WriteData(TStream& stream, TWriter& writer)
     writer.WriteBoolean(OverwriteFile);
     writer.WriteBoolean(BedienteilSichtbar);
     writer.WriteInteger(Graph->TimeMode());
-    Graph->WritePrintLayout(writer);
+    Graph->TPrintLayout::Write(writer);
     writer.WriteFloat(TimeWindow);
 }
 
@@ -693,7 +693,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
         const Integer mode = reader.ReadInteger();
         if (mode >= tmNone && mode <= tmUhrzeit)
             Graph->SetTimeMode(static_cast<Byte>(mode));
-        Graph->ReadPrintLayout(reader);
+        Graph->TPrintLayout::Read(reader);
     }
     if (version >= 41)
         TimeWindow = static_cast<double>(reader.ReadFloat());

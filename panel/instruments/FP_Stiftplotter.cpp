@@ -489,55 +489,12 @@ void TStiftplotter::PrintOn(QPrinter& printer)
 
 void TStiftplotter::PrintWithPreview()
 {
-    // What "&Abbrechen" puts back: the preview changes the layout while it is open.
-    const double scale = PrintScale;
-    const QPoint printOffset = PrintOffset;
-    TPreviewDlg dialog(this);
-    dialog.SelectPrinter(PrinterIndex, PrintOrientation);
-    dialog.TextDlg->SetHeadline(PrintHeadline);
-    dialog.TextDlg->SetLines(PrintComment);
-    dialog.OnPaint = [this, &dialog](QPainter& painter) {
-        DrawPrintout(painter, dialog.pvPaintBox->size(), &dialog);
-    };
-    dialog.OnBeschriftungChange = [this, &dialog] {
-        PrintHeadline = dialog.TextDlg->Headline();
-        PrintComment = dialog.TextDlg->Lines();
-    };
-    dialog.OnZoomChange = [this, &dialog] { PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
-    dialog.CB_Mitte->setChecked(PrintCentred);
-    dialog.CB_SW->setChecked(PrintBlackWhite);
-    dialog.cb_Hintergrund->setChecked(PrintBackground);
     // The plot is printed as it is: colours and background stay.
-    dialog.CB_SW->setEnabled(false);
-    dialog.cb_Hintergrund->setEnabled(false);
-    dialog.ZoomScroller->setValue(std::clamp<Integer>(PrintSize, 0, 200));
-    dialog.PreviewOffset = PreviewOffset;
-    const AnsiString headline = PrintHeadline;
-    const std::vector<AnsiString> comment = PrintComment;
-    PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
-
-    const Integer result = dialog.ShowModal();
-    dialog.OnPaint = nullptr;
-    dialog.OnBeschriftungChange = nullptr;
-    dialog.OnZoomChange = nullptr;
-    if (result == mrCancel || result == mrNone) {
-        PrintScale = scale;
-        PrintOffset = printOffset;
-        PrintHeadline = headline;
-        PrintComment = comment;
-        return;
-    }
-    PrintOrientation = dialog.Orientation();
-    PrinterIndex = dialog.PrinterIndex();
-    PrintCentred = dialog.CB_Mitte->isChecked();
-    PrintSize = dialog.ZoomScroller->value();
-    PrintScale = PrintScaleOf(PrintSize);
-    PrintHeadline = dialog.TextDlg->Headline();
-    PrintComment = dialog.TextDlg->Lines();
-    PreviewOffset = dialog.PreviewOffset;
-    // The preview's printer: a file chosen in its setup stays chosen.
-    if (result == TPreviewDlg::mrPrint)
-        PrintOn(dialog.Printer);
+    ::PrintWithPreview(*this, this,
+                       {[this](QPainter& painter, TPreviewDlg& dialog) {
+                            DrawPrintout(painter, dialog.pvPaintBox->size(), &dialog);
+                        },
+                        [this](QPrinter& printer) { PrintOn(printer); }, true});
 }
 
 // ---- Settings
@@ -615,19 +572,7 @@ void TStiftplotter::WriteData(TStream& stream, TWriter& writer)
     writer.WriteInteger(ExportFormat);
     for (bool shown : {ShowTop, ShowBottom, ShowRight, ShowLeft})
         writer.WriteBoolean(shown);
-    writer.WriteInteger(PrintOffset.x());
-    writer.WriteInteger(PrintOffset.y());
-    writer.WriteInteger(PreviewOffset.x());
-    writer.WriteInteger(PreviewOffset.y());
-    writer.WriteInteger(PrintSize);
-    writer.WriteFloat(PrintScale);
-    writer.WriteString(PrintHeadline);
-    writer.WriteBoolean(PrintBlackWhite);
-    writer.WriteBoolean(PrintCentred);
-    writer.WriteBoolean(PrintBackground);
-    writer.WriteInteger(PrinterIndex);
-    writer.WriteInteger(PrintOrientation);
-    WriteLines(writer, PrintComment);
+    TPrintLayout::Write(writer);
 }
 
 void TStiftplotter::ReadData(TStream& stream, TReader& reader, Byte version)
@@ -649,19 +594,7 @@ void TStiftplotter::ReadData(TStream& stream, TReader& reader, Byte version)
     ExportFormat = static_cast<Byte>(std::clamp<Integer>(reader.ReadInteger(), efJpeg, efBitmap));
     for (bool* shown : {&ShowTop, &ShowBottom, &ShowRight, &ShowLeft})
         *shown = reader.ReadBoolean();
-    const Integer px = reader.ReadInteger(), py = reader.ReadInteger();
-    PrintOffset = QPoint(px, py);
-    const Integer vx = reader.ReadInteger(), vy = reader.ReadInteger();
-    PreviewOffset = QPoint(vx, vy);
-    PrintSize = reader.ReadInteger();
-    PrintScale = static_cast<double>(reader.ReadFloat());
-    PrintHeadline = reader.ReadString();
-    PrintBlackWhite = reader.ReadBoolean();
-    PrintCentred = reader.ReadBoolean();
-    PrintBackground = reader.ReadBoolean();
-    PrinterIndex = reader.ReadInteger();
-    PrintOrientation = reader.ReadInteger();
-    ReadLines(reader, PrintComment);
+    TPrintLayout::Read(reader);
     const Integer f = FrameWidth();
     SetBounds(x(), y(), w + 2 * f, h + 2 * f);
     Clear();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "panel/framework/FP_Element.h"
+#include "panel/instruments/PrintLayout.h"
 
 #include <QImage>
 #include <QPoint>
@@ -18,7 +19,8 @@ class QPainter;
 class QPrinter;
 class TPreviewDlg;
 
-class TStiftplotter : public TFP_Element {
+// The print layout is kept in the record.
+class TStiftplotter : public TFP_Element, public TPrintLayout {
     ZK_CLASS(TStiftplotter, TFP_Element)
 public:
     static constexpr Integer HotkeyCount = 10;
@@ -53,18 +55,6 @@ public:
     QWidget* Marker;
     bool Exporting = false;
     QMenu* PopupMenu;
-
-    // The print layout, kept in the record.
-    double PrintScale = 0.5;
-    Integer PrintSize = 120;
-    bool PrintBlackWhite = false;
-    bool PrintCentred = true;
-    bool PrintBackground = false;
-    Integer PrinterIndex = -1;
-    Integer PrintOrientation = 0;
-    QPoint PrintOffset, PreviewOffset;
-    AnsiString PrintHeadline;
-    std::vector<AnsiString> PrintComment;
 
     // The drawing area's width and height (W, H).
     Integer PlotWidth() const;

@@ -368,7 +368,7 @@ void TFPXY::WriteData(TStream& stream, TWriter& writer)
     writer.WriteInteger(static_cast<Integer>(Graph->Raster->GridColor));
     writer.WriteInteger(static_cast<Integer>(Graph->Raster->ZeroLineColor));
     writer.WriteInteger(static_cast<Integer>(QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText))));
-    Graph->WritePrintLayout(writer);
+    Graph->TPrintLayout::Write(writer);
 }
 
 void TFPXY::ReadData(TStream& stream, TReader& reader, Byte version)
@@ -389,7 +389,7 @@ void TFPXY::ReadData(TStream& stream, TReader& reader, Byte version)
         Graph->Raster->GridColor = static_cast<TColor>(reader.ReadInteger());
         Graph->Raster->ZeroLineColor = static_cast<TColor>(reader.ReadInteger());
         SetTextColor(static_cast<TColor>(reader.ReadInteger()));
-        Graph->ReadPrintLayout(reader);
+        Graph->TPrintLayout::Read(reader);
     }
     ApplyRanges();
 }

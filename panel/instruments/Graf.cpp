@@ -236,6 +236,8 @@ void TYScale::mouseReleaseEvent(QMouseEvent* event)
 
 TGraf::TGraf(QWidget* parent) : QWidget(parent)
 {
+    PrintScale = 1.0;
+    PrintSize = 100;
     setObjectName("Graf");
     PlotPanel = new QWidget(this);
     PlotPanel->setObjectName("PlotPanel");
@@ -789,57 +791,12 @@ void TGraf::PrintDirect()
 
 void TGraf::PrintWithPreview()
 {
-    // What "&Abbrechen" puts back: the preview changes scale, offsets and
-    // texts while it is open.
-    const double scale = PrintScale;
-    const QPoint printOffset = PrintOffset, previewOffset = PreviewOffset;
-    const AnsiString headline = PrintHeadline;
-    const std::vector<AnsiString> comment = PrintComment;
-
-    TPreviewDlg dialog(this);
-    dialog.SelectPrinter(PrinterIndex, PrintOrientation);
-    dialog.TextDlg->SetHeadline(PrintHeadline);
-    dialog.TextDlg->SetLines(PrintComment);
-    dialog.OnPaint = [this, &dialog](QPainter& painter) {
-        DrawChart(painter, dialog.pvPaintBox->size(), TChartTarget::Preview, dialog.CB_SW->isChecked(),
-                  dialog.cb_Hintergrund->isChecked(), &dialog);
-    };
-    dialog.OnBeschriftungChange = [this, &dialog] {
-        PrintHeadline = dialog.TextDlg->Headline();
-        PrintComment = dialog.TextDlg->Lines();
-    };
-    dialog.OnZoomChange = [this, &dialog] { PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
-    dialog.CB_Mitte->setChecked(PrintCentred);
-    dialog.CB_SW->setChecked(PrintBlackWhite);
-    dialog.cb_Hintergrund->setChecked(PrintBackground);
-    dialog.ZoomScroller->setValue(std::clamp<Integer>(PrintSize, 0, 200));
-    dialog.PreviewOffset = PreviewOffset;
-    PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
-
-    const Integer result = dialog.ShowModal();
-    dialog.OnPaint = nullptr;
-    dialog.OnBeschriftungChange = nullptr;
-    dialog.OnZoomChange = nullptr;
-    if (result == mrCancel || result == mrNone) {
-        PrintScale = scale;
-        PrintOffset = printOffset;
-        PreviewOffset = previewOffset;
-        PrintHeadline = headline;
-        PrintComment = comment;
-        return;
-    }
-    PrintOrientation = dialog.Orientation();
-    PrinterIndex = dialog.PrinterIndex();
-    PrintCentred = dialog.CB_Mitte->isChecked();
-    PrintBlackWhite = dialog.CB_SW->isChecked();
-    PrintBackground = dialog.cb_Hintergrund->isChecked();
-    PrintSize = dialog.ZoomScroller->value();
-    PrintScale = PrintScaleOf(PrintSize);
-    PrintHeadline = dialog.TextDlg->Headline();
-    PrintComment = dialog.TextDlg->Lines();
-    PreviewOffset = dialog.PreviewOffset;
-    if (result == TPreviewDlg::mrPrint)
-        PrintOn(dialog.Printer);
+    ::PrintWithPreview(*this, this,
+                       {[this](QPainter& painter, TPreviewDlg& dialog) {
+                            DrawChart(painter, dialog.pvPaintBox->size(), TChartTarget::Preview,
+                                      dialog.CB_SW->isChecked(), dialog.cb_Hintergrund->isChecked(), &dialog);
+                        },
+                        [this](QPrinter& printer) { PrintOn(printer); }});
 }
 
 void TGraf::CopyToClipboard()
@@ -851,38 +808,4 @@ void TGraf::CopyToClipboard()
         DrawChart(painter, picture.size(), TChartTarget::Bitmap, false, true);
     }
     QApplication::clipboard()->setImage(picture);
-}
-
-void TGraf::WritePrintLayout(TWriter& writer) const
-{
-    writer.WriteInteger(PrintOffset.x());
-    writer.WriteInteger(PrintOffset.y());
-    writer.WriteInteger(PreviewOffset.x());
-    writer.WriteInteger(PreviewOffset.y());
-    writer.WriteInteger(PrintSize);
-    writer.WriteFloat(PrintScale);
-    writer.WriteString(PrintHeadline);
-    writer.WriteBoolean(PrintBlackWhite);
-    writer.WriteBoolean(PrintCentred);
-    writer.WriteBoolean(PrintBackground);
-    writer.WriteInteger(PrinterIndex);
-    writer.WriteInteger(PrintOrientation);
-    WriteLines(writer, PrintComment);
-}
-
-void TGraf::ReadPrintLayout(TReader& reader)
-{
-    const Integer px = reader.ReadInteger(), py = reader.ReadInteger();
-    PrintOffset = QPoint(px, py);
-    const Integer vx = reader.ReadInteger(), vy = reader.ReadInteger();
-    PreviewOffset = QPoint(vx, vy);
-    PrintSize = reader.ReadInteger();
-    PrintScale = static_cast<double>(reader.ReadFloat());
-    PrintHeadline = reader.ReadString();
-    PrintBlackWhite = reader.ReadBoolean();
-    PrintCentred = reader.ReadBoolean();
-    PrintBackground = reader.ReadBoolean();
-    PrinterIndex = reader.ReadInteger();
-    PrintOrientation = reader.ReadInteger();
-    ReadLines(reader, PrintComment);
 }

@@ -6,6 +6,7 @@
 // recording runs. It keeps no data of its own.
 #pragma once
 
+#include "panel/instruments/PrintLayout.h"
 #include "panel/instruments/Raster.h"
 
 #include <QLabel>
@@ -101,7 +102,8 @@ private:
     TGraf& graf_;
 };
 
-class TGraf : public QWidget {
+// The print layout is kept with the chart.
+class TGraf : public QWidget, public TPrintLayout {
 public:
     static constexpr Integer XAxisHeight = 25;
     static constexpr Integer MinYAxisWidth = 30;
@@ -123,17 +125,6 @@ public:
     bool Recording = false;     // the owner records or plays back
     bool AutoZoom = false;
     bool SoftScrolling = true;
-    // The print layout, kept with the chart.
-    double PrintScale = 1.0;
-    Integer PrintSize = 100;
-    bool PrintBlackWhite = false;
-    bool PrintCentred = true;
-    Integer PrinterIndex = -1;
-    Integer PrintOrientation = 0;
-    bool PrintBackground = false;
-    QPoint PrintOffset, PreviewOffset;
-    AnsiString PrintHeadline;
-    std::vector<AnsiString> PrintComment;
 
     // After every accepted view change.
     std::function<void()> OnZoomChanged;
@@ -181,10 +172,6 @@ public:
     // centring and offset.
     void DrawChart(QPainter& painter, QSize page, TChartTarget target, bool blackWhite, bool background,
                    TPreviewDlg* preview = nullptr);
-    // The print layout in an element's record: offsets, size, scale,
-    // headline, the three options, printer, orientation, comment lines.
-    void WritePrintLayout(TWriter& writer) const;
-    void ReadPrintLayout(TReader& reader);
     // The chart on a printer's page as one document "Plot"; false when the
     // printer cannot be used (reported).
     bool PrintOn(QPrinter& printer);

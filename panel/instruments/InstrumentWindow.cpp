@@ -22,40 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-void TPrintLayout::Write(TWriter& writer) const
-{
-    writer.WriteInteger(PrintOffset.x());
-    writer.WriteInteger(PrintOffset.y());
-    writer.WriteInteger(PreviewOffset.x());
-    writer.WriteInteger(PreviewOffset.y());
-    writer.WriteInteger(PrintSize);
-    writer.WriteFloat(PrintScale);
-    writer.WriteString(PrintHeadline);
-    writer.WriteBoolean(PrintBlackWhite);
-    writer.WriteBoolean(PrintCentred);
-    writer.WriteBoolean(PrintBackground);
-    writer.WriteInteger(PrinterIndex);
-    writer.WriteInteger(PrintOrientation);
-    WriteLines(writer, PrintComment);
-}
-
-void TPrintLayout::Read(TReader& reader)
-{
-    const Integer px = reader.ReadInteger(), py = reader.ReadInteger();
-    PrintOffset = QPoint(px, py);
-    const Integer vx = reader.ReadInteger(), vy = reader.ReadInteger();
-    PreviewOffset = QPoint(vx, vy);
-    PrintSize = reader.ReadInteger();
-    PrintScale = static_cast<double>(reader.ReadFloat());
-    PrintHeadline = reader.ReadString();
-    PrintBlackWhite = reader.ReadBoolean();
-    PrintCentred = reader.ReadBoolean();
-    PrintBackground = reader.ReadBoolean();
-    PrinterIndex = reader.ReadInteger();
-    PrintOrientation = reader.ReadInteger();
-    ReadLines(reader, PrintComment);
-}
-
 TInstrumentWindow::TInstrumentWindow(QWidget* parent) : QWidget(parent) {}
 
 QIcon InstrumentGlyph(TInstrumentGlyph glyph)
@@ -246,50 +212,12 @@ bool TInstrumentWindow::PrintNow()
 
 void TInstrumentWindow::PrintWithPreview()
 {
-    // What "&Abbrechen" puts back: the preview moves scale, offsets and
-    // texts while it is open.
-    const TPrintLayout before = Layout();
-
-    TPreviewDlg dialog(this);
-    dialog.SelectPrinter(PrinterIndex >= 0 && PrinterIndex < PrinterCount() ? PrinterIndex : -1, PrintOrientation);
-    dialog.TextDlg->SetHeadline(PrintHeadline);
-    dialog.TextDlg->SetLines(PrintComment);
-    dialog.OnPaint = [this, &dialog](QPainter& painter) {
-        painter.save();
-        if (BeginPrintout(painter, dialog.pvPaintBox->size(), &dialog))
-            DrawPrintout(painter, dialog.CB_SW->isChecked(), dialog.cb_Hintergrund->isChecked());
-        painter.restore();
-    };
-    dialog.OnBeschriftungChange = [this, &dialog] {
-        PrintHeadline = dialog.TextDlg->Headline();
-        PrintComment = dialog.TextDlg->Lines();
-    };
-    dialog.OnZoomChange = [this, &dialog] { PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
-    dialog.CB_Mitte->setChecked(PrintCentred);
-    dialog.CB_SW->setChecked(PrintBlackWhite);
-    dialog.cb_Hintergrund->setChecked(PrintBackground);
-    dialog.ZoomScroller->setValue(std::clamp<Integer>(PrintSize, 0, 200));
-    dialog.PreviewOffset = PreviewOffset;
-    PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
-
-    const Integer result = dialog.ShowModal();
-    dialog.OnPaint = nullptr;
-    dialog.OnBeschriftungChange = nullptr;
-    dialog.OnZoomChange = nullptr;
-    if (result == mrCancel || result == mrNone) {
-        Layout() = before;
-        return;
-    }
-    PrintOrientation = dialog.Orientation() & 0x7F;
-    PrinterIndex = dialog.PrinterIndex();
-    PrintCentred = dialog.CB_Mitte->isChecked();
-    PrintBlackWhite = dialog.CB_SW->isChecked();
-    PrintBackground = dialog.cb_Hintergrund->isChecked();
-    PrintSize = dialog.ZoomScroller->value();
-    PrintScale = PrintScaleOf(PrintSize);
-    PrintHeadline = dialog.TextDlg->Headline();
-    PrintComment = dialog.TextDlg->Lines();
-    PreviewOffset = dialog.PreviewOffset;
-    if (result == TPreviewDlg::mrPrint)
-        PrintOn(dialog.Printer);
+    ::PrintWithPreview(Layout(), this,
+                       {[this](QPainter& painter, TPreviewDlg& dialog) {
+                            painter.save();
+                            if (BeginPrintout(painter, dialog.pvPaintBox->size(), &dialog))
+                                DrawPrintout(painter, dialog.CB_SW->isChecked(), dialog.cb_Hintergrund->isChecked());
+                            painter.restore();
+                        },
+                        [this](QPrinter& printer) { PrintOn(printer); }});
 }

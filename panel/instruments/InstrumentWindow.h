@@ -5,6 +5,7 @@
 // pixel). Each window draws its own printout.
 #pragma once
 
+#include "panel/instruments/PrintLayout.h"
 #include "platform/SysTypes.h"
 
 #include <QPoint>
@@ -44,25 +45,6 @@ void WriteInstrumentImageMap(TFP_Element& element, std::vector<std::string>& lin
 std::optional<int> WebListEntry(const std::string& value, const QComboBox& list);
 // A list one entry on (step +1 or -1) where it has one; false at its end.
 bool StepList(QComboBox& list, int step);
-
-// The thirteen print settings as the components store them.
-struct TPrintLayout {
-    QPoint PrintOffset;            // where the picture sits on the page, window pixels
-    QPoint PreviewOffset;          // the same in preview pixels
-    Integer PrintSize = 120;       // the preview's size bar
-    double PrintScale = 0.5;
-    AnsiString PrintHeadline;
-    bool PrintBlackWhite = false;
-    bool PrintCentred = true;
-    bool PrintBackground = false;
-    Integer PrinterIndex = -1;     // -1: the default printer
-    Integer PrintOrientation = 0;
-    std::vector<AnsiString> PrintComment;
-
-    void Write(TWriter& writer) const;
-    // A damaged comment count ends at the stream's end.
-    void Read(TReader& reader);
-};
 
 class TInstrumentWindow : public QWidget, public TPrintLayout {
     Q_OBJECT
