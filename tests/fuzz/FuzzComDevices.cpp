@@ -13,6 +13,7 @@
 // reads and writes again equally; line buffers stay within their bounds;
 // parsers never read outside their input.
 #include "FuzzCheck.h"
+#include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
 #include "drivers/modules/IO_ComBoards.h"
@@ -40,47 +41,14 @@ TFakeClock* Clock = nullptr;
 
 std::vector<const TDeviceRow*> Rows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&SensorSystemRows, &LabInstrumentRows, &IntelligentRows, &ComBoardRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
-}
-
-std::unique_ptr<TSerialModule> Make(const TDeviceRow& row)
-{
-    return std::unique_ptr<TSerialModule>(static_cast<TSerialModule*>(row.Class.Create(row.Class)));
-}
-
-std::vector<Byte> Written(TIOInterface& device)
-{
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device.writeToStream(stream, writer);
-    writer.FlushBuffer();
-    return stream.Bytes();
+    return DeviceRowsOf({&SensorSystemRows, &LabInstrumentRows, &IntelligentRows, &ComBoardRows});
 }
 
 void Record(const TDeviceRow& row, std::string_view bytes)
 {
-    auto device = Make(row);
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        device->readFromStream(stream, reader);
-    } catch (const EReadError&) {
-        return;
-    }
-    // However the record set the channels, the device steps without a line.
-    device->MachEsJetzt();
-    const std::vector<Byte> first = Written(*device);
-    auto copy = Make(row);
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy->readFromStream(stream, reader);
-    }
-    FUZZ_CHECK(Written(*copy) == first);
+    CheckDeviceRecord([&row] { return MakeDevice<TSerialModule>(row); }, bytes,
+                      // However the record set the channels, the device steps without a line.
+                      [](TSerialModule& device) { device.MachEsJetzt(); });
 }
 
 void CheckBounds(TIOInterface& device)
@@ -104,7 +72,7 @@ void CheckBounds(TIOInterface& device)
 
 void Receive(const TDeviceRow& row, TFuzzInput& input)
 {
-    auto device = Make(row);
+    auto device = MakeDevice<TSerialModule>(row);
     const auto idle = [] { Clock->AdvanceMs(1); };
     device->OnIdle = idle;
     for (const auto& port : device->Ports)

@@ -7,6 +7,7 @@
 // keeps only its window of bytes; a record reads or ends with the stream
 // error, and one that reads writes, reads and writes again equally.
 #include "FuzzCheck.h"
+#include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
 #include "fakes/FakeSerialLine.h"
@@ -25,33 +26,10 @@ constexpr std::size_t MaxPieces = 16;
 TFakeSerialLines* Lines = nullptr;
 std::shared_ptr<TFakeLineDevice> Line;
 
-std::vector<Byte> Written(TComInterface& device)
-{
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device.writeToStream(stream, writer);
-    writer.FlushBuffer();
-    return stream.Bytes();
-}
-
 void Record(Byte row, std::string_view bytes)
 {
-    TComInterface device(ComRows[row % TComInterface::KindCount]);
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        device.readFromStream(stream, reader);
-    } catch (const EReadError&) {
-        return;
-    }
-    const std::vector<Byte> first = Written(device);
-    TComInterface copy(ComRows[row % TComInterface::KindCount]);
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy.readFromStream(stream, reader);
-    }
-    FUZZ_CHECK(Written(copy) == first);
+    CheckDeviceRecord([row] { return std::make_unique<TComInterface>(ComRows[row % TComInterface::KindCount]); },
+                      bytes);
 }
 
 void Receive(Byte selector, std::string_view sync, Byte readLength, TFuzzInput& input)

@@ -7,6 +7,7 @@
 // and encodes back to the bytes it took; a device record reads or ends with
 // the stream error, and one that reads writes, reads and writes again equally.
 #include "FuzzCheck.h"
+#include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
 #include "hardware/links/IO_MIDI.h"
@@ -15,40 +16,15 @@
 #include "platform/Midi.h"
 #include "platform/Stream.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
 
 template <class Device>
-std::vector<Byte> Written(Device& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
-
-template <class Device>
 void Record(const TDeviceRow& row, std::string_view bytes)
 {
-    Device device(row);
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        device.readFromStream(stream, reader);
-    } catch (const EReadError&) {
-        return;
-    }
-    const std::vector<Byte> first = Written(device);
-    Device copy(row);
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy.readFromStream(stream, reader);
-    }
-    FUZZ_CHECK(Written(copy) == first);
+    CheckDeviceRecord([&row] { return std::make_unique<Device>(row); }, bytes);
 }
 
 void MidiBytes(TFuzzInput& input)

@@ -4,26 +4,14 @@
 // (with values on the inputs) into bus commands of bounded number, and
 // writes, reads into a new device and writes again equally.
 #include "FuzzCheck.h"
+#include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
 #include "hardware/links/IO_LCD.h"
 #include "platform/Stream.h"
 
-#include <vector>
-
-namespace {
-
-std::vector<Byte> Written(TLCD& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
-
-} // namespace
+#include <memory>
+#include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -33,40 +21,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TLCD device;
-    try {
-        TMemoryStream stream(std::vector<Byte>(data, data + size));
-        TReader reader(stream);
-        device.readFromStream(stream, reader);
-    } catch (const EReadError&) {
-        return 0;
-    }
-    TLCDControlPort& control = device.ControlPort();
-    for (std::size_t i = 0; i < device.AnalogPort().Pins.size(); ++i) {
-        device.AnalogPort().Pins[i]->SetValue(static_cast<Extended>(i) * 37.5L - 50);
-        device.AnalogPort().Pins[i]->Text = "text";
-    }
-    control.Values = &device.AnalogPort();
-    for (Integer type = -1; type <= LcdTypeCount; ++type) {
-        control.DisplayType = static_cast<Byte>(type);
-        for (TLCDScreen& page : device.Screens) {
-            control.Commands.clear();
-            control.ShownLines.fill(AnsiString());
-            control.ShowScreen(page);
-            // Two halves or one line of at most 40 characters, four lines.
-            FUZZ_CHECK(control.Commands.size() <= 4u * (3 * 40 + 10));
+    CheckDeviceRecord([] { return std::make_unique<TLCD>(); },
+                      std::string_view(reinterpret_cast<const char*>(data), size), [](TLCD& device) {
+        TLCDControlPort& control = device.ControlPort();
+        for (std::size_t i = 0; i < device.AnalogPort().Pins.size(); ++i) {
+            device.AnalogPort().Pins[i]->SetValue(static_cast<Extended>(i) * 37.5L - 50);
+            device.AnalogPort().Pins[i]->Text = "text";
         }
-    }
-    control.Values = nullptr;
-    for (TLCDScreen& page : device.Screens)
-        page.Render(nullptr);
-    const std::vector<Byte> first = Written(device);
-    TLCD copy;
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy.readFromStream(stream, reader);
-    }
-    FUZZ_CHECK(Written(copy) == first);
+        control.Values = &device.AnalogPort();
+        for (Integer type = -1; type <= LcdTypeCount; ++type) {
+            control.DisplayType = static_cast<Byte>(type);
+            for (TLCDScreen& page : device.Screens) {
+                control.Commands.clear();
+                control.ShownLines.fill(AnsiString());
+                control.ShowScreen(page);
+                // Two halves or one line of at most 40 characters, four lines.
+                FUZZ_CHECK(control.Commands.size() <= 4u * (3 * 40 + 10));
+            }
+        }
+        control.Values = nullptr;
+        for (TLCDScreen& page : device.Screens)
+            page.Render(nullptr);
+    });
     return 0;
 }

@@ -8,6 +8,7 @@
 // reads and writes again equally; whatever the lines say, every channel
 // stays a number.
 #include "FuzzCheck.h"
+#include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
 #include "drivers/modules/IO_KolterUSB.h"
@@ -33,45 +34,12 @@ std::shared_ptr<TFakeLineDevice> Line;
 
 std::vector<const TDeviceRow*> Rows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&LineADCRows, &VModulRows, &KolterUSBRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
-}
-
-std::unique_ptr<TIOInterface> Make(const TDeviceRow& row)
-{
-    return std::unique_ptr<TIOInterface>(static_cast<TIOInterface*>(row.Class.Create(row.Class)));
-}
-
-std::vector<Byte> Written(TIOInterface& device)
-{
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device.writeToStream(stream, writer);
-    writer.FlushBuffer();
-    return stream.Bytes();
+    return DeviceRowsOf({&LineADCRows, &VModulRows, &KolterUSBRows});
 }
 
 void Record(const TDeviceRow& row, std::string_view bytes)
 {
-    auto device = Make(row);
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        device->readFromStream(stream, reader);
-    } catch (const EReadError&) {
-        return;
-    }
-    const std::vector<Byte> first = Written(*device);
-    auto copy = Make(row);
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy->readFromStream(stream, reader);
-    }
-    FUZZ_CHECK(Written(*copy) == first);
+    CheckDeviceRecord([&row] { return MakeDevice<TIOInterface>(row); }, bytes);
 }
 
 // Answers every status read with the next input byte.
@@ -94,7 +62,7 @@ void LineLevels(const TDeviceRow& row, TFuzzInput& input)
     TFuzzChip chip(input);
     // A coarse clock: the bit waits end after a few reads.
     TFakeLineBus bus(Line, chip, 500'000);
-    auto device = Make(row);
+    auto device = MakeDevice<TIOInterface>(row);
     if (auto* serial = dynamic_cast<TSerialInterface*>(device.get()))
         serial->SetComPort(Com);
     else

@@ -10,6 +10,7 @@
 // reads and writes again equally; a reply's collected bytes stay within
 // their bounds; decoders never read outside their input.
 #include "FuzzCheck.h"
+#include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
 #include "drivers/modules/IO_ByteCommand.h"
@@ -37,48 +38,14 @@ std::shared_ptr<TFakeLineDevice> Line;
 
 std::vector<const TDeviceRow*> Rows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&SerRelaisRows, &FramedIORows, &ByteCommandRows, &IO88Rows, &M232Rows, &SerialMeterRows,
-                              &WettersensorRows})
-        for (const TDeviceRow* row : family())
-            rows.push_back(row);
-    return rows;
-}
-
-std::unique_ptr<TSerialModule> Make(const TDeviceRow& row)
-{
-    return std::unique_ptr<TSerialModule>(static_cast<TSerialModule*>(row.Class.Create(row.Class)));
-}
-
-std::vector<Byte> Written(TIOInterface& device)
-{
-    TMemoryStream stream;
-    TWriter writer(stream);
-    device.writeToStream(stream, writer);
-    writer.FlushBuffer();
-    return stream.Bytes();
+    return DeviceRowsOf({&SerRelaisRows, &FramedIORows, &ByteCommandRows, &IO88Rows, &M232Rows, &SerialMeterRows, &WettersensorRows});
 }
 
 void Record(const TDeviceRow& row, std::string_view bytes)
 {
-    auto device = Make(row);
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        device->readFromStream(stream, reader);
-    } catch (const EReadError&) {
-        return;
-    }
-    // However the record set the channels, the device steps without a line.
-    device->MachEsJetzt();
-    const std::vector<Byte> first = Written(*device);
-    auto copy = Make(row);
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy->readFromStream(stream, reader);
-    }
-    FUZZ_CHECK(Written(*copy) == first);
+    CheckDeviceRecord([&row] { return MakeDevice<TSerialModule>(row); }, bytes,
+                      // However the record set the channels, the device steps without a line.
+                      [](TSerialModule& device) { device.MachEsJetzt(); });
 }
 
 // The collected reply of the device's receiving port stays within its bound.
@@ -107,7 +74,7 @@ void Receive(const TDeviceRow& row, TFuzzInput& input)
     const std::string_view name = row.Class.Name;
     if (name == "TSerRelais" || name == "TIO88" || name == "TLCR4080")
         return;
-    auto device = Make(row);
+    auto device = MakeDevice<TSerialModule>(row);
     device->SetComPort(Com);
     device->SimStart();
     for (std::size_t piece = 0; piece < MaxPieces && !input.Empty(); ++piece) {
@@ -127,7 +94,7 @@ void Receive(const TDeviceRow& row, TFuzzInput& input)
 void Decode(std::string_view bytes)
 {
     for (const TDeviceRow* row : FramedIORows()) {
-        auto device = Make(*row);
+        auto device = MakeDevice<TSerialModule>(*row);
         (void)FramedInputs(static_cast<TFramedIOInterface&>(*device).Protocol(), bytes);
     }
     (void)IO88Inputs(bytes);

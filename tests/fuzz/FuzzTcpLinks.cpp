@@ -7,6 +7,7 @@
 // twelve; a device record reads or ends with the stream error, and one that
 // reads writes, reads and writes again equally.
 #include "FuzzCheck.h"
+#include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
 #include "hardware/links/IO_PureTCP.h"
@@ -14,40 +15,15 @@
 #include "platform/Stream.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
 template <class Device>
-std::vector<Byte> Written(Device& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
-
-template <class Device>
 void Record(std::string_view bytes)
 {
-    Device device;
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        device.readFromStream(stream, reader);
-    } catch (const EReadError&) {
-        return;
-    }
-    const std::vector<Byte> first = Written(device);
-    Device copy;
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy.readFromStream(stream, reader);
-    }
-    FUZZ_CHECK(Written(copy) == first);
+    CheckDeviceRecord([] { return std::make_unique<Device>(); }, bytes);
 }
 
 void Frames(TFuzzInput& input)
