@@ -4,33 +4,21 @@
 // equal (and cut short, the stream error), its settings page (pictures of
 // the pages and symbols under ZK_LOOK_DIR) and the rows that change it.
 #include "ComDeviceTestSupport.h"
+#include "DeviceRowChecks.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Platine.h"
-#include "platform/Canvas.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QComboBox>
-#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
-
-std::vector<Byte> Record(TIOInterface& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
 
 std::vector<AnsiString> Captions(const TDefault_Dlg& dlg)
 {
@@ -44,33 +32,12 @@ class ComDeviceRowsTest : public ComDeviceTest {};
 
 TEST_F(ComDeviceRowsTest, EveryRowReadsBackItsOwnRecord)
 {
-    for (const TDeviceRow* row : ComDeviceRows()) {
-        SCOPED_TRACE(row->Class.Name);
-        auto device = Make<TSerialInterface>(row->Class.Name);
-        ASSERT_NE(device, nullptr);
-        EXPECT_STREQ(device->ClassName(), row->Class.Name);
-        device->SetComPort(12);
-        const std::vector<Byte> bytes = Record(*device);
-        auto copy = Make<TSerialInterface>(row->Class.Name);
-        TMemoryStream stream(bytes);
-        {
-            TReader reader(stream);
-            copy->readFromStream(stream, reader);
-        }
-        EXPECT_EQ(copy->ComNumber, 12);
-        EXPECT_EQ(Record(*copy), bytes);
-        for (std::size_t cut : {std::size_t(0), bytes.size() / 2, bytes.size() - 1}) {
-            auto cutCopy = Make<TSerialInterface>(row->Class.Name);
-            TMemoryStream shortStream(std::vector<Byte>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
-            TReader reader(shortStream);
-            EXPECT_THROW(cutCopy->readFromStream(shortStream, reader), EReadError) << cut;
-        }
-    }
+    CheckRecordsReadBack(ComDeviceRows());
 }
 
 TEST_F(ComDeviceRowsTest, TheOlderComponentNamesGiveTheirDevices)
 {
-    const std::pair<const char*, const char*> names[] = {
+    CheckOlderNames({
         {"TBTP500", "TP500"},
         {"TBTHT_Feuchte", "THT_Feuchte"},
         {"TBTHT_Temp16", "THT_Temp16"},
@@ -79,13 +46,7 @@ TEST_F(ComDeviceRowsTest, TheOlderComponentNamesGiveTheirDevices)
         {"TBTVoltcraft_DIGI_35_CPU", "TVoltcraft_Digi35CPU"},
         {"TBTIntelligent", "TFT_Intelligent"},
         {"TBTIntelligentExtension", "TFT_IntelligentExtension"},
-    };
-    for (const auto& [legacy, device] : names) {
-        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateByLegacyName(legacy));
-        ASSERT_NE(hardware, nullptr) << legacy;
-        ASSERT_NE(hardware->Device(), nullptr) << legacy;
-        EXPECT_STREQ(hardware->Device()->ClassName(), device);
-    }
+    });
 }
 
 TEST_F(ComDeviceRowsTest, EachRowSetsItsLineWhenItTakesANumber)
@@ -163,40 +124,14 @@ TEST_F(ComDeviceRowsTest, NamesInThreeLanguages)
 
 TEST_F(ComDeviceRowsTest, TheSettingsPagesAndSymbolsInThreeLanguages)
 {
-    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
     for (Byte language : {0, 1, 2}) {
         LanguageIndex = language;
         for (const TDeviceRow* row : ComDeviceRows()) {
             SCOPED_TRACE(row->Class.Name);
-            std::unique_ptr<TBTHardware> hardware(
-                TBTHardware::CreateHolding(Make<TSerialInterface>(row->Class.Name).release()));
-            std::vector<AnsiString> captions;
-            TFormHook hook({[&](TModalForm& form) {
-                auto& dlg = static_cast<TDefault_Dlg&>(form);
-                captions = Captions(dlg);
-                if (!look.isEmpty()) {
-                    QCoreApplication::processEvents();
-                    dlg.grab().save(look + "/" + row->Class.Name + "-dialog-" + QString::number(language) + ".png");
-                }
-                QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
-            }});
-            hardware->EditProperties();
+            const std::vector<AnsiString> captions =
+                SettingsCaptions(Make<TSerialInterface>(row->Class.Name).release(), row->Class.Name, language);
             ASSERT_FALSE(captions.empty());
             EXPECT_EQ(captions.front(), "COM");
-            if (!look.isEmpty()) {
-                hardware->X = 400;
-                hardware->Y = 300;
-                hardware->LayoutPins();
-                TPlatine board;
-                board.Zoom = 254.0 / 16 / 2;
-                const TRect bounds = hardware->GetBounds();
-                QImage image(bounds.Right / 2 + 60, bounds.Bottom / 2 + 60, QImage::Format_RGB32);
-                image.fill(Qt::white);
-                TCanvas canvas(&image);
-                board.PrepareCanvas(canvas);
-                hardware->Draw(canvas);
-                image.save(look + "/" + row->Class.Name + "-symbol-" + QString::number(language) + ".png");
-            }
         }
     }
 }

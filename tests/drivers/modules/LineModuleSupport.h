@@ -4,9 +4,8 @@
 // and symbol of a row in three languages (pictures under ZK_LOOK_DIR).
 #pragma once
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
+#include "DeviceRowChecks.h"
+
 #include "drivers/modules/IO_KolterUSB.h"
 #include "drivers/modules/IO_LineADC.h"
 #include "drivers/modules/IO_VModul.h"
@@ -41,16 +40,6 @@ inline std::vector<const TDeviceRow*> LineModuleRows()
         for (const TDeviceRow* row : family())
             rows.push_back(row);
     return rows;
-}
-
-inline std::vector<Byte> DeviceRecord(TIOInterface& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
 }
 
 class LineModuleTest : public ::testing::Test {
@@ -97,38 +86,3 @@ protected:
     std::shared_ptr<TFakeLineDevice> line_;
     std::shared_ptr<TFakeLineDevice> far_;
 };
-
-// The settings page of a device (its row captions) and, with ZK_LOOK_DIR,
-// pictures of the page and of the symbol.
-inline std::vector<AnsiString> SettingsCaptions(TIOInterface* device, const char* name, Integer language)
-{
-    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
-    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(device));
-    std::vector<AnsiString> captions;
-    TFormHook hook({[&](TModalForm& form) {
-        auto& dlg = static_cast<TDefault_Dlg&>(form);
-        for (const auto& r : dlg.Props->Rows)
-            captions.push_back(r->Caption);
-        if (!look.isEmpty()) {
-            QCoreApplication::processEvents();
-            dlg.grab().save(look + "/" + name + "-dialog-" + QString::number(language) + ".png");
-        }
-        QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
-    }});
-    hardware->EditProperties();
-    if (!look.isEmpty()) {
-        hardware->X = 400;
-        hardware->Y = 300;
-        hardware->LayoutPins();
-        TPlatine board;
-        board.Zoom = 254.0 / 16 / 2;
-        const TRect bounds = hardware->GetBounds();
-        QImage image(bounds.Right / 2 + 60, bounds.Bottom / 2 + 60, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        TCanvas canvas(&image);
-        board.PrepareCanvas(canvas);
-        hardware->Draw(canvas);
-        image.save(look + "/" + name + "-symbol-" + QString::number(language) + ".png");
-    }
-    return captions;
-}

@@ -2,73 +2,25 @@
 // its line settings on the shared object, its record read back equal, its
 // settings page in three languages (pictures of the pages and symbols under
 // ZK_LOOK_DIR), and a record cut short that reads as the stream error.
+#include "DeviceRowChecks.h"
 #include "ModuleTestSupport.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
-#include "engine/Platine.h"
-#include "platform/Canvas.h"
-#include "platform/Stream.h"
-
-#include <QImage>
-#include <QPushButton>
-#include <QTest>
-
 namespace {
-
-std::vector<Byte> Record(TIOInterface& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
 
 class ModuleRowsTest : public ModuleTest {};
 
 TEST_F(ModuleRowsTest, EveryRowReadsBackItsOwnRecord)
 {
-    for (const TDeviceRow* row : AllModuleRows()) {
-        SCOPED_TRACE(row->Class.Name);
-        auto device = Make<TSerialInterface>(row->Class.Name);
-        ASSERT_NE(device, nullptr);
-        EXPECT_STREQ(device->ClassName(), row->Class.Name);
-        device->SetComPort(12);
-        const std::vector<Byte> bytes = Record(*device);
-        auto copy = Make<TSerialInterface>(row->Class.Name);
-        TMemoryStream stream(bytes);
-        {
-            TReader reader(stream);
-            copy->readFromStream(stream, reader);
-        }
-        EXPECT_EQ(copy->ComNumber, 12);
-        EXPECT_EQ(Record(*copy), bytes);
-        // Cut short, the record is the stream error and nothing else.
-        for (std::size_t cut : {std::size_t(0), bytes.size() / 2, bytes.size() - 1}) {
-            auto cutCopy = Make<TSerialInterface>(row->Class.Name);
-            TMemoryStream shortStream(std::vector<Byte>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
-            TReader reader(shortStream);
-            EXPECT_THROW(cutCopy->readFromStream(shortStream, reader), EReadError) << cut;
-        }
-    }
+    CheckRecordsReadBack(AllModuleRows());
 }
 
 TEST_F(ModuleRowsTest, TheOlderComponentNamesGiveTheirDevices)
 {
-    const std::pair<const char*, const char*> names[] = {
+    CheckOlderNames({
         {"TBTRelaisSeriell", "TSerRelais"}, {"TBTCompuLab", "TCompuLab"}, {"TBTSIOS", "TSios"},
         {"TBTCSI7002", "TCSI7002"},         {"TBTELVInterface", "TELVInterface"}, {"TBTM232", "TM232"},
         {"TBTWetter", "TWettersensor"},
-    };
-    for (const auto& [legacy, device] : names) {
-        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateByLegacyName(legacy));
-        ASSERT_NE(hardware, nullptr) << legacy;
-        ASSERT_NE(hardware->Device(), nullptr) << legacy;
-        EXPECT_STREQ(hardware->Device()->ClassName(), device);
-    }
+    });
 }
 
 TEST_F(ModuleRowsTest, EachRowSetsItsLineWhenItTakesANumber)
@@ -107,41 +59,14 @@ TEST_F(ModuleRowsTest, EachRowSetsItsLineWhenItTakesANumber)
 
 TEST_F(ModuleRowsTest, TheSettingsPagesAndSymbolsInThreeLanguages)
 {
-    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
     for (Byte language : {0, 1, 2}) {
         LanguageIndex = language;
         for (const TDeviceRow* row : AllModuleRows()) {
             SCOPED_TRACE(row->Class.Name);
-            std::unique_ptr<TBTHardware> hardware(
-                TBTHardware::CreateHolding(Make<TSerialInterface>(row->Class.Name).release()));
-            std::vector<AnsiString> captions;
-            TFormHook hook({[&](TModalForm& form) {
-                auto& dlg = static_cast<TDefault_Dlg&>(form);
-                for (const auto& r : dlg.Props->Rows)
-                    captions.push_back(r->Caption);
-                if (!look.isEmpty()) {
-                    QCoreApplication::processEvents();
-                    dlg.grab().save(look + "/" + row->Class.Name + "-dialog-" + QString::number(language) + ".png");
-                }
-                QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
-            }});
-            hardware->EditProperties();
+            const std::vector<AnsiString> captions =
+                SettingsCaptions(Make<TSerialInterface>(row->Class.Name).release(), row->Class.Name, language);
             ASSERT_FALSE(captions.empty());
             EXPECT_EQ(captions.front(), "COM");
-            if (!look.isEmpty()) {
-                hardware->X = 400;
-                hardware->Y = 300;
-                hardware->LayoutPins();
-                TPlatine board;
-                board.Zoom = 254.0 / 16 / 2;
-                const TRect bounds = hardware->GetBounds();
-                QImage image(bounds.Right / 2 + 60, bounds.Bottom / 2 + 60, QImage::Format_RGB32);
-                image.fill(Qt::white);
-                TCanvas canvas(&image);
-                board.PrepareCanvas(canvas);
-                hardware->Draw(canvas);
-                image.save(look + "/" + row->Class.Name + "-symbol-" + QString::number(language) + ".png");
-            }
         }
     }
 }
