@@ -38,10 +38,6 @@ AnsiString Numbered(const char* key, Integer i)
 
 TFP_Analyser::TFP_Analyser()
 {
-    BevelOuter = bvLowered;
-    BevelWidth = 1;
-    BevelInner = bvNone;
-    BorderWidth = 0;
     Window = new TMyAnalyser(this);
     Window->OnDisplayDoubleClick = [this] {
         if (userEdit || RuntimeAdjustable)
@@ -51,30 +47,10 @@ TFP_Analyser::TFP_Analyser()
     for (const char* name : HotkeyActionNames)
         ExtraList.push_back(name);
     CreateHotkeys(HotkeyCount);
-    resize(320, 192);
-    AlignWindow();
+    Dock(Window);
 }
 
 TFP_Analyser::~TFP_Analyser() = default;
-
-void TFP_Analyser::AlignWindow()
-{
-    const Integer f = FrameWidth();
-    Window->setGeometry(f, f, std::max(width() - 2 * f, 0), std::max(height() - 2 * f, 0));
-}
-
-void TFP_Analyser::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
-    AlignWindow();
-}
-
-// A hidden element gets no resize event until it is shown.
-void TFP_Analyser::SetBounds(Integer left, Integer top, Integer width, Integer height)
-{
-    TFP_Element::SetBounds(left, top, width, height);
-    AlignWindow();
-}
 
 void TFP_Analyser::SetHintergrundFarbe(TColor color)
 {

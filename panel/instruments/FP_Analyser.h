@@ -5,12 +5,12 @@
 // and a form of its trigger and clock choices.
 #pragma once
 
-#include "panel/framework/FP_Element.h"
+#include "panel/instruments/InstrumentWindow.h"
 
 class TMyAnalyser;
 
-class TFP_Analyser : public TFP_Element {
-    ZK_CLASS(TFP_Analyser, TFP_Element)
+class TFP_Analyser : public TDockingElement {
+    ZK_CLASS(TFP_Analyser, TDockingElement)
 public:
     static constexpr Integer HotkeyCount = 10;
 
@@ -32,13 +32,8 @@ public:
     void WebAction(Byte code) override;
     // Untrusted: an entry a list does not have is ignored.
     void WebSetValue(const AnsiString& value) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void AlignWindow();
 };

@@ -29,10 +29,6 @@ const char* const StateKeys[] = {"TimebaseIndex", "TriggerSignal", "TriggerPosit
 
 TFP_Scope::TFP_Scope()
 {
-    BevelOuter = bvLowered;
-    BevelWidth = 1;
-    BevelInner = bvNone;
-    BorderWidth = 0;
     SetHint(ByLanguage<AnsiString>("2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux"));
     Window = new TOscillograph(this);
     Window->PB_Display->OnDoubleClick = [this] {
@@ -42,30 +38,10 @@ TFP_Scope::TFP_Scope()
     for (const char* name : HotkeyActionNames)
         ExtraList.push_back(name);
     CreateHotkeys(HotkeyCount);
-    resize(320, 192);
-    AlignWindow();
+    Dock(Window);
 }
 
 TFP_Scope::~TFP_Scope() = default;
-
-void TFP_Scope::AlignWindow()
-{
-    const Integer f = FrameWidth();
-    Window->setGeometry(f, f, std::max(width() - 2 * f, 0), std::max(height() - 2 * f, 0));
-}
-
-void TFP_Scope::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
-    AlignWindow();
-}
-
-// A hidden element gets no resize event until it is shown.
-void TFP_Scope::SetBounds(Integer left, Integer top, Integer width, Integer height)
-{
-    TFP_Element::SetBounds(left, top, width, height);
-    AlignWindow();
-}
 
 // ---- The record
 

@@ -4,12 +4,12 @@
 // page with the window's picture, its buttons and a form of its lists.
 #pragma once
 
-#include "panel/framework/FP_Element.h"
+#include "panel/instruments/InstrumentWindow.h"
 
 class TOscillograph;
 
-class TFP_Scope : public TFP_Element {
-    ZK_CLASS(TFP_Scope, TFP_Element)
+class TFP_Scope : public TDockingElement {
+    ZK_CLASS(TFP_Scope, TDockingElement)
 public:
     static constexpr Integer HotkeyCount = 10;
 
@@ -31,13 +31,8 @@ public:
     // Untrusted: a list entry the list does not have and a threshold that is
     // no finite number are ignored.
     void WebSetValue(const AnsiString& value) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void AlignWindow();
 };

@@ -221,3 +221,38 @@ void TInstrumentWindow::PrintWithPreview()
                         },
                         [this](QPrinter& printer) { PrintOn(printer); }});
 }
+
+TDockingElement::TDockingElement()
+{
+    BevelOuter = bvLowered;
+    BevelWidth = 1;
+    BevelInner = bvNone;
+    BorderWidth = 0;
+}
+
+void TDockingElement::Dock(QWidget* window)
+{
+    docked_ = window;
+    resize(320, 192);
+    AlignWindow();
+}
+
+void TDockingElement::AlignWindow()
+{
+    if (!docked_)
+        return;
+    const Integer f = FrameWidth();
+    docked_->setGeometry(f, f, std::max(width() - 2 * f, 0), std::max(height() - 2 * f, 0));
+}
+
+void TDockingElement::resizeEvent(QResizeEvent* event)
+{
+    TFP_Element::resizeEvent(event);
+    AlignWindow();
+}
+
+void TDockingElement::SetBounds(Integer left, Integer top, Integer width, Integer height)
+{
+    TFP_Element::SetBounds(left, top, width, height);
+    AlignWindow();
+}

@@ -5,6 +5,7 @@
 // pixel). Each window draws its own printout.
 #pragma once
 
+#include "panel/framework/FP_Element.h"
 #include "panel/instruments/PrintLayout.h"
 #include "platform/SysTypes.h"
 
@@ -77,4 +78,24 @@ private:
     // "Seitenmitte", centred. False when there is nothing to draw on.
     bool BeginPrintout(QPainter& painter, QSize page, TPreviewDlg* preview);
     bool PrintOn(QPrinter& printer);
+};
+
+// An element whose client area is one docked window (the oscilloscope, the
+// logic analyser): lowered bevel, no border, the window following the
+// element's size.
+class TDockingElement : public TFP_Element {
+    ZK_ABSTRACT_CLASS(TDockingElement, TFP_Element)
+public:
+    TDockingElement();
+    // A hidden element gets no resize event until it is shown.
+    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
+
+protected:
+    // The constructor's last step: the window docked at the element's size.
+    void Dock(QWidget* window);
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void AlignWindow();
+    QWidget* docked_ = nullptr;
 };
