@@ -77,11 +77,6 @@ Word RegisterOf(const TPin& pin)
     return static_cast<Word>(std::nearbyint(ClampValue(x, 0.0L, 65535.0L)));
 }
 
-TPropEditor* LastRow(TPropScrollbox& props)
-{
-    return props.Rows.back()->Editor;
-}
-
 } // namespace
 
 TModbusTCP* PendingModbusTcpDevice()
