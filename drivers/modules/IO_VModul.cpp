@@ -491,13 +491,7 @@ void TVModul::SimStart()
 
 void TVModul::resetValues()
 {
-    const bool wasRunning = Running;
-    if (wasRunning)
-        SimStop();
-    SimStart();
-    TIOInterface::resetValues();
-    if (!wasRunning)
-        SimStop();
+    ResetThroughRestart();
 }
 
 void TVModul::applyKonfigData()

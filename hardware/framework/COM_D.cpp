@@ -124,13 +124,7 @@ void TCOM_D::SimStop()
 
 void TCOM_D::resetValues()
 {
-    const bool wasRunning = Running;
-    if (wasRunning)
-        SimStop();
-    SimStart();
-    TIOInterface::resetValues();
-    if (!wasRunning)
-        SimStop();
+    ResetThroughRestart();
 }
 
 void TCOM_D::getKonfigData()

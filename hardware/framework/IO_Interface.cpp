@@ -208,6 +208,17 @@ void TIOInterface::resetValues()
         port->resetValues();
 }
 
+void TIOInterface::ResetThroughRestart()
+{
+    const bool wasRunning = Running;
+    if (wasRunning)
+        SimStop();
+    SimStart();
+    TIOInterface::resetValues();
+    if (!wasRunning)
+        SimStop();
+}
+
 void TIOInterface::startReceive()
 {
     for (const auto& port : Ports)

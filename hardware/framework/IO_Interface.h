@@ -70,6 +70,10 @@ public:
     AnsiString getStringInput(Integer i) override;
     Int64 getTimeStamp(Integer i) override;
     void resetValues() override;
+    // A reset for a device that owns its line: stopped and started again
+    // around the ports' reset, so the line is fresh; a device that was not
+    // running is left stopped.
+    void ResetThroughRestart();
     void applyKonfigData() override;
     void getKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
