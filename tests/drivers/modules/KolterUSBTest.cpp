@@ -192,23 +192,7 @@ TEST_F(KolterUSBTest, AClosedPortKeepsTheChannels)
 
 TEST_F(KolterUSBTest, RecordsSettingsAndOlderNames)
 {
-    for (const TDeviceRow* row : KolterUSBRows()) {
-        SCOPED_TRACE(row->Class.Name);
-        auto device = Make<TKolterUSBInterface>(row->Class.Name);
-        device->SetComPort(FarCom);
-        const std::vector<Byte> bytes = DeviceRecord(*device);
-        auto copy = Make<TKolterUSBInterface>(row->Class.Name);
-        TMemoryStream stream(bytes);
-        {
-            TReader reader(stream);
-            copy->readFromStream(stream, reader);
-        }
-        EXPECT_EQ(copy->ComNumber, FarCom);
-        EXPECT_EQ(DeviceRecord(*copy), bytes);
-        TMemoryStream shortStream(std::vector<Byte>(bytes.begin(), bytes.end() - 1));
-        TReader reader(shortStream);
-        EXPECT_THROW(copy->readFromStream(shortStream, reader), EReadError);
-    }
+    CheckRecordsReadBack(KolterUSBRows());
     for (Integer language : {0, 1, 2}) {
         LanguageIndex = language;
         for (const TDeviceRow* row : KolterUSBRows()) {

@@ -190,26 +190,7 @@ TEST_F(LineADCTest, ClosedPortsKeepTheirChannelsAndTakeNoTime)
 
 TEST_F(LineADCTest, RecordsSettingsAndOlderNames)
 {
-    for (const TDeviceRow* row : LineADCRows()) {
-        SCOPED_TRACE(row->Class.Name);
-        auto device = Make<TLineADC>(row->Class.Name);
-        device->SetComPort(FarCom);
-        const std::vector<Byte> bytes = DeviceRecord(*device);
-        auto copy = Make<TLineADC>(row->Class.Name);
-        TMemoryStream stream(bytes);
-        {
-            TReader reader(stream);
-            copy->readFromStream(stream, reader);
-        }
-        EXPECT_EQ(copy->ComNumber, FarCom);
-        EXPECT_EQ(DeviceRecord(*copy), bytes);
-        for (std::size_t cut : {std::size_t(0), bytes.size() - 1}) {
-            auto cutCopy = Make<TLineADC>(row->Class.Name);
-            TMemoryStream shortStream(std::vector<Byte>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
-            TReader reader(shortStream);
-            EXPECT_THROW(cutCopy->readFromStream(shortStream, reader), EReadError) << cut;
-        }
-    }
+    CheckRecordsReadBack(LineADCRows());
     for (Integer language : {0, 1, 2}) {
         LanguageIndex = language;
         for (const TDeviceRow* row : LineADCRows()) {
