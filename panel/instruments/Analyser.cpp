@@ -282,14 +282,8 @@ void TMyAnalyser::showEvent(QShowEvent* event)
 void TMyAnalyser::LayoutTools()
 {
     const Integer panel = ToolsVisible ? ToolsWidth : ToolsHiddenWidth;
-    Panel2->setGeometry(width() - panel, 0, panel, height());
-    P_Display->setGeometry(0, 0, std::max(width() - panel, 0), height());
-    PB_Display->setGeometry(0, 0, P_Display->width(), P_Display->height());
+    LayoutInstrumentFrame(*this, panel, *Panel2, *P_Display, *PB_Display, *ToolBtn, *PrintBtn, *SB_Start);
     cursorOverlay_->setGeometry(0, 0, P_Display->width(), P_Display->height());
-    const Integer right = panel - 25 - 1;
-    ToolBtn->move(right, 1);
-    PrintBtn->move(right, 23);
-    SB_Start->move(right, 45);
     TriggerGroup->setGeometry(2, 0, 92, 66);
     TimebaseGroup->setGeometry(2, 68, 118, 88);
     LayoutChannels();

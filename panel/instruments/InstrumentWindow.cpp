@@ -222,6 +222,18 @@ void TInstrumentWindow::PrintWithPreview()
                         [this](QPrinter& printer) { PrintOn(printer); }});
 }
 
+void LayoutInstrumentFrame(QWidget& window, Integer panelWidth, QWidget& tools, QWidget& display, QWidget& paintBox,
+                           QWidget& toolBtn, QWidget& printBtn, QWidget& startBtn)
+{
+    tools.setGeometry(window.width() - panelWidth, 0, panelWidth, window.height());
+    display.setGeometry(0, 0, std::max(window.width() - panelWidth, 0), window.height());
+    paintBox.setGeometry(0, 0, display.width(), display.height());
+    const Integer right = panelWidth - 25 - 1;
+    toolBtn.move(right, 1);
+    printBtn.move(right, 23);
+    startBtn.move(right, 45);
+}
+
 TDockingElement::TDockingElement()
 {
     BevelOuter = bvLowered;

@@ -47,6 +47,12 @@ std::optional<int> WebListEntry(const std::string& value, const QComboBox& list)
 // A list one entry on (step +1 or -1) where it has one; false at its end.
 bool StepList(QComboBox& list, int step);
 
+// The frame both instrument windows share: the tool panel of the given
+// width at the right with the tool, print and start buttons at its right
+// edge, the display and its paint box filling the rest.
+void LayoutInstrumentFrame(QWidget& window, Integer panelWidth, QWidget& tools, QWidget& display, QWidget& paintBox,
+                           QWidget& toolBtn, QWidget& printBtn, QWidget& startBtn);
+
 class TInstrumentWindow : public QWidget, public TPrintLayout {
     Q_OBJECT
 public:

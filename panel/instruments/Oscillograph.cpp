@@ -230,13 +230,7 @@ void TOscillograph::resizeEvent(QResizeEvent* event)
 void TOscillograph::LayoutTools()
 {
     const Integer panel = ToolsVisible ? ToolsWidth : ToolsHiddenWidth;
-    Panel2->setGeometry(width() - panel, 0, panel, height());
-    P_Display->setGeometry(0, 0, std::max(width() - panel, 0), height());
-    PB_Display->setGeometry(0, 0, P_Display->width(), P_Display->height());
-    const Integer right = panel - 25 - 1;
-    ToolBtn->move(right, 1);
-    PrintBtn->move(right, 23);
-    SB_Start->move(right, 45);
+    LayoutInstrumentFrame(*this, panel, *Panel2, *P_Display, *PB_Display, *ToolBtn, *PrintBtn, *SB_Start);
     TriggerGroup->setGeometry(2, 0, 83, 64);
     TimebaseGroup->setGeometry(2, 66, 83, 42);
     RangeGroup->setGeometry(2, 110, 83, 66);
