@@ -289,6 +289,7 @@ constexpr const char* Order[] = {
     "TBTMesswertRecorder",
     "TBTSampler",
     "TDMMInterface",
+    "TDMMStringInterface",
     "THID_DMM",
     "TLCR4080",
     "TAN80",

@@ -99,6 +99,7 @@ private:
     const TDMMRow& row_;
 };
 
-// The device rows: the instrument device and the two with their own model
-// lists (hygrometers and sensors, the balance).
+// The device rows: the instrument device, the same with its display text,
+// and the two with their own model lists (hygrometers and sensors, the
+// balance).
 std::vector<const TDeviceRow*> DMMRows();

@@ -50,9 +50,10 @@ AnsiString WithVersion(AnsiString& text, Integer version)
 // Devices whose name the user chooses keep the stored one.
 bool KeepsStoredName(std::string_view className)
 {
-    static constexpr std::string_view named[] = {"TDMMInterface", "THygrotecInterface", "THID_DMM",
-                                                 "TSartoriusInterface", "TMIDIInterface", "TMIDIReceiveInterface",
-                                                 "TMIDIThruInterface", "TTrumeter", "TPCEInterface"};
+    static constexpr std::string_view named[] = {"TDMMInterface", "TDMMStringInterface", "THygrotecInterface",
+                                                 "THID_DMM", "TSartoriusInterface", "TMIDIInterface",
+                                                 "TMIDIReceiveInterface", "TMIDIThruInterface", "TTrumeter",
+                                                 "TPCEInterface"};
     return std::find(std::begin(named), std::end(named), className) != std::end(named);
 }
 

@@ -52,7 +52,7 @@ const char* const RegistrationOrder[] = {
     "TBTAnalogDemux", "TBTFormel", "TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTIntegrierer",
     "TBTDifferenzierer", "TBTPT1", "TBTPT2", "TBTDT1", "TBT_P_Regler", "TBT_PI_Regler", "TBT_PID_Regler",
     "TBT_PD_Regler", "TBT_2_Punkt_Regler", "TBT_Spiel", "TBT_Totzone", "TBT_Inkretment", "TBT_AnalogDelay",
-    "TBTMath", "TBTPolynom", "TBTMesswertRecorder", "TBTSampler", "TDMMInterface", "TPCEInterface",
+    "TBTMath", "TBTPolynom", "TBTMesswertRecorder", "TBTSampler", "TDMMInterface", "TDMMStringInterface", "TPCEInterface",
     "TTrumeter", "THID_DMM", "TLCR4080", "TAN80", "TIR365RF", "TMakro", "TBT_Analyser", "TBTASCII_Display",
     "TBTCNT4", "TBTCNT8", "TBTCNT16", "TBTCNT4D", "TBTCNTL", "TBTCNTL8", "TBTCNTL16", "TBTCNTLD", "TBTSREG",
     "TBTSREG8", "TBTSREG16", "TBTSREGL", "TBTSREGL8", "TBTSREGL16", "TBTMUX2", "TBTMUX4", "TBTMUX8",

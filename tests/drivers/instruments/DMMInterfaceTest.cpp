@@ -1,11 +1,14 @@
 // The instrument device on COM: the model lists and their type codes, the
 // record (the type follows the stored model name), the pins of the decoder's
 // channels with the error pin and the text pin, the settings page with its
-// sorted model list (in three languages, pictures under ZK_LOOK_DIR), and a
-// run against a meter on a pty with the watchdog on a fake clock.
+// sorted model list (in three languages, pictures under ZK_LOOK_DIR), the
+// checks every device family's rows share, and runs against a meter on a
+// pty with the watchdog on a fake clock (the text device's display on its
+// text pin through the hardware component).
 #include "drivers/instruments/IO_DMM.h"
 
 #include "MeterTestSupport.h"
+#include "drivers/modules/DeviceRowChecks.h"
 #include "drivers/instruments/MM_DigitRange.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
@@ -95,26 +98,31 @@ TEST_F(DMMInterfaceTest, EachDeviceStartsWithItsFirstModelAndItsTexts)
         AnsiString Model;
         Byte Type;
         AnsiString Caption[3];
-        AnsiString Bibo;
+        AnsiString Bibo[3];
         Integer Help;
+        AnsiString LastPin;
     } cases[] = {
-        {"TDMMInterface", "M 3610 D", 0, {"DMM-Kanäle"_ansi, "DMM channels", "Canaux DMM"}, "Multimeter\r(COM)", 36000},
+        {"TDMMInterface", "M 3610 D", 0, {"DMM-Kanäle"_ansi, "DMM channels", "Canaux DMM"},
+         {"Multimeter\r(COM)", "Multimeter\r(COM)", "Multimètre\r(COM)"_ansi}, 36000, "ERR"},
+        {"TDMMStringInterface", "M 3610 D", 0, {"DMM-Kanäle"_ansi, "DMM channels", "Canaux DMM"},
+         {"Multimeter\r(COM, Text)", "Multimeter\r(COM, text)", "Multimètre\r(COM, texte)"_ansi}, 36000, "$D"},
         {"THygrotecInterface", "Hygrometer 8711", 10, {"Kanäle"_ansi, "channels", "canaux"},
-         "HYGROSENS\rMessgeräte"_ansi, 36000},
+         {"HYGROSENS\rMessgeräte"_ansi, "HYGROSENS\rmeter", "HYGROSENS\rvumètre"_ansi}, 36000, "ERR"},
         {"TSartoriusInterface", "Sartorius-Waage", 12, {"Sartorius-Waage", "Sartorius scales", "Balances Sartorius"},
-         "Sartorius-Waage", 18765},
+         {"Sartorius-Waage", "Sartorius-Scales", "Balances Sartorius"}, 18765, "ERR"},
     };
     for (const TCase& c : cases) {
         for (Byte language : {0, 1, 2}) {
             LanguageIndex = language;
             const auto device = Make(c.Class);
             EXPECT_EQ(device->Port().PortName, c.Caption[language]) << c.Class;
+            EXPECT_EQ(device->BiboName(), c.Bibo[language]) << c.Class;
             if (language == 0) {
                 EXPECT_EQ(device->PortName, c.Model);
                 EXPECT_EQ(device->TypeCode, c.Type);
-                EXPECT_EQ(device->BiboName(), c.Bibo);
                 EXPECT_EQ(device->HelpContext, c.Help);
                 EXPECT_EQ(device->InputCount, 0);
+                EXPECT_EQ(device->Port().Pins.back()->ShortName, c.LastPin) << c.Class;
             }
         }
     }
@@ -126,30 +134,44 @@ TEST_F(DMMInterfaceTest, EachDeviceStartsWithItsFirstModelAndItsTexts)
 TEST_F(DMMInterfaceTest, TheRecordReadsTheTypeFromTheModelName)
 {
     TComPortFolder folder;
-    auto device = Make("TDMMInterface");
-    device->PortName = "VC 870";
-    device->TypeCode = 5;
-    device->SetComPort(4);
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device->writeToStream(stream, writer);
-        writer.FlushBuffer();
+    // The VC 870's decoder: main and second display, "Overrange", then
+    // "Error" (and the text pin).
+    const std::pair<const char*, std::size_t> pins[] = {{"TDMMInterface", 4}, {"TDMMStringInterface", 5}};
+    for (const auto& [className, count] : pins) {
+        SCOPED_TRACE(className);
+        auto device = Make(className);
+        device->PortName = "VC 870";
+        device->TypeCode = 5;
+        device->SetComPort(4);
+        TMemoryStream stream;
+        {
+            TWriter writer(stream);
+            device->writeToStream(stream, writer);
+            writer.FlushBuffer();
+        }
+        auto read = Make(className);
+        stream.SetPosition(0);
+        TReader reader(stream);
+        read->readFromStream(stream, reader);
+        EXPECT_EQ(read->PortName, "VC 870");
+        EXPECT_EQ(read->TypeCode, 30);
+        EXPECT_EQ(read->ComNumber, 4);
+        EXPECT_EQ(read->Address, 4);
+        EXPECT_NE(dynamic_cast<TVC870*>(&read->Decoder()), nullptr);
+        EXPECT_EQ(read->Decoder().KanalAnz(), 3);
+        EXPECT_EQ(read->Port().Pins.size(), count);
+        EXPECT_EQ(read->Port().Pins[3]->ShortName, "ERR");
+        // The decoder's port stays closed outside a run.
+        EXPECT_FALSE(read->Decoder().Comm.IsOpen());
     }
-    auto read = Make("TDMMInterface");
-    stream.SetPosition(0);
-    TReader reader(stream);
-    read->readFromStream(stream, reader);
-    EXPECT_EQ(read->PortName, "VC 870");
-    EXPECT_EQ(read->TypeCode, 30);
-    EXPECT_EQ(read->ComNumber, 4);
-    EXPECT_EQ(read->Address, 4);
-    // The VC 870's decoder: main and second display, "Overrange", then "Error".
-    EXPECT_NE(dynamic_cast<TVC870*>(&read->Decoder()), nullptr);
-    EXPECT_EQ(read->Decoder().KanalAnz(), 3);
-    EXPECT_EQ(read->Port().Pins.size(), 4u);
-    // The decoder's port stays closed outside a run.
-    EXPECT_FALSE(read->Decoder().Comm.IsOpen());
+}
+
+TEST_F(DMMInterfaceTest, EveryRowReadsBackItsRecordAndTheOlderNamesGiveTheirDevices)
+{
+    TComPortFolder folder;
+    CheckRecordsReadBack(DMMRows());
+    CheckOlderNames({{"TBTDMM", "TDMMInterface"}, {"TBTHygroTec", "THygrotecInterface"},
+                     {"TBTSartorius", "TSartoriusInterface"}});
 }
 
 TEST_F(DMMInterfaceTest, TheErrorPinFollowsTheDataAndTheOverload)
@@ -196,9 +218,11 @@ TEST_F(DMMInterfaceTest, TheErrorPinFollowsTheDataAndTheOverload)
 TEST_F(DMMInterfaceTest, TheSettingsOfferTheSortedModelsAndTakeTheChoice)
 {
     const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
+    for (const char* className : {"TDMMInterface", "TDMMStringInterface"})
     for (Byte language : {0, 1, 2}) {
+        SCOPED_TRACE(className);
         LanguageIndex = language;
-        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(Make("TDMMInterface").release()));
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(Make(className).release()));
         std::vector<AnsiString> captions, items;
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
@@ -211,7 +235,7 @@ TEST_F(DMMInterfaceTest, TheSettingsOfferTheSortedModelsAndTakeTheChoice)
             EXPECT_FALSE(dlg.PinBtn->isVisible());
             if (!look.isEmpty()) {
                 QCoreApplication::processEvents();
-                dlg.grab().save(look + "/TDMMInterface-" + QString::number(language) + ".png");
+                dlg.grab().save(look + "/" + className + "-" + QString::number(language) + ".png");
             }
             combo->setCurrentIndex(combo->findText("VC 870"));
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
@@ -226,6 +250,23 @@ TEST_F(DMMInterfaceTest, TheSettingsOfferTheSortedModelsAndTakeTheChoice)
         auto& device = static_cast<TDMMInterface&>(*hardware->Device());
         EXPECT_EQ(device.PortName, "VC 870");
         EXPECT_EQ(device.TypeCode, 30);
+        // The component takes the new model's pins.
+        EXPECT_EQ(static_cast<std::size_t>(hardware->OutputCount), device.Port().Pins.size());
+    }
+}
+
+TEST_F(DMMInterfaceTest, EveryRowsSettingsPageInThreeLanguages)
+{
+    for (Byte language : {0, 1, 2}) {
+        LanguageIndex = language;
+        for (const TDeviceRow* row : DMMRows()) {
+            SCOPED_TRACE(row->Class.Name);
+            const std::vector<AnsiString> captions =
+                SettingsCaptions(Make(row->Class.Name).release(), row->Class.Name, language);
+            const auto expected =
+                std::vector<AnsiString>{Translate("Gerät"_ansi), "COM", Translate("Zur Laufzeit einstellbar")};
+            EXPECT_EQ(captions, expected);
+        }
     }
 }
 
@@ -282,6 +323,56 @@ TEST_F(DMMInterfaceTest, ARunReadsTheMeterAndReportsItsSilence)
     device->SimStop();
     EXPECT_FALSE(device->Decoder().Comm.IsOpen());
     EXPECT_FALSE(device->Decoder().WatchdogTimer.Enabled());
+}
+
+TEST_F(DMMInterfaceTest, TheTextDeviceShowsTheDisplayOnItsTextPinAndErrorInSilence)
+{
+    TFakeClock clock(1'000'000'000);
+    TScopedClock installed(clock);
+    TPtyMeter meter;
+    auto device = Make("TDMMStringInterface");
+    device->PortName = "VC 920";
+    device->SetType(device->ModelToType(device->PortName));
+    device->SetComPort(MeterCom);
+    TSerialMultimeter& decoder = device->Decoder();
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(device.release()));
+    const auto output = [&](std::string_view name) -> const TBauteilPin& {
+        for (const TBauteilPin& pin : hardware->Outputs)
+            if (pin.Name == name)
+                return pin;
+        throw std::logic_error("no output " + std::string(name));
+    };
+    // The VC 920's channel, the error pin, the text pin.
+    ASSERT_EQ(hardware->OutputCount, 3);
+    EXPECT_TRUE(output("$D").IsTextPin());
+
+    hardware->ResetForStart();
+    ASSERT_TRUE(decoder.Comm.IsOpen());
+    hardware->Calculate();
+    EXPECT_EQ(output("ERR").Value, 5.0L);
+    EXPECT_EQ(output("$D").GetText(), "Error");
+
+    meter.pty.Device.Write("12340" "24000\r\n");
+    ASSERT_TRUE(WaitFor([&] {
+        hardware->Calculate();
+        return output("K1").Value == 1234.0L;
+    }));
+    EXPECT_EQ(output("ERR").Value, 0.0L);
+    EXPECT_EQ(output("$D").GetText(), " 1.234 kOhm");
+
+    // Silent for a watchdog period: "Error" in place of the display.
+    ASSERT_TRUE(WaitFor([&] { return !decoder.WindowOpen(); }));
+    clock.AdvanceMs(2000);
+    ASSERT_TRUE(WaitFor([&] { return !decoder.FrameSeen; }));
+    clock.AdvanceMs(2000);
+    ASSERT_TRUE(WaitFor([&] {
+        hardware->Calculate();
+        return output("ERR").Value == 5.0L;
+    }));
+    EXPECT_EQ(output("$D").GetText(), "Error");
+    EXPECT_EQ(output("K1").Value, 1234.0L);
+    hardware->SimulationStopped();
+    EXPECT_FALSE(decoder.Comm.IsOpen());
 }
 
 } // namespace
