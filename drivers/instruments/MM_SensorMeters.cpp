@@ -37,11 +37,12 @@ AnsiString Before(const AnsiString& piece, std::size_t first, std::size_t mark)
     return mark > first ? piece.substr(first - 1, mark - first) : AnsiString();
 }
 
-// Digits with "." inserted for a point position 1..7 (dp 1 turns "12345678"
-// into "1234567.8"); nothing for a position the eight digits cannot take.
+// Digits with "." inserted for a point position 1..8 (dp 1 turns "12345678"
+// into "1234567.8", dp 8 into ".12345678"); nothing for a position the eight
+// digits cannot take.
 std::optional<AnsiString> PlacePoint(AnsiString digits, Integer dp)
 {
-    if (dp < 0 || dp > 7)
+    if (dp < 0 || dp > static_cast<Integer>(digits.size()))
         return std::nullopt;
     if (dp > 0)
         digits.insert(digits.size() - static_cast<std::size_t>(dp), ".");
