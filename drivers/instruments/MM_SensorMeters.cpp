@@ -221,6 +221,9 @@ std::optional<Extended> SignedValue(const AnsiString& record, const AnsiString& 
 }
 
 constexpr std::size_t PceRecordSize = 16;
+// The longest half-built display line of the four-channel thermometer: with
+// its unit it stays within 256 characters.
+constexpr std::size_t MaxLineSize = 254;
 
 } // namespace
 
@@ -259,7 +262,6 @@ void TPCE_T390::SetPort(Integer n)
     // A part of a record from the old port would shift every record after it.
     RecordBuffer.clear();
     DisplayAccumulator.clear();
-    LastChannel = 0;
 }
 
 void TPCE_T390::Decode()
@@ -275,25 +277,24 @@ void TPCE_T390::Decode()
         const auto fields = ReadPceRecord(record);
         if (!fields || (fields->Code != 1 && fields->Code != 2))
             continue;
-        // A channel not above the previous record's starts a line: a line
-        // whose last record was lost is not carried into the next.
-        if (*channel <= LastChannel)
-            DisplayAccumulator.clear();
-        LastChannel = *channel;
+        AnsiString entry = "-----;";
         if (fields->NoSensor) {
             SetValue(*channel, 0.0L);
-            DisplayAccumulator += "-----;";
         } else {
             const auto value = SignedValue(record, fields->Digits);
             if (!value)
                 continue;
             SetValue(*channel, *value);
-            DisplayAccumulator += MeterFixedText(*value, 3) + ";";
+            entry = MeterFixedText(*value, 3) + ";";
         }
+        // Only channel 4 ends a line; a line that never ends (no record of
+        // channel 4 comes) is dropped before it grows without bound.
+        if (DisplayAccumulator.size() + entry.size() > MaxLineSize)
+            DisplayAccumulator.clear();
+        DisplayAccumulator += entry;
         if (*channel == 4) {
             SetDisplayText(DisplayAccumulator + (fields->Code == 1 ? "\xB0" "C" : "\xB0" "F"));
             DisplayAccumulator.clear();
-            LastChannel = 0;
         }
     }
     RecordBuffer.erase(0, at);

@@ -93,12 +93,11 @@ public:
     TPCE_T390();
     AnsiString RecordBuffer;         // received characters not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
-    Integer LastChannel = 0;         // of the record taken last
 
     // A new port starts a new line of records.
     void SetPort(Integer n) override;
-    // 16-character records, one per channel; the record of channel 4 ends
-    // the display text.
+    // 16-character records, one per channel, each adding its entry to the
+    // line; the record of channel 4 ends the line and shows it.
     void Decode() override;
 };
 

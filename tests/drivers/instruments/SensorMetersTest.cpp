@@ -131,4 +131,22 @@ TEST_F(SensorMetersTest, APortChangeStartsANewLineOfTheFourChannelThermometer)
     EXPECT_EQ(decoder.DisplayText(), "30.000;40.000;\xB0" "C");
 }
 
+TEST_F(SensorMetersTest, AFourChannelLineThatNeverEndsStaysBounded)
+{
+    // An instrument that sends no record of channel 4: its line is dropped
+    // before it grows without bound, and the next channel 4 ends a line.
+    TPCE_T390 decoder;
+    decoder.StopTimers();
+    for (int i = 0; i < 100; ++i) {
+        decoder.FrameText = "\x02" "41010100000235\r" "\x02" "42010100000100\r";
+        decoder.Decode();
+        ASSERT_LE(decoder.DisplayAccumulator.size(), 254u);
+    }
+    EXPECT_EQ(decoder.DisplayText(), "");
+    decoder.FrameText = "\x02" "44010100000400\r";
+    decoder.Decode();
+    EXPECT_TRUE(decoder.DisplayText().ends_with("23.500;10.000;40.000;\xB0" "C"));
+    EXPECT_LE(decoder.DisplayText().size(), 256u);
+}
+
 } // namespace
