@@ -1,11 +1,13 @@
 // What the build puts into the program folder for a new user: the example
-// projects of each language, each opened and run, and a help page in each
-// language for every help context the program can ask for.
+// projects of each language, each opened and run, a help page in each
+// language for every help context the program can ask for, and the meter's
+// page in the texts its settings and pins show.
 #include "shell/ShellFixture.h"
 
 #include "components/analog/BT_Regler.h"
 #include "components/digital/BT_Dekoder.h"
 #include "components/digital/BT_Gatter.h"
+#include "drivers/instruments/MM_Multimeter.h"
 #include "engine/Bauteil.h"
 #include "engine/Platine.h"
 #include "panel/elements/FP_7Segment.h"
@@ -318,6 +320,31 @@ TEST_F(ProgramFolderTest, EveryHelpContextHasItsPageInEveryLanguage)
             EXPECT_TRUE(QFile::exists(folder + QString::number(context) + ".html"))
                 << asker << " (help context " << context << "): no page help/" << HelpFolders[language] << "/"
                 << context << ".html; add resources/help/<name>.page with \"context: " << context << "\"";
+    }
+}
+
+// The meter's page names its settings rows as the settings page shows them
+// and its channels by their short names, in the page's language.
+TEST_F(ProgramFolderTest, TheMeterPageUsesTheTextsOfItsSettingsAndPins)
+{
+    const QRegularExpression channel(QStringLiteral("\\b(K|CH)[1-4]\\b"));
+    for (Byte language : {0, 1, 2}) {
+        SCOPED_TRACE(HelpFolders[language]);
+        LanguageIndex = language;
+        QFile file(ProgramDir() + "/help/" + HelpFolders[language] + "/36000.html");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        for (const AnsiString& row : {Translate("Ger\xE4t"), Translate("Treiber") + " [HID]", AnsiString("COM")})
+            EXPECT_TRUE(page.contains("<li>" + AnsiToQString(row).toHtmlEscaped())) << AnsiToQString(row).toStdString();
+        TMultimeter meter;
+        meter.SetKanalAnz(1);
+        const QString prefix = AnsiToQString(meter.ShortNames[0]).chopped(1);
+        int named = 0;
+        for (auto match = channel.globalMatch(page); match.hasNext(); ++named)
+            EXPECT_EQ(match.next().captured(1), prefix);
+        EXPECT_GT(named, 0);
+        // The text device's pin.
+        EXPECT_TRUE(page.contains("$D"));
     }
 }
 
