@@ -1237,7 +1237,9 @@ void TFrontplatte::SetupBtnClick()
     AnsiString notice = WebAddOnNotice();
     if (WebModeValue != 0 && !notice.empty()) {
         TPropEditor* row = props.AddEditEx(Utf8(ByLanguage("Status", "Status", "État")), notice, 0, 200);
-        static_cast<TEditPropEditor*>(row)->Edit->setReadOnly(true);
+        QLineEdit* edit = static_cast<TEditPropEditor*>(row)->Edit;
+        edit->setReadOnly(true);
+        edit->setCursorPosition(0);
     }
     if (dlg.ShowModal() != mrOk)
         return;

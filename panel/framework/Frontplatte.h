@@ -192,7 +192,8 @@ public:
     // of the property dialog say so until a connection is made.
     enum class TWebAddOnState { Fine, NotFound, NotAnswering };
     TWebAddOnState WebAddOnState() const { return webAddOn_.State; }
-    // The state in the program's language; empty when it is fine.
+    // The state in the program's language (the row stands in the web
+    // server's section); empty when it is fine.
     AnsiString WebAddOnNotice() const;
     // The page header and the published elements of a page, or one
     // element's detail page, as the add-on asks for them.

@@ -105,11 +105,10 @@ AnsiString TFrontplatte::WebAddOnNotice() const
 {
     switch (webAddOn_.State) {
     case TWebAddOnState::NotFound:
-        return ByLanguage<const char*>("Web-Server-Add-on nicht gefunden", "Web server add-on not found",
-                                       "Module serveur web introuvable");
+        return ByLanguage<const char*>("Add-on nicht gefunden", "Add-on not found", "Module introuvable");
     case TWebAddOnState::NotAnswering:
-        return ByLanguage<const char*>("Web-Server-Add-on antwortet nicht", "Web server add-on does not answer",
-                                       "Le module serveur web ne répond pas"_ansi);
+        return ByLanguage<const char*>("Add-on antwortet nicht", "Add-on does not answer",
+                                       "Le module ne répond pas"_ansi);
     case TWebAddOnState::Fine: break;
     }
     return {};

@@ -411,7 +411,7 @@ TEST_F(WebLinkTest, AnAddOnThatComesUpSlowlyIsStartedOncePerStartWindow)
     QThread::msleep(300);
     EXPECT_EQ(FileLines(starts).size(), 2u);
     EXPECT_EQ(Panel->WebAddOnState(), TFrontplatte::TWebAddOnState::NotAnswering);
-    EXPECT_EQ(WebStatusRow(*Panel), "Status: Web-Server-Add-on antwortet nicht");
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on antwortet nicht");
     // Once it answers, the link runs and there is nothing to tell.
     WebLinkPort = Peer.Port();
     Panel->StartWebLink();
@@ -430,16 +430,16 @@ TEST_F(WebLinkTest, WithoutAnAddOnTheWebSettingsSaySoOnce)
         Panel->StartWebLink();
         Panel->StartWebLink();
         EXPECT_EQ(Panel->WebAddOnState(), TFrontplatte::TWebAddOnState::NotFound) << path;
-        EXPECT_EQ(WebStatusRow(*Panel), "Status: Web-Server-Add-on nicht gefunden") << path;
+        EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on nicht gefunden") << path;
         // Not published, nothing to tell.
         Panel->SetWebMode(0);
         EXPECT_EQ(WebStatusRow(*Panel), "") << path;
     }
     LanguageIndex = 2;
     Panel->SetWebMode(2);
-    EXPECT_EQ(WebStatusRow(*Panel), "\xC9tat: Module serveur web introuvable");
+    EXPECT_EQ(WebStatusRow(*Panel), "\xC9tat: Module introuvable");
     LanguageIndex = 1;
-    EXPECT_EQ(WebStatusRow(*Panel), "Status: Web server add-on not found");
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on not found");
 }
 
 TEST(WebLineBufferTest, LinesEndAtLineFeedsAndLongOnesAreSplit)
