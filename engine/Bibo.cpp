@@ -30,9 +30,11 @@ namespace {
 constexpr TColor BackgroundTop = 0xFFFAFA;
 constexpr TColor DisabledBackground = 0xC0C0C0;
 
-// The marks at the left edge: squares of 45 units, the help mark at the
-// bottom of an entry's area and the information mark above it.
-constexpr Integer MarkSize = 45;
+constexpr Integer MarkSize = TBibo::MarkSize;
+// What a caption keeps free beside the marks and at the strip's right edge.
+constexpr Integer CaptionMargin = 10;
+// The end of a cut caption: "…" in Windows-1252.
+constexpr const char* Ellipsis = "\x85";
 
 Integer FirstLayoutY(bool textOnly)
 {
@@ -369,6 +371,42 @@ void TBibo::mousePressEvent(QMouseEvent* event)
 
 // ---- Painting
 
+std::vector<TBibo::TCaptionLine> TBibo::CaptionLines(TCanvas& canvas, const AnsiString& name) const
+{
+    canvas.Font.Name = ArialFamily;
+    canvas.Font.Height = 44;
+    canvas.Font.Style = 0;
+    canvas.Font.Weight = 400;
+    canvas.Font.Escapement = 0;
+    const Integer left = MarkSize + CaptionMargin;
+    const Integer room = std::max(StripWidth - CaptionMargin - left, 0);
+    const auto fits = [&](const AnsiString& text) { return canvas.TextWidth(text) <= room; };
+    std::vector<AnsiString> texts;
+    if (const std::size_t cr = name.find('\r'); cr != AnsiString::npos) {
+        texts = {name.substr(0, cr), name.substr(cr + 1, 250)};
+    } else {
+        texts = {name};
+        // Too wide for one line: broken at the last blank that lets the
+        // first line fit.
+        std::size_t blank = fits(name) ? AnsiString::npos : name.rfind(' ');
+        while (blank != AnsiString::npos && blank > 0 && !fits(name.substr(0, blank)))
+            blank = name.rfind(' ', blank - 1);
+        if (blank != AnsiString::npos && blank > 0)
+            texts = {name.substr(0, blank), name.substr(blank + 1)};
+    }
+    std::vector<TCaptionLine> lines;
+    for (AnsiString& text : texts) {
+        if (!fits(text)) {
+            while (!text.empty() && (text.back() == ' ' || !fits(text + Ellipsis)))
+                text.pop_back();
+            text += Ellipsis;
+        }
+        // Centred in the strip where that keeps clear of the marks.
+        lines.push_back({text, std::max((StripWidth - canvas.TextWidth(text) - 40) / 2, left)});
+    }
+    return lines;
+}
+
 void TBibo::paintEvent(QPaintEvent*)
 {
     if (PaintSuppressed)
@@ -424,23 +462,15 @@ void TBibo::Paint(TCanvas& canvas)
         const IDevice* device = DeviceOf(entry);
         if (device)
             captionColour = device->IsListedAtEnd() ? clGray : clBlack;
-        canvas.Font.Name = ArialFamily;
-        canvas.Font.Height = 44;
-        canvas.Font.Style = 0;
-        canvas.Font.Weight = 400;
-        canvas.Font.Escapement = 0;
+        const auto* component = dynamic_cast<const TIOBauteil*>(entry);
+        const std::vector<TCaptionLine> lines =
+            CaptionLines(canvas, component ? component->GetTypeName() : AnsiString());
         canvas.Font.Color = captionColour;
         canvas.Brush.Style = TBrushStyle::bsClear;
-        auto centred = [&](const AnsiString& text, Integer y) {
-            canvas.TextOut((StripWidth - canvas.TextWidth(text) - 40) / 2, y, text);
-        };
-        const auto* component = dynamic_cast<const TIOBauteil*>(entry);
-        const AnsiString name = component ? component->GetTypeName() : AnsiString();
-        if (const std::size_t cr = name.find('\r'); cr == AnsiString::npos) {
-            centred(name, LayoutY - 70);
-        } else {
-            centred(name.substr(0, cr), LayoutY - 85);
-            centred(name.substr(cr + 1, 250), LayoutY - 50);
+        Integer lineY = lines.size() == 1 ? LayoutY - 70 : LayoutY - 85;
+        for (const TCaptionLine& line : lines) {
+            canvas.TextOut(line.X, lineY, line.Text);
+            lineY += 35;
         }
 
         canvas.Pen.Width = 1;

@@ -30,6 +30,11 @@ public:
     TBibo(const TBibo&) = delete;
     TBibo& operator=(const TBibo&) = delete;
 
+    // The marks at the left edge of an entry's area: squares this many board
+    // units across, the help mark at the bottom and the information mark
+    // above it.
+    static constexpr Integer MarkSize = 45;
+
     // 254 board units are round(Zoom * 16) pixels.
     double Zoom = 5.0;
     // Per laid-out entry, the board-unit y at which its area ends.
@@ -71,6 +76,17 @@ public:
 
     void Paint(TCanvas& canvas);
     TMapping Mapping() const;
+    // A caption line as painted: its text and left edge in board units.
+    struct TCaptionLine {
+        AnsiString Text;
+        Integer X = 0;
+    };
+    // The lines of a type name in the caption font (which this sets on the
+    // canvas, all but its colour), for a canvas with the palette's mapping:
+    // two for a name with a carriage return or one too wide for a line
+    // (broken at a blank), each clear of the marks and within the strip,
+    // centred where there is room and cut with "…" where it is still too wide.
+    std::vector<TCaptionLine> CaptionLines(TCanvas& canvas, const AnsiString& name) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

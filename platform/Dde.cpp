@@ -140,6 +140,13 @@ void TDdeServerItem::SetServerConv(TDdeServerConv* conv)
 
 TDdeServerConv::TDdeServerConv(const AnsiString& topic, QObject* parent) : QObject(parent), topic_(topic)
 {
+    Listen();
+}
+
+bool TDdeServerConv::Listen()
+{
+    if (Listening())
+        return true;
     const QString path = DdeSocketPath(DdeServiceName());
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
@@ -148,16 +155,15 @@ TDdeServerConv::TDdeServerConv(const AnsiString& topic, QObject* parent) : QObje
         QLocalSocket probe;
         probe.connectToServer(path);
         if (probe.waitForConnected(100))
-            return;
+            return false;
     }
-    server_ = new QLocalServer(this);
+    auto server = std::make_unique<QLocalServer>(this);
     QLocalServer::removeServer(path);
-    if (!server_->listen(path)) {
-        delete server_;
-        server_ = nullptr;
-        return;
-    }
+    if (!server->listen(path))
+        return false;
+    server_ = server.release();
     connect(server_, &QLocalServer::newConnection, this, &TDdeServerConv::Accept);
+    return true;
 }
 
 TDdeServerConv::~TDdeServerConv()

@@ -71,7 +71,8 @@ private:
 
 // The program's server for one topic. When another process already serves
 // the program's service, this one does not listen (as a second server of
-// one service is not asked).
+// one service is not asked); Listen takes the service over once that
+// process has gone.
 class TDdeServerConv : public QObject {
     Q_OBJECT
 public:
@@ -79,6 +80,8 @@ public:
     ~TDdeServerConv() override;
 
     const AnsiString& Topic() const { return topic_; }
+    // Serves the service unless another process does; true while this one serves it.
+    bool Listen();
     bool Listening() const;
     TDdeServerItem* FindItem(const AnsiString& name) const;
     void ItemChanged(const TDdeServerItem& item);

@@ -108,6 +108,12 @@ public:
         MakeRaw(t);
         t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CBAUD | (CBAUD << IBSHIFT) | CRTSCTS);
         t.c_cflag |= cflag;
+        if (settings.Flow == TLineFlow::XonXoff)
+            t.c_iflag |= IXON | IXOFF;
+        if (settings.ParityCheck)
+            t.c_iflag |= INPCK;
+        t.c_cc[VSTART] = settings.XonChar;
+        t.c_cc[VSTOP] = settings.XoffChar;
         t.c_ispeed = t.c_ospeed = settings.BaudRate;
         if (ioctl(fd_, TCSETS2, &t) != 0)
             return Fail();
@@ -424,7 +430,7 @@ bool LineControlFlags(const TLineSettings& settings, unsigned& cflag)
     static constexpr unsigned Parities[] = {0, PARENB | PARODD, PARENB, PARENB | CMSPAR | PARODD, PARENB | CMSPAR};
     const unsigned code = RateCode(settings.BaudRate);
     cflag = Sizes[settings.DataBits - 5] | (settings.StopBits != 0 ? CSTOPB : 0u) | Parities[settings.Parity] |
-            code | (code << IBSHIFT);
+            code | (code << IBSHIFT) | (settings.Flow == TLineFlow::RtsCts ? unsigned(CRTSCTS) : 0u);
     return true;
 }
 

@@ -14,6 +14,10 @@
 #include <memory>
 #include <string_view>
 
+// Flow control of a line: none, RTS/CTS in both directions (CRTSCTS), or
+// XON/XOFF in both directions (IXON and IXOFF with the two characters).
+enum class TLineFlow : Byte { None, RtsCts, XonXoff };
+
 // The settings a line carries. Parity, stop and data bits are the indexes of
 // the communications API: parity 0 none, 1 odd, 2 even, 3 mark, 4 space;
 // stop bits 0 one, 1 one and a half, 2 two; data bits 4..8.
@@ -24,6 +28,12 @@ struct TLineSettings {
     Byte DataBits = 8;
     bool DtrControl = false;    // DTR raised while open
     bool RtsControl = false;    // RTS raised while open
+    TLineFlow Flow = TLineFlow::None;
+    Byte XonChar = 17;          // VSTART
+    Byte XoffChar = 19;         // VSTOP
+    // The tty checks the parity of what arrives (INPCK); a byte with a parity
+    // error then reads as 0.
+    bool ParityCheck = false;
 };
 
 // The line events, as the bits of the communications API.
@@ -73,9 +83,9 @@ public:
     int LastError = 0;
 };
 
-// The termios control flags (size, stop bits, parity, rate code) of the
-// settings; false for what a tty cannot carry (4 data bits, 1.5 stop bits
-// but with 5 data bits, rate 0).
+// The termios control flags (size, stop bits, parity, rate code, RTS/CTS
+// flow) of the settings; false for what a tty cannot carry (4 data bits, 1.5
+// stop bits but with 5 data bits, rate 0).
 bool LineControlFlags(const TLineSettings& settings, unsigned& cflag);
 
 // The device file of a COM number.

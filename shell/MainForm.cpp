@@ -16,6 +16,7 @@
 #include "panel/elements/ElementClasses.h"
 #include "panel/instruments/InstrumentClasses.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
@@ -311,6 +312,9 @@ void TForm1::FormCreate()
         QApplication::setWindowIcon(QIcon(QStringLiteral("ICON.ICO")));
 
     const AnsiString program = ProgramFolder();
+    // The web-server add-on installed beside the program; a project may name another.
+    WebServerPath = DefaultWebServerPath();
+    WebRefreshSeconds = 5;
     ReportSettingsWriteFailures();
     HardwareLinksIni = std::make_unique<TIniFile>(program + "Settings/HardwareLinks.ini");
     SetHardwareLinksIni(HardwareLinksIni.get());

@@ -370,6 +370,25 @@ void TCustomComm::SetBisteGDM(bool on)
     ChangeSetting(bisteGDM_, on);
 }
 
+namespace {
+
+// What a tty can do of the flow controls. It has no DTR/DSR handshake, and
+// the line modes set no flow control of their own: the line then runs
+// without one, as it is opened.
+TLineFlow LineFlow(TFlowControl flow)
+{
+    switch (flow) {
+    case TFlowControl::fcCTS: return TLineFlow::RtsCts;
+    case TFlowControl::fcSoftware: return TLineFlow::XonXoff;
+    case TFlowControl::fcNone:
+    case TFlowControl::fcDTR:
+    case TFlowControl::fcDefault: break;
+    }
+    return TLineFlow::None;
+}
+
+} // namespace
+
 void TCustomComm::ApplyLineSettings()
 {
     std::lock_guard guard(lock_);
@@ -390,6 +409,10 @@ void TCustomComm::ApplyLineSettings()
         settings.DtrControl = false;
         settings.RtsControl = true;
     }
+    settings.Flow = LineFlow(flowControl_);
+    settings.XonChar = eventChars_.XonChar;
+    settings.XoffChar = eventChars_.XoffChar;
+    settings.ParityCheck = (options_ & coParityCheck) != 0;
     if (!line_->SetLine(settings))
         throw ECommError("Error updating DataControlBlock", line_->LastError);
     lineSettings_ = settings;

@@ -44,10 +44,20 @@ struct TCommEventChars {
     Byte EvtChar = 0;
 };
 
+// Of the options a tty carries only the parity check (INPCK); a byte with a
+// parity error then reads as 0, which is coErrorChar with the default error
+// character (another one cannot be chosen). A tty has no counterpart of the
+// rest: it never ignores bytes by the DSR line, never holds its own output
+// after it sent XOFF (as with coIgnoreXOff), and passes zero bytes on.
 enum TCommOption : Byte {
     coParityCheck = 1, coDsrSensitivity = 2, coIgnoreXOff = 4, coErrorChar = 8, coNullStrip = 16,
 };
 using TCommOptions = Byte;
+// fcCTS is the tty's RTS/CTS flow control (CRTSCTS), fcSoftware XON/XOFF in
+// both directions with the event characters' XonChar and XoffChar; a tty has
+// no DTR/DSR flow control, so fcDTR, like fcNone and fcDefault, runs without
+// one. The XON and XOFF thresholds of the receive buffer (XonLim, XoffLim)
+// are the tty driver's own and cannot be set.
 enum class TFlowControl : Byte { fcNone, fcCTS, fcDTR, fcSoftware, fcDefault };
 
 // text + " (Error: n) "; ErrorCode -1 where no system error exists.

@@ -6,11 +6,13 @@
 #include "engine/Language.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
+#include "platform/Dialogs.h"
 #include "platform/Stream.h"
 
 #include <QCoreApplication>
 
 #include <string>
+#include <utility>
 
 TDdeServerConv* DdeServerConversation = nullptr;
 TBT_DDE_Server* ActiveDdeServer = nullptr;
@@ -64,12 +66,44 @@ private:
     TDdeClientConv conv_;
 };
 
+// Set once the user heard that another program serves the service; cleared
+// when this program serves it again.
+bool DdeServiceTakenTold = false;
+
 void FreeServerConversation()
 {
     delete DdeServerConversation;
     DdeServerConversation = nullptr;
     ActiveDdeServer = nullptr;
     LastDdeUpdate = 0;
+    DdeServiceTakenTold = false;
+}
+
+// Another program that serves the same service keeps it (clients reach that
+// one), so the items of this program's servers are out of other programs'
+// reach: a start takes the service over when that program has gone, and
+// tells the user once while it has not.
+void ServeDdeService()
+{
+    if (!DdeServerConversation || DdeServerConversation->Listen()) {
+        DdeServiceTakenTold = false;
+        return;
+    }
+    if (std::exchange(DdeServiceTakenTold, true))
+        return;
+    const AnsiString service = DdeServiceName();
+    MessageBox(ByLanguage<std::string>("Der DDE-Dienst \"" + service +
+                                           "\" wird schon von einem anderen Programm angeboten.\rDie DDE-Server "
+                                           "dieses Projekts sind f\xFCr andere Programme nicht erreichbar, solange "
+                                           "jenes Programm l\xE4uft.",
+                                       "The DDE service \"" + service +
+                                           "\" is already served by another program.\rOther programs cannot reach "
+                                           "the DDE servers of this project while that program runs.",
+                                       "Le service DDE \"" + service +
+                                           "\" est d\xE9j\xE0 fourni par un autre programme.\rLes autres programmes "
+                                           "n'atteignent pas les serveurs DDE de ce projet tant que celui-ci "
+                                           "fonctionne."),
+               "DDE", MB_OK | MB_ICONWARNING);
 }
 
 const bool DdeGlobalsReset = AddGlobalsReset(&FreeServerConversation);
@@ -143,6 +177,7 @@ void TBT_DDE_Server::ResetForStart()
     TGrundBT::ResetForStart();
     LastDdeUpdate = QueryPerformanceCounter();
     ItemIndex = 0;
+    ServeDdeService();
 }
 
 void TBT_DDE_Server::Calculate()

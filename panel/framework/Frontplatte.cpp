@@ -5,6 +5,7 @@
 #include "panel/framework/Frontplatte.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -1231,6 +1233,14 @@ void TFrontplatte::SetupBtnClick()
     props.AddCaption("WebServer");
     props.AddCombo(T("Veröffentlichen"), webMode, {T("Niemals"), T("Nur zur Laufzeit"), T("Jederzeit")}, 200);
     props.AddSpin("Refresh [s]", refresh, 0, 3600, 40);
+    // Why the panel does not reach the web, where publishing is set.
+    AnsiString notice = WebAddOnNotice();
+    if (WebModeValue != 0 && !notice.empty()) {
+        TPropEditor* row = props.AddEditEx(Utf8(ByLanguage("Status", "Status", "État")), notice, 0, 200);
+        QLineEdit* edit = static_cast<TEditPropEditor*>(row)->Edit;
+        edit->setReadOnly(true);
+        edit->setCursorPosition(0);
+    }
     if (dlg.ShowModal() != mrOk)
         return;
 

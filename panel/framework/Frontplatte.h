@@ -184,6 +184,17 @@ public:
     void StartWebLink() override;
     void StopWebLink() override;
     bool WebServerRunning() const override;
+    // A started add-on gets this long to take the connection before it is
+    // started again; the retries in between only try to connect.
+    static constexpr Cardinal WebAddOnStartWindowMs = 60000;
+    // Why publishing does not reach the web: no add-on to start, or the
+    // started one did not answer within its start window. The web settings
+    // of the property dialog say so until a connection is made.
+    enum class TWebAddOnState { Fine, NotFound, NotAnswering };
+    TWebAddOnState WebAddOnState() const { return webAddOn_.State; }
+    // The state in the program's language (the row stands in the web
+    // server's section); empty when it is fine.
+    AnsiString WebAddOnNotice() const;
     // The page header and the published elements of a page, or one
     // element's detail page, as the add-on asks for them.
     void BuildWebPage(Integer page, const AnsiString& detailId, THtmlLines& lines);
@@ -284,6 +295,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Starts the add-on (its start file, WebServerPath or the installed one)
+    // unless the one started last is still within its start window.
+    void StartWebAddOn();
+    struct TWebAddOnStart {
+        bool Started = false;     // started and not connected since
+        Cardinal StartTick = 0;   // GetTickCount at the start
+        TWebAddOnState State = TWebAddOnState::Fine;
+    } webAddOn_;
     // The answer to a request of the link's worker.
     std::vector<AnsiString> AnswerWebRequest(const TWebRequest& request);
     // The icon picture named after the client number, and the help file's

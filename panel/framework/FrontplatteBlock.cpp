@@ -179,8 +179,7 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
         }
         if (version < 43) {
             if (version >= 40) {
-                // No web-server add-on comes with this program.
-                WebServerPath.clear();
+                WebServerPath = DefaultWebServerPath();
                 SetWebMode(0);
                 WebRefreshSeconds = 5;
             }

@@ -1,6 +1,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 
 #include "engine/Globals.h"
+#include "platform/Paths.h"
 
 bool PanelRepaintPending = false;
 std::function<void(const AnsiString&)> SettingsLoader;
@@ -13,6 +14,11 @@ Integer WebRefreshSeconds = 5;
 Integer WebLinkPort = 31234;
 Integer WebReadTimeoutMs = 8000;
 std::vector<THotkey*> HotkeyReceivers;
+
+AnsiString DefaultWebServerPath()
+{
+    return ProgramFolder() + "WebServer/zentrika-webserver";
+}
 
 void ResetFrontplatteGlobals()
 {

@@ -25,8 +25,12 @@ extern Integer WebClientNumber;
 // The add-on's folder as it named it, ending with a separator; pictures and
 // help copies are written below it.
 extern AnsiString WebBaseFolder;
-// The web-server add-on's executable; empty when no add-on is installed.
+// The web-server add-on's executable or start file (a project stores it).
 extern AnsiString WebServerPath;
+// Where the add-on is installed: its folder and program below the program's
+// folder. The program starts with it, and projects older than the stored
+// path get it.
+AnsiString DefaultWebServerPath();
 extern Integer WebRefreshSeconds;
 // The add-on's port on 127.0.0.1 (tests choose a free one) and how long a
 // read of its lines waits.

@@ -4,51 +4,43 @@
 // worker only moves lines (WebThread.h).
 #include "panel/framework/Frontplatte.h"
 
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
+#include "engine/Language.h"
 #include "engine/Publics.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/WebThread.h"
 #include "platform/AnsiText.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
+#include "platform/ShellExecute.h"
 
-#include <QDesktopServices>
 #include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTabBar>
-#include <QUrl>
 
 #include <cstdio>
 
 namespace {
 
-// The add-on's start file in its shared data folder, and its program below
-// this program's folder.
+// The add-on's start file in its shared data folder.
 constexpr const char* WebAddOnShortcutName = "ZentrikaWebServer.desktop";
-constexpr const char* WebAddOnRelativePath = "WebServer/zentrika-webserver";
 // How long the window waits for the add-on to take the connection.
 constexpr int ConnectTimeoutMs = 1000;
-
-// Opens a program or start file as the desktop does.
-void OpenWithShell(const AnsiString& path)
-{
-    const QString file = QtFileName(ResolvePath(path));
-    if (QFileInfo(file).isExecutable())
-        QProcess::startDetached(file, {});
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-}
 
 } // namespace
 
 void TFrontplatte::SetWebMode(Integer mode)
 {
     WebModeValue = mode;
+    // Publishing switched off forgets the add-on: switched on again, it
+    // starts at once.
+    if (mode == 0)
+        webAddOn_ = {};
     if (mode == 0 || (mode == 1 && !RunMode))
         StopWebLink();
     else if (mode == 1 || mode == 2)
@@ -70,24 +62,56 @@ void TFrontplatte::StartWebLink()
         if (socket >= 0) {
             WebThread = std::make_unique<TWebThread>(
                 socket, this, [this](const TWebRequest& request) { return AnswerWebRequest(request); });
+            webAddOn_ = {};
             return;
         }
         // Nothing takes the connection: the add-on does not run (there is
-        // no window of its class to look for here). It is started when it
-        // is installed; the main window's 10-second timer connects later.
-        if (WebServerPath.empty())
-            return;
-        if (const AnsiString shortcut = AddOnDataFolder() + WebAddOnShortcutName; FileExists(shortcut))
-            WebServerPath = shortcut;
-        if (FileExists(WebServerPath)) {
-            OpenWithShell(WebServerPath);
-        } else if (const AnsiString installed = ProgramFolder() + WebAddOnRelativePath; FileExists(installed)) {
-            WebServerPath = installed;
-            OpenWithShell(WebServerPath);
-        }
+        // no window of its class to look for here). The main window's
+        // 10-second timer connects later.
+        StartWebAddOn();
     } catch (...) {
         // The add-on is optional: the next timer tick tries again.
     }
+}
+
+void TFrontplatte::StartWebAddOn()
+{
+    const Cardinal now = GetTickCount();
+    if (webAddOn_.Started) {
+        // An add-on takes its time to come up; started again meanwhile, it
+        // would run twice.
+        if (now - webAddOn_.StartTick < WebAddOnStartWindowMs)
+            return;
+        webAddOn_.State = TWebAddOnState::NotAnswering;
+    }
+    if (const AnsiString shortcut = AddOnDataFolder() + WebAddOnShortcutName; FileExists(shortcut))
+        WebServerPath = shortcut;
+    // An empty path is no add-on either: projects stored without one find
+    // the installed add-on.
+    if (WebServerPath.empty() || !FileExists(WebServerPath)) {
+        if (const AnsiString installed = DefaultWebServerPath(); FileExists(installed)) {
+            WebServerPath = installed;
+        } else {
+            webAddOn_ = {.State = TWebAddOnState::NotFound};
+            return;
+        }
+    }
+    webAddOn_.Started = true;
+    webAddOn_.StartTick = now;
+    ShellExecute({.Verb = "open", .File = WebServerPath, .ShowCommand = SW_SHOWNORMAL});
+}
+
+AnsiString TFrontplatte::WebAddOnNotice() const
+{
+    switch (webAddOn_.State) {
+    case TWebAddOnState::NotFound:
+        return ByLanguage<const char*>("Add-on nicht gefunden", "Add-on not found", "Module introuvable");
+    case TWebAddOnState::NotAnswering:
+        return ByLanguage<const char*>("Add-on antwortet nicht", "Add-on does not answer",
+                                       "Le module ne répond pas"_ansi);
+    case TWebAddOnState::Fine: break;
+    }
+    return {};
 }
 
 void TFrontplatte::StopWebLink()

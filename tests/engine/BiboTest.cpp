@@ -34,6 +34,15 @@ public:
     AnsiString GetTypeName() const override { return "Zwei\rZeilen"; }
 };
 
+// A sample whose type name the test chooses.
+class TBTNamed : public TGrundBT {
+    ZK_CLASS(TBTNamed, TGrundBT)
+
+public:
+    static inline AnsiString Name;
+    AnsiString GetTypeName() const override { return Name; }
+};
+
 // 160 pixels are 508 board units at the palette's zoom.
 constexpr int PaletteWidth = 160;
 constexpr Integer StripUnits = 508;
@@ -46,6 +55,7 @@ protected:
         RegisterTestClasses();
         RegisterLibraryDoubles();
         RegisterClass(TBTTwoLines::StaticClass());
+        RegisterClass(TBTNamed::StaticClass());
         SetProgramFolder(folder_.path().toStdString() + "/");
         palette_.resize(PaletteWidth, 100);
         palette_.OnReadHeader = [this](TStream&, TReader& reader) {
@@ -337,6 +347,71 @@ TEST_F(BiboTest, MarksOpenHelpAndTheMakersLinksInsteadOfPicking)
     palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(second - 60));
     EXPECT_EQ(links.size(), 1u);
     EXPECT_EQ(picks, 1);
+}
+
+// However long a type name, its caption leaves the marks at the left edge
+// alone and stays inside the strip: the pixels there are those of a sample
+// without a name.
+TEST_F(BiboTest, LongCaptionsKeepClearOfTheMarksAndInsideTheStrip)
+{
+    palette_.LoadFromFile(WriteLibrary("lang.bib", {Make<TBTNamed>()}));
+    palette_.resize(PaletteWidth, Pixel(palette_.EntryBottoms[0] + 45));
+    auto paint = [&](const AnsiString& name) {
+        TBTNamed::Name = name;
+        QImage image(palette_.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            TCanvas canvas(painter);
+            palette_.Paint(canvas);
+        }
+        return image;
+    };
+    const QImage unnamed = paint("");
+    const int marks = Pixel(TBibo::MarkSize) + 1;
+    for (const char* name : {"Funktion 16\rWrite Multiple Registers", "Function 03\rRead Holding Registers",
+                             "Fonction 02\rRead Discrete Inputs", "Lecture de plusieurs registres de maintien",
+                             "Registerschreibzugriffsverwaltungseinheit", "UND"}) {
+        SCOPED_TRACE(name);
+        const QImage named = paint(name);
+        EXPECT_NE(named, unnamed);
+        for (int y = 0; y < named.height(); ++y) {
+            for (int x : {0, marks / 2, marks, named.width() - 2, named.width() - 1})
+                ASSERT_EQ(named.pixel(x, y), unnamed.pixel(x, y)) << x << "," << y;
+        }
+    }
+    TBTNamed::Name.clear();
+}
+
+// The lines of a caption: as before where there is room, broken at a blank
+// or cut with "…" where there is not.
+TEST_F(BiboTest, CaptionLinesBreakAtABlankOrAreCut)
+{
+    palette_.StripWidth = StripUnits;
+    QImage image(palette_.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    TCanvas canvas(painter);
+    const TMapping mapping = palette_.Mapping();
+    canvas.SetMapMode(mapping.Mode);
+    canvas.SetWindowExt(mapping.WindowExt.X, mapping.WindowExt.Y);
+    canvas.SetViewportExt(mapping.ViewportExt.X, mapping.ViewportExt.Y);
+    auto texts = [&](const AnsiString& name) {
+        std::vector<AnsiString> lines;
+        for (const TBibo::TCaptionLine& line : palette_.CaptionLines(canvas, name)) {
+            EXPECT_GT(line.X, TBibo::MarkSize) << name;
+            EXPECT_LE(line.X + canvas.TextWidth(line.Text), StripUnits) << name;
+            lines.push_back(line.Text);
+        }
+        return lines;
+    };
+    const auto und = palette_.CaptionLines(canvas, "UND");
+    ASSERT_EQ(und.size(), 1u);
+    EXPECT_EQ(und[0].X, (StripUnits - canvas.TextWidth("UND") - 40) / 2);
+    EXPECT_EQ(texts("Funktion 01\rRead Coils"), (std::vector<AnsiString>{"Funktion 01", "Read Coils"}));
+    EXPECT_EQ(texts("Lecture de plusieurs registres"), (std::vector<AnsiString>{"Lecture de plusieurs", "registres"}));
+    const std::vector<AnsiString> cut = texts("Registerschreibzugriffsverwaltungseinheit");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].back(), '\x85');
+    EXPECT_EQ(AnsiString("Registerschreibzugriffsverwaltungseinheit").find(cut[0].substr(0, cut[0].size() - 1)), 0u);
 }
 
 TEST_F(BiboTest, PaintsItsBackgroundGreyWhenDisabledAndNothingWhileSuppressed)

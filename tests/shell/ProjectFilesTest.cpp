@@ -103,7 +103,8 @@ TEST_F(ProjectFilesTest, NewProjectIsWrittenAsTheFormatTablesSay)
     b.Bool(false).Int(0).Int(0).Int(0).Int(0).Int(100);
     b.Raw({0x05, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F});                         // print scale 1.0
     b.Str("").Bool(false).Bool(true).Bool(false).Int(-1).Int(0).Int(0).Int(0);
-    b.Str("").Int(0).Int(5).Int(0).Bool(false);                                  // web and window state
+    // Web (the add-on installed beside the program) and window state.
+    b.Str(Program() + "WebServer/zentrika-webserver").Int(0).Int(5).Int(0).Bool(false);
     const QByteArray file = Bytes("Leer.prj");
     EXPECT_EQ(TBytes(file.begin(), file.end()), b.Bytes);
 }
@@ -186,7 +187,13 @@ TEST_F(ProjectFilesTest, OldFormatsReadWithTheDefaultsOfTheMissingFields)
         SCOPED_TRACE(c.Version);
         write(c.Version);
         TForm1& form = Create();
+        // The program starts with the add-on installed beside it, and
+        // projects without a stored one keep it.
+        const AnsiString addOn = Program() + "WebServer/zentrika-webserver";
+        EXPECT_EQ(WebServerPath, addOn);
+        WebServerPath.clear();
         ASSERT_TRUE(form.OpenProject(Program() + "Alt.prj"));
+        EXPECT_EQ(WebServerPath, c.Version >= 40 ? addOn : "");
         EXPECT_EQ(LoadedFileVersion, c.Version);
         TFrontplatte& panel = Panel(form);
         EXPECT_EQ(panel.Title, "Alt");

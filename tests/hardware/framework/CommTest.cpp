@@ -271,6 +271,48 @@ TEST_F(CommTest, ParityDataAndStopBitsReachTheLine)
     EXPECT_EQ(s.StopBits, 1);
 }
 
+// The flow control and the parity check are the tty's flags; the event
+// characters' XON and XOFF are its start and stop characters.
+TEST_F(CommTest, FlowControlAndParityCheckReachTheLine)
+{
+    struct Case {
+        TFlowControl Flow;
+        TCommOptions Options;
+        bool RtsCts, Xon, ParityCheck;
+    };
+    TCate comm;
+    comm.SetPort(PtyCom);
+    ASSERT_TRUE(comm.IsOpen());
+    for (const Case c : {Case{TFlowControl::fcCTS, 0, true, false, false},
+                         Case{TFlowControl::fcSoftware, coParityCheck, false, true, true},
+                         Case{TFlowControl::fcNone, coParityCheck | coNullStrip, false, false, true},
+                         Case{TFlowControl::fcDTR, 0, false, false, false},
+                         Case{TFlowControl::fcCTS, coDsrSensitivity | coIgnoreXOff | coErrorChar, true, false, false},
+                         Case{TFlowControl::fcDefault, 0, false, false, false}}) {
+        comm.SetFlowControl(c.Flow);
+        comm.SetOptions(c.Options);
+        const termios2 t = PtyTermios();
+        const int flow = static_cast<int>(c.Flow);
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.RtsCts) << flow;
+        EXPECT_EQ((t.c_iflag & IXON) != 0, c.Xon) << flow;
+        EXPECT_EQ((t.c_iflag & IXOFF) != 0, c.Xon) << flow;
+        EXPECT_EQ((t.c_iflag & INPCK) != 0, c.ParityCheck) << flow;
+        // The rest of the line stays as it was set.
+        EXPECT_EQ(t.c_ospeed, 9600u) << flow;
+        EXPECT_EQ(t.c_iflag & (IXANY | ICRNL | ISTRIP), 0u) << flow;
+    }
+    comm.SetFlowControl(TFlowControl::fcSoftware);
+    comm.SetEventChars({.XonChar = 'Q', .XoffChar = 'S'});
+    EXPECT_EQ(PtyTermios().c_cc[VSTART], 'Q');
+    EXPECT_EQ(PtyTermios().c_cc[VSTOP], 'S');
+    // Set while closed, they apply at the next open.
+    comm.Close();
+    comm.SetFlowControl(TFlowControl::fcCTS);
+    comm.Open();
+    EXPECT_NE(PtyTermios().c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(PtyTermios().c_iflag & (IXON | IXOFF), 0u);
+}
+
 // What the tty cannot carry is refused with the system's error, and the
 // object keeps the setting the line has.
 TEST_F(CommTest, ARefusedSettingRaisesAndIsTakenBack)

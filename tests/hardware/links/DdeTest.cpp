@@ -24,6 +24,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Dde.h"
+#include "platform/Dialogs.h"
 #include "platform/Stream.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,51 @@ TEST_F(DdeTest, ServersTakeTurnsAtOneItemPerMillisecond)
     EXPECT_EQ(order, (std::vector<std::string>{"A1", "B1", "A2", "B2", "A3", "B3", "A0", "B0", "A1", "B1", "A2", "B2",
                                                "A3", "B3"}));
     t.Board().StopSimulation();
+}
+
+// Another program that serves the program's service first keeps it: a start
+// tells the user once, and the first start after that program has gone
+// serves the service.
+TEST_F(DdeTest, ASecondServerOfTheServiceIsToldOnceAndServesOnceTheFirstHasGone)
+{
+    const char* const told[] = {"wird schon von einem anderen Programm angeboten",
+                                "is already served by another program",
+                                "est d\xE9j\xE0 fourni par un autre programme"};
+    for (Byte language = 0; language < 3; ++language) {
+        SCOPED_TRACE(int(language));
+        LanguageIndex = language;
+        // This program's server conversation comes after the other's.
+        delete DdeServerConversation;
+        auto other = std::make_unique<TDdeServerConv>("DDE");
+        ASSERT_TRUE(other->Listening());
+        TTestBoard t;
+        t.Place("TBT_DDE_Server", 400, 400);
+        t.Place("TBT_DDE_Server", 800, 400);
+        ASSERT_NE(DdeServerConversation, nullptr);
+        EXPECT_FALSE(DdeServerConversation->Listening());
+        TModalHook hook(std::vector<TModalAnswer>{});
+        for (int run = 0; run < 2; ++run) {
+            t.Board().PrepareSimulation();
+            t.Board().StopSimulation();
+        }
+        ASSERT_EQ(hook.Requests().size(), 1u);
+        const TModalRequest& message = hook.Requests()[0];
+        EXPECT_NE(message.Text.find(told[language]), AnsiString::npos) << message.Text;
+        EXPECT_NE(message.Text.find("\"" + DdeServiceName() + "\""), AnsiString::npos) << message.Text;
+        EXPECT_EQ(message.Caption, "DDE");
+
+        other.reset();
+        t.Board().PrepareSimulation();
+        EXPECT_TRUE(DdeServerConversation->Listening());
+        TDdeClientConv client;
+        TDdeClientItem item;
+        item.SetConv(&client);
+        item.SetItemName("MAIN_DDES1_S0");
+        ASSERT_TRUE(client.SetLink(DdeServiceName(), "DDE"));
+        EXPECT_TRUE(Eventually([&] { return item.Text() == "0"; }));
+        t.Board().StopSimulation();
+        EXPECT_EQ(hook.Requests().size(), 1u);
+    }
 }
 
 TEST_F(DdeTest, AClientFollowsAnItemAndAPokeWritesIt)

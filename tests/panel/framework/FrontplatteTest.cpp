@@ -528,14 +528,15 @@ TEST_F(FrontplatteTest, OlderBlocksTakeTheDefaultsOfTheMissingItems)
     EXPECT_FALSE(two->FullScreen);
     EXPECT_EQ(two->ToolbarMode, 0);
 
-    // Version 42: without the web items (web mode 0, refresh 5, no add-on) and the window state.
+    // Version 42: without the web items (web mode 0, refresh 5, the add-on
+    // installed beside the program) and the window state.
     TStreamBytes tail;
     tail.Str("").Int(2).Int(30).Int(0).Bool(true);
     const TBytes v42(full.begin(), full.end() - static_cast<long>(tail.Bytes.size()));
     auto fortyTwo = ReadBlock(v42, 42);
     EXPECT_EQ(fortyTwo->WebMode(), 0);
     EXPECT_EQ(WebRefreshSeconds, 5);
-    EXPECT_EQ(WebServerPath, "");
+    EXPECT_EQ(WebServerPath, Program() + "WebServer/zentrika-webserver");
     EXPECT_FALSE(fortyTwo->FullScreen);
     EXPECT_EQ(fortyTwo->ToolbarMode, 1);
 }

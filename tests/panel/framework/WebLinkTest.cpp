@@ -4,20 +4,29 @@
 // whatever bad input an add-on could send.
 #include "panel/framework/Frontplatte.h"
 
+#include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
 #include "engine/Globals.h"
+#include "engine/Language.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/WebThread.h"
+#include "platform/AnsiText.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "support/WebAddOnPeer.h"
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -318,6 +327,119 @@ TEST_F(WebLinkTest, StoppingNeverWaitsForAWorkerThatWaitsForTheMainThread)
     ASSERT_TRUE(Peer.Send("FPL=0"));
     Panel.reset();
     EXPECT_TRUE(Peer.ClosedByProgram());
+}
+
+// ---- Starting the add-on
+
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on.
+Integer ClosedPort()
+{
+    TWebAddOnPeer listener;
+    return listener.Port();
+}
+
+// The lines of a text file (none when it is missing).
+std::vector<AnsiString> FileLines(const AnsiString& path)
+{
+    std::vector<AnsiString> lines;
+    QFile file(QtFileName(path));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                lines.push_back(line.toStdString());
+    return lines;
+}
+
+// The status row of the web settings in the panel's property dialog, or ""
+// when it has none.
+AnsiString WebStatusRow(TFrontplatte& panel)
+{
+    AnsiString status;
+    TFormHook hook({[&](TModalForm& form) {
+        for (TEditPropEditor* row : form.findChildren<TEditPropEditor*>())
+            if (row->Edit->isReadOnly())
+                status += QStringToAnsi(row->NameLabel->text() + ": " + row->Edit->text());
+    }});
+    panel.SetupBtnClick();
+    return status;
+}
+
+} // namespace
+
+TEST_F(WebLinkTest, AnAddOnThatComesUpSlowlyIsStartedOncePerStartWindow)
+{
+    TFakeClock clock;
+    TScopedClock installed(clock);
+    // An add-on that notes every start and then takes longer than the test
+    // to take connections.
+    const AnsiString starts = Base() + "starts";
+    const AnsiString script = Base() + "Web Server";
+    {
+        QFile file(QtFileName(script));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\necho $$ >> '" + starts + "'\nexec sleep 30\n").c_str());
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    struct TEndAddOns {
+        AnsiString Starts;
+        ~TEndAddOns()
+        {
+            for (const AnsiString& pid : FileLines(Starts))
+                kill(std::stoi(pid), SIGTERM);
+        }
+    } endAddOns{starts};
+    WebServerPath = script;
+    WebLinkPort = ClosedPort();
+
+    Panel->SetWebMode(2);
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileLines(starts).size() == 1; }));
+    // The main window's retries while it comes up only try to connect.
+    for (Cardinal waited = 10000; waited < TFrontplatte::WebAddOnStartWindowMs; waited += 10000) {
+        clock.AdvanceMs(10000);
+        Panel->StartWebLink();
+    }
+    EXPECT_EQ(Panel->WebAddOnState(), TFrontplatte::TWebAddOnState::Fine);
+    EXPECT_EQ(WebStatusRow(*Panel), "");
+    // Its window over and still no answer: started once more, and the web
+    // settings say so.
+    clock.AdvanceMs(10000);
+    Panel->StartWebLink();
+    Panel->StartWebLink();
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileLines(starts).size() >= 2; }));
+    QThread::msleep(300);
+    EXPECT_EQ(FileLines(starts).size(), 2u);
+    EXPECT_EQ(Panel->WebAddOnState(), TFrontplatte::TWebAddOnState::NotAnswering);
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on antwortet nicht");
+    // Once it answers, the link runs and there is nothing to tell.
+    WebLinkPort = Peer.Port();
+    Panel->StartWebLink();
+    ASSERT_TRUE(Peer.Accept());
+    EXPECT_EQ(Panel->WebAddOnState(), TFrontplatte::TWebAddOnState::Fine);
+    EXPECT_EQ(WebStatusRow(*Panel), "");
+    EXPECT_EQ(FileLines(starts).size(), 2u);
+}
+
+TEST_F(WebLinkTest, WithoutAnAddOnTheWebSettingsSaySoOnce)
+{
+    WebLinkPort = ClosedPort();
+    for (const AnsiString& path : {AnsiString(), Base() + "missing"}) {
+        WebServerPath = path;
+        Panel->SetWebMode(2);
+        Panel->StartWebLink();
+        Panel->StartWebLink();
+        EXPECT_EQ(Panel->WebAddOnState(), TFrontplatte::TWebAddOnState::NotFound) << path;
+        EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on nicht gefunden") << path;
+        // Not published, nothing to tell.
+        Panel->SetWebMode(0);
+        EXPECT_EQ(WebStatusRow(*Panel), "") << path;
+    }
+    LanguageIndex = 2;
+    Panel->SetWebMode(2);
+    EXPECT_EQ(WebStatusRow(*Panel), "\xC9tat: Module introuvable");
+    LanguageIndex = 1;
+    EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on not found");
 }
 
 TEST(WebLineBufferTest, LinesEndAtLineFeedsAndLongOnesAreSplit)
