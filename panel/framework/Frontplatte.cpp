@@ -30,7 +30,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -45,7 +44,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -1129,7 +1127,7 @@ void TFrontplatte::HelpBtnClick()
     if (!HelpFile.empty() && FileExists(local))
         HelpFile = local;
     if (!HelpFile.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QtFileName(HelpFile)));
+        ShowHelpFile(HelpFile);
 }
 
 void TFrontplatte::HintBtnClick()
