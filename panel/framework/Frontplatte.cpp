@@ -103,6 +103,11 @@ TPanelBorder ComputeBorderStyle(const TPanelBorderOptions& o)
     return TPanelBorder::Single;
 }
 
+bool FixedSizeBorder(TPanelBorder border)
+{
+    return border == TPanelBorder::Single || border == TPanelBorder::ToolWindow;
+}
+
 bool BorderHasMinMax(const TPanelBorderOptions& o)
 {
     const bool editing = !o.RunMode && !o.RunOnly;
@@ -430,7 +435,13 @@ QRect TFrontplatte::WindowBounds() const
 void TFrontplatte::SetWindowBounds(const QRect& bounds)
 {
     move(bounds.topLeft());
-    resize(std::max(1, bounds.width()), std::max(1, bounds.height()));
+    const QSize size(std::max(1, bounds.width()), std::max(1, bounds.height()));
+    // A window of fixed size refuses a plain resize: its fixed size moves to
+    // the new bounds (a project read into a run-only window brings its own).
+    if (FixedSizeBorder(border_))
+        setFixedSize(size);
+    else
+        resize(size);
 }
 
 Integer TFrontplatte::WindowStateValue() const
@@ -780,8 +791,7 @@ void TFrontplatte::ApplyBorder(TPanelBorder border, bool minMax)
             show();
         applyingBorder_ = false;
     }
-    const bool fixed = border == TPanelBorder::Single || border == TPanelBorder::ToolWindow;
-    if (fixed)
+    if (FixedSizeBorder(border))
         setFixedSize(size());
     else {
         setMinimumSize(0, 0);
