@@ -170,6 +170,9 @@ TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)
         board.AddWireAndNormalise({first.X, first.Y}, {first.X + 400, first.Y});
         board.AddWireAndNormalise({second.X, second.Y}, {first.X + 200, second.Y});
         board.AddWireAndNormalise({first.X + 200, second.Y}, {first.X + 200, first.Y});
+        // A branch splits the bar again, behind the T: the piece split off
+        // ends at the junction.
+        board.AddWireAndNormalise({first.X + 100, first.Y - 100}, {first.X + 100, first.Y});
         form.StartRequest();
         form.StopRequest();
         form.SaveProject(Program() + "Anlage.prj");
