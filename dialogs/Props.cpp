@@ -30,6 +30,19 @@
 
 namespace {
 
+// A row's caption is a plain label, where a term's mnemonic marker would show
+// as it is: "&x" shows x, "&&" one "&".
+QString PlainCaption(const QString& caption)
+{
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
 // Runs an action when the left mouse button is released over the widget.
 class TClickFilter : public QObject {
 public:
@@ -188,7 +201,7 @@ Binder& TPropScrollbox::AddRow(const AnsiString& caption, int height)
     Binder& ref = *prop;
     ref.Caption = caption;
     ref.Editor = editor;
-    editor->NameLabel->setText(Q(caption));
+    editor->NameLabel->setText(PlainCaption(Q(caption)));
     editor->NameLabel->adjustSize();
     editor->setGeometry(0, NextTop, std::max(viewport()->width(), TPropEditor::MinRowWidth), height);
     Rows.push_back(std::move(prop));

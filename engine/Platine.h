@@ -374,6 +374,10 @@ private:
     // index: one of WorkList as it stands, if there is one.
     void SplitAtJunctions(std::shared_ptr<const TWireIndex> index);
     void UpdateDots();
+    // UpdateDots with the ends at each point counted over the whole board
+    // (without the selection while it is being detached), not only over
+    // WorkList: an edit then leaves the dots the drawing gives.
+    void UpdateDotsOverBoard(bool withoutSelection);
     void MarkConnectedPins();
     void UnmarkConnectedPins();
     void ClearWorkList();

@@ -221,6 +221,21 @@ void TPlatine::UpdateDots()
     }
 }
 
+void TPlatine::UpdateDotsOverBoard(bool withoutSelection)
+{
+    // A piece an edit made or moved can end where pieces the edit did not
+    // touch end too (a piece split off behind a junction): they count, or its
+    // dot would depend on the edits' order and differ from the file read back.
+    std::vector<TSegment*> counted = WorkList;
+    for (TBauteil* object : Objects)
+        if (TSegment* wire = AsWire(object); wire && !queued_.contains(wire) && !(withoutSelection && wire->IsSelected()))
+            counted.push_back(wire);
+    CountEndsOf(std::make_shared<const TWireIndex>(counted));
+    UpdateDots();
+    // The pin marks count over WorkList.
+    endsCounted_ = false;
+}
+
 void TPlatine::MarkConnectedPins()
 {
     for (TSegment* wire : WorkList)
@@ -248,7 +263,7 @@ void TPlatine::AddWireAndNormalise(TPoint p1, TPoint p2)
     }
     QueueWire(wire);
     SplitAtJunctions(MergeCollinear());
-    UpdateDots();
+    UpdateDotsOverBoard(false);
     MarkConnectedPins();
     ClearWorkList();
 }
@@ -267,7 +282,7 @@ void TPlatine::DetachWires()
         }
     });
     SplitAtJunctions(MergeCollinear());
-    UpdateDots();
+    UpdateDotsOverBoard(true);
     UnmarkConnectedPins();
     ClearWorkList();
 }
@@ -281,7 +296,7 @@ void TPlatine::NormaliseSelectedWires()
         QueueWire(wire);
     });
     SplitAtJunctions(MergeCollinear());
-    UpdateDots();
+    UpdateDotsOverBoard(false);
     MarkConnectedPins();
     ClearWorkList();
 }

@@ -5,8 +5,9 @@
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
 
-#include <QDesktopServices>
 #include <QEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWhatsThis>
 #include <string>
@@ -21,19 +22,68 @@ std::function<bool(const QUrl&)>& Browser()
     return browser;
 }
 
-// Without a desktop opener (xdg-open) a help key would seem to do nothing.
-void ReportNoBrowser(const AnsiString& path)
+// The desktop's opener, which hands a page to the user's browser.
+const QString DesktopOpener = QStringLiteral("xdg-open");
+
+// A help key that shows nothing must say why, or it would seem to do nothing:
+// no opener at all, or an opener that found no browser (its exit status).
+void ReportNoBrowser(const QString& path, int openerStatus = 0)
 {
-    const std::string text = PlatformText<std::string>(
-        "Die Hilfeseite kann nicht angezeigt werden: es ist kein Programm zum Öffnen von Web-Seiten eingerichtet "
-        "(xdg-open aus dem Paket xdg-utils).\n\nDie Seite: ",
-        "The help page cannot be shown: no program to open web pages is set up (xdg-open of the package "
-        "xdg-utils).\n\nThe page: ",
-        "La page d'aide ne peut pas être affichée : aucun programme pour ouvrir des pages web n'est installé "
-        "(xdg-open du paquet xdg-utils).\n\nLa page : ");
+    const std::string text =
+        openerStatus == 0
+            ? PlatformText<std::string>(
+                  "Die Hilfeseite kann nicht angezeigt werden: es ist kein Programm zum Öffnen von Web-Seiten "
+                  "eingerichtet (xdg-open aus dem Paket xdg-utils).\n\nDie Seite: ",
+                  "The help page cannot be shown: no program to open web pages is set up (xdg-open of the package "
+                  "xdg-utils).\n\nThe page: ",
+                  "La page d'aide ne peut pas être affichée : aucun programme pour ouvrir des pages web n'est "
+                  "installé (xdg-open du paquet xdg-utils).\n\nLa page : ")
+            : PlatformText<std::string>(
+                  "Die Hilfeseite kann nicht angezeigt werden: xdg-open hat kein Programm gefunden, das sie öffnet "
+                  "(Rückgabewert %1). Bitte einen Web-Browser einrichten.\n\nDie Seite: ",
+                  "The help page cannot be shown: xdg-open found no program to open it (exit status %1). Please "
+                  "set up a web browser.\n\nThe page: ",
+                  "La page d'aide ne peut pas être affichée : xdg-open n'a trouvé aucun programme pour l'ouvrir "
+                  "(code de retour %1). Veuillez installer un navigateur web.\n\nLa page : ");
     const std::string caption = PlatformText<std::string>("Hilfe", "Help", "Aide");
-    MessageBox(QStringToAnsi(QString::fromUtf8(text) + QtFileName(path)),
+    QString shown = QString::fromUtf8(text);
+    if (openerStatus != 0)
+        shown = shown.arg(openerStatus);
+    MessageBox(QStringToAnsi(shown + path),
                QStringToAnsi(QString::fromUtf8(caption)), MB_OK | MB_ICONWARNING);
+}
+
+// Hands the file to the desktop's opener and reports when it cannot show it.
+// The opener ends after handing the page on, so its exit status says whether
+// a browser took it; the report comes when it has ended. False when there
+// is no opener to hand it to (reported at once).
+bool OpenInBrowser(const QString& path)
+{
+    const QString opener = QStandardPaths::findExecutable(DesktopOpener);
+    if (opener.isEmpty()) {
+        ReportNoBrowser(path);
+        return false;
+    }
+    // No parent: the program's end must not end a browser the opener waits on.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, [process, path](int status, QProcess::ExitStatus how) {
+        process->deleteLater();
+        if (how != QProcess::NormalExit || status != 0)
+            ReportNoBrowser(path, how == QProcess::NormalExit ? status : -1);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, [process, path](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        ReportNoBrowser(path);
+    });
+    process->start();
+    return true;
 }
 
 Integer ShowHelpPage(void*, const AnsiString& fileName, Cardinal command, std::uintptr_t data)
@@ -48,10 +98,10 @@ Integer ShowHelpPage(void*, const AnsiString& fileName, Cardinal command, std::u
     const AnsiString path = HelpPageFile(ExtractFilePath(fileName), page);
     if (path.empty())
         return 0;
-    const QUrl url = QUrl::fromLocalFile(QtFileName(path));
-    const bool shown = Browser() ? Browser()(url) : QDesktopServices::openUrl(url);
-    if (!shown) {
-        ReportNoBrowser(path);
+    if (!Browser())
+        return OpenInBrowser(QtFileName(path)) ? 1 : 0;
+    if (!Browser()(QUrl::fromLocalFile(QtFileName(path)))) {
+        ReportNoBrowser(QtFileName(path));
         return 0;
     }
     return 1;
@@ -111,9 +161,14 @@ void ShowHelpTopic(Integer context)
     const AnsiString page = HelpPageFile(ProgramFolder(), std::to_string(context) + ".html");
     if (page.empty())
         return;
-    const QUrl url = QUrl::fromLocalFile(QtFileName(page));
+    ShowHelpFile(page);
+}
+
+void ShowHelpFile(const AnsiString& fileName)
+{
+    const QString path = QtFileName(fileName);
     if (HelpOpener())
-        HelpOpener()(url);
+        HelpOpener()(QUrl::fromLocalFile(path));
     else
-        QDesktopServices::openUrl(url);
+        OpenInBrowser(path);
 }

@@ -16,9 +16,10 @@ inline constexpr Cardinal HH_HELP_CONTEXT = 15;    // the page of the context nu
 
 // Shows the page for command and data of the help file (for example
 // ProgramFolder + "Zentrika40.CHM": pages under ProgramFolder + "help/" in
-// the folder of the text language, "index.html" and "<context>.html"). Returns 1 when a page was shown, 0 for
-// an unknown command or a missing page, and 0 after a message when no browser
-// could be started.
+// the folder of the text language, "index.html" and "<context>.html"). Returns 1 when a page was handed to
+// the browser, 0 for an unknown command or a missing page, and 0 after a
+// message when there is no opener; an opener that finds no browser is
+// reported when it ends (see ShowHelpFile).
 using THtmlHelpProc = Integer (*)(void* caller, const AnsiString& fileName, Cardinal command, std::uintptr_t data);
 
 // The page of the help folder under folder (with its trailing "/") in the
@@ -36,6 +37,10 @@ void SetHtmlHelpBrowser(std::function<bool(const QUrl&)> browser);
 // Opens help/<context>.html under the program folder in the desktop's
 // browser; nothing when that page does not exist.
 void ShowHelpTopic(Integer context);
+// Opens a help file in the desktop's browser (through the replaced opener
+// while one is set). When the desktop has no opener, or its opener ends with
+// a failure because no browser takes the file, the user is told so.
+void ShowHelpFile(const AnsiString& fileName);
 // The help button of a window's title bar: the event that starts the
 // what's-this mode shows the page of the context instead; true when it did.
 bool ShowHelpOnHelpButton(QEvent* event, Integer context);

@@ -438,7 +438,7 @@ AnsiString SerialDevicePath(Integer comNumber)
 {
     if (comNumber <= 0)
         return {};
-    TIniFile ini(ProgramFolder() + "ComPorts.ini");
+    TIniFile ini(ProgramFolder() + ComPortsFileName);
     const AnsiString path = ini.ReadString("COM", std::to_string(comNumber), "");
     return path.empty() ? "/dev/ttyS" + std::to_string(comNumber - 1) : path;
 }

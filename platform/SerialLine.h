@@ -18,6 +18,9 @@
 // XON/XOFF in both directions (IXON and IXOFF with the two characters).
 enum class TLineFlow : Byte { None, RtsCts, XonXoff };
 
+// The mapping file's name in the program folder.
+inline constexpr const char* ComPortsFileName = "ComPorts.ini";
+
 // The settings a line carries. Parity, stop and data bits are the indexes of
 // the communications API: parity 0 none, 1 odd, 2 even, 3 mark, 4 space;
 // stop bits 0 one, 1 one and a half, 2 two; data bits 4..8.

@@ -21,6 +21,7 @@
 #include "platform/MouseCursor.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
+#include "platform/SerialLine.h"
 #include "shell/HardwareSettings.h"
 #include "shell/MainForm.h"
 #include "ui/controls/UCLBrowseDlg.h"
@@ -360,7 +361,9 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
     CopyFileLogged(QStringToAnsi(TCompiler::ProgramExecutable()), exeFileName);
 
     const AnsiString program = ProgramFolder();
-    for (const char* name : {"Sprache.ini", "Settings/Colors.dat", "Settings/Speed.ini"}) {
+    // The port mapping goes along: the copy's serial devices are the ones
+    // the project ran with here (the user adapts it on another machine).
+    for (const char* name : {"Sprache.ini", "Settings/Colors.dat", "Settings/Speed.ini", ComPortsFileName}) {
         const AnsiString source = ResolvePath(program + name);
         if (FileExists(source))
             CopyFileLogged(source, folder + name);

@@ -72,13 +72,12 @@ void TMainCommands::OpenProjectDialog()
 
 void TMainCommands::OpenExample()
 {
-    static const char* const Folders[] = {"Beispiele", "Examples", "Exemples"};
     TFileDialog dialog;
     dialog.Filter = QStringToAnsi(MainWindowText("OpenDialog1", TUiProperty::Filter, LanguageChoice()));
     dialog.FilterIndex = 1;
     dialog.DefaultExt = "prj";
     dialog.FileName = "*.prj";
-    dialog.InitialDir = ProgramFolder() + Folders[LanguageChoice()];
+    dialog.InitialDir = ExamplesFolder(LanguageChoice());
     // The open asks to save the project it replaces.
     const AnsiString fileName = ExecuteFileDialog(dialog);
     if (!fileName.empty())

@@ -381,7 +381,7 @@ void TForm1::FormShow()
     Settings.MainH = height();
     ReadProgramSettings(*SettingsIni, Settings);
     MacroFolder = Settings.MacroFolder;
-    ProjectFolder = Settings.ProjectFolder;
+    ProjectFolder = ProjectFolderInLanguage(Settings.ProjectFolder);
 
     if (RunOnlyMode) {
         const AnsiString package = ProgramFolder() + "comp.mod";

@@ -10,6 +10,7 @@
 #include "shell/EventHook.h"
 #include "shell/Settings.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QStringList>
@@ -123,6 +124,9 @@ public:
     // was. OpenProject is false when the save prompt was cancelled.
     void SaveProject(const AnsiString& fileName);
     bool OpenProject(const AnsiString& fileName);
+    // The bytes a save of the project would write now; empty when it cannot
+    // be written.
+    QByteArray ProjectBytes();
     // The save command: under the project's name, else through save-as.
     // True when the project was saved; errors are reported here.
     bool Speichern1Click();
@@ -357,6 +361,10 @@ private:
     void RemoveTab(int index);
     void StepLibraryCategory(int direction);
     AnsiString ChooseFileToOpen(const AnsiString& pattern);
+    // SaveProject's writing, without naming the project.
+    void WriteProject(const AnsiString& fileName, bool isMacro);
+    // The project as saved now: what the save prompt compares with.
+    void ProjectSaved();
 
     QStringList commandLine_;
     std::unique_ptr<TEventHook> libraryResize_;
@@ -368,6 +376,7 @@ private:
     bool closed_ = false;
     bool boardPrepared_ = false;   // prepared for a run and not stopped yet
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
+    QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project
 };
 
 extern TForm1* Form1;

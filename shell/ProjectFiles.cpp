@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -94,6 +95,10 @@ bool TForm1::AskSaveChanges()
 {
     if (RunOnlyMode || !MainBoard || MainBoard->Objects.empty())
         return true;
+    // Nothing is lost when a save would write what the last save or open
+    // left: a run, a look at a macro or a scroll changes nothing of it.
+    if (!savedProject_.isEmpty() && ProjectBytes() == savedProject_)
+        return true;
     const Integer answer = MessageBox(ByLanguage("Möchten Sie die aktuelle Schaltung speichern?"_ansi, "Save changes?",
                                            "Sauvegarder modifications ?"),
                                       "Zentrika", MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -117,6 +122,8 @@ void TForm1::ResetProject()
     Frontplatte->ResetToNewProject();
     CurrentDesign = Frontplatte->RootDesign();
     SetProjectName("");
+    savedProject_.clear();
+    ProjectModified = false;
 }
 
 void TForm1::DateiNeuBtnClick()
@@ -142,6 +149,20 @@ void TForm1::SaveProject(const AnsiString& fileName)
 {
     // A macro file holds the board and the panel being edited.
     const bool isMacro = AnsiUpperCase(ExtractFileExt(fileName)) == ".MAK";
+    WriteProject(fileName, isMacro);
+    // Only a written project file names the project: a macro file named so
+    // would take the next save of the project.
+    if (isMacro) {
+        MacroFolder = ExtractFilePath(fileName);
+        MakroClick();
+        return;
+    }
+    SetProjectName(fileName);
+    AddToHistory(fileName);
+}
+
+void TForm1::WriteProject(const AnsiString& fileName, bool isMacro)
+{
     TPlatine& board = isMacro ? *CurrentBoard : *MainBoard;
     IDesign& design = isMacro ? *CurrentDesign : *Frontplatte->RootDesign();
     {
@@ -157,15 +178,29 @@ void TForm1::SaveProject(const AnsiString& fileName)
         }
         Frontplatte->ShowPanel(CurrentDesign);
     }
-    // Only a written project file names the project: a macro file named so
-    // would take the next save of the project.
-    if (isMacro) {
-        MacroFolder = ExtractFilePath(fileName);
-        MakroClick();
-        return;
+}
+
+QByteArray TForm1::ProjectBytes()
+{
+    // Written to a file as a save writes it: the board's print settings go
+    // to files only.
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Projekt.prj"));
+    try {
+        if (!folder.isValid())
+            return {};
+        WriteProject(QStringToAnsi(file), false);
+    } catch (const std::exception&) {
+        return {};
     }
-    SetProjectName(fileName);
-    AddToHistory(fileName);
+    QFile written(file);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+void TForm1::ProjectSaved()
+{
+    savedProject_ = ProjectBytes();
+    ProjectModified = false;
 }
 
 bool TForm1::Speichern1Click()
@@ -179,6 +214,7 @@ bool TForm1::Speichern1Click()
         ReportSaveError(error);
         return false;
     }
+    ProjectSaved();
     return true;
 }
 
@@ -200,6 +236,7 @@ bool TForm1::Speichernals1Click()
     try {
         SaveProject(fileName);
         saved = true;
+        ProjectSaved();
         ProjectFolder = ExtractFilePath(fileName);
         if (Frontplatte->AutoSave())
             Frontplatte->SaveDefaultSettings(ProjectFileName);
@@ -279,6 +316,9 @@ bool TForm1::OpenProject(const AnsiString& requested)
         QDir::setCurrent(previousDirectory);
     else if (!RunOnlyMode)
         Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
+    // A library read onto the board is an edit; an opened project is as saved.
+    if (!LibraryLoading && !RunOnlyMode)
+        ProjectSaved();
     return true;
 }
 

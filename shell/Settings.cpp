@@ -65,6 +65,26 @@ AnsiString DefaultMacroFolder()
     return DirectoryExists(program + "MAKROS/TTL") ? program + "Makros/TTL/" : program;
 }
 
+AnsiString ExamplesFolder(Integer language)
+{
+    static const char* const Folders[] = {"Beispiele", "Examples", "Exemples"};
+    return ProgramFolder() + Folders[language == 1 || language == 2 ? language : 0] + "/";
+}
+
+AnsiString ProjectFolderInLanguage(const AnsiString& folder)
+{
+    AnsiString path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    for (Integer language = 0; language < 3; ++language) {
+        AnsiString examples = ExamplesFolder(language);
+        examples.pop_back();
+        if (path == examples)
+            return ExamplesFolder(LanguageChoice());
+    }
+    return folder;
+}
+
 void ReadProgramSettings(TCustomIniFile& ini, TProgramSettings& s)
 {
     s.MacroFolder = ini.ReadString("DIRECTORIES", "MACROS", s.MacroFolder);

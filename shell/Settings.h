@@ -52,6 +52,14 @@ AnsiString DefaultProjectFolder();
 // ProgramFolder + "Makros/TTL/" when that folder exists, else ProgramFolder.
 AnsiString DefaultMacroFolder();
 
+// The example projects of the language (LanguageChoice), with a trailing "/":
+// "Beispiele", "Examples" or "Exemples" under ProgramFolder.
+AnsiString ExamplesFolder(Integer language);
+// A stored project folder in the program's language: the examples folder of
+// another language (left there by a run in that language) is this
+// language's; any other folder stays as it is.
+AnsiString ProjectFolderInLanguage(const AnsiString& folder);
+
 // Reads every key that is read at start-up into settings; a missing key keeps
 // the value settings holds (the panel window's keys are not read). The
 // caller presets the folders and the main window's place.

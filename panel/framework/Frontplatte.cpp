@@ -32,7 +32,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -47,7 +46,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +103,11 @@ TPanelBorder ComputeBorderStyle(const TPanelBorderOptions& o)
     if (editing || (o.RunMode && o.Skalierbar))
         return TPanelBorder::Sizeable;
     return TPanelBorder::Single;
+}
+
+bool FixedSizeBorder(TPanelBorder border)
+{
+    return border == TPanelBorder::Single || border == TPanelBorder::ToolWindow;
 }
 
 bool BorderHasMinMax(const TPanelBorderOptions& o)
@@ -434,7 +437,13 @@ QRect TFrontplatte::WindowBounds() const
 void TFrontplatte::SetWindowBounds(const QRect& bounds)
 {
     move(bounds.topLeft());
-    resize(std::max(1, bounds.width()), std::max(1, bounds.height()));
+    const QSize size(std::max(1, bounds.width()), std::max(1, bounds.height()));
+    // A window of fixed size refuses a plain resize: its fixed size moves to
+    // the new bounds (a project read into a run-only window brings its own).
+    if (FixedSizeBorder(border_))
+        setFixedSize(size);
+    else
+        resize(size);
 }
 
 Integer TFrontplatte::WindowStateValue() const
@@ -784,8 +793,7 @@ void TFrontplatte::ApplyBorder(TPanelBorder border, bool minMax)
             show();
         applyingBorder_ = false;
     }
-    const bool fixed = border == TPanelBorder::Single || border == TPanelBorder::ToolWindow;
-    if (fixed)
+    if (FixedSizeBorder(border))
         setFixedSize(size());
     else {
         setMinimumSize(0, 0);
@@ -1131,7 +1139,7 @@ void TFrontplatte::HelpBtnClick()
     if (!HelpFile.empty() && FileExists(local))
         HelpFile = local;
     if (!HelpFile.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QtFileName(HelpFile)));
+        ShowHelpFile(HelpFile);
 }
 
 void TFrontplatte::HintBtnClick()

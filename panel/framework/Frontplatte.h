@@ -47,6 +47,8 @@ struct TPanelBorderOptions {
 // The first matching rule: full screen while operated gives no frame, a small
 // title bar a tool frame, editing or a sizeable panel a sizeable frame.
 TPanelBorder ComputeBorderStyle(const TPanelBorderOptions& options);
+// A single or tool frame: the user cannot size the window.
+bool FixedSizeBorder(TPanelBorder border);
 // Whether the frame gets minimise and maximise buttons.
 bool BorderHasMinMax(const TPanelBorderOptions& options);
 

@@ -4,12 +4,18 @@
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -81,6 +87,59 @@ TEST_F(HelpBindingTest, WithoutADesktopOpenerTheUserIsTold)
         EXPECT_TRUE(text.contains("xdg-utils"));
         EXPECT_TRUE(text.endsWith("13010.html")) << text.toStdString();
     }
+}
+
+// The desktop's opener, found on the search path, hands the page to a
+// browser; one that finds none ends with a failure, and the user is told,
+// for the help file's pages and for a context's page alike.
+TEST_F(HelpBindingTest, AnOpenerThatFindsNoBrowserIsReported)
+{
+    SetHtmlHelpBrowser(nullptr);
+    SetProgramFolder(QStringToAnsi(dir.path()) + "/");
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString opened = bin.filePath("opened");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    const struct {
+        const char* Caller;
+        std::function<void()> Help;
+    } callers[] = {{"help file", [this] { EXPECT_EQ(CallHtmlHelp(nullptr, HelpFile(), HH_HELP_CONTEXT, 13010), 1); }},
+                   {"context", [] { ShowHelpTopic(13010); }}};
+    for (const auto& caller : callers) {
+        for (const int status : {0, 3}) {
+            SCOPED_TRACE(std::string(caller.Caller) + " " + std::to_string(status));
+            QFile script(bin.filePath("xdg-open"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n").arg(opened).arg(status).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::remove(opened);
+            TModalHook hook({TModalAnswer::Button(IDOK)});
+            caller.Help();
+            // The opener's end arrives in the message loop.
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 20000 && hook.Requests().empty() && !(status == 0 && QFile::exists(opened)))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // A success says nothing, also once the opener has ended.
+            for (waited.restart(); status == 0 && waited.elapsed() < 500;)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QFile got(opened);
+            ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+            EXPECT_EQ(got.readAll().trimmed(), dir.filePath("help/13010.html").toUtf8());
+            if (status == 0) {
+                EXPECT_TRUE(hook.Requests().empty());
+                continue;
+            }
+            ASSERT_EQ(hook.Requests().size(), 1u);
+            const QString text = AnsiToQString(hook.Requests()[0].Text);
+            EXPECT_TRUE(text.contains("xdg-open") && text.contains("3")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("13010.html")) << text.toStdString();
+        }
+    }
+    qputenv("PATH", path);
+    SetProgramFolder("");
 }
 
 } // namespace

@@ -151,6 +151,34 @@ TEST_F(WireTest, DeletingTheStemOfATMergesTheBar)
     EXPECT_EQ(Pieces(board), (TList{"0,0-200,0"}));
 }
 
+// The dots an edit leaves are the drawing's, as a file read back gives them,
+// whatever pieces the edit worked on: a piece split off behind a junction
+// keeps the junction's dot, and the dots stay so when a piece moves away.
+TEST_F(WireTest, DotsAfterEditsAreThoseOfTheDrawing)
+{
+    auto expectAsRead = [this](const char* edit) {
+        SCOPED_TRACE(edit);
+        const TList edited = Pieces(board);
+        board.NormaliseAllWires();
+        EXPECT_EQ(Pieces(board), edited);
+    };
+    Add(0, 0, 200, 0);
+    Add(100, 0, 100, 100);
+    expectAsRead("junction");
+    Add(50, -100, 50, 0);
+    EXPECT_EQ(Pieces(board),
+              (TList{"0,0-50,0*", "100,0*-100,100", "100,0*-200,0", "50,-100-50,0*", "50,0*-100,0*"}));
+    expectAsRead("split behind the junction");
+    TSegment* branch = Find(board, Point(50, -100), Point(50, 0));
+    ASSERT_NE(branch, nullptr);
+    board.SelectObject(branch, true);
+    board.DetachWires();
+    branch->MoveBy(Point(0, -200));
+    board.NormaliseSelectedWires();
+    EXPECT_EQ(Pieces(board), (TList{"0,0-100,0*", "100,0*-100,100", "100,0*-200,0", "50,-300-50,-200"}));
+    expectAsRead("branch moved away");
+}
+
 TEST_F(WireTest, AZeroLengthPieceCountsAsVertical)
 {
     Add(0, 0, 0, 100);

@@ -5,6 +5,7 @@
 #include "platform/HtmlHelp.h"
 #include "support/ProgramProcess.h"
 #include "support/TestBoard.h"
+#include "fakes/PtyPair.h"
 
 #include "components/digital/BT_FlipFlop.h"
 #include "components/digital/BT_Gatter.h"
@@ -19,6 +20,7 @@
 #include "platform/FileHeader.h"
 #include "platform/FlagScope.h"
 #include "platform/IniFile.h"
+#include "platform/SerialLine.h"
 #include "shell/Compiler.h"
 
 #include <QAction>
@@ -514,6 +516,71 @@ TEST_F(CompilerTest, CompiledProgramsPanelGoesWithItsMainWindow)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(form.Closed());
     EXPECT_FALSE(panel->isVisible());
+}
+
+// A serial device the project reaches through the program folder's port
+// mapping is reached by the compiled copy too: the mapping goes along.
+TEST_F(CompilerTest, TheCompiledCopyReachesTheSerialDevicesOfThePortMapping)
+{
+    TPtyPair meter;
+    WriteFile("ComPorts.ini", QByteArray("[COM]\r\n5=") + meter.PortName().c_str() + "\r\n");
+    TForm1& form = Create();
+    const QStringList log = CompileInto(form, Path("Ziel/"), "anlage");
+    EXPECT_TRUE(log.contains("comports.ini ... OK")) << log.join('\n').toStdString();
+
+    // Run from its own folder, the copy opens COM 5 on the meter's line.
+    SetProgramFolder(QStringToAnsi(Path("Ziel/")));
+    int error = 0;
+    const std::unique_ptr<TSerialLine> line = OpenSerialLine("COM5", error);
+    ASSERT_NE(line, nullptr) << error;
+    meter.Device.Write("1.234\r");
+    QElapsedTimer waited;
+    waited.start();
+    std::string read;
+    Byte buffer[16];
+    while (read.size() < 6 && waited.elapsed() < 5000) {
+        const Integer n = line->Read(buffer, sizeof buffer);
+        if (n > 0)
+            read.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        else
+            QTest::qWait(10);
+    }
+    EXPECT_EQ(read, "1.234\r");
+}
+
+// A compiled program opens its panel window as the project saved it: the
+// window's size, and a frame the user may size exactly when the project says so.
+TEST_F(CompilerTest, CompiledProgramShowsThePanelWindowAsSaved)
+{
+    // Slow: the fast loop would keep this test's message processing to itself.
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+    for (const bool scalable : {false, true}) {
+        SCOPED_TRACE(scalable);
+        const QString folder = scalable ? "Gross/" : "Fest/";
+        SetProgramFolder(Program());
+        TForm1& editor = Create();
+        editor.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+        auto& panel = dynamic_cast<TFrontplatte&>(*editor.Frontplatte);
+        panel.Skalierbar = scalable;
+        panel.SetWindowBounds(QRect(40, 30, 700, 520));
+        CompileInto(editor, Path(folder), "anlage");
+
+        SetProgramFolder(QStringToAnsi(Path(folder)));
+        TForm1& form = Create({}, folder + "anlage");
+        form.show();
+        ASSERT_FALSE(form.Closed());
+        QElapsedTimer patience;
+        patience.start();
+        while (!SimulationRunning && patience.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(SimulationRunning);
+        QWidget* window = form.Frontplatte->Window();
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_EQ(window->size(), QSize(700, 520));
+        EXPECT_EQ(window->minimumSize() != window->maximumSize(), scalable)
+            << window->minimumSize().width() << " " << window->maximumSize().width();
+        form.StopRequest();
+    }
 }
 
 // ---- End to end ----------------------------------------------------------------------

@@ -208,6 +208,38 @@ TEST_F(FileCommandsTest, FirstFileDialogsStartInTheDocumentsFolder)
         EXPECT_EQ(request.File.InitialDir, DefaultProjectFolder());
 }
 
+// The examples of the program's language: File > Examples opens them, and
+// Save As starts there when the stored project folder is the examples
+// folder of any language (an earlier run in another language left it).
+TEST_F(FileCommandsTest, ExamplesAndSaveAsUseTheFolderOfTheProgramsLanguage)
+{
+    const char* const folders[] = {"Beispiele", "Examples", "Exemples"};
+    for (const char* folder : folders)
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(folder));
+    for (int language = 0; language < 3; ++language) {
+        for (const char* stored : folders) {
+            SCOPED_TRACE(std::to_string(language) + " " + stored);
+            WriteFile("SPRACHE.INI", QByteArray("[Sprache]\r\nSprache=") + QByteArray::number(language) + "\r\n");
+            WriteFile("Settings/EXPKIT.INI",
+                      QByteArray("[DIRECTORIES]\r\nPROJECTS=") + Program().c_str() + stored + "\r\n");
+            TForm1& form = Shown();
+            const AnsiString examples = Program() + folders[language] + "/";
+            TModalHook hook({TModalAnswer::Cancel(), TModalAnswer::Cancel()});
+            form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+            form.Speichernals1Click();
+            form.findChild<QAction*>("Beispiele1")->trigger();
+            ASSERT_EQ(hook.Requests().size(), 2u);
+            EXPECT_EQ(hook.Requests()[0].File.InitialDir, examples);
+            EXPECT_EQ(hook.Requests()[1].File.InitialDir, examples);
+            form.MainBoard->RemoveAllObjects();
+        }
+    }
+    // Another folder stays as the user left it.
+    WriteFile("Settings/EXPKIT.INI", QByteArray("[DIRECTORIES]\r\nPROJECTS=") + Program().c_str() + "Anlagen/\r\n");
+    TForm1& form = Shown();
+    EXPECT_EQ(ProjectFolder, Program() + "Anlagen/");
+}
+
 TEST_F(FileCommandsTest, TheBoardHasTheFocusAfterEveryFileCommand)
 {
     WriteProject(Program() + "Anlage.prj");

@@ -1,7 +1,7 @@
 // The main window and the front-panel window together: the panel commands,
 // F12, run mode around a run, the panel's state kept across stop and start,
 // the run-only title, keeping the window on screen, and a project with a
-// panel of two pages saved, reopened, run and stopped.
+// panel of two pages and wires saved, reopened, run and stopped.
 #include "shell/ShellFixture.h"
 
 #include "engine/Bibo.h"
@@ -154,6 +154,27 @@ TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)
         EXPECT_EQ(panel.Root->Elements.back()->FrontplattenNR(), 1);
         panel.TabControl1->setTabText(1, "Service");
         panel.SetWindowBounds(QRect(60, 70, 430, 320));
+        // Wires as the editor draws them: the first switch's line, and the
+        // second one's ending on it in a T.
+        TPlatine& board = *form.MainBoard;
+        for (int i = 0; i < 2; ++i) {
+            TBTTestSwitch* component = Find<TBTTestSwitch>(board, i);
+            ASSERT_NE(component, nullptr);
+            component->X = 100;
+            component->Y = 100 + 200 * i;
+            component->LayoutPins();
+            board.OnPinsChangedHandler(component);
+        }
+        const TBauteilPin& first = Find<TBTTestSwitch>(board, 0)->Outputs[0];
+        const TBauteilPin& second = Find<TBTTestSwitch>(board, 1)->Outputs[0];
+        board.AddWireAndNormalise({first.X, first.Y}, {first.X + 400, first.Y});
+        board.AddWireAndNormalise({second.X, second.Y}, {first.X + 200, second.Y});
+        board.AddWireAndNormalise({first.X + 200, second.Y}, {first.X + 200, first.Y});
+        // A branch splits the bar again, behind the T: the piece split off
+        // ends at the junction.
+        board.AddWireAndNormalise({first.X + 100, first.Y - 100}, {first.X + 100, first.Y});
+        form.StartRequest();
+        form.StopRequest();
         form.SaveProject(Program() + "Anlage.prj");
         panel.SaveWindowDefaults(form.ProjectFileName);
         form.StartRequest();

@@ -496,6 +496,8 @@ TEST_F(ProjectFilesTest, TheFileMenuAsksToSaveOnceBeforeAProjectIsReplaced)
         EXPECT_EQ(hook.Requests()[0].File.FileName, "*.prj");
         EXPECT_EQ(hook.Requests()[1].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
     }
+    // An edit of the project opened: the new project replaces something to save.
+    Find<TIOBauteil>(*form.MainBoard)->X += 20;
     {
         TModalHook hook({TModalAnswer::Button(IDNO)});
         form.findChild<QAction*>("DateiNeuBtn")->trigger();

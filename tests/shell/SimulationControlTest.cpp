@@ -440,6 +440,8 @@ TEST_F(SimulationTest, ClosingWhileRunningStopsFirstAndClosesASecondLater)
 {
     TForm1& form = OpenGates(true);
     form.show();
+    // An edit: the close has something to save.
+    Probe(form)->X += 20;
     TBTRunProbe::OnStep = [&](TBTRunProbe& probe) {
         if (probe.Steps == 2000)
             Later(form, [&form] { form.close(); });
@@ -457,6 +459,23 @@ TEST_F(SimulationTest, ClosingWhileRunningStopsFirstAndClosesASecondLater)
     ASSERT_TRUE(ProcessUntil([&] { return form.Closed(); }));
     EXPECT_EQ(hook.Requests().size(), 1u);   // the save prompt of the repeated close
     EXPECT_EQ(form.MainBoard, nullptr);
+}
+
+// A run changes nothing of the project: after a save, a start and a stop
+// leave nothing marked changed, and closing asks nothing.
+TEST_F(SimulationTest, ARunAfterASaveLeavesNothingToSave)
+{
+    TForm1& form = OpenGates(false);
+    form.show();
+    ASSERT_TRUE(form.Speichern1Click());
+    EXPECT_FALSE(ProjectModified);
+    form.StartRequest();
+    ASSERT_TRUE(ProcessUntil([&] { return Probe(form)->Steps >= 3; }));
+    form.StopRequest();
+    EXPECT_FALSE(ProjectModified);
+    TModalHook hook(std::vector<TModalAnswer>{});
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(hook.Requests().empty());
 }
 
 TEST_F(SimulationTest, StartButtonStartsOnTheMouseMoveAfterTheClick)

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -782,6 +783,30 @@ TEST_F(FrontplatteTest, PropertyDialogRenamesTitleAndTabAndStoresTheWindowDefaul
     // The root keeps its name (the settings sections) until the project is read again.
     EXPECT_EQ(Panel->Root->ElementName(), "Frontplatte");
     EXPECT_EQ(TIniFile(runState).ReadInteger("Zentrika", "ToolbarMode", -1), 2);
+}
+
+// The row captions are plain labels: a term's mnemonic marker must not show.
+TEST_F(FrontplatteTest, PropertyDialogRowsShowNoAmpersandInAnyLanguage)
+{
+    const struct {
+        Integer Language;
+        const char* HintRow;
+    } cases[] = {{0, "Hinweistexte ein-/ausschaltbar"}, {1, "Hints on/off"}, {2, "Commentaires on/off"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Language));
+        LanguageIndex = c.Language;
+        QStringList captions;
+        TFormHook hook({[&](TModalForm& form) {
+            for (const QLabel* label : form.findChildren<QLabel*>("NameLabel"))
+                captions << label->text();
+            dynamic_cast<TDefault_Dlg&>(form).CancelBtn->click();
+        }});
+        Panel->SetupBtnClick();
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(c.HintRow))) << captions.join('|').toStdString();
+        for (const QString& caption : captions)
+            EXPECT_FALSE(caption.contains('&')) << caption.toStdString();
+    }
+    LanguageIndex = 0;
 }
 
 // ---- Copy, print
