@@ -44,12 +44,17 @@ AnsiString Overflow(const char* lead, Integer count)
     return AnsiString(lead) + AnsiString(static_cast<std::size_t>(std::max(count, 0)), '>');
 }
 
-// The exact binary value rounded to `decimals` places (ties to even), "." as point.
+// The exact binary value rounded to `decimals` places (ties to even), "." as
+// point. The sign is the rounded value's: what rounds to zero is written as
+// zero, as -0 is, so a small negative value never shows as "-0.00".
 AnsiString FixedText(double value, Integer decimals)
 {
     char buf[330 + MaxFormatDigits];   // 309 integer digits of DBL_MAX, sign, point
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return AnsiString(buf, r.ptr);
+    AnsiString text(buf, r.ptr);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == AnsiString::npos)
+        text.erase(0, 1);
+    return text;
 }
 
 AnsiString FormatExpo(Integer digits, double value)
@@ -70,10 +75,11 @@ AnsiString FormatFixed(bool noZero, Integer digits, Integer decimals, double val
     if (!std::isfinite(value))
         return Overflow(value < 0 ? "-" : " ", width - 1);
     AnsiString text = FixedText(value, decimals);
+    const bool negative = text[0] == '-';
     const auto w = static_cast<std::size_t>(width);
     if (text.size() < w)
         text.insert(0, w - text.size(), ' ');
-    if (value < 0 && text.size() > w)
+    if (negative && text.size() > w)
         return Overflow("-", width - 1);
     // A positive value keeps its first place free for the sign.
     if (value > 0 && (text.size() > w || text[0] != ' '))
@@ -93,10 +99,10 @@ AnsiString FormatFixed(bool noZero, Integer digits, Integer decimals, double val
 
 AnsiString FormatFloat(Integer digits, double value)
 {
-    const char* sign = value < 0 ? "-" : " ";
     if (!std::isfinite(value) || value > 1e12 || value < -1e12)
-        return Overflow(sign, digits + 1);
+        return Overflow(value < 0 ? "-" : " ", digits + 1);
     const AnsiString t = FixedText(value, digits);
+    const char* sign = t[0] == '-' ? "-" : " ";
     const std::size_t begin = t[0] == '-' ? 1 : 0;
     const std::size_t point = std::min(t.find('.'), t.size());
     const auto integerDigits = static_cast<Integer>(point - begin);

@@ -86,7 +86,14 @@ bool ReadNumber(const AnsiString& text, std::size_t& at, std::vector<TToken>& to
         while (at < text.size() && IsDigit(text[at]))
             ++at;
     }
-    tokens.push_back({.Kind = 'n', .Number = LiteralValue(text.substr(start, at - start))});
+    // A number at the top of the double range: its 15-digit text lies above
+    // the largest double, and what the text makes of it depends on whether
+    // it stands alone (read once, the value) or is an operand (read twice,
+    // infinite). Such texts are left to the text.
+    const double number = LiteralValue(text.substr(start, at - start));
+    if (!std::isfinite(number))
+        return false;
+    tokens.push_back({.Kind = 'n', .Number = number});
     return true;
 }
 

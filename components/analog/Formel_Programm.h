@@ -8,9 +8,9 @@
 // text as the text evaluator does. The order of "-" and "+" in a sum depends
 // on the signs of its terms' values and is decided when the sum runs.
 //
-// What the program does not cover (unknown names, a number next to a
-// group, empty operands, sign pairs normalising leaves, very long texts)
-// is left to the text evaluator: Evaluate then answers Text.
+// What the program does not cover (unknown names, a number next to a group,
+// empty operands, sign pairs normalising leaves, numbers at the top of the
+// double range, long texts) is left to the text evaluator: it answers Text.
 #pragma once
 
 #include "components/analog/Formel_Berechnung.h"

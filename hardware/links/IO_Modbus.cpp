@@ -370,12 +370,16 @@ void TModbusTCP::SendRequest(TTcpConnection& connection)
 
 bool TModbusTCP::ReadReply(TTcpConnection& connection)
 {
+    // A look that found only another transaction's reply changes nothing:
+    // the request keeps waiting with its error channel as it was.
+    bool foreign = false;
     for (;;) {
         Modbus::TTcpReply reply;
         std::size_t consumed = 0;
         switch (Modbus::SplitTcp(connection.Input, reply, consumed)) {
         case Modbus::TSplit::Incomplete:
-            Status(ERR, TModbusFunction::NoReply);
+            if (!foreign)
+                Status(ERR, TModbusFunction::NoReply);
             return false;
         case Modbus::TSplit::Invalid:
             // Not a Modbus header: nothing after it can be read in step.
@@ -386,8 +390,10 @@ bool TModbusTCP::ReadReply(TTcpConnection& connection)
         case Modbus::TSplit::Frame:
             connection.Input.erase(0, consumed);
             // Another transaction's reply (a late one) is dropped.
-            if (reply.Transaction != ModbusTcpTransactionCounter().Current())
+            if (reply.Transaction != ModbusTcpTransactionCounter().Current()) {
+                foreign = true;
                 continue;
+            }
             PendingTcp = nullptr;
             Status(ERR, Function.ApplyReply(reply.Pdu, DataPort()));
             return true;

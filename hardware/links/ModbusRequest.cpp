@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -612,7 +613,15 @@ AnsiString TModbusRequest::FormatResult() const
         for (Integer v = 0; v < VarCount && v < 32; ++v)
             if (entry(v) != 0)
                 mask |= 1u << v;
-        return VarCount > 0 ? format(mask) : AnsiString("SUCCESS!");
+        if (VarCount <= 0)
+            return "SUCCESS!";
+        // The mask holds a bit for each coil, up to 32: its hexadecimal and
+        // binary texts grow beyond 16 bits rather than drop coils.
+        if (OutputFormat == Hex)
+            return ::Hex(mask, 4);
+        if (OutputFormat == Bin)
+            return FormatBinary(static_cast<Integer>(mask), std::max(16, static_cast<int>(std::bit_width(mask))));
+        return format(mask);
     }
     AnsiString result = "SUCCESS!";
     // Codes 5 and 6 echo one register: a 32-bit type shows it as its high word.

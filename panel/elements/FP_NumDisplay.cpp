@@ -46,6 +46,9 @@ TNumDisplay::TNumDisplay()
     DisplayFormat.Options = TFormatOptions{TFormatOption::Float};
     DisplayFormat.Digits = 6;
     DisplayFormat.Decimals = 2;
+    // Through the format, so the first text has the decimal separator of
+    // every text that follows.
+    ShownText = DisplayFormat.FormatNumber(NDValue);
     HintergrundFarbe = 0xC0C0C0;
     BevelOuter = bvLowered;
     BevelWidth = 2;
@@ -349,7 +352,7 @@ TLEDDisplay::TLEDDisplay()
     led.SetSize(3, 5);
     led.SetSize(1, 8);
     DisplayFormat.Digits = 4;
-    ShownText = " 0,000";
+    ShownText = DisplayFormat.FormatNumber(NDValue);
     TextPaintOff = true;
 }
 

@@ -39,7 +39,7 @@ public:
     double ScaledValue = 0;
     AnsiString RangeUnit;
     bool TextPaintOff = false;       // the base paint draws no text
-    AnsiString ShownText = " 0,00000";
+    AnsiString ShownText;            // the format's text of NDValue
     Integer NDVorKomma = 0;
     Integer NDNachKomma = 0;
     bool TextMode = false;           // the user text in the alignment

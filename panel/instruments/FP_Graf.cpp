@@ -523,9 +523,7 @@ void TFPGraf::SaveGraphFile(const AnsiString& fileName)
         file.Traces.push_back({curve.CurveText, curve.CurveName, curve.Color, {samples.begin(), samples.end()}});
     }
     for (const auto& label : Graph->Raster->Annotations)
-        file.Annotations.push_back({label->Text(), static_cast<double>(label->LabelX),
-                                    static_cast<double>(label->LabelY), static_cast<double>(label->PointX),
-                                    static_cast<double>(label->PointY)});
+        file.Annotations.push_back({label->Text(), label->LabelX, label->LabelY, label->PointX, label->PointY});
     const std::string bytes = WriteGraphFile(file);
     QSaveFile out(QtFileName(ResolvePath(fileName)));
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||

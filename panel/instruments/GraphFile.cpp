@@ -28,7 +28,7 @@ class TLineWriter {
 public:
     void Text(const AnsiString& text) { out_ += OneLine(text) + "\r\n"; }
     void Int(Int64 value) { out_ += std::to_string(value) + "\r\n"; }
-    void Real(double value) { out_ += GraphRealText(value) + "\r\n"; }
+    void Real(Extended value) { out_ += GraphRealText(value) + "\r\n"; }
     std::string Bytes() && { return std::move(out_); }
 
 private:
@@ -84,14 +84,17 @@ public:
             throw EGraphFileError(Damaged(line_));
         return value;
     }
-    double Real()
+    // A real as the 80-bit value of its text.
+    Extended Real()
     {
         const AnsiString line = Text();
-        double value = 0;
+        Extended value = 0;
         if (!ParseReal(Trimmed(line), value))
             throw EGraphFileError(Damaged(line_));
         return value;
     }
+    // For the fields held as doubles; beyond a double's range infinite or zero.
+    double Double() { return static_cast<double>(Real()); }
     // A count of further lines: each needs at least a line of its own, so a
     // count beyond the lines left is damage, found before anything is kept.
     std::size_t Count(std::size_t linesEach)
@@ -119,10 +122,10 @@ public:
     }
     // A decimal or scientific number filling the text (the C locale's
     // form), or the non-finite words the writer uses.
-    static bool ParseReal(std::string_view text, double& value)
+    static bool ParseReal(std::string_view text, Extended& value)
     {
         if (text == "NAN" || text == "INF" || text == "-INF") {
-            value = text == "NAN" ? std::nan("") : text == "INF" ? HUGE_VAL : -HUGE_VAL;
+            value = text == "NAN" ? std::nanl("") : text == "INF" ? HUGE_VALL : -HUGE_VALL;
             return true;
         }
         if (text.empty() || text.size() > 64)
@@ -134,12 +137,8 @@ public:
         const std::string number(text);
         char* end = nullptr;
         errno = 0;
-        const long double v = strtold_l(number.c_str(), &end, CLocale);
-        if (end != number.c_str() + number.size())
-            return false;
-        // Beyond a double: as large as a double goes, or zero.
-        value = static_cast<double>(v);
-        return true;
+        value = strtold_l(number.c_str(), &end, CLocale);
+        return end == number.c_str() + number.size();
     }
 
 private:
@@ -150,7 +149,7 @@ private:
 
 } // namespace
 
-AnsiString GraphRealText(double value)
+AnsiString GraphRealText(Extended value)
 {
     return ScientificText(value);
 }
@@ -210,14 +209,14 @@ TGraphFile ParseGraphFile(const std::string& bytes)
         file.TimeLabel = in.Text();
     }
     file.UnitLabel = in.Text();
-    file.XStart = in.Real();
-    file.XEnd = in.Real();
-    file.YStart = in.Real();
-    file.YEnd = in.Real();
-    file.XMinLimit = in.Real();
-    file.XMaxLimit = in.Real();
-    file.YMinLimit = in.Real();
-    file.YMaxLimit = in.Real();
+    file.XStart = in.Double();
+    file.XEnd = in.Double();
+    file.YStart = in.Double();
+    file.YEnd = in.Double();
+    file.XMinLimit = in.Double();
+    file.XMaxLimit = in.Double();
+    file.YMinLimit = in.Double();
+    file.YMaxLimit = in.Double();
     const AnsiString headline = in.Text();
     const std::size_t marker = headline.find(Marker);
     file.Headline = headline.substr(0, marker);
@@ -231,7 +230,7 @@ TGraphFile ParseGraphFile(const std::string& bytes)
     }
     if (file.Version > 39) {
         file.TimeMode = static_cast<Byte>(in.Int(tmNone, tmUhrzeit));
-        file.StartZeit = in.Real();
+        file.StartZeit = in.Double();
     }
     for (std::size_t n = in.Count(1); n > 0; --n)
         file.Comment.push_back(in.Text());
@@ -241,8 +240,8 @@ TGraphFile ParseGraphFile(const std::string& bytes)
         trace.Name = in.Text();
         trace.Color = static_cast<TColor>(in.Int(std::numeric_limits<Integer>::min(), std::numeric_limits<Cardinal>::max()));
         for (std::size_t n = in.Count(2); n > 0; --n) {
-            const double time = in.Real();
-            trace.Samples.push_back({time, in.Real()});
+            const double time = in.Double();
+            trace.Samples.push_back({time, in.Double()});
         }
     }
     file.Annotations.resize(in.Count(5));

@@ -29,10 +29,11 @@ struct TGraphTrace {
     std::vector<RecorderSample> Samples;
 };
 
+// Positions at 80 bits, as the plot area keeps them.
 struct TGraphAnnotation {
     AnsiString Text;
-    double LabelX = 0, LabelY = 0;
-    double PointX = 0, PointY = 0;
+    Extended LabelX = 0, LabelY = 0;
+    Extended PointX = 0, PointY = 0;
 };
 
 struct TGraphFile {
@@ -61,4 +62,4 @@ std::string WriteGraphFile(const TGraphFile& file);
 TGraphFile ParseGraphFile(const std::string& bytes);
 
 // Reals as the file writes them; non-finite values as "NAN", "INF", "-INF".
-AnsiString GraphRealText(double value);
+AnsiString GraphRealText(Extended value);

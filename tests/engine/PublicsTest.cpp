@@ -75,6 +75,12 @@ const TParseCase ParseCases[] = {
     {"%10x1", 2, 2},
     {"%11111111111111111111111111111111", 4294967295.0L, 4294967295.0L},
     {"%1true", 1, 5},
+    {"% 101", 5, 5},                 // blanks before the digits are skipped
+    // no binary digit after the "%": read as any other text
+    {"%5", 5, 5},
+    {"%-2.5", -2.5L, -2.5L},
+    {"%", 0, 0},
+    {"%true", 5, 5},
 };
 
 TEST(ParseValueText, ReadsTheTable)

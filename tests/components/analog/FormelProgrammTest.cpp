@@ -203,6 +203,13 @@ TEST(FormelProgramm, TheEdgeCaseTableGivesTheTextsResults)
              TCase{"1E300*1E300", {0}}, TCase{"1-2+3-4+5", {0}}, TCase{"1+2-3", {0}}, TCase{"(+1+2)", {0}},
              TCase{"---1", {0}}, TCase{"E0-E1", {-1e300L, 1e300L}}, TCase{"(-1)^1E300", {0}},
              TCase{"0.1+0.2-0.3", {0}}, TCase{"-(0)*5-0", {0}}, TCase{"E0", {std::numeric_limits<Extended>::infinity()}},
+             // 15-digit texts above the largest double: alone the value, as an operand infinite
+             TCase{"1.7976931348623157E+308", {0}}, TCase{"-1.7976931348623157E+308", {0}},
+             TCase{"(1.7976931348623157E+308)", {0}}, TCase{"1/1.7976931348623157E+308", {0}},
+             TCase{"1.7976931348623157E+308^-1", {0}}, TCase{"1.7976931348623157E+308*0", {0}},
+             TCase{"1.7976931348623157E+308-1", {0}}, TCase{"1.79769313486231E+308", {0}}, TCase{"1E400", {0}},
+             TCase{"E0", {1.7976931348623157E+308L}}, TCase{"-E0", {1.7976931348623157E+308L}},
+             TCase{"1/E0", {1.7976931348623157E+308L}}, TCase{"E0^-1", {-1.7976931348623157E+308L}},
          }) {
         const TOutcome outcome = Compare(c.Formula, c.Inputs);
         EXPECT_TRUE(outcome.Equal) << c.Formula;

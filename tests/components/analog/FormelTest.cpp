@@ -89,6 +89,9 @@ TEST_F(Formel, TheEdgeCaseTable)
              TCase{"SIN(0)", {}, 0},
              TCase{"1.5*2", {}, 3},
              TCase{"ABS(-2)*COS(0)+LN(1)", {}, 2},
+             // the 15-digit text lies above the largest double
+             TCase{"1.7976931348623157E+308", {}, 1.79769313486232E+308L},
+             TCase{"1/1.7976931348623157E+308", {}, 0},
          }) {
         // The output is the number text read back, so compare with the
         // expected value's own 15-digit text.

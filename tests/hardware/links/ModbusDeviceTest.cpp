@@ -217,6 +217,37 @@ TEST_F(ModbusDeviceTest, AFaultyReplyIsAnErrorAndNeverAValue)
     device->SimStop();
 }
 
+TEST_F(ModbusDeviceTest, AReplyToAnotherTransactionChangesNothing)
+{
+    TModbusPeer peer;
+    peer.WithMemory([](modbus_mapping_t& m) { m.tab_registers[0] = 99; });
+    auto device = Tcp("TModbus_ReadRegs", peer.Port());
+    device->Timeout = 5000;
+    device->SimStart();
+    peer.SetMode(TModbusPeer::TMode::Exception);
+    ASSERT_TRUE(Send(*device));
+    ASSERT_EQ(Err(*device), 258);
+    Set(device->DataPort(), 0, 1234);
+    peer.SetMode(TModbusPeer::TMode::OtherTransaction);
+    const int replies = peer.Replies;
+    Set(device->TransmitPort(), 0, 5.0L);
+    device->MachEsJetzt();
+    Set(device->TransmitPort(), 0, 0.0L);
+    device->MachEsJetzt();
+    device->MachEsJetzt();   // sends
+    ASSERT_TRUE(Eventually([&] { return peer.Replies > replies; }));
+    // The step that finds the other transaction's reply leaves everything.
+    device->MachEsJetzt();
+    EXPECT_EQ(Err(*device), 258);
+    EXPECT_EQ(Value(device->ReceivePort(), TModbusTCP::BSY), 5.0L);
+    EXPECT_EQ(Value(device->DataPort(), 0), 1234);
+    EXPECT_EQ(PendingModbusTcpDevice(), device.get());
+    // A step that finds nothing is one without a reply.
+    device->MachEsJetzt();
+    EXPECT_EQ(Err(*device), 512);
+    device->SimStop();
+}
+
 TEST_F(ModbusDeviceTest, TwoDevicesClockedInOneStepSendOneAfterTheOther)
 {
     TModbusPeer peer;

@@ -141,9 +141,21 @@ void TModbusPeer::Answer(int fd, const uint8_t* query, int length)
     case TMode::Late:
         std::this_thread::sleep_for(std::chrono::milliseconds(LateMs.load()));
         break;
+    case TMode::OtherTransaction: {
+        // The server's own reply, to the transaction after the one asked.
+        std::vector<uint8_t> other(query, query + length);
+        const Word transaction = static_cast<Word>((other[0] << 8 | other[1]) + 1);
+        other[0] = static_cast<uint8_t>(transaction >> 8);
+        other[1] = static_cast<uint8_t>(transaction);
+        std::lock_guard lock(lock_);
+        modbus_reply(ctx_, other.data(), length, memory_);
+        ++Replies;
+        return;
+    }
     case TMode::Normal:
         break;
     }
     std::lock_guard lock(lock_);
     modbus_reply(ctx_, query, length, memory_);
+    ++Replies;
 }

@@ -1,7 +1,8 @@
 // A Modbus server for the tests, built on libmodbus: on 127.0.0.1 (TCP, a
 // free port) or on the device end of a pseudo-terminal (RTU). It answers from
 // its own memory, or with a fault: an exception, a reply that is too short,
-// of another function or with a wrong byte count, a late one, or none.
+// of another function or with a wrong byte count, a late one, one that names
+// another transaction, or none.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -16,7 +17,7 @@
 
 class TModbusPeer {
 public:
-    enum class TMode { Normal, Exception, Short, WrongFunction, WrongCount, Late, Silent };
+    enum class TMode { Normal, Exception, Short, WrongFunction, WrongCount, Late, Silent, OtherTransaction };
 
     // Listens on 127.0.0.1, on a free port unless one is given; Port() tells where.
     explicit TModbusPeer(Word port = 0);
@@ -34,6 +35,8 @@ public:
     void WithMemory(const std::function<void(modbus_mapping_t&)>& f);
     // The function codes of the requests received, in order.
     std::vector<int> Functions();
+    // The replies from the server's memory written so far.
+    std::atomic<int> Replies{0};
     // Stops serving and closes every connection, as a server that is killed.
     void Stop();
 

@@ -82,6 +82,8 @@ TEST_F(ModbusRequestTest, WriteValuesAreEncodedAsTheVariableTypeSays)
         {"missing items", 7, TModbusRequest::UInt16, 3, "7;", false, false, Hex("10 0000 0003 06 0007 0000 0000")},
         {"coil on", 4, TModbusRequest::UInt16, 1, "TRUE", false, false, Hex("05 0000 FF00")},
         {"no number", 4, TModbusRequest::UInt16, 1, "abc", false, false, Hex("05 0000 0000")},
+        {"binary", 5, TModbusRequest::UInt16, 1, "%101", false, false, Hex("06 0000 0005")},
+        {"no binary digit", 5, TModbusRequest::Int16, 1, "%-7", false, false, Hex("06 0000 FFF9")},
     };
     for (const TCase& c : cases) {
         auto request = Request(c.Function, c.VarType, c.Count, c.Write);
@@ -127,6 +129,13 @@ TEST_F(ModbusRequestTest, RepliesBecomeTextsInTheOutputFormat)
         {"int16 bin", 3, TModbusRequest::Int16, 1, TModbusRequest::Bin, Hex("04 02 FFFE"), "%1111111111111110"},
         {"coils", 0, TModbusRequest::UInt16, 3, TModbusRequest::Dec, Hex("01 01 05"), "5"},
         {"coils hex", 0, TModbusRequest::UInt16, 3, TModbusRequest::Hex, Hex("01 01 05"), "$0005"},
+        {"20 coils dec", 0, TModbusRequest::UInt16, 20, TModbusRequest::Dec, Hex("01 03 FF FF 0F"), "1048575"},
+        {"20 coils hex", 0, TModbusRequest::UInt16, 20, TModbusRequest::Hex, Hex("01 03 FF FF 0F"), "$FFFFF"},
+        {"20 coils bin", 0, TModbusRequest::UInt16, 20, TModbusRequest::Bin, Hex("01 03 01 00 08"),
+         "%10000000000000000001"},
+        {"20 coils, low ones", 0, TModbusRequest::UInt16, 20, TModbusRequest::Bin, Hex("01 03 05 00 00"),
+         "%0000000000000101"},
+        {"32 coils hex", 1, TModbusRequest::UInt16, 32, TModbusRequest::Hex, Hex("02 04 00 00 00 80"), "$80000000"},
         {"uint32", 2, TModbusRequest::UInt32, 1, TModbusRequest::Hex, Hex("03 04 0001 0002"), "$00010002"},
         {"int32", 2, TModbusRequest::Int32, 1, TModbusRequest::Dec, Hex("03 04 FFFF FFFE"), "-2"},
         {"float", 2, TModbusRequest::Float, 2, TModbusRequest::FloatFormat, Hex("03 08 3FC0 0000 C000 0000"), "1.5;-2"},

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,7 +61,6 @@ TEST_F(Displays, ANewNumericDisplayHasItsDefaults)
     TNumDisplay d;
     EXPECT_EQ(d.size(), QSize(160, 32));
     EXPECT_EQ(d.NDEinheit, "V");
-    EXPECT_EQ(d.ShownText, " 0,00000");
     EXPECT_EQ(d.HintergrundFarbe, 0xC0C0C0u);
     EXPECT_EQ(d.FrameWidth(), 2);
     EXPECT_TRUE(d.DisplayFormat.Options.Contains(TFormatOption::Float));
@@ -73,13 +73,29 @@ TEST_F(Displays, ANewNumericDisplayHasItsDefaults)
         EXPECT_EQ(TTDisplay().NDUserText(), text);
     }
     TLEDDisplay led;
-    EXPECT_EQ(led.ShownText, " 0,000");
     EXPECT_EQ(led.DisplayFormat.Digits, 4);
     EXPECT_TRUE(led.TextPaintOff);
     EXPECT_EQ(led.ActiveColor(), 0xFFFFFFu);
     EXPECT_EQ(led.LedLabel->LED().InActiveColor(), 0x808080u);
     EXPECT_EQ(led.LedLabel->LED().Vertsize(), 5);
     EXPECT_EQ(led.LedLabel->LED().Horzsize(), 8);
+}
+
+TEST_F(Displays, TheFirstTextHasTheSeparatorOfEveryLaterOne)
+{
+    // Before a run and after it a display shows the system's decimal separator.
+    for (const char* locale : {"de_DE", "en_US", "fr_FR"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        const AnsiString point = QLocale().decimalPoint() == u"," ? "," : ".";
+        TNumDisplay d;
+        EXPECT_EQ(d.ShownText, " 0" + point + "00000");
+        d.SetNDValue(0);   // what the first step writes
+        EXPECT_EQ(d.ShownText, " 0" + point + "00000");
+        TLEDDisplay led;
+        EXPECT_EQ(led.ShownText, " 0" + point + "000");
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(Displays, AutoRangeChoosesThePrefix)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,34 @@ TEST_F(GraphFileTest, ARecorderSavedAndLoadedComesBackAsItWas)
     // Written again, the same bytes.
     copy.SaveGraphFile(Path("again.grf"));
     EXPECT_EQ(Read(Path("again.grf")), Read(Path("run.grf")));
+}
+
+TEST_F(GraphFileTest, AnnotationsKeepTheir80BitValues)
+{
+    // Texts whose 80-bit value is not a double's.
+    const char* const texts[] = {" 1.00000000000001E+0000", "-3.33333333333333E-0001", " 2.71828182845905E+0002",
+                                 " 1.23456789012345E-0003"};
+    std::string annotation = "1\r\nNote\r\n";
+    for (const char* text : texts)
+        annotation += std::string(text) + "\r\n";
+    const std::string bytes = "0\r\nt\r\nV\r\n" + Reals8 + "#FileVersion40\r\n1\r\n 0.00000000000000E+0000\r\n0\r\n0\r\n" +
+                              annotation;
+    const std::vector<Extended> expected = {1.00000000000001L, -3.33333333333333E-1L, 2.71828182845905E2L,
+                                            1.23456789012345E-3L};
+    for (const Extended value : expected)
+        ASSERT_NE(value, static_cast<Extended>(static_cast<double>(value)));
+    const TGraphFile file = ParseGraphFile(bytes);
+    ASSERT_EQ(file.Annotations.size(), 1u);
+    const TGraphAnnotation& a = file.Annotations[0];
+    EXPECT_EQ((std::vector<Extended>{a.LabelX, a.LabelY, a.PointX, a.PointY}), expected);
+
+    element->LoadGraphFile(Write("note.grf", bytes));
+    ASSERT_EQ(element->Graph->Raster->Annotations.size(), 1u);
+    const TKommentar& label = *element->Graph->Raster->Annotations[0];
+    EXPECT_EQ((std::vector<Extended>{label.LabelX, label.LabelY, label.PointX, label.PointY}), expected);
+    // Saved again, the same lines.
+    element->SaveGraphFile(Path("again.grf"));
+    EXPECT_NE(Read(Path("again.grf")).find(annotation), std::string::npos);
 }
 
 TEST_F(GraphFileTest, ReadsTheOlderLayouts)
