@@ -60,7 +60,7 @@ function(zk_test folder)
     target_link_libraries(${target} PRIVATE zk_fakes)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h)
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_pch.h)
   # CTest names a parameterised test as GoogleTest does (by its row's name),
   # without the printed parameter, whose bytes change with every build.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -1,19 +1,35 @@
-// Runs every file of the given corpus folders through a fuzz target's entry,
-// so the normal build and CTest keep the corpus (and every fault found)
-// passing. A target's LLVMFuzzerInitialize runs first, as libFuzzer runs it.
+// Runs every file of the given corpus folders through one fuzz target's
+// entry, so the normal build and CTest keep the corpus (and every fault
+// found) passing: fuzz_replay <target> <corpus folder>... The target's
+// initialisation runs first, as libFuzzer runs it.
+#include "fuzz/FuzzTargets.h"
+
 #include <QDir>
 #include <QFile>
 
-#include <cstdint>
 #include <cstdio>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <target> <corpus folder>...\n", argv[0]);
+        return 2;
+    }
+    const ZkFuzzTarget* target = nullptr;
+    for (std::size_t i = 0; i < ZkFuzzTargetCount; ++i)
+        if (std::strcmp(ZkFuzzTargets[i].name, argv[1]) == 0)
+            target = &ZkFuzzTargets[i];
+    if (!target) {
+        std::fprintf(stderr, "no fuzz target %s\n", argv[1]);
+        return 2;
+    }
+    // The target sees the corpus folders as its arguments, as under libFuzzer.
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+    if (target->initialize)
+        target->initialize(&argc, &argv);
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         const QDir dir(QString::fromLocal8Bit(argv[i]));
@@ -28,8 +44,8 @@ int main(int argc, char** argv)
                 return 1;
             }
             const QByteArray bytes = file.readAll();
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                   static_cast<std::size_t>(bytes.size()));
+            target->testOneInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                 static_cast<std::size_t>(bytes.size()));
             ++files;
         }
     }
