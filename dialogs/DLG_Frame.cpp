@@ -148,13 +148,13 @@ TPanelDlg::TPanelDlg()
 
     GroupBox1 = Place(new QGroupBox(Q(t.Frame), this), "GroupBox1", 8, 8, 225, 129);
     Label3 = Place(new QLabel(Q(t.Border), GroupBox1), "Label3", 10, 24, 110, 13);
-    se_Border = Spin(GroupBox1, "se_Border", 124, 20, 0, 20);
+    se_Border = Spin(GroupBox1, "se_Border", 124, 20, 0, MaxBorderWidth);
     Label1 = Place(new QLabel(Q(t.Outer), GroupBox1), "Label1", 10, 50, 110, 13);
     cb_Outer = Place(new QComboBox(GroupBox1), "cb_Outer", 124, 46, 93, 21);
     Label2 = Place(new QLabel(Q(t.Inner), GroupBox1), "Label2", 10, 76, 110, 13);
     cb_Inner = Place(new QComboBox(GroupBox1), "cb_Inner", 124, 72, 93, 21);
     Label4 = Place(new QLabel(Q(t.Bevel), GroupBox1), "Label4", 10, 102, 110, 13);
-    se_Bevel = Spin(GroupBox1, "se_Bevel", 124, 98, 1, 20);
+    se_Bevel = Spin(GroupBox1, "se_Bevel", 124, 98, 1, MaxBevelWidth);
     for (QComboBox* list : {cb_Outer, cb_Inner})
         for (const char* item : t.Bevels)
             list->addItem(Q(item));

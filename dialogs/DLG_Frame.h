@@ -15,6 +15,11 @@ class QPushButton;
 class QRadioButton;
 class TUCLSpinEdit;
 
+// The widest border and bevel the dialog sets, and so the widest a frame of
+// an element can be; records are limited to them as well.
+inline constexpr Integer MaxBorderWidth = 20;
+inline constexpr Integer MaxBevelWidth = 20;
+
 // The look settings of an element that the dialog edits. Bevels: 0 none,
 // 1 lowered, 2 raised.
 struct TPanelLook {

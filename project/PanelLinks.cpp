@@ -59,10 +59,12 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
     if (!LibraryLoading) {
         if (!component.PanelElementClass.empty()) {
             IFP_Element* element = Design->AddElement(component.PanelElementClass);
+            auto* own = dynamic_cast<TFP_Element*>(element);
+            auto* design = dynamic_cast<TDesign*>(Design);
             // The element knows its container: removing and writing the
             // component go through it.
-            if (auto* own = dynamic_cast<TFP_Element*>(element))
-                own->OwnerDesign = dynamic_cast<TDesign*>(Design);
+            if (own)
+                own->OwnerDesign = design;
             element->SetElementName(component.Designator + std::to_string(component.Number));
             component.SetPanelElement(element);
             element->SetLinkedComponent(&component);
@@ -70,6 +72,9 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
                 // An element that does not come from a file lands on the page shown.
                 Design->SetNewElementPage(Panel->AktiveFrontplatte());
                 Design->ReadElement(element, stream, reader, version);
+            } else if (own && design) {
+                // A new element: beside the others, not on top of them.
+                design->PlaceNewElement(own);
             }
             UpdateMacroPanelVisibility(&board);
             Panel->CheckeFrontplattenNummern();

@@ -85,8 +85,8 @@ void T7Segment::WriteData(TStream& stream, TWriter& writer)
 void T7Segment::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
-    const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+    const Integer w = ReadExtent(reader);
+    const Integer h = ReadExtent(reader);
     SetBounds(x(), y(), w, h);
     Display->LightOnColor = ReadRawLong(reader);
     Display->SetLightOffColor(ReadRawLong(reader));

@@ -79,8 +79,8 @@ void TAsciiField::WriteData(TStream& stream, TWriter& writer)
 void TAsciiField::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
-    const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+    const Integer w = ReadExtent(reader);
+    const Integer h = ReadExtent(reader);
     SetBounds(x(), y(), w, h);
     FieldFont.Name = reader.ReadString();
     FieldFont.Height = std::clamp(reader.ReadInteger(), -MaxFontHeight, MaxFontHeight);

@@ -537,8 +537,8 @@ void TLeuchtbalken::WriteData(TStream& stream, TWriter& writer)
 void TLeuchtbalken::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
-    const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+    const Integer w = ReadExtent(reader);
+    const Integer h = ReadExtent(reader);
     ReadZones(reader);
     const Byte modus = ReadRawByte(reader);
     const Integer attack = ReadRawSmallInt(reader);

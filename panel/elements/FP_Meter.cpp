@@ -287,7 +287,7 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
         Movement->NeedleColor = ReadRawLong(reader);
         Movement->MirrorColor = ReadRawLong(reader);
         Movement->BackgroundColor = ReadRawLong(reader);
-        const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+        const Integer h = ReadExtent(reader);
         SetBounds(x(), y(), width(), h);
         SetMeterType(reader.ReadInteger());
         const Integer characteristic = reader.ReadInteger();

@@ -111,8 +111,8 @@ void TNumEingabe::WriteData(TStream& stream, TWriter& writer)
 void TNumEingabe::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
-    const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+    const Integer w = ReadExtent(reader);
+    const Integer h = ReadExtent(reader);
     const double preset = ReadRawDouble(reader);
     const TColor background = ReadRawLong(reader);
     const TColor text = ReadRawLong(reader);

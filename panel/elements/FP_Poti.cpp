@@ -437,8 +437,8 @@ void TPoti::ReadData(TStream& stream, TReader& reader, Byte version)
         Scale.Start = reader.ReadInteger();
         Scale.Spacing = reader.ReadInteger();
         Scale.Limit();
-        const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
-        const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+        const Integer w = ReadExtent(reader);
+        const Integer h = ReadExtent(reader);
         SetBounds(x(), y(), w, h);
         CentreDetent = reader.ReadBoolean();
     }

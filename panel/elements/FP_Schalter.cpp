@@ -502,8 +502,8 @@ void TSchalter::ReadData(TStream& stream, TReader& reader, Byte version)
         Button->SetTextStyle(textStyle <= tsInset ? TTextStyle(textStyle) : tsRaised);
         Button->SetTxtHiliteClr(begin);
         Button->SetTxtShadowClr(end);
-        const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
-        const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+        const Integer w = ReadExtent(reader);
+        const Integer h = ReadExtent(reader);
         SetBounds(x(), y(), w, h);
         ButtonFont.Name = ReadShortString(reader, 32);
         ButtonFont.Height = std::clamp(ReadRawSmallInt(reader), -MaxFontHeight, MaxFontHeight);

@@ -88,8 +88,8 @@ void TFP_Str_Edit::WriteData(TStream& stream, TWriter& writer)
 void TFP_Str_Edit::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
-    const Integer h = std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
+    const Integer w = ReadExtent(reader);
+    const Integer h = ReadExtent(reader);
     SetBounds(x(), y(), w, h);
     Vorgabe = reader.ReadString();
     const TColor background = ReadRawLong(reader);

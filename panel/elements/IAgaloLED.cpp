@@ -116,13 +116,14 @@ Integer TIAgaloLED::Random(Integer below)
 void TIAgaloLED::Reshape()
 {
     FitBounds();
-    RenderPictures();
-    RequestRepaint();
+    Rerender();
 }
 
 void TIAgaloLED::Rerender()
 {
-    RenderPictures();
+    // Rendered when next painted: a record or a dialog sets one value after
+    // the other, and a large lamp would be rendered again for each.
+    picturesStale_ = true;
     RequestRepaint();
 }
 
@@ -385,8 +386,7 @@ void TIAgaloLED::SizeChanged()
     ledWidth_ = std::max((upright ? width() : height()) - d2, 0);
     ledHeight_ = std::max((upright ? height() : width()) - d2, 0);
     FitBounds();
-    RenderPictures();
-    update();
+    Rerender();
 }
 
 void TIAgaloLED::FitBounds()

@@ -55,7 +55,8 @@ public:
     // by EnsurePictures): a colour that changes in every step of a fast run
     // is rendered at the display's pace only.
     void SetLedPlasticColorLater(TColor colour);
-    // Renders the pictures when a later colour left them behind.
+    // Renders the pictures when a setter left them behind (they are rendered
+    // when next painted).
     void EnsurePictures();
     virtual void SetLedPlasticDepth(Integer depth);   // 1..10
     virtual void SetOuterBorderDepth(Integer depth);

@@ -790,6 +790,49 @@ TRect TDesign::GetContentBounds()
     return r;
 }
 
+namespace {
+
+// The distance a new element keeps from the others.
+constexpr Integer NewElementSpacing = 8;
+
+} // namespace
+
+void TDesign::PlaceNewElement(TFP_Element* element)
+{
+    // The other elements of the page as they lie in the container, grown by
+    // the distance to keep.
+    std::vector<QRect> taken;
+    for (const TFP_Element* other : Elements) {
+        if (other == element || other->FrontplattenNR() != element->FrontplattenNR() || other->isHidden())
+            continue;
+        const TSizer* sizer = SizerOf(other);
+        const QRect r = sizer ? other->geometry().translated(sizer->pos()) : other->geometry();
+        taken.push_back(r.adjusted(-NewElementSpacing, -NewElementSpacing, NewElementSpacing, NewElementSpacing));
+    }
+    std::sort(taken.begin(), taken.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    // Places on the snapping grid when there is one.
+    const Integer step = GridSize > 1 ? GridSize : NewElementSpacing;
+    const auto onGrid = [step](Integer v) { return (v + step - 1) / step * step; };
+    const Integer start = onGrid(32);
+    const QSize size = element->size();
+    for (Integer y = start; y + size.height() <= height(); y += step) {
+        // Left to right through the row: every element in the way moves the
+        // place past its right edge.
+        Integer x = start;
+        for (const QRect& r : taken) {
+            if (r.top() >= y + size.height() || r.bottom() < y || r.right() < x)
+                continue;
+            if (r.left() >= x + size.width())
+                break;
+            x = onGrid(r.right() + 1);
+        }
+        if (x + size.width() <= width()) {
+            element->move(x, y);
+            return;
+        }
+    }
+}
+
 // ---- Edit mode and transparency
 
 void TDesign::SetisEditing(bool editing)
@@ -1268,7 +1311,7 @@ void TDesign::PopupWebSettings()
 
 void TDesign::AddDecoration(const char* className)
 {
-    AddElement(className);
+    PlaceNewElement(AddElement(className));
     ProjectModified = true;
 }
 

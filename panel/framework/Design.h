@@ -113,6 +113,11 @@ public:
     void SendSelectionToBack();
     // The union of every element's rectangle; clears the selection first.
     TRect GetContentBounds();
+    // Moves a new element to the first place of its page, row by row from the
+    // cascade's start, where it lies inside the container and keeps a small
+    // distance from every other element; where the page has no such place it
+    // stays where the cascade put it.
+    void PlaceNewElement(TFP_Element* element);
     void SetAktiveFrontplatte(Integer page);
     void MoveSelectionToPanel(Integer page);
     AnsiString GetPanelCaption() const;

@@ -148,7 +148,7 @@ Integer ReadRawExtent(TReader& reader)
     return std::clamp(ReadRawSmallInt(reader), 0, MaxElementExtent);
 }
 
-Integer ReadFrameWidth(TReader& reader)
+Integer ReadExtent(TReader& reader)
 {
     return std::clamp(reader.ReadInteger(), 0, MaxElementExtent);
 }
@@ -190,6 +190,7 @@ void ReadLines(TReader& reader, std::vector<AnsiString>& lines)
 
 TFP_Element::TFP_Element() : HintergrundFarbe(PanelDefaultColor), color_(PanelDefaultColor)
 {
+    setMaximumSize(MaxElementWidth, MaxElementHeight);
     resize(185, 41);
     const TPoint place = AdvanceCascade();
     move(place.X, place.Y);
@@ -254,7 +255,10 @@ void TFP_Element::SetBisteTransparent(bool transparent)
 
 void TFP_Element::SetBounds(Integer left, Integer top, Integer width, Integer height)
 {
-    setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    // Positions come from records too (a macro's panel); the size is kept to
+    // the element's maximum by the widget itself.
+    setGeometry(std::clamp(left, -MaxElementPosition, MaxElementPosition),
+                std::clamp(top, -MaxElementPosition, MaxElementPosition), std::max(width, 0), std::max(height, 0));
 }
 
 void TFP_Element::SetHintergrundFarbe(TColor color)
@@ -401,8 +405,10 @@ void TFP_Element::WriteLook(TWriter& writer) const
 
 void TFP_Element::ReadLook(TReader& reader)
 {
-    BorderWidth = ReadFrameWidth(reader);
-    BevelWidth = ReadFrameWidth(reader);
+    // No wider than the look dialog sets them: a record's widths are added
+    // to its sizes.
+    BorderWidth = std::clamp(reader.ReadInteger(), 0, MaxBorderWidth);
+    BevelWidth = std::clamp(reader.ReadInteger(), 0, MaxBevelWidth);
     BevelInner = reader.ReadInteger();
     BevelOuter = reader.ReadInteger();
     HintergrundFarbe = static_cast<TColor>(reader.ReadInteger());

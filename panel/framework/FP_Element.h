@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -260,17 +261,22 @@ double ReadRawDouble(TReader& reader);
 // A 6-byte real (Real48) of a record.
 void WriteRawReal48(TWriter& writer, double value);
 double ReadRawReal48(TReader& reader);
-// The largest width or height a record may give an element: a damaged size
-// word must not make a picture of gigabytes (snapshot, bitmap of the element).
-inline constexpr Integer MaxElementExtent = 8192;
+// The largest element, its frame included: the largest screen in use (8K,
+// 7680 x 4320). An element larger than the screen can never be seen whole,
+// and its pictures (snapshot, web bitmap) stay below 133 MB. Every element
+// keeps to it however its size is set (record, layout, selection frame).
+inline constexpr Integer MaxElementWidth = 7680;
+inline constexpr Integer MaxElementHeight = 4320;
+// A width or height as a record stores it, limited to 0..MaxElementExtent
+// before a frame is added to it; the element then limits the sum.
+inline constexpr Integer MaxElementExtent = std::max(MaxElementWidth, MaxElementHeight);
 // The farthest a record may place an element from its container's origin,
 // either way: sums of positions and sizes stay far from overflowing.
-inline constexpr Integer MaxElementPosition = 4 * MaxElementExtent;
+inline constexpr Integer MaxElementPosition = 32768;
 // A size word of a record, limited to 0..MaxElementExtent.
 Integer ReadRawExtent(TReader& reader);
-// A border or bevel width of a record, limited to 0..MaxElementExtent, so the
-// frame width (their sum) cannot overflow.
-Integer ReadFrameWidth(TReader& reader);
+// A size Integer of a record, limited to 0..MaxElementExtent.
+Integer ReadExtent(TReader& reader);
 // A short-string block: length byte, characters, zero padding to blockSize.
 void WriteShortString(TWriter& writer, const AnsiString& text, std::size_t blockSize);
 AnsiString ReadShortString(TReader& reader, std::size_t blockSize);

@@ -107,9 +107,10 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
     bounds.setX(ReadRawSmallInt(reader));
     bounds.setY(ReadRawSmallInt(reader));
     // A damaged size is no window: the smallest one instead, and no window
-    // larger than an element may be (its backing store would take gigabytes).
-    bounds.setWidth(std::max(ReadRawExtent(reader), 1));
-    bounds.setHeight(std::max(ReadRawExtent(reader), 1));
+    // larger than the largest screen, as for elements (its backing store
+    // would take gigabytes).
+    bounds.setWidth(std::clamp(ReadRawExtent(reader), 1, MaxElementWidth));
+    bounds.setHeight(std::clamp(ReadRawExtent(reader), 1, MaxElementHeight));
     SetWindowBounds(bounds);
     NormalBounds = bounds;
     Title = ReadShortString(reader, TitleBlock);

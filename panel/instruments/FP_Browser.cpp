@@ -77,8 +77,8 @@ void TFP_Browser::WriteData(TStream& stream, TWriter& writer)
 void TFP_Browser::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = std::clamp(reader.ReadInteger(), 16, MaxElementExtent);
-    const Integer h = std::clamp(reader.ReadInteger(), 16, MaxElementExtent);
+    const Integer w = std::max(ReadExtent(reader), 16);
+    const Integer h = std::max(ReadExtent(reader), 16);
     SetBounds(x(), y(), w, h);
     HomeURL = reader.ReadString();
     CurrentURL = reader.ReadString();

@@ -46,7 +46,7 @@ void TProjektor::SetPictureIndex(Integer n)
         if (!image_.isNull() && image_.height() > 0) {
             const double ratio = double(image_.width()) / image_.height();
             const Integer w = std::clamp<Integer>(Integer(std::nearbyint(ratio * height())), minimumWidth(),
-                                                  MaxElementExtent);
+                                                  MaxElementWidth);
             SetBounds(x(), y(), w, height());
         }
     }
@@ -79,8 +79,8 @@ void TProjektor::WriteData(TStream& stream, TWriter& writer)
 void TProjektor::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = std::clamp(reader.ReadInteger(), 16, MaxElementExtent);
-    const Integer h = std::clamp(reader.ReadInteger(), 16, MaxElementExtent);
+    const Integer w = std::max(ReadExtent(reader), 16);
+    const Integer h = std::max(ReadExtent(reader), 16);
     SetBounds(x(), y(), w, h);
     Pictures.clear();
     // Read as they come: a damaged count ends at the stream's end.

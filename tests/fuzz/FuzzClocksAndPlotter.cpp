@@ -6,7 +6,8 @@
 // bytes. A record that reads is written, read into a new element and written
 // again: both writes must be equal. After a web text the list holds only
 // valid switching times, sorted; after an alarm value the alarm stays a time
-// of day and a day of 0..7.
+// of day and a day of 0..7. Its seeds of older versions:
+// fuzz_replay clocksAndPlotter --write-seeds <corpus folder>.
 #include "FuzzCheck.h"
 #include "FuzzElementRecord.h"
 #include "FuzzSupport.h"
@@ -20,6 +21,14 @@
 #include <memory>
 
 namespace {
+
+const std::vector<TFuzzElementClass> Classes = {
+    {0, "week-timer", [] { return std::make_unique<TWochenSchaltuhr>(); }},
+    {1, "day-timer", [] { return std::make_unique<TTagesSchaltuhr>(); }},
+    {2, "stopwatch", [] { return std::make_unique<TStopUhr>(); }},
+    {3, "alarm", [] { return std::make_unique<TSchaltUhr>(); }},
+    {4, "plotter", [] { return std::make_unique<TStiftplotter>(); }},
+};
 
 void TimerText(std::unique_ptr<TWochenSchaltuhr> timer, std::string_view bytes)
 {
@@ -54,15 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TFuzzInput input(data, size);
     const Byte selector = input.Byte();
-    if (selector <= 4) {
+    if (const TFuzzElementClass* c = FuzzElementClassOf(Classes, selector)) {
         const Byte version = input.Byte();
-        switch (selector) {
-        case 0: FuzzElementRecord([] { return std::make_unique<TWochenSchaltuhr>(); }, version, input.Rest()); break;
-        case 1: FuzzElementRecord([] { return std::make_unique<TTagesSchaltuhr>(); }, version, input.Rest()); break;
-        case 2: FuzzElementRecord([] { return std::make_unique<TStopUhr>(); }, version, input.Rest()); break;
-        case 3: FuzzElementRecord([] { return std::make_unique<TSchaltUhr>(); }, version, input.Rest()); break;
-        default: FuzzElementRecord([] { return std::make_unique<TStiftplotter>(); }, version, input.Rest()); break;
-        }
+        FuzzElementRecord(c->Make, version, input.Rest());
     } else if (selector == 5) {
         TimerText(std::make_unique<TWochenSchaltuhr>(), input.Rest());
     } else if (selector == 6) {
@@ -71,4 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AlarmValue(input.Rest());
     }
     return 0;
+}
+
+extern "C" int FuzzWriteSeeds(const char* folder)
+{
+    return FuzzWriteElementSeeds(Classes, folder);
 }

@@ -5,7 +5,8 @@
 // analyser web value), for a record the file version, then the bytes. A
 // record that reads round-trips to the same bytes; a component's record is
 // also read with its element linked, whose window takes the settings and is
-// painted. Web values leave every list on one of its entries.
+// painted. Web values leave every list on one of its entries. Its seeds of
+// older versions: fuzz_replay instruments --write-seeds <corpus folder>.
 #include "FuzzCheck.h"
 #include "FuzzComponentRecord.h"
 #include "FuzzElementRecord.h"
@@ -28,6 +29,11 @@
 
 namespace {
 
+const std::vector<TFuzzElementClass> Classes = {
+    {0, "scope-element", [] { return std::make_unique<TFP_Scope>(); }},
+    {1, "analyser-element", [] { return std::make_unique<TFP_Analyser>(); }},
+};
+
 template <class Element>
 void LinkedRecord(const char* className, Byte version, std::string_view bytes)
 {
@@ -41,8 +47,10 @@ void LinkedRecord(const char* className, Byte version, std::string_view bytes)
         component->ReadData(stream, reader, version);
     } catch (const EFilerError&) {
         component->SetPanelElement(nullptr);
+        FuzzCheckElementBounds(element);
         return;
     }
+    FuzzCheckElementBounds(element);
     QImage picture;
     element.PaintToBitmap(picture);
     component->SetPanelElement(nullptr);
@@ -68,12 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TFuzzInput input(data, size);
     const Byte selector = input.Byte();
-    if (selector == 0 || selector == 1) {
+    if (const TFuzzElementClass* c = FuzzElementClassOf(Classes, selector)) {
         const Byte version = input.Byte();
-        if (selector == 0)
-            FuzzElementRecord([] { return std::make_unique<TFP_Scope>(); }, version, input.Rest());
-        else
-            FuzzElementRecord([] { return std::make_unique<TFP_Analyser>(); }, version, input.Rest());
+        FuzzElementRecord(c->Make, version, input.Rest());
     } else if (selector == 2 || selector == 3) {
         const Byte version = input.Byte();
         const char* name = selector == 2 ? "TBT_Scope" : "TBT_Analyser";
@@ -96,4 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(OnAnEntry(*w.CB_TimeBase) && OnAnEntry(*w.CB_Systemtakt) && OnAnEntry(*w.TriggerCombo));
     }
     return 0;
+}
+
+extern "C" int FuzzWriteSeeds(const char* folder)
+{
+    return FuzzWriteElementSeeds(Classes, folder);
 }

@@ -4,7 +4,8 @@
 // address and title. Input: a selector byte (0 projector, 1 media player,
 // 2 browser, 3 pulse generator, 4 web link), the file version, then the
 // bytes. A record that reads is written, read and written again: both writes
-// must be equal. The web link must carry the page's text as text only.
+// must be equal. The web link must carry the page's text as text only. Its
+// seeds of older versions: fuzz_replay media --write-seeds <corpus folder>.
 #include "FuzzCheck.h"
 #include "FuzzComponentRecord.h"
 #include "FuzzElementRecord.h"
@@ -25,6 +26,12 @@
 #include <memory>
 
 namespace {
+
+const std::vector<TFuzzElementClass> Classes = {
+    {0, "projector", [] { return std::make_unique<TProjektor>(); }},
+    {1, "media-player", [] { return std::make_unique<TMediPlayer>(); }},
+    {2, "browser", [] { return std::make_unique<TFP_Browser>(); }},
+};
 
 QTemporaryDir* Folder = nullptr;
 TFakeMediaScope* Media = nullptr;
@@ -65,16 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     const Byte selector = input.Byte();
     const Byte version = input.Byte();
-    switch (selector) {
-    case 0: FuzzElementRecord([] { return std::make_unique<TProjektor>(); }, version, input.Rest()); break;
-    case 1:
-        FuzzElementRecord([] { return std::make_unique<TMediPlayer>(); }, version, input.Rest());
+    if (const TFuzzElementClass* c = FuzzElementClassOf(Classes, selector)) {
+        FuzzElementRecord(c->Make, version, input.Rest());
         Media->Log.clear();
-        break;
-    case 2: FuzzElementRecord([] { return std::make_unique<TFP_Browser>(); }, version, input.Rest()); break;
-    case 3: CheckComponentRecord("TBTTaktgeber", version, input.Rest()); break;
-    case 4: WebLink(input.Rest()); break;
-    default: break;
+    } else if (selector == 3) {
+        CheckComponentRecord("TBTTaktgeber", version, input.Rest());
+    } else if (selector == 4) {
+        WebLink(input.Rest());
     }
     return 0;
+}
+
+extern "C" int FuzzWriteSeeds(const char* folder)
+{
+    return FuzzWriteElementSeeds(Classes, folder);
 }

@@ -2,7 +2,7 @@
 // layout: one byte the file version, then the design block. A read may only
 // end with EReadError or EClassNotFound; what it read must paint and write
 // back without a fault, and no element may be larger than a record allows.
-#include "FuzzCheck.h"
+#include "FuzzElementRecord.h"
 #include "FuzzSupport.h"
 
 #include "panel/framework/Design.h"
@@ -15,6 +15,18 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+void CheckBounds(const TDesign& design)
+{
+    FUZZ_CHECK(design.BorderWidth >= 0 && design.BorderWidth <= MaxBorderWidth);
+    FUZZ_CHECK(design.BevelWidth >= 0 && design.BevelWidth <= MaxBevelWidth);
+    for (const TFP_Element* element : design.Elements)
+        FuzzCheckElementBounds(*element);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -36,12 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TReader reader(stream);
         design.ReadFromStream(stream, reader, version);
     } catch (const EReadError&) {
+        CheckBounds(design);
         return 0;
     } catch (const EClassNotFound&) {
+        CheckBounds(design);
         return 0;
     }
-    for (const TFP_Element* element : design.Elements)
-        FUZZ_CHECK(element->width() <= MaxElementExtent && element->height() <= MaxElementExtent);
+    CheckBounds(design);
 
     // Painted small: the picture of every element on a page of its own.
     QImage image(300, 200, QImage::Format_RGB32);

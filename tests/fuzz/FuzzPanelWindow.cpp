@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(panel.PageCount() >= 1);
             FUZZ_CHECK(panel.AktiveFrontplatte() >= 0 && panel.AktiveFrontplatte() < panel.PageCount());
             FUZZ_CHECK(panel.WindowBounds().width() >= 1 && panel.WindowBounds().height() >= 1);
-            // No larger than an element: shown, the window's picture is its size.
-            FUZZ_CHECK(panel.WindowBounds().width() <= MaxElementExtent &&
-                       panel.WindowBounds().height() <= MaxElementExtent);
+            // No larger than the largest screen, as an element: shown, the
+            // window's picture is its size.
+            FUZZ_CHECK(panel.WindowBounds().width() <= MaxElementWidth &&
+                       panel.WindowBounds().height() <= MaxElementHeight);
             TMemoryStream out;
             TWriter writer(out);
             panel.WriteToStream(out, writer);

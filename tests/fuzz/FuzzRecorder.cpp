@@ -5,7 +5,8 @@
 // written, read and written again: both writes must be equal, and it is
 // applied to a recorder and painted. A record that reads is written, read
 // into a new element and written again: both writes must be equal. Readers
-// may only end with their own errors.
+// may only end with their own errors. Its seeds of older versions:
+// fuzz_replay recorder --write-seeds <corpus folder>.
 #include "FuzzCheck.h"
 #include "FuzzElementRecord.h"
 #include "FuzzSupport.h"
@@ -14,20 +15,15 @@
 #include "panel/instruments/FP_XY.h"
 #include "panel/instruments/GraphFile.h"
 #include "panel/instruments/YT_Control.h"
-#include "platform/Stream.h"
 
 #include <QImage>
 
 namespace {
 
-std::vector<Byte> Written(TFPGraf& element)
-{
-    TMemoryStream stream;
-    TWriter writer(stream);
-    element.WriteData(stream, writer);
-    writer.FlushBuffer();
-    return stream.Bytes();
-}
+const std::vector<TFuzzElementClass> Classes = {
+    {1, "yt-recorder", [] { return std::make_unique<TFPGraf>(); }},
+    {2, "xy-recorder", [] { return std::make_unique<TFPXY>(); }},
+};
 
 void GraphFile(std::string_view bytes)
 {
@@ -44,28 +40,6 @@ void GraphFile(std::string_view bytes)
     element.ApplyGraphFile(file);
     QImage picture;
     element.PaintToBitmap(picture);
-}
-
-void Record(Byte version, std::string_view bytes)
-{
-    TFPGraf element;
-    try {
-        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end()));
-        TReader reader(stream);
-        element.ReadData(stream, reader, version);
-    } catch (const EReadError&) {
-        return;
-    }
-    QImage picture;
-    element.PaintToBitmap(picture);
-    const std::vector<Byte> first = Written(element);
-    TFPGraf copy;
-    TMemoryStream stream(first);
-    {
-        TReader reader(stream);
-        copy.ReadData(stream, reader, 255);
-    }
-    FUZZ_CHECK(Written(copy) == first);
 }
 
 // A form value from a browser: the sampling entry stays inside the table.
@@ -90,14 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Byte selector = input.Byte();
     if (selector == 0) {
         GraphFile(input.Rest());
-    } else if (selector == 1) {
+    } else if (const TFuzzElementClass* c = FuzzElementClassOf(Classes, selector)) {
         const Byte version = input.Byte();
-        Record(version, input.Rest());
-    } else if (selector == 2) {
-        const Byte version = input.Byte();
-        FuzzElementRecord([] { return std::make_unique<TFPXY>(); }, version, input.Rest());
+        FuzzElementRecord(c->Make, version, input.Rest());
     } else if (selector == 3) {
         WebValue(input.Rest());
     }
     return 0;
+}
+
+extern "C" int FuzzWriteSeeds(const char* folder)
+{
+    return FuzzWriteElementSeeds(Classes, folder);
 }

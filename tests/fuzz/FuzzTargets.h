@@ -8,6 +8,7 @@ struct ZkFuzzTarget {
     const char* name;
     int (*testOneInput)(const std::uint8_t* data, std::size_t size);
     int (*initialize)(int* argc, char*** argv); // null where the target needs no set-up
+    int (*writeSeeds)(const char* folder);      // null where the target generates no seeds
 };
 
 extern const ZkFuzzTarget ZkFuzzTargets[];

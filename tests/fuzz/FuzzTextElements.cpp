@@ -7,6 +7,7 @@
 //   display, which keeps at most 500 lines;
 // - 7: cells of any bytes (0-separated) filled into a three-channel table,
 //   whose text lines, document, web page and clipboard text are made.
+// Its seeds of older versions: fuzz_replay textElements --write-seeds <corpus folder>.
 #include "FuzzElementRecord.h"
 #include "FuzzSupport.h"
 
@@ -22,10 +23,13 @@
 
 namespace {
 
-const std::function<std::unique_ptr<TFP_Element>()> Classes[] = {
-    [] { return std::make_unique<THexInput>(); },      [] { return std::make_unique<THexDisplay>(); },
-    [] { return std::make_unique<TASCII_Display>(); }, [] { return std::make_unique<TTastatur>(); },
-    [] { return std::make_unique<TFP_Str_Edit>(); },   [] { return std::make_unique<TTabelle>(); },
+const std::vector<TFuzzElementClass> Classes = {
+    {0, "hex-selector", [] { return std::make_unique<THexInput>(); }},
+    {1, "hex-display", [] { return std::make_unique<THexDisplay>(); }},
+    {2, "ascii-display", [] { return std::make_unique<TASCII_Display>(); }},
+    {3, "keyboard", [] { return std::make_unique<TTastatur>(); }},
+    {4, "text-input", [] { return std::make_unique<TFP_Str_Edit>(); }},
+    {5, "table", [] { return std::make_unique<TTabelle>(); }},
 };
 
 void Terminal(std::string_view bytes)
@@ -79,13 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TFuzzInput input(data, size);
     const Byte selector = input.Byte();
-    if (selector < std::size(Classes)) {
+    if (const TFuzzElementClass* c = FuzzElementClassOf(Classes, selector)) {
         const Byte version = input.Byte();
-        FuzzElementRecord(Classes[selector], version, input.Rest());
+        FuzzElementRecord(c->Make, version, input.Rest());
     } else if (selector == 6) {
         Terminal(input.Rest());
     } else if (selector == 7) {
         Table(input);
     }
     return 0;
+}
+
+extern "C" int FuzzWriteSeeds(const char* folder)
+{
+    return FuzzWriteElementSeeds(Classes, folder);
 }

@@ -2,6 +2,8 @@
 // entry, so the normal build and CTest keep the corpus (and every fault
 // found) passing: fuzz_replay <target> <corpus folder>... The target's
 // initialisation runs first, as libFuzzer runs it.
+// "fuzz_replay <target> --write-seeds <folder>" instead writes the seeds a
+// target generates (its records of older file versions) into the folder.
 #include "fuzz/FuzzTargets.h"
 
 #include <QDir>
@@ -30,6 +32,14 @@ int main(int argc, char** argv)
     --argc;
     if (target->initialize)
         target->initialize(&argc, &argv);
+    if (argc == 3 && std::strcmp(argv[1], "--write-seeds") == 0) {
+        if (!target->writeSeeds) {
+            std::fprintf(stderr, "this target generates no seeds\n");
+            return 1;
+        }
+        std::printf("%d seed files written\n", target->writeSeeds(argv[2]));
+        return 0;
+    }
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         const QDir dir(QString::fromLocal8Bit(argv[i]));

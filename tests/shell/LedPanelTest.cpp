@@ -103,7 +103,7 @@ TEST_F(LedPanelTest, ElementsAreMadeNamedSelectedAndFreedWithTheirComponents)
         EXPECT_EQ(element->LinkedComponent(), c.Component);
         EXPECT_EQ(element->Design(), &root);
         // (a pasted element is selected: its selection frame holds it)
-        // Placed without element data: creation defaults, on the cascade.
+        // Placed without element data: creation defaults, beside the others.
         EXPECT_EQ(element->size(), QSize(16, 16));
         EXPECT_EQ(element->Colour1, 0x00FF00u);
     }
@@ -237,7 +237,7 @@ TEST_F(LedPanelTest, AnOldProjectsLedOfAHugeSizeOpensWithTheLargestElementSize)
     ASSERT_NE(led, nullptr);
     auto* element = dynamic_cast<TPLED*>(led->PanelElement);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->geometry(), QRect(10, 20, MaxElementExtent, MaxElementExtent));
+    EXPECT_EQ(element->geometry(), QRect(10, 20, MaxElementWidth, MaxElementHeight));
 }
 
 } // namespace

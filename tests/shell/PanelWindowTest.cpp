@@ -1,7 +1,8 @@
 // The main window and the front-panel window together: the panel commands,
 // F12, run mode around a run, the panel's state kept across stop and start,
-// the run-only title, keeping the window on screen, and a project with a
-// panel of two pages and wires saved, reopened, run and stopped.
+// the run-only title, keeping the window on screen, new elements placed
+// beside each other, and a project with a panel of two pages and wires
+// saved, reopened, run and stopped.
 #include "shell/ShellFixture.h"
 
 #include "engine/Bibo.h"
@@ -196,6 +197,35 @@ TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)
     form.SaveProject(Program() + "Kopie.prj");
     EXPECT_FALSE(Bytes("Kopie.prj").isEmpty());
     EXPECT_EQ(Bytes("Kopie.prj"), Bytes("Anlage.prj"));
+}
+
+TEST_F(PanelWindowTest, NewElementsLandBesideEachOtherInsideThePageShown)
+{
+    TForm1& form = Create();
+    form.show();
+    TFrontplatte& panel = Panel(form);
+    panel.SetWindowBounds(QRect(60, 70, 640, 480));
+    panel.show();
+    QCoreApplication::processEvents();
+    TDesign& root = *panel.Root;
+    ASSERT_GE(root.width(), 400);
+    ASSERT_GE(root.height(), 300);
+    // Each placed as the palette places one; the one before is still
+    // selected (held by its frame) when the next comes.
+    for (const char* name : {"TBTLed", "TBTSchalter", "TBTZeiger", "TBTNumDisplay", "TBTLed", "TBTSchalter",
+                             "TBTZeiger", "TBTNumDisplay", "TBTLed", "TBTSchalter"})
+        ASSERT_NE(Paste(*form.MainBoard, name), nullptr) << name;
+    // A decoration from the pop-up menu is a new element too.
+    root.AddDecoration("TBeschriftung");
+    root.DeselectIndex(-1);
+    ASSERT_EQ(root.Elements.size(), 11u);
+    for (std::size_t i = 0; i < root.Elements.size(); ++i) {
+        const QRect r = root.Elements[i]->geometry();
+        SCOPED_TRACE(root.Elements[i]->ElementName());
+        EXPECT_TRUE(root.rect().contains(r)) << r.x() << "," << r.y();
+        for (std::size_t k = 0; k < i; ++k)
+            EXPECT_FALSE(r.intersects(root.Elements[k]->geometry())) << root.Elements[k]->ElementName();
+    }
 }
 
 TEST_F(PanelWindowTest, AWindowStoredOutsideEveryScreenComesBack)

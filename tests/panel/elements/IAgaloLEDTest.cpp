@@ -9,8 +9,9 @@
 
 namespace {
 
-QRgb Pixel(const TIAgaloLED& led, int x, int y, bool on)
+QRgb Pixel(TIAgaloLED& led, int x, int y, bool on)
 {
+    led.EnsurePictures();
     return (on ? led.OnPicture : led.OffPicture).pixel(x, y);
 }
 

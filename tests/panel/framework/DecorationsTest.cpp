@@ -247,7 +247,7 @@ TEST_F(DecorationsTest, OlderRecordsAndDamagedValues)
         EXPECT_EQ(reader.ReadInteger(), 77);
     }
     EXPECT_EQ(scale->SKTeile, 0);   // stored as read
-    EXPECT_EQ(scale->size(), QSize(80, MaxElementExtent));
+    EXPECT_EQ(scale->size(), QSize(80, MaxElementHeight));
     scale->SetBounds(0, 0, 80, 30);
     Grab(*scale);   // paints without dividing by zero
 

@@ -382,8 +382,7 @@ TEST_F(EditingTest, TheRightButtonOpensTheMenuWhoseItemsAddDecorationsAndPages)
         return nullptr;
     };
 
-    // On the label: it is selected, and a new scale comes at the next place, unselected.
-    ElementCascade = {64, 32};
+    // On the label: it is selected, and a new scale comes beside it, inside the panel, unselected.
     picks.push_back([&](QMenu& menu) {
         EXPECT_TRUE(item(menu, "DesignMenu13")->isEnabled());
         EXPECT_TRUE(item(menu, "FPLSUB")->isEnabled());
@@ -394,7 +393,8 @@ TEST_F(EditingTest, TheRightButtonOpensTheMenuWhoseItemsAddDecorationsAndPages)
     ASSERT_EQ(Root->Elements.size(), 2u);
     auto* scale = dynamic_cast<TSkale*>(Root->Elements[1]);
     ASSERT_NE(scale, nullptr);
-    EXPECT_EQ(scale->pos(), QPoint(64, 32));
+    EXPECT_FALSE(Bounds(scale).intersects(Bounds(text)));
+    EXPECT_TRUE(Root->rect().contains(Bounds(scale)));
     EXPECT_EQ(Selected(), (std::vector<TFP_Element*>{text}));
     EXPECT_TRUE(ProjectModified);
 

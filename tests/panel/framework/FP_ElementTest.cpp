@@ -202,7 +202,7 @@ TEST_F(ElementTest, DamagedSizeWordsAndLineCountsAreLimited)
     TMemoryStream stream(b.Bytes);
     TReader reader(stream);
     EXPECT_THROW(element->ReadData(stream, reader, 46), EReadError);
-    EXPECT_EQ(element->size(), QSize(MaxElementExtent, 0));
+    EXPECT_EQ(element->size(), QSize(MaxElementWidth, 0));
 }
 
 TEST_F(ElementTest, DamagedFrameWidthsAreLimitedInElementsAndContainers)
@@ -213,9 +213,10 @@ TEST_F(ElementTest, DamagedFrameWidthsAreLimitedInElementsAndContainers)
         Integer KeptBorder, KeptBevel;
     } cases[] = {
         {20, 20, 20, 20},
-        {0x7FFFFFFF, 0x7FFFFFFF, MaxElementExtent, MaxElementExtent},
+        {0x7FFFFFFF, 0x7FFFFFFF, MaxBorderWidth, MaxBevelWidth},
         {-1, -0x7FFFFFFF - 1, 0, 0},
-        {MaxElementExtent + 1, 3, MaxElementExtent, 3},
+        {MaxBorderWidth + 1, 3, MaxBorderWidth, 3},
+        {3, MaxBevelWidth + 1, 3, MaxBevelWidth},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Border);

@@ -550,7 +550,7 @@ TEST_F(FrontplatteTest, DamagedWindowSizesAreLimitedLikeElementSizes)
         QSize Kept;
     } cases[] = {
         {1024, 768, {1024, 768}},
-        {0x7FFF, 0x7FFF, {MaxElementExtent, MaxElementExtent}},
+        {0x7FFF, 0x7FFF, {MaxElementWidth, MaxElementHeight}},
         {0, -5, {1, 1}},
     };
     for (const auto& c : cases) {
@@ -561,8 +561,8 @@ TEST_F(FrontplatteTest, DamagedWindowSizesAreLimitedLikeElementSizes)
         b.Bytes.resize(b.Bytes.size() + 47, 0);
         auto panel = ReadBlock(b.Bytes, 2);
         EXPECT_EQ(panel->NormalBounds, QRect(QPoint(10, 20), c.Kept));
-        EXPECT_LE(panel->width(), MaxElementExtent);
-        EXPECT_LE(panel->height(), MaxElementExtent);
+        EXPECT_LE(panel->width(), MaxElementWidth);
+        EXPECT_LE(panel->height(), MaxElementHeight);
     }
 }
 
