@@ -15,6 +15,7 @@
 #include "platform/FileHeader.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/framework/FrontplatteGlobals.h"
 
 #include <QTabBar>
 
@@ -197,6 +198,9 @@ TEST_F(MacrosTest, AnImportedMacroIsNamedAfterItsFileAndHangsAtTheCursor)
 TEST_F(MacrosTest, ADamagedMacroFileIsRefusedAndTheProjectStaysAsItWas)
 {
     TForm1& form = Create();
+    // The cuts below are parts of the whole file; the window block at its
+    // end, which an import does not read, stays short without an add-on path.
+    WebServerPath.clear();
     WriteMacro(form, MacroPath("Gut.mak"), 2);
     const std::string good = ReadFile("Makros/Gut.mak");
     Put(*form.MainBoard, "TBTOr", 600, 600);
