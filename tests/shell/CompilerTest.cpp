@@ -71,6 +71,18 @@ private:
     std::unique_ptr<TK8061> device_ = std::make_unique<TK8061>();
 };
 
+// Processes events, as the run-only program's own loop does, until done
+// says so or half a minute has gone.
+template <typename F>
+bool ProcessEventsUntil(F done)
+{
+    QElapsedTimer patience;
+    patience.start();
+    while (!done() && patience.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
 class CompilerTest : public TShellFixture {
 protected:
     void SetUp() override
@@ -503,18 +515,12 @@ TEST_F(CompilerTest, CompiledProgramsPanelGoesWithItsMainWindow)
     TForm1& form = Create({}, "anlage");
     form.show();
     ASSERT_FALSE(form.Closed());
-    QElapsedTimer patience;
-    patience.start();
-    while (!SimulationRunning && patience.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ProcessEventsUntil([] { return SimulationRunning; });
     QWidget* panel = form.Frontplatte->Window();
     ASSERT_TRUE(panel && panel->isVisible());
     // From the run's own message processing, as a click on the close box comes.
     QMetaObject::invokeMethod(panel, [panel] { panel->close(); }, Qt::QueuedConnection);
-    patience.restart();
-    while (!form.Closed() && patience.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(form.Closed());
+    EXPECT_TRUE(ProcessEventsUntil([&form] { return form.Closed(); }));
     EXPECT_FALSE(panel->isVisible());
 }
 
@@ -569,11 +575,7 @@ TEST_F(CompilerTest, CompiledProgramShowsThePanelWindowAsSaved)
         TForm1& form = Create({}, folder + "anlage");
         form.show();
         ASSERT_FALSE(form.Closed());
-        QElapsedTimer patience;
-        patience.start();
-        while (!SimulationRunning && patience.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        ASSERT_TRUE(SimulationRunning);
+        ASSERT_TRUE(ProcessEventsUntil([] { return SimulationRunning; }));
         QWidget* window = form.Frontplatte->Window();
         ASSERT_TRUE(window && window->isVisible());
         EXPECT_EQ(window->size(), QSize(700, 520));
