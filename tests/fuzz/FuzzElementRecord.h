@@ -11,6 +11,7 @@
 #include "dialogs/DLG_Frame.h"
 #include "panel/framework/FP_Element.h"
 #include "platform/Stream.h"
+#include "support/OldRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,18 +101,6 @@ inline const TFuzzElementClass* FuzzElementClassOf(const std::vector<TFuzzElemen
 // the current layout).
 inline constexpr Byte FuzzSeedVersions[] = {1, 2, 3, 39, 40, 41, 42, 43};
 
-// The web tail of the base record, reached through the base.
-struct TFuzzWebTail : TFP_Element {
-    static std::size_t Size(TFP_Element& element)
-    {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        (element.*(&TFuzzWebTail::WriteWebTail))(writer);
-        writer.FlushBuffer();
-        return stream.Bytes().size();
-    }
-};
-
 // Reads a record at a version; the bytes the reader took, or -1 when it
 // failed.
 inline long FuzzRecordTaken(const TMakeElement& make, const std::vector<Byte>& bytes, Byte version)
@@ -145,25 +134,10 @@ inline std::vector<Byte> FuzzOldRecord(const TMakeElement& make, Byte version)
     const std::vector<Byte>& base = baseStream.Bytes();
     std::vector<Byte> record;
     if (version >= 40) {
-        const std::size_t tail = version >= 43 ? 0 : TFuzzWebTail::Size(*element);
+        const std::size_t tail = version >= 43 ? 0 : TWebTailOf::Size(*element);
         record.assign(base.begin(), base.end() - static_cast<std::ptrdiff_t>(tail));
     } else {
-        TMemoryStream old;
-        {
-            TWriter writer(old);
-            writer.WriteInteger(element->ZOrder());
-            writer.WriteBoolean(false);
-            if (version >= 3) {
-                writer.WriteInteger(version >= 39 ? -10000 : 0);
-                if (version >= 39) {
-                    WriteRawWord(writer, element->width());
-                    WriteRawWord(writer, element->height());
-                }
-                writer.WriteString(element->Hint());
-                writer.WriteBoolean(false);
-            }
-        }
-        record = old.Bytes();
+        record = OldBasePart(*element, version, element->ZOrder(), true);
     }
     const std::size_t baseSize = record.size();
     record.insert(record.end(), full.begin() + static_cast<std::ptrdiff_t>(base.size()), full.end());

@@ -2,7 +2,7 @@
 // at the next point after a resize, the pen marker, the settings sheet and
 // what its OK clears, the run-time state keys, the record with its version
 // gate, and the component's edges, hotkey and older three-input records.
-#include "OldRecord.h"
+#include "support/OldRecord.h"
 #include "panel/instruments/BT_XY.h"
 #include "panel/instruments/FP_XY.h"
 #include "panel/instruments/InstrumentClasses.h"

@@ -2,7 +2,7 @@
 // and Cancel), the run-time state keys with the rule after an import, the
 // record's version gates, and the web page: the image map, the detail form,
 // clicks and untrusted form values.
-#include "OldRecord.h"
+#include "support/OldRecord.h"
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_XY.h"
 #include "panel/framework/PreviewDlg.h"

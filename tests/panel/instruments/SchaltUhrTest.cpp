@@ -3,7 +3,7 @@
 // weekday rules, the hint and the face's weekday texts in three languages,
 // the state keys, the record with its version gate, the web selects and the
 // values a browser sends.
-#include "OldRecord.h"
+#include "support/OldRecord.h"
 #include "panel/instruments/BT_Schaltuhr.h"
 #include "panel/instruments/FP_SchaltUhr.h"
 #include "panel/instruments/InstrumentClasses.h"

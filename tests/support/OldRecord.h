@@ -24,6 +24,32 @@ struct TWebTailOf : TFP_Element {
     }
 };
 
+// The base part of a record before version 40: the z-order and transparency,
+// from 3 on the page, hint and run-time flag. ownSize: from 39 on the page
+// -10000 says the size words follow.
+inline std::vector<Byte> OldBasePart(const TFP_Element& element, Byte version, Integer zOrder = 0,
+                                     bool ownSize = false)
+{
+    TMemoryStream old;
+    {
+        TWriter writer(old);
+        writer.WriteInteger(zOrder);
+        writer.WriteBoolean(false);      // transparent
+        if (version >= 3) {
+            const bool sizeWords = ownSize && version >= 39;
+            writer.WriteInteger(sizeWords ? -10000 : 0);
+            if (sizeWords) {
+                WriteRawWord(writer, element.width());
+                WriteRawWord(writer, element.height());
+            }
+            writer.WriteString(element.Hint());
+            writer.WriteBoolean(false);  // adjustable at run time
+        }
+        writer.FlushBuffer();
+    }
+    return old.Bytes();
+}
+
 inline std::vector<Byte> OldRecord(TFP_Element& element, Byte version, std::size_t ownBytes)
 {
     TMemoryStream full, base;
@@ -46,19 +72,7 @@ inline std::vector<Byte> OldRecord(TFP_Element& element, Byte version, std::size
         bytes.insert(bytes.end(), all.begin() + std::ptrdiff_t(start), all.begin() + std::ptrdiff_t(start + own));
         return bytes;
     }
-    TMemoryStream old;
-    {
-        TWriter writer(old);
-        writer.WriteInteger(0);          // z-order
-        writer.WriteBoolean(false);      // transparent
-        if (version >= 3) {
-            writer.WriteInteger(0);      // page, no size of its own
-            writer.WriteString(element.Hint());
-            writer.WriteBoolean(false);  // adjustable at run time
-        }
-        writer.FlushBuffer();
-    }
-    std::vector<Byte> bytes = old.Bytes();
+    std::vector<Byte> bytes = OldBasePart(element, version);
     const std::size_t own = std::min(all.size() - start, ownBytes);
     bytes.insert(bytes.end(), all.begin() + std::ptrdiff_t(start), all.begin() + std::ptrdiff_t(start + own));
     return bytes;
