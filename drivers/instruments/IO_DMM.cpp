@@ -155,18 +155,6 @@ const TDMMRow Rows[] = {
      .DialogCaption = "Sartorius"},
 };
 
-const TDMMRow& RowOf(const TDeviceRow& row)
-{
-    static_assert(std::is_standard_layout_v<TDMMRow> && offsetof(TDMMRow, Device) == 0);
-    return *reinterpret_cast<const TDMMRow*>(&row);
-}
-
-const char* RowText(const char* const (&texts)[3])
-{
-    const char* text = texts[LanguageChoice()];
-    return text ? text : texts[0] ? texts[0] : "";
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> DMMRows()
@@ -228,7 +216,7 @@ AnsiString TDMMStringPort::getStringInput(Integer)
 
 TDMMInterface::TDMMInterface() : TDMMInterface(Rows[0].Device) {}
 
-TDMMInterface::TDMMInterface(const TDeviceRow& row) : TSerialInterface(row), row_(RowOf(row))
+TDMMInterface::TDMMInterface(const TDeviceRow& row) : TSerialInterface(row), row_(FamilyRow<TDMMRow>(row))
 {
     for (const TMeterModel& model : row_.Models)
         ModelList.emplace_back(model.Name);

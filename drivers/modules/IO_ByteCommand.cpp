@@ -82,7 +82,7 @@ void TByteCmdAOutPort::Build(const TByteCommandProtocol& protocol)
 {
     Protocol = &protocol;
     PortName = AnalogOutputsCaption();
-    const AnsiString name = ModuleText(protocol.AnalogOutName);
+    const AnsiString name = RowText(protocol.AnalogOutName);
     for (Integer n = 0; n < static_cast<Integer>(std::strlen(protocol.AnalogWrites)); ++n)
         AddPin(name + Letter(n), "AO" + Letter(n), 0.0L, 5.0L, true);
     SetInputPort(false);
@@ -118,7 +118,7 @@ void TByteCmdAInPort::Build(const TByteCommandProtocol& protocol)
     Protocol = &protocol;
     PortName = AnalogInputsCaption();
     ChannelIndex = protocol.FirstAnalogRead;
-    const AnsiString name = ModuleText(protocol.AnalogInName);
+    const AnsiString name = RowText(protocol.AnalogInName);
     for (Integer n = 0; n < static_cast<Integer>(std::strlen(protocol.AnalogReads)); ++n)
         AddPin(name + Letter(n), "AI" + Letter(n), 0.0L, protocol.AnalogInMax[n], true);
     SetInputPort(true);
@@ -149,7 +149,7 @@ void TByteCmdAInPort::resetValues()
 TByteCommandInterface::TByteCommandInterface() : TByteCommandInterface(Rows[0].Module.Device) {}
 
 TByteCommandInterface::TByteCommandInterface(const TDeviceRow& row)
-    : TSerialModule(FamilyRowOf<TByteCommandRow>(row).Module), row_(FamilyRowOf<TByteCommandRow>(row))
+    : TSerialModule(FamilyRow<TByteCommandRow>(row).Module), row_(FamilyRow<TByteCommandRow>(row))
 {
     auto dOut = std::make_unique<TByteCmdDOutPort>();
     dOut->Protocol = &Protocol();

@@ -124,7 +124,7 @@ void TRavar_USB_IO24_Port::TakeReply()
 
 TRavar_USB_IO24::TRavar_USB_IO24() : TRavar_USB_IO24(Rows[0].Device) {}
 
-TRavar_USB_IO24::TRavar_USB_IO24(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TRavar_USB_IO24::TRavar_USB_IO24(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     for (const char letter : {'A', 'B', 'C'}) {
         auto port = std::make_unique<TRavar_USB_IO24_Port>();
@@ -227,7 +227,7 @@ void TK8056OutPort::MachEsJetzt()
 
 TK8056::TK8056() : TK8056(Rows[1].Device) {}
 
-TK8056::TK8056(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TK8056::TK8056(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<TK8056OutPort>());
     SetKartenAdresse(1);

@@ -76,7 +76,7 @@ void AddChannels(TIOPort& port, const TFramedProtocol& protocol, const char* con
 
 AnsiString PortCaption(const char* const (&names)[3], const char* term)
 {
-    return names[0] ? ModuleText(names) : Translate(term) + " 1-8";
+    return names[0] ? RowText(names) : Translate(term) + " 1-8";
 }
 
 } // namespace
@@ -193,7 +193,7 @@ void TFramedDInPort::MachEsJetzt()
 TFramedIOInterface::TFramedIOInterface() : TFramedIOInterface(Rows[0].Module.Device) {}
 
 TFramedIOInterface::TFramedIOInterface(const TDeviceRow& row)
-    : TSerialModule(FamilyRowOf<TFramedRow>(row).Module), row_(FamilyRowOf<TFramedRow>(row))
+    : TSerialModule(FamilyRow<TFramedRow>(row).Module), row_(FamilyRow<TFramedRow>(row))
 {
     auto out = std::make_unique<TFramedDOutPort>();
     out->Build(Protocol());

@@ -122,7 +122,7 @@ void TIO88DInPort::Transfer()
 
 TIO88::TIO88() : TIO88(Rows[0].Device) {}
 
-TIO88::TIO88(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TIO88::TIO88(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<TIO88DOutPort>());
     Ports.push_back(std::make_unique<TIO88DInPort>());

@@ -137,7 +137,7 @@ TFT_IntelligentExtensionDInPort::TFT_IntelligentExtensionDInPort()
 
 TFT_Intelligent::TFT_Intelligent() : TFT_Intelligent(Rows[0].Device) {}
 
-TFT_Intelligent::TFT_Intelligent(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TFT_Intelligent::TFT_Intelligent(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<TFT_IntelligentDOutPort>());
     Ports.push_back(std::make_unique<TFT_IntelligentDInPort>());

@@ -348,9 +348,9 @@ void TKolterWordInPort::MachEsJetzt()
 
 TKolterUSBInterface::TKolterUSBInterface() : TKolterUSBInterface(Rows[0].Module.Device) {}
 
-TKolterUSBInterface::TKolterUSBInterface(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TKolterUSBInterface::TKolterUSBInterface(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
-    const TKolterRow& own = FamilyRowOf<TKolterRow>(row);
+    const TKolterRow& own = FamilyRow<TKolterRow>(row);
     Ports = own.MakePorts();
     BuildPinList();
     InputCount = own.InputCount;

@@ -104,7 +104,7 @@ const TChannelText StatusChannels[] = {
 
 AnsiString ChannelName(const TChannelText& channel)
 {
-    return ModuleText(channel.Names);
+    return RowText(channel.Names);
 }
 
 Extended VoltageMax()
@@ -310,7 +310,7 @@ void TMotech_LPS305StatusPort::MachEsJetzt()
 
 TMotech_LPS305::TMotech_LPS305() : TMotech_LPS305(LpsRow.Device) {}
 
-TMotech_LPS305::TMotech_LPS305(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TMotech_LPS305::TMotech_LPS305(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<TMotech_LPS305ControlPort>());
     Ports.push_back(std::make_unique<TMotech_LPS305StatusPort>());
@@ -485,9 +485,9 @@ void TVoltcraft_Digi35CPUStatusPort::SimStop()
 
 TLabInstrument::TLabInstrument() : TLabInstrument(Rows[0].Module.Device) {}
 
-TLabInstrument::TLabInstrument(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TLabInstrumentRow>(row).Module)
+TLabInstrument::TLabInstrument(const TDeviceRow& row) : TSerialModule(FamilyRow<TLabInstrumentRow>(row).Module)
 {
-    Ports.push_back(FamilyRowOf<TLabInstrumentRow>(row).MakePort());
+    Ports.push_back(FamilyRow<TLabInstrumentRow>(row).MakePort());
     BuildPinList();
     updatePorts();
 }

@@ -481,9 +481,9 @@ Integer TLTC2400AInPort::Read32()
 
 TLineADC::TLineADC() : TLineADC(Rows[0].Module.Device) {}
 
-TLineADC::TLineADC(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TLineADC::TLineADC(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
-    const TLineADCRow& own = FamilyRowOf<TLineADCRow>(row);
+    const TLineADCRow& own = FamilyRow<TLineADCRow>(row);
     Ports.push_back(own.MakePort());
     BuildPinList();
     InputCount = 0;

@@ -160,7 +160,7 @@ void TM232AInPort::MachEsJetzt()
 
 TM232::TM232() : TM232(Rows[0].Device) {}
 
-TM232::TM232(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TM232::TM232(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     LineIsInput.fill(true);
     auto dOut = std::make_unique<TM232DOutPort>();

@@ -300,7 +300,7 @@ void TP500InPort::MachEsJetzt()
 
 THT_Temp16::THT_Temp16() : THT_Temp16(Rows[0].Device) {}
 
-THT_Temp16::THT_Temp16(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+THT_Temp16::THT_Temp16(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<THT_Temp16AInPort>());
     InputCount = 0;
@@ -364,7 +364,7 @@ void THT_Feuchte::getKonfigData()
 
 THT_Wetter::THT_Wetter() : THT_Wetter(Rows[2].Device) {}
 
-THT_Wetter::THT_Wetter(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+THT_Wetter::THT_Wetter(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<THT_WetterAInPort>());
     InputCount = 0;
@@ -376,7 +376,7 @@ THT_Wetter::THT_Wetter(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModul
 
 TP500::TP500() : TP500(Rows[3].Device) {}
 
-TP500::TP500(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TP500::TP500(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<TP500InPort>());
     InputCount = 0;

@@ -73,7 +73,7 @@ void TSerRelaisOutPort::MachEsJetzt()
 
 TSerRelais::TSerRelais() : TSerRelais(Rows[0].Device) {}
 
-TSerRelais::TSerRelais(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TSerRelais::TSerRelais(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     SetKartenAnz(1);
     Address = 0;

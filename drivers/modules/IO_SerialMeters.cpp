@@ -397,9 +397,9 @@ void THTronic_USB_ModulAInPort::MachEsJetzt()
 TSerialMeterInterface::TSerialMeterInterface() : TSerialMeterInterface(Rows[0].Module.Device) {}
 
 TSerialMeterInterface::TSerialMeterInterface(const TDeviceRow& row)
-    : TSerialModule(FamilyRowOf<TSerialMeterRow>(row).Module)
+    : TSerialModule(FamilyRow<TSerialMeterRow>(row).Module)
 {
-    Ports.push_back(FamilyRowOf<TSerialMeterRow>(row).MakePort());
+    Ports.push_back(FamilyRow<TSerialMeterRow>(row).MakePort());
     BuildPinList();
     InputCount = 0;
     updatePorts();

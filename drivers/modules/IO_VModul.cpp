@@ -364,13 +364,13 @@ void TVModulADAInPort::MachEsJetzt()
 
 TVModulDevice::TVModulDevice(const TDeviceRow& row) : TIOInterface(row)
 {
-    Ports = FamilyRowOf<TVModulRow>(row).MakePorts();
+    Ports = FamilyRow<TVModulRow>(row).MakePorts();
 }
 
 bool TVModulDevice::Usb() const
 {
     const TDeviceRow* row = Row();
-    return row && FamilyRowOf<TVModulRow>(*row).Usb;
+    return row && FamilyRow<TVModulRow>(*row).Usb;
 }
 
 void TVModulDevice::getKonfigData()
@@ -465,7 +465,7 @@ TVModul::TVModul() : TVModul(Rows[0].Device) {}
 TVModul::TVModul(const TDeviceRow& row) : TVModulDevice(row)
 {
     BuildPinList();
-    InputCount = FamilyRowOf<TVModulRow>(row).InputCount;
+    InputCount = FamilyRow<TVModulRow>(row).InputCount;
     Address = 0;
     updatePorts();
 }

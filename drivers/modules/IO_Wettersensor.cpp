@@ -150,7 +150,7 @@ std::vector<AnsiString> SensorTypeNames()
 {
     std::vector<AnsiString> names;
     for (const TSensorTypeText& type : SensorTypeTable)
-        names.push_back(ModuleText(type.Names));
+        names.push_back(RowText(type.Names));
     return names;
 }
 
@@ -217,12 +217,12 @@ void TWettersensorInPort::SetSensorAddress(Byte address)
     const TSensorKind* kind = KindOf(address);
     if (!kind)
         return;
-    PortName = ModuleText(kind->PortName);
+    PortName = RowText(kind->PortName);
     const auto version = PortName.find('#');
     if (version != AnsiString::npos)
         PortName[version] = address % 16 < 8 ? '1' : '2';
     for (const TSensorChannel& channel : kind->Channels)
-        AddPin(ModuleText(channel.Names), ModuleText(channel.Shorts), channel.Min, channel.Max, false);
+        AddPin(RowText(channel.Names), RowText(channel.Shorts), channel.Min, channel.Max, false);
     SetInputPort(true);
 }
 
@@ -245,7 +245,7 @@ void TWettersensorInPort::MachEsJetzt()
 
 TWettersensor::TWettersensor() : TWettersensor(Rows[0].Device) {}
 
-TWettersensor::TWettersensor(const TDeviceRow& row) : TSerialModule(FamilyRowOf<TModuleRow>(row))
+TWettersensor::TWettersensor(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {
     Ports.push_back(std::make_unique<TWettersensorInPort>());
     InputCount = 0;

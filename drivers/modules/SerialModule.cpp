@@ -7,12 +7,6 @@
 #include <algorithm>
 #include <iterator>
 
-AnsiString ModuleText(const char* const (&texts)[3])
-{
-    const char* text = texts[LanguageChoice()];
-    return text ? text : texts[0] ? texts[0] : "";
-}
-
 TBaudRate BaudIndex(Cardinal baud)
 {
     const auto at = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), baud);

@@ -29,18 +29,6 @@ struct TModuleRow {
     TModuleLine Line;
 };
 
-// The family row a device row stands first in.
-template <class FamilyRow>
-const FamilyRow& FamilyRowOf(const TDeviceRow& row)
-{
-    static_assert(std::is_standard_layout_v<FamilyRow>);
-    return *reinterpret_cast<const FamilyRow*>(&row);
-}
-
-// The text of a row entry in the program's language; German where the
-// entry has no other.
-AnsiString ModuleText(const char* const (&texts)[3]);
-
 class TSerialModule : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TSerialModule, TSerialInterface, Row() ? &Row()->Class : nullptr)
 

@@ -17,13 +17,6 @@ std::unique_ptr<TMemoryStream> KonfigBackupStream;
 
 const bool GlobalsResetAdded = AddGlobalsReset([] { KonfigBackupStream.reset(); });
 
-// A row's text in the current language; German where the row has no other.
-AnsiString RowText(const char* const (&texts)[3])
-{
-    const char* text = texts[LanguageChoice()];
-    return text ? text : texts[0] ? texts[0] : "";
-}
-
 } // namespace
 
 bool KonfigSnapshotExists()

@@ -4,43 +4,10 @@
 // outputs. Every driver derives from TIOInterface; a device class is a row.
 #pragma once
 
+#include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/IO_Port.h"
 
 class TCustomIniFile;
-
-// What tells one registered device class from another. A protocol family is
-// one C++ class, a model of it one row; texts without an English or French
-// entry use the German one. "\r" starts a new line.
-struct TDeviceRow {
-    TClassInfo Class;                       // first: the row is found from its class record
-    const char* PortName[3] = {};           // the device's name, German, English, French
-    const char* Praefix = "HW";             // the component's designator (10 kept)
-    const char* BiboName[3] = {"Hardware"}; // the name in the component library
-    const char* Beschriftung[3] = {"Interface"};   // drawn on the component (40 kept)
-    Integer HelpContext = 35500;
-    Byte ListAtEnd = 0;                     // 1: the library lists it last
-};
-
-// The class record of a device row whose objects are made by Family(row).
-// It stands first in a device row, not a component row: IsRow stays false,
-// so nothing reads it as a component's row.
-template <class Family>
-TClassInfo DeviceRowClass(const char* name)
-{
-    return {name, &Family::StaticClass(),
-            [](const TClassInfo& info) -> TPersistent* {
-                return new Family(*reinterpret_cast<const TDeviceRow*>(&info));
-            },
-            false};
-}
-
-// Registers the rows' device classes (and their ancestors) in order.
-template <std::size_t N>
-void RegisterDeviceRows(const TDeviceRow (&rows)[N])
-{
-    for (const TDeviceRow& row : rows)
-        RegisterClass(row.Class);
-}
 
 class TIOInterface : public TIOPort, public IDevice {
     ZK_ROW_BASE_CLASS(TIOInterface, TIOPort, row_ ? &row_->Class : nullptr)

@@ -41,12 +41,6 @@ const TPortRegisterRow Rows[] = {
      16, false, {"Bit ", "Bit ", "Bits "}},
 };
 
-const TPortRegisterRow& RegisterRow(const TDeviceRow& row)
-{
-    static_assert(std::is_standard_layout_v<TPortRegisterRow> && offsetof(TPortRegisterRow, Device) == 0);
-    return *reinterpret_cast<const TPortRegisterRow*>(&row);
-}
-
 } // namespace
 
 // ---- Port
@@ -82,7 +76,7 @@ void TPortRegisterPort::MachEsJetzt()
 TPortRegister::TPortRegister() : TPortRegister(Rows[0].Device) {}
 
 TPortRegister::TPortRegister(const TDeviceRow& row)
-    : TTVicInterface(row, RegisterRow(row).Bits / 8), info_(RegisterRow(row))
+    : TTVicInterface(row, FamilyRow<TPortRegisterRow>(row).Bits / 8), info_(FamilyRow<TPortRegisterRow>(row))
 {
     Ports.push_back(std::make_unique<TPortRegisterPort>(info_, Access));
     BuildPinList();

@@ -62,11 +62,6 @@ const TModbusRow ModbusRows[] = {
     RtuRow("TModbusRTU_WriteRegs", 16),          RtuRow("TModbusRTU_WriteCoils", 15),
 };
 
-Byte CodeOfRow(const TDeviceRow& row)
-{
-    static_assert(std::is_standard_layout_v<TModbusRow> && offsetof(TModbusRow, Device) == 0);
-    return reinterpret_cast<const TModbusRow&>(row).FunctionCode;
-}
 
 // A channel as a register: clamped to 0..65535 (NaN 0), rounded half to even.
 Word RegisterOf(const TPin& pin)
@@ -274,7 +269,7 @@ TModbusTCP::TModbusTCP(const TDeviceRow& row) : TPureTCP(row)
     status.Pins[ERR]->ShortName = "ERR";
     Ports.push_back(std::make_unique<TModbusDataPort>());
     PortNumber = 502;
-    Function.FunctionCode = CodeOfRow(row);
+    Function.FunctionCode = FamilyRow<TModbusRow>(row).FunctionCode;
     DataPort().BuildChannels(Function.FunctionCode, 1);
     Function.ChannelCount = 1;
     HelpContext = 36010;
@@ -456,7 +451,7 @@ TModbusRTU::TModbusRTU(const TDeviceRow& row) : TSerialInterface(row)
     Ports.push_back(std::make_unique<TRTUOutPort>());
     Ports.push_back(std::make_unique<TRTUInPort>());
     Ports.push_back(std::make_unique<TModbusDataPort>());
-    Function.FunctionCode = CodeOfRow(row);
+    Function.FunctionCode = FamilyRow<TModbusRow>(row).FunctionCode;
     DataPort().BuildChannels(Function.FunctionCode, 1);
     HelpContext = 36010;
     ListAtEnd = 1;

@@ -1,0 +1,71 @@
+// A device class is a row: the device's texts, designator and help page,
+// and the class record the device is made from. A family row starts with
+// it, so one class of behaviour serves every row of its family.
+#pragma once
+
+#include "platform/ClassRegistry.h"
+#include "platform/SysTypes.h"
+
+#include <cstddef>
+#include <type_traits>
+
+// What tells one registered device class from another. A protocol family is
+// one C++ class, a model of it one row; texts without an English or French
+// entry use the German one. "\r" starts a new line.
+struct TDeviceRow {
+    TClassInfo Class;                       // first: the row is found from its class record
+    const char* PortName[3] = {};           // the device's name, German, English, French
+    const char* Praefix = "HW";             // the component's designator (10 kept)
+    const char* BiboName[3] = {"Hardware"}; // the name in the component library
+    const char* Beschriftung[3] = {"Interface"};   // drawn on the component (40 kept)
+    Integer HelpContext = 35500;
+    Byte ListAtEnd = 0;                     // 1: the library lists it last
+};
+static_assert(std::is_standard_layout_v<TDeviceRow> && offsetof(TDeviceRow, Class) == 0);
+
+// The class record of a device row whose objects are made by Family(row).
+// It stands first in a device row, not a component row: IsRow stays false,
+// so nothing reads it as a component's row.
+template <class Family>
+TClassInfo DeviceRowClass(const char* name)
+{
+    return {name, &Family::StaticClass(),
+            [](const TClassInfo& info) -> TPersistent* {
+                return new Family(*reinterpret_cast<const TDeviceRow*>(&info));
+            },
+            false};
+}
+
+// Registers the rows' device classes (and their ancestors) in order.
+template <std::size_t N>
+void RegisterDeviceRows(const TDeviceRow (&rows)[N])
+{
+    for (const TDeviceRow& row : rows)
+        RegisterClass(row.Class);
+}
+
+// The family row a device row stands first in. A family row starts with its
+// device row (member Device) or with the row of the family it extends
+// (member Module, itself a family row); the cast is checked against that.
+template <class R>
+constexpr bool StartsWithDeviceRow()
+{
+    if constexpr (!std::is_standard_layout_v<R>)
+        return false;
+    else if constexpr (requires { R::Device; })
+        return std::is_same_v<decltype(R::Device), TDeviceRow> && offsetof(R, Device) == 0;
+    else if constexpr (requires { R::Module; })
+        return offsetof(R, Module) == 0 && StartsWithDeviceRow<decltype(R::Module)>();
+    else
+        return false;
+}
+
+template <class R>
+const R& FamilyRow(const TDeviceRow& row)
+{
+    static_assert(StartsWithDeviceRow<R>(), "a family row starts with its device row");
+    return *reinterpret_cast<const R*>(&row);
+}
+
+// A row's text in the program's language; German where the row has no other.
+AnsiString RowText(const char* const (&texts)[3]);
