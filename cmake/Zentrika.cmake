@@ -34,7 +34,9 @@ function(zk_library folder)
   if(NOT folder STREQUAL "platform")
     target_link_libraries(${target} PUBLIC zk_platform)
   endif()
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/qt_pch.h)
+  # Named relative to the source folder, so the generated header, and with it
+  # the compiler cache's precompiled header, is the same in every clone.
+  target_precompile_headers(${target} PRIVATE [["cmake/qt_pch.h"]])
   list(APPEND ZK_ALL_LIBRARIES ${target})
   set(ZK_ALL_LIBRARIES "${ZK_ALL_LIBRARIES}" PARENT_SCOPE)
 endfunction()
@@ -60,7 +62,7 @@ function(zk_test folder)
     target_link_libraries(${target} PRIVATE zk_fakes)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/test_pch.h)
+  target_precompile_headers(${target} PRIVATE [["tests/common/test_pch.h"]])
   # CTest names a parameterised test as GoogleTest does (by its row's name),
   # without the printed parameter, whose bytes change with every build.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
