@@ -68,3 +68,19 @@ function(zk_test folder)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# A vendor library's fake for the tests: lib<name>.so in a folder of its own
+# (fakes/<name>/ of the calling folder's build), which a test makes the
+# program folder. Its source defines the binding's export list through
+# tests/fakes/FakeVendorLibrary.h and is linked with every symbol defined, so
+# a fake that lacks an export does not build. Clang puts the sanitizers'
+# runtimes into the program only, so its checked builds link without that.
+function(zk_fake_vendor_library name)
+  add_library(fake_${name} SHARED ${ARGN})
+  set_target_properties(fake_${name} PROPERTIES OUTPUT_NAME ${name}
+                        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fakes/${name})
+  target_include_directories(fake_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ZK_SANITIZE OR ZK_FUZZ OR ZK_TSAN)))
+    target_link_options(fake_${name} PRIVATE -Wl,-z,defs)
+  endif()
+endfunction()

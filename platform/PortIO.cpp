@@ -1,6 +1,7 @@
 #include "platform/PortIO.h"
 
-#include "platform/VendorLibraries.h"
+#include "platform/DLL_KlibDrv.h"
+#include "platform/DLL_TVicPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
-#include <span>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -154,131 +154,65 @@ private:
 
 // ---- The port library
 
-// The two known libraries' entry points, adapted to one set.
-struct TTVicPort {
-    int (*Open)() = nullptr;
-    void (*Close)() = nullptr;
-    Byte (*ReadPort)(Word) = nullptr;
-    Word (*ReadPortW)(Word) = nullptr;
-    void (*WritePort)(Word, Byte) = nullptr;
-    void (*WritePortW)(Word, Word) = nullptr;
-};
-struct TKlibDrv {
-    void* (*Open)(void*, const char*, const char*) = nullptr;
-    void* (*Close)(void*) = nullptr;
-    Byte (*GetPortByte)(void*, Cardinal) = nullptr;
-    void (*SetPortByte)(void*, Cardinal, Byte) = nullptr;
-    Word (*GetPortWord)(void*, Cardinal) = nullptr;
-    void (*SetPortWord)(void*, Cardinal, Word) = nullptr;
+// TVicPort's driver is opened and closed as a whole.
+class TTVicPortIO final : public TPortIO {
+public:
+    Integer SetAccess(Word, Word, bool grant) override
+    {
+        if (!grant) {
+            TTVicPort::Entries().CloseTVicPort();
+            return 0;
+        }
+        return TTVicPort::Entries().OpenTVicPort() ? 0 : EACCES;
+    }
+    Byte InByte(Word port) override { return TTVicPort::Entries().ReadPort(port); }
+    Word InWord(Word port) override { return TTVicPort::Entries().ReadPortW(port); }
+    void OutByte(Word port, Byte value) override { TTVicPort::Entries().WritePort(port, value); }
+    void OutWord(Word port, Word value) override { TTVicPort::Entries().WritePortW(port, value); }
 };
 
-class TPortLibrary final : public TPortIO {
+// KlibDrv's driver is a handle that every access names.
+class TKlibDrvIO final : public TPortIO {
 public:
-    TPortLibrary(void* library, const TTVicPort& tvic) : library_(library), tvic_(tvic), klib_() {}
-    TPortLibrary(void* library, const TKlibDrv& klib) : library_(library), tvic_(), klib_(klib), isKlib_(true) {}
-    ~TPortLibrary() override
+    ~TKlibDrvIO() override
     {
         // The library's driver stays open only while a device uses it.
-        if (isKlib_ && handle_)
-            klib_.Close(handle_);
-        FreeVendorLibrary(library_);
+        SetAccess(0, 0, false);
     }
 
     Integer SetAccess(Word, Word, bool grant) override
     {
-        if (!isKlib_) {
-            if (!grant) {
-                tvic_.Close();
-                return 0;
-            }
-            return tvic_.Open() ? 0 : EACCES;
-        }
         if (!grant) {
             if (handle_)
-                klib_.Close(handle_);
+                TKlibDrv::Entries().CloseTVicHW32(handle_);
             handle_ = nullptr;
             return 0;
         }
         if (!handle_)
-            handle_ = klib_.Open(handle_, "KLibDrv", "KLibDevice0");
+            handle_ = TKlibDrv::Entries().OpenTVicHW32(handle_, "KLibDrv", "KLibDevice0");
         return handle_ ? 0 : EACCES;
     }
-    Byte InByte(Word port) override
-    {
-        if (!isKlib_)
-            return tvic_.ReadPort(port);
-        return handle_ ? klib_.GetPortByte(handle_, port) : 0;
-    }
-    Word InWord(Word port) override
-    {
-        if (!isKlib_)
-            return tvic_.ReadPortW(port);
-        return handle_ ? klib_.GetPortWord(handle_, port) : 0;
-    }
+    Byte InByte(Word port) override { return handle_ ? TKlibDrv::Entries().GetPortByte(handle_, port) : 0; }
+    Word InWord(Word port) override { return handle_ ? TKlibDrv::Entries().GetPortWord(handle_, port) : 0; }
     void OutByte(Word port, Byte value) override
     {
-        if (!isKlib_)
-            tvic_.WritePort(port, value);
-        else if (handle_)
-            klib_.SetPortByte(handle_, port, value);
+        if (handle_)
+            TKlibDrv::Entries().SetPortByte(handle_, port, value);
     }
     void OutWord(Word port, Word value) override
     {
-        if (!isKlib_)
-            tvic_.WritePortW(port, value);
-        else if (handle_)
-            klib_.SetPortWord(handle_, port, value);
+        if (handle_)
+            TKlibDrv::Entries().SetPortWord(handle_, port, value);
     }
 
 private:
-    void* library_;
-    TTVicPort tvic_;
-    TKlibDrv klib_;
-    bool isKlib_ = false;
-    void* handle_ = nullptr;   // KlibDrv's driver while open
+    void* handle_ = nullptr;   // the driver while open
 };
 
 std::unique_ptr<TPortIO>& Library()
 {
     static std::unique_ptr<TPortIO> library;
     return library;
-}
-
-// The library's entries bound by their export names; nullptr when the
-// library or one of its entries is missing.
-template <class Entries>
-std::unique_ptr<TPortIO> Bind(const char* dllName, Entries entries, std::span<const TVendorExport> exports)
-{
-    void* library = LoadVendorLibrary(dllName);
-    if (!library)
-        return nullptr;
-    if (!BindVendorExports(library, exports)) {
-        FreeVendorLibrary(library);
-        return nullptr;
-    }
-    return std::make_unique<TPortLibrary>(library, *entries);
-}
-
-std::unique_ptr<TPortIO> BindTVicPort()
-{
-    TTVicPort e;
-    const TVendorExport exports[] = {
-        {"OpenTVicPort", ExportSlot(e.Open)},   {"CloseTVicPort", ExportSlot(e.Close)},
-        {"ReadPort", ExportSlot(e.ReadPort)},   {"ReadPortW", ExportSlot(e.ReadPortW)},
-        {"WritePort", ExportSlot(e.WritePort)}, {"WritePortW", ExportSlot(e.WritePortW)},
-    };
-    return Bind("TVicPort.dll", &e, exports);
-}
-
-std::unique_ptr<TPortIO> BindKlibDrv()
-{
-    TKlibDrv e;
-    const TVendorExport exports[] = {
-        {"OpenTVicHW32", ExportSlot(e.Open)},       {"CloseTVicHW32", ExportSlot(e.Close)},
-        {"GetPortByte", ExportSlot(e.GetPortByte)}, {"SetPortByte", ExportSlot(e.SetPortByte)},
-        {"GetPortWord", ExportSlot(e.GetPortWord)}, {"SetPortWord", ExportSlot(e.SetPortWord)},
-    };
-    return Bind("KlibDrv.dll", &e, exports);
 }
 
 } // namespace
@@ -367,19 +301,21 @@ std::unique_ptr<TPortIO> ParallelPortIO(std::vector<TParallelPort> ports)
 
 bool LoadPortDll()
 {
-    if (Library())
-        return true;
-    Library() = BindTVicPort();
-    if (!Library())
-        Library() = BindKlibDrv();
-    if (Library())
-        AddVendorLibrary(UnloadPortDll);
+    if (!Library()) {
+        if (TTVicPort::Load(UnloadPortDll))
+            Library() = std::make_unique<TTVicPortIO>();
+        else if (TKlibDrv::Load(UnloadPortDll))
+            Library() = std::make_unique<TKlibDrvIO>();
+    }
     return Library() != nullptr;
 }
 
 void UnloadPortDll()
 {
+    // The adapter closes the library's driver before the library goes.
     Library().reset();
+    TTVicPort::Release();
+    TKlibDrv::Release();
 }
 
 TPortIO* PortDll()

@@ -104,3 +104,13 @@ bool BindVendorExports(void* handle, std::span<const TVendorExport> exports)
             *entry.Entry = nullptr;
     return all;
 }
+
+void* BindVendorLibrary(std::string_view dllName, std::span<const TVendorExport> exports)
+{
+    void* library = LoadVendorLibrary(dllName);
+    if (library && !BindVendorExports(library, exports)) {
+        FreeVendorLibrary(library);
+        return nullptr;
+    }
+    return library;
+}
