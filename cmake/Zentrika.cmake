@@ -1,18 +1,38 @@
 # One static library per source folder; sources are picked up by glob so that
 # adding a file needs no edit here.
 set(ZK_ALL_LIBRARIES "")
+set(ZK_SUBFOLDER_LIBRARIES "")
 
 function(zk_target_name folder out)
   string(REPLACE "/" "_" name "${folder}")
   set(${out} "zk_${name}" PARENT_SCOPE)
 endfunction()
 
+# The sources of a library folder (or its tests' folder): the folder's own,
+# with its sub-folders' for a library declared with SUBFOLDERS.
+function(zk_sources folder target out)
+  set(glob GLOB)
+  if(target IN_LIST ZK_SUBFOLDER_LIBRARIES)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
+  set(${out} "${sources}" PARENT_SCOPE)
+endfunction()
+
+# zk_library(folder [SUBFOLDERS] dependencies...): SUBFOLDERS makes one
+# library of the folder's sub-folders as well (drivers/daq/<library>/), so a
+# new sub-folder needs no line of its own; the layer check sees them as one.
 function(zk_library folder)
-  file(GLOB sources CONFIGURE_DEPENDS
-       "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.h")
   zk_target_name(${folder} target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SUBFOLDERS" "" "")
+  if(arg_SUBFOLDERS)
+    list(APPEND ZK_SUBFOLDER_LIBRARIES ${target})
+    set(ZK_SUBFOLDER_LIBRARIES "${ZK_SUBFOLDER_LIBRARIES}" PARENT_SCOPE)
+  endif()
+  set(deps ${arg_UNPARSED_ARGUMENTS})
+  zk_sources(${CMAKE_SOURCE_DIR}/${folder} ${target} sources)
   list(FILTER sources EXCLUDE REGEX "/program/")
-  foreach(dep ${ARGN})
+  foreach(dep ${deps})
     if(NOT TARGET ${dep})
       message(FATAL_ERROR "${folder}: dependency ${dep} is not a target (misspelt, or declared above its layer?)")
     endif()
@@ -21,7 +41,7 @@ function(zk_library folder)
   # dependencies on, so the layers above it can name it already.
   if(NOT sources)
     add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE ${ARGN})
+    target_link_libraries(${target} INTERFACE ${deps})
     return()
   endif()
   add_library(${target} STATIC ${sources})
@@ -30,7 +50,7 @@ function(zk_library folder)
   # its meta-object code in an existing build folder.
   set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARGN})
+  target_link_libraries(${target} PUBLIC ${deps})
   if(NOT folder STREQUAL "platform")
     target_link_libraries(${target} PUBLIC zk_platform)
   endif()
@@ -44,9 +64,8 @@ endfunction()
 # A test executable for tests/<folder>, discovered by CTest. The library under
 # test, the shared test support and every library below it are linked.
 function(zk_test folder)
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp"
-                                      "${CMAKE_SOURCE_DIR}/tests/${folder}/*.h")
   zk_target_name(${folder} lib)
+  zk_sources(${CMAKE_SOURCE_DIR}/tests/${folder} ${lib} sources)
   if(NOT sources)
     return()
   endif()

@@ -77,6 +77,15 @@ std::string FolderOf(const std::vector<std::string>& folders, const std::string&
     return best;
 }
 
+// Whether a file of a library folder may include the header: one outside
+// every library folder, of the file's own folder or of one it reaches.
+bool MayInclude(const TLayers& layers, const std::string& path, const std::string& header)
+{
+    const std::string target = FolderOf(layers.Folders, header);
+    const std::string own = FolderOf(layers.Folders, path);
+    return target.empty() || target == own || layers.Reaches.at(own).count(target) != 0;
+}
+
 } // namespace
 
 TEST(LayerTest, EveryIncludeStaysInItsLayerOrBelow)
@@ -95,7 +104,6 @@ TEST(LayerTest, EveryIncludeStaysInItsLayerOrBelow)
             if (ext != ".cpp" && ext != ".h")
                 continue;
             const std::string path = fs::relative(entry.path(), Source).generic_string();
-            const std::string own = FolderOf(layers.Folders, path);
             ++files;
             std::ifstream in(entry.path());
             std::string text;
@@ -103,8 +111,7 @@ TEST(LayerTest, EveryIncludeStaysInItsLayerOrBelow)
             while (std::getline(in, text)) {
                 if (!std::regex_search(text, m, include))
                     continue;
-                const std::string target = FolderOf(layers.Folders, m[1].str());
-                if (target.empty() || target == own || layers.Reaches.at(own).count(target))
+                if (MayInclude(layers, path, m[1].str()))
                     continue;
                 violations.push_back(path + " includes " + m[1].str());
             }
@@ -132,6 +139,33 @@ TEST(LayerTest, LowerLayersReachNoHigherOne)
     EXPECT_FALSE(reaches("panel/framework", "shell"));
     EXPECT_TRUE(reaches("dialogs", "engine"));
     EXPECT_TRUE(reaches("shell", "panel/framework"));
+}
+
+// The driver folders' sub-folders (one per vendor library or maker) belong
+// to their folder's library: between the hardware framework and the shell,
+// the other makers' modules above the vendor libraries' bindings.
+TEST(LayerTest, DriverSubFoldersSitInTheirFoldersLayer)
+{
+    const TLayers layers = ReadLayers();
+    const struct {
+        const char* Path;
+        const char* Header;
+        bool Allowed;
+    } cases[] = {
+        {"drivers/daq/labjack/IO_LabJack.cpp", "hardware/framework/IO_Interface.h", true},
+        {"drivers/daq/labjack/IO_LabJack.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", true},
+        {"drivers/daq/labjack/IO_LabJack.cpp", "shell/MainForm.h", false},
+        {"drivers/daq/labjack/IO_LabJack.cpp", "drivers/vendors/deditec/IO_Delib.h", false},
+        {"drivers/daq/labjack/IO_LabJack.cpp", "drivers/modules/SerialModule.h", false},
+        {"drivers/vendors/deditec/IO_Delib.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", true},
+        {"drivers/vendors/deditec/IO_Delib.cpp", "drivers/quorin/DLL_CH341.h", true},
+        {"drivers/vendors/deditec/IO_Delib.cpp", "shell/MainForm.h", false},
+        {"drivers/quorin/IO_Garlo.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", false},
+        {"hardware/framework/IO_Port.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", false},
+        {"shell/Registration.cpp", "drivers/vendors/deditec/IO_Delib.h", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MayInclude(layers, c.Path, c.Header), c.Allowed) << c.Path << " includes " << c.Header;
 }
 
 // The library generator registers the component classes from their table
