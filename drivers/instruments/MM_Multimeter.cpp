@@ -19,7 +19,7 @@ TMultimeter::~TMultimeter() = default;
 void TMultimeter::SetKanalAnz(Integer n)
 {
     kanalAnz_ = std::max<Integer>(n, 0);
-    values_ = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(kanalAnz_));
+    values_ = std::make_unique<THandOffCell<double>[]>(static_cast<std::size_t>(kanalAnz_));
     LongNames.clear();
     ShortNames.clear();
     const Integer language = germanNames_ ? 0 : LanguageChoice();
@@ -36,32 +36,30 @@ Extended TMultimeter::GetValue(Integer n) const
 {
     if (n < 1 || n > kanalAnz_)
         return 0.0L;
-    return values_[static_cast<std::size_t>(n - 1)].load(std::memory_order_relaxed);
+    return values_[static_cast<std::size_t>(n - 1)].Get();
 }
 
 void TMultimeter::SetValue(Integer n, Extended value)
 {
     if (n >= 1 && n <= kanalAnz_)
-        values_[static_cast<std::size_t>(n - 1)].store(static_cast<double>(value), std::memory_order_relaxed);
+        values_[static_cast<std::size_t>(n - 1)].Put(static_cast<double>(value));
 }
 
 void TMultimeter::ClearValues()
 {
     for (Integer k = 0; k < kanalAnz_; ++k)
-        values_[static_cast<std::size_t>(k)].store(0.0, std::memory_order_relaxed);
+        values_[static_cast<std::size_t>(k)].Put(0.0);
 }
 
 AnsiString TMultimeter::DisplayText() const
 {
-    std::lock_guard guard(textLock_);
-    return displayText_;
+    return displayText_.Get();
 }
 
 void TMultimeter::SetDisplayText(const AnsiString& text)
 {
-    std::lock_guard guard(textLock_);
-    displayText_ = text;
-    overload_.store(text.find("O.L") != AnsiString::npos, std::memory_order_release);
+    displayText_.Put(text);
+    overload_.Put(text.find("O.L") != AnsiString::npos);
 }
 
 Extended TMultimeter::UnitFactor(const AnsiString& unit)

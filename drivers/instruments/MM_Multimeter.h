@@ -12,10 +12,10 @@
 #include "drivers/instruments/ClockTimer.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/MMTimer.h"
+#include "platform/HandOffQueue.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class TIOPort;
@@ -45,9 +45,9 @@ public:
     AnsiString DisplayText() const;
     void SetDisplayText(const AnsiString& text);
     // "O.L" occurs in the display text.
-    bool Overload() const { return overload_.load(std::memory_order_acquire); }
-    bool HasData() const { return hasData_.load(std::memory_order_acquire); }
-    void SetHasData(bool on) { hasData_.store(on, std::memory_order_release); }
+    bool Overload() const { return overload_.Get(); }
+    bool HasData() const { return hasData_.Get(); }
+    void SetHasData(bool on) { hasData_.Put(on); }
 
     // The multiplier of a unit's prefix: "psi" and "" 1; by the first
     // character "p" 1E-12, "n" 1E-9, "u" and "µ" 1E-6, "m" 1E-3, "k" and "K"
@@ -67,11 +67,10 @@ public:
 private:
     const bool germanNames_;
     Integer kanalAnz_ = 0;
-    std::unique_ptr<std::atomic<double>[]> values_;
-    mutable std::mutex textLock_;
-    AnsiString displayText_;
-    std::atomic<bool> overload_{false};
-    std::atomic<bool> hasData_{false};
+    std::unique_ptr<THandOffCell<double>[]> values_;
+    THandOffCell<AnsiString> displayText_;
+    THandOffCell<bool> overload_;
+    THandOffCell<bool> hasData_;
 };
 
 // What a meter's port shows, for every device that owns a decoder: one pin

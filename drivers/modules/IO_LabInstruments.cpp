@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -143,32 +142,6 @@ Extended LeadingNumber(std::string_view text)
     return error == std::errc() && std::isfinite(value) ? value : 0.0L;
 }
 
-std::optional<std::string> TakeLine(std::string& buffer, std::size_t limit, std::size_t skip)
-{
-    const std::size_t cr = buffer.find('\r');
-    if (cr == std::string::npos) {
-        if (buffer.size() > limit)
-            buffer.resize(limit);
-        return std::nullopt;
-    }
-    std::string line = buffer.substr(0, std::min(cr, limit));
-    buffer.erase(0, std::min(buffer.size(), cr + 1 + skip));
-    return line;
-}
-
-namespace {
-
-// What is queued (up to 1000 bytes), up to its first zero byte, onto buffer.
-void AppendQueued(TSerialPort& port, std::string& buffer)
-{
-    if (Queued(port) == 0)
-        return;
-    const std::string bytes = ReadQueued(port, 1000);
-    buffer.append(bytes.data(), strnlen(bytes.data(), bytes.size()));
-}
-
-} // namespace
-
 // ---- The LPS control port
 
 TMotech_LPS305ControlPort::TMotech_LPS305ControlPort()
@@ -301,8 +274,8 @@ void TMotech_LPS305StatusPort::MachEsJetzt()
     if (!PortOpen(*this))
         return;
     SendQuery();
-    AppendQueued(*this, LineBuffer);
-    while (const std::optional<std::string> line = TakeLine(LineBuffer, LineLimit, 1))
+    FeedQueuedText(*this, Lines, LineBuffer);
+    while (const std::optional<std::string> line = Lines.Take(LineBuffer))
         ParseReply(*line);
 }
 
@@ -410,8 +383,8 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
     if (now - LastRead < ReadPauseMs)
         return;
     LastRead = now;
-    AppendQueued(*this, LineBuffer);
-    while (const std::optional<std::string> line = TakeLine(LineBuffer, LineLimit, 0))
+    FeedQueuedText(*this, Lines, LineBuffer);
+    while (const std::optional<std::string> line = Lines.Take(LineBuffer))
         ParseReply(*line);
 }
 

@@ -17,11 +17,6 @@
 // follows it is ignored.
 Extended LeadingNumber(std::string_view text);
 
-// Takes the next CR-ended line out of buffer (cut to limit characters),
-// dropping `skip` characters after the CR; none while no CR is there, and
-// then an unended line longer than limit keeps only its start.
-std::optional<std::string> TakeLine(std::string& buffer, std::size_t limit, std::size_t skip);
-
 class TMotech_LPS305ControlPort : public TSerialPort {
     ZK_CLASS(TMotech_LPS305ControlPort, TSerialPort)
 public:
@@ -45,6 +40,10 @@ class TMotech_LPS305StatusPort : public TSerialPort {
     ZK_CLASS(TMotech_LPS305StatusPort, TSerialPort)
 public:
     static constexpr std::size_t LineLimit = 50;
+    // CR-ended replies that keep their first LineLimit characters; the line
+    // feed after a CR goes with it when it has come.
+    static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart, .DropAfter = 1};
     TMotech_LPS305StatusPort();
 
     Integer QueryState = 0;   // 0 voltage 1, 1 voltage 2, 2 status word
@@ -91,6 +90,9 @@ public:
     // A request unanswered this long is sent again: the counter may have
     // been switched on late, or its line lost.
     static constexpr Cardinal ReplyTimeoutMs = 2000;
+    // CR-ended lines that keep their first LineLimit characters.
+    static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart};
     TVoltcraft_MXG9810AStatusPort();
 
     Cardinal LastRead = 0;

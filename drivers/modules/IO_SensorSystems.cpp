@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -101,29 +100,9 @@ void THygrosensLinePort::MachEsJetzt()
         return;
     // A line already complete is parsed also in a step that brings no new
     // bytes: it would otherwise wait for the sensor's next line.
-    if (Queued(*this) > 0) {
-        const std::string bytes = ReadQueued(*this, 1000);
-        LineBuffer.append(bytes.data(), strnlen(bytes.data(), bytes.size()));
-        // A line a step is far more than a sensor system sends; lines that
-        // come faster than that lose the oldest waiting ones, not memory.
-        while (LineBuffer.size() > BacklogLimit) {
-            const std::size_t end = LineBuffer.find('\r');
-            if (end == std::string::npos)
-                break;
-            LineBuffer.erase(0, end + 1);
-        }
-    }
-    const std::size_t cr = LineBuffer.find('\r');
-    if (cr == std::string::npos) {
-        // Only the start of a line is ever parsed: a line that never ends
-        // does not grow the buffer.
-        if (LineBuffer.size() > LineLimit)
-            LineBuffer.resize(LineLimit);
-        return;
-    }
-    const std::string line = LineBuffer.substr(0, std::min(cr, LineLimit));
-    LineBuffer.erase(0, cr + 1);
-    ParseLine(line);
+    FeedQueuedText(*this, Lines, LineBuffer);
+    if (const std::optional<std::string> line = Lines.Take(LineBuffer))
+        ParseLine(*line);
 }
 
 void THygrosensLinePort::ParseLine(const std::string&) {}
@@ -287,13 +266,12 @@ void TP500InPort::MachEsJetzt()
     Byte value = 0;
     if (!PortOpen(*this) || !ReadOne(*this, value))
         return;
-    if (LineBuffer.size() < LineLimit)
-        LineBuffer += static_cast<char>(value);
-    if (value != '\n')
+    Lines.Feed(LineBuffer, std::string_view(reinterpret_cast<const char*>(&value), 1));
+    const std::optional<std::string> line = Lines.Take(LineBuffer);
+    if (!line)
         return;
     if (TPin* pin = PinAt(0))
-        pin->SetValue(ParseValueText(LineBuffer));
-    LineBuffer.clear();
+        pin->SetValue(ParseValueText(*line));
 }
 
 // ---- THT_Temp16

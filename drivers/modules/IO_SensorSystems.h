@@ -21,6 +21,12 @@ class THygrosensLinePort : public TSerialPort {
 public:
     static constexpr std::size_t LineLimit = 50;
     static constexpr std::size_t BacklogLimit = 4096;
+    // A line a step is far more than a sensor system sends; lines that come
+    // faster than that lose the oldest waiting ones, not memory. Only the
+    // start of a line is ever parsed: a line that never ends does not grow
+    // the buffer.
+    static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart, .Backlog = BacklogLimit};
     std::string LineBuffer;
     void MachEsJetzt() override;
     virtual void ParseLine(const std::string& line);
@@ -62,6 +68,9 @@ class TP500InPort : public TSerialPort {
 public:
     // A reply longer than this without its line feed keeps only its start.
     static constexpr std::size_t LineLimit = 256;
+    // Lines end with their line feed, which they keep.
+    static inline const TLineFramer Lines{.Delimiter = "\n", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart, .KeepDelimiter = true};
     TP500InPort();
     std::string LineBuffer;
     TClockTimer RequestTimer;   // asks for a reading once a second while running

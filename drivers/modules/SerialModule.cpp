@@ -5,6 +5,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 TBaudRate BaudIndex(Cardinal baud)
@@ -97,6 +98,14 @@ std::string ReadQueued(TSerialPort& port, std::size_t max)
     const Integer read = port.Comm->Read(bytes.data(), static_cast<Integer>(count));
     bytes.resize(static_cast<std::size_t>(std::max(read, 0)));
     return bytes;
+}
+
+void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer)
+{
+    if (Queued(port) == 0)
+        return;
+    const std::string bytes = ReadQueued(port, 1000);
+    lines.Feed(buffer, std::string_view(bytes.data(), strnlen(bytes.data(), bytes.size())));
 }
 
 void PurgeReceive(TSerialPort& port)

@@ -4,6 +4,7 @@
 // the byte stuffing of the framed protocols.
 #pragma once
 
+#include "hardware/framework/LineFramer.h"
 #include "hardware/framework/SerialInterface.h"
 
 #include <array>
@@ -65,6 +66,9 @@ Integer Queued(TSerialPort& port);
 bool ReadOne(TSerialPort& port, Byte& value);
 // The queued bytes, at most max.
 std::string ReadQueued(TSerialPort& port, std::size_t max);
+// What is queued (up to 1000 bytes), up to its first zero byte, fed onto a
+// text line's buffer; nothing while nothing is queued.
+void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer);
 void PurgeReceive(TSerialPort& port);
 
 // Byte stuffing of a framed protocol: a data byte of the table is sent as

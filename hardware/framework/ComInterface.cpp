@@ -7,6 +7,7 @@
 #include "engine/Publics.h"
 #include "hardware/framework/DLG_Byte.h"
 #include "hardware/framework/EditGrid.h"
+#include "hardware/framework/LineFramer.h"
 #include "platform/Stream.h"
 
 #include <chrono>
@@ -293,42 +294,40 @@ void TComDelimitedInPort::startReceive()
 bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std::size_t length,
                                   AnsiString& received)
 {
-    // The delimiter ends at its first zero byte.
+    // The delimiter ends at its first zero byte; the bytes read are taken
+    // one at a time, so a frame ends at the first delimiter or its length.
     const auto* bytes = reinterpret_cast<const char*>(DelimiterBytes.data());
     const std::string_view delimiter(bytes, strnlen(bytes, DelimiterBytes.size()));
+    const TLineFramer framer{.Delimiter = std::string(end == TEnd::Length ? std::string_view() : delimiter),
+                             .Length = end == TEnd::Length ? length : 0,
+                             .Limit = window,
+                             .AtLimit = TLineFramer::TAtLimit::KeepEnd};
     AnsiString collected;
+    bool pieces = false;
     while (Busy && comm.InQueue() > 0) {
         char c = 0;
         if (comm.Read(&c, 1) != 1)
             break;
-        RxBuffer += c;
-        if (end == TEnd::Length) {
-            if (RxBuffer.size() == length) {
-                received = std::move(RxBuffer);
-                RxBuffer.clear();
-                Busy = false;
-                return true;
-            }
-        } else if (!delimiter.empty() && RxBuffer.find(delimiter) != AnsiString::npos) {
-            if (end == TEnd::Delimiter) {
-                received = RxBuffer.substr(0, RxBuffer.size() - delimiter.size());
-                RxBuffer.clear();
-                Busy = false;
-                return true;
-            }
-            // A burst: the next delimited piece may follow at once.
-            collected += RxBuffer;
-            RxBuffer.clear();
-            std::this_thread::sleep_for(QuietCheck);
-            if (comm.InQueue() <= 0) {
-                received = collected.substr(0, collected.size() - delimiter.size());
-                Busy = false;
-                return true;
-            }
+        framer.Feed(RxBuffer, std::string_view(&c, 1));
+        std::optional<std::string> frame = framer.Take(RxBuffer);
+        if (!frame)
             continue;
+        if (end != TEnd::Burst) {
+            received = std::move(*frame);
+            Busy = false;
+            return true;
         }
-        if (RxBuffer.size() > window)
-            RxBuffer.erase(0, 1);
+        // A burst: the next delimited piece may follow at once.
+        if (pieces)
+            collected += delimiter;
+        collected += *frame;
+        pieces = true;
+        std::this_thread::sleep_for(QuietCheck);
+        if (comm.InQueue() <= 0) {
+            received = std::move(collected);
+            Busy = false;
+            return true;
+        }
     }
     return false;
 }

@@ -1,10 +1,11 @@
 #include "hardware/framework/Comm.h"
 
+#include "platform/HandOffQueue.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <deque>
 #include <sys/eventfd.h>
 #include <thread>
 #include <utility>
@@ -79,7 +80,7 @@ private:
 
     // The event sets on their way to the main thread, of every port. A
     // posted Qt call would carry them under Qt's own lock, which
-    // ThreadSanitizer cannot see; this hands them over under a mutex and
+    // ThreadSanitizer cannot see; this hands them over in a queue and
     // wakes the main thread's event loop through an eventfd that a socket
     // notifier there watches. One for the program, never freed.
     class TMailbox {
@@ -104,10 +105,7 @@ private:
         {
             if (!QCoreApplication::instance() || wake_ < 0)
                 return;
-            {
-                std::lock_guard guard(lock_);
-                queue_.emplace_back(target, events);
-            }
+            queue_.Push({target, events});
             eventfd_write(wake_, 1);
         }
 
@@ -120,15 +118,8 @@ private:
         {
             eventfd_t count = 0;
             eventfd_read(wake_, &count);
-            for (;;) {
-                std::pair<std::shared_ptr<TCommEventTarget>, Cardinal> next;
-                {
-                    std::lock_guard guard(lock_);
-                    if (queue_.empty())
-                        return;
-                    next = std::move(queue_.front());
-                    queue_.pop_front();
-                }
+            std::pair<std::shared_ptr<TCommEventTarget>, Cardinal> next;
+            while (queue_.Pop(next)) {
                 // A handler's error must not unwind through the event loop;
                 // handlers report their own errors, this keeps the loop alive.
                 try {
@@ -143,8 +134,7 @@ private:
         }
 
         const int wake_;
-        std::mutex lock_;
-        std::deque<std::pair<std::shared_ptr<TCommEventTarget>, Cardinal>> queue_;
+        THandOffQueue<std::pair<std::shared_ptr<TCommEventTarget>, Cardinal>> queue_;
         QPointer<QSocketNotifier> notifier_;
     };
 

@@ -85,9 +85,9 @@ TPureTCP::TPureTCP(const TDeviceRow& row) : TIOInterface(row)
     BuildPinList();
 }
 
-TFraming TPureTCP::Framing() const
+TLineFramer TPureTCP::Framer() const
 {
-    return {.Mode = FramingMode, .Delimiter = Text(DelimiterBytes), .Length = FixedLength};
+    return TFraming{.Mode = FramingMode, .Delimiter = Text(DelimiterBytes), .Length = FixedLength}.Framer();
 }
 
 std::string TPureTCP::Frame() const
@@ -103,7 +103,7 @@ void TPureTCP::ConnectClient(int timeoutMs, bool wait)
     if (!Connection || Connection->Client.Connected())
         return;
     Connection->Client.ReadTimeout = Timeout;
-    Connection->Framing = Framing();
+    Connection->Framer = Framer();
     if (wait)
         Connection->Client.Connect(timeoutMs);
     else
@@ -124,8 +124,8 @@ void TPureTCP::SimStart()
     } else {
         Connection.reset();
         Server = PureServers().GetServer(PortNumber);
-        Server->SetFraming(Framing());
-        frameCount_ = Server->FrameCount();
+        Server->SetFramer(Framer());
+        frameVersion_ = Server->Received.Version();
     }
     TIOInterface::SimStart();
     ReceivePort().setPinValue(TPureTCPInPort::BSY, 0.0L);
@@ -171,9 +171,9 @@ void TPureTCP::ClientStep()
         }
         // The frame is cut with the framing every connect hands to the shared
         // client; what follows it waits for the next reception.
-        std::string frame;
-        if (clientArmed_ && connection->ReceiveNow() && Connection->Framing.TakeFrame(connection->Input, frame)) {
-            in.setStringValue(TPureTCPInPort::RX, frame);
+        std::optional<std::string> frame;
+        if (clientArmed_ && connection->ReceiveNow() && (frame = Connection->Framer.Take(connection->Input))) {
+            in.setStringValue(TPureTCPInPort::RX, *frame);
             in.setPinValue(TPureTCPInPort::BSY, 0.0L);
             clientArmed_ = false;
         }
@@ -191,10 +191,8 @@ void TPureTCP::ServerStep()
     TPureTCPInPort& in = ReceivePort();
     if (!Server->Armed()) {
         // A new frame is copied once; the same one stays on "$RX".
-        if (const Cardinal count = Server->FrameCount(); count != frameCount_) {
-            frameCount_ = count;
-            in.setStringValue(TPureTCPInPort::RX, Server->LastFrame());
-        }
+        if (AnsiString frame; Server->Received.TakeChanged(frame, frameVersion_))
+            in.setStringValue(TPureTCPInPort::RX, frame);
         in.setPinValue(TPureTCPInPort::BSY, 0.0L);
     }
     in.setPinValue(TPureTCPInPort::CN, Server->TcpServer.ConnectionCount() > 0 ? 5.0L : 0.0L);

@@ -99,13 +99,13 @@ protected:
 private:
     void ClientStep();
     void ServerStep();
-    TFraming Framing() const;
+    TLineFramer Framer() const;
     // The prefix, the text of "$TX" and the suffix.
     std::string Frame() const;
     bool SendEdge();
     bool ReceiveEdge();
 
-    Cardinal frameCount_ = 0;   // the server's frame count last shown
+    unsigned frameVersion_ = 0;   // the version of the server's frame last shown
     bool clientArmed_ = false;  // the client role waits for a frame
 };
 

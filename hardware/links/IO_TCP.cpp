@@ -203,7 +203,7 @@ void TTCP::ClientStep()
             }
             out.LastSent = v;
         }
-        Show(Client->Values[Channel].load(std::memory_order_acquire));
+        Show(Client->Values[Channel].Get());
     } else {
         const Integer second = CurrentSecond();
         if (second != LastConnectSecond && second % 20 == 0) {
@@ -220,7 +220,7 @@ void TTCP::ServerStep()
 {
     if (!Server)
         return;
-    Show(Server->Values[Channel].load(std::memory_order_acquire));
+    Show(Server->Values[Channel].Get());
     SetConnected(Server->TcpServer.ConnectionCount() > 0);
     if (!Enabled())
         return;

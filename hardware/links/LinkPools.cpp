@@ -1,6 +1,7 @@
 #include "hardware/links/LinkPools.h"
 
 #include "engine/Globals.h"
+#include "hardware/framework/LineFramer.h"
 #include "hardware/links/PureTcpPools.h"
 
 #include <algorithm>
@@ -15,10 +16,9 @@ const bool PoolsReset = AddGlobalsReset([] { StopLinkPools(); });
 template <class Store>
 void TakeRecords(std::string& input, Store store)
 {
-    std::size_t at = 0;
-    for (; input.size() - at >= TLinkRecord::Size; at += TLinkRecord::Size)
-        store(TLinkRecord::Decode(reinterpret_cast<const Byte*>(input.data() + at)));
-    input.erase(0, at);
+    const TLineFramer records{.Length = TLinkRecord::Size};
+    while (const std::optional<std::string> record = records.Take(input))
+        store(TLinkRecord::Decode(reinterpret_cast<const Byte*>(record->data())));
 }
 
 } // namespace
@@ -30,8 +30,6 @@ TPLServer::TPLServer(Word port)
                        .Execute = [this](TTcpConnection& connection) { Execute(connection); },
                        .Disconnect = {}})
 {
-    for (auto& value : Values)
-        value.store(0.0);
 }
 
 void TPLServer::Execute(TTcpConnection& connection)
@@ -40,7 +38,7 @@ void TPLServer::Execute(TTcpConnection& connection)
         return;
     TakeRecords(connection.Input, [this](const TLinkRecord& record) {
         if (record.Kind == TLinkRecord::ValueKind)
-            Values[record.Channel].store(static_cast<double>(record.Value), std::memory_order_release);
+            Values[record.Channel].Put(static_cast<double>(record.Value));
         else if (record.Kind == TLinkRecord::RequestKind)
             Requested[record.Channel].store(true);
     });
@@ -56,8 +54,6 @@ void TPLServer::SendToAll(const TLinkRecord& record)
 
 TPLClient::TPLClient(Word port, const AnsiString& host) : Connection(host, port, ReadTimeout)
 {
-    for (auto& value : Values)
-        value.store(0.0);
     Connection.OnConnected = [this] {
         std::lock_guard lock(lock_);
         connected_.notify_all();
@@ -116,7 +112,7 @@ void TPLClient::Receive()
             continue;
         TakeRecords(connection->Input, [this](const TLinkRecord& record) {
             if (record.Kind == TLinkRecord::ValueKind)
-                Values[record.Channel].store(static_cast<double>(record.Value), std::memory_order_release);
+                Values[record.Channel].Put(static_cast<double>(record.Value));
         });
     }
 }

@@ -8,6 +8,7 @@
 
 #include "hardware/links/LinkRecord.h"
 #include "hardware/links/TcpServer.h"
+#include "platform/HandOffQueue.h"
 
 #include <array>
 #include <memory>
@@ -15,7 +16,7 @@
 
 // The last value of every channel, written by a connection thread and read
 // by the step: each value whole, without a lock.
-using TChannelValues = std::array<std::atomic<double>, 256>;
+using TChannelValues = std::array<THandOffCell<double>, 256>;
 
 class TPLServer {
 public:

@@ -19,10 +19,10 @@ TPureServer::TPureServer(Word port)
 {
 }
 
-void TPureServer::SetFraming(const TFraming& framing)
+void TPureServer::SetFramer(const TLineFramer& framer)
 {
     std::lock_guard lock(lock_);
-    framing_ = framing;
+    framer_ = framer;
 }
 
 void TPureServer::Arm()
@@ -40,22 +40,17 @@ bool TPureServer::Armed() const
     return armed_;
 }
 
-AnsiString TPureServer::LastFrame() const
-{
-    std::lock_guard lock(lock_);
-    return lastFrame_;
-}
-
 void TPureServer::Execute(TTcpConnection& connection)
 {
     bool armed = false;
     {
         std::lock_guard lock(lock_);
-        std::string frame;
-        if (armed_ && framing_.TakeFrame(connection.Input, frame)) {
-            lastFrame_ = std::move(frame);
+        std::optional<std::string> frame;
+        if (armed_ && (frame = framer_.Take(connection.Input))) {
+            // Handed over before the arming ends: a step that finds the
+            // server unarmed finds the frame.
+            Received.Put(std::move(*frame));
             armed_ = false;
-            frameCount_.fetch_add(1, std::memory_order_release);
             return;
         }
         armed = armed_;

@@ -8,6 +8,7 @@
 
 #include "hardware/links/TcpFraming.h"
 #include "hardware/links/TcpServer.h"
+#include "platform/HandOffQueue.h"
 
 #include <memory>
 #include <vector>
@@ -16,7 +17,7 @@ class TPureClient {
 public:
     TPureClient(Word port, const AnsiString& host);
     // Handed over by every device that connects the client.
-    TFraming Framing;
+    TLineFramer Framer;
     TTcpClient Client;
 };
 
@@ -26,22 +27,20 @@ public:
     TTcpServer TcpServer;
 
     // What the devices give and take, across the connection threads.
-    void SetFraming(const TFraming& framing);
+    void SetFramer(const TLineFramer& framer);
     // Arms the reception of one frame; the first connection with one takes it.
     void Arm();
     bool Armed() const;
-    // The last frame received, and a count that moves with every frame.
-    AnsiString LastFrame() const;
-    Cardinal FrameCount() const { return frameCount_.load(std::memory_order_acquire); }
+    // The last frame received; each device on the server keeps the version
+    // it showed.
+    THandOffCell<AnsiString> Received;
 
 private:
     void Execute(TTcpConnection& connection);
 
     mutable std::mutex lock_;
-    TFraming framing_;
+    TLineFramer framer_;
     bool armed_ = false;
-    AnsiString lastFrame_;
-    std::atomic<Cardinal> frameCount_{0};
 };
 
 class TPureClients {

@@ -1,13 +1,14 @@
-// How a text frame is cut from received bytes: up to a delimiter (which is
-// dropped), one byte when there is no delimiter, or a fixed number of bytes.
-// Frames come from a peer: a frame is never longer than MaxFrameLength, so a
-// peer that sends no delimiter cannot make a reader keep bytes without end.
+// How the raw TCP devices' settings cut text frames from received bytes: up
+// to a delimiter (which is dropped), one byte when there is no delimiter, or
+// a fixed number of bytes. Frames come from a peer: a frame is never longer
+// than MaxFrameLength, so a peer that sends no delimiter cannot make a reader
+// keep bytes without end.
 #pragma once
 
+#include "hardware/framework/LineFramer.h"
 #include "platform/SysTypes.h"
 
 #include <cstddef>
-#include <string>
 
 struct TFraming {
     static constexpr std::size_t MaxFrameLength = 1000;
@@ -17,8 +18,7 @@ struct TFraming {
     AnsiString Delimiter;   // the bytes up to the definition's first 0 byte
     Integer Length = 1;     // FixedLength: 1 .. MaxFrameLength, others clamped
 
-    // Takes the first frame from the front of input: true with the frame,
-    // false while input holds no whole one. A delimited frame whose delimiter
-    // does not come within MaxFrameLength bytes is cut there.
-    bool TakeFrame(std::string& input, std::string& frame) const;
+    // A delimited frame whose delimiter does not come within MaxFrameLength
+    // bytes is cut there.
+    TLineFramer Framer() const;
 };

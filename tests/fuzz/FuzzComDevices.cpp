@@ -120,7 +120,7 @@ void Decode(std::string_view bytes)
         status.ParseReply(text);
     }
     std::string buffer = text;
-    while (const auto line = TakeLine(buffer, 50, 1))
+    while (const auto line = TMotech_LPS305StatusPort::Lines.Take(buffer))
         FUZZ_CHECK(line->size() <= 50);
     FUZZ_CHECK(buffer.size() <= 50 || buffer.find('\r') != std::string::npos);
     Extended value = 0;

@@ -34,12 +34,13 @@ void Frames(TFuzzInput& input)
     const std::string_view delimiter = input.Text(255);
     framing.Delimiter = AnsiString(delimiter);
     std::string received(input.Rest());
-    std::string frame;
+    const TLineFramer framer = framing.Framer();
     for (;;) {
         const std::size_t before = received.size();
-        if (!framing.TakeFrame(received, frame))
+        const std::optional<std::string> frame = framer.Take(received);
+        if (!frame)
             break;
-        FUZZ_CHECK(frame.size() <= TFraming::MaxFrameLength);
+        FUZZ_CHECK(frame->size() <= TFraming::MaxFrameLength);
         FUZZ_CHECK(received.size() < before);
     }
 }

@@ -201,11 +201,11 @@ TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
     TMotech_LPS305StatusPort port;
     port.AwaitingReply = true;
     port.LineBuffer = "12.";
-    while (const auto line = TakeLine(port.LineBuffer, 50, 1))
+    while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     EXPECT_EQ(port.getPinValue(0), 0.0L);
     port.LineBuffer += "75\r\nOK\r\n";
-    while (const auto line = TakeLine(port.LineBuffer, 50, 1))
+    while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     EXPECT_EQ(port.getPinValue(0), 12.75L);
     EXPECT_EQ(port.QueryState, 1);
@@ -218,11 +218,11 @@ TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
     // A line feed that came after its reply's CR begins the next line.
     port.LineBuffer = "8\r";
     port.AwaitingReply = true;
-    while (const auto line = TakeLine(port.LineBuffer, 50, 1))
+    while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     port.LineBuffer += "\n12.25\r\n";
     port.AwaitingReply = true;
-    while (const auto line = TakeLine(port.LineBuffer, 50, 1))
+    while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     EXPECT_EQ(port.getPinValue(0), 12.25L);
 }

@@ -16,6 +16,7 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,10 +34,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <thread>
 
@@ -182,9 +182,9 @@ TEST(TcpFramingTest, FramesAreCutAsTheModeSays)
     };
     for (const TCase& c : cases) {
         std::string input = c.Input;
-        std::string frame;
-        EXPECT_EQ(c.Framing.TakeFrame(input, frame), c.Taken) << c.Input.size();
-        EXPECT_EQ(frame, c.Frame);
+        const std::optional<std::string> frame = c.Framing.Framer().Take(input);
+        EXPECT_EQ(frame.has_value(), c.Taken) << c.Input.size();
+        EXPECT_EQ(frame.value_or(""), c.Frame);
         EXPECT_EQ(input, c.Rest);
     }
 }
@@ -437,7 +437,7 @@ TEST_F(TcpLinkTest, DigitalLevelsTravelAsOneValueBothWays)
         server.MachEsJetzt();
     };
     ASSERT_TRUE(Eventually([&] { return server.getOutputValue(0) == 5.0L && server.getOutputValue(3) == 5.0L; }, step));
-    EXPECT_DOUBLE_EQ(Servers().GetServer(server.PortNumber)->Values[7].load(), 9.1);
+    EXPECT_DOUBLE_EQ(Servers().GetServer(server.PortNumber)->Values[7].Get(), 9.1);
     for (Integer i = 0; i < 16; ++i)
         EXPECT_EQ(server.getOutputValue(i), i == 0 || i == 3 ? 5.0L : 0.0L) << i;
     // The server answers the client's request with its own value.
@@ -497,28 +497,14 @@ struct TLinkPair {
 
 TEST_F(TcpLinkTest, TwoProcessesExchangeChannelValues)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Once QProcess has started the child, ThreadSanitizer no longer sees this
-    // thread's locks and reports the locked connection list as a race.
-    GTEST_SKIP() << "ThreadSanitizer does not follow QProcess's start";
-#endif
-    // The peer is started before this process has threads of its own; it
-    // waits for a line on its input, sent once the server listens.
+    // The peer starts once the server listens: it connects at its start.
     const Word port = FreePort();
-    QProcess peer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(PeerPortVariable, QString::number(port));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    peer.setProcessEnvironment(environment);
-    peer.setProcessChannelMode(QProcess::MergedChannels);
-    peer.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=TcpLinkTest.DISABLED_PeerInstance", "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(peer.waitForStarted(60000));
-
     TLinkPair server(TTCP::ServerRole, port);
     StartLinkServers();
-    peer.write("listening\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(60000));
+    ::setenv(PeerPortVariable, std::to_string(port).c_str(), 1);
+    TChildProcess peer(QCoreApplication::applicationFilePath().toStdString(),
+                       {"--gtest_filter=TcpLinkTest.DISABLED_PeerInstance", "--gtest_also_run_disabled_tests"});
+    ::unsetenv(PeerPortVariable);
 
     EXPECT_TRUE(Eventually(
         [&] {
@@ -532,13 +518,10 @@ TEST_F(TcpLinkTest, TwoProcessesExchangeChannelValues)
     // The hang-up ends the peer, which checks what it received.
     server.Stop();
     StopLinkPools();
-    if (!peer.waitForFinished(120000)) {
-        peer.kill();
-        peer.waitForFinished();
-    }
-    const std::string output = QString::fromLocal8Bit(peer.readAll()).toStdString();
-    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(peer.exitCode(), 0) << output;
+    std::string output = peer.Read(120000).toStdString();
+    const int exitCode = peer.ExitCode();
+    output += peer.Read(0).toStdString();
+    EXPECT_EQ(exitCode, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
@@ -547,8 +530,6 @@ TEST_F(TcpLinkTest, DISABLED_PeerInstance)
 {
     const QString port = qEnvironmentVariable(PeerPortVariable);
     ASSERT_FALSE(port.isEmpty()) << "run by TwoProcessesExchangeChannelValues";
-    std::string listening;
-    std::getline(std::cin, listening);
     TLinkPair client(TTCP::ClientRole, static_cast<Word>(port.toUInt()));
     EXPECT_TRUE(Eventually([&] { return client.analog.getOutputValue(0) == ServerValue; }, [&] { client.Step(); }, 120s));
     EXPECT_EQ(client.analog.getOutputValue(1), 5.0L);   // CN
