@@ -8,9 +8,9 @@
 // runs in the step on the main thread and no step waits for a silent server.
 #pragma once
 
+#include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/links/IO_PureTCP.h"
-#include "hardware/links/ModbusFrame.h"
 
 class TPropScrollbox;
 

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "hardware/framework/Comm.h"
-#include "hardware/links/ModbusFrame.h"
-#include "hardware/links/TcpSocket.h"
+#include "hardware/framework/ModbusFrame.h"
+#include "hardware/framework/TcpSocket.h"
 
 #include <functional>
 #include <memory>
