@@ -44,7 +44,7 @@ sanitize: deps
 # component's mail worker, the meters' frame window and request delay, the Modbus workers and the
 # browser component's page requests
 # (test suites named to match TSAN_TESTS).
-TSAN_TESTS ?= Midi|Serial|Comm|MMTimer|ComInterface|COM_D|TcpLink|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent
+TSAN_TESTS ?= Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|TcpLink|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system test_drivers_instruments test_panel_instruments
