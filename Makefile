@@ -40,12 +40,12 @@ sanitize: deps
 
 # The tests of the threaded parts built with ThreadSanitizer: serial
 # lines, serial-port objects, the multimedia timer, serial devices and the COM
-# components, the serial modules, the TCP links, DDE, the LCD, the front
+# components, the transports, the serial modules, the TCP links, DDE, the LCD, the front
 # panel's web link, the e-mail component's mail worker, the meters' frame
 # window and request delay, the Modbus workers and the browser component's
 # page requests (test suites named to match TSAN_TESTS).
 TSAN_MODULES = VModul|LineADC|KolterUSB|SensorSystems|LabInstruments|FramedIO|ComDeviceRows|Wettersensor|SerRelais|ModuleRows|M232|Intelligent|ByteCommand|ComBoards
-TSAN_TESTS ?= Midi|Serial|Comm|MMTimer|ComInterface|COM_D|$(TSAN_MODULES)|TcpLink|Dde|Lcd|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent
+TSAN_TESTS ?= Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|$(TSAN_MODULES)|TcpLink|Dde|Lcd|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system test_drivers_instruments test_drivers_modules test_panel_instruments

@@ -310,21 +310,22 @@ void TModbusTCP::MachEsJetzt()
         return;
     const std::shared_ptr<TTcpConnection> connection = Connection ? Connection->Client.Connection() : nullptr;
     if (connection && connection->CheckAlive()) {
+        TTcpTransport link(Connection->Client, ReconnectTimeout);
         if (Function.SendPending && !PendingTcp) {
-            SendRequest(*connection);
+            SendRequest(link);
             Function.SendPending = false;
             return;
         }
         if (PendingTcp == this) {
             // A short wait for bytes on their way; the time-out is counted in
             // the steps that follow, so a silent server never stalls the step.
-            if (connection->Input.empty())
-                connection->Wait(TTcpConnection::TWait::Data, ReplyPollMs);
-            if (!connection->ReceiveNow()) {
+            const Integer waiting = link.Available(reply_.empty() ? ReplyPollMs : 0);
+            if (waiting < 0) {
                 Abandon();
                 return;
             }
-            if (ReadReply(*connection)) {
+            reply_ += link.Read(static_cast<std::size_t>(waiting));
+            if (ReadReply()) {
                 Status(BSY, 0.0L);
             } else if (GetTickCount() - sendTime_ > static_cast<Cardinal>(std::max(Timeout, 0))) {
                 Abandon();
@@ -348,14 +349,15 @@ void TModbusTCP::MachEsJetzt()
     Status(CN, Connection && Connection->Client.Connected() ? 5.0L : 0.0L);
 }
 
-void TModbusTCP::SendRequest(TTcpConnection& connection)
+void TModbusTCP::SendRequest(TTransport& link)
 {
     const Word transaction = ModbusTcpTransactionCounter().Next();
     sendTime_ = GetTickCount();
     // What an abandoned request's late reply left is not this request's.
-    connection.Input.clear();
+    link.Purge();
+    reply_.clear();
     const std::string pdu = Function.RequestPdu(DataPort());
-    if (!pdu.empty() && connection.Write(Modbus::TcpFrame(transaction, static_cast<Byte>(UnitId), pdu))) {
+    if (!pdu.empty() && link.Write(Modbus::TcpFrame(transaction, static_cast<Byte>(UnitId), pdu))) {
         Status(BSY, 5.0L);
         PendingTcp = this;
     } else {
@@ -363,7 +365,7 @@ void TModbusTCP::SendRequest(TTcpConnection& connection)
     }
 }
 
-bool TModbusTCP::ReadReply(TTcpConnection& connection)
+bool TModbusTCP::ReadReply()
 {
     // A look that found only another transaction's reply changes nothing:
     // the request keeps waiting with its error channel as it was.
@@ -371,19 +373,19 @@ bool TModbusTCP::ReadReply(TTcpConnection& connection)
     for (;;) {
         Modbus::TTcpReply reply;
         std::size_t consumed = 0;
-        switch (Modbus::SplitTcp(connection.Input, reply, consumed)) {
+        switch (Modbus::SplitTcp(reply_, reply, consumed)) {
         case Modbus::TSplit::Incomplete:
             if (!foreign)
                 Status(ERR, TModbusFunction::NoReply);
             return false;
         case Modbus::TSplit::Invalid:
             // Not a Modbus header: nothing after it can be read in step.
-            connection.Input.clear();
+            reply_.clear();
             PendingTcp = nullptr;
             Status(ERR, TModbusFunction::NoReply);
             return true;
         case Modbus::TSplit::Frame:
-            connection.Input.erase(0, consumed);
+            reply_.erase(0, consumed);
             // Another transaction's reply (a late one) is dropped.
             if (reply.Transaction != ModbusTcpTransactionCounter().Current()) {
                 foreign = true;
@@ -506,13 +508,12 @@ void TModbusRTU::SendRequest()
 {
     sendTime_ = GetTickCount();
     reply_.clear();
-    TCate& comm = GetComm();
+    TComTransport line(GetComm());
     const std::string pdu = Function.RequestPdu(DataPort());
-    const std::string frame = Modbus::RtuFrame(static_cast<Byte>(UnitAddress), pdu);
     bool sent = false;
     try {
-        comm.PurgeIn();
-        sent = !pdu.empty() && comm.Write(frame.data(), static_cast<Integer>(frame.size())) == static_cast<Integer>(frame.size());
+        line.Purge();
+        sent = !pdu.empty() && line.Write(Modbus::RtuFrame(static_cast<Byte>(UnitAddress), pdu));
     } catch (const ECommError&) {
         sent = false;
     }
@@ -530,14 +531,10 @@ void TModbusRTU::SendRequest()
 
 bool TModbusRTU::ReadReply()
 {
-    TCate& comm = GetComm();
+    TComTransport line(GetComm());
     try {
-        const Integer queued = comm.InQueue();
-        if (queued > 0 && reply_.size() < MaxRtuReply) {
-            std::string bytes(std::min<std::size_t>(static_cast<std::size_t>(queued), MaxRtuReply - reply_.size()), '\0');
-            const Integer got = comm.Read(bytes.data(), static_cast<Integer>(bytes.size()));
-            reply_.append(bytes.data(), static_cast<std::size_t>(std::max(got, 0)));
-        }
+        if (line.Available() > 0 && reply_.size() < MaxRtuReply)
+            reply_ += line.Read(MaxRtuReply - reply_.size());
     } catch (const ECommError&) {
         Finish(TModbusFunction::NoReply);
         return true;

@@ -8,9 +8,10 @@
 // runs in the step on the main thread and no step waits for a silent server.
 #pragma once
 
+#include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/SerialInterface.h"
+#include "hardware/framework/Transport.h"
 #include "hardware/links/IO_PureTCP.h"
-#include "hardware/links/ModbusFrame.h"
 
 class TPropScrollbox;
 
@@ -110,9 +111,10 @@ public:
     AnsiString BiboName() const override { return Function.BiboName(); }
     AnsiString Beschriftung() const override { return Function.Beschriftung(); }
 
-    void SendRequest(TTcpConnection& connection);
-    // True when the outstanding request is finished.
-    bool ReadReply(TTcpConnection& connection);
+    void SendRequest(TTransport& link);
+    // Takes a reply from what arrived; true when the outstanding request is
+    // finished.
+    bool ReadReply();
 
 protected:
     bool PortsFit() const override;
@@ -122,6 +124,7 @@ private:
     void Status(Integer channel, Extended value) { ReceivePort().setPinValue(channel, value); }
 
     Cardinal sendTime_ = 0;   // GetTickCount of the last send
+    std::string reply_;       // what arrived since the last send
 };
 
 class TModbusRTU : public TSerialInterface {

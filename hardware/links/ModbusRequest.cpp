@@ -31,15 +31,15 @@ constexpr std::size_t MaxAsciiLine = 1 + 2 * 256 + 2;
 
 constexpr int CancelSliceMs = 20;
 
-// Waits until the port holds count bytes or timeoutMs passed; false on time-out,
-// a closed port or when cancelled.
-bool WaitQueued(const TModbusConnectData& c, TCate& port, Integer count, int timeoutMs)
+// Waits until the transport holds count bytes or timeoutMs passed; false on
+// time-out, a closed transport or when cancelled.
+bool WaitQueued(const TModbusConnectData& c, TTransport& port, Integer count, int timeoutMs)
 {
     const Cardinal start = GetTickCount();
     for (;;) {
         if (c.Cancelled())
             return false;
-        const Integer queued = port.InQueue();
+        const Integer queued = port.Available();
         if (queued < 0)
             return false;
         if (queued >= count)
@@ -50,10 +50,10 @@ bool WaitQueued(const TModbusConnectData& c, TCate& port, Integer count, int tim
     }
 }
 
-bool ReadBytes(TCate& port, std::string& into, Integer count)
+bool ReadBytes(TTransport& port, std::string& into, Integer count)
 {
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    if (port.Read(bytes.data(), count) != count)
+    const std::string bytes = port.Read(static_cast<std::size_t>(count));
+    if (bytes.size() != static_cast<std::size_t>(count))
         return false;
     into += bytes;
     return true;
@@ -268,34 +268,25 @@ void TModbusConnectData::Assign(const TModbusConnectData& other)
 
 void TModbusConnectData::Open()
 {
-    if (Kind == Tcp) {
-        if (!tcpClient_ && Port >= 0 && Port <= 65535)
-            tcpClient_ = std::make_unique<TTcpClient>(Host, static_cast<Word>(Port), ConnectTimeout);
-        if (tcpClient_ && !tcpClient_->Connected()) {
-            tcpClient_->StartConnect(ConnectTimeout);
-            while (tcpClient_->Connecting() && !Cancelled())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return;
+    if (!transport_) {
+        if (Kind != Tcp)
+            transport_ = std::make_unique<TComTransport>(ComNumber);
+        else if (Port >= 0 && Port <= 65535)
+            transport_ = std::make_unique<TTcpTransport>(Host, static_cast<Word>(Port), ConnectTimeout, Cancel);
+        else
+            return;
     }
-    if (!serialPort_) {
-        serialPort_ = std::make_unique<TCate>();
-        serialPort_->SetMultimeter(false);
-    }
-    if (serialPort_->IsOpen())
+    if (transport_->IsOpen())
         return;
-    const auto apply = [this] {
-        serialPort_->SetBaudRate(BaudIndex);
-        serialPort_->SetParity(static_cast<TParity>(ParityIndex));
-        serialPort_->SetDatabits(static_cast<TDataBits>(DataBitsIndex));
-        serialPort_->SetStopbits(static_cast<TStopBits>(StopBitsIndex));
-        serialPort_->SetFlowControl(static_cast<TFlowControl>(FlowControl));
-    };
+    const TSerialParams line{.Baud = BaudIndex,
+                             .Parity = static_cast<TParity>(ParityIndex),
+                             .DataBits = static_cast<TDataBits>(DataBitsIndex),
+                             .StopBits = static_cast<TStopBits>(StopBitsIndex),
+                             .Flow = static_cast<TFlowControl>(FlowControl)};
     try {
-        apply();
-        if (ComNumber > 0)
-            serialPort_->SetPort(ComNumber);
-        apply();
+        transport_->SetLine(line);
+        transport_->Open();
+        transport_->SetLine(line);
     } catch (const ECommError&) {
         // The port stays closed: the request reports no connection.
     }
@@ -303,15 +294,12 @@ void TModbusConnectData::Open()
 
 bool TModbusConnectData::IsOpen() const
 {
-    if (Kind == Tcp)
-        return tcpClient_ && tcpClient_->Connected();
-    return serialPort_ && serialPort_->IsOpen();
+    return transport_ && transport_->IsOpen();
 }
 
 void TModbusConnectData::Close()
 {
-    tcpClient_.reset();
-    serialPort_.reset();
+    transport_.reset();
 }
 
 void TModbusConnectData::Pause(Integer ms) const
@@ -329,21 +317,14 @@ AnsiString TModbusConnectData::Describe() const
 
 bool TModbusConnectData::Send(Word transaction, Byte unit, std::string_view pdu)
 {
-    if (pdu.empty())
+    if (pdu.empty() || !transport_)
         return false;
-    if (Kind == Tcp) {
-        const auto connection = tcpClient_ ? tcpClient_->Connection() : nullptr;
-        if (!connection)
-            return false;
-        connection->Input.clear();
-        return connection->Write(Modbus::TcpFrame(transaction, unit, pdu));
-    }
-    if (!serialPort_)
-        return false;
-    const std::string frame = Kind == Rtu ? Modbus::RtuFrame(unit, pdu) : Modbus::AsciiFrame(unit, pdu);
+    const std::string frame = Kind == Tcp   ? Modbus::TcpFrame(transaction, unit, pdu)
+                              : Kind == Rtu ? Modbus::RtuFrame(unit, pdu)
+                                            : Modbus::AsciiFrame(unit, pdu);
     try {
-        serialPort_->PurgeIn();
-        return serialPort_->Write(frame.data(), static_cast<Integer>(frame.size())) == static_cast<Integer>(frame.size());
+        transport_->Purge();
+        return transport_->Write(frame);
     } catch (const ECommError&) {
         return false;
     }
@@ -351,11 +332,11 @@ bool TModbusConnectData::Send(Word transaction, Byte unit, std::string_view pdu)
 
 std::optional<std::string> TModbusConnectData::Receive(int timeoutMs)
 {
+    if (!transport_)
+        return std::nullopt;
     try {
         if (Kind == Tcp)
             return ReceiveTcp(timeoutMs);
-        if (!serialPort_)
-            return std::nullopt;
         return Kind == Rtu ? ReceiveRtu(timeoutMs) : ReceiveAscii(timeoutMs);
     } catch (const ECommError&) {
         return std::nullopt;
@@ -364,14 +345,12 @@ std::optional<std::string> TModbusConnectData::Receive(int timeoutMs)
 
 std::optional<std::string> TModbusConnectData::ReceiveTcp(int timeoutMs)
 {
-    const auto connection = tcpClient_ ? tcpClient_->Connection() : nullptr;
-    if (!connection)
-        return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    std::string input;
     for (;;) {
         Modbus::TTcpReply reply;
         std::size_t consumed = 0;
-        switch (Modbus::SplitTcp(connection->Input, reply, consumed)) {
+        switch (Modbus::SplitTcp(input, reply, consumed)) {
         case Modbus::TSplit::Frame:
             return reply.Pdu;
         case Modbus::TSplit::Invalid:
@@ -384,19 +363,20 @@ std::optional<std::string> TModbusConnectData::ReceiveTcp(int timeoutMs)
             return std::nullopt;
         if (Cancelled())
             return std::nullopt;
-        connection->Wait(TTcpConnection::TWait::Data, static_cast<int>(std::min<long long>(left.count(), CancelSliceMs)));
-        if (!connection->ReceiveNow())
+        const Integer waiting = transport_->Available(static_cast<int>(std::min<long long>(left.count(), CancelSliceMs)));
+        if (waiting < 0)
             return std::nullopt;
+        input += transport_->Read(static_cast<std::size_t>(waiting));
     }
 }
 
 std::optional<std::string> TModbusConnectData::ReceiveRtu(int timeoutMs)
 {
     std::string frame;
-    if (!WaitQueued(*this, *serialPort_, 3, timeoutMs) || !ReadBytes(*serialPort_, frame, 3))
+    if (!WaitQueued(*this, *transport_, 3, timeoutMs) || !ReadBytes(*transport_, frame, 3))
         return std::nullopt;
     const int rest = Modbus::PduRest(static_cast<Byte>(frame[1]), static_cast<Byte>(frame[2]));
-    if (rest < 0 || !WaitQueued(*this, *serialPort_, rest + 2, timeoutMs) || !ReadBytes(*serialPort_, frame, rest + 2))
+    if (rest < 0 || !WaitQueued(*this, *transport_, rest + 2, timeoutMs) || !ReadBytes(*transport_, frame, rest + 2))
         return std::nullopt;
     return Modbus::RtuPdu(frame, CheckChecksum);
 }
@@ -408,10 +388,10 @@ std::optional<std::string> TModbusConnectData::ReceiveAscii(int timeoutMs)
     while (line.find("\r\n") == std::string::npos) {
         if (Cancelled() || line.size() >= MaxAsciiLine || GetTickCount() - start > static_cast<Cardinal>(std::max(timeoutMs, 0)))
             return std::nullopt;
-        const Integer queued = serialPort_->InQueue();
+        const Integer queued = transport_->Available();
         if (queued < 0)
             return std::nullopt;
-        if (queued == 0 || !ReadBytes(*serialPort_, line, 1))
+        if (queued == 0 || !ReadBytes(*transport_, line, 1))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     auto bytes = Modbus::AsciiBytes(line, CheckChecksum);

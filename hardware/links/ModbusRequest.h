@@ -7,9 +7,8 @@
 // step never waits for a device.
 #pragma once
 
-#include "hardware/framework/Comm.h"
-#include "hardware/links/ModbusFrame.h"
-#include "hardware/links/TcpSocket.h"
+#include "hardware/framework/ModbusFrame.h"
+#include "hardware/framework/Transport.h"
 
 #include <functional>
 #include <memory>
@@ -68,8 +67,8 @@ private:
     std::optional<std::string> ReceiveRtu(int timeoutMs);
     std::optional<std::string> ReceiveAscii(int timeoutMs);
 
-    std::unique_ptr<TTcpClient> tcpClient_;
-    std::unique_ptr<TCate> serialPort_;
+    // The kind's transport: a TCP client or a COM line of its own.
+    std::unique_ptr<TTransport> transport_;
 };
 
 class TModbusRequest {

@@ -5,7 +5,7 @@
 // Every thread is joined when the server stops listening or goes.
 #pragma once
 
-#include "hardware/links/TcpSocket.h"
+#include "hardware/framework/TcpSocket.h"
 
 #include <list>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "hardware/links/ModbusFrame.h"
+#include "hardware/framework/ModbusFrame.h"
 
 #include <string>
 

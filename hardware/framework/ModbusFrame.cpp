@@ -1,4 +1,4 @@
-#include "hardware/links/ModbusFrame.h"
+#include "hardware/framework/ModbusFrame.h"
 
 #include "hardware/framework/IO_Port.h"
 

@@ -1,4 +1,4 @@
-#include "hardware/links/TcpSocket.h"
+#include "hardware/framework/TcpSocket.h"
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"

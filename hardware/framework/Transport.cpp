@@ -1,0 +1,334 @@
+#include "hardware/framework/Transport.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The largest HID report: a high-speed interrupt transfer.
+constexpr std::size_t MaxReport = 1024;
+constexpr std::size_t MaxDatagram = 65536;
+// How often an Open that waits for a connection looks at its cancel flag.
+constexpr int ConnectCheckMs = 2;
+
+// For lines without a wait of their own: asks every millisecond until
+// count gives anything but 0 or waitMs passed.
+template <class Count>
+Integer PollAvailable(int waitMs, Count count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    for (;;) {
+        const Integer n = count();
+        if (n != 0 || std::chrono::steady_clock::now() >= deadline)
+            return n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string TakeFront(std::string& input, std::size_t max)
+{
+    const std::size_t n = std::min(max, input.size());
+    std::string bytes = input.substr(0, n);
+    input.erase(0, n);
+    return bytes;
+}
+
+} // namespace
+
+// ---- COM line
+
+TComTransport::TComTransport(TCate& shared) : line_(&shared) {}
+
+TComTransport::TComTransport(TPort port) : own_(std::make_unique<TCate>()), line_(own_.get()), port_(port)
+{
+    // A line of its own carries data only: no meter line mode.
+    own_->SetMultimeter(false);
+}
+
+bool TComTransport::Open()
+{
+    if (!line_->IsOpen()) {
+        if (!own_)
+            line_->Open();
+        else if (port_ != NoPort)
+            line_->SetPort(port_);
+    }
+    return line_->IsOpen();
+}
+
+void TComTransport::Close()
+{
+    line_->Close();
+}
+
+bool TComTransport::IsOpen()
+{
+    return line_->IsOpen();
+}
+
+bool TComTransport::Write(std::string_view bytes)
+{
+    const auto count = static_cast<Integer>(bytes.size());
+    return line_->Write(bytes.data(), count) == count;
+}
+
+Integer TComTransport::Available(int waitMs)
+{
+    return PollAvailable(waitMs, [this] { return line_->InQueue(); });
+}
+
+std::string TComTransport::Read(std::size_t max)
+{
+    // Never more than is queued: the line would wait for the rest.
+    const Integer queued = line_->InQueue();
+    if (queued <= 0 || max == 0)
+        return {};
+    std::string bytes(std::min(max, static_cast<std::size_t>(queued)), '\0');
+    const Integer got = line_->Read(bytes.data(), static_cast<Integer>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return bytes;
+}
+
+void TComTransport::Purge()
+{
+    line_->PurgeIn();
+}
+
+bool TComTransport::SetLine(const TSerialParams& params)
+{
+    line_->SetBaudRate(params.Baud);
+    line_->SetParity(params.Parity);
+    line_->SetDatabits(params.DataBits);
+    line_->SetStopbits(params.StopBits);
+    line_->SetFlowControl(params.Flow);
+    return true;
+}
+
+// ---- TCP
+
+TTcpTransport::TTcpTransport(TTcpClient& shared, int connectTimeoutMs)
+    : client_(&shared), connectTimeout_(connectTimeoutMs)
+{
+}
+
+TTcpTransport::TTcpTransport(AnsiString host, Word port, int connectTimeoutMs, const std::atomic<bool>* cancel)
+    : own_(std::make_unique<TTcpClient>(std::move(host), port, connectTimeoutMs)), client_(own_.get()),
+      connectTimeout_(connectTimeoutMs), cancel_(cancel)
+{
+}
+
+bool TTcpTransport::Open()
+{
+    if (!client_->Connected()) {
+        client_->StartConnect(connectTimeout_);
+        while (client_->Connecting() && !(cancel_ && cancel_->load(std::memory_order_relaxed)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(ConnectCheckMs));
+    }
+    return client_->Connected();
+}
+
+void TTcpTransport::Close()
+{
+    client_->Disconnect();
+}
+
+bool TTcpTransport::IsOpen()
+{
+    return client_->Connected();
+}
+
+bool TTcpTransport::Write(std::string_view bytes)
+{
+    const auto connection = client_->Connection();
+    return connection && connection->Write(bytes.data(), bytes.size());
+}
+
+Integer TTcpTransport::Available(int waitMs)
+{
+    const auto connection = client_->Connection();
+    if (!connection)
+        return -1;
+    if (connection->Input.empty() && waitMs > 0)
+        connection->Wait(TTcpConnection::TWait::Data, waitMs);
+    if (!connection->ReceiveNow())
+        return -1;
+    return static_cast<Integer>(connection->Input.size());
+}
+
+std::string TTcpTransport::Read(std::size_t max)
+{
+    const auto connection = client_->Connection();
+    return connection ? TakeFront(connection->Input, max) : std::string();
+}
+
+void TTcpTransport::Purge()
+{
+    if (const auto connection = client_->Connection())
+        connection->Input.clear();
+}
+
+// ---- UDP
+
+TUdpTransport::TUdpTransport(AnsiString host, Word remotePort, Word localPort)
+    : host_(std::move(host)), remotePort_(remotePort), localPort_(localPort)
+{
+}
+
+TUdpTransport::~TUdpTransport()
+{
+    Close();
+}
+
+bool TUdpTransport::Open()
+{
+    if (IsOpen())
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host_.c_str(), std::to_string(remotePort_).c_str(), &hints, &found) != 0 || !found)
+        return false;
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> remote(found, freeaddrinfo);
+    // The local end: any address of the remote's family.
+    hints.ai_family = found->ai_family;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* bound = nullptr;
+    if (getaddrinfo(nullptr, std::to_string(localPort_).c_str(), &hints, &bound) != 0 || !bound)
+        return false;
+    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> local(bound, freeaddrinfo);
+    const int s = ::socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    if (::bind(s, bound->ai_addr, bound->ai_addrlen) != 0) {
+        ::close(s);
+        return false;
+    }
+    std::copy_n(reinterpret_cast<const char*>(found->ai_addr), found->ai_addrlen, reinterpret_cast<char*>(&remote_));
+    remoteSize_ = found->ai_addrlen;
+    socket_ = s;
+    return true;
+}
+
+void TUdpTransport::Close()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+    socket_ = -1;
+    input_.clear();
+}
+
+Word TUdpTransport::LocalPort() const
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (socket_ < 0 || getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    const auto port = address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                                                    : reinterpret_cast<const sockaddr_in&>(address).sin_port;
+    return ntohs(port);
+}
+
+bool TUdpTransport::Write(std::string_view bytes)
+{
+    if (!IsOpen())
+        return false;
+    const ssize_t sent = ::sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                                  reinterpret_cast<const sockaddr*>(&remote_), remoteSize_);
+    return sent == static_cast<ssize_t>(bytes.size());
+}
+
+Integer TUdpTransport::Available(int waitMs)
+{
+    if (!IsOpen())
+        return -1;
+    if (input_.empty() && waitMs > 0) {
+        pollfd fd{socket_, POLLIN, 0};
+        while (::poll(&fd, 1, waitMs) < 0 && errno == EINTR) {
+        }
+    }
+    std::string datagram(MaxDatagram, '\0');
+    for (;;) {
+        const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), MSG_DONTWAIT);
+        if (got >= 0)
+            input_.append(datagram.data(), static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    return static_cast<Integer>(input_.size());
+}
+
+std::string TUdpTransport::Read(std::size_t max)
+{
+    return TakeFront(input_, max);
+}
+
+void TUdpTransport::Purge()
+{
+    Available();
+    input_.clear();
+}
+
+// ---- HID reports
+
+THidTransport::THidTransport(AnsiString path) : path_(std::move(path)) {}
+
+THidTransport::~THidTransport()
+{
+    Close();
+}
+
+bool THidTransport::Open()
+{
+    if (!IsOpen())
+        handle_ = HidOpen(path_);
+    return IsOpen();
+}
+
+void THidTransport::Close()
+{
+    if (IsOpen())
+        HidClose(handle_);
+    handle_ = InvalidHidHandle;
+    input_.clear();
+}
+
+bool THidTransport::Write(std::string_view bytes)
+{
+    return HidWrite(handle_, reinterpret_cast<const Byte*>(bytes.data()), bytes.size()) ==
+           static_cast<int>(bytes.size());
+}
+
+bool THidTransport::Receive()
+{
+    Byte report[MaxReport];
+    for (;;) {
+        const int got = HidRead(handle_, report, sizeof report);
+        if (got <= 0)
+            return got == 0;
+        input_.append(reinterpret_cast<const char*>(report), static_cast<std::size_t>(got));
+    }
+}
+
+Integer THidTransport::Available(int waitMs)
+{
+    return PollAvailable(waitMs, [this] { return Receive() ? static_cast<Integer>(input_.size()) : -1; });
+}
+
+std::string THidTransport::Read(std::size_t max)
+{
+    return TakeFront(input_, max);
+}
+
+void THidTransport::Purge()
+{
+    HidFlushQueue(handle_);
+    input_.clear();
+}

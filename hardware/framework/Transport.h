@@ -1,0 +1,159 @@
+// How a line protocol reaches its device: the bytes go out and come in the
+// same way over a COM line, a TCP connection, a UDP socket or the reports of
+// a HID device, so a protocol is written once and a device picks its
+// transport. Input is a stream of bytes on every transport (datagrams and
+// reports follow each other); the protocol's framing cuts it.
+#pragma once
+
+#include "hardware/framework/Comm.h"
+#include "hardware/framework/TcpSocket.h"
+#include "platform/Hid.h"
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The serial parameters of a line, as the line objects store them.
+struct TSerialParams {
+    TBaudRate Baud = 6;
+    TParity Parity = TParity::None;
+    TDataBits DataBits = TDataBits::_8;
+    TStopBits StopBits = TStopBits::_1;
+    TFlowControl Flow = TFlowControl::fcDefault;
+};
+
+class TTransport {
+public:
+    virtual ~TTransport() = default;
+
+    // Opens the line or connects; false when the device cannot be reached
+    // (the transport then stays closed).
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() = 0;
+    // All bytes, or false (nothing is kept for later).
+    virtual bool Write(std::string_view bytes) = 0;
+    // The bytes waiting, after a wait of up to waitMs while none are; -1 when
+    // closed or lost.
+    virtual Integer Available(int waitMs = 0) = 0;
+    // At most max of the waiting bytes; never waits.
+    virtual std::string Read(std::size_t max) = 0;
+    // Drops the bytes waiting.
+    virtual void Purge() = 0;
+    // The line's serial parameters; false for a transport that has none.
+    virtual bool SetLine(const TSerialParams&) { return false; }
+};
+
+// A COM line object: the shared one of a device's COM number, or a line of
+// its own for a worker thread (the shared table belongs to the main thread).
+// The line's own errors (ECommError) go on to the caller as the line raises
+// them: the hardware component reports them once per run.
+class TComTransport : public TTransport {
+public:
+    explicit TComTransport(TCate& shared);
+    // Opened on port (0: none) by Open.
+    explicit TComTransport(TPort port);
+
+    TCate& Line() { return *line_; }
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() override;
+    bool Write(std::string_view bytes) override;
+    Integer Available(int waitMs = 0) override;
+    std::string Read(std::size_t max) override;
+    void Purge() override;
+    bool SetLine(const TSerialParams& params) override;
+
+private:
+    std::unique_ptr<TCate> own_;
+    TCate* line_;
+    TPort port_ = NoPort;
+};
+
+// The connection of a TCP client: a shared client (the raw TCP device's
+// pool), or a client of its own for one host and port.
+class TTcpTransport : public TTransport {
+public:
+    TTcpTransport(TTcpClient& shared, int connectTimeoutMs);
+    // cancel, when given: once it is set, Open stops waiting for the
+    // connection (the attempt ends with Close).
+    TTcpTransport(AnsiString host, Word port, int connectTimeoutMs, const std::atomic<bool>* cancel = nullptr);
+
+    // Connects unless connected, waiting up to the time-out.
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() override;
+    bool Write(std::string_view bytes) override;
+    Integer Available(int waitMs = 0) override;
+    std::string Read(std::size_t max) override;
+    void Purge() override;
+
+private:
+    std::unique_ptr<TTcpClient> own_;
+    TTcpClient* client_;
+    int connectTimeout_;
+    const std::atomic<bool>* cancel_ = nullptr;
+};
+
+// A UDP socket bound to a local port (0: any free one) that sends its
+// datagrams to one host and port and takes every datagram that arrives.
+class TUdpTransport : public TTransport {
+public:
+    TUdpTransport(AnsiString host, Word remotePort, Word localPort);
+    ~TUdpTransport() override;
+    TUdpTransport(const TUdpTransport&) = delete;
+    TUdpTransport& operator=(const TUdpTransport&) = delete;
+
+    // The port the socket is bound to while open.
+    Word LocalPort() const;
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() override { return socket_ >= 0; }
+    // The bytes as one datagram.
+    bool Write(std::string_view bytes) override;
+    Integer Available(int waitMs = 0) override;
+    std::string Read(std::size_t max) override;
+    void Purge() override;
+
+private:
+    AnsiString host_;
+    Word remotePort_;
+    Word localPort_;
+    int socket_ = -1;
+    sockaddr_storage remote_{};
+    socklen_t remoteSize_ = 0;
+    std::string input_;   // received, not yet read
+};
+
+// The reports of a HID device: a write is one output report (its first byte
+// the report number, 0 for a device without numbers), the input reports'
+// bytes are read in order (a numbered report gives its number first).
+class THidTransport : public TTransport {
+public:
+    explicit THidTransport(AnsiString path);
+    ~THidTransport() override;
+    THidTransport(const THidTransport&) = delete;
+    THidTransport& operator=(const THidTransport&) = delete;
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() override { return handle_ != InvalidHidHandle; }
+    bool Write(std::string_view bytes) override;
+    Integer Available(int waitMs = 0) override;
+    std::string Read(std::size_t max) override;
+    void Purge() override;
+
+private:
+    // Appends the reports waiting; false when the device failed.
+    bool Receive();
+
+    AnsiString path_;
+    THidHandle handle_ = InvalidHidHandle;
+    std::string input_;
+};

@@ -1,0 +1,274 @@
+// The transports against real peers: a pseudo-terminal behind a COM number,
+// a listening socket and a datagram socket on 127.0.0.1, and a scripted HID
+// device. Every transport keeps the same contract (open, write, wait, read
+// in parts, purge, close); the UDP socket's datagrams are checked apart.
+#include "hardware/framework/Transport.h"
+
+#include "fakes/ComPortFolder.h"
+#include "fakes/FakeHid.h"
+#include "fakes/PtyPair.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int PeerWaitMs = 5000;
+
+std::string AllByteValues()
+{
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(i);
+    return bytes;
+}
+
+// A socket of the test on 127.0.0.1, closed with the object.
+class TSocket {
+public:
+    explicit TSocket(int type) : fd_(::socket(AF_INET, type | SOCK_CLOEXEC, 0))
+    {
+        if (fd_ < 0)
+            throw std::runtime_error("no socket");
+    }
+    explicit TSocket(int fd, bool) : fd_(fd) {}
+    ~TSocket() { ::close(fd_); }
+    TSocket(const TSocket&) = delete;
+    TSocket& operator=(const TSocket&) = delete;
+
+    int Fd() const { return fd_; }
+    // Binds to 127.0.0.1 on a free port; the port.
+    Word BindLoopback()
+    {
+        sockaddr_in address = Loopback(0);
+        socklen_t size = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("no port");
+        return ntohs(address.sin_port);
+    }
+    // What arrives until count bytes are there or the wait ran out.
+    std::string Receive(std::size_t count) const
+    {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PeerWaitMs);
+        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{fd_, POLLIN, 0};
+            if (::poll(&fd, 1, 50) <= 0)
+                continue;
+            char chunk[2048];
+            const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+
+    static sockaddr_in Loopback(Word port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+private:
+    int fd_;
+};
+
+// One transport with the peer at its other end.
+class TRig {
+public:
+    virtual ~TRig() = default;
+    std::unique_ptr<TTransport> Transport;
+    // Called once after the transport opened.
+    virtual void Opened() {}
+    virtual void PeerSend(const std::string& bytes) = 0;
+    virtual std::string PeerReceive(std::size_t count) = 0;
+};
+
+class TComRig : public TRig {
+public:
+    static constexpr TPort Com = 5;
+    TComRig()
+    {
+        folder_.Map({{Com, pty_.PortName()}});
+        Transport = std::make_unique<TComTransport>(Com);
+    }
+    ~TComRig() override { Transport.reset(); }
+    void PeerSend(const std::string& bytes) override { pty_.Device.Write(bytes); }
+    std::string PeerReceive(std::size_t count) override { return pty_.Device.Read(count, PeerWaitMs); }
+
+private:
+    TComPortFolder folder_;
+    TPtyPair pty_;
+};
+
+class TTcpRig : public TRig {
+public:
+    TTcpRig()
+    {
+        const Word port = listener_.BindLoopback();
+        if (::listen(listener_.Fd(), 1) != 0)
+            throw std::runtime_error("no listener");
+        Transport = std::make_unique<TTcpTransport>("127.0.0.1", port, PeerWaitMs);
+    }
+    void Opened() override { peer_ = std::make_unique<TSocket>(::accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC), true); }
+    void PeerSend(const std::string& bytes) override { ::send(peer_->Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    std::string PeerReceive(std::size_t count) override { return peer_->Receive(count); }
+
+private:
+    TSocket listener_{SOCK_STREAM};
+    std::unique_ptr<TSocket> peer_;
+};
+
+class TUdpRig : public TRig {
+public:
+    TUdpRig() { Transport = std::make_unique<TUdpTransport>("127.0.0.1", peer_.BindLoopback(), 0); }
+    void PeerSend(const std::string& bytes) override
+    {
+        const sockaddr_in to = TSocket::Loopback(static_cast<TUdpTransport&>(*Transport).LocalPort());
+        ::sendto(peer_.Fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    std::string PeerReceive(std::size_t count) override { return peer_.Receive(count); }
+
+private:
+    TSocket peer_{SOCK_DGRAM};
+};
+
+class THidRig : public TRig {
+public:
+    THidRig()
+    {
+        device_ = &hid_.Add("/dev/hidraw0", "Acme", 0x1111, 0x2222, "Meter");
+        Transport = std::make_unique<THidTransport>("/dev/hidraw0");
+    }
+    ~THidRig() override { Transport.reset(); }
+    void PeerSend(const std::string& bytes) override { device_->Reports.emplace_back(bytes.begin(), bytes.end()); }
+    std::string PeerReceive(std::size_t) override
+    {
+        std::string bytes;
+        for (const THidReport& report : device_->Written)
+            bytes.append(report.begin(), report.end());
+        return bytes;
+    }
+
+private:
+    TFakeHidBackend hid_;
+    TFakeHidDevice* device_ = nullptr;
+};
+
+struct TTransportCase {
+    std::string Name;
+    std::function<std::unique_ptr<TRig>()> Make;
+    bool HasLine;   // serial parameters apply
+};
+
+class TransportContract : public ::testing::TestWithParam<TTransportCase> {
+protected:
+    void SetUp() override
+    {
+        rig_ = GetParam().Make();
+        ASSERT_TRUE(Transport().Open());
+        rig_->Opened();
+    }
+    TTransport& Transport() { return *rig_->Transport; }
+    // Waits until count bytes are waiting (or the wait ran out); the count.
+    Integer WaitFor(Integer count)
+    {
+        Integer n = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PeerWaitMs);
+        while ((n = Transport().Available(50)) >= 0 && n < count && std::chrono::steady_clock::now() < deadline) {
+        }
+        return n;
+    }
+
+    std::unique_ptr<TRig> rig_;
+};
+
+TEST_P(TransportContract, BytesGoOutAndComeInUnchanged)
+{
+    EXPECT_TRUE(Transport().IsOpen());
+    const std::string all = AllByteValues();
+    ASSERT_TRUE(Transport().Write(all));
+    EXPECT_EQ(rig_->PeerReceive(all.size()), all);
+
+    EXPECT_EQ(Transport().Available(), 0);
+    rig_->PeerSend(all);
+    ASSERT_EQ(WaitFor(256), 256);
+    // Read in parts, never more than asked or than waits.
+    EXPECT_EQ(Transport().Read(100), all.substr(0, 100));
+    EXPECT_EQ(Transport().Read(1000), all.substr(100));
+    EXPECT_EQ(Transport().Available(), 0);
+    EXPECT_EQ(Transport().Read(10), "");
+}
+
+TEST_P(TransportContract, PurgeDropsOnlyWhatWaits)
+{
+    rig_->PeerSend("old");
+    ASSERT_EQ(WaitFor(3), 3);
+    Transport().Purge();
+    EXPECT_EQ(Transport().Available(), 0);
+    rig_->PeerSend("new");
+    ASSERT_EQ(WaitFor(3), 3);
+    EXPECT_EQ(Transport().Read(10), "new");
+}
+
+TEST_P(TransportContract, ClosedItTakesAndGivesNothing)
+{
+    Transport().Close();
+    EXPECT_FALSE(Transport().IsOpen());
+    EXPECT_EQ(Transport().Available(), -1);
+    EXPECT_FALSE(Transport().Write("x"));
+    EXPECT_EQ(Transport().Read(10), "");
+}
+
+TEST_P(TransportContract, OnlyALineTakesSerialParameters)
+{
+    EXPECT_EQ(Transport().SetLine(TSerialParams{.Baud = 8, .Parity = TParity::Even}), GetParam().HasLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, TransportContract,
+    ::testing::Values(TTransportCase{"ComLine", [] { return std::unique_ptr<TRig>(new TComRig); }, true},
+                      TTransportCase{"Tcp", [] { return std::unique_ptr<TRig>(new TTcpRig); }, false},
+                      TTransportCase{"Udp", [] { return std::unique_ptr<TRig>(new TUdpRig); }, false},
+                      TTransportCase{"HidReports", [] { return std::unique_ptr<TRig>(new THidRig); }, false}),
+    TRowName());
+
+TEST(UdpTransport, EachWriteIsOneDatagramAndDatagramsReadInOrder)
+{
+    TSocket peer(SOCK_DGRAM);
+    TUdpTransport udp("127.0.0.1", peer.BindLoopback(), 0);
+    ASSERT_TRUE(udp.Open());
+    ASSERT_TRUE(udp.Write("first"));
+    ASSERT_TRUE(udp.Write("second"));
+    char datagram[64];
+    EXPECT_EQ(::recv(peer.Fd(), datagram, sizeof datagram, 0), 5);
+    EXPECT_EQ(::recv(peer.Fd(), datagram, sizeof datagram, 0), 6);
+
+    const sockaddr_in to = TSocket::Loopback(udp.LocalPort());
+    for (const char* text : {"one", "two"})
+        ::sendto(peer.Fd(), text, 3, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    std::string got;
+    for (int i = 0; i < 100 && got.size() < 6; ++i)
+        if (udp.Available(50) > 0)
+            got += udp.Read(100);
+    EXPECT_EQ(got, "onetwo");
+}
+
+} // namespace
