@@ -2,14 +2,6 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "drivers/instruments/MM_CodedMeters.h"
-#include "drivers/instruments/MM_DigitRange.h"
-#include "drivers/instruments/MM_Metex.h"
-#include "drivers/instruments/MM_RangeMeters.h"
-#include "drivers/instruments/MM_SegmentMeters.h"
-#include "drivers/instruments/MM_SegmentStatus.h"
-#include "drivers/instruments/MM_SensorMeters.h"
-#include "drivers/instruments/MM_TextLine.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -20,70 +12,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
-#include <type_traits>
 
 namespace {
-
-// ---- Type codes
-
-using TDecoderFactory = TDecoderPtr (*)(Byte typeCode);
-
-// A decoder class; the classes that serve several codes are given theirs.
-template <class T>
-TDecoderPtr MakeDecoder(Byte typeCode)
-{
-    if constexpr (std::is_constructible_v<T, Byte>)
-        return TDecoderPtr(new T(typeCode));
-    else
-        return TDecoderPtr(new T);
-}
-
-// The decoder classes by type code. A code without an entry gets the plain
-// decoder; a model decoder's row goes here when its class exists.
-const std::map<Byte, TDecoderFactory>& DecoderTypes()
-{
-    static const std::map<Byte, TDecoderFactory> table = {
-        {0, MakeDecoder<TMetex>},
-        {1, MakeDecoder<TMetex>},
-        {2, MakeDecoder<TPR506>},
-        {3, MakeDecoder<TGDM70x>},
-        {4, MakeDecoder<TME32>},
-        {5, MakeDecoder<TME32>},
-        {6, MakeDecoder<TVC350>},
-        {7, MakeDecoder<TVC6x0>},
-        {8, MakeDecoder<TVC350>},
-        {9, MakeDecoder<TAnemometer8903>},
-        {10, MakeDecoder<THygrometer8711>},
-        {11, MakeDecoder<TME32>},
-        {12, MakeDecoder<TSartoriusWaage>},
-        {13, MakeDecoder<TVC6x5>},
-        {14, MakeDecoder<TVC8x0>},
-        {15, MakeDecoder<THC608>},
-        {16, MakeDecoder<TThermometer8851>},
-        {17, MakeDecoder<TManometer82xxx>},
-        {18, MakeDecoder<TThermometer8851>},
-        {19, MakeDecoder<TGDM70x>},
-        {20, MakeDecoder<TDT_4000ZC>},
-        {21, MakeDecoder<TVC9x0>},
-        {22, MakeDecoder<TLX1108>},
-        {23, MakeDecoder<TMetexMS1280>},
-        {24, MakeDecoder<TVA18B>},
-        {25, MakeDecoder<TDPM8xx>},
-        {26, MakeDecoder<TBenningMM10>},
-        {27, MakeDecoder<TUT803>},
-        {28, MakeDecoder<TUT70D>},
-        {29, MakeDecoder<TUT70B>},
-        {30, MakeDecoder<TVC870>},
-        {31, MakeDecoder<TVC850>},
-        {32, MakeDecoder<TUT803II>},
-        {33, MakeDecoder<TUT61E>},
-        {34, MakeDecoder<TManometer910>},
-        {35, MakeDecoder<TPCE_T390>},
-        {36, MakeDecoder<TPeakTech3430>},
-    };
-    return table;
-}
 
 // ---- Model lists
 
@@ -165,13 +95,6 @@ std::vector<const TDeviceRow*> DMMRows()
     return rows;
 }
 
-TDecoderPtr CreateDecoder(Byte typeCode)
-{
-    const auto& table = DecoderTypes();
-    const auto it = table.find(typeCode);
-    return it != table.end() ? it->second(typeCode) : TDecoderPtr(new TSerialMultimeter);
-}
-
 // ---- Ports
 
 TDMMInPort::TDMMInPort()
@@ -218,8 +141,7 @@ TDMMInterface::TDMMInterface() : TDMMInterface(Rows[0].Device) {}
 
 TDMMInterface::TDMMInterface(const TDeviceRow& row) : TSerialInterface(row), row_(FamilyRow<TDMMRow>(row))
 {
-    for (const TMeterModel& model : row_.Models)
-        ModelList.emplace_back(model.Name);
+    ModelList = ModelNames(row_.Models);
     std::unique_ptr<TDMMInPort> port =
         row_.TextPin ? std::make_unique<TDMMStringPort>() : std::make_unique<TDMMInPort>();
     port->PortName = RowText(row_.PortCaption);
@@ -234,11 +156,7 @@ TDMMInterface::TDMMInterface(const TDeviceRow& row) : TSerialInterface(row), row
 
 Byte TDMMInterface::ModelToType(const AnsiString& name) const
 {
-    Byte code = row_.UnknownType;
-    for (const TMeterModel& model : row_.Models)
-        if (name == model.Name)
-            code = model.TypeCode;
-    return code;
+    return ModelType(row_.Models, name, row_.UnknownType);
 }
 
 void TDMMInterface::SetType(Byte typeCode)

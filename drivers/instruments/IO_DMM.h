@@ -7,18 +7,11 @@
 // the device family.
 #pragma once
 
-#include "drivers/instruments/MM_Multimeter.h"
+#include "drivers/instruments/MM_DecoderRows.h"
 #include "hardware/framework/SerialInterface.h"
 
 #include <span>
 #include <vector>
-
-// One entry of a model list: the name the user picks, the type code of its
-// decoder.
-struct TMeterModel {
-    const char* Name;
-    Byte TypeCode;
-};
 
 // A device row of the family: the device texts, its model list and what
 // differs between the lists' devices.
@@ -30,10 +23,6 @@ struct TDMMRow {
     const char* DialogCaption = "DMM (COM)";
     bool TextPin = false;             // a "$Data" pin with the display text after the error pin
 };
-
-// The decoder of a type code: the model classes by the table of type codes,
-// the plain decoder (one channel, always 0.0) for a code without a class.
-TDecoderPtr CreateDecoder(Byte typeCode);
 
 // The channels of the decoder, then "Error"/"ERR".
 class TDMMInPort : public TSerialPort {

@@ -2,10 +2,6 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "drivers/instruments/MM_DigitRange.h"
-#include "drivers/instruments/MM_MetexHID.h"
-#include "drivers/instruments/MM_SegmentStatus.h"
-#include "drivers/instruments/MM_VC1008.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -27,11 +23,7 @@ const TDeviceRow HidDMMRow = {
     .HelpContext = 36000,
 };
 
-struct THidModel {
-    const char* Name;
-    Byte Type;
-};
-constexpr THidModel Models[] = {
+constexpr TMeterModel Models[] = {
     {"Multimeter M-3890D USB", 0},
     {"VC920 (@USB via Voltcraft 121598)", 1},
     {"VC960 (@USB via Voltcraft 121598)", 1},
@@ -52,33 +44,6 @@ constexpr THidModel Models[] = {
 std::vector<const TDeviceRow*> HidDMMRows()
 {
     return {&HidDMMRow};
-}
-
-std::unique_ptr<THIDMultimeter> CreateHidDecoder(Byte typeCode)
-{
-    switch (typeCode) {
-    case 0:
-        return std::make_unique<TMetexHID>();
-    case 1:
-        return std::make_unique<TVC9x0USB>();
-    case 2:
-        return std::make_unique<TVC8x0USB>();
-    case 3:
-        return std::make_unique<TVC1008>();
-    case 4:
-        return std::make_unique<TUT803USB>();
-    case 5:
-    case 6:
-        return std::make_unique<TVC850USB>();
-    case 7:
-        return std::make_unique<TVC870USB>();
-    case 8:
-        return std::make_unique<TUT803USBII>();
-    case 9:
-        return std::make_unique<TUT61EUSB>();
-    default:
-        return std::make_unique<THIDMultimeter>();
-    }
 }
 
 // ---- Port
@@ -120,8 +85,7 @@ THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
 
 THID_DMM::THID_DMM(const TDeviceRow& row) : THIDInterface(row)
 {
-    for (const THidModel& model : Models)
-        ModelList.emplace_back(model.Name);
+    ModelList = ModelNames(Models);
     auto port = std::make_unique<THIDDMMInPort>();
     port->PortName = MeterPortCaption();
     Ports.push_back(std::move(port));
@@ -138,11 +102,7 @@ THID_DMM::~THID_DMM()
 
 Byte THID_DMM::ModelToType(const AnsiString& name) const
 {
-    Byte type = 0;
-    for (const THidModel& model : Models)
-        if (name == model.Name)
-            type = model.Type;
-    return type;
+    return ModelType(Models, name, 0);
 }
 
 void THID_DMM::SetType(Byte typeCode)

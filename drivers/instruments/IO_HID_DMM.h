@@ -7,21 +7,17 @@
 // every 200 ms on the main thread.
 #pragma once
 
-#include "drivers/instruments/MM_HIDMultimeter.h"
+#include "drivers/instruments/MM_DecoderRows.h"
 #include "hardware/framework/IO_HID.h"
 
-#include <memory>
 #include <vector>
-
-// The decoder of a type 0..9 of the model list.
-std::unique_ptr<THIDMultimeter> CreateHidDecoder(Byte typeCode);
 
 // The decoder's channels, then "Error"/"ERR".
 class THIDDMMInPort : public THIDPort {
     ZK_CLASS(THIDDMMInPort, THIDPort)
 public:
     THIDDMMInPort();
-    std::unique_ptr<THIDMultimeter> Decoder;
+    THidDecoderPtr Decoder;
 
     void setKanalPins();
     Extended getOutputValue(Integer i) override;

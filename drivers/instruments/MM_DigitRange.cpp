@@ -1,6 +1,5 @@
 #include "drivers/instruments/MM_DigitRange.h"
 
-
 #include <algorithm>
 
 namespace {
@@ -340,50 +339,19 @@ void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)
     meter.SetValue(2, TMultimeter::NumberValue(secondNumber) * TMultimeter::UnitFactor(secondUnit));
 }
 
-const TMeterFormat Formats[] = {
-    {.Baud = 2400, .Cable = TCable::VC9x0, .Channels = 1, .SerialMoreThan = 8, .UsbMoreThan = 8,
-     .Decode = DecodeVC9x0},
-    {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::Odd, .Cable = TCable::UT803, .Channels = 2,
-     .Overrange = true, .SerialMoreThan = 8, .UsbMoreThan = 8, .Decode = DecodeUT803},
-    {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::None, .Cable = TCable::UT803II, .Channels = 2,
-     .Overrange = true, .SerialMoreThan = 8, .UsbMoreThan = 8, .Decode = DecodeUT803},
-    {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::Odd, .Cable = TCable::UT61E, .Channels = 2,
-     .Overrange = true, .SerialMoreThan = 13, .UsbMoreThan = 13, .Decode = DecodeUT61E},
-    {.Baud = 9600, .Cable = TCable::VC870, .Channels = 3, .Overrange = true, .SerialMoreThan = 22,
-     .UsbMoreThan = 19, .Decode = DecodeVC870},
-};
-
 } // namespace
 
-const TMeterFormat& DigitFormat(TDigitFormat format)
-{
-    return Formats[static_cast<std::size_t>(format)];
-}
-
-TVC9x0::TVC9x0() : TTwinSerialMeter(DigitFormat(TDigitFormat::VC9x0)) {}
-TVC9x0USB::TVC9x0USB() : TTwinUsbMeter(DigitFormat(TDigitFormat::VC9x0)) {}
-
-TUT803::TUT803() : TUT803(TDigitFormat::UT803) {}
-TUT803::TUT803(TDigitFormat format) : TTwinSerialMeter(DigitFormat(format)) {}
-TUT803II::TUT803II() : TUT803(TDigitFormat::UT803II) {}
-TUT803USB::TUT803USB() : TUT803USB(TDigitFormat::UT803) {}
-TUT803USB::TUT803USB(TDigitFormat format) : TTwinUsbMeter(DigitFormat(format)) {}
-TUT803USBII::TUT803USBII() : TUT803USB(TDigitFormat::UT803II) {}
-
-TUT61E::TUT61E() : TTwinSerialMeter(DigitFormat(TDigitFormat::UT61E))
-{
-    KeepFrameText = true;
-}
-
-void TUT61E::Request()
-{
-    if (!Comm.IsOpen())
-        return;
-    Comm.SetDTR(true);
-    Comm.SetRTS(false);
-}
-
-TUT61EUSB::TUT61EUSB() : TTwinUsbMeter(DigitFormat(TDigitFormat::UT61E)) {}
-
-TVC870::TVC870() : TTwinSerialMeter(DigitFormat(TDigitFormat::VC870)) {}
-TVC870USB::TVC870USB() : TTwinUsbMeter(DigitFormat(TDigitFormat::VC870)) {}
+const TMeterFormat VC9x0Format = {.Baud = 2400, .Cable = TCable::VC9x0, .Channels = 1, .SerialMoreThan = 8,
+                                  .UsbMoreThan = 8, .Decode = DecodeVC9x0};
+const TMeterFormat UT803Format = {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::Odd,
+                                  .Cable = TCable::UT803, .Channels = 2, .Overrange = true, .SerialMoreThan = 8,
+                                  .UsbMoreThan = 8, .Decode = DecodeUT803};
+const TMeterFormat UT803IIFormat = {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::None,
+                                    .Cable = TCable::UT803II, .Channels = 2, .Overrange = true,
+                                    .SerialMoreThan = 8, .UsbMoreThan = 8, .Decode = DecodeUT803};
+const TMeterFormat UT61EFormat = {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::Odd,
+                                  .Cable = TCable::UT61E, .Channels = 2, .Overrange = true, .SerialMoreThan = 13,
+                                  .UsbMoreThan = 13, .KeepFrameText = true, .LinePower = true,
+                                  .Decode = DecodeUT61E};
+const TMeterFormat VC870Format = {.Baud = 9600, .Cable = TCable::VC870, .Channels = 3, .Overrange = true,
+                                  .SerialMoreThan = 22, .UsbMoreThan = 19, .Decode = DecodeVC870};

@@ -133,21 +133,10 @@ void DecodeVC850(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
 }
 
-const TMeterFormat Formats[] = {
-    {.Baud = 2400, .Cable = TCable::VC8x0, .Channels = 1, .SerialMoreThan = EndByte, .UsbMoreThan = EndByte,
-     .Decode = DecodeVC8x0},
-    {.Baud = 2400, .Parity = TParity::Odd, .Cable = TCable::VC850, .Channels = 2, .Overrange = true,
-     .SerialMoreThan = 11, .UsbMoreThan = 10, .Decode = DecodeVC850},
-};
-
 } // namespace
 
-const TMeterFormat& SegmentFormat(TSegmentFormat format)
-{
-    return Formats[static_cast<std::size_t>(format)];
-}
-
-TVC8x0::TVC8x0() : TTwinSerialMeter(SegmentFormat(TSegmentFormat::VC8x0)) {}
-TVC8x0USB::TVC8x0USB() : TTwinUsbMeter(SegmentFormat(TSegmentFormat::VC8x0)) {}
-TVC850::TVC850() : TTwinSerialMeter(SegmentFormat(TSegmentFormat::VC850)) {}
-TVC850USB::TVC850USB() : TTwinUsbMeter(SegmentFormat(TSegmentFormat::VC850)) {}
+const TMeterFormat VC8x0Format = {.Baud = 2400, .Cable = TCable::VC8x0, .Channels = 1, .SerialMoreThan = EndByte,
+                                  .UsbMoreThan = EndByte, .Decode = DecodeVC8x0};
+const TMeterFormat VC850Format = {.Baud = 2400, .Parity = TParity::Odd, .Cable = TCable::VC850, .Channels = 2,
+                                  .Overrange = true, .SerialMoreThan = 11, .UsbMoreThan = 10,
+                                  .Decode = DecodeVC850};

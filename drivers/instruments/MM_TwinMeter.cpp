@@ -15,6 +15,7 @@ TTwinSerialMeter::TTwinSerialMeter(const TMeterFormat& format) : format_(format)
 {
     SetLine(format.Baud, format.DataBits, format.Parity, format.StopBits);
     SetFormatChannels(*this, format);
+    KeepFrameText = format.KeepFrameText;
 }
 
 void TTwinSerialMeter::Decode()
@@ -23,7 +24,13 @@ void TTwinSerialMeter::Decode()
         format_.Decode(FrameText, *this, memory_);
 }
 
-void TTwinSerialMeter::Request() {}
+void TTwinSerialMeter::Request()
+{
+    if (!format_.LinePower || !Comm.IsOpen())
+        return;
+    Comm.SetDTR(true);
+    Comm.SetRTS(false);
+}
 
 // ---- USB
 

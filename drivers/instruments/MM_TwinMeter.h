@@ -30,6 +30,12 @@ struct TMeterFormat {
     // Frames longer than this are decoded; shorter ones change nothing.
     std::size_t SerialMoreThan = 0;
     std::size_t UsbMoreThan = 0;
+    // A stream of fixed blocks: the serial receive event appends to what the
+    // last decode left.
+    bool KeepFrameText = false;
+    // The meter's optical link draws its power from DTR on and RTS off,
+    // which every serial request holds while the port is open.
+    bool LinePower = false;
     // The frame into the meter's values and display text. It reads no byte
     // past the frame's end and may consume what it has read (a stream of
     // fixed blocks keeps its unfinished block).

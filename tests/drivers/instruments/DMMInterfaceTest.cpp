@@ -157,7 +157,9 @@ TEST_F(DMMInterfaceTest, TheRecordReadsTheTypeFromTheModelName)
         EXPECT_EQ(read->TypeCode, 30);
         EXPECT_EQ(read->ComNumber, 4);
         EXPECT_EQ(read->Address, 4);
-        EXPECT_NE(dynamic_cast<TVC870*>(&read->Decoder()), nullptr);
+        const auto* twin = dynamic_cast<TTwinSerialMeter*>(&read->Decoder());
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(&twin->Format(), &VC870Format);
         EXPECT_EQ(read->Decoder().KanalAnz(), 3);
         EXPECT_EQ(read->Port().Pins.size(), count);
         EXPECT_EQ(read->Port().Pins[3]->ShortName, "ERR");

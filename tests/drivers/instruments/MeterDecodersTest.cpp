@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -154,6 +155,29 @@ TEST_F(MeterDecodersTest, EachUsbTypeGetsItsTwinsChannels)
     }
 }
 
+// Every name of every model list has a decoder row on its device's
+// transport, and every row makes its decoder (a twin from its format row).
+TEST_F(MeterDecodersTest, EveryModelHasADecoderRowOnItsTransport)
+{
+    const auto hasRow = [](const auto& rows, Byte code) {
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.TypeCode == code; });
+    };
+    for (const TDeviceRow* row : DMMRows()) {
+        const TDMMInterface device(*row);
+        for (const AnsiString& model : device.ModelList)
+            EXPECT_TRUE(hasRow(MeterDecoders.Serial, device.ModelToType(model))) << row->Class.Name << " " << model;
+    }
+    for (const TDeviceRow* row : HidDMMRows()) {
+        const THID_DMM device(*row);
+        for (const AnsiString& model : device.ModelList)
+            EXPECT_TRUE(hasRow(MeterDecoders.Usb, device.ModelToType(model))) << row->Class.Name << " " << model;
+    }
+    for (const auto& row : MeterDecoders.Serial)
+        EXPECT_GE(row.Make(row)->KanalAnz(), 1) << int(row.TypeCode);
+    for (const auto& row : MeterDecoders.Usb)
+        EXPECT_GE(row.Make(row)->KanalAnz(), 1) << int(row.TypeCode);
+}
+
 // ---- Sequences
 
 std::string UT61EBlock(char range, const std::string& digits, char function)
@@ -163,7 +187,7 @@ std::string UT61EBlock(char range, const std::string& digits, char function)
 
 TEST_F(MeterDecodersTest, TheUT61EReadsTheLastWholeBlockAndKeepsTheRest)
 {
-    TUT61E meter;
+    TTwinSerialMeter meter(UT61EFormat);
     meter.StopTimers();
     const std::string first = UT61EBlock('0', "11111", '1');
     const std::string second = UT61EBlock('0', "22222", '1');
@@ -191,7 +215,7 @@ std::string VC870Frame(char function, char range, bool second, const std::string
 
 TEST_F(MeterDecodersTest, TheVC870ReadsOnlyOnceFunctionRangeAndSecondDisplayHoldStill)
 {
-    TVC870 meter;
+    TTwinSerialMeter meter(VC870Format);
     meter.StopTimers();
     const auto decode = [&](const std::string& frame) {
         meter.FrameText = frame;
@@ -239,7 +263,7 @@ TEST_F(MeterDecodersTest, TheUT61EHoldsDTROnAndRTSOffWhileItsPortIsOpen)
     // pty lacks: a fake line.
     TFakeSerialLines lines;
     const auto line = lines.Add(SerialDevicePath(6));
-    TUT61E meter;
+    TTwinSerialMeter meter(UT61EFormat);
     meter.StopTimers();
     meter.Request();
     EXPECT_TRUE(line->Escapes().empty());

@@ -1,0 +1,124 @@
+#include "drivers/instruments/MM_DecoderRows.h"
+
+#include "drivers/instruments/MM_CodedMeters.h"
+#include "drivers/instruments/MM_DigitRange.h"
+#include "drivers/instruments/MM_Metex.h"
+#include "drivers/instruments/MM_MetexHID.h"
+#include "drivers/instruments/MM_RangeMeters.h"
+#include "drivers/instruments/MM_SegmentMeters.h"
+#include "drivers/instruments/MM_SegmentStatus.h"
+#include "drivers/instruments/MM_SensorMeters.h"
+#include "drivers/instruments/MM_TextLine.h"
+#include "drivers/instruments/MM_VC1008.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+// A decoder class made from its row: a twin from its format row, a class
+// that serves several codes from the code.
+template <class T, class TPtr>
+TPtr Make(const TDecoderRow<TPtr>& row)
+{
+    if constexpr (std::is_constructible_v<T, const TMeterFormat&>)
+        return TPtr(new T(*row.Format));
+    else if constexpr (std::is_constructible_v<T, Byte>)
+        return TPtr(new T(row.TypeCode));
+    else
+        return TPtr(new T);
+}
+
+using TSerialRow = TDecoderRow<TDecoderPtr>;
+using THidRow = TDecoderRow<THidDecoderPtr>;
+
+constexpr TSerialRow SerialRows[] = {
+    {0, Make<TMetex>},
+    {1, Make<TMetex>},
+    {2, Make<TPR506>},
+    {3, Make<TGDM70x>},
+    {4, Make<TME32>},
+    {5, Make<TME32>},
+    {6, Make<TVC350>},
+    {7, Make<TVC6x0>},
+    {8, Make<TVC350>},
+    {9, Make<TAnemometer8903>},
+    {10, Make<THygrometer8711>},
+    {11, Make<TME32>},
+    {12, Make<TSartoriusWaage>},
+    {13, Make<TVC6x5>},
+    {14, Make<TTwinSerialMeter>, &VC8x0Format},
+    {15, Make<THC608>},
+    {16, Make<TThermometer8851>},
+    {17, Make<TManometer82xxx>},
+    {18, Make<TThermometer8851>},
+    {19, Make<TGDM70x>},
+    {20, Make<TDT_4000ZC>},
+    {21, Make<TTwinSerialMeter>, &VC9x0Format},
+    {22, Make<TLX1108>},
+    {23, Make<TMetexMS1280>},
+    {24, Make<TVA18B>},
+    {25, Make<TDPM8xx>},
+    {26, Make<TBenningMM10>},
+    {27, Make<TTwinSerialMeter>, &UT803Format},
+    {28, Make<TUT70D>},
+    {29, Make<TUT70B>},
+    {30, Make<TTwinSerialMeter>, &VC870Format},
+    {31, Make<TTwinSerialMeter>, &VC850Format},
+    {32, Make<TTwinSerialMeter>, &UT803IIFormat},
+    {33, Make<TTwinSerialMeter>, &UT61EFormat},
+    {34, Make<TManometer910>},
+    {35, Make<TPCE_T390>},
+    {36, Make<TPeakTech3430>},
+};
+
+constexpr THidRow UsbRows[] = {
+    {0, Make<TMetexHID>},
+    {1, Make<TTwinUsbMeter>, &VC9x0Format},
+    {2, Make<TTwinUsbMeter>, &VC8x0Format},
+    {3, Make<TVC1008>},
+    {4, Make<TTwinUsbMeter>, &UT803Format},
+    {5, Make<TTwinUsbMeter>, &VC850Format},
+    {6, Make<TTwinUsbMeter>, &VC850Format},
+    {7, Make<TTwinUsbMeter>, &VC870Format},
+    {8, Make<TTwinUsbMeter>, &UT803IIFormat},
+    {9, Make<TTwinUsbMeter>, &UT61EFormat},
+};
+
+template <class TPlain, class TPtr>
+TPtr Create(std::span<const TDecoderRow<TPtr>> rows, Byte typeCode)
+{
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.TypeCode == typeCode; });
+    return row != rows.end() ? row->Make(*row) : TPtr(new TPlain);
+}
+
+} // namespace
+
+const TMeterDecoders MeterDecoders = {SerialRows, UsbRows};
+
+std::vector<AnsiString> ModelNames(std::span<const TMeterModel> models)
+{
+    std::vector<AnsiString> names;
+    for (const TMeterModel& model : models)
+        names.emplace_back(model.Name);
+    return names;
+}
+
+Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte unknown)
+{
+    Byte code = unknown;
+    for (const TMeterModel& model : models)
+        if (name == model.Name)
+            code = model.TypeCode;
+    return code;
+}
+
+TDecoderPtr CreateDecoder(Byte typeCode)
+{
+    return Create<TSerialMultimeter>(MeterDecoders.Serial, typeCode);
+}
+
+THidDecoderPtr CreateHidDecoder(Byte typeCode)
+{
+    return Create<THIDMultimeter>(MeterDecoders.Usb, typeCode);
+}

@@ -1,0 +1,53 @@
+// From a model name to its decoder. A device's model list maps each name the
+// user picks to a type code; the decoder rows of the device's transport map
+// the code to the decoder class that speaks the model's protocol and what
+// that class is made from. A model that differs from another only in its
+// parameters is a row, not a class; a format that reaches the computer on a
+// COM port and through a USB adapter cable is one format row, which the rows
+// of both transports name.
+#pragma once
+
+#include "drivers/instruments/MM_HIDMultimeter.h"
+#include "drivers/instruments/MM_Multimeter.h"
+#include "drivers/instruments/MM_TwinMeter.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+// One entry of a model list: the name the user picks, the type code of its
+// decoder.
+struct TMeterModel {
+    const char* Name;
+    Byte TypeCode;
+};
+
+// The names of a model list, in list order.
+std::vector<AnsiString> ModelNames(std::span<const TMeterModel> models);
+// The code of the last entry equal to the name (exact); `unknown` for a name
+// not in the list.
+Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte unknown);
+
+using THidDecoderPtr = std::unique_ptr<THIDMultimeter>;
+
+// A type code's decoder: its class's factory and the parameters it reads
+// (the format row of a twin; a class that serves several codes reads the
+// code).
+template <class TPtr>
+struct TDecoderRow {
+    Byte TypeCode = 0;
+    TPtr (*Make)(const TDecoderRow& row) = nullptr;
+    const TMeterFormat* Format = nullptr;
+};
+
+// The decoder rows of the two transports.
+struct TMeterDecoders {
+    std::span<const TDecoderRow<TDecoderPtr>> Serial;   // TDMMInterface's type codes
+    std::span<const TDecoderRow<THidDecoderPtr>> Usb;   // THID_DMM's decoder types
+};
+extern const TMeterDecoders MeterDecoders;
+
+// The decoder of a type code; the plain decoder (one channel, always 0.0)
+// for a code without a row.
+TDecoderPtr CreateDecoder(Byte typeCode);
+THidDecoderPtr CreateHidDecoder(Byte typeCode);
