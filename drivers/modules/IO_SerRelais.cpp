@@ -26,7 +26,8 @@ const TModuleRow Rows[] = {
                 .BiboName = {"Relaiskarte\rseriell (CONRAD)", "Relay card\r(serial)", "Carte relais\r(série)"_ansi},
                 .Beschriftung = {"Relaiskarte an COM", "Relay card (COM)", "Carte relais (COM)"},
                 .HelpContext = 37000,
-                .ListAtEnd = 1},
+                .ListAtEnd = 1,
+                .OlderName = "TBTRelaisSeriell"},
      .Line = {.Baud = 19200}},
 };
 

@@ -786,9 +786,12 @@ namespace {
 constexpr const char* Com = "COM";
 
 TDeviceRow ComRow(const char* className, const char* praefix, std::array<const char*, 3> bibo,
-                            std::array<const char*, 3> label)
+                  std::array<const char*, 3> label, const char* olderName = nullptr)
 {
-    TDeviceRow row{.Class = DeviceRowClass<TComInterface>(className), .Praefix = praefix, .HelpContext = 41000};
+    TDeviceRow row{.Class = DeviceRowClass<TComInterface>(className),
+                   .Praefix = praefix,
+                   .HelpContext = 41000,
+                   .OlderName = olderName};
     for (std::size_t i = 0; i < 3; ++i) {
         row.PortName[i] = SerialPortName[i];
         row.BiboName[i] = bibo[i];
@@ -801,15 +804,16 @@ TDeviceRow ComRow(const char* className, const char* praefix, std::array<const c
 
 const TDeviceRow ComRows[TComInterface::KindCount] = {
     ComRow("TComByteSenden", "CBS", {"COM\rByte senden", "COM\rSend byte", "COM\rEnvoyer octet"},
-           {"Byte senden", "Send byte", "Envoyer octet"}),
+           {"Byte senden", "Send byte", "Envoyer octet"}, "TBTCOM_SendByte"),
     ComRow("TComBytefolgeSenden", "CTS",
            {"COM\rBytefolge senden", "COM\rSend sequence", "COM\rEnvoyer séquence"_ansi},
-           {"Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi}),
-    ComRow("TComZahlSenden", "CVS", {"COM\rZahl senden", "COM\rSend value", "COM\rEnvoyer valeur"}, {Com, Com, Com}),
+           {"Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi}, "TBTCOM_SendText"),
+    ComRow("TComZahlSenden", "CVS", {"COM\rZahl senden", "COM\rSend value", "COM\rEnvoyer valeur"}, {Com, Com, Com},
+           "TBTCOM_SendValue"),
     ComRow("TComByteEmpfangen", "CRB", {"COM\rByte empfangen", "COM\rReceive byte", "COM\rRecevoir octet"},
-           {"Byte empfangen", "Receive byte", "Recevoir octet"}),
+           {"Byte empfangen", "Receive byte", "Recevoir octet"}, "TBTCOM_ReceiveByte"),
     ComRow("TComZahlEmpfangen", "CRV", {"COM\rZahl empfangen", "COM\rReceive value", "COM\rRecevoir valeur"},
-           {Com, Com, Com}),
+           {Com, Com, Com}, "TBTCOM_ReceiveValue"),
     ComRow("TComControl", "OCTR", {"COM\rRTS / DTR", "COM\rRTS / DTR", "COM\rRTS / DTR"},
            {"OCTR", "OCTR", "OCTR"}),
     ComRow("TComStringSenden", "$CS", {"COM\rString senden", "COM\rSend string", "COM\rEnvoyer string"},
