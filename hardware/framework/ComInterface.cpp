@@ -676,11 +676,7 @@ void TComInterface::getKonfigData()
     if (!KonfigDialog || Kind == Lines || Ports.empty())
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption(Translate("Parameter"));
-    props.AddCombo("Baud", ComBaudIndex, BaudRateList(), 90);
-    props.AddCombo("Data", ComDataBitsIndex, DataBitsList(), 90);
-    props.AddCombo("Parity", ComParityIndex, ParityList(), 90);
-    props.AddCombo("Stop", ComStopBitsIndex, StopBitsList(), 90);
+    AddLineRows(props);
     if (Kind == RequestResponse) {
         props.AddCaption("Request");
         props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
@@ -739,12 +735,7 @@ void TComInterface::writeToStream(TStream& stream, TWriter& writer)
 {
     writer.WriteInteger(Kind);
     TSerialInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ComNumber);
-    TCate& comm = GetComm();
-    writer.WriteInteger(comm.BaudRate());
-    writer.WriteInteger(static_cast<Integer>(comm.Parity()));
-    writer.WriteInteger(static_cast<Integer>(comm.Databits()));
-    writer.WriteInteger(static_cast<Integer>(comm.Stopbits()));
+    WriteLine(writer);
     writer.WriteString(FramePrefix);
     writer.WriteString(FrameSuffix);
 }
@@ -756,24 +747,10 @@ void TComInterface::readFromStream(TStream& stream, TReader& reader)
         throw EReadError(SInvalidPropertyValue);
     SetKind(static_cast<Byte>(kind));
     TSerialInterface::readFromStream(stream, reader);
-    const Integer number = reader.ReadInteger();
-    const Integer baudRate = reader.ReadInteger();
-    const Integer parity = reader.ReadInteger();
-    const Integer dataBits = reader.ReadInteger();
-    const Integer stopBits = reader.ReadInteger();
+    const TStoredLine line = ReadLine(reader);
     FramePrefix = reader.ReadString();
     FrameSuffix = reader.ReadString();
-    SetComPort(number);
-    // Settings outside their tables leave the port's own.
-    TCate& comm = GetComm();
-    if (baudRate >= 0 && baudRate < BaudRateCount)
-        comm.SetBaudRate(baudRate);
-    if (parity >= 0 && parity <= static_cast<Integer>(TParity::Space))
-        comm.SetParity(static_cast<TParity>(parity));
-    if (dataBits >= 0 && dataBits <= static_cast<Integer>(TDataBits::_8))
-        comm.SetDatabits(static_cast<TDataBits>(dataBits));
-    if (stopBits >= 0 && stopBits <= static_cast<Integer>(TStopBits::_2))
-        comm.SetStopbits(static_cast<TStopBits>(stopBits));
+    TakeLine(line);
     ParseFrame();
     updatePorts();
     SetInputCountOfKind();
