@@ -21,6 +21,7 @@ const TDeviceRow HidDMMRow = {
     .BiboName = {"Multimeter\r(USB)", "Multimeter\r(USB)", "Multimètre\r(USB)"_ansi},
     .Beschriftung = {"DMM"},
     .HelpContext = 36000,
+    .OlderName = "TBTUSBDMM",
 };
 
 constexpr TMeterModel Models[] = {

@@ -12,6 +12,14 @@
 
 namespace {
 
+const TDeviceField K8056Fields[] = {
+    {.Access = FieldOf<TK8056, &TK8056::KartenAdresse, &TK8056::SetKartenAdresse>,
+     .Place = TFieldPlace::BeforeDevice,
+     .Caption = {"Adresse (Karte)", "Address (Card)", "Adresse (Carte)"},
+     .Min = 1,
+     .Max = 255},
+};
+
 const TModuleRow Rows[] = {
     {.Device = {.Class = DeviceRowClass<TRavar_USB_IO24>("TRavar_USB_IO24"),
                 .PortName = {"USB I/O 24 II"},
@@ -25,7 +33,9 @@ const TModuleRow Rows[] = {
                 .BiboName = {"Velleman K8056\rRelaiskarte", "Velleman K8056\rRelay card", "Carte relais\rVelleman K8056"},
                 .Beschriftung = {"Velleman K8056"},
                 .HelpContext = 37000},
-     .Line = {.Baud = 2400}},
+     .Line = {.Baud = 2400},
+     .Fields = K8056Fields,
+     .ComInteger = true},
 };
 
 constexpr Byte K8056Start = 0x0D;
@@ -239,40 +249,6 @@ void TK8056::SetKartenAdresse(Integer address)
 {
     KartenAdresse = std::clamp(address, 1, 255);
     Port().CardAddress = static_cast<Byte>(KartenAdresse);
-}
-
-void TK8056::getKonfigData()
-{
-    TSerialModule::getKonfigData();
-    EditedAddress = KartenAdresse;
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin(Translate("Adresse") + " (" + Translate("Karte") + ")", EditedAddress, 1, 255,
-                                     90);
-}
-
-void TK8056::applyKonfigData()
-{
-    TSerialModule::applyKonfigData();
-    SetKartenAdresse(EditedAddress);
-    updatePorts();
-}
-
-void TK8056::writeToStream(TStream& stream, TWriter& writer)
-{
-    writer.WriteInteger(KartenAdresse);
-    TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ComNumber);
-}
-
-void TK8056::readFromStream(TStream& stream, TReader& reader)
-{
-    SetKartenAdresse(static_cast<Integer>(std::clamp<Int64>(reader.ReadInteger(), 0, 256)));
-    TIOInterface::readFromStream(stream, reader);
-    const Int64 com = reader.ReadInteger();
-    Address = ComNumber;
-    if (com >= 0 && com < TComPortTable::Size)
-        SetComPort(static_cast<Integer>(com));
-    updatePorts();
 }
 
 void TK8056::SimStart()

@@ -78,19 +78,14 @@ public:
     TK8056();
     explicit TK8056(const TDeviceRow& row);
 
+    // The record: the address (a typed integer), the device record, the COM
+    // number (a typed integer).
     Integer KartenAdresse = 1;
-    Integer EditedAddress = 1;   // the address row while the settings are open
 
     TK8056OutPort& Port() const { return static_cast<TK8056OutPort&>(*Ports[0]); }
     // Limited to 1..255, copied to the port.
     void SetKartenAdresse(Integer address);
 
-    void getKonfigData() override;
-    void applyKonfigData() override;
-    // The address (a typed integer), the device record, the COM number (a
-    // typed integer).
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
 };
 

@@ -16,14 +16,16 @@ const TModuleRow Rows[] = {
                 .Praefix = "FTI",
                 .BiboName = {"fischertechnik\rInterface 30402"},
                 .Beschriftung = {"fischertechnik 30402"},
-                .ListAtEnd = 1},
+                .ListAtEnd = 1,
+                .OlderName = "TBTIntelligent"},
      .Line = {.Baud = 9600}},
     {.Device = {.Class = DeviceRowClass<TFT_IntelligentExtension>("TFT_IntelligentExtension"),
                 .PortName = {"ft-Interface + Extension"},
                 .Praefix = "FTIE",
                 .BiboName = {"fischertechnik\r30402 + 16554"},
                 .Beschriftung = {"fischertechnik 30402 + 16554"},
-                .ListAtEnd = 1},
+                .ListAtEnd = 1,
+                .OlderName = "TBTIntelligentExtension"},
      .Line = {.Baud = 9600}},
 };
 

@@ -30,7 +30,8 @@ const TModuleRow LpsRow = {
                .Praefix = "LPS",
                .BiboName = {"MOTECH LPS\r300 Serie", "MOTECH LPS\r300 Series", "Série 300\rMOTECH LPS"_ansi},
                .Beschriftung = {"MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300"_ansi},
-               .ListAtEnd = 1},
+               .ListAtEnd = 1,
+               .OlderName = "TBTMotech300"},
     .Line = {.Baud = 2400}};
 
 const TLabInstrumentRow Rows[] = {
@@ -38,7 +39,8 @@ const TLabInstrumentRow Rows[] = {
                            .PortName = {"Voltcraft MXG-9810A"},
                            .Praefix = "MXG",
                            .BiboName = {"Voltcraft\rMXG-9810A"},
-                           .Beschriftung = {"MXG-9810A"}},
+                           .Beschriftung = {"MXG-9810A"},
+                           .OlderName = "TBTVoltcraft_MXG9810A"},
                 .Line = {.Baud = 9600, .Multimeter = true}},
      .MakePort = &Make<TVoltcraft_MXG9810AStatusPort>},
     {.Module = {.Device = {.Class = DeviceRowClass<TLabInstrument>("TVoltcraft_Digi35CPU"),
@@ -46,7 +48,8 @@ const TLabInstrumentRow Rows[] = {
                            .Praefix = "PS",
                            .BiboName = {"Voltcraft\rDIGI 35 CPU"},
                            .Beschriftung = {"DIGI 35"},
-                           .ListAtEnd = 1},
+                           .ListAtEnd = 1,
+                           .OlderName = "TBTVoltcraft_DIGI_35_CPU"},
                 .Line = {.Baud = 9600}},
      .MakePort = &Make<TVoltcraft_Digi35CPUStatusPort>},
 };

@@ -24,7 +24,8 @@ const TModuleRow Rows[] = {
                 .BiboName = {"ELV - M232"},
                 .Beschriftung = {"ELV - M232"},
                 .HelpContext = 37020,
-                .ListAtEnd = 1},
+                .ListAtEnd = 1,
+                .OlderName = "TBTM232"},
      .Line = {.Baud = 2400}},
 };
 

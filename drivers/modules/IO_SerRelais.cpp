@@ -19,6 +19,16 @@ namespace {
 constexpr Byte CommandInitialise = 1;
 constexpr Byte CommandSetRelays = 3;
 
+// The card count changes the ports, so it is not offered while the circuit runs.
+const TDeviceField Fields[] = {
+    {.Access = FieldOf<TSerRelais, &TSerRelais::KartenAnz, &TSerRelais::SetKartenAnz>,
+     .Place = TFieldPlace::BeforeDevice,
+     .Caption = {"Karten", "Cards", "Cartes"},
+     .Min = 1,
+     .Max = TSerRelais::MaxCards,
+     .StoppedOnly = true},
+};
+
 const TModuleRow Rows[] = {
     {.Device = {.Class = DeviceRowClass<TSerRelais>("TSerRelais"),
                 .PortName = {"serielle Relaiskarten", "Relay cards (COM)", "Carte relais (COM)"},
@@ -26,8 +36,11 @@ const TModuleRow Rows[] = {
                 .BiboName = {"Relaiskarte\rseriell (CONRAD)", "Relay card\r(serial)", "Carte relais\r(série)"_ansi},
                 .Beschriftung = {"Relaiskarte an COM", "Relay card (COM)", "Carte relais (COM)"},
                 .HelpContext = 37000,
-                .ListAtEnd = 1},
-     .Line = {.Baud = 19200}},
+                .ListAtEnd = 1,
+                .OlderName = "TBTRelaisSeriell"},
+     .Line = {.Baud = 19200},
+     .Fields = Fields,
+     .ComInteger = true},
 };
 
 } // namespace
@@ -109,7 +122,7 @@ void TSerRelais::getKonfigData()
     CardsRow = nullptr;
     if (!KonfigDialog || IsSimulating || IsCompiledRun)
         return;
-    KonfigDialog->Props->AddSpin(Translate("Karten"), KartenAnz, 1, MaxCards, 90);
+    // The count's row, the last one, takes effect at once.
     CardsRow = static_cast<TSpinPropEditor*>(KonfigDialog->Props->Rows.back()->Editor);
     CardsRow->Spin->OnChange = [this](TPersistent*) { ApplyCardsRow(); };
 }
@@ -118,25 +131,6 @@ void TSerRelais::applyKonfigData()
 {
     CardsRow = nullptr;
     TSerialModule::applyKonfigData();
-    updatePorts();
-}
-
-void TSerRelais::writeToStream(TStream& stream, TWriter& writer)
-{
-    writer.WriteInteger(KartenAnz);
-    TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ComNumber);
-}
-
-void TSerRelais::readFromStream(TStream& stream, TReader& reader)
-{
-    SetKartenAnz(static_cast<Integer>(std::clamp<Int64>(reader.ReadInteger(), 0, MaxCards)));
-    TIOInterface::readFromStream(stream, reader);
-    const Int64 com = reader.ReadInteger();
-    Address = ComNumber;
-    if (com >= 0 && com < TComPortTable::Size)
-        SetComPort(static_cast<Integer>(com));
-    updatePorts();
 }
 
 void TSerRelais::SimStart()

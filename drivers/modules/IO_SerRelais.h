@@ -40,12 +40,10 @@ public:
     // The count of the open row, at once, with the pins editor's ports.
     void ApplyCardsRow();
 
+    // The record: the card count (a typed integer), the device record, the
+    // COM number (a typed integer).
     void getKonfigData() override;
     void applyKonfigData() override;
-    // The card count (a typed integer), the device record, the COM number
-    // (a typed integer).
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
     // Opens the port, then initialises the chain (addressed to card 1).
     void SimStart() override;
 };

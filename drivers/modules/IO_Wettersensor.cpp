@@ -27,7 +27,8 @@ const TModuleRow Rows[] = {
                 .BiboName = {"ELV\rWettersensor", "ELV\rWeather sensor", "ELV\rCapteur météo"_ansi},
                 .Beschriftung = {"W"},
                 .HelpContext = 37050,
-                .ListAtEnd = 1},
+                .ListAtEnd = 1,
+                .OlderName = "TBTWetter"},
      .Line = {.Baud = 19200, .Parity = TParity::Odd, .StopBits = TStopBits::_2}},
 };
 

@@ -1,5 +1,7 @@
 #include "drivers/modules/SerialModule.h"
 
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "platform/Stream.h"
@@ -39,28 +41,70 @@ void TSerialModule::ApplyLine()
     comm.SetBisteGDM(false);
 }
 
+std::span<const TDeviceField> TSerialModule::Fields() const
+{
+    return Row() ? FamilyRow<TModuleRow>(*Row()).Fields : std::span<const TDeviceField>();
+}
+
+void TSerialModule::getKonfigData()
+{
+    TSerialInterface::getKonfigData();
+    if (KonfigDialog)
+        fieldRows_.Add(*this, Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun);
+    else
+        fieldRows_ = {};
+}
+
+void TSerialModule::applyKonfigData()
+{
+    TSerialInterface::applyKonfigData();
+    if (Fields().empty())
+        return;
+    fieldRows_.Apply(*this, Fields());
+    updatePorts();
+}
+
 void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
 {
+    WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);
     TIOInterface::writeToStream(stream, writer);
-    WriteComByte(writer);
+    WriteComNumber(writer);
+    WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
 }
 
 void TSerialModule::readFromStream(TStream& stream, TReader& reader)
 {
+    ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
-    ReadComByte(reader);
+    ReadComNumber(reader);
+    ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
 }
 
-void TSerialModule::WriteComByte(TWriter& writer) const
+bool TSerialModule::ComInteger() const
 {
+    return Row() && FamilyRow<TModuleRow>(*Row()).ComInteger;
+}
+
+void TSerialModule::WriteComNumber(TWriter& writer) const
+{
+    if (ComInteger()) {
+        writer.WriteInteger(ComNumber);
+        return;
+    }
     const Byte com = static_cast<Byte>(ComNumber);
     writer.Write(&com, 1);
 }
 
-void TSerialModule::ReadComByte(TReader& reader)
+void TSerialModule::ReadComNumber(TReader& reader)
 {
-    Byte com = 0;
-    reader.Read(&com, 1);
+    Integer com = 0;
+    if (ComInteger()) {
+        com = reader.ReadInteger();
+    } else {
+        Byte stored = 0;
+        reader.Read(&stored, 1);
+        com = stored;
+    }
     Address = ComNumber;
     SetComPort(com);
     updatePorts();

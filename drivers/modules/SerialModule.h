@@ -4,11 +4,13 @@
 // the byte stuffing of the framed protocols.
 #pragma once
 
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/SerialInterface.h"
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,11 +25,13 @@ struct TModuleLine {
     bool Multimeter = false;   // the meter line mode (DTR and RTS set)
 };
 
-// A module's device row: the device texts and its line. A family's row
-// starts with it.
+// A module's device row: the device texts, its line and its settings that
+// are record fields. A family's row starts with it.
 struct TModuleRow {
     TDeviceRow Device;
     TModuleLine Line;
+    std::span<const TDeviceField> Fields = {};
+    bool ComInteger = false;   // the record keeps the COM number as a typed integer, not one raw byte
 };
 
 class TSerialModule : public TSerialInterface {
@@ -41,20 +45,29 @@ public:
 
     // No port, then the row's line settings.
     void setDefaultComParams() override;
-    // The device record, then the COM number as one raw byte.
+    // The COM row, then the rows of the row's fields.
+    void getKonfigData() override;
+    // A family with fields takes them, then its ports anew.
+    void applyKonfigData() override;
+    // The fields before the device record, the device record, the COM
+    // number (one raw byte or a typed integer), the fields after it.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
 
 protected:
     // The row's line settings on the shared object, open or not.
     void ApplyLine();
-    void WriteComByte(TWriter& writer) const;
+    void WriteComNumber(TWriter& writer) const;
     // The device moves to the stored number (one outside the table keeps
     // the present one).
-    void ReadComByte(TReader& reader);
+    void ReadComNumber(TReader& reader);
 
 private:
+    std::span<const TDeviceField> Fields() const;
+    bool ComInteger() const;
+
     TModuleLine line_;
+    TFieldRows fieldRows_;
 };
 
 // Bytes on a port's shared object; nothing happens without one.

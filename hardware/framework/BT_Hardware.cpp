@@ -51,92 +51,44 @@ void ReportCommError(const AnsiString& deviceName, const AnsiString& error)
         Qt::QueuedConnection);
 }
 
-// The component class names that older files stored for one device each, and
-// the device class that stands for each now.
+// Older files' component class names of the device classes still to come:
+// this program has no row for them yet, so a file naming one is refused with
+// the device class named (or, in tests, opens a class registered under it).
+// Each entry moves into its row's OlderName when the device comes. Every
+// other older name is in the row of its device class.
 struct TLegacyName {
     const char* Component;
     const char* Device;
 };
 
-constexpr TLegacyName LegacyNames[] = {
+constexpr TLegacyName ComingDevices[] = {
     {"TBTRelaiskarte", "TRelaiskarte"},
-    {"TBTRelaisSeriell", "TSerRelais"},
-    {"TBTHardware", "TIOInterface"},
-    {"TBTUSBDMM", "THID_DMM"},
-    {"TBTCompuLab", "TCompuLab"},
-    {"TBTSIOS", "TSios"},
     {"TBTPIO32", "TPIO32"},
     {"TBTELV_Analyzer", "TELVAnalyser"},
-    {"TBTLPT", "TLPTInterface"},
     {"TBTChip8255", "T8255Interface"},
     {"TBTCSI7001", "TCSI7001"},
-    {"TBTCSI7002", "TCSI7002"},
-    {"TBTELVInterface", "TELVInterface"},
-    {"TBTCOMD", "TCOM_D"},
     {"TBTMemPIO", "TBMCMEMPIO"},
     {"TBTAD12", "TAD12LC"},
-    {"TBTHygroTec", "THygrotecInterface"},
     {"TBTOpto_3", "TOpto3"},
     {"TBTDAC4", "TDAC4"},
     {"TBTADGVT", "TADGVT"},
     {"TBTPCI_Analog", "TPCIAnalogkarte"},
     {"TBTPCI_Digital", "TPCIDigitalkarte"},
-    {"TBTPort_W", "TwPort"},
-    {"TBTPort_R", "TrPort"},
-    {"TBTPort16_R", "TrPort16"},
-    {"TBTPort16_W", "TwPort16"},
-    {"TBTSartorius", "TSartoriusInterface"},
     {"TBTConrad8", "T8KanalInterface"},
-    {"TBTConrad8_API", "T8KanalInterface_API"},
-    {"TBTCOM_SendByte", "TComByteSenden"},
-    {"TBTCOM_SendText", "TComBytefolgeSenden"},
-    {"TBTCOM_SendValue", "TComZahlSenden"},
-    {"TBTCOM_ReceiveByte", "TComByteEmpfangen"},
-    {"TBTCOM_ReceiveValue", "TComZahlEmpfangen"},
     {"TBTSERAI18", "TSerai18"},
-    {"TBTSERAI18API", "TSerai18_API"},
     {"TBTSERAI610", "TSerai610"},
-    {"TBTSERAI610API", "TSerai610_API"},
     {"TBTSERAI812", "TSerai812"},
-    {"TBTSERAI812API", "TSerai812_API"},
-    {"TBTVModul", "TVModul"},
-    {"TBTM232", "TM232"},
     {"TBTADS12", "TADS12"},
-    {"TBTADS12_API", "TADS12_API"},
     {"TBTADA8", "TADA8"},
     {"TBTADA16_2", "TADA162"},
     {"TBTCounter1", "TCounter1"},
-    {"TBTVModulAD", "TVModulAD"},
     {"TBTDAC416", "TDAC416"},
-    {"TBTWetter", "TWettersensor"},
-    {"TBTVModulUSB", "TVModulUSB"},
-    {"TBTxcomUSB", "TxcomUSB"},
-    {"TBTVModulADUSB", "TVModulADUSB"},
-    {"TBTP500", "TP500"},
-    {"TBTHT_Feuchte", "THT_Feuchte"},
-    {"TBTHT_Temp16", "THT_Temp16"},
-    {"TBTUSB_Counter", "TMini_Counter"},
-    {"TBT_USB_DAC", "TMini_DAC"},
-    {"TBT_USB_IO", "TMini_IO"},
-    {"TBT_USB_Proto", "TMini_Proto"},
-    {"TBT_USB_AD", "TMini_AD"},
-    {"TBTJoystick", "TJoystick"},
-    {"TBTDMM", "TDMMInterface"},
     {"TBTWatchdogRelaiskarte", "TWatchdogRel"},
-    {"TBT_USB_Opto4_In", "TOpto4In"},
-    {"TBT_USB_Opto4_Out", "TOpto4Out"},
     {"TBTBMC_PC20", "TBMC_PC20"},
     {"TBTSerai812USB", "TSerai812_USB"},
     {"TBTCompuLabUSB", "TCompulab_USB"},
-    {"TBTMotech300", "TMotech_LPS305"},
-    {"TBTVoltcraft_MXG9810A", "TVoltcraft_MXG9810A"},
-    {"TBTVoltcraft_DIGI_35_CPU", "TVoltcraft_Digi35CPU"},
     {"TBTLabJack_U12", "TLabJack_U12"},
-    {"TBTIntelligent", "TFT_Intelligent"},
-    {"TBTIntelligentExtension", "TFT_IntelligentExtension"},
 };
-// 74 names of older files and the component's own.
-static_assert(std::size(LegacyNames) == 75);
 
 constexpr std::string_view NoDeviceYet = "TIOInterface";
 constexpr Integer DesignatorLength = 10;
@@ -188,7 +140,16 @@ std::unique_ptr<TIOInterface> CreateDevice(std::string_view className)
 
 const char* DriverClassByName(std::string_view componentClass)
 {
-    for (const TLegacyName& name : LegacyNames)
+    if (AnsiSameText(componentClass, TBTHardware::StaticClass().Name))
+        return NoDeviceYet.data();
+    for (const TClassInfo* info : RegisteredClasses()) {
+        if (!IsDeviceRowClass(*info))
+            continue;
+        const auto& row = *reinterpret_cast<const TDeviceRow*>(info);
+        if (row.OlderName && AnsiSameText(componentClass, row.OlderName))
+            return row.Class.Name;
+    }
+    for (const TLegacyName& name : ComingDevices)
         if (AnsiSameText(componentClass, name.Component))
             return name.Device;
     return nullptr;

@@ -12,7 +12,8 @@
 class TIOInterface;
 
 // The device class an older file's component class name stands for
-// (case-insensitive), "TIOInterface" for "TBTHardware" itself (the device's
+// (case-insensitive): the registered device row of that older name or a
+// device still to come; "TIOInterface" for "TBTHardware" itself (the device's
 // class name follows in the record), nullptr for every other name.
 const char* DriverClassByName(std::string_view componentClass);
 

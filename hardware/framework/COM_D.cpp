@@ -22,6 +22,7 @@ const TDeviceRow ComDirectRow = {
     .Beschriftung = {"COM"},
     .HelpContext = 18755,
     .ListAtEnd = 1,
+    .OlderName = "TBTCOMD",
 };
 
 // The highest COM number a device can have.

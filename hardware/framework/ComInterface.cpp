@@ -675,11 +675,7 @@ void TComInterface::getKonfigData()
     if (!KonfigDialog || Kind == Lines || Ports.empty())
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption(Translate("Parameter"));
-    props.AddCombo("Baud", ComBaudIndex, BaudRateList(), 90);
-    props.AddCombo("Data", ComDataBitsIndex, DataBitsList(), 90);
-    props.AddCombo("Parity", ComParityIndex, ParityList(), 90);
-    props.AddCombo("Stop", ComStopBitsIndex, StopBitsList(), 90);
+    AddLineRows(props);
     if (Kind == RequestResponse) {
         props.AddCaption("Request");
         props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
@@ -738,12 +734,7 @@ void TComInterface::writeToStream(TStream& stream, TWriter& writer)
 {
     writer.WriteInteger(Kind);
     TSerialInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ComNumber);
-    TCate& comm = GetComm();
-    writer.WriteInteger(comm.BaudRate());
-    writer.WriteInteger(static_cast<Integer>(comm.Parity()));
-    writer.WriteInteger(static_cast<Integer>(comm.Databits()));
-    writer.WriteInteger(static_cast<Integer>(comm.Stopbits()));
+    WriteLine(writer);
     writer.WriteString(FramePrefix);
     writer.WriteString(FrameSuffix);
 }
@@ -755,24 +746,10 @@ void TComInterface::readFromStream(TStream& stream, TReader& reader)
         throw EReadError(SInvalidPropertyValue);
     SetKind(static_cast<Byte>(kind));
     TSerialInterface::readFromStream(stream, reader);
-    const Integer number = reader.ReadInteger();
-    const Integer baudRate = reader.ReadInteger();
-    const Integer parity = reader.ReadInteger();
-    const Integer dataBits = reader.ReadInteger();
-    const Integer stopBits = reader.ReadInteger();
+    const TStoredLine line = ReadLine(reader);
     FramePrefix = reader.ReadString();
     FrameSuffix = reader.ReadString();
-    SetComPort(number);
-    // Settings outside their tables leave the port's own.
-    TCate& comm = GetComm();
-    if (baudRate >= 0 && baudRate < BaudRateCount)
-        comm.SetBaudRate(baudRate);
-    if (parity >= 0 && parity <= static_cast<Integer>(TParity::Space))
-        comm.SetParity(static_cast<TParity>(parity));
-    if (dataBits >= 0 && dataBits <= static_cast<Integer>(TDataBits::_8))
-        comm.SetDatabits(static_cast<TDataBits>(dataBits));
-    if (stopBits >= 0 && stopBits <= static_cast<Integer>(TStopBits::_2))
-        comm.SetStopbits(static_cast<TStopBits>(stopBits));
+    TakeLine(line);
     ParseFrame();
     updatePorts();
     SetInputCountOfKind();
@@ -785,9 +762,12 @@ namespace {
 constexpr const char* Com = "COM";
 
 TDeviceRow ComRow(const char* className, const char* praefix, std::array<const char*, 3> bibo,
-                            std::array<const char*, 3> label)
+                  std::array<const char*, 3> label, const char* olderName = nullptr)
 {
-    TDeviceRow row{.Class = DeviceRowClass<TComInterface>(className), .Praefix = praefix, .HelpContext = 41000};
+    TDeviceRow row{.Class = DeviceRowClass<TComInterface>(className),
+                   .Praefix = praefix,
+                   .HelpContext = 41000,
+                   .OlderName = olderName};
     for (std::size_t i = 0; i < 3; ++i) {
         row.PortName[i] = SerialPortName[i];
         row.BiboName[i] = bibo[i];
@@ -800,15 +780,16 @@ TDeviceRow ComRow(const char* className, const char* praefix, std::array<const c
 
 const TDeviceRow ComRows[TComInterface::KindCount] = {
     ComRow("TComByteSenden", "CBS", {"COM\rByte senden", "COM\rSend byte", "COM\rEnvoyer octet"},
-           {"Byte senden", "Send byte", "Envoyer octet"}),
+           {"Byte senden", "Send byte", "Envoyer octet"}, "TBTCOM_SendByte"),
     ComRow("TComBytefolgeSenden", "CTS",
            {"COM\rBytefolge senden", "COM\rSend sequence", "COM\rEnvoyer séquence"_ansi},
-           {"Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi}),
-    ComRow("TComZahlSenden", "CVS", {"COM\rZahl senden", "COM\rSend value", "COM\rEnvoyer valeur"}, {Com, Com, Com}),
+           {"Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi}, "TBTCOM_SendText"),
+    ComRow("TComZahlSenden", "CVS", {"COM\rZahl senden", "COM\rSend value", "COM\rEnvoyer valeur"}, {Com, Com, Com},
+           "TBTCOM_SendValue"),
     ComRow("TComByteEmpfangen", "CRB", {"COM\rByte empfangen", "COM\rReceive byte", "COM\rRecevoir octet"},
-           {"Byte empfangen", "Receive byte", "Recevoir octet"}),
+           {"Byte empfangen", "Receive byte", "Recevoir octet"}, "TBTCOM_ReceiveByte"),
     ComRow("TComZahlEmpfangen", "CRV", {"COM\rZahl empfangen", "COM\rReceive value", "COM\rRecevoir valeur"},
-           {Com, Com, Com}),
+           {Com, Com, Com}, "TBTCOM_ReceiveValue"),
     ComRow("TComControl", "OCTR", {"COM\rRTS / DTR", "COM\rRTS / DTR", "COM\rRTS / DTR"},
            {"OCTR", "OCTR", "OCTR"}),
     ComRow("TComStringSenden", "$CS", {"COM\rString senden", "COM\rSend string", "COM\rEnvoyer string"},

@@ -20,8 +20,21 @@ struct TDeviceRow {
     const char* Beschriftung[3] = {"Interface"};   // drawn on the component (40 kept)
     Integer HelpContext = 35500;
     Byte ListAtEnd = 0;                     // 1: the library lists it last
+    const char* OlderName = nullptr;        // the component class older files stored for it
 };
 static_assert(std::is_standard_layout_v<TDeviceRow> && offsetof(TDeviceRow, Class) == 0);
+
+// Makes the object of a device row's class record: Family(row).
+template <class Family>
+TPersistent* CreateFromDeviceRow(const TClassInfo& info)
+{
+    return new Family(*reinterpret_cast<const TDeviceRow*>(&info));
+}
+
+// Notes a family's maker, so IsDeviceRowClass knows the class records it makes.
+bool AddDeviceRowMaker(TPersistent* (*create)(const TClassInfo&));
+template <class Family>
+inline const bool DeviceRowMakerAdded = AddDeviceRowMaker(&CreateFromDeviceRow<Family>);
 
 // The class record of a device row whose objects are made by Family(row).
 // It stands first in a device row, not a component row: IsRow stays false,
@@ -29,12 +42,12 @@ static_assert(std::is_standard_layout_v<TDeviceRow> && offsetof(TDeviceRow, Clas
 template <class Family>
 TClassInfo DeviceRowClass(const char* name)
 {
-    return {name, &Family::StaticClass(),
-            [](const TClassInfo& info) -> TPersistent* {
-                return new Family(*reinterpret_cast<const TDeviceRow*>(&info));
-            },
-            false};
+    static_cast<void>(DeviceRowMakerAdded<Family>);
+    return {name, &Family::StaticClass(), &CreateFromDeviceRow<Family>, false};
 }
+
+// Whether a registered class record stands first in a device row.
+bool IsDeviceRowClass(const TClassInfo& info);
 
 // Registers the rows' device classes (and their ancestors) in order.
 template <std::size_t N>

@@ -15,7 +15,8 @@ const TDeviceRow Rows[] = {
      .BiboName = {"LPT-Port", "LPT port", "Port LPT"},
      .Beschriftung = {"LPT-Port", "LPT port", "Port LPT"},
      .HelpContext = 18750,
-     .ListAtEnd = 1},
+     .ListAtEnd = 1,
+     .OlderName = "TBTLPT"},
 };
 
 // A control or status line: its channel, its register bit and whether the

@@ -6,7 +6,9 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/IniFile.h"
+#include "platform/Stream.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -318,4 +320,66 @@ void TSerialInterface::applyKonfigData()
     comm.SetStopbits(static_cast<TStopBits>(ComStopBitsIndex));
     ComRow = nullptr;
     BuildPinList();
+}
+
+// ---- The line's rows and record
+
+namespace {
+
+constexpr Integer ParityCount = static_cast<Integer>(TParity::Space) + 1;
+constexpr Integer DataBitsCount = static_cast<Integer>(TDataBits::_8) + 1;
+constexpr Integer StopBitsCount = static_cast<Integer>(TStopBits::_2) + 1;
+
+bool Within(Integer index, Integer count)
+{
+    return index >= 0 && index < count;
+}
+
+} // namespace
+
+bool TStoredLine::Fits() const
+{
+    return Within(Com, TComPortTable::Size) && Within(Baud, BaudRateCount) && Within(Parity, ParityCount) &&
+           Within(DataBits, DataBitsCount) && Within(StopBits, StopBitsCount);
+}
+
+void TSerialInterface::AddLineRows(TPropScrollbox& props)
+{
+    props.AddCaption(Translate("Parameter"));
+    props.AddCombo("Baud", ComBaudIndex, BaudRateList(), 90);
+    props.AddCombo("Data", ComDataBitsIndex, DataBitsList(), 90);
+    props.AddCombo("Parity", ComParityIndex, ParityList(), 90);
+    props.AddCombo("Stop", ComStopBitsIndex, StopBitsList(), 90);
+}
+
+void TSerialInterface::WriteLine(TWriter& writer)
+{
+    writer.WriteInteger(ComNumber);
+    const TCate& comm = GetComm();
+    writer.WriteInteger(comm.BaudRate());
+    writer.WriteInteger(static_cast<Integer>(comm.Parity()));
+    writer.WriteInteger(static_cast<Integer>(comm.Databits()));
+    writer.WriteInteger(static_cast<Integer>(comm.Stopbits()));
+}
+
+TStoredLine TSerialInterface::ReadLine(TReader& reader)
+{
+    TStoredLine line;
+    for (Integer* value : {&line.Com, &line.Baud, &line.Parity, &line.DataBits, &line.StopBits})
+        *value = reader.ReadInteger();
+    return line;
+}
+
+void TSerialInterface::TakeLine(const TStoredLine& line)
+{
+    SetComPort(line.Com);
+    TCate& comm = GetComm();
+    if (Within(line.Baud, BaudRateCount))
+        comm.SetBaudRate(line.Baud);
+    if (Within(line.Parity, ParityCount))
+        comm.SetParity(static_cast<TParity>(line.Parity));
+    if (Within(line.DataBits, DataBitsCount))
+        comm.SetDatabits(static_cast<TDataBits>(line.DataBits));
+    if (Within(line.StopBits, StopBitsCount))
+        comm.SetStopbits(static_cast<TStopBits>(line.StopBits));
 }

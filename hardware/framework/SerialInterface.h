@@ -10,6 +10,7 @@
 #include <vector>
 
 class TComboPropEditor;
+class TPropScrollbox;
 
 // The program-wide serial-port objects by COM number 0..100. An object lives
 // while a device uses its number; entry 0 belongs to the devices without a
@@ -71,6 +72,19 @@ public:
     TSerialDInPort();
 };
 
+// The line as a record keeps it: the COM number and the line settings'
+// indexes (baud, parity, data bits, stop bits), each a typed integer.
+struct TStoredLine {
+    Integer Com = 0;
+    Integer Baud = 0;
+    Integer Parity = 0;
+    Integer DataBits = 0;
+    Integer StopBits = 0;
+
+    // The number and every setting within its table.
+    bool Fits() const;
+};
+
 class TSerialInterface : public TIOInterface {
     ZK_ROW_BASE_CLASS(TSerialInterface, TIOInterface, Row() ? &Row()->Class : nullptr)
 
@@ -105,4 +119,13 @@ public:
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     // The stored address is the COM number: the device moves to it.
     void readFromStream(TStream& stream, TReader& reader) override;
+
+protected:
+    // The caption "Parameter" and the rows of baud, data bits, parity and stop bits.
+    void AddLineRows(TPropScrollbox& props);
+    void WriteLine(TWriter& writer);
+    static TStoredLine ReadLine(TReader& reader);
+    // The device moves to the stored number; a setting outside its table
+    // leaves the port's own.
+    void TakeLine(const TStoredLine& line);
 };

@@ -571,11 +571,7 @@ void TModbusRTU::getKonfigData()
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption(Translate("Parameter"));
-    props.AddCombo("Baud", ComBaudIndex, BaudRateList(), 90);
-    props.AddCombo("Data", ComDataBitsIndex, DataBitsList(), 90);
-    props.AddCombo("Parity", ComParityIndex, ParityList(), 90);
-    props.AddCombo("Stop", ComStopBitsIndex, StopBitsList(), 90);
+    AddLineRows(props);
     Function.AddRows(props, DataPort());
     props.AddCaption(Translate("Optionen"));
     props.AddSpin("Response timeout [ms]", ResponseTimeout, 0, 20000, 60);
@@ -594,35 +590,25 @@ void TModbusRTU::writeToStream(TStream& stream, TWriter& writer)
     writer.WriteInteger(UnitAddress);
     writer.WriteInteger(Function.StartAddress);
     writer.WriteInteger(ResponseTimeout);
-    writer.WriteInteger(ComNumber);
-    const TCate& comm = GetComm();
-    writer.WriteInteger(comm.BaudRate());
-    writer.WriteInteger(static_cast<Integer>(comm.Parity()));
-    writer.WriteInteger(static_cast<Integer>(comm.Databits()));
-    writer.WriteInteger(static_cast<Integer>(comm.Stopbits()));
+    WriteLine(writer);
 }
 
 void TModbusRTU::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialInterface::readFromStream(stream, reader);
-    Integer values[8];
+    Integer values[3];
     for (Integer& value : values)
         value = reader.ReadInteger();
-    const auto [unit, start, timeout, com, baud, parity, data, stop] = values;
+    const auto [unit, start, timeout] = values;
+    const TStoredLine line = ReadLine(reader);
     // The steps address the channels by place: a record with other ports is damaged.
     if (Ports.size() != 3 || ControlPort().Pins.size() != 2 || StatusPort().Pins.size() != 3 ||
         !Function.Fits(DataPort()) || unit < 0 || unit > 255 || start < 1 || start > 65536 || timeout < 0 ||
-        com < 0 || com >= TComPortTable::Size || baud < 0 || baud >= BaudRateCount || parity < 0 || parity > 4 ||
-        data < 0 || data > 4 || stop < 0 || stop > 2)
+        !line.Fits())
         throw EReadError(SInvalidPropertyValue);
     UnitAddress = unit;
     Function.StartAddress = start;
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
     ResponseTimeout = timeout;
-    SetComPort(com);
-    TCate& comm = GetComm();
-    comm.SetBaudRate(baud);
-    comm.SetParity(static_cast<TParity>(parity));
-    comm.SetDatabits(static_cast<TDataBits>(data));
-    comm.SetStopbits(static_cast<TStopBits>(stop));
+    TakeLine(line);
 }

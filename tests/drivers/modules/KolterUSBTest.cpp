@@ -210,6 +210,7 @@ TEST_F(KolterUSBTest, RecordsSettingsAndOlderNames)
     const std::pair<const char*, const char*> names[] = {
         {"TBTUSB_Counter", "TMini_Counter"}, {"TBT_USB_DAC", "TMini_DAC"},
         {"TBT_USB_IO", "TMini_IO"}, {"TBT_USB_Proto", "TMini_Proto"},
+        {"TBT_USB_Opto4_Out", "TOpto4Out"}, {"TBT_USB_Opto4_In", "TOpto4In"},
     };
     for (const auto& [legacy, device] : names) {
         std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateByLegacyName(legacy));

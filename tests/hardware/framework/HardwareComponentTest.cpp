@@ -3,6 +3,8 @@
 // and without the device class name, the settings on a snapshot, the hint and
 // the start (idle callback, opening, waiting inside a transfer).
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/LPT.h"
+#include "hardware/framework/PortRegister.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
@@ -118,6 +120,11 @@ protected:
 
 TEST_F(HardwareComponentTest, LegacyNamesGiveTheirDeviceClassesWhateverTheLetterCase)
 {
+    // The older names stand in the registered rows (the drivers' rows are
+    // checked with their families), then in the list of devices to come.
+    for (const auto rows : {&LptRows, &PortRegisterRows})
+        for (const TDeviceRow* row : rows())
+            RegisterClass(row->Class);
     const struct {
         const char* Stored;
         const char* Device;
@@ -127,8 +134,8 @@ TEST_F(HardwareComponentTest, LegacyNamesGiveTheirDeviceClassesWhateverTheLetter
         {"TBTLPT", "TLPTInterface"},
         {"TBTRelaiskarte", "TRelaiskarte"},
         {"TBTPORT_W", "TwPort"},
-        {"TBTIntelligentExtension", "TFT_IntelligentExtension"},
-        {"TBT_USB_Opto4_Out", "TOpto4Out"},
+        {"TBTPort16_R", "TrPort16"},
+        {"TBTSerai812USB", "TSerai812_USB"},
         {"TBTAnd", nullptr},
         {"TLPTInterface", nullptr},
         {"", nullptr},
