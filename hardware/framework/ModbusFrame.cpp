@@ -1,6 +1,7 @@
 #include "hardware/framework/ModbusFrame.h"
 
 #include "hardware/framework/IO_Port.h"
+#include "platform/AnsiText.h"
 
 namespace Modbus {
 
@@ -20,17 +21,6 @@ Byte At(std::string_view bytes, std::size_t i)
 Word WordAt(std::string_view bytes, std::size_t i)
 {
     return static_cast<Word>(At(bytes, i) << 8 | At(bytes, i + 1));
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // The length of a PDU that starts with these bytes, or 0 when its function
@@ -203,8 +193,8 @@ std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc)
         return std::nullopt;
     std::string bytes;
     for (std::size_t i = 0; i < line.size(); i += 2) {
-        const int high = HexDigit(line[i]);
-        const int low = HexDigit(line[i + 1]);
+        const int high = AnsiHexDigit(line[i]);
+        const int low = AnsiHexDigit(line[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes += static_cast<char>(high << 4 | low);

@@ -3,6 +3,7 @@
 // replies that are refused for their length, function, byte count or check
 // sum before a value is taken from them.
 #include "hardware/framework/ModbusFrame.h"
+#include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(const std::string& text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        while (text[i] == ' ')
-            ++i;
-        bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-    }
-    return bytes;
-}
 
 TEST(ModbusFrameTest, RequestPayloads)
 {

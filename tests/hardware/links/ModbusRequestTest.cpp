@@ -11,6 +11,7 @@
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
 #include "platform/Stream.h"
+#include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Hex(const std::string& text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        while (text[i] == ' ')
-            ++i;
-        bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-    }
-    return bytes;
-}
 
 class ModbusRequestTest : public ::testing::Test {
 protected:
