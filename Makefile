@@ -46,12 +46,15 @@ sanitize: deps
 # page requests (test suites named to match TSAN_TESTS).
 TSAN_MODULES = VModul|LineADC|KolterUSB|SensorSystems|LabInstruments|FramedIO|ComDeviceRows|Wettersensor|SerRelais|ModuleRows|M232|Intelligent|ByteCommand|ComBoards
 TSAN_TESTS ?= Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|$(TSAN_MODULES)|TcpLink|Dde|Lcd|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent
+# Drawing only: the gradient of the DDE symbol is painted on Qt's own pool
+# threads, whose synchronisation ThreadSanitizer cannot see in Debian's Qt.
+TSAN_SKIP ?= DdeTest.TheSymbolsShowDdeInTheBody
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system test_drivers_instruments test_drivers_modules test_panel_instruments
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/common/tsan.supp" \
-	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIP)'
 
 # The fuzz targets of tests/fuzz as libFuzzer binaries (clang), and a run of
 # each for FUZZ_TIME seconds that adds what it finds to a work folder.
