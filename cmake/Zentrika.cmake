@@ -10,17 +10,111 @@ set(ZK_SUBFOLDER_LIBRARIES "")
 option(ZK_UNITY "Compile the sources of a library or test folder in batches" ON)
 include(${CMAKE_SOURCE_DIR}/cmake/CompiledAlone.cmake)
 
+# The batch files name their sources relative to the source folder (found
+# through its include path), unlike CMake's own unity files, which name them
+# by absolute path: so a batch's compiler-cache key is the same in every clone.
+function(zk_write_batch target sources)
+  list(GET sources 0 first)
+  get_filename_component(name ${first} NAME_WE)
+  set(content "")
+  foreach(source ${sources})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    string(APPEND content "#include \"${relative}\"\n")
+  endforeach()
+  set(batch ${CMAKE_BINARY_DIR}/batches/${target}/${name}_batch.cpp)
+  # Written only when it changes, so a new configure rebuilds nothing.
+  file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
+  # Taken out of this target's sources only: another target may compile the
+  # same file alone (a source property would reach every target of the folder).
+  get_target_property(all ${target} SOURCES)
+  list(REMOVE_ITEM all ${sources})
+  set_property(TARGET ${target} PROPERTY SOURCES ${all} ${batch})
+endfunction()
+
+# zk_batch_sources(target sources...): run at the end of the calling folder's
+# CMakeLists.txt, when every source property is set: a source with compile
+# definitions or options of its own is compiled alone, as is one on the list.
 function(zk_batch_sources target)
   if(NOT ZK_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  foreach(source ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ZK_BATCH_${target} ${ARGN})
+  get_property(deferred GLOBAL PROPERTY ZK_BATCH_DEFERRED_${target})
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY ZK_BATCH_DEFERRED_${target} ON)
+    # The deferred call reads its arguments when it runs: pass the name as text.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zk_write_batches ${target})")
+  endif()
+endfunction()
+
+function(zk_write_batches target)
+  get_property(sources GLOBAL PROPERTY ZK_BATCH_${target})
+  set(batch "")
+  foreach(source ${sources})
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-    if(relative IN_LIST ZK_COMPILED_ALONE)
-      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(NOT source MATCHES "\\.cpp$" OR relative IN_LIST ZK_COMPILED_ALONE)
+      continue()
+    endif()
+    get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    if(definitions OR options)
+      continue()
+    endif()
+    list(APPEND batch ${source})
+    list(LENGTH batch count)
+    if(count EQUAL 16)
+      zk_write_batch(${target} "${batch}")
+      set(batch "")
     endif()
   endforeach()
+  if(batch)
+    zk_write_batch(${target} "${batch}")
+  endif()
+endfunction()
+
+# One precompiled header for every library and tool and one for every test
+# target: compiling the Qt (and GoogleTest) headers takes half a minute and
+# was done once per target. GCC takes a precompiled header whose macros the
+# user does not redefine; the targets here differ only in Qt module macros,
+# which the headers do not test. Clang refuses such a header, so with Clang
+# each target keeps its own.
+set(ZK_PCH_ANCHOR ${CMAKE_BINARY_DIR}/pch/anchor.cpp)
+file(CONFIGURE OUTPUT ${ZK_PCH_ANCHOR} CONTENT "// Compiles the shared precompiled header.\n")
+function(zk_pch_owner owner header)
+  add_library(${owner} OBJECT ${ZK_PCH_ANCHOR})
+  target_include_directories(${owner} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${owner} PRIVATE ${ARGN})
+  target_precompile_headers(${owner} PRIVATE ${header})
+endfunction()
+
+# zk_precompiled(target QT|TEST): the target's precompiled header.
+function(zk_precompiled target kind)
+  if(kind STREQUAL "TEST")
+    set(owner zk_pch_tests)
+    set(header [["tests/common/test_pch.h"]])
+    set(deps Qt6::Widgets Qt6::Test GTest::gtest)
+  else()
+    set(owner zk_pch_qt)
+    set(header [["cmake/qt_pch.h"]])
+    set(deps Qt6::Widgets)
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE ${header})
+    return()
+  endif()
+  if(NOT TARGET ${owner})
+    zk_pch_owner(${owner} ${header} ${deps} Qt6::Core Qt6::Gui Qt6::Network Qt6::SerialPort Qt6::PrintSupport Qt6::Svg)
+    if(kind STREQUAL "TEST")
+      zk_test_code(${owner})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
+# Test code is compiled at -O1: about a fifth less compile time per source,
+# while the libraries under test keep the program's optimisation.
+function(zk_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 function(zk_target_name folder out)
@@ -74,9 +168,7 @@ function(zk_library folder)
   if(NOT folder STREQUAL "platform")
     target_link_libraries(${target} PUBLIC zk_platform)
   endif()
-  # Named relative to the source folder, so the generated header, and with it
-  # the compiler cache's precompiled header, is the same in every clone.
-  target_precompile_headers(${target} PRIVATE [["cmake/qt_pch.h"]])
+  zk_precompiled(${target} QT)
   zk_batch_sources(${target} ${sources})
   list(APPEND ZK_ALL_LIBRARIES ${target})
   set(ZK_ALL_LIBRARIES "${ZK_ALL_LIBRARIES}" PARENT_SCOPE)
@@ -102,10 +194,8 @@ function(zk_test folder)
     target_link_libraries(${target} PRIVATE zk_fakes)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  # Test code is compiled at -O1: about a fifth less compile time per source,
-  # while the libraries under test keep the program's optimisation.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
-  target_precompile_headers(${target} PRIVATE [["tests/common/test_pch.h"]])
+  zk_test_code(${target})
+  zk_precompiled(${target} TEST)
   zk_batch_sources(${target} ${sources})
   # CTest names a parameterised test as GoogleTest does (by its row's name),
   # without the printed parameter, whose bytes change with every build.
