@@ -3,6 +3,26 @@
 set(ZK_ALL_LIBRARIES "")
 set(ZK_SUBFOLDER_LIBRARIES "")
 
+# Libraries and tests compile their sources in batches (unity builds): each
+# source alone pays about two seconds for loading the precompiled Qt headers,
+# most of a small file's compile. A source whose file-local names clash with
+# another's of its folder is compiled alone (cmake/CompiledAlone.cmake).
+option(ZK_UNITY "Compile the sources of a library or test folder in batches" ON)
+include(${CMAKE_SOURCE_DIR}/cmake/CompiledAlone.cmake)
+
+function(zk_batch_sources target)
+  if(NOT ZK_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  foreach(source ${ARGN})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    if(relative IN_LIST ZK_COMPILED_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(zk_target_name folder out)
   string(REPLACE "/" "_" name "${folder}")
   set(${out} "zk_${name}" PARENT_SCOPE)
@@ -57,6 +77,7 @@ function(zk_library folder)
   # Named relative to the source folder, so the generated header, and with it
   # the compiler cache's precompiled header, is the same in every clone.
   target_precompile_headers(${target} PRIVATE [["cmake/qt_pch.h"]])
+  zk_batch_sources(${target} ${sources})
   list(APPEND ZK_ALL_LIBRARIES ${target})
   set(ZK_ALL_LIBRARIES "${ZK_ALL_LIBRARIES}" PARENT_SCOPE)
 endfunction()
@@ -81,7 +102,11 @@ function(zk_test folder)
     target_link_libraries(${target} PRIVATE zk_fakes)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  # Test code is compiled at -O1: about a fifth less compile time per source,
+  # while the libraries under test keep the program's optimisation.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_precompile_headers(${target} PRIVATE [["tests/common/test_pch.h"]])
+  zk_batch_sources(${target} ${sources})
   # CTest names a parameterised test as GoogleTest does (by its row's name),
   # without the printed parameter, whose bytes change with every build.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -6,7 +6,14 @@
 #include "platform/SysTypes.h"
 
 #include <QString>
+#include <stdexcept>
 #include <string_view>
+
+// A text that is no number where one was expected.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Every byte maps to one character and back, the five code points that
 // Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) to the C1 controls

@@ -11,7 +11,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow AnalogMuxRowTable[] = {
     {.Class = RowClass<TBTAnalogMux>("TBTAnalogMux"),
      .TypeName = {"Multiplexer\ranalog", "Analogue\rMultiplexer", "Multipléxeur\ranalogique"_ansi},
      .Designator = "AMUX",
@@ -147,5 +147,5 @@ void TBTAnalogDemux::Calculate()
 
 TRowList AnalogMuxRows()
 {
-    return RowList(Rows);
+    return RowList(AnalogMuxRowTable);
 }

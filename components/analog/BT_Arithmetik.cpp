@@ -13,7 +13,7 @@ namespace {
 constexpr TPinSide ArithmetikInputs{.Count = TArithmetik::MinInputs, .Min = TArithmetik::MinInputs,
                                     .Max = TArithmetik::MaxInputs};
 
-const TComponentRow Rows[] = {
+const TComponentRow ArithmetikRowTable[] = {
     {.Class = RowClass<TBTAdd>("TBTAdd"),
      .TypeName = {"Addierer", "Addition", "Addition"},
      .Designator = "ADD",
@@ -104,5 +104,5 @@ void TBTVerstaerker::Draw(TCanvas& canvas)
 
 TRowList ArithmetikRows()
 {
-    return RowList(Rows);
+    return RowList(ArithmetikRowTable);
 }

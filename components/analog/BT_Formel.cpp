@@ -13,7 +13,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow FormelRowTable[] = {
     {.Class = RowClass<TBTFormel>("TBTFormel"),
      .TypeName = {"Formel\runiversell", "Formula", "Formule"},
      .Designator = "FRM",
@@ -118,5 +118,5 @@ void TBTFormel::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList FormelRows()
 {
-    return RowList(Rows);
+    return RowList(FormelRowTable);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow GeneratorRowTable[] = {
     {.Class = RowClass<TBTFktGenerator>("TBTFktGenerator"),
      .TypeName = {"Signalgenerator", "Signal generator", "Générateur\rde signal"_ansi},
      .Designator = "SG",
@@ -324,5 +324,5 @@ void TBTRandom::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList GeneratorRows()
 {
-    return RowList(Rows);
+    return RowList(GeneratorRowTable);
 }

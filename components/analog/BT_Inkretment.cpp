@@ -11,7 +11,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow InkretmentRowTable[] = {
     {.Class = RowClass<TBT_Inkretment>("TBT_Inkretment"),
      .TypeName = {"Inkrementation", "Incrementation", "Incrémentation"_ansi},
      .Designator = "INC",
@@ -125,5 +125,5 @@ void TBT_AnalogDelay::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList InkretmentRows()
 {
-    return RowList(Rows);
+    return RowList(InkretmentRowTable);
 }

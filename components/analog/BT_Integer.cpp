@@ -13,7 +13,7 @@ namespace {
 
 constexpr TPinSide OneInt{.Count = 1, .Names = "INT"};
 
-const TComponentRow Rows[] = {
+const TComponentRow IntegerRowTable[] = {
     {.Class = RowClass<TBTIntConv>("TBTIntConv"),
      .TypeName = {"Integer Format", "Integer Format", "Integer Format"},
      .Designator = "INTC",
@@ -270,5 +270,5 @@ void TBTIntCheckBit::Draw(TCanvas& canvas)
 
 TRowList IntegerRows()
 {
-    return RowList(Rows);
+    return RowList(IntegerRowTable);
 }

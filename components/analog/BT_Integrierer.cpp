@@ -8,7 +8,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow IntegriererRowTable[] = {
     {.Class = RowClass<TBTIntegrierer>("TBTIntegrierer"),
      .TypeName = {"Integrierer", "Integral", "Intégrale"_ansi},
      .Designator = "INT",
@@ -159,5 +159,5 @@ void TBTDifferenzierer::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList IntegriererRows()
 {
-    return RowList(Rows);
+    return RowList(IntegriererRowTable);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow JumpTargetRowTable[] = {
     {.Class = RowClass<TBTJumpTarget>("TBTJumpTarget"),
      .TypeName = {"", "", ""},
      .Designator = "JMPT",
@@ -91,5 +91,5 @@ Integer TBTJumpTarget::EditProperties()
 
 TRowList JumpTargetRows()
 {
-    return RowList(Rows);
+    return RowList(JumpTargetRowTable);
 }

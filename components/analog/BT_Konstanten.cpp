@@ -10,7 +10,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow KonstantenRowTable[] = {
     {.Class = RowClass<TBTGain>("TBTGain"),
      .TypeName = {"Verstärkung"_ansi, "Gain", "Gain"},
      .Designator = "GAIN",
@@ -137,5 +137,5 @@ void TBTFest::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList KonstantenRows()
 {
-    return RowList(Rows);
+    return RowList(KonstantenRowTable);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow KorrekturtabelleRowTable[] = {
     {.Class = RowClass<TBTKorrekturtabelle>("TBTKorrekturtabelle"),
      .TypeName = {"Korrekturtabelle", "Correction table", "Table de\rcorrection"},
      .Designator = "KT",
@@ -20,7 +20,7 @@ const TComponentRow Rows[] = {
      .Outputs = {.Count = 1, .Names = "A"}},
 };
 
-const char* DesignatorText()
+const char* TableDesignator()
 {
     return ByLanguage("KT", "CT", "TC");
 }
@@ -29,13 +29,13 @@ const char* DesignatorText()
 
 TBTKorrekturtabelle::TBTKorrekturtabelle(const TComponentRow& row) : TAnalogBT(row)
 {
-    Designator = DesignatorText();
+    Designator = TableDesignator();
 }
 
 void TBTKorrekturtabelle::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
-    DrawFigureText(canvas, DesignatorText(), 40, CentreX() - 32, CentreY() - 34);
+    DrawFigureText(canvas, TableDesignator(), 40, CentreX() - 32, CentreY() - 34);
 }
 
 // The form works on a copy: only OK hands the table and the flag back.
@@ -68,5 +68,5 @@ void TBTKorrekturtabelle::ReadData(TStream& stream, TReader& reader, Byte versio
 
 TRowList KorrekturtabelleRows()
 {
-    return RowList(Rows);
+    return RowList(KorrekturtabelleRowTable);
 }

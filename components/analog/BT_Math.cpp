@@ -12,7 +12,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow MathRowTable[] = {
     {.Class = RowClass<TBTMath>("TBTMath"),
      .TypeName = {"Math", "Math", "Math"},
      .Designator = "MATH",
@@ -274,5 +274,5 @@ Integer TBTPolynom::EditProperties()
 
 TRowList MathRows()
 {
-    return RowList(Rows);
+    return RowList(MathRowTable);
 }

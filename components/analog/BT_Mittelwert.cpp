@@ -27,7 +27,7 @@ const std::array<TMeanIntervalRow, MeanIntervalCount> MeanIntervalTable = {{
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow MittelwertRowTable[] = {
     {.Class = RowClass<TBTMittelwert>("TBTMittelwert"),
      .TypeName = {"Mittelwert", "Mean value", "Valeur moyenne"},
      .Designator = "MW",
@@ -37,7 +37,7 @@ const TComponentRow Rows[] = {
      .Outputs = {.Count = 1, .Names = "A"}},
 };
 
-const char* DesignatorText()
+const char* MeanDesignator()
 {
     return ByLanguage("MW", "MV", "VM");
 }
@@ -46,7 +46,7 @@ const char* DesignatorText()
 
 TBTMittelwert::TBTMittelwert(const TComponentRow& row) : TAnalogBT(row)
 {
-    Designator = DesignatorText();
+    Designator = MeanDesignator();
     NeedsTimerTick = true;
     SetInterval(ExtendedToReal48(MeanIntervalTable[0].Seconds));
 }
@@ -67,7 +67,7 @@ void TBTMittelwert::SetInterval(const TReal48& seconds)
 void TBTMittelwert::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
-    DrawFigureText(canvas, DesignatorText(), 40, CentreX() - 32, CentreY() - 34);
+    DrawFigureText(canvas, MeanDesignator(), 40, CentreX() - 32, CentreY() - 34);
 }
 
 void TBTMittelwert::ResetForStart()
@@ -139,5 +139,5 @@ void TBTMittelwert::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList MittelwertRows()
 {
-    return RowList(Rows);
+    return RowList(MittelwertRowTable);
 }

@@ -1,11 +1,12 @@
 #include "components/analog/BT_RangeCheck.h"
 
 #include "engine/AnsiLiteral.h"
+#include "platform/Colors.h"
 #include "platform/Canvas.h"
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow RangeCheckRowTable[] = {
     {.Class = RowClass<TBTRangeCheck>("TBTRangeCheck"),
      .TypeName = {"Bereichsprüfung"_ansi, "Range check", "Testeur de limites"},
      .Designator = "RGC",
@@ -13,12 +14,6 @@ const TComponentRow Rows[] = {
      .Inputs = {.Count = 3, .Names = "XH,X,XL"},
      .Outputs = {.Count = 3, .Names = "OL,OK,OH"}},
 };
-
-constexpr TColor Black = 0x000000;
-constexpr TColor Blue = 0xFF0000;
-constexpr TColor Green = 0x008000;
-constexpr TColor Red = 0x0000FF;
-constexpr TColor BandGrey = 12632256;
 
 } // namespace
 
@@ -33,16 +28,16 @@ void TBTRangeCheck::Draw(TCanvas& canvas)
     const Integer cy = CentreY();
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Brush.Color = BandGrey;
+    canvas.Brush.Color = clSilver;
     canvas.FillRect({cx - 30, cy - 14, cx + 30, cy + 6});
 
     canvas.Pen.Width = 2;
     const struct {
         TColor Colour;
         TPoint From, To;
-    } pieces[] = {{Blue, {cx - 28, cy + 24}, {cx - 10, cy + 6}},
-                  {Green, {cx - 10, cy + 6}, {cx + 10, cy - 14}},
-                  {Red, {cx + 10, cy - 14}, {cx + 28, cy - 32}}};
+    } pieces[] = {{clBlue, {cx - 28, cy + 24}, {cx - 10, cy + 6}},
+                  {clGreen, {cx - 10, cy + 6}, {cx + 10, cy - 14}},
+                  {clRed, {cx + 10, cy - 14}, {cx + 28, cy - 32}}};
     for (const auto& piece : pieces) {
         canvas.Pen.Color = piece.Colour;
         canvas.MoveTo(piece.From.X, piece.From.Y);
@@ -51,7 +46,7 @@ void TBTRangeCheck::Draw(TCanvas& canvas)
 
     // Arrows on the centre line pointing at the band's upper and lower edge.
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = Black;
+    canvas.Pen.Color = clBlack;
     for (const Integer edge : {cy - 14, cy + 6}) {
         const Integer dir = edge < cy ? -1 : 1;
         canvas.MoveTo(cx, cy - 4);
@@ -70,5 +65,5 @@ void TBTRangeCheck::Draw(TCanvas& canvas)
 
 TRowList RangeCheckRows()
 {
-    return RowList(Rows);
+    return RowList(RangeCheckRowTable);
 }

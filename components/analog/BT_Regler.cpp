@@ -13,7 +13,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow ReglerRowTable[] = {
     {.Class = RowClass<TBT_P_Regler>("TBT_P_Regler"),
      .TypeName = {"P-Regler", "P controller", "Contrôleur-P"_ansi},
      .Designator = "P-",
@@ -344,5 +344,5 @@ void TBT_2_Punkt_Regler::LoadState(TCustomIniFile& ini, const AnsiString& sectio
 
 TRowList ReglerRows()
 {
-    return RowList(Rows);
+    return RowList(ReglerRowTable);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow RelaisRowTable[] = {
     {.Class = RowClass<TBTAnalogVgl>("TBTAnalogVgl"),
      .TypeName = {"Analog-\rVergleicher", "Analogue\rcomparator", "Comparateur\ranalogique"},
      .Designator = "AVG",
@@ -117,5 +117,5 @@ void TBTRelais_2::Draw(TCanvas& canvas)
 
 TRowList RelaisRows()
 {
-    return RowList(Rows);
+    return RowList(RelaisRowTable);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow SimStopRowTable[] = {
     {.Class = RowClass<TBTStop>("TBTStop"),
      .TypeName = {"Simulation\rStop", "Simulation\rStop", "Simulation\rStop"},
      .Designator = "Stp",
@@ -35,5 +35,5 @@ void TBTStop::Draw(TCanvas& canvas)
 
 TRowList SimStopRows()
 {
-    return RowList(Rows);
+    return RowList(SimStopRowTable);
 }

@@ -1,6 +1,7 @@
 #include "components/analog/BT_Spiel.h"
 
 #include "engine/AnsiLiteral.h"
+#include "platform/Colors.h"
 #include "platform/Canvas.h"
 #include "platform/IniFile.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow SpielRowTable[] = {
     {.Class = RowClass<TBT_Spiel>("TBT_Spiel"),
      .TypeName = {"Spiel", "Play", "Lecture"},
      .Designator = "HYS-",
@@ -29,9 +30,6 @@ const TComponentRow Rows[] = {
      .Outputs = {.Count = 3, .Names = "ClpL,ClpH,A"}},
 };
 
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Black = 0x000000;
-
 } // namespace
 
 // ---- Backlash
@@ -41,10 +39,10 @@ TBT_Spiel::TBT_Spiel(const TComponentRow& row) : TAnalogBT(row) {}
 void TBT_Spiel::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
-    DrawLines(canvas, {{-30, 16}, {-10, -24}}, Black, 2);
-    DrawLines(canvas, {{10, -4}, {30, -44}}, Black, 2);
+    DrawLines(canvas, {{-30, 16}, {-10, -24}}, clBlack, 2);
+    DrawLines(canvas, {{10, -4}, {30, -44}}, clBlack, 2);
     for (Integer i = 0; i <= 5; ++i)
-        DrawLines(canvas, {{-20 + 2 * i, -4 - 4 * i}, {10 + 2 * i, -4 - 4 * i}}, Black, 2);
+        DrawLines(canvas, {{-20 + 2 * i, -4 - 4 * i}, {10 + 2 * i, -4 - 4 * i}}, clBlack, 2);
 }
 
 void TBT_Spiel::ResetForStart()
@@ -98,11 +96,11 @@ TBT_Totzone::TBT_Totzone(const TComponentRow& row) : TAnalogBT(row) {}
 void TBT_Totzone::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
-    DrawLines(canvas, {{-40, -14}, {40, -14}}, Black, 2);
-    DrawLines(canvas, {{0, -54}, {0, 26}}, Black, 2);
-    DrawLines(canvas, {{-30, 16}, {-15, -14}}, Red, 2);
-    DrawLines(canvas, {{15, -14}, {30, -44}}, Red, 2);
-    DrawLines(canvas, {{-15, -14}, {15, -14}}, Red, 2);
+    DrawLines(canvas, {{-40, -14}, {40, -14}}, clBlack, 2);
+    DrawLines(canvas, {{0, -54}, {0, 26}}, clBlack, 2);
+    DrawLines(canvas, {{-30, 16}, {-15, -14}}, clRed, 2);
+    DrawLines(canvas, {{15, -14}, {30, -44}}, clRed, 2);
+    DrawLines(canvas, {{-15, -14}, {15, -14}}, clRed, 2);
 }
 
 void TBT_Totzone::Calculate()
@@ -129,9 +127,9 @@ TBTLimiter::TBTLimiter(const TComponentRow& row) : TAnalogBT(row) {}
 void TBTLimiter::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
-    DrawLines(canvas, {{-40, -14}, {40, -14}}, Black, 2);
-    DrawLines(canvas, {{0, -54}, {0, 26}}, Black, 2);
-    DrawLines(canvas, {{-30, 16}, {-15, 16}, {15, -44}, {30, -44}}, Red, 2);
+    DrawLines(canvas, {{-40, -14}, {40, -14}}, clBlack, 2);
+    DrawLines(canvas, {{0, -54}, {0, 26}}, clBlack, 2);
+    DrawLines(canvas, {{-30, 16}, {-15, 16}, {15, -44}, {30, -44}}, clRed, 2);
 }
 
 void TBTLimiter::ResetForStart()
@@ -163,5 +161,5 @@ void TBTLimiter::Calculate()
 
 TRowList SpielRows()
 {
-    return RowList(Rows);
+    return RowList(SpielRowTable);
 }

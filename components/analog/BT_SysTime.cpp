@@ -14,7 +14,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow SysTimeRowTable[] = {
     {.Class = RowClass<TBTSysTime>("TBTSysTime"),
      .TypeName = {"Systemzeit", "System time", "Heure système"_ansi},
      .Designator = "TM",
@@ -147,5 +147,5 @@ void TBTFreqCount::Calculate()
 
 TRowList SysTimeRows()
 {
-    return RowList(Rows);
+    return RowList(SysTimeRowTable);
 }

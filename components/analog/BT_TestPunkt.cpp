@@ -2,10 +2,11 @@
 
 #include "engine/Globals.h"
 #include "platform/Canvas.h"
+#include "platform/Colors.h"
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow TestpunktRowTable[] = {
     {.Class = RowClass<TBTTestpunkt>("TBTTestpunkt"),
      .TypeName = {"Test", "Test", "Test"},
      .Designator = "TP",
@@ -13,10 +14,6 @@ const TComponentRow Rows[] = {
      .Inputs = {.Count = 1, .Names = ""},
      .Outputs = {.Count = 0}},
 };
-
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Grey = 8421504;
-constexpr TColor White = 0xFFFFFF;
 
 } // namespace
 
@@ -32,13 +29,13 @@ void TBTTestpunkt::Draw(TCanvas& canvas)
     canvas.Pen.Width = 3;
     canvas.Pen.Color = FigureColor();
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Brush.Color = White;
+    canvas.Brush.Color = clWhite;
     canvas.Rectangle(BodyRect.Left, BodyRect.Top + 20, BodyRect.Right, BodyRect.Bottom - 20);
     const bool live = ShowComponentStates && SimulationRunning;
     canvas.Font.Name = "ARIAL";
     canvas.Font.Style = 0;
     canvas.Font.Height = 25;
-    canvas.Font.Color = live ? Red : Grey;
+    canvas.Font.Color = live ? clRed : clGray;
     canvas.Brush.Style = TBrushStyle::bsClear;
     const AnsiString text = live ? ShortValueText(Value) : AnsiString("TEST");
     canvas.TextOut(CentreX() - canvas.TextWidth(text) / 2, CentreY() - 12, text);
@@ -64,5 +61,5 @@ TRect TBTTestpunkt::GetBounds() const
 
 TRowList TestpunktRows()
 {
-    return RowList(Rows);
+    return RowList(TestpunktRowTable);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow TriggerRowTable[] = {
     {.Class = RowClass<TBTTrigger>("TBTTrigger"),
      .TypeName = {"Trigger", "Trigger", "Trigger"},
      .Designator = "TRG",
@@ -23,7 +23,7 @@ const TComponentRow Rows[] = {
 
 TRowList TriggerRows()
 {
-    return RowList(Rows);
+    return RowList(TriggerRowTable);
 }
 
 TBTTrigger::TBTTrigger(const TComponentRow& row) : TAnalogBT(row) {}

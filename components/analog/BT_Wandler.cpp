@@ -15,7 +15,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow WandlerRowTable[] = {
     {.Class = RowClass<TBTADC>("TBTADC"),
      .TypeName = {"A/D-Wandler", "ADC", "Convertisseur\rA/N"},
      .Designator = "ADC",
@@ -149,5 +149,5 @@ void TBTDAC::Calculate()
 
 TRowList WandlerRows()
 {
-    return RowList(Rows);
+    return RowList(WandlerRowTable);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const TStrRow Rows[] = {
+const TStrRow StrCrcRowTable[] = {
     {.Component = {.Class = RowClass<TBTStrCRC>("TBTStrCRC"), .TypeName = {"$CRC", "$CRC", "$CRC"},
                    .Designator = "$CRC", .HelpContext = 35012, .Inputs = FixedPins("$D,C,P,I,/R1,/R2,/R3,FX"),
                    .Outputs = FixedPins("CRC")},
@@ -44,7 +44,7 @@ Cardinal Low32(Extended v)
 
 TRowList StrCrcRows()
 {
-    return RowList(Rows);
+    return RowList(StrCrcRowTable);
 }
 
 Cardinal ReverseBits(Cardinal value, Integer n)

@@ -14,7 +14,7 @@ bool IsControlOrBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-const TStrRow Rows[] = {
+const TStrRow StrConvertRowTable[] = {
     {.Component = {.Class = RowClass<TBT_Str_Fest>("TBT_Str_Fest"), .TypeName = {"$Const", "$Const", "$Const"},
                    .Designator = "$CNST", .HelpContext = TextHelp, .HasDialog = true, .Inputs = {},
                    .Outputs = FixedPins("$")},
@@ -72,7 +72,7 @@ const TJoinRow JoinRows[] = {
 
 TRowList StrConvertRows()
 {
-    TRowList rows = RowList(Rows);
+    TRowList rows = RowList(StrConvertRowTable);
     for (const TComponentRow* row : RowList(JoinRows))
         rows.push_back(row);
     return rows;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const TStrRow Rows[] = {
+const TStrRow StrInfoRowTable[] = {
     {.Component = {.Class = RowClass<TBTStrInfo>("TBTStrInfo"), .TypeName = {"$Info", "$Info", "$Info"},
                    .Designator = "$Inf", .HelpContext = TextHelp, .HasDialog = true, .Inputs = {},
                    .Outputs = FixedPins("$N,$I")},
@@ -143,7 +143,7 @@ Int64 CurrentSecond()
 
 TRowList StrInfoRows()
 {
-    return RowList(Rows);
+    return RowList(StrInfoRowTable);
 }
 
 AnsiString BoolText(bool value)

@@ -11,7 +11,7 @@
 
 namespace {
 
-const TStrRow Rows[] = {
+const TStrRow StrMemoryRowTable[] = {
     // 4, 7, 12 or 21 inputs, named by the class.
     {.Component = {.Class = RowClass<TBTStrMux>("TBTStrMux"),
                    .TypeName = {"$Multiplexer", "$Multiplexer", "$Multipléxeur"_ansi},
@@ -32,7 +32,7 @@ const TStrRow Rows[] = {
 
 TRowList StrMemoryRows()
 {
-    return RowList(Rows);
+    return RowList(StrMemoryRowTable);
 }
 
 // ---- Multiplexer

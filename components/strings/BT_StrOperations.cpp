@@ -12,7 +12,7 @@
 
 namespace {
 
-const TStrRow Rows[] = {
+const TStrRow StrOperationRowTable[] = {
     {.Component = {.Class = RowClass<TBTStrCopy>("TBTStrCopy"), .TypeName = {"$Copy", "$Copy", "$Copy"},
                    .Designator = "$C", .HelpContext = TextHelp, .Inputs = FixedPins("$,P,N"),
                    .Outputs = FixedPins("$")},
@@ -58,7 +58,7 @@ std::size_t IndexOf(Integer position)
 
 TRowList StrOperationRows()
 {
-    return RowList(Rows);
+    return RowList(StrOperationRowTable);
 }
 
 void TBTStrCopy::Calculate()

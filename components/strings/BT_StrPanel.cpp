@@ -7,7 +7,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow StrPanelRowTable[] = {
     {.Class = RowClass<TBTStrDisplay>("TBTStrDisplay"), .TypeName = {"$Display", "$Display", "$Afficheur"},
      .Designator = "$DSP", .HelpContext = 18042, .Inputs = {.Count = 1, .Names = "$"}, .Outputs = {},
      .ElementClass = "TTDisplay"},
@@ -26,7 +26,7 @@ TPoint BodyCentre(const TIOBauteil& component)
 
 TRowList StrPanelRows()
 {
-    return RowList(Rows);
+    return RowList(StrPanelRowTable);
 }
 
 // ---- Display

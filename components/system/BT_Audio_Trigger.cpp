@@ -13,7 +13,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow AudioTriggerRowTable[] = {
     {.Class = RowClass<TBTAudioTrigger>("TBTAudioTrigger"),
      .TypeName = {"Audioeingang", "Audio input", "Entrée Audio"_ansi},
      .Designator = "AUD",
@@ -127,5 +127,5 @@ void TBTAudioTrigger::SimulationStopped()
 
 TRowList AudioTriggerRows()
 {
-    return RowList(Rows);
+    return RowList(AudioTriggerRowTable);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow DllRowTable[] = {
     {.Class = RowClass<TBTDLL>("TBTDLL"),
      .TypeName = {"DLL-Import", "DLL import", "Import DLL"},
      .Designator = "DLL",
@@ -335,5 +335,5 @@ void TBTDLL::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList DllRows()
 {
-    return RowList(Rows);
+    return RowList(DllRowTable);
 }

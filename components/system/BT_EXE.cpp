@@ -14,7 +14,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow ExeRowTable[] = {
     {.Class = RowClass<TBTEXE>("TBTEXE"),
      .TypeName = {"Programm starten", "Execute", "Exécuter"_ansi},
      .Designator = "EXE",
@@ -163,5 +163,5 @@ void TBTEXEPARAM::Calculate()
 
 TRowList ExeRows()
 {
-    return RowList(Rows);
+    return RowList(ExeRowTable);
 }

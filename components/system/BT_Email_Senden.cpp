@@ -19,7 +19,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow EmailRowTable[] = {
     {.Class = RowClass<TBTEmailSenden>("TBTEmailSenden"),
      .TypeName = {"@mail", "@mail", "@mail"},
      .Designator = "@mail",
@@ -311,5 +311,5 @@ void TBTEmailSenden::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList EmailRows()
 {
-    return RowList(Rows);
+    return RowList(EmailRowTable);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const TFileRow Rows[] = {
+const TFileRow FileRowTable[] = {
     {.Component = {.Class = RowClass<TBTFileRead>("TBTFileRead"),
                    .TypeName = {"Datei\rBytes lesen", "File\rRead bytes", "Fichier\rLecture octets"},
                    .Designator = "FileRead",
@@ -284,5 +284,5 @@ void TBTFileReadLine::Calculate()
 
 TRowList FileRows()
 {
-    return RowList(Rows);
+    return RowList(FileRowTable);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow FrontplatteAktivierenRowTable[] = {
     {.Class = RowClass<TBTFPActivate>("TBTFPActivate"),
      .TypeName = {"Frontplatte\raktivieren/drucken", "Front Panel\rActivate/Print",
                   "Activation/Imprimer\rPanneau de contr."},
@@ -77,5 +77,5 @@ void TBTFPActivate::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList FrontplatteAktivierenRows()
 {
-    return RowList(Rows);
+    return RowList(FrontplatteAktivierenRowTable);
 }

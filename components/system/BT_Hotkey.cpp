@@ -13,7 +13,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow HotkeyRowTable[] = {
     {.Class = RowClass<TBTHotkey_Senden>("TBTHotkey_Senden"),
      .TypeName = {"Hotkey senden", "Send Hotkey", "Envoi\rtouche raccourci"},
      .Designator = "HKS",
@@ -99,5 +99,5 @@ void TBTHotkey_Senden::Calculate()
 
 TRowList HotkeyRows()
 {
-    return RowList(Rows);
+    return RowList(HotkeyRowTable);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow MesswertrekorderRowTable[] = {
     {.Class = RowClass<TBTMesswertRecorder>("TBTMesswertRecorder"),
      .TypeName = {"Messwert-\rRekorder", "Data recorder", "Enregistreur\rde données"_ansi},
      .Designator = "REC",
@@ -200,5 +200,5 @@ void TBTMesswertRecorder::ReadData(TStream& stream, TReader& reader, Byte versio
 
 TRowList MesswertrekorderRows()
 {
-    return RowList(Rows);
+    return RowList(MesswertrekorderRowTable);
 }

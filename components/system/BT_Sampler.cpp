@@ -25,7 +25,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow SamplerRowTable[] = {
     {.Class = RowClass<TBTSampler>("TBTSampler"),
      .TypeName = {"Sampler", "Sampler", "Sampleur"},
      .Designator = "SMP",
@@ -284,5 +284,5 @@ void TBTSampler::ReadData(TStream& stream, TReader& reader, Byte version)
 
 TRowList SamplerRows()
 {
-    return RowList(Rows);
+    return RowList(SamplerRowTable);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow SendMessageRowTable[] = {
     {.Class = RowClass<TBtSendMessage>("TBtSendMessage"),
      .TypeName = {"Sonvela 2.0\rmessage", "Sonvela 2.0\rmessage", "Sonvela 2.0\rmessage"},
      .Designator = "SV",
@@ -109,5 +109,5 @@ void TBtSendMessage::Calculate()
 
 TRowList SendMessageRows()
 {
-    return RowList(Rows);
+    return RowList(SendMessageRowTable);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow SoundRowTable[] = {
     {.Class = RowClass<TBTSound>("TBTSound"),
      .TypeName = {"Soundmodul", "Sound module", "Module sonore"},
      .Designator = "SND",
@@ -93,5 +93,5 @@ void TBTSound::Calculate()
 
 TRowList SoundRows()
 {
-    return RowList(Rows);
+    return RowList(SoundRowTable);
 }

@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr Integer LowestPort = 255;   // no transfer below: no parallel port lives there
-
-const TDeviceRow Rows[] = {
+const TDeviceRow LptRowTable[] = {
     {.Class = DeviceRowClass<TLPTInterface>("TLPTInterface"),
      .PortName = {"LPT-Port", "LPT port", "Port LPT"},
      .Praefix = "LPT",
@@ -98,7 +96,7 @@ void TLPTInterfaceDInPort::MachEsJetzt()
 
 // ---- Device
 
-TLPTInterface::TLPTInterface() : TLPTInterface(Rows[0]) {}
+TLPTInterface::TLPTInterface() : TLPTInterface(LptRowTable[0]) {}
 
 TLPTInterface::TLPTInterface(const TDeviceRow& row) : TTVicInterface(row, 4)
 {
@@ -135,7 +133,7 @@ void TLPTInterface::getResources()
 std::vector<const TDeviceRow*> LptRows()
 {
     std::vector<const TDeviceRow*> rows;
-    for (const TDeviceRow& row : Rows)
+    for (const TDeviceRow& row : LptRowTable)
         rows.push_back(&row);
     return rows;
 }

@@ -14,6 +14,9 @@ class TPortIO;
 
 // Error codes besides 0 (success) and the system's error numbers.
 inline constexpr Integer PortDeviceNotOpen = 9997;
+// Port devices transfer nothing below this address: no card or parallel port
+// lives there.
+inline constexpr Integer LowestPort = 255;
 
 class TNT40 {
 public:

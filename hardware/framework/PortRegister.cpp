@@ -8,9 +8,7 @@
 
 namespace {
 
-constexpr Integer LowestPort = 255;   // no transfer below
-
-const TPortRegisterRow Rows[] = {
+const TPortRegisterRow PortRegisterRowTable[] = {
     {{.Class = DeviceRowClass<TPortRegister>("TwPort"),
       .PortName = {"8-Bit-Register (write)", "Port write (8 bit)", "Ecriture port (8 bits)"},
       .Praefix = "WPort8-",
@@ -77,7 +75,7 @@ void TPortRegisterPort::MachEsJetzt()
 
 // ---- Device
 
-TPortRegister::TPortRegister() : TPortRegister(Rows[0].Device) {}
+TPortRegister::TPortRegister() : TPortRegister(PortRegisterRowTable[0].Device) {}
 
 TPortRegister::TPortRegister(const TDeviceRow& row)
     : TTVicInterface(row, FamilyRow<TPortRegisterRow>(row).Bits / 8), info_(FamilyRow<TPortRegisterRow>(row))
@@ -154,7 +152,7 @@ void TPortRegister::applyKonfigData()
 std::vector<const TDeviceRow*> PortRegisterRows()
 {
     std::vector<const TDeviceRow*> rows;
-    for (const TPortRegisterRow& row : Rows)
+    for (const TPortRegisterRow& row : PortRegisterRowTable)
         rows.push_back(&row.Device);
     return rows;
 }

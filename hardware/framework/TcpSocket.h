@@ -9,6 +9,7 @@
 // and sent before the next write.
 #pragma once
 
+#include "platform/AnsiText.h"
 #include "platform/SysTypes.h"
 
 #include <atomic>
@@ -21,12 +22,6 @@
 #include <thread>
 
 class TIOInterface;
-
-// A port text that is no port number.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // "31000" -> 31000; anything but a whole number 0..65535 (blanks around it
 // allowed) raises EConvertError with a message in the program's language.

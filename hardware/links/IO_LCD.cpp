@@ -33,7 +33,6 @@ const TDeviceRow LcdRow = {
     .ListAtEnd = 1,
 };
 
-constexpr Integer LowestPort = 255;   // no port I/O at or below: no parallel port lives there
 // Digit counts come from records; no display shows more, and a wild count
 // must not ask for a huge text.
 constexpr Integer MaxInsertDigits = 255;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow AsciiRowTable[] = {
     {.Class = RowClass<TASCII_DisplayBT>("TBTASCII_Display"),
      .TypeName = {"ASCII-Display", "ASCII display", "Afficheur ASCII"},
      .Designator = "ASCII",
@@ -28,7 +28,7 @@ const TComponentRow Rows[] = {
 
 TRowList AsciiRows()
 {
-    return RowList(Rows);
+    return RowList(AsciiRowTable);
 }
 
 // ---- The ASCII display

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow HexRowTable[] = {
     {.Class = RowClass<THexDisplayBT>("TBTHexDisplay"),
      .TypeName = {"HEX-Display", "HEX display", "Afficheur HEX"},
      .Designator = "HD",
@@ -68,7 +68,7 @@ TPoint Centre(const TIOBauteil& component)
 
 TRowList HexRows()
 {
-    return RowList(Rows);
+    return RowList(HexRowTable);
 }
 
 // ---- The hex display

@@ -15,7 +15,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow TabelleRowTable[] = {
     {.Class = RowClass<TTabelleBT>("TBTTabelle"),
      .TypeName = {"Tabelle", "Table", "Table"},
      .Designator = "TAB",
@@ -29,7 +29,7 @@ const TComponentRow Rows[] = {
 
 TRowList TabelleRows()
 {
-    return RowList(Rows);
+    return RowList(TabelleRowTable);
 }
 
 void TTabelleBT::SetPanelElement(IFP_Element* element)

@@ -14,7 +14,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow BrowserRowTable[] = {
     {.Class = RowClass<TBTBrowser>("TBTBrowser"),
      .TypeName = {"Browser", "Browser", "Browser"},
      .Designator = "www",
@@ -32,7 +32,7 @@ constexpr Integer BusyOutput = 0, NameOutput = 1, UrlOutput = 2;
 
 TRowList BrowserRows()
 {
-    return RowList(Rows);
+    return RowList(BrowserRowTable);
 }
 
 // ---- Worker

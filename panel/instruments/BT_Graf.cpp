@@ -26,7 +26,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow GrafRowTable[] = {
     {.Class = RowClass<TBTGraf>("TBTGraf"),
      .TypeName = {"Y(t)-Schreiber", "Y(t)-plotter", "Plotteur Y(t)"},
      .Designator = "YT",
@@ -54,7 +54,7 @@ void Report(const EGraphFileError& error, const AnsiString& fileName)
 
 TRowList GrafRows()
 {
-    return RowList(Rows);
+    return RowList(GrafRowTable);
 }
 
 TBTGraf::TBTGraf(const TComponentRow& row) : TBTFront(row) {}

@@ -14,7 +14,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow AnalyserRowTable[] = {
     {.Class = RowClass<TBT_Analyser>("TBT_Analyser"),
      .TypeName = {"8-Kanal-Analyser", "Logic analyser", "Analyseur\rlogique"},
      .Designator = "AN",
@@ -33,7 +33,7 @@ constexpr Integer SampleCount = 100;
 
 TRowList AnalyserRows()
 {
-    return RowList(Rows);
+    return RowList(AnalyserRowTable);
 }
 
 TBT_Analyser::TBT_Analyser(const TComponentRow& row) : TElementBT<TFP_Analyser>(row)

@@ -6,7 +6,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow MediaPlayerRowTable[] = {
     {.Class = RowClass<TBTMediaPlayer>("TBTMediaPlayer"),
      .TypeName = {"Medienwiedergabe", "Media player", "Lecteur Media"},
      .Designator = "MPL",
@@ -22,7 +22,7 @@ constexpr Integer RunInput = 0, StopInput = 1, ResetInput = 2, PosInput = 3;
 
 TRowList MediaPlayerRows()
 {
-    return RowList(Rows);
+    return RowList(MediaPlayerRowTable);
 }
 
 TBTMediaPlayer::~TBTMediaPlayer()

@@ -15,7 +15,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow ScopeRowTable[] = {
     {.Class = RowClass<TBT_Scope>("TBT_Scope"),
      .TypeName = {"2-Kanal-Scope", "2-Channel-Scope", "Oscilloscope\r2 canaux"},
      .Designator = "SCP",
@@ -33,7 +33,7 @@ constexpr Integer SweepPoints = 100;
 
 TRowList ScopeRows()
 {
-    return RowList(Rows);
+    return RowList(ScopeRowTable);
 }
 
 TBT_Scope::TBT_Scope(const TComponentRow& row) : TElementBT<TFP_Scope>(row) {}

@@ -4,7 +4,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow ProjektorRowTable[] = {
     {.Class = RowClass<TBTProjektor>("TBTProjektor"),
      .TypeName = {"Diaprojektor", "Slide projector", "Projecteur\rSlide-Show"},
      .Designator = "PJ",
@@ -18,7 +18,7 @@ const TComponentRow Rows[] = {
 
 TRowList ProjektorRows()
 {
-    return RowList(Rows);
+    return RowList(ProjektorRowTable);
 }
 
 void DrawPagesSymbol(TCanvas& canvas, const TIOBauteil& component)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow SchaltUhrRowTable[] = {
     {.Class = RowClass<TBTSchaltUhr>("TBTSchaltUhr"),
      .TypeName = {"Wecker", "Alarm clock", "Alarme horloge"},
      .Designator = "Ti",
@@ -32,7 +32,7 @@ Integer SecondsOfDay(TDateTime when)
 
 TRowList SchaltUhrRows()
 {
-    return RowList(Rows);
+    return RowList(SchaltUhrRowTable);
 }
 
 TBTSchaltUhr::TBTSchaltUhr(const TComponentRow& row) : TElementBT(row)

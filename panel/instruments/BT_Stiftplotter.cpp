@@ -7,7 +7,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow StiftplotterRowTable[] = {
     {.Class = RowClass<TBTStiftplotter>("TBTStiftplotter"),
      .TypeName = {"Stiftplotter", "Pen plotter", "Plotteur"},
      .Designator = "PLOT",
@@ -29,7 +29,7 @@ Extended Range(Extended v)
 
 TRowList StiftplotterRows()
 {
-    return RowList(Rows);
+    return RowList(StiftplotterRowTable);
 }
 
 TBTStiftplotter::TBTStiftplotter(const TComponentRow& row) : TElementBT(row)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow StopUhrRowTable[] = {
     {.Class = RowClass<TBTStopUhr>("TBTStopUhr"),
      .TypeName = {"Stoppuhr", "Stop watch", "Chronomètre"_ansi},
      .Designator = "Stp",
@@ -26,7 +26,7 @@ constexpr Integer RunInput = 0, StpInput = 1, RstInput = 2;
 
 TRowList StopUhrRows()
 {
-    return RowList(Rows);
+    return RowList(StopUhrRowTable);
 }
 
 TBTStopUhr::TBTStopUhr(const TComponentRow& row) : TElementBT(row) {}

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow WochenSchaltuhrRowTable[] = {
     {.Class = RowClass<TBTWochenSchaltuhr>("TBTTagesSchaltuhr"),
      .TypeName = {"Tagesschaltuhr", "Day timer", "Timer journalier"},
      .Designator = "DTi",
@@ -46,7 +46,7 @@ void Arc(TCanvas& canvas, Integer cx, Integer cy, Integer radius, double from, d
 
 TRowList WochenSchaltuhrRows()
 {
-    return RowList(Rows);
+    return RowList(WochenSchaltuhrRowTable);
 }
 
 void DrawClockSymbol(TCanvas& canvas, Integer cx, Integer cy, TColor colour)

@@ -7,7 +7,7 @@
 
 namespace {
 
-const TComponentRow Rows[] = {
+const TComponentRow XYRowTable[] = {
     {.Class = RowClass<TBTXY>("TBTXY"),
      .TypeName = {"X/Y-Schreiber", "X/Y plotter", "Plotteur X/Y"},
      .Designator = "XY",
@@ -24,7 +24,7 @@ constexpr Integer XInput = 0, YInput = 1, AddInput = 2, RstInput = 3;
 
 TRowList XYRows()
 {
-    return RowList(Rows);
+    return RowList(XYRowTable);
 }
 
 TBTXY::TBTXY(const TComponentRow& row) : TBTFront(row)

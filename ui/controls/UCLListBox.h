@@ -7,6 +7,7 @@
 
 #include "ui/controls/UCLBase.h"
 
+#include "platform/AnsiText.h"
 #include "platform/Colors.h"
 
 #include <QListWidget>
@@ -202,11 +203,6 @@ public:
 class QStandardItemModel;
 class TUCLListBox;
 
-// A non-integer text where a number was expected.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 inline constexpr const char* SInvalidInteger = "'%s' ist kein g\xFCltiger Integerwert";
 
 enum class TUCLLBGridLines : Byte { glNone, glHorizontal, glVertical, glBoth };

@@ -32,7 +32,7 @@ class ComDeviceRowsTest : public ComDeviceTest {};
 
 TEST_F(ComDeviceRowsTest, EveryRowReadsBackItsOwnRecord)
 {
-    CheckRecordsReadBack(ComDeviceRows());
+    CheckRecordsReadBack(ComModuleRows());
 }
 
 TEST_F(ComDeviceRowsTest, TheOlderComponentNamesGiveTheirDevices)
@@ -69,7 +69,7 @@ TEST_F(ComDeviceRowsTest, EachRowSetsItsLineWhenItTakesANumber)
         {"TRavar_USB_IO24", 9600, TStopBits::_1, false},
         {"TK8056", 2400, TStopBits::_1, false},
     };
-    ASSERT_EQ(std::size(cases), ComDeviceRows().size());
+    ASSERT_EQ(std::size(cases), ComModuleRows().size());
     for (const TCase& c : cases) {
         auto device = Make<TSerialInterface>(c.Class);
         device->SetComPort(20 + Integer(&c - cases));
@@ -126,7 +126,7 @@ TEST_F(ComDeviceRowsTest, TheSettingsPagesAndSymbolsInThreeLanguages)
 {
     for (Byte language : {0, 1, 2}) {
         LanguageIndex = language;
-        for (const TDeviceRow* row : ComDeviceRows()) {
+        for (const TDeviceRow* row : ComModuleRows()) {
             SCOPED_TRACE(row->Class.Name);
             const std::vector<AnsiString> captions =
                 SettingsCaptions(Make<TSerialInterface>(row->Class.Name).release(), row->Class.Name, language);

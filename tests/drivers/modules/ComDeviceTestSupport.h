@@ -17,7 +17,8 @@
 
 constexpr Integer ModemCom = 5;
 
-inline std::vector<const TDeviceRow*> ComDeviceRows()
+// Named apart from the COM byte devices' ComDeviceRows of the library.
+inline std::vector<const TDeviceRow*> ComModuleRows()
 {
     std::vector<const TDeviceRow*> rows;
     for (const auto family : {&SensorSystemRows, &LabInstrumentRows, &IntelligentRows, &ComBoardRows})
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         ModuleTest::SetUp();
-        for (const TDeviceRow* row : ComDeviceRows())
+        for (const TDeviceRow* row : ComModuleRows())
             RegisterClass(row->Class);
         const AnsiString fake = folder_.File("fake-com5");
         folder_.Map({{ModuleCom, pty_.PortName()}, {ModemCom, fake}});

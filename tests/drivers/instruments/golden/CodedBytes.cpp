@@ -4,7 +4,7 @@
 
 namespace {
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> CodedBytesFrames()
 {
     return {
         {"UT70D: kOhm after the lead byte", 28,
@@ -41,6 +41,6 @@ std::vector<TGoldenFrame> Frames()
     };
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration CodedBytesRegistered(&CodedBytesFrames);
 
 } // namespace

@@ -196,7 +196,7 @@ const TVC870Case VC870Cases[] = {
     {"Overload", '0', false, '0', Overload, false, 0, 0, 5, " O.L V"},
 };
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> DigitRangeFrames()
 {
     std::vector<TGoldenFrame> frames;
     for (const TVC9x0Case& c : VC9x0Cases) {
@@ -236,6 +236,6 @@ std::vector<TGoldenFrame> Frames()
     return frames;
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration DigitRangeRegistered(&DigitRangeFrames);
 
 } // namespace

@@ -11,7 +11,7 @@ std::string Record(const std::string& text)
     return text + "\r";
 }
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> FixedRecordFrames()
 {
     std::vector<TGoldenFrame> frames;
     const auto add = [&](const std::string& name, Byte type, const std::string& frame, std::vector<double> values,
@@ -43,6 +43,6 @@ std::vector<TGoldenFrame> Frames()
     return frames;
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration FixedRecordRegistered(&FixedRecordFrames);
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> LcdSegmentFrames()
 {
     return {
         {"VC 608: the first frame only records the range", 15, {SegmentFrame::HC608Point68}, {0}, ""},
@@ -31,6 +31,6 @@ std::vector<TGoldenFrame> Frames()
     };
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration LcdSegmentRegistered(&LcdSegmentFrames);
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> RangeFunctionFrames()
 {
     return {
         {"DPM: volts in range 4", 25, {"41234; xx\r\n"}, {1234}, " 1234 V"},
@@ -43,6 +43,6 @@ std::vector<TGoldenFrame> Frames()
     };
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration RangeFunctionRegistered(&RangeFunctionFrames);
 
 } // namespace

@@ -54,7 +54,7 @@ std::string VC850(char sign, const std::string& digits, int point, int b7, int b
            '0';
 }
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> SegmentStatusFrames()
 {
     std::vector<TGoldenFrame> frames;
     const auto segment = [&](const std::string& name, const std::string& frame, double value, const AnsiString& display) {
@@ -100,6 +100,6 @@ std::vector<TGoldenFrame> Frames()
     return frames;
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration SegmentStatusRegistered(&SegmentStatusFrames);
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> SensorGaugeFrames()
 {
     return {
         {"anemometer: speed with its prefix, temperature", 9, {"  1.2 k   23.4 C"}, {23.4, 1200}},
@@ -69,6 +69,6 @@ std::vector<TGoldenFrame> Frames()
     };
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration SensorGaugeRegistered(&SensorGaugeFrames);
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::vector<TGoldenFrame> Frames()
+std::vector<TGoldenFrame> TextLineFrames()
 {
     std::vector<TGoldenFrame> frames;
     const auto add = [&](const std::string& name, Byte type, const std::string& frame, std::vector<double> values,
@@ -38,6 +38,6 @@ std::vector<TGoldenFrame> Frames()
     return frames;
 }
 
-const TGoldenRegistration registered(&Frames);
+const TGoldenRegistration TextLineRegistered(&TextLineFrames);
 
 } // namespace
