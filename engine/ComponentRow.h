@@ -9,7 +9,6 @@
 #include "platform/SysTypes.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 #include <type_traits>
@@ -83,19 +82,6 @@ TRowList RowList(const R (&rows)[N])
             list.push_back(&row.Component);
     }
     return list;
-}
-
-// The rows of several families as one list, in the families' order: how a
-// library hands its families' component or device rows to the registration.
-template <class Row>
-std::vector<const Row*> RowsOfFamilies(std::initializer_list<std::vector<const Row*> (*)()> families)
-{
-    std::vector<const Row*> rows;
-    for (const auto family : families) {
-        const std::vector<const Row*> own = family();
-        rows.insert(rows.end(), own.begin(), own.end());
-    }
-    return rows;
 }
 
 // Registers the rows' classes (and their ancestors) in the list's order.

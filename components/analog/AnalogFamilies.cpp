@@ -22,6 +22,7 @@
 #include "components/analog/BT_TestPunkt.h"
 #include "components/analog/BT_Trigger.h"
 #include "components/analog/BT_Wandler.h"
+#include "engine/RowsOfFamilies.h"
 
 TRowList AnalogComponentRows()
 {

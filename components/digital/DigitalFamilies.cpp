@@ -14,6 +14,7 @@
 #include "components/digital/BT_Takt.h"
 #include "components/digital/BT_Versorgung.h"
 #include "components/digital/BT_Zaehler.h"
+#include "engine/RowsOfFamilies.h"
 
 TRowList DigitalComponentRows()
 {

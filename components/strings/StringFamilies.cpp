@@ -6,6 +6,7 @@
 #include "components/strings/BT_StrMemory.h"
 #include "components/strings/BT_StrOperations.h"
 #include "components/strings/BT_StrPanel.h"
+#include "engine/RowsOfFamilies.h"
 
 TRowList StringComponentRows()
 {

@@ -11,6 +11,7 @@
 #include "components/system/BT_Sampler.h"
 #include "components/system/BT_SendMessage.h"
 #include "components/system/BT_Sound.h"
+#include "engine/RowsOfFamilies.h"
 
 TRowList SystemComponentRows()
 {

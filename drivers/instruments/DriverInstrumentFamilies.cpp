@@ -2,7 +2,7 @@
 
 #include "drivers/instruments/IO_DMM.h"
 #include "drivers/instruments/IO_HID_DMM.h"
-#include "engine/ComponentRow.h"
+#include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> DriverInstrumentDeviceRows()
 {

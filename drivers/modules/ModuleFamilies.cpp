@@ -14,7 +14,7 @@
 #include "drivers/modules/IO_SerialMeters.h"
 #include "drivers/modules/IO_VModul.h"
 #include "drivers/modules/IO_Wettersensor.h"
-#include "engine/ComponentRow.h"
+#include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> ModuleDeviceRows()
 {

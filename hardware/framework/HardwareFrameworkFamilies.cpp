@@ -1,6 +1,6 @@
 #include "hardware/framework/HardwareFrameworkFamilies.h"
 
-#include "engine/ComponentRow.h"
+#include "engine/RowsOfFamilies.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/COM_D.h"
 #include "hardware/framework/ComInterface.h"

@@ -1,5 +1,6 @@
 #include "hardware/links/LinkFamilies.h"
 
+#include "engine/RowsOfFamilies.h"
 #include "hardware/links/BT_DDE.h"
 #include "hardware/links/IO_LCD.h"
 #include "hardware/links/IO_MIDI.h"

@@ -1,5 +1,6 @@
 #include "panel/elements/ElementFamilies.h"
 
+#include "engine/RowsOfFamilies.h"
 #include "panel/elements/BT_7Segment.h"
 #include "panel/elements/BT_ASCII.h"
 #include "panel/elements/BT_Auswahlliste.h"

@@ -1,5 +1,6 @@
 #include "panel/instruments/PanelInstrumentFamilies.h"
 
+#include "engine/RowsOfFamilies.h"
 #include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/BT_Graf.h"
 #include "panel/instruments/BT_Logikanalyser.h"
