@@ -331,7 +331,8 @@ constexpr const char* Order[] = {
     "TBTHardware",
 };
 
-// Each library's component families: each library gives their rows.
+// Each library's component families' rows, from the library's own header: a
+// new family joins its library's list, a new library adds one line here.
 constexpr TRowList (*Families[])() = {
     &PanelFrameworkComponentRows,
     &ElementComponentRows,
@@ -350,8 +351,8 @@ constexpr std::vector<const TClassInfo*> (*Classes[])() = {
 };
 
 // The device classes, each placed inside a hardware component: each library
-// gives its device families' rows (TDeviceRow) here, and the order list
-// places them.
+// gives its device families' rows (TDeviceRow) from its own header, and the
+// order list places them.
 constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
     &HardwareFrameworkDeviceRows,
     &LinkDeviceRows,
