@@ -1,121 +1,21 @@
 #include "shell/ComponentClasses.h"
 
-#include "components/analog/BT_AnalogMux.h"
-#include "components/analog/BT_Arithmetik.h"
-#include "components/analog/BT_Formel.h"
-#include "components/analog/BT_Generatoren.h"
-#include "components/analog/BT_Inkretment.h"
-#include "components/analog/BT_Integer.h"
-#include "components/analog/BT_Integrierer.h"
-#include "components/analog/BT_Jump_Target.h"
-#include "components/analog/BT_Konstanten.h"
-#include "components/analog/BT_Korrekturtabelle.h"
-#include "components/analog/BT_Math.h"
-#include "components/analog/BT_Mittelwert.h"
-#include "components/analog/BT_PTGlieder.h"
-#include "components/analog/BT_RangeCheck.h"
-#include "components/analog/BT_Regler.h"
-#include "components/analog/BT_Relais.h"
-#include "components/analog/BT_SimStop.h"
-#include "components/analog/BT_Spiel.h"
-#include "components/analog/BT_SysTime.h"
-#include "components/analog/BT_TestPunkt.h"
-#include "components/analog/BT_Trigger.h"
-#include "components/analog/BT_Wandler.h"
-#include "components/digital/BT_Addierer.h"
-#include "components/digital/BT_Bus.h"
-#include "components/digital/BT_Dekoder.h"
-#include "components/digital/BT_FlipFlop.h"
-#include "components/digital/BT_Gatter.h"
-#include "components/digital/BT_I2C.h"
-#include "components/digital/BT_MonoFlop.h"
-#include "components/digital/BT_Multiplexer.h"
-#include "components/digital/BT_Register.h"
-#include "components/digital/BT_Schieberegister.h"
-#include "components/digital/BT_Speicher.h"
-#include "components/digital/BT_Takt.h"
-#include "components/digital/BT_Versorgung.h"
-#include "components/digital/BT_Zaehler.h"
-#include "components/strings/BT_StrCRC.h"
-#include "components/strings/BT_StrConvert.h"
-#include "components/strings/BT_StrInfo.h"
-#include "components/strings/BT_StrMemory.h"
-#include "components/strings/BT_StrOperations.h"
-#include "components/strings/BT_StrPanel.h"
-#include "components/system/BT_Audio_Trigger.h"
-#include "components/system/BT_DLL.h"
-#include "components/system/BT_EXE.h"
-#include "components/system/BT_Email_Senden.h"
-#include "components/system/BT_Files.h"
-#include "components/system/BT_FrontplatteAktivieren.h"
-#include "components/system/BT_Hotkey.h"
-#include "components/system/BT_Messwertrekorder.h"
-#include "components/system/BT_Sampler.h"
-#include "components/system/BT_SendMessage.h"
-#include "components/system/BT_Sound.h"
-#include "drivers/instruments/IO_DMM.h"
-#include "drivers/instruments/IO_HID_DMM.h"
-#include "drivers/modules/IO_ByteCommand.h"
-#include "drivers/modules/IO_ELVInterface.h"
-#include "drivers/modules/IO_IO88.h"
-#include "drivers/modules/IO_M232.h"
-#include "drivers/modules/IO_SerRelais.h"
-#include "drivers/modules/IO_SerialMeters.h"
-#include "drivers/modules/IO_Wettersensor.h"
-#include "drivers/modules/IO_SensorSystems.h"
-#include "drivers/modules/IO_LabInstruments.h"
-#include "drivers/modules/IO_Intelligent.h"
-#include "drivers/modules/IO_ComBoards.h"
-#include "drivers/modules/IO_LineADC.h"
-#include "drivers/modules/IO_VModul.h"
-#include "drivers/modules/IO_KolterUSB.h"
+#include "components/analog/AnalogFamilies.h"
+#include "components/digital/DigitalFamilies.h"
+#include "components/strings/StringFamilies.h"
+#include "components/system/SystemFamilies.h"
+#include "drivers/instruments/DriverInstrumentFamilies.h"
+#include "drivers/modules/ModuleFamilies.h"
 #include "engine/Bauteil.h"
+#include "engine/EngineFamilies.h"
 #include "engine/GrundBT.h"
-#include "engine/Jump.h"
-#include "engine/Makro.h"
 #include "engine/Segment.h"
-#include "engine/Text.h"
-#include "hardware/framework/BT_Hardware.h"
-#include "hardware/framework/COM_D.h"
-#include "hardware/framework/ComInterface.h"
-#include "hardware/framework/IO_Interface.h"
-#include "hardware/framework/IO_Joystick.h"
-#include "hardware/framework/LPT.h"
-#include "hardware/framework/PortRegister.h"
-#include "hardware/links/BT_DDE.h"
-#include "hardware/links/IO_LCD.h"
-#include "hardware/links/IO_MIDI.h"
-#include "hardware/links/IO_Modbus.h"
-#include "hardware/links/IO_ModbusList.h"
-#include "hardware/links/IO_OPC.h"
-#include "hardware/links/IO_PureTCP.h"
-#include "hardware/links/IO_TCP.h"
-#include "panel/elements/BT_7Segment.h"
-#include "panel/elements/BT_Auswahlliste.h"
-#include "panel/elements/BT_Balken.h"
-#include "panel/elements/BT_Counter.h"
-#include "panel/elements/BT_Joystick.h"
-#include "panel/elements/BT_NumDisplay.h"
-#include "panel/elements/BT_NumEingabe.h"
-#include "panel/elements/BT_Poti.h"
-#include "panel/elements/BT_Zeiger.h"
-#include "panel/framework/BT_LED.h"
-#include "panel/elements/BT_ASCII.h"
-#include "panel/elements/BT_Hex.h"
-#include "panel/elements/BT_Tabelle.h"
-#include "panel/instruments/BT_Graf.h"
-#include "panel/instruments/BT_XY.h"
-#include "panel/instruments/BT_Browser.h"
-#include "panel/instruments/BT_Logikanalyser.h"
-#include "panel/instruments/BT_MediaPlayer.h"
-#include "panel/instruments/BT_Oszillograph.h"
-#include "panel/instruments/BT_Projektor.h"
-#include "panel/instruments/BT_Schaltuhr.h"
-#include "panel/instruments/BT_Stiftplotter.h"
-#include "panel/instruments/BT_Stoppuhr.h"
-#include "panel/instruments/BT_WochenSchaltuhr.h"
-#include "panel/framework/BT_Lampe.h"
-#include "panel/framework/BT_Schalter.h"
+#include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/HardwareFrameworkFamilies.h"
+#include "hardware/links/LinkFamilies.h"
+#include "panel/elements/ElementFamilies.h"
+#include "panel/framework/PanelFrameworkFamilies.h"
+#include "panel/instruments/PanelInstrumentFamilies.h"
 #include "platform/ClassRegistry.h"
 
 #include <algorithm>
@@ -431,131 +331,33 @@ constexpr const char* Order[] = {
     "TBTHardware",
 };
 
-// The component families: each gives its rows.
+// Each library's component families' rows, from the library's own header: a
+// new family joins its library's list, a new library adds one line here.
 constexpr TRowList (*Families[])() = {
-    &GateRows,
-    &LedRows,
-    &LampRows,
-    &BalkenRows,
-    &NumDisplayRows,
-    &SevenSegmentRows,
-    &CounterRows,
-    &ZeigerRows,
-    &GrafRows,
-    &XYRows,
-    &ScopeRows,
-    &AnalyserRows,
-    &ProjektorRows,
-    &MediaPlayerRows,
-    &BrowserRows,
-    &HexRows,
-    &AsciiRows,
-    &TabelleRows,
-    &SwitchRows,
-    &PotiRows,
-    &NumEingabeRows,
-    &AuswahllisteRows,
-    &JoystRows,
-    &StrPanelRows,
-    &StrConvertRows,
-    &StrOperationRows,
-    &StrMemoryRows,
-    &StrInfoRows,
-    &StrCrcRows,
-    &AnalogMuxRows,
-    &ArithmetikRows,
-    &FormelRows,
-    &GeneratorRows,
-    &InkretmentRows,
-    &IntegerRows,
-    &IntegriererRows,
-    &JumpTargetRows,
-    &KonstantenRows,
-    &KorrekturtabelleRows,
-    &MathRows,
-    &MittelwertRows,
-    &PTGliederRows,
-    &RangeCheckRows,
-    &ReglerRows,
-    &RelaisRows,
-    &SimStopRows,
-    &SpielRows,
-    &SysTimeRows,
-    &TestpunktRows,
-    &WandlerRows,
-    &FrontplatteAktivierenRows,
-    &HotkeyRows,
-    &MesswertrekorderRows,
-    &SamplerRows,
-    &FileRows,
-    &SoundRows,
-    &SendMessageRows,
-    &AudioTriggerRows,
-    &ExeRows,
-    &DllRows,
-    &EmailRows,
-    &TaktRows,
-    &MonoFlopRows,
-    &FlipFlopRows,
-    &VersorgungRows,
-    &I2cRows,
-    &ZaehlerRows,
-    &SchieberegisterRows,
-    &MultiplexerRows,
-    &DekoderRows,
-    &BusRows,
-    &ParallelRegisterRows,
-    &AddiererRows,
-    &SpeicherRows,
-    &TriggerRows,
-    &StopUhrRows,
-    &SchaltUhrRows,
-    &WochenSchaltuhrRows,
-    &StiftplotterRows,
-    &DdeRows,
+    &PanelFrameworkComponentRows,
+    &ElementComponentRows,
+    &PanelInstrumentComponentRows,
+    &StringComponentRows,
+    &AnalogComponentRows,
+    &SystemComponentRows,
+    &DigitalComponentRows,
+    &LinkComponentRows,
 };
 
-// The classes that stand for themselves (no family's row).
-constexpr const TClassInfo& (*Classes[])() = {
-    &TBTJump::StaticClass,
-    &TText::StaticClass,
-    &TMakro::StaticClass,
-    &TBTPin::StaticClass,
-    &TBTHardware::StaticClass,
+// Each library's classes that stand for themselves (no family's row).
+constexpr std::vector<const TClassInfo*> (*Classes[])() = {
+    &EngineOwnClasses,
+    &HardwareFrameworkOwnClasses,
 };
 
-// The device classes, each placed inside a hardware component: every driver
-// gives its rows (TDeviceRow) here, and the order list places them.
-using TDeviceRowList = std::vector<const TDeviceRow*>;
-const std::vector<TDeviceRowList (*)()> DeviceFamilies = {
-    &LptRows,
-    &PortRegisterRows,
-    &JoystickRows,
-    &ComDeviceRows,
-    &ComDirectRows,
-    &LinkTcpRows,
-    &PureTcpRows,
-    &DMMRows,
-    &HidDMMRows,
-    &ModbusListRows,
-    &ModbusDeviceRows,
-    &SerRelaisRows,
-    &FramedIORows,
-    &ByteCommandRows,
-    &IO88Rows,
-    &M232Rows,
-    &SerialMeterRows,
-    &WettersensorRows,
-    &SensorSystemRows,
-    &LabInstrumentRows,
-    &IntelligentRows,
-    &ComBoardRows,
-    &LcdRows,
-    &LineADCRows,
-    &VModulRows,
-    &KolterUSBRows,
-    &MidiRows,
-    &OpcRows,
+// The device classes, each placed inside a hardware component: each library
+// gives its device families' rows (TDeviceRow) from its own header, and the
+// order list places them.
+constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
+    &HardwareFrameworkDeviceRows,
+    &LinkDeviceRows,
+    &DriverInstrumentDeviceRows,
+    &ModuleDeviceRows,
 };
 
 } // namespace
@@ -567,8 +369,10 @@ std::vector<const TClassInfo*> ComponentClassTable()
         for (const TComponentRow* row : rows())
             known.push_back(&row->Class);
     }
-    for (const auto staticClass : Classes)
-        known.push_back(&staticClass());
+    for (const auto classes : Classes) {
+        for (const TClassInfo* info : classes())
+            known.push_back(info);
+    }
     for (const auto rows : DeviceFamilies) {
         for (const TDeviceRow* row : rows())
             known.push_back(&row->Class);

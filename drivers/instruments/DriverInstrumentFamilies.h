@@ -1,0 +1,10 @@
+// This folder's classes for the shell's registration table: a new family
+// adds its rows function to the list in DriverInstrumentFamilies.cpp.
+#pragma once
+
+#include <vector>
+
+struct TDeviceRow;
+
+// Every row of this folder's device families.
+std::vector<const TDeviceRow*> DriverInstrumentDeviceRows();

@@ -1,0 +1,37 @@
+#include "drivers/modules/ModuleFamilies.h"
+
+#include "drivers/modules/IO_ByteCommand.h"
+#include "drivers/modules/IO_ComBoards.h"
+#include "drivers/modules/IO_ELVInterface.h"
+#include "drivers/modules/IO_IO88.h"
+#include "drivers/modules/IO_Intelligent.h"
+#include "drivers/modules/IO_KolterUSB.h"
+#include "drivers/modules/IO_LabInstruments.h"
+#include "drivers/modules/IO_LineADC.h"
+#include "drivers/modules/IO_M232.h"
+#include "drivers/modules/IO_SensorSystems.h"
+#include "drivers/modules/IO_SerRelais.h"
+#include "drivers/modules/IO_SerialMeters.h"
+#include "drivers/modules/IO_VModul.h"
+#include "drivers/modules/IO_Wettersensor.h"
+#include "engine/RowsOfFamilies.h"
+
+std::vector<const TDeviceRow*> ModuleDeviceRows()
+{
+    return RowsOfFamilies({
+        &SerRelaisRows,
+        &FramedIORows,
+        &ByteCommandRows,
+        &IO88Rows,
+        &M232Rows,
+        &SerialMeterRows,
+        &WettersensorRows,
+        &SensorSystemRows,
+        &LabInstrumentRows,
+        &IntelligentRows,
+        &ComBoardRows,
+        &LineADCRows,
+        &VModulRows,
+        &KolterUSBRows,
+    });
+}
