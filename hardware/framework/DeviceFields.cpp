@@ -18,8 +18,13 @@ void WriteFields(const TIOInterface& device, std::span<const TDeviceField> field
 void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader)
 {
     for (const TDeviceField& field : fields)
-        if (field.Place == place && device.LoadedVersion >= field.Since)
-            field.Access.Set(device, std::clamp(reader.ReadInteger(), field.Min, field.Max));
+        if (field.Place == place && device.LoadedVersion >= field.Since) {
+            const Integer value = reader.ReadInteger();
+            const Integer max = std::max(field.Max, field.RecordMax);
+            if (field.Refuse && (value < field.Min || value > max))
+                throw EReadError(SInvalidPropertyValue);
+            field.Access.Set(device, std::clamp(value, field.Min, max));
+        }
 }
 
 void TFieldRows::Add(const TIOInterface& device, std::span<const TDeviceField> fields, TPropScrollbox& props,

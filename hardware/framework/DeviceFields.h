@@ -16,7 +16,8 @@ class TPropScrollbox;
 class TReader;
 class TWriter;
 
-enum class TFieldPlace : Byte { BeforeDevice, AfterDevice };
+// InBaseRecord: a base family's record holds the field; the list gives its row only.
+enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord };
 
 // How a field is read from and handed to its device.
 struct TFieldAccess {
@@ -24,16 +25,22 @@ struct TFieldAccess {
     void (*Set)(TIOInterface& device, Integer value);
 };
 
-// The Integer member Value of family D, handed over through Setter.
-template <class D, Integer D::*Value, void (D::*Setter)(Integer)>
+// The Integer member Value of family D, handed over through Setter, or
+// assigned where the family has none.
+template <class D, Integer D::*Value, void (D::*Setter)(Integer) = nullptr>
 constexpr TFieldAccess FieldOf = {
     [](const TIOInterface& device) { return static_cast<const D&>(device).*Value; },
-    [](TIOInterface& device, Integer value) { (static_cast<D&>(device).*Setter)(value); },
+    [](TIOInterface& device, Integer value) {
+        if constexpr (Setter != nullptr)
+            (static_cast<D&>(device).*Setter)(value);
+        else
+            static_cast<D&>(device).*Value = value;
+    },
 };
 
 // One integer setting of a family: how it is reached, its place in the
 // record and its settings row (a spin within Min..Max). A stored value is
-// limited to Min..Max before the family takes it.
+// limited to Min..Max before the family takes it, or refused.
 struct TDeviceField {
     TFieldAccess Access;
     TFieldPlace Place = TFieldPlace::AfterDevice;
@@ -46,6 +53,11 @@ struct TDeviceField {
     Integer Max = 0;
     Integer Width = 90;
     bool StoppedOnly = false;      // no row while the circuit runs
+    // A stored value outside Min..Max damages the record (the stream error)
+    // instead of being limited.
+    bool Refuse = false;
+    // Above Max: the record may hold values up to it that the row does not offer.
+    Integer RecordMax = 0;
 };
 
 void WriteFields(const TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place,

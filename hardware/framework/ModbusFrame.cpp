@@ -182,6 +182,45 @@ std::optional<std::string> RtuPdu(std::string_view frame, bool checkCrc)
     return std::string(pdu);
 }
 
+std::string RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu)
+{
+    return kind == TFrameKind::Tcp ? TcpFrame(transaction, unit, pdu) : RtuFrame(unit, pdu);
+}
+
+TSplit TakeReply(TFrameKind kind, std::string& bytes, Word transaction, std::string& pdu, bool& foreign)
+{
+    if (kind == TFrameKind::Rtu) {
+        // The length follows from the function byte and the byte after it.
+        if (bytes.size() < 3)
+            return TSplit::Incomplete;
+        const int rest = PduRest(At(bytes, 1), At(bytes, 2));
+        if (rest < 0)
+            return TSplit::Invalid;
+        const std::size_t length = 5 + static_cast<std::size_t>(rest);
+        if (bytes.size() < length)
+            return TSplit::Incomplete;
+        const auto frame = RtuPdu(std::string_view(bytes).substr(0, length), true);
+        if (!frame)
+            return TSplit::Invalid;
+        pdu = *frame;
+        bytes.erase(0, length);
+        return TSplit::Frame;
+    }
+    for (;;) {
+        TTcpReply reply;
+        std::size_t consumed = 0;
+        const TSplit split = SplitTcp(bytes, reply, consumed);
+        if (split != TSplit::Frame)
+            return split;
+        bytes.erase(0, consumed);
+        if (reply.Transaction == transaction) {
+            pdu = std::move(reply.Pdu);
+            return TSplit::Frame;
+        }
+        foreign = true;
+    }
+}
+
 std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc)
 {
     if (line.empty() || line[0] != ':')

@@ -72,6 +72,17 @@ std::optional<std::string> RtuPdu(std::string_view frame, bool checkCrc);
 // with checkLrc, the LRC is right.
 std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc);
 
+// The frames of the single-request devices: a TCP connection or an RTU line.
+enum class TFrameKind : Byte { Tcp, Rtu };
+// The request's frame (the transaction travels in a TCP frame only).
+std::string RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu);
+// The reply to the request of that transaction from the bytes received so
+// far. Frame: its PDU, and the bytes it took leave the buffer. Incomplete:
+// more bytes may complete it. Invalid: no reply of the kind starts so (an RTU
+// frame with a wrong CRC included). A TCP frame of another transaction is
+// taken from the buffer and dropped; foreign then tells so.
+TSplit TakeReply(TFrameKind kind, std::string& bytes, Word transaction, std::string& pdu, bool& foreign);
+
 // The decoded reply to a request of that function and quantity.
 struct TReply {
     enum TStatus { Valid, Exception, Invalid };

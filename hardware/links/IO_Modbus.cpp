@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -20,13 +21,12 @@ constexpr std::size_t MaxRtuReply = 256;
 // How long a step waits for the reply bytes that are on their way.
 constexpr int ReplyPollMs = 1;
 
-TModbusTCP* PendingTcp = nullptr;
-TModbusRTU* PendingRtu = nullptr;
+// The outstanding request's device, per frame kind.
+TModbusDevice* PendingModbus[2] = {};
 Modbus::TTransactionCounter TcpCounter;
 
 const bool PendingReset = AddGlobalsReset([] {
-    PendingTcp = nullptr;
-    PendingRtu = nullptr;
+    PendingModbus[0] = PendingModbus[1] = nullptr;
     TcpCounter.Reset();
 });
 
@@ -62,6 +62,30 @@ const TModbusRow ModbusRows[] = {
     RtuRow("TModbusRTU_WriteRegs", 16),          RtuRow("TModbusRTU_WriteCoils", 15),
 };
 
+template <class D>
+constexpr TFieldAccess StartAddressOf = {
+    [](const TIOInterface& device) { return static_cast<const D&>(device).Function.StartAddress; },
+    [](TIOInterface& device, Integer value) { static_cast<D&>(device).Function.StartAddress = value; },
+};
+
+// A record with a unit or start address the protocol cannot carry is damaged.
+// The start address's row belongs to the function's rows.
+const TDeviceField ModbusTcpFields[] = {
+    {.Access = FieldOf<TModbusTCP, &TModbusTCP::UnitId>, .Caption = {"Unit ID"}, .Min = 0, .Max = 255, .Width = 60,
+     .Refuse = true},
+    {.Access = StartAddressOf<TModbusTCP>, .Min = 1, .Max = 65536, .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>, .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Response timeout [ms]"}, .Min = 0, .Max = 20000, .Width = 60},
+};
+
+// The unit comes from the UID input, so it has no row.
+const TDeviceField ModbusRtuFields[] = {
+    {.Access = FieldOf<TModbusRTU, &TModbusRTU::UnitAddress>, .Min = 0, .Max = 255, .Refuse = true},
+    {.Access = StartAddressOf<TModbusRTU>, .Min = 1, .Max = 65536, .Refuse = true},
+    {.Access = FieldOf<TModbusRTU, &TModbusRTU::ResponseTimeout>, .Caption = {"Response timeout [ms]"}, .Min = 0,
+     .Max = 20000, .Width = 60, .Refuse = true, .RecordMax = std::numeric_limits<Integer>::max()},
+};
+
 
 // A channel as a register: clamped to 0..65535 (NaN 0), rounded half to even.
 Word RegisterOf(const TPin& pin)
@@ -76,12 +100,14 @@ Word RegisterOf(const TPin& pin)
 
 TModbusTCP* PendingModbusTcpDevice()
 {
-    return PendingTcp;
+    const TModbusDevice* pending = PendingModbus[static_cast<int>(Modbus::TFrameKind::Tcp)];
+    return pending ? &static_cast<TModbusTCP&>(pending->Owner()) : nullptr;
 }
 
 TModbusRTU* PendingModbusRtuDevice()
 {
-    return PendingRtu;
+    const TModbusDevice* pending = PendingModbus[static_cast<int>(Modbus::TFrameKind::Rtu)];
+    return pending ? &static_cast<TModbusRTU&>(pending->Owner()) : nullptr;
 }
 
 Modbus::TTransactionCounter& ModbusTcpTransactionCounter()
@@ -252,6 +278,116 @@ bool TModbusFunction::Fits(const TModbusDataPort& data) const
     return n >= 1 && n <= static_cast<std::size_t>(MaxChannels);
 }
 
+// ---- The request cycle
+
+// Both transports' status ports have ERR, CN and BSY in the core's places.
+constexpr bool SameStatusChannels(Integer err, Integer cn, Integer busy)
+{
+    return err == TModbusDevice::ERR && cn == TModbusDevice::CN && busy == TModbusDevice::BSY;
+}
+static_assert(SameStatusChannels(TRTUInPort::ERR, TRTUInPort::CN, TRTUInPort::BSY) &&
+              SameStatusChannels(TModbusTCP::ERR, TModbusTCP::CN, TModbusTCP::BSY));
+
+TModbusDevice::TModbusDevice(TIOInterface& owner, TModbusFunction& function, Modbus::TFrameKind kind)
+    : owner_(owner), function_(function), kind_(kind)
+{
+}
+
+TModbusDevice::~TModbusDevice()
+{
+    if (Outstanding())
+        Slot() = nullptr;
+}
+
+TModbusDevice*& TModbusDevice::Slot() const
+{
+    return PendingModbus[static_cast<int>(kind_)];
+}
+
+void TModbusDevice::Build(const TDeviceRow& row, const AnsiString& portName)
+{
+    owner_.Ports.push_back(std::make_unique<TModbusDataPort>());
+    function_.FunctionCode = FamilyRow<TModbusRow>(row).FunctionCode;
+    DataPort().BuildChannels(function_.FunctionCode, 1);
+    owner_.HelpContext = 36010;
+    owner_.ListAtEnd = 1;
+    owner_.updatePorts();
+    owner_.BuildPinList();
+    owner_.PortName = portName + "-" + function_.Beschriftung();
+}
+
+bool TModbusDevice::Outstanding() const
+{
+    return Slot() == this;
+}
+
+bool TModbusDevice::TransportFree() const
+{
+    return !Slot();
+}
+
+void TModbusDevice::Start()
+{
+    Slot() = nullptr;
+    function_.SendPending = false;
+    reply_.clear();
+}
+
+bool TModbusDevice::Send(TTransport& link, Byte unit, bool expectReply)
+{
+    const Word transaction = kind_ == Modbus::TFrameKind::Tcp ? TcpCounter.Next() : 0;
+    sendTime_ = GetTickCount();
+    reply_.clear();
+    const std::string pdu = function_.RequestPdu(DataPort());
+    // What an abandoned request's late reply left is not this request's.
+    link.Purge();
+    if (pdu.empty() || !link.Write(Modbus::RequestFrame(kind_, transaction, unit, pdu)))
+        return false;
+    if (expectReply) {
+        Status(BSY, 5.0L);
+        Slot() = this;
+    }
+    return true;
+}
+
+Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
+{
+    const Integer waiting = link.Available(reply_.empty() ? pollMs : 0);
+    if (waiting > 0 && reply_.size() < max)
+        reply_ += link.Read(max - reply_.size());
+    return waiting;
+}
+
+bool TModbusDevice::TakeReply(bool& foreign)
+{
+    std::string pdu;
+    switch (Modbus::TakeReply(kind_, reply_, static_cast<Word>(TcpCounter.Current()), pdu, foreign)) {
+    case Modbus::TSplit::Incomplete:
+        return false;
+    case Modbus::TSplit::Invalid:
+        Finish(TModbusFunction::NoReply);
+        return true;
+    case Modbus::TSplit::Frame:
+        break;
+    }
+    Finish(function_.ApplyReply(pdu, DataPort()));
+    return true;
+}
+
+bool TModbusDevice::TimedOut(Integer timeoutMs) const
+{
+    return GetTickCount() - sendTime_ > static_cast<Cardinal>(std::max(timeoutMs, 0));
+}
+
+void TModbusDevice::Finish(Extended error)
+{
+    if (Outstanding())
+        Slot() = nullptr;
+    reply_.clear();
+    Status(ERR, error);
+    Status(BSY, 0.0L);
+}
+
 // ---- Modbus TCP
 
 TModbusTCP::TModbusTCP() : TModbusTCP(ModbusRows[0].Device) {}
@@ -267,22 +403,8 @@ TModbusTCP::TModbusTCP(const TDeviceRow& row) : TPureTCP(row)
     status.PortName = "Status";
     status.Pins[ERR]->Description = "Error";
     status.Pins[ERR]->ShortName = "ERR";
-    Ports.push_back(std::make_unique<TModbusDataPort>());
     PortNumber = 502;
-    Function.FunctionCode = FamilyRow<TModbusRow>(row).FunctionCode;
-    DataPort().BuildChannels(Function.FunctionCode, 1);
-    Function.ChannelCount = 1;
-    HelpContext = 36010;
-    ListAtEnd = 1;
-    updatePorts();
-    BuildPinList();
-    PortName = "Modbus/TCP-" + Function.Beschriftung();
-}
-
-TModbusTCP::~TModbusTCP()
-{
-    if (PendingTcp == this)
-        PendingTcp = nullptr;
+    Core.Build(row, "Modbus/TCP");
 }
 
 bool TModbusTCP::PortsFit() const
@@ -293,15 +415,7 @@ bool TModbusTCP::PortsFit() const
 void TModbusTCP::SimStart()
 {
     TPureTCP::SimStart();
-    PendingTcp = nullptr;
-    Function.SendPending = false;
-}
-
-void TModbusTCP::Abandon()
-{
-    Status(BSY, 0.0L);
-    Status(ERR, TModbusFunction::Abandoned);
-    PendingTcp = nullptr;
+    Core.Start();
 }
 
 void TModbusTCP::MachEsJetzt()
@@ -311,91 +425,48 @@ void TModbusTCP::MachEsJetzt()
     const std::shared_ptr<TTcpConnection> connection = Connection ? Connection->Client.Connection() : nullptr;
     if (connection && connection->CheckAlive()) {
         TTcpTransport link(Connection->Client, ReconnectTimeout);
-        if (Function.SendPending && !PendingTcp) {
-            SendRequest(link);
+        if (Function.SendPending && Core.TransportFree()) {
+            Core.Send(link, static_cast<Byte>(UnitId), true);
             Function.SendPending = false;
             return;
         }
-        if (PendingTcp == this) {
-            // A short wait for bytes on their way; the time-out is counted in
-            // the steps that follow, so a silent server never stalls the step.
-            const Integer waiting = link.Available(reply_.empty() ? ReplyPollMs : 0);
-            if (waiting < 0) {
-                Abandon();
-                return;
-            }
-            reply_ += link.Read(static_cast<std::size_t>(waiting));
-            if (ReadReply()) {
-                Status(BSY, 0.0L);
-            } else if (GetTickCount() - sendTime_ > static_cast<Cardinal>(std::max(Timeout, 0))) {
-                Abandon();
-                return;
-            }
-        }
+        if (Core.Outstanding() && !ReadReply(link))
+            return;
         if (TakeFallingEdge(TransmitPort().SendLevel, TransmitPort().PinHigh(0)))
             Function.SendPending = true;
     } else {
         // A request on a lost connection gets no reply: the other devices go on.
-        if (PendingTcp == this) {
-            PendingTcp = nullptr;
-            Status(BSY, 0.0L);
-        }
-        Status(ERR, TModbusFunction::ConnectionDown);
+        if (Core.Outstanding())
+            Core.Finish(TModbusFunction::ConnectionDown);
+        Core.Status(ERR, TModbusFunction::ConnectionDown);
         if (CurrentSecond() % 30 == 0) {
             Connection = PureClients().GetClient(PortNumber, Host);
             ConnectClient(ReconnectTimeout, false);
         }
     }
-    Status(CN, Connection && Connection->Client.Connected() ? 5.0L : 0.0L);
+    Core.Status(CN, Connection && Connection->Client.Connected() ? 5.0L : 0.0L);
 }
 
-void TModbusTCP::SendRequest(TTransport& link)
+bool TModbusTCP::ReadReply(TTransport& link)
 {
-    const Word transaction = ModbusTcpTransactionCounter().Next();
-    sendTime_ = GetTickCount();
-    // What an abandoned request's late reply left is not this request's.
-    link.Purge();
-    reply_.clear();
-    const std::string pdu = Function.RequestPdu(DataPort());
-    if (!pdu.empty() && link.Write(Modbus::TcpFrame(transaction, static_cast<Byte>(UnitId), pdu))) {
-        Status(BSY, 5.0L);
-        PendingTcp = this;
-    } else {
-        PendingTcp = nullptr;
+    // A short wait for bytes on their way; the time-out is counted in the
+    // steps that follow, so a silent server never stalls the step.
+    if (Core.Receive(link, ReplyPollMs) < 0) {
+        Core.Finish(TModbusFunction::Abandoned);
+        return false;
     }
-}
-
-bool TModbusTCP::ReadReply()
-{
+    bool foreign = false;
+    if (Core.TakeReply(foreign))
+        return true;
     // A look that found only another transaction's reply changes nothing:
     // the request keeps waiting with its error channel as it was.
-    bool foreign = false;
-    for (;;) {
-        Modbus::TTcpReply reply;
-        std::size_t consumed = 0;
-        switch (Modbus::SplitTcp(reply_, reply, consumed)) {
-        case Modbus::TSplit::Incomplete:
-            if (!foreign)
-                Status(ERR, TModbusFunction::NoReply);
-            return false;
-        case Modbus::TSplit::Invalid:
-            // Not a Modbus header: nothing after it can be read in step.
-            reply_.clear();
-            PendingTcp = nullptr;
-            Status(ERR, TModbusFunction::NoReply);
-            return true;
-        case Modbus::TSplit::Frame:
-            reply_.erase(0, consumed);
-            // Another transaction's reply (a late one) is dropped.
-            if (reply.Transaction != ModbusTcpTransactionCounter().Current()) {
-                foreign = true;
-                continue;
-            }
-            PendingTcp = nullptr;
-            Status(ERR, Function.ApplyReply(reply.Pdu, DataPort()));
-            return true;
-        }
+    if (!foreign)
+        Core.Status(ERR, TModbusFunction::NoReply);
+    if (Core.TimedOut(Timeout)) {
+        Core.Finish(TModbusFunction::Abandoned);
+        return false;
     }
+    return true;
 }
 
 void TModbusTCP::getKonfigData()
@@ -405,6 +476,7 @@ void TModbusTCP::getKonfigData()
     FramingChoice = FramingMode;
     PortText = std::to_string(PortNumber);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
+    fieldRows_ = {};
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
@@ -414,13 +486,13 @@ void TModbusTCP::getKonfigData()
     props.AddEdit("Port [TCP]", PortText, 6, 60);
     Function.AddRows(props, DataPort());
     props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Unit ID", UnitId, 0, 255, 60);
-    props.AddSpin("Response timeout [ms]", Timeout, 0, 20000, 60);
+    fieldRows_.Add(*this, ModbusTcpFields, props, IsSimulating || IsCompiledRun);
 }
 
 void TModbusTCP::applyKonfigData()
 {
     TPureTCP::applyKonfigData();
+    fieldRows_.Apply(*this, ModbusTcpFields);
     DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
     BuildPinList();
 }
@@ -428,19 +500,13 @@ void TModbusTCP::applyKonfigData()
 void TModbusTCP::writeToStream(TStream& stream, TWriter& writer)
 {
     TPureTCP::writeToStream(stream, writer);
-    writer.WriteInteger(UnitId);
-    writer.WriteInteger(Function.StartAddress);
+    WriteFields(*this, ModbusTcpFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TModbusTCP::readFromStream(TStream& stream, TReader& reader)
 {
     TPureTCP::readFromStream(stream, reader);
-    const Integer unit = reader.ReadInteger();
-    const Integer start = reader.ReadInteger();
-    if (unit < 0 || unit > 255 || start < 1 || start > 65536)
-        throw EReadError(SInvalidPropertyValue);
-    UnitId = unit;
-    Function.StartAddress = start;
+    ReadFields(*this, ModbusTcpFields, TFieldPlace::AfterDevice, reader);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
 }
 
@@ -452,28 +518,13 @@ TModbusRTU::TModbusRTU(const TDeviceRow& row) : TSerialInterface(row)
 {
     Ports.push_back(std::make_unique<TRTUOutPort>());
     Ports.push_back(std::make_unique<TRTUInPort>());
-    Ports.push_back(std::make_unique<TModbusDataPort>());
-    Function.FunctionCode = FamilyRow<TModbusRow>(row).FunctionCode;
-    DataPort().BuildChannels(Function.FunctionCode, 1);
-    HelpContext = 36010;
-    ListAtEnd = 1;
-    updatePorts();
-    BuildPinList();
-    PortName = "Modbus/RTU-" + Function.Beschriftung();
-}
-
-TModbusRTU::~TModbusRTU()
-{
-    if (PendingRtu == this)
-        PendingRtu = nullptr;
+    Core.Build(row, "Modbus/RTU");
 }
 
 void TModbusRTU::SimStart()
 {
     TSerialInterface::SimStart();
-    PendingRtu = nullptr;
-    Function.SendPending = false;
-    reply_.clear();
+    Core.Start();
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
 }
@@ -484,10 +535,11 @@ void TModbusRTU::MachEsJetzt()
         return;
     const Extended uid = ControlPort().Pins[TRTUOutPort::UID]->GetValue();
     UnitAddress = std::isnan(uid) || uid < 0 ? 0 : static_cast<Integer>(std::nearbyint(ClampValue(uid, 0.0L, 255.0L)));
-    if (PendingRtu == this) {
-        ReadReply();
-    } else if (Function.SendPending && !PendingRtu) {
-        SendRequest();
+    TComTransport line(GetComm());
+    if (Core.Outstanding()) {
+        ReadReply(line);
+    } else if (Function.SendPending && Core.TransportFree()) {
+        SendRequest(line);
         Function.SendPending = false;
         return;
     }
@@ -495,91 +547,60 @@ void TModbusRTU::MachEsJetzt()
         Function.SendPending = true;
 }
 
-void TModbusRTU::Finish(Extended error)
+void TModbusRTU::SendRequest(TTransport& line)
 {
-    if (PendingRtu == this)
-        PendingRtu = nullptr;
-    reply_.clear();
-    StatusPort().setPinValue(TRTUInPort::ERR, error);
-    StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
-}
-
-void TModbusRTU::SendRequest()
-{
-    sendTime_ = GetTickCount();
-    reply_.clear();
-    TComTransport line(GetComm());
-    const std::string pdu = Function.RequestPdu(DataPort());
+    // A broadcast gets no reply.
+    const bool broadcast = UnitAddress == 0;
     bool sent = false;
     try {
-        line.Purge();
-        sent = !pdu.empty() && line.Write(Modbus::RtuFrame(static_cast<Byte>(UnitAddress), pdu));
+        sent = Core.Send(line, static_cast<Byte>(UnitAddress), !broadcast);
     } catch (const ECommError&) {
         sent = false;
     }
     if (!sent) {
         StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
-        Finish(TModbusFunction::NoReply);
-    } else if (UnitAddress != 0) {
-        StatusPort().setPinValue(TRTUInPort::BSY, 5.0L);
-        PendingRtu = this;
-    } else {
-        // A broadcast gets no reply.
+        Core.Finish(TModbusFunction::NoReply);
+    } else if (broadcast) {
         StatusPort().setPinValue(TRTUInPort::ERR, TModbusFunction::ReplyOk);
     }
 }
 
-bool TModbusRTU::ReadReply()
+void TModbusRTU::ReadReply(TTransport& line)
 {
-    TComTransport line(GetComm());
     try {
-        if (line.Available() > 0 && reply_.size() < MaxRtuReply)
-            reply_ += line.Read(MaxRtuReply - reply_.size());
+        Core.Receive(line, 0, MaxRtuReply);
     } catch (const ECommError&) {
-        Finish(TModbusFunction::NoReply);
-        return true;
+        Core.Finish(TModbusFunction::NoReply);
+        return;
     }
-    if (!reply_.empty())
+    if (Core.HasReplyBytes())
         StatusPort().setPinValue(TRTUInPort::CN, 5.0L);
-    // The length follows from the function byte and the byte after it.
-    if (reply_.size() >= 3) {
-        const int rest = Modbus::PduRest(static_cast<Byte>(reply_[1]), static_cast<Byte>(reply_[2]));
-        if (rest < 0) {
-            Finish(TModbusFunction::NoReply);
-            return true;
-        }
-        const std::size_t length = 5 + static_cast<std::size_t>(rest);
-        if (reply_.size() >= length) {
-            const auto pdu = Modbus::RtuPdu(std::string_view(reply_).substr(0, length), true);
-            Finish(pdu ? Function.ApplyReply(*pdu, DataPort()) : TModbusFunction::NoReply);
-            return true;
-        }
-    }
-    if (GetTickCount() - sendTime_ > static_cast<Cardinal>(std::max(ResponseTimeout, 0))) {
-        if (reply_.empty())
-            StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
-        Finish(TModbusFunction::NoReply);
-        return true;
-    }
-    return false;
+    bool foreign = false;
+    if (Core.TakeReply(foreign) || !Core.TimedOut(ResponseTimeout))
+        return;
+    if (!Core.HasReplyBytes())
+        StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
+    Core.Finish(TModbusFunction::NoReply);
 }
 
 void TModbusRTU::getKonfigData()
 {
     TSerialInterface::getKonfigData();
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
+    fieldRows_ = {};
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
     AddLineRows(props);
     Function.AddRows(props, DataPort());
     props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Response timeout [ms]", ResponseTimeout, 0, 20000, 60);
+    fieldRows_.Add(*this, ModbusRtuFields, props, IsSimulating || IsCompiledRun);
 }
 
 void TModbusRTU::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
+    fieldRows_.Apply(*this, ModbusRtuFields);
     DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
     BuildPinList();
 }
@@ -587,28 +608,21 @@ void TModbusRTU::applyKonfigData()
 void TModbusRTU::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(UnitAddress);
-    writer.WriteInteger(Function.StartAddress);
-    writer.WriteInteger(ResponseTimeout);
+    WriteFields(*this, ModbusRtuFields, TFieldPlace::AfterDevice, writer);
     WriteLine(writer);
 }
 
 void TModbusRTU::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialInterface::readFromStream(stream, reader);
-    Integer values[3];
-    for (Integer& value : values)
-        value = reader.ReadInteger();
-    const auto [unit, start, timeout] = values;
-    const TStoredLine line = ReadLine(reader);
     // The steps address the channels by place: a record with other ports is damaged.
     if (Ports.size() != 3 || ControlPort().Pins.size() != 2 || StatusPort().Pins.size() != 3 ||
-        !Function.Fits(DataPort()) || unit < 0 || unit > 255 || start < 1 || start > 65536 || timeout < 0 ||
-        !line.Fits())
+        !Function.Fits(DataPort()))
         throw EReadError(SInvalidPropertyValue);
-    UnitAddress = unit;
-    Function.StartAddress = start;
+    ReadFields(*this, ModbusRtuFields, TFieldPlace::AfterDevice, reader);
+    const TStoredLine line = ReadLine(reader);
+    if (!line.Fits())
+        throw EReadError(SInvalidPropertyValue);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
-    ResponseTimeout = timeout;
     TakeLine(line);
 }

@@ -8,6 +8,7 @@
 // runs in the step on the main thread and no step waits for a silent server.
 #pragma once
 
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/framework/Transport.h"
@@ -80,6 +81,59 @@ public:
     bool Fits(const TModbusDataPort& data) const;
 };
 
+// The request cycle both transports share, over a transport and the codec's
+// frame kind: the function's request sent when no other request of the
+// transport is outstanding in the program, its reply taken as it arrives
+// and put onto the data channels, ERR and BSY of the status port set. Each
+// device class holds one and adds what its transport does on its own.
+class TModbusDevice {
+public:
+    // The status channels of both transports.
+    enum : Integer { ERR, CN, BSY };
+
+    TModbusDevice(TIOInterface& owner, TModbusFunction& function, Modbus::TFrameKind kind);
+    ~TModbusDevice();
+    TModbusDevice(const TModbusDevice&) = delete;
+    TModbusDevice& operator=(const TModbusDevice&) = delete;
+
+    TIOInterface& Owner() const { return owner_; }
+    // The ports after the transport's own: the data port, the function from
+    // the row with one channel, and the port name with the function's label.
+    void Build(const TDeviceRow& row, const AnsiString& portName);
+
+    // This device's request is the outstanding one of its transport.
+    bool Outstanding() const;
+    // No request of the transport is outstanding.
+    bool TransportFree() const;
+    // A run starts: none is outstanding and none waits to be sent.
+    void Start();
+    // Sends the function's request (a TCP request counts a transaction
+    // first); false when none could be written. A request that expects a
+    // reply becomes the outstanding one, BSY high.
+    bool Send(TTransport& link, Byte unit, bool expectReply);
+    // Takes up to max reply bytes of what waits, waiting up to pollMs while
+    // none came yet; the bytes that waited, -1 when the transport is lost.
+    Integer Receive(TTransport& link, int pollMs, std::size_t max = std::string::npos);
+    bool HasReplyBytes() const { return !reply_.empty(); }
+    // The reply so far; true when the request is finished (ERR tells how).
+    // foreign: only another transaction's reply came.
+    bool TakeReply(bool& foreign);
+    bool TimedOut(Integer timeoutMs) const;
+    // The request is over: ERR := error, BSY low, none outstanding.
+    void Finish(Extended error);
+    void Status(Integer channel, Extended value) { owner_.Ports[1]->setPinValue(channel, value); }
+
+private:
+    TModbusDataPort& DataPort() const { return static_cast<TModbusDataPort&>(*owner_.Ports[2]); }
+    TModbusDevice*& Slot() const;
+
+    TIOInterface& owner_;
+    TModbusFunction& function_;
+    Modbus::TFrameKind kind_;
+    Cardinal sendTime_ = 0;   // GetTickCount of the last send
+    std::string reply_;       // what arrived since the last send
+};
+
 // The row of a single-request device: its function code.
 struct TModbusRow {
     TDeviceRow Device;
@@ -94,10 +148,10 @@ public:
 
     TModbusTCP();
     explicit TModbusTCP(const TDeviceRow& row);
-    ~TModbusTCP() override;
 
     Integer UnitId = 1;
     TModbusFunction Function;
+    TModbusDevice Core{*this, Function, Modbus::TFrameKind::Tcp};
 
     TModbusDataPort& DataPort() const { return static_cast<TModbusDataPort&>(*Ports[2]); }
 
@@ -111,20 +165,15 @@ public:
     AnsiString BiboName() const override { return Function.BiboName(); }
     AnsiString Beschriftung() const override { return Function.Beschriftung(); }
 
-    void SendRequest(TTransport& link);
-    // Takes a reply from what arrived; true when the outstanding request is
-    // finished.
-    bool ReadReply();
+    // Takes what arrived of the outstanding request's reply; false when the
+    // request was abandoned and the step ends.
+    bool ReadReply(TTransport& link);
 
 protected:
     bool PortsFit() const override;
 
 private:
-    void Abandon();
-    void Status(Integer channel, Extended value) { ReceivePort().setPinValue(channel, value); }
-
-    Cardinal sendTime_ = 0;   // GetTickCount of the last send
-    std::string reply_;       // what arrived since the last send
+    TFieldRows fieldRows_;
 };
 
 class TModbusRTU : public TSerialInterface {
@@ -133,11 +182,11 @@ class TModbusRTU : public TSerialInterface {
 public:
     TModbusRTU();
     explicit TModbusRTU(const TDeviceRow& row);
-    ~TModbusRTU() override;
 
     Integer UnitAddress = 255;
     Integer ResponseTimeout = 2000;   // ms
     TModbusFunction Function;
+    TModbusDevice Core{*this, Function, Modbus::TFrameKind::Rtu};
 
     TRTUOutPort& ControlPort() const { return static_cast<TRTUOutPort&>(*Ports[0]); }
     TRTUInPort& StatusPort() const { return static_cast<TRTUInPort&>(*Ports[1]); }
@@ -153,16 +202,13 @@ public:
     AnsiString BiboName() const override { return Function.BiboName(); }
     AnsiString Beschriftung() const override { return Function.Beschriftung(); }
 
-    void SendRequest();
-    // Takes what the port holds of the reply; true when the request is
-    // finished (a frame, a damaged frame or the time-out).
-    bool ReadReply();
+    void SendRequest(TTransport& line);
+    // Takes what the port holds of the reply; the request ends with a frame,
+    // a damaged frame or the time-out.
+    void ReadReply(TTransport& line);
 
 private:
-    void Finish(Extended error);
-
-    Cardinal sendTime_ = 0;   // GetTickCount of the last send
-    std::string reply_;       // the reply's bytes so far
+    TFieldRows fieldRows_;
 };
 
 // The device whose request is outstanding, per transport; none at every start.

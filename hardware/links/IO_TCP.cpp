@@ -226,7 +226,7 @@ void TTCP::ServerStep()
         return;
     TTCPOutPort& out = TransmitPort();
     const Extended v = Value();
-    const bool asked = Server->Requested[Channel].exchange(false);
+    const bool asked = Server->TakeRequest(Channel);
     if (v != out.LastSent || asked) {
         Server->SendToAll({.Value = v, .Kind = TLinkRecord::ValueKind, .Channel = Channel});
         LinkSending = true;

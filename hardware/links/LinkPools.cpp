@@ -40,8 +40,14 @@ void TPLServer::Execute(TTcpConnection& connection)
         if (record.Kind == TLinkRecord::ValueKind)
             Values[record.Channel].Put(static_cast<double>(record.Value));
         else if (record.Kind == TLinkRecord::RequestKind)
-            Requested[record.Channel].store(true);
+            Requested[record.Channel].Put(true);
     });
+}
+
+bool TPLServer::TakeRequest(Byte channel)
+{
+    bool asked = false;
+    return Requested[channel].TakeChanged(asked, requestsSeen_[channel]);
 }
 
 void TPLServer::SendToAll(const TLinkRecord& record)

@@ -25,13 +25,17 @@ public:
     TChannelValues Values{};
     // The channels a client asked for, each answered by its own device: a
     // request for a channel no device serves holds up no other channel.
-    std::array<std::atomic<bool>, 256> Requested{};
+    std::array<THandOffCell<bool>, 256> Requested{};
 
+    // Whether a client asked for the channel since the step last took it.
+    bool TakeRequest(Byte channel);
     // Sends the record to every connection (the list locked meanwhile).
     void SendToAll(const TLinkRecord& record);
 
 private:
     void Execute(TTcpConnection& connection);
+
+    std::array<unsigned, 256> requestsSeen_{};   // the step's
 };
 
 class TPLClient {

@@ -658,13 +658,14 @@ TModbusThread::TModbusThread(std::unique_ptr<TModbusRequest> request) : request_
 {
     request_->Connection->Cancel = &cancel_;
     thread_ = std::thread([this] {
+        AnsiString result;
         try {
-            resultText_ = request_->Execute();
+            result = request_->Execute();
         } catch (const std::exception& error) {
-            resultText_ = AnsiString("Error: ") + error.what();
+            result = AnsiString("Error: ") + error.what();
         }
         request_->WriteText.clear();
-        finished_.store(true, std::memory_order_release);
+        result_.Put(std::move(result));
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/Transport.h"
+#include "platform/HandOffQueue.h"
 
 #include <functional>
 #include <memory>
@@ -162,16 +163,15 @@ public:
     TModbusThread(const TModbusThread&) = delete;
     TModbusThread& operator=(const TModbusThread&) = delete;
 
-    bool Finished() const { return finished_.load(std::memory_order_acquire); }
+    bool Finished() const { return result_.Version() != 0; }
     // Only once Finished.
-    const AnsiString& ResultText() const { return resultText_; }
+    AnsiString ResultText() const { return result_.Get(); }
     const TModbusRequest& Request() const { return *request_; }
 
 private:
     std::unique_ptr<TModbusRequest> request_;
     std::atomic<bool> cancel_{false};
-    std::atomic<bool> finished_{false};
-    AnsiString resultText_;
+    THandOffCell<AnsiString> result_;
     std::thread thread_;
 };
 

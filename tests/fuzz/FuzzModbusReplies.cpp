@@ -1,7 +1,8 @@
 // What a Modbus server sends back: TCP frames split from a receive buffer,
-// RTU frames, ASCII lines, and the PDU decoded for a request. Input: a
-// selector (0 TCP, 1 RTU, 2 ASCII), the request's function, its quantity
-// (16 bits), a check flag, then the reply bytes. A split frame never reaches
+// RTU frames, ASCII lines, the reply a device takes from what it received,
+// and the PDU decoded for a request. Input: a selector (0 TCP, 1 RTU, 2
+// ASCII), the request's function, its quantity (16 bits), a check flag, then
+// the reply bytes. A split frame never reaches
 // past the bytes; a decoded reply is valid only with the values the quantity
 // asks for, and an encoded frame always reads back to its PDU.
 #include "FuzzCheck.h"
@@ -34,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Word quantity = input.Value<Word>();
     const bool check = input.Byte() & 1;
     const std::string_view bytes = input.Rest();
+    if (kind < 2) {
+        // What a device takes from its buffer: never more than it holds.
+        std::string buffer(bytes);
+        std::string pdu;
+        bool foreign = false;
+        const auto frames = kind == 0 ? Modbus::TFrameKind::Tcp : Modbus::TFrameKind::Rtu;
+        if (Modbus::TakeReply(frames, buffer, quantity, pdu, foreign) == Modbus::TSplit::Frame) {
+            FUZZ_CHECK(buffer.size() + pdu.size() < bytes.size());
+            Decode(pdu, function, quantity);
+        }
+    }
     if (kind == 0) {
         Modbus::TTcpReply reply;
         std::size_t consumed = 0;

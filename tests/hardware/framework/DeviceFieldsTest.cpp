@@ -1,5 +1,6 @@
 // A family's field list: the record through the generated writer and reader
-// (places around the device record, a version gate, stored values limited),
+// (places around the device record, a version gate, stored values limited or
+// refused),
 // and the settings rows on edit copies (three languages, hidden while the
 // circuit runs, OK hands them over, Cancel restores the snapshot).
 #include "hardware/framework/DeviceFields.h"
@@ -158,6 +159,42 @@ TEST_F(DeviceFieldsTest, TheRecordReadsBackTheFieldsItsVersionHolds)
         }
         EXPECT_EQ(ValuesOf(reader), c.Read);
         EXPECT_EQ(stream.Position(), stream.Size());
+    }
+}
+
+TEST_F(DeviceFieldsTest, ARefusingFieldTakesItsRecordRangeAndRefusesAnythingElse)
+{
+    // The row offers 1..100, the record holds up to 1000.
+    const TDeviceField refusing[] = {
+        {.Access = FieldOf<TFieldCard, &TFieldCard::Mode>, .Min = 1, .Max = 100, .Refuse = true, .RecordMax = 1000},
+    };
+    const struct {
+        const char* Name;
+        Integer Stored;
+        bool Refused;
+        Integer Read;   // into a card holding 3
+    } cases[] = {
+        {"the lowest", 1, false, 1},
+        {"above the row, within the record", 1000, false, 1000},
+        {"below the lowest", 0, true, 3},
+        {"above the record", 1001, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream stream;
+        {
+            TWriter w(stream);
+            w.WriteInteger(c.Stored);
+        }
+        stream.SetPosition(0);
+        TFieldCard card;
+        card.Mode = 3;
+        TReader r(stream);
+        if (c.Refused)
+            EXPECT_THROW(ReadFields(card, refusing, TFieldPlace::AfterDevice, r), EReadError);
+        else
+            ReadFields(card, refusing, TFieldPlace::AfterDevice, r);
+        EXPECT_EQ(card.Mode, c.Read);
     }
 }
 

@@ -587,13 +587,13 @@ TEST_F(TcpLinkTest, AnUnservedRequestHoldsUpNoOtherChannel)
         return std::string(bytes.begin(), bytes.end());
     };
     request(9);
-    ASSERT_TRUE(Eventually([&] { return Servers().GetServer(server.PortNumber)->Requested[9].load(); }, [] {}));
+    ASSERT_TRUE(Eventually([&] { return Servers().GetServer(server.PortNumber)->Requested[9].Get(); }, [] {}));
     server.setPinValue(0, 1.5L);
     server.MachEsJetzt();
     EXPECT_EQ(peer.Receive(), valueRecord(1.5L));
     // Its own channel's request is answered with the unchanged value.
     request(3);
-    ASSERT_TRUE(Eventually([&] { return Servers().GetServer(server.PortNumber)->Requested[3].load(); }, [] {}));
+    ASSERT_TRUE(Eventually([&] { return Servers().GetServer(server.PortNumber)->Requested[3].Get(); }, [] {}));
     server.MachEsJetzt();
     EXPECT_EQ(peer.Receive(), valueRecord(1.5L));
     server.SimStop();
