@@ -15,6 +15,7 @@
 #include "panel/framework/PreviewDlg.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
+#include "shell/ComponentClasses.h"
 #include "shell/Compiler.h"
 #include "shell/InfoDlg.h"
 #include "shell/MaterialsList.h"
@@ -109,8 +110,13 @@ TEST_F(DialogTextsTest, NoDialogShowsAnUnknownTermInAnyLanguage)
         // Every component of the library as the palette places it, with the
         // settings of its front-panel element where it owns one.
         std::vector<AnsiString> classNames;
-        ForEachRegisteredComponent(
-            [&](const TClassInfo& info, TIOBauteil&) { classNames.push_back(info.Name); });
+        // The program's classes only: other suites of this executable
+        // register test classes of their own (one that cannot be written).
+        const std::vector<const TClassInfo*> program = ComponentClassTable();
+        ForEachRegisteredComponent([&](const TClassInfo& info, TIOBauteil&) {
+            if (std::find(program.begin(), program.end(), &info) != program.end())
+                classNames.push_back(info.Name);
+        });
         for (const AnsiString& className : classNames) {
             std::unique_ptr<TBauteil> source(CreateLibraryObject(className));
             if (className == "TMakro") {   // a macro comes from its file, with its board: only its name row
