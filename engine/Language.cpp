@@ -1,5 +1,7 @@
 #include "engine/Language.h"
 
+#include "platform/AnsiText.h"
+
 #include "engine/TermTable.h"
 #include "platform/TextLanguage.h"
 
@@ -22,4 +24,9 @@ AnsiString Translate(const AnsiString& german)
         if (german == term.Text[0])
             return term.Text[LanguageIndex];
     return "???";
+}
+
+QString LanguageText(const AnsiString& german, const AnsiString& english, const AnsiString& french)
+{
+    return AnsiToQString(ByLanguage<AnsiString>(german, english, french));
 }

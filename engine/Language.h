@@ -7,6 +7,8 @@
 
 #include <type_traits>
 
+class QString;
+
 extern Integer LanguageIndex;   // 0 German, 1 English, 2 French
 
 // The text of a German term in the current language; "???" when the term is
@@ -28,3 +30,6 @@ T ByLanguage(T german, std::type_identity_t<T> english, std::type_identity_t<T> 
     const Integer choice = LanguageChoice();
     return choice == 1 ? english : choice == 2 ? french : german;
 }
+
+// A dialog's German, English or French text as Qt shows it.
+QString LanguageText(const AnsiString& german, const AnsiString& english, const AnsiString& french);

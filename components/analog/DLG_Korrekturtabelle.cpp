@@ -22,11 +22,6 @@ namespace {
 
 constexpr Integer HelpTopic = 18410;
 
-QString Text(const char* german, const char* english, const char* french)
-{
-    return AnsiToQString(ByLanguage(german, english, french));
-}
-
 // What the grid shows of a number: the general format with 15 digits and
 // the locale's decimal separator.
 QString CellText(Extended v)
@@ -75,21 +70,21 @@ TKorrekturtabelleDlg::TKorrekturtabelleDlg(QWidget* parent) : TModalForm(parent)
     SetModalResult(CancelBtn, mrCancel);
 
     SetCaption(ByLanguage("Korrekturtabelle", "Table of correction", "Table de correction"));
-    Grid->setHorizontalHeaderLabels({Text("Eingang", "Input", "Entrée"_ansi), Text("Ausgang", "Output", "Sortie")});
-    CancelBtn->setText(Text("&Abbrechen", "&Cancel", "&Annuler"));
-    GroupBox1->setTitle(Text("Korrekturwert", "Correction value", "Valeur de correction"));
-    Label1->setText(Text("Eingang", "Input", "Entrée"_ansi));
-    Label2->setText(Text("Ausgang", "Output", "Sortie"));
-    Label3->setText(Text("Ausgangswerte zwischen, unter und über den Eingangswerte werden linear interpoliert. Dazu "
+    Grid->setHorizontalHeaderLabels({LanguageText("Eingang", "Input", "Entrée"_ansi), LanguageText("Ausgang", "Output", "Sortie")});
+    CancelBtn->setText(LanguageText("&Abbrechen", "&Cancel", "&Annuler"));
+    GroupBox1->setTitle(LanguageText("Korrekturwert", "Correction value", "Valeur de correction"));
+    Label1->setText(LanguageText("Eingang", "Input", "Entrée"_ansi));
+    Label2->setText(LanguageText("Ausgang", "Output", "Sortie"));
+    Label3->setText(LanguageText("Ausgangswerte zwischen, unter und über den Eingangswerte werden linear interpoliert. Dazu "
                          "sind mindestens zwei Wertepaare erforderlich."_ansi,
                          "Output values between, below and above the input values are linear interpolated. "
                          "Therefore at least two points are required.",
                          "Les valeurs de sortie en dessous et au dessus des valeurs saisies seront linéairement "
                          "interpolées. Aussi deux points sont au minimum requis."_ansi));
-    ChangeBtn->setText(Text("<<< Ä&ndern"_ansi, "<<< Cha&nge", "<<< Cha&nger"));
-    AddBtn->setText(Text("<<< &Hinzufügen"_ansi, "<<< &Add", "<<< &Ajouter"));
-    DeleteBtn->setText(Text("&Löschen"_ansi, "&Delete", "&Effacer"));
-    DeleteAllBtn->setText(Text("All&es löschen"_ansi, "C&lear", "En&lever"));
+    ChangeBtn->setText(LanguageText("<<< Ä&ndern"_ansi, "<<< Cha&nge", "<<< Cha&nger"));
+    AddBtn->setText(LanguageText("<<< &Hinzufügen"_ansi, "<<< &Add", "<<< &Ajouter"));
+    DeleteBtn->setText(LanguageText("&Löschen"_ansi, "&Delete", "&Effacer"));
+    DeleteAllBtn->setText(LanguageText("All&es löschen"_ansi, "C&lear", "En&lever"));
 
     connect(E_Edit, &QLineEdit::textChanged, this, [this] { E_EditChange(); });
     connect(A_Edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });

@@ -19,15 +19,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-QString Text(const char* german, const char* english, const char* french)
-{
-    return AnsiToQString(ByLanguage<AnsiString>(german, english, french));
-}
-
-} // namespace
-
 TDLLDlg::TDLLDlg(QWidget* parent) : TModalForm(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
@@ -59,11 +50,11 @@ TDLLDlg::~TDLLDlg()
 void TDLLDlg::TranslateCaptions()
 {
     SetCaption(ByLanguage<AnsiString>("DLL-Import", "DLL import", "Import DLL"));
-    GroupBox2->setTitle(Text("DLL-Datei", "DLL file", "Fichier DLL"));
-    GroupBox1->setTitle(Text("Importierte Funktionen", "Imported functions", "Fonctions importées"_ansi));
-    CancelBtn->setText(Text("&Abbrechen", "&Cancel", "&Annuler"));
-    Button1->setText(Text("&DLL importieren...", "&Import DLL...", "&Importer DLL..."));
-    DlgBtn->setText(Text("&Einstellungen...", "&Configure...", "&Configurer..."));
+    GroupBox2->setTitle(LanguageText("DLL-Datei", "DLL file", "Fichier DLL"));
+    GroupBox1->setTitle(LanguageText("Importierte Funktionen", "Imported functions", "Fonctions importées"_ansi));
+    CancelBtn->setText(LanguageText("&Abbrechen", "&Cancel", "&Annuler"));
+    Button1->setText(LanguageText("&DLL importieren...", "&Import DLL...", "&Importer DLL..."));
+    DlgBtn->setText(LanguageText("&Einstellungen...", "&Configure...", "&Configurer..."));
     OKBtn->setText(QStringLiteral("&OK"));
 }
 
@@ -80,7 +71,7 @@ void TDLLDlg::RefreshExports()
     FreeLibrary();
     library_ = LoadLibraryFile(FileName);
     exports_.Bind(library_);
-    Label1->setText(FileName.empty() ? Text("Keine DLL-Datei geladen.", "No DLL file loaded.", "")
+    Label1->setText(FileName.empty() ? LanguageText("Keine DLL-Datei geladen.", "No DLL file loaded.", "")
                                      : QtFileName(FileName));
     QStringList lines;
     if (exports_.NumInputs)
@@ -101,7 +92,7 @@ void TDLLDlg::RefreshExports()
             lines << QLatin1String(name);
     DlgBtn->setEnabled(has(e.Configure) || has(e.CConfigure));
     if (lines.isEmpty())
-        lines << Text("Keine Funktionen importiert.", "No functions imported.", "");
+        lines << LanguageText("Keine Funktionen importiert.", "No functions imported.", "");
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     Memo1->moveCursor(QTextCursor::Start);
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,14 +28,16 @@ struct TFieldAccess {
 
 // The Integer member Value of family D, handed over through Setter, or
 // assigned where the family has none.
-template <class D, Integer D::*Value, void (D::*Setter)(Integer) = nullptr>
+// (Told apart by type: GCC's checked builds do not take a member-function
+// pointer compared with nullptr as a constant.)
+template <class D, Integer D::*Value, auto Setter = nullptr>
 constexpr TFieldAccess FieldOf = {
     [](const TIOInterface& device) { return static_cast<const D&>(device).*Value; },
     [](TIOInterface& device, Integer value) {
-        if constexpr (Setter != nullptr)
-            (static_cast<D&>(device).*Setter)(value);
-        else
+        if constexpr (std::is_null_pointer_v<decltype(Setter)>)
             static_cast<D&>(device).*Value = value;
+        else
+            (static_cast<D&>(device).*Setter)(value);
     },
 };
 

@@ -31,11 +31,6 @@ constexpr int CellHeight = 16;
 const QColor PreviewColor(0xC2, 0xFD, 0x82);
 constexpr int GroupTitleHeight = 14;
 
-QString Text(const char* german, const char* english, const char* french)
-{
-    return AnsiToQString(ByLanguage<const char*>(german, english, french));
-}
-
 TUCLSpinEdit* Spin(QWidget* parent, const char* name, int x, int y, Integer min, Integer max)
 {
     auto* spin = Place(new TUCLSpinEdit(parent), name, x, y, 49, 21);
@@ -208,15 +203,15 @@ void TLCDDlg::Localize()
             cbKanal->addItem(AnsiToQString(input + std::to_string(n)));
         cbKanal->setCurrentIndex(std::max(channel, 0));
     }
-    Button2->setText(Text("&Abbrechen", "&Cancel", "&Annuler"));
-    gbProgramm->setTitle(Text("Programm", "Program", "Programme"));
-    gb_Screen->setTitle(Text("Schirmauswahl", "Screen select", "\xC9" "cran choisi"));
-    ZeileLabel->setText(Text("Zeile:", "Row", "Ligne"));
-    SpalteLabel->setText(Text("Spalte:", "Column", "Colonne"));
+    Button2->setText(LanguageText("&Abbrechen", "&Cancel", "&Annuler"));
+    gbProgramm->setTitle(LanguageText("Programm", "Program", "Programme"));
+    gb_Screen->setTitle(LanguageText("Schirmauswahl", "Screen select", "\xC9" "cran choisi"));
+    ZeileLabel->setText(LanguageText("Zeile:", "Row", "Ligne"));
+    SpalteLabel->setText(LanguageText("Spalte:", "Column", "Colonne"));
     cb_clearOnStop->setText(
-        Text("Anzeige bei Stop l\xF6schen", "Clear display on stop", "Affichage clair sur l\xB4" "arr\xEAt"));
-    gbDisplay->setTitle(Text("Display", "Display", "Affichage"));
-    ParamLabel->setText(Text("Parameter", "Parameter", "Param\xE8tre"));
+        LanguageText("Anzeige bei Stop l\xF6schen", "Clear display on stop", "Affichage clair sur l\xB4" "arr\xEAt"));
+    gbDisplay->setTitle(LanguageText("Display", "Display", "Affichage"));
+    ParamLabel->setText(LanguageText("Parameter", "Parameter", "Param\xE8tre"));
 }
 
 TLCDScreen* TLCDDlg::CurrentScreen()
@@ -361,20 +356,20 @@ TLCDFormatDLG::TLCDFormatDLG(QWidget* parent) : TModalForm(parent)
     setFixedSize(262, 246);
 
     gbInteger = Place(new QGroupBox("Format", this), "gbInteger", 8, 6, 246, 198);
-    StellenLabel = Place(new QLabel(Text("Stellen:", "Digits", "Chiffres"), gbInteger), "StellenLabel", 10, 22,
+    StellenLabel = Place(new QLabel(LanguageText("Stellen:", "Digits", "Chiffres"), gbInteger), "StellenLabel", 10, 22,
                          116, 13);
     StellenEdit = Spin(gbInteger, "StellenEdit", 130, 18, 1, 8);
-    NachkommaLabel = Place(new QLabel(Text("Nachkomma:", "Decimal places", "Positions d\xE9" "cimales"), gbInteger),
+    NachkommaLabel = Place(new QLabel(LanguageText("Nachkomma:", "Decimal places", "Positions d\xE9" "cimales"), gbInteger),
                            "NachkommaLabel", 10, 48, 116, 13);
     NachkommaEdit = Spin(gbInteger, "NachkommaEdit", 130, 44, 1, 8);
-    cbVorzeichen = Place(new QCheckBox(Text("&Vorzeichen anzeigen", "&Sign indication", "Indication de &signe"),
+    cbVorzeichen = Place(new QCheckBox(LanguageText("&Vorzeichen anzeigen", "&Sign indication", "Indication de &signe"),
                                        gbInteger),
                          "cbVorzeichen", 10, 74, 228, 17);
-    cbNullen = Place(new QCheckBox(Text("F\xFChrende &Nullen unterdr\xFC" "cken", "No leading &zero",
+    cbNullen = Place(new QCheckBox(LanguageText("F\xFChrende &Nullen unterdr\xFC" "cken", "No leading &zero",
                                         "Aucun &z\xE9ro principal"),
                                    gbInteger),
                      "cbNullen", 10, 96, 228, 17);
-    cbRechtsbuendig = Place(new QCheckBox(Text("&Rechtsb\xFCndig", "Flush &right", "\xC1 &droite"), gbInteger),
+    cbRechtsbuendig = Place(new QCheckBox(LanguageText("&Rechtsb\xFCndig", "Flush &right", "\xC1 &droite"), gbInteger),
                             "cbRechtsbuendig", 10, 118, 228, 17);
     HTextLabel = Place(new QLabel("High:", gbInteger), "HTextLabel", 10, 146, 44, 13);
     HTextEdit = Place(new QLineEdit(gbInteger), "HTextEdit", 58, 142, 178, 21);
@@ -386,7 +381,7 @@ TLCDFormatDLG::TLCDFormatDLG(QWidget* parent) : TModalForm(parent)
     OKBtn = Place(new QPushButton("&OK", this), "OKBtn", 94, 212, 75, 25);
     OKBtn->setDefault(true);
     SetModalResult(OKBtn, mrOk);
-    CancelBtn = Place(new QPushButton(Text("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 178, 212, 75,
+    CancelBtn = Place(new QPushButton(LanguageText("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 178, 212, 75,
                       25);
     SetModalResult(CancelBtn, mrCancel);
 }

@@ -41,11 +41,6 @@ constexpr std::size_t NoPreset = static_cast<std::size_t>(-1);
 
 TModbusRequestListDlg* Instance = nullptr;
 
-QString Text(const char* german, const char* english, const char* french)
-{
-    return AnsiToQString(ByLanguage<AnsiString>(german, english, french));
-}
-
 QString Q(const AnsiString& text)
 {
     return AnsiToQString(text);
@@ -557,7 +552,7 @@ void TModbusRequestListDlg::ConnectEdits()
 
 void TModbusRequestListDlg::ShowText(const TLocalText& text)
 {
-    const QString shown = Text(text.German, text.English, text.French);
+    const QString shown = LanguageText(text.German, text.English, text.French);
     if (text.Hint)
         text.Widget->setToolTip(shown);
     else if (auto* label = qobject_cast<QLabel*>(text.Widget))
@@ -682,11 +677,11 @@ void TModbusRequestListDlg::RebuildTree(const std::vector<const void*>& select)
         return node;
     };
     QTreeWidgetItem* deviceRoot =
-        root(Text("Vordefinierte GERÄTE"_ansi, "DEVICE PRESETS", "APPAREILS PRÉDÉFINIS"_ansi), DeviceRoot);
+        root(LanguageText("Vordefinierte GERÄTE"_ansi, "DEVICE PRESETS", "APPAREILS PRÉDÉFINIS"_ansi), DeviceRoot);
     QTreeWidgetItem* presetRoot =
-        root(Text("Vordefinierte ABFRAGEN", "REQUEST PRESETS", "REQUÊTES PRÉDÉFINIES"_ansi), PresetRoot);
+        root(LanguageText("Vordefinierte ABFRAGEN", "REQUEST PRESETS", "REQUÊTES PRÉDÉFINIES"_ansi), PresetRoot);
     QTreeWidgetItem* sequenceRoot =
-        root(Text("ABLAUFSEQUENZ", "REQUEST SEQUENCE", "SÉQUENCE DE REQUÊTES"_ansi), SequenceRoot);
+        root(LanguageText("ABLAUFSEQUENZ", "REQUEST SEQUENCE", "SÉQUENCE DE REQUÊTES"_ansi), SequenceRoot);
     for (const auto& device : *devices_)
         add(deviceRoot, device->Name, Device, device.get());
     for (const auto& preset : *presets_)

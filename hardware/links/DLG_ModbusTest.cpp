@@ -12,15 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Text(const char* german, const char* english, const char* french)
-{
-    return AnsiToQString(ByLanguage<AnsiString>(german, english, french));
-}
-
-} // namespace
-
 TDlgModbusTest::TDlgModbusTest(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("DlgModbusTest");
@@ -64,8 +55,8 @@ TDlgModbusTest::TDlgModbusTest(QWidget* parent) : TModalForm(parent)
 void TDlgModbusTest::ShowTexts()
 {
     SetCaption(ByLanguage<AnsiString>("Modbus Test", "Modbus Test", "Test Modbus"));
-    BtnTest->setText(Text("&Nochmal", "&TRY AGAIN", "&RÉESSAYER"_ansi));
-    btnOK->setText(Text("&Schliessen", "&Close", "&Fermer"));
+    BtnTest->setText(LanguageText("&Nochmal", "&TRY AGAIN", "&RÉESSAYER"_ansi));
+    btnOK->setText(LanguageText("&Schliessen", "&Close", "&Fermer"));
 }
 
 TDlgModbusTest::~TDlgModbusTest()

@@ -33,11 +33,6 @@ std::optional<double> NumberOf(const QString& text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-QString Text3(const char* german, const char* english, const char* french)
-{
-    return AnsiToQString(ByLanguage<AnsiString>(german, english, french));
-}
-
 } // namespace
 
 TKommentarDlg::TKommentarDlg(QWidget* parent) : TModalForm(parent)
@@ -46,25 +41,25 @@ TKommentarDlg::TKommentarDlg(QWidget* parent) : TModalForm(parent)
     SetFormFont(*this, "Tahoma", -12);
     SetCaption(ByLanguage<AnsiString>("Beschriftung bearbeiten", "Edit inscription", "Editer inscription"));
     setFixedSize(340, 200);
-    GroupBox1 = Place(new QGroupBox(Text3("kommentierter Punkt", "Point", "Point"), this), "GroupBox1", 8, 6, 324,
+    GroupBox1 = Place(new QGroupBox(LanguageText("kommentierter Punkt", "Point", "Point"), this), "GroupBox1", 8, 6, 324,
                       118);
-    auto* xLabel = Place(new QLabel(Text3("x-Wert:", "x-value:", "Valeur x:"), GroupBox1), "Label1", 10, 24, 60, 20);
+    auto* xLabel = Place(new QLabel(LanguageText("x-Wert:", "x-value:", "Valeur x:"), GroupBox1), "Label1", 10, 24, 60, 20);
     xEdit = Place(new QLineEdit(GroupBox1), "xEdit", 74, 22, 90, 22);
-    auto* yLabel = Place(new QLabel(Text3("y-Wert:", "y-value:", "Valeur y:"), GroupBox1), "Label2", 174, 24, 50, 20);
+    auto* yLabel = Place(new QLabel(LanguageText("y-Wert:", "y-value:", "Valeur y:"), GroupBox1), "Label2", 174, 24, 50, 20);
     yEdit = Place(new QLineEdit(GroupBox1), "yEdit", 226, 22, 88, 22);
-    auto* textLabel = Place(new QLabel(Text3("Text:", "Text:", "Texte:"), GroupBox1), "Label3", 10, 54, 60, 20);
+    auto* textLabel = Place(new QLabel(LanguageText("Text:", "Text:", "Texte:"), GroupBox1), "Label3", 10, 54, 60, 20);
     KommentarEdit = Place(new QLineEdit(GroupBox1), "KommentarEdit", 74, 52, 240, 22);
-    FontBtn = Place(new QPushButton(Text3("Schri&ftart...", "&Font...", "&Fonte..."), GroupBox1), "FontBtn", 74, 84,
+    FontBtn = Place(new QPushButton(LanguageText("Schri&ftart...", "&Font...", "&Fonte..."), GroupBox1), "FontBtn", 74, 84,
                     110, 25);
-    defaultBtn = Place(new QPushButton(Text3("&Standardtext", "Default inscription", "Inscription par d\xE9" "faut"),
+    defaultBtn = Place(new QPushButton(LanguageText("&Standardtext", "Default inscription", "Inscription par d\xE9" "faut"),
                                        GroupBox1),
                        "defaultBtn", 190, 84, 124, 25);
-    BitBtn1 = Place(new QPushButton(Text3("   Beschriftung &l\xF6schen", "      Delete inscription",
+    BitBtn1 = Place(new QPushButton(LanguageText("   Beschriftung &l\xF6schen", "      Delete inscription",
                                             "      Effacer inscription"),
                                     this),
                     "BitBtn1", 8, 134, 324, 25);
     Button1 = Place(new QPushButton(QStringLiteral("&OK"), this), "Button1", 148, 166, 88, 25);
-    Button2 = Place(new QPushButton(Text3("&Abbrechen", "&Cancel", "&Annuler"), this), "Button2", 244, 166, 88, 25);
+    Button2 = Place(new QPushButton(LanguageText("&Abbrechen", "&Cancel", "&Annuler"), this), "Button2", 244, 166, 88, 25);
     xLabel->setBuddy(xEdit);
     yLabel->setBuddy(yEdit);
     textLabel->setBuddy(KommentarEdit);

@@ -28,11 +28,6 @@ namespace {
 
 constexpr Integer HelpContext = 18085;
 
-QString Text3(const char* german, const char* english, const char* french)
-{
-    return AnsiToQString(ByLanguage<AnsiString>(german, english, french));
-}
-
 AnsiString FilePart(const AnsiString& fileName)
 {
     return QStringToAnsi(QFileInfo(QtFileName(fileName)).fileName().toLower());
@@ -49,7 +44,7 @@ TProjektor_Dlg::TProjektor_Dlg(TProjektor& owner)
     if (!RunOnlyMode)
         setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
-    GroupBox1 = Place(new QGroupBox(Text3("Bildermagazin", "Slide tray", "Edition projecteur"), this), "GroupBox1",
+    GroupBox1 = Place(new QGroupBox(LanguageText("Bildermagazin", "Slide tray", "Edition projecteur"), this), "GroupBox1",
                       8, 8, 322, 200);
     Grid = Place(new QTableWidget(GroupBox1), "Grid", 10, 22, 176, 166);
     Grid->setColumnCount(2);
@@ -67,31 +62,31 @@ TProjektor_Dlg::TProjektor_Dlg(TProjektor& owner)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AddBtn = Place(new QPushButton(Text3("Bild hin&zuf\xFCgen", "&Add slide", "&Ajouter image"), GroupBox1), "AddBtn",
+    AddBtn = Place(new QPushButton(LanguageText("Bild hin&zuf\xFCgen", "&Add slide", "&Ajouter image"), GroupBox1), "AddBtn",
                    194, 22, 118, 25);
-    DelBtn = Place(new QPushButton(Text3("Bild &l\xF6schen", "&Delete slide", "&Effacer image"), GroupBox1), "DelBtn",
+    DelBtn = Place(new QPushButton(LanguageText("Bild &l\xF6schen", "&Delete slide", "&Effacer image"), GroupBox1), "DelBtn",
                    194, 52, 118, 25);
-    UpBtn = Place(new QPushButton(Text3("Bild nach oben", "Slide &up", "&Monter image"), GroupBox1), "UpBtn", 194,
+    UpBtn = Place(new QPushButton(LanguageText("Bild nach oben", "Slide &up", "&Monter image"), GroupBox1), "UpBtn", 194,
                   102, 118, 25);
-    DownBtn = Place(new QPushButton(Text3("Bild nach unten", "Slide &down", "&Descendre image"), GroupBox1),
+    DownBtn = Place(new QPushButton(LanguageText("Bild nach unten", "Slide &down", "&Descendre image"), GroupBox1),
                     "DownBtn", 194, 132, 118, 25);
 
-    GroupBox2 = Place(new QGroupBox(Text3("Vorschau", "Preview", "Vue pr\xE9liminaire"), this), "GroupBox2", 338, 8,
+    GroupBox2 = Place(new QGroupBox(LanguageText("Vorschau", "Preview", "Vue pr\xE9liminaire"), this), "GroupBox2", 338, 8,
                       146, 200);
     Image1 = Place(new QLabel(GroupBox2), "Image1", 10, 22, 126, 166);
     Image1->setScaledContents(true);
 
-    GroupBox3 = Place(new QGroupBox(Text3("Hinweistext", "Hint", "Commentaire"), this), "GroupBox3", 8, 214, 476,
+    GroupBox3 = Place(new QGroupBox(LanguageText("Hinweistext", "Hint", "Commentaire"), this), "GroupBox3", 8, 214, 476,
                       52);
     HintEdit = Place(new QLineEdit(GroupBox3), "HintEdit", 10, 20, 456, 22);
-    cb_Editierbar = Place(new QCheckBox(Text3("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
+    cb_Editierbar = Place(new QCheckBox(LanguageText("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
                                               "&Modifiable en mode-RUN"),
                                         this),
                           "cb_Editierbar", 8, 274, 300, 20);
     // The run-time flag is set while the panel is edited only.
     cb_Editierbar->setVisible(owner.userEdit);
     OKBtn = Place(new QPushButton(QStringLiteral("&OK"), this), "OKBtn", 300, 301, 88, 25);
-    CancelBtn = Place(new QPushButton(Text3("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 396, 301, 88,
+    CancelBtn = Place(new QPushButton(LanguageText("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 396, 301, 88,
                       25);
     OKBtn->setDefault(true);
     SetModalResult(OKBtn, mrOk);
@@ -147,10 +142,10 @@ void TProjektor_Dlg::RefreshGrid()
     const Integer keep = Grid->currentRow();
     const QSignalBlocker quiet(Grid);
     Grid->clearContents();
-    Grid->setHorizontalHeaderLabels({Text3("Bild", "Slide", "Image"), Text3("Datei", "File", "Fichier")});
+    Grid->setHorizontalHeaderLabels({LanguageText("Bild", "Slide", "Image"), LanguageText("Datei", "File", "Fichier")});
     if (Pictures.empty()) {
         Grid->setRowCount(1);
-        Grid->setItem(0, 0, new QTableWidgetItem(Text3("keine Bilder geladen", "No slides loaded",
+        Grid->setItem(0, 0, new QTableWidgetItem(LanguageText("keine Bilder geladen", "No slides loaded",
                                                        "Aucune image charg\xE9" "e")));
         // The text runs over both columns.
         Grid->setSpan(0, 0, 1, 2);

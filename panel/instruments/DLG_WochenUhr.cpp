@@ -25,11 +25,6 @@
 
 namespace {
 
-QString Text3(AnsiString german, AnsiString english, AnsiString french)
-{
-    return AnsiToQString(ByLanguage<AnsiString>(std::move(german), std::move(english), std::move(french)));
-}
-
 void SetTextColour(QWidget& widget, TColor colour)
 {
     QPalette palette = widget.palette();
@@ -57,14 +52,14 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     if (!RunOnlyMode)
         setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
-    GroupBox1 = Place(new QGroupBox(Text3("Farben", "Colour", "Couleur"), this), "GroupBox1", 8, 8, 208, 82);
-    Place(new QLabel(Text3("Zeichenfarbe:", "Text colour:", "Couleur du texte:"), GroupBox1), "Label1", 10, 22, 130,
+    GroupBox1 = Place(new QGroupBox(LanguageText("Farben", "Colour", "Couleur"), this), "GroupBox1", 8, 8, 208, 82);
+    Place(new QLabel(LanguageText("Zeichenfarbe:", "Text colour:", "Couleur du texte:"), GroupBox1), "Label1", 10, 22, 130,
           20);
     S_Zeichen = Place(new TShape(GroupBox1), "S_Zeichen", 150, 22, 46, 20);
-    Place(new QLabel(Text3("Hintergrund:", "Background:", "Fond:"), GroupBox1), "Label2", 10, 50, 130, 20);
+    Place(new QLabel(LanguageText("Hintergrund:", "Background:", "Fond:"), GroupBox1), "Label2", 10, 50, 130, 20);
     S_BK = Place(new TShape(GroupBox1), "S_BK", 150, 50, 46, 20);
 
-    GroupBox2 = Place(new QGroupBox(Text3("Vorschau", "Preview", "Pré-visualisation"_ansi), this), "GroupBox2", 8, 96,
+    GroupBox2 = Place(new QGroupBox(LanguageText("Vorschau", "Preview", "Pré-visualisation"_ansi), this), "GroupBox2", 8, 96,
                       208, 84);
     S_Vorschau = Place(new QWidget(GroupBox2), "S_Vorschau", 10, 20, 188, 54);
     S_Vorschau->setAutoFillBackground(true);
@@ -73,15 +68,15 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     for (QLabel* label : {L_Vorschau, L_Vorschau2})
         SetFormFont(*label, "Arial", -16);
 
-    GroupBox4 = Place(new QGroupBox(Text3("Hinweistext", "Hint", "Commentaire"), this), "GroupBox4", 8, 186, 208, 56);
+    GroupBox4 = Place(new QGroupBox(LanguageText("Hinweistext", "Hint", "Commentaire"), this), "GroupBox4", 8, 186, 208, 56);
     HintEdit = Place(new QLineEdit(GroupBox4), "HintEdit", 10, 22, 188, 22);
     HintEdit->setMaxLength(190);
-    cb_Editierbar = Place(new QCheckBox(Text3("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
+    cb_Editierbar = Place(new QCheckBox(LanguageText("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
                                               "&Modifiable en mode-RUN"),
                                         this),
                           "cb_Editierbar", 8, 250, 208, 34);
 
-    GroupBox3 = Place(new QGroupBox(Text3("Schaltzeiten", "Alarm time", "Heure d´alarme"_ansi), this), "GroupBox3",
+    GroupBox3 = Place(new QGroupBox(LanguageText("Schaltzeiten", "Alarm time", "Heure d´alarme"_ansi), this), "GroupBox3",
                       224, 8, 316, 310);
     Place(new QLabel(QStringLiteral("H   :   M   :   S"), GroupBox3), "Label3", 12, 20, 170, 18);
     STD = TimeSpin(GroupBox3, "STD", 10, 23);
@@ -90,21 +85,21 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     TagCombo = Place(new QComboBox(GroupBox3), "TagCombo", 184, 40, 122, 22);
     for (const char* day : {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"})
         TagCombo->addItem(AnsiToQString(Translate(day)));
-    RB_Ein = Place(new QRadioButton(Text3("E&IN", "O&N", "O&N"), GroupBox3), "RB_Ein", 12, 70, 80, 20);
-    RB_Aus = Place(new QRadioButton(Text3("A&US", "O&FF", "O&FF"), GroupBox3), "RB_Aus", 96, 70, 80, 20);
+    RB_Ein = Place(new QRadioButton(LanguageText("E&IN", "O&N", "O&N"), GroupBox3), "RB_Ein", 12, 70, 80, 20);
+    RB_Aus = Place(new QRadioButton(LanguageText("A&US", "O&FF", "O&FF"), GroupBox3), "RB_Aus", 96, 70, 80, 20);
     RB_Ein->setChecked(true);
-    NeuBtn = Place(new QPushButton(Text3("&Neu >>>", "&Add >>>", "&Ajouter >>>"), GroupBox3), "NeuBtn", 184, 68,
+    NeuBtn = Place(new QPushButton(LanguageText("&Neu >>>", "&Add >>>", "&Ajouter >>>"), GroupBox3), "NeuBtn", 184, 68,
                    122, 25);
-    Place(new QLabel(Text3("Schaltfolge", "Sequence", "Séquence"_ansi), GroupBox3), "Label4", 12, 100, 200, 16);
+    Place(new QLabel(LanguageText("Schaltfolge", "Sequence", "Séquence"_ansi), GroupBox3), "Label4", 12, 100, 200, 16);
     ZeitenListbox = Place(new QListWidget(GroupBox3), "ZeitenListbox", 10, 118, 296, 150);
     SetFormFont(*ZeitenListbox, "Courier New", -12);
-    DeleteBtn = Place(new QPushButton(Text3("&Löschen"_ansi, "&Delete", "&Effacer"), GroupBox3), "DeleteBtn", 10,
+    DeleteBtn = Place(new QPushButton(LanguageText("&Löschen"_ansi, "&Delete", "&Effacer"), GroupBox3), "DeleteBtn", 10,
                       276, 144, 25);
-    DeleteAllBtn = Place(new QPushButton(Text3("&Alle löschen"_ansi, "&Delete all", "&Effacer tout"), GroupBox3),
+    DeleteAllBtn = Place(new QPushButton(LanguageText("&Alle löschen"_ansi, "&Delete all", "&Effacer tout"), GroupBox3),
                          "DeleteAllBtn", 162, 276, 144, 25);
 
     OKBtn = Place(new QPushButton(QStringLiteral("&OK"), this), "OKBtn", 356, 328, 88, 25);
-    CancelBtn = Place(new QPushButton(Text3("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 452, 328, 88, 25);
+    CancelBtn = Place(new QPushButton(LanguageText("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 452, 328, 88, 25);
     OKBtn->setDefault(true);
     SetModalResult(OKBtn, mrOk);
     SetModalResult(CancelBtn, mrCancel);
