@@ -108,6 +108,9 @@ std::span<const std::size_t> TWireIndex::EndsAt(TPoint p) const
     const auto first =
         std::lower_bound(column.begin(), column.end(), p.Y, [](const TMark& m, Integer v) { return m.At < v; });
     const auto last = std::upper_bound(first, column.end(), p.Y, [](Integer v, const TMark& m) { return v < m.At; });
+    // An absent column is an empty span without storage: no offset into it.
+    if (first == last)
+        return {};
     const std::size_t offset = static_cast<std::size_t>(column.data() - columnEnds_.Entries.data());
     return {endPositions_.data() + offset + static_cast<std::size_t>(first - column.begin()),
             static_cast<std::size_t>(last - first)};

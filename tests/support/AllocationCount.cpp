@@ -19,12 +19,26 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The non-throwing form too (std::stable_sort's buffer): otherwise the
+// library's would allocate what the delete below frees.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (Counting)
+        ++Allocations;
+    return std::malloc(size ? size : 1);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
