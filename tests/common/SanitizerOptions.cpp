@@ -1,7 +1,9 @@
 // Leaks of the system libraries under Qt that LeakSanitizer would report in
 // every test and fuzz binary of the sanitized builds: fontconfig keeps its
-// configuration for the life of the process.
+// configuration for the life of the process, the sound server's client
+// library its context where a test plays a sound for real.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libpulse.so\n";
 }
