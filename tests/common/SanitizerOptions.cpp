@@ -1,9 +1,12 @@
 // Leaks of the system libraries under Qt that LeakSanitizer would report in
 // every test and fuzz binary of the sanitized builds: fontconfig keeps its
 // configuration for the life of the process, the sound server's client
-// library its context where a test plays a sound for real.
+// library its context where a test plays a sound for real, the browser engine
+// (and the device monitor it opens) state it keeps until the process ends.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
-           "leak:libpulse.so\n";
+           "leak:libpulse.so\n"
+           "leak:libQt6WebEngineCore.so\n"
+           "leak:libudev.so\n";
 }

@@ -620,6 +620,8 @@ TEST_F(AnalyserComponent, ItsRecordKeepsTheWindowSettingsAlsoWithoutAWindow)
     EXPECT_EQ(read->Colours[4], 0xFF00FFu);
     EXPECT_EQ(copy.WriteToMemory(), bytes);
 
+    // The board's own element (one without a window) is given back at the end.
+    IFP_Element* own = read->PanelElement;
     TFP_Analyser other;
     read->SetPanelElement(&other);
     TMyAnalyser& o = *other.Window;
@@ -632,7 +634,7 @@ TEST_F(AnalyserComponent, ItsRecordKeepsTheWindowSettingsAlsoWithoutAWindow)
     EXPECT_TRUE(o.Strips[2]->Fill);
     EXPECT_TRUE(o.TriggerPositiv);   // the edge is not stored
     EXPECT_EQ(o.PrintHeadline, "Bus");
-    read->SetPanelElement(nullptr);
+    read->SetPanelElement(own);
 }
 
 } // namespace

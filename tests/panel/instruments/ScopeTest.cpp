@@ -552,6 +552,8 @@ TEST_F(ScopeComponent, ItsRecordKeepsTheWindowSettingsAlsoWithoutAWindow)
     EXPECT_EQ(read->FarbStil, fsYellow);
     EXPECT_EQ(read->Print.PrintComment.size(), 2u);
     EXPECT_EQ(copy.WriteToMemory(), bytes);
+    // The board's own element (one without a window) is given back at the end.
+    IFP_Element* own = read->PanelElement;
     // Linked to an element, the window takes them.
     TFP_Scope other;
     read->SetPanelElement(&other);
@@ -559,7 +561,7 @@ TEST_F(ScopeComponent, ItsRecordKeepsTheWindowSettingsAlsoWithoutAWindow)
     EXPECT_EQ(other.Window->FarbStil, fsYellow);
     EXPECT_DOUBLE_EQ(other.Window->RangeB, TOscillograph::RangeIndexToVolts(30));
     EXPECT_EQ(other.Window->PrintHeadline, "Messung");
-    read->SetPanelElement(nullptr);
+    read->SetPanelElement(own);
 }
 
 TEST_F(ScopeComponent, TheSymbolShowsTheScreenWhileStatesAreShown)
