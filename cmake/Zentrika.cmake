@@ -209,11 +209,33 @@ endfunction()
 # tests/fakes/FakeVendorLibrary.h and is linked with every symbol defined, so
 # a fake that lacks an export does not build. Clang puts the sanitizers'
 # runtimes into the program only, so its checked builds link without that.
+#   zk_fake_vendor_library(<name> <sources>... [LIBRARY <file name>] [HIDING <export>...])
+# LIBRARY names the file when several fakes stand for one library (lib<file
+# name>.so in fakes/<name>/); HIDING leaves exports out of the library's
+# symbols, for a library that lacks them.
 function(zk_fake_vendor_library name)
-  add_library(fake_${name} SHARED ${ARGN})
-  set_target_properties(fake_${name} PROPERTIES OUTPUT_NAME ${name}
+  cmake_parse_arguments(PARSE_ARGV 1 FAKE "" "LIBRARY" "HIDING")
+  if(NOT FAKE_LIBRARY)
+    set(FAKE_LIBRARY ${name})
+  endif()
+  add_library(fake_${name} SHARED ${FAKE_UNPARSED_ARGUMENTS})
+  # Every test executable may load any fake: they are built before the tests.
+  if(NOT TARGET zk_fake_libraries)
+    add_custom_target(zk_fake_libraries)
+  endif()
+  add_dependencies(zk_fake_libraries fake_${name})
+  set_target_properties(fake_${name} PROPERTIES OUTPUT_NAME ${FAKE_LIBRARY}
                         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fakes/${name})
   target_include_directories(fake_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  # Its own call log, not another fake's of the same name.
+  target_link_options(fake_${name} PRIVATE -Wl,-Bsymbolic)
+  if(FAKE_HIDING)
+    list(JOIN FAKE_HIDING "; " hidden)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/fakes/${name}.map)
+    file(WRITE ${script} "{ local: ${hidden}; };\n")
+    target_link_options(fake_${name} PRIVATE -Wl,--version-script=${script})
+    set_property(TARGET fake_${name} APPEND PROPERTY LINK_DEPENDS ${script})
+  endif()
   if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ZK_SANITIZE OR ZK_FUZZ OR ZK_TSAN)))
     target_link_options(fake_${name} PRIVATE -Wl,-z,defs)
   endif()

@@ -14,10 +14,26 @@
 
 namespace {
 
-std::vector<void (*)()>& Loaded()
+struct TLoaded {
+    void (*Release)();
+    std::size_t Rank;   // place in the main window's order; the others after it
+};
+
+std::vector<TLoaded>& Loaded()
 {
-    static std::vector<void (*)()> loaded;
+    static std::vector<TLoaded> loaded;
     return loaded;
+}
+
+// The libraries the main window frees by name when it is destroyed, in its order.
+constexpr std::string_view ReleaseOrder[] = {"USB8IO.DLL", "USB32IO.DLL", "ME4000.dll", "ME630.dll", "ME9x_32.dll",
+                                             "ME1400.dll", "ME8100.dll",  "cbw32.dll",  "Wasco.dll", "iowkit.dll"};
+
+std::size_t ReleaseRank(std::string_view dllName)
+{
+    const auto* named = std::find_if(std::begin(ReleaseOrder), std::end(ReleaseOrder),
+                                     [&](std::string_view name) { return AnsiSameText(name, dllName); });
+    return std::size_t(named - std::begin(ReleaseOrder));
 }
 
 // "X" of "X.dll" (the name may come without the extension).
@@ -31,20 +47,21 @@ std::string BaseName(std::string_view dllName)
 
 } // namespace
 
-void AddVendorLibrary(void (*release)())
+void AddVendorLibrary(void (*release)(), std::string_view dllName)
 {
     auto& loaded = Loaded();
-    if (release && std::find(loaded.begin(), loaded.end(), release) == loaded.end())
-        loaded.push_back(release);
+    if (release && std::none_of(loaded.begin(), loaded.end(), [&](const TLoaded& l) { return l.Release == release; }))
+        loaded.push_back({release, ReleaseRank(dllName)});
 }
 
 void ReleaseVendorLibraries()
 {
     // Taken out first: a release function may load or add again.
-    const std::vector<void (*)()> loaded = std::move(Loaded());
+    std::vector<TLoaded> loaded = std::move(Loaded());
     Loaded().clear();
-    for (const auto release : loaded)
-        release();
+    std::stable_sort(loaded.begin(), loaded.end(), [](const TLoaded& a, const TLoaded& b) { return a.Rank < b.Rank; });
+    for (const TLoaded& library : loaded)
+        library.Release();
 }
 
 void* LoadVendorLibrary(std::string_view dllName)
@@ -92,23 +109,24 @@ void* LibraryExport(void* handle, const char* name)
     return handle ? dlsym(handle, name) : nullptr;
 }
 
-bool BindVendorExports(void* handle, std::span<const TVendorExport> exports)
+bool BindVendorExports(void* handle, std::span<const TVendorExport> exports, TExportPolicy policy)
 {
     bool all = handle != nullptr;
     for (const TVendorExport& entry : exports) {
-        *entry.Entry = all ? dlsym(handle, entry.Name) : nullptr;
+        *entry.Entry = handle ? dlsym(handle, entry.Name) : nullptr;
         all = all && *entry.Entry;
     }
-    if (!all)
+    const bool bound = handle && (all || policy == TExportPolicy::AsFound);
+    if (!bound)
         for (const TVendorExport& entry : exports)
             *entry.Entry = nullptr;
-    return all;
+    return bound;
 }
 
-void* BindVendorLibrary(std::string_view dllName, std::span<const TVendorExport> exports)
+void* BindVendorLibrary(std::string_view dllName, std::span<const TVendorExport> exports, TExportPolicy policy)
 {
     void* library = LoadVendorLibrary(dllName);
-    if (library && !BindVendorExports(library, exports)) {
+    if (library && !BindVendorExports(library, exports, policy)) {
         FreeVendorLibrary(library);
         return nullptr;
     }

@@ -5,14 +5,21 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 // Adds the release function of a loaded library; adding it again changes
-// nothing until it has been released.
-void AddVendorLibrary(void (*release)());
-// Calls every added release function once, in the order they were added, and
-// empties the table.
+// nothing until it has been released. dllName places it in the main window's
+// release order.
+void AddVendorLibrary(void (*release)(), std::string_view dllName = {});
+// Calls every added release function once and empties the table: first the
+// libraries the main window frees by name, in its order ("USB8IO.DLL",
+// "USB32IO.DLL", "ME4000.dll", "ME630.dll", "ME9x_32.dll", "ME1400.dll",
+// "ME8100.dll", "cbw32.dll", "Wasco.dll", "iowkit.dll"), then the others in
+// the order they were added.
 void ReleaseVendorLibraries();
 
 // A library by its Windows name ("X.dll"): "libX.so" or "X.so" in any letter
@@ -38,13 +45,20 @@ void** ExportSlot(F*& entry)
 {
     return reinterpret_cast<void**>(&entry);
 }
-// Fills every entry of the table; when one export is missing, every entry is
-// cleared and the result is false.
-bool BindVendorExports(void* handle, std::span<const TVendorExport> exports);
-// Loads the library (LoadVendorLibrary) and fills every entry of the table:
-// its handle, or nullptr with the library freed when the file or one export
-// is missing.
-void* BindVendorLibrary(std::string_view dllName, std::span<const TVendorExport> exports);
+// How a binding takes a library that lacks some of its exports.
+enum class TExportPolicy {
+    EveryExport,   // refused: nothing is bound
+    AsFound,       // bound: each missing export leaves its entry empty
+};
+// Fills every entry of the table. Without a handle, or when one export is
+// missing under EveryExport, every entry is cleared and the result is false.
+bool BindVendorExports(void* handle, std::span<const TVendorExport> exports,
+                       TExportPolicy policy = TExportPolicy::EveryExport);
+// Loads the library (LoadVendorLibrary) and fills the entries of the table:
+// its handle, or nullptr with the library freed when the file is missing or
+// the policy refuses its exports.
+void* BindVendorLibrary(std::string_view dllName, std::span<const TVendorExport> exports,
+                        TExportPolicy policy = TExportPolicy::EveryExport);
 
 // ---- A vendor library from one export list
 // The list names each entry point with its result and arguments:
@@ -54,18 +68,27 @@ void* BindVendorLibrary(std::string_view dllName, std::span<const TVendorExport>
 // The typed entries (TTVicPort::Entries().ReadPort(port)), the binder's table
 // and the loader all come from the list, and so does the fake library of the
 // tests (tests/fakes/FakeVendorLibrary.h): a fake that lacks an export or
-// gives it another signature does not build.
+// gives it another signature does not build. A library whose binding takes
+// what it finds (ZK_VENDOR_EXPORTS_AS_FOUND) may lack entries; its callers go
+// through Call, which makes a call through an empty entry a failed call.
 
 #define ZK_VENDOR_ENTRY(name, result, arguments) result(*name) arguments = nullptr;
 #define ZK_VENDOR_SLOT(name, result, arguments) TVendorExport{#name, ExportSlot(name)},
 
 // The typed entries of a library's export list and the binder's table of them.
-#define ZK_VENDOR_EXPORTS(Type, dllName, LIST)                          \
+#define ZK_VENDOR_EXPORTS_WITH(Type, dllName, policy, LIST)              \
     struct Type {                                                      \
         static constexpr const char* DllName = dllName;                \
+        static constexpr TExportPolicy Policy = policy;                \
         LIST(ZK_VENDOR_ENTRY)                                          \
         auto Table() { return std::array{LIST(ZK_VENDOR_SLOT)}; }      \
     }
+// Every export is needed: a library that lacks one is not bound.
+#define ZK_VENDOR_EXPORTS(Type, dllName, LIST) \
+    ZK_VENDOR_EXPORTS_WITH(Type, dllName, TExportPolicy::EveryExport, LIST)
+// Bound with the exports it has, in the list's order.
+#define ZK_VENDOR_EXPORTS_AS_FOUND(Type, dllName, LIST) \
+    ZK_VENDOR_EXPORTS_WITH(Type, dllName, TExportPolicy::AsFound, LIST)
 
 // The library of an export list, bound once by the first Load that finds it
 // and released with the others at the end (ReleaseVendorLibraries).
@@ -79,11 +102,12 @@ public:
     // calls Release.
     static bool Load(void (*release)() = &Release)
     {
-        if (!handle_ && (handle_ = BindVendorLibrary(Exports::DllName, exports_.Table())))
-            AddVendorLibrary(release);
+        if (!handle_ && (handle_ = BindVendorLibrary(Exports::DllName, exports_.Table(), Exports::Policy)))
+            AddVendorLibrary(release, Exports::DllName);
         return handle_ != nullptr;
     }
     static bool Loaded() { return handle_ != nullptr; }
+    static void* Handle() { return handle_; }
     // Frees the library and clears its entries; nothing when it is not bound.
     static void Release()
     {
@@ -91,8 +115,24 @@ public:
         handle_ = nullptr;
         exports_ = Exports();
     }
-    // The bound entries: every one set while Loaded(), none otherwise.
+    // The bound entries: every one set while Loaded() (only those found for
+    // AsFound), none otherwise.
     static const Exports& Entries() { return exports_; }
+    // A call of one entry (Call(&TExports::cbAIn, board, ...)) that is a
+    // failed call while the entry is empty: false, or no result, instead of
+    // a jump through null.
+    template <class R, class... P, class... A>
+    static auto Call(R (*Exports::*entry)(P...), A&&... arguments)
+    {
+        const auto function = exports_.*entry;
+        if constexpr (std::is_void_v<R>) {
+            if (function)
+                function(std::forward<A>(arguments)...);
+            return function != nullptr;
+        } else {
+            return function ? std::optional<R>(function(std::forward<A>(arguments)...)) : std::optional<R>();
+        }
+    }
 
 private:
     static inline Exports exports_;

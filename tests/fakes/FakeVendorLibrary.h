@@ -3,13 +3,92 @@
 // definitions declares every export with C linkage, so a definition with
 // another result or other arguments does not compile, and takes every
 // export's address, so a fake that lacks one does not link.
+//
+// It also gives the fake a call log and scripted replies that the test reaches
+// through the loaded library (FakeVendorStateOf): an export records itself
+// with FakeRecord(__func__, arguments...) and answers FakeReply(__func__,
+// default), the next reply the test scripted for that name or the default.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 using TFakeVendorExport = void (*)();
+
+struct TFakeVendorState {
+    std::vector<std::string> Calls;                           // "Name(1,2,3)" in call order
+    std::map<std::string, std::deque<std::int64_t>> Replies;  // by export name, taken in order
+
+    void Clear()
+    {
+        Calls.clear();
+        Replies.clear();
+    }
+    // The calls of one export, in order.
+    std::vector<std::string> CallsOf(const std::string& name) const
+    {
+        std::vector<std::string> result;
+        for (const std::string& call : Calls)
+            if (call.compare(0, name.size() + 1, name + "(") == 0)
+                result.push_back(call);
+        return result;
+    }
+};
 
 #define ZK_FAKE_DECLARATION(name, result, arguments) extern "C" result name arguments;
 #define ZK_FAKE_ADDRESS(name, result, arguments) reinterpret_cast<TFakeVendorExport>(&name),
 
-#define ZK_FAKE_VENDOR_EXPORTS(LIST) \
-    LIST(ZK_FAKE_DECLARATION)        \
+#define ZK_FAKE_VENDOR_EXPORTS(LIST)                                                            \
+    LIST(ZK_FAKE_DECLARATION)                                                                   \
+    extern "C" [[gnu::visibility("default")]] TFakeVendorState* FakeVendorState()               \
+    {                                                                                           \
+        static TFakeVendorState state;                                                          \
+        return &state;                                                                          \
+    }                                                                                           \
     [[gnu::used]] static const TFakeVendorExport FakeVendorExports[] = {LIST(ZK_FAKE_ADDRESS)}
+
+extern "C" TFakeVendorState* FakeVendorState();
+
+namespace FakeVendor {
+
+inline void Put(std::ostringstream& out, const char* text) { out << (text ? text : "null"); }
+inline void Put(std::ostringstream& out, const void* pointer) { out << (pointer ? "ptr" : "null"); }
+template <class T>
+void Put(std::ostringstream& out, const T& value)
+{
+    if constexpr (sizeof(T) == 1 && std::is_integral_v<T>)
+        out << int(value);
+    else
+        out << value;
+}
+
+} // namespace FakeVendor
+
+// Logs "name(a,b,...)".
+template <class... A>
+void FakeRecord(const char* name, const A&... arguments)
+{
+    std::ostringstream out;
+    out << name << '(';
+    const char* separator = "";
+    ((out << separator, FakeVendor::Put(out, arguments), separator = ","), ...);
+    out << ')';
+    FakeVendorState()->Calls.push_back(out.str());
+}
+
+// The next reply scripted for name, or fallback when none is left.
+template <class T>
+T FakeReply(const char* name, T fallback)
+{
+    auto& replies = FakeVendorState()->Replies[name];
+    if (replies.empty())
+        return fallback;
+    const std::int64_t reply = replies.front();
+    replies.pop_front();
+    return static_cast<T>(reply);
+}

@@ -15,6 +15,11 @@ namespace {
 std::string released;
 void ReleaseA() { released += "A"; }
 void ReleaseB() { released += "B"; }
+void ReleaseC() { released += "C"; }
+
+// The port library's list bound as found: a library may lack entries.
+ZK_VENDOR_EXPORTS_AS_FOUND(TPortAsFoundExports, "TVicPort.dll", TVICPORT_EXPORTS);
+using TPortAsFound = TVendorLibrary<TPortAsFoundExports>;
 
 } // namespace
 
@@ -32,6 +37,39 @@ TEST(VendorLibrariesTest, EachLoadedLibraryIsReleasedOnceInLoadOrder)
     AddVendorLibrary(ReleaseA);
     ReleaseVendorLibraries();
     EXPECT_EQ(released, "BAA");
+}
+
+// The libraries the main window frees by name go first, in its order, the
+// others after them in the order they were loaded.
+TEST(VendorLibrariesTest, TheMainWindowsLibrariesAreReleasedInItsOrderBeforeTheOthers)
+{
+    released.clear();
+    AddVendorLibrary(ReleaseA, "QLIB32.dll");
+    AddVendorLibrary(ReleaseB, "CBW32.DLL");
+    AddVendorLibrary(ReleaseC, "USB8IO.DLL");
+    ReleaseVendorLibraries();
+    EXPECT_EQ(released, "CBA");
+}
+
+// A library that lacks an export: refused by a binding that needs every one,
+// bound by one that takes what it finds, whose call through the empty entry
+// is a failed call instead of a jump through null.
+TEST(VendorLibrariesTest, ALibraryLackingAnExportIsBoundAsFoundAndItsEmptyEntryFailsTheCall)
+{
+    SetProgramFolder(ZK_FAKE_PORT_LIBRARIES "/TVicPortWithoutWordRead/");
+    EXPECT_FALSE(TTVicPort::Load());
+    EXPECT_EQ(TTVicPort::Entries().ReadPort, nullptr);
+    ASSERT_TRUE(TPortAsFound::Load());
+    EXPECT_EQ(TPortAsFound::Entries().ReadPortW, nullptr);
+    EXPECT_NE(TPortAsFound::Entries().ReadPort, nullptr);
+    EXPECT_TRUE(TPortAsFound::Call(&TPortAsFoundExports::WritePortW, Word(0x300), Word(0x1234)));
+    EXPECT_EQ(TPortAsFound::Call(&TPortAsFoundExports::ReadPort, Word(0x301)), std::optional<Byte>(0x12));
+    EXPECT_EQ(TPortAsFound::Call(&TPortAsFoundExports::ReadPortW, Word(0x300)), std::nullopt);
+    ReleaseVendorLibraries();
+    EXPECT_FALSE(TPortAsFound::Loaded());
+    EXPECT_FALSE(TPortAsFound::Call(&TPortAsFoundExports::WritePortW, Word(0x300), Word(0)));
+    EXPECT_EQ(TPortAsFound::Call(&TPortAsFoundExports::ReadPort, Word(0x301)), std::nullopt);
+    SetProgramFolder("");
 }
 
 // A library from its export list (the fake port library): nothing bound while
