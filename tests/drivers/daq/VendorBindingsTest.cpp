@@ -6,8 +6,7 @@
 
 #include "support/VendorBindingTest.h"
 
-namespace {
-
+// Named outside an anonymous namespace: the name tells the cases apart.
 struct TK8DBinding {
     using Library = TK8D;
     using Exports = TK8DExports;
@@ -97,7 +96,5 @@ struct TLabJackUDBinding {
 };
 
 using TDaqBindings = ::testing::Types<TK8DBinding, TUniLabBinding, TLabJackUDBinding>;
-
-} // namespace
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Daq, VendorBindingTest, TDaqBindings);

@@ -3,8 +3,7 @@
 
 #include "support/VendorBindingTest.h"
 
-namespace {
-
+// Named outside an anonymous namespace: the name tells the cases apart.
 struct TCH341Binding {
     using Library = TCH341;
     using Exports = TCH341Exports;
@@ -31,7 +30,5 @@ struct TCH341Binding {
                                                         "CH341BitStreamSPI(1,3,010021)"}));
     }
 };
-
-} // namespace
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Quorin, VendorBindingTest, ::testing::Types<TCH341Binding>);
