@@ -37,7 +37,6 @@ public:
         port->AddPin("AIN0", "AIN0", 0, 65535, false);
         port->SetInputPort(true);
         Ports.push_back(std::move(port));
-        InputCount = 0;
         BuildPinList();
     }
     TPin& Input() const { return *Ports[0]->Pins[0]; }
