@@ -10,6 +10,8 @@
 // default), the next reply the test scripted for that name or the default.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -61,7 +63,9 @@ inline void Put(std::ostringstream& out, const void* pointer) { out << (pointer 
 template <class T>
 void Put(std::ostringstream& out, const T& value)
 {
-    if constexpr (sizeof(T) == 1 && std::is_integral_v<T>)
+    if constexpr (std::is_pointer_v<T>)
+        out << (value ? "ptr" : "null");   // an address differs from run to run
+    else if constexpr (sizeof(T) == 1 && std::is_integral_v<T>)
         out << int(value);
     else
         out << value;
@@ -75,7 +79,7 @@ void FakeRecord(const char* name, const A&... arguments)
 {
     std::ostringstream out;
     out << name << '(';
-    const char* separator = "";
+    [[maybe_unused]] const char* separator = "";   // unread by an export without arguments
     ((out << separator, FakeVendor::Put(out, arguments), separator = ","), ...);
     out << ')';
     FakeVendorState()->Calls.push_back(out.str());
@@ -91,4 +95,33 @@ T FakeReply(const char* name, T fallback)
     const std::int64_t reply = replies.front();
     replies.pop_front();
     return static_cast<T>(reply);
+}
+
+// A real number scripted as a reply (the test pushes FakeRealReply(1.25)) and
+// taken back by a fake that answers a real value, such as volts.
+inline std::int64_t FakeRealReply(double value) { return std::bit_cast<std::int64_t>(value); }
+inline double FakeReplyReal(const char* name, double fallback)
+{
+    return std::bit_cast<double>(FakeReply(name, FakeRealReply(fallback)));
+}
+
+// A buffer the program passed, for the log: its bytes as hexadecimal digits.
+inline std::string FakeBytes(const void* buffer, std::size_t length)
+{
+    std::string text;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    for (std::size_t i = 0; bytes && i < length; ++i) {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        text += Digits[bytes[i] >> 4];
+        text += Digits[bytes[i] & 15];
+    }
+    return text;
+}
+// A buffer the library fills: each byte the next reply scripted for name,
+// kept as it was when none is left.
+inline void FakeFill(const char* name, void* buffer, std::size_t length)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::size_t i = 0; bytes && i < length; ++i)
+        bytes[i] = FakeReply(name, bytes[i]);
 }

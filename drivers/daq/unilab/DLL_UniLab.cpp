@@ -1,0 +1,11 @@
+#include "drivers/daq/unilab/DLL_UniLab.h"
+
+bool LoadUniLabDll()
+{
+    return TUniLab::Load();
+}
+
+void FreeUniLabDll()
+{
+    TUniLab::Release();
+}
