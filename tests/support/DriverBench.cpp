@@ -23,16 +23,6 @@
 
 namespace {
 
-std::vector<Byte> DeviceRecordOf(TIOInterface& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
-
 TSettingsRow ReadRow(const TProp& prop)
 {
     TSettingsRow row;
@@ -72,6 +62,16 @@ std::string FakeLibraryFolder(const char* name)
 }
 
 } // namespace
+
+std::vector<Byte> DeviceRecord(TIOInterface& device)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+    }
+    return stream.Bytes();
+}
 
 // ---- TSettingsPage
 
@@ -181,7 +181,7 @@ Integer TDriverBench::Settings(TButton button, const std::function<void(TSetting
 
 std::vector<Byte> TDriverBench::Record() const
 {
-    return DeviceRecordOf(Device());
+    return DeviceRecord(Device());
 }
 
 void TDriverBench::ReadRecord(const std::vector<Byte>& bytes) const
@@ -203,7 +203,7 @@ void TDriverBench::ReadRecord(const std::vector<Byte>& bytes) const
         TReader reader(stream);
         copy->readFromStream(stream, reader);
     }
-    if (DeviceRecordOf(*copy) != bytes)
+    if (DeviceRecord(*copy) != bytes)
         return ::testing::AssertionFailure() << "the record read back writes other bytes";
     return ::testing::AssertionSuccess();
 }
@@ -298,6 +298,54 @@ Integer TDriverBench::DriverMissing(const AnsiString& deviceName) const
     return Integer(std::count_if(boxes_.Requests().begin(), boxes_.Requests().end(), [&](const TModalRequest& r) {
         return r.Caption == deviceName && r.Text == text;
     }));
+}
+
+// ---- TDriverBoard
+
+const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
+{
+    static const std::vector<TKind> kinds = {
+        {"TQuancom_USBREL8", "QLIB32"},
+    };
+    return kinds;
+}
+
+TDriverBoard::TDriverBoard(Integer count, bool withDevices) : board_(std::make_unique<TPlatine>())
+{
+    RegisterClass(TBTHardware::StaticClass());
+    SimSpeedFast = true;
+    const std::vector<TKind>& kinds = Kinds();
+    for (Integer i = 0; i < count; ++i) {
+        const TKind& kind = kinds[std::size_t(i) % kinds.size()];
+        // A driver binds its library when it is made.
+        SetProgramFolder(FakeLibraryFolder(kind.FakeLibrary));
+        auto* device = dynamic_cast<TIOInterface*>(CreateObjectByName(kind.DeviceClass));
+        if (!device)
+            throw std::logic_error(std::string("no device class ") + kind.DeviceClass);
+        TBTHardware* hardware = TBTHardware::CreateHolding(device);
+        hardware->X = 200 + i % 10 * 600;
+        hardware->Y = 200 + i / 10 * 600;
+        hardware->LayoutPins();
+        hardware->Board = board_.get();
+        board_->Objects.push_back(hardware);
+        board_->CreatePinStubs(hardware);
+        hardware->SetNumber(i + 1);
+        if (!withDevices)
+            hardware->FreeDriver();
+    }
+    SetProgramFolder("");
+    board_->PrepareSimulation();
+}
+
+TDriverBoard::~TDriverBoard()
+{
+    board_->StopSimulation();
+    std::vector<TBauteil*> objects;
+    objects.swap(board_->Objects);
+    for (TBauteil* object : objects)
+        delete object;
+    board_.reset();
+    ResetGlobals();
 }
 
 // ---- Fuzz seeds

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/Globals.h"
+#include "engine/Platine.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/IO_Interface.h"
 #include "platform/Clock.h"
@@ -33,6 +34,9 @@
 
 class TDefault_Dlg;
 class TProp;
+
+// A device's record as the object stream writes it.
+std::vector<Byte> DeviceRecord(TIOInterface& device);
 
 // One row of the settings page as it stands: its caption and kind, a combo's
 // items, a spin's bounds, the editor's value and the value of the variable
@@ -167,6 +171,33 @@ private:
     TModalHook boxes_{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
     std::unique_ptr<TBTHardware> hardware_;
     std::vector<bool> inputs_;
+};
+
+// A board of hardware components, each holding a device on its fake vendor
+// library, prepared for a run the way the program runs it (the idle step of
+// every device is the board's step; waits do not sleep): the board of the
+// drivers' step benchmark and of its allocation check.
+class TDriverBoard {
+public:
+    struct TKind {
+        const char* DeviceClass;
+        const char* FakeLibrary;   // its folder in the fakes' build folder
+    };
+    // The drivers placed on the board, in turn. The ActiveX host's fake
+    // controls join this table when they exist.
+    static const std::vector<TKind>& Kinds();
+
+    // count components; without devices: the same components and pins
+    // without their device, whose step then returns at once.
+    TDriverBoard(Integer count, bool withDevices);
+    ~TDriverBoard();
+    TDriverBoard(const TDriverBoard&) = delete;
+    TDriverBoard& operator=(const TDriverBoard&) = delete;
+
+    TPlatine& Board() { return *board_; }
+
+private:
+    std::unique_ptr<TPlatine> board_;
 };
 
 // The device-record fuzz target's seed of every row's class
