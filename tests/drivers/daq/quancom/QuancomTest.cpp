@@ -15,7 +15,7 @@
 
 namespace {
 
-using TCalls = std::vector<std::string>;
+using TQLibCalls = std::vector<std::string>;
 
 class QuancomTest : public ::testing::Test {
 protected:
@@ -91,7 +91,7 @@ TEST_F(QuancomTest, USBOPTO8LCCard2OpensWith68And2AndReadsItsInputs)
     EXPECT_EQ(box.getOutputShortName(0), "IN1");
     bench.Start();
     TFakeVendorState& fake = bench.Fake<TQLib>();
-    EXPECT_EQ(fake.CallsOf("QAPIExtOpenCard"), (TCalls{"QAPIExtOpenCard(68,2)"}));
+    EXPECT_EQ(fake.CallsOf("QAPIExtOpenCard"), (TQLibCalls{"QAPIExtOpenCard(68,2)"}));
     bench.Watched = &fake;
     bench.Script<TQLib>("QAPIExtReadDI8", {0x05, 0x1FF});
     bench.Step();
@@ -105,12 +105,12 @@ TEST_F(QuancomTest, USBOPTO8LCCard2OpensWith68And2AndReadsItsInputs)
         EXPECT_EQ(bench.Hardware().Outputs[i].Value, 5.0L) << i;
     const std::string handle = std::to_string(0x1000 + 68 * 16 + 2);
     EXPECT_EQ(fake.CallsOf("QAPIExtReadDI8"),
-              (TCalls{"QAPIExtReadDI8(" + handle + ",0,0)", "QAPIExtReadDI8(" + handle + ",0,0)"}));
+              (TQLibCalls{"QAPIExtReadDI8(" + handle + ",0,0)", "QAPIExtReadDI8(" + handle + ",0,0)"}));
     // Each read waits 10 ms, stepping the board without a second transfer.
     EXPECT_GE(bench.IdleSteps, 20);
     EXPECT_EQ(bench.Reentries, 0);
     bench.Stop();
-    EXPECT_EQ(fake.CallsOf("QAPIExtCloseCard"), (TCalls{"QAPIExtCloseCard(" + handle + ")"}));
+    EXPECT_EQ(fake.CallsOf("QAPIExtCloseCard"), (TQLibCalls{"QAPIExtCloseCard(" + handle + ")"}));
     EXPECT_TRUE(bench.Boxes().empty());
 }
 
@@ -178,22 +178,22 @@ TEST_F(QuancomTest, RelaysWrittenOnChangeAndDroppedBeforeTheBoxCloses)
     bench.SetInput(0, true);
     bench.SetInput(7, true);
     bench.Step(3);
-    EXPECT_EQ(fake.CallsOf("QAPIExtWriteDO8"), (TCalls{write(0x81)}));
+    EXPECT_EQ(fake.CallsOf("QAPIExtWriteDO8"), (TQLibCalls{write(0x81)}));
     EXPECT_EQ(bench.Reentries, 0);
     EXPECT_GE(bench.IdleSteps, 10);
     fake.Calls.clear();
     bench.Stop();
-    EXPECT_EQ(fake.Calls, (TCalls{write(0), "QAPIExtCloseCard(" + handle + ")"}));
+    EXPECT_EQ(fake.Calls, (TQLibCalls{write(0), "QAPIExtCloseCard(" + handle + ")"}));
     // A restart with every relay off writes nothing until one changes.
     bench.SetInput(0, false);
     bench.SetInput(7, false);
     fake.Calls.clear();
     bench.Start();
     bench.Step(3);
-    EXPECT_EQ(fake.Calls, (TCalls{"QAPIExtOpenCard(64,0)"}));
+    EXPECT_EQ(fake.Calls, (TQLibCalls{"QAPIExtOpenCard(64,0)"}));
     bench.SetInput(1, true);
     bench.Step();
-    EXPECT_EQ(fake.CallsOf("QAPIExtWriteDO8"), (TCalls{write(0x02)}));
+    EXPECT_EQ(fake.CallsOf("QAPIExtWriteDO8"), (TQLibCalls{write(0x02)}));
     bench.Stop();
     EXPECT_TRUE(bench.Boxes().empty());
 }
@@ -228,7 +228,7 @@ TEST_F(QuancomTest, BoxThatDoesNotOpenTransfersNothingAndSaysNothing)
         bench.Start();
         bench.Step(3);
         bench.Stop();
-        EXPECT_EQ(bench.Fake<TQLib>().Calls, (TCalls{"QAPIExtOpenCard(" + std::to_string(QuancomUsbCardId(type)) + ",0)"}));
+        EXPECT_EQ(bench.Fake<TQLib>().Calls, (TQLibCalls{"QAPIExtOpenCard(" + std::to_string(QuancomUsbCardId(type)) + ",0)"}));
         EXPECT_TRUE(bench.Boxes().empty());
         EXPECT_EQ(bench.IdleSteps, 0);
     }
