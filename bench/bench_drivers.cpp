@@ -21,7 +21,8 @@ void BM_DriverStep(benchmark::State& state)
     drivers.Board().Step();
     for (auto _ : state)
         drivers.Board().Step();
-    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DriverStep)->ArgNames({"components", "devices"})->Args({50, 1})->Args({50, 0});
 

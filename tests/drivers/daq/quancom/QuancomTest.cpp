@@ -228,9 +228,35 @@ TEST_F(QuancomTest, BoxThatDoesNotOpenTransfersNothingAndSaysNothing)
         bench.Start();
         bench.Step(3);
         bench.Stop();
-        EXPECT_EQ(bench.Fake<TQLib>().Calls, (TQLibCalls{"QAPIExtOpenCard(" + std::to_string(QuancomUsbCardId(type)) + ",0)"}));
+        const std::string open = "QAPIExtOpenCard(" + std::to_string(QuancomUsbCardId(type)) + ",0)";
+        EXPECT_EQ(bench.Fake<TQLib>().Calls, (TQLibCalls{open}));
         EXPECT_TRUE(bench.Boxes().empty());
         EXPECT_EQ(bench.IdleSteps, 0);
+    }
+}
+
+// The library is bound with the entry points it has: a box whose library
+// lacks the digital calls opens, and its transfers are failed calls that
+// change nothing, never a jump through an empty entry.
+TEST_F(QuancomTest, LibraryWithoutTheDigitalCallsTransfersNothing)
+{
+    for (const Integer type : {0, 2}) {
+        SCOPED_TRACE(type);
+        TDriverBench bench("TQuancom_USBREL8", "QLIB32WithoutDigitalIO");
+        Choose(bench, 1, type);
+        EXPECT_TRUE(TQLib::Loaded());
+        EXPECT_EQ(TQLib::Entries().QAPIExtWriteDO8, nullptr);
+        bench.SetInput(0, true);
+        bench.Start();
+        bench.Step(2);
+        for (Integer i = 0; i < bench.Hardware().OutputCount; ++i)
+            EXPECT_EQ(bench.Hardware().Outputs[i].Value, 0.0L) << i;
+        bench.Stop();
+        const std::string handle = std::to_string(0x1000 + QuancomUsbCardId(type) * 16 + 1);
+        EXPECT_EQ(bench.Fake<TQLib>().Calls,
+                  (TQLibCalls{"QAPIExtOpenCard(" + std::to_string(QuancomUsbCardId(type)) + ",1)",
+                              "QAPIExtCloseCard(" + handle + ")"}));
+        EXPECT_TRUE(bench.Boxes().empty());
     }
 }
 
