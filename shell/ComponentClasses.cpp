@@ -4,6 +4,7 @@
 #include "components/digital/DigitalFamilies.h"
 #include "components/strings/StringFamilies.h"
 #include "components/system/SystemFamilies.h"
+#include "drivers/daq/DaqFamilies.h"
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/modules/ModuleFamilies.h"
 #include "engine/Bauteil.h"
@@ -114,6 +115,7 @@ constexpr const char* Order[] = {
     "TSerRelais",
     "TLPTInterface",
     "TK8056",
+    "TQuancom_USBREL8",
     "TText",
     "TLCD",
     "TTCP",
@@ -358,6 +360,7 @@ constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
     &LinkDeviceRows,
     &DriverInstrumentDeviceRows,
     &ModuleDeviceRows,
+    &DaqDeviceRows,
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
+#include "platform/VendorLibraries.h"
 
 #include <QToolButton>
 
@@ -15,7 +16,12 @@ namespace {
 // The one settings snapshot of the program: the device dialogs are modal.
 std::unique_ptr<TMemoryStream> KonfigBackupStream;
 
-const bool GlobalsResetAdded = AddGlobalsReset([] { KonfigBackupStream.reset(); });
+// Every vendor library's loaded flag goes with the reset as well: the next
+// test finds the library it provides, not the one an earlier test bound.
+const bool GlobalsResetAdded = AddGlobalsReset([] {
+    KonfigBackupStream.reset();
+    ReleaseVendorLibraries();
+});
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The hardware component's record as a project file brings it, with fake
-// cards, the port, joystick, handshake-line and TCP link devices registered
-// as device classes. Input: a selector (0: the record of today with the device class
+// cards, the port, joystick, handshake-line and TCP link devices and every
+// vendor-library driver family registered as device classes (each class has
+// its bench-written record as a seed). Input: a selector (0: the record of today with the device class
 // name, 1 and up: an older file's record under a legacy name without it,
 // ComponentNames), the file version, then the
 // record's bytes. A reader may only end with the stream error or the
@@ -9,6 +10,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
+#include "drivers/daq/DaqFamilies.h"
 #include "engine/ShellHooks.h"
 #include "fakes/FakeCard.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -51,7 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterClass(TBTHardware::StaticClass());
     RegisterFakeCards();
     RegisterDeviceRows(LegacyRows);
-    for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows, &ComDirectRows, &PureTcpRows, &LinkTcpRows})
+    for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows, &ComDirectRows, &PureTcpRows, &LinkTcpRows,
+                            &DaqDeviceRows})
         for (const TDeviceRow* row : rows())
             RegisterClass(row->Class);
     return 0;

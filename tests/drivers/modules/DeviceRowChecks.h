@@ -13,6 +13,7 @@
 #include "platform/Canvas.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Stream.h"
+#include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-inline std::vector<Byte> DeviceRecord(TIOInterface& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
 
 
 // Each row's device on COM 12 writes a record that a fresh device reads

@@ -4,6 +4,9 @@
 // fake port libraries, never to a real port.
 #include "PortTestFixture.h"
 
+#include "platform/DLL_TVicPort.h"
+#include "platform/PortIO.h"
+
 #include <dlfcn.h>
 
 namespace {
@@ -185,6 +188,17 @@ TEST_F(PortIOTest, ALibraryWhoseDriverDoesNotOpenIsNoAccess)
     EXPECT_EQ(Boxes().size(), 1u);
     Stop({read});
     failOpen(0);
+}
+
+// The globals' reset releases every bound vendor library through its own
+// release: the next test binds the library it provides.
+TEST_F(PortIOTest, GlobalsResetReleasesTheBoundLibraries)
+{
+    SetProgramFolder(std::string(FakeLibraries) + "/TVicPort/");
+    ASSERT_TRUE(LoadPortDll());
+    ResetGlobals();
+    EXPECT_EQ(PortDll(), nullptr);
+    EXPECT_FALSE(TTVicPort::Loaded());
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+// Drivers on their fake vendor libraries in the step: a board of 50 hardware
+// components, each holding a driver of the driver board's table (the Quancom
+// relay boxes on the fake QLIB32; the ActiveX host's fake controls join that
+// table), stepped with the devices and with the same board after they were
+// taken away. The difference is the cost of the drivers' path per step: the
+// channels through the device and its transfer (settled relays: no write).
+#include "drivers/daq/DaqFamilies.h"
+#include "support/DriverBench.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_DriverStep(benchmark::State& state)
+{
+    static const bool registered = (TDriverBench::RegisterRows(DaqDeviceRows()), true);
+    (void)registered;
+    const auto n = static_cast<Integer>(state.range(0));
+    TDriverBoard drivers(n, state.range(1) != 0);
+    // The first step switches every relay on (open inputs read high).
+    drivers.Board().Step();
+    for (auto _ : state)
+        drivers.Board().Step();
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DriverStep)->ArgNames({"components", "devices"})->Args({50, 1})->Args({50, 0});
+
+} // namespace
+
+BENCHMARK_MAIN();

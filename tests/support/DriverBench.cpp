@@ -1,0 +1,375 @@
+#include "support/DriverBench.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/Language.h"
+#include "platform/AnsiText.h"
+#include "platform/ClassRegistry.h"
+#include "platform/FileHeader.h"
+#include "platform/Paths.h"
+#include "platform/Stream.h"
+#include "ui/controls/UCLSpinEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+TSettingsRow ReadRow(const TProp& prop)
+{
+    TSettingsRow row;
+    row.Caption = prop.Caption;
+    if (prop.IsHeading()) {
+        row.Kind = TSettingsRow::TKind::Heading;
+    } else if (const auto* combo = dynamic_cast<const TComboProp*>(&prop)) {
+        row.Kind = TSettingsRow::TKind::Combo;
+        const QComboBox& box = *combo->Ed().Combo;
+        for (int i = 0; i < box.count(); ++i)
+            row.Items.push_back(QStringToAnsi(box.itemText(i)));
+        row.Value = box.currentIndex();
+        row.Bound = *combo->Value;
+    } else if (const auto* spin = dynamic_cast<const TSpinProp*>(&prop)) {
+        row.Kind = TSettingsRow::TKind::Spin;
+        TUCLSpinEdit& edit = *spin->Ed().Spin;
+        row.Min = edit.MinValue();
+        row.Max = edit.MaxValue();
+        row.Value = edit.Value();
+        row.Bound = *spin->Value;
+    } else if (const auto* check = dynamic_cast<const TCheckProp*>(&prop)) {
+        row.Kind = TSettingsRow::TKind::Check;
+        row.Value = check->Ed().Check->isChecked() ? 1 : 0;
+        row.Bound = *check->Value ? 1 : 0;
+    } else if (const auto* edit = dynamic_cast<const TEditProp*>(&prop)) {
+        row.Kind = TSettingsRow::TKind::Edit;
+        row.Text = QStringToAnsi(edit->Ed().Edit->text());
+        row.BoundText = *edit->Value;
+    }
+    return row;
+}
+
+// The fake vendor libraries' folders, each the program folder of its tests.
+std::string FakeLibraryFolder(const char* name)
+{
+    return std::string(ZK_FAKE_LIBRARIES) + "/" + name + "/";
+}
+
+} // namespace
+
+std::vector<Byte> DeviceRecord(TIOInterface& device)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+    }
+    return stream.Bytes();
+}
+
+// ---- TSettingsPage
+
+std::vector<TSettingsRow> TSettingsPage::Rows() const
+{
+    std::vector<TSettingsRow> rows;
+    for (const auto& prop : dialog_.Props->Rows)
+        rows.push_back(ReadRow(*prop));
+    return rows;
+}
+
+std::vector<AnsiString> TSettingsPage::Captions() const
+{
+    std::vector<AnsiString> captions;
+    for (const auto& prop : dialog_.Props->Rows)
+        captions.push_back(prop->Caption);
+    return captions;
+}
+
+TProp* TSettingsPage::Find(const AnsiString& caption) const
+{
+    for (const auto& prop : dialog_.Props->Rows)
+        if (prop->Caption == caption)
+            return prop.get();
+    ADD_FAILURE() << "no settings row \"" << caption << "\"";
+    return nullptr;
+}
+
+void TSettingsPage::Set(const AnsiString& caption, Integer value)
+{
+    TProp* prop = Find(caption);
+    if (auto* combo = dynamic_cast<TComboProp*>(prop))
+        combo->Ed().Combo->setCurrentIndex(value);
+    else if (auto* spin = dynamic_cast<TSpinProp*>(prop))
+        spin->Ed().Spin->SetValue(value);
+    else if (auto* check = dynamic_cast<TCheckProp*>(prop))
+        check->Ed().Check->setChecked(value != 0);
+    else if (prop)
+        ADD_FAILURE() << "settings row \"" << caption << "\" takes no number";
+}
+
+void TSettingsPage::SetText(const AnsiString& caption, const AnsiString& text)
+{
+    if (auto* edit = dynamic_cast<TEditProp*>(Find(caption)))
+        edit->Ed().Edit->setText(AnsiToQString(text));
+    else
+        ADD_FAILURE() << "settings row \"" << caption << "\" is no text row";
+}
+
+// ---- TDriverBench
+
+void TDriverBench::RegisterRows(const std::vector<const TDeviceRow*>& rows)
+{
+    RegisterClass(TBTHardware::StaticClass());
+    for (const TDeviceRow* row : rows)
+        RegisterClass(row->Class);
+}
+
+TDriverBench::TDriverBench(const char* deviceClass, const char* fakeLibraries)
+{
+    // Waits run on the fake clock through the idle step, never asleep.
+    SimSpeedFast = true;
+    SetProgramFolder(fakeLibraries ? FakeLibraryFolder(fakeLibraries) : QStringToAnsi(emptyFolder_.path()) + "/");
+    TPersistent* object = CreateObjectByName(deviceClass);
+    auto* device = dynamic_cast<TIOInterface*>(object);
+    if (!device) {
+        delete object;
+        throw std::logic_error(std::string("no device class ") + deviceClass);
+    }
+    hardware_.reset(TBTHardware::CreateHolding(device));
+}
+
+TDriverBench::~TDriverBench()
+{
+    if (hardware_->Device() && hardware_->Device()->Running)
+        Stop();
+    hardware_.reset();
+    SetProgramFolder("");
+    ResetGlobals();
+    LanguageIndex = 0;
+}
+
+Integer TDriverBench::Settings(TButton button, const std::function<void(TSettingsPage&)>& fill)
+{
+    LastRows.clear();
+    TFormHook hook({[&](TModalForm& form) {
+        auto& dialog = static_cast<TDefault_Dlg&>(form);
+        TSettingsPage page(dialog);
+        LastRows = page.Rows();
+        if (fill) {
+            fill(page);
+            LastRows = page.Rows();
+        }
+        QTest::mouseClick(button == Ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
+    }});
+    return hardware_->EditProperties();
+}
+
+::testing::AssertionResult TDriverBench::CancelRestores(const std::function<void(TSettingsPage&)>& fill)
+{
+    const std::vector<Byte> before = Record();
+    Settings(Cancel, fill);
+    if (Record() == before)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "Cancel changed the device's record";
+}
+
+std::vector<Byte> TDriverBench::Record() const
+{
+    return DeviceRecord(Device());
+}
+
+void TDriverBench::ReadRecord(const std::vector<Byte>& bytes) const
+{
+    TMemoryStream stream(bytes);
+    TReader reader(stream);
+    Device().readFromStream(stream, reader);
+}
+
+::testing::AssertionResult TDriverBench::RecordReadsBack() const
+{
+    const std::vector<Byte> bytes = Record();
+    std::unique_ptr<TPersistent> object(CreateObjectByName(Device().ClassName()));
+    auto* copy = dynamic_cast<TIOInterface*>(object.get());
+    if (!copy)
+        return ::testing::AssertionFailure() << "no fresh device of " << Device().ClassName();
+    TMemoryStream stream(bytes);
+    {
+        TReader reader(stream);
+        copy->readFromStream(stream, reader);
+    }
+    if (DeviceRecord(*copy) != bytes)
+        return ::testing::AssertionFailure() << "the record read back writes other bytes";
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<Byte> TDriverBench::ComponentRecord() const
+{
+    TMemoryStream stream;
+    TWriter writer(stream);
+    hardware_->WriteData(stream, writer);
+    writer.FlushBuffer();
+    return stream.Bytes();
+}
+
+std::vector<Byte> TDriverBench::FuzzSeed() const
+{
+    // Selector 0: today's record with the device class; then the file version.
+    std::vector<Byte> seed{0, Byte(FileVersion)};
+    const std::vector<Byte> record = ComponentRecord();
+    seed.insert(seed.end(), record.begin(), record.end());
+    return seed;
+}
+
+void TDriverBench::Start()
+{
+    IdleSteps = 0;
+    Reentries = 0;
+    TIOInterface& device = Device();
+    const auto idle = [this] { Idle(); };
+    device.OnIdle = idle;
+    for (const auto& port : device.Ports)
+        port->OnIdle = idle;
+    hardware_->ResetForStart();
+}
+
+void TDriverBench::SetInput(Integer i, bool high)
+{
+    if (i >= Integer(inputs_.size()))
+        inputs_.resize(std::size_t(i) + 1);
+    inputs_[std::size_t(i)] = high;
+}
+
+void TDriverBench::Step(Integer steps)
+{
+    for (Integer i = 0; i < steps; ++i) {
+        clock_.AdvanceMs(1);
+        Calculate();
+    }
+}
+
+void TDriverBench::Calculate()
+{
+    // An open input reads high; its inversion makes it low.
+    for (Integer i = 0; i < hardware_->InputCount; ++i)
+        hardware_->Inputs[i].Inverted = !(i < Integer(inputs_.size()) && inputs_[std::size_t(i)]);
+    hardware_->Calculate();
+}
+
+void TDriverBench::Stop()
+{
+    hardware_->SimulationStopped();
+}
+
+void TDriverBench::Idle()
+{
+    ++IdleSteps;
+    clock_.AdvanceMs(1);
+    const std::size_t before = Watched ? Watched->Calls.size() : 0;
+    Calculate();
+    if (Watched && Watched->Calls.size() != before)
+        ++Reentries;
+}
+
+std::vector<AnsiString> TDriverBench::Boxes() const
+{
+    std::vector<AnsiString> texts;
+    for (const TModalRequest& request : boxes_.Requests())
+        texts.push_back(request.Text);
+    return texts;
+}
+
+Integer TDriverBench::DriverMissing(const AnsiString& deviceName) const
+{
+    // The warning's own text in the current language, asked of it.
+    AnsiString text;
+    {
+        TModalHook probe([&](const TModalRequest& request) {
+            text = request.Text;
+            return TModalAnswer::Button(IDOK);
+        });
+        ShowDriverMissing(deviceName);
+    }
+    return Integer(std::count_if(boxes_.Requests().begin(), boxes_.Requests().end(), [&](const TModalRequest& r) {
+        return r.Caption == deviceName && r.Text == text;
+    }));
+}
+
+// ---- TDriverBoard
+
+const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
+{
+    static const std::vector<TKind> kinds = {
+        {"TQuancom_USBREL8", "QLIB32"},
+    };
+    return kinds;
+}
+
+TDriverBoard::TDriverBoard(Integer count, bool withDevices) : board_(std::make_unique<TPlatine>())
+{
+    RegisterClass(TBTHardware::StaticClass());
+    SimSpeedFast = true;
+    const std::vector<TKind>& kinds = Kinds();
+    for (Integer i = 0; i < count; ++i) {
+        const TKind& kind = kinds[std::size_t(i) % kinds.size()];
+        // A driver binds its library when it is made.
+        SetProgramFolder(FakeLibraryFolder(kind.FakeLibrary));
+        auto* device = dynamic_cast<TIOInterface*>(CreateObjectByName(kind.DeviceClass));
+        if (!device)
+            throw std::logic_error(std::string("no device class ") + kind.DeviceClass);
+        TBTHardware* hardware = TBTHardware::CreateHolding(device);
+        hardware->X = 200 + i % 10 * 600;
+        hardware->Y = 200 + i / 10 * 600;
+        hardware->LayoutPins();
+        hardware->Board = board_.get();
+        board_->Objects.push_back(hardware);
+        board_->CreatePinStubs(hardware);
+        hardware->SetNumber(i + 1);
+        if (!withDevices)
+            hardware->FreeDriver();
+    }
+    SetProgramFolder("");
+    board_->PrepareSimulation();
+}
+
+TDriverBoard::~TDriverBoard()
+{
+    board_->StopSimulation();
+    std::vector<TBauteil*> objects;
+    objects.swap(board_->Objects);
+    for (TBauteil* object : objects)
+        delete object;
+    board_.reset();
+    ResetGlobals();
+}
+
+// ---- Fuzz seeds
+
+void CheckDeviceRecordSeeds(const std::vector<const TDeviceRow*>& rows)
+{
+    const bool write = qEnvironmentVariableIntValue("ZK_WRITE_CORPUS") == 1;
+    for (const TDeviceRow* row : rows) {
+        SCOPED_TRACE(row->Class.Name);
+        std::vector<Byte> seed;
+        {
+            TDriverBench bench(row->Class.Name);
+            seed = bench.FuzzSeed();
+        }
+        QFile file(QString(ZK_SOURCE_DIR "/tests/fuzz/corpus/deviceRecord/") + row->Class.Name);
+        if (write) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(reinterpret_cast<const char*>(seed.data()), qint64(seed.size()));
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no seed: run the test with ZK_WRITE_CORPUS=1";
+        const QByteArray stored = file.readAll();
+        EXPECT_EQ(std::vector<Byte>(stored.begin(), stored.end()), seed)
+            << "the seed differs from the record: look, then run the test with ZK_WRITE_CORPUS=1";
+    }
+}

@@ -1,0 +1,206 @@
+// The driver bench: one device of a registered class as the program holds it
+// (inside a hardware component), with what every driver test needs around it:
+// its fake vendor library as the program folder's, the settings page filled
+// and read back row by row, OK and Cancel, the record through the object
+// stream, a run (start, steps, stop) on a fake clock whose idle step counts
+// and shows a wait never re-enters the waiting device, and every message box
+// answered and kept. Its end resets the globals (vendor libraries included).
+//
+//   TDriverBench bench("TQuancom_USBREL8", "QLIB32");
+//   bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Typ", 3); });
+//   bench.Start();
+//   bench.Fake<TQLib>().CallsOf("QAPIExtOpenCard");   // {"QAPIExtOpenCard(68,0)"}
+//   bench.Stop();
+#pragma once
+
+#include "engine/Globals.h"
+#include "engine/Platine.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/IO_Interface.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "support/FakeVendorState.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDefault_Dlg;
+class TProp;
+
+// A device's record as the object stream writes it.
+std::vector<Byte> DeviceRecord(TIOInterface& device);
+
+// One row of the settings page as it stands: its caption and kind, a combo's
+// items, a spin's bounds, the editor's value and the value of the variable
+// the row is bound to (OK writes the first into the second).
+struct TSettingsRow {
+    enum class TKind { Heading, Combo, Spin, Edit, Check, Other };
+
+    AnsiString Caption;
+    TKind Kind = TKind::Other;
+    std::vector<AnsiString> Items;
+    Integer Min = 0;
+    Integer Max = 0;
+    Integer Value = 0;     // combo index, spin value, check 0/1
+    Integer Bound = 0;
+    AnsiString Text;       // an edit row's text, bound text in BoundText
+    AnsiString BoundText;
+};
+
+// The open settings page: its rows read back, editor values set by caption.
+class TSettingsPage {
+public:
+    explicit TSettingsPage(TDefault_Dlg& dialog) : dialog_(dialog) {}
+
+    std::vector<TSettingsRow> Rows() const;
+    std::vector<AnsiString> Captions() const;
+    // A combo's index, a spin's value or a check's state (0/1) by the row's
+    // caption; a missing row fails the test.
+    void Set(const AnsiString& caption, Integer value);
+    void SetText(const AnsiString& caption, const AnsiString& text);
+    TDefault_Dlg& Dialog() const { return dialog_; }
+
+private:
+    TProp* Find(const AnsiString& caption) const;
+    TDefault_Dlg& dialog_;
+};
+
+class TDriverBench {
+public:
+    enum TButton { Ok, Cancel };
+
+    // Registers the rows' classes (with the hardware component).
+    static void RegisterRows(const std::vector<const TDeviceRow*>& rows);
+
+    // fakeLibraries: the folder of tests/fakes' vendor library the program
+    // folder becomes ("QLIB32"), before the device is made; nullptr: a
+    // program folder without any library.
+    explicit TDriverBench(const char* deviceClass, const char* fakeLibraries = nullptr);
+    ~TDriverBench();
+    TDriverBench(const TDriverBench&) = delete;
+    TDriverBench& operator=(const TDriverBench&) = delete;
+
+    TBTHardware& Hardware() const { return *hardware_; }
+    TIOInterface& Device() const { return *hardware_->Device(); }
+    template <class D>
+    D& DeviceAs() const
+    {
+        return dynamic_cast<D&>(Device());
+    }
+
+    // ---- Fake vendor libraries
+    // The call log and scripted replies of a bound fake library (a test that
+    // asks while the library is not bound fails).
+    template <class Library>
+    TFakeVendorState& Fake() const
+    {
+        TFakeVendorState* state = FakeVendorStateOf<Library>();
+        if (!state)
+            ADD_FAILURE() << "the fake library is not bound";
+        static TFakeVendorState none;
+        return state ? *state : none;
+    }
+    // Replies of one export in order: short counts, error codes, values out
+    // of range; the fake's own answer once they are used up.
+    template <class Library>
+    void Script(const std::string& exportName, std::initializer_list<std::int64_t> replies) const
+    {
+        auto& queue = Fake<Library>().Replies[exportName];
+        queue.insert(queue.end(), replies.begin(), replies.end());
+    }
+
+    // ---- Settings
+    // Opens the settings as the hardware component does; fill sees the page
+    // (its rows are kept in LastRows) before OK or Cancel is pressed. Returns
+    // the component's result; no page shown: LastRows stays empty.
+    Integer Settings(TButton button, const std::function<void(TSettingsPage&)>& fill = {});
+    // Cancel after fill leaves the device's record as it was, byte for byte.
+    ::testing::AssertionResult CancelRestores(const std::function<void(TSettingsPage&)>& fill);
+    std::vector<TSettingsRow> LastRows;
+
+    // ---- Record
+    std::vector<Byte> Record() const;   // the device's record
+    void ReadRecord(const std::vector<Byte>& bytes) const;
+    // A fresh device of the class reads the record and writes the same bytes.
+    ::testing::AssertionResult RecordReadsBack() const;
+    // The hardware component's record as a project stores it.
+    std::vector<Byte> ComponentRecord() const;
+    // The input of the device-record fuzz target for this component.
+    std::vector<Byte> FuzzSeed() const;
+
+    // ---- Run
+    // The logic level of the component's input i in the steps to come; every
+    // input is low until set.
+    void SetInput(Integer i, bool high);
+    // Start as the board does: the device's idle step is the bench's.
+    void Start();
+    // A step of the component (its inputs into the device, the transfer, its
+    // outputs) after 1 ms on the clock.
+    void Step(Integer steps = 1);
+    void Stop();
+    TFakeClock& Clock() { return clock_; }
+    // Each idle step moves the clock 1 ms, steps the component again (nested,
+    // as the board does) and counts it; a transfer made inside it counts as a
+    // re-entry: the fake's log grew while the device waited.
+    Integer IdleSteps = 0;
+    Integer Reentries = 0;
+    // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>()).
+    TFakeVendorState* Watched = nullptr;
+
+    // ---- Message boxes: answered with OK, never shown
+    std::vector<AnsiString> Boxes() const;
+    // Driver-missing warnings shown for the device name.
+    Integer DriverMissing(const AnsiString& deviceName) const;
+
+private:
+    void Idle();
+    // The component's step with the inputs at the levels set.
+    void Calculate();
+
+    QTemporaryDir emptyFolder_;
+    TFakeClock clock_;
+    TScopedClock clockScope_{clock_};
+    TModalHook boxes_{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
+    std::unique_ptr<TBTHardware> hardware_;
+    std::vector<bool> inputs_;
+};
+
+// A board of hardware components, each holding a device on its fake vendor
+// library, prepared for a run the way the program runs it (the idle step of
+// every device is the board's step; waits do not sleep): the board of the
+// drivers' step benchmark and of its allocation check.
+class TDriverBoard {
+public:
+    struct TKind {
+        const char* DeviceClass;
+        const char* FakeLibrary;   // its folder in the fakes' build folder
+    };
+    // The drivers placed on the board, in turn. The ActiveX host's fake
+    // controls join this table when they exist.
+    static const std::vector<TKind>& Kinds();
+
+    // count components; without devices: the same components and pins
+    // without their device, whose step then returns at once.
+    TDriverBoard(Integer count, bool withDevices);
+    ~TDriverBoard();
+    TDriverBoard(const TDriverBoard&) = delete;
+    TDriverBoard& operator=(const TDriverBoard&) = delete;
+
+    TPlatine& Board() { return *board_; }
+
+private:
+    std::unique_ptr<TPlatine> board_;
+};
+
+// The device-record fuzz target's seed of every row's class
+// (tests/fuzz/corpus/deviceRecord/<class>) equals what the bench writes;
+// ZK_WRITE_CORPUS=1 writes them instead.
+void CheckDeviceRecordSeeds(const std::vector<const TDeviceRow*>& rows);
