@@ -56,13 +56,12 @@ TSettingsRow ReadRow(const TProp& prop)
     return row;
 }
 
-// The fake vendor libraries' folders, each the program folder of its tests.
+} // namespace
+
 std::string FakeLibraryFolder(const char* name)
 {
     return std::string(ZK_FAKE_LIBRARIES) + "/" + name + "/";
 }
-
-} // namespace
 
 std::vector<Byte> DeviceRecord(TIOInterface& device)
 {

@@ -37,6 +37,9 @@ class TProp;
 
 // A device's record as the object stream writes it.
 std::vector<Byte> DeviceRecord(TIOInterface& device);
+// The folder of a fake vendor library (zk_fake_vendor_library <name>), with a
+// trailing "/": the program folder of the tests that load it.
+std::string FakeLibraryFolder(const char* name);
 
 // One row of the settings page as it stands: its caption and kind, a combo's
 // items, a spin's bounds, the editor's value and the value of the variable

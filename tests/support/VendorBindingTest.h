@@ -1,5 +1,5 @@
 // The cases every binding of a shared vendor library meets, over the fake of
-// its library (zk_fake_vendor_library: ZK_FAKE_VENDOR_LIBRARIES/<Fake>/). A
+// its library (zk_fake_vendor_library: FakeLibraryFolder(Fake)). A
 // binding is described by a type:
 //   using Library = TUniLab; using Exports = TUniLabExports;
 //   static constexpr const char* Fake = "cbw32";      // the fake's folder
@@ -12,6 +12,7 @@
 
 #include "platform/Paths.h"
 #include "platform/VendorLibraries.h"
+#include "support/DriverBench.h"
 #include "support/FakeVendorState.h"
 
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ protected:
         SetProgramFolder("");
     }
     void UseEmptyFolder() { SetProgramFolder(empty_.path().toStdString() + "/"); }
-    static void UseFake() { SetProgramFolder(std::string(ZK_FAKE_VENDOR_LIBRARIES "/") + Binding::Fake + "/"); }
+    static void UseFake() { SetProgramFolder(FakeLibraryFolder(Binding::Fake)); }
     // The loaded fake with an empty log.
     static TFakeVendorState& LoadFake()
     {

@@ -79,9 +79,8 @@ void TQuancom_USBREL8_DOutPort::resetValues()
 
 TQuancom_USBREL8::TQuancom_USBREL8() : TQuancom_USBREL8(QuancomRowTable[0]) {}
 
-TQuancom_USBREL8::TQuancom_USBREL8(const TDeviceRow& row) : TIOInterface(row)
+TQuancom_USBREL8::TQuancom_USBREL8(const TDeviceRow& row) : TLibraryInterface(row, &LoadQLibDll)
 {
-    LoadQLibDll();
     Ports.push_back(std::make_unique<TQuancom_USBREL8_DOutPort>());
     SetCardType(0);
     Address = 0;
@@ -95,14 +94,6 @@ void TQuancom_USBREL8::SetCardType(Integer type)
     CardType = Byte(std::clamp(type, 0, BoxTypes - 1));
     Port().SetCardType(CardType);
     BuildPinList();
-}
-
-bool TQuancom_USBREL8::CheckDriver()
-{
-    if (LoadQLibDll())
-        return true;
-    ShowDriverMissing("Quancom");
-    return false;
 }
 
 Integer TQuancom_USBREL8::showKonfigDialog()

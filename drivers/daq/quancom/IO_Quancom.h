@@ -4,7 +4,7 @@
 // their pattern changed; inputs are read every step.
 #pragma once
 
-#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/LibraryInterface.h"
 
 #include <vector>
 
@@ -23,8 +23,8 @@ public:
     void resetValues() override;
 };
 
-class TQuancom_USBREL8 : public TIOInterface {
-    ZK_ROW_BASE_CLASS(TQuancom_USBREL8, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TQuancom_USBREL8 : public TLibraryInterface {
+    ZK_ROW_BASE_CLASS(TQuancom_USBREL8, TLibraryInterface, Row() ? &Row()->Class : nullptr)
 
 public:
     static constexpr Integer BoxTypes = 4;   // USBREL8, USBREL8LC, USBOPTO8, USBOPTO8LC
@@ -40,9 +40,7 @@ public:
     TQuancom_USBREL8_DOutPort& Port() const { return static_cast<TQuancom_USBREL8_DOutPort&>(*Ports[0]); }
     // Limited to the four box types.
     void SetCardType(Integer type);
-    // The library bound; when it is not, the driver-missing warning.
-    bool CheckDriver();
-
+    // Warns without the library, yet shows the settings.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
     void applyKonfigData() override;

@@ -9,6 +9,7 @@
 #include "hardware/framework/LibraryInterface.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "support/DriverBench.h"
 #include "support/FakeVendorState.h"
 #include "support/TestBoard.h"
 
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-const std::string UniLabFakes = ZK_FAKE_VENDOR_LIBRARIES;
 
 // A box with one analogue input read by cbAIn each step, as the PMD and
 // RedLab boxes are built: the check ends its start.
@@ -66,10 +65,10 @@ protected:
         ResetGlobals();
     }
     void UseEmptyFolder() { SetProgramFolder(empty_.path().toStdString() + "/"); }
-    static void UseFake(const char* fake) { SetProgramFolder(UniLabFakes + "/" + fake + "/"); }
+    static void UseFake(const char* fake) { SetProgramFolder(FakeLibraryFolder(fake)); }
     static bool FakeLoaded()
     {
-        void* handle = dlopen((UniLabFakes + "/cbw32/libcbw32.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* handle = dlopen((FakeLibraryFolder("cbw32") + "libcbw32.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (handle)
             dlclose(handle);
         return handle != nullptr;
