@@ -5,6 +5,8 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
+#include "engine/Platine.h"
+#include "platform/Canvas.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/FileHeader.h"
@@ -13,6 +15,8 @@
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -61,6 +65,51 @@ TSettingsRow ReadRow(const TProp& prop)
 std::string FakeLibraryFolder(const char* name)
 {
     return std::string(ZK_FAKE_LIBRARIES) + "/" + name + "/";
+}
+
+namespace {
+
+QString LookFile(const AnsiString& name, const char* what)
+{
+    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
+    if (look.isEmpty())
+        return {};
+    return look + "/" + AnsiToQString(name) + "-" + what + "-" + QString::number(LanguageIndex) + ".png";
+}
+
+} // namespace
+
+void LookAtSettings(TDefault_Dlg& dialog, const AnsiString& name)
+{
+    const QString file = LookFile(name, "dialog");
+    if (file.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    dialog.grab().save(file);
+}
+
+void LookAtSymbol(TBTHardware& hardware, const AnsiString& name)
+{
+    const QString file = LookFile(name, "symbol");
+    if (file.isEmpty())
+        return;
+    const Integer x = hardware.X;
+    const Integer y = hardware.Y;
+    hardware.X = 400;
+    hardware.Y = 300;
+    hardware.LayoutPins();
+    TPlatine board;
+    board.Zoom = 254.0 / 16 / 2;
+    const TRect bounds = hardware.GetBounds();
+    QImage image(bounds.Right / 2 + 60, bounds.Bottom / 2 + 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    board.PrepareCanvas(canvas);
+    hardware.Draw(canvas);
+    image.save(file);
+    hardware.X = x;
+    hardware.Y = y;
+    hardware.LayoutPins();
 }
 
 std::vector<Byte> DeviceRecord(TIOInterface& device)
@@ -159,6 +208,7 @@ Integer TDriverBench::Settings(TButton button, const std::function<void(TSetting
     LastRows.clear();
     TFormHook hook({[&](TModalForm& form) {
         auto& dialog = static_cast<TDefault_Dlg&>(form);
+        LookAtSettings(dialog, Device().ClassName());
         TSettingsPage page(dialog);
         LastRows = page.Rows();
         if (fill) {
@@ -167,6 +217,7 @@ Integer TDriverBench::Settings(TButton button, const std::function<void(TSetting
         }
         QTest::mouseClick(button == Ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
     }});
+    LookAtSymbol(*hardware_, Device().ClassName());
     return hardware_->EditProperties();
 }
 

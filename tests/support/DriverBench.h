@@ -40,6 +40,11 @@ std::vector<Byte> DeviceRecord(TIOInterface& device);
 // The folder of a fake vendor library (zk_fake_vendor_library <name>), with a
 // trailing "/": the program folder of the tests that load it.
 std::string FakeLibraryFolder(const char* name);
+// With ZK_LOOK_DIR set, pictures to look at: the open settings page as
+// "<name>-dialog-<language>.png" and the component's symbol as
+// "<name>-symbol-<language>.png" in that folder; nothing otherwise.
+void LookAtSettings(TDefault_Dlg& dialog, const AnsiString& name);
+void LookAtSymbol(TBTHardware& hardware, const AnsiString& name);
 
 // One row of the settings page as it stands: its caption and kind, a combo's
 // items, a spin's bounds, the editor's value and the value of the variable

@@ -219,7 +219,6 @@ TEST_F(DMMInterfaceTest, TheErrorPinFollowsTheDataAndTheOverload)
 
 TEST_F(DMMInterfaceTest, TheSettingsOfferTheSortedModelsAndTakeTheChoice)
 {
-    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
     for (const char* className : {"TDMMInterface", "TDMMStringInterface"})
     for (Byte language : {0, 1, 2}) {
         SCOPED_TRACE(className);
@@ -235,10 +234,7 @@ TEST_F(DMMInterfaceTest, TheSettingsOfferTheSortedModelsAndTakeTheChoice)
                 items.push_back(combo->itemText(i).toStdString());
             EXPECT_EQ(combo->currentText(), "M 3610 D");
             EXPECT_FALSE(dlg.PinBtn->isVisible());
-            if (!look.isEmpty()) {
-                QCoreApplication::processEvents();
-                dlg.grab().save(look + "/" + className + "-" + QString::number(language) + ".png");
-            }
+            LookAtSettings(dlg, className);
             combo->setCurrentIndex(combo->findText("VC 870"));
             QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
         }});
@@ -264,7 +260,7 @@ TEST_F(DMMInterfaceTest, EveryRowsSettingsPageInThreeLanguages)
         for (const TDeviceRow* row : DMMRows()) {
             SCOPED_TRACE(row->Class.Name);
             const std::vector<AnsiString> captions =
-                SettingsCaptions(Make(row->Class.Name).release(), row->Class.Name, language);
+                SettingsCaptions(Make(row->Class.Name).release(), row->Class.Name);
             const auto expected =
                 std::vector<AnsiString>{Translate("Gerät"_ansi), "COM", Translate("Zur Laufzeit einstellbar")};
             EXPECT_EQ(captions, expected);

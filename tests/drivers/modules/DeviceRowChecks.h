@@ -73,35 +73,18 @@ inline void CheckOlderNames(std::initializer_list<std::pair<const char*, const c
 
 // The settings page of a device (its row captions) and, with ZK_LOOK_DIR,
 // pictures of the page and of the symbol.
-inline std::vector<AnsiString> SettingsCaptions(TIOInterface* device, const char* name, Integer language)
+inline std::vector<AnsiString> SettingsCaptions(TIOInterface* device, const char* name)
 {
-    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
     std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(device));
     std::vector<AnsiString> captions;
     TFormHook hook({[&](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
         for (const auto& r : dlg.Props->Rows)
             captions.push_back(r->Caption);
-        if (!look.isEmpty()) {
-            QCoreApplication::processEvents();
-            dlg.grab().save(look + "/" + name + "-dialog-" + QString::number(language) + ".png");
-        }
+        LookAtSettings(dlg, name);
         QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
     }});
     hardware->EditProperties();
-    if (!look.isEmpty()) {
-        hardware->X = 400;
-        hardware->Y = 300;
-        hardware->LayoutPins();
-        TPlatine board;
-        board.Zoom = 254.0 / 16 / 2;
-        const TRect bounds = hardware->GetBounds();
-        QImage image(bounds.Right / 2 + 60, bounds.Bottom / 2 + 60, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        TCanvas canvas(&image);
-        board.PrepareCanvas(canvas);
-        hardware->Draw(canvas);
-        image.save(look + "/" + name + "-symbol-" + QString::number(language) + ".png");
-    }
+    LookAtSymbol(*hardware, name);
     return captions;
 }

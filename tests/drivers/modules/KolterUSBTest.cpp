@@ -197,7 +197,7 @@ TEST_F(KolterUSBTest, RecordsSettingsAndOlderNames)
         LanguageIndex = language;
         for (const TDeviceRow* row : KolterUSBRows()) {
             const auto captions =
-                SettingsCaptions(Make<TKolterUSBInterface>(row->Class.Name).release(), row->Class.Name, language);
+                SettingsCaptions(Make<TKolterUSBInterface>(row->Class.Name).release(), row->Class.Name);
             ASSERT_FALSE(captions.empty()) << row->Class.Name;
             EXPECT_EQ(captions.front(), "COM");
         }

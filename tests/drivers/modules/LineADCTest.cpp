@@ -195,7 +195,7 @@ TEST_F(LineADCTest, RecordsSettingsAndOlderNames)
         LanguageIndex = language;
         for (const TDeviceRow* row : LineADCRows()) {
             const auto captions =
-                SettingsCaptions(Make<TLineADC>(row->Class.Name).release(), row->Class.Name, language);
+                SettingsCaptions(Make<TLineADC>(row->Class.Name).release(), row->Class.Name);
             ASSERT_FALSE(captions.empty()) << row->Class.Name;
             EXPECT_EQ(captions.front(), "COM");
         }

@@ -64,7 +64,7 @@ TEST_F(ModuleRowsTest, TheSettingsPagesAndSymbolsInThreeLanguages)
         for (const TDeviceRow* row : AllModuleRows()) {
             SCOPED_TRACE(row->Class.Name);
             const std::vector<AnsiString> captions =
-                SettingsCaptions(Make<TSerialInterface>(row->Class.Name).release(), row->Class.Name, language);
+                SettingsCaptions(Make<TSerialInterface>(row->Class.Name).release(), row->Class.Name);
             ASSERT_FALSE(captions.empty());
             EXPECT_EQ(captions.front(), "COM");
         }

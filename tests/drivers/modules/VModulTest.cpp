@@ -247,7 +247,7 @@ TEST_F(VModulTest, SettingsRecordsConnectionsAndOlderNames)
         for (const TDeviceRow* row : VModulRows()) {
             auto* device = dynamic_cast<TVModulDevice*>(CreateObjectByName(row->Class.Name));
             const bool ad = dynamic_cast<TVModulAD*>(device) != nullptr;
-            const auto captions = SettingsCaptions(device, row->Class.Name, language);   // frees it
+            const auto captions = SettingsCaptions(device, row->Class.Name);   // frees it
             std::vector<AnsiString> expected{"COM"};
             if (ad)
                 expected.push_back(Translate("Bereich") + " [Jumper]");
