@@ -61,7 +61,7 @@ struct TFakeDispatch {
     TDispatchKind Kind;
     const char* Name;
     std::vector<TFakeArgument> Arguments;   // a write's value last
-    TFakeArgument Result;                   // NoResult for a write or a method without result
+    TFakeArgument Result{TVarType::Empty};  // none for a write or a method without result
     // Sets the result and by-reference arguments; false fails the call.
     bool (*Handler)(std::span<TOleValue> arguments, TOleValue& result) = nullptr;
 };

@@ -21,7 +21,7 @@ const TFakeDispatch MeterTable[] = {
          result = !arguments[0].As<AnsiString>()->empty();
          return true;
      }},
-    {2, Method, "Close", {}, NoResult},
+    {2, Method, "Close", {}},
     {3, Get, "CardId", {}, I4,
      [](std::span<TOleValue>, TOleValue& result) {
          result = CardId;
