@@ -34,8 +34,10 @@ struct TOleBool {
 };
 
 // One argument or result of a call. Built implicitly from exactly Integer
-// (Int32), float (Single), double (Double) and bool (Bool); the other types
-// through OleInt16 and OleStr, so no value changes its type unnoticed.
+// (Int32), float (Single), double (Double), bool and TOleBool (Bool); 16-bit
+// integers and texts through OleInt16 and OleStr, so no value changes its type
+// unnoticed. A text (a wide string to the control) crosses as the program's
+// 8-bit text; the plug-in converts it as its device needs.
 class TOleValue {
 public:
     TOleValue() = default;
