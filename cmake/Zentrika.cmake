@@ -240,3 +240,28 @@ function(zk_fake_vendor_library name)
     target_link_options(fake_${name} PRIVATE -Wl,-z,defs)
   endif()
 endfunction()
+
+# A maker's ActiveX control as a fake plug-in for the tests: its source is a
+# dispatch-id table over tests/fakes/FakeActiveXControl.h, built with the
+# call log and replies like a fake vendor library into fakes/<name>/, under
+# the plug-in name of its first class id (libActiveX_<class id>.so); each
+# further class id is a link to it there.
+#   zk_fake_activex_control(<name> CLASS_IDS <class id>... SOURCES <sources>...)
+# Class ids are written as in the program ("{...}" or without the braces).
+function(zk_fake_activex_control name)
+  cmake_parse_arguments(PARSE_ARGV 1 FAKE "" "" "CLASS_IDS;SOURCES")
+  set(plugins)
+  foreach(id ${FAKE_CLASS_IDS})
+    string(REGEX REPLACE "[{}]" "" id "${id}")
+    string(TOUPPER "${id}" id)
+    list(APPEND plugins ActiveX_${id})
+  endforeach()
+  list(POP_FRONT plugins first)
+  zk_fake_vendor_library(${name} ${FAKE_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fakes/activex/FakeControlState.cpp
+                         LIBRARY ${first})
+  foreach(plugin ${plugins})
+    add_custom_command(TARGET fake_${name} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:fake_${name}>
+                               ${CMAKE_CURRENT_BINARY_DIR}/fakes/${name}/lib${plugin}.so)
+  endforeach()
+endfunction()
