@@ -12,6 +12,7 @@
 // replies through the loaded plug-in (FakeControlStateOf).
 #pragma once
 
+#include "fakes/FakeCallLog.h"
 #include "platform/ActiveXControl.h"
 
 #include <deque>
@@ -22,8 +23,8 @@
 #include <string>
 #include <vector>
 
-struct TFakeControlState {
-    std::vector<std::string> Calls;   // "Open(im:1)", "AnalogIn[1,0]", "AnalogOut[1,0]:=2.5", "CardId:=3"
+// Calls logged as "Open(im:1)", "AnalogIn[1,0]", "AnalogOut[1,0]:=2.5", "CardId:=3".
+struct TFakeControlState : TFakeCallLog {
     std::map<std::string, std::deque<std::optional<TOleValue>>> Replies;   // by name, taken in order
     int Created = 0;   // controls made so far
     int Alive = 0;     // controls not yet destroyed
@@ -32,16 +33,6 @@ struct TFakeControlState {
     {
         Calls.clear();
         Replies.clear();
-    }
-    // The calls of one name, in order.
-    std::vector<std::string> CallsOf(const std::string& name) const
-    {
-        std::vector<std::string> result;
-        for (const std::string& call : Calls)
-            if (call.compare(0, name.size(), name) == 0 &&
-                (call.size() == name.size() || std::string("([:").find(call[name.size()]) != std::string::npos))
-                result.push_back(call);
-        return result;
     }
 };
 

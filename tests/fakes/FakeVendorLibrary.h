@@ -10,6 +10,8 @@
 // default), the next reply the test scripted for that name or the default.
 #pragma once
 
+#include "fakes/FakeCallLog.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -22,23 +24,13 @@
 
 using TFakeVendorExport = void (*)();
 
-struct TFakeVendorState {
-    std::vector<std::string> Calls;                           // "Name(1,2,3)" in call order
+struct TFakeVendorState : TFakeCallLog {
     std::map<std::string, std::deque<std::int64_t>> Replies;  // by export name, taken in order
 
     void Clear()
     {
         Calls.clear();
         Replies.clear();
-    }
-    // The calls of one export, in order.
-    std::vector<std::string> CallsOf(const std::string& name) const
-    {
-        std::vector<std::string> result;
-        for (const std::string& call : Calls)
-            if (call.compare(0, name.size() + 1, name + "(") == 0)
-                result.push_back(call);
-        return result;
     }
 };
 
@@ -95,6 +87,15 @@ T FakeReply(const char* name, T fallback)
     const std::int64_t reply = replies.front();
     replies.pop_front();
     return static_cast<T>(reply);
+}
+
+// An export that logs its call and answers the next scripted reply, or
+// fallback: return FakeAnswer(__func__, 0, board, channel);
+template <class T, class... A>
+T FakeAnswer(const char* name, T fallback, const A&... arguments)
+{
+    FakeRecord(name, arguments...);
+    return FakeReply(name, fallback);
 }
 
 // A real number scripted as a reply (the test pushes FakeRealReply(1.25)) and

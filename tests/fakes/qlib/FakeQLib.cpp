@@ -18,8 +18,7 @@ constexpr Cardinal HandleOf(Cardinal cardId, Cardinal cardNumber)
 
 Cardinal QAPIExtOpenCard(Cardinal cardId, Cardinal cardNumber)
 {
-    FakeRecord(__func__, cardId, cardNumber);
-    return FakeReply(__func__, HandleOf(cardId, cardNumber));
+    return FakeAnswer(__func__, HandleOf(cardId, cardNumber), cardId, cardNumber);
 }
 
 void QAPIExtCloseCard(Cardinal handle) { FakeRecord(__func__, handle); }
@@ -47,28 +46,23 @@ void QAPIExtWriteDO64(Cardinal handle, Cardinal channel, std::uint64_t value, Ca
 
 Cardinal QAPIExtReadDI1(Cardinal handle, Cardinal channel, Cardinal mode)
 {
-    FakeRecord(__func__, handle, channel, mode);
-    return FakeReply(__func__, Cardinal(0));
+    return FakeAnswer(__func__, Cardinal(0), handle, channel, mode);
 }
 Cardinal QAPIExtReadDI8(Cardinal handle, Cardinal channel, Cardinal mode)
 {
-    FakeRecord(__func__, handle, channel, mode);
-    return FakeReply(__func__, Cardinal(0));
+    return FakeAnswer(__func__, Cardinal(0), handle, channel, mode);
 }
 Cardinal QAPIExtReadDI16(Cardinal handle, Cardinal channel, Cardinal mode)
 {
-    FakeRecord(__func__, handle, channel, mode);
-    return FakeReply(__func__, Cardinal(0));
+    return FakeAnswer(__func__, Cardinal(0), handle, channel, mode);
 }
 Cardinal QAPIExtReadDI32(Cardinal handle, Cardinal channel, Cardinal mode)
 {
-    FakeRecord(__func__, handle, channel, mode);
-    return FakeReply(__func__, Cardinal(0));
+    return FakeAnswer(__func__, Cardinal(0), handle, channel, mode);
 }
 Cardinal QAPIExtReadDI64(Cardinal handle, Cardinal channel, Cardinal mode)
 {
-    FakeRecord(__func__, handle, channel, mode);
-    return FakeReply(__func__, Cardinal(0));
+    return FakeAnswer(__func__, Cardinal(0), handle, channel, mode);
 }
 
 void QAPIExtWriteDA(Cardinal handle, Cardinal channel, Cardinal value, Cardinal mode)
@@ -79,8 +73,7 @@ void QAPIExtLatchDA(Cardinal handle) { FakeRecord(__func__, handle); }
 
 Integer QAPIExtReadAD(Cardinal handle, Cardinal channel, Cardinal mode)
 {
-    FakeRecord(__func__, handle, channel, mode);
-    return FakeReply(__func__, Integer(0));
+    return FakeAnswer(__func__, Integer(0), handle, channel, mode);
 }
 
 void QAPIGetLastErrorStringEx(char* text, Cardinal size)
@@ -92,6 +85,5 @@ void QAPIGetLastErrorStringEx(char* text, Cardinal size)
 
 Cardinal QAPIExtSpecial(Cardinal handle, Cardinal job, Cardinal parameter1, Cardinal parameter2)
 {
-    FakeRecord(__func__, handle, job, parameter1, parameter2);
-    return FakeReply(__func__, Cardinal(0));
+    return FakeAnswer(__func__, Cardinal(0), handle, job, parameter1, parameter2);
 }

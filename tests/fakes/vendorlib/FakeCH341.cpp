@@ -77,20 +77,17 @@ Integer CH341EppWriteAddr(Cardinal index, void* buffer, Cardinal* length)
 }
 Integer CH341EppSetAddr(Cardinal index, Byte address)
 {
-    FakeRecord(__func__, index, address);
-    return FakeReply(__func__, 1);
+    return FakeAnswer(__func__, 1, index, address);
 }
 Integer CH341GetStatus(Cardinal index, Cardinal* status) { return ReadStatus(__func__, index, status); }
 Integer CH341GetInput(Cardinal index, Cardinal* status) { return ReadStatus(__func__, index, status); }
 Integer CH341SetOutput(Cardinal index, Cardinal enable, Cardinal directionOut, Cardinal dataOut)
 {
-    FakeRecord(__func__, index, enable, directionOut, dataOut);
-    return FakeReply(__func__, 1);
+    return FakeAnswer(__func__, 1, index, enable, directionOut, dataOut);
 }
 Integer CH341Set_D5_D0(Cardinal index, Cardinal directionOut, Cardinal dataOut)
 {
-    FakeRecord(__func__, index, directionOut, dataOut);
-    return FakeReply(__func__, 1);
+    return FakeAnswer(__func__, 1, index, directionOut, dataOut);
 }
 Integer CH341StreamI2C(Cardinal index, Cardinal writeLength, void* writeBuffer, Cardinal readLength, void* readBuffer)
 {
@@ -106,8 +103,7 @@ Integer CH341ReadI2C(Cardinal index, Byte device, Byte address, Byte* value)
 }
 Integer CH341WriteI2C(Cardinal index, Byte device, Byte address, Byte value)
 {
-    FakeRecord(__func__, index, device, address, value);
-    return FakeReply(__func__, 1);
+    return FakeAnswer(__func__, 1, index, device, address, value);
 }
 Integer CH341ReadEEPROM(Cardinal index, Integer eeprom, Cardinal address, Cardinal length, Byte* buffer)
 {
@@ -117,13 +113,11 @@ Integer CH341ReadEEPROM(Cardinal index, Integer eeprom, Cardinal address, Cardin
 }
 Integer CH341WriteEEPROM(Cardinal index, Integer eeprom, Cardinal address, Cardinal length, Byte* buffer)
 {
-    FakeRecord(__func__, index, eeprom, address, length, FakeBytes(buffer, length));
-    return FakeReply(__func__, 1);
+    return FakeAnswer(__func__, 1, index, eeprom, address, length, FakeBytes(buffer, length));
 }
 Integer CH341SetStream(Cardinal index, Cardinal mode)
 {
-    FakeRecord(__func__, index, mode);
-    return FakeReply(__func__, 1);
+    return FakeAnswer(__func__, 1, index, mode);
 }
 // The SPI streams send the buffer and read the same number of bytes back into it.
 Integer CH341BitStreamSPI(Cardinal index, Cardinal length, void* buffer)

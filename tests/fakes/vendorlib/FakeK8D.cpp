@@ -7,15 +7,13 @@ ZK_FAKE_VENDOR_EXPORTS(K8D_EXPORTS);
 
 Integer ReadADchannel(Integer channel)
 {
-    FakeRecord(__func__, channel);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, channel);
 }
 void OutputDACchannel(Integer channel, Integer count) { FakeRecord(__func__, channel, count); }
 void OutputDAchannel(Integer channel, Integer count) { FakeRecord(__func__, channel, count); }
 Integer ReadIOchip(Integer chip)
 {
-    FakeRecord(__func__, chip);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, chip);
 }
 void IOoutput(Integer chip, Integer value) { FakeRecord(__func__, chip, value); }
 void ConfigAllIOasOutput() { FakeRecord(__func__); }

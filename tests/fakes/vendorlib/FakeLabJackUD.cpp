@@ -26,18 +26,15 @@ Integer eGet(Integer handle, Integer ioType, Integer channel, double* value, Int
 }
 Integer ePut(Integer handle, Integer ioType, Integer channel, double value, Integer x1)
 {
-    FakeRecord(__func__, handle, ioType, channel, value, x1);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, handle, ioType, channel, value, x1);
 }
 Integer AddRequest(Integer handle, Integer ioType, Integer channel, double value, Integer x1, double userData)
 {
-    FakeRecord(__func__, handle, ioType, channel, value, x1, userData);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, handle, ioType, channel, value, x1, userData);
 }
 Integer GoOne(Integer handle)
 {
-    FakeRecord(__func__, handle);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, handle);
 }
 Integer GetResult(Integer handle, Integer ioType, Integer channel, double* value)
 {

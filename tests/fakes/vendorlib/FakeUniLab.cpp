@@ -30,8 +30,7 @@ Integer Answer(const char* name, const char* argument, T* out)
 
 Integer cbSetConfig(Integer infoType, Integer board, Integer device, Integer item, Integer value)
 {
-    FakeRecord(__func__, infoType, board, device, item, value);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, infoType, board, device, item, value);
 }
 Integer cbAIn(Integer board, Integer channel, Integer range, Word* count)
 {
@@ -45,8 +44,7 @@ Integer cbVIn(Integer board, Integer channel, Integer range, float* volts, Integ
 }
 Integer cbAOut(Integer board, Integer channel, Integer range, Word count)
 {
-    FakeRecord(__func__, board, channel, range, count);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, channel, range, count);
 }
 Integer cbDBitIn(Integer board, Integer portType, Integer bit, Word* value)
 {
@@ -55,18 +53,15 @@ Integer cbDBitIn(Integer board, Integer portType, Integer bit, Word* value)
 }
 Integer cbDBitOut(Integer board, Integer portType, Integer bit, Word value)
 {
-    FakeRecord(__func__, board, portType, bit, value);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, portType, bit, value);
 }
 Integer cbDConfigBit(Integer board, Integer portType, Integer bit, Integer direction)
 {
-    FakeRecord(__func__, board, portType, bit, direction);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, portType, bit, direction);
 }
 Integer cbDConfigPort(Integer board, Integer port, Integer direction)
 {
-    FakeRecord(__func__, board, port, direction);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, port, direction);
 }
 Integer cbDIn(Integer board, Integer port, Word* value)
 {
@@ -75,13 +70,11 @@ Integer cbDIn(Integer board, Integer port, Word* value)
 }
 Integer cbDOut(Integer board, Integer port, Word value)
 {
-    FakeRecord(__func__, board, port, value);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, port, value);
 }
 Integer cbCLoad32(Integer board, Integer counter, Cardinal value)
 {
-    FakeRecord(__func__, board, counter, value);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, counter, value);
 }
 Integer cbCIn32(Integer board, Integer counter, Cardinal* count)
 {
@@ -97,28 +90,23 @@ Integer cbTIn(Integer board, Integer channel, Integer scale, float* value, Integ
 Integer cbAInScan(Integer board, Integer lowChannel, Integer highChannel, Integer count, Integer* rate, Integer range,
                   void* buffer, Integer options)
 {
-    FakeRecord(__func__, board, lowChannel, highChannel, count, rate, range, buffer, options);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, lowChannel, highChannel, count, rate, range, buffer, options);
 }
 Integer cbDInScan(Integer board, Integer port, Integer count, Integer* rate, void* buffer, Integer options)
 {
-    FakeRecord(__func__, board, port, count, rate, buffer, options);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, port, count, rate, buffer, options);
 }
 Integer cbStopBackground(Integer board, Integer function)
 {
-    FakeRecord(__func__, board, function);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, function);
 }
 Integer cbWinBufToArray(void* buffer, Word* values, Integer first, Integer count)
 {
-    FakeRecord(__func__, buffer, values, first, count);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, buffer, values, first, count);
 }
 Integer cbWinArrayToBuf(Word* values, void* buffer, Integer first, Integer count)
 {
-    FakeRecord(__func__, values, buffer, first, count);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, values, buffer, first, count);
 }
 void* cbWinBufAlloc(Integer count)
 {
@@ -127,13 +115,11 @@ void* cbWinBufAlloc(Integer count)
 }
 Integer cbWinBufFree(void* buffer)
 {
-    FakeRecord(__func__, buffer);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, buffer);
 }
 Integer cbGetStatus(Integer board, SmallInt* status, Integer* currentCount, Integer* currentIndex, Integer function)
 {
-    FakeRecord(__func__, board, status, currentCount, currentIndex, function);
-    return FakeReply(__func__, 0);
+    return FakeAnswer(__func__, 0, board, status, currentCount, currentIndex, function);
 }
 Integer cbToEngUnits(Integer board, Integer range, Word count, float* volts)
 {
