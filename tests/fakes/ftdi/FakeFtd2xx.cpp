@@ -43,7 +43,8 @@ FT_STATUS FT_Open(int index, void** handle)
 FT_STATUS FT_OpenEx(void* key, DWORD flags, void** handle)
 {
     FakeRecord(__func__, static_cast<const char*>(key), flags);
-    const bool found = std::strcmp(static_cast<const char*>(key), FakeBoardStrings[flags == FT_OPEN_BY_DESCRIPTION]) == 0;
+    const char* wanted = FakeBoardStrings[flags == FT_OPEN_BY_DESCRIPTION ? 1 : 0];
+    const bool found = std::strcmp(static_cast<const char*>(key), wanted) == 0;
     *handle = found ? FakeBoardHandle : nullptr;
     return found ? Answer(__func__) : FT_DEVICE_NOT_FOUND;
 }
@@ -63,7 +64,11 @@ FT_STATUS FT_Write(void* handle, void* buffer, DWORD length, DWORD* written)
 }
 FT_STATUS FT_ResetDevice(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
 FT_STATUS FT_SetBaudRate(void* handle, ULONG baud) { FakeRecord(__func__, handle, baud); return Answer(__func__); }
-FT_STATUS FT_SetDivisor(void* handle, USHORT divisor) { FakeRecord(__func__, handle, divisor); return Answer(__func__); }
+FT_STATUS FT_SetDivisor(void* handle, USHORT divisor)
+{
+    FakeRecord(__func__, handle, divisor);
+    return Answer(__func__);
+}
 FT_STATUS FT_SetDataCharacteristics(void* handle, UCHAR bits, UCHAR stopBits, UCHAR parity)
 {
     FakeRecord(__func__, handle, bits, stopBits, parity);
@@ -78,7 +83,12 @@ FT_STATUS FT_SetDtr(void* handle) { FakeRecord(__func__, handle); return Answer(
 FT_STATUS FT_ClrDtr(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
 FT_STATUS FT_SetRts(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
 FT_STATUS FT_ClrRts(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
-FT_STATUS FT_GetModemStatus(void* handle, ULONG* status) { FakeRecord(__func__, handle); *status = 0; return Answer(__func__); }
+FT_STATUS FT_GetModemStatus(void* handle, ULONG* status)
+{
+    FakeRecord(__func__, handle);
+    *status = 0;
+    return Answer(__func__);
+}
 FT_STATUS FT_SetChars(void* handle, UCHAR eventChar, UCHAR eventEnabled, UCHAR errorChar, UCHAR errorEnabled)
 {
     FakeRecord(__func__, handle, eventChar, eventEnabled, errorChar, errorEnabled);
@@ -114,7 +124,11 @@ FT_STATUS FT_GetDeviceInfo(void* handle, ULONG* type, DWORD* id, char* serialNum
     FakeRecord(__func__, handle);
     return Answer(__func__);
 }
-FT_STATUS FT_SetResetPipeRetryCount(void* handle, DWORD count) { FakeRecord(__func__, handle, count); return Answer(__func__); }
+FT_STATUS FT_SetResetPipeRetryCount(void* handle, DWORD count)
+{
+    FakeRecord(__func__, handle, count);
+    return Answer(__func__);
+}
 FT_STATUS FT_StopInTask(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
 FT_STATUS FT_RestartInTask(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
 FT_STATUS FT_ResetPort(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
@@ -127,12 +141,26 @@ FT_STATUS FT_GetDeviceInfoDetail(DWORD index, DWORD* flags, DWORD* type, DWORD* 
     FakeRecord(__func__, index);
     return Answer(__func__);
 }
-FT_STATUS FT_GetDriverVersion(void* handle, DWORD* version) { FakeRecord(__func__, handle); *version = 0; return Answer(__func__); }
+FT_STATUS FT_GetDriverVersion(void* handle, DWORD* version)
+{
+    FakeRecord(__func__, handle);
+    *version = 0;
+    return Answer(__func__);
+}
 FT_STATUS FT_GetLibraryVersion(DWORD* version) { FakeRecord(__func__); *version = 0; return Answer(__func__); }
 FT_STATUS FT_EE_Read(void* handle, void* data) { FakeRecord(__func__, handle); return Answer(__func__); }
 FT_STATUS FT_EE_Program(void* handle, void* data) { FakeRecord(__func__, handle); return Answer(__func__); }
-FT_STATUS FT_ReadEE(void* handle, DWORD offset, USHORT* value) { FakeRecord(__func__, handle, offset); *value = 0; return Answer(__func__); }
-FT_STATUS FT_WriteEE(void* handle, DWORD offset, USHORT value) { FakeRecord(__func__, handle, offset, value); return Answer(__func__); }
+FT_STATUS FT_ReadEE(void* handle, DWORD offset, USHORT* value)
+{
+    FakeRecord(__func__, handle, offset);
+    *value = 0;
+    return Answer(__func__);
+}
+FT_STATUS FT_WriteEE(void* handle, DWORD offset, USHORT value)
+{
+    FakeRecord(__func__, handle, offset, value);
+    return Answer(__func__);
+}
 FT_STATUS FT_EraseEE(void* handle) { FakeRecord(__func__, handle); return Answer(__func__); }
 FT_STATUS FT_EE_UARead(void* handle, UCHAR* data, DWORD length, DWORD* read)
 {
@@ -140,12 +168,30 @@ FT_STATUS FT_EE_UARead(void* handle, UCHAR* data, DWORD length, DWORD* read)
     *read = 0;
     return Answer(__func__);
 }
-FT_STATUS FT_EE_UAWrite(void* handle, UCHAR* data, DWORD length) { FakeRecord(__func__, handle, length); return Answer(__func__); }
+FT_STATUS FT_EE_UAWrite(void* handle, UCHAR* data, DWORD length)
+{
+    FakeRecord(__func__, handle, length);
+    return Answer(__func__);
+}
 FT_STATUS FT_EE_UASize(void* handle, DWORD* size) { FakeRecord(__func__, handle); *size = 0; return Answer(__func__); }
-FT_STATUS FT_GetLatencyTimer(void* handle, UCHAR* ms) { FakeRecord(__func__, handle); *ms = 16; return Answer(__func__); }
+FT_STATUS FT_GetLatencyTimer(void* handle, UCHAR* ms)
+{
+    FakeRecord(__func__, handle);
+    *ms = 16;
+    return Answer(__func__);
+}
 FT_STATUS FT_SetLatencyTimer(void* handle, UCHAR ms) { FakeRecord(__func__, handle, ms); return Answer(__func__); }
-FT_STATUS FT_GetBitMode(void* handle, UCHAR* pins) { FakeRecord(__func__, handle); *pins = FakeReply<UCHAR>("pins", 0); return Answer(__func__); }
-FT_STATUS FT_SetBitMode(void* handle, UCHAR mask, UCHAR mode) { FakeRecord(__func__, handle, mask, mode); return Answer(__func__); }
+FT_STATUS FT_GetBitMode(void* handle, UCHAR* pins)
+{
+    FakeRecord(__func__, handle);
+    *pins = FakeReply<UCHAR>("pins", 0);
+    return Answer(__func__);
+}
+FT_STATUS FT_SetBitMode(void* handle, UCHAR mask, UCHAR mode)
+{
+    FakeRecord(__func__, handle, mask, mode);
+    return Answer(__func__);
+}
 FT_STATUS FT_SetUSBParameters(void* handle, ULONG inSize, ULONG outSize)
 {
     FakeRecord(__func__, handle, inSize, outSize);
