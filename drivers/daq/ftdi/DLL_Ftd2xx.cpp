@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <utility>
 
 Cardinal FtdiDeviceCount = 0;
 std::vector<AnsiString> FtdiDeviceNames;
