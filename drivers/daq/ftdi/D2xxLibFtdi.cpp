@@ -24,6 +24,7 @@ constexpr std::uint16_t FtdiVendorId = 0x0403;
 // drops what overflows its buffer.
 constexpr std::size_t LibFtdiReceiveLimit = 65536;
 
+constexpr unsigned char LibFtdiLatencyMs = 1;
 // libftdi's write time-out while the program sets none; D2XX would wait for
 // ever.
 constexpr int LibFtdiWriteTimeoutMs = 5000;
@@ -232,6 +233,9 @@ private:
             // In use, or not the user's to open.
             return FT_DEVICE_NOT_OPENED;
         }
+        // A fetch waits up to the chip's latency time when nothing came: the
+        // shortest keeps a queue count that polls each step from stalling it.
+        ftdi_set_latency_timer(context, LibFtdiLatencyMs);
         handle = new TLibFtdiHandle{context, {}, 0};
         return FT_OK;
     }
