@@ -22,3 +22,7 @@ struct TByteStuffing {
     // false when the text ends first.
     bool Take(std::string_view text, std::size_t& at, Byte& value) const;
 };
+
+// ELV's framed modules, on a COM port and on USB alike: 02h, 03h and 05h
+// travel as 05h followed by the byte + 10h.
+inline constexpr TByteStuffing ElvEscaping = {.Escape = 0x05, .Codes = {{{0x02, 0x12}, {0x03, 0x13}, {0x05, 0x15}}}};

@@ -14,7 +14,6 @@
 
 inline constexpr Byte ElvStx = 0x02;
 inline constexpr Byte ElvEtx = 0x03;
-inline constexpr TByteStuffing ElvEscaping = {.Escape = 0x05, .Codes = {{{0x02, 0x12}, {0x03, 0x13}, {0x05, 0x15}}}};
 
 // A body byte onto a frame, escaped when it is a framing byte.
 void AppendEscaped(std::string& frame, Byte value);
