@@ -7,6 +7,7 @@
 #include "drivers/daq/DaqFamilies.h"
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/modules/ModuleFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
 #include "engine/Bauteil.h"
 #include "engine/EngineFamilies.h"
 #include "engine/GrundBT.h"
@@ -248,6 +249,7 @@ constexpr const char* Order[] = {
     "TELVInterface",
     "TCSI7002",
     "TIO88",
+    "TUIO88",
     "TRavar_USB_IO24",
     "TFT_Intelligent",
     "TFT_IntelligentExtension",
@@ -307,6 +309,8 @@ constexpr const char* Order[] = {
     "TM232",
     "TADS12_API",
     "TWettersensor",
+    "TUAD8",
+    "TUDA7",
     "TLTC2400",
     "TSerai18_API",
     "TSerai610_API",
@@ -361,6 +365,7 @@ constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
     &DriverInstrumentDeviceRows,
     &ModuleDeviceRows,
     &DaqDeviceRows,
+    &VendorDeviceRows,
 };
 
 } // namespace

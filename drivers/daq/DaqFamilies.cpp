@@ -1,5 +1,7 @@
 #include "drivers/daq/DaqFamilies.h"
 
+#include "drivers/daq/elv/IO_UAD8.h"
+#include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "engine/RowsOfFamilies.h"
 
@@ -7,5 +9,7 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
 {
     return RowsOfFamilies({
         &QuancomRows,
+        &UAD8Rows,
+        &UIO88Rows,
     });
 }

@@ -8,7 +8,6 @@ namespace {
 
 constexpr Byte Stx = 0x02;
 constexpr Byte Etx = 0x03;
-constexpr TByteStuffing Escaping = {.Escape = 0x05, .Codes = {{{0x02, 0x12}, {0x03, 0x13}, {0x05, 0x15}}}};
 constexpr double TurnWaitMs = 10;
 
 const TModuleRow Rows[] = {
@@ -50,7 +49,7 @@ std::vector<const TDeviceRow*> IO88Rows()
 std::string IO88SetFrame(Byte data)
 {
     std::string frame{static_cast<char>(Stx), 'o'};
-    Escaping.Append(frame, data);
+    ElvEscaping.Append(frame, data);
     frame += static_cast<char>(Etx);
     return frame;
 }
@@ -63,7 +62,7 @@ std::optional<Byte> IO88Inputs(std::string_view answer)
     std::size_t at = 2;
     Byte data = 0;
     // The data byte must stand before the closing 03h.
-    if (!Escaping.Take(answer.substr(0, answer.size() - 1), at, data))
+    if (!ElvEscaping.Take(answer.substr(0, answer.size() - 1), at, data))
         return std::nullopt;
     return data;
 }

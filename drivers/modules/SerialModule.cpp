@@ -158,43 +158,6 @@ void PurgeReceive(TSerialPort& port)
         port.Comm->PurgeIn();
 }
 
-// ---- Byte stuffing
-
-void TByteStuffing::Append(std::string& frame, Byte value) const
-{
-    for (const auto& [data, code] : Codes) {
-        if (data == value) {
-            frame += static_cast<char>(Escape);
-            frame += static_cast<char>(code);
-            return;
-        }
-    }
-    frame += static_cast<char>(value);
-}
-
-Byte TByteStuffing::Unstuff(Byte code) const
-{
-    for (const auto& [data, stuffed] : Codes)
-        if (stuffed == code)
-            return data;
-    return 0;
-}
-
-bool TByteStuffing::Take(std::string_view text, std::size_t& at, Byte& value) const
-{
-    if (at >= text.size())
-        return false;
-    const Byte first = static_cast<Byte>(text[at++]);
-    if (first != Escape) {
-        value = first;
-        return true;
-    }
-    if (at >= text.size())
-        return false;
-    value = Unstuff(static_cast<Byte>(text[at++]));
-    return true;
-}
-
 // ---- Port captions
 
 AnsiString DigitalOutputsCaption()

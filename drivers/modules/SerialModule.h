@@ -4,6 +4,7 @@
 // the byte stuffing of the framed protocols.
 #pragma once
 
+#include "hardware/framework/ByteStuffing.h"
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/SerialInterface.h"
@@ -83,20 +84,6 @@ std::string ReadQueued(TSerialPort& port, std::size_t max);
 // text line's buffer; nothing while nothing is queued.
 void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer);
 void PurgeReceive(TSerialPort& port);
-
-// Byte stuffing of a framed protocol: a data byte of the table is sent as
-// the escape byte followed by its code; every other byte as it is.
-struct TByteStuffing {
-    Byte Escape = 0;
-    std::array<std::pair<Byte, Byte>, 3> Codes{};   // data byte, code
-
-    void Append(std::string& frame, Byte value) const;
-    // The data byte of a code; 0 for a code not in the table.
-    Byte Unstuff(Byte code) const;
-    // The data byte at at (unstuffing an escape pair), at moved past it;
-    // false when the text ends first.
-    bool Take(std::string_view text, std::size_t& at, Byte& value) const;
-};
 
 // The index of a baud rate in BaudRateTable; 9600's for a rate not in it.
 TBaudRate BaudIndex(Cardinal baud);

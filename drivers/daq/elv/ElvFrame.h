@@ -1,0 +1,45 @@
+// The frames of ELV's USB modules behind an FTDI chip (the UAD 8 and UIO88
+// here, the UDA 7 among the other makers' devices): STX, the body, ETX.
+// Inside a frame the bytes 02h, 03h and 05h travel as 05h followed by the
+// byte + 10h. The UAD 8's digits never need that, and its reply is read as
+// it comes; the UIO88 escapes both ways, the UDA 7 only what it sends.
+#pragma once
+
+#include "hardware/framework/ByteStuffing.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr Byte ElvStx = 0x02;
+inline constexpr Byte ElvEtx = 0x03;
+
+// A body byte onto a frame, escaped when it is a framing byte.
+void AppendEscaped(std::string& frame, Byte value);
+// STX, the body's bytes escaped, ETX.
+std::string ElvFrame(std::string_view body);
+// The body of one whole frame unescaped (an escape with an unknown code
+// gives 0). None when the text is not STX .. ETX, holds a bare STX or ETX
+// inside, or ends within an escape.
+std::optional<std::string> ElvFrameBody(std::string_view frame);
+
+// Collects a reply byte by byte into text: a STX starts the frame anew,
+// bytes before it belong to no frame and are dropped, and text that reaches
+// maxSize without its ETX is dropped. True when the byte was the ETX
+// that ends the frame in text.
+bool ElvCollect(std::string& text, Byte value, std::size_t maxSize);
+
+// The UAD 8's reply: STX, four decimal digits (millivolts), ETX, judged once
+// six characters are there; anything after the sixth is surplus.
+inline constexpr std::size_t Uad8ReplySize = 6;
+// Adds a read's bytes to the reply text, zero bytes left out; true when six
+// characters are there to judge.
+bool Uad8Collect(std::string& reply, std::string_view bytes);
+// The millivolts of a reply of at least six characters; none when its first
+// six are not STX, four digits and ETX.
+std::optional<Word> Uad8Millivolts(std::string_view reply);
+
+// The UIO88's input reply: STX, "I", the input byte (escaped), ETX.
+inline constexpr std::size_t Uio88ReplyMaxSize = 5;
+std::optional<Byte> Uio88Inputs(std::string_view frame);
