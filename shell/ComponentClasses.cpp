@@ -7,6 +7,7 @@
 #include "drivers/daq/DaqFamilies.h"
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/modules/ModuleFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
 #include "engine/Bauteil.h"
 #include "engine/EngineFamilies.h"
 #include "engine/GrundBT.h"
@@ -116,6 +117,7 @@ constexpr const char* Order[] = {
     "TLPTInterface",
     "TK8056",
     "TQuancom_USBREL8",
+    "TSuper4Rel",
     "TText",
     "TLCD",
     "TTCP",
@@ -152,6 +154,7 @@ constexpr const char* Order[] = {
     "TBTHotkey_Senden",
     "TBTHotkey_Empfangen",
     "TBT_I2C_Master",
+    "TELV_CSI8",
     "TBTVerstaerker",
     "TBTGain",
     "TBTOffset",
@@ -243,6 +246,7 @@ constexpr const char* Order[] = {
     "TBTFileRead",
     "TBTFileReadLine",
     "TBTFileWrite",
+    "TTop16",
     "TCompuLab",
     "TSios",
     "TELVInterface",
@@ -361,6 +365,7 @@ constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
     &DriverInstrumentDeviceRows,
     &ModuleDeviceRows,
     &DaqDeviceRows,
+    &VendorDeviceRows,
 };
 
 } // namespace
