@@ -1,5 +1,6 @@
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 
 #include <string>
