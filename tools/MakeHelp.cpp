@@ -12,6 +12,10 @@
 //                               (an empty line ends a paragraph)
 //   ## A heading
 //   - an item of a list
+//   include: name               the same language's text of resources/help/name.part
+//
+// A part (*.part) is written as a page without its context and titles: the
+// text several pages share.
 //
 // Usage: zk_make_help <help folder> <page source>...
 //        zk_make_help --list     (every component help context with its classes)
@@ -48,7 +52,7 @@ struct TPage {
     TPageText Text[3];
 };
 
-TPage ReadPage(const QString& fileName)
+TPage ReadPage(const QString& fileName, bool part = false)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -67,6 +71,12 @@ TPage ReadPage(const QString& fileName)
         ++lineNumber;
         if (line.startsWith('#') && !line.startsWith("##"))
             continue;
+        if (line.startsWith("include:") && language >= 0 && !part) {
+            const QString name = line.mid(8).trimmed();
+            page.Text[language].Lines << ReadPage(QFileInfo(fileName).dir().filePath(name + ".part"), true)
+                                             .Text[language].Lines;
+            continue;
+        }
         if (line.startsWith("context:")) {
             page.Contexts = line.mid(8).simplified().split(' ', Qt::SkipEmptyParts);
             continue;
@@ -87,6 +97,8 @@ TPage ReadPage(const QString& fileName)
         }
         page.Text[language].Lines << line;
     }
+    if (part)
+        return page;
     if (page.Contexts.isEmpty())
         fail("no context");
     for (int i = 0; i < 3; ++i)

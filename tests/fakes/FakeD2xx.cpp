@@ -275,5 +275,6 @@ std::string TFakeD2xx::HandleFault() const
 
 int TFakeD2xx::OpenHandles() const
 {
-    return int(std::count_if(handles_.begin(), handles_.end(), [](const auto& entry) { return entry.second.Closes == 0; }));
+    return int(std::count_if(handles_.begin(), handles_.end(),
+                             [](const auto& entry) { return entry.second.Closes == 0; }));
 }

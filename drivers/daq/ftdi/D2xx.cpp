@@ -233,7 +233,8 @@ FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD* waiting)
     if (!waiting)
         return FT_INVALID_PARAMETER;
     *waiting = 0;
-    return D2xxOnHandle(handle, [&](TD2xxBackend& b, TD2xxBackend::THandle h) { return b.GetQueueStatus(h, *waiting); });
+    return D2xxOnHandle(handle,
+                        [&](TD2xxBackend& b, TD2xxBackend::THandle h) { return b.GetQueueStatus(h, *waiting); });
 }
 
 FT_STATUS FT_SetBitMode(FT_HANDLE handle, UCHAR mask, UCHAR mode)
