@@ -1,11 +1,17 @@
 #include "drivers/vendors/VendorFamilies.h"
 
+#include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
+#include "drivers/vendors/tctec/IO_Super4Rel.h"
+#include "drivers/vendors/tctec/IO_Top16.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
 {
     return RowsOfFamilies({
         &UDA7Rows,
+        &Super4RelRows,
+        &Top16Rows,
+        &ElvCsi8Rows,
     });
 }

@@ -294,6 +294,15 @@ void TDriverBench::SetInput(Integer i, bool high)
     if (i >= Integer(inputs_.size()))
         inputs_.resize(std::size_t(i) + 1);
     inputs_[std::size_t(i)] = high;
+    sources_.erase(i);
+}
+
+void TDriverBench::SetInputValue(Integer i, Extended value)
+{
+    auto& source = sources_[i];
+    if (!source)
+        source = std::make_unique<TBauteilPin>();
+    source->SetValue(value);
 }
 
 void TDriverBench::Step(Integer steps)
@@ -307,8 +316,12 @@ void TDriverBench::Step(Integer steps)
 void TDriverBench::Calculate()
 {
     // An open input reads high; its inversion makes it low.
-    for (Integer i = 0; i < hardware_->InputCount; ++i)
-        hardware_->Inputs[i].Inverted = !(i < Integer(inputs_.size()) && inputs_[std::size_t(i)]);
+    for (Integer i = 0; i < hardware_->InputCount; ++i) {
+        const auto source = sources_.find(i);
+        TBauteilPin& input = hardware_->Inputs[i];
+        input.Source = source != sources_.end() ? source->second.get() : nullptr;
+        input.Inverted = !input.Source && !(i < Integer(inputs_.size()) && inputs_[std::size_t(i)]);
+    }
     hardware_->Calculate();
 }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,9 @@ public:
     // The logic level of the component's input i in the steps to come; every
     // input is low until set.
     void SetInput(Integer i, bool high);
+    // A value at the component's input i in the steps to come, as a wire from
+    // another component brings it (a gain, a PWM value); SetInput undoes it.
+    void SetInputValue(Integer i, Extended value);
     // Start as the board does: the device's idle step is the bench's.
     void Start();
     // A step of the component (its inputs into the device, the transfer, its
@@ -177,6 +181,8 @@ private:
     TFakeClock clock_;
     TScopedClock clockScope_{clock_};
     TModalHook boxes_{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
+    // The outputs that drive inputs set to a value; they outlive the component.
+    std::map<Integer, std::unique_ptr<TBauteilPin>> sources_;
     std::unique_ptr<TBTHardware> hardware_;
     std::vector<bool> inputs_;
 };

@@ -1,6 +1,9 @@
-// Every device class of the other makers' families: its record reads back
-// byte for byte, and the device-record fuzz target has its record as a seed.
+// Every device class of the other vendors' families: its record reads back
+// byte for byte and is the device-record fuzz target's seed; without the
+// library a start warns and the device does not run; a board that is not
+// attached leaves it stopped without a word.
 #include "drivers/vendors/VendorFamilies.h"
+#include "fakes/FakeD2xx.h"
 #include "hardware/framework/DeviceRow.h"
 #include "support/DriverBench.h"
 
@@ -18,6 +21,30 @@ TEST(VendorRowsTest, RecordsReadBackAndAreFuzzSeeds)
         EXPECT_TRUE(bench.RecordReadsBack());
     }
     CheckDeviceRecordSeeds(VendorDeviceRows());
+}
+
+TEST(VendorRowsTest, FtdiBoardsWithoutLibraryOrBoard)
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    for (const char* name : {"TSuper4Rel", "TTop16", "TELV_CSI8"}) {
+        SCOPED_TRACE(name);
+        for (const bool missing : {true, false}) {
+            TFakeD2xx ftdi;
+            ftdi.Missing = missing;
+            ftdi.Attach("another FTDI device");
+            TDriverBench bench(name);
+            bench.Device().Address = 1;
+            bench.SetInput(0, true);
+            bench.Start();
+            EXPECT_FALSE(bench.Device().Running);
+            bench.Step(300);
+            bench.Stop();
+            EXPECT_EQ(bench.DriverMissing(bench.Device().PortName), missing ? 1 : 0);
+            EXPECT_EQ(bench.Boxes().size(), missing ? 1u : 0u);
+            EXPECT_TRUE(ftdi.HandleLog.empty());
+            EXPECT_TRUE(ftdi.Board(0).Calls.empty());
+        }
+    }
 }
 
 } // namespace

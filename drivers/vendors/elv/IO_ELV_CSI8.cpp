@@ -1,0 +1,140 @@
+#include "drivers/vendors/elv/IO_ELV_CSI8.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+
+#include <string>
+
+namespace {
+
+const TDeviceRow ElvCsi8RowTable[] = {
+    {.Class = DeviceRowClass<TELV_CSI8>("TELV_CSI8"),
+     .PortName = {"ELV-CSI 8"},
+     .Praefix = "CSI8",
+     .BiboName = {"ELV-CSI 8"},
+     .Beschriftung = {"ELV-CSI 8"},
+     .HelpContext = 37070,
+     .ListAtEnd = 1},
+};
+
+constexpr Cardinal Csi8TurnMs = 10;
+
+} // namespace
+
+std::vector<const TDeviceRow*> ElvCsi8Rows()
+{
+    return {&ElvCsi8RowTable[0]};
+}
+
+TELV_CSI8_DOUT_Port::TELV_CSI8_DOUT_Port()
+{
+    PortName = Translate("Ausgänge"_ansi);
+    for (Integer n = 1; n <= 8; ++n)
+        AddPin(Translate("Ausgang") + " " + std::to_string(n), "OUT" + std::to_string(n), 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+TELV_CSI8_DIN_Port::TELV_CSI8_DIN_Port()
+{
+    PortName = Translate("Eingänge"_ansi);
+    for (Integer n = 1; n <= 8; ++n)
+        AddPin(Translate("Eingang") + " " + std::to_string(n), "IN" + std::to_string(n), 0.0L, 5.0L, false);
+    SetInputPort(true);
+}
+
+TELV_CSI8::TELV_CSI8() : TELV_CSI8(ElvCsi8RowTable[0]) {}
+
+TELV_CSI8::TELV_CSI8(const TDeviceRow& row) : TFTDIDevice(row, "ELV CSI 8")
+{
+    Ports.push_back(std::make_unique<TELV_CSI8_DOUT_Port>());
+    Ports.push_back(std::make_unique<TELV_CSI8_DIN_Port>());
+    BuildPinList();
+}
+
+void TELV_CSI8::SendFrame(const std::string& frame)
+{
+    if (!Handle)
+        return;
+    for (const char byte : frame) {
+        DWORD written = 0;
+        D2xx::FT_Write(Handle, &byte, 1, &written);
+    }
+}
+
+void TELV_CSI8::RequestInputs()
+{
+    SendFrame(Csi8InputRequest());
+}
+
+void TELV_CSI8::ReadReplyByte()
+{
+    if (!Running || !Handle)
+        return;
+    Byte byte = 0;
+    DWORD received = 0;
+    D2xx::FT_Read(Handle, &byte, 1, &received);
+    if (received == 0)
+        return;
+    if (Phase == 0) {
+        if (byte == Csi8FrameEnd)
+            Outputs().Busy = false;
+        return;
+    }
+    if (!RxBuffer.Add(byte))
+        return;
+    if (const auto inputs = RxBuffer.Inputs()) {
+        for (Integer i = 0; i < 8; ++i)
+            Inputs().Pins[i]->SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
+    }
+    Inputs().Busy = false;
+}
+
+void TELV_CSI8::MachEsJetzt()
+{
+    if (!Running || !IntervalElapsed(Csi8TurnMs))
+        return;
+    if (Phase == 0) {
+        TELV_CSI8_DOUT_Port& outputs = Outputs();
+        if (outputs.Busy) {
+            ReadReplyByte();
+        } else {
+            const Byte pattern = Byte(outputs.GetPinsAsMask16());
+            if (pattern != outputs.LastByte) {
+                SendFrame(Csi8OutputFrame(pattern));
+                outputs.LastByte = pattern;
+                outputs.Busy = true;
+            }
+        }
+        if (!outputs.Busy)
+            Phase = 1;
+    } else {
+        TELV_CSI8_DIN_Port& inputs = Inputs();
+        if (inputs.Busy) {
+            ReadReplyByte();
+        } else {
+            RequestInputs();
+            inputs.Busy = true;
+        }
+        if (!inputs.Busy)
+            Phase = 0;
+    }
+}
+
+void TELV_CSI8::SimStart()
+{
+    if (!ensureDriver())
+        return;
+    TFTDIDevice::SimStart();
+    if (Handle) {
+        D2xx::FT_ResetDevice(Handle);
+        D2xx::FT_SetTimeouts(Handle, 100, 100);
+        D2xx::FT_SetBaudRate(Handle, 38400);
+        D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_2, FT_PARITY_ODD);
+        D2xx::FT_Purge(Handle, FT_PURGE_TX);
+        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+    }
+    RxBuffer.Clear();
+    Outputs().Busy = false;
+    Inputs().Busy = false;
+    Phase = 1;
+}

@@ -1,0 +1,308 @@
+#include "drivers/vendors/tctec/IO_Top16.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+
+namespace {
+
+const TDeviceRow Top16RowTable[] = {
+    {.Class = DeviceRowClass<TTop16>("TTop16"),
+     .PortName = {"Top16"},
+     .Praefix = "TOP-",
+     .BiboName = {"Top16"},
+     .Beschriftung = {"Top16"},
+     .HelpContext = 37070},
+};
+
+// The record after the device's: the channel, then the function.
+constexpr TDeviceField Top16Fields[] = {
+    {.Access = FieldOf<TTop16, &TTop16::Channel>,
+     .Caption = {"Kanal", "Channel", "Canal"},
+     .Min = 1,
+     .Max = Top16Channels,
+     .Width = 60},
+    {.Access = FieldOf<TTop16, &TTop16::FunctionIndex>, .Min = 0, .Max = Top16Functions - 1},
+};
+
+// Each function's settings text, port name and pins (long and short name
+// before the channel number, hardware output or not).
+struct TTop16FunctionRow {
+    const char* Text;
+    const char* PortName;
+    struct {
+        const char* Long;
+        const char* Short;
+        bool Output;
+    } Pins[2];
+};
+const TTop16FunctionRow Top16FunctionRows[Top16Functions] = {
+    {"Digital Input", "Digital IN", {{"DIN", "DI", false}}},
+    {"Digital Output", "Digital OUT", {{"DOUT", "DO", true}}},
+    {"Analog Input", "Analog IN", {{"AIN", "AI", false}, {"Gain Select", "GS", true}}},
+    {"PWM Output", "PWM OUT", {{"PWM", "PW", true}}},
+    {"Counter Input", "COUNTER IN", {{"COUNT", "C", false}, {"RESET", "|RST", true}}},
+};
+
+const std::vector<AnsiString>& Top16FunctionTexts()
+{
+    static const std::vector<AnsiString> texts = [] {
+        std::vector<AnsiString> list;
+        for (const TTop16FunctionRow& row : Top16FunctionRows)
+            list.emplace_back(row.Text);
+        return list;
+    }();
+    return texts;
+}
+
+constexpr Cardinal Top16FirstInterval = 200;
+constexpr Cardinal Top16Interval = 10;
+
+// A board opened by the first of its devices to start, with the number of
+// devices using its handle.
+struct TTop16Board {
+    FT_HANDLE Handle = 0;
+    Integer Users = 0;
+};
+// By the board's address.
+std::map<Integer, TTop16Board> Top16SharedHandles;
+// The devices that wrote a command and wait for its reply.
+std::vector<TTop16*> Top16PendingList;
+
+const bool Top16GlobalsReset = AddGlobalsReset([] {
+    Top16SharedHandles.clear();
+    Top16PendingList.clear();
+});
+
+} // namespace
+
+std::vector<const TDeviceRow*> Top16Rows()
+{
+    return {&Top16RowTable[0]};
+}
+
+// ---- TTop16_Port
+
+void TTop16_Port::SetFunction(TTop16Function function, Integer channel)
+{
+    const TTop16FunctionRow& row = Top16FunctionRows[Integer(function)];
+    clearPins();
+    PortName = row.PortName;
+    const std::string n = std::to_string(channel);
+    for (const auto& pin : row.Pins) {
+        if (!pin.Long)
+            break;
+        AddPin(pin.Long + n, pin.Short + n, 0.0L, 5.0L, false).Direction =
+            pin.Output ? PinHardwareOutput : PinHardwareInput;
+    }
+    IsInputPort = !row.Pins[0].Output;
+}
+
+// ---- TTop16
+
+TTop16::TTop16() : TTop16(Top16RowTable[0]) {}
+
+TTop16::TTop16(const TDeviceRow& row) : TFTDIDevice(row, "TCTEC TOP16DIO")
+{
+    Ports.push_back(std::make_unique<TTop16_Port>());
+    SetFunction(0);
+}
+
+TTop16::~TTop16()
+{
+    std::erase(Top16PendingList, this);
+}
+
+void TTop16::SetFunction(Integer function)
+{
+    FunctionIndex = std::clamp(function, 0, Top16Functions - 1);
+    Port().SetFunction(Function(), Channel);
+    BuildPinList();
+}
+
+bool TTop16::IsBoxPending() const
+{
+    return std::any_of(Top16PendingList.begin(), Top16PendingList.end(),
+                       [this](const TTop16* device) { return device->Address == Address; });
+}
+
+void TTop16::SendCommand()
+{
+    TPin& pin = *Port().Pins[0];
+    Byte value = 0;
+    switch (Function()) {
+    case TTop16Function::DigitalOut: {
+        const bool on = pin.GetLogic();
+        if (on == bool(pin.LastLevel))
+            return;
+        pin.LastLevel = on;
+        value = on;
+        break;
+    }
+    case TTop16Function::AnalogIn:
+        value = Top16PinByte(Port().Pins[1]->GetValue());
+        break;
+    case TTop16Function::PwmOut:
+        value = Top16PinByte(pin.GetValue());
+        if (value == LastPWM)
+            return;
+        LastPWM = value + 1;
+        break;
+    case TTop16Function::DigitalIn:
+    case TTop16Function::CounterIn:
+        break;
+    }
+    const std::string command = Top16Command(Function(), Channel, value);
+    DWORD written = 0;
+    D2xx::FT_Write(Handle, command.data(), DWORD(command.size()), &written);
+    if (written > 0)
+        Top16PendingList.push_back(this);
+}
+
+void TTop16::ReceiveReply()
+{
+    const auto pending = std::find(Top16PendingList.begin(), Top16PendingList.end(), this);
+    if (pending == Top16PendingList.end())
+        return;
+    const TTop16Function function = Function();
+    std::array<char, 6> reply{};
+    const DWORD length = DWORD(Top16ReplyLength(function));
+    DWORD received = 0;
+    const FT_STATUS status = D2xx::FT_Read(Handle, reply.data(), length, &received);
+    const bool digital = function == TTop16Function::DigitalIn || function == TTop16Function::DigitalOut;
+    // A digital reply that failed is read again next turn; any other is given up.
+    if (status != FT_OK && digital)
+        return;
+    Top16PendingList.erase(pending);
+    if (status != FT_OK)
+        return;
+    const auto value = Top16ReplyValue(function, Channel, {reply.data(), std::min(received, length)});
+    if (!value)
+        return;
+    switch (function) {
+    case TTop16Function::DigitalIn:
+    case TTop16Function::DigitalOut:
+        Port().Pins[0]->SetLogic(*value != 0);
+        break;
+    case TTop16Function::AnalogIn:
+        Port().Pins[0]->SetValue(*value);
+        break;
+    case TTop16Function::PwmOut:
+        // The value counts as taken; without this reply it is sent again.
+        --LastPWM;
+        break;
+    case TTop16Function::CounterIn:
+        CounterTotal = Top16CountUp(CounterTotal, *value);
+        if (ResetPending) {
+            CounterTotal = 0;
+            ResetPending = 0;
+        }
+        Port().Pins[0]->SetValue(CounterTotal);
+        break;
+    }
+}
+
+void TTop16::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (Function() == TTop16Function::CounterIn) {
+        TPin& reset = *Port().Pins[1];
+        if (TakeFallingEdge(reset.LastLevel, reset.GetLogic()))
+            ResetPending = 1;
+    }
+    if (!IntervalElapsed(Interval))
+        return;
+    Interval = Top16Interval;
+    if (IsBoxPending())
+        ReceiveReply();
+    else
+        SendCommand();
+}
+
+void TTop16::getKonfigData()
+{
+    TFTDIDevice::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    FunctionRow = FunctionIndex;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCombo(Translate("Funktion"), FunctionRow, Top16FunctionTexts(), 220);
+    fieldRows_.Add(*this, Top16Fields, props, false);
+}
+
+void TTop16::applyKonfigData()
+{
+    TFTDIDevice::applyKonfigData();
+    fieldRows_.Apply(*this, Top16Fields);
+    SetFunction(FunctionRow);
+}
+
+void TTop16::writeToStream(TStream& stream, TWriter& writer)
+{
+    TFTDIDevice::writeToStream(stream, writer);
+    WriteFields(*this, Top16Fields, TFieldPlace::AfterDevice, writer);
+}
+
+void TTop16::readFromStream(TStream& stream, TReader& reader)
+{
+    TFTDIDevice::readFromStream(stream, reader);
+    ReadFields(*this, Top16Fields, TFieldPlace::AfterDevice, reader);
+    // The function's pins are made anew; their stored values stay, as every
+    // device's record keeps them, so the record reads back as it was written.
+    std::vector<Extended> values;
+    for (const auto& pin : Port().Pins)
+        values.push_back(pin->Value);
+    SetFunction(FunctionIndex);
+    for (std::size_t i = 0; i < values.size() && i < Port().Pins.size(); ++i)
+        Port().Pins[i]->Value = values[i];
+}
+
+void TTop16::SimStart()
+{
+    Top16PendingList.clear();
+    if (!ensureDriver())
+        return;
+    TFTDIDevice::SimStart();
+    if (Running) {
+        const auto board = Top16SharedHandles.find(Address);
+        if (Handle) {
+            Top16SharedHandles[Address] = {Handle, 1};
+            D2xx::FT_ResetDevice(Handle);
+            D2xx::FT_SetFlowControl(Handle, FT_FLOW_NONE, 0, 0);
+            D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_NONE);
+            D2xx::FT_SetTimeouts(Handle, 150, 150);
+            D2xx::FT_SetBaudRate(Handle, 115200);
+            D2xx::FT_Purge(Handle, FT_PURGE_RX | FT_PURGE_TX);
+        } else if (board != Top16SharedHandles.end()) {
+            // Open already: another channel of the board started first.
+            Handle = board->second.Handle;
+            ++board->second.Users;
+        }
+    }
+    LastPWM = ~LastPWM;
+    Interval = Top16FirstInterval;
+    IntervalMark = QueryPerformanceCounter();
+}
+
+void TTop16::SimStop()
+{
+    std::erase(Top16PendingList, this);
+    for (auto board = Top16SharedHandles.begin(); Handle && board != Top16SharedHandles.end(); ++board) {
+        if (board->second.Handle != Handle)
+            continue;
+        if (--board->second.Users > 0)
+            Handle = 0;   // another channel still uses it
+        else
+            Top16SharedHandles.erase(board);
+        break;
+    }
+    TFTDIDevice::SimStop();
+}
