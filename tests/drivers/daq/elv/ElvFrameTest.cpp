@@ -31,8 +31,9 @@ TEST(ElvFrameTest, BodiesOfFrames)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Frame));
         EXPECT_EQ(ElvFrameBody(c.Frame), c.Body);
-        if (c.Body)
+        if (c.Body) {
             EXPECT_EQ(ElvFrameBody(ElvFrame(*c.Body)), c.Body);
+        }
     }
 }
 

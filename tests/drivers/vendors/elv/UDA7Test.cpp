@@ -3,14 +3,12 @@
 // once after the start, the converter unplugged, the library missing.
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
-#include "engine/Bauteil.h"
 #include "fakes/FakeD2xx.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +18,7 @@ namespace {
 const char* const Converter = "ELV USB-DA-Wandler";
 
 // A bench on the fake layer with the first converter chosen, its eight
-// inputs driven by analogue sources.
+// inputs at 0 V until set.
 class UDA7Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,14 +28,12 @@ protected:
         board = &ftdi.Attach(Converter);
         bench = std::make_unique<TDriverBench>("TUDA7");
         bench->Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.Set("Ger\xE4t", 1); });
-        for (Integer i = 0; i < 8; ++i) {
-            bench->Hardware().Inputs[i].Source = volts[std::size_t(i)].MarkReferenced();
-            bench->SetInput(i, true);
-        }
+        for (Integer i = 0; i < 8; ++i)
+            bench->SetInputValue(i, 0);
     }
     void TearDown() override { bench.reset(); }
 
-    void Set(Integer channel, Extended value) { volts[std::size_t(channel)].SetValue(value); }
+    void Set(Integer channel, Extended value) { bench->SetInputValue(channel, value); }
     // The frames written since the last look.
     TFakeBytes Take()
     {
@@ -48,7 +44,6 @@ protected:
 
     TFakeD2xx ftdi;
     TFakeD2xxBoard* board = nullptr;
-    std::array<TBauteilPin, 8> volts;
     std::unique_ptr<TDriverBench> bench;
 };
 
