@@ -7,6 +7,7 @@
 #include "drivers/daq/DaqFamilies.h"
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/modules/ModuleFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
 #include "engine/Bauteil.h"
 #include "engine/EngineFamilies.h"
 #include "engine/GrundBT.h"
@@ -152,6 +153,7 @@ constexpr const char* Order[] = {
     "TBTHotkey_Senden",
     "TBTHotkey_Empfangen",
     "TBT_I2C_Master",
+    "TBMC_LIBADX",
     "TBTVerstaerker",
     "TBTGain",
     "TBTOffset",
@@ -304,6 +306,8 @@ constexpr const char* Order[] = {
     "THT_Feuchte",
     "THT_Wetter",
     "THT_Temp16",
+    "TBMC_AD25A",
+    "TAD16f",
     "TM232",
     "TADS12_API",
     "TWettersensor",
@@ -361,6 +365,7 @@ constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
     &DriverInstrumentDeviceRows,
     &ModuleDeviceRows,
     &DaqDeviceRows,
+    &VendorDeviceRows,
 };
 
 } // namespace
