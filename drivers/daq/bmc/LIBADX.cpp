@@ -109,11 +109,12 @@ std::shared_ptr<TLIBADX> TLibadxManager::Acquire(const AnsiString& name)
         ++held->RefCount;
         return held->Control;
     }
+    // Closed with the vendor libraries at the end, ahead of the plug-in
+    // released with them (added first when this is the first control).
+    AddVendorLibrary(&ReleaseLibadxControls);
     std::shared_ptr<TLIBADX> control = TLIBADX::Create();
     if (!control)
         return nullptr;
-    // Closed with the vendor libraries at the end, before their plug-ins go.
-    AddVendorLibrary(&ReleaseLibadxControls);
     entries_.push_back({name, 1, control});
     control->Open(name);
     return control;

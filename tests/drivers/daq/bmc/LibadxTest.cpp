@@ -7,11 +7,16 @@
 #include "drivers/daq/bmc/IO_iMAD25.h"
 #include "drivers/daq/bmc/LIBADX.h"
 #include "engine/AnsiLiteral.h"
+#include "platform/AnsiText.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/VendorLibraries.h"
 #include "platform/Stream.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <map>
@@ -155,6 +160,21 @@ TEST_F(LibadxTest, SharedControlSurvivesAnyOrderOfStartStopAndDeletion)
                     EXPECT_EQ(static_cast<TBMC_AD25A&>(*devices[name]).Control(), entries[0].Control.get()) << name;
         }
     }
+}
+
+// At the end the controls are closed with the vendor libraries; a device
+// stopping afterwards closes nothing twice, and its control goes with it.
+TEST_F(LibadxTest, ControlsAreClosedWithTheVendorLibraries)
+{
+    TDriverBench bench("TBMC_AD25A", "Libadx");
+    bench.Start();
+    TFakeControlState& fake = Fake();
+    ReleaseVendorLibraries();
+    EXPECT_EQ(fake.CallsOf("Close"), TCalls{"Close()"});
+    EXPECT_TRUE(LibadxManager().Entries().empty());
+    EXPECT_EQ(fake.Alive, 1);
+    bench.Stop();
+    EXPECT_EQ(FakeControlStateOf(TLIBADX::ClassId), nullptr);
 }
 
 // Without the control installed no device starts, none says a word and none
@@ -547,6 +567,32 @@ TEST_F(LibadxTest, AD25ARecordAndARangeItDoesNotHave)
         AD25A(bench).AInPort().RangeIndex = range;
         const std::vector<Byte> record = bench.Record();
         EXPECT_THROW(copy.ReadRecord(record), EReadError) << range;
+    }
+}
+
+// The connection entry: the name and the device name or address under
+// "ADDRESS"; a missing entry gives the empty name or "0.0.0.0".
+TEST_F(LibadxTest, ConnectionEntryIsNameAndAddress)
+{
+    QTemporaryDir folder;
+    TIniFile ini(QStringToAnsi(folder.filePath("links.ini")));
+    const struct {
+        const char* Class;
+        const char* Name;
+        const char* Default;
+    } cases[] = {{"TBMC_LIBADX", "BMC-LIBADX V4", ""}, {"TBMC_AD25A", "BMC iM-AD25a", "0.0.0.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        TDriverBench bench(c.Class);
+        ini.WriteString("1", "ADDRESS", "im:10.0.0.1");
+        bench.Device().readConnection(ini, "1");
+        bench.Device().writeConnection(ini, "2");
+        EXPECT_EQ(ini.ReadString("2", "Name", ""), c.Name);
+        EXPECT_EQ(ini.ReadString("2", "ADDRESS", ""), "im:10.0.0.1");
+        ini.EraseSection("1");
+        bench.Device().readConnection(ini, "1");
+        bench.Device().writeConnection(ini, "2");
+        EXPECT_EQ(ini.ReadString("2", "ADDRESS", "none"), c.Default);
     }
 }
 

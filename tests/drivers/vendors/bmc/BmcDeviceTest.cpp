@@ -5,10 +5,13 @@
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "dialogs/DLG_Default.h"
+#include "platform/AnsiText.h"
+#include "platform/IniFile.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -196,6 +199,21 @@ TEST_F(BmcDeviceTest, NamesSettingsAndRecord)
     fresh.Settings(TDriverBench::Ok);
     EXPECT_EQ(Box(fresh).DeviceName, "usbbase");
     EXPECT_TRUE(fresh.CancelRestores([](TSettingsPage& page) { page.SetText("Open", "x"); }));
+}
+
+TEST_F(BmcDeviceTest, ConnectionEntryIsNameAndDeviceName)
+{
+    QTemporaryDir folder;
+    TIniFile ini(QStringToAnsi(folder.filePath("links.ini")));
+    TDriverBench bench("TAD16f");
+    Box(bench).DeviceName = "usb3";
+    bench.Device().writeConnection(ini, "1");
+    EXPECT_EQ(ini.ReadString("1", "Name", ""), "USB-AD16f");
+    EXPECT_EQ(ini.ReadString("1", "ADDRESS", ""), "usb3");
+    bench.Device().readConnection(ini, "2");
+    EXPECT_EQ(Box(bench).DeviceName, "");
+    bench.Device().readConnection(ini, "1");
+    EXPECT_EQ(Box(bench).DeviceName, "usb3");
 }
 
 // A record with fewer channels than the box has: nothing is read past them.
