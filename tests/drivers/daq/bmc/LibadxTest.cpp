@@ -162,6 +162,30 @@ TEST_F(LibadxTest, SharedControlSurvivesAnyOrderOfStartStopAndDeletion)
     }
 }
 
+// A name edited during a run is taken at the next start; the stop gives back
+// the control under the name it was taken with.
+TEST_F(LibadxTest, NameEditedDuringARunIsReleasedAsItWasAcquired)
+{
+    TDriverBench bench("TBMC_LIBADX", "Libadx");
+    Generic(bench).DeviceName = "first";
+    auto other = MakeDevice("TBMC_LIBADX");
+    static_cast<TBMC_LIBADX&>(*other).DeviceName = "second";
+    other->SimStart();
+    bench.Start();
+    Generic(bench).DeviceName = "second";
+    bench.Stop();
+    const auto& entries = LibadxManager().Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Name, "second");
+    EXPECT_EQ(entries[0].RefCount, 1);
+    EXPECT_EQ(Fake().Alive, 1);
+    bench.Start();
+    EXPECT_EQ(LibadxManager().Entries()[0].RefCount, 2);
+    bench.Stop();
+    other->SimStop();
+    EXPECT_EQ(Fake().Alive, 0);
+}
+
 // At the end the controls are closed with the vendor libraries; a device
 // stopping afterwards closes nothing twice, and its control goes with it.
 TEST_F(LibadxTest, ControlsAreClosedWithTheVendorLibraries)
