@@ -1,5 +1,7 @@
 #include "drivers/daq/DaqFamilies.h"
 
+#include "drivers/daq/bmc/IO_BMC_LIBADX.h"
+#include "drivers/daq/bmc/IO_iMAD25.h"
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
@@ -11,5 +13,7 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &QuancomRows,
         &UAD8Rows,
         &UIO88Rows,
+        &BmcLibadxRows,
+        &BmcAD25ARows,
     });
 }

@@ -1,5 +1,6 @@
 #include "drivers/vendors/VendorFamilies.h"
 
+#include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
@@ -13,5 +14,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &Super4RelRows,
         &Top16Rows,
         &ElvCsi8Rows,
+        &BmcDeviceRows,
     });
 }

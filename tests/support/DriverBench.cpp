@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "platform/Canvas.h"
+#include "platform/ActiveXControl.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/FileHeader.h"
@@ -370,6 +371,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
 {
     static const std::vector<TKind> kinds = {
         {"TQuancom_USBREL8", "QLIB32"},
+        {"TBMC_LIBADX", "Libadx", "{85D570E9-3167-46DC-B6DE-116150A92B8D}"},
     };
     return kinds;
 }
@@ -386,6 +388,8 @@ TDriverBoard::TDriverBoard(Integer count, bool withDevices) : board_(std::make_u
         auto* device = dynamic_cast<TIOInterface*>(CreateObjectByName(kind.DeviceClass));
         if (!device)
             throw std::logic_error(std::string("no device class ") + kind.DeviceClass);
+        if (kind.ClassId)
+            TActiveXControl::Create(kind.ClassId);
         TBTHardware* hardware = TBTHardware::CreateHolding(device);
         hardware->X = 200 + i % 10 * 600;
         hardware->Y = 200 + i / 10 * 600;

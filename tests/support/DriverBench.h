@@ -164,8 +164,9 @@ public:
     // re-entry: the fake's log grew while the device waited.
     Integer IdleSteps = 0;
     Integer Reentries = 0;
-    // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>()).
-    TFakeVendorState* Watched = nullptr;
+    // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>(), or
+    // a control's FakeControlStateOf(classId)).
+    TFakeCallLog* Watched = nullptr;
 
     // ---- Message boxes: answered with OK, never shown
     std::vector<AnsiString> Boxes() const;
@@ -196,9 +197,11 @@ public:
     struct TKind {
         const char* DeviceClass;
         const char* FakeLibrary;   // its folder in the fakes' build folder
+        // The control a device creates at its start: its plug-in is loaded
+        // from the folder when the device is placed, as an installed one is.
+        const char* ClassId = nullptr;
     };
-    // The drivers placed on the board, in turn. The ActiveX host's fake
-    // controls join this table when they exist.
+    // The drivers placed on the board, in turn.
     static const std::vector<TKind>& Kinds();
 
     // count components; without devices: the same components and pins
