@@ -160,8 +160,9 @@ public:
     // re-entry: the fake's log grew while the device waited.
     Integer IdleSteps = 0;
     Integer Reentries = 0;
-    // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>()).
-    TFakeVendorState* Watched = nullptr;
+    // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>() or a
+    // fake control's FakeControlStateOf).
+    TFakeCallLog* Watched = nullptr;
 
     // ---- Message boxes: answered with OK, never shown
     std::vector<AnsiString> Boxes() const;
