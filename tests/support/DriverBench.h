@@ -192,8 +192,8 @@ public:
         const char* DeviceClass;
         const char* FakeLibrary;   // its folder in the fakes' build folder
     };
-    // The drivers placed on the board, in turn. The ActiveX host's fake
-    // controls join this table when they exist.
+    // The drivers placed on the board, in turn, on fake vendor libraries and
+    // fake controls.
     static const std::vector<TKind>& Kinds();
 
     // count components; without devices: the same components and pins

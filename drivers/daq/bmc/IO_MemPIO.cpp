@@ -42,7 +42,7 @@ enum : Integer {
     MemPIOPortRead = 17,    // [port number]
 };
 constexpr Cardinal MemPIOPollMs = 50;
-constexpr Word NotWritten = 0xFFFF;
+constexpr Word MemPIONotWritten = 0xFFFF;
 
 // The four groups in port order: port number, their first bit and count of
 // lines in that port, the bit of the control word set while the group is an
@@ -292,7 +292,7 @@ void TBMCMEMPIO::SimStart()
     // No port byte is 0xFFFF: the first step writes every output, whatever
     // the last run left.
     for (std::size_t group = 0; group < Ports.size(); ++group)
-        Port(Integer(group)).LastWritten = NotWritten;
+        Port(Integer(group)).LastWritten = MemPIONotWritten;
     IntervalElapsed(0);
 }
 
