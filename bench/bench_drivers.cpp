@@ -1,10 +1,9 @@
 // Drivers on their fake vendor libraries in the step: a board of 50 hardware
 // components, each holding a driver of the driver board's table (the Quancom
-// relay boxes on the fake QLIB32, new meM-PIO boxes, without a card number,
-// on the fake meM-PIO control), stepped with the devices and with the same
-// board after they were taken away. The difference is the cost of the
-// drivers' path per step: the channels through the device and its transfer
-// (settled relays: no write).
+// relay boxes on the fake QLIB32; the ActiveX host's fake controls join that
+// table), stepped with the devices and with the same board after they were
+// taken away. The difference is the cost of the drivers' path per step: the
+// channels through the device and its transfer (settled relays: no write).
 #include "drivers/daq/DaqFamilies.h"
 #include "support/DriverBench.h"
 

@@ -357,7 +357,6 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
 {
     static const std::vector<TKind> kinds = {
         {"TQuancom_USBREL8", "QLIB32"},
-        {"TBMCMEMPIO", "MemPIOControl"},
     };
     return kinds;
 }

@@ -160,8 +160,8 @@ public:
     // re-entry: the fake's log grew while the device waited.
     Integer IdleSteps = 0;
     Integer Reentries = 0;
-    // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>() or a
-    // fake control's FakeControlStateOf).
+    // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>(), or
+    // a control's FakeControlStateOf(classId)).
     TFakeCallLog* Watched = nullptr;
 
     // ---- Message boxes: answered with OK, never shown
@@ -192,8 +192,8 @@ public:
         const char* DeviceClass;
         const char* FakeLibrary;   // its folder in the fakes' build folder
     };
-    // The drivers placed on the board, in turn, on fake vendor libraries and
-    // fake controls.
+    // The drivers placed on the board, in turn. The ActiveX host's fake
+    // controls join this table when they exist.
     static const std::vector<TKind>& Kinds();
 
     // count components; without devices: the same components and pins
