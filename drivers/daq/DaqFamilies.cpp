@@ -1,6 +1,8 @@
 #include "drivers/daq/DaqFamilies.h"
 
 #include "drivers/daq/bmc/IO_BMC_LIBADX.h"
+#include "drivers/daq/bmc/IO_MemPIO.h"
+#include "drivers/daq/bmc/IO_PC20.h"
 #include "drivers/daq/bmc/IO_iMAD25.h"
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
@@ -15,5 +17,7 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &UIO88Rows,
         &BmcLibadxRows,
         &BmcAD25ARows,
+        &MemPIORows,
+        &PC20Rows,
     });
 }

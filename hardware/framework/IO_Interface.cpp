@@ -1,14 +1,17 @@
 #include "hardware/framework/IO_Interface.h"
 
 #include "dialogs/DLG_Default.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "platform/VendorLibraries.h"
 
 #include <QToolButton>
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -374,4 +377,23 @@ void TIOInterface::readConnection(TCustomIniFile& ini, const AnsiString& section
 {
     Address = HexToWord(ini.ReadString(section, "Basisadresse", "0000"));
     updatePorts();
+}
+
+Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device)
+{
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    const std::string_view digits =
+        first == AnsiString::npos ? std::string_view() : std::string_view(text).substr(first, last - first + 1);
+    const char* begin = digits.data() + (digits.size() > 1 && digits.front() == '+');
+    const char* end = digits.data() + digits.size();
+    Integer value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    const bool doubleSign = begin != digits.data() && begin != end && *begin == '-';
+    if (!digits.empty() && !doubleSign && error == std::errc() && stop == end)
+        return value;
+    device.restoreKonfigData();
+    throw EConvertError(ByLanguage<AnsiString>("'" + text + "' ist kein gültiger Integerwert"_ansi,
+                                               "'" + text + "' is not a valid integer value",
+                                               "'" + text + "' n'est pas une valeur entière valide"_ansi));
 }

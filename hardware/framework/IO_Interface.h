@@ -89,3 +89,7 @@ private:
 bool KonfigSnapshotExists();
 // "Board #0" .. "Board #127", built on first use.
 const std::vector<AnsiString>& BoardNumberList();
+// A settings text read as a decimal integer (a sign and blanks around it
+// allowed). A text that is none changes nothing: the device is restored from
+// the settings snapshot and EConvertError raised with the conversion's message.
+Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device);

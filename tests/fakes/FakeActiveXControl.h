@@ -8,7 +8,8 @@
 // A call the table does not have (id, kind, argument types, by reference or
 // not) fails. Every other call is logged, then answered by the next reply the
 // test scripted for its name (a scripted std::nullopt fails the call), else by
-// the handler, else by 0 of the result type. The test reaches the log and the
+// the handler, else by 0 of the result type; a name the test made raising
+// throws out of the call instead. The test reaches the log and the
 // replies through the loaded plug-in (FakeControlStateOf).
 #pragma once
 
@@ -19,13 +20,16 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 // Calls logged as "Open(im:1)", "AnalogIn[1,0]", "AnalogOut[1,0]:=2.5", "CardId:=3".
 struct TFakeControlState : TFakeCallLog {
     std::map<std::string, std::deque<std::optional<TOleValue>>> Replies;   // by name, taken in order
+    std::set<std::string> Raising;   // names whose calls throw, as a control whose device is gone
     int Created = 0;   // controls made so far
     int Alive = 0;     // controls not yet destroyed
 
@@ -33,6 +37,7 @@ struct TFakeControlState : TFakeCallLog {
     {
         Calls.clear();
         Replies.clear();
+        Raising.clear();
     }
 };
 
@@ -128,6 +133,8 @@ public:
         if (!entry)
             return false;
         FakeControlState()->Calls.push_back(FakeOle::CallText(*entry, arguments));
+        if (FakeControlState()->Raising.count(entry->Name))
+            throw std::runtime_error(std::string(entry->Name) + ": device gone");
         auto& replies = FakeControlState()->Replies[entry->Name];
         if (!replies.empty()) {
             const std::optional<TOleValue> reply = replies.front();
