@@ -5,12 +5,10 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
-#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace {
@@ -43,18 +41,6 @@ const TLibadxFunction LibadxFunctions[TBMC_LIBADXPort::FunctionCount] = {
 // Steps between two transfers, and the device's time after one.
 constexpr Cardinal LibadxSkippedSteps = 100;
 constexpr double LibadxTransferPauseMs = 5;
-
-// A decimal integer with optional sign and surrounding blanks.
-bool LibadxParseInteger(const AnsiString& text, Integer& value)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == AnsiString::npos)
-        return false;
-    const auto last = text.find_last_not_of(' ') + 1;
-    const char* begin = text.data() + first + (text[first] == '+' && last - first > 1);
-    const auto [end, error] = std::from_chars(begin, text.data() + last, value);
-    return error == std::errc() && end == text.data() + last;
-}
 
 } // namespace
 
@@ -182,18 +168,8 @@ void TBMC_LIBADX::getKonfigData()
 
 void TBMC_LIBADX::applyKonfigData()
 {
-    Integer index = 0;
-    Integer rangeLine = 0;
-    for (const auto& [text, value] : {std::pair{&indexText_, &index}, std::pair{&rangeLineText_, &rangeLine}}) {
-        if (LibadxParseInteger(*text, *value))
-            continue;
-        MessageBox(ByLanguage<AnsiString>("'" + *text + "' ist kein gültiger Integerwert"_ansi,
-                                          "'" + *text + "' is not a valid integer value",
-                                          "'" + *text + "' n'est pas une valeur entière valide"_ansi),
-                   PortName, MB_OK | MB_ICONERROR);
-        restoreKonfigData();
-        return;
-    }
+    const Integer index = DecimalOrRestore(indexText_, *this);
+    const Integer rangeLine = DecimalOrRestore(rangeLineText_, *this);
     TIOInterface::applyKonfigData();
     // A combo left without a choice keeps the function.
     if (functionRow_ >= 0 && functionRow_ < TBMC_LIBADXPort::FunctionCount)

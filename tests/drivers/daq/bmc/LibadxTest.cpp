@@ -449,15 +449,19 @@ TEST_F(LibadxTest, IndexOrRangeThatIsNoNumberIsRefusedAndNothingTaken)
         SCOPED_TRACE(c.Index + std::string("/") + c.RangeLine);
         TDriverBench bench("TBMC_LIBADX", "Libadx");
         const std::vector<Byte> before = bench.Record();
-        bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
-            page.SetText("Open", "changed");
-            page.Set("Function", 0);
-            page.SetText("Index", c.Index);
-            page.SetText("Range/Line", c.RangeLine);
-        });
+        try {
+            bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
+                page.SetText("Open", "changed");
+                page.Set("Function", 0);
+                page.SetText("Index", c.Index);
+                page.SetText("Range/Line", c.RangeLine);
+            });
+            ADD_FAILURE() << "taken";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(AnsiString(error.what()), "'" + std::string(c.Shown) + "' ist kein gültiger Integerwert"_ansi);
+        }
         EXPECT_EQ(bench.Record(), before);
         EXPECT_EQ(Generic(bench).Port().Pins.at(0)->ShortName, "DOUT");
-        EXPECT_EQ(bench.Boxes(), (std::vector<AnsiString>{"'" + std::string(c.Shown) + "' ist kein gültiger Integerwert"_ansi}));
     }
 }
 
