@@ -416,6 +416,19 @@ TDriverBoard::~TDriverBoard()
     ResetGlobals();
 }
 
+bool LookAtRows(const std::vector<const TDeviceRow*>& rows)
+{
+    if (qEnvironmentVariable("ZK_LOOK_DIR").isEmpty())
+        return false;
+    for (const TDeviceRow* row : rows)
+        for (const Byte language : {0, 1, 2}) {
+            LanguageIndex = language;
+            TDriverBench bench(row->Class.Name);
+            bench.Settings(TDriverBench::Cancel);
+        }
+    return true;
+}
+
 // ---- Fuzz seeds
 
 void CheckDeviceRecordSeeds(const std::vector<const TDeviceRow*>& rows)

@@ -20,4 +20,11 @@ TEST(DaqRowsTest, RecordsReadBackAndAreFuzzSeeds)
     CheckDeviceRecordSeeds(DaqDeviceRows());
 }
 
+TEST(DaqRowsTest, SettingsAndSymbolsToLookAt)
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    if (!LookAtRows(DaqDeviceRows()))
+        GTEST_SKIP() << "ZK_LOOK_DIR not set";
+}
+
 } // namespace

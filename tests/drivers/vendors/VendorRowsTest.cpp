@@ -47,4 +47,11 @@ TEST(VendorRowsTest, FtdiBoardsWithoutLibraryOrBoard)
     }
 }
 
+TEST(VendorRowsTest, SettingsAndSymbolsToLookAt)
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    if (!LookAtRows(VendorDeviceRows()))
+        GTEST_SKIP() << "ZK_LOOK_DIR not set";
+}
+
 } // namespace
