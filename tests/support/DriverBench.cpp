@@ -204,6 +204,15 @@ TDriverBench::~TDriverBench()
     LanguageIndex = 0;
 }
 
+TFakeControlState& TDriverBench::Control(const char* classId)
+{
+    TFakeControlState* state = FakeControlStateOf(classId);
+    if (!state)
+        ADD_FAILURE() << "no control " << classId << " was made";
+    static TFakeControlState none;
+    return state ? *state : none;
+}
+
 Integer TDriverBench::Settings(TButton button, const std::function<void(TSettingsPage&)>& fill)
 {
     LastRows.clear();

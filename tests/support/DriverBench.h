@@ -117,6 +117,9 @@ public:
         static TFakeVendorState none;
         return state ? *state : none;
     }
+    // The call log and scripted replies of a fake control (a test that asks
+    // before one was made fails).
+    static TFakeControlState& Control(const char* classId);
     // Replies of one export in order: short counts, error codes, values out
     // of range; the fake's own answer once they are used up.
     template <class Library>

@@ -35,14 +35,7 @@ protected:
     void SetUp() override { TDriverBench::RegisterRows(DaqDeviceRows()); }
 
     // The fake control's log; valid once a control was created.
-    static TFakeControlState& Fake()
-    {
-        TFakeControlState* state = FakeControlStateOf(TLIBADX::ClassId);
-        if (!state)
-            ADD_FAILURE() << "no LIBADX control was created";
-        static TFakeControlState none;
-        return state ? *state : none;
-    }
+    static TFakeControlState& Fake() { return TDriverBench::Control(TLIBADX::ClassId); }
     static void Script(const std::string& name, std::initializer_list<std::optional<TOleValue>> replies)
     {
         auto& queue = Fake().Replies[name];

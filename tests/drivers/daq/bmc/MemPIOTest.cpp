@@ -32,14 +32,7 @@ protected:
     void SetUp() override { TDriverBench::RegisterRows(DaqDeviceRows()); }
 
     static TBMCMEMPIO& Box(TDriverBench& bench) { return bench.DeviceAs<TBMCMEMPIO>(); }
-    static TFakeControlState& Control()
-    {
-        TFakeControlState* state = FakeControlStateOf(MemPIOClassId);
-        if (!state)
-            ADD_FAILURE() << "no meM-PIO control was made";
-        static TFakeControlState none;
-        return state ? *state : none;
-    }
+    static TFakeControlState& Control() { return TDriverBench::Control(MemPIOClassId); }
     // The card number and the four directions (0 input, 1 output) through the settings.
     static void Configure(TDriverBench& bench, const AnsiString& card, const std::vector<Integer>& directions)
     {

@@ -33,14 +33,7 @@ protected:
     void SetUp() override { TDriverBench::RegisterRows(DaqDeviceRows()); }
 
     static TBMC_PC20& Card(TDriverBench& bench) { return bench.DeviceAs<TBMC_PC20>(); }
-    static TFakeControlState& Control()
-    {
-        TFakeControlState* state = FakeControlStateOf(PC20ClassId);
-        if (!state)
-            ADD_FAILURE() << "no PC20 control was made";
-        static TFakeControlState none;
-        return state ? *state : none;
-    }
+    static TFakeControlState& Control() { return TDriverBench::Control(PC20ClassId); }
     // Card number, range and the four directions (0 input, 1 output; none:
     // as they are) through the settings.
     static void Configure(TDriverBench& bench, const AnsiString& card, Integer range,

@@ -27,14 +27,7 @@ class BmcDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { TDriverBench::RegisterRows(VendorDeviceRows()); }
 
-    static TFakeControlState& Fake()
-    {
-        TFakeControlState* state = FakeControlStateOf(TLIBADX::ClassId);
-        if (!state)
-            ADD_FAILURE() << "no LIBADX control was created";
-        static TFakeControlState none;
-        return state ? *state : none;
-    }
+    static TFakeControlState& Fake() { return TDriverBench::Control(TLIBADX::ClassId); }
     static void Script(const std::string& name, const std::vector<std::optional<TOleValue>>& replies)
     {
         auto& queue = Fake().Replies[name];
