@@ -21,15 +21,6 @@ const TModuleRow Rows[] = {
      .Line = {.Baud = 9600, .Parity = TParity::Even, .Multimeter = true}},
 };
 
-void RenameChannels(TIOPort& port, const char* term, const char* prefix)
-{
-    const AnsiString word = Translate(term);
-    for (std::size_t n = 0; n < port.Pins.size(); ++n) {
-        port.Pins[n]->Description = word + " " + std::to_string(n);
-        port.Pins[n]->ShortName = prefix + std::to_string(n);
-    }
-}
-
 // The turn's wait: the circuit steps, window messages wait.
 void TurnWait(TIOPort& port)
 {
@@ -72,7 +63,7 @@ std::optional<Byte> IO88Inputs(std::string_view answer)
 TIO88DOutPort::TIO88DOutPort()
 {
     PortName = DigitalOutputsCaption();
-    RenameChannels(*this, "Ausgang", "DO");
+    NameChannels(*this, "Ausgang", "DO");
 }
 
 void TIO88DOutPort::SimStart()
@@ -96,7 +87,7 @@ void TIO88DOutPort::Transfer()
 TIO88DInPort::TIO88DInPort()
 {
     PortName = DigitalInputsCaption();
-    RenameChannels(*this, "Eingang", "DI");
+    NameChannels(*this, "Eingang", "DI");
 }
 
 void TIO88DInPort::Transfer()

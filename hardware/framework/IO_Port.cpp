@@ -494,6 +494,15 @@ TAInPort::TAInPort()
 
 // ---- Helpers
 
+void NameChannels(TIOPort& port, const char* term, const char* prefix)
+{
+    const AnsiString word = Translate(term);
+    for (std::size_t n = 0; n < port.Pins.size(); ++n) {
+        port.Pins[n]->Description = word + " " + std::to_string(n);
+        port.Pins[n]->ShortName = prefix + std::to_string(n);
+    }
+}
+
 AnsiString AddressHex(Integer address)
 {
     char text[16];

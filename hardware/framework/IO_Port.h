@@ -213,3 +213,6 @@ Extended RoundToSignificant(Integer digits, Extended x);
 Word Crc16ModbusStep(Byte value, Word crc);
 // The warning that a vendor driver is missing, captioned with the device.
 void ShowDriverMissing(const AnsiString& deviceName);
+// Names a port's channels from 0: the term in the program's language and the
+// number ("Ausgang 3"), the short name prefix and number ("DO3").
+void NameChannels(TIOPort& port, const char* term, const char* prefix);

@@ -29,15 +29,6 @@ constexpr double UIO88TurnWaitMs = 10;
 // More FTDI devices than a USB tree holds: a count beyond it is no count.
 constexpr DWORD UIO88ListLimit = 256;
 
-void NameUIO88Pins(TIOPort& port, const char* term, const char* prefix)
-{
-    const AnsiString word = Translate(term);
-    for (std::size_t n = 0; n < port.Pins.size(); ++n) {
-        port.Pins[n]->Description = word + " " + std::to_string(n);
-        port.Pins[n]->ShortName = prefix + std::to_string(n);
-    }
-}
-
 bool SendUIO88(FT_HANDLE handle, const std::string& frame)
 {
     DWORD written = 0;
@@ -55,7 +46,7 @@ std::vector<const TDeviceRow*> UIO88Rows()
 
 TUIO88DOutPort::TUIO88DOutPort()
 {
-    NameUIO88Pins(*this, "Ausgang", "DO");
+    NameChannels(*this, "Ausgang", "DO");
 }
 
 void TUIO88DOutPort::MachEsJetzt()
@@ -72,7 +63,7 @@ void TUIO88DOutPort::MachEsJetzt()
 
 TUIO88DInPort::TUIO88DInPort()
 {
-    NameUIO88Pins(*this, "Eingang", "DI");
+    NameChannels(*this, "Eingang", "DI");
 }
 
 void TUIO88DInPort::SimStart()
