@@ -6,6 +6,7 @@
 #include "dialogs/Props.h"
 #include "drivers/daq/unilab/DLL_UniLab.h"
 #include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Clock.h"
@@ -24,6 +25,8 @@
 bool PMDTransferBusy = false;
 
 namespace {
+
+const bool PMDGlobalsReset = AddGlobalsReset([] { PMDTransferBusy = false; });
 
 using K = TPMDPortKind;
 

@@ -323,6 +323,15 @@ TEST_F(PMDTest, DigitalPortsWrittenOnChange)
         EXPECT_EQ(Only(Take(bench), "cbDConfigPort"),
                   (TCalls{"cbDConfigPort(0,10,1)", "cbDConfigPort(0,11,2)", "cbDConfigPort(0,12,1)",
                           "cbDConfigPort(0,13,1)"}));
+        // Stored as an output, port C shows "Ausgang" and stays one after OK.
+        const std::vector<Byte> record = bench.Record();
+        bench.ReadRecord(record);
+        bench.Settings(TDriverBench::Ok);
+        const auto portC = std::find_if(bench.LastRows.begin(), bench.LastRows.end(),
+                                        [](const TSettingsRow& row) { return row.Caption == "Port C"; });
+        ASSERT_NE(portC, bench.LastRows.end());
+        EXPECT_EQ(portC->Items[std::size_t(portC->Value)], "Ausgang");
+        EXPECT_FALSE(Box(bench).PortOf(TPMDPortKind::PortC)->IsInputPort);
         const Integer a = Integer(std::find_if(bench.Device().Ports.begin(), bench.Device().Ports.end(),
                                                [](const auto& port) { return port->PortName == "Digital Port A"; }) -
                                   bench.Device().Ports.begin());
