@@ -267,7 +267,7 @@ void TPMDPort::ConfigurePort()
 
 Integer TPMDPort::RangeCode(const TPin& channel) const
 {
-    if (Row->AnalogIn == TPMDAnalogIn::Raw16)
+    if (Row && Row->AnalogIn == TPMDAnalogIn::Raw16)
         return PMDRangeAt(PMD1608Ranges, channel.DriverInts[1]).Code;
     if (!channel.DriverByte1)
         return BIP10VOLTS;
@@ -284,7 +284,7 @@ void TPMDPort::SimStart()
 
 void TPMDPort::MachEsJetzt()
 {
-    if (!UniLabLoaded())
+    if (!Row || !UniLabLoaded())
         return;
     switch (Kind) {
     case K::AIn:
@@ -452,7 +452,13 @@ TPMD1008::TPMD1008(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDl
     for (Integer p = 0; p < model.PortCount; ++p)
         Ports.push_back(std::make_unique<TPMDPort>(model, model.Ports[std::size_t(p)]));
     Address = 0;
-    SetDiffMode(false);
+    // The boxes with a mode tell it to the box when made; the others at apply and start.
+    if (model.Modes) {
+        SetDiffMode(false);
+    } else {
+        updatePorts();
+        BuildPinList();
+    }
 }
 
 TPMDPort* TPMD1008::PortOf(TPMDPortKind kind) const
