@@ -257,6 +257,7 @@ constexpr const char* Order[] = {
     "TBMCMEMPIO",
     "TBMCUSBPIO",
     "TRavar_USB_IO24",
+    "TPMD1024",
     "TFT_Intelligent",
     "TFT_IntelligentExtension",
     "TBTIntConv",
@@ -343,6 +344,11 @@ constexpr const char* Order[] = {
     "TMini_AD",
     "TOpto4Out",
     "TOpto4In",
+    "TPMD1008",
+    "TPMD1208LS",
+    "TPMD1208FS",
+    "TPMD1408FS",
+    "TPMD1608",
     "TBTHardware",
 };
 
