@@ -7,6 +7,7 @@
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
+#include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> DaqDeviceRows()
@@ -19,5 +20,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &BmcAD25ARows,
         &MemPIORows,
         &PC20Rows,
+        &RedLabTempRows,
     });
 }
