@@ -343,6 +343,11 @@ constexpr const char* Order[] = {
     "TMini_AD",
     "TOpto4Out",
     "TOpto4In",
+    "TPMD_Temp",
+    "TPMD_RLTempAI",
+    "TPMD_RL5201",
+    "TPMD_RL5203",
+    "TPMD_31xx",
     "TBTHardware",
 };
 
