@@ -349,6 +349,11 @@ constexpr const char* Order[] = {
     "TPMD1208FS",
     "TPMD1408FS",
     "TPMD1608",
+    "TPMD_Temp",
+    "TPMD_RLTempAI",
+    "TPMD_RL5201",
+    "TPMD_RL5203",
+    "TPMD_31xx",
     "TBTHardware",
 };
 

@@ -8,6 +8,7 @@
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
+#include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> DaqDeviceRows()
@@ -21,5 +22,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &MemPIORows,
         &PC20Rows,
         &PMDRows,
+        &RedLabTempRows,
     });
 }
