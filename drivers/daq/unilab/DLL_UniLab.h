@@ -44,6 +44,14 @@ bool LoadUniLabDll();
 // Frees the library when it is bound; a later load binds it anew.
 void FreeUniLabDll();
 inline bool UniLabLoaded() { return TUniLab::Loaded(); }
+// A call that was made and answered without an error (0): only then is what
+// it wrote used. A missing entry or an error code is a failed call.
+template <class... P, class... A>
+bool UniLabCall(Integer (*TUniLabExports::*entry)(P...), A... arguments)
+{
+    const auto code = TUniLab::Call(entry, arguments...);
+    return code && *code == 0;
+}
 
 // The library's codes as the boxes' drivers pass them.
 // Digital ports: A, B, and C as two 4-line halves; the auxiliary lines are

@@ -123,14 +123,6 @@ const TPMDRange& PMDRangeAt(const TPMDRange (&ranges)[N], Integer index)
     return ranges[std::size_t(std::clamp<Integer>(index, 0, Integer(N) - 1))];
 }
 
-// A call that was made and answered without an error: only then is what it
-// wrote used.
-template <class... P, class... A>
-bool PMDCall(Integer (*TUniLabExports::*entry)(P...), A... arguments)
-{
-    const auto code = TUniLab::Call(entry, arguments...);
-    return code && *code == 0;
-}
 
 AnsiString PMDNumber(Integer i)
 {
@@ -246,18 +238,18 @@ void TPMDPort::ConfigurePort()
     const Integer direction = IsInputPort ? DIGITALIN : DIGITALOUT;
     switch (Kind) {
     case K::PortA:
-        PMDCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTA, direction);
+        UniLabCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTA, direction);
         break;
     case K::PortB:
-        PMDCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTB, direction);
+        UniLabCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTB, direction);
         break;
     case K::PortC:
-        PMDCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTCL, direction);
-        PMDCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTCH, direction);
+        UniLabCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTCL, direction);
+        UniLabCall(&TUniLabExports::cbDConfigPort, Address, FIRSTPORTCH, direction);
         break;
     case K::Lines:
         for (std::size_t i = 0; i < Pins.size(); ++i)
-            PMDCall(&TUniLabExports::cbDConfigBit, Address, AUXPORT, Integer(i),
+            UniLabCall(&TUniLabExports::cbDConfigBit, Address, AUXPORT, Integer(i),
                     Pins[i]->Direction == PinHardwareOutput ? DIGITALOUT : DIGITALIN);
         break;
     default:
@@ -311,13 +303,13 @@ void TPMDPort::MachEsJetzt()
         break;
     case K::Control:
         if (TakeFallingEdge(KeptLevel, PinHigh(0))) {
-            PMDCall(&TUniLabExports::cbCLoad32, Address, 1, 0u);
+            UniLabCall(&TUniLabExports::cbCLoad32, Address, 1, 0u);
             WaitMs(PMDCallPauseMs);
         }
         break;
     case K::Counter: {
         Cardinal count = 0;
-        if (PMDCall(&TUniLabExports::cbCIn32, Address, 1, &count) && !Pins.empty())
+        if (UniLabCall(&TUniLabExports::cbCIn32, Address, 1, &count) && !Pins.empty())
             Pins[0]->SetValue(count);
         WaitMs(PMDCallPauseMs);
         break;
@@ -331,10 +323,10 @@ void TPMDPort::ReadAnalog()
         TPin& pin = *Pins[i];
         const Integer code = RangeCode(pin);
         Word count = 0;
-        if (PMDCall(&TUniLabExports::cbAIn, Address, Integer(i), code, &count)) {
+        if (UniLabCall(&TUniLabExports::cbAIn, Address, Integer(i), code, &count)) {
             if (Row->AnalogIn == TPMDAnalogIn::Volts) {
                 float volts = 0;
-                if (PMDCall(&TUniLabExports::cbToEngUnits, Address, code, count, &volts) && std::isfinite(volts))
+                if (UniLabCall(&TUniLabExports::cbToEngUnits, Address, code, count, &volts) && std::isfinite(volts))
                     pin.SetValue(volts);
             } else {
                 pin.SetRawValue(std::clamp<Integer>(count, pin.RawMin, pin.RawMax));
@@ -349,15 +341,15 @@ void TPMDPort::WriteAnalog()
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         const TPin& pin = *Pins[i];
         if (Row->AnalogOut == TPMDAnalogOut::Raw10) {
-            PMDCall(&TUniLabExports::cbAOut, Address, Integer(i), Row->OutRange, Word(pin.GetRawValue()));
+            UniLabCall(&TUniLabExports::cbAOut, Address, Integer(i), Row->OutRange, Word(pin.GetRawValue()));
         } else {
             // A value a float cannot hold is not sent: the output keeps its level.
             const Extended value = pin.GetValue();
             Word count = 0;
             if (std::isfinite(value) &&
-                PMDCall(&TUniLabExports::cbFromEngUnits, Address, Row->OutRange,
+                UniLabCall(&TUniLabExports::cbFromEngUnits, Address, Row->OutRange,
                         float(std::clamp<Extended>(value, -FLT_MAX, FLT_MAX)), &count))
-                PMDCall(&TUniLabExports::cbAOut, Address, Integer(i), Row->OutRange, count);
+                UniLabCall(&TUniLabExports::cbAOut, Address, Integer(i), Row->OutRange, count);
         }
         WaitMs(PMDCallPauseMs);
     }
@@ -369,10 +361,10 @@ void TPMDPort::TransferLines()
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         TPin& pin = *Pins[i];
         if (pin.Direction == PinHardwareOutput) {
-            PMDCall(&TUniLabExports::cbDBitOut, Address, AUXPORT, Integer(i), Word(pin.GetLogic() ? 1 : 0));
+            UniLabCall(&TUniLabExports::cbDBitOut, Address, AUXPORT, Integer(i), Word(pin.GetLogic() ? 1 : 0));
         } else {
             Word value = 0;
-            if (PMDCall(&TUniLabExports::cbDBitIn, Address, AUXPORT, Integer(i), &value)) {
+            if (UniLabCall(&TUniLabExports::cbDBitIn, Address, AUXPORT, Integer(i), &value)) {
                 if (Kind == K::BitIn) {
                     pin.SetValue(value == 1 ? 5.0L : 0.0L);
                     pin.TimeStamp = now;
@@ -397,7 +389,7 @@ void TPMDPort::TransferDirections()
     for (std::size_t i = 0; i < LineIsInput.size(); ++i) {
         const bool high = (mask >> i) & 1;
         if (high != LineIsInput[i]) {
-            PMDCall(&TUniLabExports::cbDConfigBit, Address, AUXPORT, Integer(i), high ? DIGITALIN : DIGITALOUT);
+            UniLabCall(&TUniLabExports::cbDConfigBit, Address, AUXPORT, Integer(i), high ? DIGITALIN : DIGITALOUT);
             WaitMs(PMDCallPauseMs);
         }
         LineIsInput[i] = high;
@@ -406,7 +398,7 @@ void TPMDPort::TransferDirections()
 
 bool TPMDPort::WriteMask(Integer port, Word mask)
 {
-    const bool written = PMDCall(&TUniLabExports::cbDOut, Address, port, mask);
+    const bool written = UniLabCall(&TUniLabExports::cbDOut, Address, port, mask);
     WaitMs(PMDCallPauseMs);
     return written;
 }
@@ -415,13 +407,13 @@ void TPMDPort::ReadPort()
 {
     Word value = 0;
     if (Kind != K::PortC) {
-        if (PMDCall(&TUniLabExports::cbDIn, Address, Kind == K::PortA ? FIRSTPORTA : FIRSTPORTB, &value))
+        if (UniLabCall(&TUniLabExports::cbDIn, Address, Kind == K::PortA ? FIRSTPORTA : FIRSTPORTB, &value))
             SetPinsFromMask16(Word(value & 0xFF));
         return;
     }
     Word low = 0;
-    if (PMDCall(&TUniLabExports::cbDIn, Address, FIRSTPORTCH, &value) &&
-        PMDCall(&TUniLabExports::cbDIn, Address, FIRSTPORTCL, &low))
+    if (UniLabCall(&TUniLabExports::cbDIn, Address, FIRSTPORTCH, &value) &&
+        UniLabCall(&TUniLabExports::cbDIn, Address, FIRSTPORTCL, &low))
         SetPinsFromMask16(Word(((value << 4) & 0xF0) | (low & 0x0F)));
 }
 
@@ -484,7 +476,7 @@ void TPMD1008::ApplyMode()
     if (UniLabLoaded()) {
         // The box's answer changes nothing here: every start tells it again.
         if (analog)
-            PMDCall(&TUniLabExports::cbSetConfig, BOARDINFO, Address, 0, BINUMADCHANS, DiffMode ? 4 : 8);
+            UniLabCall(&TUniLabExports::cbSetConfig, BOARDINFO, Address, 0, BINUMADCHANS, DiffMode ? 4 : 8);
         for (const auto& port : Ports)
             static_cast<TPMDPort&>(*port).ConfigurePort();
     }

@@ -89,8 +89,8 @@ void TPMD_Temp_Temp::MachEsJetzt()
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         TPin& pin = *Pins[i];
         float value = 0;
-        if (UniLabAnswered(TUniLab::Call(&TUniLabExports::cbTIn, Address, Channel(Integer(i)), pin.DriverInts[1],
-                                         &value, pin.DriverInts[2])) &&
+        if (UniLabCall(&TUniLabExports::cbTIn, Address, Channel(Integer(i)), pin.DriverInts[1],
+                       &value, pin.DriverInts[2]) &&
             std::isfinite(value))
             pin.SetValue(value);
     }
@@ -122,7 +122,7 @@ void TPMD_Temp_AIN::MachEsJetzt()
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         float volts = 0;
-        if (UniLabAnswered(TUniLab::Call(&TUniLabExports::cbVIn, Address, Integer(i), BIP5VOLTS, &volts, 0)) &&
+        if (UniLabCall(&TUniLabExports::cbVIn, Address, Integer(i), BIP5VOLTS, &volts, 0) &&
             std::isfinite(volts))
             Pins[i]->SetValue(volts);
     }
@@ -146,7 +146,7 @@ void TPMD_Temp_Counter::MachEsJetzt()
     if (TakeFallingEdge(Pins[1]->LastLevel, Pins[1]->GetLogic()))
         TUniLab::Call(&TUniLabExports::cbCLoad32, Address, 1, 0u);
     Cardinal count = 0;
-    if (UniLabAnswered(TUniLab::Call(&TUniLabExports::cbCIn32, Address, 1, &count)))
+    if (UniLabCall(&TUniLabExports::cbCIn32, Address, 1, &count))
         Pins[0]->SetValue(count);
     WaitMs(RedLabCounterPauseMs);
 }

@@ -107,7 +107,7 @@ void TUniLabLinesPort::MachEsJetzt()
         TPin& line = *Pins[i];
         if (line.Direction == PinHardwareInput) {
             Word value = 0;
-            if (UniLabAnswered(TUniLab::Call(&TUniLabExports::cbDBitIn, Address, AUXPORT, Integer(i), &value)))
+            if (UniLabCall(&TUniLabExports::cbDBitIn, Address, AUXPORT, Integer(i), &value))
                 line.SetLogic(value != 0);
         } else if (const bool high = line.GetLogic(); Byte(high) != line.LastLevel) {
             line.LastLevel = high;

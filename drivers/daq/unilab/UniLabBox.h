@@ -7,16 +7,8 @@
 #include "drivers/daq/unilab/DLL_UniLab.h"
 #include "hardware/framework/LibraryInterface.h"
 
-#include <optional>
 
 class TDefault_Dlg;
-
-// A read's out value counts only when the call was made and answered no
-// error: a missing entry or an error code leaves the variable undefined.
-inline bool UniLabAnswered(const std::optional<Integer>& answer)
-{
-    return answer == 0;
-}
 
 class TUniLabBox : public TLibraryInterface {
     ZK_ROW_BASE_CLASS(TUniLabBox, TLibraryInterface, Row() ? &Row()->Class : nullptr)

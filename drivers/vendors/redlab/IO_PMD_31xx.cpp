@@ -84,7 +84,7 @@ void TPMDCounterPort::MachEsJetzt()
     if (!UniLabLoaded() || Pins.empty())
         return;
     Cardinal count = 0;
-    if (UniLabAnswered(TUniLab::Call(&TUniLabExports::cbCIn32, Address, PMD31xxCounter, &count)))
+    if (UniLabCall(&TUniLabExports::cbCIn32, Address, PMD31xxCounter, &count))
         Pins[0]->SetValue(count);
     WaitMs(PMD31xxPauseMs);
 }
@@ -123,7 +123,7 @@ void TPMD_UOutPort::MachEsJetzt()
         const Integer code = RangeCode(channel.DriverInts[2]);
         Word raw = 0;
         // Without a conversion nothing is sent; the next step tries again.
-        if (!UniLabAnswered(TUniLab::Call(&TUniLabExports::cbFromEngUnits, Address, code, float(value), &raw)))
+        if (!UniLabCall(&TUniLabExports::cbFromEngUnits, Address, code, float(value), &raw))
             continue;
         channel.LastSentValue = value;
         TUniLab::Call(&TUniLabExports::cbAOut, Address, Integer(i), code, raw);
