@@ -425,14 +425,14 @@ TDriverBoard::~TDriverBoard()
     ResetGlobals();
 }
 
-bool LookAtRows(const std::vector<const TDeviceRow*>& rows)
+bool LookAtRows(const std::vector<const TDeviceRow*>& rows, const char* fakeLibrary)
 {
     if (qEnvironmentVariable("ZK_LOOK_DIR").isEmpty())
         return false;
     for (const TDeviceRow* row : rows)
         for (const Byte language : {0, 1, 2}) {
             LanguageIndex = language;
-            TDriverBench bench(row->Class.Name);
+            TDriverBench bench(row->Class.Name, fakeLibrary);
             bench.Settings(TDriverBench::Cancel);
         }
     return true;

@@ -225,6 +225,7 @@ private:
 // ZK_WRITE_CORPUS=1 writes them instead.
 void CheckDeviceRecordSeeds(const std::vector<const TDeviceRow*>& rows);
 // With ZK_LOOK_DIR set: every row's settings page and symbol in German,
-// English and French as pictures in that folder (a fresh device each, no
-// library: what a user sees first). False without ZK_LOOK_DIR.
-bool LookAtRows(const std::vector<const TDeviceRow*>& rows);
+// English and French as pictures in that folder (a fresh device each, over
+// the fake library of that name where one is given: a device whose library
+// is missing may show no page). False without ZK_LOOK_DIR.
+bool LookAtRows(const std::vector<const TDeviceRow*>& rows, const char* fakeLibrary = nullptr);

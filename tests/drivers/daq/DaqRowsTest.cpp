@@ -23,7 +23,8 @@ TEST(DaqRowsTest, RecordsReadBackAndAreFuzzSeeds)
 TEST(DaqRowsTest, SettingsAndSymbolsToLookAt)
 {
     TDriverBench::RegisterRows(DaqDeviceRows());
-    if (!LookAtRows(DaqDeviceRows()))
+    // The Universal Library's boxes refuse their page without it.
+    if (!LookAtRows(DaqDeviceRows(), "cbw32"))
         GTEST_SKIP() << "ZK_LOOK_DIR not set";
 }
 

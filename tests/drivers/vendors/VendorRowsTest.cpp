@@ -50,7 +50,8 @@ TEST(VendorRowsTest, FtdiBoardsWithoutLibraryOrBoard)
 TEST(VendorRowsTest, SettingsAndSymbolsToLookAt)
 {
     TDriverBench::RegisterRows(VendorDeviceRows());
-    if (!LookAtRows(VendorDeviceRows()))
+    // The Universal Library's boxes refuse their page without it.
+    if (!LookAtRows(VendorDeviceRows(), "cbw32"))
         GTEST_SKIP() << "ZK_LOOK_DIR not set";
 }
 
