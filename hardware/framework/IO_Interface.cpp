@@ -11,6 +11,7 @@
 
 #include <QToolButton>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -370,12 +371,12 @@ void TIOInterface::restoreKonfigData()
 void TIOInterface::writeConnection(TCustomIniFile& ini, const AnsiString& section)
 {
     ini.WriteString(section, "Name", PortName);
-    ini.WriteString(section, "Basisadresse", AddressHex(Address));
+    ini.WriteString(section, AddressKey, AddressHex(Address));
 }
 
 void TIOInterface::readConnection(TCustomIniFile& ini, const AnsiString& section)
 {
-    Address = HexToWord(ini.ReadString(section, "Basisadresse", "0000"));
+    Address = std::min<Integer>(HexToWord(ini.ReadString(section, AddressKey, "0000")), AddressLimit);
     updatePorts();
 }
 

@@ -63,8 +63,12 @@ public:
     virtual void restoreKonfigData();
     virtual void updatePorts();
     virtual void clearPorts();
+    // "Name" and the address as four hexadecimal digits under AddressKey;
+    // reading limits the address to AddressLimit.
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    const char* AddressKey = "Basisadresse";   // "Device" for a unit chosen by number
+    Integer AddressLimit = 0xFFFF;
     virtual AnsiString Praefix() const;
     virtual AnsiString BiboName() const;
     virtual AnsiString Beschriftung() const;

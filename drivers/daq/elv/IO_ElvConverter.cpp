@@ -13,6 +13,7 @@
 TElvConverter::TElvConverter(const TDeviceRow& row, const AnsiString& description)
     : TFTDIDevice(row, description)
 {
+    AddressKey = "Device";
 }
 
 void TElvConverter::Send(const std::string& frame)
@@ -49,18 +50,6 @@ void TElvConverter::applyKonfigData()
     Address = KonfigAddress;
     TIOInterface::applyKonfigData();
     BuildPinList();
-    updatePorts();
-}
-
-void TElvConverter::writeConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    ini.WriteString(section, "Name", PortName);
-    ini.WriteString(section, "Device", AddressHex(Address));
-}
-
-void TElvConverter::readConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    Address = HexToWord(ini.ReadString(section, "Device", "0000"));
     updatePorts();
 }
 

@@ -32,8 +32,6 @@ public:
     // list made once for the device's life.
     void getKonfigData() override;
     void applyKonfigData() override;
-    void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     // Without the layer: its warning, and the device stays stopped. Else the
     // converter opened (when found), the device started from channel 1, and
     // the line set to baud, 8 data bits, 1 stop bit, even parity.

@@ -112,6 +112,7 @@ TUIO88::TUIO88(const TDeviceRow& row) : TIOInterface(row)
     BuildPinList();
     InputCount = 8;
     Address = 0;
+    AddressKey = "Device";
     updatePorts();
 }
 
@@ -177,16 +178,14 @@ void TUIO88::readFromStream(TStream& stream, TReader& reader)
 
 void TUIO88::writeConnection(TCustomIniFile& ini, const AnsiString& section)
 {
-    ini.WriteString(section, "Name", PortName);
-    ini.WriteString(section, "Device", AddressHex(Address));
+    TIOInterface::writeConnection(ini, section);
     ini.WriteString(section, "Prefered_SerialNo", PreferedSerialNo);
 }
 
 void TUIO88::readConnection(TCustomIniFile& ini, const AnsiString& section)
 {
-    Address = HexToWord(ini.ReadString(section, "Device", "0000"));
     PreferedSerialNo = ini.ReadString(section, "Prefered_SerialNo", "");
-    updatePorts();
+    TIOInterface::readConnection(ini, section);
 }
 
 bool TUIO88::Open(const AnsiString& serialNo)

@@ -84,6 +84,8 @@ TQuancom_USBREL8::TQuancom_USBREL8(const TDeviceRow& row) : TLibraryInterface(ro
     Ports.push_back(std::make_unique<TQuancom_USBREL8_DOutPort>());
     SetCardType(0);
     Address = 0;
+    AddressKey = "Device";
+    AddressLimit = CardNumbers - 1;
     updatePorts();
     InputCount = 8;
     BuildPinList();
@@ -158,18 +160,6 @@ void TQuancom_USBREL8::readFromStream(TStream& stream, TReader& reader)
     for (std::size_t i = 0; i < values.size() && i < Port().Pins.size(); ++i)
         Port().Pins[i]->Value = values[i];
     Address = card;
-}
-
-void TQuancom_USBREL8::writeConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    ini.WriteString(section, "Name", PortName);
-    ini.WriteString(section, "Device", AddressHex(Address));
-}
-
-void TQuancom_USBREL8::readConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    Address = std::min<Integer>(HexToWord(ini.ReadString(section, "Device", "0000")), CardNumbers - 1);
-    updatePorts();
 }
 
 void TQuancom_USBREL8::SimStart()

@@ -47,8 +47,6 @@ public:
     // The address word of the record carries the box type in its high byte.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
-    void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     // Opens the box when the library is there; the device starts without one.
     void SimStart() override;
     // Relays off, then the box closed.

@@ -440,6 +440,7 @@ TPMD1008::TPMD1008() : TPMD1008(PMDRowTable[0].Device) {}
 
 TPMD1008::TPMD1008(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll)
 {
+    AddressKey = "Device";
     const TPMDRow& model = Model();
     for (Integer p = 0; p < model.PortCount; ++p)
         Ports.push_back(std::make_unique<TPMDPort>(model, model.Ports[std::size_t(p)]));
@@ -594,17 +595,6 @@ void TPMD1008::readFromStream(TStream& stream, TReader& reader)
     TIOInterface::readFromStream(stream, reader);
     updatePorts();
     BuildPinList();
-}
-
-void TPMD1008::writeConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    ini.WriteString(section, "Name", PortName);
-    ini.WriteString(section, "Device", AddressHex(Address));
-}
-
-void TPMD1008::readConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    Address = HexToWord(ini.ReadString(section, "Device", "0000"));
 }
 
 AnsiString TPMD1008::Praefix() const

@@ -111,8 +111,6 @@ public:
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
-    void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     AnsiString Praefix() const override;
     void SimStart() override;
     void MachEsJetzt() override;

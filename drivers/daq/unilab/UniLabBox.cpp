@@ -25,6 +25,8 @@ constexpr double UniLabPauseMs = 2;
 TUniLabBox::TUniLabBox(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll)
 {
     Address = 0;
+    AddressKey = "Device";
+    AddressLimit = BoardNumbers - 1;
 }
 
 void TUniLabBox::getKonfigData()
@@ -63,18 +65,6 @@ void TUniLabBox::applyKonfigData()
     TIOInterface::applyKonfigData();
     // A row left without a choice keeps to the first board.
     Address = std::clamp(KonfigAddress, 0, BoardNumbers - 1);
-    updatePorts();
-}
-
-void TUniLabBox::writeConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    ini.WriteString(section, "Name", PortName);
-    ini.WriteString(section, "Device", AddressHex(Address));
-}
-
-void TUniLabBox::readConnection(TCustomIniFile& ini, const AnsiString& section)
-{
-    Address = std::min<Integer>(HexToWord(ini.ReadString(section, "Device", "0000")), BoardNumbers - 1);
     updatePorts();
 }
 

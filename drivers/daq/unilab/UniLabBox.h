@@ -26,8 +26,6 @@ public:
     // adds.
     void getKonfigData() override;
     void applyKonfigData() override;
-    void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
 
 protected:
     // Fills and shows the page of a channel that is not a line; a box
