@@ -86,8 +86,7 @@ TEST_F(ComBoardsTest, DirectionFramesAtStartThenOutputsOnChangeAndInputsInTurn)
     device->setPinValue(7, 5.0L);
     const auto step = [&] {
         device->MachEsJetzt();
-        board.Serve(100);
-        QThread::msleep(5);
+        board.ServeAndDeliver(100, device->Port(0));
     };
     step();   // A's byte, B asked
     ASSERT_EQ(board.Frames.size(), 5u);

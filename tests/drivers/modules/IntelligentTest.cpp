@@ -44,8 +44,7 @@ protected:
     {
         clock_.AdvanceMs(21);
         device.MachEsJetzt();
-        model.Serve(50);
-        QThread::msleep(5);
+        model.ServeAndDeliver(50, static_cast<TSerialPort&>(*device.Ports[0]));
     }
     static void WaitQueued(TSerialPort& port, Integer count)
     {

@@ -255,8 +255,7 @@ TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAg
     EXPECT_TRUE(device->GetComm().Multimeter());
     const auto stepAndWait = [&] {
         device->MachEsJetzt();
-        counter.Serve(100);
-        QThread::msleep(5);
+        counter.ServeAndDeliver(100, static_cast<TSerialPort&>(*device->Ports[0]));
     };
     stepAndWait();
     clock_.AdvanceMs(201);

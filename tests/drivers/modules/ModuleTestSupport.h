@@ -78,9 +78,28 @@ public:
         for (const char c : bytes)
             Take(static_cast<unsigned char>(c));
     }
-    void Answer(std::string_view bytes) const { end_.Write(bytes); }
+    // Serve, and when the board answered, wait (2 s at most) until the
+    // answer is through the pty at the program's port: the pty hands bytes
+    // on later on a loaded machine, and the next step must find them.
+    void ServeAndDeliver(int waitMs, TSerialPort& port)
+    {
+        const Integer queued = Queued(port);
+        const std::size_t answered = Answered;
+        Serve(waitMs);
+        const auto expected = queued + static_cast<Integer>(Answered - answered);
+        QElapsedTimer waited;
+        waited.start();
+        while (Queued(port) < expected && waited.elapsed() < 2000)
+            QThread::usleep(200);
+    }
+    void Answer(std::string_view bytes)
+    {
+        Answered += bytes.size();
+        end_.Write(bytes);
+    }
 
     std::string Received;   // every byte the program wrote
+    std::size_t Answered = 0;   // bytes answered
     bool Silent = false;    // the board answers nothing
 
 protected:
