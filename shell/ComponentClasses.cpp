@@ -332,6 +332,7 @@ constexpr const char* Order[] = {
     "TVoltcraft_MXG9810A",
     "TVoltcraft_Digi35CPU",
     "THTronic_USB_Modul",
+    "TLabJack_U12",
     "TLabJack_UE9",
     "TLabJack_UE9_Timer_Counter",
     "TLabJack_U3",

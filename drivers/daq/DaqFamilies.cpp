@@ -7,6 +7,7 @@
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/labjack/IO_LabJack.h"
+#include "drivers/daq/labjack/IO_LabJack_U12.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
@@ -25,5 +26,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &PMDRows,
         &RedLabTempRows,
         &LabJackRows,
+        &LabJackU12Rows,
     });
 }
