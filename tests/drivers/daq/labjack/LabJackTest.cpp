@@ -326,15 +326,16 @@ TEST_F(LabJackTest, U3BuzzerSendsOnChangeOnly)
     }
 }
 
-// A falling "|RST0" resets counter 0 once, and with timer 0 in quadrature mode
-// also zeroes the timer; timer values go out by mode.
+// A falling "|RST0" or "|RST1" resets its counter once, and with timer 0 in
+// quadrature mode also zeroes the timer; timer values go out by mode.
 TEST_F(LabJackTest, CounterResetsAndTimerValuesByModel)
 {
     const struct {
         const char* Class;
         Integer Mode;
-        TList Falling;     // the list of the step "|RST0" falls
-        TList Unchanged;   // the next step, "|RST0" held low, T0V changed
+        TList Falling;     // the list of the step the reset falls
+        TList Unchanged;   // the next step, the reset held low, T0V changed
+        Integer Counter = 0;
     } cases[] = {
         {"TLabJack_U3", 8, {"50,0,0,0", "2012,0,1,0", "2006,0,0,0", "60,0,0,0"}, {"50,0,0,0", "60,0,0,0"}},
         {"TLabJack_U3", 6, {"50,0,0,0", "2012,0,1,0", "2006,0,7,0", "60,0,0,0"}, {"50,0,0,0", "2006,0,9,0", "60,0,0,0"}},
@@ -344,6 +345,8 @@ TEST_F(LabJackTest, CounterResetsAndTimerValuesByModel)
         // The U6 writes a timer value when it changes, and never for a duty cycle input.
         {"TLabJack_U6", 7, {"50,0,0,0", "2012,0,1,0", "60,0,0,0"}, {"50,0,0,0", "2006,0,9,0", "60,0,0,0"}},
         {"TLabJack_U6", 4, {"50,0,0,0", "2012,0,1,0", "60,0,0,0"}, {"50,0,0,0", "60,0,0,0"}},
+        // Counter 1 alone: "|RST1" held low queues one reset.
+        {"TLabJack_UE9_Timer_Counter", 10, {"50,1,0,0", "2012,1,1,0", "60,0,0,0"}, {"50,1,0,0", "60,0,0,0"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Class) + " mode " + std::to_string(c.Mode));
@@ -352,9 +355,9 @@ TEST_F(LabJackTest, CounterResetsAndTimerValuesByModel)
         TLabJack& device = Device(bench);
         device.TimerCount = 1;
         device.TimerModes[0] = c.Mode;
-        device.CounterEnabled = {true, false};
+        device.CounterEnabled = {c.Counter == 0, c.Counter == 1};
         const TLabJackPort& timers = *device.PortOf(K::TimerCounter);
-        const Integer reset = InputOf(bench, K::TimerCounter, 2);
+        const Integer reset = InputOf(bench, K::TimerCounter, 2 + c.Counter);
         const Integer value = InputOf(bench, K::TimerCounter, 4 + device.Model().MaxTimers);
         ASSERT_EQ(timers.Pins[std::size_t(4 + device.Model().MaxTimers)]->ShortName, "T0V");
         bench.SetInput(reset, true);
