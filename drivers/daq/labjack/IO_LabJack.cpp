@@ -343,7 +343,8 @@ void TLabJackPort::SimStart()
         const bool digital = Kind == K::Cio || (Row->Model == TLabJackModel::U6 && (Kind == K::Fio || Kind == K::Eio));
         if (digital && line.Direction == PinHardwareOutput)
             line.DriverInts[LJFunction] = LJDigitalOut;
-        if (!Skipped(line)) {
+        // A disabled line is told what it is all the same; a disabled DAC is switched off.
+        if (!line.DriverInts[LJTimerUsed]) {
             const Integer channel = Channel(Integer(i));
             switch (Function(line)) {
             case LJDigitalIn:

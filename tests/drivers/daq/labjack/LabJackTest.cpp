@@ -283,11 +283,15 @@ TEST_F(LabJackTest, U3RequestListsPerStep)
     Enable(bench, K::Dac, 0);
     bench.SetInputValue(InputOf(bench, K::Dac, 0), 2.5L);
     bench.Start();
-    // The start tells each line what it is; the CIO output became a digital output.
-    const TList puts = bench.Fake<TLabJackUD>().CallsOf("ePut");
-    EXPECT_EQ(TList(puts.begin() + 1, puts.end()),
-              (TList{"ePut(1,2002,0,1,0)", "ePut(1,2013,17,0,0)", "ePut(1,2013,0,1,0)", "ePut(1,2013,2,1,0)",
-                     "ePut(1,2013,3,1,0)", "ePut(1,2013,5,1,0)", "ePut(1,2013,6,1,0)", "ePut(1,2013,8,0,0)"}));
+    // The start tells each line what it is, disabled or not; the CIO output
+    // became a digital output; the disabled DAC is switched off.
+    TList starts = {"ePut(1,2017,0,0,0)", "ePut(1,2002,0,1,0)", "ePut(1,2002,1,0,0)"};
+    for (Integer channel = 16; channel < 20; ++channel)
+        starts.push_back("ePut(1,2013," + std::to_string(channel) + ",0,0)");
+    for (Integer channel = 0; channel < 16; ++channel)
+        starts.push_back("ePut(1,2013," + std::to_string(channel) + (channel == 8 ? ",0,0)" : ",1,0)"));
+    EXPECT_EQ(bench.Fake<TLabJackUD>().CallsOf("ePut"), starts);
+    EXPECT_EQ(Line(bench, K::Cio, 1).DriverInts[2], 1);
     bench.Step();
     TList first = {"20,0,2.5,0"};
     first.insert(first.end(), expected.begin(), expected.end());
@@ -443,10 +447,15 @@ TEST_F(LabJackTest, U6LinesAndAnalogueInputs)
     });
     EXPECT_EQ(captions, (std::vector<AnsiString>{"Modus", "Bereich", "Kanal deaktivieren"}));
     bench.Start();
-    const TList puts = bench.Fake<TLabJackUD>().CallsOf("ePut");
-    EXPECT_EQ(TList(puts.begin() + 1, puts.end()),
-              (TList{"ePut(1,2013,0,1,0)", "ePut(1,2000,0,10,0)", "ePut(1,2013,3,1,0)", "ePut(1,2000,3,2,0)",
-                     "ePut(1,2013,18,0,0)"}));
+    // Every line is told its kind at the start, the analogue inputs their ranges.
+    TList starts = {"ePut(1,2017,0,0,0)", "ePut(1,2002,0,0,0)", "ePut(1,2002,1,0,0)"};
+    for (Integer channel = 0; channel < 15; ++channel) {
+        starts.push_back("ePut(1,2013," + std::to_string(channel) + ",1,0)");
+        starts.push_back("ePut(1,2000," + std::to_string(channel) + (channel == 0 ? ",10,0)" : ",2,0)"));
+    }
+    for (const Integer channel : {16, 17, 18, 19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+        starts.push_back("ePut(1,2013," + std::to_string(channel) + ",0,0)");
+    EXPECT_EQ(bench.Fake<TLabJackUD>().CallsOf("ePut"), starts);
     Handle().Results[{15, 0}] = 0.125;
     Handle().Results[{10, 3}] = 1.5;
     bench.Step();
