@@ -6,6 +6,8 @@
 #include "drivers/daq/bmc/IO_iMAD25.h"
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
+#include "drivers/daq/labjack/IO_LabJack.h"
+#include "drivers/daq/labjack/IO_LabJack_U12.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
@@ -23,5 +25,7 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &PC20Rows,
         &PMDRows,
         &RedLabTempRows,
+        &LabJackRows,
+        &LabJackU12Rows,
     });
 }

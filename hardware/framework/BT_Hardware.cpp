@@ -85,7 +85,6 @@ constexpr TLegacyName ComingDevices[] = {
     {"TBTWatchdogRelaiskarte", "TWatchdogRel"},
     {"TBTSerai812USB", "TSerai812_USB"},
     {"TBTCompuLabUSB", "TCompulab_USB"},
-    {"TBTLabJack_U12", "TLabJack_U12"},
 };
 
 constexpr std::string_view NoDeviceYet = "TIOInterface";
