@@ -57,7 +57,8 @@ void TUdpClient::SetBroadcastEnabled(bool enabled)
 
 bool TUdpClient::SendTo(const AnsiString& host, Integer port, std::string_view bytes)
 {
-    if (port < 0 || port > 0xFFFF || !Open())
+    // Port 0 takes no datagram: refused before the name is looked up.
+    if (port <= 0 || port > 0xFFFF || !Open())
         return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;

@@ -33,7 +33,7 @@ public:
     void SetBroadcastEnabled(bool enabled);
 
     // The bytes as one datagram to Host:Port; false when the host does not
-    // resolve or the send fails.
+    // resolve, the port is not 1..65535 or the send fails.
     bool Send(std::string_view bytes);
     // The bytes to BroadcastAddress:port; false unless broadcasts are enabled.
     bool Broadcast(std::string_view bytes, Integer port);

@@ -48,7 +48,11 @@ TEST(UdpClient, SendsEachBufferAsOneDatagramAndResolvesTheHostOnEverySend)
     EXPECT_EQ(second.Receive(2000)->Bytes, "VERSINFO");
     EXPECT_FALSE(first.Receive(0));
 
-    client.Host = "no-such-host.invalid";
+    client.Host = "bad name";
+    EXPECT_FALSE(client.Send("Ravlin?"));
+    // No datagram goes to port 0 (and its host is not even looked up).
+    client.Host = "127.0.0.2";
+    client.Port = 0;
     EXPECT_FALSE(client.Send("Ravlin?"));
 }
 
