@@ -27,7 +27,7 @@ constexpr std::size_t ListFieldLimit = 100;
 constexpr Integer LargestDatagram = 65536;
 
 // A decimal integer as written: an optional sign and digits, nothing else.
-bool ParseListPort(const std::string& text, Integer& port)
+bool ParseRavlinDecimal(const std::string& text, Integer& port)
 {
     std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
     if (at == text.size())
@@ -280,10 +280,16 @@ TRavlinListed ParseRavlinListLine(const AnsiString& line)
         portText = line.substr(last + 1);
     }
     TRavlinListed listed;
-    if (!ParseListPort(portText.substr(0, ListFieldLimit), listed.Port))
+    if (!ParseRavlinDecimal(portText.substr(0, ListFieldLimit), listed.Port))
         return {"invalid", 0};
     listed.Host = host.substr(0, ListFieldLimit);
     return listed;
+}
+
+Integer RavlinPortText(const AnsiString& text)
+{
+    Integer port = RavlinUdpPort;
+    return ParseRavlinDecimal(text, port) ? port : RavlinUdpPort;
 }
 
 Cardinal ParseHexText(const AnsiString& text)

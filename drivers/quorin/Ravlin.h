@@ -123,6 +123,9 @@ struct TRavlinListed {
 // fields, each at most 100 characters; "invalid" and 0 without a number.
 TRavlinListed ParseRavlinListLine(const AnsiString& line);
 
+// A port as the settings' text gives it: a decimal integer, else 37155.
+Integer RavlinPortText(const AnsiString& text);
+
 // Up to 8 hexadecimal digits; other characters count 0 in their place, a
 // longer text is 0.
 Cardinal ParseHexText(const AnsiString& text);

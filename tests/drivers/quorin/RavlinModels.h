@@ -5,7 +5,14 @@
 // registers that both the network and the serial model keep.
 #pragma once
 
+#include "drivers/quorin/Ravlin.h"
+#include "engine/Globals.h"
 #include "support/UdpPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdint>
@@ -153,3 +160,38 @@ private:
     std::vector<std::string> requests_;
     TUdpResponder responder_;   // last: answers only once the rest is there
 };
+
+// Modules on 127.0.0.x, the list file in a folder of the test's own, and
+// short waits.
+class RavlinNetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data_.isValid());
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        TUdpPeer free("127.0.0.1");
+        port_ = free.Port();
+        RavlinNet().ModulePort = port_;
+        RavlinNet().SilenceMs = 150;
+        RavlinNet().AnswerMs = 250;
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_DATA_HOME");
+        ResetGlobals();
+    }
+    void WriteList(const std::string& lines)
+    {
+        QFile file(QString::fromStdString(RavlinConfigFolder() + RavlinListFileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.data(), qint64(lines.size()));
+    }
+    std::string Listed(const std::string& address) const
+    {
+        return address + " - " + std::to_string(port_);
+    }
+
+    QTemporaryDir data_;
+    std::uint16_t port_ = 0;
+};
+

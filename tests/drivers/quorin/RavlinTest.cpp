@@ -154,31 +154,8 @@ TEST(RavlinText, HexTextAddressesAndTypeNames)
         EXPECT_EQ(RavlinTypeName(type), name) << int(type);
 }
 
-// Modules on 127.0.0.x, the list file in a folder of the test's own, and
-// short waits.
-class RavlinDiscovery : public ::testing::Test {
+class RavlinDiscovery : public RavlinNetTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(data_.isValid());
-        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
-        TUdpPeer free("127.0.0.1");
-        port_ = free.Port();
-        RavlinNet().ModulePort = port_;
-        RavlinNet().SilenceMs = 150;
-        RavlinNet().AnswerMs = 250;
-    }
-    void TearDown() override
-    {
-        qunsetenv("XDG_DATA_HOME");
-        ResetGlobals();
-    }
-    void WriteList(const std::string& lines)
-    {
-        QFile file(QString::fromStdString(RavlinConfigFolder() + RavlinListFileName));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(lines.data(), qint64(lines.size()));
-    }
     std::vector<std::string> Lines(Byte wanted)
     {
         std::vector<std::string> lines;
@@ -186,13 +163,6 @@ protected:
             lines.push_back(RavlinListLine(*module));
         return lines;
     }
-    std::string Listed(const std::string& address) const
-    {
-        return address + " - " + std::to_string(port_);
-    }
-
-    QTemporaryDir data_;
-    std::uint16_t port_ = 0;
 };
 
 TEST_F(RavlinDiscovery, AnsweringModulesAreProbedAndOfferedByType)
