@@ -154,4 +154,28 @@ TEST_F(SelectRavlin, TheAddressRowsFillFromTheChoiceAndApplyThePortAsANumber)
     }
 }
 
+TEST_F(SelectRavlin, SelectionDialogToLookAt)
+{
+    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
+    if (look.isEmpty())
+        GTEST_SKIP() << "ZK_LOOK_DIR not set";
+    TRavlinModuleModel first("127.0.0.64", port_, "Hall 2", rmtDigitalIO);
+    TRavlinModuleModel second("127.0.0.65", port_, "EighteenCharacters", rmtDigitalIO);
+    TUdpResponder discovery("127.0.0.60", port_, [](const std::string&) {
+        return std::vector<std::string>{DiscoveryAnswer("127.0.0.64"), DiscoveryAnswer("127.0.0.65")};
+    });
+    for (const Integer language : {0, 1, 2}) {
+        LanguageIndex = language;
+        AnsiString host;
+        Integer port = 0;
+        TFormHook hook({[&](TModalForm& form) {
+            static_cast<TSelectRavlinDlg&>(form).SelectList->setCurrentRow(1);
+            QCoreApplication::processEvents();
+            form.grab().save(look + "/SelectRavlinDlg-dialog-" + QString::number(language) + ".png");
+            form.done(mrCancel);
+        }});
+        RavlinSelect(rmtDigitalIO, host, port);
+    }
+}
+
 } // namespace
