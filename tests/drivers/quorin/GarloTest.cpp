@@ -8,12 +8,14 @@
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
 #include "support/DriverBench.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -358,6 +360,49 @@ TEST_F(GarloTest, SerialSettingsAndRecord)
     EXPECT_EQ(garlo.Ports[4]->Pins[5]->Description, "Port C (write) 5");
     EXPECT_EQ(garlo.Ports[9]->Pins[5]->ShortName, "ADC5");
     EXPECT_EQ(garlo.InputCount, 36);
+}
+
+TEST_F(GarloTest, RecordsEndWithTheModulesFieldsAfterTheDeviceRecord)
+{
+    struct TCase {
+        const char* Class;
+        std::function<void(TIOInterface&)> Set;
+        TBytes Tail;
+    };
+    const TCase cases[] = {
+        {"TQUORIN_Multi",
+         [](TIOInterface& device) {
+             auto& garlo = dynamic_cast<TQUORIN_Multi&>(device);
+             garlo.SetComPort(4);
+             garlo.Garlo = {.Reference = 1, .VRefMv = 5000, .RequestDelay = 30};
+         },
+         TStreamBytes().Raw({4}).Int(1).Int(5000).Int(30).Bytes},
+        {"TQUORIN_Garlo_NET",
+         [](TIOInterface& device) {
+             auto& garlo = dynamic_cast<TQUORIN_Garlo_NET&>(device);
+             garlo.Host = "10.0.0.7";
+             garlo.Port = 40000;
+             garlo.Garlo.Reference = 0;
+             garlo.ProhibitWrite = false;
+         },
+         TStreamBytes().Str("10.0.0.7").Int(40000).Int(0).Int(1100).Int(200).Bool(false).Bytes},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class);
+        TDriverBench bench(c.Class);
+        c.Set(bench.Device());
+        const TBytes record = bench.Record();
+        ASSERT_GT(record.size(), c.Tail.size());
+        EXPECT_EQ(TBytes(record.end() - std::ptrdiff_t(c.Tail.size()), record.end()), c.Tail);
+        EXPECT_TRUE(bench.RecordReadsBack());
+    }
+    // A reference the module does not have damages the record.
+    TDriverBench bench("TQUORIN_Garlo_NET");
+    TBytes record = bench.Record();
+    const TBytes tail = TStreamBytes().Int(2).Int(1100).Int(200).Bool(true).Bytes;
+    ASSERT_EQ(TBytes(record.end() - std::ptrdiff_t(tail.size()), record.end()), tail);
+    record[record.size() - tail.size() + 1] = 3;
+    EXPECT_THROW(bench.ReadRecord(record), EReadError);
 }
 
 } // namespace
