@@ -5,6 +5,8 @@
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/LineFramer.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -203,9 +205,9 @@ void TQUORIN_Multi::SimStart()
 
 void TQUORIN_Multi::MachEsJetzt()
 {
-    TCate& comm = GetComm();
+    TComTransport line(GetComm());
     // Not inside the start's pause: that wait steps the circuit, this device too.
-    if (!Running || IsWaiting() || !comm.IsOpen())
+    if (!Running || IsWaiting() || !line.IsOpen())
         return;
     if (!Awaiting) {
         const Cardinal now = GetTickCount();
@@ -214,18 +216,16 @@ void TQUORIN_Multi::MachEsJetzt()
         if (Int64(now) < Int64(LastRequest) + Garlo.RequestDelay)
             return;
         LastRequest = now;
-        const std::string request = Garlo.Request(*this);
-        comm.Write(request.data(), Integer(request.size()));
+        line.Write(Garlo.Request(*this));
         Awaiting = true;
         Reply.clear();
         return;
     }
-    Byte next = 0;
-    if (comm.InQueue() > 0 && comm.Read(&next, 1) == 1)
-        Reply += char(next);
-    if (Reply.size() == TGarloProtocol::ReplySize) {
-        Garlo.TakeReply(*this, Reply);
-        Reply.clear();
+    // One byte a step; bytes beyond a whole reply begin the next one.
+    static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
+    replies.Feed(Reply, line.Read(1));
+    if (const auto reply = replies.Take(Reply)) {
+        Garlo.TakeReply(*this, *reply);
         Awaiting = false;
     }
 }
