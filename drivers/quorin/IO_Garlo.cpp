@@ -206,8 +206,7 @@ void TQUORIN_Multi::SimStart()
 void TQUORIN_Multi::MachEsJetzt()
 {
     TComTransport line(GetComm());
-    // Not inside the start's pause: that wait steps the circuit, this device too.
-    if (!Running || IsWaiting() || !line.IsOpen())
+    if (!Running || !line.IsOpen())
         return;
     if (!Awaiting) {
         const Cardinal now = GetTickCount();
@@ -279,7 +278,7 @@ void TQUORIN_Garlo_NET::SimStart()
 
 void TQUORIN_Garlo_NET::MachEsJetzt()
 {
-    if (!Running || IsWaiting())
+    if (!Running)
         return;
     if (Awaiting)
         ReceiveStep();

@@ -217,6 +217,9 @@ TEST_F(GarloNetTest, ASilentModuleIsAskedOncePerDelayAndBackOffSendToSend)
     garlo.Port = port_;
     garlo.Garlo.RequestDelay = 50;
     bench.Start();
+    // The start pauses 100 ms while the circuit steps, and has sent nothing yet.
+    EXPECT_GE(bench.IdleSteps, 100);
+    EXPECT_FALSE(garlo.Awaiting);
     Cardinal last = NextRequest(bench);
     for (int i = 0; i < 2; ++i) {
         bench.Step();   // the receive waits for nothing
