@@ -7,6 +7,7 @@
 #include "drivers/daq/DaqFamilies.h"
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/modules/ModuleFamilies.h"
+#include "drivers/quorin/QuorinFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "engine/Bauteil.h"
 #include "engine/EngineFamilies.h"
@@ -125,6 +126,8 @@ constexpr const char* Order[] = {
     "TJoystick",
     "TGamePad",
     "TCOM_D",
+    "TQUORIN_Multi",
+    "TQUORIN_Garlo_NET",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",
@@ -389,6 +392,7 @@ constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
     &LinkDeviceRows,
     &DriverInstrumentDeviceRows,
     &ModuleDeviceRows,
+    &QuorinDeviceRows,
     &DaqDeviceRows,
     &VendorDeviceRows,
 };

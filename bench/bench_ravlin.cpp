@@ -1,0 +1,67 @@
+// Exchanges per second of a network Garlo against its model on loopback,
+// beside a bare UDP request and reply over the same kind of socket: the
+// difference is the link's drain before every request (20 ms of silence)
+// and the device's alternating send and receive steps.
+#include "drivers/quorin/GarloModel.h"
+#include "drivers/quorin/IO_Garlo.h"
+#include "drivers/quorin/Ravlin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <string>
+
+namespace {
+
+constexpr std::uint16_t AnyPort = 0;
+
+void BM_BareUdpRequestReply(benchmark::State& state)
+{
+    TUdpResponder echo("127.0.0.81", AnyPort,
+                       [](const std::string& request) { return std::vector<std::string>{request + request}; });
+    TUdpClient client;
+    client.Host = "127.0.0.81";
+    client.Port = echo.Port();
+    const std::string request(7, '\x83');
+    char reply[24];
+    for (auto _ : state) {
+        client.Send(request);
+        if (client.Receive(reply, 14, 3000) != 14)
+            state.SkipWithError("no reply");
+    }
+    state.counters["exchanges/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareUdpRequestReply)->UseRealTime();
+
+void BM_GarloNetExchange(benchmark::State& state)
+{
+    TGarloNetModel model("127.0.0.82", AnyPort);
+    TQUORIN_Garlo_NET garlo;
+    garlo.Host = "127.0.0.82";
+    garlo.Port = model.Module.Port();
+    garlo.Garlo.RequestDelay = 0;
+    garlo.SimStart();
+    for (auto _ : state) {
+        garlo.MachEsJetzt();   // drain, then the read-back request
+        garlo.MachEsJetzt();   // its 24-byte reply
+        if (garlo.BackOff)
+            state.SkipWithError("no reply");
+    }
+    garlo.SimStop();
+    state.counters["exchanges/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GarloNetExchange)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qgetenv("DISPLAY").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

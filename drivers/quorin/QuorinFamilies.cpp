@@ -1,0 +1,11 @@
+#include "drivers/quorin/QuorinFamilies.h"
+
+#include "drivers/quorin/IO_Garlo.h"
+#include "engine/RowsOfFamilies.h"
+
+std::vector<const TDeviceRow*> QuorinDeviceRows()
+{
+    return RowsOfFamilies({
+        &GarloRows,
+    });
+}

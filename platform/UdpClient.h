@@ -1,0 +1,52 @@
+// A UDP client as the network modules use it: datagrams to a host and port
+// named by text (resolved on every send), a blocking receive bounded by a
+// time-out, and broadcasts only while they are permitted. Failures are
+// results, never exceptions: a send gives false, a receive -1.
+//
+// The address a broadcast goes to is a member, so tests point it at a
+// loopback address of their own; nothing else in the class is fixed.
+#pragma once
+
+#include "platform/SysTypes.h"
+
+#include <string_view>
+
+class TUdpClient {
+public:
+    static constexpr const char* AllHosts = "255.255.255.255";
+
+    TUdpClient() = default;
+    ~TUdpClient();
+    TUdpClient(const TUdpClient&) = delete;
+    TUdpClient& operator=(const TUdpClient&) = delete;
+
+    AnsiString Host;                 // a name or a dotted IPv4 address
+    Integer Port = 0;
+    Integer ReceiveTimeout = 0;      // ms; 0: a receive does not wait
+    AnsiString BroadcastAddress = AllHosts;
+
+    // The local socket: opened on first use anyway; closing it drops what
+    // was received and not yet taken.
+    bool Active() const { return socket_ >= 0; }
+    void SetActive(bool active);
+    bool BroadcastEnabled() const { return broadcast_; }
+    void SetBroadcastEnabled(bool enabled);
+
+    // The bytes as one datagram to Host:Port; false when the host does not
+    // resolve, the port is not 1..65535 or the send fails.
+    bool Send(std::string_view bytes);
+    // The bytes to BroadcastAddress:port; false unless broadcasts are enabled.
+    bool Broadcast(std::string_view bytes, Integer port);
+    // One datagram into buffer within timeoutMs: its length, 0 when nothing
+    // came, -1 on a socket error or when the datagram was longer than size
+    // (it is lost then, as the socket cuts it).
+    Integer Receive(char* buffer, Integer size, Integer timeoutMs);
+    Integer Receive(char* buffer, Integer size) { return Receive(buffer, size, ReceiveTimeout); }
+
+private:
+    bool Open();
+    bool SendTo(const AnsiString& host, Integer port, std::string_view bytes);
+
+    int socket_ = -1;
+    bool broadcast_ = false;
+};
