@@ -1,0 +1,48 @@
+// Every card on direct port I/O with an address below 00FF, where the PC's
+// DMA, interrupt and timer controllers live: a start, steps and settings
+// confirmed during the run claim nothing, open no port library, warn of
+// nothing and touch no port, not even with a control word.
+#include "drivers/daq/DaqFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
+#include "engine/Globals.h"
+#include "fakes/FakePortSpace.h"
+#include "platform/PortIO.h"
+#include "support/DriverBench.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT"}) {
+        for (const Integer address : {0x001, 0x020, 0x040, 0x0FD, 0x0FE}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(address));
+            TFakePortSpaceScope ports;
+            TDriverBench bench(name);
+            bench.Device().Address = address;
+            bench.Device().updatePorts();
+            for (Integer i = 0; i < bench.Device().InputCount; ++i)
+                bench.SetInput(i, true);
+            bench.Start();
+            bench.Step(5);
+            SimulationRunning = true;
+            bench.Settings(TDriverBench::Ok);
+            SimulationRunning = false;
+            bench.Device().resetValues();
+            bench.Step(5);
+            bench.Stop();
+            EXPECT_EQ(bench.Device().Address, address);
+            EXPECT_TRUE(ports.Space().AccessCalls.empty());
+            EXPECT_TRUE(ports.Space().Log.empty());
+            EXPECT_TRUE(bench.Boxes().empty());
+            EXPECT_EQ(PortDll(), nullptr);
+        }
+    }
+}
+
+} // namespace
