@@ -68,7 +68,8 @@ Byte TFakePortSpace::InByte(Word port)
 {
     Check(port, 1);
     const Byte value = Read(port);
-    Log.push_back({false, port, 8, value});
+    if (Logging)
+        Log.push_back({false, port, 8, value});
     return value;
 }
 
@@ -76,7 +77,8 @@ Word TFakePortSpace::InWord(Word port)
 {
     Check(port, 2);
     const Word value = Word(Read(port) | Read(Word(port + 1)) << 8);
-    Log.push_back({false, port, 16, value});
+    if (Logging)
+        Log.push_back({false, port, 16, value});
     return value;
 }
 
@@ -84,7 +86,8 @@ void TFakePortSpace::OutByte(Word port, Byte value)
 {
     Check(port, 1);
     Store(port, value);
-    Log.push_back({true, port, 8, value});
+    if (Logging)
+        Log.push_back({true, port, 8, value});
 }
 
 void TFakePortSpace::OutWord(Word port, Word value)
@@ -92,7 +95,8 @@ void TFakePortSpace::OutWord(Word port, Word value)
     Check(port, 2);
     Store(port, Byte(value));
     Store(Word(port + 1), Byte(value >> 8));
-    Log.push_back({true, port, 16, value});
+    if (Logging)
+        Log.push_back({true, port, 16, value});
 }
 
 TFakePortSpaceScope::TFakePortSpaceScope()

@@ -38,8 +38,9 @@ public:
         bool operator==(const TRange&) const = default;
     };
 
-    // Everything the process did, in order.
+    // Everything the process did, in order, while Logging.
     std::vector<TAccess> Log;
+    bool Logging = true;
     std::vector<TRange> AccessCalls;   // SetAccess calls the space accepted
     Integer Violations = 0;            // accesses to ports not open
     // Answers a byte read; unset: the last byte written there, 0xFF at first.

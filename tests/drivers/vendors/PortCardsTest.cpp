@@ -7,6 +7,7 @@
 #include "engine/Globals.h"
 #include "fakes/FakePortSpace.h"
 #include "platform/PortIO.h"
+#include "support/AllocationCount.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,21 @@ TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
             EXPECT_EQ(PortDll(), nullptr);
         }
     }
+}
+
+// What the port cards' step benchmark measures is the cards' own path,
+// never the heap.
+TEST(PortCardsTest, ABoardOfPortCardsStepsWithoutAllocating)
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    TDriverBoard cards(10, true, TDriverBoard::PortCardKinds());
+    cards.Board().Step();
+    EXPECT_EQ(AllocationsDuring([&] {
+                  for (Integer step = 0; step < 1000; ++step)
+                      cards.Board().Step();
+              }),
+              0);
 }
 
 } // namespace
