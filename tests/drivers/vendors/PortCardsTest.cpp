@@ -7,12 +7,14 @@
 #include "engine/Globals.h"
 #include "fakes/FakePortSpace.h"
 #include "platform/PortIO.h"
+#include "platform/ShellExecute.h"
 #include "support/AllocationCount.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,45 @@ TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
             EXPECT_EQ(PortDll(), nullptr);
         }
     }
+}
+
+// Refused ports and no port library: the warning once per run, the maker's
+// page for a Kolter card, then the card idles and the run goes on.
+TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    std::vector<AnsiString> opened;
+    SetShellLauncher([&](const TShellRequest& request) {
+        opened.push_back(request.File);
+        return true;
+    });
+    const struct {
+        const char* Name;
+        Integer Address;
+        bool Kolter;
+    } cases[] = {{"T8255Interface", 0x300, false}, {"TPIO32", 0x300, false},  {"TPCIAnalogkarte", 0xC000, true},
+                 {"TPCIDigitalkarte", 0xC000, true}, {"TAD12LC", 0x300, true}, {"TADGVT", 0x300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        opened.clear();
+        TFakePortSpaceScope ports;
+        ports.Space().Refused = {{0, 0xFFFF, true}};
+        TDriverBench bench(c.Name);
+        bench.Device().Address = c.Address;
+        bench.Device().updatePorts();
+        for (int run = 1; run <= 2; ++run) {
+            bench.Start();
+            bench.Step(5);
+            EXPECT_TRUE(bench.Device().Running);
+            bench.Stop();
+            EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>(std::size_t(run), "Portzugriff fehlgeschlagen!"));
+        }
+        EXPECT_EQ(opened.size(), c.Kolter ? 2u : 0u);
+        EXPECT_TRUE(ports.Space().Log.empty());
+        EXPECT_EQ(ports.Space().Violations, 0);
+    }
+    SetShellLauncher({});
 }
 
 // What the port cards' step benchmark measures is the cards' own path,

@@ -44,6 +44,15 @@ TEST_F(PCIDigitalTest, EachTypeHasItsPortsAndANewCardIsTheOptoCard)
         {2, {"16 Relaisausgänge"_ansi, "16 Optoeingänge"_ansi}, 16, 16, "R1"},
         {3, {"16 TTL-Eingänge"_ansi, "16 TTL-Ausgänge"_ansi}, 16, 16, "DO0"},
     };
+    {
+        TPCIDigitalCard card("TPCIDigitalkarte", 0xC000);
+        card.Bench.Settings(TDriverBench::Cancel);
+        ASSERT_FALSE(card.Bench.LastRows.empty());
+        EXPECT_EQ(card.Bench.LastRows[0].Items,
+                  (std::vector<AnsiString>{"8 REL", "16 REL", "16 REL / 16 OPTO-IN", "16 IN  / 16 OUT (TTL)",
+                                           "16 IN  / 16 OUT (OPTO)"}));
+        EXPECT_EQ(card.Bench.LastRows[0].Value, 4);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Type);
         TPCIDigitalCard card("TPCIDigitalkarte", 0xC000);
