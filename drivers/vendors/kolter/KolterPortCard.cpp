@@ -10,7 +10,10 @@ TKolterPortInterface::TKolterPortInterface(const TDeviceRow& row, Integer portSp
 void TKolterPortInterface::PortAccessFailed()
 {
     TTVicInterface::PortAccessFailed();
-    ShellExecute({.Verb = "open", .File = KolterHelpPage});
+    TShellRequest page;
+    page.Verb = "open";
+    page.File = KolterHelpPage;
+    ShellExecute(page);
 }
 
 void TKolterADPort::MachEsJetzt()
