@@ -4,7 +4,10 @@
 // table), stepped with the devices and with the same board after they were
 // taken away. The difference is the cost of the drivers' path per step: the
 // channels through the device and its transfer (settled relays: no write).
+// The same for a board of ten cards on direct port I/O over the simulated
+// port space.
 #include "drivers/daq/DaqFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
 #include "support/DriverBench.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +28,20 @@ void BM_DriverStep(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DriverStep)->ArgNames({"components", "devices"})->Args({50, 1})->Args({50, 0});
+
+void BM_PortCardStep(benchmark::State& state)
+{
+    static const bool registered =
+        (TDriverBench::RegisterRows(DaqDeviceRows()), TDriverBench::RegisterRows(VendorDeviceRows()), true);
+    (void)registered;
+    TDriverBoard cards(static_cast<Integer>(state.range(0)), state.range(1) != 0, TDriverBoard::PortCardKinds());
+    cards.Board().Step();
+    for (auto _ : state)
+        cards.Board().Step();
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PortCardStep)->ArgNames({"components", "devices"})->Args({10, 1})->Args({10, 0});
 
 } // namespace
 

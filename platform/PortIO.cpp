@@ -32,20 +32,62 @@ std::unique_ptr<TPortIO>& Direct()
 }
 
 #if ZK_PORT_INSTRUCTIONS
-// IN and OUT after ioperm; the kernel refuses ioperm without the capability.
+// IN and OUT after ioperm, or after iopl for the ports above 0x3FF (PCI
+// cards lie there); the kernel refuses both without the capability.
 class TPortInstructions final : public TPortIO {
 public:
+    explicit TPortInstructions(const TPortKernel& kernel) : kernel_(kernel) {}
+    ~TPortInstructions() override
+    {
+        if (highOpen_ > 0)
+            kernel_.Iopl(0);
+    }
+
     Integer SetAccess(Word first, Word last, bool grant) override
     {
         if (last < first)
             return 0;
-        return ioperm(first, static_cast<unsigned long>(last - first) + 1, grant ? 1 : 0) == 0 ? 0 : errno;
+        if (first <= IopermLast) {
+            const Word lowLast = std::min<Word>(last, IopermLast);
+            if (kernel_.Ioperm(first, static_cast<unsigned long>(lowLast - first) + 1, grant ? 1 : 0) != 0)
+                return errno;
+        }
+        if (last <= IopermLast)
+            return 0;
+        Integer changed = 0;
+        for (Integer port = std::max<Integer>(first, IopermLast + 1); port <= last; ++port)
+            changed += high_[std::size_t(port - IopermLast - 1)] != grant ? 1 : 0;
+        const Integer open = highOpen_ + (grant ? changed : -changed);
+        if (highOpen_ == 0 && open > 0 && kernel_.Iopl(3) != 0)
+            return errno;
+        if (highOpen_ > 0 && open == 0)
+            kernel_.Iopl(0);
+        for (Integer port = std::max<Integer>(first, IopermLast + 1); port <= last; ++port)
+            high_[std::size_t(port - IopermLast - 1)] = grant;
+        highOpen_ = open;
+        return 0;
     }
     Byte InByte(Word port) override { return inb(port); }
     Word InWord(Word port) override { return inw(port); }
     void OutByte(Word port, Byte value) override { outb(value, port); }
     void OutWord(Word port, Word value) override { outw(value, port); }
+
+private:
+    static constexpr Integer IopermLast = 0x3FF;
+    TPortKernel kernel_;
+    std::vector<bool> high_ = std::vector<bool>(0x10000 - IopermLast - 1);   // ports above 0x3FF open
+    Integer highOpen_ = 0;
 };
+
+int KernelIoperm(unsigned long from, unsigned long count, int turnOn)
+{
+    return ioperm(from, count, turnOn);
+}
+
+int KernelIopl(int level)
+{
+    return iopl(level);
+}
 #endif
 
 // The registers of the parallel ports through their kernel devices. A port's
@@ -282,7 +324,7 @@ std::unique_ptr<TPortIO> SystemPortIO()
     switch (ChoosePortIO(ZK_PORT_INSTRUCTIONS, HasRawIoCapability(), !ports.empty())) {
     case TPortIOKind::PortInstructions:
 #if ZK_PORT_INSTRUCTIONS
-        return std::make_unique<TPortInstructions>();
+        return PortInstructionsIO({&KernelIoperm, &KernelIopl});
 #else
         return nullptr;
 #endif
@@ -292,6 +334,15 @@ std::unique_ptr<TPortIO> SystemPortIO()
         break;
     }
     return nullptr;
+}
+
+std::unique_ptr<TPortIO> PortInstructionsIO([[maybe_unused]] const TPortKernel& kernel)
+{
+#if ZK_PORT_INSTRUCTIONS
+    return std::make_unique<TPortInstructions>(kernel);
+#else
+    return nullptr;
+#endif
 }
 
 std::unique_ptr<TPortIO> ParallelPortIO(std::vector<TParallelPort> ports)

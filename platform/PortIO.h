@@ -43,6 +43,19 @@ std::vector<TParallelPort> ParallelPorts(std::string_view procFolder = "/proc/sy
 // that ioperm needs.
 bool HasRawIoCapability(std::string_view statusFile = "/proc/self/status");
 
+// The kernel calls behind the port instructions: ioperm opens ports up to
+// 0x3FF only; a port above needs the I/O privilege level 3 (iopl), which
+// opens every port. Both need the raw-I/O capability.
+struct TPortKernel {
+    int (*Ioperm)(unsigned long from, unsigned long count, int turnOn);
+    int (*Iopl)(int level);
+};
+// The port instructions over these calls: ioperm for the ports up to 0x3FF,
+// the privilege level while any port above is open (taken with the first,
+// given back with the last). A call the kernel refuses refuses the range with
+// its error number. nullptr where the processor has no port instructions.
+std::unique_ptr<TPortIO> PortInstructionsIO(const TPortKernel& kernel);
+
 enum class TPortIOKind { None, PortInstructions, ParallelPortDevices };
 // The direct backend this machine allows: the port instructions where they
 // exist and the process may open ports, else the parallel-port devices when

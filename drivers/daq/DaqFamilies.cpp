@@ -8,6 +8,7 @@
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/labjack/IO_LabJack.h"
 #include "drivers/daq/labjack/IO_LabJack_U12.h"
+#include "drivers/daq/pio8255/IO_8255.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
@@ -23,6 +24,7 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &BmcAD25ARows,
         &MemPIORows,
         &PC20Rows,
+        &Chip8255Rows,
         &PMDRows,
         &RedLabTempRows,
         &LabJackRows,

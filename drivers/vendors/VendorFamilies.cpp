@@ -2,6 +2,11 @@
 
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
+#include "drivers/vendors/elv/IO_PIO32.h"
+#include "drivers/vendors/kolter/IO_AD12LC.h"
+#include "drivers/vendors/kolter/IO_ADGVT.h"
+#include "drivers/vendors/kolter/IO_PCIAnalog.h"
+#include "drivers/vendors/kolter/IO_PCIDigital.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
@@ -17,5 +22,10 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &ElvCsi8Rows,
         &BmcDeviceRows,
         &PMD31xxRows,
+        &PIO32Rows,
+        &AD12LCRows,
+        &ADGVTRows,
+        &PCIAnalogRows,
+        &PCIDigitalRows,
     });
 }

@@ -121,7 +121,7 @@ bool TNT40::Granted(Word port) const
 
 bool TPortAccess::Direct(Integer port, Integer count) const
 {
-    if (port < first_ || port + count - 1 > last_ || port < 0 || port + count - 1 > 0xFFFF)
+    if (port < LowestPort || port < first_ || port + count - 1 > last_ || port < 0 || port + count - 1 > 0xFFFF)
         return false;
     for (Integer k = 0; k < count; ++k)
         if (!NT40Driver.Granted(Word(port + k)))
@@ -131,7 +131,7 @@ bool TPortAccess::Direct(Integer port, Integer count) const
 
 TPortIO* TPortAccess::Library(Integer port, Integer count) const
 {
-    return library_ && port >= 0 && port + count - 1 <= 0xFFFF ? PortDll() : nullptr;
+    return library_ && port >= LowestPort && port + count - 1 <= 0xFFFF ? PortDll() : nullptr;
 }
 
 Byte TPortAccess::PortReadByte(Integer port) const
@@ -172,6 +172,8 @@ void TPortAccess::PortWriteWord(Integer port, Word value) const
 
 Integer TTVicInterface::claimPortRange()
 {
+    if (Address < LowestPort)
+        return PortAddressNotSet;
     return NT40Driver.SetPortRange(Address, Address + PortSpan - 1, true);
 }
 
@@ -181,18 +183,29 @@ void TTVicInterface::SimStart()
     NT40Driver.OpenDevice();
     if (claimPortRange() == 0) {
         Access.Grant(Address, Address + PortSpan - 1);
-    } else if (Address != 0) {
+    } else if (Address >= LowestPort) {
         // The library reaches every port, but only once its driver opened.
-        if (LoadPortDll() && PortDll()->SetAccess(0, 0xFFFF, true) == 0) {
+        if (LoadPortDll() && PortDll()->SetAccess(0, 0xFFFF, true) == 0)
             Access.UseLibrary(true);
-        } else if (!PortAccessWarned) {
-            MessageBox(ByLanguage<const char*>("Portzugriff fehlgeschlagen!", "Port access failed!",
-                                               "Accès aux ports impossible !"_ansi),
-                       PortName, MB_OK | MB_ICONWARNING);
-            PortAccessWarned = true;
-        }
+        else if (!PortAccessWarned)
+            PortAccessFailed();
     }
     TIOInterface::SimStart();
+}
+
+void TTVicInterface::PortAccessFailed()
+{
+    MessageBox(ByLanguage<const char*>("Portzugriff fehlgeschlagen!", "Port access failed!",
+                                       "Accès aux ports impossible !"_ansi),
+               PortName, MB_OK | MB_ICONWARNING);
+    PortAccessWarned = true;
+}
+
+void TTVicInterface::MachEsJetzt()
+{
+    if (IdleWithoutAccess && !Access.Reaches())
+        return;
+    TIOInterface::MachEsJetzt();
 }
 
 void TTVicInterface::SimStop()

@@ -15,8 +15,11 @@ class TPortIO;
 // Error codes besides 0 (success) and the system's error numbers.
 inline constexpr Integer PortDeviceNotOpen = 9997;
 // Port devices transfer nothing below this address: no card or parallel port
-// lives there.
+// lives there, but the system's DMA, interrupt and timer controllers do. No
+// device claims or reaches a port below it, whatever its address says.
 inline constexpr Integer LowestPort = 255;
+// A device whose address is below LowestPort claims nothing.
+inline constexpr Integer PortAddressNotSet = 9998;
 
 class TNT40 {
 public:
@@ -63,6 +66,8 @@ public:
     void UseLibrary(bool use) { library_ = use; }
     void Clear() { *this = TPortAccess(); }
     bool UsesLibrary() const { return library_; }
+    // A range was granted or the library opened: the device reaches its card.
+    bool Reaches() const { return last_ >= first_ || library_; }
 
 private:
     bool Direct(Integer port, Integer count) const;
@@ -84,12 +89,19 @@ public:
 
     Integer PortSpan = 1;   // ports claimed from Address on
     TPortAccess Access;
+    // A card that cannot be reached transfers nothing: its inputs keep their
+    // values instead of showing the 3 that reads without access give.
+    bool IdleWithoutAccess = false;
 
+    // Address .. Address + PortSpan - 1; nothing below LowestPort.
     Integer claimPortRange() override;
     void SimStart() override;
     void SimStop() override;
+    void MachEsJetzt() override;
 
 protected:
+    // Neither the range nor the port library: the warning, once per run.
+    virtual void PortAccessFailed();
     // The settings rows of a port device: its ports in the pins editor, an
     // optional heading and the address, "Adresse [suffix]", 4 hex digits.
     void AddAddressRows(const char* heading, const char* suffix);

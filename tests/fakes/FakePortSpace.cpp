@@ -13,6 +13,23 @@ std::vector<TFakePortSpace::TAccess> TFakePortSpace::Writes() const
     return writes;
 }
 
+std::vector<TFakePortSpace::TAccess> TFakePortSpace::At(Word port) const
+{
+    std::vector<TAccess> accesses;
+    for (const TAccess& access : Log)
+        if (access.Port == port)
+            accesses.push_back(access);
+    return accesses;
+}
+
+TFakePortCard* TFakePortSpace::CardAt(Word port) const
+{
+    for (TFakePortCard* card : cards_)
+        if (port >= card->Base && port - card->Base < card->Span)
+            return card;
+    return nullptr;
+}
+
 Integer TFakePortSpace::SetAccess(Word first, Word last, bool grant)
 {
     if (grant)
@@ -34,14 +51,25 @@ void TFakePortSpace::Check(Word port, Integer count)
 
 Byte TFakePortSpace::Read(Word port)
 {
+    if (TFakePortCard* card = CardAt(port))
+        return card->Read(Word(port - card->Base));
     return OnRead ? OnRead(port) : registers_[port];
+}
+
+void TFakePortSpace::Store(Word port, Byte value)
+{
+    if (TFakePortCard* card = CardAt(port))
+        card->Write(Word(port - card->Base), value);
+    else
+        registers_[port] = value;
 }
 
 Byte TFakePortSpace::InByte(Word port)
 {
     Check(port, 1);
     const Byte value = Read(port);
-    Log.push_back({false, port, 8, value});
+    if (Logging)
+        Log.push_back({false, port, 8, value});
     return value;
 }
 
@@ -49,23 +77,26 @@ Word TFakePortSpace::InWord(Word port)
 {
     Check(port, 2);
     const Word value = Word(Read(port) | Read(Word(port + 1)) << 8);
-    Log.push_back({false, port, 16, value});
+    if (Logging)
+        Log.push_back({false, port, 16, value});
     return value;
 }
 
 void TFakePortSpace::OutByte(Word port, Byte value)
 {
     Check(port, 1);
-    registers_[port] = value;
-    Log.push_back({true, port, 8, value});
+    Store(port, value);
+    if (Logging)
+        Log.push_back({true, port, 8, value});
 }
 
 void TFakePortSpace::OutWord(Word port, Word value)
 {
     Check(port, 2);
-    registers_[port] = Byte(value);
-    registers_[Word(port + 1)] = Byte(value >> 8);
-    Log.push_back({true, port, 16, value});
+    Store(port, Byte(value));
+    Store(Word(port + 1), Byte(value >> 8));
+    if (Logging)
+        Log.push_back({true, port, 16, value});
 }
 
 TFakePortSpaceScope::TFakePortSpaceScope()

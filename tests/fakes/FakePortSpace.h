@@ -1,8 +1,9 @@
 // A simulated I/O port space standing in for the port instructions: a card's
-// registers as a scripted answer for reads (or the last value written), every
-// access logged in order, and the ports the process opened tracked, so a test
-// sees an access to a port never opened (which kills a real process) as a
-// violation instead. Installed as the direct backend while it lives.
+// registers as a scripted answer for reads (or the last value written) or a
+// card model plugged in at its base address, every access logged in order,
+// and the ports the process opened tracked, so a test sees an access to a
+// port never opened (which kills a real process) as a violation instead.
+// Installed as the direct backend while it lives.
 #pragma once
 
 #include "platform/PortIO.h"
@@ -10,6 +11,17 @@
 #include <array>
 #include <functional>
 #include <vector>
+
+// A plug-in card in the space: the ports Base .. Base + Span - 1 are its
+// registers. A word access is two byte accesses, low byte first.
+class TFakePortCard {
+public:
+    virtual ~TFakePortCard() = default;
+    Word Base = 0;
+    Word Span = 1;
+    virtual Byte Read(Word offset) = 0;
+    virtual void Write(Word offset, Byte value) = 0;
+};
 
 class TFakePortSpace : public TPortIO {
 public:
@@ -26,8 +38,9 @@ public:
         bool operator==(const TRange&) const = default;
     };
 
-    // Everything the process did, in order.
+    // Everything the process did, in order, while Logging.
     std::vector<TAccess> Log;
+    bool Logging = true;
     std::vector<TRange> AccessCalls;   // SetAccess calls the space accepted
     Integer Violations = 0;            // accesses to ports not open
     // Answers a byte read; unset: the last byte written there, 0xFF at first.
@@ -38,6 +51,10 @@ public:
     Integer RefuseError = 1;   // EPERM
 
     bool IsOpen(Word port) const { return open_[port]; }
+    // The card answers its ports from now on (it must outlive the space's use).
+    void Plug(TFakePortCard& card) { cards_.push_back(&card); }
+    // The accesses to one port, in order.
+    std::vector<TAccess> At(Word port) const;
     std::vector<TAccess> Writes() const;
 
     Integer SetAccess(Word first, Word last, bool grant) override;
@@ -48,8 +65,11 @@ public:
 
 private:
     Byte Read(Word port);
+    void Store(Word port, Byte value);
+    TFakePortCard* CardAt(Word port) const;
     void Check(Word port, Integer count);
 
+    std::vector<TFakePortCard*> cards_;
     std::array<bool, 65536> open_{};
     std::array<Byte, 65536> registers_ = [] {
         std::array<Byte, 65536> r;

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,48 @@ TEST(PortIOChoice, TheParallelPortDevicesOpenOnlyTheirOwnRegisters)
     io->OutByte(0x378, 0x12);
     const std::unique_ptr<TPortIO> missing = ParallelPortIO({{folder.filePath("nothing").toStdString(), 0x378}});
     EXPECT_EQ(missing->SetAccess(0x378, 0x378, true), ENOENT);
+}
+
+// The kernel calls the port instructions made, and the answer of the next
+// iopl (0, or an error number the kernel refuses with).
+std::vector<std::string> KernelPortCalls;
+int KernelIoplRefusal = 0;
+
+int RecordIoperm(unsigned long from, unsigned long count, int turnOn)
+{
+    KernelPortCalls.push_back("ioperm(" + std::to_string(from) + "," + std::to_string(count) + "," +
+                              std::to_string(turnOn) + ")");
+    return 0;
+}
+
+int RecordIopl(int level)
+{
+    KernelPortCalls.push_back("iopl(" + std::to_string(level) + ")");
+    errno = KernelIoplRefusal;
+    return KernelIoplRefusal ? -1 : 0;
+}
+
+TEST(PortIOChoice, PortsAboveTheIopermRangeTakeThePrivilegeLevelWhileAnyIsOpen)
+{
+    KernelPortCalls.clear();
+    KernelIoplRefusal = 0;
+    const std::unique_ptr<TPortIO> io = PortInstructionsIO({&RecordIoperm, &RecordIopl});
+    if (!io)
+        GTEST_SKIP() << "no port instructions on this processor";
+    EXPECT_EQ(io->SetAccess(0x378, 0x37A, true), 0);
+    EXPECT_EQ(io->SetAccess(0xC000, 0xC03C, true), 0);
+    EXPECT_EQ(io->SetAccess(0x3FE, 0x401, true), 0);      // across the edge
+    EXPECT_EQ(io->SetAccess(0xC000, 0xC03C, false), 0);   // 0x400, 0x401 still open
+    EXPECT_EQ(io->SetAccess(0x3FE, 0x401, false), 0);
+    EXPECT_EQ(KernelPortCalls, (std::vector<std::string>{"ioperm(888,3,1)", "iopl(3)", "ioperm(1022,2,1)",
+                                                         "ioperm(1022,2,0)", "iopl(0)"}));
+    // Without the right the kernel refuses the level: the range is refused.
+    KernelPortCalls.clear();
+    KernelIoplRefusal = EPERM;
+    EXPECT_EQ(io->SetAccess(0xC000, 0xC03C, true), EPERM);
+    KernelIoplRefusal = 0;
+    EXPECT_EQ(io->SetAccess(0xC000, 0xC03C, false), 0);
+    EXPECT_EQ(KernelPortCalls, (std::vector<std::string>{"iopl(3)"}));
 }
 
 class PortLibraryTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Platine.h"
+#include "fakes/FakePortSpace.h"
 #include "platform/Canvas.h"
 #include "platform/ActiveXControl.h"
 #include "platform/AnsiText.h"
@@ -385,20 +386,38 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
     return kinds;
 }
 
-TDriverBoard::TDriverBoard(Integer count, bool withDevices) : board_(std::make_unique<TPlatine>())
+const std::vector<TDriverBoard::TKind>& TDriverBoard::PortCardKinds()
+{
+    static const std::vector<TKind> kinds = {
+        {"T8255Interface", nullptr, nullptr, 0x300},    {"TPIO32", nullptr, nullptr, 0x310},
+        {"TPCIAnalogkarte", nullptr, nullptr, 0xC000},  {"TPCIDigitalkarte", nullptr, nullptr, 0xC040},
+        {"TAD12LC", nullptr, nullptr, 0x320},           {"TADGVT", nullptr, nullptr, 0x330},
+    };
+    return kinds;
+}
+
+TDriverBoard::TDriverBoard(Integer count, bool withDevices, const std::vector<TKind>& kinds)
+    : board_(std::make_unique<TPlatine>())
 {
     RegisterClass(TBTHardware::StaticClass());
     SimSpeedFast = true;
-    const std::vector<TKind>& kinds = Kinds();
+    if (std::any_of(kinds.begin(), kinds.end(), [](const TKind& kind) { return kind.Address != 0; })) {
+        ports_ = std::make_unique<TFakePortSpaceScope>();
+        ports_->Space().Logging = false;
+    }
     for (Integer i = 0; i < count; ++i) {
         const TKind& kind = kinds[std::size_t(i) % kinds.size()];
         // A driver binds its library when it is made.
-        SetProgramFolder(FakeLibraryFolder(kind.FakeLibrary));
+        SetProgramFolder(kind.FakeLibrary ? FakeLibraryFolder(kind.FakeLibrary) : std::string());
         auto* device = dynamic_cast<TIOInterface*>(CreateObjectByName(kind.DeviceClass));
         if (!device)
             throw std::logic_error(std::string("no device class ") + kind.DeviceClass);
         if (kind.ClassId)
             TActiveXControl::Create(kind.ClassId);
+        if (kind.Address) {
+            device->Address = kind.Address;
+            device->updatePorts();
+        }
         TBTHardware* hardware = TBTHardware::CreateHolding(device);
         hardware->X = 200 + i % 10 * 600;
         hardware->Y = 200 + i / 10 * 600;

@@ -34,6 +34,7 @@
 #include <vector>
 
 class TDefault_Dlg;
+class TFakePortSpaceScope;
 class TProp;
 
 // A device's record as the object stream writes it.
@@ -203,13 +204,18 @@ public:
         // The control a device creates at its start: its plug-in is loaded
         // from the folder when the device is placed, as an installed one is.
         const char* ClassId = nullptr;
+        // A card on direct port I/O at this base address: the board runs it
+        // on a simulated port space of its own (which keeps no log).
+        Integer Address = 0;
     };
     // The drivers placed on the board, in turn.
     static const std::vector<TKind>& Kinds();
+    // Cards on direct port I/O (their classes registered by the caller).
+    static const std::vector<TKind>& PortCardKinds();
 
     // count components; without devices: the same components and pins
     // without their device, whose step then returns at once.
-    TDriverBoard(Integer count, bool withDevices);
+    TDriverBoard(Integer count, bool withDevices, const std::vector<TKind>& kinds = Kinds());
     ~TDriverBoard();
     TDriverBoard(const TDriverBoard&) = delete;
     TDriverBoard& operator=(const TDriverBoard&) = delete;
@@ -217,6 +223,7 @@ public:
     TPlatine& Board() { return *board_; }
 
 private:
+    std::unique_ptr<TFakePortSpaceScope> ports_;
     std::unique_ptr<TPlatine> board_;
 };
 

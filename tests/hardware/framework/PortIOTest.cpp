@@ -132,6 +132,36 @@ TEST_F(PortIOTest, AnAddressOfZeroNeitherClaimsTheLibraryNorWarns)
     EXPECT_EQ(PortDll(), nullptr);
 }
 
+// The system's DMA, interrupt and timer controllers live below 00FF: an
+// address there (a mistyped one) claims nothing, not even where the process
+// could open it, opens no library and reaches no port through one.
+TEST_F(PortIOTest, AnAddressBelowTheCardsRangeClaimsAndReachesNothing)
+{
+    SetProgramFolder(std::string(FakeLibraries) + "/TVicPort/");
+    for (const Integer address : {0x001, 0x020, 0x040, 0x0FE}) {
+        SCOPED_TRACE(address);
+        TBTHardware* device = Place("TwPort", address, 100);
+        Start({device});
+        Step(device, 8, true);
+        Step(device, 8, false);
+        EXPECT_NE(Device(device).claimPortRange(), 0);
+        Stop({device});
+        EXPECT_TRUE(Space().AccessCalls.empty());
+        EXPECT_TRUE(Space().Log.empty());
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(PortDll(), nullptr);
+    }
+    // A device with access reaches no port below 00FF either.
+    TPortAccess access;
+    access.Grant(0x10, 0x400);
+    access.UseLibrary(true);
+    ASSERT_EQ(NT40Driver.OpenDevice(), 0);
+    ASSERT_EQ(NT40Driver.SetPortRange(0x10, 0x13, true), 0);
+    access.PortWriteByte(0x10, 0x55);
+    EXPECT_EQ(access.PortReadByte(0x11), 3);
+    EXPECT_TRUE(Space().Log.empty());
+}
+
 TEST_F(PortIOTest, RefusedRangesGoThroughThePortLibraryWhichTheStopCloses)
 {
     const struct {

@@ -1,0 +1,203 @@
+#include "drivers/vendors/kolter/IO_AD12LC.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+#include <string>
+
+namespace {
+
+const TDeviceRow AD12LCRowTable[] = {
+    {.Class = DeviceRowClass<TAD12LC>("TAD12LC"),
+     .PortName = {"Kolter AD12LC"},
+     .Praefix = "AD12-",
+     .BiboName = {"Kolter\rAD12LC"},
+     .Beschriftung = {"Kolter - AD12LC"},
+     .OlderName = "TBTAD12"},
+};
+
+// Registers, offsets from B.
+enum : Integer {
+    AD12Mux = 1,       // 8255 port B
+    AD12Status = 2,    // 8255 port C, bit 7: busy
+    AD12Control = 3,   // 8255 control register
+    AD12Start = 4,     // read: starts a conversion
+    AD12High = 6,      // result bits 11..4
+    AD12Low = 7,       // result bits 3..0 in 7..4
+    AD12Span = 8,
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> AD12LCRows()
+{
+    return {&AD12LCRowTable[0]};
+}
+
+// ---- Ports
+
+TAD12AInPort::TAD12AInPort(const TPortAccess& access) : TKolterADPort(access)
+{
+    clearPins();
+    const AnsiString description = ByLanguage("Analog ", "Analogue ", "Analogique ");
+    for (Integer n = 0; n < 16; ++n)
+        AddPin(description + std::to_string(n), "A" + std::to_string(n), 0, 5, false);
+    SetRange(true);
+    SetInputPort(true);
+}
+
+void TAD12AInPort::SetRange(bool unipolar)
+{
+    Unipolar = unipolar;
+    for (const auto& pin : Pins) {
+        pin->RawMin = 0;
+        pin->RawMax = 4095;
+        pin->Min = unipolar ? 0.0L : -2.5L;
+        pin->Max = unipolar ? 5.0L : 2.5L;
+    }
+}
+
+void TAD12AInPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TKolterADPort::writeToStream(stream, writer);
+    writer.WriteBoolean(Unipolar);
+}
+
+void TAD12AInPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TKolterADPort::readFromStream(stream, reader);
+    Unipolar = reader.ReadBoolean();
+}
+
+bool TAD12AInPort::Ready()
+{
+    return (Access.PortReadByte(Address + AD12Status) & 0x80) == 0;
+}
+
+void TAD12AInPort::SelectChannel()
+{
+    Access.PortWriteByte(Address + AD12Mux, Channel);
+}
+
+void TAD12AInPort::StartConversion()
+{
+    Access.PortReadByte(Address + AD12Start);
+}
+
+Word TAD12AInPort::ReadResult()
+{
+    const Byte high = Access.PortReadByte(Address + AD12High);
+    const Byte low = Access.PortReadByte(Address + AD12Low);
+    return Word(high << 4 | low >> 4);
+}
+
+TAD12DigitalPort::TAD12DigitalPort(const TPortAccess& access) : T8255Port(PortA, access)
+{
+    CardNames();
+}
+
+void TAD12DigitalPort::SetAsInput()
+{
+    T8255Port::SetAsInput();
+    CardNames();
+}
+
+void TAD12DigitalPort::SetAsOutput()
+{
+    T8255Port::SetAsOutput();
+    CardNames();
+}
+
+void TAD12DigitalPort::CardNames()
+{
+    PortName = "IO-Port";
+    for (std::size_t i = 0; i < Pins.size(); ++i)
+        Pins[i]->ShortName = "P" + std::to_string(i + 1);
+}
+
+// ---- Device
+
+TAD12LC::TAD12LC() : TAD12LC(AD12LCRowTable[0]) {}
+
+TAD12LC::TAD12LC(const TDeviceRow& row) : TKolterPortInterface(row, AD12Span)
+{
+    Ports.push_back(std::make_unique<TAD12AInPort>(Access));
+    Ports.push_back(std::make_unique<TAD12DigitalPort>(Access));
+    DigitalPort().SetAsInput();
+    Address = 0;
+    updatePorts();
+    BuildPinList();
+}
+
+void TAD12LC::resetValues()
+{
+    if (!Running || Address < LowestPort)
+        return;
+    AnalogPort().ChannelSelected = false;
+    AnalogPort().ConversionStarted = false;
+    Access.PortWriteByte(Address + AD12Control, ControlWord);
+    TKolterPortInterface::resetValues();
+}
+
+void TAD12LC::SimStart()
+{
+    TKolterPortInterface::SimStart();
+    resetValues();
+}
+
+void TAD12LC::getKonfigData()
+{
+    TKolterPortInterface::getKonfigData();
+    SetPinEditorPorts(Ports);
+    if (!KonfigDialog)
+        return;
+    if (analogItems_.empty()) {
+        analogItems_ = {Translate("Unipolar"), Translate("Bipolar")};
+        digitalItems_ = {Translate("Eingang"), Translate("Ausgang")};
+    }
+    analogIndex_ = AnalogPort().Unipolar ? 0 : 1;
+    digitalIndex_ = ControlWord & 0x10 ? 0 : 1;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
+    props.AddCombo(Translate("Analog"), analogIndex_, analogItems_, 100);
+    props.AddCombo(Translate("Digital"), digitalIndex_, digitalItems_, 100);
+}
+
+void TAD12LC::applyKonfigData()
+{
+    Address = HexToWord(AddressText);
+    AnalogPort().SetRange(analogIndex_ == 0);
+    ControlWord = digitalIndex_ == 0 ? DigitalIn : DigitalOut;
+    if (digitalIndex_ == 0)
+        DigitalPort().SetAsInput();
+    else
+        DigitalPort().SetAsOutput();
+    BuildPinList();
+    updatePorts();
+    TKolterPortInterface::applyKonfigData();
+    resetValues();
+}
+
+void TAD12LC::writeToStream(TStream& stream, TWriter& writer)
+{
+    TKolterPortInterface::writeToStream(stream, writer);
+    writer.WriteInteger(ControlWord);
+}
+
+void TAD12LC::readFromStream(TStream& stream, TReader& reader)
+{
+    TKolterPortInterface::readFromStream(stream, reader);
+    const Integer word = reader.ReadInteger();
+    if (word < 0 || word > 0xFF)
+        throw EReadError(SInvalidPropertyValue);
+    ControlWord = word & 0x10 ? DigitalIn : DigitalOut;
+    if (ControlWord == DigitalIn)
+        DigitalPort().SetAsInput();
+    else
+        DigitalPort().SetAsOutput();
+    BuildPinList();
+}

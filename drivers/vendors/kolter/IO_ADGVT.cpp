@@ -1,0 +1,169 @@
+#include "drivers/vendors/kolter/IO_ADGVT.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+#include <iterator>
+#include <string>
+
+namespace {
+
+const TDeviceRow ADGVTRowTable[] = {
+    {.Class = DeviceRowClass<TADGVT>("TADGVT"),
+     .PortName = {"Kolter ADGVT"},
+     .Praefix = "ADGVT-",
+     .BiboName = {"Kolter\rADGVT 12/16 (ISA)"},
+     .Beschriftung = {"Kolter - ADGVT 12/16 Bit"},
+     .OlderName = "TBTADGVT"},
+};
+
+// Registers, offsets from B, and the levels of the control lines.
+enum : Integer { ADGVTData = 0, ADGVTLines = 1, ADGVTSpan = 2 };
+constexpr Integer ADGVTRepeats = 6;
+constexpr Integer ADGVTDefaultAddress = 0x300;
+
+struct TADGVTRange {
+    const char* Text;
+    double Limit;
+};
+
+constexpr TADGVTRange ADGVTRanges[] = {{"+/- 3.3 Volt", 10.0 / 3}, {"+/- 5 Volt", 5}, {"+/- 10 Volt", 10}};
+static_assert(std::size(ADGVTRanges) == TADGVTAInPort::Ranges);
+
+} // namespace
+
+std::vector<const TDeviceRow*> ADGVTRows()
+{
+    return {&ADGVTRowTable[0]};
+}
+
+// ---- Port
+
+TADGVTAInPort::TADGVTAInPort(const TPortAccess& access) : TKolterADPort(access)
+{
+    PortName = ByLanguage("ADGVT Analogeingänge"_ansi, "ADGVT analogue inputs", "Entrées analogiques ADGVT"_ansi);
+    clearPins();
+    const AnsiString description = ByLanguage("Kanal ", "Channel ", "Canal ");
+    for (Integer n = 1; n <= 16; ++n)
+        AddPin(description + std::to_string(n), "K" + std::to_string(n), -10, 10, false);
+    SetRange(2);
+    SetInputPort(true);
+}
+
+void TADGVTAInPort::SetRange(Integer index)
+{
+    const bool known = index >= 0 && index < Ranges;
+    RangeIndex = Byte(known ? index : 2);
+    const Extended limit = known ? Extended(ADGVTRanges[index].Limit) : 10.0L;
+    for (const auto& pin : Pins) {
+        pin->Min = -limit;
+        pin->Max = limit;
+        pin->RawMin = 0;
+        pin->RawMax = 65535;
+    }
+}
+
+void TADGVTAInPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TKolterADPort::writeToStream(stream, writer);
+    writer.WriteInteger(RangeIndex);
+}
+
+void TADGVTAInPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TKolterADPort::readFromStream(stream, reader);
+    const Integer range = reader.ReadInteger();
+    if (range < 0 || range > 0xFF)
+        throw EReadError(SInvalidPropertyValue);
+    RangeIndex = Byte(range);
+}
+
+void TADGVTAInPort::Put(Integer offset, std::initializer_list<Byte> levels) const
+{
+    for (const Byte level : levels)
+        for (Integer k = 0; k < ADGVTRepeats; ++k)
+            Access.PortWriteByte(Address + offset, level);
+}
+
+bool TADGVTAInPort::Ready()
+{
+    return (Access.PortReadByte(Address + ADGVTData) & 1) == 0;
+}
+
+void TADGVTAInPort::SelectChannel()
+{
+    Put(ADGVTData, {Channel});
+}
+
+void TADGVTAInPort::StartConversion()
+{
+    Put(ADGVTLines, {0, 2, 0});
+}
+
+Word TADGVTAInPort::ReadResult()
+{
+    Put(ADGVTLines, {1, 3, 1});
+    Word value = 0;
+    for (Integer bit = 0; bit < 16; ++bit) {
+        Put(ADGVTLines, {3});
+        // Only a data line read as all ones is a 1.
+        value = Word(value << 1 | (Access.PortReadByte(Address + ADGVTData) == 0xFF ? 1 : 0));
+        Put(ADGVTLines, {1});
+    }
+    return value;
+}
+
+// ---- Device
+
+TADGVT::TADGVT() : TADGVT(ADGVTRowTable[0]) {}
+
+TADGVT::TADGVT(const TDeviceRow& row) : TKolterPortInterface(row, ADGVTSpan)
+{
+    Ports.push_back(std::make_unique<TADGVTAInPort>(Access));
+    Address = ADGVTDefaultAddress;
+    updatePorts();
+    BuildPinList();
+}
+
+void TADGVT::resetValues()
+{
+    Port().ChannelSelected = false;
+    Port().ConversionStarted = false;
+    TKolterPortInterface::resetValues();
+}
+
+void TADGVT::SimStart()
+{
+    TKolterPortInterface::SimStart();
+    if (Address >= LowestPort)
+        resetValues();
+}
+
+void TADGVT::getKonfigData()
+{
+    TKolterPortInterface::getKonfigData();
+    SetPinEditorPorts(Ports);
+    if (!KonfigDialog)
+        return;
+    if (rangeItems_.empty())
+        for (const TADGVTRange& range : ADGVTRanges)
+            rangeItems_.push_back(range.Text);
+    // A stored range the card does not have shows as +/-10 V.
+    rangeIndex_ = Port().RangeIndex < TADGVTAInPort::Ranges ? Port().RangeIndex : 2;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
+    props.AddCombo(Translate("Bereich"), rangeIndex_, rangeItems_, 160);
+}
+
+void TADGVT::applyKonfigData()
+{
+    Address = HexToWord(AddressText);
+    Port().SetRange(rangeIndex_);
+    TKolterPortInterface::applyKonfigData();
+    updatePorts();
+    BuildPinList();
+}

@@ -1,0 +1,59 @@
+// The Kolter ADGVT ISA card at a base address B by direct port I/O: 16
+// multiplexed channels whose 16-bit result the driver clocks out bit by bit
+// through two control lines at B + 1, sampling the data line at B. Every
+// write is issued six times in a row, which stretches each level on the bus.
+#pragma once
+
+#include "drivers/vendors/kolter/KolterPortCard.h"
+
+#include <initializer_list>
+#include <vector>
+
+class TADGVTAInPort : public TKolterADPort {
+    ZK_ABSTRACT_CLASS(TADGVTAInPort, TKolterADPort)
+
+public:
+    static constexpr Integer Ranges = 3;   // +/-10/3 V, +/-5 V, +/-10 V
+
+    explicit TADGVTAInPort(const TPortAccess& access);
+
+    Byte RangeIndex = 2;
+
+    // Min and Max of every channel by the range table; another index: +/-10 V.
+    void SetRange(Integer index);
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    // The stored pins keep their ranges; a range outside a byte is a damaged record.
+    void readFromStream(TStream& stream, TReader& reader) override;
+
+protected:
+    bool Ready() override;
+    void SelectChannel() override;
+    void StartConversion() override;
+    Word ReadResult() override;
+
+private:
+    // Each level six times.
+    void Put(Integer offset, std::initializer_list<Byte> levels) const;
+};
+
+class TADGVT : public TKolterPortInterface {
+    ZK_ROW_BASE_CLASS(TADGVT, TKolterPortInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    TADGVT();
+    explicit TADGVT(const TDeviceRow& row);
+
+    TADGVTAInPort& Port() const { return static_cast<TADGVTAInPort&>(*Ports[0]); }
+
+    // The conversion in progress dropped, every pin 0.
+    void resetValues() override;
+    void SimStart() override;
+    void getKonfigData() override;
+    void applyKonfigData() override;
+
+private:
+    Integer rangeIndex_ = 0;
+    std::vector<AnsiString> rangeItems_;
+};
+
+std::vector<const TDeviceRow*> ADGVTRows();

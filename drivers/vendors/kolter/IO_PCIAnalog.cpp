@@ -1,0 +1,326 @@
+#include "drivers/vendors/kolter/IO_PCIAnalog.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+#include <QComboBox>
+
+#include <iterator>
+#include <string>
+
+namespace {
+
+const TDeviceRow PCIAnalogRowTable[] = {
+    {.Class = DeviceRowClass<TPCIAnalogkarte>("TPCIAnalogkarte"),
+     .PortName = {"Analoge Kolter PCI-Karte", "Analogue Kolter PCI card", "Carte analogique PCI Kolter"},
+     .Praefix = "PCI-A-",
+     .BiboName = {"Kolter\rPCI-Analogkarte", "Kolter\rPCI-AD/DA card", "Carte PCI-AN/NA\rKolter"},
+     .Beschriftung = {"Kolter PCI-Analog", "Kolter PCI-AD/DA", "Kolter PCI-AN/NA"},
+     .OlderName = "TBTPCI_Analog"},
+};
+
+// Registers, offsets from B.
+enum : Integer {
+    PCICommand = 0x00,   // write: 1 then 0 starts; 1 high byte, 3 low byte; read: the byte chosen
+    PCIStatus = 0x01,    // bit 0: conversion complete
+    PCIMux = 0x04,
+    PCIDigitalOut = 0x10,
+    PCIDigitalIn = 0x11,   // bit 1
+    PCIDAUpdate = 0x1D,    // read once after the D/A channels
+    PCIDALow = 0x20,       // + 8 i
+    PCIDAHigh = 0x24,      // + 8 i
+    PCISpan = 0x3D,
+};
+
+struct TPCIRange {
+    const char* Text;
+    Extended Min, Max;
+};
+
+constexpr TPCIRange PCIRanges[] = {
+    {"+/- 10,0 V", -10, 10}, {"0...10,0 V", 0, 10}, {"+/-  5,0 V", -5, 5},
+    {"0 .. 5,0 V", 0, 5},    {"0 .. 2,5 V", 0, 2.5L}, {"0 .. 25 mA (Shunt)", 0, 25},
+};
+static_assert(std::size(PCIRanges) == TPCIAnalogkarte::Ranges);
+
+enum class TPCIPortKind { AD, DA, DigitalOut, DigitalIn };
+
+struct TPCICardRow {
+    const char* Text;
+    std::vector<TPCIPortKind> Ports;
+};
+
+const TPCICardRow PCICards[] = {
+    {"PCI-AD", {TPCIPortKind::AD, TPCIPortKind::DigitalOut, TPCIPortKind::DigitalIn}},
+    {"PCI-AD/DA", {TPCIPortKind::AD, TPCIPortKind::DA, TPCIPortKind::DigitalOut, TPCIPortKind::DigitalIn}},
+    {"PCI-DA", {TPCIPortKind::DA, TPCIPortKind::DigitalOut, TPCIPortKind::DigitalIn}},
+    {"PCI-ADGVT", {TPCIPortKind::AD}},
+};
+static_assert(std::size(PCICards) == TPCIAnalogkarte::CardTypes);
+constexpr Integer PCIADGVT = 3;
+constexpr double PCIADGVTSettleMs = 0.3;
+
+} // namespace
+
+std::vector<const TDeviceRow*> PCIAnalogRows()
+{
+    return {&PCIAnalogRowTable[0]};
+}
+
+// ---- Ports
+
+TADInPort::TADInPort(const TPortAccess& access) : TKolterADPort(access)
+{
+    clearPins();
+    const AnsiString description = ByLanguage("Analog ", "Analogue ", "Analogique ");
+    for (Integer n = 0; n < 16; ++n)
+        AddPin(description + std::to_string(n), "A" + std::to_string(n), -10, 10, false);
+    SetRange(0);
+    SetInputPort(true);
+}
+
+void TADInPort::SetRange(Integer index)
+{
+    const bool known = index >= 0 && index < TPCIAnalogkarte::Ranges;
+    for (const auto& pin : Pins) {
+        pin->Min = known ? PCIRanges[index].Min : -10;
+        pin->Max = known ? PCIRanges[index].Max : 10;
+        pin->RawMin = 0;
+        pin->RawMax = 65535;
+    }
+}
+
+bool TADInPort::Ready()
+{
+    return Access.PortReadByte(Address + PCIStatus) & 1;
+}
+
+void TADInPort::SelectChannel()
+{
+    Access.PortWriteByte(Address + PCIMux, Channel);
+    WaitMs(SettleMs);
+}
+
+void TADInPort::StartConversion()
+{
+    Access.PortWriteByte(Address + PCICommand, 1);
+    Access.PortWriteByte(Address + PCICommand, 0);
+}
+
+Word TADInPort::ReadResult()
+{
+    Access.PortWriteByte(Address + PCICommand, 1);
+    const Byte high = Access.PortReadByte(Address + PCICommand);
+    Access.PortWriteByte(Address + PCICommand, 3);
+    const Byte low = Access.PortReadByte(Address + PCICommand);
+    return Word(high << 8 | low);
+}
+
+TDAOutPort::TDAOutPort(const TPortAccess& access) : access_(access)
+{
+    clearPins();
+    for (const char letter : {'A', 'B', 'C', 'D'}) {
+        TPin& pin = AddPin("DAC " + std::string(1, letter) + " out", "DA" + std::string(1, letter), -10, 10, false);
+        pin.RawMax = 4095;
+    }
+    SetInputPort(false);
+}
+
+void TDAOutPort::MachEsJetzt()
+{
+    if (Address < LowestPort)
+        return;
+    for (Integer i = 0; i < 4; ++i) {
+        const TPin* pin = PinAt(i);
+        const Integer count = pin ? pin->GetRawValue() : 0;
+        access_.PortWriteByte(Address + PCIDALow + 8 * i, Byte(count));
+        access_.PortWriteByte(Address + PCIDAHigh + 8 * i, Byte(count >> 8));
+    }
+    access_.PortReadByte(Address + PCIDAUpdate);
+}
+
+TDigitalOutPort::TDigitalOutPort(const TPortAccess& access) : access_(access)
+{
+    PortName = ByLanguage("Digitalausgang", "Digital output", "Sortie digitale");
+    clearPins();
+    AddPin("Digital Out", "DO", 0, 5, false);
+    SetInputPort(false);
+}
+
+void TDigitalOutPort::MachEsJetzt()
+{
+    if (Address >= LowestPort)
+        access_.PortWriteByte(Address + PCIDigitalOut, PinHigh(0) ? 1 : 0);
+}
+
+TDigitalInPort::TDigitalInPort(const TPortAccess& access) : access_(access)
+{
+    PortName = ByLanguage("Digitaleingang", "Digital input", "Entrée digitale"_ansi);
+    clearPins();
+    AddPin("Digital In", "DI", 0, 5, false);
+    SetInputPort(true);
+}
+
+void TDigitalInPort::MachEsJetzt()
+{
+    if (Address < LowestPort)
+        return;
+    if (TPin* pin = PinAt(0))
+        pin->SetLogic((access_.PortReadByte(Address + PCIDigitalIn) & 2) != 0);
+}
+
+// ---- Device
+
+TPCIAnalogkarte::TPCIAnalogkarte() : TPCIAnalogkarte(PCIAnalogRowTable[0]) {}
+
+TPCIAnalogkarte::TPCIAnalogkarte(const TDeviceRow& row) : TKolterPortInterface(row, PCISpan)
+{
+    BuildPorts(CardType);
+    Address = 0;
+    updatePorts();
+    BuildPinList();
+}
+
+void TPCIAnalogkarte::BuildPorts(Integer type)
+{
+    clearPorts();
+    if (type < 0 || type >= CardTypes)
+        return;
+    for (const TPCIPortKind kind : PCICards[type].Ports) {
+        switch (kind) {
+        case TPCIPortKind::AD: {
+            auto port = std::make_unique<TADInPort>(Access);
+            if (type == PCIADGVT)
+                port->SettleMs = PCIADGVTSettleMs;
+            Ports.push_back(std::move(port));
+            break;
+        }
+        case TPCIPortKind::DA:
+            Ports.push_back(std::make_unique<TDAOutPort>(Access));
+            break;
+        case TPCIPortKind::DigitalOut:
+            Ports.push_back(std::make_unique<TDigitalOutPort>(Access));
+            break;
+        case TPCIPortKind::DigitalIn:
+            Ports.push_back(std::make_unique<TDigitalInPort>(Access));
+            break;
+        }
+    }
+    updatePorts();
+}
+
+void TPCIAnalogkarte::ApplyRange()
+{
+    if (CardType == DAOnly || Ports.empty())
+        return;
+    if (auto* ad = dynamic_cast<TADInPort*>(Ports[0].get()))
+        ad->SetRange(RangeIndex);
+}
+
+void TPCIAnalogkarte::TypeChanged()
+{
+    if (!IsCompiledRun && !IsSimulating && TypeRow) {
+        const Integer type = TypeRow->Combo->currentIndex();
+        CardType = Byte(type >= 0 && type < CardTypes ? type : 1);
+        BuildPorts(CardType);
+    }
+    ApplyRange();
+    if (RangeRow) {
+        if (CardType != DAOnly && RangeIndex < Ranges && RangeRow->Combo->currentIndex() != RangeIndex)
+            RangeRow->Combo->setCurrentIndex(RangeIndex);
+        RangeRow->setEnabled(CardType != DAOnly);
+    }
+    SetPinEditorPorts(Ports);
+}
+
+void TPCIAnalogkarte::RangeChanged()
+{
+    if (CardType == DAOnly || !RangeRow)
+        return;
+    const Integer range = RangeRow->Combo->currentIndex();
+    if (range >= 0 && range < Ranges)
+        RangeIndex = Byte(range);
+    ApplyRange();
+    SetPinEditorPorts(Ports);
+}
+
+void TPCIAnalogkarte::getKonfigData()
+{
+    TKolterPortInterface::getKonfigData();
+    TypeRow = nullptr;
+    RangeRow = nullptr;
+    SetPinEditorPorts(Ports);
+    if (!KonfigDialog)
+        return;
+    if (typeItems_.empty()) {
+        for (const TPCICardRow& card : PCICards)
+            typeItems_.push_back(card.Text);
+        for (const TPCIRange& range : PCIRanges)
+            rangeItems_.push_back(range.Text);
+    }
+    typeIndex_ = CardType;
+    // A stored range the card does not have shows as the first.
+    rangeIndex_ = RangeIndex < Ranges ? RangeIndex : 0;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    if (!IsCompiledRun && !IsSimulating) {
+        TypeRow = props.AddCombo(Translate("Typ"), typeIndex_, typeItems_, 130);
+        QObject::connect(TypeRow->Combo, &QComboBox::currentIndexChanged, TypeRow->Combo, [this] { TypeChanged(); });
+    }
+    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
+    RangeRow = props.AddCombo(Translate("Bereich") + " [Jumper]", rangeIndex_, rangeItems_, 130);
+    QObject::connect(RangeRow->Combo, &QComboBox::currentIndexChanged, RangeRow->Combo, [this] { RangeChanged(); });
+    TypeChanged();
+    RangeChanged();
+}
+
+void TPCIAnalogkarte::applyKonfigData()
+{
+    // The type row rebuilt the ports when it changed, so the pins edited in
+    // the same dialog stay as they are.
+    TypeRow = nullptr;
+    RangeRow = nullptr;
+    Address = HexToWord(AddressText);
+    if (CardType != DAOnly) {
+        RangeIndex = Byte(rangeIndex_);
+        ApplyRange();
+    }
+    BuildPinList();
+    updatePorts();
+    TKolterPortInterface::applyKonfigData();
+}
+
+void TPCIAnalogkarte::restoreKonfigData()
+{
+    TypeRow = nullptr;
+    RangeRow = nullptr;
+    TKolterPortInterface::restoreKonfigData();
+}
+
+void TPCIAnalogkarte::writeToStream(TStream& stream, TWriter& writer)
+{
+    writer.WriteInteger(CardType);
+    writer.WriteInteger(RangeIndex);
+    TKolterPortInterface::writeToStream(stream, writer);
+}
+
+void TPCIAnalogkarte::readFromStream(TStream& stream, TReader& reader)
+{
+    const Integer type = reader.ReadInteger();
+    if (type < 0 || type >= CardTypes)
+        throw EReadError(SInvalidPropertyValue);
+    // Any byte is kept for a PCI-DA, which has no range; another card reads
+    // one outside the table as +/-10 V.
+    const Integer range = reader.ReadInteger();
+    if (range < 0 || range > 0xFF)
+        throw EReadError(SInvalidPropertyValue);
+    CardType = Byte(type);
+    BuildPorts(CardType);
+    RangeIndex = Byte(range);
+    ApplyRange();
+    TKolterPortInterface::readFromStream(stream, reader);
+}

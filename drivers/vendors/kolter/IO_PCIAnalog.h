@@ -1,0 +1,103 @@
+// The Kolter PCI analogue cards (PCI-AD, PCI-AD/DA, PCI-DA, PCI-ADGVT) at a
+// base address B by direct port I/O. The card type decides the ports: 16
+// multiplexed A/D channels over the range the card's jumpers set, four 12-bit
+// D/A channels, one digital output and one digital input.
+#pragma once
+
+#include "drivers/vendors/kolter/KolterPortCard.h"
+
+#include <vector>
+
+class TComboPropEditor;
+
+class TADInPort : public TKolterADPort {
+    ZK_ABSTRACT_CLASS(TADInPort, TKolterADPort)
+
+public:
+    explicit TADInPort(const TPortAccess& access);
+
+    double SettleMs = 0.05;   // after a multiplexer change
+
+    // Min and Max of every channel by the range table; another index: +/-10 V.
+    void SetRange(Integer index);
+
+protected:
+    bool Ready() override;
+    void SelectChannel() override;
+    void StartConversion() override;
+    Word ReadResult() override;
+};
+
+class TDAOutPort : public TAOutPort {
+    ZK_ABSTRACT_CLASS(TDAOutPort, TAOutPort)
+
+public:
+    explicit TDAOutPort(const TPortAccess& access);
+    // The four counts, low byte and high nibble each, then the read that
+    // ends the update.
+    void MachEsJetzt() override;
+
+private:
+    const TPortAccess& access_;
+};
+
+class TDigitalOutPort : public TDOutPort {
+    ZK_ABSTRACT_CLASS(TDigitalOutPort, TDOutPort)
+
+public:
+    explicit TDigitalOutPort(const TPortAccess& access);
+    void MachEsJetzt() override;
+
+private:
+    const TPortAccess& access_;
+};
+
+class TDigitalInPort : public TDInPort {
+    ZK_ABSTRACT_CLASS(TDigitalInPort, TDInPort)
+
+public:
+    explicit TDigitalInPort(const TPortAccess& access);
+    void MachEsJetzt() override;
+
+private:
+    const TPortAccess& access_;
+};
+
+class TPCIAnalogkarte : public TKolterPortInterface {
+    ZK_ROW_BASE_CLASS(TPCIAnalogkarte, TKolterPortInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    static constexpr Integer CardTypes = 4;   // PCI-AD, PCI-AD/DA, PCI-DA, PCI-ADGVT
+    static constexpr Integer Ranges = 6;
+    static constexpr Integer DAOnly = 2;      // PCI-DA: no A/D port, no range
+
+    TPCIAnalogkarte();
+    explicit TPCIAnalogkarte(const TDeviceRow& row);
+
+    Byte CardType = 1;
+    Byte RangeIndex = 0;
+    TComboPropEditor* TypeRow = nullptr;    // while the settings are open
+    TComboPropEditor* RangeRow = nullptr;
+
+    // The ports of a card type, at the device's address; none for another type.
+    void BuildPorts(Integer type);
+    // The open type row rebuilds the ports at once; the range follows.
+    void TypeChanged();
+    void RangeChanged();
+
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    void restoreKonfigData() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    // A card type the family does not have is a damaged record.
+    void readFromStream(TStream& stream, TReader& reader) override;
+
+private:
+    void ApplyRange();
+    Integer typeIndex_ = 0;
+    Integer rangeIndex_ = 0;
+    std::vector<AnsiString> typeItems_;
+    std::vector<AnsiString> rangeItems_;
+};
+
+std::vector<const TDeviceRow*> PCIAnalogRows();

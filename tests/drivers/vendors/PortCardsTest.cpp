@@ -1,0 +1,105 @@
+// Every card on direct port I/O with an address below 00FF, where the PC's
+// DMA, interrupt and timer controllers live: a start, steps and settings
+// confirmed during the run claim nothing, open no port library, warn of
+// nothing and touch no port, not even with a control word.
+#include "drivers/daq/DaqFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
+#include "engine/Globals.h"
+#include "fakes/FakePortSpace.h"
+#include "platform/PortIO.h"
+#include "platform/ShellExecute.h"
+#include "support/AllocationCount.h"
+#include "support/DriverBench.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT"}) {
+        for (const Integer address : {0x001, 0x020, 0x040, 0x0FD, 0x0FE}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(address));
+            TFakePortSpaceScope ports;
+            TDriverBench bench(name);
+            bench.Device().Address = address;
+            bench.Device().updatePorts();
+            for (Integer i = 0; i < bench.Device().InputCount; ++i)
+                bench.SetInput(i, true);
+            bench.Start();
+            bench.Step(5);
+            SimulationRunning = true;
+            bench.Settings(TDriverBench::Ok);
+            SimulationRunning = false;
+            bench.Device().resetValues();
+            bench.Step(5);
+            bench.Stop();
+            EXPECT_EQ(bench.Device().Address, address);
+            EXPECT_TRUE(ports.Space().AccessCalls.empty());
+            EXPECT_TRUE(ports.Space().Log.empty());
+            EXPECT_TRUE(bench.Boxes().empty());
+            EXPECT_EQ(PortDll(), nullptr);
+        }
+    }
+}
+
+// Refused ports and no port library: the warning once per run, the maker's
+// page for a Kolter card, then the card idles and the run goes on.
+TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    std::vector<AnsiString> opened;
+    SetShellLauncher([&](const TShellRequest& request) {
+        opened.push_back(request.File);
+        return true;
+    });
+    const struct {
+        const char* Name;
+        Integer Address;
+        bool Kolter;
+    } cases[] = {{"T8255Interface", 0x300, false}, {"TPIO32", 0x300, false},  {"TPCIAnalogkarte", 0xC000, true},
+                 {"TPCIDigitalkarte", 0xC000, true}, {"TAD12LC", 0x300, true}, {"TADGVT", 0x300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        opened.clear();
+        TFakePortSpaceScope ports;
+        ports.Space().Refused = {{0, 0xFFFF, true}};
+        TDriverBench bench(c.Name);
+        bench.Device().Address = c.Address;
+        bench.Device().updatePorts();
+        for (int run = 1; run <= 2; ++run) {
+            bench.Start();
+            bench.Step(5);
+            EXPECT_TRUE(bench.Device().Running);
+            bench.Stop();
+            EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>(std::size_t(run), "Portzugriff fehlgeschlagen!"));
+        }
+        EXPECT_EQ(opened.size(), c.Kolter ? 2u : 0u);
+        EXPECT_TRUE(ports.Space().Log.empty());
+        EXPECT_EQ(ports.Space().Violations, 0);
+    }
+    SetShellLauncher({});
+}
+
+// What the port cards' step benchmark measures is the cards' own path,
+// never the heap.
+TEST(PortCardsTest, ABoardOfPortCardsStepsWithoutAllocating)
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    TDriverBoard cards(10, true, TDriverBoard::PortCardKinds());
+    cards.Board().Step();
+    EXPECT_EQ(AllocationsDuring([&] {
+                  for (Integer step = 0; step < 1000; ++step)
+                      cards.Board().Step();
+              }),
+              0);
+}
+
+} // namespace
