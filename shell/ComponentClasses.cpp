@@ -7,6 +7,7 @@
 #include "drivers/daq/DaqFamilies.h"
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/modules/ModuleFamilies.h"
+#include "drivers/quorin/QuorinFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "engine/Bauteil.h"
 #include "engine/EngineFamilies.h"
@@ -354,6 +355,7 @@ constexpr const char* Order[] = {
     "TPMD_RL5201",
     "TPMD_RL5203",
     "TPMD_31xx",
+    "TQUORIN_DAC",
     "TBTHardware",
 };
 
@@ -384,6 +386,7 @@ constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
     &LinkDeviceRows,
     &DriverInstrumentDeviceRows,
     &ModuleDeviceRows,
+    &QuorinDeviceRows,
     &DaqDeviceRows,
     &VendorDeviceRows,
 };

@@ -1,0 +1,11 @@
+#include "drivers/quorin/QuorinFamilies.h"
+
+#include "drivers/quorin/IO_QUORIN_DAC.h"
+#include "engine/RowsOfFamilies.h"
+
+std::vector<const TDeviceRow*> QuorinDeviceRows()
+{
+    return RowsOfFamilies({
+        &QuorinDACRows,
+    });
+}
