@@ -356,6 +356,8 @@ constexpr const char* Order[] = {
     "TPMD_RL5203",
     "TPMD_31xx",
     "TQUORIN_DAC",
+    "TQUORIN_ADC",
+    "TQUORIN_ADC_PT100",
     "TBTHardware",
 };
 

@@ -1,5 +1,6 @@
 #include "drivers/quorin/QuorinFamilies.h"
 
+#include "drivers/quorin/IO_QUORIN_ADC.h"
 #include "drivers/quorin/IO_QUORIN_DAC.h"
 #include "engine/RowsOfFamilies.h"
 
@@ -7,5 +8,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
 {
     return RowsOfFamilies({
         &QuorinDACRows,
+        &QuorinADCRows,
     });
 }
