@@ -126,6 +126,7 @@ constexpr const char* Order[] = {
     "TJoystick",
     "TGamePad",
     "TCOM_D",
+    "TQUORIN_Qyr",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",

@@ -2,6 +2,7 @@
 
 #include "drivers/quorin/IO_QUORIN_ADC.h"
 #include "drivers/quorin/IO_QUORIN_DAC.h"
+#include "drivers/quorin/IO_QUORIN_Qyr.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> QuorinDeviceRows()
@@ -9,5 +10,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
     return RowsOfFamilies({
         &QuorinDACRows,
         &QuorinADCRows,
+        &QuorinQyrRows,
     });
 }

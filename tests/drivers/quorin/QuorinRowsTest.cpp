@@ -33,7 +33,7 @@ TEST_F(QuorinTest, DeviceIndexRowOpensThatChip)
     const struct {
         const char* Class;
         Integer Max;
-    } cases[] = {{"TQUORIN_DAC", 255}, {"TQUORIN_ADC", 255}, {"TQUORIN_ADC_PT100", 255}};
+    } cases[] = {{"TQUORIN_DAC", 255}, {"TQUORIN_ADC", 255}, {"TQUORIN_ADC_PT100", 255}, {"TQUORIN_Qyr", 255}};
     const AnsiString captions[] = {DeviceIndexRow, "Device", "Appareil"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Class);
