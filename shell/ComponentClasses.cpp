@@ -259,6 +259,7 @@ constexpr const char* Order[] = {
     "TBMCMEMPIO",
     "TBMCUSBPIO",
     "TRavar_USB_IO24",
+    "TUSBTolva",
     "TPMD1024",
     "TFT_Intelligent",
     "TFT_IntelligentExtension",

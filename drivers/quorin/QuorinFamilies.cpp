@@ -3,6 +3,7 @@
 #include "drivers/quorin/IO_QUORIN_ADC.h"
 #include "drivers/quorin/IO_QUORIN_DAC.h"
 #include "drivers/quorin/IO_QUORIN_Qyr.h"
+#include "drivers/quorin/IO_QUORIN_USBTolva.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> QuorinDeviceRows()
@@ -11,5 +12,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
         &QuorinDACRows,
         &QuorinADCRows,
         &QuorinQyrRows,
+        &QuorinTolvaRows,
     });
 }

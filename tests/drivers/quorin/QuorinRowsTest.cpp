@@ -2,11 +2,18 @@
 // for byte, the device-record fuzz target has its record as a seed, and the
 // device index row hands its number to the library.
 #include "drivers/quorin/DLL_CH341A.h"
+#include "drivers/quorin/DLL_Tolva.h"
 #include "engine/Language.h"
 #include "hardware/framework/DeviceRow.h"
 #include "QuorinTestSupport.h"
 
 namespace {
+
+template <class Library>
+TFakeVendorState& FakeOf(TDriverBench& bench)
+{
+    return bench.Fake<Library>();
+}
 
 TEST_F(QuorinTest, RecordsReadBackAndAreFuzzSeeds)
 {
@@ -32,14 +39,22 @@ TEST_F(QuorinTest, DeviceIndexRowOpensThatChip)
 {
     const struct {
         const char* Class;
+        const char* Fake;
+        TFakeVendorState& (*Library)(TDriverBench&);
         Integer Max;
-    } cases[] = {{"TQUORIN_DAC", 255}, {"TQUORIN_ADC", 255}, {"TQUORIN_ADC_PT100", 255}, {"TQUORIN_Qyr", 255}};
+    } cases[] = {
+        {"TQUORIN_DAC", "CH341DLL", &FakeOf<TCH341>, 255},
+        {"TQUORIN_ADC", "CH341DLL", &FakeOf<TCH341>, 255},
+        {"TQUORIN_ADC_PT100", "CH341DLL", &FakeOf<TCH341>, 255},
+        {"TQUORIN_Qyr", "CH341DLL", &FakeOf<TCH341>, 255},
+        {"TUSBTolva", "TolvaDLL", &FakeOf<TTolva>, 32},
+    };
     const AnsiString captions[] = {DeviceIndexRow, "Device", "Appareil"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Class);
         for (Integer language = 0; language < 3; ++language) {
             LanguageIndex = language;
-            TDriverBench bench(c.Class, "CH341DLL");
+            TDriverBench bench(c.Class, c.Fake);
             bench.Settings(TDriverBench::Cancel);
             ASSERT_FALSE(bench.LastRows.empty());
             EXPECT_EQ(bench.LastRows[0].Caption, captions[language]);
@@ -48,14 +63,14 @@ TEST_F(QuorinTest, DeviceIndexRowOpensThatChip)
             EXPECT_EQ(bench.LastRows[0].Max, c.Max);
         }
         LanguageIndex = 0;
-        TDriverBench bench(c.Class, "CH341DLL");
+        TDriverBench bench(c.Class, c.Fake);
         bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.Set(DeviceIndexRow, c.Max); });
         EXPECT_TRUE(bench.CancelRestores([](TSettingsPage& page) { page.Set(DeviceIndexRow, 1); }));
         bench.Start();
-        EXPECT_EQ(bench.Fake<TCH341>().CallsOf("CH341OpenDevice"),
+        EXPECT_EQ(c.Library(bench).CallsOf("CH341OpenDevice"),
                   (TCalls{"CH341OpenDevice(" + std::to_string(c.Max) + ")"}));
         bench.Stop();
-        EXPECT_EQ(bench.Fake<TCH341>().Calls.back(), "CH341CloseDevice(" + std::to_string(c.Max) + ")");
+        EXPECT_EQ(c.Library(bench).Calls.back(), "CH341CloseDevice(" + std::to_string(c.Max) + ")");
         EXPECT_EQ(bench.DriverMissing(bench.Device().PortName), 0);
     }
 }
