@@ -126,6 +126,7 @@ constexpr const char* Order[] = {
     "TJoystick",
     "TGamePad",
     "TCOM_D",
+    "TQuorinRelais",
     "TQUORIN_Qyr",
     "TBTStrDisplay",
     "TBTStrPlus",

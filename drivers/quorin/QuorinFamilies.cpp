@@ -4,6 +4,7 @@
 #include "drivers/quorin/IO_QUORIN_DAC.h"
 #include "drivers/quorin/IO_QUORIN_Qyr.h"
 #include "drivers/quorin/IO_QUORIN_USBTolva.h"
+#include "drivers/quorin/IO_QuorinRelais.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> QuorinDeviceRows()
@@ -13,5 +14,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
         &QuorinADCRows,
         &QuorinQyrRows,
         &QuorinTolvaRows,
+        &QuorinRelaisRows,
     });
 }
