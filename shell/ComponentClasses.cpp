@@ -128,6 +128,7 @@ constexpr const char* Order[] = {
     "TCOM_D",
     "TQuorinRelais",
     "TQUORIN_Qyr",
+    "TCH341A",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",

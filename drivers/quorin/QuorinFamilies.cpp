@@ -1,5 +1,6 @@
 #include "drivers/quorin/QuorinFamilies.h"
 
+#include "drivers/quorin/IO_CH341A.h"
 #include "drivers/quorin/IO_QUORIN_ADC.h"
 #include "drivers/quorin/IO_QUORIN_DAC.h"
 #include "drivers/quorin/IO_QUORIN_Qyr.h"
@@ -15,5 +16,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
         &QuorinQyrRows,
         &QuorinTolvaRows,
         &QuorinRelaisRows,
+        &CH341ARows,
     });
 }

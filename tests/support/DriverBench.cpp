@@ -315,6 +315,15 @@ void TDriverBench::SetInputValue(Integer i, Extended value)
     source->SetValue(value);
 }
 
+void TDriverBench::SetInputText(Integer i, const AnsiString& text)
+{
+    auto& source = sources_[i];
+    if (!source)
+        source = std::make_unique<TBauteilPin>();
+    source->Name = "$";
+    source->SetText(text);
+}
+
 void TDriverBench::Step(Integer steps)
 {
     for (Integer i = 0; i < steps; ++i) {

@@ -48,6 +48,7 @@ TEST_F(QuorinTest, DeviceIndexRowOpensThatChip)
         {"TQUORIN_ADC_PT100", "CH341DLL", &FakeOf<TCH341>, 255},
         {"TQUORIN_Qyr", "CH341DLL", &FakeOf<TCH341>, 255},
         {"TUSBTolva", "TolvaDLL", &FakeOf<TTolva>, 32},
+        {"TCH341A", "CH341DLL", &FakeOf<TCH341>, 255},
     };
     const AnsiString captions[] = {DeviceIndexRow, "Device", "Appareil"};
     for (const auto& c : cases) {

@@ -11,12 +11,15 @@ ZK_FAKE_VENDOR_EXPORTS(CH341_EXPORTS);
 namespace {
 
 // A block transfer: the bytes asked for in *length, read from the scripted
-// replies or logged as written.
+// replies or logged as written. The count a read reports back is the one
+// scripted for "<entry>.length", else the count asked for.
 Integer ReadBlock(const char* name, Cardinal index, void* buffer, Cardinal* length)
 {
     const Cardinal count = length ? *length : 0;
     FakeRecord(name, index, count);
     FakeFill((std::string(name) + ".buffer").c_str(), buffer, count);
+    if (length)
+        *length = FakeReply((std::string(name) + ".length").c_str(), count);
     return FakeReply(name, 1);
 }
 Integer WriteBlock(const char* name, Cardinal index, void* buffer, Cardinal* length)
