@@ -20,14 +20,25 @@ const TCH341Link& CH341Link()
     return link;
 }
 
-TCH341Device::TCH341Device(const TDeviceRow& row, const TCH341Link& link, Integer lastIndex)
-    : TLibraryInterface(row, link.Load), link_(&link), lastIndex_(lastIndex)
+TCH341Device::TCH341Device(const TDeviceRow& row, const TCH341Link& link, Integer lastIndex,
+                           const char* warningName)
+    : TLibraryInterface(row, link.Load), link_(&link), lastIndex_(lastIndex), warningName_(warningName)
 {
+}
+
+bool TCH341Device::LibraryAvailable()
+{
+    if (!warningName_)
+        return CheckDriver();
+    if (link_->Load())
+        return true;
+    ShowDriverMissing(warningName_);
+    return false;
 }
 
 Integer TCH341Device::showKonfigDialog()
 {
-    CheckDriver();
+    LibraryAvailable();
     return TIOInterface::showKonfigDialog();
 }
 
@@ -49,7 +60,7 @@ void TCH341Device::applyKonfigData()
 
 void TCH341Device::SimStart()
 {
-    if (!CheckDriver())
+    if (!LibraryAvailable())
         return;
     updatePorts();
     link_->Open(Index());

@@ -21,10 +21,14 @@ class TCH341Device : public TLibraryInterface {
 
 public:
     TCH341Device() = default;
-    // lastIndex: the highest device index the row offers.
-    TCH341Device(const TDeviceRow& row, const TCH341Link& link, Integer lastIndex = 255);
+    // lastIndex: the highest device index the row offers; warningName: the
+    // name the missing-library warning shows, when not the device's.
+    TCH341Device(const TDeviceRow& row, const TCH341Link& link, Integer lastIndex = 255,
+                 const char* warningName = nullptr);
 
     Cardinal Index() const { return Cardinal(Address); }
+    // Loads the library; without it the warning, and false.
+    bool LibraryAvailable();
     bool LibraryBound() const { return link_ && link_->Bound(); }
     // Bound and started: what a transfer needs.
     bool Active() const { return Running && LibraryBound(); }
@@ -45,4 +49,5 @@ protected:
 private:
     const TCH341Link* link_ = nullptr;
     Integer lastIndex_ = 255;
+    const char* warningName_ = nullptr;
 };

@@ -24,7 +24,7 @@ const TDeviceRow QuorinADCRowTable[] = {
      .Beschriftung = {"ADC"},
      .HelpContext = 37210},
     {.Class = DeviceRowClass<TQUORIN_ADC_PT100>("TQUORIN_ADC_PT100"),
-     .PortName = {"USB ADC(PT100)"},
+     .PortName = {"USB ADC (PT100)"},
      .Praefix = "ADC-",
      .BiboName = {"QUORIN\rUSB ADC(PT100)"},
      .Beschriftung = {"PT100 @ ADC"},
@@ -137,8 +137,9 @@ bool TQuorinADCScan::Take(Integer k, Integer v)
 
 // ---- TQuorinADCDevice
 
-TQuorinADCDevice::TQuorinADCDevice(const TDeviceRow& row, std::span<const TDeviceField> fields, bool shuntRow)
-    : TCH341Device(row, CH341Link()), fields_(fields), shuntRow_(shuntRow)
+TQuorinADCDevice::TQuorinADCDevice(const TDeviceRow& row, std::span<const TDeviceField> fields, bool shuntRow,
+                                   const char* warningName)
+    : TCH341Device(row, CH341Link(), 255, warningName), fields_(fields), shuntRow_(shuntRow)
 {
 }
 
@@ -264,7 +265,8 @@ void TQUORIN_ADC::MachEsJetzt()
 
 TQUORIN_ADC_PT100::TQUORIN_ADC_PT100() : TQUORIN_ADC_PT100(QuorinADCRowTable[1]) {}
 
-TQUORIN_ADC_PT100::TQUORIN_ADC_PT100(const TDeviceRow& row) : TQuorinADCDevice(row, QuorinPt100Fields, true)
+TQUORIN_ADC_PT100::TQUORIN_ADC_PT100(const TDeviceRow& row)
+    : TQuorinADCDevice(row, QuorinPt100Fields, true, "USB ADC(PT100)")
 {
     auto port = std::make_unique<TIOPort>();
     port->PortName = "TEMP";

@@ -75,7 +75,8 @@ public:
     TQuorinADCDevice() = default;
     // fields: the record's and the settings' own; shuntRow: the configure
     // page asks for the channel's shunt.
-    TQuorinADCDevice(const TDeviceRow& row, std::span<const TDeviceField> fields, bool shuntRow);
+    TQuorinADCDevice(const TDeviceRow& row, std::span<const TDeviceField> fields, bool shuntRow,
+                     const char* warningName = nullptr);
 
     Integer RequestDelay = 0;   // ms between transfers
     TQuorinADCScan Scan;
