@@ -3,10 +3,18 @@
 // mode and polarity hysteresis, the pipelined reads, the scaling, disabled
 // channels and the Pt100 temperatures.
 #include "drivers/quorin/DLL_CH341A.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
 #include "drivers/quorin/IO_QUORIN_ADC.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "QuorinTestSupport.h"
 
+#include <QPushButton>
+#include <QTest>
+
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -29,6 +37,27 @@ protected:
         return commands;
     }
     static TPin& Channel(TDriverBench& bench, Integer c) { return *bench.Device().Ports[0]->Pins[c]; }
+    // The pin editor's configure button on a channel: its page's captions,
+    // the page filled, OK.
+    static std::vector<AnsiString> Configure(TDriverBench& bench, Integer c,
+                                             const std::function<void(TSettingsPage&)>& fill)
+    {
+        std::vector<AnsiString> captions;
+        bench.Settings(TDriverBench::Ok, [&](TSettingsPage&) {
+            TPinEdit& editor = *PinPortDlg().PinEdit;
+            editor.ShowPin(&Channel(bench, c));
+            TFormHook hook({[&](TModalForm& form) {
+                auto& dialog = static_cast<TDefault_Dlg&>(form);
+                TSettingsPage page(dialog);
+                captions = page.Captions();
+                fill(page);
+                QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+            }});
+            QTest::mouseClick(editor.KonfigBtn, Qt::LeftButton);
+            EXPECT_EQ(hook.Shown(), std::vector<AnsiString>{Channel(bench, c).Description});
+        });
+        return captions;
+    }
     // Only the channels listed are read.
     static void Enable(TDriverBench& bench, std::initializer_list<Integer> channels)
     {
@@ -146,6 +175,30 @@ TEST_F(QuorinADCTest, DisabledChannelsAreSkippedAndReadZero)
     for (Integer c = 0; c < 12; ++c)
         EXPECT_EQ(Channel(bench, c).GetValue(), c == 1 ? 1.0L : c == 11 ? 0.5L : 0.0L) << c;
     bench.Stop();
+}
+
+// A channel's configure page disables it; the Pt100's also sets its shunt.
+TEST_F(QuorinADCTest, ConfigurePageDisablesAChannelAndSetsAShunt)
+{
+    const AnsiString disable = Translate("Kanal deaktivieren");
+    {
+        TDriverBench bench("TQUORIN_ADC", "CH341DLL");
+        EXPECT_EQ(Configure(bench, 0, [&](TSettingsPage& page) { page.Set(disable, 1); }),
+                  std::vector<AnsiString>{disable});
+        EXPECT_EQ(Channel(bench, 0).DriverInts[ADCDisabledInt], 1);
+        bench.Start();
+        bench.Step();
+        EXPECT_EQ(Commands(bench), (TCalls{"C0"}));
+        bench.Stop();
+        TDriverBench copy("TQUORIN_ADC");
+        copy.ReadRecord(bench.Record());
+        EXPECT_EQ(Channel(copy, 0).DriverInts[ADCDisabledInt], 1);
+    }
+    TDriverBench bench("TQUORIN_ADC_PT100", "CH341DLL");
+    EXPECT_EQ(Configure(bench, 2, [&](TSettingsPage& page) { page.Set("R shunt [OHM]", 100); }),
+              (std::vector<AnsiString>{disable, "R shunt [OHM]"}));
+    EXPECT_EQ(Channel(bench, 2).DriverInts[ADCShuntInt], 100);
+    EXPECT_EQ(Channel(bench, 1).DriverInts[ADCShuntInt], 220);
 }
 
 // The request delay paces the reads on the clock.
