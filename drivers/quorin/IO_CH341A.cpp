@@ -35,126 +35,126 @@ struct TCH341AFunction {
     bool (*Call)(Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange);
 };
 
-bool Succeeded(const std::optional<Integer>& result)
+bool CH341ASucceeded(const std::optional<Integer>& result)
 {
     return result.value_or(0) != 0;
 }
 
-using TBlockEntry = Integer (*TCH341Exports::*)(Cardinal, void*, Cardinal*);
+using TCH341ABlockEntry = Integer (*TCH341Exports::*)(Cardinal, void*, Cardinal*);
 
 // The text written; its length from wa, at most the text's.
-template <TBlockEntry Entry>
-bool WriteBlock(Cardinal index, TCH341ARequest& request, TCH341AExchange&)
+template <TCH341ABlockEntry Entry>
+bool CH341AWriteBlock(Cardinal index, TCH341ARequest& request, TCH341AExchange&)
 {
     Cardinal length = CH341AWriteLength(request.A, request.Text);
-    return Succeeded(TCH341::Call(Entry, index, request.Text.data(), &length));
+    return CH341ASucceeded(TCH341::Call(Entry, index, request.Text.data(), &length));
 }
 
 // wa bytes read into the buffer; the result is as many as the library says
 // it read, at most the buffer.
-template <TBlockEntry Entry>
-bool ReadBlock(Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange)
+template <TCH341ABlockEntry Entry>
+bool CH341AReadBlock(Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange)
 {
     exchange.Length = CH341AReadLength(request.A);
-    return Succeeded(TCH341::Call(Entry, index, exchange.Buffer.data(), &exchange.Length));
+    return CH341ASucceeded(TCH341::Call(Entry, index, exchange.Buffer.data(), &exchange.Length));
 }
 
-using TStatusEntry = Integer (*TCH341Exports::*)(Cardinal, Cardinal*);
-template <TStatusEntry Entry>
-bool ReadStatus(Cardinal index, TCH341ARequest&, TCH341AExchange& exchange)
+using TCH341AStatusEntry = Integer (*TCH341Exports::*)(Cardinal, Cardinal*);
+template <TCH341AStatusEntry Entry>
+bool CH341AReadStatus(Cardinal index, TCH341ARequest&, TCH341AExchange& exchange)
 {
-    return Succeeded(TCH341::Call(Entry, index, &exchange.Status));
+    return CH341ASucceeded(TCH341::Call(Entry, index, &exchange.Status));
 }
 
 // The text in the buffer, at most length bytes and up to its first zero byte.
-void PutText(const AnsiString& text, TCH341AExchange& exchange, Cardinal length)
+void CH341APutText(const AnsiString& text, TCH341AExchange& exchange, Cardinal length)
 {
     const std::size_t end = std::min<std::size_t>({text.find('\0'), text.size(), length});
     std::copy_n(text.begin(), end, exchange.Buffer.begin());
 }
 
-using TSpiEntry = Integer (*TCH341Exports::*)(Cardinal, Cardinal, Cardinal, void*);
+using TCH341ASpiEntry = Integer (*TCH341Exports::*)(Cardinal, Cardinal, Cardinal, void*);
 // wa chip select, wb bytes of the text sent and as many read back.
-template <TSpiEntry Entry>
-bool StreamSpi(Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange)
+template <TCH341ASpiEntry Entry>
+bool CH341AStreamSpi(Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange)
 {
     exchange.Length = CH341AReadLength(request.B);
-    PutText(request.Text, exchange, exchange.Length);
-    return Succeeded(TCH341::Call(Entry, index, Cardinal(request.A), exchange.Length, exchange.Buffer.data()));
+    CH341APutText(request.Text, exchange, exchange.Length);
+    return CH341ASucceeded(TCH341::Call(Entry, index, Cardinal(request.A), exchange.Length, exchange.Buffer.data()));
 }
 
-Byte B(Integer n)
+Byte CH341AByte(Integer n)
 {
     return Byte(n);
 }
 
 const TCH341AFunction CH341AFunctionTable[TCH341APort::Functions] = {
-    {"MemWriteAddr0", TCH341AResult::None, &WriteBlock<&TCH341Exports::CH341MemWriteAddr0>},
-    {"MemWriteAddr1", TCH341AResult::None, &WriteBlock<&TCH341Exports::CH341MemWriteAddr1>},
-    {"MemReadAddr0", TCH341AResult::Bytes, &ReadBlock<&TCH341Exports::CH341MemReadAddr0>},
-    {"MemReadAddr1", TCH341AResult::Bytes, &ReadBlock<&TCH341Exports::CH341MemReadAddr1>},
-    {"EPPWriteData", TCH341AResult::None, &WriteBlock<&TCH341Exports::CH341EppWriteData>},
-    {"EPPWriteAddr", TCH341AResult::None, &WriteBlock<&TCH341Exports::CH341EppWriteAddr>},
-    {"EPPReadData", TCH341AResult::Bytes, &ReadBlock<&TCH341Exports::CH341EppReadData>},
-    {"EPPReadAddr", TCH341AResult::Bytes, &ReadBlock<&TCH341Exports::CH341EppReadAddr>},
+    {"MemWriteAddr0", TCH341AResult::None, &CH341AWriteBlock<&TCH341Exports::CH341MemWriteAddr0>},
+    {"MemWriteAddr1", TCH341AResult::None, &CH341AWriteBlock<&TCH341Exports::CH341MemWriteAddr1>},
+    {"MemReadAddr0", TCH341AResult::Bytes, &CH341AReadBlock<&TCH341Exports::CH341MemReadAddr0>},
+    {"MemReadAddr1", TCH341AResult::Bytes, &CH341AReadBlock<&TCH341Exports::CH341MemReadAddr1>},
+    {"EPPWriteData", TCH341AResult::None, &CH341AWriteBlock<&TCH341Exports::CH341EppWriteData>},
+    {"EPPWriteAddr", TCH341AResult::None, &CH341AWriteBlock<&TCH341Exports::CH341EppWriteAddr>},
+    {"EPPReadData", TCH341AResult::Bytes, &CH341AReadBlock<&TCH341Exports::CH341EppReadData>},
+    {"EPPReadAddr", TCH341AResult::Bytes, &CH341AReadBlock<&TCH341Exports::CH341EppReadAddr>},
     {"EPPSetAddr", TCH341AResult::None,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange&) {
-         return Succeeded(TCH341::Call(&TCH341Exports::CH341EppSetAddr, index, B(request.A)));
+         return CH341ASucceeded(TCH341::Call(&TCH341Exports::CH341EppSetAddr, index, CH341AByte(request.A)));
      }},
-    {"GetStatus", TCH341AResult::Status, &ReadStatus<&TCH341Exports::CH341GetStatus>},
-    {"GetInput", TCH341AResult::Status, &ReadStatus<&TCH341Exports::CH341GetInput>},
+    {"GetStatus", TCH341AResult::Status, &CH341AReadStatus<&TCH341Exports::CH341GetStatus>},
+    {"GetInput", TCH341AResult::Status, &CH341AReadStatus<&TCH341Exports::CH341GetInput>},
     {"SetOutput", TCH341AResult::None,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange&) {
-         return Succeeded(TCH341::Call(&TCH341Exports::CH341SetOutput, index, Cardinal(request.A),
+         return CH341ASucceeded(TCH341::Call(&TCH341Exports::CH341SetOutput, index, Cardinal(request.A),
                                        Cardinal(request.B), Cardinal(request.C)));
      }},
     {"Set_D5_D0", TCH341AResult::None,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange&) {
-         return Succeeded(
+         return CH341ASucceeded(
              TCH341::Call(&TCH341Exports::CH341Set_D5_D0, index, Cardinal(request.A), Cardinal(request.B)));
      }},
     {"StreamI2C", TCH341AResult::Bytes,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange) {
          exchange.Length = CH341AReadLength(request.B);
-         return Succeeded(TCH341::Call(&TCH341Exports::CH341StreamI2C, index,
+         return CH341ASucceeded(TCH341::Call(&TCH341Exports::CH341StreamI2C, index,
                                        CH341AWriteLength(request.A, request.Text), request.Text.data(),
                                        exchange.Length, exchange.Buffer.data()));
      }},
     {"ReadI2C", TCH341AResult::OneByte,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange) {
-         return Succeeded(
-             TCH341::Call(&TCH341Exports::CH341ReadI2C, index, B(request.A), B(request.B), &exchange.Value));
+         return CH341ASucceeded(
+             TCH341::Call(&TCH341Exports::CH341ReadI2C, index, CH341AByte(request.A), CH341AByte(request.B), &exchange.Value));
      }},
     {"WriteI2C", TCH341AResult::None,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange&) {
-         return Succeeded(
-             TCH341::Call(&TCH341Exports::CH341WriteI2C, index, B(request.A), B(request.B), B(request.C)));
+         return CH341ASucceeded(
+             TCH341::Call(&TCH341Exports::CH341WriteI2C, index, CH341AByte(request.A), CH341AByte(request.B), CH341AByte(request.C)));
      }},
     {"ReadEEPROM", TCH341AResult::Bytes,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange) {
          exchange.Length = CH341AReadLength(request.C);
-         return Succeeded(TCH341::Call(&TCH341Exports::CH341ReadEEPROM, index, Integer(B(request.A)),
+         return CH341ASucceeded(TCH341::Call(&TCH341Exports::CH341ReadEEPROM, index, Integer(CH341AByte(request.A)),
                                        Cardinal(request.B), exchange.Length, exchange.Buffer.data()));
      }},
     {"WriteEEPROM", TCH341AResult::None,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange&) {
-         return Succeeded(TCH341::Call(&TCH341Exports::CH341WriteEEPROM, index, Integer(B(request.A)),
+         return CH341ASucceeded(TCH341::Call(&TCH341Exports::CH341WriteEEPROM, index, Integer(CH341AByte(request.A)),
                                        Cardinal(request.B), CH341AWriteLength(request.C, request.Text),
                                        reinterpret_cast<Byte*>(request.Text.data())));
      }},
     {"SetStream", TCH341AResult::None,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange&) {
-         return Succeeded(TCH341::Call(&TCH341Exports::CH341SetStream, index, Cardinal(request.A)));
+         return CH341ASucceeded(TCH341::Call(&TCH341Exports::CH341SetStream, index, Cardinal(request.A)));
      }},
     {"BitStreamSPI", TCH341AResult::Bytes,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange) {
          exchange.Length = CH341AReadLength(request.A);
-         PutText(request.Text, exchange, exchange.Length);
-         return Succeeded(
+         CH341APutText(request.Text, exchange, exchange.Length);
+         return CH341ASucceeded(
              TCH341::Call(&TCH341Exports::CH341BitStreamSPI, index, exchange.Length, exchange.Buffer.data()));
      }},
-    {"StreamSPI4", TCH341AResult::Bytes, &StreamSpi<&TCH341Exports::CH341StreamSPI4>},
-    {"StreamSPI3", TCH341AResult::Bytes, &StreamSpi<&TCH341Exports::CH341StreamSPI3>},
+    {"StreamSPI4", TCH341AResult::Bytes, &CH341AStreamSpi<&TCH341Exports::CH341StreamSPI4>},
+    {"StreamSPI3", TCH341AResult::Bytes, &CH341AStreamSpi<&TCH341Exports::CH341StreamSPI3>},
 };
 
 } // namespace
@@ -182,7 +182,8 @@ Cardinal CH341AReadLength(Integer n)
 
 Cardinal CH341AWriteLength(Integer n, const AnsiString& text)
 {
-    return Cardinal(std::clamp<Integer>(n, 0, Integer(std::min<std::size_t>(text.size(), TCH341AExchange::BufferSize))));
+    const auto room = Integer(std::min<std::size_t>(text.size(), TCH341AExchange::BufferSize));
+    return Cardinal(std::clamp<Integer>(n, 0, room));
 }
 
 // ---- TCH341APort

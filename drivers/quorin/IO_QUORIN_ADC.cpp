@@ -37,7 +37,11 @@ constexpr TDeviceField QuorinADCDelayField = {.Access = FieldOf<TQuorinADCDevice
                                               .Max = 1000,
                                               .Width = 60};
 constexpr TDeviceField QuorinADCFields[] = {
-    {.Access = FieldOf<TQUORIN_ADC, &TQUORIN_ADC::RefCmp>, .Caption = {"REFCMP [mV]"}, .Min = 1, .Max = 5200, .Width = 60},
+    {.Access = FieldOf<TQUORIN_ADC, &TQUORIN_ADC::RefCmp>,
+     .Caption = {"REFCMP [mV]"},
+     .Min = 1,
+     .Max = 5200,
+     .Width = 60},
     QuorinADCDelayField,
 };
 constexpr TDeviceField QuorinPt100Fields[] = {
@@ -52,16 +56,16 @@ constexpr TDeviceField QuorinPt100Fields[] = {
 constexpr Byte QuorinADCBase[TQuorinADCScan::Channels] = {0x80, 0xC0, 0x90, 0xD0, 0xA0, 0xE0,
                                                          0xB0, 0xF0, 0x00, 0x10, 0x20, 0x30};
 constexpr Byte QuorinADCAddress = 0x10;
-constexpr Byte ModeHigh = 0x08;
-constexpr Byte PolarityNegative = 0x40;
-constexpr Integer SwitchUp = 1500;
-constexpr Integer SwitchDown = 500;
+constexpr Byte ADCModeHigh = 0x08;
+constexpr Byte ADCPolarityNegative = 0x40;
+constexpr Integer ADCSwitchUp = 1500;
+constexpr Integer ADCSwitchDown = 500;
 constexpr Integer Pt100ScanSteps = 13;
 constexpr Integer Pt100History = 99;
-constexpr Extended NoTemperature = 10000;
+constexpr Extended Pt100NoTemperature = 10000;
 
 // A reading of mode 00h with bit 11 set counts down from 2047.
-Integer Signed(Integer v)
+Integer ADCSigned(Integer v)
 {
     return (v & 0x800) ? (v & 0x7FF) - 2047 : v;
 }
@@ -78,9 +82,9 @@ Extended Pt100Temperature(Extended r)
     const Extended a = 0.00011604L;
     const Extended root = 0.152726203204L / (a * a) - (r - 100) / 0.00005802L;
     if (!std::isfinite(root) || root < 0)
-        return NoTemperature;
+        return Pt100NoTemperature;
     const Extended t = 0.390802L / a - std::sqrt(root);
-    return std::isfinite(t) ? t : NoTemperature;
+    return std::isfinite(t) ? t : Pt100NoTemperature;
 }
 
 // ---- TQuorinADCScan
@@ -94,25 +98,25 @@ bool TQuorinADCScan::Take(Integer k, Integer v)
 {
     bool switched = false;
     if (k < SingleEnded) {
-        if (Mode[k] == ModeHigh) {
+        if (Mode[k] == ADCModeHigh) {
             if (v != 0)
                 Value[k] = v;
-            if (v < SwitchDown) {
+            if (v < ADCSwitchDown) {
                 Mode[k] = 0;
                 switched = true;
             }
         } else {
-            v = Signed(v);
+            v = ADCSigned(v);
             if (v != 2047)
                 Value[k] = v;
-            if (v > SwitchUp) {
-                Mode[k] = ModeHigh;
+            if (v > ADCSwitchUp) {
+                Mode[k] = ADCModeHigh;
                 switched = true;
             }
         }
-    } else if (Mode[k] == ModeHigh) {
-        const bool negative = Polarity[k] == PolarityNegative;
-        if (v < SwitchDown) {
+    } else if (Mode[k] == ADCModeHigh) {
+        const bool negative = Polarity[k] == ADCPolarityNegative;
+        if (v < ADCSwitchDown) {
             Mode[k] = 0;
             Polarity[k] = 0;
             switched = true;
@@ -122,13 +126,13 @@ bool TQuorinADCScan::Take(Integer k, Integer v)
         if (v != 0)
             Value[k] = v;
     } else {
-        v = Signed(v);
+        v = ADCSigned(v);
         if (v != 2047 && v != -2046)
             Value[k] = v;
-        if (std::abs(v) > SwitchUp) {
-            Mode[k] = ModeHigh;
+        if (std::abs(v) > ADCSwitchUp) {
+            Mode[k] = ADCModeHigh;
             if (v < 0)
-                Polarity[k] = PolarityNegative;
+                Polarity[k] = ADCPolarityNegative;
             switched = true;
         }
     }
@@ -307,7 +311,7 @@ void TQUORIN_ADC_PT100::MachEsJetzt()
         // pair's counts is that of their resistances plus one. Without a
         // count across the shunt there is no temperature.
         const Integer acrossShunt = Scan.Value[current];
-        sensor.SetValue(acrossShunt == 0 ? NoTemperature
+        sensor.SetValue(acrossShunt == 0 ? Pt100NoTemperature
                                          : Pt100Temperature((Extended(Scan.Value[current - 1]) / acrossShunt - 1) *
                                                             sensor.DriverInts[ADCShuntInt]));
     }

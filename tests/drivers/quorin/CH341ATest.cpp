@@ -38,7 +38,8 @@ TEST_F(CH341ATest, OneCallPerFallingClockEdge)
     const struct {
         bool Clock;
         std::size_t Calls;
-    } steps[] = {{false, 0}, {false, 0}, {true, 0}, {true, 0}, {false, 1}, {false, 1}, {false, 1}, {true, 1}, {false, 2}};
+    } steps[] = {{false, 0}, {false, 0}, {true, 0}, {true, 0}, {false, 1},
+                 {false, 1}, {false, 1}, {true, 1},  {false, 2}};
     for (const auto& step : steps) {
         bench.SetInput(TCH341APort::Clock, step.Clock);
         bench.Step();
