@@ -64,14 +64,15 @@ void TCH341Device::SimStart()
         return;
     updatePorts();
     link_->Open(Index());
+    opened_ = true;
     TIOInterface::SimStart();
     Started();
 }
 
 void TCH341Device::SimStop()
 {
-    if (!LibraryBound())
-        return;
     TIOInterface::SimStop();
-    link_->Close(Index());
+    if (opened_ && LibraryBound())
+        link_->Close(Index());
+    opened_ = false;
 }

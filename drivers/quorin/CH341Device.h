@@ -40,6 +40,7 @@ public:
     void applyKonfigData() override;
     // Without the library: the warning, and the device is not started.
     void SimStart() override;
+    // The device is closed only when this run opened it.
     void SimStop() override;
 
 protected:
@@ -50,4 +51,5 @@ private:
     const TCH341Link* link_ = nullptr;
     Integer lastIndex_ = 255;
     const char* warningName_ = nullptr;
+    bool opened_ = false;
 };

@@ -1,6 +1,8 @@
 // Every device of the maker's own families without its library: the warning
 // with the device's name when its settings open (which still show) and at
 // each start; the device then does nothing and the run goes on.
+#include "drivers/quorin/DLL_CH341A.h"
+#include "platform/Paths.h"
 #include "QuorinTestSupport.h"
 
 namespace {
@@ -35,6 +37,33 @@ TEST_F(QuorinTest, MissingLibraryWarnsAtTheSettingsAndEachStartAndTheDeviceDoesN
         }
         EXPECT_EQ(bench.Boxes().size(), 3u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A library that turns up during a run (its settings load it) leaves the
+// device that did not start as it is: no transfer, and the stop closes no
+// chip it never opened.
+TEST_F(QuorinTest, LibraryFoundDuringARunLeavesTheUnstartedDeviceAlone)
+{
+    TDriverBench bench("TQUORIN_DAC");
+    bench.SetInputValue(0, 1.0L);
+    bench.Start();
+    EXPECT_EQ(bench.DriverMissing("USB DAC"), 1);
+    SetProgramFolder(FakeLibraryFolder("CH341DLL"));
+    bench.Settings(TDriverBench::Cancel);
+    ASSERT_TRUE(TCH341::Loaded());
+    bench.Step(3);
+    bench.Stop();
+    EXPECT_TRUE(bench.Fake<TCH341>().Calls.empty());
+    // The next start opens it and sends.
+    bench.Start();
+    bench.Step();
+    bench.Stop();
+    EXPECT_EQ(bench.Fake<TCH341>().Calls.size(), 4u);
+    EXPECT_EQ(bench.DriverMissing("USB DAC"), 1);
 }
 
 } // namespace
