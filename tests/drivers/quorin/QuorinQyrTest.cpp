@@ -105,4 +105,26 @@ TEST_F(QuorinQyrTest, OnlyAChangedPatternIsSentAcrossRuns)
     bench.Stop();
 }
 
+// A run that stops inside a clock pulse ends the transfer there, nothing
+// latched; the next run sends the pattern whole.
+TEST_F(QuorinQyrTest, TransferEndsWhereTheRunStops)
+{
+    TDriverBench bench("TQUORIN_Qyr", "CH341DLL");
+    bench.Start();
+    TIOPort& port = *bench.Device().Ports[0];
+    port.OnIdle = [&port] { port.Running = false; };
+    bench.SetInput(7, true);
+    bench.Step();
+    TShiftRegister board = Board(bench);
+    EXPECT_EQ(board.Bits, std::vector<int>{1});
+    EXPECT_TRUE(board.Latched.empty());
+    EXPECT_EQ(bench.Fake<TCH341>().CallsOf("CH341SetOutput").size(), 5u);
+    bench.Stop();
+    bench.Fake<TCH341>().Calls.clear();
+    bench.Start();
+    bench.Step();
+    EXPECT_EQ(Board(bench).Latched, std::vector<Byte>{0x80});
+    bench.Stop();
+}
+
 } // namespace
