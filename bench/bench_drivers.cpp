@@ -1,12 +1,13 @@
 // Drivers on their fake vendor libraries in the step: a board of 50 hardware
 // components, each holding a driver of the driver board's table (the Quancom
-// relay boxes on the fake QLIB32; the ActiveX host's fake controls join that
-// table), stepped with the devices and with the same board after they were
-// taken away. The difference is the cost of the drivers' path per step: the
+// relay boxes on the fake QLIB32, the USB DAC on the fake CH341 library; the
+// ActiveX host's fake controls join that table), stepped with the devices and
+// with the same board after they were taken away. The difference is the cost of the drivers' path per step: the
 // channels through the device and its transfer (settled relays: no write).
 // The same for a board of ten cards on direct port I/O over the simulated
 // port space.
 #include "drivers/daq/DaqFamilies.h"
+#include "drivers/quorin/QuorinFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "support/DriverBench.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 void BM_DriverStep(benchmark::State& state)
 {
-    static const bool registered = (TDriverBench::RegisterRows(DaqDeviceRows()), true);
+    static const bool registered =
+        (TDriverBench::RegisterRows(DaqDeviceRows()), TDriverBench::RegisterRows(QuorinDeviceRows()), true);
     (void)registered;
     const auto n = static_cast<Integer>(state.range(0));
     TDriverBoard drivers(n, state.range(1) != 0);

@@ -1,11 +1,23 @@
 #include "drivers/quorin/QuorinFamilies.h"
 
 #include "drivers/quorin/IO_Garlo.h"
+#include "drivers/quorin/IO_CH341A.h"
+#include "drivers/quorin/IO_QUORIN_ADC.h"
+#include "drivers/quorin/IO_QUORIN_DAC.h"
+#include "drivers/quorin/IO_QUORIN_Qyr.h"
+#include "drivers/quorin/IO_QUORIN_USBTolva.h"
+#include "drivers/quorin/IO_QuorinRelais.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> QuorinDeviceRows()
 {
     return RowsOfFamilies({
         &GarloRows,
+        &QuorinDACRows,
+        &QuorinADCRows,
+        &QuorinQyrRows,
+        &QuorinTolvaRows,
+        &QuorinRelaisRows,
+        &CH341ARows,
     });
 }

@@ -316,6 +316,15 @@ void TDriverBench::SetInputValue(Integer i, Extended value)
     source->SetValue(value);
 }
 
+void TDriverBench::SetInputText(Integer i, const AnsiString& text)
+{
+    auto& source = sources_[i];
+    if (!source)
+        source = std::make_unique<TBauteilPin>();
+    source->Name = "$";
+    source->SetText(text);
+}
+
 void TDriverBench::Step(Integer steps)
 {
     for (Integer i = 0; i < steps; ++i) {
@@ -382,6 +391,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
     static const std::vector<TKind> kinds = {
         {"TQuancom_USBREL8", "QLIB32"},
         {"TBMC_LIBADX", "Libadx", "{85D570E9-3167-46DC-B6DE-116150A92B8D}"},
+        {"TQUORIN_DAC", "CH341DLL"},
     };
     return kinds;
 }

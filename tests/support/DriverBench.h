@@ -156,6 +156,8 @@ public:
     // A value at the component's input i in the steps to come, as a wire from
     // another component brings it (a gain, a PWM value); SetInput undoes it.
     void SetInputValue(Integer i, Extended value);
+    // A text at the component's input i, as a wire from a text output brings it.
+    void SetInputText(Integer i, const AnsiString& text);
     // Start as the board does: the device's idle step is the bench's.
     void Start();
     // A step of the component (its inputs into the device, the transfer, its

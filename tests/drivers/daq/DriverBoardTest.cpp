@@ -2,6 +2,7 @@
 // nothing once the devices have settled: what the drivers' step benchmark
 // measures is the drivers' own path, never the heap.
 #include "drivers/daq/DaqFamilies.h"
+#include "drivers/quorin/QuorinFamilies.h"
 #include "support/AllocationCount.h"
 #include "support/DriverBench.h"
 
@@ -12,6 +13,7 @@ namespace {
 TEST(DriverBoardTest, StepsAllocateNothing)
 {
     TDriverBench::RegisterRows(DaqDeviceRows());
+    TDriverBench::RegisterRows(QuorinDeviceRows());
     TDriverBoard drivers(50, true);
     // The first step switches every relay on (open inputs read high).
     drivers.Board().Step();

@@ -1,5 +1,7 @@
-// The CH341 bridge library's binding over its fake.
+// The bindings of the CH341 bridge library and of the Tolva module's
+// library over their fakes.
 #include "drivers/quorin/DLL_CH341A.h"
+#include "drivers/quorin/DLL_Tolva.h"
 
 #include "support/VendorBindingTest.h"
 
@@ -31,4 +33,25 @@ struct TCH341Binding {
     }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Quorin, VendorBindingTest, ::testing::Types<TCH341Binding>);
+struct TTolvaBinding {
+    using Library = TTolva;
+    using Exports = TTolvaExports;
+    static constexpr const char* Fake = "TolvaDLL";
+    static bool Load() { return LoadTolvaDll(); }
+    static bool Loaded() { return TolvaDllLoaded(); }
+    static void CallEach() { TOLVA_EXPORTS(ZK_CALL_WITH_DEFAULTS) }
+    // The output word with every line enabled as an output.
+    static void Exchange(TFakeVendorState& fake)
+    {
+        const TTolvaExports& tolva = TTolva::Entries();
+        tolva.CH341OpenDevice(31);
+        EXPECT_EQ(tolva.CH341SetOutput(31, 0xFFFFFFFF, 0xFFFFFFFF, 0x3FF00), 1);
+        tolva.CH341CloseDevice(31);
+        EXPECT_EQ(fake.Calls, (std::vector<std::string>{"CH341OpenDevice(31)",
+                                                        "CH341SetOutput(31,4294967295,4294967295,261888)",
+                                                        "CH341CloseDevice(31)"}));
+    }
+};
+
+using TQuorinBindings = ::testing::Types<TCH341Binding, TTolvaBinding>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Quorin, VendorBindingTest, TQuorinBindings);

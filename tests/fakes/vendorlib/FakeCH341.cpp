@@ -11,12 +11,15 @@ ZK_FAKE_VENDOR_EXPORTS(CH341_EXPORTS);
 namespace {
 
 // A block transfer: the bytes asked for in *length, read from the scripted
-// replies or logged as written.
+// replies or logged as written. The count a read reports back is the one
+// scripted for "<entry>.length", else the count asked for.
 Integer ReadBlock(const char* name, Cardinal index, void* buffer, Cardinal* length)
 {
     const Cardinal count = length ? *length : 0;
     FakeRecord(name, index, count);
     FakeFill((std::string(name) + ".buffer").c_str(), buffer, count);
+    if (length)
+        *length = FakeReply((std::string(name) + ".length").c_str(), count);
     return FakeReply(name, 1);
 }
 Integer WriteBlock(const char* name, Cardinal index, void* buffer, Cardinal* length)
@@ -89,10 +92,36 @@ Integer CH341Set_D5_D0(Cardinal index, Cardinal directionOut, Cardinal dataOut)
 {
     return FakeAnswer(__func__, 1, index, directionOut, dataOut);
 }
+// Bytes scripted for "CH341StreamI2C.read" answer as they are. Without them
+// a command to the converter at address 10h is answered by a model of it:
+// each read returns the conversion of the command before it, 12 bits in the
+// upper bits of two bytes; the counts of a command come from the replies
+// scripted for "converter.<command in hex>", the last one holding.
 Integer CH341StreamI2C(Cardinal index, Cardinal writeLength, void* writeBuffer, Cardinal readLength, void* readBuffer)
 {
     FakeRecord(__func__, index, writeLength, FakeBytes(writeBuffer, writeLength), readLength);
-    FakeFill("CH341StreamI2C.read", readBuffer, readLength);
+    TFakeVendorState& state = *FakeVendorState();
+    const auto* write = static_cast<const Byte*>(writeBuffer);
+    if (state.Replies["CH341StreamI2C.read"].empty() && write && writeLength == 2 && write[0] == 0x10 && readBuffer &&
+        readLength == 2) {
+        auto& previous = state.Replies["converter.previous"];
+        std::int64_t counts = 0;
+        if (!previous.empty()) {
+            const Byte command = Byte(previous.front());
+            auto& scripted = state.Replies["converter." + FakeBytes(&command, 1)];
+            if (!scripted.empty())
+                counts = scripted.front();
+            if (scripted.size() > 1)
+                scripted.pop_front();
+        }
+        const std::uint16_t word = std::uint16_t(counts << 4);
+        auto* read = static_cast<Byte*>(readBuffer);
+        read[0] = Byte(word >> 8);
+        read[1] = Byte(word);
+        previous = {write[1]};
+    } else {
+        FakeFill("CH341StreamI2C.read", readBuffer, readLength);
+    }
     return FakeReply(__func__, 1);
 }
 Integer CH341ReadI2C(Cardinal index, Byte device, Byte address, Byte* value)

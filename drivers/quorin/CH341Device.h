@@ -1,0 +1,55 @@
+// A device on a CH341 bridge chip (or the maker's library that speaks for
+// one), chosen by its device index: the library's open and close around a
+// run, the "Gerät" row, and the missing-library warning with the device's
+// name at the settings and at the start, after which the device does nothing.
+#pragma once
+
+#include "hardware/framework/LibraryInterface.h"
+
+// The calls every such device makes of its library.
+struct TCH341Link {
+    TLibraryInterface::TLoader Load;
+    bool (*Bound)();
+    void (*Open)(Cardinal index);
+    void (*Close)(Cardinal index);
+};
+// "CH341DLL.dll".
+const TCH341Link& CH341Link();
+
+class TCH341Device : public TLibraryInterface {
+    ZK_ROW_BASE_CLASS(TCH341Device, TLibraryInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    TCH341Device() = default;
+    // lastIndex: the highest device index the row offers; warningName: the
+    // name the missing-library warning shows, when not the device's.
+    TCH341Device(const TDeviceRow& row, const TCH341Link& link, Integer lastIndex = 255,
+                 const char* warningName = nullptr);
+
+    Cardinal Index() const { return Cardinal(Address); }
+    // Loads the library; without it the warning, and false.
+    bool LibraryAvailable();
+    bool LibraryBound() const { return link_ && link_->Bound(); }
+    // Bound and started: what a transfer needs.
+    bool Active() const { return Running && LibraryBound(); }
+
+    // Warns without the library, yet shows the settings.
+    Integer showKonfigDialog() override;
+    // The base rows, the pin editor's ports and the "Gerät" row.
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    // Without the library: the warning, and the device is not started.
+    void SimStart() override;
+    // The device is closed only when this run opened it.
+    void SimStop() override;
+
+protected:
+    // After the device was opened and the ports started.
+    virtual void Started() {}
+
+private:
+    const TCH341Link* link_ = nullptr;
+    Integer lastIndex_ = 255;
+    const char* warningName_ = nullptr;
+    bool opened_ = false;
+};

@@ -1,0 +1,6 @@
+#include "drivers/quorin/DLL_Tolva.h"
+
+bool LoadTolvaDll()
+{
+    return TTolva::Load();
+}
