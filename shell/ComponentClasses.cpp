@@ -354,6 +354,7 @@ constexpr const char* Order[] = {
     "TPMD_RL5201",
     "TPMD_RL5203",
     "TPMD_31xx",
+    "TME4600",
     "TBTHardware",
 };
 

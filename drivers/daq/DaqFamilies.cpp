@@ -6,6 +6,7 @@
 #include "drivers/daq/bmc/IO_iMAD25.h"
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME4600.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
@@ -23,5 +24,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &PC20Rows,
         &PMDRows,
         &RedLabTempRows,
+        &ME4600Rows,
     });
 }
