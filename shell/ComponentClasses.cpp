@@ -355,6 +355,14 @@ constexpr const char* Order[] = {
     "TPMD_RL5203",
     "TPMD_31xx",
     "TME4600",
+    "TME630",
+    "TME94",
+    "TME95",
+    "TME96",
+    "TME1400",
+    "TME8100",
+    "TME1000",
+    "TME8254",
     "TBTHardware",
 };
 

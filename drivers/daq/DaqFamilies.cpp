@@ -6,7 +6,11 @@
 #include "drivers/daq/bmc/IO_iMAD25.h"
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_8254_Counter.h"
 #include "drivers/daq/meilhaus/IO_Meilhaus_ME4600.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME630.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME8100.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME9x.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
@@ -25,5 +29,9 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &PMDRows,
         &RedLabTempRows,
         &ME4600Rows,
+        &ME630Rows,
+        &ME9xRows,
+        &ME8100Rows,
+        &ME8254Rows,
     });
 }
