@@ -7,6 +7,7 @@
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/meilhaus/IO_Meilhaus_8254_Counter.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_IDS.h"
 #include "drivers/daq/meilhaus/IO_Meilhaus_ME4600.h"
 #include "drivers/daq/meilhaus/IO_Meilhaus_ME630.h"
 #include "drivers/daq/meilhaus/IO_Meilhaus_ME8100.h"
@@ -33,5 +34,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &ME9xRows,
         &ME8100Rows,
         &ME8254Rows,
+        &IDSRows,
     });
 }

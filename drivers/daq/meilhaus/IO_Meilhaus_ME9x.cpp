@@ -5,6 +5,7 @@
 #include "drivers/daq/meilhaus/DLL_Meilhaus.h"
 #include "engine/Language.h"
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -96,7 +97,8 @@ void TME9xDIOPort::MachEsJetzt()
         TMe9x::Call(Variant == 0 ? &TMe9xExports::me94DIGetByte : &TMe9xExports::me96DIGetByte, card, PortNumber,
                     &inputs);
         if (PortNumber == 2) {
-            for (std::size_t i = 0; i < Pins.size(); ++i)
+            // A record may bring other pins: only the two lines are set.
+            for (std::size_t i = 0; i < Pins.size() && i < std::size(ME9xPortCBits); ++i)
                 Pins[i]->SetLogic((inputs >> ME9xPortCBits[i]) & 1);
         } else {
             SetPinsFromMask16(Byte(inputs));

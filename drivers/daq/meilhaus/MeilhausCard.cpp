@@ -52,12 +52,13 @@ void TMeilhausCard::ConfigureShownPin(TPinEdit& editor)
     editor.ShowPin(channel);
 }
 
-bool TMeilhausCard::RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill)
+bool TMeilhausCard::RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill,
+                               Integer helpContext)
 {
     bool ok = false;
     {
         TDefault_Dlg page;
-        page.SetHelpContext(0);
+        page.SetHelpContext(helpContext);
         page.SetCaption(channel.Description);
         page.PinBtn->hide();
         fill(page);

@@ -31,10 +31,9 @@ protected:
     // The editor gets the ports; with PinPages its configure button and the
     // line under a shown channel come to this device.
     void LinkPinEditor();
-    // A channel's page (help context 0, captioned with the channel's
-    // description), filled by fill; true on OK. The editor's link is put back
-    // once the page is freed.
-    bool RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill);
+    // A channel's page captioned with the channel's description, filled by
+    // fill; true on OK. The editor's link is put back once the page is freed.
+    bool RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill, Integer helpContext = 0);
     // The card row's address, limited to the card indexes.
     Integer ChosenCard() const;
 
