@@ -272,6 +272,7 @@ void TIDSInterface::UpdateSubdeviceRows()
                 if (prop->Editor == dirRows_[i])
                     prop->Caption = captions[i];
             dirRows_[i]->NameLabel->setText(AnsiToQString(captions[i]));
+            dirRows_[i]->NameLabel->adjustSize();
             ShowRow(dirRows_[i], true);
         }
         if (IdsDirectionWidth(description.Caps) == 1)
