@@ -299,7 +299,7 @@ void TIDSInterface::UpdateSubdeviceRows()
     props.Relayout();
     props.FitWidth();
     KonfigDialog->FitToRows();
-    Port().PortName = IdsPortName(ChosenSubdevice(), chosen ? &description : nullptr);
+    Port().PortName = IdsPortName(std::max(ChosenSubdevice(), 0), chosen ? &description : nullptr);
     KonfigDialog->PinBtn->setEnabled(chosen);
 }
 

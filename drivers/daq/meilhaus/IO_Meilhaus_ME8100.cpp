@@ -230,10 +230,8 @@ TME8100::TME8100(const TDeviceRow& row)
     port->SetInputPort(false);
     Ports.push_back(std::move(port));
     Port().SetPortLetter('A');
-    if (Model == M::ME1000) {
+    if (Model == M::ME1000)
         AddressKey = "Device";
-        AddressLimit = Cards - 1;
-    }
     BuildPinList();
     updatePorts();
 }

@@ -14,6 +14,8 @@
 TMeilhausCard::TMeilhausCard(const TDeviceRow& row, TLoader load) : TLibraryInterface(row, load)
 {
     Address = 0;
+    // A connection entry names no card beyond the library's.
+    AddressLimit = Cards - 1;
 }
 
 Integer TMeilhausCard::ChosenCard() const

@@ -1,8 +1,9 @@
 // What the Meilhaus card drivers share: the card index 0..31 as the address
-// (shown 1-based as "Karte #1" .. "Karte #32"), the library's check, and the
-// pin editor's link: its ports and its hooks for a channel's own page, put
-// back in one place after any page is freed (freeing a settings page clears
-// the editor's hooks and ports).
+// (shown 1-based as "Karte #1" .. "Karte #32", and limited to it when read
+// from a connection entry), the library's check, and the pin editor's link:
+// its ports and its hooks for a channel's own page, put back in one place
+// after any page is freed (freeing a settings page clears the editor's hooks
+// and ports).
 #pragma once
 
 #include "hardware/framework/LibraryInterface.h"
