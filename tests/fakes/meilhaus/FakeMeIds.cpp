@@ -7,7 +7,8 @@
 //   many letters instead of "Board <d>", written without a terminating zero
 //   when it fills the buffer);
 // an input of a transfer takes the next reply scripted for
-// "value.<d>.<s>.<channel>" (0 without). Every transfer list is logged as
+// "value.<d>.<s>.<channel>" (0 without). Every entry logs its call with the
+// arguments that are no outputs; a transfer list is logged as
 // "meIOSingle(<count>,<flags>)" followed by one "entry(...)" per entry; the
 // physical and digital conversions are linear over the range.
 #include "drivers/daq/meilhaus/DLL_meIDS.h"
@@ -55,6 +56,7 @@ Integer meOpen(Integer flags)
 }
 Integer meQueryNumberDevices(Integer* count)
 {
+    FakeRecord(__func__);
     Out(count, Described("devices"));
     return 0;
 }
@@ -73,22 +75,26 @@ Integer meQueryNameDevice(Integer device, char* name, Integer size, Integer flag
 }
 Integer meQueryNumberSubdevices(Integer device, Integer* count)
 {
+    FakeRecord(__func__, device);
     Out(count, Described(Key("subdevices", device)));
     return 0;
 }
 Integer meQuerySubdeviceType(Integer device, Integer subdevice, Integer* type, Integer* subtype)
 {
+    FakeRecord(__func__, device, subdevice);
     Out(type, Described(Key("type", device, subdevice)));
     Out(subtype, Described(Key("subtype", device, subdevice)));
     return 0;
 }
 Integer meQueryNumberChannels(Integer device, Integer subdevice, Integer* count)
 {
+    FakeRecord(__func__, device, subdevice);
     Out(count, Described(Key("channels", device, subdevice)));
     return 0;
 }
 Integer meQuerySubdeviceCaps(Integer device, Integer subdevice, Integer* caps)
 {
+    FakeRecord(__func__, device, subdevice);
     Out(caps, Described(Key("caps", device, subdevice)));
     return 0;
 }
