@@ -315,6 +315,9 @@ constexpr std::string_view Rows[][3] = {
     {"Icon", "Icon", "Icône"},
     // The game pad's hat channel.
     {"Point of view", "Point of view", "Point de vue"},
+    // The driver system's subdevices the program does not serve.
+    {"UNKNOWN", "UNKNOWN", "INCONNU"},
+    {"NOT SUPPORTED", "NOT SUPPORTED", "NON SUPPORTÉ"},
 };
 
 constexpr std::size_t PoolSize = []() consteval {

@@ -8,6 +8,12 @@
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/labjack/IO_LabJack.h"
 #include "drivers/daq/labjack/IO_LabJack_U12.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_8254_Counter.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_IDS.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME4600.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME630.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME8100.h"
+#include "drivers/daq/meilhaus/IO_Meilhaus_ME9x.h"
 #include "drivers/daq/pio8255/IO_8255.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
@@ -29,5 +35,11 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &RedLabTempRows,
         &LabJackRows,
         &LabJackU12Rows,
+        &ME4600Rows,
+        &ME630Rows,
+        &ME9xRows,
+        &ME8100Rows,
+        &ME8254Rows,
+        &IDSRows,
     });
 }

@@ -47,13 +47,14 @@ AnsiString WithVersion(AnsiString& text, Integer version)
     return text + "^" + std::to_string(version);
 }
 
-// Devices whose name the user chooses keep the stored one.
+// Devices whose name the user chooses keep the stored one (a driver-system
+// port is named after the subdevice chosen).
 bool KeepsStoredName(std::string_view className)
 {
     static constexpr std::string_view named[] = {"TDMMInterface", "TDMMStringInterface", "THygrotecInterface",
                                                  "THID_DMM", "TSartoriusInterface", "TMIDIInterface",
                                                  "TMIDIReceiveInterface", "TMIDIThruInterface", "TTrumeter",
-                                                 "TPCEInterface"};
+                                                 "TPCEInterface", "TIDSPort"};
     return std::find(std::begin(named), std::end(named), className) != std::end(named);
 }
 

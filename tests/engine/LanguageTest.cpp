@@ -25,7 +25,7 @@ struct TRowCase {
 TEST_F(LanguageTest, TableHoldsItsRowsInTheirFixedOrder)
 {
     const auto table = TermTable();
-    ASSERT_EQ(table.size(), 299u);
+    ASSERT_EQ(table.size(), 301u);
     const TRowCase cases[] = {
         {1, "Abfolgen", "Sequences", "S\xE9quences"},
         {3, "Eing\xE4nge", "Inputs", "Entr\xE9" "es"},
@@ -42,6 +42,8 @@ TEST_F(LanguageTest, TableHoldsItsRowsInTheirFixedOrder)
         {297, "Verschl\xFCsselung", "Encryption", "Cryptage"},
         {298, "Icon", "Icon", "Ic\xF4ne"},
         {299, "Point of view", "Point of view", "Point de vue"},
+        {300, "UNKNOWN", "UNKNOWN", "INCONNU"},
+        {301, "NOT SUPPORTED", "NOT SUPPORTED", "NON SUPPORT\xC9"},
     };
     for (const TRowCase& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.Row));
@@ -60,7 +62,7 @@ TEST_F(LanguageTest, SixKeysRepeatAndEveryTextIsFilled)
         for (const char* text : row.Text)
             EXPECT_NE(*text, '\0') << row.Text[0];
     }
-    EXPECT_EQ(keys.size(), 293u);
+    EXPECT_EQ(keys.size(), 295u);
 }
 
 struct TTranslateCase {

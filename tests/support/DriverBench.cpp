@@ -390,6 +390,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
 {
     static const std::vector<TKind> kinds = {
         {"TQuancom_USBREL8", "QLIB32"},
+        {"TME8100", "ME8100"},
         {"TBMC_LIBADX", "Libadx", "{85D570E9-3167-46DC-B6DE-116150A92B8D}"},
         {"TQUORIN_DAC", "CH341DLL"},
     };
