@@ -8,6 +8,7 @@
 #include "hardware/framework/EditGrid.h"
 #include "hardware/framework/IO_Port.h"
 #include "platform/AnsiText.h"
+#include "platform/FlagScope.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -212,7 +213,12 @@ void TPinEdit::KonfigBtnClick()
     if (!channel)
         return;
     if (OnConfigure) {
-        OnConfigure(this);
+        // A copy runs: the handler may be replaced while it runs.
+        const auto configure = OnConfigure;
+        {
+            const TFlagScope configuring(configuring_, true);
+            configure(this);
+        }
         if (OnChange)
             OnChange(this);
         return;
@@ -310,9 +316,11 @@ void InstallPinPortDialogLink()
         dlg.ShowModal();
     };
     // The ports belong to the device whose settings dialog ends: the editor
-    // must not reach them once the device may be freed.
+    // must not reach them once the device may be freed. A channel page the
+    // device opens from its configure handler ends inside that dialog, which
+    // goes on using them.
     PinPortDialogLink().ClearHandlers = [] {
-        if (!Instance)
+        if (!Instance || Instance->PinEdit->Configuring())
             return;
         Instance->PinEdit->OnConfigure = nullptr;
         Instance->PinEdit->OnChange = nullptr;

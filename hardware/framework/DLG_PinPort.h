@@ -55,6 +55,8 @@ public:
     Integer ShownPort() const { return shownPort_; }
     TPin* ShownPin() const { return shownPin_; }
     Integer EditedRow() const { return editedRow_; }
+    // A device's configure handler is running (its channel pages are open).
+    bool Configuring() const { return configuring_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +73,7 @@ private:
     Integer editedRow_ = -1;
     TPin* shownPin_ = nullptr;
     bool filling_ = false;   // the grid's own changes while a port is shown
+    bool configuring_ = false;
 };
 
 class TPinPortDlg : public TModalForm {

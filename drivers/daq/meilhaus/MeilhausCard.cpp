@@ -30,8 +30,6 @@ void TMeilhausCard::LinkPinEditor()
         SetPinEditorPorts(Ports);
         return;
     }
-    // The handler only calls on: the page it opens clears the editor's
-    // handlers, this one included, while it runs.
     editor.OnConfigure = [this](TPinEdit* sender) { ConfigureShownPin(*sender); };
     editor.OnChange = [this](TPinEdit* sender) {
         if (const TPin* channel = sender->ShownPin(); channel && channel->Configurable) {
@@ -57,17 +55,12 @@ void TMeilhausCard::ConfigureShownPin(TPinEdit& editor)
 bool TMeilhausCard::RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill,
                                Integer helpContext)
 {
-    bool ok = false;
-    {
-        TDefault_Dlg page;
-        page.SetHelpContext(helpContext);
-        page.SetCaption(channel.Description);
-        page.PinBtn->hide();
-        fill(page);
-        ok = page.ShowModal() == mrOk;
-    }
-    LinkPinEditor();
-    return ok;
+    TDefault_Dlg page;
+    page.SetHelpContext(helpContext);
+    page.SetCaption(channel.Description);
+    page.PinBtn->hide();
+    fill(page);
+    return page.ShowModal() == mrOk;
 }
 
 std::vector<AnsiString> MeilhausCardList()

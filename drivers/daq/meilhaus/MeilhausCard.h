@@ -33,7 +33,7 @@ protected:
     // line under a shown channel come to this device.
     void LinkPinEditor();
     // A channel's page captioned with the channel's description, filled by
-    // fill; true on OK. The editor's link is put back once the page is freed.
+    // fill; true on OK.
     bool RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill, Integer helpContext = 0);
     // The card row's address, limited to the card indexes.
     Integer ChosenCard() const;

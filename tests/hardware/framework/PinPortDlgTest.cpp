@@ -293,6 +293,30 @@ TEST_F(PinPortEditor, ADeviceHandlerReplacesTheBuiltInDialogs)
     EXPECT_EQ(calls, (std::vector<AnsiString>{"configure", "change"}));
 }
 
+TEST_F(PinPortEditor, AChannelPageADeviceOpensKeepsItsHandlersUntilItsSettingsEnd)
+{
+    InstallPinPortDialogLink();
+    TPinEdit& edit = *PinPortDlg().PinEdit;
+    edit.SetPortliste(Ports());
+    ClickPort(edit, 2);
+    int pages = 0;
+    edit.OnChange = [](TPinEdit*) {};
+    edit.OnConfigure = [&](TPinEdit*) {
+        TDefault_Dlg page;
+        ++pages;
+    };
+    QTest::mouseClick(edit.KonfigBtn, Qt::LeftButton);
+    QTest::mouseClick(edit.KonfigBtn, Qt::LeftButton);
+    EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(edit.OnConfigure);
+    EXPECT_TRUE(edit.OnChange);
+    EXPECT_FALSE(edit.Portliste().empty());
+    { TDefault_Dlg settings; }
+    EXPECT_FALSE(edit.OnConfigure);
+    EXPECT_TRUE(edit.Portliste().empty());
+    PinPortDialogLink() = {};
+}
+
 TEST_F(PinPortEditor, TextsFollowTheLanguage)
 {
     const struct {
