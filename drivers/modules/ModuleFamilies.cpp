@@ -1,5 +1,6 @@
 #include "drivers/modules/ModuleFamilies.h"
 
+#include "drivers/modules/IO_AKModulBus.h"
 #include "drivers/modules/IO_ByteCommand.h"
 #include "drivers/modules/IO_ComBoards.h"
 #include "drivers/modules/IO_ELVInterface.h"
@@ -33,5 +34,6 @@ std::vector<const TDeviceRow*> ModuleDeviceRows()
         &LineADCRows,
         &VModulRows,
         &KolterUSBRows,
+        &AKModulBusRows,
     });
 }

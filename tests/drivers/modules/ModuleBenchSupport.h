@@ -1,0 +1,68 @@
+// Module devices on the driver bench with a pty behind COM 3: the bench's
+// device (inside its hardware component, on the bench's fake clock) speaks to
+// a test-side model of the module on the other end of the pty.
+#pragma once
+
+#include "ModuleTestSupport.h"
+
+#include "drivers/modules/IO_AKModulBus.h"
+#include "drivers/modules/ModuleFamilies.h"
+#include "platform/Paths.h"
+#include "support/DriverBench.h"
+
+#include <memory>
+
+// The module families whose tests run on the bench.
+inline std::vector<const TDeviceRow*> BenchModuleRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const auto family : {&AKModulBusRows})
+        for (const TDeviceRow* row : family())
+            rows.push_back(row);
+    return rows;
+}
+
+class ModuleBenchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TDriverBench::RegisterRows(ModuleDeviceRows());
+        folder_.Map({{ModuleCom, pty_.PortName()}});
+    }
+
+    // A bench holding a device of the class on COM 3 (the bench's program
+    // folder is the one whose ComPorts.ini maps COM 3 to the pty).
+    std::unique_ptr<TDriverBench> Bench(const char* deviceClass)
+    {
+        auto bench = std::make_unique<TDriverBench>(deviceClass);
+        SetProgramFolder(folder_.File(""));
+        dynamic_cast<TSerialInterface&>(bench->Device()).SetComPort(ModuleCom);
+        return bench;
+    }
+    // Steps the bench, the model answering, until done holds (5 s at most).
+    static bool StepUntil(TDriverBench& bench, TBoardModel& model, const std::function<bool()>& done,
+                          int deadlineMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            bench.Step();
+            model.Serve();
+            if (done())
+                return true;
+            if (timer.elapsed() > deadlineMs)
+                return false;
+            QThread::usleep(300);
+        }
+    }
+    // One step, then what the device wrote taken in by the model and its
+    // answer through the pty before the next step.
+    static void StepServed(TDriverBench& bench, TBoardModel& model, TSerialPort& port, int waitMs = 50)
+    {
+        bench.Step();
+        model.ServeAndDeliver(waitMs, port);
+    }
+
+    TComPortFolder folder_;
+    TPtyPair pty_;
+};
