@@ -14,6 +14,8 @@
 #include "drivers/modules/IO_SerRelais.h"
 #include "drivers/modules/IO_SerialMeters.h"
 #include "drivers/modules/IO_VModul.h"
+#include "drivers/modules/IO_VoltcraftIR365.h"
+#include "drivers/modules/IO_VoltcraftPSP.h"
 #include "drivers/modules/IO_Wettersensor.h"
 #include "engine/RowsOfFamilies.h"
 
@@ -35,5 +37,7 @@ std::vector<const TDeviceRow*> ModuleDeviceRows()
         &VModulRows,
         &KolterUSBRows,
         &AKModulBusRows,
+        &IR365Rows,
+        &PSPRows,
     });
 }

@@ -6,6 +6,8 @@
 #include "ModuleTestSupport.h"
 
 #include "drivers/modules/IO_AKModulBus.h"
+#include "drivers/modules/IO_VoltcraftIR365.h"
+#include "drivers/modules/IO_VoltcraftPSP.h"
 #include "drivers/modules/ModuleFamilies.h"
 #include "platform/Paths.h"
 #include "support/DriverBench.h"
@@ -16,7 +18,7 @@
 inline std::vector<const TDeviceRow*> BenchModuleRows()
 {
     std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&AKModulBusRows})
+    for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows})
         for (const TDeviceRow* row : family())
             rows.push_back(row);
     return rows;
@@ -61,6 +63,19 @@ protected:
     {
         bench.Step();
         model.ServeAndDeliver(waitMs, port);
+    }
+
+    // The model takes what came and answers inside the device's waits too,
+    // each answer through the pty before the wait goes on.
+    static void ServeWhileWaiting(TDriverBench& bench, TBoardModel& model, TSerialPort& port)
+    {
+        for (const auto& each : bench.Device().Ports) {
+            const auto idle = each->OnIdle;
+            each->OnIdle = [idle, &model, &port] {
+                idle();
+                model.ServeAndDeliver(0, port);
+            };
+        }
     }
 
     TComPortFolder folder_;
