@@ -4,6 +4,8 @@
 #include "drivers/modules/IO_ByteCommand.h"
 #include "drivers/modules/IO_ComBoards.h"
 #include "drivers/modules/IO_ELVInterface.h"
+#include "drivers/modules/IO_ELV_SLA1.h"
+#include "drivers/modules/IO_HTronicBluetooth.h"
 #include "drivers/modules/IO_IO88.h"
 #include "drivers/modules/IO_Intelligent.h"
 #include "drivers/modules/IO_KolterUSB.h"
@@ -39,5 +41,7 @@ std::vector<const TDeviceRow*> ModuleDeviceRows()
         &AKModulBusRows,
         &IR365Rows,
         &PSPRows,
+        &HTronicBluetoothRows,
+        &ElvSla1Rows,
     });
 }

@@ -6,6 +6,8 @@
 #include "ModuleTestSupport.h"
 
 #include "drivers/modules/IO_AKModulBus.h"
+#include "drivers/modules/IO_ELV_SLA1.h"
+#include "drivers/modules/IO_HTronicBluetooth.h"
 #include "drivers/modules/IO_VoltcraftIR365.h"
 #include "drivers/modules/IO_VoltcraftPSP.h"
 #include "drivers/modules/ModuleFamilies.h"
@@ -18,7 +20,7 @@
 inline std::vector<const TDeviceRow*> BenchModuleRows()
 {
     std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows})
+    for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows, &HTronicBluetoothRows, &ElvSla1Rows})
         for (const TDeviceRow* row : family())
             rows.push_back(row);
     return rows;
@@ -31,6 +33,8 @@ protected:
         TDriverBench::RegisterRows(ModuleDeviceRows());
         folder_.Map({{ModuleCom, pty_.PortName()}});
     }
+    // A test's pause (set without a bench, whose end would reset it) goes with the test.
+    void TearDown() override { SetModuleSleep(nullptr); }
 
     // A bench holding a device of the class on COM 3 (the bench's program
     // folder is the one whose ComPorts.ini maps COM 3 to the pty).
