@@ -25,8 +25,8 @@ constexpr double PSPCommandWaitMs = 100;
 // Replies a step reads at most: a supply that floods the line cannot hold the run.
 constexpr Integer PSPRepliesPerStep = 1000;
 
-enum : Integer { UOut, UMax, IMax, Enable, Lock };
-enum : Integer { U, I, TempProtection, DeviceId, Error };
+enum : Integer { PSPUOut, PSPUMax, PSPIMax, PSPEnable, PSPLock };
+enum : Integer { PSPU, PSPI, PSPTempProtection, PSPDeviceId, PSPError };
 
 const TPSPType PSPTypes[] = {
     {1, 40, 5, 100, 10, 100, 100, 1000},
@@ -89,18 +89,18 @@ bool TPSVCGetPort::TakeReply(Byte command, Byte high, Byte low)
     const Integer value = high * 256 + low;
     switch (command) {
     case ReadVoltage:
-        Pins[U]->SetValue(value / PSPType(DeviceType).UDivisor);
+        Pins[PSPU]->SetValue(value / PSPType(DeviceType).UDivisor);
         break;
     case ReadCurrent:
-        Pins[I]->SetValue(value / PSPType(DeviceType).IDivisor);
+        Pins[PSPI]->SetValue(value / PSPType(DeviceType).IDivisor);
         break;
     case ReadTemperature:
-        Pins[TempProtection]->SetLogic(high == 1);
+        Pins[PSPTempProtection]->SetLogic(high == 1);
         break;
     case ReadType:
         if (high >= 1 && high <= 3)
             DeviceType = high;
-        Pins[DeviceId]->SetValue(DeviceType);
+        Pins[PSPDeviceId]->SetValue(DeviceType);
         break;
     default:
         return false;
@@ -112,9 +112,9 @@ bool TPSVCGetPort::TakeReply(Byte command, Byte high, Byte low)
 void TPSVCGetPort::MachEsJetzt()
 {
     // A supply that has not answered (yet, or for ten steps) shows the error.
-    Pins[Error]->SetLogic(ReplyCountdown == 0);
+    Pins[PSPError]->SetLogic(ReplyCountdown == 0);
     if (ReplyCountdown == 0)
-        for (const Integer pin : {U, I, TempProtection, DeviceId})
+        for (const Integer pin : {PSPU, PSPI, PSPTempProtection, PSPDeviceId})
             Pins[pin]->SetValue(0.0L);
     for (Integer n = 0; n < PSPRepliesPerStep && PortOpen(*this) && Running && Queued(*this) >= 3; ++n) {
         const std::string reply = ReadQueued(*this, 3);
@@ -171,7 +171,7 @@ void TPSVCSetPort::MachEsJetzt()
     if (!Read)
         return;
     TPSVCGetPort& read = *Read;
-    TPin& error = *read.Pins[Error];
+    TPin& error = *read.Pins[PSPError];
     if (read.ReplyCountdown > 0 && --read.ReplyCountdown == 0)
         error.SetLogic(true);
     if (!PortOpen(*this)) {
@@ -181,17 +181,17 @@ void TPSVCSetPort::MachEsJetzt()
     }
     if (!SendAndWait(ReadType, 0) || read.ReplyCountdown == 0)
         return;
-    const bool locked = Pins[Lock]->GetLogic() && Running;
+    const bool locked = Pins[PSPLock]->GetLogic() && Running;
     for (const auto& [command, value] : {std::pair<Byte, Word>{KeyLock, locked ? 0x100 : 0}, {ReadVoltage, 0},
                                          {ReadCurrent, 0}, {ReadTemperature, 0}})
         if (!SendAndWait(command, value))
             return;
     const TPSPType& type = PSPType(read.DeviceType);
-    if (!SendAndWait(SetVoltageLimit, Limited(UMax, type.VoltageLimit, type.UMaxFactor)) ||
-        !SendAndWait(SetCurrentLimit, Limited(IMax, type.CurrentLimit, type.IMaxFactor)) ||
-        !SendAndWait(SetVoltage, Limited(UOut, type.VoltageLimit, type.UOutFactor)))
+    if (!SendAndWait(SetVoltageLimit, Limited(PSPUMax, type.VoltageLimit, type.UMaxFactor)) ||
+        !SendAndWait(SetCurrentLimit, Limited(PSPIMax, type.CurrentLimit, type.IMaxFactor)) ||
+        !SendAndWait(SetVoltage, Limited(PSPUOut, type.VoltageLimit, type.UOutFactor)))
         return;
-    TPin& enable = *Pins[Enable];
+    TPin& enable = *Pins[PSPEnable];
     const bool on = enable.GetLogic();
     if (on == (enable.LastLevel != 0) && !ForceEnable)
         return;

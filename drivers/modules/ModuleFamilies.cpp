@@ -1,11 +1,14 @@
 #include "drivers/modules/ModuleFamilies.h"
 
 #include "drivers/modules/IO_AKModulBus.h"
+#include "drivers/modules/IO_BK1856D.h"
 #include "drivers/modules/IO_ByteCommand.h"
+#include "drivers/modules/IO_ChromoFlex.h"
 #include "drivers/modules/IO_ComBoards.h"
 #include "drivers/modules/IO_ELVInterface.h"
 #include "drivers/modules/IO_ELV_SLA1.h"
 #include "drivers/modules/IO_HTronicBluetooth.h"
+#include "drivers/modules/IO_IBP.h"
 #include "drivers/modules/IO_IO88.h"
 #include "drivers/modules/IO_Intelligent.h"
 #include "drivers/modules/IO_KolterUSB.h"
@@ -15,6 +18,7 @@
 #include "drivers/modules/IO_SensorSystems.h"
 #include "drivers/modules/IO_SerRelais.h"
 #include "drivers/modules/IO_SerialMeters.h"
+#include "drivers/modules/IO_UserInterface.h"
 #include "drivers/modules/IO_VModul.h"
 #include "drivers/modules/IO_VoltcraftIR365.h"
 #include "drivers/modules/IO_VoltcraftPSP.h"
@@ -43,5 +47,9 @@ std::vector<const TDeviceRow*> ModuleDeviceRows()
         &PSPRows,
         &HTronicBluetoothRows,
         &ElvSla1Rows,
+        &BK1856DRows,
+        &ChromoFlexRows,
+        &IBPRows,
+        &UserInterfaceRows,
     });
 }

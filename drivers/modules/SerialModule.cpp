@@ -191,6 +191,16 @@ void ModuleSleep(Cardinal ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void DrainOutput(TSerialPort& port, Cardinal mostMs)
+{
+    // At least one slice: a pseudo-terminal reports its bytes as gone at once.
+    Cardinal waited = 0;
+    do {
+        ModuleSleep(5);
+        waited += 5;
+    } while (waited < mostMs && port.Comm && port.Comm->IsOpen() && port.Comm->OutQueue() > 0);
+}
+
 // ---- Port captions
 
 AnsiString DigitalOutputsCaption()

@@ -93,6 +93,10 @@ void PurgeBoth(TSerialPort& port);
 // back.
 void ModuleSleep(Cardinal ms);
 void SetModuleSleep(std::function<void(Cardinal ms)> pause);
+// Pauses in slices of 5 ms (one at least) until what was written has left
+// (mostMs at most): a command just before the line is purged and closed
+// reaches the module.
+void DrainOutput(TSerialPort& port, Cardinal mostMs);
 
 // The index of a baud rate in BaudRateTable; 9600's for a rate not in it.
 TBaudRate BaudIndex(Cardinal baud);

@@ -6,6 +6,10 @@
 #include "ModuleTestSupport.h"
 
 #include "drivers/modules/IO_AKModulBus.h"
+#include "drivers/modules/IO_BK1856D.h"
+#include "drivers/modules/IO_ChromoFlex.h"
+#include "drivers/modules/IO_IBP.h"
+#include "drivers/modules/IO_UserInterface.h"
 #include "drivers/modules/IO_ELV_SLA1.h"
 #include "drivers/modules/IO_HTronicBluetooth.h"
 #include "drivers/modules/IO_VoltcraftIR365.h"
@@ -20,7 +24,8 @@
 inline std::vector<const TDeviceRow*> BenchModuleRows()
 {
     std::vector<const TDeviceRow*> rows;
-    for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows, &HTronicBluetoothRows, &ElvSla1Rows})
+    for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows, &HTronicBluetoothRows, &ElvSla1Rows, &BK1856DRows,
+                              &ChromoFlexRows, &IBPRows, &UserInterfaceRows})
         for (const TDeviceRow* row : family())
             rows.push_back(row);
     return rows;
