@@ -4,6 +4,7 @@
 #include "drivers/modules/IO_BK1856D.h"
 #include "drivers/modules/IO_ByteCommand.h"
 #include "drivers/modules/IO_ChromoFlex.h"
+#include "drivers/modules/IO_DLP.h"
 #include "drivers/modules/IO_ComBoards.h"
 #include "drivers/modules/IO_ELVInterface.h"
 #include "drivers/modules/IO_ELV_SLA1.h"
@@ -51,5 +52,6 @@ std::vector<const TDeviceRow*> ModuleDeviceRows()
         &ChromoFlexRows,
         &IBPRows,
         &UserInterfaceRows,
+        &DLPRows,
     });
 }

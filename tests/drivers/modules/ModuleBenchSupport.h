@@ -8,6 +8,7 @@
 #include "drivers/modules/IO_AKModulBus.h"
 #include "drivers/modules/IO_BK1856D.h"
 #include "drivers/modules/IO_ChromoFlex.h"
+#include "drivers/modules/IO_DLP.h"
 #include "drivers/modules/IO_IBP.h"
 #include "drivers/modules/IO_UserInterface.h"
 #include "drivers/modules/IO_ELV_SLA1.h"
@@ -25,7 +26,7 @@ inline std::vector<const TDeviceRow*> BenchModuleRows()
 {
     std::vector<const TDeviceRow*> rows;
     for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows, &HTronicBluetoothRows, &ElvSla1Rows, &BK1856DRows,
-                              &ChromoFlexRows, &IBPRows, &UserInterfaceRows})
+                              &ChromoFlexRows, &IBPRows, &UserInterfaceRows, &DLPRows})
         for (const TDeviceRow* row : family())
             rows.push_back(row);
     return rows;
