@@ -198,6 +198,8 @@ constexpr const char* Order[] = {
     "TBTSampler",
     "TDMMInterface",
     "TDMMStringInterface",
+    "TPCEInterface",
+    "TTrumeter",
     "THID_DMM",
     "TLCR4080",
     "TAN80",

@@ -16,6 +16,7 @@
 #include "drivers/modules/IO_LabInstruments.h"
 #include "drivers/modules/IO_LineADC.h"
 #include "drivers/modules/IO_M232.h"
+#include "drivers/modules/IO_PanelMeters.h"
 #include "drivers/modules/IO_SensorSystems.h"
 #include "drivers/modules/IO_SerRelais.h"
 #include "drivers/modules/IO_SerialMeters.h"
@@ -53,5 +54,6 @@ std::vector<const TDeviceRow*> ModuleDeviceRows()
         &IBPRows,
         &UserInterfaceRows,
         &DLPRows,
+        &PanelMeterRows,
     });
 }

@@ -10,6 +10,7 @@
 #include "drivers/modules/IO_ChromoFlex.h"
 #include "drivers/modules/IO_DLP.h"
 #include "drivers/modules/IO_IBP.h"
+#include "drivers/modules/IO_PanelMeters.h"
 #include "drivers/modules/IO_UserInterface.h"
 #include "drivers/modules/IO_ELV_SLA1.h"
 #include "drivers/modules/IO_HTronicBluetooth.h"
@@ -26,7 +27,8 @@ inline std::vector<const TDeviceRow*> BenchModuleRows()
 {
     std::vector<const TDeviceRow*> rows;
     for (const auto family : {&AKModulBusRows, &IR365Rows, &PSPRows, &HTronicBluetoothRows, &ElvSla1Rows, &BK1856DRows,
-                              &ChromoFlexRows, &IBPRows, &UserInterfaceRows, &DLPRows})
+                              &ChromoFlexRows, &IBPRows, &UserInterfaceRows, &DLPRows,
+                              &PanelMeterRows})
         for (const TDeviceRow* row : family())
             rows.push_back(row);
     return rows;
