@@ -1,18 +1,29 @@
 #include "drivers/modules/ModuleFamilies.h"
 
+#include "drivers/modules/IO_AKModulBus.h"
+#include "drivers/modules/IO_BK1856D.h"
 #include "drivers/modules/IO_ByteCommand.h"
+#include "drivers/modules/IO_ChromoFlex.h"
+#include "drivers/modules/IO_DLP.h"
 #include "drivers/modules/IO_ComBoards.h"
 #include "drivers/modules/IO_ELVInterface.h"
+#include "drivers/modules/IO_ELV_SLA1.h"
+#include "drivers/modules/IO_HTronicBluetooth.h"
+#include "drivers/modules/IO_IBP.h"
 #include "drivers/modules/IO_IO88.h"
 #include "drivers/modules/IO_Intelligent.h"
 #include "drivers/modules/IO_KolterUSB.h"
 #include "drivers/modules/IO_LabInstruments.h"
 #include "drivers/modules/IO_LineADC.h"
 #include "drivers/modules/IO_M232.h"
+#include "drivers/modules/IO_PanelMeters.h"
 #include "drivers/modules/IO_SensorSystems.h"
 #include "drivers/modules/IO_SerRelais.h"
 #include "drivers/modules/IO_SerialMeters.h"
+#include "drivers/modules/IO_UserInterface.h"
 #include "drivers/modules/IO_VModul.h"
+#include "drivers/modules/IO_VoltcraftIR365.h"
+#include "drivers/modules/IO_VoltcraftPSP.h"
 #include "drivers/modules/IO_Wettersensor.h"
 #include "engine/RowsOfFamilies.h"
 
@@ -33,5 +44,16 @@ std::vector<const TDeviceRow*> ModuleDeviceRows()
         &LineADCRows,
         &VModulRows,
         &KolterUSBRows,
+        &AKModulBusRows,
+        &IR365Rows,
+        &PSPRows,
+        &HTronicBluetoothRows,
+        &ElvSla1Rows,
+        &BK1856DRows,
+        &ChromoFlexRows,
+        &IBPRows,
+        &UserInterfaceRows,
+        &DLPRows,
+        &PanelMeterRows,
     });
 }

@@ -3,12 +3,15 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 TBaudRate BaudIndex(Cardinal baud)
 {
@@ -49,6 +52,8 @@ std::span<const TDeviceField> TSerialModule::Fields() const
 void TSerialModule::getKonfigData()
 {
     TSerialInterface::getKonfigData();
+    if (KonfigDialog && Row() && FamilyRow<TModuleRow>(*Row()).FieldsHeading[0])
+        KonfigDialog->Props->AddCaption(RowText(FamilyRow<TModuleRow>(*Row()).FieldsHeading));
     if (KonfigDialog)
         fieldRows_.Add(*this, Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun);
     else
@@ -156,6 +161,44 @@ void PurgeReceive(TSerialPort& port)
 {
     if (port.Comm)
         port.Comm->PurgeIn();
+}
+
+void PurgeBoth(TSerialPort& port)
+{
+    if (!port.Comm)
+        return;
+    port.Comm->PurgeIn();
+    port.Comm->PurgeOut();
+}
+
+namespace {
+
+std::function<void(Cardinal)> ModulePause;
+const bool ModulePauseResetAdded = AddGlobalsReset([] { ModulePause = nullptr; });
+
+} // namespace
+
+void SetModuleSleep(std::function<void(Cardinal ms)> pause)
+{
+    ModulePause = std::move(pause);
+}
+
+void ModuleSleep(Cardinal ms)
+{
+    if (ModulePause)
+        ModulePause(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void DrainOutput(TSerialPort& port, Cardinal mostMs)
+{
+    // At least one slice: a pseudo-terminal reports its bytes as gone at once.
+    Cardinal waited = 0;
+    do {
+        ModuleSleep(5);
+        waited += 5;
+    } while (waited < mostMs && port.Comm && port.Comm->IsOpen() && port.Comm->OutQueue() > 0);
 }
 
 // ---- Port captions

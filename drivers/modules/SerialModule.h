@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ struct TModuleRow {
     TDeviceRow Device;
     TModuleLine Line;
     std::span<const TDeviceField> Fields = {};
+    const char* FieldsHeading[3] = {};   // the section heading above the fields' rows, if any
     bool ComInteger = false;   // the record keeps the COM number as a typed integer, not one raw byte
 };
 
@@ -84,6 +86,17 @@ std::string ReadQueued(TSerialPort& port, std::size_t max);
 // text line's buffer; nothing while nothing is queued.
 void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer);
 void PurgeReceive(TSerialPort& port);
+void PurgeBoth(TSerialPort& port);
+// A module's settle time at start or stop: the thread sleeps, the circuit
+// does not step (the module must not be spoken to meanwhile). A test puts
+// its fake clock's pause in place of the sleep; the globals' reset takes it
+// back.
+void ModuleSleep(Cardinal ms);
+void SetModuleSleep(std::function<void(Cardinal ms)> pause);
+// Pauses in slices of 5 ms (one at least) until what was written has left
+// (mostMs at most): a command just before the line is purged and closed
+// reaches the module.
+void DrainOutput(TSerialPort& port, Cardinal mostMs);
 
 // The index of a baud rate in BaudRateTable; 9600's for a rate not in it.
 TBaudRate BaudIndex(Cardinal baud);

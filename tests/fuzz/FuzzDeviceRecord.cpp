@@ -11,6 +11,7 @@
 #include "FuzzSupport.h"
 
 #include "drivers/daq/DaqFamilies.h"
+#include "drivers/modules/ModuleFamilies.h"
 #include "drivers/quorin/QuorinFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "engine/ShellHooks.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterFakeCards();
     RegisterDeviceRows(LegacyRows);
     for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows, &ComDirectRows, &PureTcpRows, &LinkTcpRows,
-                            &DaqDeviceRows, &QuorinDeviceRows, &VendorDeviceRows})
+                            &DaqDeviceRows, &QuorinDeviceRows, &VendorDeviceRows, &ModuleDeviceRows})
         for (const TDeviceRow* row : rows())
             RegisterClass(row->Class);
     return 0;
