@@ -6,6 +6,7 @@
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
+#include "drivers/vendors/teracom/IO_TeracomSNMP.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
@@ -17,5 +18,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &ElvCsi8Rows,
         &BmcDeviceRows,
         &PMD31xxRows,
+        &TeracomRows,
     });
 }
