@@ -43,7 +43,11 @@ void TSNMPC::Idle(Cardinal now)
     if (now < PollMark && !dueNow_)
         PollMark = now;
     const bool due = dueNow_ || now - PollMark >= Cardinal(RequestDelay) * DelayUnitMs;
-    if (!due && !WriteDue())
+    // Asked in every idle step, due or not: with an interval shorter than
+    // the replies take, every idle step is due, and edges asked for only
+    // between polls would never be seen.
+    const bool write = WriteDue();
+    if (!due && !write)
         return;
     BuildRequest();
     Request.Version = 0;

@@ -50,7 +50,8 @@ public:
     // Silence for ReplyWaitMs, an error status, a datagram that is no
     // message, or a request that could not be sent.
     virtual void OnNoReply() {}
-    // A request must go out before the poll interval has passed.
+    // Asked in every idle step: a request must go out now, whether the poll
+    // interval has passed or not (a write waits).
     virtual bool WriteDue() { return false; }
 
     void MachEsJetzt() override;

@@ -4,8 +4,10 @@
 // reply, or nothing). It runs on the test's thread between the steps.
 #pragma once
 
+#include "drivers/vendors/teracom/IO_TeracomSNMP.h"
 #include "hardware/framework/SnmpMessage.h"
 #include "platform/SysTypes.h"
+#include "support/DriverBench.h"
 
 #include <netinet/in.h>
 
@@ -41,3 +43,18 @@ private:
 // The response to request with the given bindings.
 Snmp::TMessage ResponseTo(const Snmp::TMessage& request, std::vector<Snmp::TBinding> bindings,
                           Integer errorStatus = 0);
+
+// The maker's two enterprise prefixes; a device starts with the first.
+inline const AnsiString Prefix1 = "1.3.6.1.4.1.38783";
+inline const AnsiString Prefix0 = "1.3.6.1.4.1.17095";
+
+// No test starts a device with its private default address: it is pointed
+// at the test's peer on 127.0.0.1 and port first.
+inline TTeracomSNMP& OnLoopback(TDriverBench& bench, Word port, Integer delay)
+{
+    auto& device = bench.DeviceAs<TTeracomSNMP>();
+    device.Host = "127.0.0.1";
+    device.Port = port;
+    device.RequestDelay = delay;
+    return device;
+}

@@ -21,20 +21,6 @@ namespace {
 
 using Snmp::TBinding;
 
-const AnsiString Prefix1 = "1.3.6.1.4.1.38783";
-const AnsiString Prefix0 = "1.3.6.1.4.1.17095";
-
-// No test starts a device with its private default address: it is pointed
-// at the test's peer on 127.0.0.1 first.
-TTeracomSNMP& OnPeer(TDriverBench& bench, Word port, Integer delay = 10)
-{
-    auto& device = bench.DeviceAs<TTeracomSNMP>();
-    device.Host = "127.0.0.1";
-    device.Port = port;
-    device.RequestDelay = delay;
-    return device;
-}
-
 std::vector<AnsiString> OidsOf(const Snmp::TMessage& message)
 {
     std::vector<AnsiString> oids;
@@ -53,7 +39,7 @@ protected:
 TEST_F(TeracomTest, PollOneRequestInFlightIntervalAndWait)
 {
     TDriverBench bench("TCW110");
-    auto& device = OnPeer(bench, peer.Port());
+    auto& device = OnLoopback(bench, peer.Port(), 10);
     bench.Start();
     bench.Step();
     // The first request goes out in the first step: a get of every channel.
@@ -93,7 +79,7 @@ TEST_F(TeracomTest, PollOneRequestInFlightIntervalAndWait)
 TEST_F(TeracomTest, DelayZeroSendsInTheStepAfterEachReplyOrTimeOut)
 {
     TDriverBench bench("TCW110");
-    auto& device = OnPeer(bench, peer.Port(), 0);
+    auto& device = OnLoopback(bench, peer.Port(), 0);
     bench.Start();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -118,10 +104,32 @@ TEST_F(TeracomTest, DelayZeroSendsInTheStepAfterEachReplyOrTimeOut)
     bench.Stop();
 }
 
+// With a delay of 0 every idle step is due; a trigger edge is seen all the
+// same and its set request goes out in the step after the reply.
+TEST_F(TeracomTest, TriggersAtDelayZero)
+{
+    TDriverBench bench("TCW112");
+    OnLoopback(bench, peer.Port(), 0);
+    bench.SetInput(0, true);   // REL1
+    bench.SetInput(1, true);   // |SET
+    bench.Start();
+    bench.Step();
+    auto request = peer.Take();
+    ASSERT_TRUE(request);
+    bench.SetInput(1, false);
+    peer.Answer(*request, {});
+    bench.Step(2);
+    request = peer.Take();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->PduType, Snmp::SetRequest);
+    EXPECT_EQ(request->Bindings, (std::vector<TBinding>{{Prefix1 + ".3.2.0", "1", Snmp::TagInteger}}));
+    bench.Stop();
+}
+
 TEST_F(TeracomTest, WrappedTickCountRestartsTheInterval)
 {
     TDriverBench bench("TCW110");
-    auto& device = OnPeer(bench, peer.Port());
+    auto& device = OnLoopback(bench, peer.Port(), 10);
     bench.Clock().SetTickCount(0xFFFFFF00u);
     bench.Start();
     bench.Step();
@@ -145,7 +153,7 @@ TEST_F(TeracomTest, WrappedTickCountRestartsTheInterval)
 TEST_F(TeracomTest, WriteWhileARequestIsOutGoesAfterTheReply)
 {
     TDriverBench bench("TCW110");
-    auto& device = OnPeer(bench, peer.Port());
+    auto& device = OnLoopback(bench, peer.Port(), 10);
     bench.SetInput(0, true);   // REL1
     bench.SetInput(1, true);   // |SET
     bench.Start();
@@ -201,7 +209,7 @@ TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TDriverBench bench("TCW180");
-        auto& device = OnPeer(bench, peer.Port());
+        auto& device = OnLoopback(bench, peer.Port(), 10);
         bench.Start();
         device.StatusReadPort().Pins[0]->Text = "1";
         device.StatusReadPort().Pins[0]->SetValue(5.0L);
@@ -223,7 +231,7 @@ TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
 
     // A reply after the wait and after the next request is that request's.
     TDriverBench bench("TCW180");
-    auto& device = OnPeer(bench, peer.Port(), 0);
+    auto& device = OnLoopback(bench, peer.Port(), 0);
     bench.Start();
     bench.Step();
     const auto first = peer.Take();
@@ -243,7 +251,7 @@ TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
 TEST_F(TeracomTest, AReplyWithoutBindingsChangesOnlyBusy)
 {
     TDriverBench bench("TCW121");
-    auto& device = OnPeer(bench, peer.Port());
+    auto& device = OnLoopback(bench, peer.Port(), 10);
     bench.Start();
     for (const auto& channel : device.StatusReadPort().Pins) {
         channel->Text = "7";
@@ -322,7 +330,7 @@ TEST_F(TeracomTest, ModelsReadTheirChannels)
     for (const auto& model : models) {
         SCOPED_TRACE(model.Class);
         TDriverBench bench(model.Class);
-        auto& device = OnPeer(bench, peer.Port());
+        auto& device = OnLoopback(bench, peer.Port(), 10);
         bench.Start();
         bench.Step();
         const auto request = peer.Take();
@@ -357,7 +365,7 @@ TEST_F(TeracomTest, ModelsReadTheirChannels)
 TEST_F(TeracomTest, Tcw240bReadsInThreePages)
 {
     TDriverBench bench("TCW240B");
-    OnPeer(bench, peer.Port(), 0);
+    OnLoopback(bench, peer.Port(), 0);
     bench.Start();
     const std::size_t sizes[] = {8, 8, 12, 8};
     const char* firsts[] = {".1.3.1.1.1.0", ".1.3.1.1.2.0", ".1.3.4.1.1.0", ".1.3.1.1.1.0"};
@@ -403,7 +411,7 @@ TEST_F(TeracomTest, TriggersMakeOneSetRequest)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TDriverBench bench(c.Class);
-        OnPeer(bench, peer.Port());
+        OnLoopback(bench, peer.Port(), 10);
         for (const Integer relay : c.RelaysOn)
             bench.SetInput(relay, true);
         for (const TInput& input : c.Falling)
@@ -432,7 +440,7 @@ TEST_F(TeracomTest, TriggersMakeOneSetRequest)
 TEST_F(TeracomTest, PrefixFoundAfterSilenceIsKeptInTheProject)
 {
     TDriverBench bench("TCW110");
-    auto& device = OnPeer(bench, peer.Port(), 0);
+    auto& device = OnLoopback(bench, peer.Port(), 0);
     ASSERT_EQ(device.Address, 1);
     bench.Start();
     bench.Step();
@@ -480,7 +488,7 @@ TEST_F(TeracomTest, ConnectionSelectorOtherThanZeroOrOneMeansZero)
 TEST_F(TeracomTest, UnresolvableHostIsSilenceRetriedAtTheInterval)
 {
     TDriverBench bench("TCW110");
-    auto& device = OnPeer(bench, peer.Port());
+    auto& device = OnLoopback(bench, peer.Port(), 10);
     device.Host = std::string(70, 'x') + ".invalid";
     bench.Start();
     bench.Step();
