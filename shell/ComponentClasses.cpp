@@ -362,6 +362,7 @@ constexpr const char* Order[] = {
     "TPMD_RL5201",
     "TPMD_RL5203",
     "TPMD_31xx",
+    "TNetAVRTCP",
     "TBTHardware",
 };
 

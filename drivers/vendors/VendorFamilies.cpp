@@ -3,6 +3,7 @@
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
+#include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
@@ -19,5 +20,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &BmcDeviceRows,
         &PMD31xxRows,
         &TeracomRows,
+        &AvrNetIoRows,
     });
 }
