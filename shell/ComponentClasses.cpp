@@ -363,6 +363,9 @@ constexpr const char* Order[] = {
     "TPMD_RL5203",
     "TPMD_31xx",
     "TNetAVRTCP",
+    "TETDL_ReadDI",
+    "TETDL_WriteDO",
+    "TETDL_ReadAI",
     "TBTHardware",
 };
 

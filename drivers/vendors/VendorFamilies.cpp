@@ -3,6 +3,7 @@
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
+#include "drivers/vendors/etdl/IO_ETDL.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
@@ -21,5 +22,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &PMD31xxRows,
         &TeracomRows,
         &AvrNetIoRows,
+        &EtdlRows,
     });
 }
