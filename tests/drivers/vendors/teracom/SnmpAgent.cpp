@@ -77,23 +77,31 @@ TSnmpAgent::TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, Ansi
         probeOid_ = values.begin()->first;
     WriteFile(dir + "/values", lines);
     WriteFile(dir + "/sets", "");
-    // get: the OID, its type and value (nothing: the agent answers "no such
-    // name"); set: noted, and the value file follows it.
+    // One process for the agent's life, answering on its pipe: get gives the
+    // OID, its type and value (NONE: the agent answers "no such name"); set
+    // is noted and taken. Bash builtins only, so an answer costs no process.
     WriteFile(dir + "/module.sh",
-              "#!/bin/sh\n"
               "dir='" + dir + "'\n"
-              "case \"$1\" in\n"
-              "-g) line=$(grep \"^$2 \" \"$dir/values\") || exit 0\n"
-              "    echo \"$line\" | cut -d' ' -f1; echo \"$line\" | cut -d' ' -f2; echo \"$line\" | cut -d' ' -f3-;;\n"
-              "-s) echo \"$2 $4\" >> \"$dir/sets\"\n"
-              "    sed -i \"s|^$2 \\([a-z]*\\) .*|$2 \\1 $4|\" \"$dir/values\";;\n"
-              "esac\n");
+              "declare -A values\n"
+              "while read -r oid type value; do values[$oid]=\"$type $value\"; done < \"$dir/values\"\n"
+              "while read -r command; do\n"
+              "  case \"$command\" in\n"
+              "  PING) echo PONG;;\n"
+              "  get) read -r oid\n"
+              "    if [ -n \"${values[$oid]+set}\" ]; then\n"
+              "      echo \"$oid\"; echo \"${values[$oid]%% *}\"; echo \"${values[$oid]#* }\"\n"
+              "    else echo NONE; fi;;\n"
+              "  set) read -r oid; read -r type value\n"
+              "    echo \"$oid $value\" >> \"$dir/sets\"; values[$oid]=\"$type $value\"; echo DONE;;\n"
+              "  *) read -r oid; echo NONE;;\n"
+              "  esac\n"
+              "done\n");
     WriteFile(dir + "/agent.conf",
               "[snmp] persistentDir " + dir + "/state\n"
               "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n"
               "rocommunity tarvel 127.0.0.1\n"
               "rwcommunity mondrak 127.0.0.1\n"
-              "pass ." + prefix + " /bin/sh " + dir + "/module.sh\n");
+              "pass_persist ." + prefix + " /bin/bash " + dir + "/module.sh\n");
 }
 
 std::string TSnmpAgent::Folder() const

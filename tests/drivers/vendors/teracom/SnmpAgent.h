@@ -1,8 +1,8 @@
 // A real SNMP agent for the device tests: Debian's snmpd, started by the test
 // on 127.0.0.1 and a free port with a configuration of its own (the modules'
-// default read and write communities, from 127.0.0.1 only). A script it runs
-// for one enterprise prefix serves the module's OIDs from a value file and
-// notes every set request in a file the test reads. The agent is stopped by
+// default read and write communities, from 127.0.0.1 only). A script it keeps
+// running for one enterprise prefix serves the module's OIDs from a value
+// file and notes every set request in a file the test reads. The agent is stopped by
 // its pid, and can be stopped and started again on the same port.
 #pragma once
 
@@ -22,7 +22,7 @@ public:
     // Whether snmpd is installed: tests without it are skipped.
     static bool Installed();
 
-    // values: OID -> "integer 1", "string 25.5" (the script's type and value).
+    // values: OID -> "integer 1", "string 25.5" (the agent's type and value).
     TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, AnsiString>& values);
     ~TSnmpAgent() = default;
 
