@@ -3,14 +3,17 @@
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
+#include "drivers/vendors/elv/IO_UDA7.h"
+#include "drivers/vendors/etdl/IO_ETDL.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
 #include "drivers/vendors/kolter/IO_ADGVT.h"
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
-#include "drivers/vendors/elv/IO_UDA7.h"
+#include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
+#include "drivers/vendors/teracom/IO_TeracomSNMP.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
@@ -27,5 +30,8 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &ADGVTRows,
         &PCIAnalogRows,
         &PCIDigitalRows,
+        &TeracomRows,
+        &AvrNetIoRows,
+        &EtdlRows,
     });
 }

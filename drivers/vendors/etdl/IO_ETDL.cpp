@@ -1,0 +1,271 @@
+#include "drivers/vendors/etdl/IO_ETDL.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+bool EtdlBusy = false;
+
+namespace {
+
+const bool EtdlBusyReset = AddGlobalsReset([] { EtdlBusy = false; });
+
+const TEtdlRow EtdlRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TETDLInterface>("TETDL_ReadDI"),
+                .PortName = {"ETDL - Read Digital Inputs"},
+                .Praefix = "ETDL",
+                .BiboName = {"ETDL\rRead DI"},
+                .HelpContext = 37200},
+     .Kind = TEtdlKind::ReadDI,
+     .PortName = "Read Data",
+     .PinName = "DATA IN",
+     .PinShort = "DI",
+     .Channels = 8},
+    {.Device = {.Class = DeviceRowClass<TETDLInterface>("TETDL_WriteDO"),
+                .PortName = {"ETDL - Write Digital Outputs"},
+                .Praefix = "ETDL",
+                .BiboName = {"ETDL\rWrite DO"},
+                .HelpContext = 37200},
+     .Kind = TEtdlKind::WriteDO,
+     .PortName = "Write Data",
+     .PinName = "DATA OUT",
+     .PinShort = "DO",
+     .Channels = 8},
+    {.Device = {.Class = DeviceRowClass<TETDLInterface>("TETDL_ReadAI"),
+                .PortName = {"ETDL - Read Analog Inputs"},
+                .Praefix = "ETDL",
+                .BiboName = {"ETDL\rRead AIN"},
+                .HelpContext = 37200},
+     .Kind = TEtdlKind::ReadAI,
+     .PortName = "Read Analog",
+     .PinName = "Analog IN",
+     .PinShort = "AI",
+     .Channels = 1},
+};
+
+constexpr double EtdlDigitalPauseMs = 2;
+constexpr double EtdlAnalogPauseMs = 10;
+
+std::optional<Integer> EtdlNumber(std::string_view text)
+{
+    Integer value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> EtdlRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TEtdlRow& row : EtdlRowTable)
+        rows.push_back(&row.Device);
+    return rows;
+}
+
+AnsiString IPAddressToText(Cardinal address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+Cardinal TextToIPAddress(const AnsiString& text)
+{
+    Cardinal address = 0;
+    std::string_view rest = text;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t dot = rest.find('.');
+        const auto part = dot == std::string_view::npos ? std::nullopt : EtdlNumber(rest.substr(0, dot));
+        if (!part)
+            return 0;
+        address = (address << 8) | (Cardinal(*part) & 0xFF);
+        rest.remove_prefix(dot + 1);
+    }
+    const auto last = EtdlNumber(rest);
+    return last ? (address << 8) | (Cardinal(*last) & 0xFF) : 0;
+}
+
+// ---- Port
+
+TETDLPort::TETDLPort(const TEtdlRow& row) : Kind(row.Kind)
+{
+    PortName = row.PortName;
+    for (Integer i = 0; i < row.Channels; ++i)
+        AddPin(row.PinName + std::to_string(i), row.PinShort + std::to_string(i), 0, 5, false);
+    SetInputPort(row.Kind != TEtdlKind::WriteDO);
+}
+
+void TETDLPort::SimStart()
+{
+    LastByte = -1;
+    if (Kind == TEtdlKind::ReadAI)
+        EtdlBusy = false;
+    TIOPort::SimStart();
+}
+
+void TETDLPort::MachEsJetzt()
+{
+    // The interval compared as a difference: no sum to run over.
+    if (!Connected || !Running || EtdlBusy || GetTickCount() - LastTick < Cardinal(RequestDelay) || !TEtdl::Loaded())
+        return;
+    LastTick = GetTickCount();
+    EtdlBusy = true;
+    Transfer();
+    EtdlBusy = false;
+}
+
+void TETDLPort::Transfer()
+{
+    const Byte module = Byte(Module);
+    switch (Kind) {
+    case TEtdlKind::ReadDI: {
+        Cardinal data = 0;
+        TEtdl::Call(&TEtdlExports::ReadDigital, IPAddress, 0, module, &data);
+        WaitMs(EtdlDigitalPauseMs);
+        const auto status = TEtdl::Call(&TEtdlExports::ReadDigital, IPAddress, 0, module, &data);
+        WaitMs(EtdlDigitalPauseMs);
+        if (status == Word(0))
+            SetPinsFromMask16(Word(data & 0xFF));
+        break;
+    }
+    case TEtdlKind::WriteDO: {
+        const Byte data = Byte(GetPinsAsMask16() & 0xFF);
+        if (data == LastByte)
+            break;
+        LastByte = data;
+        for (int i = 0; i < 2; ++i) {
+            TEtdl::Call(&TEtdlExports::WriteDigital, IPAddress, 0, module, data);
+            WaitMs(EtdlDigitalPauseMs);
+        }
+        break;
+    }
+    case TEtdlKind::ReadAI: {
+        float value = 0;
+        const auto status = TEtdl::Call(&TEtdlExports::ReadAnalog, IPAddress, 0, Byte(AnalogType()), module,
+                                        Byte(Channel()), &value);
+        WaitMs(EtdlAnalogPauseMs);
+        if (status == Word(0))
+            Pins[0]->SetValue(value);
+        break;
+    }
+    }
+}
+
+// ---- Device
+
+TETDLInterface::TETDLInterface() : TETDLInterface(EtdlRowTable[0].Device) {}
+
+TETDLInterface::TETDLInterface(const TDeviceRow& row) : TLibraryInterface(row, &LoadEtdlDll)
+{
+    Ports.push_back(std::make_unique<TETDLPort>(FamilyRow<TEtdlRow>(row)));
+    BuildPinList();
+    updatePorts();
+}
+
+bool TETDLInterface::EnsureDriver()
+{
+    if (LoadEtdlDll())
+        return true;
+    ShowDriverMissing("ETDL");
+    return false;
+}
+
+Integer TETDLInterface::showKonfigDialog()
+{
+    EnsureDriver();
+    return TIOInterface::showKonfigDialog();
+}
+
+void TETDLInterface::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    TETDLPort& port = Port();
+    port.IPText = IPAddressToText(port.IPAddress);
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCaption("ETDL");
+    props.AddEdit("IP", port.IPText, 15, 120);
+    props.AddSpin("Module", port.Module, 0, 255, 120);
+    if (port.Kind == TEtdlKind::ReadAI) {
+        props.AddSpin("Type", port.AnalogType(), 0, 255, 120);
+        props.AddSpin("Channel", port.Channel(), 0, 255, 120);
+    }
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms] ", port.RequestDelay, 0, TETDLPort::MaxRequestDelay, 120);
+}
+
+void TETDLInterface::applyKonfigData()
+{
+    TIOInterface::applyKonfigData();
+    Port().IPAddress = TextToIPAddress(Port().IPText);
+}
+
+void TETDLInterface::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteString(IPAddressToText(Port().IPAddress));
+    writer.WriteInteger(Port().Module);
+    writer.WriteInteger(Port().RequestDelay);
+}
+
+void TETDLInterface::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    const AnsiString ip = reader.ReadString();
+    const Integer module = reader.ReadInteger();
+    const Integer delay = reader.ReadInteger();
+    if (module < 0 || module > 255 || delay < 0 || delay > TETDLPort::MaxRequestDelay)
+        throw EReadError(SInvalidPropertyValue);
+    TETDLPort& port = Port();
+    port.IPText = ip;
+    port.IPAddress = TextToIPAddress(ip);
+    port.Module = module;
+    port.RequestDelay = delay;
+    if (port.Kind == TEtdlKind::ReadAI) {
+        port.AnalogType() = std::clamp<Integer>(port.AnalogType(), 0, 255);
+        port.Channel() = std::clamp<Integer>(port.Channel(), 0, 255);
+    }
+}
+
+void TETDLInterface::SimStart()
+{
+    if (!Connected && EnsureDriver()) {
+        // Another ETDL device may hold the one connection already.
+        const auto status = TEtdl::Call(&TEtdlExports::ETDL_Status);
+        Connected = status && *status != 0;
+        if (!Connected)
+            Connected = TEtdl::Call(&TEtdlExports::ETDL_Connect, Port().IPAddress) == Word(0);
+    }
+    Port().Connected = Connected;
+    Port().LastTick = GetTickCount();
+    TIOInterface::SimStart();
+}
+
+void TETDLInterface::SimStop()
+{
+    TIOInterface::SimStop();
+    if (!TEtdl::Loaded() || !Connected)
+        return;
+    Connected = false;
+    Port().Connected = false;
+    TEtdl::Call(&TEtdlExports::ETDL_Disconnect);
+}
+
+AnsiString TETDLInterface::Beschriftung() const
+{
+    AnsiString text = BiboName();
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}

@@ -1,0 +1,278 @@
+#include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <charconv>
+#include <chrono>
+#include <string>
+
+namespace {
+
+const TDeviceRow AvrNetIoRowTable[] = {
+    {.Class = DeviceRowClass<TNetAVRTCP>("TNetAVRTCP"),
+     .PortName = {"AVR-NET-IO"},
+     .Praefix = "AVRNETIO-",
+     .BiboName = {"Pollin\rAVR-NET-IO"},
+     .Beschriftung = {"AVR-NET-IO"},
+     .HelpContext = 37190},
+};
+
+constexpr Integer AvrMaxRequestDelay = 1000;
+constexpr Integer AvrMaxVref = 6000;
+
+AnsiString AvrChannel(std::size_t pin)
+{
+    return std::to_string(pin + 1);
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> AvrNetIoRows()
+{
+    return {&AvrNetIoRowTable[0]};
+}
+
+// ---- Answers
+
+TLineFramer AvrNetIo::AnswerFramer()
+{
+    TLineFramer framer;
+    framer.Delimiter = "\n";
+    framer.Limit = MaxAnswer;
+    framer.AtLimit = TLineFramer::TAtLimit::KeepStart;
+    return framer;
+}
+
+AnsiString AvrNetIo::AnswerText(std::string line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::optional<bool> AvrNetIo::InputLevel(const AnsiString& answer)
+{
+    if (answer.empty() || (answer[0] != '0' && answer[0] != '1'))
+        return std::nullopt;
+    return answer[0] == '1';
+}
+
+std::optional<Integer> AvrNetIo::AdcCount(const AnsiString& answer)
+{
+    const std::size_t digits = answer.size() - (!answer.empty() && (answer[0] == '-' || answer[0] == '+'));
+    if (digits == 0 || digits > 9)
+        return std::nullopt;
+    const char* begin = answer.data() + (answer[0] == '+');
+    Integer count = 0;
+    const auto [end, error] = std::from_chars(begin, answer.data() + answer.size(), count);
+    if (error != std::errc() || end != answer.data() + answer.size())
+        return std::nullopt;
+    return count;
+}
+
+// ---- Ports
+
+TNetAVRAINPort::TNetAVRAINPort()
+{
+    PortName = Translate("Analog") + " IN";
+    for (int i = 0; i < 4; ++i)
+        AddPin(Translate("Analog") + " In " + std::to_string(i), "AI" + std::to_string(i), 0, 5, false);
+    SetInputPort(true);
+}
+
+void TNetAVRAINPort::MachEsJetzt()
+{
+    // The board's first conversion after a pause is stale: read and dropped.
+    if (!Device->Ask("GETADC 1"))
+        return;
+    for (std::size_t i = 0; i < Pins.size(); ++i) {
+        const auto answer = Device->Ask("GETADC " + AvrChannel(i));
+        if (!answer)
+            return;
+        if (const auto count = AvrNetIo::AdcCount(*answer))
+            Pins[i]->SetValue(*count * (Extended(Vref) / 1000 / 1023));
+    }
+}
+
+void TNetAVRAINPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TNetAVRPort::writeToStream(stream, writer);
+    writer.WriteInteger(Vref);
+}
+
+void TNetAVRAINPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TNetAVRPort::readFromStream(stream, reader);
+    const Integer vref = reader.ReadInteger();
+    if (vref < 0 || vref > AvrMaxVref)
+        throw EReadError(SInvalidPropertyValue);
+    Vref = vref;
+}
+
+TNetAVRDOUTPort::TNetAVRDOUTPort()
+{
+    PortName = "Digital OUT";
+    for (int i = 0; i < 8; ++i)
+        AddPin("Digital Out " + std::to_string(i), "DO" + std::to_string(i), 0, 5, false);
+    SetInputPort(false);
+}
+
+void TNetAVRDOUTPort::MachEsJetzt()
+{
+    for (std::size_t i = 0; i < Pins.size(); ++i) {
+        TPin& pin = *Pins[i];
+        const bool high = pin.GetLogic();
+        if (high == bool(pin.LastLevel))
+            continue;
+        pin.LastLevel = high;
+        if (!Device->Ask("SETPORT " + AvrChannel(i) + (high ? ".1" : ".0")))
+            return;
+    }
+}
+
+TNetAVRDINPort::TNetAVRDINPort()
+{
+    PortName = "Digital IN";
+    for (int i = 0; i < 4; ++i)
+        AddPin("Digital In " + std::to_string(i), "DI" + std::to_string(i), 0, 5, false);
+    SetInputPort(true);
+}
+
+void TNetAVRDINPort::MachEsJetzt()
+{
+    for (std::size_t i = 0; i < Pins.size(); ++i) {
+        const auto answer = Device->Ask("GETPORT " + AvrChannel(i));
+        if (!answer || answer->empty())
+            return;
+        if (const auto level = AvrNetIo::InputLevel(*answer))
+            Pins[i]->SetLogic(*level);
+    }
+}
+
+// ---- Device
+
+TNetAVRTCP::TNetAVRTCP() : TNetAVRTCP(AvrNetIoRowTable[0]) {}
+
+TNetAVRTCP::TNetAVRTCP(const TDeviceRow& row) : TPureTCP(row)
+{
+    Host = "192.168.0.90";
+    PortNumber = 50290;
+    clearPorts();
+    Ports.push_back(std::make_unique<TNetAVRAINPort>());
+    Ports.push_back(std::make_unique<TNetAVRDOUTPort>());
+    Ports.push_back(std::make_unique<TNetAVRDINPort>());
+    FramingMode = TFraming::Delimited;
+    BuildPinList();
+    updatePorts();
+}
+
+bool TNetAVRTCP::PortsFit() const
+{
+    return Ports.size() == 3 && Ports[0]->Pins.size() == 4 && Ports[1]->Pins.size() == 8 &&
+           Ports[2]->Pins.size() == 4 && InputCount == 8;
+}
+
+std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
+{
+    const auto connection = Connection ? Connection->Client.Connection() : nullptr;
+    // A late answer to a command whose wait has ended is not this one's.
+    if (connection) {
+        connection->ReceiveNow();
+        connection->Input.clear();
+    }
+    if (!connection || !connection->Connected() || !connection->Write(command)) {
+        Lost = true;
+        return std::nullopt;
+    }
+    const TLineFramer framer = AvrNetIo::AnswerFramer();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timeout);
+    for (;;) {
+        const bool alive = connection->ReceiveNow();
+        if (auto line = framer.Take(connection->Input))
+            return AvrNetIo::AnswerText(std::move(*line));
+        if (!alive) {
+            Lost = true;
+            return std::nullopt;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return AnsiString();
+        connection->Wait(TTcpConnection::TWait::Data, int(left.count()));
+    }
+}
+
+void TNetAVRTCP::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (Connection && Connection->Client.Connected()) {
+        const Cardinal now = GetTickCount();
+        if (now < TurnMark)
+            TurnMark = now;
+        if (now - TurnMark < Cardinal(RequestDelay / 3))
+            return;
+        TurnMark = now;
+        auto& port = static_cast<TNetAVRPort&>(*Ports[std::size_t(PortTurn)]);
+        port.Device = this;
+        Lost = false;
+        port.MachEsJetzt();
+        if (Lost)
+            Connection->Client.Disconnect();
+        else
+            PortTurn = (PortTurn + 1) % 3;
+    } else if (CurrentSecond() % 30 == 0) {
+        Connection = PureClients().GetClient(PortNumber, Host);
+        ConnectClient(ReconnectTimeoutMs, false);
+    }
+}
+
+void TNetAVRTCP::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    RoleChoice = Role;
+    FramingChoice = FramingMode;
+    PortText = std::to_string(PortNumber);
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCaption("TCP");
+    props.AddEdit("Host [IP]", Host, 0, 120);
+    props.AddEdit("Port [TCP]", PortText, 6, 60);
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms]", RequestDelay, 0, AvrMaxRequestDelay, 60);
+    props.AddSpin("Vref [mV]", AnalogPort().Vref, 0, AvrMaxVref, 60);
+}
+
+void TNetAVRTCP::applyKonfigData()
+{
+    TPureTCP::applyKonfigData();
+    BuildPinList();
+}
+
+void TNetAVRTCP::writeToStream(TStream& stream, TWriter& writer)
+{
+    TPureTCP::writeToStream(stream, writer);
+    writer.WriteInteger(RequestDelay);
+}
+
+void TNetAVRTCP::readFromStream(TStream& stream, TReader& reader)
+{
+    TPureTCP::readFromStream(stream, reader);
+    const Integer delay = reader.ReadInteger();
+    if (delay < 0 || delay > AvrMaxRequestDelay)
+        throw EReadError(SInvalidPropertyValue);
+    RequestDelay = delay;
+}
+
+void TNetAVRTCP::SimStart()
+{
+    FramingMode = TFraming::Delimited;
+    TPureTCP::SimStart();
+    TurnMark = GetTickCount();
+}

@@ -1,0 +1,94 @@
+// The AVR-NET-IO Ethernet board: a short text protocol over one pooled TCP
+// connection of the raw TCP device. Eight digital outputs are written when
+// they change, four digital inputs and four analogue inputs are read back;
+// each due step serves one of the three ports in turn, so a slow board holds
+// a step for one port's exchange at most. A lost connection is tried again
+// only in the seconds 0 and 30 of each minute.
+#pragma once
+
+#include "hardware/links/IO_PureTCP.h"
+
+#include <optional>
+#include <string>
+
+// The board's answers, which are outside bytes.
+namespace AvrNetIo {
+// The longest answer line taken; a longer one is cut there.
+constexpr std::size_t MaxAnswer = 64;
+// The line framer of the answers: up to a line feed, a carriage return
+// before it dropped by AnswerText.
+TLineFramer AnswerFramer();
+AnsiString AnswerText(std::string line);
+// "GETPORT": the first character "1" or "0"; anything else: none.
+std::optional<bool> InputLevel(const AnsiString& answer);
+// "GETADC": a decimal integer of at most 9 digits (a sign allowed); none
+// otherwise.
+std::optional<Integer> AdcCount(const AnsiString& answer);
+} // namespace AvrNetIo
+
+class TNetAVRTCP;
+
+// The connection the device hands to its ports before each transfer.
+class TNetAVRPort : public TIOPort {
+    ZK_CLASS(TNetAVRPort, TIOPort)
+public:
+    TNetAVRTCP* Device = nullptr;
+};
+
+class TNetAVRAINPort : public TNetAVRPort {
+    ZK_CLASS(TNetAVRAINPort, TNetAVRPort)
+public:
+    TNetAVRAINPort();
+    Integer Vref = 5000;   // mV
+    void MachEsJetzt() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+};
+
+class TNetAVRDOUTPort : public TNetAVRPort {
+    ZK_CLASS(TNetAVRDOUTPort, TNetAVRPort)
+public:
+    TNetAVRDOUTPort();
+    void MachEsJetzt() override;
+};
+
+class TNetAVRDINPort : public TNetAVRPort {
+    ZK_CLASS(TNetAVRDINPort, TNetAVRPort)
+public:
+    TNetAVRDINPort();
+    void MachEsJetzt() override;
+};
+
+class TNetAVRTCP : public TPureTCP {
+    ZK_ROW_BASE_CLASS(TNetAVRTCP, TPureTCP, Row() ? &Row()->Class : nullptr)
+
+public:
+    static constexpr int ReconnectTimeoutMs = 3000;
+
+    TNetAVRTCP();
+    explicit TNetAVRTCP(const TDeviceRow& row);
+
+    Integer PortTurn = 0;       // 0 analogue in, 1 digital out, 2 digital in
+    Integer RequestDelay = 0;   // ms for a full turn of the three ports
+    Cardinal TurnMark = 0;
+
+    TNetAVRAINPort& AnalogPort() const { return static_cast<TNetAVRAINPort&>(*Ports[0]); }
+
+    // The command as bare text, then one answer line within the time-out:
+    // the line, "" when the time-out passed, none when the connection is lost.
+    std::optional<AnsiString> Ask(const AnsiString& command);
+    // A port's transfer lost the connection.
+    bool Lost = false;
+
+    void MachEsJetzt() override;
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+    void SimStart() override;
+
+protected:
+    bool PortsFit() const override;
+};
+
+std::vector<const TDeviceRow*> AvrNetIoRows();

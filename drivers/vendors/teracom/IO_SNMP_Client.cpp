@@ -1,0 +1,191 @@
+#include "drivers/vendors/teracom/IO_SNMP_Client.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/Transport.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+TSNMPC::TSNMPC() = default;
+
+TSNMPC::TSNMPC(const TDeviceRow& row) : TIOInterface(row)
+{
+    InputCount = 0;
+    Address = 0;
+}
+
+TSNMPC::~TSNMPC() = default;
+
+void TSNMPC::BuildRequest()
+{
+    Request.Clear();
+}
+
+// ---- The poll, once per step
+
+void TSNMPC::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    const Cardinal now = GetTickCount();
+    if (AwaitingReply)
+        Await(now);
+    else
+        Idle(now);
+}
+
+void TSNMPC::Idle(Cardinal now)
+{
+    // A tick count that wrapped restarts the interval; a request due at once
+    // (the mark set an interval back) is not taken for a wrap, as it would
+    // be while the counter is still below one interval.
+    if (now < PollMark && !dueNow_)
+        PollMark = now;
+    const bool due = dueNow_ || now - PollMark >= Cardinal(RequestDelay) * DelayUnitMs;
+    // Asked in every idle step, due or not: with an interval shorter than
+    // the replies take, every idle step is due, and edges asked for only
+    // between polls would never be seen.
+    const bool write = WriteDue();
+    if (!due && !write)
+        return;
+    BuildRequest();
+    Request.Version = 0;
+    Request.RequestId = Integer(now & 0xFFFF);
+    Reply.Clear();
+    PollMark = GetTickCount();
+    dueNow_ = false;
+    // A request that cannot go out (a host name that does not resolve) is
+    // silence: tried again at the poll interval, not in every step.
+    if (!Send()) {
+        OnNoReply();
+        return;
+    }
+    AwaitingReply = true;
+}
+
+void TSNMPC::Await(Cardinal now)
+{
+    const bool readable = !input_.empty() || (socket_ && socket_->Available() > 0);
+    if (!readable) {
+        if (now < PollMark)
+            PollMark = now;
+        if (now - PollMark < ReplyWaitMs)
+            return;
+        // Timed out: the next request is due at once.
+        PollMark = now - Cardinal(RequestDelay) * DelayUnitMs;
+        dueNow_ = true;
+    }
+    AwaitingReply = false;
+    const std::optional<Snmp::TMessage> reply = Receive();
+    if (!reply || reply->ErrorStatus != 0) {
+        OnNoReply();
+        return;
+    }
+    Reply = *reply;
+    OnReply();
+}
+
+bool TSNMPC::Send()
+{
+    if (!socket_) {
+        socket_ = std::make_unique<TUdpTransport>(Host, Word(Port), 0);
+        input_.clear();
+    }
+    const std::optional<std::string> bytes = Snmp::Encode(Request);
+    return bytes && socket_->Open() && socket_->Write(*bytes);
+}
+
+std::optional<Snmp::TMessage> TSNMPC::Receive()
+{
+    if (socket_ && socket_->Available() > 0)
+        input_ += socket_->Read(std::string::npos);
+    // The socket hands whole datagrams one after the other: the first
+    // message's own length tells where it ends. After a malformed one there
+    // is no telling where the next begins, so everything waiting is dropped.
+    const std::size_t size = Snmp::FirstMessageSize(input_);
+    auto message = Snmp::Decode(std::string_view(input_).substr(0, size));
+    if (size == 0 || !message)
+        input_.clear();
+    else
+        input_.erase(0, size);
+    return message;
+}
+
+// ---- Settings
+
+void TSNMPC::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    HostCopy = Host;
+    PortCopy = Port;
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCaption("Host");
+    props.AddEdit("IP", HostCopy, 0, 120);
+    props.AddSpin("SNMP Port", PortCopy, 0, 65535, 120);
+    props.AddSpin("Request Delay [x 100ms]", RequestDelay, 0, 65535, 120);
+}
+
+void TSNMPC::applyKonfigData()
+{
+    Address = KonfigAddress;
+    Host = HostCopy;
+    Port = PortCopy;
+    updatePorts();
+    TIOInterface::applyKonfigData();
+    // The next request goes to the host and port as they are now.
+    socket_.reset();
+}
+
+// ---- Record
+
+void TSNMPC::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteString(Host);
+    writer.WriteInteger(Port);
+    writer.WriteInteger(RequestDelay);
+    writer.WriteString(ReadCommunity);
+    writer.WriteString(WriteCommunity);
+}
+
+void TSNMPC::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    AnsiString host = reader.ReadString();
+    const Integer port = reader.ReadInteger();
+    const Integer delay = reader.ReadInteger();
+    AnsiString readCommunity = reader.ReadString();
+    AnsiString writeCommunity = reader.ReadString();
+    if (port < 0 || port > 65535 || delay < 0 || delay > 65535)
+        throw EReadError(SInvalidPropertyValue);
+    Host = std::move(host);
+    Port = port;
+    RequestDelay = delay;
+    ReadCommunity = std::move(readCommunity);
+    WriteCommunity = std::move(writeCommunity);
+    socket_.reset();
+}
+
+// ---- Run
+
+void TSNMPC::SimStart()
+{
+    AwaitingReply = false;
+    PollMark = GetTickCount() - Cardinal(RequestDelay) * DelayUnitMs;
+    dueNow_ = true;
+    socket_ = std::make_unique<TUdpTransport>(Host, Word(Port), 0);
+    input_.clear();
+    socket_->Open();
+    TIOInterface::SimStart();
+}
+
+void TSNMPC::SimStop()
+{
+    TIOInterface::SimStop();
+    socket_.reset();
+    input_.clear();
+}

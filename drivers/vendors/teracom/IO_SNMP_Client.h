@@ -1,0 +1,76 @@
+// The SNMP client device: the base of network I/O modules read and written
+// by SNMP version 1 get and set requests over UDP. One request at most is in
+// flight; the step only polls the socket, so a silent module never holds the
+// circuit. A model fills the request, takes the reply apart and says when a
+// write cannot wait for the poll interval. Replies are not matched by request
+// id or sender: the first message that arrives while a request is out is its
+// reply (a module's late answer is taken for the next request).
+#pragma once
+
+#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/SnmpMessage.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TUdpTransport;
+
+class TSNMPC : public TIOInterface {
+    ZK_ROW_BASE_CLASS(TSNMPC, TIOInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    static constexpr Cardinal ReplyWaitMs = 10000;
+    static constexpr Cardinal DelayUnitMs = 100;
+
+    TSNMPC();
+    explicit TSNMPC(const TDeviceRow& row);
+    ~TSNMPC() override;
+
+    AnsiString Host = "127.0.0.1";
+    Integer Port = 161;
+    AnsiString ReadCommunity = "tarvel";
+    AnsiString WriteCommunity = "mondrak";
+    bool AwaitingReply = false;
+    Cardinal PollMark = 0;       // tick count of the last send
+    Integer RequestDelay = 10;   // poll interval in steps of DelayUnitMs
+    std::vector<AnsiString> ReadOIDs;    // entry i: pin i of the model's read port
+    std::vector<AnsiString> WriteOIDs;   // entry i: pin i of the model's write port
+    Snmp::TMessage Request;
+    Snmp::TMessage Reply;
+    // The settings rows' copies while the page is open.
+    AnsiString HostCopy;
+    Integer PortCopy = 0;
+
+    // Fills the request; the base clears it.
+    virtual void BuildRequest();
+    // A reply without error status is in Reply.
+    virtual void OnReply() {}
+    // Silence for ReplyWaitMs, an error status, a datagram that is no
+    // message, or a request that could not be sent.
+    virtual void OnNoReply() {}
+    // Asked in every idle step: a request must go out now, whether the poll
+    // interval has passed or not (a write waits).
+    virtual bool WriteDue() { return false; }
+
+    void MachEsJetzt() override;
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+    void SimStart() override;
+    void SimStop() override;
+
+private:
+    void Idle(Cardinal now);
+    void Await(Cardinal now);
+    // Encodes and sends the request; false when it could not go out.
+    bool Send();
+    // The first message waiting, if one is whole; a malformed one is dropped.
+    std::optional<Snmp::TMessage> Receive();
+
+    std::unique_ptr<TUdpTransport> socket_;
+    std::string input_;   // received, not yet taken apart
+    bool dueNow_ = false;   // the next request goes out in the next idle step
+};

@@ -1,0 +1,133 @@
+#include "drivers/vendors/teracom/SnmpAgent.h"
+
+#include "hardware/framework/SnmpMessage.h"
+
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace {
+
+// A UDP port nothing listens on now.
+Word FreeUdpPort()
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+// One get of oid to the agent; true when a response came within waitMs.
+bool Answers(Word port, const AnsiString& oid, int waitMs)
+{
+    Snmp::TMessage request;
+    request.Community = "tarvel";
+    request.Add(oid, "", Snmp::TagNull);
+    const std::string bytes = *Snmp::Encode(request);
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in agent{};
+    agent.sin_family = AF_INET;
+    agent.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    agent.sin_port = htons(port);
+    ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
+    pollfd ready{s, POLLIN, 0};
+    const bool answered = ::poll(&ready, 1, waitMs) > 0;
+    ::close(s);
+    return answered;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+} // namespace
+
+bool TSnmpAgent::Installed()
+{
+    return ::access(Program, X_OK) == 0;
+}
+
+std::vector<std::string> SnmpEnvironment(const std::string& folder)
+{
+    // The persistent files in a folder of their own: snmpd writes its state
+    // there under the name of its configuration file.
+    return {"SNMP_PERSISTENT_DIR=" + folder + "/state", "SNMPCONFPATH=" + folder, "MIBS=", "MIBDIRS=" + folder};
+}
+
+TSnmpAgent::TSnmpAgent(const AnsiString& prefix, const std::map<AnsiString, AnsiString>& values)
+    : port_(FreeUdpPort())
+{
+    const std::string dir = Folder();
+    std::string lines;
+    for (const auto& [oid, value] : values)
+        lines += "." + oid + " " + value + "\n";
+    if (!values.empty())
+        probeOid_ = values.begin()->first;
+    WriteFile(dir + "/values", lines);
+    WriteFile(dir + "/sets", "");
+    // One process for the agent's life, answering on its pipe: get gives the
+    // OID, its type and value (NONE: the agent answers "no such name"); set
+    // is noted and taken. Bash builtins only, so an answer costs no process.
+    WriteFile(dir + "/module.sh",
+              "dir='" + dir + "'\n"
+              "declare -A values\n"
+              "while read -r oid type value; do values[$oid]=\"$type $value\"; done < \"$dir/values\"\n"
+              "while read -r command; do\n"
+              "  case \"$command\" in\n"
+              "  PING) echo PONG;;\n"
+              "  get) read -r oid\n"
+              "    if [ -n \"${values[$oid]+set}\" ]; then\n"
+              "      echo \"$oid\"; echo \"${values[$oid]%% *}\"; echo \"${values[$oid]#* }\"\n"
+              "    else echo NONE; fi;;\n"
+              "  set) read -r oid; read -r type value\n"
+              "    echo \"$oid $value\" >> \"$dir/sets\"; values[$oid]=\"$type $value\"; echo DONE;;\n"
+              "  *) read -r oid; echo NONE;;\n"
+              "  esac\n"
+              "done\n");
+    WriteFile(dir + "/agent.conf",
+              "[snmp] persistentDir " + dir + "/state\n"
+              "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n"
+              "rocommunity tarvel 127.0.0.1\n"
+              "rwcommunity mondrak 127.0.0.1\n"
+              "pass_persist ." + prefix + " /bin/bash " + dir + "/module.sh\n");
+}
+
+std::string TSnmpAgent::Folder() const
+{
+    return folder_.path().toStdString();
+}
+
+bool TSnmpAgent::Start()
+{
+    const std::string dir = Folder();
+    std::vector<std::string> arguments = SnmpEnvironment(dir);
+    arguments.insert(arguments.end(), {Program, "-f", "-C", "-c", dir + "/agent.conf", "-Lf", dir + "/log"});
+    process_ = std::make_unique<TChildProcess>("env", arguments);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Answers(port_, probeOid_, 200))
+            return true;
+    }
+    return false;
+}
+
+std::vector<AnsiString> TSnmpAgent::Sets() const
+{
+    std::vector<AnsiString> sets;
+    std::ifstream file(Folder() + "/sets");
+    for (std::string line; std::getline(file, line);)
+        sets.push_back(line);
+    return sets;
+}
