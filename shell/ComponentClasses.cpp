@@ -323,6 +323,8 @@ constexpr const char* Order[] = {
     "TAD16f",
     "TM232",
     "TADS12_API",
+    "TADA8",
+    "TADA162",
     "TWettersensor",
     "TUAD8",
     "TUDA7",

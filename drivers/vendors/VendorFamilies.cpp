@@ -1,6 +1,7 @@
 #include "drivers/vendors/VendorFamilies.h"
 
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
+#include "drivers/vendors/elv/IO_ADA.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
@@ -27,5 +28,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &ADGVTRows,
         &PCIAnalogRows,
         &PCIDigitalRows,
+        &ADARows,
     });
 }

@@ -78,8 +78,6 @@ constexpr TLegacyName ComingDevices[] = {
     {"TBTSERAI610", "TSerai610"},
     {"TBTSERAI812", "TSerai812"},
     {"TBTADS12", "TADS12"},
-    {"TBTADA8", "TADA8"},
-    {"TBTADA16_2", "TADA162"},
     {"TBTCounter1", "TCounter1"},
     {"TBTDAC416", "TDAC416"},
     {"TBTWatchdogRelaiskarte", "TWatchdogRel"},

@@ -251,3 +251,80 @@ void TFakePIO32::Write(Word offset, Byte value)
     const Integer shift = 8 * offset;
     Outputs = (Outputs & ~(Cardinal(0xFF) << shift)) | Cardinal(value) << shift;
 }
+
+// ---- ELV ADA8
+
+TFakeADA8::TFakeADA8(Word base)
+{
+    Base = base;
+    Span = 7;
+}
+
+Byte TFakeADA8::Read(Word offset)
+{
+    if (offset == 0)
+        return Byte(Converter.Result);
+    ++Stray;
+    return 0xFF;
+}
+
+void TFakeADA8::Write(Word offset, Byte value)
+{
+    switch (offset) {
+    case 0:
+        Converter.Start(control_ >> 3 & 7);
+        break;
+    case 2:
+        value_ = value;
+        break;
+    case 3:
+        if ((control_ & 0x40) && !(value & 0x40))
+            DA[std::size_t(value & 7)] = value_;
+        control_ = value;
+        Controls.push_back(value);
+        break;
+    default:
+        ++Stray;
+    }
+}
+
+// ---- ELV ADA16-2
+
+TFakeADA162::TFakeADA162(Word base)
+{
+    Base = base;
+    Span = 7;
+}
+
+Byte TFakeADA162::Read(Word offset)
+{
+    switch (offset) {
+    case 0:
+        return Byte(Converter.Result);
+    case 1:
+        return Byte(Converter.Result >> 8);
+    case 2:
+        return Byte((Converter.Poll() ? 0x01 : 0) | (Overrange ? 0x02 : 0) | (Positive ? 0x04 : 0));
+    default:
+        ++Stray;
+        return 0xFF;
+    }
+}
+
+void TFakeADA162::Write(Word offset, Byte value)
+{
+    switch (offset) {
+    case 0:
+        Commands.push_back(value);
+        Converter.Start(value & 15);
+        break;
+    case 1:
+        DA[std::size_t(select_ >> 4 & 7)] = Word((select_ & 0x0F) << 8 | value);
+        break;
+    case 2:
+        select_ = value;
+        break;
+    default:
+        ++Stray;
+    }
+}

@@ -144,3 +144,46 @@ public:
     Byte Read(Word offset) override;
     void Write(Word offset, Byte value) override;
 };
+
+// The ELV ADA8: a read of 0 gives the 8-bit result of the conversion that a
+// write of 0 there started on the multiplexer channel (control bits 3..5);
+// 2 takes the D/A value, and the channel in control bits 0..2 takes it when
+// the latch (control bit 6) falls; 3 is the write-only control register.
+class TFakeADA8 : public TFakePortCard {
+public:
+    explicit TFakeADA8(Word base);
+
+    TFakeConverter Converter;
+    std::vector<Byte> Controls;   // every byte written to 3
+    std::array<Byte, 8> DA{};
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+
+private:
+    Byte control_ = 0;
+    Byte value_ = 0;
+};
+
+// The ELV ADA16-2: a write of 0 starts a conversion (resolution index · 16 +
+// channel), whose result reads low byte at 0 and high byte at 1; the status
+// at 2 reads bit 0 ready, bit 1 overrange, bit 2 positive. A D/A channel
+// takes channel · 16 + bits 11..8 at 2, then its low byte at 1.
+class TFakeADA162 : public TFakePortCard {
+public:
+    explicit TFakeADA162(Word base);
+
+    TFakeConverter Converter;
+    std::vector<Byte> Commands;   // every byte written to 0
+    bool Overrange = false;
+    bool Positive = true;
+    std::array<Word, 8> DA{};
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+
+private:
+    Byte select_ = 0;
+};

@@ -22,7 +22,8 @@ TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
 {
     TDriverBench::RegisterRows(DaqDeviceRows());
     TDriverBench::RegisterRows(VendorDeviceRows());
-    for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT"}) {
+    for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT",
+                             "TADA8", "TADA162"}) {
         for (const Integer address : {0x001, 0x020, 0x040, 0x0FD, 0x0FE}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(address));
             TFakePortSpaceScope ports;
