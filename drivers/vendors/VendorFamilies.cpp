@@ -6,6 +6,7 @@
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
 #include "drivers/vendors/kolter/IO_ADGVT.h"
+#include "drivers/vendors/kolter/IO_KolterCards.h"
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
@@ -29,5 +30,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &PCIAnalogRows,
         &PCIDigitalRows,
         &ADARows,
+        &KolterCardRows,
     });
 }
