@@ -261,6 +261,7 @@ constexpr const char* Order[] = {
     "TUIO88",
     "TBMCMEMPIO",
     "TBMCUSBPIO",
+    "TWasco",
     "TRavar_USB_IO24",
     "TPMD1024",
     "TFT_Intelligent",

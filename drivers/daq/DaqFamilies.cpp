@@ -12,6 +12,7 @@
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
+#include "drivers/daq/wasco/IO_Wasco.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> DaqDeviceRows()
@@ -29,5 +30,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &RedLabTempRows,
         &LabJackRows,
         &LabJackU12Rows,
+        &WascoRows,
     });
 }
