@@ -154,7 +154,6 @@ TADA8::TADA8(const TDeviceRow& row) : TTVicInterface(row, ADASpan)
     Ports.push_back(std::make_unique<TADA8AOutPort>(Access, ControlShadow));
     Ports.push_back(std::make_unique<TADA8AInPort>(Access, ControlShadow));
     BuildPinList();
-    InputCount = 8;
     Address = 0x300;
     updatePorts();
 }
@@ -287,7 +286,6 @@ TADA162::TADA162(const TDeviceRow& row) : TTVicInterface(row, ADASpan)
     Ports.push_back(std::make_unique<TADA162AOutPort>(Access));
     Ports.push_back(std::make_unique<TADA162AInPort>(Access));
     BuildPinList();
-    InputCount = 8;
     Address = 0x300;
     updatePorts();
 }
