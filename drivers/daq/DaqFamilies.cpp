@@ -18,6 +18,7 @@
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
+#include "drivers/daq/wasco/IO_Wasco.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> DaqDeviceRows()
@@ -41,5 +42,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &ME8100Rows,
         &ME8254Rows,
         &IDSRows,
+        &WascoRows,
     });
 }

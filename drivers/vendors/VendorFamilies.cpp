@@ -1,12 +1,14 @@
 #include "drivers/vendors/VendorFamilies.h"
 
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
+#include "drivers/vendors/elv/IO_ADA.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
 #include "drivers/vendors/kolter/IO_ADGVT.h"
+#include "drivers/vendors/kolter/IO_KolterCards.h"
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
@@ -33,5 +35,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &TeracomRows,
         &AvrNetIoRows,
         &EtdlRows,
+        &ADARows,
+        &KolterCardRows,
     });
 }

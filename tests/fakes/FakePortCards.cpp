@@ -251,3 +251,184 @@ void TFakePIO32::Write(Word offset, Byte value)
     const Integer shift = 8 * offset;
     Outputs = (Outputs & ~(Cardinal(0xFF) << shift)) | Cardinal(value) << shift;
 }
+
+// ---- ELV ADA8
+
+TFakeADA8::TFakeADA8(Word base)
+{
+    Base = base;
+    Span = 7;
+}
+
+Byte TFakeADA8::Read(Word offset)
+{
+    if (offset == 0)
+        return Byte(Converter.Result);
+    ++Stray;
+    return 0xFF;
+}
+
+void TFakeADA8::Write(Word offset, Byte value)
+{
+    switch (offset) {
+    case 0:
+        Converter.Start(control_ >> 3 & 7);
+        break;
+    case 2:
+        value_ = value;
+        break;
+    case 3:
+        if ((control_ & 0x40) && !(value & 0x40))
+            DA[std::size_t(value & 7)] = value_;
+        control_ = value;
+        Controls.push_back(value);
+        break;
+    default:
+        ++Stray;
+    }
+}
+
+// ---- ELV ADA16-2
+
+TFakeADA162::TFakeADA162(Word base)
+{
+    Base = base;
+    Span = 7;
+}
+
+Byte TFakeADA162::Read(Word offset)
+{
+    switch (offset) {
+    case 0:
+        return Byte(Converter.Result);
+    case 1:
+        return Byte(Converter.Result >> 8);
+    case 2:
+        return Byte((Converter.Poll() ? 0x01 : 0) | (Overrange ? 0x02 : 0) | (Positive ? 0x04 : 0));
+    default:
+        ++Stray;
+        return 0xFF;
+    }
+}
+
+void TFakeADA162::Write(Word offset, Byte value)
+{
+    switch (offset) {
+    case 0:
+        Commands.push_back(value);
+        Converter.Start(value & 15);
+        break;
+    case 1:
+        DA[std::size_t(select_ >> 4 & 7)] = Word((select_ & 0x0F) << 8 | value);
+        break;
+    case 2:
+        select_ = value;
+        break;
+    default:
+        ++Stray;
+    }
+}
+
+// ---- Kolter Opto-3
+
+TFakeOpto3::TFakeOpto3(Word base)
+{
+    Base = base;
+    Span = 7;
+}
+
+Byte TFakeOpto3::Read(Word offset)
+{
+    if (offset < 2)
+        return Inputs[offset];
+    ++Stray;
+    return 0xFF;
+}
+
+void TFakeOpto3::Write(Word offset, Byte value)
+{
+    if (offset == 2)
+        Outputs = Word((Outputs & 0xFF00) | value);
+    else if (offset == 3)
+        Outputs = Word((Outputs & 0x00FF) | value << 8);
+    else if (offset == 4 && value == 0)
+        ++Strobes;
+    else
+        ++Stray;
+}
+
+// ---- Kolter DAC-4 and PCI-DAC 416/412
+
+TFakeKolterDA::TFakeKolterDA(Word base, bool pci) : pci_(pci), stride_(pci ? 4 : 2)
+{
+    Base = base;
+    Span = pci ? 0x51 : 9;
+}
+
+Byte TFakeKolterDA::Read(Word offset)
+{
+    if (!pci_ && offset == 0)
+        ++Updates;
+    else
+        ++Stray;
+    return 0xFF;
+}
+
+void TFakeKolterDA::Write(Word offset, Byte value)
+{
+    const Integer channel = offset / stride_;
+    if (channel < 4 && offset % stride_ < 2) {
+        if (offset % stride_ == 0)
+            low_[std::size_t(channel)] = value;
+        else
+            DA[std::size_t(channel)] = Word(low_[std::size_t(channel)] | value << 8);
+    } else if (pci_ && offset == 0x38 && value == 0) {
+        ++Updates;
+    } else if (pci_ && offset == 0x3C) {
+        Digital = value;
+    } else {
+        ++Stray;
+    }
+}
+
+// ---- Kolter PCI-COUNTER
+
+TFakeKolterCounter::TFakeKolterCounter(Word base)
+{
+    Base = base;
+    Span = 0x100;
+}
+
+Byte TFakeKolterCounter::Read(Word offset)
+{
+    const std::size_t counter = offset / 32;
+    if (counter < 3) {
+        switch (offset % 32) {
+        case 0:
+            ++Latches;
+            return 0;
+        case 4:
+        case 8:
+        case 12:
+            return Byte(Counts[counter] >> (2 * (offset % 32) - 8));
+        case 16:
+            return Sign[counter];
+        }
+    }
+    ++Stray;
+    return 0xFF;
+}
+
+void TFakeKolterCounter::Write(Word offset, Byte value)
+{
+    if (offset < 96 && offset % 32 == 0 && value == 0) {
+        Counts[offset / 32] = 0;
+        Cleared.push_back(offset / 32);
+    } else if (offset == 0xF8) {
+        OscillatorSelect = value;
+    } else if (offset == 0xFC) {
+        Outputs = value;
+    } else {
+        ++Stray;
+    }
+}

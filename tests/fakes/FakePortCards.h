@@ -144,3 +144,114 @@ public:
     Byte Read(Word offset) override;
     void Write(Word offset, Byte value) override;
 };
+
+// The ELV ADA8: a read of 0 gives the 8-bit result of the conversion that a
+// write of 0 there started on the multiplexer channel (control bits 3..5);
+// 2 takes the D/A value, and the channel in control bits 0..2 takes it when
+// the latch (control bit 6) falls; 3 is the write-only control register.
+class TFakeADA8 : public TFakePortCard {
+public:
+    explicit TFakeADA8(Word base);
+
+    TFakeConverter Converter;
+    std::vector<Byte> Controls;   // every byte written to 3
+    std::array<Byte, 8> DA{};
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+
+private:
+    Byte control_ = 0;
+    Byte value_ = 0;
+};
+
+// The ELV ADA16-2: a write of 0 starts a conversion (resolution index · 16 +
+// channel), whose result reads low byte at 0 and high byte at 1; the status
+// at 2 reads bit 0 ready, bit 1 overrange, bit 2 positive. A D/A channel
+// takes channel · 16 + bits 11..8 at 2, then its low byte at 1.
+class TFakeADA162 : public TFakePortCard {
+public:
+    explicit TFakeADA162(Word base);
+
+    TFakeConverter Converter;
+    std::vector<Byte> Commands;   // every byte written to 0
+    bool Overrange = false;
+    bool Positive = true;
+    std::array<Word, 8> DA{};
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+
+private:
+    Byte select_ = 0;
+};
+
+// The Kolter Opto-3: the inputs' raw levels (active low) read as bytes at 0
+// and 1, the outputs written as a word at 2..3, and 4, where a 0 precedes
+// every transfer.
+class TFakeOpto3 : public TFakePortCard {
+public:
+    explicit TFakeOpto3(Word base);
+
+    Word Outputs = 0;
+    std::array<Byte, 2> Inputs{0xFF, 0xFF};
+    Integer Strobes = 0;   // zeros written to 4
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+};
+
+// The Kolter DAC-4 and PCI-DAC 416/412: four channels taking a word each at
+// Stride · i (the count taken when its high byte arrives), and the access
+// that ends an update: a read of 0 on the DAC-4, a 0 written to 0x38 on the
+// PCI-DAC, whose digital outputs take bits 0 and 1 at 0x3C.
+class TFakeKolterDA : public TFakePortCard {
+public:
+    TFakeKolterDA(Word base, bool pci);
+
+    std::array<Word, 4> DA{};
+    Integer Updates = 0;
+    Byte Digital = 0;
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+
+private:
+    bool pci_;
+    Integer stride_;
+    std::array<Byte, 4> low_{};
+};
+
+class TFakeDAC4 : public TFakeKolterDA {
+public:
+    explicit TFakeDAC4(Word base) : TFakeKolterDA(base, false) {}
+};
+
+class TFakeDAC416 : public TFakeKolterDA {
+public:
+    explicit TFakeDAC416(Word base) : TFakeKolterDA(base, true) {}
+};
+
+// The Kolter PCI-COUNTER: counter i at 32 · i (a read latches it, a 0
+// written clears it), its bits 0..7, 8..15 and 16..23 at + 4, + 8 and + 12
+// and its sign at + 16; the oscillator select at 0xF8 and the digital
+// outputs at 0xFC.
+class TFakeKolterCounter : public TFakePortCard {
+public:
+    explicit TFakeKolterCounter(Word base);
+
+    std::array<Cardinal, 3> Counts{};
+    std::array<Byte, 3> Sign{};
+    std::vector<Integer> Cleared;   // the counters cleared, in order
+    Byte OscillatorSelect = 0;
+    Byte Outputs = 0;
+    Integer Latches = 0;
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+};

@@ -403,6 +403,8 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::PortCardKinds()
         {"T8255Interface", nullptr, nullptr, 0x300},    {"TPIO32", nullptr, nullptr, 0x310},
         {"TPCIAnalogkarte", nullptr, nullptr, 0xC000},  {"TPCIDigitalkarte", nullptr, nullptr, 0xC040},
         {"TAD12LC", nullptr, nullptr, 0x320},           {"TADGVT", nullptr, nullptr, 0x330},
+        {"TOpto3", nullptr, nullptr, 0x340},            {"TCounter1", nullptr, nullptr, 0xC100},
+        {"TDAC416", nullptr, nullptr, 0xC200},
     };
     return kinds;
 }

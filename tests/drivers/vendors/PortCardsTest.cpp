@@ -22,7 +22,8 @@ TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
 {
     TDriverBench::RegisterRows(DaqDeviceRows());
     TDriverBench::RegisterRows(VendorDeviceRows());
-    for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT"}) {
+    for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT",
+                             "TADA8", "TADA162", "TOpto3", "TDAC4", "TCounter1", "TDAC416"}) {
         for (const Integer address : {0x001, 0x020, 0x040, 0x0FD, 0x0FE}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(address));
             TFakePortSpaceScope ports;
@@ -42,7 +43,8 @@ TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
             EXPECT_EQ(bench.Device().Address, address);
             EXPECT_TRUE(ports.Space().AccessCalls.empty());
             EXPECT_TRUE(ports.Space().Log.empty());
-            EXPECT_TRUE(bench.Boxes().empty());
+            // The DAC-4's settings are its description box.
+            EXPECT_EQ(bench.Boxes().size(), std::string(name) == "TDAC4" ? 1u : 0u);
             EXPECT_EQ(PortDll(), nullptr);
         }
     }
@@ -64,7 +66,9 @@ TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
         Integer Address;
         bool Kolter;
     } cases[] = {{"T8255Interface", 0x300, false}, {"TPIO32", 0x300, false},  {"TPCIAnalogkarte", 0xC000, true},
-                 {"TPCIDigitalkarte", 0xC000, true}, {"TAD12LC", 0x300, true}, {"TADGVT", 0x300, true}};
+                 {"TPCIDigitalkarte", 0xC000, true}, {"TAD12LC", 0x300, true}, {"TADGVT", 0x300, true},
+                 {"TOpto3", 0x300, true},          {"TDAC4", 0x300, true},  {"TCounter1", 0xC000, true},
+                 {"TDAC416", 0xC000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         opened.clear();
