@@ -129,6 +129,8 @@ constexpr const char* Order[] = {
     "TCOM_D",
     "TQUORIN_Multi",
     "TQUORIN_Garlo_NET",
+    "TQUORIN_Dadu",
+    "TQUORIN_Pindle_NET",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",

@@ -1,11 +1,13 @@
 #include "drivers/quorin/QuorinFamilies.h"
 
 #include "drivers/quorin/IO_Garlo.h"
+#include "drivers/quorin/IO_Pindle.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> QuorinDeviceRows()
 {
     return RowsOfFamilies({
         &GarloRows,
+        &PindleRows,
     });
 }
