@@ -127,6 +127,8 @@ constexpr const char* Order[] = {
     "TGamePad",
     "T8255Interface",
     "TCOM_D",
+    "TQuorinFreq",
+    "TQuorinFreqNet",
     "TQUORIN_Multi",
     "TQUORIN_Garlo_NET",
     "TQUORIN_Dadu",

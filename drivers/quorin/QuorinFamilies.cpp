@@ -1,5 +1,6 @@
 #include "drivers/quorin/QuorinFamilies.h"
 
+#include "drivers/quorin/IO_Freq.h"
 #include "drivers/quorin/IO_Garlo.h"
 #include "drivers/quorin/IO_Pindle.h"
 #include "engine/RowsOfFamilies.h"
@@ -7,6 +8,7 @@
 std::vector<const TDeviceRow*> QuorinDeviceRows()
 {
     return RowsOfFamilies({
+        &FreqRows,
         &GarloRows,
         &PindleRows,
     });
