@@ -133,6 +133,7 @@ constexpr const char* Order[] = {
     "TQUORIN_Garlo_NET",
     "TQUORIN_Dadu",
     "TQUORIN_Pindle_NET",
+    "TQUORIN_AUX_NET",
     "TBTStrDisplay",
     "TBTStrPlus",
     "TBTStrCopy",

@@ -1,5 +1,6 @@
 #include "drivers/quorin/QuorinFamilies.h"
 
+#include "drivers/quorin/IO_AuxNet.h"
 #include "drivers/quorin/IO_Freq.h"
 #include "drivers/quorin/IO_Garlo.h"
 #include "drivers/quorin/IO_Pindle.h"
@@ -11,5 +12,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
         &FreqRows,
         &GarloRows,
         &PindleRows,
+        &AuxRows,
     });
 }
