@@ -89,6 +89,10 @@ TEST_F(PindleNetTest, CommandsFollowTheChoiceOrderAndEveryFallingEdgeIsSentOnce)
         {"ResetsBeforeLoadsBeforeRegisters",
          {{"Load CN1", 5}, {"Reset Z3", 5}, {"Count CN1 (write)", -2}}, {"00"}},
         {"", {{"Load CN1", 0}, {"Reset Z3", 0}, {"Port D (write) 2", 5}}, {"F", "G -2", "Y 84", "00"}},
+        // A Load edge is kept even when the pin rises before its request.
+        {"PulseBetweenRequests", {{"Reset CN1", 5}, {"Load CN3", 5}}, {"00"}},
+        {"", {{"Reset CN1", 0}, {"Load CN3", 0}}, {"A"}},
+        {"", {{"Load CN3", 5}}, {"I 0", "00"}},
     };
     TPindleNetModel model("127.0.0.74", port_);
     ASSERT_TRUE(model.Module.Bound());
@@ -118,9 +122,9 @@ TEST_F(PindleNetTest, CommandsFollowTheChoiceOrderAndEveryFallingEdgeIsSentOnce)
     }
     // The module's counters as it kept them, and the signs of both widths.
     const auto& ports = pindle.Ports;
-    EXPECT_EQ(ports[0]->Pins[0]->GetValue(), -2);   // loaded
-    EXPECT_EQ(ports[1]->Pins[0]->GetValue(), 0);    // reset
-    EXPECT_EQ(ports[2]->Pins[0]->GetValue(), 5);
+    EXPECT_EQ(ports[0]->Pins[0]->GetValue(), 0);   // loaded, then reset
+    EXPECT_EQ(ports[1]->Pins[0]->GetValue(), 0);
+    EXPECT_EQ(ports[2]->Pins[0]->GetValue(), 0);   // loaded with 0
     EXPECT_EQ(ports[3]->Pins[0]->GetValue(), 1234);
     EXPECT_EQ(ports[5]->Pins[0]->GetValue(), 0);
     EXPECT_EQ(ports[TPindleProtocol::ReadB]->GetPinsAsMask16(), 0x21);
