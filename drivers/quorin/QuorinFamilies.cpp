@@ -1,7 +1,10 @@
 #include "drivers/quorin/QuorinFamilies.h"
 
-#include "drivers/quorin/IO_Garlo.h"
+#include "drivers/quorin/IO_AuxNet.h"
 #include "drivers/quorin/IO_CH341A.h"
+#include "drivers/quorin/IO_Freq.h"
+#include "drivers/quorin/IO_Garlo.h"
+#include "drivers/quorin/IO_Pindle.h"
 #include "drivers/quorin/IO_QUORIN_ADC.h"
 #include "drivers/quorin/IO_QUORIN_DAC.h"
 #include "drivers/quorin/IO_QUORIN_Qyr.h"
@@ -12,6 +15,7 @@
 std::vector<const TDeviceRow*> QuorinDeviceRows()
 {
     return RowsOfFamilies({
+        &FreqRows,
         &GarloRows,
         &QuorinDACRows,
         &QuorinADCRows,
@@ -19,5 +23,7 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
         &QuorinTolvaRows,
         &QuorinRelaisRows,
         &CH341ARows,
+        &PindleRows,
+        &AuxRows,
     });
 }

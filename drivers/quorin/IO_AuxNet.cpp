@@ -1,0 +1,174 @@
+#include "drivers/quorin/IO_AuxNet.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "drivers/quorin/Ravlin.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const TDeviceRow AuxRowTable[] = {
+    {.Class = DeviceRowClass<TQUORIN_AUX_NET>("TQUORIN_AUX_NET"),
+     .PortName = {"Ravlin / AUX"},
+     .Praefix = "Ravlin",
+     .BiboName = {"Ravlin / AUX"},
+     .Beschriftung = {"Ravlin / AUX"},
+     .HelpContext = 18864},
+};
+
+constexpr Integer AuxMaxDelay = 5300;
+constexpr Integer AuxLed = 6;   // the WRITE port's LED pin
+
+} // namespace
+
+std::vector<const TDeviceRow*> AuxRows()
+{
+    return {&AuxRowTable[0]};
+}
+
+Word AuxReadMask(Cardinal value)
+{
+    return Word((value & 1) << 12 | (value & 0xFC) << 4 | (value & 0x3F00) >> 8);
+}
+
+void TQUORIN_AUX_NET_DIO::SetLetter(char letter)
+{
+    clearPins();
+    const bool read = letter == 'R';
+    PortName = read ? "READ" : "WRITE";
+    std::vector<AnsiString> names;
+    if (read)
+        for (Integer i = 0; i < 6; ++i)
+            names.push_back("C" + std::to_string(i));
+    for (Integer i = 2; i <= 7; ++i)
+        names.push_back("D" + std::to_string(i));
+    names.push_back("LED");
+    for (const AnsiString& name : names)
+        AddPin(name, name, 0.0L, 5.0L, false);
+    SetInputPort(read);
+}
+
+TQUORIN_AUX_NET::TQUORIN_AUX_NET() : TQUORIN_AUX_NET(AuxRowTable[0]) {}
+
+TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TIOInterface(row)
+{
+    Client.ReceiveTimeout = RavlinNet().AnswerMs;
+    for (const char letter : {'R', 'W'}) {
+        auto port = std::make_unique<TQUORIN_AUX_NET_DIO>();
+        port->SetLetter(letter);
+        Ports.push_back(std::move(port));
+    }
+    BuildPinList();
+    updatePorts();
+}
+
+void TQUORIN_AUX_NET::SimStart()
+{
+    Client.Host = Host;
+    Client.Port = Port;
+    Client.ReceiveTimeout = RavlinNet().AnswerMs;
+    TIOInterface::SimStart();
+    Awaiting = false;
+    WaitMs(100);
+}
+
+void TQUORIN_AUX_NET::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (Awaiting)
+        ReceiveStep();
+    else
+        SendStep();
+}
+
+void TQUORIN_AUX_NET::SendStep()
+{
+    const Cardinal now = MillisecondClock();
+    if (now < LastRequest)
+        LastRequest = now;
+    if (Int64(now) < Int64(LastRequest) + RequestDelay + Int64(BackOff))
+        return;
+    LastRequest = now;
+    if (!ProhibitWrite) {
+        TIOPort& outputs = *Ports[Write];
+        for (Integer i = 0; i < Integer(outputs.Pins.size()); ++i) {
+            TPin& pin = *outputs.Pins[std::size_t(i)];
+            if (!pin.TakeChanged())
+                continue;
+            const char* state = pin.GetLogic() ? "ON" : "OFF";
+            const AnsiString text = i == AuxLed ? AnsiString("LED") + state : "AUXD" + std::to_string(i + 2) + state;
+            if (!Client.Send(text)) {
+                // The module did not get it: the change goes out with the next step.
+                pin.Changed = true;
+                BackOff = BackOffMs;
+                return;
+            }
+        }
+    }
+    RavlinDrain(Client);
+    if (Client.Send("GETAUX"))
+        Awaiting = true;
+    else
+        BackOff = BackOffMs;
+}
+
+bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
+{
+    if (reply.size() != std::size_t(ReplySize))
+        return false;
+    Ports[Read]->SetPinsFromMask16(AuxReadMask(ParseHexText(AnsiString(reply.substr(0, reply.find('\0'))))));
+    return true;
+}
+
+void TQUORIN_AUX_NET::ReceiveStep()
+{
+    char reply[ReplySize] = {};
+    const Integer got = Client.Receive(reply, ReplySize);
+    const bool taken = got == ReplySize && TakeReply(std::string_view(reply, std::size_t(got)));
+    BackOff = taken ? 0 : BackOffMs;
+    Awaiting = false;
+}
+
+void TQUORIN_AUX_NET::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    addressRows_.Add(props, KonfigDialog->Caption(), rmtAny, Host, Port);
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, AuxMaxDelay, 120);
+    props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
+}
+
+void TQUORIN_AUX_NET::applyKonfigData()
+{
+    TIOInterface::applyKonfigData();
+    addressRows_.Apply(Host, Port);
+}
+
+void TQUORIN_AUX_NET::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteString(Host);
+    writer.WriteInteger(Port);
+    writer.WriteInteger(RequestDelay);
+    writer.WriteBoolean(ProhibitWrite);
+}
+
+void TQUORIN_AUX_NET::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    Host = reader.ReadString();
+    Port = reader.ReadInteger();
+    RequestDelay = std::clamp(reader.ReadInteger(), 0, AuxMaxDelay);
+    ProhibitWrite = reader.ReadBoolean();
+}

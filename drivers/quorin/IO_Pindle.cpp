@@ -1,0 +1,369 @@
+#include "drivers/quorin/IO_Pindle.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "drivers/quorin/Ravlin.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/Transport.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const TDeviceRow PindleRowTable[] = {
+    // Project files know the serial twin by both names.
+    {.Class = DeviceRowClass<TQUORIN_Pindle>("TQUORIN_Dadu"),
+     .PortName = {"Ulmo / Pindle"},
+     .Praefix = "Ulmo",
+     .BiboName = {"Ulmo / Pindle"},
+     .Beschriftung = {"Ulmo / Pindle"},
+     .HelpContext = 18861,
+     .OlderName = "TQUORIN_Pindle"},
+    {.Class = DeviceRowClass<TQUORIN_Pindle_NET>("TQUORIN_Pindle_NET"),
+     .PortName = {"Ravlin / Pindle"},
+     .Praefix = "Ravlin",
+     .BiboName = {"Ravlin / Pindle"},
+     .Beschriftung = {"Ravlin / Pindle"},
+     .HelpContext = 18861},
+};
+
+constexpr Integer PindleMaxDelay = 5300;
+
+void PindleStartPause(TIOInterface& device)
+{
+    device.WaitMs(100);
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> PindleRows()
+{
+    return {&PindleRowTable[0], &PindleRowTable[1]};
+}
+
+// ---- Ports
+
+void TQUORIN_PindleCounterPort::SetCounter(const AnsiString& prefix, Integer n)
+{
+    clearPins();
+    const AnsiString name = prefix + std::to_string(n);
+    PortName = "Counter " + name;
+    const AnsiString number = std::to_string(n);
+    AddPin("Count " + name + " (read)", name, 0.0L, 5.0L, false);
+    AddPin("Count " + name + " (write)", name, 0.0L, 5.0L, false).Direction = PinHardwareOutput;
+    AddPin("Load " + name, "|LD" + number, 0.0L, 5.0L, false).Direction = PinHardwareOutput;
+    AddPin("Reset " + name, "|RST" + number, 0.0L, 5.0L, false).Direction = PinHardwareOutput;
+}
+
+void TQUORIN_PindleDigitalPort::SetLetter(char letter)
+{
+    TGarloDigitalPort::SetLetter(letter);
+    if (letter != 'J')
+        return;
+    TPin& freq = AddPin("FREQ D6", "FREQ", 0.0L, 255.0L, false);
+    freq.Direction = PinHardwareOutput;
+    freq.ChannelMode = 0;
+}
+
+// ---- The protocol
+
+void TPindleProtocol::MakePorts(TIOInterface& device)
+{
+    for (const char* prefix : {"CN", "Z"}) {
+        for (Integer n = 1; n <= 3; ++n) {
+            auto port = std::make_unique<TQUORIN_PindleCounterPort>();
+            port->SetCounter(prefix, n);
+            device.Ports.push_back(std::move(port));
+        }
+    }
+    for (const char letter : {'B', 'C', 'D', 'J', 'M'}) {
+        auto port = std::make_unique<TQUORIN_PindleDigitalPort>();
+        port->SetLetter(letter);
+        device.Ports.push_back(std::move(port));
+    }
+    device.BuildPinList();
+    device.updatePorts();
+}
+
+TPin& TPindleProtocol::EdgePin(TIOInterface& device, Integer edge)
+{
+    const Integer counter = edge % Counters;
+    return *device.Ports[std::size_t(counter)]->Pins[edge < Counters ? TQUORIN_PindleCounterPort::Reset
+                                                                      : TQUORIN_PindleCounterPort::Load];
+}
+
+std::string TPindleProtocol::Command(TIOInterface& device, Integer edge)
+{
+    char letter = 0;
+    Cardinal value = 0;
+    if (edge >= 0) {
+        letter = char('A' + edge);
+        if (edge >= Counters)
+            value = Cardinal(device.Ports[std::size_t(edge - Counters)]->Pins[TQUORIN_PindleCounterPort::Write]
+                                 ->GetInteger());
+    } else {
+        const Word directions = device.Ports[DirectionD]->GetPinsAsMask16() & 0x3F;
+        const Byte z = Byte(~(directions << 2));
+        const Byte y = Byte((device.Ports[WriteD]->GetPinsAsMask16() & 0x3F) << 2);
+        const Byte x = Byte(device.Ports[WriteD]->Pins[FreqPin]->GetInteger());
+        if (z != SentZ) {
+            letter = 'Z', value = z;
+            SentZ = z;
+        } else if (y != SentY) {
+            letter = 'Y', value = y;
+            SentY = y;
+        } else if (x != SentX) {
+            letter = 'X', value = x;
+            SentX = x;
+        }
+    }
+    std::string command(CommandSize, '\0');
+    command[0] = letter;
+    for (std::size_t i = 0; i < 4; ++i)
+        command[1 + i] = char(value >> (8 * i));
+    return command;
+}
+
+void TPindleProtocol::ForgetRegisters()
+{
+    SentY.reset();
+    SentZ.reset();
+}
+
+void TPindleProtocol::TakeReply(TIOInterface& device, std::string_view reply) const
+{
+    const auto byte = [&](std::size_t i) { return Byte(reply[i]); };
+    for (Integer k = 0; k < 3; ++k)
+        device.Ports[std::size_t(ReadB + k)]->SetPinsFromMask16(GarloMask(k, byte(std::size_t(k))));
+    for (Integer k = 0; k < 3; ++k) {
+        const std::size_t at = 3 + 4 * std::size_t(k);
+        const auto value = std::int32_t(Cardinal(byte(at)) | Cardinal(byte(at + 1)) << 8 |
+                                         Cardinal(byte(at + 2)) << 16 | Cardinal(byte(at + 3)) << 24);
+        device.Ports[std::size_t(k)]->Pins[TQUORIN_PindleCounterPort::Count]->SetValue(value);
+    }
+    for (Integer k = 0; k < 3; ++k) {
+        const std::size_t at = 15 + 2 * std::size_t(k);
+        const auto value = std::int16_t(Word(byte(at) | byte(at + 1) << 8));
+        device.Ports[std::size_t(3 + k)]->Pins[TQUORIN_PindleCounterPort::Count]->SetValue(value);
+    }
+}
+
+void TPindleProtocol::AddRows(TPropScrollbox& props)
+{
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, PindleMaxDelay, 120);
+}
+
+// ---- On a COM port
+
+TQUORIN_Pindle::TQUORIN_Pindle() : TQUORIN_Pindle(PindleRowTable[0]) {}
+
+TQUORIN_Pindle::TQUORIN_Pindle(const TDeviceRow& row) : TSerialInterface(row)
+{
+    TPindleProtocol::MakePorts(*this);
+}
+
+void TQUORIN_Pindle::setDefaultComParams()
+{
+    TCate& comm = GetComm();
+    comm.SetBaudRate(11);   // 57600
+    comm.SetDatabits(TDataBits::_8);
+    comm.SetParity(TParity::None);
+    comm.SetStopbits(TStopBits::_1);
+    comm.SetMultimeter(false);
+}
+
+void TQUORIN_Pindle::SimStart()
+{
+    TSerialInterface::SimStart();
+    TCate& comm = GetComm();
+    if (comm.IsOpen()) {
+        comm.PurgeIn();
+        comm.PurgeOut();
+    }
+    Awaiting = false;
+    Pindle.ForgetRegisters();
+    PindleStartPause(*this);
+}
+
+Integer TQUORIN_Pindle::TakeEdge()
+{
+    Integer chosen = -1;
+    for (Integer k = 0; k < TPindleProtocol::Edges && chosen < 0; ++k) {
+        TPin& pin = TPindleProtocol::EdgePin(*this, k);
+        if (TakeFallingEdge(pin.LastLevel, pin.GetLogic()))
+            chosen = k;
+    }
+    return chosen;
+}
+
+void TQUORIN_Pindle::MachEsJetzt()
+{
+    TComTransport line(GetComm());
+    if (!Running || !line.IsOpen())
+        return;
+    if (!Awaiting) {
+        const Integer edge = TakeEdge();
+        const std::string command = Pindle.Command(*this, edge);
+        if (command[0] == 0) {
+            const Cardinal now = GetTickCount();
+            if (now < LastRequest)
+                LastRequest = now;
+            if (Int64(now) < Int64(LastRequest) + Pindle.RequestDelay)
+                return;
+            LastRequest = now;
+        }
+        line.Write(command);
+        Awaiting = true;
+        return;
+    }
+    // No time-out: a silent module leaves the device looking at the queue
+    // once a step until the next start.
+    if (line.Available() < Integer(TPindleProtocol::ReplySize))
+        return;
+    Pindle.TakeReply(*this, line.Read(TPindleProtocol::ReplySize));
+    Awaiting = false;
+}
+
+void TQUORIN_Pindle::getKonfigData()
+{
+    TSerialInterface::getKonfigData();
+    if (KonfigDialog)
+        Pindle.AddRows(*KonfigDialog->Props);
+}
+
+void TQUORIN_Pindle::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    const Byte com = Byte(ComNumber);
+    writer.Write(&com, 1);
+    writer.WriteInteger(Pindle.RequestDelay);
+}
+
+void TQUORIN_Pindle::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    Byte com = 0;
+    reader.Read(&com, 1);
+    Address = ComNumber;
+    SetComPort(com);
+    updatePorts();
+    Pindle.RequestDelay = std::clamp(reader.ReadInteger(), 0, PindleMaxDelay);
+}
+
+// ---- On the network
+
+TQUORIN_Pindle_NET::TQUORIN_Pindle_NET() : TQUORIN_Pindle_NET(PindleRowTable[1]) {}
+
+TQUORIN_Pindle_NET::TQUORIN_Pindle_NET(const TDeviceRow& row) : TIOInterface(row)
+{
+    Pindle.RequestDelay = 200;
+    Client.ReceiveTimeout = RavlinNet().AnswerMs;
+    TPindleProtocol::MakePorts(*this);
+}
+
+void TQUORIN_Pindle_NET::SimStart()
+{
+    Pending = {};
+    Client.Host = Host;
+    Client.Port = Port;
+    Client.ReceiveTimeout = RavlinNet().AnswerMs;
+    TIOInterface::SimStart();
+    Awaiting = false;
+    Pindle.ForgetRegisters();
+    PindleStartPause(*this);
+}
+
+void TQUORIN_Pindle_NET::RecordEdges()
+{
+    for (Integer k = 0; k < TPindleProtocol::Edges; ++k) {
+        TPin& pin = TPindleProtocol::EdgePin(*this, k);
+        if (TakeFallingEdge(pin.LastLevel, pin.GetLogic()))
+            Pending[std::size_t(k)] = true;
+    }
+}
+
+void TQUORIN_Pindle_NET::MachEsJetzt()
+{
+    RecordEdges();
+    if (IsWaiting() || !Running)
+        return;
+    if (Awaiting) {
+        ReceiveStep();
+    } else {
+        const Cardinal now = MillisecondClock();
+        if (now < LastRequest)
+            LastRequest = now;
+        if (Int64(now) < Int64(LastRequest) + Pindle.RequestDelay + Int64(BackOff))
+            return;
+        SendStep();
+        if (Awaiting)
+            LastRequest = now;
+    }
+    WaitMs(StepPauseMs);
+}
+
+void TQUORIN_Pindle_NET::SendStep()
+{
+    const auto first = std::find(Pending.begin(), Pending.end(), true);
+    Integer edge = -1;
+    if (first != Pending.end()) {
+        *first = false;
+        edge = Integer(first - Pending.begin());
+    }
+    const std::string command = Pindle.Command(*this, edge);
+    if (RavlinSendFrame(Client, reinterpret_cast<const Byte*>(command.data()), Integer(command.size()),
+                        Byte(TPindleProtocol::ReplySize)))
+        Awaiting = true;
+    else
+        BackOff = BackOffMs;
+}
+
+void TQUORIN_Pindle_NET::ReceiveStep()
+{
+    Byte reply[TPindleProtocol::ReplySize] = {};
+    if (RavlinReceive(Client, reply, Byte(TPindleProtocol::ReplySize))) {
+        Pindle.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
+        BackOff = 0;
+    } else {
+        BackOff = BackOffMs;
+    }
+    Awaiting = false;
+}
+
+void TQUORIN_Pindle_NET::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    addressRows_.Add(props, KonfigDialog->Caption(), rmtEncoder, Host, Port);
+    Pindle.AddRows(props);
+}
+
+void TQUORIN_Pindle_NET::applyKonfigData()
+{
+    TIOInterface::applyKonfigData();
+    addressRows_.Apply(Host, Port);
+}
+
+void TQUORIN_Pindle_NET::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteString(Host);
+    writer.WriteInteger(Port);
+    writer.WriteInteger(Pindle.RequestDelay);
+}
+
+void TQUORIN_Pindle_NET::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    Host = reader.ReadString();
+    Port = reader.ReadInteger();
+    Pindle.RequestDelay = std::clamp(reader.ReadInteger(), 0, PindleMaxDelay);
+}
