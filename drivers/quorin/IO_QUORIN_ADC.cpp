@@ -22,13 +22,13 @@ const TDeviceRow QuorinADCRowTable[] = {
      .Praefix = "ADC-",
      .BiboName = {"QUORIN\rUSB ADC"},
      .Beschriftung = {"ADC"},
-     .HelpContext = 37210},
+     .HelpContext = 37330},
     {.Class = DeviceRowClass<TQUORIN_ADC_PT100>("TQUORIN_ADC_PT100"),
      .PortName = {"USB ADC (PT100)"},
      .Praefix = "ADC-",
      .BiboName = {"QUORIN\rUSB ADC(PT100)"},
      .Beschriftung = {"PT100 @ ADC"},
-     .HelpContext = 37210},
+     .HelpContext = 37330},
 };
 
 constexpr TDeviceField QuorinADCDelayField = {.Access = FieldOf<TQuorinADCDevice, &TQuorinADCDevice::RequestDelay>,

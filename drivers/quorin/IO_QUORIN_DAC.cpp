@@ -13,7 +13,7 @@ const TDeviceRow QuorinDACRowTable[] = {
      .Praefix = "DAC-",
      .BiboName = {"QUORIN\rUSB DAC"},
      .Beschriftung = {"DAC"},
-     .HelpContext = 37210},
+     .HelpContext = 37330},
 };
 
 // Line bits of one output step: D0 chip select, D2 clock, D4 data.

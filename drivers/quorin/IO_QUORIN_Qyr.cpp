@@ -12,7 +12,7 @@ const TDeviceRow QuorinQyrRowTable[] = {
      .Praefix = "Qyr-",
      .BiboName = {"QUORIN\rUSB Qyr"},
      .Beschriftung = {"REL"},
-     .HelpContext = 37210},
+     .HelpContext = 37330},
 };
 
 // The lines of the data byte: D5 data, D3 shift clock, D0 latch.

@@ -12,7 +12,7 @@ const TDeviceRow QuorinTolvaRowTable[] = {
      .Praefix = "USBTolva-",
      .BiboName = {"QUORIN\rUSB-Tolva"},
      .Beschriftung = {"USB-Tolva"},
-     .HelpContext = 37210,
+     .HelpContext = 37330,
      .ListAtEnd = 1},
 };
 

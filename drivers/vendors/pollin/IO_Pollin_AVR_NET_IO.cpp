@@ -19,7 +19,7 @@ const TDeviceRow AvrNetIoRowTable[] = {
      .Praefix = "AVRNETIO-",
      .BiboName = {"Pollin\rAVR-NET-IO"},
      .Beschriftung = {"AVR-NET-IO"},
-     .HelpContext = 37190},
+     .HelpContext = 37310},
 };
 
 constexpr Integer AvrMaxRequestDelay = 1000;
