@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -86,14 +87,24 @@ struct THttpReply {
     std::string Head;
     std::string Body;
 
-    std::string Header(const std::string& name) const
+    std::string Header(const std::string& name) const { return HeaderOf(Head, name).value_or(""); }
+
+    // A header's value in a head (the name in any letter case, blanks
+    // after the colon or none).
+    static std::optional<std::string> HeaderOf(const std::string& head, const std::string& name)
     {
-        const std::string key = "\r\n" + name + ": ";
-        const std::size_t at = Head.find(key);
+        std::string lower = head;
+        std::string key = "\r\n" + name + ":";
+        for (std::string* text : {&lower, &key})
+            for (char& c : *text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t at = lower.find(key);
         if (at == std::string::npos)
-            return {};
-        const std::size_t start = at + key.size();
-        return Head.substr(start, Head.find("\r\n", start) - start);
+            return std::nullopt;
+        std::size_t start = at + key.size();
+        while (start < head.size() && head[start] == ' ')
+            ++start;
+        return head.substr(start, head.find("\r\n", start) - start);
     }
 };
 
@@ -120,9 +131,8 @@ inline THttpReply HttpExchange(int port, const std::string& request, int timeout
             const std::size_t end = bytes.find("\r\n\r\n");
             if (end == std::string::npos)
                 return false;
-            const std::size_t length = bytes.find("Content-Length: ");
-            return length != std::string::npos && length < end &&
-                   bytes.size() >= end + 4 + std::stoul(bytes.substr(length + 16));
+            const std::optional<std::string> length = THttpReply::HeaderOf(bytes.substr(0, end + 2), "Content-Length");
+            return length && bytes.size() >= end + 4 + std::stoul(*length);
         },
         timeoutMs);
     ::close(fd);
