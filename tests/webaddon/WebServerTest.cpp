@@ -291,3 +291,48 @@ TEST_F(WebServerTest, AProgramThatBreaksTheLineProtocolIsDroppedAndTheAddOnServe
     Publish();
     EXPECT_EQ(HttpGet(Port, Front()).Status, 200);
 }
+
+TEST_F(WebServerTest, BadRequestsAreRefusedWithTheirStatusAndTheAddOnServesOn)
+{
+    struct TBadCase {
+        const char* Name;
+        std::string Bytes;
+        int Status;
+    };
+    const std::string host = "Host: x\r\n";
+    const std::vector<TBadCase> cases{
+        {"OverlongLineWithoutEnd", "GET /" + std::string(20000, 'a'), 414},
+        {"EndlessHeader", "GET / HTTP/1.1\r\n" + host + "X: " + std::string(20000, 'b'), 431},
+        {"HugeContentLength", "GET / HTTP/1.1\r\n" + host + "Content-Length: 9999999999\r\n\r\n", 413},
+        {"ChunkedBody", "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n", 501},
+        {"EscapedNul", "GET /TempFiles/a%00.jpg HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"RawNul", std::string("GET /\0 HTTP/1.1\r\n", 17) + host + "\r\n", 400},
+        {"DotDot", "GET /TempFiles/../../etc/passwd HTTP/1.1\r\n" + host + "\r\n", 404},
+        {"Post", "POST /Submit HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\na=1", 405},
+        {"NewerVersion", "GET / HTTP/2.0\r\n\r\n", 505},
+        {"UnknownPath", "GET /cgi-bin/x HTTP/1.1\r\n" + host + "\r\n", 404},
+    };
+    for (const TBadCase& c : cases) {
+        const THttpReply reply = HttpExchange(Port, c.Bytes);
+        EXPECT_EQ(reply.Status, c.Status) << c.Name;
+    }
+    // A keep-alive connection: the second request on it is answered too.
+    const THttpReply two = HttpExchange(Port, "GET /a HTTP/1.1\r\n" + host + "\r\nGET /b HTTP/1.1\r\n" + host +
+                                                  "Connection: close\r\n\r\n");
+    EXPECT_EQ(two.Status, 404);
+    EXPECT_EQ(two.Header("Connection"), "keep-alive");
+    // More connections than the add-on keeps: the surplus is turned away.
+    std::vector<int> open;
+    for (int i = 0; i < TWebServer::MaxConnections; ++i) {
+        open.push_back(ConnectLocal(Port));
+        Pump(1);
+    }
+    Pump(50);
+    EXPECT_EQ(HttpGet(Port, "/").Status, 503);
+    for (const int fd : open)
+        ::close(fd);
+    // Still up and serving.
+    Panel->Root->AddElement("TSchalter")->SetElementName("S1");
+    Publish();
+    ASSERT_TRUE(WaitUntil([&] { return HttpGet(Port, Front()).Status == 200; }));
+}
