@@ -8,6 +8,9 @@ TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, TNumbe
     : QObject(parent), socket_(socket), choose_(std::move(choose))
 {
     socket_->setParent(this);
+    // Requests and the line after a page are small writes: waiting for the
+    // program's delayed acknowledgement would hold each for 40 ms.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     answerTimer_.setSingleShot(true);
     connect(&answerTimer_, &QTimer::timeout, this, &TProgramLink::Close);
     connect(socket_, &QTcpSocket::readyRead, this, &TProgramLink::ReadLines);

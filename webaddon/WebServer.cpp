@@ -287,6 +287,7 @@ void TWebServer::AcceptBrowser()
         ++browsers_;
         auto browser = std::make_shared<TBrowser>();
         browser->Socket = socket;
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         browser->Idle.setSingleShot(true);
         browser->Idle.start(IdleTimeoutMs);
         // The socket's handlers hold the browser; it goes with the socket.
@@ -461,9 +462,10 @@ void TWebServer::Answer(const std::shared_ptr<TBrowser>& browser, int status, co
     if (!location.empty())
         head += "Location: " + location + "\r\n";
     head += browser->KeepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    browser->Socket->write(head.data(), static_cast<qint64>(head.size()));
+    // One write: head and body leave together.
     if (!browser->Head)
-        browser->Socket->write(body.data(), static_cast<qint64>(body.size()));
+        head += body;
+    browser->Socket->write(head.data(), static_cast<qint64>(head.size()));
     if (!browser->KeepAlive) {
         browser->Socket->disconnectFromHost();
         return;
