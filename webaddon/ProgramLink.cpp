@@ -80,9 +80,14 @@ void TProgramLink::StartNext()
 
 void TProgramLink::ReadLines()
 {
+    Receive(socket_->readAll());
+}
+
+void TProgramLink::Receive(const QByteArray& bytes)
+{
     if (state_ == Closed)
         return;
-    buffer_.append(socket_->readAll());
+    buffer_.append(bytes);
     qsizetype start = 0;
     for (;;) {
         const qsizetype feed = buffer_.indexOf('\n', start);

@@ -48,6 +48,8 @@ public:
     void SendAction(const std::string& text, int code);
     // Asks the program to stop its link, then closes.
     void ShutDown();
+    // Bytes from the program (what the socket delivers).
+    void Receive(const QByteArray& bytes);
 
 signals:
     // The connection is closed; the link may be deleted later.
