@@ -52,6 +52,7 @@ public:
     TChildProcess(const TChildProcess&) = delete;
     TChildProcess& operator=(const TChildProcess&) = delete;
 
+    pid_t Pid() const { return pid_; }
     // What the child wrote, waiting up to waitMs for the first bytes.
     QByteArray Read(int waitMs)
     {

@@ -1,0 +1,299 @@
+// A running board's front panel in a real browser: headless Chromium, driven
+// through its WebDriver (chromedriver), opens the add-on's page of a panel
+// with an LED, a switch, a knob and a numeric display, clicks the switch's
+// web control and the knob's, and follows the page head's refresh. With
+// ZK_LOOK_DIR set, the browser's screenshots of the page in the three
+// languages are written there to be looked at.
+#include "webaddon/WebServer.h"
+
+#include "WebAddOnTestSupport.h"
+#include "engine/Bauteil.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "engine/ComponentRow.h"
+#include "panel/elements/ElementClasses.h"
+#include "panel/elements/ElementFamilies.h"
+#include "panel/elements/FP_Poti.h"
+#include "panel/elements/FP_Schalter.h"
+#include "panel/framework/Frontplatte.h"
+#include "panel/framework/FrontplatteGlobals.h"
+#include "panel/framework/PanelClasses.h"
+#include "panel/framework/PanelFrameworkFamilies.h"
+#include "platform/Paths.h"
+#include "support/ChildProcess.h"
+#include "support/TestBoard.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace webtest;
+
+namespace {
+
+// A browser session of chromedriver; every call keeps the event loop
+// running, since the add-on and the panel answer the browser on this thread.
+class TBrowserSession {
+public:
+    TBrowserSession(const std::string& driver, const std::string& browser, const std::string& profile)
+        : port_(FreePort()), driver_(driver, {"--port=" + std::to_string(port_)})
+    {
+        if (!WaitUntil([&] { return Call("GET", "/status").toObject()["ready"].toBool(); }, 30000))
+            return;
+        QJsonObject options{{"binary", QString::fromStdString(browser)},
+                            {"args", QJsonArray{"--headless=new", "--no-sandbox", "--disable-gpu",
+                                                "--window-size=900,1000", "--hide-scrollbars",
+                                                QString::fromStdString("--user-data-dir=" + profile)}}};
+        const QJsonObject capabilities{{"alwaysMatch", QJsonObject{{"goog:chromeOptions", options}}}};
+        session_ = Call("POST", "/session", QJsonObject{{"capabilities", capabilities}})
+                       .toObject()["sessionId"]
+                       .toString()
+                       .toStdString();
+    }
+    ~TBrowserSession()
+    {
+        if (!session_.empty())
+            Call("DELETE", "/session/" + session_);
+    }
+    bool Started() const { return !session_.empty(); }
+
+    void Open(const std::string& url) { Command("POST", "/url", QJsonObject{{"url", QString::fromStdString(url)}}); }
+    QJsonValue Run(const std::string& script)
+    {
+        return Command("POST", "/execute/sync", QJsonObject{{"script", QString::fromStdString(script)}, {"args", QJsonArray{}}});
+    }
+    bool Click(const std::string& selector)
+    {
+        const QJsonObject found =
+            Command("POST", "/element", QJsonObject{{"using", "css selector"}, {"value", QString::fromStdString(selector)}})
+                .toObject();
+        if (found.isEmpty())
+            return false;
+        const std::string id = found.begin().value().toString().toStdString();
+        Command("POST", "/element/" + id + "/click", QJsonObject{});
+        return true;
+    }
+    QByteArray Screenshot() { return QByteArray::fromBase64(Command("GET", "/screenshot").toString().toLatin1()); }
+
+private:
+    int port_;
+    TChildProcess driver_;
+    std::string session_;
+
+    QJsonValue Command(const std::string& method, const std::string& path, const QJsonObject& body = {})
+    {
+        return Call(method, "/session/" + session_ + path, body);
+    }
+    QJsonValue Call(const std::string& method, const std::string& path, const QJsonObject& body = {})
+    {
+        const std::string json = method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString() : "";
+        const THttpReply reply = HttpExchange(port_, method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                                         "Content-Type: application/json\r\nContent-Length: " +
+                                                         std::to_string(json.size()) + "\r\nConnection: close\r\n\r\n" + json,
+                                              60000);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.Body)).object()["value"];
+    }
+};
+
+// Each picture of the page as the browser decoded it: its source and a sum
+// of its pixels, or -1 while it is not loaded.
+const char* PicturesScript = R"js(
+  const result = {};
+  for (const image of document.images) {
+    if (!image.complete || image.naturalWidth === 0) { result[image.src] = -1; continue; }
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth; canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    let sum = 0;
+    for (const byte of context.getImageData(0, 0, canvas.width, canvas.height).data) sum += byte;
+    result[image.src] = sum;
+  }
+  return result;)js";
+
+std::map<std::string, double> Pictures(TBrowserSession& browser)
+{
+    std::map<std::string, double> pictures;
+    const QJsonObject result = browser.Run(PicturesScript).toObject();
+    for (auto it = result.begin(); it != result.end(); ++it)
+        pictures[it.key().toStdString()] = it.value().toDouble();
+    return pictures;
+}
+
+double PictureOf(const std::map<std::string, double>& pictures, const std::string& name)
+{
+    for (const auto& [source, sum] : pictures)
+        if (source.find(name) != std::string::npos)
+            return sum;
+    return -2;
+}
+
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        browser_ = QStandardPaths::findExecutable("chromium").toStdString();
+        driver_ = QStandardPaths::findExecutable("chromedriver").toStdString();
+        if (browser_.empty() || driver_.empty())
+            GTEST_SKIP() << "chromium or chromedriver not found (Debian: chromium chromium-driver)";
+        ASSERT_TRUE(folder_.isValid() && program_.isValid() && profile_.isValid());
+        SetProgramFolder(program_.path().toStdString() + "/");
+        ResetGlobals();
+        RegisterPanelClasses();
+        RegisterElementClasses();
+        RegisterRows(PanelFrameworkComponentRows());
+        RegisterRows(ElementComponentRows());
+        Server = std::make_unique<TWebServer>(TWebServerSettings{
+            .Address = "127.0.0.1", .Port = 0, .LinkPort = 0, .Folder = folder_.path().toStdString()});
+        std::string error;
+        ASSERT_TRUE(Server->Listen(error)) << error;
+        WebLinkPort = Server->LinkPort();
+        Panel = std::make_unique<TFrontplatte>();
+        Panel->ResetToNewProject();
+        Panel->setWindowTitle("Anlage 7");
+    }
+    void TearDown() override
+    {
+        for (TBauteil* object : Board.Board().Objects)
+            if (auto* component = dynamic_cast<TIOBauteil*>(object))
+                component->SetPanelElement(nullptr);
+        Browser.reset();
+        Panel.reset();
+        Server.reset();
+        SetProgramFolder("");
+        ResetGlobals();
+    }
+    // A component of the board with its element on the panel.
+    TIOBauteil* Place(const char* componentClass, const char* elementClass, const char* name, Integer x, Integer y)
+    {
+        TIOBauteil* component = Board.Place(componentClass, x, y);
+        TFP_Element* element = Panel->Root->AddElement(elementClass);
+        element->SetElementName(name);
+        element->move(x / 10, y / 10);
+        component->SetPanelElement(element);
+        return component;
+    }
+    std::string Url(const std::string& target) const
+    {
+        return "http://127.0.0.1:" + std::to_string(Server->HttpPort()) + target;
+    }
+    // The running board in the language (its elements take their texts
+    // from it when they are made), published, and a browser.
+    void Build(Integer language)
+    {
+        LanguageIndex = language;
+        Schalter = Place("TBTSchalter", "TSchalter", "S1", 200, 200);
+        Led = Place("TBTLed", "TPLed", "LED1", 1500, 200);
+        Knob = Place("TBTPoti", "TPoti", "Poti1", 200, 1500);
+        Display = Place("TBTNumDisplay", "TNumDisplay", "Anzeige1", 1500, 1500);
+        Board.Connect(Schalter, 0, Led, 0);
+        Board.Connect(Knob, 0, Display, 0);
+        for (TIOBauteil* component : {Schalter, Led, Knob, Display})
+            component->ResetForStart();
+        Board.CalculateAll();
+        Panel->SetRunMode(true);
+        Panel->SetWebMode(1);
+        ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 1 && WebClientNumber == 1; }));
+        Browser = std::make_unique<TBrowserSession>(driver_, browser_, profile_.path().toStdString());
+        ASSERT_TRUE(Browser->Started());
+    }
+    // The front page's four pictures, loaded and decoded by the browser.
+    std::map<std::string, double> LoadedPictures()
+    {
+        std::map<std::string, double> pictures;
+        EXPECT_TRUE(WaitUntil([&] {
+            pictures = Pictures(*Browser);
+            return pictures.size() == 4 &&
+                   std::all_of(pictures.begin(), pictures.end(), [](const auto& p) { return p.second > 0; });
+        })) << pictures.size();
+        return pictures;
+    }
+
+    std::string browser_;
+    std::string driver_;
+    QTemporaryDir folder_;
+    QTemporaryDir program_;
+    QTemporaryDir profile_;
+    std::unique_ptr<TWebServer> Server;
+    std::unique_ptr<TFrontplatte> Panel;
+    TTestBoard Board;
+    TIOBauteil* Schalter = nullptr;
+    TIOBauteil* Led = nullptr;
+    TIOBauteil* Knob = nullptr;
+    TIOBauteil* Display = nullptr;
+    std::unique_ptr<TBrowserSession> Browser;
+};
+
+} // namespace
+
+TEST_F(BrowserTest, ARunningPanelIsSeenAndWorkedInTheBrowser)
+{
+    WebRefreshSeconds = 2;
+    Build(0);
+    const std::string front = Url("/Front?ClientNo=1&FPLNo=0");
+    Browser->Open(front);
+    const std::map<std::string, double> before = LoadedPictures();
+    EXPECT_EQ(Browser->Run("return document.title;").toString(), "Anlage 7");
+
+    // The switch's web control, clicked: the running board's switch is on
+    // and its LED lights.
+    EXPECT_EQ(Schalter->Outputs[0].Value, 0.0L);
+    ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
+    ASSERT_TRUE(WaitUntil([&] { return static_cast<TSchalter*>(Panel->Root->Elements[0])->State(); }));
+    Board.CalculateAll();
+    EXPECT_EQ(Schalter->Outputs[0].Value, 5.0L);
+    EXPECT_GT(Led->InputValue(0), 2.5L);
+    // The knob's half-way sector: the knob gives 50 and the display shows it.
+    Browser->Open(front);
+    const QString half = Browser->Run("return document.querySelector(\"area[href*='Action=105']\").href;").toString();
+    ASSERT_FALSE(half.isEmpty());
+    Browser->Open(half.toStdString());
+    ASSERT_TRUE(WaitUntil([&] { return static_cast<TPoti*>(Panel->Root->Elements[2])->GetValue() == 50; }));
+    Board.CalculateAll();
+    EXPECT_EQ(Knob->Outputs[0].Value, 50.0L);
+    EXPECT_EQ(Display->InputValue(0), 50.0L);
+
+    // The front page, left alone, reloads by its head's refresh and shows
+    // the new state: the LED and the display look different now.
+    Browser->Open(front);
+    Browser->Run("document.body.setAttribute('data-seen', '1'); return 0;");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Browser->Run("return document.body === null || !document.body.hasAttribute('data-seen');").toBool(); },
+        30000));
+    const std::map<std::string, double> after = LoadedPictures();
+    EXPECT_NE(PictureOf(after, "MainModul.LED1"), PictureOf(before, "MainModul.LED1"));
+    EXPECT_NE(PictureOf(after, "MainModul.Anzeige1"), PictureOf(before, "MainModul.Anzeige1"));
+    Panel->StopWebLink();
+}
+
+class BrowserLanguageTest : public BrowserTest, public ::testing::WithParamInterface<Integer> {};
+
+// The page in each language, for the eye when ZK_LOOK_DIR is set.
+TEST_P(BrowserLanguageTest, ThePageSpeaksTheProgramsLanguage)
+{
+    const Integer language = GetParam();
+    Build(language);
+    Browser->Open(Url("/Front?ClientNo=1&FPLNo=0"));
+    LoadedPictures();
+    const QString text = Browser->Run("return document.body.innerText;").toString();
+    const char* const switchHint[] = {"Schalter", "Switch", "Interrupteur"};
+    const char* const displayHint[] = {"Anzeige", "Display", "Afficheur"};
+    EXPECT_TRUE(text.contains(switchHint[language])) << text.toStdString();
+    EXPECT_TRUE(text.contains(displayHint[language])) << text.toStdString();
+    const QByteArray png = Browser->Screenshot();
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    if (const QString look = qEnvironmentVariable("ZK_LOOK_DIR"); !look.isEmpty()) {
+        QFile file(look + "/WebPanel-" + QString("def")[static_cast<int>(language)] + ".png");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(png);
+    }
+    Panel->StopWebLink();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BrowserLanguageTest, ::testing::Values(0, 1, 2));

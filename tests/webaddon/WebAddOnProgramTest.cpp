@@ -1,0 +1,128 @@
+// The add-on's program as the user's machine runs it: one at a time, started
+// by a publishing panel, stopped by SIGTERM with a "ShutDown!" to every
+// program, and started again by the panel after it was killed.
+#include "WebAddOnTestSupport.h"
+#include "engine/Globals.h"
+#include "panel/framework/Frontplatte.h"
+#include "panel/framework/FrontplatteGlobals.h"
+#include "panel/framework/PanelClasses.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/ShellExecute.h"
+#include "support/ChildProcess.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace webtest;
+
+namespace {
+
+// A copy of the add-on's program in a folder of its own with its settings
+// file beside it, as an installed add-on finds it.
+class TAddOnCopy {
+public:
+    TAddOnCopy()
+    {
+        LinkPort = FreePort();
+        Program = folder_.path().toStdString() + "/zentrika-webserver";
+        QFile::copy(ZK_WEBADDON_PROGRAM, QString::fromStdString(Program));
+        QFile settings(folder_.path() + "/WebServer.ini");
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(("[Server]\r\nPort=0\r\nLinkPort=" + std::to_string(LinkPort) + "\r\n").c_str());
+    }
+    bool Valid() const { return QFile::exists(QString::fromStdString(Program)); }
+    std::string Folder() const { return folder_.path().toStdString() + "/"; }
+
+    std::string Program;
+    int LinkPort = 0;
+
+private:
+    QTemporaryDir folder_;
+};
+
+// The ports an add-on's program says it serves ("http <port> link <port>").
+bool ReadPorts(TChildProcess& addOn, int& http, int& link)
+{
+    const QByteArray line = addOn.Read(15000);
+    return std::sscanf(line.constData(), "http %d link %d", &http, &link) == 2;
+}
+
+} // namespace
+
+TEST(WebAddOnProgram, OnlyOneRunsAndSigtermTellsEveryProgramToStop)
+{
+    TAddOnCopy copy;
+    ASSERT_TRUE(copy.Valid());
+    TChildProcess first(copy.Program, {});
+    int http = 0, link = 0;
+    ASSERT_TRUE(ReadPorts(first, http, link));
+    EXPECT_EQ(link, copy.LinkPort);
+    // A second add-on finds the link port taken and ends.
+    TChildProcess second(copy.Program, {});
+    EXPECT_EQ(second.ExitCode(), 1);
+    TLinkPeer program(link);
+    ASSERT_EQ(program.Name("Anlage", 0), 1);
+    ASSERT_TRUE(WaitUntil([&] { return HttpGet(http, "/").Body.find(">Anlage</a>") != std::string::npos; }));
+    ASSERT_EQ(::kill(first.Pid(), SIGTERM), 0);
+    EXPECT_EQ(program.ReadLine(), "ShutDown!");
+    EXPECT_TRUE(program.Closed());
+    EXPECT_EQ(first.ExitCode(), 0);
+}
+
+TEST(WebAddOnProgram, APublishingPanelStartsItOnceAndAgainAfterItWasKilled)
+{
+    TAddOnCopy copy;
+    ASSERT_TRUE(copy.Valid());
+    QTemporaryDir programFolder;
+    SetProgramFolder(programFolder.path().toStdString() + "/");
+    ResetGlobals();
+    RegisterPanelClasses();
+    TFakeClock clock;
+    TScopedClock installed(clock);
+    // The desktop's start, kept as a child so the test can kill it.
+    std::vector<std::unique_ptr<TChildProcess>> started;
+    SetShellLauncher([&](const TShellRequest& request) {
+        started.push_back(std::make_unique<TChildProcess>(request.File, std::vector<std::string>{}));
+        return true;
+    });
+    WebServerPath = copy.Program;
+    WebLinkPort = copy.LinkPort;
+    {
+        TFrontplatte panel;
+        panel.ResetToNewProject();
+        panel.setWindowTitle("Anlage");
+        // The main window's timer until the add-on takes the link (all
+        // within the start window of the add-on started last).
+        const auto tick = [&] {
+            panel.StartWebLink();
+            return panel.WebServerRunning();
+        };
+        panel.SetWebMode(2);
+        ASSERT_EQ(started.size(), 1u);
+        int http = 0, link = 0;
+        ASSERT_TRUE(ReadPorts(*started[0], http, link));
+        ASSERT_TRUE(WaitUntil(tick));
+        ASSERT_TRUE(WaitUntil([&] { return WebClientNumber == 1; }));
+        EXPECT_EQ(HttpGet(http, "/Front?ClientNo=1&FPLNo=0").Status, 200);
+        EXPECT_EQ(WebBaseFolder, copy.Folder());
+
+        // Killed: the panel's link is lost, and the next tick starts it again
+        // (its start window is over), once.
+        ASSERT_EQ(::kill(started[0]->Pid(), SIGKILL), 0);
+        started[0]->ExitCode();
+        ASSERT_TRUE(WaitUntil([&] { return !panel.WebServerRunning(); }));
+        clock.AdvanceMs(TFrontplatte::WebAddOnStartWindowMs);
+        ASSERT_TRUE(WaitUntil(tick));
+        EXPECT_EQ(started.size(), 2u);
+        ASSERT_TRUE(ReadPorts(*started[1], http, link));
+        ASSERT_TRUE(WaitUntil([&] { return HttpGet(http, "/Front?ClientNo=1&FPLNo=0").Status == 200; }));
+        panel.StopWebLink();
+    }
+    SetShellLauncher({});
+    SetProgramFolder("");
+    ResetGlobals();
+}

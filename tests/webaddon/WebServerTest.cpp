@@ -1,0 +1,338 @@
+// The add-on between browsers and programs: a front-panel window of this
+// program publishing through it, programs spoken by hand that misbehave, and
+// the files below the add-on's folder, all on 127.0.0.1.
+#include "webaddon/WebServer.h"
+
+#include "WebAddOnTestSupport.h"
+#include "engine/Globals.h"
+#include "panel/elements/ElementClasses.h"
+#include "panel/elements/FP_Schalter.h"
+#include "panel/framework/Frontplatte.h"
+#include "panel/framework/FrontplatteGlobals.h"
+#include "panel/framework/PanelClasses.h"
+#include "platform/Paths.h"
+#include "webaddon/ProgramLink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+using namespace webtest;
+
+namespace {
+
+// An element that notes the values the browser's forms give it.
+class TWebFormElement : public TFP_Element {
+    ZK_CLASS(TWebFormElement, TFP_Element)
+public:
+    std::vector<AnsiString> Values;
+    void WebSetValue(const AnsiString& value) override { Values.push_back(value); }
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+class WebServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid() && program_.isValid());
+        SetProgramFolder(program_.path().toStdString() + "/");
+        ResetGlobals();
+        RegisterPanelClasses();
+        RegisterElementClasses();
+        RegisterClass(TWebFormElement::StaticClass());
+        Server = std::make_unique<TWebServer>(
+            TWebServerSettings{.Address = "127.0.0.1", .Port = 0, .LinkPort = 0, .Folder = Folder()});
+        std::string error;
+        ASSERT_TRUE(Server->Listen(error)) << error;
+        Port = Server->HttpPort();
+        WebLinkPort = Server->LinkPort();
+        Panel = std::make_unique<TFrontplatte>();
+        Panel->ResetToNewProject();
+        Panel->setWindowTitle("Anlage");
+    }
+    void TearDown() override
+    {
+        Panel.reset();
+        Server.reset();
+        SetProgramFolder("");
+        ResetGlobals();
+    }
+    std::string Folder() const { return folder_.path().toStdString() + "/"; }
+    // The panel published and named by the add-on.
+    void Publish()
+    {
+        Panel->SetWebMode(2);
+        ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 1 && WebClientNumber > 0; }));
+    }
+    std::string Front(int client = 1, int page = 0)
+    {
+        return "/Front?ClientNo=" + std::to_string(client) + "&FPLNo=" + std::to_string(page);
+    }
+
+    QTemporaryDir folder_;
+    QTemporaryDir program_;
+    std::unique_ptr<TWebServer> Server;
+    int Port = 0;
+    std::unique_ptr<TFrontplatte> Panel;
+};
+
+} // namespace
+
+TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesItsActions)
+{
+    auto* schalter = static_cast<TSchalter*>(Panel->Root->AddElement("TSchalter"));
+    schalter->SetElementName("S1");
+    auto* form = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
+    form->SetElementName("E1");
+    Publish();
+    EXPECT_EQ(WebClientNumber, 1);
+    EXPECT_EQ(WebBaseFolder, Folder());
+
+    const THttpReply index = HttpGet(Port, "/");
+    EXPECT_EQ(index.Status, 200);
+    EXPECT_NE(index.Body.find("<a href=\"/Front?ClientNo=1&amp;FPLNo=0\">Anlage</a>"), std::string::npos) << index.Body;
+
+    const THttpReply page = HttpGet(Port, Front());
+    ASSERT_EQ(page.Status, 200) << page.Head;
+    EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=windows-1252");
+    EXPECT_NE(page.Body.find("<head><meta http-equiv=\"refresh\" content=\"5\">"), std::string::npos);
+    EXPECT_NE(page.Body.find("<TITLE>Anlage</TITLE>"), std::string::npos);
+    // Every picture the page names is there, whichever separator and letter
+    // case the page uses.
+    const std::regex picture(R"re((?:SRC|src)="([\\/]TempFiles[\\/][^"]+)")re");
+    std::set<std::string> pictures;
+    for (auto it = std::sregex_iterator(page.Body.begin(), page.Body.end(), picture); it != std::sregex_iterator(); ++it)
+        pictures.insert((*it)[1].str());
+    EXPECT_EQ(pictures.size(), 2u) << page.Body;
+    for (std::string path : pictures) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        const THttpReply jpeg = HttpGet(Port, path);
+        EXPECT_EQ(jpeg.Status, 200) << path;
+        EXPECT_EQ(jpeg.Header("Content-Type"), "image/jpeg") << path;
+        EXPECT_TRUE(jpeg.Body.starts_with("\xFF\xD8")) << path;
+    }
+
+    // The switch's link toggles it and shows its detail page.
+    ASSERT_FALSE(schalter->State());
+    const THttpReply details = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2");
+    EXPECT_EQ(details.Status, 200);
+    EXPECT_TRUE(schalter->State());
+    EXPECT_NE(details.Body.find("/TempFiles/MainModul.S1.jpg"), std::string::npos) << details.Body;
+    // The next page head after an action refreshes in 5 seconds.
+    EXPECT_NE(details.Body.find("<meta http-equiv=\"refresh\" content=\"3\">"), std::string::npos);
+
+    // A form's field reaches its element decoded; the browser goes back to the page.
+    const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.E1=12%2C5+V");
+    EXPECT_EQ(submit.Status, 303);
+    EXPECT_EQ(submit.Header("Location"), Front());
+    ASSERT_TRUE(WaitUntil([&] { return !form->Values.empty(); }));
+    EXPECT_EQ(form->Values, std::vector<AnsiString>{"12,5 V"});
+    // A form that names no program's field is refused.
+    EXPECT_EQ(HttpGet(Port, "/Submit?MainModul.E1=1").Status, 400);
+}
+
+TEST_F(WebServerTest, SeveralProgramsGetNumbersOfTheirOwnAndKeepThemWhenTheyComeBack)
+{
+    struct TProgramCase {
+        const char* Caption;
+        int Proposed;
+        int Given;
+    };
+    // A program without a number, one whose number is taken, and one that
+    // comes back with its old number after it was gone.
+    std::vector<std::unique_ptr<TLinkPeer>> peers;
+    for (const TProgramCase& c : {TProgramCase{"Erste <Anlage>", 0, 1}, {"Zweite", 0, 2}, {"Dritte", 2, 3},
+                                  {"Vierte", 7, 7}}) {
+        peers.push_back(std::make_unique<TLinkPeer>(Server->LinkPort()));
+        EXPECT_EQ(peers.back()->Name(c.Caption, c.Proposed), c.Given) << c.Caption;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 4; }));
+    const THttpReply index = HttpGet(Port, "/");
+    EXPECT_NE(index.Body.find("ClientNo=1&amp;FPLNo=0\">Erste &lt;Anlage&gt;</a>"), std::string::npos) << index.Body;
+    EXPECT_NE(index.Body.find("ClientNo=7&amp;FPLNo=0\">Vierte</a>"), std::string::npos);
+    peers[1].reset();
+    ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 3; }));
+    TLinkPeer back(Server->LinkPort());
+    EXPECT_EQ(back.Name("Zweite", 2), 2);
+}
+
+TEST_F(WebServerTest, OnlyFilesInTheFoldersTempFilesAreServed)
+{
+    const QString base = QString::fromStdString(Folder());
+    QTemporaryDir outside;
+    ASSERT_TRUE(QDir(base).mkpath("TempFiles/sub"));
+    WriteFile(base + "TempFiles/MainModul.Makro  Pump.LED1.JPG", "\xFF\xD8picture");
+    WriteFile(base + "TempFiles/Hilfe.htm", "<p>Hilfe</p>");
+    WriteFile(base + "TempFiles/sub/inner.jpg", "inner");
+    WriteFile(base + "WebServer.ini", "[Server]");
+    WriteFile(outside.path() + "/secret.jpg", "secret");
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret.jpg", base + "TempFiles/escape.jpg"));
+    ASSERT_TRUE(QFile::link(outside.path(), base + "TempFiles/out"));
+    struct TFileCase {
+        const char* Target;
+        int Status;
+        const char* Body;
+    };
+    for (const TFileCase& c : {
+             TFileCase{"/TempFiles/MainModul.Makro%20%20Pump.LED1.jpg", 200, "\xFF\xD8picture"},
+             {"/\\TempFiles\\MainModul.Makro%20%20Pump.LED1.JPG", 404, ""},   // "//TempFiles" is no path of ours
+             {"/TempFiles\\hilfe.HTM", 200, "<p>Hilfe</p>"},
+             {"/TempFiles/", 404, ""},
+             {"/TempFiles/missing.jpg", 404, ""},
+             {"/TempFiles/sub/inner.jpg", 404, ""},
+             {"/TempFiles/sub%2Finner.jpg", 404, ""},
+             {"/TempFiles/../WebServer.ini", 404, ""},
+             {"/TempFiles/%2e%2e/WebServer.ini", 404, ""},
+             {"/TempFiles/..%5CWebServer.ini", 404, ""},
+             {"/WebServer.ini", 404, ""},
+             {"/TempFiles/escape.jpg", 404, ""},
+             {"/TempFiles/out/secret.jpg", 404, ""},
+             {"/TempFiles/%00.jpg", 400, ""},
+         }) {
+        const THttpReply reply = HttpGet(Port, c.Target);
+        EXPECT_EQ(reply.Status, c.Status) << c.Target;
+        if (c.Status == 200)
+            EXPECT_EQ(reply.Body, c.Body) << c.Target;
+        EXPECT_EQ(reply.Body.find("secret"), std::string::npos) << c.Target;
+    }
+    // TempFiles itself a link out of the folder: nothing is read through it.
+    QTemporaryDir linked;
+    ASSERT_TRUE(QDir(linked.path()).mkpath("real"));
+    WriteFile(linked.path() + "/real/a.jpg", "x");
+    ASSERT_TRUE(QFile::link(linked.path() + "/real", linked.path() + "/TempFiles"));
+    TWebServer other({.Address = "127.0.0.1", .Port = 0, .LinkPort = 0, .Folder = linked.path().toStdString()});
+    std::string error;
+    ASSERT_TRUE(other.Listen(error)) << error;
+    EXPECT_EQ(HttpGet(other.HttpPort(), "/TempFiles/a.jpg").Status, 404);
+}
+
+TEST_F(WebServerTest, AProgramGoneIsNotAvailableUntilItComesBackUnderItsNumber)
+{
+    Panel->Root->AddElement("TSchalter")->SetElementName("S1");
+    Publish();
+    ASSERT_EQ(HttpGet(Port, Front()).Status, 200);
+    // The program's link ends (its program was killed or stopped publishing).
+    Panel->StopWebLink();
+    ASSERT_TRUE(WaitUntil([&] { return Server->Programs().empty(); }));
+    struct TLanguageCase {
+        const char* AcceptLanguage;
+        const char* Text;
+    };
+    for (const TLanguageCase& c : {TLanguageCase{"de-DE,de;q=0.9", "Nicht verf&uuml;gbar"},
+                                   {"fr", "Non disponible"}, {"en-GB", "Not available"}, {"", "Not available"}}) {
+        const THttpReply gone =
+            HttpGet(Port, Front(), *c.AcceptLanguage ? "Accept-Language: " + std::string(c.AcceptLanguage) + "\r\n" : "");
+        EXPECT_EQ(gone.Status, 503);
+        EXPECT_NE(gone.Body.find(c.Text), std::string::npos) << c.AcceptLanguage << gone.Body;
+        // The browser asks again by itself.
+        EXPECT_NE(gone.Body.find("http-equiv=\"refresh\""), std::string::npos);
+    }
+    EXPECT_EQ(HttpGet(Port, "/").Status, 503);
+    // Back (the main window's ten-second retry): the same address serves again.
+    Panel->StartWebLink();
+    ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 1; }));
+    EXPECT_EQ(WebClientNumber, 1);
+    EXPECT_EQ(HttpGet(Port, Front()).Status, 200);
+}
+
+TEST_F(WebServerTest, AProgramThatBreaksTheLineProtocolIsDroppedAndTheAddOnServesOn)
+{
+    struct TReplyCase {
+        const char* Name;
+        std::string Reply;
+        bool ProgramCloses = false;
+    };
+    const std::vector<TReplyCase> cases{
+        {"CountNotANumber", "many\r\n"},
+        {"CountAboveTheLimit", std::to_string(TProgramLink::MaxPageLines + 1) + "\r\n"},
+        {"NegativeCount", "-1\r\n"},
+        {"OverlongLine", "1\r\n" + std::string(TProgramLink::MaxLine + 10, 'x')},
+        {"ClosedInThePage", "3\r\none\r\n", true},
+    };
+    for (const TReplyCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLinkPeer peer(Server->LinkPort());
+        ASSERT_EQ(peer.Name("Kaputt", 0), 1);
+        // The browser waits while the peer answers badly.
+        const int fd = ConnectLocal(Port);
+        ASSERT_TRUE(SendAll(fd, "GET " + Front() + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        ASSERT_EQ(peer.ReadLine(), "FPL=0");
+        ASSERT_EQ(peer.ReadLine(), "");
+        peer.Send(c.Reply);
+        if (c.ProgramCloses)
+            peer.Close();
+        else
+            EXPECT_TRUE(peer.Closed());
+        std::string bytes;
+        const bool answered = WaitUntil([&] {
+            char data[4096];
+            const ssize_t n = ::recv(fd, data, sizeof data, 0);
+            if (n > 0)
+                bytes.append(data, static_cast<std::size_t>(n));
+            return n == 0;
+        });
+        ::close(fd);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(bytes.starts_with("HTTP/1.1 503 ")) << bytes.substr(0, 40);
+        ASSERT_TRUE(WaitUntil([&] { return Server->Programs().empty(); }));
+    }
+    // A well-behaved program is served as before.
+    Panel->Root->AddElement("TSchalter")->SetElementName("S1");
+    Publish();
+    EXPECT_EQ(HttpGet(Port, Front()).Status, 200);
+}
+
+TEST_F(WebServerTest, BadRequestsAreRefusedWithTheirStatusAndTheAddOnServesOn)
+{
+    struct TBadCase {
+        const char* Name;
+        std::string Bytes;
+        int Status;
+    };
+    const std::string host = "Host: x\r\n";
+    const std::vector<TBadCase> cases{
+        {"OverlongLineWithoutEnd", "GET /" + std::string(20000, 'a'), 414},
+        {"EndlessHeader", "GET / HTTP/1.1\r\n" + host + "X: " + std::string(20000, 'b'), 431},
+        {"HugeContentLength", "GET / HTTP/1.1\r\n" + host + "Content-Length: 9999999999\r\n\r\n", 413},
+        {"ChunkedBody", "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n", 501},
+        {"EscapedNul", "GET /TempFiles/a%00.jpg HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"RawNul", std::string("GET /\0 HTTP/1.1\r\n", 17) + host + "\r\n", 400},
+        {"DotDot", "GET /TempFiles/../../etc/passwd HTTP/1.1\r\n" + host + "\r\n", 404},
+        {"Post", "POST /Submit HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\na=1", 405},
+        {"NewerVersion", "GET / HTTP/2.0\r\n\r\n", 505},
+        {"UnknownPath", "GET /cgi-bin/x HTTP/1.1\r\n" + host + "\r\n", 404},
+    };
+    for (const TBadCase& c : cases) {
+        const THttpReply reply = HttpExchange(Port, c.Bytes);
+        EXPECT_EQ(reply.Status, c.Status) << c.Name;
+    }
+    // A keep-alive connection: the second request on it is answered too.
+    const THttpReply two = HttpExchange(Port, "GET /a HTTP/1.1\r\n" + host + "\r\nGET /b HTTP/1.1\r\n" + host +
+                                                  "Connection: close\r\n\r\n");
+    EXPECT_EQ(two.Status, 404);
+    EXPECT_EQ(two.Header("Connection"), "keep-alive");
+    // More connections than the add-on keeps: the surplus is turned away.
+    std::vector<int> open;
+    for (int i = 0; i < TWebServer::MaxConnections; ++i) {
+        open.push_back(ConnectLocal(Port));
+        Pump(1);
+    }
+    Pump(50);
+    EXPECT_EQ(HttpGet(Port, "/").Status, 503);
+    for (const int fd : open)
+        ::close(fd);
+    // Still up and serving.
+    Panel->Root->AddElement("TSchalter")->SetElementName("S1");
+    Publish();
+    ASSERT_TRUE(WaitUntil([&] { return HttpGet(Port, Front()).Status == 200; }));
+}

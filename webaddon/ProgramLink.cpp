@@ -1,0 +1,194 @@
+#include "webaddon/ProgramLink.h"
+
+#include "webaddon/HttpRequest.h"
+
+#include <QTcpSocket>
+
+TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, TNumberChoice choose, QObject* parent)
+    : QObject(parent), socket_(socket), choose_(std::move(choose))
+{
+    socket_->setParent(this);
+    // Requests and the line after a page are small writes: waiting for the
+    // program's delayed acknowledgement would hold each for 40 ms.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    answerTimer_.setSingleShot(true);
+    connect(&answerTimer_, &QTimer::timeout, this, &TProgramLink::Close);
+    connect(socket_, &QTcpSocket::readyRead, this, &TProgramLink::ReadLines);
+    connect(socket_, &QTcpSocket::disconnected, this, &TProgramLink::Close);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &TProgramLink::Close);
+    Write({"Name?", folder});
+    answerTimer_.start(AnswerTimeoutMs);
+}
+
+TProgramLink::~TProgramLink()
+{
+    // Whoever still waits hears that the program is gone; the owner, which
+    // is deleting the link, does not.
+    blockSignals(true);
+    Close();
+}
+
+void TProgramLink::RequestPage(int page, const std::string& detail, TPageDone done)
+{
+    jobs_.push_back({true, std::to_string(page), detail, std::move(done)});
+    StartNext();
+}
+
+void TProgramLink::SendAction(const std::string& text, int code)
+{
+    jobs_.push_back({false, text, std::to_string(code), {}});
+    StartNext();
+}
+
+void TProgramLink::ShutDown()
+{
+    if (state_ == Closed)
+        return;
+    Write({"ShutDown!"});
+    // The add-on is ending: its last line must leave before the socket goes.
+    socket_->waitForBytesWritten(1000);
+    Close();
+}
+
+void TProgramLink::Write(const std::vector<std::string>& lines)
+{
+    QByteArray bytes;
+    for (const std::string& line : lines) {
+        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
+        bytes.append("\r\n");
+    }
+    socket_->write(bytes);
+}
+
+void TProgramLink::StartNext()
+{
+    while (state_ == Idle && !jobs_.empty()) {
+        TJob job = std::move(jobs_.front());
+        jobs_.pop_front();
+        if (!job.Page) {
+            Write({"Action!", job.First, job.Second});
+            continue;
+        }
+        Write({"FPL=" + job.First, job.Second});
+        current_ = std::move(job);
+        page_.clear();
+        pageBytes_ = 0;
+        state_ = AwaitCount;
+        answerTimer_.start(AnswerTimeoutMs);
+    }
+}
+
+void TProgramLink::ReadLines()
+{
+    Receive(socket_->readAll());
+}
+
+void TProgramLink::Receive(const QByteArray& bytes)
+{
+    if (state_ == Closed)
+        return;
+    buffer_.append(bytes);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype feed = buffer_.indexOf('\n', start);
+        if (feed < 0)
+            break;
+        qsizetype length = feed - start;
+        if (length > 0 && buffer_[feed - 1] == '\r')
+            --length;
+        if (length > MaxLine) {
+            Close();
+            return;
+        }
+        std::string line(buffer_.constData() + start, static_cast<std::size_t>(length));
+        start = feed + 1;
+        TakeLine(std::move(line));
+        if (state_ == Closed)
+            return;
+    }
+    buffer_.remove(0, start);
+    if (buffer_.size() > MaxLine + 2)
+        Close();
+}
+
+void TProgramLink::TakeLine(std::string line)
+{
+    switch (state_) {
+    case AwaitCaption:
+        caption_ = std::move(line);
+        state_ = AwaitNumber;
+        break;
+    case AwaitNumber:
+        if (line.empty())
+            break;
+        number_ = choose_(this, QueryNumber(line).value_or(0));
+        Write({std::to_string(number_)});
+        named_ = true;
+        state_ = Idle;
+        answerTimer_.stop();
+        StartNext();
+        break;
+    case AwaitCount: {
+        if (line.empty())
+            break;
+        const std::optional<int> count = QueryNumber(line);
+        if (!count || *count > MaxPageLines) {
+            Close();
+            return;
+        }
+        linesLeft_ = *count;
+        state_ = AwaitLines;
+        if (linesLeft_ == 0)
+            FinishPage();
+        break;
+    }
+    case AwaitLines:
+        pageBytes_ += static_cast<qsizetype>(line.size()) + 2;
+        if (pageBytes_ > MaxPageBytes) {
+            Close();
+            return;
+        }
+        page_.push_back(std::move(line));
+        if (--linesLeft_ == 0)
+            FinishPage();
+        break;
+    case Idle:
+    case Closed:
+        // The program speaks only when asked.
+        break;
+    }
+}
+
+void TProgramLink::FinishPage()
+{
+    // The program waits for one line before its next request.
+    Write({"OK"});
+    answerTimer_.stop();
+    state_ = Idle;
+    TJob job = std::move(current_);
+    current_ = {};
+    if (job.Done)
+        job.Done(std::move(page_));
+    page_.clear();
+    StartNext();
+}
+
+void TProgramLink::Close()
+{
+    if (state_ == Closed)
+        return;
+    state_ = Closed;
+    answerTimer_.stop();
+    socket_->abort();
+    std::vector<TPageDone> waiting;
+    if (current_.Done)
+        waiting.push_back(std::move(current_.Done));
+    for (TJob& job : jobs_)
+        if (job.Done)
+            waiting.push_back(std::move(job.Done));
+    jobs_.clear();
+    current_ = {};
+    for (TPageDone& done : waiting)
+        done(std::nullopt);
+    emit Gone();
+}

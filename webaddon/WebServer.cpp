@@ -1,0 +1,475 @@
+#include "webaddon/WebServer.h"
+
+#include "platform/IniFile.h"
+#include "webaddon/ProgramLink.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+// The add-on's own texts in the browser's language: German, English, French.
+enum TWebTextId { PanelsTitle, NotAvailableTitle, NotAvailableText, NotFoundText, RefusedText };
+
+const char* WebAddOnText(TWebTextId id, int language)
+{
+    static const std::array<std::array<const char*, 3>, 5> Texts{{
+        {"Ver&ouml;ffentlichte Frontplatten", "Published front panels", "Faces avant publi&eacute;es"},
+        {"Nicht verf&uuml;gbar", "Not available", "Non disponible"},
+        {"Das Programm ist nicht verf&uuml;gbar. Die Seite versucht es gleich noch einmal.",
+         "The program is not available. The page tries again shortly.",
+         "Le programme n'est pas disponible. La page r&eacute;essaie bient&ocirc;t."},
+        {"Nicht gefunden", "Not found", "Introuvable"},
+        {"Ung&uuml;ltige Anfrage", "Bad request", "Requ&ecirc;te invalide"},
+    }};
+    return Texts[id][static_cast<std::size_t>(std::clamp(language, 0, 2))];
+}
+
+// 0 German, 1 English, 2 French, from the browser's first language.
+int BrowserLanguage(const std::string& acceptLanguage)
+{
+    const std::string first = acceptLanguage.substr(0, 2);
+    if (strncasecmp(first.c_str(), "de", 2) == 0)
+        return 0;
+    if (strncasecmp(first.c_str(), "fr", 2) == 0)
+        return 2;
+    return 1;
+}
+
+const char* StatusText(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 303: return "See Other";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    }
+    return "Error";
+}
+
+std::string HtmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string SimplePage(const std::string& title, const std::string& body, int refreshSeconds = 0)
+{
+    std::string page = "<html><head><title>" + title + "</title>";
+    if (refreshSeconds > 0)
+        page += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(refreshSeconds) + "\">";
+    return page + "</head><body>" + body + "</body></html>\r\n";
+}
+
+std::string ContentTypeOf(const std::string& name)
+{
+    static const std::pair<const char*, const char*> Types[] = {
+        {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".png", "image/png"}, {".gif", "image/gif"},
+        {".bmp", "image/bmp"},  {".htm", "text/html"},   {".html", "text/html"}, {".pdf", "application/pdf"},
+        {".txt", "text/plain"}, {".chm", "application/vnd.ms-htmlhelp"},
+    };
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        for (const auto& [ending, type] : Types)
+            if (strcasecmp(name.c_str() + dot, ending) == 0)
+                return type;
+    return "application/octet-stream";
+}
+
+// A file directly in TempFiles/ of the folder, its name matched without
+// regard to letter case as the programs' pages name it; neither the folder
+// TempFiles nor the file may be a symbolic link, so nothing outside the
+// folder is ever read.
+std::optional<std::string> ReadTempFile(const std::string& folder, const std::string& name, qint64 maxSize)
+{
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return std::nullopt;
+    const int base = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0)
+        return std::nullopt;
+    const int temp = ::openat(base, "TempFiles", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(base);
+    if (temp < 0)
+        return std::nullopt;
+    std::string found;
+    if (DIR* dir = ::fdopendir(::dup(temp))) {
+        while (const dirent* entry = ::readdir(dir))
+            if (strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || name == entry->d_name))
+                found = entry->d_name;
+        ::closedir(dir);
+    }
+    const int file = found.empty() ? -1 : ::openat(temp, found.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(temp);
+    if (file < 0)
+        return std::nullopt;
+    struct stat status {};
+    std::optional<std::string> bytes;
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= maxSize) {
+        bytes.emplace(static_cast<std::size_t>(status.st_size), '\0');
+        std::size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = ::read(file, bytes->data() + got, bytes->size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes->resize(got);
+    }
+    ::close(file);
+    return bytes;
+}
+
+} // namespace
+
+TWebServerSettings TWebServerSettings::Read(const std::string& iniFile, const std::string& defaultFolder)
+{
+    TWebServerSettings settings;
+    TIniFile ini(iniFile);
+    settings.Address = ini.ReadString("Server", "Address", settings.Address);
+    settings.Port = ini.ReadInteger("Server", "Port", settings.Port);
+    settings.LinkPort = ini.ReadInteger("Server", "LinkPort", settings.LinkPort);
+    settings.Folder = ini.ReadString("Server", "Folder", defaultFolder);
+    return settings;
+}
+
+struct TWebServer::TBrowser {
+    QTcpSocket* Socket = nullptr;
+    THttpRequestParser Parser;
+    QTimer Idle;
+    bool Busy = false;       // a request is being answered
+    bool Closed = false;
+    bool Head = false;
+    bool KeepAlive = false;
+    int Language = 1;
+};
+
+TWebServer::TWebServer(TWebServerSettings settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), http_(new QTcpServer(this)), link_(new QTcpServer(this))
+{
+    if (!settings_.Folder.empty() && settings_.Folder.back() != '/')
+        settings_.Folder += '/';
+    connect(link_, &QTcpServer::newConnection, this, &TWebServer::AcceptProgram);
+    connect(http_, &QTcpServer::newConnection, this, &TWebServer::AcceptBrowser);
+}
+
+TWebServer::~TWebServer()
+{
+    for (TProgramLink* program : programs_)
+        delete program;
+}
+
+bool TWebServer::Listen(std::string& error)
+{
+    const QHostAddress address(QString::fromStdString(settings_.Address));
+    if (address.isNull()) {
+        error = "not an address: " + settings_.Address;
+        return false;
+    }
+    if (settings_.Port < 0 || settings_.Port > 65535 || settings_.LinkPort < 0 || settings_.LinkPort > 65535) {
+        error = "port out of range";
+        return false;
+    }
+    // The link port is the add-on's mark: a second add-on finds it taken.
+    if (!link_->listen(QHostAddress::LocalHost, static_cast<quint16>(settings_.LinkPort))) {
+        error = "link port " + std::to_string(settings_.LinkPort) + ": " + link_->errorString().toStdString();
+        return false;
+    }
+    if (!http_->listen(address, static_cast<quint16>(settings_.Port))) {
+        error = "port " + std::to_string(settings_.Port) + ": " + http_->errorString().toStdString();
+        link_->close();
+        return false;
+    }
+    return true;
+}
+
+quint16 TWebServer::HttpPort() const
+{
+    return http_->serverPort();
+}
+
+quint16 TWebServer::LinkPort() const
+{
+    return link_->serverPort();
+}
+
+std::vector<const TProgramLink*> TWebServer::Programs() const
+{
+    std::vector<const TProgramLink*> named;
+    for (const TProgramLink* program : programs_)
+        if (program->Named())
+            named.push_back(program);
+    return named;
+}
+
+void TWebServer::ShutDown()
+{
+    const std::vector<TProgramLink*> programs = programs_;
+    for (TProgramLink* program : programs)
+        program->ShutDown();
+}
+
+int TWebServer::ChooseClientNumber(const TProgramLink* link, int proposed) const
+{
+    // A program that comes back keeps its number, so the browsers' links
+    // still reach it.
+    std::set<int> used;
+    for (const TProgramLink* program : programs_)
+        if (program != link && program->Named())
+            used.insert(program->ClientNumber());
+    if (proposed > 0 && !used.contains(proposed))
+        return proposed;
+    int number = 1;
+    while (used.contains(number))
+        ++number;
+    return number;
+}
+
+void TWebServer::AcceptProgram()
+{
+    while (QTcpSocket* socket = link_->nextPendingConnection()) {
+        auto* program = new TProgramLink(
+            socket, settings_.Folder,
+            [this](const TProgramLink* link, int proposed) { return ChooseClientNumber(link, proposed); }, this);
+        programs_.push_back(program);
+        connect(program, &TProgramLink::Gone, this, [this, program] {
+            std::erase(programs_, program);
+            program->deleteLater();
+        });
+    }
+}
+
+TProgramLink* TWebServer::Program(const std::string& query) const
+{
+    const std::optional<int> number = QueryNumber(QueryValue(query, "ClientNo").value_or(""));
+    for (TProgramLink* program : programs_)
+        if (number && program->Named() && program->ClientNumber() == *number)
+            return program;
+    return nullptr;
+}
+
+void TWebServer::AcceptBrowser()
+{
+    while (QTcpSocket* socket = http_->nextPendingConnection()) {
+        if (browsers_ >= MaxConnections) {
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            continue;
+        }
+        ++browsers_;
+        auto browser = std::make_shared<TBrowser>();
+        browser->Socket = socket;
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        browser->Idle.setSingleShot(true);
+        browser->Idle.start(IdleTimeoutMs);
+        // The socket's handlers hold the browser; it goes with the socket.
+        connect(&browser->Idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, browser] {
+            const QByteArray bytes = browser->Socket->readAll();
+            browser->Parser.Append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            ServeNext(browser);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, browser] {
+            if (browser->Closed)
+                return;
+            browser->Closed = true;
+            browser->Idle.stop();
+            --browsers_;
+            browser->Socket->deleteLater();
+        });
+    }
+}
+
+void TWebServer::ServeNext(const std::shared_ptr<TBrowser>& browser)
+{
+    if (browser->Busy || browser->Closed)
+        return;
+    THttpRequestParser::TResult next = browser->Parser.Next();
+    if (next.Kind == THttpRequestParser::TResult::More)
+        return;
+    browser->Idle.start(IdleTimeoutMs);
+    browser->Busy = true;
+    if (next.Kind == THttpRequestParser::TResult::Error) {
+        browser->KeepAlive = false;
+        browser->Head = false;
+        Answer(browser, next.Status, "text/html",
+               SimplePage(StatusText(next.Status), WebAddOnText(RefusedText, browser->Language)));
+        return;
+    }
+    browser->KeepAlive = next.Request.KeepAlive;
+    browser->Head = next.Request.Method == "HEAD";
+    browser->Language = BrowserLanguage(next.Request.AcceptLanguage);
+    Serve(browser, next.Request);
+}
+
+void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request)
+{
+    if (request.LeavesFolder) {
+        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
+        return;
+    }
+    const std::string& path = request.Path;
+    if (path == "/") {
+        ServeIndex(browser);
+    } else if (path == "/Front" || path == "/Details") {
+        TProgramLink* program = Program(request.Query);
+        if (!program) {
+            AnswerNotAvailable(browser);
+            return;
+        }
+        const int page = QueryNumber(QueryValue(request.Query, "FPLNo").value_or("0")).value_or(0);
+        std::string detail;
+        if (path == "/Details") {
+            const std::string control = QueryValue(request.Query, "Control").value_or("");
+            // The program decodes an action's text itself; the detail page's
+            // id is compared as it stands, so it is decoded here by the same rule.
+            detail = DecodeQueryComponent(control).value_or(control);
+            if (const std::optional<int> action = QueryNumber(QueryValue(request.Query, "Action").value_or("")))
+                program->SendAction(control, *action);
+        }
+        ServePage(browser, program, page, detail);
+    } else if (path == "/Submit") {
+        ServeSubmit(browser, request);
+    } else if (path.starts_with("/TempFiles/")) {
+        ServeFile(browser, path.substr(11));
+    } else {
+        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
+    }
+}
+
+void TWebServer::ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, int page,
+                           const std::string& detail)
+{
+    program->RequestPage(page, detail, [this, browser](TProgramLink::TPage lines) {
+        if (!lines) {
+            AnswerNotAvailable(browser);
+            return;
+        }
+        std::string body;
+        for (const std::string& line : *lines)
+            body += line + "\r\n";
+        // The program's texts are Windows-1252 bytes.
+        Answer(browser, 200, "text/html; charset=windows-1252", body);
+    });
+}
+
+void TWebServer::ServeSubmit(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request)
+{
+    // The form's fields are named "Client<n>.FPL<page>.<element>": the first
+    // such name says which program and page the form came from.
+    const std::string& query = request.Query;
+    std::size_t at = 0;
+    while (at <= query.size()) {
+        const std::size_t end = std::min(query.find('&', at), query.size());
+        const std::string field = query.substr(at, end - at);
+        const std::string name = DecodeQueryComponent(field.substr(0, field.find('='))).value_or("");
+        at = end + 1;
+        const std::size_t dot = name.find(".FPL");
+        if (!name.starts_with("Client") || dot == std::string::npos)
+            continue;
+        const std::optional<int> number = QueryNumber(name.substr(6, dot - 6));
+        const std::size_t pageEnd = name.find('.', dot + 4);
+        const std::optional<int> page =
+            pageEnd == std::string::npos ? std::nullopt : QueryNumber(name.substr(dot + 4, pageEnd - dot - 4));
+        if (!number || !page)
+            continue;
+        TProgramLink* program = Program("ClientNo=" + std::to_string(*number));
+        if (!program) {
+            AnswerNotAvailable(browser);
+            return;
+        }
+        program->SendAction(query, 12);
+        const std::string front = "/Front?ClientNo=" + std::to_string(*number) + "&FPLNo=" + std::to_string(*page);
+        Answer(browser, 303, "text/html", SimplePage("303", "<a href=\"" + front + "\">" + front + "</a>"), front);
+        return;
+    }
+    Answer(browser, 400, "text/html", SimplePage(StatusText(400), WebAddOnText(RefusedText, browser->Language)));
+}
+
+void TWebServer::ServeFile(const std::shared_ptr<TBrowser>& browser, const std::string& name)
+{
+    const std::optional<std::string> bytes = ReadTempFile(settings_.Folder, name, MaxFileSize);
+    if (!bytes) {
+        Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
+        return;
+    }
+    Answer(browser, 200, ContentTypeOf(name), *bytes);
+}
+
+void TWebServer::ServeIndex(const std::shared_ptr<TBrowser>& browser)
+{
+    const std::vector<const TProgramLink*> programs = Programs();
+    if (programs.empty()) {
+        AnswerNotAvailable(browser);
+        return;
+    }
+    const std::string title = WebAddOnText(PanelsTitle, browser->Language);
+    std::string body = "<h2>" + title + "</h2>";
+    for (const TProgramLink* program : programs) {
+        const std::string number = std::to_string(program->ClientNumber());
+        body += "<p><img src=\"/TempFiles/" + number + ".JPG\" alt=\"\"> <a href=\"/Front?ClientNo=" + number +
+                "&amp;FPLNo=0\">" + HtmlEscaped(program->Caption()) + "</a></p>";
+    }
+    Answer(browser, 200, "text/html; charset=windows-1252", SimplePage(title, body));
+}
+
+void TWebServer::AnswerNotAvailable(const std::shared_ptr<TBrowser>& browser)
+{
+    // The program reconnects by itself within ten seconds; the page asks again.
+    const int language = browser->Language;
+    Answer(browser, 503, "text/html",
+           SimplePage(WebAddOnText(NotAvailableTitle, language), WebAddOnText(NotAvailableText, language), 5));
+}
+
+void TWebServer::Answer(const std::shared_ptr<TBrowser>& browser, int status, const std::string& type,
+                        const std::string& body, const std::string& location)
+{
+    browser->Busy = false;
+    if (browser->Closed)
+        return;
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
+    head += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    // Pages and pictures change with every request.
+    head += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
+    if (!location.empty())
+        head += "Location: " + location + "\r\n";
+    head += browser->KeepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    // One write: head and body leave together.
+    if (!browser->Head)
+        head += body;
+    browser->Socket->write(head.data(), static_cast<qint64>(head.size()));
+    if (!browser->KeepAlive) {
+        browser->Socket->disconnectFromHost();
+        return;
+    }
+    // Requests that came meanwhile.
+    QTimer::singleShot(0, browser->Socket, [this, browser] { ServeNext(browser); });
+}

@@ -1,0 +1,82 @@
+// The web-server add-on: serves the programs' published front panels over
+// HTTP to browsers and asks each program for its pages through its link (the
+// programs connect to the add-on's link port on 127.0.0.1). One event loop
+// does everything; there is no thread of its own.
+//
+// Browser paths: "/" lists the programs; "/Front?ClientNo=&FPLNo=" is a
+// panel page; "/Details?ClientNo=&FPLNo=&Control=&Action=" does an element's
+// action, then shows its detail page; "/Submit?<fields>" hands the form's
+// fields to the program (their names start with "Client<n>.FPL<page>.") and
+// sends the browser back to the page; "/TempFiles/<name>" is a picture or
+// file the programs wrote below the add-on's folder.
+#pragma once
+
+#include "webaddon/HttpRequest.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class TProgramLink;
+
+struct TWebServerSettings {
+    // Only this machine's browsers, unless the user names other addresses.
+    std::string Address = "127.0.0.1";
+    int Port = 8080;
+    int LinkPort = 31234;
+    // The folder the programs write their pictures below (TempFiles/).
+    std::string Folder;
+
+    // The [Server] section of the settings file; the folder defaults to the
+    // one given.
+    static TWebServerSettings Read(const std::string& iniFile, const std::string& defaultFolder);
+};
+
+class TWebServer : public QObject {
+public:
+    static constexpr int MaxConnections = 64;
+    // A browser's connection with no complete request for this long is closed.
+    static constexpr int IdleTimeoutMs = 30000;
+    static constexpr qint64 MaxFileSize = 64 << 20;
+
+    explicit TWebServer(TWebServerSettings settings, QObject* parent = nullptr);
+    ~TWebServer() override;
+
+    // Opens both ports; false with the reason when one is taken (another
+    // add-on runs) or the address is not this machine's.
+    bool Listen(std::string& error);
+    quint16 HttpPort() const;
+    quint16 LinkPort() const;
+    // The connected programs that finished their name exchange.
+    std::vector<const TProgramLink*> Programs() const;
+    // Tells every program to stop its link ("ShutDown!").
+    void ShutDown();
+
+private:
+    struct TBrowser;
+    TWebServerSettings settings_;
+    QTcpServer* http_;
+    QTcpServer* link_;
+    std::vector<TProgramLink*> programs_;
+    int browsers_ = 0;
+
+    void AcceptProgram();
+    void AcceptBrowser();
+    int ChooseClientNumber(const TProgramLink* link, int proposed) const;
+    TProgramLink* Program(const std::string& query) const;
+    void ServeNext(const std::shared_ptr<TBrowser>& browser);
+    void Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request);
+    void ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, int page,
+                   const std::string& detail);
+    void ServeSubmit(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request);
+    void ServeFile(const std::shared_ptr<TBrowser>& browser, const std::string& name);
+    void ServeIndex(const std::shared_ptr<TBrowser>& browser);
+    void Answer(const std::shared_ptr<TBrowser>& browser, int status, const std::string& type, const std::string& body,
+                const std::string& location = {});
+    void AnswerNotAvailable(const std::shared_ptr<TBrowser>& browser);
+};
