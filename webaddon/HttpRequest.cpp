@@ -204,6 +204,8 @@ int THttpRequestParser::ReadHeader(const std::string& line)
         host_ = true;
     } else if (key == "connection") {
         connection_ = LowerAscii(value);
+    } else if (key == "sec-fetch-site") {
+        request_.CrossSite = LowerAscii(value) == "cross-site";
     } else if (key == "accept-language") {
         request_.AcceptLanguage = std::string(value);
     }

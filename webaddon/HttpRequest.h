@@ -15,6 +15,8 @@ struct THttpRequest {
     std::string Query;             // as sent, after the "?"
     std::string AcceptLanguage;
     bool KeepAlive = false;
+    // The browser says another site's page sent it (Sec-Fetch-Site).
+    bool CrossSite = false;
     // A segment "." or ".." was in the path: nothing of the add-on lies there.
     bool LeavesFolder = false;
 };

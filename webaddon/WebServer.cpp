@@ -53,6 +53,7 @@ const char* StatusText(int status)
     case 200: return "OK";
     case 303: return "See Other";
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
@@ -337,6 +338,12 @@ void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequ
         return;
     }
     const std::string& path = request.Path;
+    // Actions change the running board: a page of another site open in the
+    // same browser must not work them through its links or forms.
+    if (request.CrossSite && (path == "/Details" || path == "/Submit")) {
+        Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, browser->Language)));
+        return;
+    }
     if (path == "/") {
         ServeIndex(browser);
     } else if (path == "/Front" || path == "/Details") {

@@ -311,6 +311,10 @@ TEST_F(WebServerTest, BadRequestsAreRefusedWithTheirStatusAndTheAddOnServesOn)
         {"Post", "POST /Submit HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\na=1", 405},
         {"NewerVersion", "GET / HTTP/2.0\r\n\r\n", 505},
         {"UnknownPath", "GET /cgi-bin/x HTTP/1.1\r\n" + host + "\r\n", 404},
+        {"CrossSiteAction", "GET /Details?ClientNo=1&FPLNo=0&Control=S1&Action=1 HTTP/1.1\r\n" + host +
+                                "Sec-Fetch-Site: cross-site\r\n\r\n", 403},
+        {"CrossSiteForm", "GET /Submit?Client1.FPL0.S1=1 HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n\r\n",
+         403},
     };
     for (const TBadCase& c : cases) {
         const THttpReply reply = HttpExchange(Port, c.Bytes);
