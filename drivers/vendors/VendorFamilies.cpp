@@ -1,5 +1,6 @@
 #include "drivers/vendors/VendorFamilies.h"
 
+#include "drivers/vendors/UartConverter.h"
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
@@ -27,5 +28,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &ADGVTRows,
         &PCIAnalogRows,
         &PCIDigitalRows,
+        &UartConverterRows,
     });
 }

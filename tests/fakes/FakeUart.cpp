@@ -1,0 +1,100 @@
+#include "fakes/FakeUart.h"
+
+#include <mutex>
+
+TFakeUart::TFakeUart(Word base)
+{
+    Base = base;
+    Span = 8;
+}
+
+Byte TFakeUart::Read(Word offset)
+{
+    const bool dlab = (Lcr & 0x80) != 0;
+    switch (offset) {
+    case 0: return dlab ? Byte(Divisor) : 0;
+    case 1: return dlab ? Byte(Divisor >> 8) : Ier;
+    case 2: return 0x01;   // no interrupt pending
+    case 3: return Lcr;
+    case 4: return Mcr;
+    case 5: return 0x60;   // transmitter empty
+    case 6: {
+        if (Line->OnStatus)
+            Line->OnStatus(*Line);
+        if (OnMsr)
+            return OnMsr();
+        // The modem status bits of the serial layer are the MSR's.
+        return Byte(Line->Modem() & 0xF0);
+    }
+    default: return 0;
+    }
+}
+
+void TFakeUart::Write(Word offset, Byte value)
+{
+    const bool dlab = (Lcr & 0x80) != 0;
+    switch (offset) {
+    case 0:
+        if (dlab)
+            Divisor = Word((Divisor & 0xFF00) | value);
+        break;
+    case 1:
+        if (dlab)
+            Divisor = Word((Divisor & 0x00FF) | value << 8);
+        else
+            Ier = value;
+        break;
+    case 3:
+        Lcr = value;
+        Lines();
+        break;
+    case 4:
+        Mcr = value;
+        Lines();
+        break;
+    case 2:
+    case 7: break;   // FIFO control, scratch
+    default: ++Stray;
+    }
+}
+
+void TFakeUart::Lines()
+{
+    {
+        std::lock_guard guard(Line->mutex_);
+        Line->dtr_ = (Mcr & 0x01) != 0;
+        Line->rts_ = (Mcr & 0x02) != 0;
+        Line->break_ = (Lcr & 0x40) != 0;
+    }
+    if (Line->OnControl)
+        Line->OnControl(*Line);
+}
+
+// ---- Parallel port
+
+TFakeParallelPort::TFakeParallelPort(Word base)
+{
+    Base = base;
+    Span = 3;
+}
+
+Byte TFakeParallelPort::Read(Word offset)
+{
+    switch (offset) {
+    case 0: return Data;
+    case 1: return Status();
+    default: return Control;
+    }
+}
+
+void TFakeParallelPort::Write(Word offset, Byte value)
+{
+    Byte* latch = offset == 0 ? &Data : offset == 2 ? &Control : nullptr;
+    if (!latch) {
+        ++Stray;
+        return;
+    }
+    const Byte before = *latch;
+    *latch = value;
+    Written(offset, before);
+}

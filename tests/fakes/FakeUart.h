@@ -1,0 +1,57 @@
+// The serial and parallel ports of a PC as cards in the simulated port
+// space, for the boxes and boards that a driver clocks bit by bit through
+// the port's registers.
+#pragma once
+
+#include "fakes/FakePortSpace.h"
+#include "fakes/FakeSerialLine.h"
+
+#include <functional>
+#include <memory>
+
+// A 16550 UART at offsets 0..7. Its modem lines are a fake serial line, so
+// a TFakeLineBus with one of the chip models of FakeLineChips.h plugs
+// behind it: the MCR's DTR (bit 0) and RTS (bit 1) and the LCR's break
+// (bit 6) become edges on the bus, and the MSR reads CTS (bit 4), DSR (5),
+// RI (6) and DCD (7) from what the chip drives. The receiver, the
+// transmitter and the interrupts do nothing; with DLAB (LCR bit 7) set,
+// offsets 0 and 1 are the divisor.
+class TFakeUart : public TFakePortCard {
+public:
+    explicit TFakeUart(Word base);
+
+    std::shared_ptr<TFakeLineDevice> Line = std::make_shared<TFakeLineDevice>();
+    Byte Lcr = 0, Mcr = 0, Ier = 0;
+    Word Divisor = 0;
+    Integer Stray = 0;   // writes to the status registers
+    // When set, answers every MSR read in place of the line (a stuck or
+    // garbled line); the chip still sees the read.
+    std::function<Byte()> OnMsr;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+
+private:
+    void Lines();
+};
+
+// A PC parallel port at offsets 0..2: the data latch, the status lines and
+// the control latch. A board behind it sees every write and drives the
+// status lines; the plain port reads StatusLines.
+class TFakeParallelPort : public TFakePortCard {
+public:
+    explicit TFakeParallelPort(Word base);
+
+    Byte Data = 0, Control = 0;
+    Byte StatusLines = 0;
+    Integer Stray = 0;
+
+    Byte Read(Word offset) override;
+    void Write(Word offset, Byte value) override;
+
+protected:
+    // The register at offset (0 data, 2 control) was written; before is its
+    // previous value.
+    virtual void Written(Word offset, Byte before) { (void)offset, (void)before; }
+    virtual Byte Status() { return StatusLines; }
+};
