@@ -4,10 +4,12 @@
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
+#include "drivers/vendors/hygrosens/IO_WatchdogRel.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
 #include "drivers/vendors/kolter/IO_ADGVT.h"
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
+#include "drivers/vendors/lpt/IO_Relaiskarte.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
@@ -29,5 +31,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &PCIAnalogRows,
         &PCIDigitalRows,
         &UartConverterRows,
+        &RelaiskarteRows,
+        &WatchdogRelRows,
     });
 }

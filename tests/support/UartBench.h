@@ -13,7 +13,7 @@
 #pragma once
 
 #include "fakes/FakeLineBus.h"
-#include "fakes/FakeUart.h"
+#include "fakes/FakePcPorts.h"
 #include "support/PortCardBench.h"
 
 template <class Chip>

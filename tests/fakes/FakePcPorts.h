@@ -6,6 +6,7 @@
 #include "fakes/FakePortSpace.h"
 #include "fakes/FakeSerialLine.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -54,4 +55,19 @@ protected:
     // previous value.
     virtual void Written(Word offset, Byte before) { (void)offset, (void)before; }
     virtual Byte Status() { return StatusLines; }
+};
+
+// The HYGROSENS relay card with watchdog: a rising strobe (control bit 0)
+// latches the data lines into the relays and feeds the watchdog; inputs 1,
+// 2 and 4 drive status bits 5, 4 and 3 high, input 3 drives bit 7 low.
+class TFakeWatchdogRelayCard : public TFakeParallelPort {
+public:
+    using TFakeParallelPort::TFakeParallelPort;
+    Byte Relays = 0;
+    Integer Strobes = 0;
+    std::array<bool, 4> Inputs{};
+
+protected:
+    void Written(Word offset, Byte before) override;
+    Byte Status() override;
 };

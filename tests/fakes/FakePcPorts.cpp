@@ -1,4 +1,4 @@
-#include "fakes/FakeUart.h"
+#include "fakes/FakePcPorts.h"
 
 #include <mutex>
 
@@ -97,4 +97,19 @@ void TFakeParallelPort::Write(Word offset, Byte value)
     const Byte before = *latch;
     *latch = value;
     Written(offset, before);
+}
+
+// ---- HYGROSENS relay card with watchdog
+
+void TFakeWatchdogRelayCard::Written(Word offset, Byte before)
+{
+    if (offset == 2 && (Control & 1) && !(before & 1)) {
+        Relays = Data;
+        ++Strobes;
+    }
+}
+
+Byte TFakeWatchdogRelayCard::Status()
+{
+    return Byte((Inputs[0] ? 0x20 : 0) | (Inputs[1] ? 0x10 : 0) | (Inputs[2] ? 0 : 0x80) | (Inputs[3] ? 0x08 : 0));
 }
