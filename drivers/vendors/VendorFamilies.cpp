@@ -2,6 +2,8 @@
 
 #include "drivers/vendors/UartConverter.h"
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
+#include "drivers/vendors/elv/IO_CSI7001.h"
+#include "drivers/vendors/elv/IO_ELVAnalyser.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/hygrosens/IO_WatchdogRel.h"
@@ -33,5 +35,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &UartConverterRows,
         &RelaiskarteRows,
         &WatchdogRelRows,
+        &ELVAnalyserRows,
+        &CSI7001Rows,
     });
 }

@@ -113,3 +113,46 @@ Byte TFakeWatchdogRelayCard::Status()
 {
     return Byte((Inputs[0] ? 0x20 : 0) | (Inputs[1] ? 0x10 : 0) | (Inputs[2] ? 0 : 0x80) | (Inputs[3] ? 0x08 : 0));
 }
+
+// ---- ELV-Analyzer
+
+void TFakeElvAnalyzer::Written(Word offset, Byte before)
+{
+    if (offset != 2 || Control != 6)
+        return;
+    if (before == 0)
+        Outputs = Word((Outputs & 0x0F00) | Data);
+    else if (before == 5)
+        Outputs = Word((Outputs & 0x00FF) | (Data & 0x0F) << 8);
+}
+
+Byte TFakeElvAnalyzer::Status()
+{
+    Integer input = -1;
+    if (Data >= 0x80 && Data < 0x88)
+        input = Data - 0x80;
+    else if ((Data & 0x8F) == 0x08 && Data < 0x48)
+        input = 8 + (Data >> 4);
+    Selected.push_back(input);
+    return input >= 0 && Inputs[std::size_t(input)] ? 0x00 : 0x40;
+}
+
+// ---- CSI 7001
+
+void TFakeCsi7001::Written(Word offset, Byte before)
+{
+    if (offset != 2)
+        return;
+    if ((before & 0x02) && !(Control & 0x02)) {
+        shift_ = Inputs;
+        bit_ = 7;
+        ++Loads;
+    } else if (!(before & 0x01) && (Control & 0x01) && bit_ >= 0) {
+        --bit_;
+    }
+}
+
+Byte TFakeCsi7001::Status()
+{
+    return bit_ >= 0 && (shift_ >> bit_ & 1) ? 0x00 : 0x40;
+}

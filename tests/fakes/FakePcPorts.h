@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A 16550 UART at offsets 0..7. Its modem lines are a fake serial line, so
 // a TFakeLineBus with one of the chip models of FakeLineChips.h plugs
@@ -70,4 +71,39 @@ public:
 protected:
     void Written(Word offset, Byte before) override;
     Byte Status() override;
+};
+
+// The ELV-Analyzer: control 0 then 6 latches the data lines into outputs
+// A1 .. A8, 5 then 6 the low nibble into A9 .. A12; the data lines address
+// the input multiplexer (0x80 + n: E1 .. E8, 0x08 + 0x10 n: E9 .. E12) and
+// ACK (status bit 6) reads the addressed input low when it is high.
+class TFakeElvAnalyzer : public TFakeParallelPort {
+public:
+    using TFakeParallelPort::TFakeParallelPort;
+    Word Outputs = 0;
+    std::array<bool, 12> Inputs{};
+    std::vector<Integer> Selected;   // the input of every status read; -1: no address
+
+protected:
+    void Written(Word offset, Byte before) override;
+    Byte Status() override;
+};
+
+// The ELV CSI 7001: the data lines drive the relays; control bit 1 set
+// then cleared loads the opto inputs into a shift register whose first bit
+// (IN8) is at once on ACK, each rising control bit 0 shifts the next; a lit
+// input reads ACK low.
+class TFakeCsi7001 : public TFakeParallelPort {
+public:
+    using TFakeParallelPort::TFakeParallelPort;
+    Byte Inputs = 0;   // bit n - 1: INn lit
+    Integer Loads = 0;
+
+protected:
+    void Written(Word offset, Byte before) override;
+    Byte Status() override;
+
+private:
+    Byte shift_ = 0;
+    Integer bit_ = -1;
 };

@@ -24,7 +24,7 @@ TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
     TDriverBench::RegisterRows(VendorDeviceRows());
     for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT", "TSerai18",
                              "TSerai610", "TSerai812", "T8KanalInterface", "TADS12",
-                             "TWatchdogRel"}) {
+                             "TWatchdogRel", "TELVAnalyser", "TCSI7001"}) {
         for (const Integer address : {0x001, 0x020, 0x040, 0x0FD, 0x0FE}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(address));
             TFakePortSpaceScope ports;
@@ -69,7 +69,8 @@ TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
                  {"TPCIDigitalkarte", 0xC000, true}, {"TAD12LC", 0x300, true}, {"TADGVT", 0x300, true},
                  {"TSerai18", 0x3F8, false},     {"TSerai610", 0x3F8, false}, {"TSerai812", 0x3F8, false},
                  {"T8KanalInterface", 0x3F8, false}, {"TADS12", 0x3F8, false},
-                 {"TWatchdogRel", 0x378, false}};
+                 {"TWatchdogRel", 0x378, false}, {"TELVAnalyser", 0x378, false},
+                 {"TCSI7001", 0x378, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         opened.clear();
