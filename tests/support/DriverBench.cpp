@@ -392,6 +392,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::PortCardKinds()
         {"T8255Interface", nullptr, nullptr, 0x300},    {"TPIO32", nullptr, nullptr, 0x310},
         {"TPCIAnalogkarte", nullptr, nullptr, 0xC000},  {"TPCIDigitalkarte", nullptr, nullptr, 0xC040},
         {"TAD12LC", nullptr, nullptr, 0x320},           {"TADGVT", nullptr, nullptr, 0x330},
+        {"TSerai812", nullptr, nullptr, 0x3F8},
     };
     return kinds;
 }
