@@ -78,6 +78,9 @@ TRelaiskarte::TRelaiskarte(const TDeviceRow& row) : TIOInterface(row)
 void TRelaiskarte::getKonfigData()
 {
     TIOInterface::getKonfigData();
+    // A number from a hand-edited connection names no printer device.
+    if (KonfigAddress < 0 || KonfigAddress > 3)
+        KonfigAddress = 0;
     if (choices_.empty())
         choices_ = {Translate("Kein"), "LPT 1", "LPT 2", "LPT 3"};
     SetPinEditorPorts(Ports);

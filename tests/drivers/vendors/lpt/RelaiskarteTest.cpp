@@ -112,6 +112,9 @@ TEST_F(RelaiskarteTest, NoLptNumberWritesNothing)
         bench.Stop();
         for (Integer lpt = 1; lpt <= 3; ++lpt)
             EXPECT_EQ(Printed(lpt), "");
+        // The settings offer "Kein" for a number that names no device.
+        bench.Settings(TDriverBench::Ok);
+        EXPECT_EQ(bench.Device().Address, address >= 1 && address <= 3 ? address : 0);
     }
 }
 
