@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,36 @@ TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
         EXPECT_EQ(ports.Space().Violations, 0);
     }
     SetShellLauncher({});
+}
+
+// The parallel-port boards read their inputs from the status register,
+// whose bits come from outside: whatever it reads, every input is a level
+// and every step ends.
+TEST(PortCardsTest, AnyStatusByteGivesLevelsOnTheBoardsInputs)
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    std::mt19937 random(1213);
+    for (const char* name : {"TWatchdogRel", "TELVAnalyser", "TCSI7001"}) {
+        for (const int answers : {0x00, 0xFF, -1}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(answers));
+            TFakePortSpaceScope ports;
+            ports.Space().Logging = false;
+            ports.Space().OnRead = [&](Word) { return answers >= 0 ? Byte(answers) : Byte(random()); };
+            TDriverBench bench(name);
+            bench.Device().Address = 0x378;
+            bench.Device().updatePorts();
+            bench.Start();
+            for (Integer step = 0; step < 12; ++step) {
+                bench.Step();
+                for (Integer i = 0; i < bench.Device().GetOutputCount(); ++i) {
+                    const Extended value = bench.Device().getOutputValue(i);
+                    EXPECT_TRUE(value == 0.0L || value == 5.0L) << bench.Device().getOutputShortName(i);
+                }
+            }
+            bench.Stop();
+            EXPECT_EQ(ports.Space().Violations, 0);
+        }
+    }
 }
 
 // What the port cards' step benchmark measures is the cards' own path,
