@@ -5,11 +5,14 @@
 // with the same board after they were taken away. The difference is the cost of the drivers' path per step: the
 // channels through the device and its transfer (settled relays: no write).
 // The same for a board of ten cards on direct port I/O over the simulated
-// port space.
+// port space, and a SERAI 8-12 clocking its converter's model through the
+// registers of a UART model.
 #include "drivers/daq/DaqFamilies.h"
 #include "drivers/quorin/QuorinFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
+#include "fakes/FakeLineChips.h"
 #include "support/DriverBench.h"
+#include "support/UartBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +47,27 @@ void BM_PortCardStep(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PortCardStep)->ArgNames({"components", "devices"})->Args({10, 1})->Args({10, 0});
+
+// One conversion per step: three bytes of eight clocks, about 150 register
+// accesses.
+void BM_Serai812OnUart(benchmark::State& state)
+{
+    static const bool registered = (TDriverBench::RegisterRows(VendorDeviceRows()), true);
+    (void)registered;
+    TUartBench<TSerai812Chip> box("TSerai812");
+    box.Space().Logging = false;
+    box.Start();
+    for (auto _ : state) {
+        box.Bench.Step();
+        state.PauseTiming();
+        box.Bus.Clear();   // the test's record of the edges, not the driver's cost
+        state.ResumeTiming();
+    }
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    box.Bench.Stop();
+}
+BENCHMARK(BM_Serai812OnUart);
 
 } // namespace
 

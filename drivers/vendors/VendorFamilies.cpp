@@ -1,16 +1,21 @@
 #include "drivers/vendors/VendorFamilies.h"
 
+#include "drivers/vendors/UartConverter.h"
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
 #include "drivers/vendors/elv/IO_ADA.h"
+#include "drivers/vendors/elv/IO_CSI7001.h"
+#include "drivers/vendors/elv/IO_ELVAnalyser.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
+#include "drivers/vendors/hygrosens/IO_WatchdogRel.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
 #include "drivers/vendors/kolter/IO_ADGVT.h"
 #include "drivers/vendors/kolter/IO_KolterCards.h"
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
+#include "drivers/vendors/lpt/IO_Relaiskarte.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
@@ -37,5 +42,10 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &EtdlRows,
         &ADARows,
         &KolterCardRows,
+        &UartConverterRows,
+        &RelaiskarteRows,
+        &WatchdogRelRows,
+        &ELVAnalyserRows,
+        &CSI7001Rows,
     });
 }

@@ -109,7 +109,7 @@ TLPTInterface::TLPTInterface(const TDeviceRow& row) : TTVicInterface(row, 4)
 void TLPTInterface::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    AddAddressRows("LPT1=0378 LPT2=0278 LPT3=03BC", "[LPT]");
+    AddAddressRows(LptAddressHeading, "[LPT]");
 }
 
 void TLPTInterface::applyKonfigData()

@@ -1,6 +1,7 @@
 #include "fakes/FakePortSpace.h"
 
 #include "hardware/framework/PortAccess.h"
+#include "platform/Clock.h"
 
 #include <memory>
 
@@ -69,7 +70,7 @@ Byte TFakePortSpace::InByte(Word port)
     Check(port, 1);
     const Byte value = Read(port);
     if (Logging)
-        Log.push_back({false, port, 8, value});
+        Log.push_back({false, port, 8, value, QueryPerformanceCounter()});
     return value;
 }
 
@@ -78,7 +79,7 @@ Word TFakePortSpace::InWord(Word port)
     Check(port, 2);
     const Word value = Word(Read(port) | Read(Word(port + 1)) << 8);
     if (Logging)
-        Log.push_back({false, port, 16, value});
+        Log.push_back({false, port, 16, value, QueryPerformanceCounter()});
     return value;
 }
 
@@ -87,7 +88,7 @@ void TFakePortSpace::OutByte(Word port, Byte value)
     Check(port, 1);
     Store(port, value);
     if (Logging)
-        Log.push_back({true, port, 8, value});
+        Log.push_back({true, port, 8, value, QueryPerformanceCounter()});
 }
 
 void TFakePortSpace::OutWord(Word port, Word value)
@@ -96,7 +97,7 @@ void TFakePortSpace::OutWord(Word port, Word value)
     Store(port, Byte(value));
     Store(Word(port + 1), Byte(value >> 8));
     if (Logging)
-        Log.push_back({true, port, 16, value});
+        Log.push_back({true, port, 16, value, QueryPerformanceCounter()});
 }
 
 TFakePortSpaceScope::TFakePortSpaceScope()

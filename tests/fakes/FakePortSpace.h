@@ -30,7 +30,11 @@ public:
         Word Port;
         Integer Bits;   // 8 or 16
         Word Value;
-        bool operator==(const TAccess&) const = default;
+        Int64 Ns = 0;   // the clock when it happened; not compared
+        bool operator==(const TAccess& other) const
+        {
+            return Write == other.Write && Port == other.Port && Bits == other.Bits && Value == other.Value;
+        }
     };
     struct TRange {
         Word First, Last;

@@ -45,6 +45,7 @@ public:
 private:
     friend class TFakeLine;
     friend class TFakeSerialLines;
+    friend class TFakeUart;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool dtr_ = false, rts_ = false, break_ = false, failing_ = false, open_ = false;

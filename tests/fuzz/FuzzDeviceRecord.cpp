@@ -32,11 +32,11 @@
 namespace {
 
 const TDeviceRow LegacyRows[] = {
-    {.Class = DeviceRowClass<TFakeCard>("TRelaiskarte"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
+    {.Class = DeviceRowClass<TFakeCard>("TSerai812_USB"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
 };
 
 // The component names of the selectors; the first stands for today's records.
-constexpr const char* ComponentNames[] = {"TBTHardware", "TBTRelaiskarte", "TBTLPT",     "TBTPort_W",
+constexpr const char* ComponentNames[] = {"TBTHardware", "TBTSerai812USB", "TBTLPT",     "TBTPort_W",
                                           "TBTPort_R",   "TBTPort16_W",    "TBTPort16_R", "TBTCOMD"};
 
 std::vector<Byte> Written(TBTHardware& hardware)

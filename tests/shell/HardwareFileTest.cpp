@@ -14,9 +14,9 @@
 namespace {
 
 // A legacy device class of this test only, stored by older files as the
-// component class "TBTRelaiskarte".
+// component class "TBTSerai812USB".
 const TDeviceRow LegacyRows[] = {
-    {.Class = DeviceRowClass<TFakeCard>("TRelaiskarte"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
+    {.Class = DeviceRowClass<TFakeCard>("TSerai812_USB"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
 };
 
 class HardwareFileTest : public TShellFixture {
@@ -112,18 +112,18 @@ TEST_F(HardwareFileTest, AnOlderFilesLegacyComponentReadsIntoItsDevice)
     // from a saved one by cutting the device class name out.
     {
         TForm1& writer = Create();
-        ASSERT_NE(PlaceCard(writer, "TRelaiskarte"), nullptr);
+        ASSERT_NE(PlaceCard(writer, "TSerai812_USB"), nullptr);
         writer.SaveProject(Program() + "Neu.prj");
     }
     QByteArray bytes = Bytes("Neu.prj");
     const QByteArray stored = QByteArray("\x06\x0BTBTHardware", 13);
-    const QByteArray device = QByteArray("\x06\x0CTRelaiskarte", 14);
+    const QByteArray device = QByteArray("\x06\x0DTSerai812_USB", 15);
     const qsizetype classAt = bytes.indexOf(stored);
     const qsizetype deviceAt = bytes.indexOf(device);
     ASSERT_GE(classAt, 0);
     ASSERT_GT(deviceAt, classAt);
     bytes.remove(deviceAt, device.size());
-    bytes.replace(classAt, stored.size(), QByteArray("\x06\x0ETBTRelaiskarte", 16));
+    bytes.replace(classAt, stored.size(), QByteArray("\x06\x0ETBTSerai812USB", 16));
     WriteFile("Alt.prj", bytes);
 
     TForm1& form = Create();
@@ -132,7 +132,7 @@ TEST_F(HardwareFileTest, AnOlderFilesLegacyComponentReadsIntoItsDevice)
     auto* read = Find<TBTHardware>(*form.MainBoard);
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->Device(), nullptr);
-    EXPECT_STREQ(read->Device()->ClassName(), "TRelaiskarte");
+    EXPECT_STREQ(read->Device()->ClassName(), "TSerai812_USB");
     EXPECT_EQ(read->Designator, "REL");
     ASSERT_EQ(read->InputCount, 3);
     EXPECT_EQ(read->Inputs[1].Name, "SET");

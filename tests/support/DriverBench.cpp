@@ -405,6 +405,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::PortCardKinds()
         {"TAD12LC", nullptr, nullptr, 0x320},           {"TADGVT", nullptr, nullptr, 0x330},
         {"TOpto3", nullptr, nullptr, 0x340},            {"TCounter1", nullptr, nullptr, 0xC100},
         {"TDAC416", nullptr, nullptr, 0xC200},
+        {"TSerai812", nullptr, nullptr, 0x3F8},
     };
     return kinds;
 }

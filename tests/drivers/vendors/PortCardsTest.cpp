@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ TEST(PortCardsTest, AnAddressBelowTheCardsRangeTouchesNoPort)
     TDriverBench::RegisterRows(DaqDeviceRows());
     TDriverBench::RegisterRows(VendorDeviceRows());
     for (const char* name : {"T8255Interface", "TPIO32", "TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT",
-                             "TADA8", "TADA162", "TOpto3", "TDAC4", "TCounter1", "TDAC416"}) {
+                             "TADA8", "TADA162", "TOpto3", "TDAC4", "TCounter1", "TDAC416", "TSerai18", "TSerai610",
+                             "TSerai812", "T8KanalInterface", "TADS12", "TWatchdogRel", "TELVAnalyser", "TCSI7001"}) {
         for (const Integer address : {0x001, 0x020, 0x040, 0x0FD, 0x0FE}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(address));
             TFakePortSpaceScope ports;
@@ -68,7 +70,11 @@ TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
     } cases[] = {{"T8255Interface", 0x300, false}, {"TPIO32", 0x300, false},  {"TPCIAnalogkarte", 0xC000, true},
                  {"TPCIDigitalkarte", 0xC000, true}, {"TAD12LC", 0x300, true}, {"TADGVT", 0x300, true},
                  {"TOpto3", 0x300, true},          {"TDAC4", 0x300, true},  {"TCounter1", 0xC000, true},
-                 {"TDAC416", 0xC000, true}};
+                 {"TDAC416", 0xC000, true},
+                 {"TSerai18", 0x3F8, false},     {"TSerai610", 0x3F8, false}, {"TSerai812", 0x3F8, false},
+                 {"T8KanalInterface", 0x3F8, false}, {"TADS12", 0x3F8, false},
+                 {"TWatchdogRel", 0x378, false}, {"TELVAnalyser", 0x378, false},
+                 {"TCSI7001", 0x378, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         opened.clear();
@@ -89,6 +95,36 @@ TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
         EXPECT_EQ(ports.Space().Violations, 0);
     }
     SetShellLauncher({});
+}
+
+// The parallel-port boards read their inputs from the status register,
+// whose bits come from outside: whatever it reads, every input is a level
+// and every step ends.
+TEST(PortCardsTest, AnyStatusByteGivesLevelsOnTheBoardsInputs)
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    std::mt19937 random(1213);
+    for (const char* name : {"TWatchdogRel", "TELVAnalyser", "TCSI7001"}) {
+        for (const int answers : {0x00, 0xFF, -1}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(answers));
+            TFakePortSpaceScope ports;
+            ports.Space().Logging = false;
+            ports.Space().OnRead = [&](Word) { return answers >= 0 ? Byte(answers) : Byte(random()); };
+            TDriverBench bench(name);
+            bench.Device().Address = 0x378;
+            bench.Device().updatePorts();
+            bench.Start();
+            for (Integer step = 0; step < 12; ++step) {
+                bench.Step();
+                for (Integer i = 0; i < bench.Device().GetOutputCount(); ++i) {
+                    const Extended value = bench.Device().getOutputValue(i);
+                    EXPECT_TRUE(value == 0.0L || value == 5.0L) << bench.Device().getOutputShortName(i);
+                }
+            }
+            bench.Stop();
+            EXPECT_EQ(ports.Space().Violations, 0);
+        }
+    }
 }
 
 // What the port cards' step benchmark measures is the cards' own path,

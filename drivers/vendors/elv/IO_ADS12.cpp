@@ -1,0 +1,62 @@
+#include "drivers/vendors/elv/IO_ADS12.h"
+
+#include "engine/Language.h"
+
+#include <string>
+
+TADS12AInPort::TADS12AInPort(const TPortAccess& access) : TUartConverterPort(access)
+{
+    for (Integer n = 0; n < 8; ++n)
+        AddInput(ByLanguage("Kanal ", "Channel ", "Canal ") + std::to_string(n), "IN" + std::to_string(n), 0.0L,
+                 4.095L, 4095, false);
+}
+
+void TADS12AInPort::MachEsJetzt()
+{
+    if (Idle())
+        return;
+    for (Integer k = 0; k < 8; ++k) {
+        StartConversion(Channel);
+        WaitMs(2.0);
+        const Integer value = ReadResult();
+        // A faulty reading shows as the top of the range, never beyond it.
+        if (TPin* pin = PinAt(Channel))
+            pin->SetRawValue(value == FaultyReading ? pin->RawMax : value);
+        Channel = Byte((Channel + 1) % 8);
+    }
+}
+
+void TADS12AInPort::StartConversion(Byte channel) const
+{
+    const Byte control = Byte(0x8E + (channel & 6) * 8 + (channel & 1) * 64);
+    Change(UartLcr, UartBreak, true);
+    Change(UartMcr, UartRts, false);
+    Change(UartMcr, UartDtr, false);
+    Select();
+    Select();
+    for (Integer bit = 7; bit >= 0; --bit) {
+        Change(UartMcr, UartDtr, (control >> bit & 1) != 0);
+        Change(UartMcr, UartRts, true);
+        Change(UartMcr, UartRts, false);
+    }
+    Change(UartMcr, UartDtr, false);
+    Change(UartLcr, UartBreak, true);
+}
+
+Integer TADS12AInPort::ReadResult()
+{
+    Change(UartMcr, UartDtr, false);
+    Select();
+    Integer result = 0;
+    for (Integer n = 15; n >= 0; --n) {
+        Change(UartMcr, UartRts, true);
+        WaitMs(-0.001);
+        Change(UartMcr, UartRts, false);
+        WaitMs(-0.001);
+        if (!Cts())
+            result = n >= 4 ? result | 1 << (n - 4) : FaultyReading;
+    }
+    Change(UartLcr, UartBreak, true);
+    Change(UartMcr, UartDtr, false);
+    return result;
+}
