@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "fakes/FakePortSpace.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "platform/Canvas.h"
 #include "platform/ActiveXControl.h"
 #include "platform/AnsiText.h"
@@ -185,6 +186,10 @@ TDriverBench::TDriverBench(const char* deviceClass, const char* fakeLibraries)
 {
     // Waits run on the fake clock through the idle step, never asleep.
     SimSpeedFast = true;
+    // As in the program: the end of a device's settings takes its handlers
+    // out of the pin editor, so none outlives its device.
+    if (!PinPortDialogLink().ClearHandlers)
+        InstallPinPortDialogLink();
     SetProgramFolder(fakeLibraries ? FakeLibraryFolder(fakeLibraries) : QStringToAnsi(emptyFolder_.path()) + "/");
     TPersistent* object = CreateObjectByName(deviceClass);
     auto* device = dynamic_cast<TIOInterface*>(object);

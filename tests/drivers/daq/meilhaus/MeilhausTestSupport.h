@@ -24,7 +24,6 @@ protected:
     void SetUp() override
     {
         TDriverBench::RegisterRows(DaqDeviceRows());
-        InstallPinPortDialogLink();
     }
 
     static TPin& PinOf(TDriverBench& bench, Integer port, Integer pin)
