@@ -161,6 +161,7 @@ constexpr const char* Order[] = {
     "TBTHotkey_Senden",
     "TBTHotkey_Empfangen",
     "TBT_I2C_Master",
+    "TELV_BAT",
     "TBMC_LIBADX",
     "TELV_CSI8",
     "TBTVerstaerker",

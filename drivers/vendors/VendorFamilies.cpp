@@ -1,6 +1,7 @@
 #include "drivers/vendors/VendorFamilies.h"
 
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
+#include "drivers/vendors/elv/IO_ELV_BAT.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
@@ -20,6 +21,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &Super4RelRows,
         &Top16Rows,
         &ElvCsi8Rows,
+        &ElvBatRows,
         &BmcDeviceRows,
         &PMD31xxRows,
         &PIO32Rows,
