@@ -12,6 +12,7 @@
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
+#include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
@@ -22,6 +23,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &Top16Rows,
         &ElvCsi8Rows,
         &ElvBatRows,
+        &OakRows,
         &BmcDeviceRows,
         &PMD31xxRows,
         &PIO32Rows,
