@@ -175,6 +175,7 @@ constexpr const char* Order[] = {
     "TOak_MagR",
     "TOak_420mA",
     "TOak_10V",
+    "TOak_DIO",
     "TBMC_LIBADX",
     "TELV_CSI8",
     "TBTVerstaerker",

@@ -10,7 +10,9 @@
 
 #include <QToolButton>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -68,7 +70,13 @@ const TOakRow OakRowTable[] = {
     ZK_OAK_ROW("TOak_420mA", .ProductId = 9, .Name = "Toradex Oak\r4-20mA Sensor", .Shape = TOakShape::Sensor,
                .IntervalMs = 500, .Pins = {{"Current [mA]", "mA", 1, OakU16(3, 1, 1000)}}),
     ZK_OAK_ROW("TOak_10V", .ProductId = 14, .Name = "Toradex Oak\r+/-10V ADC", .Shape = TOakShape::TenVolt),
+    ZK_OAK_ROW("TOak_DIO", .ProductId = 16, .Name = "Toradex Oak\rDigital IO", .Shape = TOakShape::DigitalIO),
 };
+
+// The output mode of a digital I/O pin: 0 "CMOS", 1 "OPEN DRAIN".
+constexpr std::size_t OakOutputModeInt = 5;
+// The box takes the next feature report only after this pause.
+constexpr auto OakFeaturePause = std::chrono::milliseconds(10);
 
 #undef ZK_OAK_ROW
 
@@ -100,10 +108,17 @@ bool OakFieldValue(const Byte* report, int size, const TOakField& field, Extende
 
 THID_OAK_Port::THID_OAK_Port() : THID_OAK_Port(OakRowTable[0]) {}
 
-THID_OAK_Port::THID_OAK_Port(const TOakRow& row) : row_(row)
+THID_OAK_Port::THID_OAK_Port(const TOakRow& row, const AnsiString& letter) : Letter(letter), row_(row)
 {
     PortName = Translate("Kanäle"_ansi);
     switch (row.Shape) {
+    case TOakShape::DigitalIO:
+        PortName = "Port " + letter;
+        for (int n = 0; n < 8; ++n) {
+            TPin& pin = AddPin(letter + std::to_string(n), letter + std::to_string(n), 0, 5, true);
+            pin.ChannelMode = 1;
+        }
+        break;
     case TOakShape::Sensor:
         for (const TOakPinRow& pin : row.Pins)
             if (pin.LongName)
@@ -125,6 +140,55 @@ THID_OAK_Port::THID_OAK_Port(const TOakRow& row) : row_(row)
         break;
     }
     SetInputPort(row.Shape != TOakShape::Relays);
+    // Port A starts with four inputs and four outputs, B with inputs, C
+    // with outputs.
+    if (row.Shape == TOakShape::DigitalIO)
+        for (std::size_t n = 0; n < Pins.size(); ++n)
+            if (letter == "C" || (letter == "A" && n >= 4))
+                Pins[n]->Direction = PinHardwareOutput;
+}
+
+void THID_OAK_Port::SetFeature(Byte code, Byte bits) const
+{
+    Byte feature[33] = {0, 0, 0, 1, code, 0, bits};
+    HidSetFeature(Handle, feature, sizeof feature);
+    std::this_thread::sleep_for(OakFeaturePause);
+}
+
+void THID_OAK_Port::SimStart()
+{
+    THIDPort::SimStart();
+    if (row_.Shape != TOakShape::DigitalIO || Handle == InvalidHidHandle || Letter.empty())
+        return;
+    Byte directions = 0;
+    Byte modes = 0;
+    for (std::size_t n = 0; n < Pins.size(); ++n) {
+        if (Pins[n]->Direction == PinHardwareOutput)
+            directions |= Byte(1 << n);
+        if (Pins[n]->DriverInts[OakOutputModeInt] != 0)
+            modes |= Byte(1 << n);
+    }
+    SetFeature(Byte(Letter[0] - 63), directions);
+    SetFeature(Byte(Letter[0] - 60), modes);
+}
+
+Byte THID_OAK_Port::TakeDigital(Byte inputs, bool& changed)
+{
+    Byte outputs = 0;
+    for (std::size_t n = 0; n < Pins.size(); ++n) {
+        TPin& pin = *Pins[n];
+        if (pin.Direction == PinHardwareInput) {
+            pin.SetLogic((inputs >> n & 1) != 0);
+            continue;
+        }
+        const bool high = pin.GetLogic();
+        if (high != bool(pin.LastLevel))
+            changed = true;
+        pin.LastLevel = high;
+        if (high)
+            outputs |= Byte(1 << n);
+    }
+    return outputs;
 }
 
 int THID_OAK_Port::ReadReport(Byte* report) const
@@ -187,6 +251,7 @@ void THID_OAK_Port::MachEsJetzt()
         }
         break;
     }
+    case TOakShape::DigitalIO:
     case TOakShape::None:
         break;
     }
@@ -203,7 +268,10 @@ THID_OAK::THID_OAK(const TDeviceRow& row) : THIDInterface(row)
     if (kind.Shape == TOakShape::Relays)
         PortName += Translate("Relais");
     EnumerateDevices(Devices, OakVendorId, kind.ProductId);
-    if (kind.Shape != TOakShape::None)
+    if (kind.Shape == TOakShape::DigitalIO)
+        for (const char* letter : {"A", "B", "C"})
+            Ports.push_back(std::make_unique<THID_OAK_Port>(kind, letter));
+    else if (kind.Shape != TOakShape::None)
         Ports.push_back(std::make_unique<THID_OAK_Port>(kind));
     InputCount = 0;
     BuildPinList();
@@ -213,6 +281,48 @@ THID_OAK::THID_OAK(const TDeviceRow& row) : THIDInterface(row)
 const TOakRow& THID_OAK::Kind() const
 {
     return OakRowOf(*Row());
+}
+
+void THID_OAK::MachEsJetzt()
+{
+    if (Kind().Shape != TOakShape::DigitalIO) {
+        TIOInterface::MachEsJetzt();
+        return;
+    }
+    if (IsWaiting() || Handle == InvalidHidHandle)
+        return;
+    Byte report[OakReportSize] = {};
+    const int read = HidReadReport(Handle, report, sizeof report, OakReadTimeoutMs);
+    if (read > 0) {
+        bool changed = false;
+        // The ports' input bytes are bytes 3, 4 and 5; a short report
+        // reads as all inputs low beyond its end.
+        Byte out[7] = {};
+        for (std::size_t p = 0; p < Ports.size(); ++p) {
+            const std::size_t at = 3 + p;
+            const Byte inputs = int(at) < read ? report[at] : 0;
+            out[1 + 2 * p] = static_cast<THID_OAK_Port&>(*Ports[p]).TakeDigital(inputs, changed);
+        }
+        if (changed)
+            HidWrite(Handle, out, sizeof out);
+    }
+    WaitMs(10);
+}
+
+void THID_OAK::ConfigurePin(TPin& pin)
+{
+    TDefault_Dlg page;
+    page.SetHelpContext(0);
+    page.SetCaption(pin.Description);
+    page.PinBtn->hide();
+    Integer direction = pin.Direction;
+    Integer mode = pin.DriverInts[OakOutputModeInt];
+    page.Props->AddCombo(Translate("Richtung"), direction, {Translate("Eingang"), Translate("Ausgang")}, 150);
+    page.Props->AddCombo("Output mode", mode, {"CMOS", "OPEN DRAIN"}, 150);
+    if (page.ShowModal() != mrOk)
+        return;
+    pin.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+    pin.DriverInts[OakOutputModeInt] = mode;
 }
 
 void THID_OAK::SetReportMode(Byte mode)
@@ -249,6 +359,12 @@ void THID_OAK::getKonfigData()
         return;
     KonfigDialog->PinBtn->show();
     SetPinEditorPorts(Ports);
+    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
+        if (TPin* pin = editor->ShownPin()) {
+            ConfigurePin(*pin);
+            editor->ShowPin(pin);
+        }
+    };
     KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenIndex, DeviceNames, 250);
 }
 

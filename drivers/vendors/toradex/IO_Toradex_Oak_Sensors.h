@@ -34,7 +34,7 @@ struct TOakPinRow {
 };
 
 // What a kind's port does with the box.
-enum class TOakShape : Byte { None, Sensor, TenVolt, OptoIn, Relays };
+enum class TOakShape : Byte { None, Sensor, TenVolt, OptoIn, Relays, DigitalIO };
 
 struct TOakRow {
     TDeviceRow Device;
@@ -53,12 +53,22 @@ class THID_OAK_Port : public THIDPort {
     ZK_CLASS(THID_OAK_Port, THIDPort)
 public:
     THID_OAK_Port();   // the plain device's: no pins
-    explicit THID_OAK_Port(const TOakRow& row);
+    // letter: the digital I/O box's port ("A", "B", "C"), empty for others.
+    explicit THID_OAK_Port(const TOakRow& row, const AnsiString& letter = {});
+    const AnsiString Letter;
+    // A digital I/O port's directions and output modes go to the box.
+    void SimStart() override;
     void MachEsJetzt() override;
+    // The digital I/O port's pins from an input byte; the output bits, and
+    // whether an output changed since it was last sent.
+    Byte TakeDigital(Byte inputs, bool& changed);
 
 private:
     // One report of the box: its size, 0 when none came in time, -1 on an error.
     int ReadReport(Byte* report) const;
+
+    // A feature report to the box: 0, 0, 0, 1, code, 0, bits.
+    void SetFeature(Byte code, Byte bits) const;
 
     const TOakRow& row_;
     Cardinal readMark_ = 0;
@@ -77,6 +87,9 @@ public:
     const TOakRow& Kind() const;
     AnsiString BiboName() const override { return PortName; }
     void resetValues() override {}
+    // The digital I/O box reads one report for its three ports and writes
+    // its outputs when one changed; the other kinds are their port's step.
+    void MachEsJetzt() override;
     // Opens the chosen box and switches it into reporting mode.
     void SimStart() override;
     void SimStop() override;
@@ -89,6 +102,8 @@ public:
 
 private:
     void SetReportMode(Byte mode);
+    // The pin editor's page of a channel: its direction and output mode.
+    void ConfigurePin(TPin& pin);
 };
 
 std::vector<const TDeviceRow*> OakRows();

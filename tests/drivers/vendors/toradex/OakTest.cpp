@@ -120,6 +120,55 @@ TEST_F(OakTest, TheRelayBoxWritesEveryRelayOnlyOnAChange)
     bench->Stop();
 }
 
+// Per port its direction bits, then its output-mode bits (codes A 2 / 5,
+// B 3 / 6, C 4 / 7).
+THidReport DigitalFeature(Byte code, Byte bits)
+{
+    THidReport feature(33, 0);
+    feature[3] = 1;
+    feature[4] = code;
+    feature[6] = bits;
+    return feature;
+}
+
+TEST_F(OakTest, TheDigitalBoxReadsItsInputsAndWritesEveryOutputOnAChange)
+{
+    TFakeHidDevice& box = hid.Add("/dev/hidraw3", "Toradex", OakVendorId, 16, "Oak");
+    auto bench = Bench("TOak_DIO");
+    TIOInterface& dio = bench->Device();
+    ASSERT_EQ(dio.Ports.size(), 3u);
+    // Port A pin 1 in open-drain mode.
+    dio.Ports[0]->Pins[1]->DriverInts[5] = 1;
+    bench->Start();
+    EXPECT_EQ(box.FeaturesSet, (std::vector<THidReport>{DigitalFeature(2, 0xF0), DigitalFeature(5, 0x02),
+                                                        DigitalFeature(3, 0x00), DigitalFeature(6, 0x00),
+                                                        DigitalFeature(4, 0xFF), DigitalFeature(7, 0x00),
+                                                        ReportMode(1)}));
+    // The outputs are the component's inputs: A4 .. A7, then C0 .. C7.
+    const auto step = [&](THidReport report) {
+        box.Reports = {std::move(report)};
+        bench->Step();
+        EXPECT_TRUE(box.Reports.empty());
+    };
+    // A: bits 0 and 2 (pins 0 .. 3 are its inputs); B: bit 7.
+    step(OakReport({{3, 0x8005}}));
+    EXPECT_TRUE(box.Written.empty());
+    EXPECT_TRUE(dio.Ports[0]->Pins[0]->GetLogic());
+    EXPECT_FALSE(dio.Ports[0]->Pins[1]->GetLogic());
+    EXPECT_TRUE(dio.Ports[0]->Pins[2]->GetLogic());
+    EXPECT_FALSE(dio.Ports[1]->Pins[0]->GetLogic());
+    EXPECT_TRUE(dio.Ports[1]->Pins[7]->GetLogic());
+    bench->SetInput(0, true);
+    bench->SetInput(11, true);
+    step(OakReport({}));
+    step(OakReport({}));
+    bench->SetInput(0, false);
+    step(OakReport({}));
+    EXPECT_EQ(box.Written, (std::vector<THidReport>{{0, 0x10, 0, 0, 0, 0x80, 0}, {0, 0, 0, 0, 0, 0x80, 0}}));
+    EXPECT_FALSE(dio.Ports[1]->Pins[7]->GetLogic());
+    bench->Stop();
+}
+
 TEST_F(OakTest, TheSecondBoxOfAKindIsChosenByItsOrdinal)
 {
     hid.Add("/dev/hidraw1", "Toradex", OakVendorId, 2, "Oak");
