@@ -5,13 +5,18 @@
 // silent or is unplugged mid-run.
 #include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
 
+#include "dialogs/DLG_Default.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -166,6 +171,34 @@ TEST_F(OakTest, TheDigitalBoxReadsItsInputsAndWritesEveryOutputOnAChange)
     step(OakReport({}));
     EXPECT_EQ(box.Written, (std::vector<THidReport>{{0, 0x10, 0, 0, 0, 0x80, 0}, {0, 0, 0, 0, 0, 0x80, 0}}));
     EXPECT_FALSE(dio.Ports[1]->Pins[7]->GetLogic());
+    bench->Stop();
+}
+
+TEST_F(OakTest, APinsDirectionAndOutputModeAreSetOnItsPageAndReachTheBox)
+{
+    TFakeHidDevice& box = hid.Add("/dev/hidraw3", "Toradex", OakVendorId, 16, "Oak");
+    auto bench = Bench("TOak_DIO");
+    TPin& b3 = *bench->Device().Ports[1]->Pins[3];
+    bench->Settings(TDriverBench::Ok, [&](TSettingsPage&) {
+        TPinEdit& editor = *PinPortDlg().PinEdit;
+        editor.ShowPin(&b3);
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dialog = static_cast<TDefault_Dlg&>(form);
+            TSettingsPage page(dialog);
+            page.Set(Translate("Richtung"), 1);
+            page.Set("Output mode", 1);
+            QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        }});
+        QTest::mouseClick(editor.KonfigBtn, Qt::LeftButton);
+        EXPECT_EQ(hook.Shown(), std::vector<AnsiString>{"B3"});
+    });
+    EXPECT_EQ(b3.Direction, PinHardwareOutput);
+    EXPECT_EQ(b3.DriverInts[5], 1);
+    EXPECT_TRUE(bench->RecordReadsBack());
+    bench->Start();
+    ASSERT_GE(box.FeaturesSet.size(), 4u);
+    EXPECT_EQ(box.FeaturesSet[2], DigitalFeature(3, 0x08));
+    EXPECT_EQ(box.FeaturesSet[3], DigitalFeature(6, 0x08));
     bench->Stop();
 }
 
