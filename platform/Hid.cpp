@@ -7,9 +7,14 @@
 
 #include <QString>
 
+#include <chrono>
 #include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -18,9 +23,19 @@ AnsiString WideText(const wchar_t* text)
     return text ? QStringToAnsi(QString::fromWCharArray(text)) : AnsiString();
 }
 
+// hidraw shows a device's report descriptor in sysfs beside its node.
+bool HidrawNumbersReports(const AnsiString& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const AnsiString node = slash == AnsiString::npos ? path : path.substr(slash + 1);
+    std::ifstream file("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
+    const std::vector<Byte> descriptor{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return HidDescriptorNumbersReports(descriptor.data(), descriptor.size());
+}
+
 class THidapiConnection : public THidConnection {
 public:
-    explicit THidapiConnection(hid_device* device) : device_(device) {}
+    THidapiConnection(hid_device* device, bool numbered) : device_(device), numbered_(numbered) {}
     ~THidapiConnection() override { hid_close(device_); }
     THidapiConnection(const THidapiConnection&) = delete;
     THidapiConnection& operator=(const THidapiConnection&) = delete;
@@ -52,9 +67,11 @@ public:
     {
         return hid_send_feature_report(device_, data, size);
     }
+    bool NumberedReports() override { return numbered_; }
 
 private:
     hid_device* device_;
+    bool numbered_;
 };
 
 class THidapiBackend : public THidBackend {
@@ -75,7 +92,7 @@ public:
             return nullptr;
         // Reads return at once, with or without a report.
         hid_set_nonblocking(device, 1);
-        return std::make_unique<THidapiConnection>(device);
+        return std::make_unique<THidapiConnection>(device, HidrawNumbersReports(path));
     }
 };
 
@@ -248,6 +265,46 @@ int HidSetFeature(THidHandle handle, const Byte* data, std::size_t size)
     if (size == 0)
         return -1;
     return WithDevice(handle, [&](THidConnection& c) { return c.SetFeature(data, size); });
+}
+
+int HidReadReport(THidHandle handle, Byte* buffer, std::size_t size, int timeoutMs)
+{
+    if (size < 2)
+        return size == 0 ? 0 : -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int read = WithDevice(handle, [&](THidConnection& c) {
+            if (c.NumberedReports())
+                return c.Read(buffer, size);
+            const int n = c.Read(buffer + 1, size - 1);
+            buffer[0] = 0;
+            return n > 0 ? n + 1 : n;
+        });
+        if (read != 0 || std::chrono::steady_clock::now() >= deadline)
+            return read;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool HidDescriptorNumbersReports(const Byte* descriptor, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        const Byte prefix = descriptor[i];
+        if (prefix == 0xFE) {
+            // A long item: its data size, its tag, its data.
+            if (i + 1 >= size)
+                return false;
+            i += 3 + std::size_t(descriptor[i + 1]);
+            continue;
+        }
+        // The Report ID item of the global items.
+        if ((prefix & 0xFC) == 0x84)
+            return true;
+        const std::size_t dataSize = (prefix & 3) == 3 ? 4 : prefix & 3;
+        i += 1 + dataSize;
+    }
+    return false;
 }
 
 void HidFlushQueue(THidHandle handle)

@@ -33,6 +33,8 @@ public:
     // buffer[0] names the report on entry; bytes read (number first) or -1.
     virtual int GetFeature(Byte* buffer, std::size_t size) = 0;
     virtual int SetFeature(const Byte* data, std::size_t size) = 0;
+    // The device sends numbered reports (its descriptor names report ids).
+    virtual bool NumberedReports() = 0;
 };
 
 class THidBackend {
@@ -70,5 +72,15 @@ int HidRead(THidHandle handle, Byte* buffer, std::size_t size);
 int HidWrite(THidHandle handle, const Byte* data, std::size_t size);
 int HidGetFeature(THidHandle handle, Byte* buffer, std::size_t size);
 int HidSetFeature(THidHandle handle, const Byte* data, std::size_t size);
+// One input report with its number first on every device: hidraw leaves
+// the number out for a device without numbered reports, so there byte 0 is
+// 0 and the report follows; offsets then count the same as in writes and
+// feature reports, whose byte 0 is the report number. Waits up to timeoutMs
+// for a report (the lock is not held while it waits); 0 when none came, -1
+// on an error.
+int HidReadReport(THidHandle handle, Byte* buffer, std::size_t size, int timeoutMs = 0);
+// Whether a report descriptor names report ids (then every report starts
+// with its number).
+bool HidDescriptorNumbersReports(const Byte* descriptor, std::size_t size);
 // Drops every input report waiting.
 void HidFlushQueue(THidHandle handle);

@@ -184,18 +184,13 @@ void THID_DMM::writeToStream(TStream& stream, TWriter& writer)
 {
     Address = ChosenDevice.Ordinal;
     TIOInterface::writeToStream(stream, writer);
-    const Byte ids[] = {Byte(ChosenDevice.VendorId), Byte(ChosenDevice.VendorId >> 8), Byte(ChosenDevice.ProductId),
-                        Byte(ChosenDevice.ProductId >> 8)};
-    writer.Write(ids, sizeof ids);
+    WriteChosenIds(writer);
 }
 
 void THID_DMM::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    Byte ids[4] = {};
-    reader.Read(ids, sizeof ids);
-    ChosenDevice.VendorId = Word(ids[0] | ids[1] << 8);
-    ChosenDevice.ProductId = Word(ids[2] | ids[3] << 8);
+    ReadChosenIds(reader);
     ChosenDevice.Ordinal = Word(Address);
     SetType(ModelToType(PortName));
 }

@@ -5,6 +5,7 @@
 #include "drivers/vendors/elv/IO_ADA.h"
 #include "drivers/vendors/elv/IO_CSI7001.h"
 #include "drivers/vendors/elv/IO_ELVAnalyser.h"
+#include "drivers/vendors/elv/IO_ELV_BAT.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
@@ -21,6 +22,7 @@
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
 #include "drivers/vendors/teracom/IO_TeracomSNMP.h"
+#include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
@@ -30,6 +32,8 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &Super4RelRows,
         &Top16Rows,
         &ElvCsi8Rows,
+        &ElvBatRows,
+        &OakRows,
         &BmcDeviceRows,
         &PMD31xxRows,
         &PIO32Rows,

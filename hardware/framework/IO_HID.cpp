@@ -2,6 +2,7 @@
 
 #include "engine/Language.h"
 #include "platform/IniFile.h"
+#include "platform/Stream.h"
 
 #include <string>
 
@@ -153,6 +154,21 @@ void THIDInterface::ChooseDevice(std::size_t index)
     ChosenDevice.Ordinal = ordinal;
     Address = ordinal;
     updatePorts();
+}
+
+void THIDInterface::WriteChosenIds(TWriter& writer) const
+{
+    const Byte ids[] = {Byte(ChosenDevice.VendorId), Byte(ChosenDevice.VendorId >> 8), Byte(ChosenDevice.ProductId),
+                        Byte(ChosenDevice.ProductId >> 8)};
+    writer.Write(ids, sizeof ids);
+}
+
+void THIDInterface::ReadChosenIds(TReader& reader)
+{
+    Byte ids[4] = {};
+    reader.Read(ids, sizeof ids);
+    ChosenDevice.VendorId = Word(ids[0] | ids[1] << 8);
+    ChosenDevice.ProductId = Word(ids[2] | ids[3] << 8);
 }
 
 void THIDInterface::openDevice()

@@ -69,6 +69,11 @@ public:
     // of entries with its ids up to it.
     void ChooseDevice(std::size_t index);
 
+    // The chosen device's vendor and product ids as a record keeps them
+    // after the device record: 2 raw bytes each, low byte first.
+    void WriteChosenIds(TWriter& writer) const;
+    void ReadChosenIds(TReader& reader);
+
     void openDevice() override;
     void SimStart() override;
     void SimStop() override;

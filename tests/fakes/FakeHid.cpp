@@ -37,10 +37,14 @@ public:
     {
         if (!device_->Plugged)
             return -1;
-        if (device_->Reports.empty())
-            return 0;
-        const THidReport report = std::move(device_->Reports.front());
-        device_->Reports.pop_front();
+        THidReport report;
+        {
+            const std::lock_guard lock(device_->ReportsLock);
+            if (device_->Reports.empty())
+                return 0;
+            report = std::move(device_->Reports.front());
+            device_->Reports.pop_front();
+        }
         return CopyOut(report, buffer, size);
     }
     int Write(const Byte* data, std::size_t size) override
@@ -65,6 +69,7 @@ public:
         device_->Features[data[0]] = THidReport(data, data + size);
         return int(size);
     }
+    bool NumberedReports() override { return device_->Numbered; }
 
 private:
     std::shared_ptr<TFakeHidDevice> device_;

@@ -6,8 +6,10 @@
 
 #include "platform/Hid.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -20,8 +22,21 @@ struct TFakeHidDevice {
     Word ProductId = 0;
     AnsiString Product;
     bool Openable = true;        // false: the path cannot be opened
-    bool Plugged = true;         // false: gone from the list, its open handles fail
-    std::deque<THidReport> Reports;            // input reports, read in order
+    // false: gone from the list, its open handles fail (set while a
+    // driver's thread may read)
+    std::atomic<bool> Plugged{true};
+    bool Numbered = false;       // its reports start with their number
+    // Input reports as hidraw gives them (the number first only on a device
+    // that numbers them), read in order.
+    std::deque<THidReport> Reports;
+    // Queues an input report while a driver's thread may read (Reports
+    // only while none does).
+    void Send(THidReport report)
+    {
+        const std::lock_guard lock(ReportsLock);
+        Reports.push_back(std::move(report));
+    }
+    std::mutex ReportsLock;
     std::map<Byte, THidReport> Features;       // by report number, the number first
     std::vector<THidReport> Written;           // output reports, as sent
     std::vector<THidReport> FeaturesSet;       // feature reports, as sent

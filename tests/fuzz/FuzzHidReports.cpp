@@ -5,7 +5,8 @@
 // size. Input: a filter selector, a device count (at most 6), then per device
 // vendor and product (2 bytes each), flags, path, description and product
 // texts, a report count (at most 8) and each report as a length byte and its
-// bytes; then the chosen entry and buffer sizes.
+// bytes; then the chosen entry and buffer sizes; the rest is a report
+// descriptor.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const AnsiString description(input.Text(64));
         TFakeHidDevice& device = hid.Add(path, description, vendor, product, AnsiString(input.Text(300)));
         device.Openable = (flags & 1) == 0;
+        device.Numbered = (flags & 4) != 0;
         const std::size_t reports = input.Byte() % 9;
         for (std::size_t r = 0; r < reports; ++r) {
             const std::string_view bytes = input.Text(input.Byte());
@@ -84,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(read >= -1 && read <= int(bufferSize));
         // Nothing is written past the buffer.
         FUZZ_CHECK(buffer[bufferSize] == 0xEE);
+        // Read as a report, the number first on either kind of device.
+        buffer.assign(bufferSize + 1, 0xEE);
+        const int report = HidReadReport(handle, buffer.data(), bufferSize);
+        FUZZ_CHECK(report >= -1 && report <= int(bufferSize));
+        FUZZ_CHECK(buffer[bufferSize] == 0xEE);
         buffer.assign(bufferSize + 1, 0xEE);
         if (bufferSize > 0)
             buffer[0] = input.Byte();
@@ -92,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(buffer[bufferSize] == 0xEE);
     }
     HidFlushQueue(handle);
+    // The rest as a report descriptor.
+    const std::string_view descriptor = input.Text(4096);
+    HidDescriptorNumbersReports(reinterpret_cast<const Byte*>(descriptor.data()), descriptor.size());
     device.SimStop();
     FUZZ_CHECK(device.Handle == InvalidHidHandle);
     for (std::size_t d = 0; d < count; ++d)

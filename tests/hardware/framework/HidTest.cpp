@@ -233,6 +233,67 @@ TEST_F(HidTest, ReportsAreReadWithoutWaitingAndFeaturesByNumber)
     EXPECT_EQ(HidOpen("nowhere"), InvalidHidHandle);
 }
 
+// hidraw gives a device's reports without the number when it does not
+// number them; read as reports, both kinds count their offsets from the
+// number, as their writes do.
+TEST_F(HidTest, ReportOffsetsCountFromTheReportNumberOnEitherKindOfDevice)
+{
+    TFakeHidDevice& plain = hid.Add("plain", "P", 1, 2, "Sensor");
+    TFakeHidDevice& numbered = hid.Add("numbered", "N", 1, 3, "Panel");
+    numbered.Numbered = true;
+    plain.Reports = {{0x11, 0x22, 0x34, 0x12}, {}};
+    numbered.Reports = {{1, 5, 0, 0, 0, 0, 0x02, 0}};
+    const THidHandle plainHandle = HidOpen("plain");
+    const THidHandle numberedHandle = HidOpen("numbered");
+
+    Byte report[8] = {};
+    EXPECT_EQ(HidReadReport(plainHandle, report, sizeof report), 5);
+    EXPECT_EQ(report[0], 0);
+    EXPECT_EQ(report[3] | report[4] << 8, 0x1234);
+    EXPECT_EQ(HidReadReport(plainHandle, report, sizeof report), 0);
+    EXPECT_EQ(HidReadReport(numberedHandle, report, sizeof report), 8);
+    EXPECT_EQ(report[1], 5);
+    EXPECT_EQ(report[6], 0x02);
+    // Nothing waiting: nothing after the time-out; a gone device at once.
+    EXPECT_EQ(HidReadReport(numberedHandle, report, sizeof report, 20), 0);
+    numbered.Plugged = false;
+    EXPECT_EQ(HidReadReport(numberedHandle, report, sizeof report, 1000 * 1000), -1);
+    numbered.Plugged = true;
+    // A buffer holding no more than the number reads nothing.
+    plain.Reports = {{0x11}};
+    EXPECT_EQ(HidReadReport(plainHandle, report, 1), -1);
+
+    // Writes carry the number in byte 0 on both kinds.
+    const Byte plainOut[] = {0, 0x11, 0x22};
+    const Byte numberedOut[] = {1, 1, 0xDC};
+    EXPECT_EQ(HidWrite(plainHandle, plainOut, sizeof plainOut), 3);
+    EXPECT_EQ(HidWrite(numberedHandle, numberedOut, sizeof numberedOut), 3);
+    EXPECT_EQ(plain.Written.back(), (THidReport{0, 0x11, 0x22}));
+    EXPECT_EQ(numbered.Written.back(), (THidReport{1, 1, 0xDC}));
+    HidClose(plainHandle);
+    HidClose(numberedHandle);
+}
+
+TEST(HidDescriptor, ReportIdsAreFoundAmongTheItems)
+{
+    const struct {
+        std::vector<Byte> Descriptor;
+        bool Numbered;
+    } cases[] = {
+        // Usage page, usage, collection, report size and count, input, end.
+        {{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40, 0x81, 0x02, 0xC0}, false},
+        {{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x08, 0x81, 0x02, 0xC0}, true},
+        // 0x85 only as data of other items, and inside a long item.
+        {{0x26, 0x85, 0x85, 0xFE, 0x02, 0x10, 0x85, 0x85, 0x81, 0x02}, false},
+        // Cut short after a prefix.
+        {{0x06, 0x00}, false},
+        {{0xFE}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HidDescriptorNumbersReports(c.Descriptor.data(), c.Descriptor.size()), c.Numbered);
+}
+
 TEST_F(HidTest, TheConnectionEntryIsTheOrdinal)
 {
     QTemporaryDir folder;
