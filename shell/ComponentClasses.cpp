@@ -342,6 +342,8 @@ constexpr const char* Order[] = {
     "TMotech_LPS305",
     "TVoltcraft_MXG9810A",
     "TVoltcraft_Digi35CPU",
+    "TVoltcraft_AD_USB3",
+    "TVoltcraft_AD_USB4",
     "THTronic_USB_Modul",
     "TLabJack_U12",
     "TLabJack_UE9",

@@ -11,6 +11,7 @@
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
+#include "drivers/vendors/voltcraft/IO_Voltcraft_AD_USB.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
@@ -27,5 +28,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &ADGVTRows,
         &PCIAnalogRows,
         &PCIDigitalRows,
+        &VoltcraftADUSBRows,
     });
 }
