@@ -67,6 +67,13 @@ void TPhidgets_DOutPort::SetPinCount(Byte count)
     SetInputPort(false);
 }
 
+void TPhidgets_DOutPort::SimStart()
+{
+    TPhidgets_Port::SimStart();
+    for (const auto& pin : Pins)
+        pin->LastLevel = !pin->GetLogic();
+}
+
 void TPhidgets_DInPort::SetPinCount(Byte count)
 {
     Pins.clear();

@@ -36,6 +36,9 @@ class TPhidgets_DOutPort : public TPhidgets_Port {
 
 public:
     void SetPinCount(Byte count) override;
+    // Each pin's last sent level is primed with the inverse of its state, so
+    // the first transfer writes every output.
+    void SimStart() override;
 };
 
 class TPhidgets_DInPort : public TPhidgets_Port {

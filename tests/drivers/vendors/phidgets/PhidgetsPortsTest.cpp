@@ -138,4 +138,21 @@ TEST(PhidgetsPortsTest, MotorControlHasFourPinsPerMotorEachWithItsDirection)
     EXPECT_EQ(port.PortName, "Motoren");
 }
 
+// The start primes every output's last level with the inverse of its state:
+// an output already high at the first step differs from it and is written.
+TEST(PhidgetsPortsTest, StartPrimesEveryOutputToBeWritten)
+{
+    TPhidgets_DOutPort port;
+    port.SetPinCount(3);
+    port.Pins[1]->SetLogic(true);
+    port.Pins[2]->SetValue(2.5L);   // not above 2.5: low
+    for (const auto& pin : port.Pins)
+        pin->LastLevel = pin->GetLogic();
+    port.SimStart();
+    EXPECT_EQ(port.Pins[0]->LastLevel, 1);
+    EXPECT_EQ(port.Pins[1]->LastLevel, 0);
+    EXPECT_EQ(port.Pins[2]->LastLevel, 1);
+    port.SimStop();
+}
+
 } // namespace
