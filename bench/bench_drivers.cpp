@@ -1,7 +1,7 @@
 // Drivers on their fake vendor libraries in the step: a board of 50 hardware
 // components, each holding a driver of the driver board's table (the Quancom
-// relay boxes on the fake QLIB32, the USB DAC on the fake CH341 library; the
-// ActiveX host's fake controls join that table), stepped with the devices and
+// relay boxes on the fake QLIB32, the USB DAC on the fake CH341 library, the
+// A/D boxes and LIBADX devices on their fake controls), stepped with the devices and
 // with the same board after they were taken away. The difference is the cost of the drivers' path per step: the
 // channels through the device and its transfer (settled relays: no write).
 // The same for a board of ten cards on direct port I/O over the simulated

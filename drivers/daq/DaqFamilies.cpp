@@ -1,6 +1,7 @@
 #include "drivers/daq/DaqFamilies.h"
 
 #include "drivers/daq/bmc/IO_BMC_LIBADX.h"
+#include "drivers/daq/bmc/IO_MemADDA.h"
 #include "drivers/daq/bmc/IO_MemPIO.h"
 #include "drivers/daq/bmc/IO_PC20.h"
 #include "drivers/daq/bmc/IO_iMAD25.h"
@@ -31,6 +32,7 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &BmcAD25ARows,
         &MemPIORows,
         &PC20Rows,
+        &MemADDARows,
         &Chip8255Rows,
         &PMDRows,
         &RedLabTempRows,

@@ -23,6 +23,7 @@
 #include "drivers/vendors/tctec/IO_Top16.h"
 #include "drivers/vendors/teracom/IO_TeracomSNMP.h"
 #include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
+#include "drivers/vendors/voltcraft/IO_Voltcraft_AD_USB.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
@@ -51,5 +52,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &WatchdogRelRows,
         &ELVAnalyserRows,
         &CSI7001Rows,
+        &VoltcraftADUSBRows,
     });
 }

@@ -31,6 +31,7 @@ struct TFakeControlState : TFakeCallLog {
     std::map<std::string, std::deque<std::optional<TOleValue>>> Replies;   // by name, taken in order
     std::set<std::string> Raising;   // names whose calls throw, as a control whose device is gone
     int Created = 0;   // controls made so far
+    bool Logging = true;   // off: calls are answered but not logged (a board of many devices)
     int Alive = 0;     // controls not yet destroyed
 
     void Clear()
@@ -132,13 +133,16 @@ public:
         const TFakeDispatch* entry = Find(dispId, kind, arguments);
         if (!entry)
             return false;
-        FakeControlState()->Calls.push_back(FakeOle::CallText(*entry, arguments));
+        if (FakeControlState()->Logging)
+            FakeControlState()->Calls.push_back(FakeOle::CallText(*entry, arguments));
         if (FakeControlState()->Raising.count(entry->Name))
             throw std::runtime_error(std::string(entry->Name) + ": device gone");
-        auto& replies = FakeControlState()->Replies[entry->Name];
-        if (!replies.empty()) {
-            const std::optional<TOleValue> reply = replies.front();
-            replies.pop_front();
+        // Looked up, not inserted: a new name's queue would allocate in a step.
+        auto& allReplies = FakeControlState()->Replies;
+        const auto replies = allReplies.find(entry->Name);
+        if (replies != allReplies.end() && !replies->second.empty()) {
+            const std::optional<TOleValue> reply = replies->second.front();
+            replies->second.pop_front();
             if (!reply)
                 return false;
             result = *reply;

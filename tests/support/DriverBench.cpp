@@ -398,6 +398,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
         {"TME8100", "ME8100"},
         {"TBMC_LIBADX", "Libadx", "{85D570E9-3167-46DC-B6DE-116150A92B8D}"},
         {"TQUORIN_DAC", "CH341DLL"},
+        {"TBMCMEMADDA", "MemADDAControl", "{5653F80C-009B-11D4-831F-00105A3831C1}"},
     };
     return kinds;
 }
@@ -431,8 +432,12 @@ TDriverBoard::TDriverBoard(Integer count, bool withDevices, const std::vector<TK
         auto* device = dynamic_cast<TIOInterface*>(CreateObjectByName(kind.DeviceClass));
         if (!device)
             throw std::logic_error(std::string("no device class ") + kind.DeviceClass);
-        if (kind.ClassId)
+        if (kind.ClassId) {
             TActiveXControl::Create(kind.ClassId);
+            // A control called in every step would grow its log without end.
+            if (TFakeControlState* state = FakeControlStateOf(kind.ClassId))
+                state->Logging = false;
+        }
         if (kind.Address) {
             device->Address = kind.Address;
             device->updatePorts();

@@ -20,7 +20,7 @@
 
 namespace {
 
-using K = TLabJackPortKind;
+using LabJackKind = TLabJackPortKind;
 
 const TLabJackRow LabJackRowTable[] = {
     {.Device = {.Class = DeviceRowClass<TLabJack>("TLabJack_UE9"),
@@ -33,7 +33,7 @@ const TLabJackRow LabJackRowTable[] = {
      .DefaultAddress = 0,
      .MaxTimers = 0,
      .PortCount = 6,
-     .Ports = {K::Ain, K::Dac, K::Fio, K::Eio, K::Cio, K::Mio}},
+     .Ports = {LabJackKind::Ain, LabJackKind::Dac, LabJackKind::Fio, LabJackKind::Eio, LabJackKind::Cio, LabJackKind::Mio}},
     {.Device = {.Class = DeviceRowClass<TLabJack>("TLabJack_UE9_Timer_Counter"),
                 .PortName = {"LabJack UE9"},
                 .Praefix = "UE9",
@@ -44,7 +44,7 @@ const TLabJackRow LabJackRowTable[] = {
      .DefaultAddress = 0,
      .MaxTimers = 6,
      .PortCount = 7,
-     .Ports = {K::TimerCounter, K::Ain, K::Dac, K::Fio, K::Eio, K::Cio, K::Mio}},
+     .Ports = {LabJackKind::TimerCounter, LabJackKind::Ain, LabJackKind::Dac, LabJackKind::Fio, LabJackKind::Eio, LabJackKind::Cio, LabJackKind::Mio}},
     {.Device = {.Class = DeviceRowClass<TLabJack>("TLabJack_U3"),
                 .PortName = {"LabJack U3"},
                 .Praefix = "U3",
@@ -54,7 +54,7 @@ const TLabJackRow LabJackRowTable[] = {
      .DeviceType = LJ_dtU3,
      .MaxTimers = 2,
      .PortCount = 6,
-     .Ports = {K::TimerCounter, K::Buzzer, K::Dac, K::Cio, K::Fio, K::Eio}},
+     .Ports = {LabJackKind::TimerCounter, LabJackKind::Buzzer, LabJackKind::Dac, LabJackKind::Cio, LabJackKind::Fio, LabJackKind::Eio}},
     {.Device = {.Class = DeviceRowClass<TLabJack>("TLabJack_U6"),
                 .PortName = {"LabJack U6"},
                 .Praefix = "U6",
@@ -64,7 +64,7 @@ const TLabJackRow LabJackRowTable[] = {
      .DeviceType = LJ_dtU6,
      .MaxTimers = 4,
      .PortCount = 6,
-     .Ports = {K::TimerCounter, K::Dac, K::Ain, K::Cio, K::Fio, K::Eio}},
+     .Ports = {LabJackKind::TimerCounter, LabJackKind::Dac, LabJackKind::Ain, LabJackKind::Cio, LabJackKind::Fio, LabJackKind::Eio}},
 };
 
 // The per-line settings kept in the channel record.
@@ -178,7 +178,7 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
             return;
         }
         PortName = name;
-        const bool flexible = model == TLabJackModel::U3 && kind != K::Cio;
+        const bool flexible = model == TLabJackModel::U3 && kind != LabJackKind::Cio;
         for (Integer i = 0; i < count; ++i) {
             TPin& pin = AddPin((flexible ? "Flexible " : "Digital ") + name + " " + LJNumber(i), name + LJNumber(i),
                                0.0L, 5.0L, true);
@@ -191,7 +191,7 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
         SetInputPort(true);
     };
     switch (kind) {
-    case K::TimerCounter: {
+    case LabJackKind::TimerCounter: {
         PortName = "Timer/Counter";
         for (Integer c = 0; c < 2; ++c)
             AddPin("Counter " + LJNumber(c) + " Read", "CNT" + LJNumber(c), 0.0L, 5.0L, false);
@@ -213,7 +213,7 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
         }
         break;
     }
-    case K::Buzzer: {
+    case LabJackKind::Buzzer: {
         PortName = "Buzzer";
         TPin& pin = AddPin("Buzzer noise (0..10)", "/BUZ", 0.0L, 100.0L, false);
         SetInputPort(true);
@@ -221,7 +221,7 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
         settings(pin, LJFlexibleDialog, LJBuzzer);
         break;
     }
-    case K::Dac:
+    case LabJackKind::Dac:
         PortName = model == TLabJackModel::UE9 ? "DAC 0..1" : "DAC";
         for (Integer i = 0; i < 2; ++i) {
             TPin& pin = AddPin("DAC " + LJNumber(i), (model == TLabJackModel::UE9 ? "DA" : "DAC") + LJNumber(i),
@@ -231,7 +231,7 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
         }
         SetInputPort(false);
         break;
-    case K::Ain:
+    case LabJackKind::Ain:
         if (model == TLabJackModel::UE9) {
             PortName = "AIN 0..13";
             for (Integer i = 0; i < 14; ++i)
@@ -245,16 +245,16 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
         }
         SetInputPort(true);
         break;
-    case K::Cio:
+    case LabJackKind::Cio:
         lines("C", 4);
         break;
-    case K::Fio:
+    case LabJackKind::Fio:
         lines("F", 8);
         break;
-    case K::Eio:
+    case LabJackKind::Eio:
         lines("E", 8);
         break;
-    case K::Mio:
+    case LabJackKind::Mio:
         lines("M", 3);
         break;
     }
@@ -263,9 +263,9 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
 Integer TLabJackPort::Channel(Integer i) const
 {
     switch (Kind) {
-    case K::Cio: return 16 + i;
-    case K::Eio: return 8 + i;
-    case K::Mio: return 20 + i;
+    case LabJackKind::Cio: return 16 + i;
+    case LabJackKind::Eio: return 8 + i;
+    case LabJackKind::Mio: return 20 + i;
     default: return i;
     }
 }
@@ -275,9 +275,9 @@ Integer TLabJackPort::Function(const TPin& line) const
     if (Row->Model != TLabJackModel::UE9)
         return line.DriverInts[LJFunction];
     switch (Kind) {
-    case K::Ain: return LJAnalogIn;
-    case K::Dac: return LJDacOut;
-    case K::TimerCounter: return LJTimerCounter;
+    case LabJackKind::Ain: return LJAnalogIn;
+    case LabJackKind::Dac: return LJDacOut;
+    case LabJackKind::TimerCounter: return LJTimerCounter;
     default: return line.Direction == PinHardwareOutput ? LJDigitalOut : LJDigitalIn;
     }
 }
@@ -302,7 +302,7 @@ std::pair<Integer, Integer> TLabJackPort::AnalogRequest(Integer i, const TPin& l
         return {LJ_ioGET_AIN, 0};
     case TLabJackModel::U6:
         // A pair starts at an even input; an odd one reads single-ended.
-        if (Kind == K::Ain && i % 2 == 0 && negative != 0)
+        if (Kind == LabJackKind::Ain && i % 2 == 0 && negative != 0)
             return {LJ_ioGET_AIN_DIFF, Channel(i) + 1};
         return {LJ_ioGET_AIN, 0};
     case TLabJackModel::UE9:
@@ -321,26 +321,26 @@ void TLabJackPort::SimStart()
         TLabJackUD::Call(&TLabJackUDExports::ePut, handle, ioType, channel, value, 0);
     };
     if (Row->Model == TLabJackModel::UE9) {
-        if (Kind == K::Ain) {
+        if (Kind == LabJackKind::Ain) {
             for (std::size_t i = 0; i < Pins.size(); ++i) {
                 const TPin& line = *Pins[i];
                 double code = line.DriverByte2 ? LJ_rgBIP5V
                                                : LJAt(LJUE9RangeCodes, line.DriverInts[LJFunction], LJ_rgUNI5V);
                 TLabJackUD::Call(&TLabJackUDExports::eGet, handle, LJ_ioPUT_AIN_RANGE, Integer(i), &code, 0);
             }
-        } else if (Kind == K::Dac) {
+        } else if (Kind == LabJackKind::Dac) {
             for (const auto& line : Pins)
                 line->LastSentValue = LJNotSent;
         }
         return;
     }
-    const bool configured = Kind == K::Cio || Kind == K::Fio || Kind == K::Eio || Kind == K::Dac ||
-                            (Row->Model == TLabJackModel::U6 && Kind == K::Ain);
+    const bool configured = Kind == LabJackKind::Cio || Kind == LabJackKind::Fio || Kind == LabJackKind::Eio || Kind == LabJackKind::Dac ||
+                            (Row->Model == TLabJackModel::U6 && Kind == LabJackKind::Ain);
     if (!configured)
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         TPin& line = *Pins[i];
-        const bool digital = Kind == K::Cio || (Row->Model == TLabJackModel::U6 && (Kind == K::Fio || Kind == K::Eio));
+        const bool digital = Kind == LabJackKind::Cio || (Row->Model == TLabJackModel::U6 && (Kind == LabJackKind::Fio || Kind == LabJackKind::Eio));
         if (digital && line.Direction == PinHardwareOutput)
             line.DriverInts[LJFunction] = LJDigitalOut;
         // A disabled line is told what it is all the same; a disabled DAC is switched off.
@@ -374,7 +374,7 @@ void TLabJackPort::SimStart()
 
 void TLabJackPort::AddRequests()
 {
-    if (!LabJackUDLoaded() || !Device || Kind == K::TimerCounter)
+    if (!LabJackUDLoaded() || !Device || Kind == LabJackKind::TimerCounter)
         return;
     const bool ue9 = Row->Model == TLabJackModel::UE9;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
@@ -425,14 +425,14 @@ void TLabJackPort::AddRequests()
 
 void TLabJackPort::MachEsJetzt()
 {
-    if (!LabJackUDLoaded() || !Device || !Device->Active || Kind == K::TimerCounter)
+    if (!LabJackUDLoaded() || !Device || !Device->Active || Kind == LabJackKind::TimerCounter)
         return;
     const bool ue9 = Row->Model == TLabJackModel::UE9;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         TPin& line = *Pins[i];
         if (Skipped(line)) {
             // The UE9's skipped digital lines keep their values.
-            if (!ue9 || Kind == K::Ain)
+            if (!ue9 || Kind == LabJackKind::Ain)
                 line.SetValue(0.0L);
             continue;
         }
@@ -465,7 +465,7 @@ TLabJack::TLabJack(const TDeviceRow& row) : TLibraryInterface(row, &LoadLabJackU
         Ports.push_back(std::make_unique<TLabJackPort>(model, model.Ports[std::size_t(p)]));
     // With the timers the UE9's ports E, C and M are outputs.
     if (model.Model == TLabJackModel::UE9 && model.MaxTimers > 0)
-        for (const K kind : {K::Eio, K::Cio, K::Mio})
+        for (const LabJackKind kind : {LabJackKind::Eio, LabJackKind::Cio, LabJackKind::Mio})
             PortOf(kind)->SetInputPort(false);
     Address = model.DefaultAddress;
     LocalID = std::to_string(Address);
@@ -517,7 +517,7 @@ void TLabJack::MarkTimerLines()
 {
     const Word used = LabJackTimerCounterLines(HasPinOffset() ? PinOffset : 0, TimerCount, CounterEnabled[0],
                                                CounterEnabled[1]);
-    for (const auto& [kind, first] : {std::pair{K::Fio, 0}, std::pair{K::Eio, 8}}) {
+    for (const auto& [kind, first] : {std::pair{LabJackKind::Fio, 0}, std::pair{LabJackKind::Eio, 8}}) {
         TLabJackPort* port = PortOf(kind);
         for (std::size_t k = 0; port && k < port->Pins.size(); ++k)
             port->Pins[k]->DriverInts[LJTimerUsed] = (used >> (first + Integer(k))) & 1;
@@ -580,7 +580,7 @@ void TLabJack::MachEsJetzt()
 {
     if (IsWaiting() || !LabJackUDLoaded() || !Active)
         return;
-    const bool timers = PortOf(K::TimerCounter) != nullptr;
+    const bool timers = PortOf(LabJackKind::TimerCounter) != nullptr;
     // A fault of the library ends this step's exchange; the next step tries again.
     try {
         for (const auto& port : Ports)
@@ -599,7 +599,7 @@ void TLabJack::MachEsJetzt()
 
 void TLabJack::AddTimerCounterRequests()
 {
-    const TLabJackPort& port = *PortOf(K::TimerCounter);
+    const TLabJackPort& port = *PortOf(LabJackKind::TimerCounter);
     const TLabJackModel model = Model().Model;
     for (Integer c = 0; c < 2; ++c) {
         if (!CounterEnabled[std::size_t(c)])
@@ -635,7 +635,7 @@ void TLabJack::AddTimerCounterRequests()
 
 void TLabJack::ReadTimerCounterResults()
 {
-    TLabJackPort& port = *PortOf(K::TimerCounter);
+    TLabJackPort& port = *PortOf(LabJackKind::TimerCounter);
     const auto take = [&port](std::size_t pin, bool used, Integer ioType, Integer channel, const TLabJack& device) {
         if (pin >= port.Pins.size())
             return;
