@@ -127,6 +127,7 @@ constexpr const char* Order[] = {
     "TGamePad",
     "T8255Interface",
     "TCOM_D",
+    "TEasyBus",
     "TQuorinRelais",
     "TQUORIN_Qyr",
     "TQUORIN_Multi",
