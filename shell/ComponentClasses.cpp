@@ -257,6 +257,7 @@ constexpr const char* Order[] = {
     "TBTFileWrite",
     "TTop16",
     "TCompuLab",
+    "TCompulab_USB",
     "TSios",
     "TPIO32",
     "TELVInterface",

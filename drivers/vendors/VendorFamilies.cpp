@@ -1,6 +1,7 @@
 #include "drivers/vendors/VendorFamilies.h"
 
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
+#include "drivers/vendors/compulab/IO_Compulab_USB.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
@@ -17,6 +18,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
 {
     return RowsOfFamilies({
         &UDA7Rows,
+        &CompulabUSBRows,
         &Super4RelRows,
         &Top16Rows,
         &ElvCsi8Rows,
