@@ -40,8 +40,12 @@ std::size_t ReleaseRank(std::string_view dllName)
 std::string BaseName(std::string_view dllName)
 {
     std::string name(dllName);
-    if (name.size() > 4 && AnsiSameText(std::string_view(name).substr(name.size() - 4), ".dll"))
-        name.resize(name.size() - 4);
+    // A maker's driver file ("B32E.drv") is a library under another extension.
+    if (name.size() > 4) {
+        const std::string_view extension = std::string_view(name).substr(name.size() - 4);
+        if (AnsiSameText(extension, ".dll") || AnsiSameText(extension, ".drv"))
+            name.resize(name.size() - 4);
+    }
     return name;
 }
 

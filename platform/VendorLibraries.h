@@ -22,9 +22,9 @@ void AddVendorLibrary(void (*release)(), std::string_view dllName = {});
 // the order they were added.
 void ReleaseVendorLibraries();
 
-// A library by its Windows name ("X.dll"): "libX.so" or "X.so" in any letter
-// case in ProgramFolder, else "libX.so" on the system's library path;
-// nullptr when none loads.
+// A library by its Windows name ("X.dll", or a maker's driver file "X.drv"):
+// "libX.so" or "X.so" in any letter case in ProgramFolder, else "libX.so" on
+// the system's library path; nullptr when none loads.
 void* LoadVendorLibrary(std::string_view dllName);
 void FreeVendorLibrary(void* handle);
 // A library by the path a user chose: the file itself, or for a Windows name

@@ -5,6 +5,9 @@
 #include "drivers/daq/bmc/IO_MemPIO.h"
 #include "drivers/daq/bmc/IO_PC20.h"
 #include "drivers/daq/bmc/IO_iMAD25.h"
+#include "drivers/daq/datatranslation/IO_DT_OpenLayer.h"
+#include "drivers/daq/deditec/IO_DEDITEC.h"
+#include "drivers/daq/easybus/IO_EasyBus.h"
 #include "drivers/daq/elv/IO_UAD8.h"
 #include "drivers/daq/elv/IO_UIO88.h"
 #include "drivers/daq/labjack/IO_LabJack.h"
@@ -45,5 +48,8 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &ME8254Rows,
         &IDSRows,
         &WascoRows,
+        &OpenLayerRows,
+        &DeditecRows,
+        &EasyBusRows,
     });
 }

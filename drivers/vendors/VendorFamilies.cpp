@@ -2,6 +2,7 @@
 
 #include "drivers/vendors/UartConverter.h"
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
+#include "drivers/vendors/compulab/IO_Compulab_USB.h"
 #include "drivers/vendors/elv/IO_ADA.h"
 #include "drivers/vendors/elv/IO_CSI7001.h"
 #include "drivers/vendors/elv/IO_ELVAnalyser.h"
@@ -30,6 +31,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
 {
     return RowsOfFamilies({
         &UDA7Rows,
+        &CompulabUSBRows,
         &Super4RelRows,
         &Top16Rows,
         &ElvCsi8Rows,

@@ -38,15 +38,14 @@ AnsiString Fixed3(Extended value)
     return LocaliseDecimalSeparator(AnsiString(buffer, result.ptr));
 }
 
-// The range edits show the full value and read it back in either decimal
-// separator.
-AnsiString RangeText(Extended value)
+}   // namespace
+
+AnsiString PinRangeText(Extended value)
 {
     return LocaliseDecimalSeparator(FormatGeneral(value, 15, 0));
 }
 
-// The whole text as one finite number (blanks around it allowed), or none.
-std::optional<Extended> NumberOf(AnsiString text)
+std::optional<Extended> PinNumberOf(AnsiString text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == AnsiString::npos)
@@ -65,8 +64,6 @@ std::optional<Extended> NumberOf(AnsiString text)
         return std::nullopt;
     return value;
 }
-
-}   // namespace
 
 // ---- TPinEdit -----------------------------------------------------------------
 
@@ -245,13 +242,13 @@ void TPinEdit::ConfigureDirection(TPin& channel)
 void TPinEdit::ConfigureRange(TPin& channel)
 {
     TDefault_Dlg& dlg = Default_Dlg();
-    AnsiString from = RangeText(channel.Min);
-    AnsiString to = RangeText(channel.Max);
+    AnsiString from = PinRangeText(channel.Min);
+    AnsiString to = PinRangeText(channel.Max);
     dlg.Props->AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
     if (dlg.ShowModal() != mrOk)
         return;
-    const auto min = NumberOf(from);
-    const auto max = NumberOf(to);
+    const auto min = PinNumberOf(from);
+    const auto max = PinNumberOf(to);
     channel.Min = min && max ? *min : 0.0L;
     channel.Max = min && max ? *max : 5.0L;
 }

@@ -209,4 +209,27 @@ TEST_F(PortLibraryTest, ALibraryMissingAnEntryPointBindsNothing)
     EXPECT_EQ(LoadVendorLibrary("Missing.dll"), nullptr);
 }
 
+// A maker's driver file is found by the same rule as a library of its own name.
+TEST_F(PortLibraryTest, ADriverFileIsFoundLikeALibrary)
+{
+    const struct {
+        const char* File;
+        const char* Asked;
+        bool Found;
+    } cases[] = {{"libB32E.so", "B32E.drv", true},
+                 {"B32E.so", "b32e.DRV", true},
+                 {"libB32E.drv.so", "B32E.drv", false},
+                 {"libB32E.so", "B32E.drx", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File + std::string(" ") + c.Asked);
+        QTemporaryDir folder;
+        ASSERT_TRUE(QFile::copy(QStringLiteral("%1/KlibDrv/libKlibDrv.so").arg(FakeLibraries),
+                                folder.filePath(QString::fromLatin1(c.File))));
+        SetProgramFolder(folder.path().toStdString() + "/");
+        void* handle = LoadVendorLibrary(c.Asked);
+        EXPECT_EQ(handle != nullptr, c.Found);
+        FreeVendorLibrary(handle);
+    }
+}
+
 } // namespace

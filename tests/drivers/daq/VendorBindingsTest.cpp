@@ -1,5 +1,8 @@
 // The data-acquisition folders' library bindings over their fakes: the
-// Velleman card library, the Universal Library and the LabJack UD library.
+// Velleman card library, the Universal Library, the LabJack UD library, the
+// Open Layers library and the DELIB library.
+#include "drivers/daq/datatranslation/DLL_DataTranslation.h"
+#include "drivers/daq/deditec/DLL_Delib.h"
 #include "drivers/daq/labjack/DLL_LabJackUD.h"
 #include "drivers/daq/unilab/DLL_UniLab.h"
 #include "drivers/daq/velleman/DLL_K8D.h"
@@ -95,6 +98,52 @@ struct TLabJackUDBinding {
     }
 };
 
-using TDaqBindings = ::testing::Types<TK8DBinding, TUniLabBinding, TLabJackUDBinding>;
+struct TOldaApiBinding {
+    using Library = TOldaApi;
+    using Exports = TOldaApiExports;
+    static constexpr const char* Fake = "Oldaapi32";
+    static bool Load() { return LoadOldaApiDll(); }
+    static bool Loaded() { return TOldaApi::Loaded(); }
+    static void CallEach() { OLDAAPI_EXPORTS(ZK_CALL_WITH_DEFAULTS) }
+    // A board opened by name, a subsystem's handle and a sample handed back.
+    static void Exchange(TFakeVendorState& fake)
+    {
+        const TOldaApiExports& ol = TOldaApi::Entries();
+        TOlHandle device = 0, subsystem = 0;
+        EXPECT_EQ(ol.olDaInitialize("OLBOARD1", &device), 0u);
+        EXPECT_EQ(ol.olDaGetDASS(device, OlSubsystemCT, 2, &subsystem), 0u);
+        fake.Replies["olDaGetSingleValue.value"] = {-5};
+        fake.Replies["olDaGetSingleValue"] = {17};
+        Integer value = 0;
+        EXPECT_EQ(ol.olDaGetSingleValue(subsystem, &value, 3, 2.5), 17u);
+        EXPECT_EQ(value, -5);
+        EXPECT_EQ(fake.Calls, (std::vector<std::string>{"olDaInitialize(OLBOARD1)", "olDaGetDASS(256,5,2)",
+                                                        "olDaGetSingleValue(594,3,2.5)"}));
+    }
+};
+
+struct TDelibBinding {
+    using Library = TDelib;
+    using Exports = TDelibExports;
+    static constexpr const char* Fake = "delib";
+    static bool Load() { return LoadDelibDll(); }
+    static bool Loaded() { return TDelib::Loaded(); }
+    static void CallEach() { DELIB_EXPORTS(ZK_CALL_WITH_DEFAULTS) }
+    // Two modules of one id sharing a handle, a float written, a float read.
+    static void Exchange(TFakeVendorState& fake)
+    {
+        const TDelibExports& delib = TDelib::Entries();
+        const Cardinal first = delib.DapiOpenModule(14, 0);
+        EXPECT_EQ(delib.DapiOpenModule(14, 1), first);
+        delib.DapiDASetVolt(0x100E, 1, 2.5f);
+        fake.Replies["DapiADGetVolt"] = {FakeRealReply(1.25)};
+        EXPECT_EQ(delib.DapiADGetVolt(0x100E, 0), 1.25f);
+        EXPECT_EQ(fake.Calls, (std::vector<std::string>{"DapiOpenModule(14,0)", "DapiOpenModule(14,1)",
+                                                        "DapiDASetVolt(4110,1,2.5)", "DapiADGetVolt(4110,0)"}));
+    }
+};
+
+using TDaqBindings =
+    ::testing::Types<TK8DBinding, TUniLabBinding, TLabJackUDBinding, TOldaApiBinding, TDelibBinding>;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Daq, VendorBindingTest, TDaqBindings);
