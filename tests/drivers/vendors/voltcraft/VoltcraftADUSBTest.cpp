@@ -9,6 +9,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/ActiveXControl.h"
+#include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "support/DriverBench.h"
 
