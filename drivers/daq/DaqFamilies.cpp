@@ -18,6 +18,8 @@
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
+#include "drivers/daq/velleman/IO_K8000.h"
+#include "drivers/daq/velleman/IO_K8055.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> DaqDeviceRows()
@@ -41,5 +43,8 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &ME8100Rows,
         &ME8254Rows,
         &IDSRows,
+        &K8000Rows,
+        &K8000NRows,
+        &K8055Rows,
     });
 }
