@@ -350,6 +350,7 @@ constexpr const char* Order[] = {
     "TK8000",
     "TK8000N",
     "TK8055",
+    "TK8061",
     "TAD12LC",
     "TADGVT",
     "TPCIAnalogkarte",

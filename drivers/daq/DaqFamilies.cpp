@@ -20,6 +20,7 @@
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
 #include "drivers/daq/velleman/IO_K8000.h"
 #include "drivers/daq/velleman/IO_K8055.h"
+#include "drivers/daq/velleman/IO_K8061.h"
 #include "engine/RowsOfFamilies.h"
 
 std::vector<const TDeviceRow*> DaqDeviceRows()
@@ -46,5 +47,6 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &K8000Rows,
         &K8000NRows,
         &K8055Rows,
+        &K8061Rows,
     });
 }

@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "drivers/daq/velleman/DLL_K8D.h"
+#include "drivers/daq/velleman/VellemanPins.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -40,15 +41,6 @@ constexpr Integer K8000PrinterPortBase[TK8000::PrinterPorts] = {0x378, 0x278, 0x
 // The library's own numbering of the printer ports.
 constexpr Integer K8000LibraryPort[TK8000::PrinterPorts] = {1, 2, 0};
 
-void AddK8000Pins(TIOPort& port, Integer count, const AnsiString& description, const AnsiString& shortName,
-                  Extended max, bool configurable, Word rawMax)
-{
-    for (Integer n = 1; n <= count; ++n) {
-        const AnsiString number = std::to_string(n);
-        TPin& pin = port.AddPin(description + number, shortName + number, 0.0L, max, configurable);
-        pin.RawMax = rawMax;
-    }
-}
 
 } // namespace
 
@@ -67,7 +59,7 @@ std::vector<const TDeviceRow*> K8000NRows()
 TK8000_DOutPort::TK8000_DOutPort()
 {
     PortName = ByLanguage("Digitalausgänge"_ansi, "Digital outputs", "Sorties digitales");
-    AddK8000Pins(*this, 16, ByLanguage("Digitalausgang ", "Digital output ", "Sortie digitale "), "IO", 5.0L,
+    AddVellemanPins(*this, 16, ByLanguage("Digitalausgang ", "Digital output ", "Sortie digitale "), "IO", 5.0L,
                  false, 255);
     SetInputPort(false);
 }
@@ -94,7 +86,7 @@ void TK8000_DOutPort::MachEsJetzt()
 TK8000_DInPort::TK8000_DInPort()
 {
     PortName = ByLanguage("Digitaleingänge"_ansi, "Digital inputs", "Entrées digitales"_ansi);
-    AddK8000Pins(*this, 16, ByLanguage("Digitaleingang ", "Digital input ", "Entrée digitale "_ansi), "IO", 5.0L,
+    AddVellemanPins(*this, 16, ByLanguage("Digitaleingang ", "Digital input ", "Entrée digitale "_ansi), "IO", 5.0L,
                  false, 255);
     SetInputPort(true);
 }
@@ -112,7 +104,7 @@ void TK8000_DInPort::MachEsJetzt()
 TK8000_AInPort::TK8000_AInPort()
 {
     PortName = ByLanguage("Analogeingänge"_ansi, "Analogue inputs", "Entrées analogiques"_ansi);
-    AddK8000Pins(*this, 4, "AD ", "AD", 5.0L, true, 255);
+    AddVellemanPins(*this, 4, "AD ", "AD", 5.0L, true, 255);
     SetInputPort(true);
 }
 
@@ -127,7 +119,7 @@ void TK8000_AInPort::MachEsJetzt()
 TK8000_AOutPort::TK8000_AOutPort()
 {
     PortName = ByLanguage("Analogausgänge"_ansi, "Analogue outputs", "Sorties analogiques");
-    AddK8000Pins(*this, 8, "DAC ", "DAC", 10.0L, true, 63);
+    AddVellemanPins(*this, 8, "DAC ", "DAC", 10.0L, true, 63);
     AddPin("DA1", "DA1", 0.0L, 2.55L, true).RawMax = 255;
     SetInputPort(false);
 }

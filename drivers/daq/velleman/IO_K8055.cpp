@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "drivers/daq/velleman/DLL_K8055D.h"
+#include "drivers/daq/velleman/VellemanPins.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -21,14 +22,6 @@ const TDeviceRow K8055RowTable[] = {
      .HelpContext = 48210},
 };
 
-void AddK8055Pins(TIOPort& port, Integer count, const AnsiString& description, const AnsiString& shortName,
-                  Extended max, bool configurable)
-{
-    for (Integer n = 1; n <= count; ++n) {
-        const AnsiString number = std::to_string(n);
-        port.AddPin(description + number, shortName + number, 0.0L, max, configurable);
-    }
-}
 
 } // namespace
 
@@ -42,7 +35,7 @@ std::vector<const TDeviceRow*> K8055Rows()
 TK8055_AInPort::TK8055_AInPort()
 {
     PortName = ByLanguage("Analogeingänge"_ansi, "Analogue inputs", "Entrées analogiques"_ansi);
-    AddK8055Pins(*this, 2, ByLanguage("Analogeingang ", "Analogue input ", "Entrée analogique "_ansi), "AI", 5.0L,
+    AddVellemanPins(*this, 2, ByLanguage("Analogeingang ", "Analogue input ", "Entrée analogique "_ansi), "AI", 5.0L,
                  true);
     SetInputPort(true);
 }
@@ -60,7 +53,7 @@ void TK8055_AInPort::MachEsJetzt()
 TK8055_DInPort::TK8055_DInPort()
 {
     PortName = ByLanguage("Digitaleingänge"_ansi, "Digital inputs", "Entrées digitales"_ansi);
-    AddK8055Pins(*this, 5, ByLanguage("Digitaleingang ", "Digital input ", "Entrée digitale "_ansi), "DI", 5.0L,
+    AddVellemanPins(*this, 5, ByLanguage("Digitaleingang ", "Digital input ", "Entrée digitale "_ansi), "DI", 5.0L,
                  false);
     SetInputPort(true);
 }
@@ -75,7 +68,7 @@ void TK8055_DInPort::MachEsJetzt()
 TK8055_AOutPort::TK8055_AOutPort()
 {
     PortName = ByLanguage("Analogausgänge"_ansi, "Analogue outputs", "Sorties analogiques");
-    AddK8055Pins(*this, 2, ByLanguage("Analogausgang ", "Analogue output ", "Sortie analogique "), "AO", 5.0L, true);
+    AddVellemanPins(*this, 2, ByLanguage("Analogausgang ", "Analogue output ", "Sortie analogique "), "AO", 5.0L, true);
     SetInputPort(false);
 }
 
@@ -98,7 +91,7 @@ void TK8055_AOutPort::MachEsJetzt()
 TK8055_DOutPort::TK8055_DOutPort()
 {
     PortName = ByLanguage("Digitalausgänge"_ansi, "Digital outputs", "Sorties digitales");
-    AddK8055Pins(*this, 8, ByLanguage("Digitalausgang ", "Digital output ", "Sortie digitale "), "DO", 5.0L, false);
+    AddVellemanPins(*this, 8, ByLanguage("Digitalausgang ", "Digital output ", "Sortie digitale "), "DO", 5.0L, false);
     SetInputPort(false);
 }
 
@@ -121,7 +114,7 @@ void TK8055_DOutPort::MachEsJetzt()
 TK8055_CInPort::TK8055_CInPort()
 {
     PortName = ByLanguage("Zähler"_ansi, "Counter", "Compteur");
-    AddK8055Pins(*this, 2, ByLanguage("Zähler "_ansi, "Counter ", "Compteur "), "C", 65535.0L, true);
+    AddVellemanPins(*this, 2, ByLanguage("Zähler "_ansi, "Counter ", "Compteur "), "C", 65535.0L, true);
     SetInputPort(true);
 }
 
@@ -136,7 +129,7 @@ void TK8055_CInPort::MachEsJetzt()
 TK8055_CCPort::TK8055_CCPort()
 {
     PortName = ByLanguage("Zähler Reset"_ansi, "Counter control", "Compteur reset");
-    AddK8055Pins(*this, 2, ByLanguage("Reset Zähler"_ansi, "Reset counter ", "Compteur reset "), "/RC", 5.0L, false);
+    AddVellemanPins(*this, 2, ByLanguage("Reset Zähler"_ansi, "Reset counter ", "Compteur reset "), "/RC", 5.0L, false);
     SetInputPort(false);
 }
 
