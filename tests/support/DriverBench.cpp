@@ -393,6 +393,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
         {"TME8100", "ME8100"},
         {"TBMC_LIBADX", "Libadx", "{85D570E9-3167-46DC-B6DE-116150A92B8D}"},
         {"TQUORIN_DAC", "CH341DLL"},
+        {"TK8055", "K8055D"},
     };
     return kinds;
 }
