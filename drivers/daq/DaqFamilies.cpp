@@ -22,6 +22,9 @@
 #include "drivers/daq/quancom/IO_Quancom.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
+#include "drivers/daq/velleman/IO_K8000.h"
+#include "drivers/daq/velleman/IO_K8055.h"
+#include "drivers/daq/velleman/IO_K8061.h"
 #include "drivers/daq/wasco/IO_Wasco.h"
 #include "engine/RowsOfFamilies.h"
 
@@ -51,5 +54,9 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
         &OpenLayerRows,
         &DeditecRows,
         &EasyBusRows,
+        &K8000Rows,
+        &K8000NRows,
+        &K8055Rows,
+        &K8061Rows,
     });
 }

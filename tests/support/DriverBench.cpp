@@ -399,6 +399,7 @@ const std::vector<TDriverBoard::TKind>& TDriverBoard::Kinds()
         {"TBMC_LIBADX", "Libadx", "{85D570E9-3167-46DC-B6DE-116150A92B8D}"},
         {"TQUORIN_DAC", "CH341DLL"},
         {"TBMCMEMADDA", "MemADDAControl", "{5653F80C-009B-11D4-831F-00105A3831C1}"},
+        {"TK8055", "K8055D"},
     };
     return kinds;
 }

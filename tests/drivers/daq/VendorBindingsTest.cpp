@@ -5,6 +5,7 @@
 #include "drivers/daq/deditec/DLL_Delib.h"
 #include "drivers/daq/labjack/DLL_LabJackUD.h"
 #include "drivers/daq/unilab/DLL_UniLab.h"
+#include "drivers/daq/velleman/DLL_K8055D.h"
 #include "drivers/daq/velleman/DLL_K8D.h"
 
 #include "support/VendorBindingTest.h"
@@ -32,6 +33,30 @@ struct TK8DBinding {
         EXPECT_EQ(fake.Calls, (std::vector<std::string>{"ReadADchannel(6)", "OutputDACchannel(16,63)",
                                                         "OutputDAchannel(2,255)", "ReadIOchip(3)", "IOoutput(2,165)",
                                                         "SelectI2CprinterPort(2)"}));
+    }
+};
+
+struct TK8055DBinding {
+    using Library = TK8055D;
+    using Exports = TK8055DExports;
+    static constexpr const char* Fake = "K8055D";
+    static bool Load() { return LoadK8055Dll(); }
+    static bool Loaded() { return K8055DllLoaded(); }
+    static void CallEach() { K8055D_EXPORTS(ZK_CALL_WITH_DEFAULTS) }
+    // Both analogue counts come back through the pointers.
+    static void Exchange(TFakeVendorState& fake)
+    {
+        const TK8055DExports& k8055 = TK8055D::Entries();
+        fake.Replies["ReadAllAnalog.data1"] = {17};
+        fake.Replies["ReadAllAnalog.data2"] = {250};
+        Integer data1 = 0, data2 = 0;
+        k8055.ReadAllAnalog(&data1, &data2);
+        EXPECT_EQ(data1, 17);
+        EXPECT_EQ(data2, 250);
+        k8055.OutputAllAnalog(1, 255);
+        k8055.SetCounterDebounceTime(2, 7);
+        EXPECT_EQ(fake.Calls, (std::vector<std::string>{"ReadAllAnalog()", "OutputAllAnalog(1,255)",
+                                                        "SetCounterDebounceTime(2,7)"}));
     }
 };
 
@@ -144,6 +169,6 @@ struct TDelibBinding {
 };
 
 using TDaqBindings =
-    ::testing::Types<TK8DBinding, TUniLabBinding, TLabJackUDBinding, TOldaApiBinding, TDelibBinding>;
+    ::testing::Types<TK8DBinding, TK8055DBinding, TUniLabBinding, TLabJackUDBinding, TOldaApiBinding, TDelibBinding>;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Daq, VendorBindingTest, TDaqBindings);
