@@ -65,16 +65,6 @@ TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TRavlinNetDevice(row, 
     updatePorts();
 }
 
-void TQUORIN_AUX_NET::MachEsJetzt()
-{
-    if (!Running)
-        return;
-    if (Awaiting)
-        ReceiveStep();
-    else
-        SendStep();
-}
-
 void TQUORIN_AUX_NET::SendStep()
 {
     Cardinal now = 0;

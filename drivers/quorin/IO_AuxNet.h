@@ -28,8 +28,6 @@ public:
 
     Integer RequestDelay = 200;   // ms
 
-    // A send step (the changed outputs, then "GETAUX") or a receive step.
-    void MachEsJetzt() override;
     // The reply's four characters onto the READ pins; false for any other length.
     bool TakeReply(std::string_view reply);
 
@@ -37,10 +35,9 @@ protected:
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
-
-private:
-    void SendStep();
-    void ReceiveStep();
+    // The changed outputs, then "GETAUX".
+    void SendStep() override;
+    void ReceiveStep() override;
 };
 
 std::vector<const TDeviceRow*> AuxRows();

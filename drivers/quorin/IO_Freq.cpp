@@ -371,10 +371,14 @@ void TQuorinFreqNet::MachEsJetzt()
 {
     if (IsWaiting())
         return;
-    if (!Awaiting) {
-        SendRequest();
-        return;
-    }
+    if (Awaiting)
+        ReceiveStep();
+    else
+        SendStep();
+}
+
+void TQuorinFreqNet::ReceiveStep()
+{
     if (!FreqReplyDue(ReplyMark))
         return;
     Byte reply[TFreqProtocol::ReplySize] = {};
@@ -382,7 +386,7 @@ void TQuorinFreqNet::MachEsJetzt()
         Freq.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
 }
 
-void TQuorinFreqNet::SendRequest()
+void TQuorinFreqNet::SendStep()
 {
     Cardinal now = 0;
     if (!RequestDue(Freq.RequestDelay, now))

@@ -98,12 +98,14 @@ public:
     TFreqProtocol Freq;
     Int64 ReplyMark = 0;        // performance counter of the last reply check
 
-    // The reply step when awaiting, else a request when the delay is over.
+    // Not waiting: the reply step when awaiting, else a request when the delay is over.
     void MachEsJetzt() override;
-    virtual void SendRequest();
     void readFromStream(TStream& stream, TReader& reader) override;
 
 protected:
+    void SendStep() override;
+    // Every 15 ms.
+    void ReceiveStep() override;
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;

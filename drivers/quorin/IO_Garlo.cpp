@@ -264,16 +264,6 @@ TQUORIN_Garlo_NET::TQUORIN_Garlo_NET(const TDeviceRow& row) : TRavlinNetDevice(r
     TGarloProtocol::MakePorts(*this);
 }
 
-void TQUORIN_Garlo_NET::MachEsJetzt()
-{
-    if (!Running)
-        return;
-    if (Awaiting)
-        ReceiveStep();
-    else
-        SendStep();
-}
-
 void TQUORIN_Garlo_NET::SendStep()
 {
     Cardinal now = 0;

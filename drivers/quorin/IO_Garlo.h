@@ -99,17 +99,12 @@ public:
     std::array<Byte, 3> ReadBackDirections{};   // per port, 1 = input
     bool ReadBackFresh = false;
 
-    // A send step and a receive step in turn.
-    void MachEsJetzt() override;
-
 protected:
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
-
-private:
-    void SendStep();
-    void ReceiveStep();
+    void SendStep() override;
+    void ReceiveStep() override;
 };
 
 std::vector<const TDeviceRow*> GarloRows();

@@ -286,9 +286,7 @@ void TQUORIN_Pindle_NET::MachEsJetzt()
     if (IsWaiting() || !Running)
         return;
     if (Awaiting) {
-        Byte reply[TPindleProtocol::ReplySize] = {};
-        if (ReceiveFrame(reply, TPindleProtocol::ReplySize))
-            Pindle.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
+        ReceiveStep();
     } else {
         Cardinal now = 0;
         if (!RequestDue(Pindle.RequestDelay, now))
@@ -312,6 +310,13 @@ void TQUORIN_Pindle_NET::SendStep()
     const std::string command = Pindle.Command(*this, edge);
     Sent(RavlinSendFrame(Client, reinterpret_cast<const Byte*>(command.data()), Integer(command.size()),
                          Byte(TPindleProtocol::ReplySize)));
+}
+
+void TQUORIN_Pindle_NET::ReceiveStep()
+{
+    Byte reply[TPindleProtocol::ReplySize] = {};
+    if (ReceiveFrame(reply, TPindleProtocol::ReplySize))
+        Pindle.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
 }
 
 void TQUORIN_Pindle_NET::AddProtocolRows(TPropScrollbox& props)

@@ -112,10 +112,12 @@ protected:
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
+    // The first pending edge's command, else the next register or the poll.
+    void SendStep() override;
+    void ReceiveStep() override;
 
 private:
     void RecordEdges();
-    void SendStep();
 };
 
 std::vector<const TDeviceRow*> PindleRows();

@@ -23,6 +23,16 @@ void TRavlinNetDevice::SimStart()
     WaitMs(100);
 }
 
+void TRavlinNetDevice::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (Awaiting)
+        ReceiveStep();
+    else
+        SendStep();
+}
+
 bool TRavlinNetDevice::RequestDue(Integer requestDelay, Cardinal& now)
 {
     now = MillisecondClock();

@@ -27,6 +27,8 @@ public:
 
     // The link's address into the client, then a pause of 100 ms.
     void SimStart() override;
+    // While running, the receive step when a reply is awaited, else the send step.
+    void MachEsJetzt() override;
     // Address rows for modules of rowType, the module's rows, the write bar.
     void getKonfigData() override;
     void applyKonfigData() override;
@@ -47,6 +49,9 @@ protected:
     // expected bytes of a reply frame into reply, then Received.
     bool ReceiveFrame(Byte* reply, std::size_t expected);
 
+    // The two steps of the turn: a request out, the reply of the request in flight.
+    virtual void SendStep() = 0;
+    virtual void ReceiveStep() = 0;
     // The module's settings rows between the address rows and the write bar.
     virtual void AddProtocolRows(TPropScrollbox& props) = 0;
     // The module's values between port and write bar in the record.
