@@ -1,10 +1,8 @@
 #include "drivers/quorin/IO_AuxNet.h"
 
-#include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/DLG_PinPort.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -56,9 +54,8 @@ void TQUORIN_AUX_NET_DIO::SetLetter(char letter)
 
 TQUORIN_AUX_NET::TQUORIN_AUX_NET() : TQUORIN_AUX_NET(AuxRowTable[0]) {}
 
-TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TIOInterface(row)
+TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtAny, true)
 {
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
     for (const char letter : {'R', 'W'}) {
         auto port = std::make_unique<TQUORIN_AUX_NET_DIO>();
         port->SetLetter(letter);
@@ -68,32 +65,10 @@ TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TIOInterface(row)
     updatePorts();
 }
 
-void TQUORIN_AUX_NET::SimStart()
-{
-    Client.Host = Host;
-    Client.Port = Port;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
-    TIOInterface::SimStart();
-    Awaiting = false;
-    WaitMs(100);
-}
-
-void TQUORIN_AUX_NET::MachEsJetzt()
-{
-    if (!Running)
-        return;
-    if (Awaiting)
-        ReceiveStep();
-    else
-        SendStep();
-}
-
 void TQUORIN_AUX_NET::SendStep()
 {
-    const Cardinal now = MillisecondClock();
-    if (now < LastRequest)
-        LastRequest = now;
-    if (Int64(now) < Int64(LastRequest) + RequestDelay + Int64(BackOff))
+    Cardinal now = 0;
+    if (!RequestDue(RequestDelay, now))
         return;
     LastRequest = now;
     if (!ProhibitWrite) {
@@ -113,10 +88,7 @@ void TQUORIN_AUX_NET::SendStep()
         }
     }
     RavlinDrain(Client);
-    if (Client.Send("GETAUX"))
-        Awaiting = true;
-    else
-        BackOff = BackOffMs;
+    Sent(Client.Send("GETAUX"));
 }
 
 bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
@@ -131,44 +103,21 @@ void TQUORIN_AUX_NET::ReceiveStep()
 {
     char reply[ReplySize] = {};
     const Integer got = Client.Receive(reply, ReplySize);
-    const bool taken = got == ReplySize && TakeReply(std::string_view(reply, std::size_t(got)));
-    BackOff = taken ? 0 : BackOffMs;
-    Awaiting = false;
+    Received(got == ReplySize && TakeReply(std::string_view(reply, std::size_t(got))));
 }
 
-void TQUORIN_AUX_NET::getKonfigData()
+void TQUORIN_AUX_NET::AddProtocolRows(TPropScrollbox& props)
 {
-    TIOInterface::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    addressRows_.Add(props, KonfigDialog->Caption(), rmtAny, Host, Port);
     props.AddCaption(Translate("Optionen"));
     props.AddSpin("Request Delay [ms] ", RequestDelay, 0, AuxMaxDelay, 120);
-    props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
 }
 
-void TQUORIN_AUX_NET::applyKonfigData()
+void TQUORIN_AUX_NET::WriteProtocol(TWriter& writer) const
 {
-    TIOInterface::applyKonfigData();
-    addressRows_.Apply(Host, Port);
-}
-
-void TQUORIN_AUX_NET::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(Host);
-    writer.WriteInteger(Port);
     writer.WriteInteger(RequestDelay);
-    writer.WriteBoolean(ProhibitWrite);
 }
 
-void TQUORIN_AUX_NET::readFromStream(TStream& stream, TReader& reader)
+void TQUORIN_AUX_NET::ReadProtocol(TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
-    Host = reader.ReadString();
-    Port = reader.ReadInteger();
     RequestDelay = std::clamp(reader.ReadInteger(), 0, AuxMaxDelay);
-    ProhibitWrite = reader.ReadBoolean();
 }

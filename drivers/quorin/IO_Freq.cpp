@@ -5,7 +5,6 @@
 #include "drivers/quorin/IO_Garlo.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
@@ -362,92 +361,59 @@ void TQuorinFreq::readFromStream(TStream& stream, TReader& reader)
 
 TQuorinFreqNet::TQuorinFreqNet() : TQuorinFreqNet(FreqRowTable[1]) {}
 
-TQuorinFreqNet::TQuorinFreqNet(const TDeviceRow& row) : TIOInterface(row)
+TQuorinFreqNet::TQuorinFreqNet(const TDeviceRow& row) : TRavlinNetDevice(row, rmtFrequency, true)
 {
     Freq.RequestDelay = 200;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
     TFreqProtocol::MakePorts(*this);
-}
-
-void TQuorinFreqNet::SimStart()
-{
-    Client.Host = Host;
-    Client.Port = Port;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
-    TIOInterface::SimStart();
-    Awaiting = false;
-    FreqStartPause(*this);
 }
 
 void TQuorinFreqNet::MachEsJetzt()
 {
     if (IsWaiting())
         return;
-    if (!Awaiting) {
-        SendRequest();
-        return;
-    }
+    if (Awaiting)
+        ReceiveStep();
+    else
+        SendStep();
+}
+
+void TQuorinFreqNet::ReceiveStep()
+{
     if (!FreqReplyDue(ReplyMark))
         return;
     Byte reply[TFreqProtocol::ReplySize] = {};
-    if (RavlinReceive(Client, reply, Byte(TFreqProtocol::ReplySize))) {
+    if (ReceiveFrame(reply, TFreqProtocol::ReplySize))
         Freq.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
-        BackOff = 0;
-    } else {
-        BackOff = BackOffMs;
-    }
-    Awaiting = false;
 }
 
-void TQuorinFreqNet::SendRequest()
+void TQuorinFreqNet::SendStep()
 {
-    const Cardinal now = MillisecondClock();
-    if (now < LastRequest)
-        LastRequest = now;
-    if (Int64(now) < Int64(LastRequest) + Freq.RequestDelay + Int64(BackOff))
+    Cardinal now = 0;
+    if (!RequestDue(Freq.RequestDelay, now))
         return;
     LastRequest = now;
     const std::string request = Freq.Request(*this, ProhibitWrite);
-    if (RavlinSendFrame(Client, reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
-                        Byte(TFreqProtocol::ReplySize)))
-        Awaiting = true;
-    else
-        BackOff = BackOffMs;
+    Sent(RavlinSendFrame(Client, reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
+                         Byte(TFreqProtocol::ReplySize)));
 }
 
-void TQuorinFreqNet::getKonfigData()
+void TQuorinFreqNet::AddProtocolRows(TPropScrollbox& props)
 {
-    TIOInterface::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    addressRows_.Add(props, KonfigDialog->Caption(), rmtFrequency, Host, Port);
     Freq.AddRows(props);
-    props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
 }
 
-void TQuorinFreqNet::applyKonfigData()
+void TQuorinFreqNet::WriteProtocol(TWriter& writer) const
 {
-    TIOInterface::applyKonfigData();
-    addressRows_.Apply(Host, Port);
-}
-
-void TQuorinFreqNet::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(Host);
-    writer.WriteInteger(Port);
     Freq.Write(writer);
-    writer.WriteBoolean(ProhibitWrite);
+}
+
+void TQuorinFreqNet::ReadProtocol(TReader& reader)
+{
+    Freq.Read(reader);
 }
 
 void TQuorinFreqNet::readFromStream(TStream& stream, TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
-    Host = reader.ReadString();
-    Port = reader.ReadInteger();
-    Freq.Read(reader);
-    ProhibitWrite = reader.ReadBoolean();
+    TRavlinNetDevice::readFromStream(stream, reader);
     updatePorts();
 }

@@ -8,9 +8,8 @@
 // receives (frequency, period, elapsed time, count).
 #pragma once
 
-#include "drivers/quorin/DLG_SelectRavlin.h"
+#include "drivers/quorin/RavlinNetDevice.h"
 #include "hardware/framework/SerialInterface.h"
-#include "platform/UdpClient.h"
 
 #include <string>
 #include <string_view>
@@ -90,35 +89,26 @@ public:
     void readFromStream(TStream& stream, TReader& reader) override;
 };
 
-class TQuorinFreqNet : public TIOInterface {
+class TQuorinFreqNet : public TRavlinNetDevice {
     ZK_ROW_BASE_CLASS(TQuorinFreqNet, TIOInterface, Row() ? &Row()->Class : nullptr)
 public:
-    static constexpr Cardinal BackOffMs = 20000;
-
     TQuorinFreqNet();
     explicit TQuorinFreqNet(const TDeviceRow& row);
 
     TFreqProtocol Freq;
-    AnsiString Host = "0.0.0.0";
-    Integer Port = 37155;
-    bool ProhibitWrite = true;
-    bool Awaiting = false;
-    Cardinal LastRequest = 0;   // MillisecondClock of the last request
-    Cardinal BackOff = 0;
     Int64 ReplyMark = 0;        // performance counter of the last reply check
-    TUdpClient Client;
 
-    void SimStart() override;
-    // The reply step when awaiting, else a request when the delay is over.
+    // Not waiting: the reply step when awaiting, else a request when the delay is over.
     void MachEsJetzt() override;
-    virtual void SendRequest();
-    void getKonfigData() override;
-    void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
 
-private:
-    TRavlinAddressRows addressRows_;
+protected:
+    void SendStep() override;
+    // Every 15 ms.
+    void ReceiveStep() override;
+    void AddProtocolRows(TPropScrollbox& props) override;
+    void WriteProtocol(TWriter& writer) const override;
+    void ReadProtocol(TReader& reader) override;
 };
 
 // Whether 15 ms passed since the mark; a late or earlier clock moves it.

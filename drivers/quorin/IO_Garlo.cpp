@@ -4,7 +4,6 @@
 #include "dialogs/Props.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
@@ -259,39 +258,16 @@ void TQUORIN_Multi::readFromStream(TStream& stream, TReader& reader)
 
 TQUORIN_Garlo_NET::TQUORIN_Garlo_NET() : TQUORIN_Garlo_NET(GarloRowTable[1]) {}
 
-TQUORIN_Garlo_NET::TQUORIN_Garlo_NET(const TDeviceRow& row) : TIOInterface(row)
+TQUORIN_Garlo_NET::TQUORIN_Garlo_NET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtDigitalIO, true)
 {
     Garlo.RequestDelay = 200;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
     TGarloProtocol::MakePorts(*this);
-}
-
-void TQUORIN_Garlo_NET::SimStart()
-{
-    Client.Host = Host;
-    Client.Port = Port;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
-    TIOInterface::SimStart();
-    Awaiting = false;
-    StartPause(*this);
-}
-
-void TQUORIN_Garlo_NET::MachEsJetzt()
-{
-    if (!Running)
-        return;
-    if (Awaiting)
-        ReceiveStep();
-    else
-        SendStep();
 }
 
 void TQUORIN_Garlo_NET::SendStep()
 {
-    const Cardinal now = MillisecondClock();
-    if (now < LastRequest)
-        LastRequest = now;
-    if (Int64(now) < Int64(LastRequest) + Garlo.RequestDelay + Int64(BackOff))
+    Cardinal now = 0;
+    if (!RequestDue(Garlo.RequestDelay, now))
         return;
     LastRequest = now;
     Byte request[TGarloProtocol::RequestSize] = {Garlo.ReferenceCode()};
@@ -310,82 +286,52 @@ void TQUORIN_Garlo_NET::SendStep()
     }
     ReadBackFresh = false;
     ReadBackAsked = ProhibitWrite || readBack;
-    bool sent = false;
     if (ReadBackAsked) {
         request[0] |= ReadBackFlag;
-        sent = RavlinSendFrame(Client, request, TGarloProtocol::RequestSize, ReadBackSize);
-    } else {
-        for (Integer k = 0; k < GarloPorts; ++k) {
-            const std::size_t at = std::size_t(k);
-            const Word directionPins = Ports[TGarloProtocol::DirectionB + k]->GetPinsAsMask16();
-            const Word inputs = Word((directionPins & changedDirections[at]) |
-                                     (ReadBackDirections[at] & ~changedDirections[at])) & 0x3F;
-            ReadBackDirections[at] = Byte(inputs);
-            request[1 + k] = Byte(~GarloRegister(k, inputs));
-            // Outputs the circuit did not change keep the module's present state.
-            const Word take = changedOutputs[at] | directionPins;
-            const Word outputs = Word((Ports[TGarloProtocol::WriteB + k]->GetPinsAsMask16() & take) |
-                                      (Ports[TGarloProtocol::ReadB + k]->GetPinsAsMask16() & ~take)) & 0x3F;
-            request[4 + k] = GarloRegister(k, outputs);
-        }
-        sent = RavlinSendFrame(Client, request, TGarloProtocol::RequestSize, TGarloProtocol::ReplySize);
+        Sent(RavlinSendFrame(Client, request, TGarloProtocol::RequestSize, ReadBackSize));
+        return;
     }
-    if (sent)
-        Awaiting = true;
-    else
-        BackOff = BackOffMs;
+    for (Integer k = 0; k < GarloPorts; ++k) {
+        const std::size_t at = std::size_t(k);
+        const Word directionPins = Ports[TGarloProtocol::DirectionB + k]->GetPinsAsMask16();
+        const Word inputs = Word((directionPins & changedDirections[at]) |
+                                 (ReadBackDirections[at] & ~changedDirections[at])) & 0x3F;
+        ReadBackDirections[at] = Byte(inputs);
+        request[1 + k] = Byte(~GarloRegister(k, inputs));
+        // Outputs the circuit did not change keep the module's present state.
+        const Word take = changedOutputs[at] | directionPins;
+        const Word outputs = Word((Ports[TGarloProtocol::WriteB + k]->GetPinsAsMask16() & take) |
+                                  (Ports[TGarloProtocol::ReadB + k]->GetPinsAsMask16() & ~take)) & 0x3F;
+        request[4 + k] = GarloRegister(k, outputs);
+    }
+    Sent(RavlinSendFrame(Client, request, TGarloProtocol::RequestSize, TGarloProtocol::ReplySize));
 }
 
 void TQUORIN_Garlo_NET::ReceiveStep()
 {
     Byte reply[ReadBackSize] = {};
     const std::size_t expected = ReadBackAsked ? ReadBackSize : TGarloProtocol::ReplySize;
-    if (RavlinReceive(Client, reply, Byte(expected))) {
-        Garlo.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), expected));
-        if (ReadBackAsked) {
-            ReadBackFresh = true;
-            for (Integer k = 0; k < GarloPorts; ++k)
-                ReadBackDirections[std::size_t(k)] = Byte(GarloMask(k, Byte(~reply[DirectionsAt + std::size_t(k)])));
-        }
-        BackOff = 0;
-    } else {
-        BackOff = BackOffMs;
-    }
-    Awaiting = false;
-}
-
-void TQUORIN_Garlo_NET::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    if (!KonfigDialog)
+    if (!ReceiveFrame(reply, expected))
         return;
-    SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    addressRows_.Add(props, KonfigDialog->Caption(), rmtDigitalIO, Host, Port);
+    Garlo.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), expected));
+    if (ReadBackAsked) {
+        ReadBackFresh = true;
+        for (Integer k = 0; k < GarloPorts; ++k)
+            ReadBackDirections[std::size_t(k)] = Byte(GarloMask(k, Byte(~reply[DirectionsAt + std::size_t(k)])));
+    }
+}
+
+void TQUORIN_Garlo_NET::AddProtocolRows(TPropScrollbox& props)
+{
     Garlo.AddRows(props);
-    props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
 }
 
-void TQUORIN_Garlo_NET::applyKonfigData()
+void TQUORIN_Garlo_NET::WriteProtocol(TWriter& writer) const
 {
-    TIOInterface::applyKonfigData();
-    addressRows_.Apply(Host, Port);
-}
-
-void TQUORIN_Garlo_NET::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(Host);
-    writer.WriteInteger(Port);
     Garlo.Write(writer);
-    writer.WriteBoolean(ProhibitWrite);
 }
 
-void TQUORIN_Garlo_NET::readFromStream(TStream& stream, TReader& reader)
+void TQUORIN_Garlo_NET::ReadProtocol(TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
-    Host = reader.ReadString();
-    Port = reader.ReadInteger();
     Garlo.Read(reader);
-    ProhibitWrite = reader.ReadBoolean();
 }

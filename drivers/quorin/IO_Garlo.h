@@ -6,9 +6,8 @@
 // registers back, writes only what changed and can be barred from writing.
 #pragma once
 
-#include "drivers/quorin/DLG_SelectRavlin.h"
+#include "drivers/quorin/RavlinNetDevice.h"
 #include "hardware/framework/SerialInterface.h"
-#include "platform/UdpClient.h"
 
 #include <array>
 #include <string>
@@ -87,40 +86,25 @@ public:
     void readFromStream(TStream& stream, TReader& reader) override;
 };
 
-class TQUORIN_Garlo_NET : public TIOInterface {
+class TQUORIN_Garlo_NET : public TRavlinNetDevice {
     ZK_ROW_BASE_CLASS(TQUORIN_Garlo_NET, TIOInterface, Row() ? &Row()->Class : nullptr)
 public:
     static constexpr std::size_t ReadBackSize = 24;
-    static constexpr Cardinal BackOffMs = 20000;
 
     TQUORIN_Garlo_NET();
     explicit TQUORIN_Garlo_NET(const TDeviceRow& row);
 
     TGarloProtocol Garlo;
-    AnsiString Host = "0.0.0.0";
-    Integer Port = 37155;
-    bool ProhibitWrite = true;
-    bool Awaiting = false;
     bool ReadBackAsked = false;   // the request in flight expects the 24-byte read-back
-    Cardinal LastRequest = 0;     // MillisecondClock of the last request
-    Cardinal BackOff = 0;
     std::array<Byte, 3> ReadBackDirections{};   // per port, 1 = input
     bool ReadBackFresh = false;
-    TUdpClient Client;
 
-    void SimStart() override;
-    // A send step and a receive step in turn.
-    void MachEsJetzt() override;
-    void getKonfigData() override;
-    void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
-
-private:
-    void SendStep();
-    void ReceiveStep();
-
-    TRavlinAddressRows addressRows_;
+protected:
+    void AddProtocolRows(TPropScrollbox& props) override;
+    void WriteProtocol(TWriter& writer) const override;
+    void ReadProtocol(TReader& reader) override;
+    void SendStep() override;
+    void ReceiveStep() override;
 };
 
 std::vector<const TDeviceRow*> GarloRows();

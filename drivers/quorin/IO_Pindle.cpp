@@ -4,7 +4,6 @@
 #include "dialogs/Props.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
@@ -259,23 +258,17 @@ void TQUORIN_Pindle::readFromStream(TStream& stream, TReader& reader)
 
 TQUORIN_Pindle_NET::TQUORIN_Pindle_NET() : TQUORIN_Pindle_NET(PindleRowTable[1]) {}
 
-TQUORIN_Pindle_NET::TQUORIN_Pindle_NET(const TDeviceRow& row) : TIOInterface(row)
+TQUORIN_Pindle_NET::TQUORIN_Pindle_NET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtEncoder, false)
 {
     Pindle.RequestDelay = 200;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
     TPindleProtocol::MakePorts(*this);
 }
 
 void TQUORIN_Pindle_NET::SimStart()
 {
     Pending = {};
-    Client.Host = Host;
-    Client.Port = Port;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
-    TIOInterface::SimStart();
-    Awaiting = false;
     Pindle.ForgetRegisters();
-    PindleStartPause(*this);
+    TRavlinNetDevice::SimStart();
 }
 
 void TQUORIN_Pindle_NET::RecordEdges()
@@ -295,12 +288,11 @@ void TQUORIN_Pindle_NET::MachEsJetzt()
     if (Awaiting) {
         ReceiveStep();
     } else {
-        const Cardinal now = MillisecondClock();
-        if (now < LastRequest)
-            LastRequest = now;
-        if (Int64(now) < Int64(LastRequest) + Pindle.RequestDelay + Int64(BackOff))
+        Cardinal now = 0;
+        if (!RequestDue(Pindle.RequestDelay, now))
             return;
         SendStep();
+        // Only a request that went out starts the delay.
         if (Awaiting)
             LastRequest = now;
     }
@@ -316,54 +308,28 @@ void TQUORIN_Pindle_NET::SendStep()
         edge = Integer(first - Pending.begin());
     }
     const std::string command = Pindle.Command(*this, edge);
-    if (RavlinSendFrame(Client, reinterpret_cast<const Byte*>(command.data()), Integer(command.size()),
-                        Byte(TPindleProtocol::ReplySize)))
-        Awaiting = true;
-    else
-        BackOff = BackOffMs;
+    Sent(RavlinSendFrame(Client, reinterpret_cast<const Byte*>(command.data()), Integer(command.size()),
+                         Byte(TPindleProtocol::ReplySize)));
 }
 
 void TQUORIN_Pindle_NET::ReceiveStep()
 {
     Byte reply[TPindleProtocol::ReplySize] = {};
-    if (RavlinReceive(Client, reply, Byte(TPindleProtocol::ReplySize))) {
+    if (ReceiveFrame(reply, TPindleProtocol::ReplySize))
         Pindle.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
-        BackOff = 0;
-    } else {
-        BackOff = BackOffMs;
-    }
-    Awaiting = false;
 }
 
-void TQUORIN_Pindle_NET::getKonfigData()
+void TQUORIN_Pindle_NET::AddProtocolRows(TPropScrollbox& props)
 {
-    TIOInterface::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    addressRows_.Add(props, KonfigDialog->Caption(), rmtEncoder, Host, Port);
     Pindle.AddRows(props);
 }
 
-void TQUORIN_Pindle_NET::applyKonfigData()
+void TQUORIN_Pindle_NET::WriteProtocol(TWriter& writer) const
 {
-    TIOInterface::applyKonfigData();
-    addressRows_.Apply(Host, Port);
-}
-
-void TQUORIN_Pindle_NET::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(Host);
-    writer.WriteInteger(Port);
     writer.WriteInteger(Pindle.RequestDelay);
 }
 
-void TQUORIN_Pindle_NET::readFromStream(TStream& stream, TReader& reader)
+void TQUORIN_Pindle_NET::ReadProtocol(TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
-    Host = reader.ReadString();
-    Port = reader.ReadInteger();
     Pindle.RequestDelay = std::clamp(reader.ReadInteger(), 0, PindleMaxDelay);
 }

@@ -7,10 +7,9 @@
 // edges of the reset and load pins.
 #pragma once
 
-#include "drivers/quorin/DLG_SelectRavlin.h"
 #include "drivers/quorin/IO_Garlo.h"
+#include "drivers/quorin/RavlinNetDevice.h"
 #include "hardware/framework/SerialInterface.h"
-#include "platform/UdpClient.h"
 
 #include <array>
 #include <optional>
@@ -92,39 +91,33 @@ private:
     Integer TakeEdge();
 };
 
-class TQUORIN_Pindle_NET : public TIOInterface {
+// The module has no write bar.
+class TQUORIN_Pindle_NET : public TRavlinNetDevice {
     ZK_ROW_BASE_CLASS(TQUORIN_Pindle_NET, TIOInterface, Row() ? &Row()->Class : nullptr)
 public:
-    static constexpr Cardinal BackOffMs = 20000;
     static constexpr double StepPauseMs = 20;
 
     TQUORIN_Pindle_NET();
     explicit TQUORIN_Pindle_NET(const TDeviceRow& row);
 
     TPindleProtocol Pindle;
-    AnsiString Host = "0.0.0.0";
-    Integer Port = 37155;
-    bool Awaiting = false;
-    Cardinal LastRequest = 0;   // MillisecondClock of the last request
-    Cardinal BackOff = 0;
     // Falling edges not yet sent, in the order of TPindleProtocol's edges.
     std::array<bool, TPindleProtocol::Edges> Pending{};
-    TUdpClient Client;
 
     void SimStart() override;
     // Edges at every call; a send step or a receive step, then 20 ms.
     void MachEsJetzt() override;
-    void getKonfigData() override;
-    void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
+
+protected:
+    void AddProtocolRows(TPropScrollbox& props) override;
+    void WriteProtocol(TWriter& writer) const override;
+    void ReadProtocol(TReader& reader) override;
+    // The first pending edge's command, else the next register or the poll.
+    void SendStep() override;
+    void ReceiveStep() override;
 
 private:
     void RecordEdges();
-    void SendStep();
-    void ReceiveStep();
-
-    TRavlinAddressRows addressRows_;
 };
 
 std::vector<const TDeviceRow*> PindleRows();
