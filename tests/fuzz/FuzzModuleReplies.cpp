@@ -14,6 +14,7 @@
 // never read outside their input.
 #include "FuzzCheck.h"
 #include "FuzzDeviceRecordCheck.h"
+#include "FuzzModuleLine.h"
 #include "FuzzSupport.h"
 
 #include "drivers/modules/IO_AKModulBus.h"
@@ -85,25 +86,7 @@ void CheckBounds(TIOInterface& device)
 void Receive(const TDeviceRow& row, TFuzzInput& input)
 {
     auto device = MakeDevice<TSerialModule>(row);
-    const auto idle = [] { Clock->AdvanceMs(1); };
-    device->OnIdle = idle;
-    for (const auto& port : device->Ports)
-        port->OnIdle = idle;
-    device->SetComPort(Com);
-    device->SimStart();
-    for (std::size_t piece = 0; piece < MaxPieces && !input.Empty(); ++piece) {
-        const std::size_t length = input.Byte();
-        const std::string_view bytes = input.Rest().substr(0, length);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            input.Byte();
-        Line->Send(bytes);
-        for (int step = 0; step < 20; ++step) {
-            Clock->AdvanceMs(7);
-            device->MachEsJetzt();
-            CheckBounds(*device);
-        }
-    }
-    device->SimStop();
+    FeedModuleInPieces(*device, Com, *Line, *Clock, input, MaxPieces, [](TSerialModule& d) { CheckBounds(d); });
 }
 
 void Decode(std::string_view bytes)
