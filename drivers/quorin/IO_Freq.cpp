@@ -284,11 +284,7 @@ void TQuorinFreq::setDefaultComParams()
     TCate& comm = GetComm();
     if (comm.Port() != NoPort)
         comm.SetPort(NoPort);
-    comm.SetBaudRate(11);   // 57600
-    comm.SetDatabits(TDataBits::_8);
-    comm.SetParity(TParity::None);
-    comm.SetStopbits(TStopBits::_1);
-    comm.SetMultimeter(false);
+    SetUlmoLine(comm);
     comm.SetBisteGDM(false);
 }
 

@@ -182,6 +182,11 @@ void TQUORIN_Multi::setDefaultComParams()
     TCate& comm = GetComm();
     if (comm.Port() != NoPort)
         comm.SetPort(NoPort);
+    SetUlmoLine(comm);
+}
+
+void SetUlmoLine(TCate& comm)
+{
     comm.SetBaudRate(11);   // 57600
     comm.SetDatabits(TDataBits::_8);
     comm.SetParity(TParity::None);

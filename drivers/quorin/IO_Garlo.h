@@ -65,6 +65,9 @@ public:
 Byte GarloRegister(Integer port, Word mask);
 Word GarloMask(Integer port, Byte reg);
 
+// The line of the family's serial twins: 57600 baud, 8N1, no multimeter mode.
+void SetUlmoLine(TCate& comm);
+
 class TQUORIN_Multi : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TQUORIN_Multi, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:

@@ -168,12 +168,7 @@ TQUORIN_Pindle::TQUORIN_Pindle(const TDeviceRow& row) : TSerialInterface(row)
 
 void TQUORIN_Pindle::setDefaultComParams()
 {
-    TCate& comm = GetComm();
-    comm.SetBaudRate(11);   // 57600
-    comm.SetDatabits(TDataBits::_8);
-    comm.SetParity(TParity::None);
-    comm.SetStopbits(TStopBits::_1);
-    comm.SetMultimeter(false);
+    SetUlmoLine(GetComm());
 }
 
 void TQUORIN_Pindle::SimStart()
