@@ -53,26 +53,13 @@ struct TGarloRegisters {
 };
 
 // A Garlo on the network. Requests() of the module model holds every frame.
-class TGarloNetModel {
+class TGarloNetModel : public TRegisterModuleModel<TGarloRegisters, 7> {
 public:
     TGarloNetModel(const char* address, std::uint16_t port)
-        : Module(address, port, "Garlo", rmtDigitalIO, {},
-                 [this](std::string_view payload, unsigned char) { return Frame(payload); })
+        : TRegisterModuleModel(address, port, "Garlo", rmtDigitalIO)
     {
     }
 
-    // Under the lock: the registers, and replies scripted in place of the
-    // module's own (an empty one: silence).
-    template <class F>
-    auto With(F change)
-    {
-        std::lock_guard lock(mutex_);
-        return change(registers_, scripted_);
-    }
-    TGarloRegisters Registers()
-    {
-        return With([](TGarloRegisters& r, auto&) { return r; });
-    }
     // The payloads of the data frames received so far.
     std::vector<std::string> Payloads() const
     {
@@ -82,28 +69,6 @@ public:
                 payloads.push_back(request.substr(6, request.size() - 8));
         return payloads;
     }
-
-private:
-    std::vector<std::string> Frame(std::string_view payload)
-    {
-        std::lock_guard lock(mutex_);
-        if (payload.size() != 7)
-            return {};
-        const std::string answer = registers_.Answer(payload);
-        if (scripted_.empty())
-            return {answer};
-        const std::string reply = scripted_.front();
-        scripted_.pop_front();
-        return reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{reply};
-    }
-
-    std::mutex mutex_;
-    TGarloRegisters registers_;
-    std::deque<std::string> scripted_;
-
-public:
-    // Last: its thread answers only once the registers exist, and ends first.
-    TRavlinModuleModel Module;
 };
 
 // A Garlo on the device end of a pty: every 7 bytes are a request answered

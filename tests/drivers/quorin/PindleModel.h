@@ -65,48 +65,13 @@ struct TPindleRegisters {
     }
 };
 
-// A Pindle on the network; replies scripted in place of the module's own
-// (an empty one: silence).
-class TPindleNetModel {
+// A Pindle on the network.
+class TPindleNetModel : public TRegisterModuleModel<TPindleRegisters, 5> {
 public:
     TPindleNetModel(const char* address, std::uint16_t port)
-        : Module(address, port, "Pindle", rmtEncoder, {},
-                 [this](std::string_view payload, unsigned char) { return Frame(payload); })
+        : TRegisterModuleModel(address, port, "Pindle", rmtEncoder)
     {
     }
-
-    template <class F>
-    auto With(F change)
-    {
-        std::lock_guard lock(mutex_);
-        return change(registers_, scripted_);
-    }
-    TPindleRegisters Registers()
-    {
-        return With([](TPindleRegisters& r, auto&) { return r; });
-    }
-
-private:
-    std::vector<std::string> Frame(std::string_view payload)
-    {
-        std::lock_guard lock(mutex_);
-        if (payload.size() != 5)
-            return {};
-        const std::string answer = registers_.Answer(payload);
-        if (scripted_.empty())
-            return {answer};
-        const std::string reply = scripted_.front();
-        scripted_.pop_front();
-        return reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{reply};
-    }
-
-    std::mutex mutex_;
-    TPindleRegisters registers_;
-    std::deque<std::string> scripted_;
-
-public:
-    // Last: its thread answers only once the registers exist, and ends first.
-    TRavlinModuleModel Module;
 };
 
 // A Pindle on the device end of a pty.

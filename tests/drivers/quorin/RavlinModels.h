@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -159,6 +160,53 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     TUdpResponder responder_;   // last: answers only once the rest is there
+};
+
+// A module of the family on the network whose registers answer every frame
+// of RequestSize bytes (TRegs::Answer); replies scripted in place of the
+// module's own go first (an empty one: silence).
+template <class TRegs, std::size_t RequestSize>
+class TRegisterModuleModel {
+public:
+    TRegisterModuleModel(const char* address, std::uint16_t port, const char* name, unsigned char type)
+        : Module(address, port, name, type, {},
+                 [this](std::string_view payload, unsigned char) { return Frame(payload); })
+    {
+    }
+
+    // Under the lock: the registers and the scripted replies.
+    template <class F>
+    auto With(F change)
+    {
+        std::lock_guard lock(mutex_);
+        return change(registers_, scripted_);
+    }
+    TRegs Registers()
+    {
+        return With([](TRegs& r, auto&) { return r; });
+    }
+
+private:
+    std::vector<std::string> Frame(std::string_view payload)
+    {
+        std::lock_guard lock(mutex_);
+        if (payload.size() != RequestSize)
+            return {};
+        const std::string answer = registers_.Answer(payload);
+        if (scripted_.empty())
+            return {answer};
+        const std::string reply = scripted_.front();
+        scripted_.pop_front();
+        return reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{reply};
+    }
+
+    std::mutex mutex_;
+    TRegs registers_;
+    std::deque<std::string> scripted_;
+
+public:
+    // Last: its thread answers only once the registers exist, and ends first.
+    TRavlinModuleModel Module;
 };
 
 // Modules on 127.0.0.x, the list file in a folder of the test's own, and
