@@ -403,8 +403,15 @@ TEST_F(ModbusRtuTest, UnitZeroIsABroadcastWithoutReplyAndUnitsAreClamped)
     EXPECT_EQ(Err(*device), 0.0L);
     EXPECT_EQ(Value(device->StatusPort(), TRTUInPort::BSY), 0.0L);
     EXPECT_EQ(PendingModbusRtuDevice(), nullptr);
-    ASSERT_TRUE(Eventually([&] { return peer.Functions().size() == 1; }));
-    peer.WithMemory([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_bits[0], 1); });
+    // No reply tells when the peer has written the coil: wait for the coil
+    // itself (the peer logs the function before it writes).
+    const auto coil = [&] {
+        Byte bit = 0;
+        peer.WithMemory([&](modbus_mapping_t& m) { bit = m.tab_bits[0]; });
+        return bit;
+    };
+    ASSERT_TRUE(Eventually([&] { return coil() == 1; }));
+    EXPECT_EQ(peer.Functions().size(), 1u);
 
     // 6.6 rounds to the peer's unit 7.
     Set(device->ControlPort(), TRTUOutPort::UID, 6.6L);
