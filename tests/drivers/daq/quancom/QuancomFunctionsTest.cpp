@@ -145,12 +145,13 @@ TEST_F(QuancomFunctionsTest, DigitalInputsOfEveryWidth)
         bench.Start();
         TFakeVendorState& fake = bench.Fake<TQLib>();
         bench.Watched = &fake;
-        // Every bit set but bit 1 and bit 33: whatever the call answers
-        // beyond the device's pins goes nowhere.
-        bench.Script<TQLib>(c.Call, {std::int64_t(~((std::uint64_t(1) << 1) | (std::uint64_t(1) << 33)))});
+        // Every bit set but bit 1 and bit 34, so no upper pin equals the pin
+        // 32 below it; whatever the call answers beyond the device's pins
+        // goes nowhere.
+        bench.Script<TQLib>(c.Call, {std::int64_t(~((std::uint64_t(1) << 1) | (std::uint64_t(1) << 34)))});
         bench.Step();
         for (Integer i = 0; i < c.Pins; ++i)
-            EXPECT_EQ(InputHigh(bench, i), i != 1 && i != 33) << i;
+            EXPECT_EQ(InputHigh(bench, i), i != 1 && i != 34) << i;
         bench.Script<TQLib>(c.Call, {std::int64_t(std::uint64_t(1) << (c.Pins - 1))});
         bench.Step();
         for (Integer i = 0; i < c.Pins; ++i)
