@@ -168,7 +168,8 @@ void TQuancomPort::MachEsJetzt()
         break;
     case TQuancomKind::ReadAD:
         // A failed call leaves the input as it was.
-        if (const auto value = TQLib::Call(&TQLibExports::QAPIExtReadAD, CardHandle, Cardinal(Channel), Cardinal(Mode)))
+        if (const auto value =
+                TQLib::Call(&TQLibExports::QAPIExtReadAD, CardHandle, Cardinal(Channel), Cardinal(Mode)))
             Pins[0]->SetValue(*value);
         break;
     case TQuancomKind::Special:
@@ -231,8 +232,11 @@ void TQuancomPort::RunSpecial()
     TPin& clock = *Pins[3];
     if (!clock.TakeChanged() || clock.GetLogic())
         return;
-    const auto argument = [this](std::size_t i) { return Cardinal(QLibRound(Pins[i]->GetValue(), 0, 2147483647.0L)); };
-    if (const auto result = TQLib::Call(&TQLibExports::QAPIExtSpecial, CardHandle, argument(0), argument(1), argument(2)))
+    const auto argument = [this](std::size_t i) {
+        return Cardinal(QLibRound(Pins[i]->GetValue(), 0, 2147483647.0L));
+    };
+    if (const auto result =
+            TQLib::Call(&TQLibExports::QAPIExtSpecial, CardHandle, argument(0), argument(1), argument(2)))
         Pins[4]->SetValue(*result);
 }
 

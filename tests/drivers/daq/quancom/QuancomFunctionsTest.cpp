@@ -53,6 +53,9 @@ protected:
 
 TEST_F(QuancomFunctionsTest, FunctionsAsRows)
 {
+    const std::vector<AnsiString> channelRows = {"QUANCOM QLIB", "Funktion", "Parameter (QLIB)",
+                                                 "CardID",       "DevNo",    "Channel",
+                                                 "Mode",         "Optionen", "Zur Laufzeit einstellbar"};
     const struct {
         const char* Class;
         const char* Name;
@@ -64,15 +67,15 @@ TEST_F(QuancomFunctionsTest, FunctionsAsRows)
     } cases[] = {
         {"TQuancom_ReadDI", "QLIB - Read Digital Inputs", "QLIB\rRead DI", 0, 8,
          {"ReadDI1", "ReadDI8", "ReadDI16", "ReadDI32", "ReadDI64"},
-         {"QUANCOM QLIB", "Funktion", "Parameter (QLIB)", "CardID", "DevNo", "Channel", "Mode", "Optionen", "Zur Laufzeit einstellbar"}},
+         channelRows},
         {"TQuancom_WriteDO", "QLIB - Write Digital Outputs", "QLIB\rWrite DO", 8, 0,
          {"WriteDO1", "WriteDO8", "WriteDO16", "WriteDO32", "WriteDO64"},
-         {"QUANCOM QLIB", "Funktion", "Parameter (QLIB)", "CardID", "DevNo", "Channel", "Mode", "Optionen", "Zur Laufzeit einstellbar"}},
+         channelRows},
         {"TQuancom_WriteDA", "QLIB - Write Analogue Output", "QLIB\rWrite DA", 1, 0,
          {"WriteDA", "WriteDA + LatchDA"},
-         {"QUANCOM QLIB", "Funktion", "Parameter (QLIB)", "CardID", "DevNo", "Channel", "Mode", "Optionen", "Zur Laufzeit einstellbar"}},
+         channelRows},
         {"TQuancom_ReadAD", "QLIB - Read Analogue Input", "QLIB\rRead AD", 0, 1, {"ReadAD"},
-         {"QUANCOM QLIB", "Funktion", "Parameter (QLIB)", "CardID", "DevNo", "Channel", "Mode", "Optionen", "Zur Laufzeit einstellbar"}},
+         channelRows},
         {"TQuancom_SpecialFunc", "QLIB - Special Function", "QLIB\rSpecial Command", 4, 1, {},
          {"QUANCOM QLIB", "CardID", "DevNo", "Zur Laufzeit einstellbar"}},
     };
