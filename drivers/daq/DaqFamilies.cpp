@@ -20,6 +20,7 @@
 #include "drivers/daq/meilhaus/IO_Meilhaus_ME9x.h"
 #include "drivers/daq/pio8255/IO_8255.h"
 #include "drivers/daq/quancom/IO_Quancom.h"
+#include "drivers/daq/quancom/IO_QuancomFunctions.h"
 #include "drivers/daq/unilab/IO_PMD.h"
 #include "drivers/daq/unilab/IO_PMD_RL_Temp.h"
 #include "drivers/daq/velleman/IO_K8000.h"
@@ -32,6 +33,7 @@ std::vector<const TDeviceRow*> DaqDeviceRows()
 {
     return RowsOfFamilies({
         &QuancomRows,
+        &QuancomFunctionRows,
         &UAD8Rows,
         &UIO88Rows,
         &BmcLibadxRows,

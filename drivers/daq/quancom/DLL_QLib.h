@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // A card handle is 0 when the card did not open; inputs come back as bits
-// (bit i = input i).
+// (bit i = input i), all 64 of them from QAPIExtReadDI64.
 #define QLIB_EXPORTS(X)                                                                         \
     X(QAPIExtOpenCard, Cardinal, (Cardinal cardId, Cardinal cardNumber))                        \
     X(QAPIExtCloseCard, void, (Cardinal handle))                                                \
@@ -22,12 +22,12 @@
     X(QAPIExtReadDI8, Cardinal, (Cardinal handle, Cardinal channel, Cardinal mode))              \
     X(QAPIExtReadDI16, Cardinal, (Cardinal handle, Cardinal channel, Cardinal mode))             \
     X(QAPIExtReadDI32, Cardinal, (Cardinal handle, Cardinal channel, Cardinal mode))             \
-    X(QAPIExtReadDI64, Cardinal, (Cardinal handle, Cardinal channel, Cardinal mode))             \
+    X(QAPIExtReadDI64, std::uint64_t, (Cardinal handle, Cardinal channel, Cardinal mode))        \
     X(QAPIExtWriteDA, void, (Cardinal handle, Cardinal channel, Cardinal value, Cardinal mode))   \
     X(QAPIExtLatchDA, void, (Cardinal handle))                                                  \
     X(QAPIExtReadAD, Integer, (Cardinal handle, Cardinal channel, Cardinal mode))               \
     X(QAPIGetLastErrorStringEx, void, (char* text, Cardinal size))                              \
-    X(QAPIExtSpecial, Cardinal, (Cardinal handle, Cardinal job, Cardinal parameter1, Cardinal parameter2))
+    X(QAPIExtSpecial, Integer, (Cardinal handle, Cardinal job, Cardinal parameter1, Cardinal parameter2))
 
 ZK_VENDOR_EXPORTS_AS_FOUND(TQLibExports, "QLIB32.dll", QLIB_EXPORTS);
 using TQLib = TVendorLibrary<TQLibExports>;

@@ -1,6 +1,7 @@
-// "QLIB32.dll" for tests, behaving like the Quancom boxes: opening a card
-// gives a handle (the test may script 0, a box that is not there), every
-// call is logged, the input reads answer what the test scripted (0 without).
+// "QLIB32.dll" for tests, behaving like the Quancom cards and boxes: opening
+// a card gives a handle (the test may script 0, a card that is not there),
+// every call is logged, the input reads and the special function answer what
+// the test scripted (0 without).
 #include "drivers/daq/quancom/DLL_QLib.h"
 #include "fakes/FakeVendorLibrary.h"
 
@@ -60,9 +61,9 @@ Cardinal QAPIExtReadDI32(Cardinal handle, Cardinal channel, Cardinal mode)
 {
     return FakeAnswer(__func__, Cardinal(0), handle, channel, mode);
 }
-Cardinal QAPIExtReadDI64(Cardinal handle, Cardinal channel, Cardinal mode)
+std::uint64_t QAPIExtReadDI64(Cardinal handle, Cardinal channel, Cardinal mode)
 {
-    return FakeAnswer(__func__, Cardinal(0), handle, channel, mode);
+    return FakeAnswer(__func__, std::uint64_t(0), handle, channel, mode);
 }
 
 void QAPIExtWriteDA(Cardinal handle, Cardinal channel, Cardinal value, Cardinal mode)
@@ -83,7 +84,7 @@ void QAPIGetLastErrorStringEx(char* text, Cardinal size)
         text[0] = '\0';
 }
 
-Cardinal QAPIExtSpecial(Cardinal handle, Cardinal job, Cardinal parameter1, Cardinal parameter2)
+Integer QAPIExtSpecial(Cardinal handle, Cardinal job, Cardinal parameter1, Cardinal parameter2)
 {
-    return FakeAnswer(__func__, Cardinal(0), handle, job, parameter1, parameter2);
+    return FakeAnswer(__func__, Integer(0), handle, job, parameter1, parameter2);
 }
