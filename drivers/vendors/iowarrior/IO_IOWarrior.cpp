@@ -118,7 +118,8 @@ const TWarriorChip* TWarrior::Chip() const
 {
     const TWarriorRow& model = Model();
     const auto* end = model.Chips + model.ChipCount;
-    const auto* chip = std::find_if(model.Chips, end, [this](const TWarriorChip& c) { return c.ProductId == ProductId; });
+    const auto* chip =
+        std::find_if(model.Chips, end, [this](const TWarriorChip& c) { return c.ProductId == ProductId; });
     return chip != end ? chip : nullptr;
 }
 

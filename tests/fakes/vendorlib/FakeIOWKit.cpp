@@ -138,7 +138,10 @@ Integer IowKitSetWriteTimeout(IOWKIT_HANDLE handle, Cardinal milliseconds)
     return FakeAnswer(__func__, Integer(1), IowNumber(handle), milliseconds);
 }
 
-Integer IowKitCancelIo(IOWKIT_HANDLE handle, Cardinal pipe) { return FakeAnswer(__func__, Integer(1), IowNumber(handle), pipe); }
+Integer IowKitCancelIo(IOWKIT_HANDLE handle, Cardinal pipe)
+{
+    return FakeAnswer(__func__, Integer(1), IowNumber(handle), pipe);
+}
 
 const char* IowKitVersion()
 {
