@@ -307,6 +307,8 @@ constexpr const char* Order[] = {
     "TBMCUSBPIO",
     "TWasco",
     "TRavar_USB_IO24",
+    "TWarrior",
+    "TWarrior56",
     "TUSBTolva",
     "TPMD1024",
     "TME1000",
