@@ -9,6 +9,7 @@
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
+#include "platform/Stream.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,29 @@ TEST_F(HygrosensUSBTest, TheModeRowRebuildsThePinsAtOnceAndCancelRestoresThem)
     fresh.ReadRecord(bench.Record());
     EXPECT_EQ(fresh.DeviceAs<THT_USB_8841>().AIn().Mode, 1);
     EXPECT_EQ(fresh.Device().getPinCount(), 9 + 8 + 3);
+}
+
+// The stored mode is the record's last integer. A mode out of range is taken
+// as the last one; a mode whose pins the stored ones are not gets its own, so
+// a read never asks the converter for more channels than the mode has.
+TEST_F(HygrosensUSBTest, AStoredModeBringsItsOwnPinsWhenTheStoredOnesDoNotFit)
+{
+    TDriverBench bench("THT_USB_8841");
+    std::vector<Byte> record = bench.Record();
+    ASSERT_GE(record.size(), 2u);
+    ASSERT_EQ(record[record.size() - 2], Byte(TValueType::vaInt8));
+    ASSERT_EQ(record.back(), 0);   // mode 0 with its four pins
+    for (const Byte mode : {Byte(3), Byte(0x7F)}) {
+        SCOPED_TRACE(int(mode));
+        record.back() = mode;
+        TDriverBench damaged("THT_USB_8841");
+        damaged.ReadRecord(record);
+        auto& device = damaged.DeviceAs<THT_USB_8841>();
+        EXPECT_EQ(device.AIn().Mode, 3);
+        ASSERT_EQ(device.AIn().Pins.size(), 2u);
+        EXPECT_EQ(device.AIn().Pins[0]->ShortName, "AD01");
+        EXPECT_EQ(device.getPinCount(), 9 + 8 + 2);
+    }
 }
 
 } // namespace
