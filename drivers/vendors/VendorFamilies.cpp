@@ -11,6 +11,8 @@
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
+#include "drivers/vendors/hygrosens/IO_HT_USB.h"
+#include "drivers/vendors/hygrosens/IO_HT_USB_8841.h"
 #include "drivers/vendors/hygrosens/IO_WatchdogRel.h"
 #include "drivers/vendors/iowarrior/IO_IOWarrior.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
@@ -53,6 +55,8 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &UartConverterRows,
         &RelaiskarteRows,
         &WatchdogRelRows,
+        &HygrosensUSBRows,
+        &HT_USB_8841Rows,
         &ELVAnalyserRows,
         &CSI7001Rows,
         &VoltcraftADUSBRows,
