@@ -22,8 +22,8 @@ public:
     std::array<Byte, 0x10000> Memory{};
     std::vector<std::string> Events;
     std::vector<Byte> Downloaded;   // the last image
-    // The coming requests fail (a short read when ShortReads is set: the
-    // device reports one byte less than asked).
+    // The coming requests fail; with ShortReads the coming reads come short
+    // instead (the device reports one byte less than asked).
     int FailRequests = 0;
     bool ShortReads = false;
 

@@ -168,7 +168,7 @@ TEST_F(Serai812USBTest, FailedRequestsKeepThePins)
         bench.Step();
         ASSERT_EQ(ezusb.Driver.Requests.size(), 2u);
         EXPECT_EQ(ezusb.Driver.Requests[1].In, (TBytes{0xA0, 0x99, 0x7F, 0, 0, 3, 0, 1, 0}));
-        EXPECT_EQ(Pin(bench, 0, 0), 0.240L);
+        EXPECT_NEAR(Pin(bench, 0, 0), 0.240L, 1e-12L);
         EXPECT_EQ(Pin(bench, 1, 0), 5.0L);
         EXPECT_EQ(Pin(bench, 2, 0), 5.0L);
         EXPECT_EQ(Device(bench).Ports[3]->GetPinsAsMask16(), 0x01);
