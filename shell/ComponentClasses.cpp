@@ -404,6 +404,7 @@ constexpr const char* Order[] = {
     "TSerai610_API",
     "TSerai812",
     "TSerai812_API",
+    "TSerai812_USB",
     "TAD210",
     "TSartoriusInterface",
     "T8KanalInterface",

@@ -23,6 +23,7 @@
 #include "drivers/vendors/lpt/IO_Relaiskarte.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
+#include "drivers/vendors/serai/IO_Serai812_USB.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
 #include "drivers/vendors/teracom/IO_TeracomSNMP.h"
@@ -35,6 +36,7 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
     return RowsOfFamilies({
         &UDA7Rows,
         &CompulabUSBRows,
+        &Serai812USBRows,
         &Super4RelRows,
         &Top16Rows,
         &ElvCsi8Rows,

@@ -31,10 +31,6 @@
 
 namespace {
 
-const TDeviceRow LegacyRows[] = {
-    {.Class = DeviceRowClass<TFakeCard>("TSerai812_USB"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
-};
-
 // The component names of the selectors; the first stands for today's records.
 constexpr const char* ComponentNames[] = {"TBTHardware", "TBTSerai812USB", "TBTLPT",     "TBTPort_W",
                                           "TBTPort_R",   "TBTPort16_W",    "TBTPort16_R", "TBTCOMD"};
@@ -55,7 +51,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     StartOffscreenApplication(argc, argv);
     RegisterClass(TBTHardware::StaticClass());
     RegisterFakeCards();
-    RegisterDeviceRows(LegacyRows);
     for (const auto rows : {&LptRows, &PortRegisterRows, &JoystickRows, &ComDirectRows, &PureTcpRows, &LinkTcpRows,
                             &DaqDeviceRows, &QuorinDeviceRows, &VendorDeviceRows, &ModuleDeviceRows})
         for (const TDeviceRow* row : rows())

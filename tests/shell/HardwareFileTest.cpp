@@ -4,6 +4,7 @@
 // with the class named while the open project stays as it was.
 #include "shell/ShellFixture.h"
 
+#include "drivers/vendors/serai/IO_Serai812_USB.h"
 #include "fakes/FakeCard.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/Dialogs.h"
@@ -11,13 +12,9 @@
 
 #include <QByteArray>
 
-namespace {
+#include <functional>
 
-// A legacy device class of this test only, stored by older files as the
-// component class "TBTSerai812USB".
-const TDeviceRow LegacyRows[] = {
-    {.Class = DeviceRowClass<TFakeCard>("TSerai812_USB"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
-};
+namespace {
 
 class HardwareFileTest : public TShellFixture {
 protected:
@@ -25,31 +22,39 @@ protected:
     {
         TShellFixture::SetUp();
         RegisterFakeCards();
-        RegisterDeviceRows(LegacyRows);
     }
 
     QByteArray Bytes(const QString& name) const { return QByteArray::fromStdString(ReadFile(name)); }
 
-    // A card of three channels placed by its class name, as the library and
-    // the search place devices, with a changed channel name.
-    static TBTHardware* PlaceCard(TForm1& form, const AnsiString& deviceClass)
+    // A device placed by its class name, as the library and the search place
+    // devices, after prepare changed its channels.
+    static TBTHardware* PlaceDevice(TForm1& form, const AnsiString& deviceClass,
+                                    const std::function<void(TIOInterface&)>& prepare)
     {
         std::unique_ptr<TBauteil> object(CreateLibraryObject(deviceClass));
         auto* hardware = dynamic_cast<TBTHardware*>(object.get());
         if (!hardware)
             return nullptr;
-        auto& card = static_cast<TFakeCard&>(*hardware->Device());
-        card.OutPort().SetChannels(3);
-        card.InPort().SetChannels(3);
-        card.OutPort().Pins[1]->ShortName = "SET";
-        card.BuildPinList();
-        hardware->SetInputCount(card.InputCount);
-        hardware->SetOutputCount(card.GetOutputCount());
+        TIOInterface& device = *hardware->Device();
+        prepare(device);
+        device.BuildPinList();
+        hardware->SetInputCount(device.InputCount);
+        hardware->SetOutputCount(device.GetOutputCount());
         hardware->InputsCreated();
         hardware->OutputsCreated();
         hardware->SetCaption("Karte 1");
         form.MainBoard->InsertObject(object.release());
         return hardware;
+    }
+    // A card of three channels with a changed channel name.
+    static TBTHardware* PlaceCard(TForm1& form, const AnsiString& deviceClass)
+    {
+        return PlaceDevice(form, deviceClass, [](TIOInterface& device) {
+            auto& card = static_cast<TFakeCard&>(device);
+            card.OutPort().SetChannels(3);
+            card.InPort().SetChannels(3);
+            card.OutPort().Pins[1]->ShortName = "SET";
+        });
     }
 };
 
@@ -112,7 +117,13 @@ TEST_F(HardwareFileTest, AnOlderFilesLegacyComponentReadsIntoItsDevice)
     // from a saved one by cutting the device class name out.
     {
         TForm1& writer = Create();
-        ASSERT_NE(PlaceCard(writer, "TSerai812_USB"), nullptr);
+        ASSERT_NE(PlaceDevice(writer, "TSerai812_USB",
+                              [](TIOInterface& device) {
+                                  auto& box = dynamic_cast<TSerai812_USB&>(device);
+                                  box.SetPortCOutput(true);
+                                  box.Ports[3]->Pins[1]->ShortName = "SET";
+                              }),
+                  nullptr);
         writer.SaveProject(Program() + "Neu.prj");
     }
     QByteArray bytes = Bytes("Neu.prj");
@@ -133,8 +144,8 @@ TEST_F(HardwareFileTest, AnOlderFilesLegacyComponentReadsIntoItsDevice)
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->Device(), nullptr);
     EXPECT_STREQ(read->Device()->ClassName(), "TSerai812_USB");
-    EXPECT_EQ(read->Designator, "REL");
-    ASSERT_EQ(read->InputCount, 3);
+    EXPECT_EQ(read->Designator, "SER");
+    ASSERT_EQ(read->InputCount, 8);
     EXPECT_EQ(read->Inputs[1].Name, "SET");
 }
 
