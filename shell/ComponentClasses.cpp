@@ -312,6 +312,7 @@ constexpr const char* Order[] = {
     "TME1000",
     "TFT_Intelligent",
     "TFT_IntelligentExtension",
+    "TRoboInterface",
     "TDEDITEC_ReadDI",
     "TDEDITEC_WriteDO",
     "TDEDITEC_Timeout",

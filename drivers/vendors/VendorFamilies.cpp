@@ -11,6 +11,7 @@
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
+#include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
 #include "drivers/vendors/hygrosens/IO_WatchdogRel.h"
 #include "drivers/vendors/kolter/IO_AD12LC.h"
 #include "drivers/vendors/kolter/IO_ADGVT.h"
@@ -55,5 +56,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &ELVAnalyserRows,
         &CSI7001Rows,
         &VoltcraftADUSBRows,
+        &RoboInterfaceRows,
     });
 }

@@ -3,6 +3,7 @@
 // library a start warns and the device does not run; a board that is not
 // attached leaves it stopped without a word.
 #include "drivers/vendors/VendorFamilies.h"
+#include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
 #include "fakes/FakeD2xx.h"
 #include "hardware/framework/DeviceRow.h"
 #include "support/DriverBench.h"
@@ -50,8 +51,8 @@ TEST(VendorRowsTest, FtdiBoardsWithoutLibraryOrBoard)
 TEST(VendorRowsTest, SettingsAndSymbolsToLookAt)
 {
     TDriverBench::RegisterRows(VendorDeviceRows());
-    // The Universal Library's boxes refuse their page without it.
-    if (!LookAtRows(VendorDeviceRows(), "cbw32"))
+    // The Universal Library's boxes refuse their page without it, the ROBO Interface without its own.
+    if (!LookAtRows(VendorDeviceRows(), "cbw32") || !LookAtRows(RoboInterfaceRows(), "FTLib"))
         GTEST_SKIP() << "ZK_LOOK_DIR not set";
 }
 
