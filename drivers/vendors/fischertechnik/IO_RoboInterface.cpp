@@ -23,7 +23,7 @@ const TDeviceRow RoboInterfaceRowTable[] = {
      .ListAtEnd = 1},
 };
 
-constexpr Byte RoboAnalogOffset = 0x10;
+constexpr Byte RoboAnalogOffset = 0x10;   // word i at 0x10 + 2i
 constexpr Byte RoboInfraredOffset = 0x0E;
 constexpr Byte RoboTimerOffset = 0x30;
 constexpr Integer RoboOutputPins = 32;
@@ -32,15 +32,16 @@ constexpr Cardinal RoboMostInterfaces = 255;
 
 // The analogue words in area order; the inputs of 0..10 V, the others counts.
 const struct {
-    const char* Name;
+    const char* Description;
     const char* ShortName;
     Extended Max;
 } RoboAnalogPins[] = {
-    {"AX", "AX", 1023},          {"AY", "AY", 1023},          {"A1", "A1", 10},   {"A2", "A2", 10},
-    {"AZ", "AZ", 10},            {"AV", "AV", 10},            {"D1", "D1", 10},   {"D2", "D2", 10},
-    {"AX (Ext1)", "AXE1", 1023}, {"AX (Ext2)", "AXE2", 1023}, {"AX (Ext3)", "AXE3", 1023},
-    {"DS1", "DS1", 1023},        {"DS2", "DS2", 1023},        {"Res1", "Res1", 1023},
-    {"Res2", "Res2", 1023},      {"Res3", "Res3", 1023},
+    {"AX (0x10)", "AX", 1023},          {"AY (0x12)", "AY", 1023},          {"A1 (0x14)", "A1", 10},
+    {"A2 (0x16)", "A2", 10},            {"AZ (0x18)", "AZ", 10},            {"AV (0x1A)", "AV", 10},
+    {"D1 (0x1C)", "D1", 10},            {"D2 (0x1E)", "D2", 10},            {"AX (Ext1) (0x20)", "AXE1", 1023},
+    {"AX (Ext2) (0x22)", "AXE2", 1023}, {"AX (Ext3) (0x24)", "AXE3", 1023}, {"DS1 (0x26)", "DS1", 1023},
+    {"DS2 (0x28)", "DS2", 1023},        {"Res1 (0x2A)", "Res1", 1023},      {"Res2 (0x2C)", "Res2", 1023},
+    {"Res3 (0x2E)", "Res3", 1023},
 };
 
 const struct {
@@ -50,12 +51,6 @@ const struct {
     {"Timer 1ms inc.", "1ms"}, {"Timer 10ms inc.", "10ms"}, {"Timer 100ms inc.", "100ms"},
     {"Timer 1s inc.", "1s"},   {"Timer 10s inc.", "10s"},   {"Timer 1min inc.", "1m"},
 };
-
-AnsiString RoboHexByte(Integer value)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    return AnsiString("0x") + Digits[value >> 4 & 15] + Digits[value & 15];
-}
 
 // Eight pins named prefix + number from first on.
 void AddRoboLines(TIOPort& port, const char* prefix, Integer first)
@@ -113,13 +108,8 @@ void TRoboInterfaceDOUTPort::MachEsJetzt()
 TRoboInterfaceAINPort::TRoboInterfaceAINPort()
 {
     PortName = "A1,A2, AY, AY, ...";
-    Integer offset = RoboAnalogOffset;
-    for (const auto& pin : RoboAnalogPins) {
-        TPin& channel = AddPin(AnsiString(pin.Name) + " (" + RoboHexByte(offset) + ")", pin.ShortName, 0.0L,
-                               pin.Max, true);
-        channel.RawMax = 1023;
-        offset += 2;
-    }
+    for (const auto& pin : RoboAnalogPins)
+        AddPin(pin.Description, pin.ShortName, 0.0L, pin.Max, true).RawMax = 1023;
     SetInputPort(true);
 }
 
@@ -263,9 +253,6 @@ void TRoboInterface::applyKonfigData()
 
 void TRoboInterface::SimStart()
 {
-    Connected = false;
-    Area = TFtTransferArea();
-    updatePorts();
     if (!CheckDriver())
         return;
     TFtLib::Call(&TFtLibExports::InitFtLib);
@@ -281,9 +268,9 @@ void TRoboInterface::SimStart()
     SetFtDistanceSensor(Handle);
     TFtLib::Call(&TFtLibExports::StartFtTransferArea, Handle, nullptr);
     Area = TFtTransferArea(TFtLib::Call(&TFtLibExports::GetFtTransferAreaAddress, Handle).value_or(nullptr));
+    // An interface without an area to exchange is left out of the run.
     if (!Area) {
-        // An interface without an area to exchange is closed again and left out of the run.
-        SimStop();
+        Disconnect();
         return;
     }
     TIOInterface::SimStart();
@@ -293,6 +280,11 @@ void TRoboInterface::SimStart()
 void TRoboInterface::SimStop()
 {
     TIOInterface::SimStop();
+    Disconnect();
+}
+
+void TRoboInterface::Disconnect()
+{
     if (TFtLib::Loaded() && Connected) {
         TFtLib::Call(&TFtLibExports::StopFtTransferArea, Handle);
         TFtLib::Call(&TFtLibExports::CloseFtDevice, Handle);

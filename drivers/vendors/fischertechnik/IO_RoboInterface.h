@@ -100,6 +100,8 @@ public:
     void SimStop() override;
 
 private:
+    // Stops and closes the interface opened at the start.
+    void Disconnect();
     std::vector<AnsiString> deviceItems_;   // built once, when the settings first open
 };
 
