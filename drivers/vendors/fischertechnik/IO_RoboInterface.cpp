@@ -198,6 +198,11 @@ TRoboInterface::TRoboInterface(const TDeviceRow& row) : TLibraryInterface(row, &
     updatePorts();
 }
 
+TRoboInterface::~TRoboInterface()
+{
+    Disconnect();
+}
+
 void TRoboInterface::updatePorts()
 {
     TIOInterface::updatePorts();

@@ -85,6 +85,9 @@ class TRoboInterface : public TLibraryInterface {
 public:
     TRoboInterface();
     explicit TRoboInterface(const TDeviceRow& row);
+    // A device freed while it runs closes its interface first: the library
+    // never keeps exchanging an area that nobody stops.
+    ~TRoboInterface() override;
 
     Cardinal Handle = 0;
     TFtTransferArea Area;

@@ -428,6 +428,21 @@ TEST_F(RoboInterfaceTest, NoTransferAreaClosesTheInterfaceAgain)
     EXPECT_TRUE(bench.Boxes().empty());
 }
 
+TEST_F(RoboInterfaceTest, DeviceFreedWhileRunningClosesItsInterface)
+{
+    TDriverBench bench("TRoboInterface", "FTLib");
+    {
+        TRoboInterface robo;
+        robo.Address = 1;
+        robo.SimStart();
+        ASSERT_TRUE(robo.Connected);
+        EXPECT_TRUE(Interfaces().Interfaces[0]->Exchanging());
+    }
+    const std::string handle = std::to_string(TFakeRoboInterface::FirstHandle);
+    EXPECT_EQ(bench.Fake<TFtLib>().CallsOf("CloseFtDevice"), (TFtCalls{"CloseFtDevice(" + handle + ")"}));
+    EXPECT_FALSE(Interfaces().Interfaces[0]->Exchanging());
+}
+
 TEST_F(RoboInterfaceTest, RecordAndConnectionEntry)
 {
     TDriverBench bench("TRoboInterface", "FTLib");
