@@ -30,7 +30,9 @@ namespace {
 
 using TFtCalls = std::vector<std::string>;
 
-enum : Integer { Inputs1, Inputs2, Inputs3, Inputs4, Outputs1, Outputs2, Outputs3, Outputs4, Analog, Infrared, Pwm, Timers };
+// The ports in their order.
+enum : Integer { Inputs1, Inputs2, Inputs3, Inputs4, Outputs1, Outputs2, Outputs3, Outputs4, Analog, Infrared, Pwm,
+                 Timers };
 
 class RoboInterfaceTest : public ::testing::Test {
 protected:
