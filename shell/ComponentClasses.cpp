@@ -316,6 +316,7 @@ constexpr const char* Order[] = {
     "TME1000",
     "TFT_Intelligent",
     "TFT_IntelligentExtension",
+    "TRoboInterface",
     "TQuancom_ReadDI",
     "TQuancom_WriteDO",
     "TQuancom_SpecialFunc",

@@ -11,6 +11,7 @@
 #include "drivers/vendors/elv/IO_PIO32.h"
 #include "drivers/vendors/elv/IO_UDA7.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
+#include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
 #include "drivers/vendors/hygrosens/IO_HT_USB.h"
 #include "drivers/vendors/hygrosens/IO_HT_USB_8841.h"
 #include "drivers/vendors/hygrosens/IO_WatchdogRel.h"
@@ -63,5 +64,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &CSI7001Rows,
         &VoltcraftADUSBRows,
         &WarriorRows,
+        &RoboInterfaceRows,
     });
 }

@@ -3,6 +3,7 @@
 // library a start warns and the device does not run; a board that is not
 // attached leaves it stopped without a word.
 #include "drivers/vendors/VendorFamilies.h"
+#include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
 #include "drivers/vendors/iowarrior/IO_IOWarrior.h"
 #include "fakes/FakeD2xx.h"
 #include "hardware/framework/DeviceRow.h"
@@ -52,8 +53,10 @@ TEST(VendorRowsTest, SettingsAndSymbolsToLookAt)
 {
     TDriverBench::RegisterRows(VendorDeviceRows());
     // The Universal Library's boxes refuse their page without it; the
-    // IO-Warriors list the chips of their own library.
-    if (!LookAtRows(VendorDeviceRows(), "cbw32") || !LookAtRows(WarriorRows(), "iowkit"))
+    // IO-Warriors list the chips of their own library, the ROBO Interface
+    // refuses its page without its own.
+    if (!LookAtRows(VendorDeviceRows(), "cbw32") || !LookAtRows(WarriorRows(), "iowkit")
+        || !LookAtRows(RoboInterfaceRows(), "FTLib"))
         GTEST_SKIP() << "ZK_LOOK_DIR not set";
 }
 
