@@ -452,6 +452,7 @@ void TPhidgets::SimStart()
 {
     // Started first, so the advanced servo's pause below steps the circuit.
     TIOInterface::SimStart();
+    FirstTransfer = true;
     if (Address == 0 || !control_)
         return;
     control_->Call(PhidgetOpen, Integer(Address));
@@ -487,10 +488,11 @@ void TPhidgets::MachEsJetzt()
                 TPin& pin = *DOutPort->Pins[k];
                 const bool high = pin.GetLogic();
                 // A write that failed is tried again in the next step.
-                if (high != bool(pin.LastLevel) && control.Put(PhidgetOutputState, Integer(k), high))
+                if ((FirstTransfer || high != bool(pin.LastLevel)) && control.Put(PhidgetOutputState, Integer(k), high))
                     pin.LastLevel = high;
             }
         }
+        FirstTransfer = false;
         PhidgetReadInputs(control, DInPort);
         PhidgetReadPins(control, SensorPort, 0, all, PhidgetSensorValue);
         break;

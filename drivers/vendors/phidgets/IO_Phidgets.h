@@ -95,6 +95,10 @@ public:
     TPhidgets_Sensors* SensorPort = nullptr;
     TPhidgets_Encoders* EncoderPort = nullptr;
 
+    // Set by the start: the first transfer writes every output, whatever
+    // its level was when the run started.
+    bool FirstTransfer = false;
+
     TActiveXControl* Control() const { return control_.get(); }
 
     // With a serial number and the control: opens the device, reads its
