@@ -22,6 +22,7 @@
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
 #include "drivers/vendors/lpt/IO_Relaiskarte.h"
+#include "drivers/vendors/phidgets/IO_Phidgets.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/serai/IO_Serai812_USB.h"
@@ -65,5 +66,6 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &VoltcraftADUSBRows,
         &WarriorRows,
         &RoboInterfaceRows,
+        &PhidgetsRows,
     });
 }

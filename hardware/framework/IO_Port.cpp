@@ -48,13 +48,15 @@ AnsiString WithVersion(AnsiString& text, Integer version)
 }
 
 // Devices whose name the user chooses keep the stored one (a driver-system
-// port is named after the subdevice chosen).
+// port is named after the subdevice chosen; a Phidgets port after the
+// device's kind and counts when it was stored, with the pins stored).
 bool KeepsStoredName(std::string_view className)
 {
     static constexpr std::string_view named[] = {"TDMMInterface", "TDMMStringInterface", "THygrotecInterface",
                                                  "THID_DMM", "TSartoriusInterface", "TMIDIInterface",
                                                  "TMIDIReceiveInterface", "TMIDIThruInterface", "TTrumeter",
-                                                 "TPCEInterface", "TIDSPort"};
+                                                 "TPCEInterface", "TIDSPort", "TPhidgets_DOutPort",
+                                                 "TPhidgets_DInPort", "TPhidgets_Sensors", "TPhidgets_Encoders"};
     return std::find(std::begin(named), std::end(named), className) != std::end(named);
 }
 

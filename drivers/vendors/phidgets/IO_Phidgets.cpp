@@ -1,27 +1,182 @@
 #include "drivers/vendors/phidgets/IO_Phidgets.h"
 
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/ActiveXControl.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <string>
 
+// Where a port's pin count comes from: the sum of the device's count
+// properties named (each taken as 0 .. 255), plus Extra; none named: Extra.
+struct TPhidgetCount {
+    std::array<Integer, 3> Ids{};
+    Integer Extra = 0;
+};
+
+// The ports in their order: outputs, digital inputs, encoders, sensors.
+enum : std::size_t { PhidgetOutputs, PhidgetInputs, PhidgetEncoders, PhidgetSensors, PhidgetPortKinds };
+
+struct TPhidgetsRow {
+    TDeviceRow Device;
+    Byte Kind;
+    const char* ClassId;
+    std::array<Byte, PhidgetPortKinds> Initial;   // a new device's pins; 0: the kind has no such port
+    std::array<TPhidgetCount, PhidgetPortKinds> Counts;
+    Integer WaitMs;   // after every transfer
+};
+
 namespace {
+
+// What the driver calls of the controls by dispatch id. Every control opens,
+// waits for its device and closes alike; a control has only the calls of its
+// kind.
+enum : Integer {
+    PhidgetOpen = 1,                 // (serial number)
+    PhidgetWaitForAttachment = 2,    // (milliseconds)
+    PhidgetClose = 3,
+    PhidgetAmbientTemperature = 258,
+    PhidgetOutputState = 300,        // [index] := Boolean
+    PhidgetInputState = 301,         // [index] -> Boolean
+    PhidgetSensorValue = 302,        // [index] -> integer
+    PhidgetPosition = 303,           // [index]: servo positions, encoder counts
+    PhidgetAcceleration = 304,       // [axis] -> float; [motor] := float
+    PhidgetAngularRate = 305,        // [axis] -> float
+    PhidgetMagneticField = 306,      // [axis] -> float
+    PhidgetTemperatureOf = 307,      // [input] -> float
+    PhidgetVelocity = 308,           // [motor] := float
+    PhidgetBraking = 309,            // [motor] := float
+    PhidgetCurrent = 310,            // [motor] -> float
+    PhidgetEncoderPosition = 311,    // [encoder] -> integer
+    PhidgetEngaged = 312,            // [servo] := Boolean
+};
+
+constexpr Integer PhidgetCountMax = 255;
+constexpr Integer PhidgetServoCount = 8;
+constexpr double PhidgetAdvancedServoStartMs = 800;
+constexpr double PhidgetAdvancedServoStopMs = 500;
+constexpr Extended PhidgetAdvancedServoMin = 0.0L;
+constexpr Extended PhidgetAdvancedServoMax = 180.0L;
+
+const TPhidgetsRow PhidgetsRowTable[] = {
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_IFK"),
+      .PortName = {"Interface Kit"},
+      .Praefix = "IFK-",
+      .BiboName = {"Phidgets\rInterface Kit"},
+      .Beschriftung = {"IFK"},
+      .HelpContext = 37340},
+     PhidgetInterfaceKit,
+     "{50484945-4745-5453-3000-000000000003}",
+     {8, 8, 0, 8},
+     {{{{265}}, {{266}}, {}, {{267}}}},
+     10},
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_TEMP"),
+      .PortName = {"Temp. Sensor"},
+      .Praefix = "TMP-",
+      .BiboName = {"Phidgets\rTemp. Sensor"},
+      .Beschriftung = {"TEMP"},
+      .HelpContext = 37340},
+     PhidgetTemperature,
+     "{50484945-4745-5453-3000-000000000010}",
+     {0, 0, 0, 8},
+     // The ambient temperature comes first.
+     {{{}, {}, {}, {{268}, 1}}},
+     100},
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_ACCEL"),
+      .PortName = {"Accelerometer"},
+      .Praefix = "ACC-",
+      .BiboName = {"Phidgets\rAccelerometer"},
+      .Beschriftung = {"ACC"},
+      .HelpContext = 37340,
+      .ListAtEnd = 1},
+     PhidgetAccelerometer,
+     "{50484945-4745-5453-3000-000000000011}",
+     {0, 0, 0, 8},
+     {{{}, {}, {}, {{261}}}},
+     10},
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_Servo"),
+      .PortName = {"Servo"},
+      .Praefix = "SRV-",
+      .BiboName = {"Phidgets\rServo"},
+      .Beschriftung = {"SERVO"},
+      .HelpContext = 37340,
+      .ListAtEnd = 1},
+     PhidgetServo,
+     "{50484945-4745-5453-3000-000000000004}",
+     {4, 0, 0, 8},
+     {{{{}, PhidgetServoCount}, {}, {}, {{}, PhidgetServoCount}}},
+     50},
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_AdvancedServo"),
+      .PortName = {"Advanced Servo"},
+      .Praefix = "ASV-",
+      .BiboName = {"Phidgets\rAdvanced Servo"},
+      .Beschriftung = {"ADVSERVO"},
+      .HelpContext = 37340},
+     PhidgetAdvancedServo,
+     "{50484945-4745-5453-3000-00000000000C}",
+     {4, 0, 0, 8},
+     {{{{}, PhidgetServoCount}, {}, {}, {{}, PhidgetServoCount}}},
+     200},
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_Encoder"),
+      .PortName = {"Encoder"},
+      .Praefix = "ENC-",
+      .BiboName = {"Phidgets\rEncoder"},
+      .Beschriftung = {"ENC"},
+      .HelpContext = 37340},
+     PhidgetEncoder,
+     "{50484945-4745-5453-3000-00000000000E}",
+     {0, 0, 0, 8},
+     {{{}, {}, {}, {{261}}}},
+     10},
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_Spatial"),
+      .PortName = {"Spatial Sensor"},
+      .Praefix = "SPA-",
+      .BiboName = {"Phidgets\rSpatial Sensor"},
+      .Beschriftung = {"SPATIAL"},
+      .HelpContext = 37340},
+     PhidgetSpatial,
+     "{50484945-4745-5453-3000-000000000017}",
+     {0, 0, 0, 8},
+     {{{}, {}, {}, {{256, 257, 258}}}},
+     10},
+    {{.Class = DeviceRowClass<TPhidgets>("TPhidgets_Motor"),
+      .PortName = {"Motor Control"},
+      .Praefix = "MCT-",
+      .BiboName = {"Phidgets\rMotor Control"},
+      .Beschriftung = {"MOTOR"},
+      .HelpContext = 37340},
+     PhidgetMotorControl,
+     "{50484945-4745-5453-3000-00000000000B}",
+     {1, 1, 1, 8},
+     {{{{265}}, {{266}}, {{267}}, {{273}}}},
+     10},
+};
 
 constexpr Extended PhidgetServoMin = -23.0L;
 constexpr Extended PhidgetServoMax = 232.0L;
 
-// The four pins of a motor: description suffix, short letter, range, direction.
+// The four pins of a motor: description suffix, short letter, range,
+// direction, and the call that sends or reads it.
 struct TPhidgetMotorPin {
     const char* Suffix;
     const char* Letter;
     Extended Min, Max;
     Byte Direction;
+    Integer DispId;
 };
 const TPhidgetMotorPin PhidgetMotorPins[] = {
-    {" Velocity [%]", "V", -100.0L, 100.0L, PinHardwareOutput},
-    {" Acceleration [%/s²]"_ansi, "A", 24.51L, 6250.0L, PinHardwareOutput},
-    {" Brake [%/s²]"_ansi, "B", 0.0L, 100.0L, PinHardwareOutput},
-    {" Current [A]", "C", 0.0L, 100.0L, PinHardwareInput},
+    {" Velocity [%]", "V", -100.0L, 100.0L, PinHardwareOutput, PhidgetVelocity},
+    {" Acceleration [%/s²]"_ansi, "A", 24.51L, 6250.0L, PinHardwareOutput, PhidgetAcceleration},
+    {" Brake [%/s²]"_ansi, "B", 0.0L, 100.0L, PinHardwareOutput, PhidgetBraking},
+    {" Current [A]", "C", 0.0L, 100.0L, PinHardwareInput, PhidgetCurrent},
 };
 
 const char* const PhidgetSpatialPins[][2] = {
@@ -42,7 +197,88 @@ bool PhidgetServoKind(Byte kind)
     return kind == PhidgetServo || kind == PhidgetAdvancedServo;
 }
 
+// A reading as a number (the controls answer integers or floats); nothing
+// for a failed call, another type or a value that is no number.
+std::optional<Extended> PhidgetNumber(const TOleResult& result)
+{
+    if (const auto value = result.As<double>())
+        return std::isfinite(*value) ? std::optional<Extended>(*value) : std::nullopt;
+    if (const auto value = result.As<Integer>())
+        return Extended(*value);
+    return std::nullopt;
+}
+
+// Pins first .. first + count - 1 of port (as far as it has them) from the
+// indexed reading id, index 0 at the first pin.
+void PhidgetReadPins(TActiveXControl& control, TIOPort* port, std::size_t first, std::size_t count, Integer id)
+{
+    if (!port)
+        return;
+    const std::size_t end = std::min(port->Pins.size(), first + count);
+    for (std::size_t k = first; k < end; ++k)
+        if (const auto value = PhidgetNumber(control.Get(id, Integer(k - first))))
+            port->Pins[k]->SetValue(*value);
+}
+
+// Digital inputs read inverted: an input the device reports true shows 0.0.
+void PhidgetReadInputs(TActiveXControl& control, TIOPort* port)
+{
+    if (!port)
+        return;
+    for (std::size_t k = 0; k < port->Pins.size(); ++k)
+        if (const auto state = control.Get(PhidgetInputState, Integer(k)).As<bool>())
+            port->Pins[k]->SetLogic(!*state);
+}
+
+// Servo positions, sent every step.
+void PhidgetWritePositions(TActiveXControl& control, TIOPort* port, bool clamped)
+{
+    if (!port)
+        return;
+    for (std::size_t k = 0; k < port->Pins.size(); ++k) {
+        Extended position = port->Pins[k]->GetValue();
+        if (clamped)
+            position = ClampValue(position, PhidgetAdvancedServoMin, PhidgetAdvancedServoMax);
+        control.Put(PhidgetPosition, Integer(k), double(position));
+    }
+}
+
+// A port's count as the device reports it; nothing when a read failed.
+std::optional<Integer> PhidgetCountOf(TActiveXControl& control, const TPhidgetCount& count)
+{
+    Integer sum = 0;
+    for (const Integer id : count.Ids) {
+        if (!id)
+            continue;
+        const auto reported = control.Get(id).As<Integer>();
+        if (!reported)
+            return std::nullopt;
+        sum += std::clamp<Integer>(*reported, 0, PhidgetCountMax);
+    }
+    return std::clamp<Integer>(sum + count.Extra, 0, PhidgetCountMax);
+}
+
+template <class P>
+P* AddPhidgetPort(std::vector<std::unique_ptr<TIOPort>>& ports, Byte count)
+{
+    if (count == 0)
+        return nullptr;
+    auto port = std::make_unique<P>();
+    port->SetPinCount(count);
+    P* added = port.get();
+    ports.push_back(std::move(port));
+    return added;
+}
+
 } // namespace
+
+std::vector<const TDeviceRow*> PhidgetsRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TPhidgetsRow& row : PhidgetsRowTable)
+        rows.push_back(&row.Device);
+    return rows;
+}
 
 void TPhidgets_DOutPort::SetPinCount(Byte count)
 {
@@ -120,4 +356,196 @@ void TPhidgets_Encoders::SetPinCount(Byte count)
     PortName = "Encoders";
     PhidgetPins(*this, count, "Position ", "P", 0.0L, 0.0L);
     SetInputPort(true);
+}
+
+// ---- TPhidgets
+
+TPhidgets::TPhidgets() : TPhidgets(PhidgetsRowTable[0].Device) {}
+
+TPhidgets::TPhidgets(const TDeviceRow& row)
+    : TIOInterface(row), kindRow_(FamilyRow<TPhidgetsRow>(row)), control_(TActiveXControl::Create(kindRow_.ClassId))
+{
+    Kind = kindRow_.Kind;
+    // Built with the ports' own kind still 0: a new device shows the generic
+    // pin sets until a serial number brings the device's counts.
+    DOutPort = AddPhidgetPort<TPhidgets_DOutPort>(Ports, kindRow_.Initial[PhidgetOutputs]);
+    DInPort = AddPhidgetPort<TPhidgets_DInPort>(Ports, kindRow_.Initial[PhidgetInputs]);
+    EncoderPort = AddPhidgetPort<TPhidgets_Encoders>(Ports, kindRow_.Initial[PhidgetEncoders]);
+    SensorPort = AddPhidgetPort<TPhidgets_Sensors>(Ports, kindRow_.Initial[PhidgetSensors]);
+    for (const auto& port : Ports)
+        static_cast<TPhidgets_Port&>(*port).Kind = Kind;
+    BuildPinList();
+    Address = 0;
+    updatePorts();
+}
+
+TPhidgets::~TPhidgets() = default;
+
+void TPhidgets::SetDevicePins()
+{
+    if (Address == 0 || !control_)
+        return;
+    std::array<Integer, PhidgetPortKinds> counts{};
+    bool answered = control_->Call(PhidgetOpen, Integer(Address)) &&
+                    control_->Call(PhidgetWaitForAttachment, AttachTimeoutMs);
+    for (std::size_t p = 0; answered && p < counts.size(); ++p) {
+        const auto count = PhidgetCountOf(*control_, kindRow_.Counts[p]);
+        answered = count.has_value();
+        counts[p] = count.value_or(0);
+    }
+    // Opened only for the question: closed again whatever it answered.
+    control_->Call(PhidgetClose);
+    if (!answered)
+        return;
+    TPhidgets_Port* const ports[] = {DOutPort, DInPort, EncoderPort, SensorPort};
+    for (std::size_t p = 0; p < counts.size(); ++p)
+        if (ports[p])
+            ports[p]->SetPinCount(Byte(counts[p]));
+    BuildPinList();
+}
+
+Integer TPhidgets::showKonfigDialog()
+{
+    // The manager stands for the vendor's library: made only to see that it is there.
+    if (!TActiveXControl::Create(PhidgetManagerClassId))
+        MessageBox("Please install \"Phidgets21 library 2.1.8\" or higher from www.phidgets.com!", "Phidgets",
+                   MB_OK | MB_ICONWARNING);
+    return TIOInterface::showKonfigDialog();
+}
+
+void TPhidgets::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    SetPinEditorPorts(Ports);
+    AddressText = std::to_string(Address);
+    if (KonfigDialog)
+        KonfigDialog->Props->AddEdit(Translate("Seriennummer"), AddressText, 0, 100);
+}
+
+void TPhidgets::applyKonfigData()
+{
+    const Integer serial = DecimalOrRestore(AddressText, *this);
+    TIOInterface::applyKonfigData();
+    Address = serial;
+    // A compiled run keeps its pins: the circuit is built on them.
+    if (!IsCompiledRun)
+        SetDevicePins();
+    BuildPinList();
+    updatePorts();
+}
+
+void TPhidgets::writeConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    ini.WriteString(section, "Name", PortName);
+    ini.WriteString(section, "SerialNo", std::to_string(Address));
+}
+
+void TPhidgets::readConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    if (!ini.ValueExists(section, "SerialNo"))
+        return;
+    Address = ini.ReadInteger(section, "SerialNo", 0);
+    updatePorts();
+}
+
+void TPhidgets::SimStart()
+{
+    // Started first, so the advanced servo's pause below steps the circuit.
+    TIOInterface::SimStart();
+    FirstTransfer = true;
+    if (Address == 0 || !control_)
+        return;
+    control_->Call(PhidgetOpen, Integer(Address));
+    if (Kind != PhidgetAdvancedServo)
+        return;
+    // The servos settle before they are engaged.
+    WaitMs(PhidgetAdvancedServoStartMs);
+    for (Integer servo = 0; servo < PhidgetServoCount; ++servo)
+        control_->Put(PhidgetEngaged, servo, true);
+}
+
+void TPhidgets::SimStop()
+{
+    const bool opened = Address != 0 && control_;
+    // The advanced servo finishes its last move while the device still runs.
+    if (opened && Kind == PhidgetAdvancedServo)
+        WaitMs(PhidgetAdvancedServoStopMs);
+    TIOInterface::SimStop();
+    if (opened)
+        control_->Call(PhidgetClose);
+}
+
+void TPhidgets::MachEsJetzt()
+{
+    if (IsWaiting() || !control_)
+        return;
+    TActiveXControl& control = *control_;
+    const std::size_t all = SensorPort ? SensorPort->Pins.size() : 0;
+    switch (Kind) {
+    case PhidgetInterfaceKit:
+        if (DOutPort) {
+            for (std::size_t k = 0; k < DOutPort->Pins.size(); ++k) {
+                TPin& pin = *DOutPort->Pins[k];
+                const bool high = pin.GetLogic();
+                // A write that failed is tried again in the next step.
+                if ((FirstTransfer || high != bool(pin.LastLevel)) && control.Put(PhidgetOutputState, Integer(k), high))
+                    pin.LastLevel = high;
+            }
+        }
+        FirstTransfer = false;
+        PhidgetReadInputs(control, DInPort);
+        PhidgetReadPins(control, SensorPort, 0, all, PhidgetSensorValue);
+        break;
+    case PhidgetTemperature:
+        if (SensorPort && !SensorPort->Pins.empty())
+            if (const auto ambient = PhidgetNumber(control.Get(PhidgetAmbientTemperature)))
+                SensorPort->Pins[0]->SetValue(*ambient);
+        PhidgetReadPins(control, SensorPort, 1, all, PhidgetTemperatureOf);
+        break;
+    case PhidgetAccelerometer:
+        PhidgetReadPins(control, SensorPort, 0, all, PhidgetAcceleration);
+        break;
+    case PhidgetEncoder:
+        PhidgetReadPins(control, SensorPort, 0, all, PhidgetPosition);
+        break;
+    case PhidgetServo:
+    case PhidgetAdvancedServo:
+        PhidgetWritePositions(control, DOutPort, Kind == PhidgetAdvancedServo);
+        PhidgetReadPins(control, SensorPort, 0, all, PhidgetPosition);
+        break;
+    case PhidgetSpatial:
+        PhidgetReadPins(control, SensorPort, 0, 3, PhidgetAcceleration);
+        PhidgetReadPins(control, SensorPort, 3, 3, PhidgetAngularRate);
+        PhidgetReadPins(control, SensorPort, 6, 3, PhidgetMagneticField);
+        break;
+    case PhidgetMotorControl:
+        TransferMotors();
+        break;
+    default:
+        break;
+    }
+    WaitMs(kindRow_.WaitMs);
+}
+
+void TPhidgets::TransferMotors()
+{
+    TActiveXControl& control = *control_;
+    const std::size_t motors = DOutPort ? DOutPort->Pins.size() / std::size(PhidgetMotorPins) : 0;
+    for (std::size_t m = 0; m < motors; ++m) {
+        for (std::size_t j = 0; j < std::size(PhidgetMotorPins); ++j) {
+            const TPhidgetMotorPin& kind = PhidgetMotorPins[j];
+            TPin& pin = *DOutPort->Pins[m * std::size(PhidgetMotorPins) + j];
+            if (kind.Direction == PinHardwareInput) {
+                if (const auto value = PhidgetNumber(control.Get(kind.DispId, Integer(m))))
+                    pin.SetValue(*value);
+            } else if (pin.TakeChanged() &&
+                       !control.Put(kind.DispId, Integer(m), double(ClampValue(pin.GetValue(), kind.Min, kind.Max)))) {
+                // Not sent: sent in the next step.
+                pin.Changed = true;
+            }
+        }
+    }
+    PhidgetReadInputs(control, DInPort);
+    PhidgetReadPins(control, SensorPort, 0, SensorPort ? SensorPort->Pins.size() : 0, PhidgetSensorValue);
+    PhidgetReadPins(control, EncoderPort, 0, EncoderPort ? EncoderPort->Pins.size() : 0, PhidgetEncoderPosition);
 }

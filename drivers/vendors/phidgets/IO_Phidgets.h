@@ -1,10 +1,20 @@
-// The ports of the Phidgets devices. A port's pin set depends on the device
-// kind it belongs to and on the channel count the connected device reports,
-// so each port is rebuilt by SetPinCount rather than built once; the ports
-// carry no transfer of their own.
+// The Phidgets USB devices, each kind through its own control of the
+// vendor's library and addressed by its serial number. A port's pin set
+// depends on the device kind it belongs to and on the channel count the
+// connected device reports, so each port is rebuilt by SetPinCount rather
+// than built once; the ports carry no transfer of their own, the device
+// exchanges every channel once per step and then waits the kind's time.
 #pragma once
 
 #include "hardware/framework/IO_Interface.h"
+
+#include <memory>
+#include <vector>
+
+class TActiveXControl;
+
+// Created only to learn whether the vendor's library is installed.
+inline constexpr const char* PhidgetManagerClassId = "{50484945-4745-5453-3000-000000000002}";
 
 // The device kinds, in the order of the Phidgets families.
 enum : Byte {
@@ -64,3 +74,57 @@ class TPhidgets_Encoders : public TPhidgets_Port {
 public:
     void SetPinCount(Byte count) override;
 };
+
+struct TPhidgetsRow;
+
+// One class for every kind; a row names the kind, its control and its counts.
+class TPhidgets : public TIOInterface {
+    ZK_ROW_BASE_CLASS(TPhidgets, TIOInterface, Row() ? &Row()->Class : nullptr)
+
+public:
+    static constexpr Integer AttachTimeoutMs = 1000;
+
+    TPhidgets();
+    explicit TPhidgets(const TDeviceRow& row);
+    ~TPhidgets() override;
+
+    Byte Kind = PhidgetInterfaceKit;
+    // The ports of the kind; nullptr where it has none.
+    TPhidgets_DOutPort* DOutPort = nullptr;
+    TPhidgets_DInPort* DInPort = nullptr;
+    TPhidgets_Sensors* SensorPort = nullptr;
+    TPhidgets_Encoders* EncoderPort = nullptr;
+
+    // Set by the start: the first transfer writes every output, whatever
+    // its level was when the run started.
+    bool FirstTransfer = false;
+
+    TActiveXControl* Control() const { return control_.get(); }
+
+    // With a serial number and the control: opens the device, reads its
+    // channel counts, closes it again and rebuilds the ports with them. A
+    // device that does not attach or answer leaves the ports as they are.
+    void SetDevicePins();
+
+    // The install warning without the vendor's library, then the page.
+    Integer showKonfigDialog() override;
+    void getKonfigData() override;
+    // A serial number that is no decimal number is refused; nothing is taken over.
+    void applyKonfigData() override;
+    // "Name" and "SerialNo" in decimal; a store without "SerialNo" keeps the number.
+    void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    void SimStart() override;
+    void SimStop() override;
+    // Every channel once, then the kind's wait; nothing inside that wait. A
+    // call that fails leaves its pin as it was and the rest goes on.
+    void MachEsJetzt() override;
+
+private:
+    void TransferMotors();
+
+    const TPhidgetsRow& kindRow_;
+    std::unique_ptr<TActiveXControl> control_;
+};
+
+std::vector<const TDeviceRow*> PhidgetsRows();
