@@ -146,6 +146,7 @@ constexpr const char* Order[] = {
     "TQUORIN_Dadu",
     "TQUORIN_Pindle_NET",
     "TQUORIN_AUX_NET",
+    "TQUORIN_Mardo",
     "TCH341A",
     "TBTStrDisplay",
     "TBTStrPlus",
