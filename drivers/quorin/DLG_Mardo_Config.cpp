@@ -180,7 +180,13 @@ TMardoConfigForm::TMardoConfigForm(QWidget* parent)
     for (int n = 1; n <= 99; ++n)
         ComCombo->addItem(QString("COM%1").arg(n));
     MardoDialogModel = &model_;
-    model_.Pause = MardoDialogPause;
+    // A tick that comes while an exchange waits finds the dialog busy.
+    model_.Pause = [this](Integer ms) {
+        const bool busy = busy_;
+        busy_ = true;
+        MardoDialogPause(ms);
+        busy_ = busy;
+    };
     MardoProgressBar = Progress;
     UDP.ReceiveTimeout = 2000;
     if (IsStandalone()) {
@@ -380,7 +386,6 @@ void TMardoConfigForm::Timer1Timer()
     // A tick that comes while a change is being sent waits for the next one.
     if (busy_)
         return;
-    busy_ = true;
     if (rbNET->isChecked()) {
         ConnectNetwork();
         if (!model_.NoResponse) {
@@ -404,7 +409,6 @@ void TMardoConfigForm::Timer1Timer()
         if (mode == 5 || mode == 6)
             ParamCombo->setVisible(SourceCombo->currentIndex() == 0);
     }
-    busy_ = false;
 }
 
 void TMardoConfigForm::UpdateControls()

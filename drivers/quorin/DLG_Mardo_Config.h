@@ -133,7 +133,7 @@ private:
     std::unique_ptr<TRavlin> module_;
     AnsiString folder_;
     Integer failedTicks_ = 0;
-    bool busy_ = false;   // an exchange of a handler is in flight
+    bool busy_ = false;   // an exchange waits for its reply
 };
 
 // The program's one dialog, made on first use and kept to the end.
