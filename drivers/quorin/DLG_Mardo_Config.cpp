@@ -269,6 +269,8 @@ void TMardoConfigForm::FormClose()
 {
     Timer1.SetEnabled(false);
     CloseComm();
+    // The socket opens again with the next exchange.
+    UDP.SetActive(false);
 }
 
 void TMardoConfigForm::CloseComm()

@@ -321,9 +321,10 @@ TEST_F(MardoConfigTest, LeavingWithAndWithoutSaving)
         result = form.ShowModal();
         EXPECT_EQ(result, c.Result);
         EXPECT_EQ(model.Log().back(), c.Logged);
-        // Closed: no timer runs and no port stays open.
+        // Closed: no timer runs and no port or socket stays open.
         EXPECT_FALSE(form.Timer1.Enabled());
         EXPECT_EQ(form.Comm(), nullptr);
+        EXPECT_FALSE(form.UDP.Active());
     }
 }
 
