@@ -486,6 +486,7 @@ constexpr const char* Order[] = {
     "TQUORIN_DAC",
     "TQUORIN_ADC",
     "TQUORIN_ADC_PT100",
+    "TQUORIN_Mardo",
     "TQuancom_WriteDA",
     "TQuancom_ReadAD",
     "TDEDITEC_WriteDA",
