@@ -404,6 +404,14 @@ Integer TReader::ReadInteger()
     return static_cast<Integer>(ReadIntegerBody(type));
 }
 
+Integer TReader::ReadIntegerWithin(Integer min, Integer max)
+{
+    const Integer value = ReadInteger();
+    if (value < min || value > max)
+        throw EReadError(SInvalidPropertyValue);
+    return value;
+}
+
 Int64 TReader::ReadInt64()
 {
     return ReadIntegerBody(ReadValue());

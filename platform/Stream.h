@@ -147,6 +147,8 @@ public:
     TReader& operator=(const TReader&) = delete;
 
     Integer ReadInteger();        // vaInt8/16/32; anything else: EReadError
+    // A stored number a device's lists must have: outside min..max the record is damaged (EReadError).
+    Integer ReadIntegerWithin(Integer min, Integer max);
     Int64 ReadInt64();            // also vaInt64
     bool ReadBoolean();           // vaFalse / vaTrue
     Extended ReadFloat();         // vaExtended (integer tags accepted as well)

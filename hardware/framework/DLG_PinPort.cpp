@@ -305,6 +305,13 @@ void SetPinEditorPorts(const std::vector<std::unique_ptr<TIOPort>>& ports)
     PinPortDlg().PinEdit->SetPortliste(std::move(list));
 }
 
+void HandPinEditorOver(const std::vector<std::unique_ptr<TIOPort>>& ports)
+{
+    PinPortDlg().PinEdit->OnChange = nullptr;
+    PinPortDlg().PinEdit->OnConfigure = nullptr;
+    SetPinEditorPorts(ports);
+}
+
 void InstallPinPortDialogLink()
 {
     PinPortDialogLink().Show = [](const AnsiString& caption) {

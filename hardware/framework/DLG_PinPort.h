@@ -107,6 +107,8 @@ protected:
 TPinPortDlg& PinPortDlg();
 // Hands a device's ports to the editor of PinPortDlg (getKonfigData).
 void SetPinEditorPorts(const std::vector<std::unique_ptr<TIOPort>>& ports);
+// The same for a device that sets no editor handlers: none of another device stays.
+void HandPinEditorOver(const std::vector<std::unique_ptr<TIOPort>>& ports);
 
 // Lets the settings dialog's pin button show PinPortDlg and the end of a
 // device's settings dialog clear the editor's device handlers and ports.

@@ -506,6 +506,16 @@ void NameChannels(TIOPort& port, const char* term, const char* prefix)
     }
 }
 
+void RebuildKeepingValues(TIOPort& port, const std::function<void()>& rebuild)
+{
+    std::vector<Extended> values;
+    for (const auto& pin : port.Pins)
+        values.push_back(pin->Value);
+    rebuild();
+    for (std::size_t i = 0; i < values.size() && i < port.Pins.size(); ++i)
+        port.Pins[i]->Value = values[i];
+}
+
 AnsiString AddressHex(Integer address)
 {
     char text[16];

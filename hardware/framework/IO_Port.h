@@ -11,6 +11,7 @@
 #include "platform/SysTypes.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -216,3 +217,6 @@ void ShowDriverMissing(const AnsiString& deviceName);
 // Names a port's channels from 0: the term in the program's language and the
 // number ("Ausgang 3"), the short name prefix and number ("DO3").
 void NameChannels(TIOPort& port, const char* term, const char* prefix);
+// Runs a rebuild of the port's pins that a stored setting asks for; the pins
+// keep their stored values by position, so a record reads back as it was written.
+void RebuildKeepingValues(TIOPort& port, const std::function<void()>& rebuild);

@@ -351,23 +351,17 @@ void TOpenLayerDevice::readFromStream(TStream& stream, TReader& reader)
     TIOInterface::readFromStream(stream, reader);
     // The numbers come from a file: each is an index into a list, refused
     // when the list has no such entry.
-    const auto within = [&reader](Integer count) {
-        const Integer value = reader.ReadInteger();
-        if (value < 0 || value >= count)
-            throw EReadError(SInvalidPropertyValue);
-        return value;
-    };
-    SubsystemNumber = within(256);
+    SubsystemNumber = reader.ReadIntegerWithin(0, 255);
     BoardName = reader.ReadString();
     for (Integer i = 0; i < 3; ++i)
         reader.ReadInteger();
     const TOlKind kind = OlRow(*this).Kind;
     if (kind == TOlKind::DOUT || kind == TOlKind::DIN)
-        PortNumber = within(DigitalPorts);
+        PortNumber = reader.ReadIntegerWithin(0, DigitalPorts - 1);
     if (kind == TOlKind::CT) {
         const auto& lists = OlCounterLists();
         for (std::size_t i = 0; i < lists.size(); ++i)
-            Counter[i] = within(Integer(lists[i].Items.size()));
+            Counter[i] = reader.ReadIntegerWithin(0, Integer(lists[i].Items.size()) - 1);
     }
     if (Address < 0)
         throw EReadError(SInvalidPropertyValue);

@@ -374,10 +374,7 @@ Integer TDEDITECInterface::showKonfigDialog()
 void TDEDITECInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    // The editor is this device's now: no handler of another stays in it.
-    PinPortDlg().PinEdit->OnChange = nullptr;
-    PinPortDlg().PinEdit->OnConfigure = nullptr;
-    SetPinEditorPorts(Ports);
+    HandPinEditorOver(Ports);
     if (!KonfigDialog)
         return;
     const TDelibRow& model = DelibRow(*this);
@@ -440,33 +437,20 @@ void TDEDITECInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     // Every number comes from a file: one the lists do not have is a damaged record.
-    const auto within = [&reader](Integer min, Integer max) {
-        const Integer value = reader.ReadInteger();
-        if (value < min || value > max)
-            throw EReadError(SInvalidPropertyValue);
-        return value;
-    };
-    ModuleType = within(0, DelibModules - 1);
-    DevNo = within(0, 255);
+    ModuleType = reader.ReadIntegerWithin(0, DelibModules - 1);
+    DevNo = reader.ReadIntegerWithin(0, 255);
     TDEDITECPort& port = Port();
     const TDelibRow& model = DelibRow(*this);
     if (model.Heading) {
-        const Integer function = within(0, Integer(model.Functions.size()) - 1);
-        port.Channel = within(0, 255);
+        const Integer function = reader.ReadIntegerWithin(0, Integer(model.Functions.size()) - 1);
+        port.Channel = reader.ReadIntegerWithin(0, 255);
         if (Kind() == TDelibKind::WriteDA || Kind() == TDelibKind::ReadAD)
-            port.RangeIndex = within(0, Integer(DelibRangeList().size()) - 1);
-        // The function's pins are made anew; their stored values stay, so the
-        // record reads back as it was written.
-        std::vector<Extended> values;
-        for (const auto& pin : port.Pins)
-            values.push_back(pin->Value);
-        SetFunction(function);
-        for (std::size_t i = 0; i < values.size() && i < port.Pins.size(); ++i)
-            port.Pins[i]->Value = values[i];
+            port.RangeIndex = reader.ReadIntegerWithin(0, Integer(DelibRangeList().size()) - 1);
+        RebuildKeepingValues(port, [&] { SetFunction(function); });
         BuildPinList();
     }
     if (Kind() == TDelibKind::Timeout)
-        port.TimeoutSeconds = within(0, 30000);
+        port.TimeoutSeconds = reader.ReadIntegerWithin(0, 30000);
 }
 
 void TDEDITECInterface::writeConnection(TCustomIniFile& ini, const AnsiString& section)

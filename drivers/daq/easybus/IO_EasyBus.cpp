@@ -177,9 +177,7 @@ Integer TEasyBus::showKonfigDialog()
 void TEasyBus::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    PinPortDlg().PinEdit->OnChange = nullptr;
-    PinPortDlg().PinEdit->OnConfigure = nullptr;
-    SetPinEditorPorts(Ports);
+    HandPinEditorOver(Ports);
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
@@ -207,15 +205,9 @@ void TEasyBus::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     // Indexes into the page's lists, from a file.
-    const auto within = [&reader](Integer count) {
-        const Integer value = reader.ReadInteger();
-        if (value < 0 || value >= count)
-            throw EReadError(SInvalidPropertyValue);
-        return value;
-    };
-    Converter = within(20);
-    ComIndex = within(31);
-    FunctionCode = within(513);
+    Converter = reader.ReadIntegerWithin(0, 19);
+    ComIndex = reader.ReadIntegerWithin(0, 30);
+    FunctionCode = reader.ReadIntegerWithin(0, 512);
     updatePorts();
 }
 

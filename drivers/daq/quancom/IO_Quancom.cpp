@@ -151,14 +151,7 @@ void TQuancom_USBREL8::readFromStream(TStream& stream, TReader& reader)
     const Integer card = Address & 0xFF;
     if (Address < 0 || type >= BoxTypes || card >= CardNumbers)
         throw EReadError(SInvalidPropertyValue);
-    // The type's pins are made anew; their stored values stay, as every
-    // device's record keeps them, so the record reads back as it was written.
-    std::vector<Extended> values;
-    for (const auto& pin : Port().Pins)
-        values.push_back(pin->Value);
-    SetCardType(type);
-    for (std::size_t i = 0; i < values.size() && i < Port().Pins.size(); ++i)
-        Port().Pins[i]->Value = values[i];
+    RebuildKeepingValues(Port(), [&] { SetCardType(type); });
     Address = card;
 }
 

@@ -285,10 +285,7 @@ Integer TQuancomInterface::showKonfigDialog()
 void TQuancomInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    // The editor is this device's now: no handler of another stays in it.
-    PinPortDlg().PinEdit->OnChange = nullptr;
-    PinPortDlg().PinEdit->OnConfigure = nullptr;
-    SetPinEditorPorts(Ports);
+    HandPinEditorOver(Ports);
     if (!KonfigDialog)
         return;
     const TQLibRow& model = QLibRow(*this);
@@ -337,28 +334,15 @@ void TQuancomInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     // Every number comes from a file: one the lists do not have is a damaged record.
-    const auto within = [&reader](Integer min, Integer max) {
-        const Integer value = reader.ReadInteger();
-        if (value < min || value > max)
-            throw EReadError(SInvalidPropertyValue);
-        return value;
-    };
-    CardID = within(0, CardIds - 1);
-    DevNo = within(0, CardNumbers - 1);
-    const Integer function = within(0, std::max<Integer>(Integer(QLibRow(*this).Functions.size()) - 1, 0));
+    CardID = reader.ReadIntegerWithin(0, CardIds - 1);
+    DevNo = reader.ReadIntegerWithin(0, CardNumbers - 1);
+    const Integer function = reader.ReadIntegerWithin(0, std::max<Integer>(Integer(QLibRow(*this).Functions.size()) - 1, 0));
     TQuancomPort& port = Port();
     if (Kind() != TQuancomKind::Special) {
-        port.Channel = within(0, 255);
-        port.Mode = within(0, 255);
+        port.Channel = reader.ReadIntegerWithin(0, 255);
+        port.Mode = reader.ReadIntegerWithin(0, 255);
     }
-    // The function's pins are made anew; their stored values stay, so the
-    // record reads back as it was written.
-    std::vector<Extended> values;
-    for (const auto& pin : port.Pins)
-        values.push_back(pin->Value);
-    SetFunction(function);
-    for (std::size_t i = 0; i < values.size() && i < port.Pins.size(); ++i)
-        port.Pins[i]->Value = values[i];
+    RebuildKeepingValues(port, [&] { SetFunction(function); });
     BuildPinList();
 }
 

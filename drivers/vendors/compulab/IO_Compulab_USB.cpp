@@ -83,9 +83,7 @@ void TCompulab_USB::getKonfigData()
             deviceItems_.push_back("CompuLAB USB #" + std::to_string(n));
         modeItems_ = {Translate("Digital"), Translate("Analog")};
     }
-    PinPortDlg().PinEdit->OnChange = nullptr;
-    PinPortDlg().PinEdit->OnConfigure = nullptr;
-    SetPinEditorPorts(Ports);
+    HandPinEditorOver(Ports);
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;

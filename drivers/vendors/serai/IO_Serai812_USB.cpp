@@ -101,9 +101,7 @@ void TSerai812_USB::getKonfigData()
         for (Integer n = 1; n <= Devices; ++n)
             deviceItems_.push_back("SERAI USB #" + std::to_string(n));
     }
-    PinPortDlg().PinEdit->OnChange = nullptr;
-    PinPortDlg().PinEdit->OnConfigure = nullptr;
-    SetPinEditorPorts(Ports);
+    HandPinEditorOver(Ports);
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;

@@ -255,14 +255,7 @@ void TTop16::readFromStream(TStream& stream, TReader& reader)
 {
     TFTDIDevice::readFromStream(stream, reader);
     ReadFields(*this, Top16Fields, TFieldPlace::AfterDevice, reader);
-    // The function's pins are made anew; their stored values stay, as every
-    // device's record keeps them, so the record reads back as it was written.
-    std::vector<Extended> values;
-    for (const auto& pin : Port().Pins)
-        values.push_back(pin->Value);
-    SetFunction(FunctionIndex);
-    for (std::size_t i = 0; i < values.size() && i < Port().Pins.size(); ++i)
-        Port().Pins[i]->Value = values[i];
+    RebuildKeepingValues(Port(), [&] { SetFunction(FunctionIndex); });
 }
 
 void TTop16::SimStart()
