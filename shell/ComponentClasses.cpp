@@ -468,6 +468,8 @@ constexpr const char* Order[] = {
     "TQUORIN_DAC",
     "TQUORIN_ADC",
     "TQUORIN_ADC_PT100",
+    "TQUORIN_Kalvo",
+    "TQUORIN_KalvoNET",
     "TDEDITEC_WriteDA",
     "TDEDITEC_ReadAD",
     "TETDL_ReadDI",

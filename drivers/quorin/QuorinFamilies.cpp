@@ -7,6 +7,7 @@
 #include "drivers/quorin/IO_Pindle.h"
 #include "drivers/quorin/IO_QUORIN_ADC.h"
 #include "drivers/quorin/IO_QUORIN_DAC.h"
+#include "drivers/quorin/IO_QUORIN_Kalvo.h"
 #include "drivers/quorin/IO_QUORIN_Qyr.h"
 #include "drivers/quorin/IO_QUORIN_USBTolva.h"
 #include "drivers/quorin/IO_QuorinRelais.h"
@@ -25,5 +26,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
         &CH341ARows,
         &PindleRows,
         &AuxRows,
+        &KalvoRows,
     });
 }
