@@ -509,6 +509,45 @@ AnsiString TKalvoConfig::DecodeLcdText(AnsiString text)
     return text;
 }
 
+// ---- Files
+
+void WriteKalvoFile(TStream& stream, const TKalvoConfig& config, const TKalvoFileTrailer& trailer)
+{
+    TWriter writer(stream, 20000);
+    config.WriteToStream(writer);
+    writer.WriteInteger(trailer.Com);
+    writer.WriteInteger(trailer.Language);
+    writer.WriteInteger(trailer.Memory);
+    if (trailer.Host && trailer.Port) {
+        writer.WriteString(*trailer.Host);
+        writer.WriteString(*trailer.Port);
+    }
+    writer.FlushBuffer();
+}
+
+TKalvoFileTrailer ReadKalvoFile(TStream& stream, TKalvoConfig& config)
+{
+    TReader reader(stream, 20000);
+    TKalvoConfig read;
+    read.ReadFromStream(reader);
+    config.Assign(read);
+    TKalvoFileTrailer trailer;
+    try {
+        TKalvoFileTrailer numbers;
+        numbers.Com = std::clamp(reader.ReadInteger(), 0, 255);
+        numbers.Language = reader.ReadInteger();
+        numbers.Memory = reader.ReadInteger();
+        if (numbers.Language >= 0 && numbers.Language <= 1 && numbers.Memory >= 0 && numbers.Memory <= 1)
+            trailer = numbers;
+        AnsiString host = reader.ReadString();
+        trailer.Port = reader.ReadString();
+        trailer.Host = std::move(host);
+    } catch (const EFilerError&) {
+        // A file of the serial dialog, or one written before the trailer.
+    }
+    return trailer;
+}
+
 // ---- Poll and value line
 
 TKalvoBlock KalvoPoll(std::string_view outputs)

@@ -11,11 +11,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 class TCustomComm;
 class TReader;
+class TStream;
 class TUdpClient;
 class TWriter;
 
@@ -116,6 +118,25 @@ private:
     template <class TLink>
     bool SendAll(TLink& link, bool permanent);
 };
+
+// What a configuration file ("*.KALVO") holds after the configuration: the
+// COM number (0 in the network dialog's files), the language, the memory
+// choice (0 RAM, 1 EEPROM) and, from the network dialog, host and port texts.
+struct TKalvoFileTrailer {
+    Integer Com = 3;
+    Integer Language = 0;
+    Integer Memory = 0;
+    std::optional<AnsiString> Host;
+    std::optional<AnsiString> Port;
+};
+
+// The configuration record, then the trailer (host and port only where given).
+void WriteKalvoFile(TStream& stream, const TKalvoConfig& config, const TKalvoFileTrailer& trailer);
+// A damaged configuration record raises the stream's error and changes
+// nothing; a file that ends after it gives the trailer's defaults (the three
+// numbers together, host and port together). Language and memory choice
+// outside their lists count as missing.
+TKalvoFileTrailer ReadKalvoFile(TStream& stream, TKalvoConfig& config);
 
 // The bytes of a poll: "B", the twelve output characters, eight "-".
 TKalvoBlock KalvoPoll(std::string_view outputs);

@@ -11,6 +11,7 @@
 #include "hardware/framework/Comm.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
 
@@ -361,6 +362,136 @@ TEST(KalvoConfig, ValueTextsAsPinsTakeThem)
         EXPECT_EQ(double(KalvoValue(text)), c.Value) << c.Text;
         EXPECT_EQ(text, c.Kept);
     }
+}
+
+std::string StreamText(TMemoryStream& stream)
+{
+    std::string bytes(std::size_t(stream.Size()), '\0');
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    stream.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
+TMemoryStream& Rewound(TMemoryStream& stream, std::string_view bytes)
+{
+    stream.Write(bytes.data(), bytes.size());
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    return stream;
+}
+
+// A configuration with every mode in use.
+void KalvoSample(TKalvoConfig& config)
+{
+    for (Integer i = 0; i < KalvoPortChannels; ++i) {
+        TChannelData& channel = config.Channel(i);
+        channel.Mode = Byte(i < 6 ? i % 5 : i % 6);
+        channel.Name = channel.DefaultName();
+        channel.DefaultUnit(channel.SensorUnit);
+        channel.AlarmCondition = Byte(3 * i);
+    }
+    config.Channel(7).Mode = kmAdc;   // C0-C1 alike
+    config.Channel(7).SensorUnit = "V";
+    config.DeriveDiffChannels();
+}
+
+// Twelve channel records numbered 0..11, as files of the twelve-channel module hold.
+std::string OldOrderRecord()
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        for (Integer i = 0; i < KalvoPortChannels; ++i) {
+            TChannelData channel(i);
+            channel.Mode = i >= 6 ? kmDS18B20 : kmDigitalIn;
+            channel.WriteToStream(writer);
+        }
+    }
+    return StreamText(stream);
+}
+
+TEST(KalvoConfig, FilesCarryTheTrailerOfTheirDialog)
+{
+    TKalvoConfig config;
+    KalvoSample(config);
+    struct TCase {
+        const char* Name;
+        TKalvoFileTrailer Written;
+        bool Trailer;
+        Integer Com, Language, Memory;
+        const char* Host;
+    };
+    const TCase cases[] = {
+        {"Serial", {.Com = 7, .Language = 1, .Memory = 1}, true, 7, 1, 1, nullptr},
+        // The network dialog's file has 0 where the COM number goes.
+        {"Network", {.Com = 0, .Language = 1, .Memory = 0, .Host = "10.0.0.9", .Port = "40000"}, true, 0, 1, 0,
+         "10.0.0.9"},
+        {"NoTrailer", {}, false, 3, 0, 0, nullptr},
+        {"LanguageOutsideTheList", {.Com = 5, .Language = 2, .Memory = 0}, true, 3, 0, 0, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream stream;
+        if (c.Trailer)
+            WriteKalvoFile(stream, config, c.Written);
+        else {
+            TWriter writer(stream);
+            config.WriteToStream(writer);
+        }
+        stream.Seek(0, TSeekOrigin::soBeginning);
+        TKalvoConfig read;
+        const TKalvoFileTrailer trailer = ReadKalvoFile(stream, read);
+        EXPECT_EQ(trailer.Com, c.Com);
+        EXPECT_EQ(trailer.Language, c.Language);
+        EXPECT_EQ(trailer.Memory, c.Memory);
+        EXPECT_EQ(trailer.Host.value_or("none"), c.Host ? c.Host : "none");
+        for (Integer i = 0; i < KalvoChannels; ++i)
+            EXPECT_TRUE(read.Channel(i).SameScaling(config.Channel(i)) && read.Channel(i).Name == config.Channel(i).Name)
+                << i;
+    }
+    // Not a configuration: the error, and nothing changed.
+    for (const std::string& bytes : {std::string("TPF0\x07Project"), OldOrderRecord().substr(0, 200)}) {
+        TMemoryStream stream;
+        TKalvoConfig kept;
+        kept.Channel(0).Name = "Keep";
+        EXPECT_THROW(ReadKalvoFile(Rewound(stream, bytes), kept), EFilerError);
+        EXPECT_EQ(kept.Channel(0).Name, "Keep");
+        EXPECT_EQ(kept.Channel(6).Mode, kmDisabled);
+    }
+}
+
+// The seeds of the fuzz targets are the forms the readers take.
+TEST(KalvoConfig, FuzzSeedsAreTheFormsTheReadersTake)
+{
+    TKalvoConfig sample;
+    KalvoSample(sample);
+    TKalvoRegisters module;
+    module.Values = {"  EIN ", "  AUS ", "ERR   ", "23.5\xB0", " -3.25", "  ON  "};
+    const std::string line = module.ValueLine();
+    module.LineEnd = "\n\n";
+    TMemoryStream record, serial, network, plain;
+    {
+        TWriter writer(record);
+        sample.WriteToStream(writer);
+    }
+    WriteKalvoFile(serial, sample, {.Com = 4, .Language = 1, .Memory = 1});
+    WriteKalvoFile(network, sample, {.Com = 0, .Language = 0, .Memory = 0, .Host = "192.168.2.221", .Port = "37155"});
+    const std::vector<std::pair<std::string, std::string>> seeds = {
+        {"kalvoValueLines/whole", line},
+        {"kalvoValueLines/lineFeedForCR", module.ValueLine()},
+        {"kalvoValueLines/short", line.substr(0, 40)},
+        {"kalvoValueLines/noSeparator", std::string(226, 'A')},
+        {"kalvoConfig/newOrder", StreamText(record)},
+        {"kalvoConfig/oldOrder", OldOrderRecord()},
+        {"kalvoFile/serial", StreamText(serial)},
+        {"kalvoFile/network", StreamText(network)},
+        {"kalvoFile/noTrailer", StreamText(record)},
+    };
+    CheckFuzzSeeds(seeds);
+    TKalvoConfig read;
+    TMemoryStream old;
+    TReader reader(Rewound(old, OldOrderRecord()));
+    read.ReadFromStream(reader);
+    EXPECT_EQ(read.Channel(12).Mode, kmDS18B20);   // C0-C1 alike
 }
 
 // Uploads on a clock of the test's: the settle pauses and the reply wait's
