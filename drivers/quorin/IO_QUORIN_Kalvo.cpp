@@ -1,12 +1,17 @@
 #include "drivers/quorin/IO_QUORIN_Kalvo.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "drivers/modules/SerialModule.h"
+#include "drivers/quorin/DLG_KalvoConfig.h"
 #include "drivers/quorin/IO_Garlo.h"
 #include "engine/Language.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "ui/controls/UCLSpinEdit.h"
+
+#include <QComboBox>
 
 #include <algorithm>
 
@@ -186,8 +191,22 @@ void TQUORIN_Kalvo::MachEsJetzt()
 void TQUORIN_Kalvo::getKonfigData()
 {
     TSerialInterface::getKonfigData();
-    if (KonfigDialog)
-        Kalvo.AddRows(*KonfigDialog->Props);
+    if (!KonfigDialog)
+        return;
+    TKalvoConfigForm& form = KalvoConfigForm();
+    form.Config.Assign(Kalvo.Config);
+    TDialogProp* row = KonfigDialog->Props->AddDialog(Translate("Konfiguration"), DialogResult, &form);
+    row->OnBeforeShow = [this, &form](TDialogProp*) { form.com_Spin->SetValue(ComChoice); };
+    row->OnAfterShow = [this, &form](TDialogProp*) {
+        if (DialogResult != mrOk)
+            return;
+        Kalvo.Config.Assign(form.Config);
+        // The COM row shows the dialog's number and OK takes it over.
+        ComChoice = form.com_Spin->Value();
+        if (ComRow)
+            ComRow->Combo->setCurrentIndex(ComChoice);
+    };
+    Kalvo.AddRows(*KonfigDialog->Props);
 }
 
 void TQUORIN_Kalvo::writeToStream(TStream& stream, TWriter& writer)

@@ -57,6 +57,7 @@ public:
     TKalvoProtocol Kalvo{0};
     bool AwaitingReply = false;
     Cardinal LastRequestTick = 0;   // tick count of the last poll
+    Integer DialogResult = 0;       // of the configuration dialog while the settings are open
 
     // No port, 57600 baud 8N1, meter line mode off.
     void setDefaultComParams() override;

@@ -244,7 +244,7 @@ TEST_F(KalvoNetTest, SettingsRecordsAndPins)
         TBytes Head, Tail;
     };
     const TCase cases[] = {
-        {"TQUORIN_Kalvo", {"COM", "Auto-Upload", "Optionen", "Request Delay [ms] "},
+        {"TQUORIN_Kalvo", {"COM", "Konfiguration", "Auto-Upload", "Optionen", "Request Delay [ms] "},
          TStreamBytes().Raw({4}).Int(30).Bytes, TStreamBytes().Bool(false).Bytes},
         {"TQUORIN_KalvoNET",
          {"Auto-Upload", "Optionen", "Request Delay [ms] ", "Schreibzugriff verbieten"},
