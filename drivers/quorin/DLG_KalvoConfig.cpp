@@ -96,6 +96,11 @@ TKalvoConfigForm& KalvoConfigForm()
     return *form;
 }
 
+TKalvoConfigForm::TKalvoConfigForm(QWidget* parent) : TKalvoConfigForm(parent, "Kalvo_Config")
+{
+    LoadRecent();
+}
+
 TKalvoConfigForm::TKalvoConfigForm(QWidget* parent, const char* toolName) : TModalForm(parent), toolName_(toolName)
 {
     setObjectName("KalvoConfigForm");
@@ -169,7 +174,7 @@ TKalvoConfigForm::TKalvoConfigForm(QWidget* parent, const char* toolName) : TMod
 
     UploadGroup = Place(new QGroupBox("Upload", this), "UploadGroup", 8, 316, 508, 84);
     UploadBtn = Place(new QPushButton(UploadGroup), "UploadBtn", 10, 20, 230, 25);
-    label(UploadGroup, "COM:", 250, 24, 34);
+    ComLabel = label(UploadGroup, "COM:", 250, 24, 34);
     com_Spin = Place(new TUCLSpinEdit(UploadGroup), "com_Spin", 286, 22, 50, 21);
     com_Spin->SetMinValue(0);
     com_Spin->SetMaxValue(100);
@@ -220,13 +225,17 @@ TKalvoConfigForm::TKalvoConfigForm(QWidget* parent, const char* toolName) : TMod
 
     SetzeSprache();
     channel_combo->setCurrentIndex(0);
-    // The last configuration of an earlier run, when there is one.
-    if (QFileInfo::exists(KalvoQ(ConfigFolder() + "Recent_Config.Kalvo"))) {
-        TModalHook quiet([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
-        LoadFromFile(ConfigFolder() + "Recent_Config.Kalvo");
-    }
     UpdateGroups();
     ShowChannel();
+}
+
+void TKalvoConfigForm::LoadRecent()
+{
+    const AnsiString recent = ConfigFolder() + "Recent_Config.Kalvo";
+    if (!QFileInfo::exists(KalvoQ(recent)))
+        return;
+    TModalHook quiet([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+    LoadFromFile(recent);
 }
 
 bool TKalvoConfigForm::IsStandalone() const

@@ -20,7 +20,7 @@ class TUCLSpinEdit;
 class TKalvoConfigForm : public TModalForm {
     Q_OBJECT
 public:
-    explicit TKalvoConfigForm(QWidget* parent = nullptr, const char* toolName = "Kalvo_Config");
+    explicit TKalvoConfigForm(QWidget* parent = nullptr);
 
     TKalvoConfig Config;
 
@@ -71,8 +71,8 @@ public:
     void Mode_ComboChange(bool byUser);
     void VRefComboChange();
     void cbSpracheChange();
-    void UpdateGroups();
-    void ShowChannel();
+    virtual void UpdateGroups();
+    virtual void ShowChannel();
     void UpdateLabels();
     virtual void SetzeSprache();
     virtual bool UploadToDevice();
@@ -87,6 +87,10 @@ public:
     virtual AnsiString ConfigFolder() const;
 
 protected:
+    // For a form built on this one: it reads its own recent file.
+    TKalvoConfigForm(QWidget* parent, const char* toolName);
+    // The recent file of ConfigFolder, when there is one; errors ignored.
+    void LoadRecent();
     void BeforeShow() override;
     virtual TKalvoFileTrailer Trailer() const;
     virtual void TakeTrailer(const TKalvoFileTrailer& trailer);
@@ -107,6 +111,7 @@ protected:
     QLabel* OffsetLabel;
     QLabel* SelectLabel;
     QLabel* LanguageLabel;
+    QLabel* ComLabel;
 
 private:
     const char* toolName_;

@@ -5,15 +5,19 @@
 #include "dialogs/Props.h"
 #include "drivers/modules/SerialModule.h"
 #include "drivers/quorin/DLG_KalvoConfig.h"
+#include "drivers/quorin/DLG_RavlinKalvoConfig.h"
 #include "drivers/quorin/IO_Garlo.h"
 #include "engine/Language.h"
 #include "platform/Clock.h"
+#include "platform/AnsiText.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -98,8 +102,18 @@ bool TKalvoProtocol::TakeLine(TIOInterface& device, std::string_view line)
     return true;
 }
 
-void TKalvoProtocol::AddRows(TPropScrollbox& props)
+void TKalvoProtocol::AddRows(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,
+                             std::function<void()> afterOk)
 {
+    form.Config.Assign(Config);
+    TDialogProp* row = props.AddDialog(Translate("Konfiguration"), DialogResult, &form);
+    row->OnBeforeShow = [beforeShow](TDialogProp*) { beforeShow(); };
+    row->OnAfterShow = [this, &form, afterOk](TDialogProp*) {
+        if (DialogResult != mrOk)
+            return;
+        Config.Assign(form.Config);
+        afterOk();
+    };
     props.AddCheck("Auto-Upload", AutoUpload);
     props.AddCaption(Translate("Optionen"));
     props.AddSpin("Request Delay [ms] ", RequestDelay, 0, MaxDelay, 120);
@@ -194,19 +208,14 @@ void TQUORIN_Kalvo::getKonfigData()
     if (!KonfigDialog)
         return;
     TKalvoConfigForm& form = KalvoConfigForm();
-    form.Config.Assign(Kalvo.Config);
-    TDialogProp* row = KonfigDialog->Props->AddDialog(Translate("Konfiguration"), DialogResult, &form);
-    row->OnBeforeShow = [this, &form](TDialogProp*) { form.com_Spin->SetValue(ComChoice); };
-    row->OnAfterShow = [this, &form](TDialogProp*) {
-        if (DialogResult != mrOk)
-            return;
-        Kalvo.Config.Assign(form.Config);
-        // The COM row shows the dialog's number and OK takes it over.
-        ComChoice = form.com_Spin->Value();
-        if (ComRow)
-            ComRow->Combo->setCurrentIndex(ComChoice);
-    };
-    Kalvo.AddRows(*KonfigDialog->Props);
+    Kalvo.AddRows(
+        *KonfigDialog->Props, form, [this, &form] { form.com_Spin->SetValue(ComChoice); },
+        [this, &form] {
+            // The COM row shows the dialog's number and OK takes it over.
+            ComChoice = form.com_Spin->Value();
+            if (ComRow)
+                ComRow->Combo->setCurrentIndex(ComChoice);
+        });
 }
 
 void TQUORIN_Kalvo::writeToStream(TStream& stream, TWriter& writer)
@@ -275,7 +284,23 @@ void TQUORIN_KalvoNET::ReceiveStep()
 
 void TQUORIN_KalvoNET::AddProtocolRows(TPropScrollbox& props)
 {
-    Kalvo.AddRows(props);
+    TKalvoNetConfigForm& form = KalvoNetConfigForm();
+    Kalvo.AddRows(
+        props, form,
+        [this, &form] {
+            form.IP_Edit->setText(AnsiToQString(Host));
+            form.Port_Edit->setText(QString::number(Port));
+        },
+        [this, &form] { TakeAddress(QStringToAnsi(form.IP_Edit->text()), QStringToAnsi(form.Port_Edit->text())); });
+}
+
+void TQUORIN_KalvoNET::TakeAddress(const AnsiString& host, const AnsiString& port)
+{
+    Host = host;
+    Integer number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (error == std::errc() && end == port.data() + port.size() && !port.empty())
+        Port = number;
 }
 
 void TQUORIN_KalvoNET::WriteProtocol(TWriter& writer) const

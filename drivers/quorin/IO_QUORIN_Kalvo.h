@@ -10,6 +10,7 @@
 #include "drivers/quorin/RavlinNetDevice.h"
 #include "hardware/framework/SerialInterface.h"
 
+class TKalvoConfigForm;
 class TPropScrollbox;
 
 // "Read B"/"Read C" (letters D and E) or "Digital Out B"/"Digital Out C"
@@ -34,14 +35,18 @@ public:
     TKalvoConfig Config;
     bool AutoUpload = true;
     Integer RequestDelay;
+    Integer DialogResult = 0;   // of the configuration dialog while the settings are open
 
     static void MakePorts(TIOInterface& device);
     // Output pins as "1"/"0", or all "x" where the module must not be written.
     static TKalvoBlock Poll(TIOInterface& device, bool prohibitWrite);
     // A whole value line onto the Read pins; false (pins kept) for another line.
     bool TakeLine(TIOInterface& device, std::string_view line);
-    // "Auto-Upload", "Optionen" and the request delay.
-    void AddRows(TPropScrollbox& props);
+    // The configuration dialog's row (before: the form takes the device's
+    // configuration; after OK: the device takes the form's), "Auto-Upload",
+    // "Optionen" and the request delay.
+    void AddRows(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,
+                 std::function<void()> afterOk);
     // Request delay, configuration, auto-upload.
     void Write(TWriter& writer) const;
     // A damaged configuration leaves the device's as it was.
@@ -57,7 +62,6 @@ public:
     TKalvoProtocol Kalvo{0};
     bool AwaitingReply = false;
     Cardinal LastRequestTick = 0;   // tick count of the last poll
-    Integer DialogResult = 0;       // of the configuration dialog while the settings are open
 
     // No port, 57600 baud 8N1, meter line mode off.
     void setDefaultComParams() override;
@@ -77,6 +81,10 @@ public:
     explicit TQUORIN_KalvoNET(const TDeviceRow& row);
 
     TKalvoProtocol Kalvo{500};
+
+    // The dialog's host and port; a port text that is no decimal number
+    // keeps the port as it was.
+    void TakeAddress(const AnsiString& host, const AnsiString& port);
 
     // The client on host and port, then the upload to RAM.
     void SimStart() override;
