@@ -69,17 +69,17 @@ protected:
         p.setPen(QColor(0, 48, 32));
         p.drawRoundedRect(board, 6, 6);
         p.setBrush(QColor(120, 160, 40));
-        p.drawRect(board.left() + 12, board.top() + 14, board.width() - 24, 34);
+        p.drawRect(board.left() + 5, board.top() + 10, board.width() - 10, 34);
         p.setPen(Qt::black);
-        p.drawText(QRect(board.left() + 12, board.top() + 14, board.width() - 24, 34), Qt::AlignCenter, "Kalvo");
+        p.drawText(QRect(board.left() + 5, board.top() + 10, board.width() - 10, 34), Qt::AlignCenter, "Kalvo");
         p.setBrush(QColor(200, 200, 200));
         for (int i = 0; i < 12; ++i) {
-            const int y = board.top() + 64 + i * 16;
+            const int y = board.top() + 56 + i * 16;
             p.drawRect(board.left() + 4, y, 10, 10);
             p.drawRect(board.right() - 14, y, 10, 10);
         }
         p.setBrush(Qt::black);
-        p.drawRect(board.center().x() - 18, board.bottom() - 60, 36, 36);
+        p.drawRect(board.center().x() - 12, board.bottom() - 40, 24, 24);
     }
 };
 
@@ -160,15 +160,15 @@ TKalvoConfigForm::TKalvoConfigForm(QWidget* parent, const char* toolName) : TMod
     VrefSpin->SetMaxValue(5500);
     label(VrefGroup, "mV", 220, 24, 24);
 
-    auto* board = Place(new TKalvoBoard(this), "BoardPicture", 604, 8, 90, 296);
+    auto* board = Place(new TKalvoBoard(this), "BoardPicture", 642, 8, 56, 296);
     board->setToolTip("Kalvo");
-    lbChannelSelect = Place(new QListWidget(this), "lbChannelSelect", 524, 60, 78, 196);
-    SelectLabel = label(this, "Select:", 524, 40);
-    auto* legend = Place(new QListWidget(this), "TerminalLegend", 696, 60, 78, 196);
+    lbChannelSelect = Place(new QListWidget(this), "lbChannelSelect", 520, 60, 120, 196);
+    SelectLabel = label(this, "Select:", 520, 40);
+    auto* legend = Place(new QListWidget(this), "TerminalLegend", 700, 60, 76, 196);
     legend->addItems({"LCD EN<-D2", "LCD RS<-D3", "LCD D4<-D4", "LCD D5<-D5", "LCD D6<-D6", "LCD D7<-D7", "Ground GND",
                       "Ext.  VREF", "Ground GND", "Reset  RST", "Ground GND", "5V USB VCC"});
     legend->setEnabled(false);
-    Progress = Place(new QProgressBar(this), "Progress", 524, 312, 250, 16);
+    Progress = Place(new QProgressBar(this), "Progress", 520, 312, 256, 16);
     Progress->setRange(0, 26 * 5);
     Progress->hide();
 

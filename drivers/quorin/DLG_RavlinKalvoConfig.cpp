@@ -68,10 +68,10 @@ TKalvoNetConfigForm::TKalvoNetConfigForm(QWidget* parent)
     cbSprache->setGeometry(340, 212, 100, 21);
     UploadBtn->setEnabled(false);
 
-    ValueList = Place(new QListWidget(this), "ValueList", 696, 60, 78, 196);
+    ValueList = Place(new QListWidget(this), "ValueList", 700, 60, 76, 196);
     ValueList->setStyleSheet("background: navy; color: aqua");
     findChild<QListWidget*>("TerminalLegend")->hide();
-    DisplayLabel = Place(new QLabel("--", ChannelGroup), "DisplayLabel", 166, 50, 74, 17);
+    DisplayLabel = Place(new QLabel("--", this), "DisplayLabel", 520, 262, 120, 17);
     ToggleBtn = Place(new QPushButton("ON/OFF", ChannelGroup), "ToggleBtn", 166, 76, 74, 21);
     AlarmValueLabel = Place(new QLabel("--", AlarmGroup), "AlarmValueLabel", 10, 62, 230, 14);
     AlarmGroup->setFixedHeight(120);

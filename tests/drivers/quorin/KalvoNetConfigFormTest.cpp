@@ -240,3 +240,33 @@ TEST_F(KalvoNetFormTest, TheNetworkDevicesRowTakesHostAndAPortThatIsANumber)
 }
 
 } // namespace
+
+namespace {
+
+// With ZK_LOOK_DIR set: both dialogs (as shown by the devices and as the
+// tools show them) in German and English, and in the program's French.
+TEST_F(KalvoNetFormTest, DialogsToLookAt)
+{
+    const QString look = qEnvironmentVariable("ZK_LOOK_DIR");
+    if (look.isEmpty())
+        GTEST_SKIP() << "ZK_LOOK_DIR not set";
+    const char* const languages[] = {"de", "en", "fr"};
+    for (Integer language = 0; language < 3; ++language) {
+        LanguageIndex = language;
+        TKalvoConfigForm serial;
+        TKalvoNetConfigForm net;
+        for (TKalvoConfigForm* form : {static_cast<TKalvoConfigForm*>(&serial), static_cast<TKalvoConfigForm*>(&net)}) {
+            form->cbSprache->setCurrentIndex(std::min<Integer>(language, 1));
+            form->SetzeSprache();
+            form->channel_combo->setCurrentIndex(6);
+            form->Config.Channel(6).Mode = kmAdc;
+            form->channel_comboChange();
+            form->show();
+            QCoreApplication::processEvents();
+            form->grab().save(look + "/" + form->objectName() + "_" + languages[language] + ".png");
+            form->hide();
+        }
+    }
+}
+
+} // namespace
