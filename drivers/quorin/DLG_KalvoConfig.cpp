@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -562,7 +563,8 @@ void TKalvoConfigForm::SaveBtnClick()
     TFileDialog dialog{.Kind = TFileDialogKind::Save,
                        .Filter = "KALVOCONFIG [*.KALVO]|*.KALVO",
                        .DefaultExt = "KALVO",
-                       .InitialDir = ConfigFolder()};
+                       .InitialDir = ConfigFolder(),
+                       .FileName = ProposedFileName()};
     const AnsiString name = ExecuteFileDialog(dialog);
     if (!name.empty())
         SaveToFile(name);
@@ -594,6 +596,7 @@ void TKalvoConfigForm::TakeTrailer(const TKalvoFileTrailer& trailer)
 bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
 {
     try {
+        QDir().mkpath(QFileInfo(KalvoQ(fileName)).path());
         TFileStream file(fileName, TFileMode::fmCreate);
         WriteKalvoFile(file, Config, Trailer());
         return true;

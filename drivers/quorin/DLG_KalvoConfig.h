@@ -97,6 +97,8 @@ protected:
     // The line of a channel in lbChannelSelect.
     virtual AnsiString SelectLine(Integer channel) const;
     virtual AnsiString FormCaption() const;
+    // The name the save dialog proposes.
+    virtual AnsiString ProposedFileName() const { return {}; }
     void UploadProgress();
     void FillModeCombo();
     void EditChanged(QLineEdit* edit);

@@ -8,7 +8,6 @@
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,9 +35,7 @@ AnsiString KalvoConfigFolder()
     AnsiString folder = documents.isEmpty() ? ProgramFolder() : QStringToAnsi(documents);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    folder += "KALVO_CONFIG/";
-    QDir().mkpath(AnsiToQString(folder));
-    return folder;
+    return folder + "KALVO_CONFIG/";
 }
 
 TKalvoNetConfigForm& KalvoNetConfigForm()
@@ -94,6 +91,11 @@ AnsiString TKalvoNetConfigForm::ConfigFolder() const
 AnsiString TKalvoNetConfigForm::FormCaption() const
 {
     return LanguageIndex == 0 ? "Ravlin /Kalvo - Konfiguration" : "Ravlin /Kalvo - Configuration";
+}
+
+AnsiString TKalvoNetConfigForm::ProposedFileName() const
+{
+    return QStringToAnsi(IP_Edit->text()) + "-" + QStringToAnsi(Port_Edit->text()) + ".KALVO";
 }
 
 AnsiString TKalvoNetConfigForm::SelectLine(Integer channel) const

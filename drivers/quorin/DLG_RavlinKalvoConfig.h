@@ -55,6 +55,8 @@ protected:
     void TakeTrailer(const TKalvoFileTrailer& trailer) override;
     AnsiString SelectLine(Integer channel) const override;
     AnsiString FormCaption() const override;
+    // host-port.KALVO
+    AnsiString ProposedFileName() const override;
 
 private:
     AnsiString folder_;
@@ -63,5 +65,5 @@ private:
 // The program's one form, made on first use and kept to the end.
 TKalvoNetConfigForm& KalvoNetConfigForm();
 // The user's documents folder (the program's folder without one) with
-// "KALVO_CONFIG/", made when missing.
+// "KALVO_CONFIG/"; the form makes it when it writes a file there.
 AnsiString KalvoConfigFolder();

@@ -27,13 +27,13 @@ const TDeviceRow KalvoRowTable[] = {
      .Praefix = "Ulmo",
      .BiboName = {"Ulmo / Kalvo"},
      .Beschriftung = {"Ulmo / Kalvo"},
-     .HelpContext = 18862},
+     .HelpContext = 18866},
     {.Class = DeviceRowClass<TQUORIN_KalvoNET>("TQUORIN_KalvoNET"),
      .PortName = {"Ravlin / Kalvo"},
      .Praefix = "Ravlin",
      .BiboName = {"Ravlin / Kalvo"},
      .Beschriftung = {"Ravlin / Kalvo"},
-     .HelpContext = 18862},
+     .HelpContext = 18866},
 };
 
 constexpr Cardinal KalvoStepPauseMs = 20;

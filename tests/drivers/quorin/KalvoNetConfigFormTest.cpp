@@ -181,6 +181,13 @@ TEST_F(KalvoNetFormTest, UploadsOverTheLinkAndItsFilesCarryHostAndPort)
     TKalvoConfigForm serial;
     ASSERT_TRUE(serial.LoadFromFile(file));
     EXPECT_EQ(serial.com_Spin->Value(), 0);
+
+    // The save dialog proposes host and port in the documents folder.
+    TModalHook save({TModalAnswer::Cancel()});
+    form.SaveBtnClick();
+    ASSERT_EQ(save.Requests().size(), 1u);
+    EXPECT_EQ(save.Requests()[0].File.FileName, "127.0.0.8-" + std::to_string(port_) + ".KALVO");
+    EXPECT_EQ(save.Requests()[0].File.InitialDir, KalvoConfigFolder());
 }
 
 TEST_F(KalvoNetFormTest, TheTimerRunsOnTheClockOnlyWhileTheFormIsShown)
