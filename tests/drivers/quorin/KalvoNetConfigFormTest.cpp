@@ -6,6 +6,7 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "drivers/quorin/DLG_RavlinKalvoConfig.h"
+#include "drivers/quorin/DLG_SelectRavlin.h"
 #include "drivers/quorin/IO_QUORIN_Kalvo.h"
 #include "drivers/quorin/KalvoModel.h"
 #include "drivers/quorin/QuorinFamilies.h"
@@ -188,6 +189,27 @@ TEST_F(KalvoNetFormTest, UploadsOverTheLinkAndItsFilesCarryHostAndPort)
     ASSERT_EQ(save.Requests().size(), 1u);
     EXPECT_EQ(save.Requests()[0].File.FileName, "127.0.0.8-" + std::to_string(port_) + ".KALVO");
     EXPECT_EQ(save.Requests()[0].File.InitialDir, KalvoConfigFolder());
+}
+
+TEST_F(KalvoNetFormTest, TheSearchOffersTheKalvoModulesAndTakesTheChosenOnesAddress)
+{
+    RavlinNet().DiscoveryAddress = "127.0.0.13";
+    TKalvoNetModel kalvo("127.0.0.14", port_);
+    TRavlinModuleModel garlo("127.0.0.15", port_, "Garlo", rmtDigitalIO);
+    TUdpResponder discovery("127.0.0.13", port_, [](const std::string&) {
+        return std::vector<std::string>{DiscoveryAnswer("127.0.0.15"), DiscoveryAnswer("127.0.0.14")};
+    });
+    ASSERT_TRUE(kalvo.Module.Bound() && garlo.Bound() && discovery.Bound());
+    TKalvoNetConfigForm form;
+    TFormHook hook({[&](TModalForm& shown) {
+        auto& dialog = static_cast<TSelectRavlinDlg&>(shown);
+        ASSERT_EQ(dialog.SelectList->count(), 1);   // only the module of type 1
+        dialog.SelectList->setCurrentRow(0);
+        dialog.done(mrOk);
+    }});
+    form.SearchDeviceBtnClick();
+    EXPECT_EQ(form.IP_Edit->text(), "127.0.0.14");
+    EXPECT_EQ(form.Port_Edit->text(), QString::number(port_));
 }
 
 TEST_F(KalvoNetFormTest, TheTimerRunsOnTheClockOnlyWhileTheFormIsShown)
