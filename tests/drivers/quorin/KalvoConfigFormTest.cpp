@@ -228,6 +228,43 @@ TEST_F(KalvoFormTest, UploadGoesOverAPortOfItsOwnWithProgress)
     EXPECT_FALSE(form.ConnectLabel->isHidden());
 }
 
+// The form as the tool: the program file carries the tool's name.
+class TKalvoTool : public TKalvoConfigForm {
+public:
+    TKalvoTool() : TKalvoConfigForm(nullptr, ToolName()) {}
+
+private:
+    static const char* ToolName()
+    {
+        static const std::string name = ProgramFileName();
+        return name.c_str();
+    }
+};
+
+TEST_F(KalvoFormTest, AsTheToolOkUploadsAndAFailedUploadIsReported)
+{
+    EXPECT_FALSE(TKalvoConfigForm().IsStandalone());
+    const struct {
+        Integer Language;
+        const char* Caption;
+        AnsiString Text;
+    } cases[] = {{0, "Upload", "Übertragung zum Gerät fehlgeschlagen!"_ansi}, {1, "Upload to device failed", "Upload!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        LanguageIndex = c.Language;
+        TKalvoTool tool;
+        ASSERT_TRUE(tool.IsStandalone());
+        tool.com_Spin->SetValue(0);   // no port: the upload fails at once
+        TModalHook boxes({TModalAnswer::Button(IDOK)});
+        tool.OKBtnClick();
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].Caption, c.Caption);
+        EXPECT_EQ(boxes.Requests()[0].Text, c.Text);
+        EXPECT_EQ(tool.result(), mrNone);
+        EXPECT_FALSE(QFile::exists(AnsiToQString(ProgramFolder() + "Recent_Config.Kalvo")));
+    }
+}
+
 TEST_F(KalvoFormTest, TheSerialDevicesRowHandsItsConfigurationToTheDialogAndBack)
 {
     TDriverBench::RegisterRows(QuorinDeviceRows());
