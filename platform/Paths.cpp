@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <filesystem>
@@ -70,6 +71,11 @@ AnsiString ProgramFolder()
 {
     const AnsiString& folder = ProgramFolderOverride();
     return folder.empty() ? ExecutableFolder() : folder;
+}
+
+AnsiString ProgramFileName()
+{
+    return QStringToAnsi(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 void SetProgramFolder(std::string_view folder)

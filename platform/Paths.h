@@ -13,6 +13,8 @@
 // The folder of the executable with a trailing "/", unless the shell or a test
 // has set another one; SetProgramFolder("") returns to the executable's folder.
 AnsiString ProgramFolder();
+// The executable's own file name, which a program built under several names reads.
+AnsiString ProgramFileName();
 void SetProgramFolder(std::string_view folder);
 
 // Every "\" becomes "/".

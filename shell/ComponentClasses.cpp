@@ -486,6 +486,8 @@ constexpr const char* Order[] = {
     "TQUORIN_DAC",
     "TQUORIN_ADC",
     "TQUORIN_ADC_PT100",
+    "TQUORIN_Kalvo",
+    "TQUORIN_KalvoNET",
     "TQUORIN_Mardo",
     "TQuancom_WriteDA",
     "TQuancom_ReadAD",

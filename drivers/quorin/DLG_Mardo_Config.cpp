@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/Comm.h"
 #include "platform/AnsiText.h"
+#include "platform/Paths.h"
 #include "platform/Stream.h"
 
 #include <QCoreApplication>
@@ -230,7 +231,7 @@ TMardoConfigForm::~TMardoConfigForm()
 
 bool TMardoConfigForm::IsStandalone()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper() == "MARDO_CONFIG_TOOL";
+    return AnsiUpperCase(ProgramFileName()) == "MARDO_CONFIG_TOOL";
 }
 
 TMardoConfigForm& MardoConfigForm()

@@ -26,7 +26,7 @@ const TDeviceRow MardoRowTable[] = {
      .Praefix = "Mardo",
      .BiboName = {"Mardo", "Mardo", "Mardo"},
      .Beschriftung = {"Mardo", "Mardo", "Mardo"},
-     .HelpContext = 18866},
+     .HelpContext = 18867},
 };
 
 constexpr Integer MardoPinsPerPort = 6;

@@ -7,6 +7,7 @@
 #include "drivers/quorin/IO_Pindle.h"
 #include "drivers/quorin/IO_QUORIN_ADC.h"
 #include "drivers/quorin/IO_QUORIN_DAC.h"
+#include "drivers/quorin/IO_QUORIN_Kalvo.h"
 #include "drivers/quorin/IO_QUORIN_Mardo.h"
 #include "drivers/quorin/IO_QUORIN_Qyr.h"
 #include "drivers/quorin/IO_QUORIN_USBTolva.h"
@@ -27,5 +28,6 @@ std::vector<const TDeviceRow*> QuorinDeviceRows()
         &PindleRows,
         &AuxRows,
         &MardoRows,
+        &KalvoRows,
     });
 }

@@ -69,7 +69,8 @@ void TRavlinNetDevice::getKonfigData()
         return;
     SetPinEditorPorts(Ports);
     TPropScrollbox& props = *KonfigDialog->Props;
-    addressRows_.Add(props, KonfigDialog->Caption(), rowType_, Host, Port);
+    if (AddressRows)
+        addressRows_.Add(props, KonfigDialog->Caption(), rowType_, Host, Port);
     AddProtocolRows(props);
     if (writeBar_)
         props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
@@ -78,7 +79,8 @@ void TRavlinNetDevice::getKonfigData()
 void TRavlinNetDevice::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    addressRows_.Apply(Host, Port);
+    if (AddressRows)
+        addressRows_.Apply(Host, Port);
 }
 
 void TRavlinNetDevice::writeToStream(TStream& stream, TWriter& writer)

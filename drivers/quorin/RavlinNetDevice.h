@@ -39,6 +39,9 @@ protected:
     // writeBar: the module has the "Prohibit Write Access" row and record value.
     TRavlinNetDevice(const TDeviceRow& row, Byte rowType, bool writeBar);
 
+    // A module whose configuration dialog edits host and port has no address rows.
+    bool AddressRows = true;
+
     // Whether the request delay and the back-off passed since the last
     // request; a clock that went back restarts the pace. now: the clock read.
     bool RequestDue(Integer requestDelay, Cardinal& now);

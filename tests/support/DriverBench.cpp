@@ -21,7 +21,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -486,23 +488,30 @@ bool LookAtRows(const std::vector<const TDeviceRow*>& rows, const char* fakeLibr
 
 void CheckDeviceRecordSeeds(const std::vector<const TDeviceRow*>& rows)
 {
-    const bool write = qEnvironmentVariableIntValue("ZK_WRITE_CORPUS") == 1;
+    std::vector<std::pair<std::string, std::string>> seeds;
     for (const TDeviceRow* row : rows) {
-        SCOPED_TRACE(row->Class.Name);
-        std::vector<Byte> seed;
-        {
-            TDriverBench bench(row->Class.Name);
-            seed = bench.FuzzSeed();
-        }
-        QFile file(QString(ZK_SOURCE_DIR "/tests/fuzz/corpus/deviceRecord/") + row->Class.Name);
+        TDriverBench bench(row->Class.Name);
+        const std::vector<Byte> seed = bench.FuzzSeed();
+        seeds.emplace_back(std::string("deviceRecord/") + row->Class.Name, std::string(seed.begin(), seed.end()));
+    }
+    CheckFuzzSeeds(seeds);
+}
+
+void CheckFuzzSeeds(const std::vector<std::pair<std::string, std::string>>& seeds)
+{
+    const bool write = qEnvironmentVariableIntValue("ZK_WRITE_CORPUS") == 1;
+    for (const auto& [name, seed] : seeds) {
+        SCOPED_TRACE(name);
+        const QString path = QString(ZK_SOURCE_DIR "/tests/fuzz/corpus/") + QString::fromStdString(name);
+        QFile file(path);
         if (write) {
+            QDir().mkpath(QFileInfo(path).path());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(reinterpret_cast<const char*>(seed.data()), qint64(seed.size()));
+            file.write(seed.data(), qint64(seed.size()));
             continue;
         }
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no seed: run the test with ZK_WRITE_CORPUS=1";
-        const QByteArray stored = file.readAll();
-        EXPECT_EQ(std::vector<Byte>(stored.begin(), stored.end()), seed)
-            << "the seed differs from the record: look, then run the test with ZK_WRITE_CORPUS=1";
+        EXPECT_EQ(file.readAll().toStdString(), seed)
+            << "the seed differs from what is written now: look, then run the test with ZK_WRITE_CORPUS=1";
     }
 }

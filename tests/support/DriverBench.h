@@ -233,6 +233,9 @@ private:
 // (tests/fuzz/corpus/deviceRecord/<class>) equals what the bench writes;
 // ZK_WRITE_CORPUS=1 writes them instead.
 void CheckDeviceRecordSeeds(const std::vector<const TDeviceRow*>& rows);
+// Each seed (its path under tests/fuzz/corpus/, its bytes) is in the source
+// tree's corpus as given; ZK_WRITE_CORPUS=1 writes them instead.
+void CheckFuzzSeeds(const std::vector<std::pair<std::string, std::string>>& seeds);
 // With ZK_LOOK_DIR set: every row's settings page and symbol in German,
 // English and French as pictures in that folder (a fresh device each, over
 // the fake library of that name where one is given: a device whose library

@@ -1,0 +1,314 @@
+#include "drivers/quorin/IO_QUORIN_Kalvo.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "drivers/modules/SerialModule.h"
+#include "drivers/quorin/DLG_KalvoConfig.h"
+#include "drivers/quorin/DLG_RavlinKalvoConfig.h"
+#include "drivers/quorin/IO_Garlo.h"
+#include "engine/Language.h"
+#include "platform/Clock.h"
+#include "platform/AnsiText.h"
+#include "platform/Stream.h"
+#include "ui/controls/UCLSpinEdit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+const TDeviceRow KalvoRowTable[] = {
+    {.Class = DeviceRowClass<TQUORIN_Kalvo>("TQUORIN_Kalvo"),
+     .PortName = {"Ulmo / Kalvo3"},
+     .Praefix = "Ulmo",
+     .BiboName = {"Ulmo / Kalvo"},
+     .Beschriftung = {"Ulmo / Kalvo"},
+     .HelpContext = 18866},
+    {.Class = DeviceRowClass<TQUORIN_KalvoNET>("TQUORIN_KalvoNET"),
+     .PortName = {"Ravlin / Kalvo"},
+     .Praefix = "Ravlin",
+     .BiboName = {"Ravlin / Kalvo"},
+     .Beschriftung = {"Ravlin / Kalvo"},
+     .HelpContext = 18866},
+};
+
+constexpr Cardinal KalvoStepPauseMs = 20;
+constexpr Cardinal KalvoSerialSettleMs = 300;
+constexpr Cardinal KalvoNetSettleMs = 200;
+
+} // namespace
+
+std::vector<const TDeviceRow*> KalvoRows()
+{
+    return {&KalvoRowTable[0], &KalvoRowTable[1]};
+}
+
+// ---- Ports
+
+TQUORIN_KalvoDigitalPort::TQUORIN_KalvoDigitalPort()
+{
+    SetPortLetter('B');
+}
+
+void TQUORIN_KalvoDigitalPort::SetPortLetter(char letter)
+{
+    const bool read = letter == 'D' || letter == 'E';
+    const AnsiString port(1, read ? char(letter - 2) : letter);
+    PortName = (read ? "Read " : "Digital Out ") + port;
+    clearPins();
+    for (Integer i = 0; i < 6; ++i) {
+        const AnsiString number = std::to_string(i);
+        AddPin(PortName + number, (read ? "" : "D") + port + number, 0.0L, 5.0L, false).ChannelMode = 1;
+    }
+    SetInputPort(read);
+}
+
+// ---- What both twins share
+
+void TKalvoProtocol::MakePorts(TIOInterface& device)
+{
+    for (const char letter : {'D', 'E', 'B', 'C'}) {
+        auto port = std::make_unique<TQUORIN_KalvoDigitalPort>();
+        port->SetPortLetter(letter);
+        device.Ports.push_back(std::move(port));
+    }
+    // The inputs BuildPinList counts stay: a placed device and a loaded one
+    // offer the same component inputs.
+    device.BuildPinList();
+    device.updatePorts();
+}
+
+TKalvoBlock TKalvoProtocol::Poll(TIOInterface& device, bool prohibitWrite)
+{
+    std::string outputs(12, 'x');
+    if (!prohibitWrite)
+        for (std::size_t i = 0; i < 12; ++i)
+            outputs[i] = device.Ports[OutB + i / 6]->Pins[i % 6]->GetLogic() ? '1' : '0';
+    return KalvoPoll(outputs);
+}
+
+bool TKalvoProtocol::TakeLine(TIOInterface& device, std::string_view line)
+{
+    if (!IsKalvoValueLine(line))
+        return false;
+    Config.ParseValueLine(line);
+    for (Integer i = 0; i < KalvoPortChannels; ++i)
+        device.Ports[std::size_t(ReadB + i / 6)]->Pins[std::size_t(i % 6)]->SetValue(
+            KalvoValue(Config.Channel(i).LiveText));
+    return true;
+}
+
+void TKalvoProtocol::AddRows(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,
+                             std::function<void()> afterOk)
+{
+    form.Config.Assign(Config);
+    TDialogProp* row = props.AddDialog(Translate("Konfiguration"), DialogResult, &form);
+    row->OnBeforeShow = [beforeShow](TDialogProp*) { beforeShow(); };
+    row->OnAfterShow = [this, &form, afterOk](TDialogProp*) {
+        if (DialogResult != mrOk)
+            return;
+        Config.Assign(form.Config);
+        afterOk();
+    };
+    props.AddCheck("Auto-Upload", AutoUpload);
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, MaxDelay, 120);
+}
+
+void TKalvoProtocol::Write(TWriter& writer) const
+{
+    writer.WriteInteger(RequestDelay);
+    Config.WriteToStream(writer);
+    writer.WriteBoolean(AutoUpload);
+}
+
+void TKalvoProtocol::Read(TReader& reader)
+{
+    RequestDelay = std::clamp(reader.ReadInteger(), 0, MaxDelay);
+    TKalvoConfig read;
+    read.ReadFromStream(reader);
+    Config.Assign(read);
+    AutoUpload = reader.ReadBoolean();
+}
+
+// ---- On a COM port
+
+TQUORIN_Kalvo::TQUORIN_Kalvo() : TQUORIN_Kalvo(KalvoRowTable[0]) {}
+
+TQUORIN_Kalvo::TQUORIN_Kalvo(const TDeviceRow& row) : TSerialInterface(row)
+{
+    TKalvoProtocol::MakePorts(*this);
+}
+
+void TQUORIN_Kalvo::setDefaultComParams()
+{
+    TCate& comm = GetComm();
+    if (comm.Port() != NoPort)
+        comm.SetPort(NoPort);
+    SetUlmoLine(comm);
+    comm.SetBisteGDM(false);
+}
+
+void TQUORIN_Kalvo::SimStart()
+{
+    TSerialInterface::SimStart();
+    TCate& comm = GetComm();
+    if (comm.IsOpen()) {
+        comm.PurgeIn();
+        comm.PurgeOut();
+    }
+    AwaitingReply = false;
+    if (Kalvo.AutoUpload) {
+        Kalvo.Config.Upload(comm, false);
+        return;
+    }
+    ModuleSleep(KalvoSerialSettleMs);
+    if (comm.IsOpen()) {
+        comm.PurgeIn();
+        comm.PurgeOut();
+    }
+    ModuleSleep(KalvoSerialSettleMs);
+}
+
+void TQUORIN_Kalvo::MachEsJetzt()
+{
+    if (!Running || IsWaiting())
+        return;
+    TCate& comm = GetComm();
+    if (!comm.IsOpen())
+        return;
+    if (AwaitingReply) {
+        const AnsiString line = Kalvo.Config.ReadReplyLine(comm);
+        AwaitingReply = false;
+        if (Kalvo.TakeLine(*this, line))
+            WaitMs(KalvoStepPauseMs);
+        return;
+    }
+    const Cardinal now = GetTickCount();
+    if (now < LastRequestTick)
+        LastRequestTick = now;
+    if (Int64(now) < Int64(LastRequestTick) + Kalvo.RequestDelay)
+        return;
+    LastRequestTick = now;
+    // A poll not sent after a missed reply only clears the miss: the one after goes out.
+    if (Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, false), comm))
+        AwaitingReply = true;
+    else
+        Kalvo.Config.Failed = false;
+    WaitMs(KalvoStepPauseMs);
+}
+
+void TQUORIN_Kalvo::getKonfigData()
+{
+    TSerialInterface::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    TKalvoConfigForm& form = KalvoConfigForm();
+    Kalvo.AddRows(
+        *KonfigDialog->Props, form, [this, &form] { form.com_Spin->SetValue(ComChoice); },
+        [this, &form] {
+            // The COM row shows the dialog's number and OK takes it over.
+            ComChoice = form.com_Spin->Value();
+            if (ComRow)
+                ComRow->Combo->setCurrentIndex(ComChoice);
+        });
+}
+
+void TQUORIN_Kalvo::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    const Byte com = Byte(ComNumber);
+    writer.Write(&com, 1);
+    Kalvo.Write(writer);
+}
+
+void TQUORIN_Kalvo::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    Byte com = 0;
+    reader.Read(&com, 1);
+    // A number outside the table keeps the present one.
+    if (com < TComPortTable::Size)
+        SetComPort(com);
+    Kalvo.Read(reader);
+    updatePorts();
+}
+
+// ---- On the network
+
+TQUORIN_KalvoNET::TQUORIN_KalvoNET() : TQUORIN_KalvoNET(KalvoRowTable[1]) {}
+
+TQUORIN_KalvoNET::TQUORIN_KalvoNET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtTemperature, true)
+{
+    Host = "192.168.2.221";
+    AddressRows = false;
+    TKalvoProtocol::MakePorts(*this);
+}
+
+void TQUORIN_KalvoNET::SimStart()
+{
+    Client.Host = Host;
+    Client.Port = Port;
+    Client.ReceiveTimeout = RavlinNet().AnswerMs;
+    TIOInterface::SimStart();
+    Awaiting = false;
+    if (Kalvo.AutoUpload)
+        Kalvo.Config.Upload(Client, false);
+    else
+        ModuleSleep(KalvoNetSettleMs);
+}
+
+void TQUORIN_KalvoNET::SendStep()
+{
+    Cardinal now = 0;
+    if (!RequestDue(Kalvo.RequestDelay, now))
+        return;
+    LastRequest = now;
+    const bool sent = Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, ProhibitWrite), Client);
+    Kalvo.Config.Failed = false;
+    Sent(sent);
+}
+
+void TQUORIN_KalvoNET::ReceiveStep()
+{
+    const AnsiString line = Kalvo.Config.ReceiveReply(Client);
+    // The miss is the back-off's business; the next poll goes out when it is over.
+    Kalvo.Config.Failed = false;
+    Received(!line.empty());
+    Kalvo.TakeLine(*this, line);
+}
+
+void TQUORIN_KalvoNET::AddProtocolRows(TPropScrollbox& props)
+{
+    TKalvoNetConfigForm& form = KalvoNetConfigForm();
+    Kalvo.AddRows(
+        props, form,
+        [this, &form] {
+            form.IP_Edit->setText(AnsiToQString(Host));
+            form.Port_Edit->setText(QString::number(Port));
+        },
+        [this, &form] { TakeAddress(QStringToAnsi(form.IP_Edit->text()), QStringToAnsi(form.Port_Edit->text())); });
+}
+
+void TQUORIN_KalvoNET::TakeAddress(const AnsiString& host, const AnsiString& port)
+{
+    Host = host;
+    Integer number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (error == std::errc() && end == port.data() + port.size() && !port.empty())
+        Port = number;
+}
+
+void TQUORIN_KalvoNET::WriteProtocol(TWriter& writer) const
+{
+    Kalvo.Write(writer);
+}
+
+void TQUORIN_KalvoNET::ReadProtocol(TReader& reader)
+{
+    Kalvo.Read(reader);
+}
