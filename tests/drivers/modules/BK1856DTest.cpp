@@ -39,11 +39,16 @@ protected:
         bench_ = Bench("TBK1856D");
         bench_->Start();
     }
-    // One step; the commands it sent.
+    // One step; the commands it sent, which end with "D0" (waited for: the
+    // pty hands them on late on a loaded machine).
     TCommands Step()
     {
         bench_->Step();
-        model_.Serve(50);
+        QElapsedTimer waited;
+        waited.start();
+        do
+            model_.Serve(20);
+        while ((model_.Commands.empty() || model_.Commands.back() != "D0\r") && waited.elapsed() < 2000);
         return model_.Take();
     }
     TBK1856D& Counter() const { return bench_->DeviceAs<TBK1856D>(); }

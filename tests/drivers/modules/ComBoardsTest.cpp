@@ -133,7 +133,12 @@ TEST_F(ComBoardsTest, AllOutputPortsReadNothing)
         device->MachEsJetzt();
         board.Serve(50);
     }
-    // The three direction frames and the first byte of each port.
+    // The three direction frames and the first byte of each port (the last
+    // may still be on its way through the pty).
+    QElapsedTimer waited;
+    waited.start();
+    while (board.Frames.size() < 6u && waited.elapsed() < 2000)
+        board.Serve(20);
     EXPECT_EQ(board.Frames.size(), 6u);
     for (const std::string& frame : board.Frames)
         EXPECT_NE(frame.size(), 1u) << frame;

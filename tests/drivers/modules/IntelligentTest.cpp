@@ -39,12 +39,20 @@ private:
 class IntelligentTest : public ComDeviceTest {
 protected:
     // One transfer cycle: 21 ms later on the clock, the step, the model
-    // taking the request and its reply arriving.
+    // taking the request and its reply arriving. A request may be late
+    // through the pty on a loaded machine: the model waits for it up to a
+    // second (all of it in the one cycle that sends nothing).
     void Cycle(TIOInterface& device, TInterfaceModel& model)
     {
+        const std::size_t requests = model.Requests.size();
         clock_.AdvanceMs(21);
         device.MachEsJetzt();
-        model.ServeAndDeliver(50, static_cast<TSerialPort&>(*device.Ports[0]));
+        auto& port = static_cast<TSerialPort&>(*device.Ports[0]);
+        QElapsedTimer waited;
+        waited.start();
+        do
+            model.ServeAndDeliver(20, port);
+        while (model.Requests.size() == requests && waited.elapsed() < 1000);
     }
     static void WaitQueued(TSerialPort& port, Integer count)
     {
