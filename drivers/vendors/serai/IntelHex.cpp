@@ -1,23 +1,13 @@
 #include "drivers/vendors/serai/IntelHex.h"
 
+#include "platform/AnsiText.h"
+
 #include <algorithm>
 
 namespace {
 
 constexpr Byte IntelHexData = 0x00;
 constexpr Byte IntelHexEnd = 0x01;
-
-// The value of one hexadecimal digit, or -1.
-int IntelHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The bytes of a record after its ':'; nullopt for an odd count of
 // characters or one that is not a hexadecimal digit.
@@ -51,7 +41,7 @@ std::vector<AnsiString> IntelHexRecords(std::string_view text)
 
 bool HexPairToByte(char high, char low, Byte& value)
 {
-    const int h = IntelHexDigit(high), l = IntelHexDigit(low);
+    const int h = AnsiHexDigit(high), l = AnsiHexDigit(low);
     if (h < 0 || l < 0)
         return false;
     value = Byte(h * 16 + l);

@@ -41,13 +41,9 @@ struct TKalvoRegisters {
     }
 };
 
-class TKalvoNetModel {
+// The registers under the lock both models' threads take.
+class TKalvoRegisterLock {
 public:
-    TKalvoNetModel(const char* address, std::uint16_t port, unsigned char type = 1)
-        : Module(address, port, "Kalvo", type, {},
-                 [this](std::string_view payload, unsigned char) { return Frame(payload); })
-    {
-    }
     template <class F>
     auto With(F change)
     {
@@ -60,24 +56,33 @@ public:
     }
 
 private:
-    std::vector<std::string> Frame(std::string_view payload)
-    {
-        std::lock_guard lock(mutex_);
-        if (payload.size() != 21)
-            return {};
-        const std::string answer = registers_.Answer(std::string(payload), false);
-        return answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{answer};
-    }
-
     std::mutex mutex_;
     TKalvoRegisters registers_;
+};
+
+class TKalvoNetModel : public TKalvoRegisterLock {
+public:
+    TKalvoNetModel(const char* address, std::uint16_t port, unsigned char type = 1)
+        : Module(address, port, "Kalvo", type, {},
+                 [this](std::string_view payload, unsigned char) { return Frame(payload); })
+    {
+    }
+
+private:
+    std::vector<std::string> Frame(std::string_view payload)
+    {
+        if (payload.size() != 21)
+            return {};
+        const std::string answer = With([&](TKalvoRegisters& r) { return r.Answer(std::string(payload), false); });
+        return answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{answer};
+    }
 
 public:
     // Last: its thread answers only once the registers exist, and ends first.
     TRavlinModuleModel Module;
 };
 
-class TKalvoSerialModel {
+class TKalvoSerialModel : public TKalvoRegisterLock {
 public:
     explicit TKalvoSerialModel(const TPtyEnd& end) : end_(end), thread_([this] { Run(); }) {}
     ~TKalvoSerialModel()
@@ -87,17 +92,6 @@ public:
     }
     TKalvoSerialModel(const TKalvoSerialModel&) = delete;
     TKalvoSerialModel& operator=(const TKalvoSerialModel&) = delete;
-
-    template <class F>
-    auto With(F change)
-    {
-        std::lock_guard lock(mutex_);
-        return change(registers_);
-    }
-    std::vector<std::string> Blocks()
-    {
-        return With([](TKalvoRegisters& r) { return r.Blocks; });
-    }
 
 private:
     void Run()
@@ -115,8 +109,6 @@ private:
     }
 
     const TPtyEnd& end_;
-    std::mutex mutex_;
-    TKalvoRegisters registers_;
     std::atomic<bool> stop_{false};
     std::thread thread_;   // last: starts when the rest is ready, joined first
 };
