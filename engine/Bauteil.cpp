@@ -172,17 +172,26 @@ Integer TIOBauteil::BodyWidth() const
     return 160;
 }
 
-void TIOBauteil::SetCaption(const AnsiString& text)
+namespace {
+
+// A line break becomes one blank, whether it came as CR, LF or CR LF.
+AnsiString OneLine(const AnsiString& text)
 {
-    // A line break becomes one blank, whether it came as CR, LF or CR LF.
-    AnsiString caption;
-    caption.reserve(text.size());
+    AnsiString line;
+    line.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
-        caption += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
     }
-    Caption = caption;
+    return line;
+}
+
+} // namespace
+
+void TIOBauteil::SetCaption(const AnsiString& text)
+{
+    Caption = OneLine(text);
 }
 
 void TIOBauteil::SetSelected(bool selected)
@@ -403,8 +412,10 @@ void TIOBauteil::DrawRotatedText(TCanvas& canvas, Integer x, Integer y, Integer 
     canvas.Font = saved;
 }
 
-void TIOBauteil::DrawVerticalCaption(TCanvas& canvas, const AnsiString& text, TColor colour) const
+void TIOBauteil::DrawVerticalCaption(TCanvas& canvas, const AnsiString& caption, TColor colour) const
 {
+    // A device name with a line break ("CodeMercs" CR "IO-Warrior 56") reads as one line.
+    const AnsiString text = OneLine(caption);
     canvas.Font.Name = ArialFamily;
     canvas.Font.Height = 32;
     const Integer centreX = BodyRect.Left + BodyRect.Width() / 2;
