@@ -263,9 +263,7 @@ void TFreqProtocol::Read(TReader& reader)
     SyncInput = reader.ReadBoolean();
     ClockOutput = reader.ReadBoolean();
     RequestDelay = std::clamp(reader.ReadInteger(), 0, FreqMaxSetting);
-    const Integer reference = reader.ReadInteger();
-    if (reference < 0 || reference > 2)
-        throw EReadError(SInvalidPropertyValue);
+    const Integer reference = reader.ReadIntegerWithin(0, 2);
     Reference = reference;
     VRefMv = std::clamp(reader.ReadInteger(), 0, FreqMaxSetting);
 }

@@ -160,9 +160,7 @@ void TGarloProtocol::Write(TWriter& writer) const
 
 void TGarloProtocol::Read(TReader& reader)
 {
-    const Integer reference = reader.ReadInteger();
-    if (reference < 0 || reference > 2)
-        throw EReadError(SInvalidPropertyValue);
+    const Integer reference = reader.ReadIntegerWithin(0, 2);
     Reference = reference;
     VRefMv = std::clamp(reader.ReadInteger(), 0, MaxSetting);
     RequestDelay = std::clamp(reader.ReadInteger(), 0, MaxSetting);

@@ -301,9 +301,7 @@ void TIOPort::readFromStream(TStream&, TReader& reader)
         PortName = std::move(name);
     Address = reader.ReadInteger();
     SetInputPort(reader.ReadBoolean());
-    const Integer count = reader.ReadInteger();
-    if (count < 0 || count > MaxStoredChannels)
-        throw EReadError(SInvalidPropertyValue);
+    const Integer count = reader.ReadIntegerWithin(0, MaxStoredChannels);
     // A library file with the same channels keeps the names of the current
     // language; everything else takes the stored ones.
     const bool takeNames = count != getPinCount() || !LibraryLoading;

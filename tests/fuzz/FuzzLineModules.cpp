@@ -9,6 +9,7 @@
 // stays a number.
 #include "FuzzCheck.h"
 #include "FuzzDeviceRecordCheck.h"
+#include "FuzzModuleLine.h"
 #include "FuzzSupport.h"
 
 #include "drivers/modules/IO_KolterUSB.h"
@@ -94,19 +95,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TFuzzInput input(data, size);
-    const Byte selector = input.Byte();
-    const std::vector<const TDeviceRow*> rows = Rows();
-    const TDeviceRow& row = *rows[input.Byte() % rows.size()];
-    switch (selector) {
-    case 0:
-        Record(row, input.Rest());
-        break;
-    case 1:
-        LineLevels(row, input);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return RunModuleFuzzInput(data, size, Rows(), Record, LineLevels, [](std::string_view) {});
 }

@@ -7,9 +7,12 @@
 
 #include "drivers/modules/SerialModule.h"
 #include "fakes/FakeSerialLine.h"
+#include "hardware/framework/DeviceRow.h"
 #include "platform/Clock.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 template <class Check>
 void FeedModuleInPieces(TSerialModule& device, Integer com, TFakeLineDevice& line, TFakeClock& clock,
@@ -34,4 +37,29 @@ void FeedModuleInPieces(TSerialModule& device, Integer com, TFakeLineDevice& lin
         }
     }
     device.SimStop();
+}
+
+// One input of the serial device targets: its first byte picks the path (0 the
+// device record, 1 the line, 2 the reply decoders), its second the device row.
+template <class Record, class Receive, class Decode>
+int RunModuleFuzzInput(const std::uint8_t* data, std::size_t size, const std::vector<const TDeviceRow*>& rows,
+                       Record record, Receive receive, Decode decode)
+{
+    TFuzzInput input(data, size);
+    const Byte selector = input.Byte();
+    const TDeviceRow& row = *rows[input.Byte() % rows.size()];
+    switch (selector) {
+    case 0:
+        record(row, input.Rest());
+        break;
+    case 1:
+        receive(row, input);
+        break;
+    case 2:
+        decode(input.Rest());
+        break;
+    default:
+        break;
+    }
+    return 0;
 }

@@ -877,19 +877,13 @@ void TLabJack::readFromStream(TStream& stream, TReader& reader)
     LocalID = model.Model == TLabJackModel::UE9 && LoadedVersion < 2 ? std::to_string(Address) : reader.ReadString();
     if (model.MaxTimers > 0) {
         // The settings come from a file: one the device cannot have is a damaged record.
-        const auto read = [&reader](Integer min, Integer max) {
-            const Integer value = reader.ReadInteger();
-            if (value < min || value > max)
-                throw EReadError(SInvalidPropertyValue);
-            return value;
-        };
-        TimerCount = read(0, model.MaxTimers);
+        TimerCount = reader.ReadIntegerWithin(0, model.MaxTimers);
         if (HasPinOffset())
-            PinOffset = read(0, LineCount - 1);
-        ClockBase = read(0, Integer(clockItems_.size()) - 1);
-        ClockDivisor = read(1, 255);
+            PinOffset = reader.ReadIntegerWithin(0, LineCount - 1);
+        ClockBase = reader.ReadIntegerWithin(0, Integer(clockItems_.size()) - 1);
+        ClockDivisor = reader.ReadIntegerWithin(1, 255);
         for (Integer t = 0; t < model.MaxTimers; ++t)
-            TimerModes[std::size_t(t)] = read(0, TimerModeCount - 1);
+            TimerModes[std::size_t(t)] = reader.ReadIntegerWithin(0, TimerModeCount - 1);
         CounterEnabled[0] = reader.ReadBoolean();
         CounterEnabled[1] = reader.ReadBoolean();
     }

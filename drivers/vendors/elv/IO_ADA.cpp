@@ -273,9 +273,7 @@ void TADA162AInPort::writeToStream(TStream& stream, TWriter& writer)
 void TADA162AInPort::readFromStream(TStream& stream, TReader& reader)
 {
     TAInPort::readFromStream(stream, reader);
-    const Integer resolution = reader.ReadInteger();
-    if (resolution < 0 || resolution >= Resolutions)
-        throw EReadError(SInvalidPropertyValue);
+    const Integer resolution = reader.ReadIntegerWithin(0, Resolutions - 1);
     SetResolution(resolution);
 }
 

@@ -186,9 +186,7 @@ void TKolterAOutPort::readFromStream(TStream& stream, TReader& reader)
     TAOutPort::readFromStream(stream, reader);
     if (!PortRow.Ranged)
         return;
-    const Integer range = reader.ReadInteger();
-    if (range < 0 || range >= Ranges)
-        throw EReadError(SInvalidPropertyValue);
+    const Integer range = reader.ReadIntegerWithin(0, Ranges - 1);
     RangeIndex = Byte(range);
     Unipolar = reader.ReadBoolean();
 }
@@ -418,9 +416,7 @@ void TKolterCard::readFromStream(TStream& stream, TReader& reader)
 {
     TKolterPortInterface::readFromStream(stream, reader);
     if (TKolterCounterPort* counters = Counters()) {
-        const Integer oscillator = reader.ReadInteger();
-        if (oscillator < 0 || oscillator >= TKolterCounterPort::Oscillators)
-            throw EReadError(SInvalidPropertyValue);
+        const Integer oscillator = reader.ReadIntegerWithin(0, TKolterCounterPort::Oscillators - 1);
         counters->Oscillator = Byte(oscillator);
     }
 }

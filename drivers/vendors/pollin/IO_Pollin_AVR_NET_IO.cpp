@@ -108,9 +108,7 @@ void TNetAVRAINPort::writeToStream(TStream& stream, TWriter& writer)
 void TNetAVRAINPort::readFromStream(TStream& stream, TReader& reader)
 {
     TNetAVRPort::readFromStream(stream, reader);
-    const Integer vref = reader.ReadInteger();
-    if (vref < 0 || vref > AvrMaxVref)
-        throw EReadError(SInvalidPropertyValue);
+    const Integer vref = reader.ReadIntegerWithin(0, AvrMaxVref);
     Vref = vref;
 }
 
@@ -264,9 +262,7 @@ void TNetAVRTCP::writeToStream(TStream& stream, TWriter& writer)
 void TNetAVRTCP::readFromStream(TStream& stream, TReader& reader)
 {
     TPureTCP::readFromStream(stream, reader);
-    const Integer delay = reader.ReadInteger();
-    if (delay < 0 || delay > AvrMaxRequestDelay)
-        throw EReadError(SInvalidPropertyValue);
+    const Integer delay = reader.ReadIntegerWithin(0, AvrMaxRequestDelay);
     RequestDelay = delay;
 }
 
