@@ -47,18 +47,6 @@ protected:
         RavlinNetTest::SetUp();
         TDriverBench::RegisterRows(QuorinDeviceRows());
     }
-
-    // Steps until the next request went out and its reply was looked at.
-    static void Exchange(TDriverBench& bench)
-    {
-        auto& freq = bench.DeviceAs<TQuorinFreqNet>();
-        for (Integer i = 0; i < 30000 && !freq.Awaiting; ++i)
-            bench.Step();
-        ASSERT_TRUE(freq.Awaiting);
-        for (Integer i = 0; i < 100 && freq.Awaiting; ++i)
-            bench.Step();
-        EXPECT_FALSE(freq.Awaiting);
-    }
 };
 
 TEST_F(FreqNetTest, RequestsFollowPinsAndOptionsAndDeriveTheGenerators)
@@ -98,7 +86,7 @@ TEST_F(FreqNetTest, RequestsFollowPinsAndOptionsAndDeriveTheGenerators)
         SCOPED_TRACE(c.Name);
         for (const TFreqPin& pin : c.Pins)
             bench.SetInputValue(FreqInput(freq, pin.Pin), pin.Value);
-        Exchange(bench);
+        Exchange(bench, 100);
         EXPECT_EQ(model.LastRequest(), c.Request);
         EXPECT_NEAR(double(PinValue(freq, TFreqProtocol::Gen1, 4)), c.F1, 1e-9);
         EXPECT_EQ(double(PinValue(freq, TFreqProtocol::Gen1, 5)), c.PW1);
@@ -110,7 +98,7 @@ TEST_F(FreqNetTest, RequestsFollowPinsAndOptionsAndDeriveTheGenerators)
     // The option switches, another reference and writes allowed.
     freq.Freq = {.Reference = 1, .ResetInput = true, .EnableInput = true, .SyncInput = true, .ClockOutput = true};
     freq.ProhibitWrite = false;
-    Exchange(bench);
+    Exchange(bench, 100);
     EXPECT_EQ(model.LastRequest(), "FD 80 80 74 C8 00 00 00 CF 01");
     bench.Stop();
 }
@@ -152,7 +140,7 @@ TEST_F(FreqNetTest, RepliesGiveFrequencyPeriodElapsedTimeAndCount)
             r.A = c.A, r.B = c.B, r.C = c.C, r.N = c.N, r.Gate = c.Gate;
             return 0;
         });
-        Exchange(bench);
+        Exchange(bench, 100);
         EXPECT_NEAR(double(PinValue(freq, TFreqProtocol::Counter, TFreqProtocol::Frequency)), c.F, 1e-6);
         EXPECT_NEAR(double(PinValue(freq, TFreqProtocol::Counter, TFreqProtocol::Period)), c.Period, 1e-12);
         EXPECT_NEAR(double(PinValue(freq, TFreqProtocol::Counter, TFreqProtocol::Elapsed)), c.Elapsed, 1e-12);
@@ -177,11 +165,11 @@ TEST_F(FreqNetTest, ASilentModuleBacksOffTwentySeconds)
     freq.Port = port_;
     freq.Freq.RequestDelay = 50;
     bench.Start();
-    Exchange(bench);
+    Exchange(bench, 100);
     EXPECT_EQ(freq.BackOff, TQuorinFreqNet::BackOffMs);
     const Cardinal failed = freq.LastRequest;
     model.Silent = false;
-    Exchange(bench);
+    Exchange(bench, 100);
     EXPECT_EQ(freq.LastRequest - failed, 50u + 20000u);
     EXPECT_EQ(freq.BackOff, 0u);
     bench.Stop();

@@ -40,16 +40,6 @@ protected:
         ADD_FAILURE() << description;
         return 0;
     }
-    // Steps until the device sent its next request, then its receive step.
-    static void Exchange(TDriverBench& bench)
-    {
-        auto& mardo = bench.DeviceAs<TQUORIN_Mardo>();
-        for (Integer i = 0; i < 30000 && !mardo.Awaiting; ++i)
-            bench.Step();
-        ASSERT_TRUE(mardo.Awaiting);
-        bench.Step();
-        EXPECT_FALSE(mardo.Awaiting);
-    }
     static void OnNetwork(TQUORIN_Mardo& mardo, const char* address, Integer port)
     {
         mardo.Host = address;

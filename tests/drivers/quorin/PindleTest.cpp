@@ -57,17 +57,6 @@ protected:
         RavlinNetTest::SetUp();
         TDriverBench::RegisterRows(QuorinDeviceRows());
     }
-
-    // Steps until the device sent its next request, then its receive step.
-    static void Exchange(TDriverBench& bench)
-    {
-        auto& pindle = bench.DeviceAs<TQUORIN_Pindle_NET>();
-        for (Integer i = 0; i < 30000 && !pindle.Awaiting; ++i)
-            bench.Step();
-        ASSERT_TRUE(pindle.Awaiting);
-        bench.Step();
-        EXPECT_FALSE(pindle.Awaiting);
-    }
     static std::vector<std::string> Since(const std::vector<std::string>& log, std::size_t from)
     {
         return {log.begin() + std::ptrdiff_t(std::min(from, log.size())), log.end()};

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "drivers/quorin/Ravlin.h"
+#include "drivers/quorin/RavlinNetDevice.h"
 #include "engine/Globals.h"
+#include "support/DriverBench.h"
 #include "support/UdpPeer.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +229,18 @@ protected:
     {
         qunsetenv("XDG_DATA_HOME");
         ResetGlobals();
+    }
+    // Steps until the device sent its next request, then until its reply
+    // was looked at, in at most receiveSteps steps.
+    static void Exchange(TDriverBench& bench, Integer receiveSteps = 1)
+    {
+        auto& device = bench.DeviceAs<TRavlinNetDevice>();
+        for (Integer i = 0; i < 30000 && !device.Awaiting; ++i)
+            bench.Step();
+        ASSERT_TRUE(device.Awaiting);
+        for (Integer i = 0; i < receiveSteps && device.Awaiting; ++i)
+            bench.Step();
+        EXPECT_FALSE(device.Awaiting);
     }
     void WriteList(const std::string& lines)
     {
