@@ -303,8 +303,10 @@ void TIOPort::readFromStream(TStream&, TReader& reader)
     SetInputPort(reader.ReadBoolean());
     const Integer count = reader.ReadIntegerWithin(0, MaxStoredChannels);
     // A library file with the same channels keeps the names of the current
-    // language; everything else takes the stored ones.
-    const bool takeNames = count != getPinCount() || !LibraryLoading;
+    // language; everything else takes the stored ones. The record is read into
+    // this port's own list, so its own size decides: a device's getPinCount()
+    // sums its ports, which a reader may have rebuilt while the list was freed.
+    const bool takeNames = count != static_cast<Integer>(Pins.size()) || !LibraryLoading;
     if (takeNames) {
         clearPins();
         for (Integer i = 0; i < count; ++i)
