@@ -19,9 +19,10 @@ void TADS12AInPort::MachEsJetzt()
         StartConversion(Channel);
         WaitMs(2.0);
         const Integer value = ReadResult();
-        // A faulty reading shows as the top of the range, never beyond it.
+        // A faulty reading shows beyond the range (10.0 V on 0..4.095 V), so
+        // it cannot pass for a true full-scale count.
         if (TPin* pin = PinAt(Channel))
-            pin->SetRawValue(value == FaultyReading ? pin->RawMax : value);
+            pin->SetRawValue(value);
         Channel = Byte((Channel + 1) % 8);
     }
 }

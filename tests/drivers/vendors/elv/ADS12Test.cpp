@@ -23,7 +23,7 @@ TEST_F(ADS12Test, EveryStepConvertsAllEightChannels)
         Extended Volts;
     } cases[] = {
         {0x800, false, 2.048L},   // CTS clear only at the first clock
-        {0x800, true, 4.095L},    // and at a trailing one: a faulty reading, the top of the range
+        {0x800, true, 10.0L},     // and at a trailing one: a faulty reading, beyond the range
         {0x000, false, 0.0L},
         {0xFFF, false, 4.095L},
     };
