@@ -269,8 +269,9 @@ Integer TPMDPort::RangeCode(const TPin& channel) const
 void TPMDPort::SimStart()
 {
     TIOPort::SimStart();
-    // The first step after a start writes every output port and takes "/RES" as low.
-    KeptMask = Word(~KeptMask);
+    // The first step after a start writes every output port and takes "/RES"
+    // as low: no port's byte nor half of port C matches the unwritten mark.
+    KeptMask = Unwritten;
     KeptLevel = 0;
 }
 
@@ -428,10 +429,10 @@ void TPMDPort::WritePort()
     }
     const Word high = Word(mask >> 4);
     const Word low = Word(mask & 0x0F);
-    if (high != Word((KeptMask >> 4) & 0x0F) && WriteMask(FIRSTPORTCH, high))
-        KeptMask = Word((KeptMask & 0x0F) | (high << 4));
-    if (low != Word(KeptMask & 0x0F) && WriteMask(FIRSTPORTCL, low))
-        KeptMask = Word((KeptMask & 0xF0) | low);
+    if (high != Word(KeptMask >> 8) && WriteMask(FIRSTPORTCH, high))
+        KeptMask = Word((KeptMask & 0x00FF) | (high << 8));
+    if (low != Word(KeptMask & 0xFF) && WriteMask(FIRSTPORTCL, low))
+        KeptMask = Word((KeptMask & 0xFF00) | low);
 }
 
 // ---- TPMD1008

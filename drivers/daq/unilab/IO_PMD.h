@@ -56,7 +56,8 @@ public:
     const TPMDRow* Row = nullptr;
     TPMDPortKind Kind = TPMDPortKind::AIn;
     // Kept between steps, not stored.
-    Word KeptMask = 0;                    // ports A, B: last written; port C: last halves (high << 4 | low)
+    static constexpr Word Unwritten = 0xFFFF;
+    Word KeptMask = Unwritten;            // ports A, B: last written; port C: last halves (high << 8 | low)
     Word KeptDirections = 0x0F;           // the direction lines' last mask
     std::array<bool, 4> LineIsInput{true, true, true, true};
     Byte KeptLevel = 0;                   // "/RES" high at the last step

@@ -349,6 +349,18 @@ TEST_F(PMDTest, DigitalPortsWrittenOnChange)
             bench.SetInput(InputOf(bench, a, 0), false);
             bench.Stop();
         }
+        // The last run ended at 00h; this one starts with every pin high:
+        // the first step writes both ports whole, port C in both halves.
+        for (Integer pin = 0; pin < 8; ++pin) {
+            bench.SetInput(InputOf(bench, a, pin), true);
+            bench.SetInput(InputOf(bench, a + 2, pin), true);
+        }
+        bench.Start();
+        Take(bench);
+        bench.Step(3);
+        EXPECT_EQ(Only(Take(bench), "cbDOut"),
+                  (TCalls{"cbDOut(0,10,255)", "cbDOut(0,13,15)", "cbDOut(0,12,15)"}));
+        bench.Stop();
     }
 }
 
