@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/TcpSocket.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
@@ -22,12 +23,13 @@
 namespace {
 
 // A serial line that fails inside a transfer (a peer unplugged, a line that
-// refuses its control lines) is reported once per run, after the step: a
-// box inside the step would hold the circuit in the middle of it.
+// refuses its control lines) or a network peer whose bytes a device dropped
+// is reported once per run, after the step: a box inside the step would hold
+// the circuit in the middle of it.
 bool CommErrorShown = false;
 const bool CommErrorResetAdded = AddGlobalsReset([] { CommErrorShown = false; });
 
-void ReportCommError(const AnsiString& deviceName, const AnsiString& error)
+void ReportCommError(const AnsiString& text, const AnsiString& deviceName, const AnsiString& error)
 {
     if (CommErrorShown)
         return;
@@ -35,10 +37,6 @@ void ReportCommError(const AnsiString& deviceName, const AnsiString& error)
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
-    const AnsiString text = ByLanguage<AnsiString>(
-        "Die serielle Schnittstelle meldet einen Fehler. Die Simulation läuft weiter."_ansi,
-        "The serial port reports an error. The simulation goes on.",
-        "L'interface série signale une erreur. La simulation continue."_ansi);
     QMetaObject::invokeMethod(
         application,
         [text, deviceName, error] {
@@ -243,7 +241,17 @@ void TBTHardware::Calculate()
         try {
             device.MachEsJetzt();
         } catch (const ECommError& error) {
-            ReportCommError(device.PortName, error.what());
+            ReportCommError(ByLanguage<AnsiString>(
+                                "Die serielle Schnittstelle meldet einen Fehler. Die Simulation läuft weiter."_ansi,
+                                "The serial port reports an error. The simulation goes on.",
+                                "L'interface série signale une erreur. La simulation continue."_ansi),
+                            device.PortName, error.what());
+        } catch (const EPeerBytesDropped& error) {
+            ReportCommError(ByLanguage<AnsiString>(
+                                "Das Netzwerkgerät sendet, was keine Antwort sein kann. Die Simulation läuft weiter."_ansi,
+                                "The network device sends what can be no answer. The simulation goes on.",
+                                "L'appareil réseau envoie ce qui ne peut être une réponse. La simulation continue."_ansi),
+                            device.PortName, error.what());
         }
     }
     const Integer m = OutputCount;

@@ -64,3 +64,10 @@ std::optional<std::string> TLineFramer::Take(std::string& held) const
     const std::size_t length = at + kept;
     return take(AtLimit == TAtLimit::KeepEnd ? length - Limit : 0, Limit, Through(held, at));
 }
+
+std::size_t TLineFramer::Span() const
+{
+    if (Delimiter.empty())
+        return Length > 0 ? Length : Limit;
+    return Limit > Unlimited - Delimiter.size() ? Unlimited : Limit + Delimiter.size();
+}

@@ -37,6 +37,10 @@ struct TLineFramer {
     // when the frame keeps its start or end).
     std::optional<std::string> Take(std::string& held) const;
 
+    // The most bytes the buffer needs for Take to give a frame (or cut one):
+    // a reader that reads while it holds fewer never stalls on a frame.
+    std::size_t Span() const;
+
 private:
     // An open frame past the limit cut as AtLimit says.
     void Bound(std::string& held) const;

@@ -25,7 +25,6 @@ namespace {
 // A peer that leaves this much unsent is not reading: the link is dropped
 // rather than the memory growing.
 constexpr std::size_t MaxPending = 1 << 20;
-constexpr std::size_t ReadChunk = 4096;
 // A connect attempt looks at its cancel flag this often.
 constexpr int CancelCheckMs = 50;
 
@@ -142,12 +141,12 @@ bool TTcpConnection::Wait(TWait what, int timeoutMs)
     return what == TWait::Data && (fds[0].revents & (POLLIN | POLLRDHUP));
 }
 
-bool TTcpConnection::ReceiveNow()
+bool TTcpConnection::ReceiveNow(std::size_t keep)
 {
     if (!Connected())
         return false;
     char chunk[ReadChunk];
-    for (;;) {
+    while (Input.size() < keep) {
         const ssize_t got = ::recv(socket_, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) {
             Input.append(chunk, static_cast<std::size_t>(got));
@@ -162,6 +161,7 @@ bool TTcpConnection::ReceiveNow()
         Lost();
         return false;
     }
+    return true;
 }
 
 bool TTcpConnection::CheckAlive()

@@ -31,6 +31,15 @@ Word PortNumberFromText(const AnsiString& text);
 // goes on to the caller, who reports it.
 Word PortNumberOrRestore(const AnsiString& text, TIOInterface& device);
 
+// A network peer sent bytes its device had to drop (bytes that answer no
+// command, an answer longer than any): raised by the device after its step's
+// work, reported by the hardware component once per run like a serial line's
+// error. The text says what was dropped.
+class EPeerBytesDropped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class TTcpConnection {
 public:
     // Takes the connected, non-blocking socket.
@@ -38,6 +47,9 @@ public:
     ~TTcpConnection();
     TTcpConnection(const TTcpConnection&) = delete;
     TTcpConnection& operator=(const TTcpConnection&) = delete;
+
+    // The most one read takes from the socket.
+    static constexpr std::size_t ReadChunk = 4096;
 
     bool Connected() const { return connected_.load(std::memory_order_acquire); }
 
@@ -53,9 +65,13 @@ public:
     // Waits until that happens, Wake or Close is called, or timeoutMs passes
     // (-1: no time-out). True when bytes may be read.
     bool Wait(TWait what, int timeoutMs);
-    // Appends what has arrived to Input without waiting. False when the peer
-    // closed the connection (it is then not connected).
-    bool ReceiveNow();
+    // Appends what has arrived to Input without waiting, while Input holds
+    // fewer than keep bytes (the longest reply of the reader): Input stays
+    // within keep and one read, and a call reads that much at most however
+    // fast the peer sends. The rest waits in the socket, and the peer's sends
+    // with it, until the reader takes some. False when the peer closed the
+    // connection (it is then not connected).
+    bool ReceiveNow(std::size_t keep);
     // The peer has not closed the connection (checked now, reads nothing).
     bool CheckAlive();
     // The received bytes not taken yet: only the reading thread uses them.

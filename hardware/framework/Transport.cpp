@@ -113,14 +113,15 @@ bool TComTransport::SetLine(const TSerialParams& params)
 
 // ---- TCP
 
-TTcpTransport::TTcpTransport(TTcpClient& shared, int connectTimeoutMs)
-    : client_(&shared), connectTimeout_(connectTimeoutMs)
+TTcpTransport::TTcpTransport(TTcpClient& shared, int connectTimeoutMs, std::size_t keep)
+    : client_(&shared), connectTimeout_(connectTimeoutMs), keep_(keep)
 {
 }
 
-TTcpTransport::TTcpTransport(AnsiString host, Word port, int connectTimeoutMs, const std::atomic<bool>* cancel)
+TTcpTransport::TTcpTransport(AnsiString host, Word port, int connectTimeoutMs, std::size_t keep,
+                             const std::atomic<bool>* cancel)
     : own_(std::make_unique<TTcpClient>(std::move(host), port, connectTimeoutMs)), client_(own_.get()),
-      connectTimeout_(connectTimeoutMs), cancel_(cancel)
+      connectTimeout_(connectTimeoutMs), keep_(keep), cancel_(cancel)
 {
 }
 
@@ -157,7 +158,7 @@ Integer TTcpTransport::Available(int waitMs)
         return -1;
     if (connection->Input.empty() && waitMs > 0)
         connection->Wait(TTcpConnection::TWait::Data, waitMs);
-    if (!connection->ReceiveNow())
+    if (!connection->ReceiveNow(keep_))
         return -1;
     return static_cast<Integer>(connection->Input.size());
 }

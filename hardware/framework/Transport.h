@@ -76,13 +76,15 @@ private:
 };
 
 // The connection of a TCP client: a shared client (the raw TCP device's
-// pool), or a client of its own for one host and port.
+// pool), or a client of its own for one host and port. keep: the longest
+// reply of the protocol; the bytes waiting stay within it and one read.
 class TTcpTransport : public TTransport {
 public:
-    TTcpTransport(TTcpClient& shared, int connectTimeoutMs);
+    TTcpTransport(TTcpClient& shared, int connectTimeoutMs, std::size_t keep);
     // cancel, when given: once it is set, Open stops waiting for the
     // connection (the attempt ends with Close).
-    TTcpTransport(AnsiString host, Word port, int connectTimeoutMs, const std::atomic<bool>* cancel = nullptr);
+    TTcpTransport(AnsiString host, Word port, int connectTimeoutMs, std::size_t keep,
+                  const std::atomic<bool>* cancel = nullptr);
 
     // Connects unless connected, waiting up to the time-out.
     bool Open() override;
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<TTcpClient> own_;
     TTcpClient* client_;
     int connectTimeout_;
+    std::size_t keep_;
     const std::atomic<bool>* cancel_ = nullptr;
 };
 

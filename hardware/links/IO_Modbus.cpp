@@ -424,7 +424,7 @@ void TModbusTCP::MachEsJetzt()
         return;
     const std::shared_ptr<TTcpConnection> connection = Connection ? Connection->Client.Connection() : nullptr;
     if (connection && connection->CheckAlive()) {
-        TTcpTransport link(Connection->Client, ReconnectTimeout);
+        TTcpTransport link(Connection->Client, ReconnectTimeout, Modbus::MaxTcpFrame);
         if (Function.SendPending && Core.TransportFree()) {
             Core.Send(link, static_cast<Byte>(UnitId), true);
             Function.SendPending = false;

@@ -172,7 +172,8 @@ void TPureTCP::ClientStep()
         // The frame is cut with the framing every connect hands to the shared
         // client; what follows it waits for the next reception.
         std::optional<std::string> frame;
-        if (clientArmed_ && connection->ReceiveNow() && (frame = Connection->Framer.Take(connection->Input))) {
+        const TLineFramer& framer = Connection->Framer;
+        if (clientArmed_ && connection->ReceiveNow(framer.Span()) && (frame = framer.Take(connection->Input))) {
             in.setStringValue(TPureTCPInPort::RX, *frame);
             in.setPinValue(TPureTCPInPort::BSY, 0.0L);
             clientArmed_ = false;

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int ReadTimeout = 1000;
+const TLineFramer LinkRecords{.Length = TLinkRecord::Size};
 
 const bool PoolsReset = AddGlobalsReset([] { StopLinkPools(); });
 
@@ -16,8 +17,7 @@ const bool PoolsReset = AddGlobalsReset([] { StopLinkPools(); });
 template <class Store>
 void TakeRecords(std::string& input, Store store)
 {
-    const TLineFramer records{.Length = TLinkRecord::Size};
-    while (const std::optional<std::string> record = records.Take(input))
+    while (const std::optional<std::string> record = LinkRecords.Take(input))
         store(TLinkRecord::Decode(reinterpret_cast<const Byte*>(record->data())));
 }
 
@@ -34,7 +34,7 @@ TPLServer::TPLServer(Word port)
 
 void TPLServer::Execute(TTcpConnection& connection)
 {
-    if (!connection.Wait(TTcpConnection::TWait::Data, -1) || !connection.ReceiveNow())
+    if (!connection.Wait(TTcpConnection::TWait::Data, -1) || !connection.ReceiveNow(LinkRecords.Span()))
         return;
     TakeRecords(connection.Input, [this](const TLinkRecord& record) {
         if (record.Kind == TLinkRecord::ValueKind)
@@ -114,7 +114,7 @@ void TPLClient::Receive()
             if (stop_)
                 return;
         }
-        if (!connection->Wait(TTcpConnection::TWait::Data, Connection.ReadTimeout) || !connection->ReceiveNow())
+        if (!connection->Wait(TTcpConnection::TWait::Data, Connection.ReadTimeout) || !connection->ReceiveNow(LinkRecords.Span()))
             continue;
         TakeRecords(connection->Input, [this](const TLinkRecord& record) {
             if (record.Kind == TLinkRecord::ValueKind)

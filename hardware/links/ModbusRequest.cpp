@@ -272,7 +272,7 @@ void TModbusConnectData::Open()
         if (Kind != Tcp)
             transport_ = std::make_unique<TComTransport>(ComNumber);
         else if (Port >= 0 && Port <= 65535)
-            transport_ = std::make_unique<TTcpTransport>(Host, static_cast<Word>(Port), ConnectTimeout, Cancel);
+            transport_ = std::make_unique<TTcpTransport>(Host, static_cast<Word>(Port), ConnectTimeout, Modbus::MaxTcpFrame, Cancel);
         else
             return;
     }

@@ -43,6 +43,7 @@ bool TPureServer::Armed() const
 void TPureServer::Execute(TTcpConnection& connection)
 {
     bool armed = false;
+    std::size_t span = 0;
     {
         std::lock_guard lock(lock_);
         std::optional<std::string> frame;
@@ -54,6 +55,7 @@ void TPureServer::Execute(TTcpConnection& connection)
             return;
         }
         armed = armed_;
+        span = framer_.Span();
     }
     // Bytes wait in the socket while no reception is armed; the thread then
     // waits for the arming (a wake that comes meanwhile is kept) or the
@@ -61,7 +63,7 @@ void TPureServer::Execute(TTcpConnection& connection)
     if (!armed)
         connection.Wait(TTcpConnection::TWait::HangUp, -1);
     else if (connection.Wait(TTcpConnection::TWait::Data, ArmedWaitMs))
-        connection.ReceiveNow();
+        connection.ReceiveNow(span);
 }
 
 std::shared_ptr<TPureClient> TPureClients::GetClient(Word port, const AnsiString& host, bool recreate)

@@ -2,6 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Clock.h"
@@ -178,20 +179,26 @@ bool TNetAVRTCP::PortsFit() const
 std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
 {
     const auto connection = Connection ? Connection->Client.Connection() : nullptr;
+    const TLineFramer framer = AvrNetIo::AnswerFramer();
     // A late answer to a command whose wait has ended is not this one's.
     if (connection) {
-        connection->ReceiveNow();
+        connection->ReceiveNow(framer.Span());
+        Dropped += connection->Input.size();
         connection->Input.clear();
     }
     if (!connection || !connection->Connected() || !connection->Write(command)) {
         Lost = true;
         return std::nullopt;
     }
-    const TLineFramer framer = AvrNetIo::AnswerFramer();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timeout);
     for (;;) {
-        const bool alive = connection->ReceiveNow();
-        if (auto line = framer.Take(connection->Input))
+        const bool alive = connection->ReceiveNow(framer.Span());
+        const std::size_t held = connection->Input.size();
+        auto line = framer.Take(connection->Input);
+        // What the framer let go besides the line and its line feed: the
+        // rest of an answer longer than any.
+        Dropped += held - connection->Input.size() - (line ? line->size() + 1 : 0);
+        if (line)
             return AvrNetIo::AnswerText(std::move(*line));
         if (!alive) {
             Lost = true;
@@ -223,10 +230,23 @@ void TNetAVRTCP::MachEsJetzt()
             Connection->Client.Disconnect();
         else
             PortTurn = (PortTurn + 1) % 3;
+        ReportDropped();
     } else if (CurrentSecond() % 30 == 0) {
         Connection = PureClients().GetClient(PortNumber, Host);
         ConnectClient(ReconnectTimeoutMs, false);
     }
+}
+
+void TNetAVRTCP::ReportDropped()
+{
+    if (Dropped == 0 || droppedReported_)
+        return;
+    droppedReported_ = true;
+    const AnsiString count = std::to_string(Dropped);
+    throw EPeerBytesDropped(ByLanguage<AnsiString>(
+        count + " Bytes vom Board beantworteten keinen Befehl oder waren länger als jede Antwort und wurden verworfen."_ansi,
+        count + " bytes from the board answered no command or were longer than any answer and were dropped.",
+        count + " octets de la carte ne répondaient à aucune commande ou dépassaient toute réponse et ont été rejetés."_ansi));
 }
 
 void TNetAVRTCP::getKonfigData()
@@ -271,4 +291,6 @@ void TNetAVRTCP::SimStart()
     FramingMode = TFraming::Delimited;
     TPureTCP::SimStart();
     TurnMark = GetTickCount();
+    Dropped = 0;
+    droppedReported_ = false;
 }

@@ -79,6 +79,9 @@ public:
     std::optional<AnsiString> Ask(const AnsiString& command);
     // A port's transfer lost the connection.
     bool Lost = false;
+    // The board's bytes dropped in this run: those that came before a
+    // command, and the rest of answers longer than MaxAnswer.
+    std::size_t Dropped = 0;
 
     void MachEsJetzt() override;
     void getKonfigData() override;
@@ -89,6 +92,11 @@ public:
 
 protected:
     bool PortsFit() const override;
+
+private:
+    // The first drop of a run, once the step's work is done.
+    void ReportDropped();
+    bool droppedReported_ = false;
 };
 
 std::vector<const TDeviceRow*> AvrNetIoRows();

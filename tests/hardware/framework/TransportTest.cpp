@@ -17,15 +17,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr int PeerWaitMs = 5000;
+// The longest reply of the test's TCP protocol.
+constexpr std::size_t TcpKeep = 1000;
 
 std::string AllByteValues()
 {
@@ -125,7 +129,7 @@ public:
         const Word port = listener_.BindLoopback();
         if (::listen(listener_.Fd(), 1) != 0)
             throw std::runtime_error("no listener");
-        Transport = std::make_unique<TTcpTransport>("127.0.0.1", port, PeerWaitMs);
+        Transport = std::make_unique<TTcpTransport>("127.0.0.1", port, PeerWaitMs, TcpKeep);
     }
     void Opened() override { peer_ = std::make_unique<TSocket>(::accept4(listener_.Fd(), nullptr, nullptr, SOCK_CLOEXEC), true); }
     void PeerSend(const std::string& bytes) override { ::send(peer_->Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
@@ -249,6 +253,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TTransportCase{"Udp", [] { return std::unique_ptr<TRig>(new TUdpRig); }, false},
                       TTransportCase{"HidReports", [] { return std::unique_ptr<TRig>(new THidRig); }, false}),
     TRowName());
+
+// A peer that sends far more than the reader takes at once: what waits stays
+// within the longest reply and one read, and every byte still comes, in order.
+TEST(TcpTransport, WhatWaitsStaysWithinOneReplyAndOneRead)
+{
+    TTcpRig rig;
+    ASSERT_TRUE(rig.Transport->Open());
+    rig.Opened();
+    std::string sent(1 << 20, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>(i % 251);
+    std::thread peer([&] { rig.PeerSend(sent); });
+    std::string got;
+    Integer most = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
+        const Integer waiting = rig.Transport->Available(50);
+        if (waiting < 0)
+            break;
+        most = std::max(most, waiting);
+        got += rig.Transport->Read(static_cast<std::size_t>(waiting));
+    }
+    peer.join();
+    EXPECT_LT(most, static_cast<Integer>(TcpKeep + TTcpConnection::ReadChunk));
+    EXPECT_TRUE(got == sent) << got.size();
+}
 
 TEST(UdpTransport, EachWriteIsOneDatagramAndDatagramsReadInOrder)
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -248,6 +250,29 @@ TEST_F(AvrNetIoTest, AnswersThatAreNoValues)
     EXPECT_TRUE(device.Ports[2]->Pins[0]->GetLogic());
     EXPECT_FALSE(device.Ports[2]->Pins[2]->GetLogic());
     EXPECT_TRUE(device.Connection->Client.Connected());
+    bench.Stop();
+}
+
+// A second answer to one command and the rest of an answer longer than any
+// are dropped and counted; the run reports the first drop once.
+TEST_F(AvrNetIoTest, BytesThatAnswerNoCommandAreDroppedAndReportedOnce)
+{
+    TDriverBench bench("TNetAVRTCP");
+    auto& device = OnBoard(bench, board.Port());
+    board.SetAdc(1, "1\r\n1\r\n");
+    board.SetAdc(2, std::string(100, '7') + "\r\n");
+    bench.Start();
+    const auto& analog = device.Ports[0]->Pins;
+    analog[1]->SetValue(1.5L);
+    bench.Step();
+    // Twice the three bytes of the second "1", then 36 digits and the
+    // carriage return past the longest answer.
+    EXPECT_EQ(device.Dropped, 3u + 3u + 37u);
+    EXPECT_NEAR(double(analog[0]->Value), 5.0 / 1023, 1e-9);
+    EXPECT_EQ(analog[1]->Value, 1.5L);
+    bench.Step(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bench.Boxes().size(), 1u);
     bench.Stop();
 }
 
