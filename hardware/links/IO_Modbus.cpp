@@ -440,7 +440,7 @@ void TModbusTCP::MachEsJetzt()
             Core.Finish(TModbusFunction::ConnectionDown);
         Core.Status(ERR, TModbusFunction::ConnectionDown);
         if (CurrentSecond() % 30 == 0) {
-            Connection = PureClients().GetClient(PortNumber, Host);
+            Connection = PureClients().GetClient(PortNumber, Host, Protocol());
             ConnectClient(ReconnectTimeout, false);
         }
     }

@@ -171,6 +171,7 @@ public:
 
 protected:
     bool PortsFit() const override;
+    TPureProtocol Protocol() const override { return TPureProtocol::Modbus; }
 
 private:
     TFieldRows fieldRows_;

@@ -119,7 +119,7 @@ void TPureTCP::SimStart()
     clientArmed_ = false;
     if (Role == ClientRole) {
         Server.reset();
-        Connection = PureClients().GetClient(PortNumber, Host);
+        Connection = PureClients().GetClient(PortNumber, Host, Protocol());
         ConnectClient(StartConnectTimeout, true);
     } else {
         Connection.reset();
@@ -179,7 +179,7 @@ void TPureTCP::ClientStep()
             clientArmed_ = false;
         }
     } else if (CurrentSecond() % 30 == 0) {
-        Connection = PureClients().GetClient(PortNumber, Host);
+        Connection = PureClients().GetClient(PortNumber, Host, Protocol());
         ConnectClient(ReconnectTimeout, false);
     }
     in.setPinValue(TPureTCPInPort::CN, Connection && Connection->Client.Connected() ? 5.0L : 0.0L);

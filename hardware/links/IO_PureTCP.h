@@ -93,6 +93,9 @@ public:
 protected:
     // The stored ports are the ones the steps address by place.
     virtual bool PortsFit() const;
+    // What the device's connection carries: its client is shared only with
+    // devices of the same protocol.
+    virtual TPureProtocol Protocol() const { return TPureProtocol::Text; }
     // Connects the pool's client unless it is connected (or connecting).
     void ConnectClient(int timeoutMs, bool wait);
 

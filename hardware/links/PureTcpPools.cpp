@@ -10,7 +10,10 @@ constexpr int ArmedWaitMs = 1000;
 
 } // namespace
 
-TPureClient::TPureClient(Word port, const AnsiString& host) : Client(host, port, DefaultReadTimeout) {}
+TPureClient::TPureClient(Word port, const AnsiString& host, TPureProtocol protocol)
+    : Protocol(protocol), Client(host, port, DefaultReadTimeout)
+{
+}
 
 TPureServer::TPureServer(Word port)
     : TcpServer(port, {.Connect = {},
@@ -66,15 +69,16 @@ void TPureServer::Execute(TTcpConnection& connection)
         connection.ReceiveNow(span);
 }
 
-std::shared_ptr<TPureClient> TPureClients::GetClient(Word port, const AnsiString& host, bool recreate)
+std::shared_ptr<TPureClient> TPureClients::GetClient(Word port, const AnsiString& host, TPureProtocol protocol,
+                                                     bool recreate)
 {
     const auto it = std::find_if(clients_.begin(), clients_.end(), [&](const auto& client) {
-        return client->Client.Port == port && client->Client.Host == host;
+        return client->Client.Port == port && client->Client.Host == host && client->Protocol == protocol;
     });
     if (it == clients_.end())
-        return clients_.emplace_back(std::make_shared<TPureClient>(port, host));
+        return clients_.emplace_back(std::make_shared<TPureClient>(port, host, protocol));
     if (recreate)
-        *it = std::make_shared<TPureClient>(port, host);
+        *it = std::make_shared<TPureClient>(port, host, protocol);
     return *it;
 }
 

@@ -13,9 +13,15 @@
 #include <memory>
 #include <vector>
 
+// What a pooled client's bytes are: the devices of one protocol share a
+// connection, a device of another protocol on the same host and port has one
+// of its own (on a shared one each would take the other's replies).
+enum class TPureProtocol : Byte { Text, Modbus, AvrNetIo };
+
 class TPureClient {
 public:
-    TPureClient(Word port, const AnsiString& host);
+    TPureClient(Word port, const AnsiString& host, TPureProtocol protocol);
+    const TPureProtocol Protocol;
     // Handed over by every device that connects the client.
     TLineFramer Framer;
     TTcpClient Client;
@@ -45,10 +51,11 @@ private:
 
 class TPureClients {
 public:
-    // The first client of that port and host text; a new one when there is
-    // none, or in place of the present one when recreate is set (its present
-    // holders keep the old one until they take the client again).
-    std::shared_ptr<TPureClient> GetClient(Word port, const AnsiString& host, bool recreate = false);
+    // The first client of that port, host text and protocol; a new one when
+    // there is none, or in place of the present one when recreate is set (its
+    // present holders keep the old one until they take the client again).
+    std::shared_ptr<TPureClient> GetClient(Word port, const AnsiString& host, TPureProtocol protocol,
+                                           bool recreate = false);
     void Clear();
     std::size_t Count() const { return clients_.size(); }
 

@@ -232,7 +232,7 @@ void TNetAVRTCP::MachEsJetzt()
             PortTurn = (PortTurn + 1) % 3;
         ReportDropped();
     } else if (CurrentSecond() % 30 == 0) {
-        Connection = PureClients().GetClient(PortNumber, Host);
+        Connection = PureClients().GetClient(PortNumber, Host, Protocol());
         ConnectClient(ReconnectTimeoutMs, false);
     }
 }

@@ -92,6 +92,7 @@ public:
 
 protected:
     bool PortsFit() const override;
+    TPureProtocol Protocol() const override { return TPureProtocol::AvrNetIo; }
 
 private:
     // The first drop of a run, once the step's work is done.

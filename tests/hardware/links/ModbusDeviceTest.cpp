@@ -248,6 +248,44 @@ TEST_F(ModbusDeviceTest, AReplyToAnotherTransactionChangesNothing)
     device->SimStop();
 }
 
+// A raw TCP device on the Modbus server's host and port, waiting for a frame,
+// steps between the Modbus request and its reply: it takes none of the
+// reply's bytes and the Modbus device gets its value.
+TEST_F(ModbusDeviceTest, ARawTcpDeviceOnTheSameServerTakesNoneOfItsReply)
+{
+    TModbusPeer peer;
+    peer.WithMemory([](modbus_mapping_t& m) { m.tab_registers[4] = 0x1234; });
+    auto device = Tcp("TModbus_ReadRegs", peer.Port());
+    device->Function.StartAddress = 5;
+    TPureTCP raw;
+    raw.PortNumber = peer.Port();
+    raw.FramingMode = TFraming::FixedLength;
+    raw.FixedLength = 1;
+    raw.SimStart();
+    device->SimStart();
+    for (const Extended level : {5.0L, 0.0L}) {
+        raw.setPinValue(TPureTCPOutPort::REC, level);
+        raw.MachEsJetzt();
+    }
+    ASSERT_EQ(Value(raw.ReceivePort(), TPureTCPInPort::BSY), 5.0L);
+    Set(device->TransmitPort(), 0, 5.0L);
+    device->MachEsJetzt();
+    Set(device->TransmitPort(), 0, 0.0L);
+    device->MachEsJetzt();
+    device->MachEsJetzt();   // sends
+    ASSERT_TRUE(Eventually([&] { return peer.Replies > 0; }));
+    raw.MachEsJetzt();
+    EXPECT_TRUE(Eventually([&] { return Value(device->ReceivePort(), TModbusTCP::BSY) == 0.0L; },
+                           [&] { device->MachEsJetzt(); }));
+    EXPECT_EQ(Err(*device), 0.0L);
+    EXPECT_EQ(Value(device->DataPort(), 0), 0x1234);
+    raw.MachEsJetzt();
+    EXPECT_EQ(Value(raw.ReceivePort(), TPureTCPInPort::BSY), 5.0L);
+    EXPECT_EQ(raw.getStringInput(TPureTCPInPort::RX), "");
+    raw.SimStop();
+    device->SimStop();
+}
+
 TEST_F(ModbusDeviceTest, TwoDevicesClockedInOneStepSendOneAfterTheOther)
 {
     TModbusPeer peer;
