@@ -2,6 +2,7 @@
 // the shared connection, transfers paced by the request delay, outputs
 // written only when their byte changed, one library call at a time across
 // devices, and the analogue input's type and channel kept in the project.
+#include "dialogs/ModalForm.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
 #include "support/DriverBench.h"
