@@ -30,7 +30,7 @@ constexpr std::size_t ValueWindow = 250;
 // A device that writes without pause cannot hold the step: one receive reads
 // at most this many bytes, and a burst whose pieces keep coming ends after
 // this long with the pieces it has.
-constexpr std::size_t ReceiveBudget = 4096;
+constexpr std::size_t ReceiveBudget = 1024;
 constexpr auto BurstBudget = std::chrono::milliseconds(50);
 
 bool High(Extended value)
