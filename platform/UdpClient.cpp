@@ -55,8 +55,10 @@ void TUdpClient::SetBroadcastEnabled(bool enabled)
     }
 }
 
-bool TUdpClient::SendTo(const AnsiString& host, Integer port, std::string_view bytes)
+bool TUdpClient::SendTo(const AnsiString& host, Integer port, std::string_view bytes, bool anyHost)
 {
+    // A send that fails leaves nobody to take replies from.
+    replyPort_ = 0;
     // Port 0 takes no datagram: refused before the name is looked up.
     if (port <= 0 || port > 0xFFFF || !Open())
         return false;
@@ -67,20 +69,23 @@ bool TUdpClient::SendTo(const AnsiString& host, Integer port, std::string_view b
     if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
         return false;
     const std::unique_ptr<addrinfo, void (*)(addrinfo*)> remote(found, freeaddrinfo);
+    const auto& to = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    replyAddress_ = anyHost ? 0 : to.sin_addr.s_addr;
+    replyPort_ = to.sin_port;
     const ssize_t sent = ::sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, found->ai_addr, found->ai_addrlen);
     return sent == static_cast<ssize_t>(bytes.size());
 }
 
 bool TUdpClient::Send(std::string_view bytes)
 {
-    return SendTo(Host, Port, bytes);
+    return SendTo(Host, Port, bytes, false);
 }
 
 bool TUdpClient::Broadcast(std::string_view bytes, Integer port)
 {
     // A stand-in address of the tests is no broadcast address for the
     // socket: the permission is checked here, not left to the kernel.
-    return broadcast_ && SendTo(BroadcastAddress, port, bytes);
+    return broadcast_ && SendTo(BroadcastAddress, port, bytes, true);
 }
 
 Integer TUdpClient::Receive(char* buffer, Integer size, Integer timeoutMs)
@@ -100,13 +105,27 @@ Integer TUdpClient::Receive(char* buffer, Integer size, Integer timeoutMs)
         if (ready == 0)
             return 0;
         iovec part{buffer, static_cast<std::size_t>(size)};
+        sockaddr_in from{};
         msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
         message.msg_iov = &part;
         message.msg_iovlen = 1;
         const ssize_t got = ::recvmsg(socket_, &message, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        if (got < 0 || (message.msg_flags & MSG_TRUNC))
+        if (got < 0)
+            return -1;
+        // Another sender's datagram is dropped whole; the wait goes on, but
+        // not past its end however many of them come.
+        const bool fromPeer = replyPort_ != 0 && from.sin_port == replyPort_ &&
+                              (replyAddress_ == 0 || from.sin_addr.s_addr == replyAddress_);
+        if (!fromPeer) {
+            if (TSteady::now() >= deadline)
+                return 0;
+            continue;
+        }
+        if (message.msg_flags & MSG_TRUNC)
             return -1;
         return static_cast<Integer>(got);
     }

@@ -3,12 +3,19 @@
 // time-out, and broadcasts only while they are permitted. Failures are
 // results, never exceptions: a send gives false, a receive -1.
 //
+// A receive takes datagrams only from where the last send went: the host's
+// address and port, or after a broadcast any host's datagram from the port
+// it went to (the modules answer from their own addresses). Anything else
+// that reaches the local port is dropped, so nobody but the module supplies
+// its values.
+//
 // The address a broadcast goes to is a member, so tests point it at a
 // loopback address of their own; nothing else in the class is fixed.
 #pragma once
 
 #include "platform/SysTypes.h"
 
+#include <cstdint>
 #include <string_view>
 
 class TUdpClient {
@@ -37,16 +44,22 @@ public:
     bool Send(std::string_view bytes);
     // The bytes to BroadcastAddress:port; false unless broadcasts are enabled.
     bool Broadcast(std::string_view bytes, Integer port);
-    // One datagram into buffer within timeoutMs: its length, 0 when nothing
-    // came, -1 on a socket error or when the datagram was longer than size
-    // (it is lost then, as the socket cuts it).
+    // One datagram of the last send's peer into buffer within timeoutMs: its
+    // length, 0 when nothing came (from there), -1 on a socket error or when
+    // the datagram was longer than size (it is lost then, as the socket cuts
+    // it). Before the first send nothing is taken.
     Integer Receive(char* buffer, Integer size, Integer timeoutMs);
     Integer Receive(char* buffer, Integer size) { return Receive(buffer, size, ReceiveTimeout); }
 
 private:
     bool Open();
-    bool SendTo(const AnsiString& host, Integer port, std::string_view bytes);
+    // anyHost: replies may come from any host (a broadcast).
+    bool SendTo(const AnsiString& host, Integer port, std::string_view bytes, bool anyHost);
 
     int socket_ = -1;
     bool broadcast_ = false;
+    // Where replies may come from, in network order; address 0: any (after a
+    // broadcast); port 0: nowhere yet.
+    std::uint32_t replyAddress_ = 0;
+    std::uint16_t replyPort_ = 0;
 };

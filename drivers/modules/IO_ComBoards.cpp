@@ -122,11 +122,14 @@ void TRavar_USB_IO24_Port::TakeReply()
 {
     if (!PortOpen(*this) || Queued(*this) == 0)
         return;
-    Byte last = 0;
-    Byte value = 0;
-    while (ReadOne(*this, value))
-        last = value;
-    SetPinsFromMask16(last);
+    // The last byte of what is queued; a board that writes without pause
+    // costs one bounded read, the rest of its bytes are dropped.
+    const std::string bytes = ReadQueued(*this, StepReadLimit);
+    if (Queued(*this) > 0)
+        PurgeReceive(*this);
+    if (bytes.empty())
+        return;
+    SetPinsFromMask16(static_cast<Byte>(bytes.back()));
     AwaitingReply = false;
 }
 

@@ -25,6 +25,8 @@ public:
     // lost a request or its answer would otherwise hold the reading cycle
     // on this port for good.
     static constexpr Cardinal ReplyTimeoutMs = 1000;
+    // The most one step reads of the answers waiting.
+    static constexpr std::size_t StepReadLimit = 256;
 
     char Letter = 'A';
     Word LastMask = 0xFFFF;   // the byte last written; 0xFFFF none

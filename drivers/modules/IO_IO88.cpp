@@ -96,10 +96,12 @@ void TIO88DInPort::Transfer()
         return;
     SendBytes(*this, std::string{static_cast<char>(Stx), 'I', static_cast<char>(Etx)});
     TurnWait(*this);
-    Byte value = 0;
-    while (ReadOne(*this, value)) {
-        ReplyText += static_cast<char>(value);
-        if (value != Etx)
+    // What is queued when the step looks, and no more: a line that never
+    // pauses cannot hold the step, nor a reply without its 03h grow.
+    for (const char c : ReadQueued(*this, StepReadLimit)) {
+        if (ReplyText.size() < ReplyLimit)
+            ReplyText += c;
+        if (static_cast<Byte>(c) != Etx)
             continue;
         // A malformed answer is dropped at its 03h.
         if (const std::optional<Byte> inputs = IO88Inputs(ReplyText))

@@ -29,6 +29,10 @@ class TIO88DInPort : public TSerialDInPort {
     ZK_CLASS(TIO88DInPort, TSerialDInPort)
 public:
     TIO88DInPort();
+    // The longest reply kept (STX, 'I', an escaped byte, ETX fit) and the
+    // most one step reads.
+    static constexpr std::size_t ReplyLimit = 10;
+    static constexpr std::size_t StepReadLimit = 256;
     std::string ReplyText;
     void Transfer();
 };

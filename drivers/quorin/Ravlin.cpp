@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -25,6 +26,12 @@ constexpr std::size_t DiscoveryAnswerSize = 11;
 constexpr std::size_t ListFieldLimit = 100;
 // Large enough for any UDP datagram: a drain never cuts one.
 constexpr Integer LargestDatagram = 65536;
+// A drain takes at most this many drain times, however much keeps coming.
+constexpr int DrainBudget = 10;
+// The discovery looks at this many datagrams at most and probes at most
+// this many addresses: a peer that floods answers cannot hold it for good.
+constexpr int DiscoveryDatagramLimit = 1024;
+constexpr std::size_t DiscoveryAddressLimit = 256;
 
 // A decimal integer as written: an optional sign and digits, nothing else.
 bool ParseRavlinDecimal(const std::string& text, Integer& port)
@@ -76,7 +83,8 @@ AnsiString TRavlinConfigRecord::Name() const
 void RavlinDrain(TUdpClient& client)
 {
     static char sink[LargestDatagram];
-    while (client.Receive(sink, sizeof sink, RavlinNet().DrainMs) > 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainBudget * RavlinNet().DrainMs);
+    while (client.Receive(sink, sizeof sink, RavlinNet().DrainMs) > 0 && std::chrono::steady_clock::now() < end) {
     }
 }
 
@@ -182,7 +190,8 @@ TRavlinList RavlinDiscover(Byte wanted)
         client.Broadcast(RavlinQuestion, RavlinNet().ModulePort);
         client.SetBroadcastEnabled(false);
         char answer[DiscoveryAnswerSize];
-        for (;;) {
+        for (int datagram = 0; datagram < DiscoveryDatagramLimit && addresses.size() < DiscoveryAddressLimit;
+             ++datagram) {
             client.ReceiveTimeout = RavlinNet().SilenceMs;
             const Integer got = client.Receive(answer, sizeof answer);
             if (got <= 0)

@@ -79,8 +79,9 @@ public:
 using TRavlinList = std::vector<std::unique_ptr<TRavlin>>;
 
 // Drops what waits on the client until DrainMs pass in silence; a socket
-// error ends it. A datagram of any length is drained, so a stale reply
-// never stays behind a longer one.
+// error ends it, and so does a peer that never pauses, after DrainBudget
+// drain times. A datagram of any length is drained, so a stale reply never
+// stays behind a longer one.
 void RavlinDrain(TUdpClient& client);
 // Points the module's client at RavlinHost:RavlinPort, drains, sends the text.
 void RavlinSendText(TRavlin& module, std::string_view text);

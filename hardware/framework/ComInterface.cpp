@@ -27,6 +27,11 @@ constexpr Integer ValueSenderFloatBit = 1 << static_cast<int>(TFormatOption::Flo
 constexpr auto QuietCheck = std::chrono::milliseconds(5);
 // The received bytes the receive kinds keep while they wait for the delimiter.
 constexpr std::size_t ValueWindow = 250;
+// A device that writes without pause cannot hold the step: one receive reads
+// at most this many bytes, and a burst whose pieces keep coming ends after
+// this long with the pieces it has.
+constexpr std::size_t ReceiveBudget = 1024;
+constexpr auto BurstBudget = std::chrono::milliseconds(50);
 
 bool High(Extended value)
 {
@@ -304,7 +309,8 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
                              .AtLimit = TLineFramer::TAtLimit::KeepEnd};
     AnsiString collected;
     bool pieces = false;
-    while (Busy && comm.InQueue() > 0) {
+    const auto burstEnd = std::chrono::steady_clock::now() + BurstBudget;
+    for (std::size_t budget = ReceiveBudget; Busy && budget > 0 && comm.InQueue() > 0; --budget) {
         char c = 0;
         if (comm.Read(&c, 1) != 1)
             break;
@@ -323,13 +329,17 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
         collected += *frame;
         pieces = true;
         std::this_thread::sleep_for(QuietCheck);
-        if (comm.InQueue() <= 0) {
-            received = std::move(collected);
-            Busy = false;
-            return true;
-        }
+        if (comm.InQueue() <= 0 || std::chrono::steady_clock::now() >= burstEnd)
+            break;
     }
-    return false;
+    // The pieces of a burst are the text, whether the line fell quiet, its
+    // last bytes have no delimiter yet (they wait in the buffer) or the
+    // budget ran out.
+    if (!pieces)
+        return false;
+    received = std::move(collected);
+    Busy = false;
+    return true;
 }
 
 void TComDelimitedInPort::writeToStream(TStream& stream, TWriter& writer)

@@ -284,8 +284,9 @@ void TSerialInterface::resetValues()
     if (comm.Port() != remembered)
         comm.SetPort(remembered);
     updatePorts();
+    // What waits now is dropped; a device that never pauses cannot hold it.
     Byte dropped = 0;
-    while (comm.InQueue() > 0 && comm.Read(&dropped, 1) == 1) {
+    for (Integer left = comm.InQueue(); left > 0 && comm.Read(&dropped, 1) == 1; --left) {
     }
     TIOInterface::resetValues();
 }

@@ -208,12 +208,10 @@ bool TUdpTransport::Open()
     const int s = ::socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0)
         return false;
-    if (::bind(s, bound->ai_addr, bound->ai_addrlen) != 0) {
+    if (::bind(s, bound->ai_addr, bound->ai_addrlen) != 0 || ::connect(s, found->ai_addr, found->ai_addrlen) != 0) {
         ::close(s);
         return false;
     }
-    std::copy_n(reinterpret_cast<const char*>(found->ai_addr), found->ai_addrlen, reinterpret_cast<char*>(&remote_));
-    remoteSize_ = found->ai_addrlen;
     socket_ = s;
     return true;
 }
@@ -224,6 +222,7 @@ void TUdpTransport::Close()
         ::close(socket_);
     socket_ = -1;
     input_.clear();
+    inputBytes_ = 0;
 }
 
 Word TUdpTransport::LocalPort() const
@@ -241,9 +240,24 @@ bool TUdpTransport::Write(std::string_view bytes)
 {
     if (!IsOpen())
         return false;
-    const ssize_t sent = ::sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                                  reinterpret_cast<const sockaddr*>(&remote_), remoteSize_);
+    const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     return sent == static_cast<ssize_t>(bytes.size());
+}
+
+void TUdpTransport::Receive()
+{
+    std::string datagram(MaxDatagram, '\0');
+    while (input_.size() < QueueDatagrams && inputBytes_ < QueueBytes) {
+        const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Nothing more, or an error the connected socket reports (the
+        // host said the port is closed): what is queued stays.
+        if (got < 0)
+            return;
+        input_.emplace_back(datagram.data(), static_cast<std::size_t>(got));
+        inputBytes_ += static_cast<std::size_t>(got);
+    }
 }
 
 Integer TUdpTransport::Available(int waitMs)
@@ -255,26 +269,49 @@ Integer TUdpTransport::Available(int waitMs)
         while (::poll(&fd, 1, waitMs) < 0 && errno == EINTR) {
         }
     }
-    std::string datagram(MaxDatagram, '\0');
-    for (;;) {
-        const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), MSG_DONTWAIT);
-        if (got >= 0)
-            input_.append(datagram.data(), static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
-    return static_cast<Integer>(input_.size());
+    Receive();
+    return static_cast<Integer>(inputBytes_);
 }
 
 std::string TUdpTransport::Read(std::size_t max)
 {
-    return TakeFront(input_, max);
+    std::string bytes;
+    while (!input_.empty() && bytes.size() < max) {
+        std::string& front = input_.front();
+        const std::size_t n = std::min(max - bytes.size(), front.size());
+        bytes.append(front, 0, n);
+        front.erase(0, n);
+        inputBytes_ -= n;
+        if (front.empty())
+            input_.pop_front();
+    }
+    return bytes;
+}
+
+std::optional<std::string> TUdpTransport::ReadDatagram()
+{
+    if (input_.empty())
+        return std::nullopt;
+    std::string datagram = std::move(input_.front());
+    input_.pop_front();
+    inputBytes_ -= datagram.size();
+    return datagram;
 }
 
 void TUdpTransport::Purge()
 {
-    Available();
+    if (!IsOpen())
+        return;
+    // At most what the system could hold of the smallest datagrams.
+    for (std::size_t round = 0; round < 64; ++round) {
+        input_.clear();
+        inputBytes_ = 0;
+        Receive();
+        if (input_.empty())
+            break;
+    }
     input_.clear();
+    inputBytes_ = 0;
 }
 
 // ---- HID reports

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,10 +105,17 @@ private:
     const std::atomic<bool>* cancel_ = nullptr;
 };
 
-// A UDP socket bound to a local port (0: any free one) that sends its
-// datagrams to one host and port and takes every datagram that arrives.
+// A UDP socket bound to a local port (0: any free one) and connected to one
+// host and port: the system hands it datagrams from there only, so nobody
+// else who reaches the port supplies the device's bytes. The datagrams
+// waiting are kept one by one up to a limit of count and bytes; what comes
+// while the queue is full stays with the system, which drops it when its
+// own buffer is full, so a flooding peer costs bounded memory and time.
 class TUdpTransport : public TTransport {
 public:
+    static constexpr std::size_t QueueDatagrams = 256;
+    static constexpr std::size_t QueueBytes = 256 * 1024;
+
     TUdpTransport(AnsiString host, Word remotePort, Word localPort);
     ~TUdpTransport() override;
     TUdpTransport(const TUdpTransport&) = delete;
@@ -122,16 +131,22 @@ public:
     bool Write(std::string_view bytes) override;
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
+    // Drops the queue and what the system holds (a bounded number of
+    // datagrams: a peer that never pauses cannot hold the caller).
     void Purge() override;
+    // The first datagram waiting (what Read left of it), or none; never waits.
+    std::optional<std::string> ReadDatagram();
 
 private:
+    // Moves datagrams from the system into the queue while it has room.
+    void Receive();
+
     AnsiString host_;
     Word remotePort_;
     Word localPort_;
     int socket_ = -1;
-    sockaddr_storage remote_{};
-    socklen_t remoteSize_ = 0;
-    std::string input_;   // received, not yet read
+    std::deque<std::string> input_;   // received, not yet read
+    std::size_t inputBytes_ = 0;
 };
 
 // The reports of a HID device: a write is one output report (its first byte

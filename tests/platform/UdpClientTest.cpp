@@ -115,4 +115,50 @@ TEST(UdpClient, BroadcastsOnlyWhileEnabledToItsBroadcastAddress)
     EXPECT_FALSE(client.Broadcast("Ravlin?", stand.Port()));
 }
 
+// Only the peer the last send went to supplies a reply: a datagram of
+// another port or another host is dropped whole and the wait goes on; after
+// a broadcast any host's datagram from the port it went to is an answer.
+TEST(UdpClient, ReceiveTakesOnlyWhatComesFromWhereTheLastSendWent)
+{
+    TClientAndPeer link;
+    TUdpPeer otherPort;
+    TUdpPeer otherHost("127.0.0.2");
+    ASSERT_TRUE(otherPort.Bound() && otherHost.Bound());
+    char buffer[16] = {};
+    otherPort.SendTo(link.ClientAddress, "forged");
+    otherHost.SendTo(link.ClientAddress, "forged too");
+    EXPECT_EQ(link.Client.Receive(buffer, 15, 50), 0);
+    otherPort.SendTo(link.ClientAddress, "forged");
+    link.Peer.SendTo(link.ClientAddress, "module");
+    EXPECT_EQ(link.Client.Receive(buffer, 15, 2000), 6);
+    EXPECT_EQ(std::string(buffer, 6), "module");
+    // Datagrams of another sender that never stop do not hold the receive
+    // past its wait.
+    for (int i = 0; i < 200; ++i)
+        otherPort.SendTo(link.ClientAddress, "flood");
+    EXPECT_EQ(link.Client.Receive(buffer, 15, 0), 0);
+
+    // A send that failed leaves nobody to hear.
+    link.Client.Host = "bad name";
+    EXPECT_FALSE(link.Client.Send("x"));
+    link.Peer.SendTo(link.ClientAddress, "late");
+    EXPECT_EQ(link.Client.Receive(buffer, 15, 50), 0);
+
+    TUdpPeer module("127.0.0.3");
+    TUdpPeer stranger("127.0.0.4");
+    ASSERT_TRUE(module.Bound() && stranger.Bound());
+    TUdpClient client;
+    client.BroadcastAddress = "127.0.0.3";
+    client.SetBroadcastEnabled(true);
+    ASSERT_TRUE(client.Broadcast("Ravlin?", module.Port()));
+    const auto question = module.Receive(2000);
+    ASSERT_TRUE(question);
+    TUdpPeer answering("127.0.0.5", module.Port());
+    ASSERT_TRUE(answering.Bound());
+    stranger.SendTo(question->From, "wrong port");
+    answering.SendTo(question->From, "Ravlin!");
+    EXPECT_EQ(client.Receive(buffer, 15, 2000), 7);
+    EXPECT_EQ(std::string(buffer, 7), "Ravlin!");
+}
+
 } // namespace

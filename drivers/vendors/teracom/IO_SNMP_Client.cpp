@@ -66,8 +66,8 @@ void TSNMPC::Idle(Cardinal now)
 
 void TSNMPC::Await(Cardinal now)
 {
-    const bool readable = !input_.empty() || (socket_ && socket_->Available() > 0);
-    if (!readable) {
+    const std::optional<Snmp::TMessage> reply = Receive();
+    if (!reply) {
         if (now < PollMark)
             PollMark = now;
         if (now - PollMark < ReplyWaitMs)
@@ -77,7 +77,6 @@ void TSNMPC::Await(Cardinal now)
         dueNow_ = true;
     }
     AwaitingReply = false;
-    const std::optional<Snmp::TMessage> reply = Receive();
     if (!reply || reply->ErrorStatus != 0) {
         OnNoReply();
         return;
@@ -88,28 +87,28 @@ void TSNMPC::Await(Cardinal now)
 
 bool TSNMPC::Send()
 {
-    if (!socket_) {
+    if (!socket_)
         socket_ = std::make_unique<TUdpTransport>(Host, Word(Port), 0);
-        input_.clear();
-    }
     const std::optional<std::string> bytes = Snmp::Encode(Request);
-    return bytes && socket_->Open() && socket_->Write(*bytes);
+    if (!bytes || !socket_->Open())
+        return false;
+    // Answers to earlier requests are no answer to this one.
+    socket_->Purge();
+    return socket_->Write(*bytes);
 }
 
 std::optional<Snmp::TMessage> TSNMPC::Receive()
 {
-    if (socket_ && socket_->Available() > 0)
-        input_ += socket_->Read(std::string::npos);
-    // The socket hands whole datagrams one after the other: the first
-    // message's own length tells where it ends. After a malformed one there
-    // is no telling where the next begins, so everything waiting is dropped.
-    const std::size_t size = Snmp::FirstMessageSize(input_);
-    auto message = Snmp::Decode(std::string_view(input_).substr(0, size));
-    if (size == 0 || !message)
-        input_.clear();
-    else
-        input_.erase(0, size);
-    return message;
+    // An empty datagram counts no bytes but still waits in the queue.
+    if (!socket_ || socket_->Available() < 0)
+        return std::nullopt;
+    // The transport's queue bounds what one step looks at.
+    while (const std::optional<std::string> datagram = socket_->ReadDatagram()) {
+        std::optional<Snmp::TMessage> message = Snmp::Decode(*datagram);
+        if (message && message->PduType == Snmp::GetResponse && message->RequestId == Request.RequestId)
+            return message;
+    }
+    return std::nullopt;
 }
 
 // ---- Settings
@@ -178,7 +177,6 @@ void TSNMPC::SimStart()
     PollMark = GetTickCount() - Cardinal(RequestDelay) * DelayUnitMs;
     dueNow_ = true;
     socket_ = std::make_unique<TUdpTransport>(Host, Word(Port), 0);
-    input_.clear();
     socket_->Open();
     TIOInterface::SimStart();
 }
@@ -187,5 +185,4 @@ void TSNMPC::SimStop()
 {
     TIOInterface::SimStop();
     socket_.reset();
-    input_.clear();
 }

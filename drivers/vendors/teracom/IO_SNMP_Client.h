@@ -2,9 +2,12 @@
 // by SNMP version 1 get and set requests over UDP. One request at most is in
 // flight; the step only polls the socket, so a silent module never holds the
 // circuit. A model fills the request, takes the reply apart and says when a
-// write cannot wait for the poll interval. Replies are not matched by request
-// id or sender: the first message that arrives while a request is out is its
-// reply (a module's late answer is taken for the next request).
+// write cannot wait for the poll interval. One request, one reply: what
+// waits is dropped before a request goes out, the socket takes datagrams from
+// the module's host and port only, and the reply is the response that
+// carries the request's id; anything else that arrives meanwhile (a late or
+// repeated answer, bytes that are no message) is dropped, so a module that
+// answers twice or late never shifts the values to older requests.
 #pragma once
 
 #include "hardware/framework/IO_Interface.h"
@@ -67,10 +70,10 @@ private:
     void Await(Cardinal now);
     // Encodes and sends the request; false when it could not go out.
     bool Send();
-    // The first message waiting, if one is whole; a malformed one is dropped.
+    // The response to the request among the datagrams waiting; every other
+    // datagram taken on the way is dropped.
     std::optional<Snmp::TMessage> Receive();
 
     std::unique_ptr<TUdpTransport> socket_;
-    std::string input_;   // received, not yet taken apart
     bool dueNow_ = false;   // the next request goes out in the next idle step
 };

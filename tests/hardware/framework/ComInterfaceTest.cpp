@@ -22,6 +22,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "platform/Stream.h"
+#include "support/HostilePty.h"
+#include "support/StepGuard.h"
 #include "support/TestBoard.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +314,40 @@ TEST_F(ComInterfaceTest, ReceiveStringCollectsABurstAndDropsOnlyTheLastDelimiter
     peer_.Run([this] { pty_.Device.Write("EF\r"); });
     ASSERT_TRUE(StepUntil([&] { return hardware->Outputs[0].Value == 0.0L; }));
     EXPECT_EQ(hardware->Outputs[1].Text, "EF");
+}
+
+// A line that never pauses: a value receive without its delimiter reads a
+// bounded amount per step and waits on; a text receive whose pieces keep
+// coming ends with the pieces it has. The step returns either way.
+TEST_F(ComInterfaceTest, ALineThatNeverPausesHoldsNoReceive)
+{
+    const struct {
+        const char* Class;
+        TPtyMisbehaviour Flood;
+        bool Completes;
+    } cases[] = {
+        {"TComZahlEmpfangen", TPtyMisbehaviour::FloodBytes, false},
+        {"TComStringEmpfangen", TPtyMisbehaviour::FloodLines, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        THostilePty device(pty_.Device.Fd(), c.Flood, {});
+        TBTHardware* hardware = Place(c.Class, PtyCom, {0});
+        TStepDeadline deadline(c.Class, 60);
+        Start();
+        Fall(0);
+        if (c.Completes) {
+            EXPECT_TRUE(StepUntil([&] { return hardware->Outputs[0].Value == 0.0L; }));
+            EXPECT_NE(hardware->Outputs[1].Text.find(".5\r"), AnsiString::npos);
+        } else {
+            for (int step = 0; step < 10; ++step) {
+                t.Board().Step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(hardware->Outputs[0].Value, 5.0L);
+        }
+        Stop();
+    }
 }
 
 TEST_F(ComInterfaceTest, ReceiveByteTakesOneBytePerFallingReadClock)

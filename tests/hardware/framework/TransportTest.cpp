@@ -302,3 +302,58 @@ TEST(UdpTransport, EachWriteIsOneDatagramAndDatagramsReadInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The transport hears its peer only: a datagram from another port of the
+// same host never reaches the reader, and a flood of datagrams (empty ones
+// included) is kept within the queue's bounds while the peer's datagram
+// after a purge is read whole.
+TEST(UdpTransport, OnlyThePeerIsHeardAndAFloodStaysWithinTheQueue)
+{
+    TSocket peer(SOCK_DGRAM);
+    TSocket other(SOCK_DGRAM);
+    TUdpTransport udp("127.0.0.1", peer.BindLoopback(), 0);
+    other.BindLoopback();
+    ASSERT_TRUE(udp.Open());
+    const sockaddr_in to = TSocket::Loopback(udp.LocalPort());
+    const auto send = [&](const TSocket& from, const std::string& bytes) {
+        ::sendto(from.Fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    };
+    send(other, "stranger");
+    send(peer, "module");
+    std::optional<std::string> got;
+    for (int i = 0; i < 100 && !got; ++i) {
+        udp.Available(20);
+        got = udp.ReadDatagram();
+    }
+    EXPECT_EQ(got, "module");
+    udp.Available(20);
+    EXPECT_EQ(udp.ReadDatagram(), std::nullopt);
+
+    for (std::size_t i = 0; i < 3 * TUdpTransport::QueueDatagrams; ++i)
+        send(peer, std::string(i % 3 == 0 ? 0 : 700, 'f'));
+    ASSERT_GE(udp.Available(50), 0);
+    std::size_t queued = 0;
+    std::size_t bytes = 0;
+    while (const auto datagram = udp.ReadDatagram()) {
+        ++queued;
+        bytes += datagram->size();
+    }
+    EXPECT_GT(queued, 0u);
+    EXPECT_LE(queued, TUdpTransport::QueueDatagrams);
+    EXPECT_LE(bytes, TUdpTransport::QueueBytes);
+
+    send(peer, "stale");
+    udp.Available(50);
+    udp.Purge();
+    send(peer, "fresh");
+    got.reset();
+    for (int i = 0; i < 100 && !got; ++i) {
+        udp.Available(20);
+        got = udp.ReadDatagram();
+    }
+    EXPECT_EQ(got, "fresh");
+}
+
+} // namespace

@@ -14,7 +14,10 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,20 +194,33 @@ TEST_F(TeracomTest, WriteWhileARequestIsOutGoesAfterTheReply)
 }
 
 // Each way a reply can fail is silence to the model: "no reply" and 0.0 on
-// every channel, the other prefix next time.
+// every channel, the other prefix next time. An error status says so at
+// once; bytes that are no reply of the request are dropped and the wait
+// goes on until it runs out.
 TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
 {
     const struct {
         const char* Name;
         std::function<void(TSnmpPeer&, const Snmp::TMessage&)> Answer;
+        bool Dropped;
     } cases[] = {
-        {"error status", [](TSnmpPeer& p, const Snmp::TMessage& r) { p.Answer(r, {}, 2); }},
-        {"no message", [](TSnmpPeer& p, const Snmp::TMessage&) { p.Send("\x30\x05garbage"); }},
+        {"error status", [](TSnmpPeer& p, const Snmp::TMessage& r) { p.Answer(r, {}, 2); }, false},
+        {"no message", [](TSnmpPeer& p, const Snmp::TMessage&) { p.Send("\x30\x05garbage"); }, true},
         {"message cut short",
          [](TSnmpPeer& p, const Snmp::TMessage& r) {
              const std::string bytes = *Snmp::Encode(ResponseTo(r, {}));
              p.Send(bytes.substr(0, bytes.size() - 1));
-         }},
+         },
+         true},
+        {"another request's id",
+         [](TSnmpPeer& p, const Snmp::TMessage& r) {
+             Snmp::TMessage other = r;
+             other.RequestId = (r.RequestId + 1) & 0xFFFF;
+             p.Answer(other, {});
+         },
+         true},
+        {"a request, not a response",
+         [](TSnmpPeer& p, const Snmp::TMessage& r) { p.Send(*Snmp::Encode(r)); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -217,8 +233,15 @@ TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
         const auto request = peer.Take();
         ASSERT_TRUE(request);
         c.Answer(peer, *request);
+        // The datagram is there before the step looks.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         bench.Step();
-        EXPECT_FALSE(device.AwaitingReply);
+        EXPECT_EQ(device.AwaitingReply, c.Dropped);
+        if (c.Dropped) {
+            bench.Clock().AdvanceMs(TSNMPC::ReplyWaitMs);
+            bench.Step();
+            EXPECT_FALSE(device.AwaitingReply);
+        }
         for (const auto& channel : device.StatusReadPort().Pins) {
             EXPECT_EQ(channel->Text, "no reply");
             EXPECT_EQ(channel->Value, 0.0L);
@@ -229,7 +252,8 @@ TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
         bench.Stop();
     }
 
-    // A reply after the wait and after the next request is that request's.
+    // A reply after the wait, once the next request is out, is the earlier
+    // request's: dropped, and the next request's own reply is taken.
     TDriverBench bench("TCW180");
     auto& device = OnLoopback(bench, peer.Port(), 0);
     bench.Start();
@@ -240,11 +264,51 @@ TEST_F(TeracomTest, ErrorStatusMalformedAndLateReplies)
     bench.Step();
     EXPECT_EQ(device.Address, 0);
     bench.Step();
-    ASSERT_TRUE(peer.Take());
+    const auto second = peer.Take();
+    ASSERT_TRUE(second);
     peer.Answer(*first, {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bench.Step();
+    EXPECT_TRUE(device.AwaitingReply);
+    peer.Answer(*second, {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bench.Step();
     EXPECT_FALSE(device.AwaitingReply);
     EXPECT_EQ(device.Address, 0);   // taken as a reply, not silence
+    bench.Stop();
+}
+
+// A module that answered several times (a burst of stale replies) does not
+// put later values behind: what waits is dropped before each request, and a
+// garbage datagram beside the reply does not cost the reply.
+TEST_F(TeracomTest, StaleRepliesAndGarbageNeverDelayTheValueOfTheRequest)
+{
+    TDriverBench bench("TCW110");
+    auto& device = OnLoopback(bench, peer.Port(), 0);
+    bench.Start();
+    const AnsiString value = Prefix1 + ".3.4.0";
+    const auto shown = [&] { return device.StatusReadPort().Pins[3]->Text; };
+    bench.Step();
+    auto request = peer.Take();
+    ASSERT_TRUE(request);
+    for (int i = 0; i < 5; ++i)
+        peer.Answer(*request, {{value, {"", "1.5", Snmp::TagOctetString}}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bench.Step();
+    EXPECT_EQ(shown(), "1.5");
+    for (const char* next : {"2.5", "3.5", "4.5"}) {
+        SCOPED_TRACE(next);
+        bench.Step();
+        request = peer.Take();
+        ASSERT_TRUE(request);
+        peer.Send("\x30\x03abc");
+        peer.Answer(*request, {{value, {"", next, Snmp::TagOctetString}}});
+        peer.Send(std::string(40, '\xff'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bench.Step();
+        EXPECT_FALSE(device.AwaitingReply);
+        EXPECT_EQ(shown(), next);
+    }
     bench.Stop();
 }
 

@@ -1,0 +1,90 @@
+#include "support/HostileUdpPeer.h"
+
+namespace {
+
+// Bytes that are no reply of any protocol here, the same in every run.
+std::string Garbage(std::size_t n, std::size_t seed)
+{
+    std::string bytes(n, '\0');
+    std::size_t state = seed * 2654435761u + 12345;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+} // namespace
+
+const std::vector<TUdpBehaviourRow>& UdpBehaviours()
+{
+    static const std::vector<TUdpBehaviourRow> rows = {
+        {"Silence", TUdpMisbehaviour::Silence},       {"Flood", TUdpMisbehaviour::Flood},
+        {"Duplicate", TUdpMisbehaviour::Duplicate},   {"Late", TUdpMisbehaviour::Late},
+        {"Garbage", TUdpMisbehaviour::Garbage},       {"Truncation", TUdpMisbehaviour::Truncation},
+        {"OtherSender", TUdpMisbehaviour::OtherSender},
+    };
+    return rows;
+}
+
+THostileUdpPeer::THostileUdpPeer(TUdpMisbehaviour behaviour, TAnswer answer)
+    : behaviour_(behaviour), answer_(std::move(answer)), thread_([this] { Run(); })
+{
+}
+
+THostileUdpPeer::~THostileUdpPeer()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+void THostileUdpPeer::Run()
+{
+    std::size_t sent = 0;
+    while (!stop_) {
+        const bool flooding = behaviour_ == TUdpMisbehaviour::Flood && client_;
+        if (const auto request = module_.Receive(flooding ? 0 : 5))
+            Answer(*request);
+        if (flooding) {
+            // Datagrams of every size up to 1 KiB, the empty one included.
+            for (int i = 0; i < 64; ++i, ++sent)
+                module_.SendTo(*client_, Garbage(sent % 1024, sent));
+        }
+    }
+}
+
+void THostileUdpPeer::Answer(const TUdpPeer::TDatagram& request)
+{
+    ++requests_;
+    client_ = request.From;
+    const std::optional<std::string> reply = answer_(request.Bytes);
+    if (!reply)
+        return;
+    switch (behaviour_) {
+    case TUdpMisbehaviour::Silence:
+        break;
+    case TUdpMisbehaviour::Flood:
+        module_.SendTo(request.From, *reply);
+        break;
+    case TUdpMisbehaviour::Duplicate:
+        module_.SendTo(request.From, *reply);
+        module_.SendTo(request.From, *reply);
+        break;
+    case TUdpMisbehaviour::Late:
+        if (previous_)
+            module_.SendTo(request.From, *previous_);
+        previous_ = reply;
+        break;
+    case TUdpMisbehaviour::Garbage:
+        module_.SendTo(request.From, Garbage(1 + requests_ % 300, requests_));
+        module_.SendTo(request.From, *reply);
+        break;
+    case TUdpMisbehaviour::Truncation:
+        for (std::size_t cut = 0; cut < reply->size(); ++cut)
+            module_.SendTo(request.From, reply->substr(0, cut));
+        break;
+    case TUdpMisbehaviour::OtherSender:
+        other_.SendTo(request.From, *reply);
+        break;
+    }
+}
