@@ -47,7 +47,7 @@ sanitize: deps
 # the web-server add-on, the HID panel's reader and the sensor bus's worker
 # (test suites named to match TSAN_TESTS).
 TSAN_MODULES = VModul|LineADC|KolterUSB|SensorSystems|LabInstruments|FramedIO|ComDeviceRows|Wettersensor|SerRelais|ModuleRows|M232|Intelligent|ByteCommand|ComBoards
-TSAN_TESTS ?= Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|$(TSAN_MODULES)|TcpLink|Dde|Lcd|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent|UdpClient|Ravlin|SelectRavlin|GarloNet|PindleNet|FreqNet|AuxNet|AvrNetIo|HostileTcpPeer|TeracomAgent|WebServerTest|WebAddOnProgram|HttpRequest|ElvBat|HidTest|EasyBus|RoboInterface|Mardo|Kalvo
+TSAN_TESTS ?= Hostile|Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|$(TSAN_MODULES)|TcpLink|Dde|Lcd|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent|UdpClient|Ravlin|SelectRavlin|GarloNet|PindleNet|FreqNet|AuxNet|AvrNetIo|TeracomAgent|WebServerTest|WebAddOnProgram|HttpRequest|ElvBat|HidTest|EasyBus|RoboInterface|Mardo|Kalvo
 # Drawing only: the gradient of the DDE symbol is painted on Qt's own pool
 # threads, whose synchronisation ThreadSanitizer cannot see in Debian's Qt.
 TSAN_SKIP ?= DdeTest.TheSymbolsShowDdeInTheBody

@@ -1,5 +1,7 @@
 #include "support/HostilePty.h"
 
+#include "support/HostileBytes.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -10,22 +12,10 @@
 
 namespace {
 
-// Bytes of every value, the same in every run.
-std::string Garbage(std::size_t n, std::size_t seed)
-{
-    std::string bytes(n, '\0');
-    std::size_t state = seed * 2654435761u + 12345;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345;
-        c = static_cast<char>(state >> 16);
-    }
-    return bytes;
-}
-
 // Printable bytes without any line end or frame end a protocol here knows.
 std::string Endless(std::size_t n, std::size_t seed)
 {
-    std::string bytes = Garbage(n, seed);
+    std::string bytes = HostileGarbage(n, seed);
     for (char& c : bytes)
         c = static_cast<char>('0' + static_cast<unsigned char>(c) % 43);
     return bytes;
@@ -159,7 +149,7 @@ void THostilePty::Answer(const std::string& request)
         previous_ = reply;
         break;
     case TPtyMisbehaviour::Garbage:
-        Write(Garbage(1 + requests_ % 64, requests_) + *reply);
+        Write(HostileGarbage(1 + requests_ % 64, requests_) + *reply);
         break;
     case TPtyMisbehaviour::Truncation:
         Write(reply->substr(0, cut_++ % std::max<std::size_t>(reply->size(), 1)));

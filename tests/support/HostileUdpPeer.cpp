@@ -1,20 +1,6 @@
 #include "support/HostileUdpPeer.h"
 
-namespace {
-
-// Bytes that are no reply of any protocol here, the same in every run.
-std::string Garbage(std::size_t n, std::size_t seed)
-{
-    std::string bytes(n, '\0');
-    std::size_t state = seed * 2654435761u + 12345;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345;
-        c = static_cast<char>(state >> 16);
-    }
-    return bytes;
-}
-
-} // namespace
+#include "support/HostileBytes.h"
 
 const std::vector<TUdpBehaviourRow>& UdpBehaviours()
 {
@@ -48,7 +34,7 @@ void THostileUdpPeer::Run()
         if (flooding) {
             // Datagrams of every size up to 1 KiB, the empty one included.
             for (int i = 0; i < 64; ++i, ++sent)
-                module_.SendTo(*client_, Garbage(sent % 1024, sent));
+                module_.SendTo(*client_, HostileGarbage(sent % 1024, sent));
         }
     }
 }
@@ -76,7 +62,7 @@ void THostileUdpPeer::Answer(const TUdpPeer::TDatagram& request)
         previous_ = reply;
         break;
     case TUdpMisbehaviour::Garbage:
-        module_.SendTo(request.From, Garbage(1 + requests_ % 300, requests_));
+        module_.SendTo(request.From, HostileGarbage(1 + requests_ % 300, requests_));
         module_.SendTo(request.From, *reply);
         break;
     case TUdpMisbehaviour::Truncation:
