@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -291,8 +292,17 @@ void RunFloor(benchmark::State& state, const TNetlist& net)
     Report(state, net.Size());
 }
 
+// The processor time of this thread in seconds: a slice that loses the
+// processor to another program does not count the time it waited.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // One pair a benchmark iteration: a slice of board steps and one of as many
-// byte floor steps, in turn first, each slice at least a millisecond.
+// byte floor steps, in turn first, each slice at least two milliseconds.
 void RunPaired(benchmark::State& state, const TNetlist& net, std::unique_ptr<TBenchBoard> bench)
 {
     if (!SameResults(net, *bench)) {
@@ -301,24 +311,23 @@ void RunPaired(benchmark::State& state, const TNetlist& net, std::unique_ptr<TBe
     }
     TPlatine& root = *bench->Root;
     TByteCircuit bytes(net);
-    using TClock = std::chrono::steady_clock;
     auto boardSlice = [&](std::size_t steps) {
-        const TClock::time_point start = TClock::now();
+        const double start = ThreadSeconds();
         for (std::size_t k = 0; k < steps; ++k)
             root.Step();
-        return std::chrono::duration<double>(TClock::now() - start).count();
+        return ThreadSeconds() - start;
     };
     auto byteSlice = [&](std::size_t steps) {
-        const TClock::time_point start = TClock::now();
+        const double start = ThreadSeconds();
         for (std::size_t k = 0; k < steps; ++k) {
             bytes.Step();
             benchmark::DoNotOptimize(bytes.Values.data());
             benchmark::ClobberMemory();
         }
-        return std::chrono::duration<double>(TClock::now() - start).count();
+        return ThreadSeconds() - start;
     };
     std::size_t steps = 1;
-    while (byteSlice(steps) < 1e-3)
+    while (byteSlice(steps) < 2e-3)
         steps *= 2;
     std::vector<double> ratios;
     for (auto _ : state) {

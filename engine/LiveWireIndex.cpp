@@ -53,7 +53,7 @@ TLiveWireIndex::TLiveWireIndex(const std::vector<TBauteil*>& objects)
 
 bool TLiveWireIndex::Add(TSegment* wire)
 {
-    if (nextStamp_ == std::numeric_limits<std::uint32_t>::max())
+    if (nextStamp_ == std::numeric_limits<std::uint32_t>::max() || Holds(wire))
         return false;
     File(wire, nextStamp_++);
     return true;

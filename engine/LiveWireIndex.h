@@ -22,8 +22,8 @@ public:
     explicit TLiveWireIndex(const std::vector<TBauteil*>& objects);
 
     bool Holds(const TSegment* wire) const { return filed_.contains(wire); }
-    // A piece put at the end of the list; false when the stamps ran out and
-    // the index must be built afresh.
+    // A piece put at the end of the list; false when it is held already (the
+    // list was reordered) or the stamps ran out: the index must be built afresh.
     bool Add(TSegment* wire);
     void Remove(const TSegment* wire);
     // A held piece whose ends changed: filed again at its place in the order.

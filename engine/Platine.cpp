@@ -195,7 +195,6 @@ void TPlatine::AdoptComponent(TIOBauteil* component)
 
 void TPlatine::InsertObject(TBauteil* object)
 {
-    ForgetWireIndex();
     // A macro keeps its inner board in Board.
     auto* macro = dynamic_cast<TMakro*>(object);
     if (!macro || !macro->InnerBoard())

@@ -369,7 +369,7 @@ private:
     // The index of the board's pieces, built afresh when the list changed
     // in a way it did not follow.
     TLiveWireIndex& BoardWires();
-    bool WireIndexCurrent() const;
+    bool WireIndexCurrent();
     // After a change the index followed: it is current again.
     void WireIndexFollowed();
     void ForgetWireIndex();
@@ -488,9 +488,9 @@ private:
     // selection outside WorkList, with overBoardSelection_ false).
     bool countOverBoard_ = false;
     bool overBoardSelection_ = true;
-    // Current while the list has the length and the last object it had
-    // when the index last followed it: whatever else changes the list or
-    // a piece's ends drops the index.
+    // Current while the list still has the object it had last at that place
+    // when the index last followed it (objects appended since are taken in):
+    // whatever else changes the list or a piece's ends drops the index.
     std::unique_ptr<TLiveWireIndex> wireIndex_;
     std::size_t wireIndexLength_ = 0;
     const TBauteil* wireIndexLast_ = nullptr;

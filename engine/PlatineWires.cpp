@@ -29,10 +29,18 @@ TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
     return wire;
 }
 
-bool TPlatine::WireIndexCurrent() const
+bool TPlatine::WireIndexCurrent()
 {
-    return wireIndex_ && wireIndexLength_ == Objects.size() &&
-           wireIndexLast_ == (Objects.empty() ? nullptr : Objects.back());
+    // Objects appended since (a component and its stubs put on the board)
+    // are taken in; anything else builds the index afresh.
+    if (!wireIndex_ || Objects.size() < wireIndexLength_ ||
+        (wireIndexLength_ > 0 && Objects[wireIndexLength_ - 1] != wireIndexLast_))
+        return false;
+    for (std::size_t i = wireIndexLength_; i < Objects.size(); ++i)
+        if (TSegment* wire = Objects[i] ? AsWire(Objects[i]) : nullptr; wire && !wireIndex_->Add(wire))
+            return false;
+    WireIndexFollowed();
+    return true;
 }
 
 void TPlatine::WireIndexFollowed()
