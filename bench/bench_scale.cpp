@@ -1,8 +1,10 @@
 // Large projects: the time of one open, save, close, File > New, wire normalisation,
 // preparation, select all, delete, paste, duplicate, tidy-up and drag end of
 // a board of N gates, each gate with its pin stubs and seven wire pieces from
-// its neighbour (eleven objects a gate). The rows measured at several sizes
-// end with the growth exponent fitted to them (time ~ N^k): 1 is linear.
+// its neighbour (eleven objects a gate), and of drawing such a board wire
+// piece by wire piece as the editor does. The rows measured at several sizes
+// end with the growth exponent fitted to them (time ~ N^k): 1 is linear;
+// beside it the exponent from 10,000 gates up.
 #include "components/digital/BT_Gatter.h"
 #include "engine/Globals.h"
 #include "engine/Platine.h"
@@ -32,8 +34,10 @@ constexpr Integer Pitch = 400;
 
 // Gate g sits on a grid; from the second gate of a row on, both inputs are
 // wired from the output of the gate before it along two routes that touch
-// nothing else (a dot where the two routes leave the output).
-void PutGate(TPlatine& board, Integer g, TIOBauteil* previous, std::vector<TIOBauteil*>& gates)
+// nothing else (a dot where the two routes leave the output), each piece
+// put on the board by wire(board, from, to).
+template <class Wire>
+void PutGate(TPlatine& board, Integer g, TIOBauteil* previous, std::vector<TIOBauteil*>& gates, Wire wire)
 {
     TIOBauteil* gate = CreateComponent(g % 3 == 0 ? "TBTNand" : "TBTExor");
     gate->X = 200 + g % GatesPerRow * Pitch;
@@ -55,19 +59,27 @@ void PutGate(TPlatine& board, Integer g, TIOBauteil* previous, std::vector<TIOBa
     const TPoint route1[] = {{out.X, out.Y}, {out.X, out.Y + 90}, {in1.X - 60, out.Y + 90}, {in1.X - 60, in1.Y},
                              {in1.X, in1.Y}};
     for (std::size_t k = 0; k + 1 < std::size(route0); ++k)
-        board.AddWire(route0[k], route0[k + 1]);
+        wire(board, route0[k], route0[k + 1]);
     for (std::size_t k = 0; k + 1 < std::size(route1); ++k)
-        board.AddWire(route1[k], route1[k + 1]);
+        wire(board, route1[k], route1[k + 1]);
 }
 
-std::unique_ptr<TPlatine> BuildBoard(Integer gateCount)
+template <class Wire>
+std::unique_ptr<TPlatine> PutGates(Integer gateCount, Wire wire)
 {
     auto board = std::make_unique<TPlatine>();
     board->BoardWidth = board->BoardHeight = 100000000;
     std::vector<TIOBauteil*> gates;
     gates.reserve(static_cast<std::size_t>(gateCount));
     for (Integer g = 0; g < gateCount; ++g)
-        PutGate(*board, g, g % GatesPerRow == 0 ? nullptr : gates.back(), gates);
+        PutGate(*board, g, g % GatesPerRow == 0 ? nullptr : gates.back(), gates, wire);
+    return board;
+}
+
+std::unique_ptr<TPlatine> BuildBoard(Integer gateCount)
+{
+    std::unique_ptr<TPlatine> board =
+        PutGates(gateCount, [](TPlatine& on, TPoint from, TPoint to) { on.AddWire(from, to); });
     for (TBauteil* object : board->Objects)
         object->SetSelected(false);
     board->NormaliseAllWires();
@@ -174,6 +186,21 @@ void BM_NormaliseAll(benchmark::State& state)
     OnOpenBoard(state, [](TPlatine& board) { board.NormaliseAllWires(); });
 }
 
+// The board drawn piece by piece, each piece normalised into the board as
+// it is put down.
+void BM_DrawWires(benchmark::State& state)
+{
+    const auto gates = static_cast<Integer>(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<TPlatine> board;
+        state.SetIterationTime(Seconds([&] {
+            board = PutGates(gates, [](TPlatine& on, TPoint from, TPoint to) { on.AddWireAndNormalise(from, to); });
+        }));
+        state.counters["objects"] = static_cast<double>(board->Objects.size());
+    }
+    state.counters["gates"] = static_cast<double>(gates);
+}
+
 void BM_Prepare(benchmark::State& state)
 {
     OnOpenBoard(state, [](TPlatine& board) { board.PrepareSimulation(); });
@@ -260,27 +287,40 @@ public:
     }
     void PrintExponents() const
     {
-        std::printf("\nGrowth exponent k of time ~ gates^k:\n");
+        std::printf("\nGrowth exponent k of time ~ gates^k (all sizes; from 10,000 gates):\n");
         for (const auto& [name, points] : points_) {
             if (points.size() < 2)
                 continue;
-            double mx = 0, my = 0;
-            for (const auto& [x, y] : points) {
-                mx += x;
-                my += y;
-            }
-            mx /= static_cast<double>(points.size());
-            my /= static_cast<double>(points.size());
-            double sxy = 0, sxx = 0;
-            for (const auto& [x, y] : points) {
-                sxy += (x - mx) * (y - my);
-                sxx += (x - mx) * (x - mx);
-            }
-            std::printf("  %-20s k = %.2f\n", name.c_str(), sxy / sxx);
+            std::vector<std::pair<double, double>> large;
+            for (const auto& point : points)
+                if (point.first >= std::log(10000.0) - 1e-9)
+                    large.push_back(point);
+            if (large.size() < 2)
+                std::printf("  %-20s k = %.2f\n", name.c_str(), Slope(points));
+            else
+                std::printf("  %-20s k = %.2f; %.2f\n", name.c_str(), Slope(points), Slope(large));
         }
     }
 
 private:
+    // The least squares slope of y over x.
+    static double Slope(const std::vector<std::pair<double, double>>& points)
+    {
+        double mx = 0, my = 0;
+        for (const auto& [x, y] : points) {
+            mx += x;
+            my += y;
+        }
+        mx /= static_cast<double>(points.size());
+        my /= static_cast<double>(points.size());
+        double sxy = 0, sxx = 0;
+        for (const auto& [x, y] : points) {
+            sxy += (x - mx) * (y - my);
+            sxx += (x - mx) * (x - mx);
+        }
+        return sxy / sxx;
+    }
+
     std::map<std::string, std::vector<std::pair<double, double>>> points_;
 };
 
@@ -290,6 +330,13 @@ BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(be
 BENCHMARK(BM_Close)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_New)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NormaliseAll)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_DrawWires)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -5,7 +5,10 @@
 // machine for the same value model (80-bit pin values, 2.5 V threshold), and
 // the floor of any model (one byte per signal, in place). Each board row
 // also times the byte floor of its netlist in the same run and reports the
-// board's step as a multiple of it ("x bytes").
+// board's step as a multiple of it ("x bytes"). The paired rows alternate
+// slices of the board's step and of the byte floor in one process and give
+// the ratio of each pair of slices (least, median and largest): what loads
+// the machine slows both alike and cancels.
 #include "components/digital/BT_Gatter.h"
 #include "engine/Makro.h"
 #include "engine/Platine.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -288,6 +292,57 @@ void RunFloor(benchmark::State& state, const TNetlist& net)
     Report(state, net.Size());
 }
 
+// The processor time of this thread in seconds: a slice that loses the
+// processor to another program does not count the time it waited.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One pair a benchmark iteration: a slice of board steps and one of as many
+// byte floor steps, in turn first, each slice at least two milliseconds.
+void RunPaired(benchmark::State& state, const TNetlist& net, std::unique_ptr<TBenchBoard> bench)
+{
+    if (!SameResults(net, *bench)) {
+        state.SkipWithError("the board and the flat arrays disagree");
+        return;
+    }
+    TPlatine& root = *bench->Root;
+    TByteCircuit bytes(net);
+    auto boardSlice = [&](std::size_t steps) {
+        const double start = ThreadSeconds();
+        for (std::size_t k = 0; k < steps; ++k)
+            root.Step();
+        return ThreadSeconds() - start;
+    };
+    auto byteSlice = [&](std::size_t steps) {
+        const double start = ThreadSeconds();
+        for (std::size_t k = 0; k < steps; ++k) {
+            bytes.Step();
+            benchmark::DoNotOptimize(bytes.Values.data());
+            benchmark::ClobberMemory();
+        }
+        return ThreadSeconds() - start;
+    };
+    std::size_t steps = 1;
+    while (byteSlice(steps) < 2e-3)
+        steps *= 2;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool boardFirst = ratios.size() % 2 == 0;
+        const double first = boardFirst ? boardSlice(steps) : byteSlice(steps);
+        const double second = boardFirst ? byteSlice(steps) : boardSlice(steps);
+        ratios.push_back(boardFirst ? first / second : second / first);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["x min"] = ratios.front();
+    state.counters["x median"] = ratios[ratios.size() / 2];
+    state.counters["x max"] = ratios.back();
+    state.counters["steps/slice"] = static_cast<double>(steps);
+}
+
 constexpr Integer NestedBlock = 100;
 constexpr Integer NestedPerOuter = 10;
 
@@ -337,6 +392,25 @@ void BM_StepNestedMacros(benchmark::State& state)
     RunBoard(state, net, NestedBoard(net, NestedBlock, NestedPerOuter));
 }
 
+void BM_PairedInverterRing(benchmark::State& state)
+{
+    const TNetlist net = InverterRing(static_cast<Integer>(state.range(0)));
+    RunPaired(state, net, FlatBoard(net));
+}
+
+void BM_PairedRandomGates(benchmark::State& state)
+{
+    const auto n = static_cast<Integer>(state.range(0));
+    const TNetlist net = RandomGates(n, n);
+    RunPaired(state, net, FlatBoard(net));
+}
+
+void BM_PairedNestedMacros(benchmark::State& state)
+{
+    const TNetlist net = RandomGates(static_cast<Integer>(state.range(0)), NestedBlock);
+    RunPaired(state, net, NestedBoard(net, NestedBlock, NestedPerOuter));
+}
+
 void BM_FloorNestedMacros(benchmark::State& state)
 {
     RunFloor(state, RandomGates(static_cast<Integer>(state.range(0)), NestedBlock));
@@ -350,6 +424,9 @@ BENCHMARK(BM_StepRandomGates)->RangeMultiplier(10)->Range(10, 100000);
 BENCHMARK(BM_FloorRandomGates)->RangeMultiplier(10)->Range(10, 100000);
 BENCHMARK(BM_StepNestedMacros)->RangeMultiplier(10)->Range(10, 100000);
 BENCHMARK(BM_FloorNestedMacros)->RangeMultiplier(10)->Range(10, 100000);
+BENCHMARK(BM_PairedInverterRing)->RangeMultiplier(10)->Range(100, 100000)->Iterations(41);
+BENCHMARK(BM_PairedRandomGates)->RangeMultiplier(10)->Range(100, 100000)->Iterations(41);
+BENCHMARK(BM_PairedNestedMacros)->RangeMultiplier(10)->Range(100, 100000)->Iterations(41);
 BENCHMARK(BM_BytesInverterRing)->RangeMultiplier(10)->Range(10, 100000);
 BENCHMARK(BM_BytesRandomGates)->RangeMultiplier(10)->Range(10, 100000);
 BENCHMARK(BM_BytesNestedMacros)->RangeMultiplier(10)->Range(10, 100000);

@@ -96,6 +96,7 @@ void TPlatine::RemoveAllObjects()
 
 bool TPlatine::DiscardObjects()
 {
+    ForgetWireIndex();
     bool components = false;
     // The stubs let go of their pins first: a component may lie behind its stubs.
     for (TBauteil* object : Objects)
@@ -297,6 +298,7 @@ void TPlatine::ReadPrintSettings(TReader& reader)
 
 void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
 {
+    ForgetWireIndex();
     const bool root = OwnerMacro == nullptr;
     const AnsiString title = root ? ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... ")
                                   : ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... ") + OwnerMacro->Name;
@@ -493,9 +495,18 @@ void TPlatine::OnPinsChangedHandler(TIOBauteil* component)
 
 void TPlatine::DetachObject(TBauteil* object)
 {
-    const auto it = std::find(Objects.begin(), Objects.end(), object);
-    if (it != Objects.end())
-        Objects.erase(it);
+    // From the end: the pieces a drawing merges away are the newest.
+    const bool followed = WireIndexCurrent();
+    const auto it = std::find(Objects.rbegin(), Objects.rend(), object);
+    if (it != Objects.rend())
+        Objects.erase(std::next(it).base());
+    if (followed) {
+        if (TSegment* wire = AsWire(object))
+            wireIndex_->Remove(wire);
+        WireIndexFollowed();
+    } else {
+        ForgetWireIndex();
+    }
     std::erase(JumpList, object);
     if (object == LastWire)
         LastWire = nullptr;
@@ -587,6 +598,8 @@ void TPlatine::ForgetPinRanges(const std::vector<TPinRange>& ranges)
 
 void TPlatine::SendToBack()
 {
+    // The order changes: the index's stamps no longer follow it.
+    ForgetWireIndex();
     TakeSnapshot();
     // The list grows while it is walked: each selected object leaves an empty
     // place behind and is put in front, so the selection ends up first, in

@@ -8,6 +8,7 @@
 
 #include "engine/Bauteil.h"
 #include "engine/Feedback.h"
+#include "engine/LiveWireIndex.h"
 #include "platform/Canvas.h"
 
 #include <array>
@@ -296,6 +297,8 @@ public:
     void DetachWires();
     void NormaliseSelectedWires();
     void NormaliseAllWires();
+    // A piece on this board moved: the board's index of its pieces follows.
+    void WireMoved(TSegment* wire);
 
     // ---- Macros (on an inner board)
     TPlatine* CreateInnerBoard(TMakro* macro);
@@ -360,9 +363,16 @@ private:
 
     void QueueWire(TSegment* wire);
     void UnqueueWire(const TBauteil* object);
-    // Queues the unselected pieces (indexed, in list order) that touch wire.
-    void QueueTouching(const TWireIndex& unselected, const std::vector<TSegment*>& wires, TSegment* wire);
+    // Queues the unselected pieces of the board that touch wire, in list order.
+    void QueueTouching(TSegment* wire);
     std::vector<TSegment*> UnselectedWires() const;
+    // The index of the board's pieces, built afresh when the list changed
+    // in a way it did not follow.
+    TLiveWireIndex& BoardWires();
+    bool WireIndexCurrent();
+    // After a change the index followed: it is current again.
+    void WireIndexFollowed();
+    void ForgetWireIndex();
     Integer CountEnds(TPoint p) const;
     // index (of WorkList as it stands) answers CountEnds until WorkList changes.
     void CountEndsOf(std::shared_ptr<const TWireIndex> index) const;
@@ -474,6 +484,16 @@ private:
     // Ends per point over WorkList, counted again after any change.
     mutable std::shared_ptr<const TWireIndex> endIndex_;
     mutable bool endsCounted_ = false;
+    // Set while the dots count the ends over the whole board (without the
+    // selection outside WorkList, with overBoardSelection_ false).
+    bool countOverBoard_ = false;
+    bool overBoardSelection_ = true;
+    // Current while the list still has the object it had last at that place
+    // when the index last followed it (objects appended since are taken in):
+    // whatever else changes the list or a piece's ends drops the index.
+    std::unique_ptr<TLiveWireIndex> wireIndex_;
+    std::size_t wireIndexLength_ = 0;
+    const TBauteil* wireIndexLast_ = nullptr;
     Integer forgetBatch_ = 0;
     std::vector<TPinRange> pendingForget_;
 };

@@ -253,6 +253,7 @@ void TPlatine::FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector
                              std::unordered_set<const TClassInfo*>& renumber)
 {
     if (!removed.empty()) {
+        ForgetWireIndex();
         std::erase_if(Objects, [&](TBauteil* o) { return removed.contains(o); });
         for (TBauteil* object : doomed)
             UnqueueWire(object);
@@ -272,6 +273,8 @@ void TPlatine::FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector
 
 void TPlatine::BringToFront()
 {
+    // The order changes: the index's stamps no longer follow it.
+    ForgetWireIndex();
     TakeSnapshot();
     const std::size_t count = Objects.size();
     for (std::size_t i = 0; i < count; ++i) {

@@ -18,10 +18,57 @@ TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
     wire->Normalise();
     wire->Board = this;
     wire->Palette = BoardPalette;
+    const bool followed = WireIndexCurrent();
     Objects.push_back(wire);
+    if (followed && wireIndex_->Add(wire))
+        WireIndexFollowed();
+    else
+        ForgetWireIndex();
     LastWire = wire;
     InvalidateObject(wire);
     return wire;
+}
+
+bool TPlatine::WireIndexCurrent()
+{
+    // Objects appended since (a component and its stubs put on the board)
+    // are taken in; anything else builds the index afresh.
+    if (!wireIndex_ || Objects.size() < wireIndexLength_ ||
+        (wireIndexLength_ > 0 && Objects[wireIndexLength_ - 1] != wireIndexLast_))
+        return false;
+    for (std::size_t i = wireIndexLength_; i < Objects.size(); ++i)
+        if (TSegment* wire = Objects[i] ? AsWire(Objects[i]) : nullptr; wire && !wireIndex_->Add(wire))
+            return false;
+    WireIndexFollowed();
+    return true;
+}
+
+void TPlatine::WireIndexFollowed()
+{
+    wireIndexLength_ = Objects.size();
+    wireIndexLast_ = Objects.empty() ? nullptr : Objects.back();
+}
+
+void TPlatine::ForgetWireIndex()
+{
+    wireIndex_.reset();
+}
+
+TLiveWireIndex& TPlatine::BoardWires()
+{
+    if (!WireIndexCurrent()) {
+        wireIndex_ = std::make_unique<TLiveWireIndex>(Objects);
+        WireIndexFollowed();
+    }
+    return *wireIndex_;
+}
+
+void TPlatine::WireMoved(TSegment* wire)
+{
+    if (WireIndexCurrent())
+        wireIndex_->Refile(wire);
+    else
+        ForgetWireIndex();
 }
 
 template <class F>
@@ -59,14 +106,6 @@ void TPlatine::ClearWorkList()
     endIndex_.reset();
 }
 
-void TPlatine::QueueTouching(const TWireIndex& unselected, const std::vector<TSegment*>& wires, TSegment* wire)
-{
-    std::vector<std::size_t> touching;
-    unselected.Touching(wire, touching);
-    for (const std::size_t i : touching)
-        QueueWire(wires[i]);
-}
-
 std::vector<TSegment*> TPlatine::UnselectedWires() const
 {
     std::vector<TSegment*> wires;
@@ -76,9 +115,22 @@ std::vector<TSegment*> TPlatine::UnselectedWires() const
     return wires;
 }
 
+void TPlatine::QueueTouching(TSegment* wire)
+{
+    std::vector<TSegment*> touching;
+    BoardWires().Touching(wire, touching);
+    for (TSegment* other : touching)
+        if (!other->IsSelected())
+            QueueWire(other);
+}
+
 Integer TPlatine::CountEnds(TPoint p) const
 {
     // The pieces whose start or end lies at p, counted once each.
+    if (countOverBoard_)
+        return wireIndex_->CountEndsAt(p, [&](TSegment* wire) {
+            return overBoardSelection_ || !wire->IsSelected() || queued_.contains(wire);
+        });
     if (!endsCounted_)
         CountEndsOf(std::make_shared<const TWireIndex>(WorkList));
     const std::span<const std::size_t> at = endIndex_->EndsAt(p);
@@ -120,6 +172,7 @@ void TPlatine::MergeWires(TSegment* a, TSegment* b)
         a->StartPoint.X = std::min(a->StartPoint.X, b->StartPoint.X);
         a->EndPoint.X = std::max(a->EndPoint.X, b->EndPoint.X);
     }
+    WireMoved(a);
     InvalidateObject(a);
     // b leaves the board but its ends still count for the dots around it.
     InvalidateObject(b);
@@ -161,6 +214,7 @@ void TPlatine::SplitWireAt(TSegment* wire, TPoint p)
         wire->EndPoint.Y = p.Y;
     else
         wire->EndPoint.X = p.X;
+    WireMoved(wire);
     QueueWire(AddWire(p, end));
 }
 
@@ -226,12 +280,12 @@ void TPlatine::UpdateDotsOverBoard(bool withoutSelection)
     // A piece an edit made or moved can end where pieces the edit did not
     // touch end too (a piece split off behind a junction): they count, or its
     // dot would depend on the edits' order and differ from the file read back.
-    std::vector<TSegment*> counted = WorkList;
-    for (TBauteil* object : Objects)
-        if (TSegment* wire = AsWire(object); wire && !queued_.contains(wire) && !(withoutSelection && wire->IsSelected()))
-            counted.push_back(wire);
-    CountEndsOf(std::make_shared<const TWireIndex>(counted));
+    // Every piece of WorkList lies on the board.
+    BoardWires();
+    countOverBoard_ = true;
+    overBoardSelection_ = !withoutSelection;
     UpdateDots();
+    countOverBoard_ = false;
     // The pin marks count over WorkList.
     endsCounted_ = false;
 }
@@ -257,10 +311,7 @@ void TPlatine::UnmarkConnectedPins()
 void TPlatine::AddWireAndNormalise(TPoint p1, TPoint p2)
 {
     TSegment* wire = AddWire(p1, p2);
-    {
-        const std::vector<TSegment*> unselected = UnselectedWires();
-        QueueTouching(TWireIndex(unselected), unselected, wire);
-    }
+    QueueTouching(wire);
     QueueWire(wire);
     SplitAtJunctions(MergeCollinear());
     UpdateDotsOverBoard(false);
@@ -270,10 +321,8 @@ void TPlatine::AddWireAndNormalise(TPoint p1, TPoint p2)
 
 void TPlatine::DetachWires()
 {
-    const std::vector<TSegment*> unselected = UnselectedWires();
-    const TWireIndex index(unselected);
     ForEachSelectedSegment([&](TSegment* wire) {
-        QueueTouching(index, unselected, wire);
+        QueueTouching(wire);
         wire->DotAtStart = false;
         wire->DotAtEnd = false;
         if (TBauteilPin* pin = wire->StubPin()) {
@@ -289,10 +338,8 @@ void TPlatine::DetachWires()
 
 void TPlatine::NormaliseSelectedWires()
 {
-    const std::vector<TSegment*> unselected = UnselectedWires();
-    const TWireIndex index(unselected);
     ForEachSelectedSegment([&](TSegment* wire) {
-        QueueTouching(index, unselected, wire);
+        QueueTouching(wire);
         QueueWire(wire);
     });
     SplitAtJunctions(MergeCollinear());

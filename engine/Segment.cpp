@@ -77,6 +77,8 @@ void TSegment::MoveBy(TPoint offset)
     StartPoint.Y += offset.Y;
     EndPoint.X += offset.X;
     EndPoint.Y += offset.Y;
+    if (Board)
+        Board->WireMoved(this);
 }
 
 TRect TSegment::GetBounds() const

@@ -3,6 +3,7 @@
 #include "engine/Segment.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -14,27 +15,33 @@ std::uint64_t LineKey(Integer line, Integer at)
            (static_cast<std::uint32_t>(at) ^ 0x80000000u);
 }
 
-// A stable sort by a 64-bit key, 16 bits a pass, skipping the passes in
+// A stable sort by a 64-bit key, 8 bits a pass, skipping the passes in
 // which every key has the same digit: a board's million end points sort in
-// a few linear passes.
+// a few linear passes, each scattering into few enough places to stay in
+// the cache. A few pieces (those one drawn wire touches) are sorted by
+// comparison: the passes would cost more.
 template <class T, class Key>
 void SortByKey(std::vector<T>& entries, Key key)
 {
     if (entries.size() < 2)
         return;
+    if (entries.size() < 1024) {
+        std::stable_sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+        return;
+    }
     std::vector<T> sorted(entries.size());
-    std::vector<std::uint32_t> offsets(1 << 16);
-    for (int shift = 0; shift < 64; shift += 16) {
-        std::fill(offsets.begin(), offsets.end(), 0);
+    std::array<std::uint32_t, 256> offsets;
+    for (int shift = 0; shift < 64; shift += 8) {
+        offsets.fill(0);
         for (const T& e : entries)
-            ++offsets[key(e) >> shift & 0xFFFF];
-        if (offsets[key(entries.front()) >> shift & 0xFFFF] == entries.size())
+            ++offsets[key(e) >> shift & 0xFF];
+        if (offsets[key(entries.front()) >> shift & 0xFF] == entries.size())
             continue;
         std::uint32_t sum = 0;
         for (std::uint32_t& o : offsets)
             sum += std::exchange(o, sum);
         for (const T& e : entries)
-            sorted[offsets[key(e) >> shift & 0xFFFF]++] = e;
+            sorted[offsets[key(e) >> shift & 0xFF]++] = e;
         entries.swap(sorted);
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 namespace {
@@ -235,6 +236,73 @@ TEST_F(WireTest, StubsNeverMerge)
     EXPECT_EQ(Pieces(board), (TList{"140,200-140,340*"}));
     EXPECT_TRUE(source->Outputs[0].Connected);
     EXPECT_TRUE(gate->Inputs[0].Connected);
+}
+
+// The board keeps its pieces indexed from one drawn piece to the next. Between
+// the pieces other edits move, reorder, remove and add objects; each piece
+// is drawn on the edited board and on the same board read from its bytes (an
+// index built afresh), and both must come out byte for byte the same.
+TEST(WireIndex, DrawingAfterEditsEqualsDrawingOnTheBoardReadBack)
+{
+    TTestBoard t;
+    TPlatine& board = t.Board();
+    std::mt19937 rng(7);
+    auto grid = [&](int n) { return static_cast<Integer>(rng() % static_cast<unsigned>(n)) * 40; };
+    auto anyWire = [&]() -> TSegment* {
+        std::vector<TSegment*> wires;
+        for (TBauteil* o : board.Objects)
+            if (auto* w = dynamic_cast<TSegment*>(o); w && !w->IsStub())
+                wires.push_back(w);
+        return wires.empty() ? nullptr : wires[rng() % wires.size()];
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        TSegment* wire = anyWire();
+        switch (rng() % 6) {
+        case 0:
+            if (wire) {
+                board.SelectObject(wire, true);
+                board.DetachWires();
+                wire->MoveBy(rng() % 2 ? Point(0, 40) : Point(-40, 0));
+                // The piece may merge into another and be gone.
+                board.NormaliseSelectedWires();
+            }
+            break;
+        case 1:
+        case 2:
+            if (wire) {
+                board.SelectObject(wire, true);
+                rng() % 2 ? board.BringToFront() : board.SendToBack();
+                board.SelectObject(wire, false);
+            }
+            break;
+        case 3:
+            if (wire) {
+                board.SelectObject(wire, true);
+                board.DetachWires();
+                board.RemoveObject(wire);
+            }
+            break;
+        case 4:
+            if (round % 40 == 4)
+                board.SelectObject(t.Place<TBTTestGate>(grid(10), grid(10)), false);
+            break;
+        default: break;
+        }
+        board.SelectAll(false);
+        TTestBoard fresh;
+        fresh.ReadFromMemory(t.WriteToMemory());
+        fresh.Board().SelectAll(false);
+        // Half of the pieces start where a piece ends.
+        const TSegment* at = rng() % 2 ? anyWire() : nullptr;
+        const TPoint from = at ? (rng() % 2 ? at->StartPoint : at->EndPoint) : Point(grid(10), grid(10));
+        const Integer x = from.X;
+        const Integer y = from.Y;
+        const TPoint to = rng() % 2 ? Point(x + grid(5), y) : Point(x, y + grid(5));
+        board.AddWireAndNormalise(from, to);
+        fresh.Board().AddWireAndNormalise(from, to);
+        ASSERT_EQ(t.WriteToMemory(), fresh.WriteToMemory());
+    }
 }
 
 TEST_F(WireTest, DrawingUsesSelectionAndLineState)
