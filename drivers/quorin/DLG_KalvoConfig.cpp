@@ -492,7 +492,7 @@ void TKalvoConfigForm::SetzeSprache()
         list->setCurrentIndex(std::min(index, int(lines.size()) - 1));
     };
     refill(cbMemSel, {pick("Temporär in RAM übertragen"_ansi, "Upload temporary to RAM"),
-                      pick("Dauerhaft in EEPROM übertragen", "Upload permanent to EEPROM")});
+                      pick("Dauerhaft in EEPROM übertragen"_ansi, "Upload permanent to EEPROM")});
     QStringList channels;
     const AnsiString channelWord = Translate("Kanal");
     for (Integer i = 0; i < KalvoChannels; ++i)
