@@ -178,7 +178,7 @@ void TBibo::LoadFromFile(const AnsiString& fileName)
     StripWidth = ToBoard(width(), 0).X;
     LayoutY = FirstLayoutY(TextOnly);
     try {
-        TFileStream file(QtFileName(ResolvePath(fileName)).toStdString(), TFileMode::fmOpenRead);
+        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
         ReadEntries(file);
     } catch (...) {
         Clear();

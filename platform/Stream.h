@@ -94,7 +94,8 @@ enum class TFileMode { fmCreate, fmOpenRead, fmOpenReadWrite };
 
 class TFileStream : public TStream {
 public:
-    // fileName is the path as the file system takes it (UTF-8 here).
+    // fileName is the path as the file system takes it: LocalFileName of a
+    // program name (platform/Paths.h).
     // fmCreate replaces an existing file; fmOpenRead opens read-only.
     // Raises EStreamError when the file cannot be created or opened.
     TFileStream(const std::string& fileName, TFileMode mode);

@@ -592,7 +592,7 @@ bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
 {
     try {
         QDir().mkpath(QFileInfo(KalvoQ(fileName)).path());
-        TFileStream file(fileName, TFileMode::fmCreate);
+        TFileStream file(LocalFileName(fileName), TFileMode::fmCreate);
         WriteKalvoFile(file, Config, Trailer());
         return true;
     } catch (const EFilerError&) {
@@ -603,7 +603,7 @@ bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
 bool TKalvoConfigForm::LoadFromFile(const AnsiString& fileName)
 {
     try {
-        TFileStream file(fileName, TFileMode::fmOpenRead);
+        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
         TakeTrailer(ReadKalvoFile(file, Config));
     } catch (const EFilerError& error) {
         MessageBox(error.what(), FormCaption(), MB_OK | MB_ICONERROR, fileName);

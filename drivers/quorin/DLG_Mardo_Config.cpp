@@ -660,7 +660,7 @@ void TMardoConfigForm::SetzeSprache()
 
 void TMardoConfigForm::LoadRecentConfig(const AnsiString& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary);
+    std::ifstream file(LocalFileName(ResolvePath(fileName)), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const auto recent = ReadMardoRecent(bytes);
     if (!recent)
@@ -679,5 +679,5 @@ void TMardoConfigForm::SaveRecentConfig(const AnsiString& fileName)
     const std::string bytes = WriteMardoRecent({LanguageIndex, ComCombo->currentIndex(),
                                                 QStringToAnsi(IP_Edit->text()), QStringToAnsi(Port_Edit->text()),
                                                 rbUSB->isChecked()});
-    std::ofstream(fileName, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(LocalFileName(fileName), std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
