@@ -256,7 +256,11 @@ AnsiString TKalvoConfigForm::FormCaption() const
 
 void TKalvoConfigForm::BeforeShow()
 {
-    cbSpracheChange();
+    // The box starts at the program's language (a French program reads the
+    // English texts), so showing the form switches nothing; only a choice
+    // made in the box changes the whole program's language.
+    cbSprache->setCurrentIndex(LanguageIndex == 0 ? 0 : 1);
+    SetzeSprache();
     ConnectLabel->hide();
 }
 
