@@ -6,6 +6,8 @@
 // byte, or malformed UTF-8, stops the build.
 #pragma once
 
+#include "platform/Utf8Literal.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -31,31 +33,12 @@ consteval char Cp1252Byte(char32_t c)
     throw "character has no Windows-1252 byte";
 }
 
-// Decodes the UTF-8 character at utf8[at]; advances at past it.
-consteval char32_t DecodeUtf8(std::string_view utf8, std::size_t& at)
-{
-    const auto lead = static_cast<unsigned char>(utf8[at++]);
-    if (lead < 0x80)
-        return lead;
-    std::size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (more == 0 || at + more > utf8.size())
-        throw "malformed UTF-8";
-    char32_t c = lead & (0x3F >> more);
-    for (; more > 0; --more) {
-        const auto next = static_cast<unsigned char>(utf8[at++]);
-        if ((next & 0xC0) != 0x80)
-            throw "malformed UTF-8";
-        c = (c << 6) | (next & 0x3F);
-    }
-    return c;
-}
-
 // Number of CP1252 bytes of a UTF-8 text (checks every character).
 consteval std::size_t Cp1252Length(std::string_view utf8)
 {
     std::size_t length = 0;
     for (std::size_t at = 0; at < utf8.size(); ++length)
-        Cp1252Byte(DecodeUtf8(utf8, at));
+        Cp1252Byte(Utf8Literal::Decode(utf8, at));
     return length;
 }
 
@@ -63,7 +46,7 @@ consteval std::size_t Cp1252Length(std::string_view utf8)
 consteval char* ToCp1252(std::string_view utf8, char* out)
 {
     for (std::size_t at = 0; at < utf8.size();)
-        *out++ = Cp1252Byte(DecodeUtf8(utf8, at));
+        *out++ = Cp1252Byte(Utf8Literal::Decode(utf8, at));
     return out;
 }
 

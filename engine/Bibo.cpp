@@ -178,7 +178,7 @@ void TBibo::LoadFromFile(const AnsiString& fileName)
     StripWidth = ToBoard(width(), 0).X;
     LayoutY = FirstLayoutY(TextOnly);
     try {
-        TFileStream file(QtFileName(ResolvePath(fileName)).toStdString(), TFileMode::fmOpenRead);
+        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
         ReadEntries(file);
     } catch (...) {
         Clear();
@@ -300,6 +300,13 @@ bool TBibo::HelpMarkHit(Integer x, Integer y) const
     });
 }
 
+// Devices that are not listed last and whose maker's links hold something:
+// an empty link dialog is nothing to find.
+bool TBibo::HasInfoMark(const IDevice* device)
+{
+    return device && !device->IsListedAtEnd() && ShellHooks.HasMakerLinks && ShellHooks.HasMakerLinks(*device);
+}
+
 bool TBibo::InfoMarkHit(Integer x, Integer y) const
 {
     const TPoint p = ToBoard(x, y);
@@ -319,9 +326,9 @@ void TBibo::MouseDown(TMouseButton button, Byte, Integer x, Integer y)
         ShowHelpTopic(entry->HelpContext);
         return;
     }
-    // The information mark exists only where it is drawn: on devices that
-    // are not listed last. Elsewhere its square picks the entry.
-    if (IDevice* device = DeviceOf(entry); device && !device->IsListedAtEnd() && InfoMarkHit(x, y)) {
+    // The information mark exists only where it is drawn. Elsewhere its
+    // square picks the entry.
+    if (IDevice* device = DeviceOf(entry); HasInfoMark(device) && InfoMarkHit(x, y)) {
         if (ShellHooks.ShowMakerLinks)
             ShellHooks.ShowMakerLinks(*device);
         return;
@@ -479,7 +486,7 @@ void TBibo::Paint(TCanvas& canvas)
         canvas.Brush.Style = TBrushStyle::bsClear;
         canvas.Rectangle(0, LayoutY - MarkSize, MarkSize, LayoutY);
         canvas.TextOut(14, LayoutY - MarkSize, "?");
-        if (device && !device->IsListedAtEnd()) {
+        if (HasInfoMark(device)) {
             canvas.Rectangle(0, LayoutY - 2 * MarkSize, MarkSize, LayoutY - MarkSize);
             canvas.TextOut(20, LayoutY - 2 * MarkSize, "i");
         }

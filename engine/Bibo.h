@@ -68,6 +68,7 @@ public:
     TBauteil* EntryAt(Integer x, Integer y) const;
     bool HelpMarkHit(Integer x, Integer y) const;
     bool InfoMarkHit(Integer x, Integer y) const;
+    static bool HasInfoMark(const IDevice* device);
     void MouseDown(TMouseButton button, Byte shift, Integer x, Integer y);
     // The type name on one line (its first carriage return as a blank).
     static AnsiString EntryCaption(const TBauteil* entry);

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
+#include "platform/Utf8Literal.h"
 
 #include <QEvent>
 #include <QProcess>
@@ -33,18 +34,18 @@ void ReportNoBrowser(const QString& path, int openerStatus = 0)
         openerStatus == 0
             ? PlatformText<std::string>(
                   "Die Hilfeseite kann nicht angezeigt werden: es ist kein Programm zum Öffnen von Web-Seiten "
-                  "eingerichtet (xdg-open aus dem Paket xdg-utils).\n\nDie Seite: ",
+                  "eingerichtet (xdg-open aus dem Paket xdg-utils).\n\nDie Seite: "_utf8,
                   "The help page cannot be shown: no program to open web pages is set up (xdg-open of the package "
                   "xdg-utils).\n\nThe page: ",
                   "La page d'aide ne peut pas être affichée : aucun programme pour ouvrir des pages web n'est "
-                  "installé (xdg-open du paquet xdg-utils).\n\nLa page : ")
+                  "installé (xdg-open du paquet xdg-utils).\n\nLa page : "_utf8)
             : PlatformText<std::string>(
                   "Die Hilfeseite kann nicht angezeigt werden: xdg-open hat kein Programm gefunden, das sie öffnet "
-                  "(Rückgabewert %1). Bitte einen Web-Browser einrichten.\n\nDie Seite: ",
+                  "(Rückgabewert %1). Bitte einen Web-Browser einrichten.\n\nDie Seite: "_utf8,
                   "The help page cannot be shown: xdg-open found no program to open it (exit status %1). Please "
                   "set up a web browser.\n\nThe page: ",
                   "La page d'aide ne peut pas être affichée : xdg-open n'a trouvé aucun programme pour l'ouvrir "
-                  "(code de retour %1). Veuillez installer un navigateur web.\n\nLa page : ");
+                  "(code de retour %1). Veuillez installer un navigateur web.\n\nLa page : "_utf8);
     const std::string caption = PlatformText<std::string>("Hilfe", "Help", "Aide");
     QString shown = QString::fromUtf8(text);
     if (openerStatus != 0)

@@ -3,6 +3,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
+#include "platform/Utf8Literal.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,7 +282,7 @@ void TIniFile::Load()
     loaded_ = true;
     lines_.clear();
     std::string_view text(data.constData(), std::size_t(data.size()));
-    if (text.starts_with("\xEF\xBB\xBF"))   // saved by an editor as UTF-8
+    if (text.starts_with("\xEF\xBB\xBF"_utf8))   // saved by an editor as UTF-8
         text.remove_prefix(3);
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');

@@ -1,6 +1,7 @@
 #include "platform/Opc.h"
 
 #include "platform/TextLanguage.h"
+#include "platform/Utf8Literal.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ public:
     }
     std::shared_ptr<IOpcServer> CreateServer(const AnsiString&, const AnsiString&) override
     {
-        throw EOleSysError(CO_E_CLASSSTRING, PlatformText<std::string>("Ungültige Klassenzeichenfolge",
+        throw EOleSysError(CO_E_CLASSSTRING, PlatformText<std::string>("Ungültige Klassenzeichenfolge"_utf8,
                                                                        "Invalid class string",
-                                                                       "Chaîne de classe non valide"));
+                                                                       "Chaîne de classe non valide"_utf8));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
@@ -98,6 +99,11 @@ AnsiString UnixPathName(std::string_view name)
 QString QtFileName(std::string_view name)
 {
     return AnsiToQString(UnixPathName(name));
+}
+
+std::string LocalFileName(std::string_view name)
+{
+    return QFile::encodeName(QtFileName(name)).toStdString();
 }
 
 AnsiString ResolvePath(std::string_view name)

@@ -8,6 +8,7 @@
 #include "platform/SysTypes.h"
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 // The folder of the executable with a trailing "/", unless the shell or a test
@@ -22,6 +23,10 @@ AnsiString UnixPathName(std::string_view name);
 // The name for Qt's file classes: separators converted, text decoded from
 // Windows-1252.
 QString QtFileName(std::string_view name);
+// The same name as the system's own calls take it (open, std::fstream,
+// TFileStream): encoded as Qt encodes file names, so a folder such as
+// "Jürgen" is the one on disk and not its Windows-1252 bytes.
+std::string LocalFileName(std::string_view name);
 
 // The name with separators converted and each folder and the file looked up
 // without regard to letter case where the exact spelling does not exist. From

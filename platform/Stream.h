@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/SysTypes.h"
+#include "platform/Utf8Literal.h"
 
 #include <cstddef>
 #include <memory>
@@ -37,7 +38,7 @@ public:
 
 inline constexpr const char* SReadError = "Stream-Lesefehler";                   // read past the end
 inline constexpr const char* SWriteError = "Stream-Schreibfehler";               // write failed
-inline constexpr const char* SInvalidPropertyValue = "Ungültiger Eigenschaftswert";  // unexpected tag
+inline constexpr const char* SInvalidPropertyValue = "Ungültiger Eigenschaftswert"_utf8;  // unexpected tag
 
 enum class TValueType : Byte {
     vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5,
@@ -93,7 +94,8 @@ enum class TFileMode { fmCreate, fmOpenRead, fmOpenReadWrite };
 
 class TFileStream : public TStream {
 public:
-    // fileName is the path as the file system takes it (UTF-8 here).
+    // fileName is the path as the file system takes it: LocalFileName of a
+    // program name (platform/Paths.h).
     // fmCreate replaces an existing file; fmOpenRead opens read-only.
     // Raises EStreamError when the file cannot be created or opened.
     TFileStream(const std::string& fileName, TFileMode mode);

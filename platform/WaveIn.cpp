@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/TextLanguage.h"
+#include "platform/Utf8Literal.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -81,9 +82,9 @@ public:
     {
         const QList<QAudioDevice> devices = QMediaDevices::audioInputs();
         if (device < 0 || device >= devices.size()) {
-            error = ReasonText("Die angegebene Gerätenummer liegt außerhalb des gültigen Bereichs.",
+            error = ReasonText("Die angegebene Gerätenummer liegt außerhalb des gültigen Bereichs."_utf8,
                                "The specified device identifier is out of range.",
-                               "L'identificateur de périphérique spécifié est hors limites.");
+                               "L'identificateur de périphérique spécifié est hors limites."_utf8);
             return nullptr;
         }
         QAudioFormat wanted;
@@ -91,9 +92,9 @@ public:
         wanted.setChannelCount(format.Channels);
         wanted.setSampleFormat(QAudioFormat::Int16);
         if (!devices[device].isFormatSupported(wanted)) {
-            error = ReasonText("Das angegebene Format wird nicht unterstützt.",
+            error = ReasonText("Das angegebene Format wird nicht unterstützt."_utf8,
                                "The specified format is not supported or cannot be translated.",
-                               "Le format spécifié n'est pas pris en charge.");
+                               "Le format spécifié n'est pas pris en charge."_utf8);
             return nullptr;
         }
         return std::make_unique<TAudioSourceDevice>(devices[device], wanted);

@@ -73,7 +73,7 @@ void ReadProjectFile(const AnsiString& fileName, TPlatine& board, IFrontplatte* 
         links.Design = panel->RootDesign();
     }
     try {
-        TFileStream file(QtFileName(ResolvePath(fileName)).toStdString(), TFileMode::fmOpenRead);
+        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
         TReader reader(file);
         LoadedFileVersion = ReadProjectHeader(reader, SaveCompiled);
         board.ReadObjects(file, reader, LoadedFileVersion);

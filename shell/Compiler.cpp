@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/SerialLine.h"
+#include "platform/Utf8Literal.h"
 #include "shell/HardwareSettings.h"
 #include "shell/MainForm.h"
 #include "ui/controls/UCLBrowseDlg.h"
@@ -168,7 +169,7 @@ TCompiler::TCompiler(QWidget* parent) : TModalForm(parent)
     setFixedSize(449, 405);
 
     Label1 = Place(new QLabel(Q("Der Compiler macht aus Ihrem Projekt ein eigenständiges Programm, das auch ohne "
-                                "Zentrika lauffähig ist..."),
+                                "Zentrika lauffähig ist..."_utf8),
                               this),
                    "Label1", 8, 8, 433, 32);
     Label2 = Place(new QLabel(Q("Das Projekt wird in diesen Ordner compiliert. Der Ordner wird ggf. anglegt."), this),
@@ -176,7 +177,7 @@ TCompiler::TCompiler(QWidget* parent) : TModalForm(parent)
     CompilePath = Place(new QLineEdit(this), "CompilePath", 8, 82, 405, 23);
     SpeedButton1 = Place(new QToolButton(this), "SpeedButton1", 418, 82, 23, 23);
     SpeedButton1->setText(QStringLiteral("..."));
-    Label3 = Place(new QLabel(Q("Name der ausführbaren Datei: (ohne Endung)"), this), "Label3", 8, 116, 433, 16);
+    Label3 = Place(new QLabel(Q("Name der ausführbaren Datei: (ohne Endung)"_utf8), this), "Label3", 8, 116, 433, 16);
     FileEdit = Place(new QLineEdit(this), "FileEdit", 8, 134, 209, 23);
     // Linux programs carry no extension: the label the name is followed by stays empty.
     Label4 = Place(new QLabel(this), "Label4", 222, 138, 40, 16);
@@ -211,17 +212,17 @@ void TCompiler::TranslateTexts()
     Label1->setText(english ? Q("The compiler creates an executable file from your project, that can be run without "
                                 "having Zentrika installed.")
                             : Q("Le compilateur crée un fichier exécutable à partir de votre projet, lequel pourra "
-                                "être lancé sans avoir besoin de disposer de Zentrika."));
+                                "être lancé sans avoir besoin de disposer de Zentrika."_utf8));
     Label2->setText(english ? Q("The project is compiled to this directory. The directory will be created, if necessary.")
-                            : Q("Le projet est compilé dans ce répertoire. Le répertoire sera créé, si nécessaire."));
+                            : Q("Le projet est compilé dans ce répertoire. Le répertoire sera créé, si nécessaire."_utf8));
     Label3->setText(english ? Q("Name of executable file. (without extension)")
-                            : Q("Nom du fichier exécutable. (sans extension)"));
+                            : Q("Nom du fichier exécutable. (sans extension)"_utf8));
     // English keeps "Status:"; French sets its colon apart.
     if (!english)
-        Label5->setText(Q("État :"));
+        Label5->setText(Q("État :"_utf8));
     CloseBtn->setText(english ? Q("&Close") : Q("&Fermer"));
     CompileBtn->setText(english ? Q("C&ompile") : Q("C&ompiler"));
-    StartBtn->setText(english ? Q("Compile + &Run") : Q("Compiler + &Exécuter"));
+    StartBtn->setText(english ? Q("Compile + &Run") : Q("Compiler + &Exécuter"_utf8));
 }
 
 void TCompiler::BeforeShow()
@@ -329,17 +330,17 @@ bool TForm1::PrepareTargetFolder(const AnsiString& folder)
     if (DirectoryExists(path)) {
         const AnsiString question = QStringToAnsi(ByLanguage(
             Q("Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\rMöchten Sie das "
-              "Projekt trotzdem compilieren?"),
+              "Projekt trotzdem compilieren?"_utf8),
             Q("The destination directory already exists! Existing files will be overwritten.\rContinue compilation?"),
             Q("Le dossier de destination existe déjà ! Les fichiers existants seront écrasés.\rContinuer la "
-              "compilation?")));
+              "compilation?"_utf8)));
         return MessageBox(question, "Compiler", MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
     if (!path.empty() && QDir().mkpath(QtFileName(path)) && DirectoryExists(path))
         return true;
     MessageBox(QStringToAnsi(ByLanguage(Q("Zielverzeichnis konnte nicht angelegt werden."),
                                         Q("Error in creation of destination directory."),
-                                        Q("Erreur dans la création du dossier de destination."))),
+                                        Q("Erreur dans la création du dossier de destination."_utf8))),
                ByLanguage("Compiler", "Compiler", "Compilateur"), MB_OK | MB_ICONERROR);
     return false;
 }
@@ -415,7 +416,7 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
     }
 
     dialog.AddLine(QString());
-    dialog.AddLine(ByLanguage(Q("Fertig."), Q("Completed."), Q("Terminé.")));
+    dialog.AddLine(ByLanguage(Q("Fertig."), Q("Completed."), Q("Terminé."_utf8)));
 }
 
 void TForm1::CopyProjectFiles(TPlatine& board, const AnsiString& folder)

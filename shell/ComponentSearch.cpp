@@ -4,6 +4,7 @@
 #include "engine/DeviceInterfaces.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/Utf8Literal.h"
 #include "shell/Categories.h"
 #include "shell/MainForm.h"
 #include "ui/controls/UCLImageListBox.h"
@@ -62,7 +63,7 @@ void TForm1::CreateSearchPanel(QWidget* parent, QVBoxLayout* column)
     SearchResultListbox->SetSorted(true);
     SearchPopup = new QMenu(SearchResultListbox);
     SearchPopup->setObjectName("SearchPopup");
-    SearchAdd = SearchPopup->addAction(QString::fromUtf8("Zum Projekt hinzufügen"));
+    SearchAdd = SearchPopup->addAction(QString::fromUtf8("Zum Projekt hinzufügen"_utf8));
     SearchAdd->setObjectName("SearchAdd");
     connect(SearchAdd, &QAction::triggered, this, [this] { Guarded([this] { SearchAddClick(); }); });
     SearchResultListbox->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -3,6 +3,7 @@
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/Utf8Literal.h"
 #include "shell/MainForm.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ TInfoDlg::TInfoDlg(QWidget* parent) : TModalForm(parent)
     L_Adresse->setAlignment(Qt::AlignHCenter);
     L_Adresse->setText(QStringLiteral("Zentrika\n%1\n\nZentrika Messtechnik\nAm Prüffeld 7\n12345 Musterstadt\n")
                            .arg(QString::fromLatin1(ProgramVersionText)) +
-                       QString::fromUtf8(ByLanguage("Telefon", "Phone", "Téléphone")) +
+                       QString::fromUtf8(ByLanguage("Telefon", "Phone", "Téléphone"_utf8)) +
                        QStringLiteral(" +49 1234 56789-0\ninfo@zentrika.example"));
     L_Adresse->adjustSize();
     L_Adresse->move(0, 280);

@@ -183,7 +183,7 @@ void TForm1::ImportMacroFile(const AnsiString& fileName, bool placeByHand, TPlat
     {
         // A file that is not read to its end leaves the board as it was.
         TKeep<Byte> version(LoadedFileVersion);
-        TFileStream file(QtFileName(ResolvePath(fileName)).toStdString(), TFileMode::fmOpenRead);
+        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
         TReader reader(file);
         LoadedFileVersion = ReadProjectHeader(reader, SaveCompiled);
         macro = ReadMacro(nullptr, file, fileName, LoadedFileVersion, board, reader);
@@ -448,7 +448,7 @@ void TForm1::MakroClick()
     } removeLibrary{library};
     {
         const TFlagScope writing(scratch->WritingLibrary, true);
-        TFileStream file(QtFileName(library).toStdString(), TFileMode::fmCreate);
+        TFileStream file(LocalFileName(library), TFileMode::fmCreate);
         TWriter writer(file);
         WriteFileHeader(writer, SaveCompiled);
         scratch->WriteObjects(file, writer, false);

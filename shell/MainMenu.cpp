@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/Utf8Literal.h"
 #include "shell/BoardPrint.h"
 #include "shell/InfoDlg.h"
 #include "shell/MainForm.h"
@@ -38,7 +39,7 @@ using C = TMainCommands;
 
 const TCommand FileItems[] = {
     {"DateiNeuBtn", "&Neu", "Ctrl+N", TRule::Always, [](C& c) { c.NewProject(); }},
-    {"ffnen2", "Ö&ffnen...", "Ctrl+L", TRule::Always, [](C& c) { c.OpenProjectDialog(); }},
+    {"ffnen2", "Ö&ffnen..."_utf8, "Ctrl+L", TRule::Always, [](C& c) { c.OpenProjectDialog(); }},
     {"Speichern1", "&Speichern", "Ctrl+S", TRule::MainBoardShown, [](C& c) { c.Form().Speichern1Click(); }},
     {"Speichernals1", "Speichern &unter...", nullptr, TRule::MainBoardShown, [](C& c) { c.Form().Speichernals1Click(); }},
     {"Beispiele1", "&Beispiele...", "Ctrl+B", TRule::Always, [](C& c) { c.OpenExample(); }},
@@ -51,11 +52,11 @@ const TCommand FileItems[] = {
 const TCommand EditItems[] = {
     {"Ausschneiden1", "A&usschneiden", "Ctrl+X", TRule::AnySelected, [](C& c) { c.Cut(); }},
     {"Kopieren1", "Kopieren", "Ctrl+C", TRule::AnySelected, [](C& c) { c.Copy(); }},
-    {"Einfgen1", "&Einfügen", "Ctrl+V", TRule::ClipboardFilled, [](C& c) { c.Paste(); }},
+    {"Einfgen1", "&Einfügen"_utf8, "Ctrl+V", TRule::ClipboardFilled, [](C& c) { c.Paste(); }},
     {"Duplizieren1", "&Duplizieren", "Ctrl+D", TRule::AnySelected, [](C& c) { c.Duplicate(); }},
-    {"Allesauswhlen1", "&Alles auswählen", "Ctrl+A", TRule::HasObjects, [](C& c) { c.SelectAll(); }},
-    {"Aufrumen1", "Aufräumen", "Ctrl+Del", TRule::HasObjects, [](C& c) { c.TidyUp(); }},
-    {"Lschen1", "&Löschen", "Del", TRule::AnySelected, [](C& c) { c.Delete(); }},
+    {"Allesauswhlen1", "&Alles auswählen"_utf8, "Ctrl+A", TRule::HasObjects, [](C& c) { c.SelectAll(); }},
+    {"Aufrumen1", "Aufräumen"_utf8, "Ctrl+Del", TRule::HasObjects, [](C& c) { c.TidyUp(); }},
+    {"Lschen1", "&Löschen"_utf8, "Del", TRule::AnySelected, [](C& c) { c.Delete(); }},
     {"Nachvornesetzen1", "Nach &vorne setzen", "Shift+PgUp", TRule::AnySelected, [](C& c) { c.ToFront(); }},
     {"Nachhintensetzen1", "Nach &hinten setzen", "Shift+PgDown", TRule::AnySelected, [](C& c) { c.ToBack(); }},
 };
@@ -63,9 +64,9 @@ const TCommand EditItems[] = {
 const TCommand PanelItems[] = {
     {"Eigenschaften1", "&Eigenschaften...", "Ctrl+F", TRule::PanelRootShown,
      [](C& c) { c.Form().Frontplatte->SetupBtnClick(); }},
-    {"NeueFrontplatteerzeugen1", "&Hinzufügen", "Ctrl+O", TRule::PanelRootShown,
+    {"NeueFrontplatteerzeugen1", "&Hinzufügen"_utf8, "Ctrl+O", TRule::PanelRootShown,
      [](C& c) { c.Form().Frontplatte->AddPage(); }},
-    {"Lschen3", "&Löschen", nullptr, TRule::SeveralPanelPages, [](C& c) { c.Form().Frontplatte->Lschen1Click(); }},
+    {"Lschen3", "&Löschen"_utf8, nullptr, TRule::SeveralPanelPages, [](C& c) { c.Form().Frontplatte->Lschen1Click(); }},
     {"FPAnzeigen", "&Anzeigen", "F12", TRule::Always, [](C& c) { c.Form().ShowPanelWindow(); }},
     {"Drucken2", "&Drucken...", nullptr, TRule::Always, [](C& c) { c.Form().Frontplatte->PrintBtnClick(); }},
     {"Zwischenablage1", "&Kopieren", nullptr, TRule::Always, [](C& c) { c.Form().Frontplatte->CopyBtnClick(); }},
@@ -79,11 +80,11 @@ const TCommand ConfigurationItems[] = {
 const TCommand OptionItems[] = {
     {"Raster", "&Raster", nullptr, TRule::Always, [](C& c) { c.ToggleGrid(); }},
     {"Hinweistexte", "&Hinweistexte", nullptr, TRule::Always, nullptr},
-    {"Stueckliste", "&Stückliste erstellen...", nullptr, TRule::Always, [](C& c) { SB_SListClick(c.Form()); }},
+    {"Stueckliste", "&Stückliste erstellen..."_utf8, nullptr, TRule::Always, [](C& c) { SB_SListClick(c.Form()); }},
 };
 
 const TCommand WindowItems[] = {
-    {"naechstes1", "&Nächstes", "Ctrl+Tab", TRule::SeveralBoards, [](C& c) { c.NextBoard(); }},
+    {"naechstes1", "&Nächstes"_utf8, "Ctrl+Tab", TRule::SeveralBoards, [](C& c) { c.NextBoard(); }},
     {"Makrofensterschliessen1", "Makro&fenster schliessen", "Ctrl+F4", TRule::MacroBoardShown,
      [](C& c) { c.Form().Makrofensterschliessen1Click(); }},
 };
@@ -106,19 +107,19 @@ const TMenuDefinition Menus[] = {
 
 const TCommand ToolItems[] = {
     {"ToolButton1", "Neu", nullptr, TRule::Always, [](C& c) { c.NewProject(); }, 0},
-    {"ToolButton2", "Öffnen", nullptr, TRule::Always, [](C& c) { c.OpenProjectDialog(); }, 1},
+    {"ToolButton2", "Öffnen"_utf8, nullptr, TRule::Always, [](C& c) { c.OpenProjectDialog(); }, 1},
     {"ToolButton3", "Speichern", nullptr, TRule::MainBoardShown, [](C& c) { c.Form().Speichern1Click(); }, 2},
     {"ToolButton4", "Drucken", nullptr, TRule::HasObjects, [](C& c) { PrintBoard(c.Form()); }, 3},
     {nullptr, nullptr, nullptr, TRule::Always, nullptr},
     {"ToolButton6", "Ausschneiden", nullptr, TRule::AnySelected, [](C& c) { c.Cut(); }, 4},
     {"ToolButton7", "Kopieren", nullptr, TRule::AnySelected, [](C& c) { c.Copy(); }, 5},
-    {"ToolButton8", "Einfügen", nullptr, TRule::ClipboardFilled, [](C& c) { c.Paste(); }, 6},
+    {"ToolButton8", "Einfügen"_utf8, nullptr, TRule::ClipboardFilled, [](C& c) { c.Paste(); }, 6},
     {"ToolButton12", "Duplizieren", nullptr, TRule::AnySelected, [](C& c) { c.Duplicate(); }, 7},
-    {"ToolButton9", "Löschen", nullptr, TRule::AnySelected, [](C& c) { c.Delete(); }, 8},
+    {"ToolButton9", "Löschen"_utf8, nullptr, TRule::AnySelected, [](C& c) { c.Delete(); }, 8},
     {nullptr, nullptr, nullptr, TRule::Always, nullptr},
     {"ToolButton15", "Neuer Text", nullptr, TRule::Always, [](C& c) { c.NewText(); }, 9},
     {"SB_Raster", "Raster", nullptr, TRule::Always, [](C& c) { c.ToggleGrid(); }, 10},
-    {"ToolButton17", "Stückliste", nullptr, TRule::Always, [](C& c) { SB_SListClick(c.Form()); }, 11},
+    {"ToolButton17", "Stückliste"_utf8, nullptr, TRule::Always, [](C& c) { SB_SListClick(c.Form()); }, 11},
     {nullptr, nullptr, nullptr, TRule::Always, nullptr},
     {"tb_ZoomPlus", "Zoom (plus)", nullptr, TRule::Always, [](C& c) { c.ZoomIn(); }, 12},
     {"tb_ZoomMinus", "Zoom (minus)", nullptr, TRule::Always, [](C& c) { c.ZoomOut(); }, 13},
@@ -144,9 +145,9 @@ const TCommand BoardItems[] = {
     {nullptr, nullptr, nullptr, TRule::Always, nullptr},
     {"Ausschneiden2", "Ausschneiden", nullptr, TRule::AnySelected, [](C& c) { c.Cut(); }},
     {"Kopieren", "Kopieren", nullptr, TRule::AnySelected, [](C& c) { c.Copy(); }},
-    {"Einfgen", "Einfügen", nullptr, TRule::ClipboardFilled, [](C& c) { c.Paste(); }},
+    {"Einfgen", "Einfügen"_utf8, nullptr, TRule::ClipboardFilled, [](C& c) { c.Paste(); }},
     {"Duplizieren", "Duplizieren", nullptr, TRule::AnySelected, [](C& c) { c.Duplicate(); }},
-    {"Lschen2", "Löschen", nullptr, TRule::AnySelected, [](C& c) { c.Delete(); }},
+    {"Lschen2", "Löschen"_utf8, nullptr, TRule::AnySelected, [](C& c) { c.Delete(); }},
     {nullptr, nullptr, nullptr, TRule::Always, nullptr},
     {"NachVorn", "Nach vorne setzen", nullptr, TRule::AnySelected, [](C& c) { c.ToFront(); }},
     {"NachHinten", "Nach hinten setzen", nullptr, TRule::AnySelected, [](C& c) { c.ToBack(); }},
@@ -485,7 +486,7 @@ void TMainMenu::BoardPopupRequest()
         for (char& c : name)
             if (c == '\r')
                 c = ' ';
-        static const char* const Prefixes[] = {"Hilfe zu ´", "Help for ´", "Aide pour ´"};
+        static const char* const Prefixes[] = {"Hilfe zu ´"_utf8, "Help for ´"_utf8, "Aide pour ´"_utf8};
         const char* prefix = Prefixes[LanguageChoice()];
         help->setText(QString::fromUtf8(prefix) + AnsiToQString(name) + QStringLiteral("´"));
     }

@@ -201,10 +201,10 @@ TSList::TSList(QWidget* parent) : QWidget(parent, Qt::Window)
     const auto text = [language](const char* de, const char* en, const char* fr) {
         return QString::fromUtf8(language == 1 ? en : language == 2 ? fr : de);
     };
-    setWindowTitle(text("Stückliste", "Components list", "Liste de composants"));
-    CB_Makros->setText(text("Makros aufschlüsseln", "&Detailed macros", "&Macros détaillées"));
-    CB_Gruppen->setText(text("Gruppenüberschriften", "&Group headlines", "&En-têtes groupes"));
-    SB_Load->setToolTip(text("Öffnen", "Open", "Ouvrir"));
+    setWindowTitle(text("Stückliste"_utf8, "Components list", "Liste de composants"));
+    CB_Makros->setText(text("Makros aufschlüsseln"_utf8, "&Detailed macros", "&Macros détaillées"_utf8));
+    CB_Gruppen->setText(text("Gruppenüberschriften"_utf8, "&Group headlines", "&En-têtes groupes"_utf8));
+    SB_Load->setToolTip(text("Öffnen"_utf8, "Open", "Ouvrir"));
     SB_Save->setToolTip(text("Speichern", "Save", "Sauvegarder"));
     SB_Print->setToolTip(text("Drucken", "Print", "Imprimer"));
 

@@ -250,11 +250,11 @@ void TIUpdater::TranslateCaptions()
     if (LanguageChoice() == 2)
         setWindowTitle(QStringLiteral("Mise à jour Internet"));
     Label1->setText(text("Aktuelle Programmversion vom:", "Current version from:", "Version courante du:"));
-    Label2->setText(text("Verfügbares Update vom:", "Available update from:", "Version disponible:"));
-    Label3->setText(text("Dateigrösse:", "Filesize:", "Taille du fichier:"));
+    Label2->setText(text("Verfügbares Update vom:"_utf8, "Available update from:", "Version disponible:"));
+    Label3->setText(text("Dateigrösse:"_utf8, "Filesize:", "Taille du fichier:"));
     B_SucheUpdates->setText(
-        text("&Suche nach verfügbarem Update...", "&Search for update...", "&Recherche d´une mise à jour..."));
-    B_Download->setText(text("&Update starten...", "Start &update...", "&Début de la mise à jour..."));
+        text("&Suche nach verfügbarem Update..."_utf8, "&Search for update...", "&Recherche d´une mise à jour..."_utf8));
+    B_Download->setText(text("&Update starten...", "Start &update...", "&Début de la mise à jour..."_utf8));
     B_DownloadAbbruch->setText(text("&Abbrechen", "C&ancel", "&Annuler"));
     B_Beenden->setText(text("&Beenden", "&Close", "&Fermer"));
     cb_Auto->setText(text("Au&tomatisch benachrichtigen", "Au&tomatic notification", "&Information automatique"));
@@ -341,13 +341,13 @@ void TIUpdater::B_SucheUpdatesClick()
     B_Download->setEnabled(found);
     B_SucheUpdates->setEnabled(true);
     if (!found)
-        ShowStatus(ByLanguage("- kein Update verfügbar-", "- no update available -", "- no update available -"),
+        ShowStatus(ByLanguage("- kein Update verfügbar-"_utf8, "- no update available -", "- no update available -"),
                    UpToDateColour);
     else if (QDateTime(UpdateDate, QTime(0, 0)) > ProgramDate)
-        ShowStatus(ByLanguage("Aktualisierung empfohlen!", "Update recommended!", "Mise à jour recommandé!"),
+        ShowStatus(ByLanguage("Aktualisierung empfohlen!", "Update recommended!", "Mise à jour recommandé!"_utf8),
                    UpdateRecommendedColour);
     else
-        ShowStatus(ByLanguage("+++ aktuell +++", "+++ up-to-date +++", "+++ à jour +++"), UpToDateColour);
+        ShowStatus(ByLanguage("+++ aktuell +++", "+++ up-to-date +++", "+++ à jour +++"_utf8), UpToDateColour);
     FinishPendingClose();
 }
 

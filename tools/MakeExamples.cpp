@@ -23,6 +23,7 @@
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelClasses.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
 #include "tools/ToolStartup.h"
 
@@ -226,10 +227,10 @@ void GateDemo(TPlatine& board, TFrontplatte& panel)
               {Say("Starten Sie die Simulation: der Takt schaltet", "Start the simulation: the clock switches the",
                    "Lancez la simulation : l'horloge commute la"),
                Say("den zweiten Eingang jedes Gatters, der erste", "second input of each gate, the first is held",
-                   "seconde entrée de chaque porte, la première"),
+                   "seconde entrée de chaque porte, la première"_utf8),
                Say("liegt fest auf HIGH. Die LEDs rechts und auf", "HIGH. The LEDs on the right and on the front",
-                   "est fixée à l'état haut. Les LED à droite et"),
-               Say("der Frontplatte zeigen die Ausgänge.", "panel show the outputs.",
+                   "est fixée à l'état haut. Les LED à droite et"_utf8),
+               Say("der Frontplatte zeigen die Ausgänge."_utf8, "panel show the outputs.",
                    "sur la face avant montrent les sorties.")});
     auto* clock = static_cast<TBTHiTakt*>(Place(board, "TBTHiTakt", 300, 2100));
     clock->Frequency = 1;
@@ -269,16 +270,16 @@ void GateDemo(TPlatine& board, TFrontplatte& panel)
 // panel.
 void CounterDemo(TPlatine& board, TFrontplatte& panel)
 {
-    Introduce(board, Say("Zähler mit Siebensegmentanzeige", "Counter with a seven-segment display",
+    Introduce(board, Say("Zähler mit Siebensegmentanzeige"_utf8, "Counter with a seven-segment display",
                          "Compteur avec afficheur 7 segments"),
-              {Say("Starten Sie die Simulation: der Takt lässt", "Start the simulation: the clock steps",
+              {Say("Starten Sie die Simulation: der Takt lässt"_utf8, "Start the simulation: the clock steps",
                    "Lancez la simulation : l'horloge fait avancer"),
-               Say("den Zähler von 0 bis 9 zählen, die Ziffer", "the counter from 0 to 9, and the digit",
-                   "le compteur de 0 à 9, et le chiffre"),
+               Say("den Zähler von 0 bis 9 zählen, die Ziffer"_utf8, "the counter from 0 to 9, and the digit",
+                   "le compteur de 0 à 9, et le chiffre"_utf8),
                Say("auf der Frontplatte folgt. Ein Doppelklick", "on the front panel follows. Double-click",
                    "suit sur la face avant. Un double-clic"),
-               Say("auf den Takt ändert die Frequenz.", "the clock to change its frequency.",
-                   "sur l'horloge change sa fréquence.")});
+               Say("auf den Takt ändert die Frequenz."_utf8, "the clock to change its frequency.",
+                   "sur l'horloge change sa fréquence."_utf8)});
     const Integer top = 900;
     auto* counter = Place(board, "TBTCNT4D", 1300, top);
     auto* decoder = PlaceInputAt(board, "TBTSeg7Decoder", 2100, counter->Outputs[4].Y);
@@ -308,11 +309,11 @@ void CounterDemo(TPlatine& board, TFrontplatte& panel)
     auto* element = Element<T7Segment>(panel, digit, 170, 80, 70, 136);
     element->Display->SetLightOnColor(0x0000FF);    // red
     element->Display->SetLightOffColor(0x000040);
-    PanelLabel(panel, 12, 10, 390, Say("Zähler 0 bis 9", "Counter 0 to 9", "Compteur de 0 à 9"), true);
+    PanelLabel(panel, 12, 10, 390, Say("Zähler 0 bis 9"_utf8, "Counter 0 to 9", "Compteur de 0 à 9"_utf8), true);
     PanelLabel(panel, 12, 40, 390,
                Say("Die 7-Segment-Anzeige zeigt die Ziffer.", "The seven-segment display shows the digit.",
                    "L'afficheur 7 segments montre le chiffre."));
-    PanelWindowAs(panel, Say("Zähler", "Counter", "Compteur"), 415, 300);
+    PanelWindowAs(panel, Say("Zähler"_utf8, "Counter", "Compteur"), 415, 300);
 }
 
 // Blinking LED: a clock of 1 Hz drives an LED whose element sits on the panel.
@@ -323,10 +324,10 @@ void BlinkDemo(TPlatine& board, TFrontplatte& panel)
                    "Lancez la simulation : la LED de la face"),
                Say("Frontplatte blinkt im Takt von 1 Hz.", "panel blinks with the clock at 1 Hz.",
                    "avant clignote au rythme de l'horloge (1 Hz)."),
-               Say("Ein Doppelklick auf den Takt ändert die", "Double-click the clock to change its",
+               Say("Ein Doppelklick auf den Takt ändert die"_utf8, "Double-click the clock to change its",
                    "Un double-clic sur l'horloge change sa"),
                Say("Frequenz, auf die LED ihre Farbe.", "frequency, the LED to change its colour.",
-                   "fréquence, sur la LED sa couleur.")});
+                   "fréquence, sur la LED sa couleur."_utf8)});
     auto* clock = static_cast<TBTHiTakt*>(Place(board, "TBTHiTakt", 500, 900));
     clock->Frequency = 1;
     auto* led = PlaceInputAt(board, "TBTLed", 2200, clock->Outputs[0].Y);
@@ -349,7 +350,7 @@ void SwitchLampDemo(TPlatine& board, TFrontplatte& panel)
                Say("auf der Frontplatte auf den Schalter:", "on the front panel: the lamp lights up",
                    "l'interrupteur de la face avant :"),
                Say("die Lampe leuchtet, solange er an ist.", "while the switch is on.",
-                   "la lampe s'allume tant qu'il est fermé.")});
+                   "la lampe s'allume tant qu'il est fermé."_utf8)});
     auto* sw = Place(board, "TBTSchalter", 500, 900);
     auto* lamp = PlaceInputAt(board, "TBTLampe", 2200, sw->Outputs[0].Y);
     Wire(board, {PinAt(sw->Outputs[0]), PinAt(lamp->Inputs[0])});
@@ -380,19 +381,19 @@ TBTFest* Constant(TPlatine& board, Extended value, Integer x, Integer y)
 // wire crosses another.
 void PidDemo(TPlatine& board, TFrontplatte& panel)
 {
-    Introduce(board, Say("PID-Regelkreis", "PID control loop", "Boucle de régulation PID"),
-              {Say("Der PID-Regler führt die Regelstrecke (PT1)", "The PID controller drives the plant (PT1)",
-                   "Le régulateur PID amène le système (PT1)"),
+    Introduce(board, Say("PID-Regelkreis", "PID control loop", "Boucle de régulation PID"_utf8),
+              {Say("Der PID-Regler führt die Regelstrecke (PT1)"_utf8, "The PID controller drives the plant (PT1)",
+                   "Le régulateur PID amène le système (PT1)"_utf8),
                Say("auf den Sollwert. Starten Sie die Simulation", "to the setpoint. Start the simulation and",
-                   "à la consigne. Lancez la simulation et"),
+                   "à la consigne. Lancez la simulation et"_utf8),
                Say("und schalten Sie auf der Frontplatte den", "flip the switch on the front panel to set",
                    "basculez l'interrupteur de la face avant pour"),
                Say("Sollwert zwischen 2 und 5 um: der Istwert", "the setpoint to 2 or 5: the actual value",
-                   "choisir la consigne 2 ou 5 : la valeur réelle"),
+                   "choisir la consigne 2 ou 5 : la valeur réelle"_utf8),
                Say("folgt, die Lampe wird dunkler oder heller.", "follows and the lamp dims or brightens.",
-                   "suit et la lampe s'assombrit ou s'éclaire."),
-               Say("Im Stopp ändert ein Doppelklick auf KP, KI", "While stopped, double-click KP, KI or KD",
-                   "À l'arrêt, un double-clic sur KP, KI ou KD"),
+                   "suit et la lampe s'assombrit ou s'éclaire."_utf8),
+               Say("Im Stopp ändert ein Doppelklick auf KP, KI"_utf8, "While stopped, double-click KP, KI or KD",
+                   "À l'arrêt, un double-clic sur KP, KI ou KD"_utf8),
                Say("oder KD den Wert.", "to change its value.", "change sa valeur.")});
     const Integer top = 1350;
     auto* pid = Place(board, "TBT_PID_Regler", 1600, top);
@@ -421,8 +422,8 @@ void PidDemo(TPlatine& board, TFrontplatte& panel)
     for (TBTFest* constant : {kp, ki, kd})
         Label(board, 880, constant->Outputs[0].Y - 30, constant == kp ? "KP" : constant == ki ? "KI" : "KD");
 
-    Label(board, pid->X - 40, pid->Y - 90, Say("Regler", "Controller", "Régulateur"));
-    Label(board, plant->X - 60, plant->Y - 90, Say("Strecke", "Plant", "Système"));
+    Label(board, pid->X - 40, pid->Y - 90, Say("Regler", "Controller", "Régulateur"_utf8));
+    Label(board, plant->X - 60, plant->Y - 90, Say("Strecke", "Plant", "Système"_utf8));
     // The plant: gain 1, time constant 1 s, running.
     auto* gain = Constant(board, 1, 2150, plant->Inputs[1].Y);
     Wire(board, {PinAt(gain->Outputs[0]), PinAt(plant->Inputs[1])});
@@ -445,7 +446,7 @@ void PidDemo(TPlatine& board, TFrontplatte& panel)
     Wire(board, {TPoint{joint, actual.Y}, TPoint{joint, over}, TPoint{back, over}, TPoint{back, pid->Inputs[1].Y},
                  PinAt(pid->Inputs[1])});
     Label(board, joint + 60, actual.Y - 110,
-          Say("Istwert", "Actual value", "Valeur réelle"));
+          Say("Istwert", "Actual value", "Valeur réelle"_utf8));
 
     auto* toggle = Element<TSchalter>(panel, chooser, 110, 70, 40, 60);
     toggle->LoadPictures();
@@ -453,10 +454,10 @@ void PidDemo(TPlatine& board, TFrontplatte& panel)
     auto* element = Element<TPLampe>(panel, lamp, 255, 65, 60, 60);
     YellowLamp(*element);
     element->SetNennSpannung(5);
-    PanelLabel(panel, 12, 10, 390, Say("PID-Regelkreis", "PID control loop", "Boucle de régulation PID"), true);
+    PanelLabel(panel, 12, 10, 390, Say("PID-Regelkreis", "PID control loop", "Boucle de régulation PID"_utf8), true);
     PanelLabel(panel, 60, 140, 140, Say("Sollwert 2 / 5", "Setpoint 2 / 5", "Consigne 2 / 5"), false, true);
-    PanelLabel(panel, 210, 140, 150, Say("Istwert", "Actual value", "Valeur réelle"), false, true);
-    PanelWindowAs(panel, Say("PID-Regler", "PID controller", "Régulateur PID"), 415, 240);
+    PanelLabel(panel, 210, 140, 150, Say("Istwert", "Actual value", "Valeur réelle"_utf8), false, true);
+    PanelWindowAs(panel, Say("PID-Regler", "PID controller", "Régulateur PID"_utf8), 415, 240);
 }
 
 struct TExample {
@@ -466,10 +467,10 @@ struct TExample {
 
 const TExample Examples[] = {
     {{"Gatter.prj", "Gates.prj", "Portes logiques.prj"}, GateDemo},
-    {{"Zähler.prj", "Counter.prj", "Compteur.prj"}, CounterDemo},
+    {{"Zähler.prj"_utf8, "Counter.prj", "Compteur.prj"}, CounterDemo},
     {{"Blinklicht.prj", "Blinking LED.prj", "LED clignotante.prj"}, BlinkDemo},
     {{"Schalter und Lampe.prj", "Switch and lamp.prj", "Interrupteur et lampe.prj"}, SwitchLampDemo},
-    {{"PID-Regler.prj", "PID controller.prj", "Régulateur PID.prj"}, PidDemo},
+    {{"PID-Regler.prj", "PID controller.prj", "Régulateur PID.prj"_utf8}, PidDemo},
 };
 
 const char* const Folders[3] = {"Beispiele", "Examples", "Exemples"};

@@ -13,6 +13,7 @@
 //   ## A heading
 //   - an item of a list
 //   include: name               the same language's text of resources/help/name.part
+//   include: name A B           the same, with %1 replaced by A and %2 by B
 //
 // A part (*.part) is written as a page without its context and titles: the
 // text several pages share.
@@ -72,9 +73,15 @@ TPage ReadPage(const QString& fileName, bool part = false)
         if (line.startsWith('#') && !line.startsWith("##"))
             continue;
         if (line.startsWith("include:") && language >= 0 && !part) {
-            const QString name = line.mid(8).trimmed();
-            page.Text[language].Lines << ReadPage(QFileInfo(fileName).dir().filePath(name + ".part"), true)
-                                             .Text[language].Lines;
+            const QStringList words = line.mid(8).simplified().split(' ', Qt::SkipEmptyParts);
+            if (words.isEmpty())
+                fail("include without a name");
+            for (QString text : ReadPage(QFileInfo(fileName).dir().filePath(words[0] + ".part"), true)
+                                    .Text[language].Lines) {
+                for (qsizetype i = 1; i < words.size(); ++i)
+                    text.replace(u'%' + QString::number(i), words[i]);
+                page.Text[language].Lines << text;
+            }
             continue;
         }
         if (line.startsWith("context:")) {

@@ -75,9 +75,9 @@ int CheckedValue(Integer mode, QString text)
 void WarnRefused(Integer mode)
 {
     static const char* const Texts[3][3] = {
-        {"Kein gültiger HEX-Wert", "Invalid HEX value", "Valeur HEX incorrecte"},
-        {"Kein gültiger Binärwert", "Invalid binary value", "Valeur binaire incorrecte"},
-        {"Kein gültiger Dezimalwert", "Invalid decimal value", "Valeur décimale incorrecte"},
+        {"Kein gültiger HEX-Wert"_utf8, "Invalid HEX value", "Valeur HEX incorrecte"},
+        {"Kein gültiger Binärwert"_utf8, "Invalid binary value", "Valeur binaire incorrecte"},
+        {"Kein gültiger Dezimalwert"_utf8, "Invalid decimal value", "Valeur décimale incorrecte"_utf8},
     };
     const auto& t = Texts[std::clamp<Integer>(mode, 0, 2)];
     MessageBox(A(ByLanguage(t[0], t[1], t[2])),
@@ -166,11 +166,11 @@ THexEditor::THexEditor(QWidget* parent) : TModalForm(parent)
 {
     setObjectName("HexEditor");
     setFixedSize(398, 377);
-    setWindowTitle(L("Speicher RAM/ROM", "Memory RAM/ROM", "Mémoire RAM/ROM"));
+    setWindowTitle(L("Speicher RAM/ROM", "Memory RAM/ROM", "Mémoire RAM/ROM"_utf8));
     if (!RunOnlyMode)
         setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
-    auto* label1 = Place(new QLabel(L("Speichergrösse [Byte] :", "Memory size [bytes] :", "Taille mémoire [octets] :"), this),
+    auto* label1 = Place(new QLabel(L("Speichergrösse [Byte] :"_utf8, "Memory size [bytes] :", "Taille mémoire [octets] :"_utf8), this),
                          "Label1", 8, 8, 150, 17);
     cb_Groesse = Place(new QComboBox(this), "cb_Groesse", 160, 5, 80, 21);
     for (const char* entry : SizeEntries)
@@ -206,17 +206,17 @@ THexEditor::THexEditor(QWidget* parent) : TModalForm(parent)
 
     auto* group1 = Place(new QGroupBox(L("Darstellung", "Display", "Affichage"), this), "GroupBox1", 290, 5, 100, 84);
     RB_Hex = Place(new QRadioButton(L("&Hex", "Hex", "Hex"), group1), "RB_Hex", 8, 18, 88, 20);
-    RB_Bin = Place(new QRadioButton(L("&Binär", "Binary", "Binaire"), group1), "RB_Bin", 8, 38, 88, 20);
-    RB_Dez = Place(new QRadioButton(L("&Dezimal", "Decimal", "Décimal"), group1), "RB_Dez", 8, 58, 88, 20);
+    RB_Bin = Place(new QRadioButton(L("&Binär"_utf8, "Binary", "Binaire"), group1), "RB_Bin", 8, 38, 88, 20);
+    RB_Dez = Place(new QRadioButton(L("&Dezimal", "Decimal", "Décimal"_utf8), group1), "RB_Dez", 8, 58, 88, 20);
     RB_Hex->setChecked(true);
     for (QRadioButton* rb : {RB_Hex, RB_Bin, RB_Dez})
         connect(rb, &QRadioButton::clicked, this, &THexEditor::RB_HexClick);
 
-    Place(new QLabel(L("Füllbyte (dez):", "Fill byte [Dec]", "Remplir octet"), this), "Label2", 290, 96, 100, 17);
+    Place(new QLabel(L("Füllbyte (dez):"_utf8, "Fill byte [Dec]", "Remplir octet"), this), "Label2", 290, 96, 100, 17);
     SE_Fill = Place(new TUCLSpinEdit(this), "SE_Fill", 290, 114, 100, 21);
     SE_Fill->SetMinValue(0);
     SE_Fill->SetMaxValue(255);
-    Button5 = Place(new QPushButton(L("&Füllen... ", "&Fill...", "&Remplir..."), this), "Button5", 290, 140, 100, 25);
+    Button5 = Place(new QPushButton(L("&Füllen... "_utf8, "&Fill...", "&Remplir..."), this), "Button5", 290, 140, 100, 25);
     Button3 = Place(new QPushButton(L("&Laden...", "&Load...", "&Charger..."), this), "Button3", 290, 178, 100, 25);
     Button4 = Place(new QPushButton(L("&Speichern...", "&Save...", "&Sauver..."), this), "Button4", 290, 208, 100, 25);
     Button1 = Place(new QPushButton(L("&OK", "&OK", "&OK"), this), "Button1", 290, 246, 100, 25);
@@ -231,7 +231,7 @@ THexEditor::THexEditor(QWidget* parent) : TModalForm(parent)
     auto* group2 = Place(new QGroupBox(ByLanguage(QString(), QString("File"), QString("Fichier")), this), "GroupBox2", 8,
                          278, 272, 70);
     CB_AutoLoad = Place(new QCheckBox(L("Datei bei Si&mulationsbeginn einlesen:", "Load file &on project start",
-                                        "Charger fichier &au démarrage du projet"),
+                                        "Charger fichier &au démarrage du projet"_utf8),
                                       group2),
                         "CB_AutoLoad", 8, 16, 258, 20);
     E_Datei = Place(new TUCLFileOpenEdit(group2), "E_Datei", 8, 40, 258, 22);
@@ -307,10 +307,10 @@ void THexEditor::cb_GroesseChange()
 void THexEditor::Button5Click()
 {
     CommitCell();
-    const AnsiString text = A(ByLanguage("Soll der gesamte Inhalt gefüllt werden?\rDer alte Inhalt geht dabei verloren.",
+    const AnsiString text = A(ByLanguage("Soll der gesamte Inhalt gefüllt werden?\rDer alte Inhalt geht dabei verloren."_utf8,
                                                   "Current contents will be overwritten!.",
-                                                  "Le contenu actuel sera écrasé !."));
-    const char* caption = ByLanguage("Füllen", "Fill", "Fill");
+                                                  "Le contenu actuel sera écrasé !."_utf8));
+    const char* caption = ByLanguage("Füllen"_utf8, "Fill", "Fill");
     if (MessageBox(text, A(caption), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     std::memset(Memory.get(), SE_Fill->Value() & 0xFF, static_cast<std::size_t>(MemorySize()));
@@ -333,7 +333,7 @@ void THexEditor::Button3Click()
     FillGrid();
     const AnsiString n = std::to_string(count);
     MessageBox(ByLanguage("Es wurden " + n + " Bytes eingelesen.", n + " bytes imported.",
-                          n + A(" octets importés.")),
+                          n + A(" octets importés."_utf8)),
                "Zentrika", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -350,7 +350,7 @@ void THexEditor::Button4Click()
     if (!SaveHexFile(name, Memory.get(), MemorySize()))
         MessageBox(A(ByLanguage("Die Datei konnte nicht geschrieben werden:\r",
                                          "The file could not be written:\r",
-                                         "Le fichier n’a pas pu être écrit :\r")) +
+                                         "Le fichier n’a pas pu être écrit :\r"_utf8)) +
                        name,
                    "Zentrika", MB_OK | MB_ICONERROR);
 }

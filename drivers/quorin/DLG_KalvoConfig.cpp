@@ -256,7 +256,11 @@ AnsiString TKalvoConfigForm::FormCaption() const
 
 void TKalvoConfigForm::BeforeShow()
 {
-    cbSpracheChange();
+    // The box starts at the program's language (a French program reads the
+    // English texts), so showing the form switches nothing; only a choice
+    // made in the box changes the whole program's language.
+    cbSprache->setCurrentIndex(LanguageIndex == 0 ? 0 : 1);
+    SetzeSprache();
     ConnectLabel->hide();
 }
 
@@ -492,7 +496,7 @@ void TKalvoConfigForm::SetzeSprache()
         list->setCurrentIndex(std::min(index, int(lines.size()) - 1));
     };
     refill(cbMemSel, {pick("Temporär in RAM übertragen"_ansi, "Upload temporary to RAM"),
-                      pick("Dauerhaft in EEPROM übertragen", "Upload permanent to EEPROM")});
+                      pick("Dauerhaft in EEPROM übertragen"_ansi, "Upload permanent to EEPROM")});
     QStringList channels;
     const AnsiString channelWord = Translate("Kanal");
     for (Integer i = 0; i < KalvoChannels; ++i)
@@ -592,7 +596,7 @@ bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
 {
     try {
         QDir().mkpath(QFileInfo(KalvoQ(fileName)).path());
-        TFileStream file(fileName, TFileMode::fmCreate);
+        TFileStream file(LocalFileName(fileName), TFileMode::fmCreate);
         WriteKalvoFile(file, Config, Trailer());
         return true;
     } catch (const EFilerError&) {
@@ -603,7 +607,7 @@ bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
 bool TKalvoConfigForm::LoadFromFile(const AnsiString& fileName)
 {
     try {
-        TFileStream file(fileName, TFileMode::fmOpenRead);
+        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
         TakeTrailer(ReadKalvoFile(file, Config));
     } catch (const EFilerError& error) {
         MessageBox(error.what(), FormCaption(), MB_OK | MB_ICONERROR, fileName);

@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -648,10 +649,10 @@ void TMardoConfigForm::SetzeSprache()
         ChannelCombo->setToolTip(text("Kanalauswahl", "channel select"));
         sGrid->setToolTip(text("Kanalauswahl", "channel select"));
         ModeCombo->setToolTip(text("Modusauswahl", "mode select"));
-        SourceCombo->setToolTip(text("Trigger wählen", "trigger select"));
-        ParamCombo->setToolTip(text("Wert wählen", "value"));
+        SourceCombo->setToolTip(text("Trigger wählen"_utf8, "trigger select"));
+        ParamCombo->setToolTip(text("Wert wählen"_utf8, "value"));
         NameCombo->setToolTip(text("Benutzdefinierte Kanalname", "user-defined channel name"));
-        VrefCombo->setToolTip(text("Vref (für alle ADC-Kanäle)", "Vref (for all adc channels)"));
+        VrefCombo->setToolTip(text("Vref (für alle ADC-Kanäle)"_utf8, "Vref (for all adc channels)"));
     }
     RefreshGrid();
     sGrid->setCurrentCell(sGrid->currentRow(), 1);
@@ -659,7 +660,7 @@ void TMardoConfigForm::SetzeSprache()
 
 void TMardoConfigForm::LoadRecentConfig(const AnsiString& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary);
+    std::ifstream file(LocalFileName(ResolvePath(fileName)), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const auto recent = ReadMardoRecent(bytes);
     if (!recent)
@@ -678,5 +679,5 @@ void TMardoConfigForm::SaveRecentConfig(const AnsiString& fileName)
     const std::string bytes = WriteMardoRecent({LanguageIndex, ComCombo->currentIndex(),
                                                 QStringToAnsi(IP_Edit->text()), QStringToAnsi(Port_Edit->text()),
                                                 rbUSB->isChecked()});
-    std::ofstream(fileName, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(LocalFileName(fileName), std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }

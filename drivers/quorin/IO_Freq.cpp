@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "drivers/quorin/IO_Garlo.h"
 #include "drivers/quorin/Ravlin.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
@@ -112,7 +113,7 @@ void TFreqProtocol::MakePorts(TIOInterface& device)
         device.Ports.push_back(std::move(port));
         return device.Ports.back().get();
     };
-    add(Translate("Zähler"), {{"Frequency value [Hz]", "F", 5, false},
+    add(Translate("Zähler"_ansi), {{"Frequency value [Hz]", "F", 5, false},
                               {"Period [s]", "T", 5, false},
                               {"Time ellapsed [s]", "TE", 5, false},
                               {"Counter value", "CNT", 5, false},

@@ -1,6 +1,7 @@
 #include "drivers/quorin/Mardo.h"
 
 #include "drivers/quorin/Ravlin.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
@@ -65,13 +66,13 @@ const TMardoModeRow MardoModeTable[MardoModeCount] = {
     {"BLINK-AUSGANG (T = 2n * 1s)", "BLINK OUTPUT (T = 2n * 1s)", false, false},
     {"PULS-AUSGANG (TH = n * 100ms)", "PULSE OUTPUT (TH = n * 100ms)", false, false},
     {"PULSE-AUSGANG (TH = (n * 1s)", "PULSE OUTPUT (TH = (n * 1s)", false, false},
-    {"PWM RAMPE AUFWÄRTS (1x)", "PWM UP  RAMP (ONE SHOT)", false, false},
-    {"PWM RAMPE AUFWÄRTS (DAUERND)", "PWM UP SWEEP (CONTINIOUS)", false, false},
-    {"SERVO RAMPE AUFWÄRTS(1x)", "SERVO UP RAMP (ONE SHOT)", false, true},
-    {"SERVO RAMPE AUFWÄRTS (DAUERND)", "SERVO UP  SWEEP (CONTINIOUS)", false, true},
-    {"PWM RAMPE ABWÄRTS (1x)", "PWM DOWN RAMP (ONE SHOT)", false, false},
-    {"PWM RAMPE ABWÄRTS (DAUERND)", "PWM DOWN SWEEP (CONTINIOUS)", false, false},
-    {"SERVO RAMPE ABWÄRTS (1x)", "SERVO DOWN RAMP (ONE SHOT)", false, true},
+    {"PWM RAMPE AUFWÄRTS (1x)"_ansi, "PWM UP  RAMP (ONE SHOT)", false, false},
+    {"PWM RAMPE AUFWÄRTS (DAUERND)"_ansi, "PWM UP SWEEP (CONTINIOUS)", false, false},
+    {"SERVO RAMPE AUFWÄRTS(1x)"_ansi, "SERVO UP RAMP (ONE SHOT)", false, true},
+    {"SERVO RAMPE AUFWÄRTS (DAUERND)"_ansi, "SERVO UP  SWEEP (CONTINIOUS)", false, true},
+    {"PWM RAMPE ABWÄRTS (1x)"_ansi, "PWM DOWN RAMP (ONE SHOT)", false, false},
+    {"PWM RAMPE ABWÄRTS (DAUERND)"_ansi, "PWM DOWN SWEEP (CONTINIOUS)", false, false},
+    {"SERVO RAMPE ABWÄRTS (1x)"_ansi, "SERVO DOWN RAMP (ONE SHOT)", false, true},
     {"SERVO RAMPE (DAUERND)", "SERVO DOWN SWEEP (CONTINIOUS)", false, true},
     {"PWM RAMPE AUF/AB (1x)", "PWM UP/DOWN RAMP (ONE SHOT)", false, false},
     {"PWM RAMPE AUF/AB (DAUERND)", "PWM UP/DOWN SWEEP (CONTINIOUS)", false, false},

@@ -210,7 +210,7 @@ TRavlinList RavlinDiscover(Byte wanted)
         if (module && RavlinWanted(*module, wanted))
             found.push_back(std::move(module));
     }
-    std::ifstream list(RavlinConfigFolder() + RavlinListFileName, std::ios::binary);
+    std::ifstream list(LocalFileName(ResolvePath(RavlinConfigFolder() + RavlinListFileName)), std::ios::binary);
     std::string line;
     while (list && std::getline(list, line)) {
         if (!line.empty() && line.back() == '\r')

@@ -75,13 +75,11 @@ TPureTCP::TPureTCP() : TPureTCP(PureTcpRow) {}
 
 TPureTCP::TPureTCP(const TDeviceRow& row) : TIOInterface(row)
 {
-    PortName = "$TCP";
     Ports.push_back(std::make_unique<TPureTCPOutPort>());
     Ports.push_back(std::make_unique<TPureTCPInPort>());
     InputCount = 3;
     Address = 3389;
     updatePorts();
-    HelpContext = 35990;
     BuildPinList();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Publics.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/TextLanguage.h"
 #include "platform/Stream.h"
@@ -724,7 +725,7 @@ void ReadModbusLists(TReader& reader, TModbusConnectDataList& devices, TModbusRe
 void SaveModbusListFile(const AnsiString& fileName, const TModbusConnectDataList& devices,
                         const TModbusRequestList& presets, const TModbusRequestList& sequence)
 {
-    const QByteArray target = QFile::encodeName(AnsiToQString(fileName));
+    const QByteArray target = QFile::encodeName(QtFileName(fileName));
     const QByteArray temporary = TemporaryNameBeside(target);
     try {
         TFileStream file(temporary.toStdString(), TFileMode::fmCreate);
@@ -744,7 +745,7 @@ void SaveModbusListFile(const AnsiString& fileName, const TModbusConnectDataList
 void LoadModbusListFile(const AnsiString& fileName, TModbusConnectDataList& devices, TModbusRequestList& presets,
                         TModbusRequestList& sequence)
 {
-    TFileStream file(QFile::encodeName(AnsiToQString(fileName)).toStdString(), TFileMode::fmOpenRead);
+    TFileStream file(LocalFileName(fileName), TFileMode::fmOpenRead);
     TReader reader(file);
     ReadModbusLists(reader, devices, presets, sequence);
 }

@@ -15,6 +15,7 @@
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLFontPickers.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -56,28 +57,28 @@ struct TText3 {
 
 constexpr TText3 LookTexts[] = {
     {"Schalter / Taster", "Switch / Push button", "Interrupteur / Bouton-poussoir"},
-    {"Schaltfläche", "Active area", "Zone active"},
-    {"Benutzerdefinierte Bitmap", "User-defined bitmap", "Avec image personnalisée"},
+    {"Schaltfläche"_utf8, "Active area", "Zone active"},
+    {"Benutzerdefinierte Bitmap", "User-defined bitmap", "Avec image personnalisée"_utf8},
     {"Plastiklampenschalter", "Plastic lamp switch", "Interrupteur avec lampe plastique"},
 };
 
 constexpr TText3 TypeTexts[] = {
-    {"Kippschalter I", "Flip switch I", "Modèle à levier - 1"},
-    {"Druckschalter", "Button switch", "Modèle à poussoir carré"},
-    {"Wippschalter", "Bob switch", "Modèle à bascule"},
-    {"Drehschalter I", "Rotary switch I", "Modèle rotatif - 1"},
-    {"Kippschalter II", "Flip switch II", "Modèle à levier - 2"},
-    {"Wippschalter ein/aus", "Bob switch on/off", "Modèle à bascule on/off"},
-    {"Wippschalter einfach", "Bob switch simple", "Modèle à bascule simple"},
-    {"Wippschalter mit Beleuchtung I", "Bob switch with illumination I", "Modèle à bascule avec éclairage - 1"},
-    {"Wippschalter mit Beleuchtung II", "Bob switch with illumination II", "Modèle à bascule avec éclairage - 2"},
-    {"Drehschalter II", "Rotary switch II", "Modèle rotatif - 2"},
-    {"Drucktaster", "Push button", "Modèle à poussoir rond"},
+    {"Kippschalter I", "Flip switch I", "Modèle à levier - 1"_utf8},
+    {"Druckschalter", "Button switch", "Modèle à poussoir carré"_utf8},
+    {"Wippschalter", "Bob switch", "Modèle à bascule"_utf8},
+    {"Drehschalter I", "Rotary switch I", "Modèle rotatif - 1"_utf8},
+    {"Kippschalter II", "Flip switch II", "Modèle à levier - 2"_utf8},
+    {"Wippschalter ein/aus", "Bob switch on/off", "Modèle à bascule on/off"_utf8},
+    {"Wippschalter einfach", "Bob switch simple", "Modèle à bascule simple"_utf8},
+    {"Wippschalter mit Beleuchtung I", "Bob switch with illumination I", "Modèle à bascule avec éclairage - 1"_utf8},
+    {"Wippschalter mit Beleuchtung II", "Bob switch with illumination II", "Modèle à bascule avec éclairage - 2"_utf8},
+    {"Drehschalter II", "Rotary switch II", "Modèle rotatif - 2"_utf8},
+    {"Drucktaster", "Push button", "Modèle à poussoir rond"_utf8},
 };
 
 constexpr TText3 ColourTexts[] = {
-    {"schwarz/weiß", "Black / White", "Noir / Blanc"},
-    {"grün", "Green", "Vert"},
+    {"schwarz/weiß"_utf8, "Black / White", "Noir / Blanc"},
+    {"grün"_utf8, "Green", "Vert"},
     {"gelb", "Yellow", "Jaune"},
     {"rot", "Red", "Rouge"},
     {"blau", "Blue", "Bleu"},
@@ -86,7 +87,7 @@ constexpr TText3 ColourTexts[] = {
 constexpr TText3 ShapeTexts[] = {
     {"Rechteck", "Rectangle", "Rectangle"}, {"Kreis", "Circle", "Cercle"},
     {"Halbkreis", "Semicircle", "Demi-cercle"}, {"Dreieck", "Triangle", "Triangle"},
-    {"Trapez", "Trapezium", "Trapèze"},       {"Raute", "Rhomb", "Losange"},
+    {"Trapez", "Trapezium", "Trapèze"_utf8},       {"Raute", "Rhomb", "Losange"},
 };
 // The lamp shape of each entry of the shape list.
 constexpr TIALedClass ShapeOfEntry[] = {ialcRect, ialcRound, ialcHalfCircle, ialcTriangle, ialcTrapezium, ialcRomb};
@@ -132,8 +133,8 @@ QToolButton* TurnButton(QWidget* parent, const char* name, bool clockwise)
     button->setObjectName(name);
     button->setIcon(TurnGlyph(clockwise, QColor(0x20, 0x40, 0x80)));
     button->setIconSize(QSize(20, 20));
-    button->setToolTip(clockwise ? L("Um 90° nach rechts drehen", "Turn 90° clockwise", "Tourner de 90° à droite")
-                                 : L("Um 90° nach links drehen", "Turn 90° anticlockwise", "Tourner de 90° à gauche"));
+    button->setToolTip(clockwise ? L("Um 90° nach rechts drehen"_utf8, "Turn 90° clockwise"_utf8, "Tourner de 90° à droite"_utf8)
+                                 : L("Um 90° nach links drehen"_utf8, "Turn 90° anticlockwise"_utf8, "Tourner de 90° à gauche"_utf8));
     return button;
 }
 
@@ -213,16 +214,16 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     setWindowTitle(L("Schalter / Taster", "Switch / Push button", "Interrupteur / Bouton-poussoir"));
     if (!RunOnlyMode)
         setWindowFlag(Qt::WindowContextHelpButtonHint, true);
-    const QString properties = L("Eigenschaften", "Properties", "Propriétés");
-    const QString preview = L("Vorschau", "Preview", "Vue préliminaire");
+    const QString properties = L("Eigenschaften", "Properties", "Propriétés"_utf8);
+    const QString preview = L("Vorschau", "Preview", "Vue préliminaire"_utf8);
 
     // ---- Look and default state
-    GroupBox1 = Place(new QGroupBox(L("Darstellung", "Representation", "Représentation"), this), "GroupBox1", 8, 6,
+    GroupBox1 = Place(new QGroupBox(L("Darstellung", "Representation", "Représentation"_utf8), this), "GroupBox1", 8, 6,
                       300, 52);
     TypCombo = Place(new QComboBox(GroupBox1), "TypCombo", 10, 20, 280, 22);
     for (const TText3& t : LookTexts)
         TypCombo->addItem(t.Text());
-    DefaultBox = Place(new QGroupBox(L("Default", "Default", "Par défaut"), this), "DefaultBox", 316, 6, 176, 52);
+    DefaultBox = Place(new QGroupBox(L("Default", "Default", "Par défaut"_utf8), this), "DefaultBox", 316, 6, 176, 52);
     RB_DefOn = Place(new QRadioButton("O&N", DefaultBox), "RB_DefOn", 12, 22, 70, 20);
     RB_DefOff = Place(new QRadioButton("O&FF", DefaultBox), "RB_DefOff", 92, 22, 76, 20);
     RB_DefOff->setChecked(true);
@@ -244,7 +245,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     // ---- Look 0: the switch pictures
     GB_Bitmap = Place(new QGroupBox(properties, this), "GB_Bitmap", lookArea.x(), lookArea.y(), lookArea.width(),
                       lookArea.height());
-    Label(GB_Bitmap, L("Modell:", "Model:", "Modèle:"), 10, 18, 220);
+    Label(GB_Bitmap, L("Modell:", "Model:", "Modèle:"_utf8), 10, 18, 220);
     Typ = Place(new QListWidget(GB_Bitmap), "Typ", 10, 36, 226, typeListHeight);
     for (const TText3& t : TypeTexts)
         Typ->addItem(t.Text());
@@ -284,7 +285,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     UnderlineBtn = Place(StyleButton(GroupBox3, "UnderlineBtn", "U", 3), "UnderlineBtn", 120, 77, 22, 22);
     StrikeoutBtn = Place(StyleButton(GroupBox3, "StrikeoutBtn", "S", 4), "StrikeoutBtn", 143, 77, 22, 22);
     cbFontFX = Place(new QComboBox(GroupBox3), "cbFontFX", 171, 77, 93, 22);
-    for (const char* term : {"Kein", "Erhöhung", "Vertiefung"})
+    for (const char* term : {"Kein", "Erhöhung"_utf8, "Vertiefung"})
         cbFontFX->addItem(T(QStringToAnsi(QString::fromUtf8(term))));
     cbFontFX->setToolTip(L("Schrifteffekt", "Text effect", "Effet du texte"));
     FontColShape = Place(new TShape(GroupBox3), "FontColShape", 268, 77, 22, 22);
@@ -293,7 +294,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     GroupBox2 = Place(new QGroupBox(L("Farbverlauf", "Colour", "Couleur"), GB_Button), "GroupBox2", 10, 134, 300,
                       inner - 118);
     VonColShape = Place(new TShape(GroupBox2), "VonColShape", 10, 22, 40, 22);
-    VonColShape->setToolTip(L("Anfangsfarbe", "Start colour", "Couleur de début"));
+    VonColShape->setToolTip(L("Anfangsfarbe", "Start colour", "Couleur de début"_utf8));
     cbVerlauf = Place(new QComboBox(GroupBox2), "cbVerlauf", 58, 22, 184, 22);
     cbVerlauf->addItem(T("Horizontal"));
     cbVerlauf->addItem(T("Vertikal"));
@@ -310,13 +311,13 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     // ---- Look 2: user pictures
     GB_Btmap3 = Place(new QGroupBox(properties, this), "GB_Btmap3", lookArea.x(), lookArea.y(), lookArea.width(),
                       lookArea.height());
-    BitBtn3 = Place(new QPushButton(L("Bitmap für &ausgeschalteten Zustand laden...", "Load bitmap for OFF status",
-                                      "Charger image pour état OFF"),
+    BitBtn3 = Place(new QPushButton(L("Bitmap für &ausgeschalteten Zustand laden..."_utf8, "Load bitmap for OFF status",
+                                      "Charger image pour état OFF"_utf8),
                                     GB_Btmap3),
                     "BitBtn3", 10, 36, 270, 28);
     BitBtn3->setProperty("tag", 0);
-    BitBtn4 = Place(new QPushButton(L("Bitmap für &eingeschalteten Zustand laden...", "Load bitmap for ON status",
-                                      "Charger image pour état ON"),
+    BitBtn4 = Place(new QPushButton(L("Bitmap für &eingeschalteten Zustand laden..."_utf8, "Load bitmap for ON status",
+                                      "Charger image pour état ON"_utf8),
                                     GB_Btmap3),
                     "BitBtn4", 10, 70, 270, 28);
     BitBtn4->setProperty("tag", 1);
@@ -344,9 +345,9 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
         CB_Form->addItem(t.Text());
     Label(GroupBox7, L("Winkel:", "Angle:", "Angle:"), 12, row0 + 2 * rowStep + 4, 100)->setObjectName("Label7");
     cbWinkel = Place(new QComboBox(GroupBox7), "cbWinkel", 118, row0 + 2 * rowStep, 110, 22);
-    for (const char* angle : {"0°", "90°", "180°", "270°"})
+    for (const char* angle : {"0°"_utf8, "90°"_utf8, "180°"_utf8, "270°"_utf8})
         cbWinkel->addItem(QString::fromUtf8(angle));
-    Label(GroupBox7, L("Randstärke:", "Borderwidth:", "Bordure:"), 12, row0 + 3 * rowStep + 4, 100)
+    Label(GroupBox7, L("Randstärke:"_utf8, "Borderwidth:", "Bordure:"), 12, row0 + 3 * rowStep + 4, 100)
         ->setObjectName("Label2");
     SE_Rand = Place(new TUCLSpinEdit(GroupBox7), "SE_Rand", 118, row0 + 3 * rowStep, 60, 22);
     SE_Rand->SetMinValue(0);
@@ -661,7 +662,7 @@ bool TSchalterDlg::LoadUserPictureFile(int tag, const AnsiString& fileName)
     QImage picture;
     if (!picture.load(AnsiToQString(fileName)) || picture.isNull()) {
         MessageBox(QStringToAnsi(L("Die Datei kann nicht als Bild gelesen werden:\n", "The file cannot be read as a picture:\n",
-                                   "Le fichier ne peut pas être lu comme image :\n")) +
+                                   "Le fichier ne peut pas être lu comme image :\n"_utf8)) +
                        fileName,
                    QStringToAnsi(windowTitle()), MB_OK | MB_ICONERROR);
         return false;
@@ -669,7 +670,7 @@ bool TSchalterDlg::LoadUserPictureFile(int tag, const AnsiString& fileName)
     // The project file carries the picture as a bitmap file; one that could
     // not be read back is refused here rather than lost on the next load.
     if (!FitsSwitchRecord(picture)) {
-        MessageBox(QStringToAnsi(L("Das Bild ist zu groß für den Schalter:\n", "The picture is too large for the switch:\n",
+        MessageBox(QStringToAnsi(L("Das Bild ist zu groß für den Schalter:\n"_utf8, "The picture is too large for the switch:\n",
                                    "L'image est trop grande pour l'interrupteur :\n")) +
                        fileName,
                    QStringToAnsi(windowTitle()), MB_OK | MB_ICONERROR);

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -64,12 +65,12 @@ QImage ReadBitmapFile(TReader& reader)
     const Cardinal size = Cardinal(header[2]) | Cardinal(header[3]) << 8 | Cardinal(header[4]) << 16 |
                           Cardinal(header[5]) << 24;
     if (header[0] != 'B' || header[1] != 'M' || size < sizeof header + 40 || size > MaxPictureFileSize)
-        throw EReadError("Ungültige Bitmap im Schalter");
+        throw EReadError("Ungültige Bitmap im Schalter"_utf8);
     QByteArray bytes(int(size), '\0');
     std::memcpy(bytes.data(), header, sizeof header);
     reader.Read(bytes.data() + sizeof header, size - sizeof header);
     QImage image;
-    if (!image.loadFromData(bytes, "BMP") || image.isNull()) throw EReadError("Ungültige Bitmap im Schalter");
+    if (!image.loadFromData(bytes, "BMP") || image.isNull()) throw EReadError("Ungültige Bitmap im Schalter"_utf8);
     return image;
 }
 

@@ -40,25 +40,25 @@ struct TMenuText {
     const char* French;
 };
 constexpr TMenuText MenuTexts[] = {
-    {"Eigenschaften...", "Properties...", "Propriétés..."},
+    {"Eigenschaften...", "Properties...", "Propriétés..."_utf8},
     {"Rahmen && Hintergrund...", "Frame && Background...", "Cadre && Fond..."},
     {"Web...", "Web...", "Web..."},
     {"-", "-", "-"},
-    {"Nach vorne holen", "To front", "Vers l´avant"},
-    {"Nach hinten setzen", "To back", "Vers l´arrière"},
+    {"Nach vorne holen", "To front", "Vers l´avant"_utf8},
+    {"Nach hinten setzen", "To back", "Vers l´arrière"_utf8},
     {"-", "-", "-"},
     {"Neuer Text", "Add label", "Ajouter texte"},
-    {"Neue Fläche", "Add shape", "Ajouter forme"},
+    {"Neue Fläche"_utf8, "Add shape", "Ajouter forme"},
     {"Neuer Rahmen", "Add frame", "Ajouter cadre"},
     {"Neue Bitmap", "Add bitmap", "Ajouter image"},
-    {"Neue Skale", "Add scale", "Ajouter échelle"},
+    {"Neue Skale", "Add scale", "Ajouter échelle"_utf8},
     {"-", "-", "-"},
-    {"Löschen", "Delete", "Effacer"},
+    {"Löschen"_utf8, "Delete", "Effacer"},
     {"-", "-", "-"},
     {"Duplizieren", "Dublicate", "Dupliquer"},
     {"-", "-", "-"},
-    {"Neue Frontplatte hinzufügen", "Add new front panel", "Ajouter nouveau panneau de contrôle"},
-    {"Auf andere Frontplatte setzen...", "Move to front panel...", "Déplacer vers panneau de contrôle..."},
+    {"Neue Frontplatte hinzufügen"_utf8, "Add new front panel", "Ajouter nouveau panneau de contrôle"_utf8},
+    {"Auf andere Frontplatte setzen...", "Move to front panel...", "Déplacer vers panneau de contrôle..."_utf8},
 };
 
 // The texts above are UTF-8 source text.
@@ -752,7 +752,7 @@ void TDesign::MoveSelectionToPanel(Integer page)
 AnsiString TDesign::GetPanelCaption() const
 {
     const Integer tabs = PageTabs ? PageTabs->count() : 0;
-    return QStringToAnsi(QString::fromUtf8(ByLanguage("Frontplatte ", "Front panel ", "Panneau de contrôle "))) +
+    return QStringToAnsi(QString::fromUtf8(ByLanguage("Frontplatte ", "Front panel ", "Panneau de contrôle "_utf8))) +
            std::to_string(tabs + 1);
 }
 

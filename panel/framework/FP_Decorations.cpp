@@ -345,7 +345,7 @@ Integer TRahmen::EditProperties()
                    {T("Rahmen"), T("Panel"), lineWord + T("Links"), lineWord + T("Rechts"), lineWord + T("Oben"),
                     lineWord + T("Unten")},
                    130);
-    props.AddCombo(T("Linie"), line, {T("Erhöhung"), T("Vertiefung")}, 130);
+    props.AddCombo(T("Linie"), line, {T("Erhöhung"_utf8), T("Vertiefung")}, 130);
     AddCommonRows();
     const Integer result = dlg.ShowModal();
     if (result == 1) {
@@ -465,7 +465,7 @@ Integer TLogo::EditProperties()
     AnsiString fileName = FileName;
     bool actualSize = false;
     props.AddFile("Bitmap", fileName, 0, 300, "Bitmap (*.bmp)|*.bmp|Bitmap (*.gif)|*.gif|Bitmap (*.jpg)|*.jpg", "BMP");
-    props.AddCheck(T("Grösse") + " 1:1", actualSize);
+    props.AddCheck(T("Grösse"_utf8) + " 1:1", actualSize);
     AddCommonRows();
     const Integer result = dlg.ShowModal();
     if (result == 1) {
@@ -551,7 +551,7 @@ Integer TFlaeche::EditProperties()
     // Combo order: circle, ellipse, rectangle, rounded rectangle, square, rounded square.
     static constexpr Byte Shapes[] = {stCircle, stEllipse, stRectangle, stRoundRect, stSquare, stRoundSquare};
     TDefault_Dlg& dlg = Default_Dlg();
-    dlg.SetCaption(T("Fläche"));
+    dlg.SetCaption(T("Fläche"_utf8));
     dlg.SetHelpContext(0);
     TPropScrollbox& props = *dlg.Props;
     Integer style =
@@ -564,7 +564,7 @@ Integer TFlaeche::EditProperties()
                    130);
     props.AddSpin(T("Stiftbreite"), penWidth, 0, 20, 64);
     props.AddColor(T("Stiftfarbe"), theShape.PenColor);
-    props.AddColor(T("Füllfarbe"), theShape.BrushColor);
+    props.AddColor(T("Füllfarbe"_utf8), theShape.BrushColor);
     AddCommonRows();
     const Integer result = dlg.ShowModal();
     if (style >= 0 && style < static_cast<Integer>(std::size(Shapes)))

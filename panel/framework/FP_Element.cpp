@@ -21,6 +21,7 @@
 #include "platform/SafeSave.h"
 #include "platform/Real48.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/Frame3D.h"
 
 #include <QComboBox>
@@ -566,7 +567,7 @@ void TFP_Element::AddWebPage()
     dlg.SetCaption(hint_);
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption("Web");
-    props.AddCheck(Translate(QStringToAnsi(QString::fromUtf8("Veröffentlichen"))), Publish);
+    props.AddCheck(Translate(QStringToAnsi(QString::fromUtf8("Veröffentlichen"_utf8))), Publish);
     props.AddCheck(Translate("Titel"), WebTitle);
     props.AddSpin(Translate("Sortierung"), WebSortOrder, -1, 10000, 60);
     props.AddMemo("HTML (" + Translate("Kopf") + ")", HtmlHead, 250, 150);

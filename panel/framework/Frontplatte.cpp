@@ -71,7 +71,7 @@ QString Q(const AnsiString& text)
 
 AnsiString PanelTitleByLanguage()
 {
-    return Utf8(ByLanguage("Frontplatte", "Front panel", "Panneau de contrôle"));
+    return Utf8(ByLanguage("Frontplatte", "Front panel", "Panneau de contrôle"_utf8));
 }
 
 Integer Round(double value)
@@ -372,13 +372,13 @@ void TFrontplatte::TranslateCaptions()
     auto tip = [](QWidget* w, const char* de, const char* en, const char* fr) {
         w->setToolTip(QString::fromUtf8(ByLanguage(de, en, fr)));
     };
-    tip(OpenBtn, "Einstellungen laden... (F3)", "Load setting... F3", "Charger réglages... F3");
-    tip(SaveBtn, "Einstellungen speichern... (F2)", "Save setting... F2", "Sauvegarder réglages... F2");
-    tip(PrintBtn, "Frontplatte drucken... (F5)", "Print front panel... F5", "Imprimer panneau de contrôle... F5");
+    tip(OpenBtn, "Einstellungen laden... (F3)", "Load setting... F3", "Charger réglages... F3"_utf8);
+    tip(SaveBtn, "Einstellungen speichern... (F2)", "Save setting... F2", "Sauvegarder réglages... F2"_utf8);
+    tip(PrintBtn, "Frontplatte drucken... (F5)", "Print front panel... F5", "Imprimer panneau de contrôle... F5"_utf8);
     tip(CopyBtn, "Frontplatte in Zwischenablage kopieren (F4)", "Copy front panel to clipboard F4",
-        "Copier panneau de contrôle dans presse-papiers F4");
+        "Copier panneau de contrôle dans presse-papiers F4"_utf8);
     tip(HintBtn, "Hinweistexte ein-/ausschalten (F8)", "Hints on/off F8", "Commentaires on/off F8");
-    tip(HelpBtn, "Hilfedokument anzeigen... (F1)", "Show help document... F1", "Montrer document d´aide... F1");
+    tip(HelpBtn, "Hilfedokument anzeigen... (F1)", "Show help document... F1", "Montrer document d´aide... F1"_utf8);
     SB_Raster->setText(QString::fromUtf8(ByLanguage("Raster", "Grid", "Grille")));
     // "Grille" needs more room than the 44 pixels "Raster" was laid out for.
     SB_Raster->setFixedWidth(std::max(44, SB_Raster->sizeHint().width()));
@@ -398,12 +398,12 @@ void TFrontplatte::TranslateCaptions()
         const char* De;
         const char* En;
         const char* Fr;
-    } hints[] = {{"SB_Left", "Nach links verschieben", "Move left", "Déplacer à gauche"},
-                 {"SB_Up", "Nach oben verschieben", "Move up", "Déplacer en haut"},
-                 {"SB_Down", "Nach unten verschieben", "Move down", "Déplacer en bas"},
-                 {"SB_Right", "Nach rechts verschieben", "Move right", "Déplacer à droite"},
-                 {"ar_Links_Btn", "Links ausrichten", "Adjust left", "Ajuster à gauche"},
-                 {"ar_Rechts_Btn", "Rechts ausrichten", "Adjust right", "Ajuster à droite"},
+    } hints[] = {{"SB_Left", "Nach links verschieben", "Move left", "Déplacer à gauche"_utf8},
+                 {"SB_Up", "Nach oben verschieben", "Move up", "Déplacer en haut"_utf8},
+                 {"SB_Down", "Nach unten verschieben", "Move down", "Déplacer en bas"_utf8},
+                 {"SB_Right", "Nach rechts verschieben", "Move right", "Déplacer à droite"_utf8},
+                 {"ar_Links_Btn", "Links ausrichten", "Adjust left", "Ajuster à gauche"_utf8},
+                 {"ar_Rechts_Btn", "Rechts ausrichten", "Adjust right", "Ajuster à droite"_utf8},
                  {"ar_Oben_Btn", "Oben ausrichten", "Adjust top", "Ajuster en haut"},
                  {"ar_Unten_Btn", "Unten ausrichten", "Adjust bottom", "Ajuster en bas"},
                  {"SpeedButton3", "Mittig ausrichten", "Adjust center", "Ajuster au centre"},
@@ -412,12 +412,12 @@ void TFrontplatte::TranslateCaptions()
         if (auto* w = findChild<QWidget*>(h.Name))
             tip(w, h.De, h.En, h.Fr);
     Umbenennen->setText(Q(T("Eigenschaften") + "..."));
-    Nachlinks1->setText(QString::fromUtf8(ByLanguage("Nach links setzen", "Move left", "Déplacer à gauche")));
-    Nachrechts1->setText(QString::fromUtf8(ByLanguage("Nach rechts setzen", "Move right", "Déplacer à droite")));
+    Nachlinks1->setText(QString::fromUtf8(ByLanguage("Nach links setzen", "Move left", "Déplacer à gauche"_utf8)));
+    Nachrechts1->setText(QString::fromUtf8(ByLanguage("Nach rechts setzen", "Move right", "Déplacer à droite"_utf8)));
     NeueFrontplatte1->setText(QString::fromUtf8(
-        ByLanguage("Neue Frontplatte hinzufügen", "Add new front panel", "Ajouter nouveau panneau de contrôle")));
+        ByLanguage("Neue Frontplatte hinzufügen"_utf8, "Add new front panel", "Ajouter nouveau panneau de contrôle"_utf8)));
     Lschen1->setText(
-        QString::fromUtf8(ByLanguage("Frontplatte löschen", "Remove front panel", "Enlever panneau decontrôle")));
+        QString::fromUtf8(ByLanguage("Frontplatte löschen"_utf8, "Remove front panel", "Enlever panneau decontrôle"_utf8)));
     Title = PanelTitleByLanguage();
     setWindowTitle(Q(Title));
 }
@@ -677,10 +677,10 @@ void TFrontplatte::Lschen1Click()
     const bool occupied = std::any_of(Root->Elements.begin(), Root->Elements.end(),
                                       [page](const TFP_Element* e) { return e->FrontplattenNR() == page; });
     if (occupied) {
-        MessageBox(Utf8(ByLanguage("Es können nur leere Frontplatten gelöscht werden!",
+        MessageBox(Utf8(ByLanguage("Es können nur leere Frontplatten gelöscht werden!"_utf8,
                                    "Only empty front panels can be deleted!",
-                                   "Seuls les panneaux de contrôle vides peuvent être effacés !")),
-                   Utf8(ByLanguage("Frontplatte löschen", "Delete front panel", "Effacer panneau de contrôle")),
+                                   "Seuls les panneaux de contrôle vides peuvent être effacés !"_utf8)),
+                   Utf8(ByLanguage("Frontplatte löschen"_utf8, "Delete front panel", "Effacer panneau de contrôle"_utf8)),
                    MB_OK);
         return;
     }
@@ -1234,17 +1234,17 @@ void TFrontplatte::SetupBtnClick()
                                   "Acrobat files (*.PDF)|*.PDF|All files (*.*)|*.*",
                                   "Fichiers d´aide (*.HLP;*.CHM)|*.HLP;*.CHM|Fichiers texte (*.TXT;*.RTF)|*.TXT;*.RTF|"
                                   "Documents Word (*.DOC;*.WRI)|*.DOC;*.WRI|Fichiers HTML (*.HTM)|*.HTM|"
-                                  "Fichiers Acrobat (*.PDF)|*.PDF|Tous fichiers (*.*)|*.*")),
+                                  "Fichiers Acrobat (*.PDF)|*.PDF|Tous fichiers (*.*)|*.*"_utf8)),
                   "");
-    props.AddCheck(T("Grösse einstellbar"), scalable);
+    props.AddCheck(T("Grösse einstellbar"_utf8), scalable);
     props.AddCheck(T("Vollbild"), fullScreen);
     props.AddCaption("WebServer");
-    props.AddCombo(T("Veröffentlichen"), webMode, {T("Niemals"), T("Nur zur Laufzeit"), T("Jederzeit")}, 200);
+    props.AddCombo(T("Veröffentlichen"_utf8), webMode, {T("Niemals"), T("Nur zur Laufzeit"), T("Jederzeit")}, 200);
     props.AddSpin("Refresh [s]", refresh, 0, 3600, 40);
     // Why the panel does not reach the web, where publishing is set.
     AnsiString notice = WebAddOnNotice();
     if (WebModeValue != 0 && !notice.empty()) {
-        TPropEditor* row = props.AddEditEx(Utf8(ByLanguage("Status", "Status", "État")), notice, 0, 200);
+        TPropEditor* row = props.AddEditEx(Utf8(ByLanguage("Status", "Status", "État"_utf8)), notice, 0, 200);
         QLineEdit* edit = static_cast<TEditPropEditor*>(row)->Edit;
         edit->setReadOnly(true);
         edit->setCursorPosition(0);

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Utf8Literal.h"
 
 #include <QToolButton>
 
@@ -26,7 +27,7 @@ AnsiString Utf8(const char* text)
 
 AnsiString SettingsFilter()
 {
-    return Utf8(ByLanguage("Einstellungen (*.EST)|*.EST", "Settings (*.EST)|*.EST", "Réglages (*.EST)|*.EST"));
+    return Utf8(ByLanguage("Einstellungen (*.EST)|*.EST", "Settings (*.EST)|*.EST", "Réglages (*.EST)|*.EST"_utf8));
 }
 
 } // namespace
@@ -198,9 +199,9 @@ void TFrontplatte::LoadSettingsFile(const AnsiString& fileName)
     TIniFile ini(fileName);
     const AnsiString caption = QStringToAnsi(windowTitle());
     if (ini.ReadString(WindowSection, "Project", "ERROR") == "ERROR") {
-        MessageBox(Utf8(ByLanguage("Diese Datei enthält keine gültigen Einstellungen!",
+        MessageBox(Utf8(ByLanguage("Diese Datei enthält keine gültigen Einstellungen!"_utf8,
                                    "No valid setting found in this file!",
-                                   "Aucun réglage valide trouvé dans ce fichier !")),
+                                   "Aucun réglage valide trouvé dans ce fichier !"_utf8)),
                    caption, MB_OK | MB_ICONWARNING);
         return;
     }
@@ -216,11 +217,11 @@ void TFrontplatte::LoadSettingsFile(const AnsiString& fileName)
     if (mismatch) {
         const Integer answer = MessageBox(
             Utf8(ByLanguage("Die Einstellungsdatei stimmt nicht mit dem Projekt überein.\rDas Laden kann zu "
-                            "unerwarteten Einstellungen führen.\r\rMöchten Sie die Einstellung trotzdem laden?",
+                            "unerwarteten Einstellungen führen.\r\rMöchten Sie die Einstellung trotzdem laden?"_utf8,
                             "The setting in this file does not match the project.\rUnexpected settings can "
                             "occur.\r\rLoad setting file anyway?",
                             "Les réglages de ce fichier ne correspondent pas à ce fichier.\rDes réglages "
-                            "inappropriés peuvent survenir.\r\rCharger tout de même les réglages ?")),
+                            "inappropriés peuvent survenir.\r\rCharger tout de même les réglages ?"_utf8)),
             Utf8(ByLanguage("Warnung", "Warning", "Warning")), MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES)
             return;
@@ -229,9 +230,9 @@ void TFrontplatte::LoadSettingsFile(const AnsiString& fileName)
     Root->LoadState(ini, ElementPrefix, false);
     if (mismatch)
         MessageBox(Utf8(ByLanguage("Bitte überprüfen Sie die Einstellungen und\rspeichern Sie die "
-                                   "Einstellungsdatei neu ab.",
+                                   "Einstellungsdatei neu ab."_utf8,
                                    "Please verify all settings and \rsave the setting file again.",
                                    "Vérifiez s´il vous plait tous les réglages et \rsauvegardez à nouveau le "
-                                   "fichier des réglages.")),
+                                   "fichier des réglages."_utf8)),
                    Utf8(ByLanguage("Hinweis", "Information", "Information")), MB_OK);
 }

@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
+#include "platform/Utf8Literal.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -45,7 +46,7 @@ TprTextDlg::TprTextDlg(QWidget* parent) : TModalForm(parent)
     setObjectName("prTextDlg");
     setWindowTitle(Text("Ausdruck beschriften...", "Inscription for printout", "Inscription pour sortie imprimante"));
     setFixedSize(369, 312);
-    auto* label1 = Place(new QLabel(Text("Überschrift", "Headline", "En-tête"), this), "Label1", 16, 12, 320, 16);
+    auto* label1 = Place(new QLabel(Text("Überschrift"_utf8, "Headline", "En-tête"_utf8), this), "Label1", 16, 12, 320, 16);
     HeadlineEdit = Place(new QLineEdit(this), "HeadlineEdit", 16, 30, 301, 24);
     HeadlineEdit->setMaxLength(40);
     label1->setBuddy(HeadlineEdit);
@@ -122,7 +123,7 @@ TPreviewDlg::TPreviewDlg(QWidget* parent, QPrinter* printer)
       ownPrinter_(printer ? nullptr : &Printer)
 {
     setObjectName("PreviewDlg");
-    setWindowTitle(Text("Schreiber-Druckvorschau", "Preview", "Vue préliminaire"));
+    setWindowTitle(Text("Schreiber-Druckvorschau", "Preview", "Vue préliminaire"_utf8));
     setMinimumSize(300, 300);
     resize(481, 379);
     pvPanel = new QWidget(this);
@@ -149,7 +150,7 @@ TPreviewDlg::TPreviewDlg(QWidget* parent, QPrinter* printer)
 
     BitBtn1 = new QPushButton(QStringLiteral("&Setup..."), this);
     BitBtn1->setObjectName("BitBtn1");
-    GroupBox1 = new QGroupBox(Text("Größe", "Size", "Dimensions"), this);
+    GroupBox1 = new QGroupBox(Text("Größe"_utf8, "Size", "Dimensions"), this);
     GroupBox1->setObjectName("GroupBox1");
     auto* maxLabel = Place(new QLabel(QStringLiteral("Max"), GroupBox1), "LabelMax", 8, 20, 40, 16);
     ZoomScroller = new QScrollBar(Qt::Vertical, GroupBox1);
@@ -349,11 +350,11 @@ void TPreviewDlg::PrintBtnClick()
     // the user to choose one, or a file, under "&Setup...".
     if (!PrinterReady(Printer)) {
         MessageBox(QStringToAnsi(Text("Es ist kein Drucker verfügbar. Wählen Sie unter „Setup...“ einen Drucker "
-                                      "oder den Druck in eine Datei (PDF).",
+                                      "oder den Druck in eine Datei (PDF)."_utf8,
                                       "No printer is available. Under \"Setup...\", choose a printer or printing to a "
                                       "file (PDF).",
                                       "Aucune imprimante n'est disponible. Sous « Setup... », choisissez une "
-                                      "imprimante ou l'impression dans un fichier (PDF).")),
+                                      "imprimante ou l'impression dans un fichier (PDF)."_utf8)),
                    "Zentrika", MB_OK | MB_ICONINFORMATION);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
+#include "platform/Utf8Literal.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -40,7 +41,7 @@ const TStyleColors& Colors(TFarbStil style)
 // "1 µV" .. "100 kV": the range rule's values with their unit prefixes.
 QString RangeCaption(Integer index)
 {
-    static const char* const Units[] = {"\xC2\xB5V", "mV", "V", "kV"};
+    static const char* const Units[] = {"\xC2\xB5V"_utf8, "mV", "V", "kV"};
     const Integer digits[] = {1, 2, 5};
     Integer power = index / 3;   // 10^(power - 6) volts times the digit
     const Integer unit = power / 3;

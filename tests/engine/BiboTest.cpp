@@ -68,6 +68,7 @@ protected:
     {
         ShellHooks.CreateHardwareHolding = nullptr;
         ShellHooks.ShowMakerLinks = nullptr;
+        ShellHooks.HasMakerLinks = nullptr;
         SetHelpOpener({});
         SetProgramFolder("");
         LibraryLoading = false;
@@ -330,6 +331,8 @@ TEST_F(BiboTest, MarksOpenHelpAndTheMakersLinksInsteadOfPicking)
     SetHelpOpener([&](const QUrl& url) { help.push_back(url); });
     std::vector<IDevice*> links;
     ShellHooks.ShowMakerLinks = [&](IDevice& device) { links.push_back(&device); };
+    bool stored = false;
+    ShellHooks.HasMakerLinks = [&](const IDevice&) { return stored; };
     int picks = 0;
     palette_.OnPick = [&](TBibo*) { ++picks; };
 
@@ -338,15 +341,20 @@ TEST_F(BiboTest, MarksOpenHelpAndTheMakersLinksInsteadOfPicking)
     palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(first - 10));
     ASSERT_EQ(help.size(), 1u);
     EXPECT_TRUE(help[0].toLocalFile().endsWith(page));
+    // Without a stored link the dialog would be empty: no mark, the square picks.
+    palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(first - 60));
+    EXPECT_TRUE(links.empty());
+    EXPECT_EQ(picks, 1);
+    stored = true;
     palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(first - 60));
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0], dynamic_cast<IHardwareComponent*>(palette_.Entries[0])->Driver());
-    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(picks, 1);
 
     // A device listed last has no information mark: its square picks.
     palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(second - 60));
     EXPECT_EQ(links.size(), 1u);
-    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(picks, 2);
 }
 
 // However long a type name, its caption leaves the marks at the left edge

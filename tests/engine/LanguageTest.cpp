@@ -2,6 +2,7 @@
 
 #include "engine/Language.h"
 #include "engine/TermTable.h"
+#include "platform/Utf8Literal.h"
 
 #include <set>
 #include <string>
@@ -85,7 +86,7 @@ TEST_F(LanguageTest, TranslateTakesTheFirstExactMatchInTheCurrentLanguage)
         // Byte-exact keys: no case folding, no trimming, no UTF-8 spelling.
         {"knopf", 1, "???"},
         {"Knopf ", 1, "???"},
-        {"Z\xC3\xA4hler", 1, "???"},
+        {"Z\xC3\xA4hler"_utf8, 1, "???"},
         {"", 0, "???"},
         {"Gibt es nicht", 0, "???"},
         {"Gibt es nicht", 1, "???"},

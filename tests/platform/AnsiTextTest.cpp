@@ -1,4 +1,5 @@
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -43,9 +44,9 @@ TEST(AnsiText, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     // U+0100, a CJK character, U+0080 (a C1 control Windows-1252 does not
     // have) and a character beyond 16 bits, which is one "?" and not two.
-    const QString text = QString::fromUtf8("a\xC4\x80" "b\xE4\xB8\xAD" "c\xC2\x80" "d\xF0\x9F\x98\x80" "e");
+    const QString text = QString::fromUtf8("a\xC4\x80" "b\xE4\xB8\xAD" "c\xC2\x80" "d\xF0\x9F\x98\x80" "e"_utf8);
     EXPECT_EQ(QStringToAnsi(text), "a?b?c?d?e");
-    EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4")), "\x80 \xE4");
+    EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4"_utf8)), "\x80 \xE4");
 }
 
 // Qt's Unicode case rules are the independent reference: a byte changes case

@@ -1,4 +1,5 @@
 #include "platform/ClassRegistry.h"
+#include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(ClassRegistryTest, UnknownNameRaisesClassNotFound)
         const char* message;
     } cases[] = {
         {"TBTUnbekannt", "Klasse TBTUnbekannt nicht gefunden"},
-        {"T\xE4", "Klasse T\xC3\xA4 nicht gefunden"},   // CP1252 name, UTF-8 message
+        {"T\xE4", "Klasse T\xC3\xA4 nicht gefunden"_utf8},   // CP1252 name, UTF-8 message
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -151,7 +152,7 @@ TEST(Dialogs, RealMessageBoxMapsTheWindowsFlags)
             EXPECT_EQ(box->standardButtons(), c.buttons) << c.flags;
             EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton) << c.flags;
             EXPECT_EQ(box->icon(), c.icon) << c.flags;
-            EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"));
+            EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"_utf8));
             EXPECT_EQ(box->text(), "<b>1 < 2</b>");
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
             box->button(c.click)->click();

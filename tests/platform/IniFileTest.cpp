@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ TEST_F(IniFileTest, ReadsLikeTheWindowsProfileFunctions)
         "[ Sprache ]\n"
         "Sprache=2\n"
         "[OPTIONS]\n"
-        "Extra=shadowed\n");
+        "Extra=shadowed\n"_utf8);
     TIniFile ini(Name());
     struct Case { const char* section; const char* key; const char* expected; };
     const Case cases[] = {

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +20,7 @@ protected:
         for (const char* folder : {"Settings", "Data", "MAKROS/TTL"})
             ASSERT_TRUE(QDir(dir_.path()).mkpath(folder));
         for (const char* file : {"Settings/EXPKIT.INI", "Data/Messung.TXT", "Twin.txt", "TWIN.TXT",
-                                 "Gr\xC3\xBC\xC3\x9F" "e.ini"})
+                                 "Gr\xC3\xBC\xC3\x9F" "e.ini"_utf8})
             Touch(QString::fromUtf8(file));
     }
     void Touch(const QString& name)
@@ -124,5 +125,5 @@ TEST(Paths, ProgramFolderIsTheExecutablesFolderUnlessSet)
 TEST(Paths, ConvertsSeparators)
 {
     EXPECT_EQ(UnixPathName("Settings\\HardwareLinks.ini"), "Settings/HardwareLinks.ini");
-    EXPECT_EQ(QtFileName("Data\\M\xE4rz.txt"), QString::fromUtf8("Data/M\xC3\xA4rz.txt"));
+    EXPECT_EQ(QtFileName("Data\\M\xE4rz.txt"), QString::fromUtf8("Data/M\xC3\xA4rz.txt"_utf8));
 }

@@ -1,6 +1,7 @@
 // Printing the board: the size formula, the preview dialog's OK, Cancel and
 // "Drucken", the print-out as a PDF whose rasterised page shows the board's
 // objects where the settings put them, and print settings from files.
+#include "platform/Utf8Literal.h"
 #include "shell/ShellFixture.h"
 #include "support/TestBoard.h"
 
@@ -286,9 +287,9 @@ TEST_F(BoardPrintTest, ThePreviewSpeaksEachLanguage)
         const char* Print;
         const char* BlackWhite;
     } cases[] = {
-        {0, "Schreiber-Druckvorschau", "Größe", "Drucken", "s/w-&Druck"},
+        {0, "Schreiber-Druckvorschau", "Größe"_utf8, "Drucken", "s/w-&Druck"},
         {1, "Preview", "Size", "&Print", "&Black&&White"},
-        {2, "Vue préliminaire", "Dimensions", "&Imprimer", "&Noir&&Blanc"},
+        {2, "Vue préliminaire"_utf8, "Dimensions", "&Imprimer", "&Noir&&Blanc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -308,10 +309,10 @@ TEST_F(BoardPrintTest, PrintWithoutAPrinterSaysWhatToDoAndPrintingToAFileStillWo
         Integer Language;
         const char* Text;
     } cases[] = {
-        {0, "Es ist kein Drucker verfügbar. Wählen Sie unter „Setup...“ einen Drucker oder den Druck in eine Datei (PDF)."},
+        {0, "Es ist kein Drucker verfügbar. Wählen Sie unter „Setup...“ einen Drucker oder den Druck in eine Datei (PDF)."_utf8},
         {1, "No printer is available. Under \"Setup...\", choose a printer or printing to a file (PDF)."},
         {2, "Aucune imprimante n'est disponible. Sous « Setup... », choisissez une imprimante ou l'impression dans un "
-            "fichier (PDF)."},
+            "fichier (PDF)."_utf8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -414,7 +415,7 @@ TEST_F(BoardPrintTest, MaterialsTextPrintsAfterThePrintDialog)
 {
     TForm1& form = Create();
     TSList& window = MaterialsWindow(form);
-    window.Memo->setPlainText("Stückliste\n\n1x AND");
+    window.Memo->setPlainText("Stückliste\n\n1x AND"_utf8);
     {
         TPrintHook cancelled(Path("none.pdf"), false);
         window.SB_Print->click();

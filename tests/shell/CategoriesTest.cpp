@@ -104,10 +104,10 @@ TEST_F(CategoriesTest, TableNamesTheCategoriesInTheLanguageOfTheProgram)
         Byte Kind;
     } cases[] = {
         {0, 0, "Bedienung digital", "bedien_d.bib", 0},
-        {4, 0, "Zähler", "zaehler.bib", 1},
+        {4, 0, "Zähler"_utf8, "zaehler.bib", 1},
         {9, 0, "Ram && Rom", "ramrom.bib", 1},
         {12, 1, "Miscellaneous", "hardware.bib", 4},
-        {26, 2, "Port d´accès", "ports.bib", 4},
+        {26, 2, "Port d´accès"_utf8, "ports.bib", 4},
         {36, 1, "Plots", "Schreiber.bib", 0},
         {39, 1, "Hotkeys", "Hotkeys.bib", 3},
         {39, 2, "Raccourcis", "Hotkeys.bib", 3},
@@ -235,13 +235,13 @@ TEST_F(CategoriesTest, SearchListHoldsEachTypeNameOnceWithItsFirstClass)
         const char* Text;
         QStringList Results;
     } cases[] = {
-        {"zähler 8", {"Zähler 8 Bit"}},
-        {"  ZÄHLER   8 ", {"Zähler 8 Bit"}},
-        {"8 bit", {"Schieberegister 8 Bit", "Zähler 8 Bit"}},
-        {"bit zähl", {"Zähler 4 Bit", "Zähler 8 Bit"}},
+        {"zähler 8"_utf8, {"Zähler 8 Bit"_utf8}},
+        {"  ZÄHLER   8 "_utf8, {"Zähler 8 Bit"_utf8}},
+        {"8 bit", {"Schieberegister 8 Bit", "Zähler 8 Bit"_utf8}},
+        {"bit zähl"_utf8, {"Zähler 4 Bit"_utf8, "Zähler 8 Bit"_utf8}},
         {"karte", {"Testkarte"}},
         {"xyz", {}},
-        {"", {"AND", "Inverter", "Schieberegister 8 Bit", "Testkarte", "Zähler 4 Bit", "Zähler 8 Bit"}},
+        {"", {"AND", "Inverter", "Schieberegister 8 Bit", "Testkarte", "Zähler 4 Bit"_utf8, "Zähler 8 Bit"_utf8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -258,7 +258,7 @@ TEST_F(CategoriesTest, AFoundComponentHangsAtTheCursorAfterTheButtonIsUp)
     form.show();
     QTest::mouseClick(form.SearchBtn, Qt::LeftButton);
     EXPECT_TRUE(form.SearchPanel->isVisibleTo(&form));
-    EXPECT_EQ(Results(form), (QStringList{"Testkarte", "Zähler 8 Bit"}));   // every name from the start
+    EXPECT_EQ(Results(form), (QStringList{"Testkarte", "Zähler 8 Bit"_utf8}));   // every name from the start
 
     form.SearchResultListbox->SetItemIndex(-1);
     form.SearchPopupPopup();

@@ -1,6 +1,7 @@
 // The compile dialog and the stand-alone folder it writes: the proposals, the
 // texts, the logged copies, the files of components, panel and hardware, the
 // overwrite question, and a compiled program that really starts and runs.
+#include "platform/Utf8Literal.h"
 #include "shell/ShellFixture.h"
 #include "platform/HtmlHelp.h"
 #include "support/ProgramProcess.h"
@@ -144,8 +145,8 @@ TEST_F(CompilerTest, ProposesTheFolderAndNameFromTheProjectKeepingTheFoldersCase
         {"/data/Proj/Anlage.prj", "/data/Proj", "/data/Proj/compilation_anlage/", "anlage"},
         {"/data/Proj/Anlage.prj", "/data/Proj/", "/data/Proj/compilation_anlage/", "anlage"},
         // Linux paths are case-sensitive: only the generated parts are lower case.
-        {"/Daten/Mein Projekt/Pumpe Süd.prj", "/Daten/Mein Projekt", "/Daten/Mein Projekt/compilation_pumpe süd/",
-         "pumpe süd"},
+        {"/Daten/Mein Projekt/Pumpe Süd.prj"_utf8, "/Daten/Mein Projekt", "/Daten/Mein Projekt/compilation_pumpe süd/"_utf8,
+         "pumpe süd"_utf8},
         {"", "/Daten/Neu/", "/Daten/Neu/compilation_/", "compilation"},
     };
     for (const auto& c : cases) {
@@ -217,13 +218,13 @@ TEST_F(CompilerTest, DialogTextsInEachLanguage)
     } cases[] = {
         {0, "Der Compiler macht aus Ihrem Projekt",
          "Das Projekt wird in diesen Ordner compiliert. Der Ordner wird ggf. anglegt.",
-         "Name der ausführbaren Datei: (ohne Endung)", "Status:", "&Schliessen", "&Compilieren", "Compilieren + &Starten"},
+         "Name der ausführbaren Datei: (ohne Endung)"_utf8, "Status:", "&Schliessen", "&Compilieren", "Compilieren + &Starten"},
         {1, "The compiler creates an executable file",
          "The project is compiled to this directory. The directory will be created, if necessary.",
          "Name of executable file. (without extension)", "Status:", "&Close", "C&ompile", "Compile + &Run"},
-        {2, "Le compilateur crée un fichier exécutable",
-         "Le projet est compilé dans ce répertoire. Le répertoire sera créé, si nécessaire.",
-         "Nom du fichier exécutable. (sans extension)", "État :", "&Fermer", "C&ompiler", "Compiler + &Exécuter"},
+        {2, "Le compilateur crée un fichier exécutable"_utf8,
+         "Le projet est compilé dans ce répertoire. Le répertoire sera créé, si nécessaire."_utf8,
+         "Nom du fichier exécutable. (sans extension)"_utf8, "État :"_utf8, "&Fermer", "C&ompiler", "Compiler + &Exécuter"_utf8},
     };
     for (const auto& c : cases) {
         LanguageIndex = c.Language;
@@ -420,7 +421,7 @@ TEST_F(CompileProjectTest, LanguageOfTheLog)
         const char* NotCreated;
     } cases[] = {{0, "*** FEHLER ***", "Fertig.", "*** NICHT ERSTELLT ***"},
                  {1, "*** ERROR ***", "Completed.", "*** NOT CREATED ***"},
-                 {2, "*** ERREUR ***", "Terminé.", "*** NON CREE ***"}};
+                 {2, "*** ERREUR ***", "Terminé."_utf8, "*** NON CREE ***"}};
     for (const auto& c : cases) {
         // The window takes its language from the language file.
         WriteFile("SPRACHE.INI", QString("[Sprache]\r\nSprache=%1\r\n").arg(c.Language).toLatin1());
@@ -485,7 +486,7 @@ TEST_F(CompilerTest, FolderThatCannotBeCreatedIsReportedAndNothingIsCopied)
     ASSERT_EQ(error.Requests().size(), 1u);
     EXPECT_EQ(error.Requests()[0].Caption, "Compilateur");
     EXPECT_EQ(error.Requests()[0].Flags, MB_OK | MB_ICONERROR);
-    EXPECT_EQ(AnsiToQString(error.Requests()[0].Text), QString::fromUtf8("Erreur dans la création du dossier de destination."));
+    EXPECT_EQ(AnsiToQString(error.Requests()[0].Text), QString::fromUtf8("Erreur dans la création du dossier de destination."_utf8));
     EXPECT_TRUE(started_.empty());
 }
 

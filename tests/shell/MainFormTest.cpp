@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 #include "shell/MainForm.h"
 #include "shell/ProgressWindow.h"
 #include "shell/Settings.h"
@@ -374,7 +375,7 @@ TEST_F(MainFormTest, ReadingReportsItsProgressAndEndsTheReportAlsoOnFailure)
     TForm1& form = Create();
     TProgressWindow progress;
     form.OpenProject(Program() + "Anlage.prj");
-    EXPECT_EQ(progress.Title(), QString::fromUtf8("Öffnen... "));
+    EXPECT_EQ(progress.Title(), QString::fromUtf8("Öffnen... "_utf8));
     EXPECT_EQ(progress.Position(), 100);
     EXPECT_FALSE(progress.isVisible());
 

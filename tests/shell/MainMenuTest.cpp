@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "engine/GrundBT.h"
+#include "platform/Utf8Literal.h"
 #include "support/TestComponents.h"
 #include "engine/Platine.h"
 #include "engine/Segment.h"
@@ -295,7 +296,7 @@ TEST_F(MainMenuTest, ContextMenuNamesTheSelectedComponentOnOneLine)
     const struct {
         Integer Language;
         const char* Caption;
-    } cases[] = {{0, "Hilfe zu ´Und- Gatter´"}, {1, "Help for ´Und- Gatter´"}, {2, "Aide pour ´Und- Gatter´"}};
+    } cases[] = {{0, "Hilfe zu ´Und- Gatter´"_utf8}, {1, "Help for ´Und- Gatter´"_utf8}, {2, "Aide pour ´Und- Gatter´"_utf8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
         TForm1& form = Create();

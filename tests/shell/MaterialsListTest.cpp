@@ -97,7 +97,7 @@ protected:
         for (bool old : {false, true, false}) {
             rig.Place<TBTHardware>(0, 400)->SetDevice(Card(old ? "TFakeOldCard" : "TFakeCard"));
         }
-        const char* names[] = {"Zähler", "Takt", "Zähler"};
+        const char* names[] = {"Zähler"_utf8, "Takt", "Zähler"_utf8};
         TMakro* first = nullptr;
         for (const char* name : names) {
             TMakro* macro = rig.PlaceMacro(800, 800, 2);
@@ -121,13 +121,13 @@ TEST_F(MaterialsListTest, LinesCountEntriesGatesPerInputHardwarePerDriverAndMacr
         TMaterialOptions Options;
         std::vector<std::string> Lines;
     } cases[] = {
-        {{false, false}, {"2x AND, 2 Eingänge", "1x AND, 4 Eingänge", "1x Inverter", "2x Testkarte", "1x Altkarte",
-                          "2x Zähler", "1x Takt"}},
-        {{true, false}, {"2x AND, 2 Eingänge", "1x AND, 4 Eingänge", "1x Inverter", "2x Testkarte", "1x Altkarte",
-                         "2x Zähler", "   1x AND, 3 Eingänge", "   1x Inverter", "", "1x Takt", ""}},
-        {{true, true}, {"", "--- Gatter ---", "2x AND, 2 Eingänge", "1x AND, 4 Eingänge", "1x Inverter", "",
-                        "--- PC & Co ---", "2x Testkarte", "1x Altkarte", "", "--- Makros ---", "2x Zähler", "",
-                        "   --- Gatter ---", "   1x AND, 3 Eingänge", "   1x Inverter", "", "1x Takt", ""}},
+        {{false, false}, {"2x AND, 2 Eingänge"_utf8, "1x AND, 4 Eingänge"_utf8, "1x Inverter", "2x Testkarte", "1x Altkarte",
+                          "2x Zähler"_utf8, "1x Takt"}},
+        {{true, false}, {"2x AND, 2 Eingänge"_utf8, "1x AND, 4 Eingänge"_utf8, "1x Inverter", "2x Testkarte", "1x Altkarte",
+                         "2x Zähler"_utf8, "   1x AND, 3 Eingänge"_utf8, "   1x Inverter", "", "1x Takt", ""}},
+        {{true, true}, {"", "--- Gatter ---", "2x AND, 2 Eingänge"_utf8, "1x AND, 4 Eingänge"_utf8, "1x Inverter", "",
+                        "--- PC & Co ---", "2x Testkarte", "1x Altkarte", "", "--- Makros ---", "2x Zähler"_utf8, "",
+                        "   --- Gatter ---", "   1x AND, 3 Eingänge"_utf8, "   1x Inverter", "", "1x Takt", ""}},
     };
     for (const TCase& c : cases) {
         std::vector<AnsiString> lines;
@@ -173,14 +173,14 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
     }
     TSList& window = MaterialsWindow(form);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.Memo->toPlainText(), QString::fromUtf8("Stückliste\n\n1x AND, 2 Eingänge\n1x Inverter"));
+    EXPECT_EQ(window.Memo->toPlainText(), QString::fromUtf8("Stückliste\n\n1x AND, 2 Eingänge\n1x Inverter"_utf8));
     // The palette on screen keeps its category.
     EXPECT_EQ(form.BiboTag, shownCategory);
     EXPECT_EQ(form.Bibo->Entries.size(), shownEntries);
 
     window.CB_Gruppen->setChecked(true);
     EXPECT_EQ(window.Memo->toPlainText(),
-              QString::fromUtf8("Stückliste\n\n\n--- Gatter ---\n1x AND, 2 Eingänge\n1x Inverter"));
+              QString::fromUtf8("Stückliste\n\n\n--- Gatter ---\n1x AND, 2 Eingänge\n1x Inverter"_utf8));
     window.CB_Gruppen->setChecked(false);
 
     // Saved through a temporary file as text lines, and read back.
@@ -192,13 +192,13 @@ TEST_F(MaterialsListTest, CommandListsTheShownBoardFromTheLibraryFilesAndRebuild
         EXPECT_EQ(hook.Requests()[0].File.Filter, "Text (*.txt) |*.TXT");
         EXPECT_EQ(hook.Requests()[0].File.DefaultExt, "TXT");
     }
-    EXPECT_EQ(ReadFile("liste.txt"), QStringToAnsi(QString::fromUtf8("Stückliste\r\n\r\n1x AND, 2 Eingänge\r\n1x Inverter\r\n")));
+    EXPECT_EQ(ReadFile("liste.txt"), QStringToAnsi(QString::fromUtf8("Stückliste\r\n\r\n1x AND, 2 Eingänge\r\n1x Inverter\r\n"_utf8)));
     window.Memo->clear();
     {
         TModalHook hook({TModalAnswer::File(QStringToAnsi(file))});
         window.SB_Load->click();
     }
-    EXPECT_EQ(window.Memo->toPlainText(), QString::fromUtf8("Stückliste\n\n1x AND, 2 Eingänge\n1x Inverter\n"));
+    EXPECT_EQ(window.Memo->toPlainText(), QString::fromUtf8("Stückliste\n\n1x AND, 2 Eingänge\n1x Inverter\n"_utf8));
     // A file that cannot be read is reported and the text stays.
     {
         TModalHook hook({TModalAnswer::File(QStringToAnsi(Path("missing.txt"))), TModalAnswer::Button(IDOK)});
@@ -216,9 +216,9 @@ TEST_F(MaterialsListTest, WindowTextsInEachLanguage)
         const char* Caption;
         const char* Macros;
         const char* Save;
-    } cases[] = {{0, "Stückliste", "Makros aufschlüsseln", "Speichern"},
+    } cases[] = {{0, "Stückliste"_utf8, "Makros aufschlüsseln"_utf8, "Speichern"},
                  {1, "Components list", "&Detailed macros", "Save"},
-                 {2, "Liste de composants", "&Macros détaillées", "Sauvegarder"}};
+                 {2, "Liste de composants", "&Macros détaillées"_utf8, "Sauvegarder"}};
     for (const auto& c : cases) {
         LanguageIndex = c.Language;
         TSList window;

@@ -247,11 +247,11 @@ TEST_F(OnlineUpdateTest, SearchComparesTheUpdatesDateWithTheProgramsAndShowsTheS
     const SearchCase cases[] = {
         {"newer, German", 0, QDate(2020, 6, 11), {}, true, "Aktualisierung empfohlen!", UpdateRecommendedColour, "11.06.20"},
         {"newer, English", 1, QDate(2021, 1, 2), {}, true, "Update recommended!", UpdateRecommendedColour, "02/01/2021"},
-        {"newer, French", 2, QDate(2020, 6, 11), {}, true, "Mise à jour recommandé!", UpdateRecommendedColour, "11/06/2020"},
+        {"newer, French", 2, QDate(2020, 6, 11), {}, true, "Mise à jour recommandé!"_utf8, UpdateRecommendedColour, "11/06/2020"},
         {"same day, English", 1, ProgramBuilt.date(), {}, true, "+++ up-to-date +++", UpToDateColour, "10/06/2020"},
         {"older, German", 0, QDate(2019, 12, 24), {}, true, "+++ aktuell +++", UpToDateColour, "24.12.19"},
-        {"older, French", 2, QDate(2015, 9, 15), {}, true, "+++ à jour +++", UpToDateColour, "15/09/2015"},
-        {"no update file, German", 0, {}, {}, false, "- kein Update verfügbar-", UpToDateColour, "???"},
+        {"older, French", 2, QDate(2015, 9, 15), {}, true, "+++ à jour +++"_utf8, UpToDateColour, "15/09/2015"},
+        {"no update file, German", 0, {}, {}, false, "- kein Update verfügbar-"_utf8, UpToDateColour, "???"},
         {"no update file, French", 2, {}, {}, false, "- no update available -", UpToDateColour, "???"},
         {"listed without numbers", 1, QDate(2025, 9, 15), sizeless, false, "- no update available -",
          UpToDateColour, "???"},
@@ -329,7 +329,7 @@ TEST_F(OnlineUpdateTest, ServersThatFailOrCloseEarlyFindNoUpdateAndOnlyAFailedCo
         } else {
             EXPECT_TRUE(hook.Requests().empty());
         }
-        EXPECT_EQ(dialog->L_Status->text(), QString::fromUtf8(ByLanguage("- kein Update verfügbar-",
+        EXPECT_EQ(dialog->L_Status->text(), QString::fromUtf8(ByLanguage("- kein Update verfügbar-"_utf8,
                                                                          "- no update available -",
                                                                          "- no update available -")));
         EXPECT_EQ(Buttons(*dialog), (std::array<bool, 4>{true, false, false, true}));

@@ -2,6 +2,7 @@
 // projects of each language, each opened and run, a help page in each
 // language for every help context the program can ask for, and the meter's
 // page in the texts its settings and pins show.
+#include "platform/Utf8Literal.h"
 #include "shell/ShellFixture.h"
 
 #include "components/analog/BT_Regler.h"
@@ -238,10 +239,10 @@ struct TExampleCheck {
 };
 const TExampleCheck ExampleChecks[] = {
     {{"Gatter.prj", "Gates.prj", "Portes logiques.prj"}, GatesChange},
-    {{"Zähler.prj", "Counter.prj", "Compteur.prj"}, DigitCounts},
+    {{"Zähler.prj"_utf8, "Counter.prj", "Compteur.prj"}, DigitCounts},
     {{"Blinklicht.prj", "Blinking LED.prj", "LED clignotante.prj"}, LedBlinks},
     {{"Schalter und Lampe.prj", "Switch and lamp.prj", "Interrupteur et lampe.prj"}, LampFollowsSwitch},
-    {{"PID-Regler.prj", "PID controller.prj", "Régulateur PID.prj"}, PidSettles},
+    {{"PID-Regler.prj", "PID controller.prj", "Régulateur PID.prj"_utf8}, PidSettles},
 };
 
 TEST_F(ProgramFolderTest, EveryLanguageHasExamplesThatOpenAndRun)

@@ -2,6 +2,7 @@
 // its translation table, and the designed German texts are the table's.
 #include "ShellFixture.h"
 
+#include "platform/Utf8Literal.h"
 #include "shell/TranslateUI.h"
 
 #include <QAbstractButton>
@@ -91,7 +92,7 @@ TEST_F(TranslateUITest, ConfigurationTextsComeFromTheTermTableInEveryLanguage)
     } cases[] = {
         {0, "Konfiguration: Hardware...", "Konfiguration: Frontplatte...", "&Hardware..."},
         {1, "Configuration: Hardware...", "Configuration: Front panel...", "&Hardware..."},
-        {2, "Configuration: Hardware...", "Configuration: Panneau de contrôle...", "&Hardware..."},
+        {2, "Configuration: Hardware...", "Configuration: Panneau de contrôle..."_utf8, "&Hardware..."},
         // An unknown language: the term table answers "???", the menus stay German.
         {3, "???: ???...", "???: ???...", "&???..."},
     };

@@ -4,6 +4,7 @@
 // also makes up container files, from which single items can be read back.
 #pragma once
 
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLBase.h"
 
 #include "platform/Stream.h"
@@ -115,4 +116,4 @@ int ReadContainerFileHeader(const std::string& FileName, Integer& Count, std::ve
 // (in the text language of platform/TextLanguage.h).
 void LoadItemFromContainerFile(const std::string& FileName, int Type, const std::vector<Integer>* Offsets,
                                int Index, TUCLListItem& Item);
-inline constexpr const char* SFOpenError = "Datei %s kann nicht geöffnet werden";
+inline constexpr const char* SFOpenError = "Datei %s kann nicht geöffnet werden"_utf8;

@@ -3,6 +3,7 @@
 // images with an optional monochrome mask.
 #pragma once
 
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLContainer.h"
 
 #include "platform/Colors.h"
@@ -19,7 +20,7 @@ class EInvalidGraphicOperation : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-inline constexpr const char* SInvalidImageSize = "Ungültige Bildgröße";
+inline constexpr const char* SInvalidImageSize = "Ungültige Bildgröße"_utf8;
 inline constexpr const char* STooManyImages = "Zu viele Bilder";
 
 inline constexpr TColor NoImageColour = 0xFFFFFF;   // colour answers out of range

@@ -6,12 +6,13 @@
 #pragma once
 
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 
 #include <QImage>
 
 #include <vector>
 
-inline constexpr const char* SInvalidBitmap = "Bitmap ist ungültig";
+inline constexpr const char* SInvalidBitmap = "Bitmap ist ungültig"_utf8;
 
 void WriteStreamInteger(TStream& stream, Integer value);
 void WriteStreamByte(TStream& stream, Byte value);

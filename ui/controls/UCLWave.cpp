@@ -1,6 +1,7 @@
 #include "ui/controls/UCLWave.h"
 
 #include "platform/SafeSave.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLLZRW.h"
 #include "ui/controls/UCLStreamUtils.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr const char* SInvalidWaveData = "TUCLWave: keine gültigen Wave-Daten";
+constexpr const char* SInvalidWaveData = "TUCLWave: keine gültigen Wave-Daten"_utf8;
 constexpr const char* SWaveTooShort = "GetWaveData: Wave-Daten zu kurz";
 
 }   // namespace

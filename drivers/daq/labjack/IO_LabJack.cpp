@@ -5,6 +5,7 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "drivers/daq/labjack/DLL_LabJackUD.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/IniFile.h"
@@ -814,7 +815,7 @@ void TLabJack::EditAnalogInput(TPin& line)
     // The UE9: polarity and range; a bipolar input always spans -5..5 V.
     Integer polarity = line.DriverByte2 ? 1 : 0;
     QComboBox* polarityBox =
-        props.AddCombo(Translate("Polarität"), polarity, {Translate("Unipolar"), Translate("Bipolar")}, 150)->Combo;
+        props.AddCombo(Translate("Polarität"_ansi), polarity, {Translate("Unipolar"), Translate("Bipolar")}, 150)->Combo;
     QComboBox* range = props.AddCombo(Translate("Bereich"), line.DriverInts[LJFunction],
                                       {"5,000 V", "2,500 V", "1,250 V", "0,625 V"}, 150)->Combo;
     QCheckBox* check = LJAddDisableCheck(props, disabled);

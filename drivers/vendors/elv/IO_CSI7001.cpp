@@ -50,7 +50,7 @@ void TCSI7001DOutPort::MachEsJetzt()
 TCSI7001DInPort::TCSI7001DInPort(const TPortAccess& access) : access_(access)
 {
     clearPins();
-    PortName = ByLanguage("Optoeingänge"_ansi, "Opto inputs", "Entrées opto");
+    PortName = ByLanguage("Optoeingänge"_ansi, "Opto inputs", "Entrées opto"_ansi);
     for (Integer n = 1; n <= 8; ++n)
         AddPin(ByLanguage("Optoeingang ", "Input ", "Entrée "_ansi) + std::to_string(n), "IN" + std::to_string(n), 0.0L,
                5.0L, false);

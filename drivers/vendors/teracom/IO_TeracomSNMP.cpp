@@ -2,6 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Publics.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ constexpr TTeracomChannel Tcw120Reads[] = {
     {"DIN2", "DI2", ".3.3.2.0"},
     {"AIN1", "A1", ".3.2.1.0", C::Value},
     {"AIN2", "A2", ".3.2.3.0", C::Value},
-    {"TEMP [\xC2\xB0" "C]", "T", ".3.4.0", C::Value},
+    {"TEMP [°C]"_ansi, "T", ".3.4.0", C::Value},
 };
 constexpr TTeracomTrigger Tcw120Triggers[] = {
     {"Set REL", "|SET", 0b11},
@@ -42,7 +43,7 @@ constexpr TTeracomChannel Tcw110Reads[] = {
     {"REL", "RL", ".3.1.1.0"},
     {"DIN", "DI", ".3.3.1.0"},
     {"AIN", "AI", ".3.2.1.0", C::Value},
-    {"TEMP [\xC2\xB0" "C]", "T", ".3.4.0", C::Value},
+    {"TEMP [°C]"_ansi, "T", ".3.4.0", C::Value},
 };
 constexpr TTeracomTrigger Tcw110Triggers[] = {
     {"Set REL", "|SET", 0b1},
@@ -105,7 +106,7 @@ constexpr TTeracomChannel Tcw112Reads[] = {
     {"REL", "RL", ".3.2.0"},
     {"DIN", "DI", ".3.1.0"},
     {"AIN", "AI", ".3.4.0", C::Tenths},
-    {"TEMP [\xC2\xB0" "C]", "T", ".3.5.0", C::Tenths},
+    {"TEMP [°C]"_ansi, "T", ".3.5.0", C::Tenths},
     {"HUM [%]", "RH", ".3.6.0", C::Tenths, 100},
 };
 constexpr TTeracomTrigger Tcw112Triggers[] = {

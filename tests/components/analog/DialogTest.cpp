@@ -37,7 +37,7 @@ TEST_F(AnalogDialog, TheInputCountOfTheArithmeticBlocks)
     EXPECT_EQ(Edit(*add, true, [](TDefault_Dlg& dlg) { Row<TComboPropEditor>(dlg, 0).Combo->setCurrentIndex(14); }), 1);
     EXPECT_EQ(Caption, "Addierer");
     EXPECT_EQ(HelpContext, 18465);
-    EXPECT_EQ(RowCaptions, QStringList{QString::fromUtf8("Eingänge")});
+    EXPECT_EQ(RowCaptions, QStringList{QString::fromUtf8("Eingänge"_utf8)});
     EXPECT_EQ(add->InputCount, 16);
     EXPECT_EQ(add->Inputs[15].Name, "E15");
     Edit(*add, false, [](TDefault_Dlg& dlg) { Row<TComboPropEditor>(dlg, 0).Combo->setCurrentIndex(0); });
@@ -52,7 +52,7 @@ TEST_F(AnalogDialog, TheSetNumberRowWithTheOptions)
     gain->SetCaption("Verst");
     Edit(*gain, true, [](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, 0).Edit->setText("2,5"); });
     EXPECT_EQ(Caption, "Verst");
-    EXPECT_EQ(RowCaptions.value(0), QString::fromUtf8("Verstärkung"));
+    EXPECT_EQ(RowCaptions.value(0), QString::fromUtf8("Verstärkung"_utf8));
     EXPECT_EQ(RowCaptions.size(), 4);   // the options heading, name and run-time flag
     EXPECT_EQ(RowCaptions.value(2), "Name");
     EXPECT_EQ(gain->Gain, 2.5L);
@@ -83,7 +83,7 @@ TEST_F(AnalogDialog, TheFormulaIsStoredInUpperCaseWithPoints)
         Row<TSpinPropEditor>(dlg, 0).Spin->SetValue(3);
         Row<TEditPropEditor>(dlg, 1).Edit->setText("sin(e0)*1,5");
     });
-    EXPECT_EQ(RowCaptions.mid(0, 2), (QStringList{QString::fromUtf8("Eingänge"), "Formel"}));
+    EXPECT_EQ(RowCaptions.mid(0, 2), (QStringList{QString::fromUtf8("Eingänge"_utf8), "Formel"}));
     EXPECT_EQ(formel->Formula, "");   // Cancel: the formula stays
     EXPECT_EQ(formel->InputCount, 1);
     Edit(*formel, true, [](TDefault_Dlg& dlg) {
@@ -130,7 +130,7 @@ TEST_F(AnalogDialog, TheConvertersBitsAndRange)
         Row<TRangePropEditor>(dlg, 1).ToEdit->setText("10");
     });
     EXPECT_EQ(RowCaptions.mid(0, 2),
-              (QStringList{QString::fromUtf8("Résolution [bit]"), "Gamme [min/max]"}));
+              (QStringList{QString::fromUtf8("Résolution [bit]"_utf8), "Gamme [min/max]"}));
     EXPECT_EQ(adc->OutputCount, 12);
     EXPECT_EQ(adc->RangeMin, -10);
     EXPECT_EQ(adc->RangeMax, 10);
@@ -155,7 +155,7 @@ TEST_F(AnalogDialog, IntegerSettingsAndChannels)
     auto mux = Make<TBTAnalogMux>("TBTAnalogMux");
     Edit(*mux, true, [](TDefault_Dlg& dlg) { Row<TComboPropEditor>(dlg, 0).Combo->setCurrentIndex(0); });
     EXPECT_EQ(Caption, "AMUX");
-    EXPECT_EQ(RowCaptions, QStringList{QString::fromUtf8("Kanäle")});
+    EXPECT_EQ(RowCaptions, QStringList{QString::fromUtf8("Kanäle"_utf8)});
     EXPECT_EQ(mux->InputCount, 4);
 }
 

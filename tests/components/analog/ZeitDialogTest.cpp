@@ -13,6 +13,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QCheckBox>
@@ -69,7 +70,7 @@ TEST_F(ZeitDialog, TheSamplePeriodRow)
     LanguageIndex = 2;
     auto pt1 = Make<TPTGlied>("TBTPT1");
     Edit(*pt1, true);
-    EXPECT_EQ(RowCaptions.value(0), QString::fromUtf8("Taux d´echantillonage"));
+    EXPECT_EQ(RowCaptions.value(0), QString::fromUtf8("Taux d´echantillonage"_utf8));
     EXPECT_EQ(HelpContext, 18838);
 }
 
@@ -139,7 +140,7 @@ TEST_F(ZeitDialog, TheDelayLength)
     auto block = Make<TBT_AnalogDelay>("TBT_AnalogDelay");
     block->Cells[0] = 4.0L;
     Edit(*block, true, [](TDefault_Dlg& dlg) { Row<TSpinPropEditor>(dlg, 0).Spin->SetValue(7); });
-    EXPECT_EQ(RowCaptions.value(0), QString::fromUtf8("Verzögerung [x CLK]"));
+    EXPECT_EQ(RowCaptions.value(0), QString::fromUtf8("Verzögerung [x CLK]"_utf8));
     EXPECT_EQ(HelpContext, 18427);
     EXPECT_EQ(block->Length, 7);
     EXPECT_EQ(block->Cells.size(), 7u);

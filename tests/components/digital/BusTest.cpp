@@ -6,6 +6,7 @@
 #include "DialogRun.h"
 #include "DigitalRig.h"
 
+#include "platform/Utf8Literal.h"
 #include "support/StreamBytes.h"
 
 #include "dialogs/DLG_Default.h"
@@ -227,7 +228,7 @@ TEST_F(BusTest, TheDriversChannelCount)
     EXPECT_EQ(run.Result, 1);
     EXPECT_EQ(run.Caption, "Bustreiber digital");   // the dialog shows the break as a blank
     EXPECT_EQ(run.HelpContext, 18360);
-    EXPECT_EQ(run.Rows, std::vector<QString>{QString::fromUtf8("Kanäle")});
+    EXPECT_EQ(run.Rows, std::vector<QString>{QString::fromUtf8("Kanäle"_utf8)});
     EXPECT_EQ(driver->InputCount, 5);
     EXPECT_EQ(driver->OutputCount, 4);
 
@@ -256,7 +257,7 @@ TEST_F(BusTest, TheDecodersWidthRangeAndHint)
     EXPECT_EQ(run.Result, 1);
     EXPECT_EQ(run.Caption, "Adressdekoder");
     EXPECT_EQ(run.HelpContext, 18365);
-    EXPECT_EQ(run.Rows, (std::vector<QString>{QString::fromUtf8("Eingänge"), QStringLiteral("Adressbereich [hex]"),
+    EXPECT_EQ(run.Rows, (std::vector<QString>{QString::fromUtf8("Eingänge"_utf8), QStringLiteral("Adressbereich [hex]"),
                                               QStringLiteral("Optionen"), QStringLiteral("Name"),
                                               QStringLiteral("Zur Laufzeit einstellbar")}));
     EXPECT_EQ(decoder->InputCount, 16);
@@ -296,7 +297,7 @@ TEST_F(BusTest, TheDecodersSettingsWhileRunning)
 
     LanguageIndex = 2;
     TDialogRun french(*decoder, true);
-    EXPECT_EQ(french.Rows, std::vector<QString>{QString::fromUtf8("Plage d´adresses [hex]")});
+    EXPECT_EQ(french.Rows, std::vector<QString>{QString::fromUtf8("Plage d´adresses [hex]"_utf8)});
 }
 
 // A board stream of one component at (100, 100) with its base record.

@@ -7,6 +7,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QCheckBox>
@@ -87,12 +88,12 @@ TEST_F(DigitalDialogTest, TheDelaysInTheirLanguages)
         QString StepsRow;
     };
     for (const TCase& c : {
-             TCase{0, {QString::fromUtf8("Einschaltverzögerung [x 50ms]"), QString::fromUtf8("Ausschaltverzögerung [x 50ms]")},
+             TCase{0, {QString::fromUtf8("Einschaltverzögerung [x 50ms]"_utf8), QString::fromUtf8("Ausschaltverzögerung [x 50ms]"_utf8)},
                    QStringLiteral("Systemtakte")},
              TCase{1, {QStringLiteral("On delay [x 50ms]"), QStringLiteral("Off delay [x 50ms]")},
                    QStringLiteral("System cycles")},
-             TCase{2, {QString::fromUtf8("Retard à l´enclenchement [x 50ms]"), QString::fromUtf8("Retard au déclenchement [x 50ms]")},
-                   QString::fromUtf8("Cycles système")},
+             TCase{2, {QString::fromUtf8("Retard à l´enclenchement [x 50ms]"_utf8), QString::fromUtf8("Retard au déclenchement [x 50ms]"_utf8)},
+                   QString::fromUtf8("Cycles système"_utf8)},
          }) {
         SCOPED_TRACE(c.Language);
         LanguageIndex = c.Language;

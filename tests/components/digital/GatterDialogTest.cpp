@@ -2,6 +2,7 @@
 // sheet, applied on OK with the pins rebuilt, kept on Cancel.
 #include "components/digital/BT_Gatter.h"
 
+#include "platform/Utf8Literal.h"
 #include "support/TestBoard.h"
 
 #include "dialogs/DLG_Default.h"
@@ -71,7 +72,7 @@ TEST_F(GatterDialog, OkAppliesTheCountWithFreshUnconnectedInputs)
     EXPECT_EQ(Edit(gate, 0, true), 1);
     EXPECT_EQ(Caption, "AND");
     EXPECT_EQ(HelpContext, 18235);
-    EXPECT_EQ(RowCaption, QString::fromUtf8("Eingänge"));
+    EXPECT_EQ(RowCaption, QString::fromUtf8("Eingänge"_utf8));
     EXPECT_EQ(Entries, 15);
     EXPECT_EQ(Shown, 3);   // 5 inputs
     ASSERT_EQ(gate->InputCount, 2);

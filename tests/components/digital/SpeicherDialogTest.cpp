@@ -8,6 +8,7 @@
 #include "components/digital/DLG_Speicher.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -304,7 +305,7 @@ TEST_F(SpeicherDialogTest, LoadAndSaveThroughTheButtons)
 
 TEST_F(SpeicherDialogTest, TextsInThreeLanguages)
 {
-    const char* const titles[] = {"Speicher RAM/ROM", "Memory RAM/ROM", "M\xC3\xA9moire RAM/ROM"};
+    const char* const titles[] = {"Speicher RAM/ROM", "Memory RAM/ROM", "M\xC3\xA9moire RAM/ROM"_utf8};
     const char* const loads[] = {"&Laden...", "&Load...", "&Charger..."};
     for (Integer language = 0; language < 3; ++language) {
         LanguageIndex = language;

@@ -5,6 +5,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "platform/Utf8Literal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,7 +65,7 @@ TEST_F(TextDialogs, CsvChoosesItsSeparatorAndCount)
     EXPECT_EQ(Edit(csv, {0x2C, 5}, true), 1);
     EXPECT_EQ(Caption, "Zeile");
     EXPECT_EQ(HelpContext, 35010);
-    EXPECT_EQ(Rows, (std::vector<std::string>{"Trennzeichen", "Eingänge"}));
+    EXPECT_EQ(Rows, (std::vector<std::string>{"Trennzeichen", "Eingänge"_utf8}));
     EXPECT_EQ(Shown[0], 59);
     EXPECT_EQ(Shown[1], 2);
     EXPECT_EQ(FirstItems, (std::vector<std::string>{QString("$00 - ").toStdString() + '\0', "$41 - A", "256"}));
@@ -87,7 +88,7 @@ TEST_F(TextDialogs, PartsAndAddAndMultiplexer)
 {
     auto* parts = PlaceAs<TBTStrParts>(t, "TBTStrParts", 1000, 100);
     Edit(parts, {9, 14}, true);
-    EXPECT_EQ(Rows, (std::vector<std::string>{"Trennzeichen", "Ausgänge"}));
+    EXPECT_EQ(Rows, (std::vector<std::string>{"Trennzeichen", "Ausgänge"_utf8}));
     EXPECT_EQ(parts->Separator, 9);
     EXPECT_EQ(parts->OutputCount, 16);
     EXPECT_EQ(parts->Outputs[15].Name, "$1");

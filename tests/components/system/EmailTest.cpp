@@ -253,9 +253,9 @@ TEST_F(EmailTest, SheetRefusesAPortThatIsNoNumberAndTakesNothing)
     EXPECT_EQ(mail->Host, "127.0.0.1");
     EXPECT_EQ(mail->Port, 25);
     EXPECT_EQ(mail->GetCaption(), "Mailer");
-    EXPECT_EQ(RowCaptions.value(0), "Eingänge");
+    EXPECT_EQ(RowCaptions.value(0), "Eingänge"_utf8);
     EXPECT_TRUE(RowCaptions.contains("Port"));
-    EXPECT_TRUE(RowCaptions.contains("Verschlüsselung"));
+    EXPECT_TRUE(RowCaptions.contains("Verschlüsselung"_utf8));
     Edit(*mail, true, fill(" 587 "));
     EXPECT_EQ(mail->Host, "mail.example.org");
     EXPECT_EQ(mail->Port, 587);

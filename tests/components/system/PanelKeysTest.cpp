@@ -9,6 +9,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QCheckBox>
 
@@ -143,7 +144,7 @@ TEST_F(PanelKeysTest, HotkeySheetsInThreeLanguages)
 {
     const char* captions[][2] = {{"Hotkey empfangen", "Hotkey senden"},
                                  {"Receive Hotkey", "Send Hotkey"},
-                                 {"Réception touche raccourci", "Envoi touche raccourci"}};
+                                 {"Réception touche raccourci"_utf8, "Envoi touche raccourci"}};
     for (const Byte language : {0, 1, 2}) {
         LanguageIndex = language;
         auto receiver = Make<TBTHotkey_Empfangen>("TBTHotkey_Empfangen");

@@ -7,6 +7,7 @@
 
 #include "components/system/LineAppender.h"
 #include "engine/Formats.h"
+#include "platform/Utf8Literal.h"
 
 #include <QRegularExpression>
 
@@ -268,11 +269,11 @@ TEST_F(RecorderTest, SheetRowsAndApplyToAll)
         LanguageIndex = language;
         Edit(*recorder, false);
         const std::vector<QStringList> expected{
-            {"Kanäle", "Dateipräfix", "Datei überschreiben", "Zeit aufzeichnen", "Datum aufzeichnen", "Format",
+            {"Kanäle"_utf8, "Dateipräfix"_utf8, "Datei überschreiben"_utf8, "Zeit aufzeichnen", "Datum aufzeichnen", "Format",
              "Kanal 1", "Kanal 2", "Optionen", "Name", "Zur Laufzeit einstellbar"},
             {"Channels", "File prefix", "Overwrite file", "Record time", "Record date", "Format", "Channel 1",
              "Channel 2"},
-            {"Canaux", "Fichier préfixe", "Ré-écriture fichier", "Enregistre heure", "Enregistre date", "Format",
+            {"Canaux", "Fichier préfixe"_utf8, "Ré-écriture fichier"_utf8, "Enregistre heure", "Enregistre date", "Format",
              "Canal 1", "Canal 2"},
         };
         const QStringList& want = expected[language];

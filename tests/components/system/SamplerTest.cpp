@@ -3,6 +3,7 @@
 // (safe, and refused for files too large or not plain), a playback with
 // another channel count, the stop during a recording, the record.
 #include "SystemTestSupport.h"
+#include "platform/Utf8Literal.h"
 
 #include <QtEndian>
 
@@ -212,9 +213,9 @@ TEST_F(SamplerTest, RecordAndSheet)
         LanguageIndex = language;
         Edit(*sampler, false);
         const std::vector<QStringList> expected{
-            {"Kanäle", "Abtastrate [ms]", "Wiedergabeschleife", "Aufzeichnung in Datei", "Datei [*.smp]"},
+            {"Kanäle"_utf8, "Abtastrate [ms]", "Wiedergabeschleife", "Aufzeichnung in Datei", "Datei [*.smp]"},
             {"Channels", "Sample rate [ms]", "Loop playback", "Record to file", "File [*.smp]"},
-            {"Canaux", "Taux d´echantillonage [ms]", "Lecture en boucle", "Enregistrement dans fichier",
+            {"Canaux", "Taux d´echantillonage [ms]"_utf8, "Lecture en boucle", "Enregistrement dans fichier",
              "Ficher [*.smp]"},
         };
         ASSERT_GE(RowCaptions.size(), 5);

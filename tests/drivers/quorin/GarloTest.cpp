@@ -7,6 +7,7 @@
 #include "drivers/quorin/QuorinFamilies.h"
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/StreamBytes.h"
 
@@ -290,7 +291,7 @@ TEST_F(GarloNetTest, SettingsRowsRecordsAndThePortFallback)
         const char* Select;
         const char* Options;
         const char* Prohibit;
-    } languages[] = {{0, "Auswählen", "Optionen", "Schreibzugriff verbieten"},
+    } languages[] = {{0, "Auswählen"_utf8, "Optionen", "Schreibzugriff verbieten"},
                      {1, "Select", "Options", "Prohibit Write Access"},
                      {2, "Select", "Options", "Prohibit Write Access"}};
     for (const auto& l : languages) {

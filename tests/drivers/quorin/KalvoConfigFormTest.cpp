@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -263,6 +264,43 @@ TEST_F(KalvoFormTest, AsTheToolOkUploadsAndAFailedUploadIsReported)
         EXPECT_EQ(tool.result(), mrNone);
         EXPECT_FALSE(QFile::exists(AnsiToQString(ProgramFolder() + "Recent_Config.Kalvo")));
     }
+}
+
+// Showing the form and cancelling it leaves the program in its language,
+// even with a recent file saved in German; the box starts at the program's
+// language (English texts for French), and only a choice in it switches.
+TEST_F(KalvoFormTest, ShowingTheFormKeepsTheProgramsLanguage)
+{
+    {
+        TKalvoConfigForm german;
+        ASSERT_TRUE(german.SaveToFile(ProgramFolder() + "Recent_Config.Kalvo"));
+    }
+    const struct {
+        Byte Language;
+        int Box;
+        const char* Caption;
+        const char* Permanent;
+    } cases[] = {{0, 0, "Ulmo /Kalvo - Konfiguration", "Dauerhaft in EEPROM übertragen"_utf8},
+                 {1, 1, "Ulmo /Kalvo - Configuration", "Upload permanent to EEPROM"},
+                 {2, 1, "Ulmo /Kalvo - Configuration", "Upload permanent to EEPROM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Language));
+        LanguageIndex = c.Language;
+        TKalvoConfigForm form;
+        TFormHook cancel({[&](TModalForm& shown) {
+            auto& kalvo = dynamic_cast<TKalvoConfigForm&>(shown);
+            EXPECT_EQ(kalvo.cbSprache->currentIndex(), c.Box);
+            EXPECT_EQ(QString(AnsiToQString(kalvo.Caption())), QString::fromUtf8(c.Caption));
+            EXPECT_EQ(kalvo.cbMemSel->itemText(1), QString::fromUtf8(c.Permanent));
+        }});
+        form.ShowModal();
+        EXPECT_EQ(LanguageIndex, c.Language);
+    }
+    LanguageIndex = 2;
+    TKalvoConfigForm form;
+    TFormHook choose({[](TModalForm& shown) { Choose(dynamic_cast<TKalvoConfigForm&>(shown).cbSprache, 0); }});
+    form.ShowModal();
+    EXPECT_EQ(LanguageIndex, 0);
 }
 
 TEST_F(KalvoFormTest, TheSerialDevicesRowHandsItsConfigurationToTheDialogAndBack)

@@ -4,6 +4,7 @@
 // port served through a pty, and replies that break off.
 #include "drivers/quorin/Mardo.h"
 #include "drivers/quorin/MardoModel.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
@@ -69,7 +70,7 @@ TEST_F(MardoModelTest, TextsOfModesValuesSourcesAndPins)
         {"ServoOnD2Long", 1, texts(1, [] { return TMardo::ModeText(13, 6, true); }),
          "SERVO OUTPUT (PWM 50Hz; 1...2ms)"},
         {"ServoNotOnC5", 1, texts(1, [] { return TMardo::ModeText(12, 22, true); }), "-"},
-        {"AnyChannel", 0, texts(0, [] { return TMardo::ModeText(0, 13, false); }), "SERVO RAMPE AUFWÄRTS"},
+        {"AnyChannel", 0, texts(0, [] { return TMardo::ModeText(0, 13, false); }), "SERVO RAMPE AUFWÄRTS"_ansi},
         {"GermanShortTrimmed", 0, texts(0, [] { return TMardo::ModeText(3, 5, false); }), "PWM AUSGANG"},
         {"AfterTheLastMode", 1, texts(1, [] { return TMardo::ModeText(0, 23, true); }), ""},
         {"BlinkTenths", 1, TMardo::ValueText(7, 5), "T=1.0 s"},

@@ -9,6 +9,7 @@
 #include "drivers/quorin/RavlinModels.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +131,7 @@ TEST_F(SelectRavlin, TheAddressRowsFillFromTheChoiceAndApplyThePortAsANumber)
             captions.push_back(row->Caption);
         EXPECT_EQ(captions, (std::vector<AnsiString>{"UDP", "IP / Host", "Port", "Ravlin / Garlo"}));
         auto& select = dynamic_cast<TDialogPropEditor&>(*sheet.Props->Rows[3]->Editor);
-        EXPECT_EQ(select.ValueLabel->text(), c.Language == 0 ? QString("Auswählen") : QString("Select"));
+        EXPECT_EQ(select.ValueLabel->text(), c.Language == 0 ? QString("Auswählen"_utf8) : QString("Select"));
         auto& portEdit = *dynamic_cast<TEditPropEditor&>(*sheet.Props->Rows[2]->Editor).Edit;
         EXPECT_EQ(portEdit.text(), "37000");
 

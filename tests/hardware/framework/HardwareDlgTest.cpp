@@ -8,6 +8,7 @@
 #include "hardware/framework/DeviceChoices.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLListBox.h"
 #include "VirtualJoystick.h"
 
@@ -121,7 +122,7 @@ TEST_F(HardwareDlg, AProjectWithoutHardwareShowsTheDashRowInADisabledList)
     } cases[] = {
         {0, "-;Projekt verwendet keine Hardware;-;-", "Bezeichnung"},
         {1, "-;No hardware devices in project;-;-", "Designation"},
-        {2, "-;Aucun module matériel dans le projet;-;-", "Désignation"},
+        {2, "-;Aucun module matériel dans le projet;-;-"_utf8, "Désignation"_utf8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -339,9 +340,9 @@ TEST_F(HardwareDlg, TextsFollowTheLanguage)
         const char* Change;
         const char* Headers;
     } cases[] = {
-        {0, "&Abbrechen", "&Ändern...", "Bezeichnung Name Verbindung Wert"},
+        {0, "&Abbrechen", "&Ändern..."_utf8, "Bezeichnung Name Verbindung Wert"},
         {1, "&Cancel", "&Modify...", "Designation Name Connection Value"},
-        {2, "&Annuler", "&Modifier...", "Désignation Nom Connexion Valeur"},
+        {2, "&Annuler", "&Modifier...", "Désignation Nom Connexion Valeur"_utf8},
     };
     for (const auto& c : cases) {
         LanguageIndex = c.Language;

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "VirtualJoystick.h"
+#include "platform/Utf8Literal.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -322,7 +323,7 @@ TEST_F(JoystickTest, TheDevicesAndTheirDialogsSpeakEachLanguage)
         const char* Buttons;
     } cases[] = {
         {0, "Joystick-Interface", "Joystick-Achsen", "X-Achse", "Achsen", "Steuerkreuz", "Links", "Point of view",
-         "Knöpfe"},
+         "Knöpfe"_utf8},
         {1, "Joystick interface", "Joystick axes", "x-axis", "Axes", "Point of view", "Left", "Point of view",
          "Buttons"},
         {2, "Interface joystick", "Axes joystick", "Axe-x", "Axes", "Position", "Gauche", "Point de vue", "Boutons"},

@@ -6,6 +6,7 @@
 #include "hardware/framework/IO_Interface.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
+#include "platform/Utf8Literal.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -121,13 +122,27 @@ TEST_F(MakerLinks, WithoutLinksFileOrBrowserTheDialogStillShows)
 TEST_F(MakerLinks, TheGroupCaptionFollowsTheLanguage)
 {
     const char* const captions[] = {"Internet aufrufen...", "Retrieve information from...",
-                                    "Recherchez l´information de..."};
+                                    "Recherchez l´information de..."_utf8};
     for (Integer language : {0, 1, 2}) {
         LanguageIndex = language;
         THerstellerDlg dlg;
         EXPECT_EQ(dlg.GroupBox1->title(), QString::fromUtf8(captions[language]));
         EXPECT_EQ(dlg.LinkBtn2->text(), "Link 2");
     }
+}
+
+// The library shows the information mark only for a class with a stored
+// link: the dialog of any other would be empty.
+TEST_F(MakerLinks, OnlyAClassWithAStoredLinkHasSomethingToShow)
+{
+    EXPECT_FALSE(HasMakerLinks(card_));
+    Ini().WriteString("TAndereKarte", "Link1", "www.anders.example");
+    Ini().WriteString("TLinkCard", "Link1", "");
+    EXPECT_FALSE(HasMakerLinks(card_));
+    Ini().WriteString("TLinkCard", "Link3", "www.hersteller.example/daten");
+    EXPECT_TRUE(HasMakerLinks(card_));
+    SetHardwareLinksIni(nullptr);
+    EXPECT_FALSE(HasMakerLinks(card_));
 }
 
 }   // namespace

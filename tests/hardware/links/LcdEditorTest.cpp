@@ -12,6 +12,7 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <gtest/gtest.h>
@@ -237,10 +238,10 @@ TEST_F(LcdEditorTest, TextsInEachLanguage)
         const char* Input;
         const char* Digits;
     } cases[] = {
-        {0, "Schirmauswahl", "Schirm 255 ($FF)", "&Abbrechen", "Zeile:", "Anzeige bei Stop löschen", "Eingang 7",
+        {0, "Schirmauswahl", "Schirm 255 ($FF)", "&Abbrechen", "Zeile:", "Anzeige bei Stop löschen"_utf8, "Eingang 7",
          "Stellen:"},
         {1, "Screen select", "Screen 255 ($FF)", "&Cancel", "Row", "Clear display on stop", "Input 7", "Digits"},
-        {2, "Écran choisi", "Écran 255 ($FF)", "&Annuler", "Ligne", "Affichage clair sur l´arrêt", "Entrée 7",
+        {2, "Écran choisi"_utf8, "Écran 255 ($FF)"_utf8, "&Annuler", "Ligne", "Affichage clair sur l´arrêt"_utf8, "Entrée 7"_utf8,
          "Chiffres"},
     };
     for (const auto& c : cases) {

@@ -147,9 +147,9 @@ TEST_F(ModbusEditorTest, TheTreeShowsThreeRootsWithTheListsAndNumbersTheChannels
         Edit({[&](TModalForm&) {
             QTreeWidget& tree = *Dlg().Tree;
             ASSERT_EQ(tree.topLevelItemCount(), 3);
-            const char* roots[][3] = {{"Vordefinierte GERÄTE", "DEVICE PRESETS", "APPAREILS PRÉDÉFINIS"},
-                                      {"Vordefinierte ABFRAGEN", "REQUEST PRESETS", "REQUÊTES PRÉDÉFINIES"},
-                                      {"ABLAUFSEQUENZ", "REQUEST SEQUENCE", "SÉQUENCE DE REQUÊTES"}};
+            const char* roots[][3] = {{"Vordefinierte GERÄTE"_utf8, "DEVICE PRESETS", "APPAREILS PRÉDÉFINIS"_utf8},
+                                      {"Vordefinierte ABFRAGEN", "REQUEST PRESETS", "REQUÊTES PRÉDÉFINIES"_utf8},
+                                      {"ABLAUFSEQUENZ", "REQUEST SEQUENCE", "SÉQUENCE DE REQUÊTES"_utf8}};
             for (int r = 0; r < 3; ++r)
                 EXPECT_EQ(tree.topLevelItem(r)->text(0), QString::fromUtf8(roots[r][language]));
             EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "PLC");
@@ -524,7 +524,7 @@ TEST_F(ModbusEditorTest, TheTestWindowLooksRightInEachLanguage)
     for (Byte language : {0, 1, 2}) {
         LanguageIndex = language;
         TDlgModbusTest test;
-        const char* captions[][2] = {{"&Nochmal", "&Schliessen"}, {"&TRY AGAIN", "&Close"}, {"&RÉESSAYER", "&Fermer"}};
+        const char* captions[][2] = {{"&Nochmal", "&Schliessen"}, {"&TRY AGAIN", "&Close"}, {"&RÉESSAYER"_utf8, "&Fermer"}};
         EXPECT_EQ(test.BtnTest->text(), QString::fromUtf8(captions[language][0]));
         EXPECT_EQ(test.btnOK->text(), QString::fromUtf8(captions[language][1]));
         test.SetSequence(&sequence_);
@@ -536,7 +536,7 @@ TEST_F(ModbusEditorTest, TheTestWindowLooksRightInEachLanguage)
         }});
         test.ShowModal();
         EXPECT_TRUE(test.Memo->toPlainText().startsWith(QString::fromUtf8(
-            language == 0 ? "\n1 Abfrage(n)" : language == 1 ? "\n1 request(s)" : "\n1 requête(s)")));
+            language == 0 ? "\n1 Abfrage(n)" : language == 1 ? "\n1 request(s)" : "\n1 requête(s)"_utf8)));
     }
 }
 

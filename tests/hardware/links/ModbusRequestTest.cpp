@@ -11,6 +11,7 @@
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
@@ -300,7 +301,7 @@ TEST_F(ModbusRequestTest, TheFileIsTheTablesValuesAndReadsBack)
         WriteModbusLists(writer, devices, {}, {});
     }
     // One device, no presets, no requests. The name is not ASCII: tag 20, UTF-8.
-    const std::string expected = Hex("02 01") + Hex("14 07000000") + "Z\xC3\xA4hler" + Hex("02 00") + "\x06\x09" +
+    const std::string expected = Hex("02 01") + Hex("14 07000000") + "Z\xC3\xA4hler"_utf8 + Hex("02 00") + "\x06\x09" +
                                  "127.0.0.1" + Hex("03 F601 02 00 02 06 02 04 02 00 02 00 02 00 03 8813 02 01 08") +
                                  Hex("02 00 02 00");
     const std::vector<Byte> bytes = stream.Bytes();

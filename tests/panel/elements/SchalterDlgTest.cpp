@@ -16,6 +16,7 @@
 #include "platform/HtmlHelp.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLFontPickers.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -389,7 +390,7 @@ TEST_F(SchalterDlg, LampAngleListAndTheLampsTenthsOfADegree)
         },
         true);
     EXPECT_EQ(s.Lamp->Angle(), -900);
-    Edit(s, [](TSchalterDlg& dlg) { EXPECT_EQ(dlg.cbWinkel->currentText(), QString::fromUtf8("270°")); }, true);
+    Edit(s, [](TSchalterDlg& dlg) { EXPECT_EQ(dlg.cbWinkel->currentText(), QString::fromUtf8("270°"_utf8)); }, true);
     s.Lamp->SetAngle(450);
     Edit(s, [](TSchalterDlg& dlg) { dlg.SE_Rand->SetValue(3); }, true);
     EXPECT_EQ(s.Lamp->Angle(), 450);
@@ -563,7 +564,7 @@ TEST_F(SchalterDlg, TextsInTheThreeLanguages)
         {0, "Schalter / Taster", "A&bbrechen", "Plastiklampenschalter", "Wippschalter mit Beleuchtung II", "Raute"},
         {1, "Switch / Push button", "&Cancel", "Plastic lamp switch", "Bob switch with illumination II", "Rhomb"},
         {2, "Interrupteur / Bouton-poussoir", "&Annuler", "Interrupteur avec lampe plastique",
-         "Modèle à bascule avec éclairage - 2", "Losange"},
+         "Modèle à bascule avec éclairage - 2"_utf8, "Losange"},
     };
     for (const TCase& c : cases) {
         LanguageIndex = c.Language;

@@ -15,6 +15,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/Utf8Literal.h"
 #include "support/WebAddOnPeer.h"
 
 #include <QFile>
@@ -176,7 +177,7 @@ TEST_F(WebLinkTest, TheNameExchangeGivesFolderCaptionAndClientNumberAndWritesIco
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write("mine");
     copy.close();
-    Name("zwölf");
+    Name("zwölf"_utf8);
     const auto page = Peer.RequestPage("0");   // answered after the exchange
     ASSERT_TRUE(page);
     EXPECT_EQ(WebClientNumber, 42);

@@ -2,6 +2,7 @@
 // and Cancel), the run-time state keys with the rule after an import, the
 // record's version gates, and the web page: the image map, the detail form,
 // clicks and untrusted form values.
+#include "platform/Utf8Literal.h"
 #include "support/OldRecord.h"
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_XY.h"
@@ -294,7 +295,7 @@ TEST_F(RecorderSettings, SheetPreviewAndPlotSpeakEachLanguage)
         Byte Language;
         const char* Timebase;
         const char* Preview;
-    } cases[] = {{0, "Zeitbasis", "Schreiber-Druckvorschau"}, {1, "Time base", "Preview"}, {2, "Base de temps", "Vue pr\xc3\xa9liminaire"}};
+    } cases[] = {{0, "Zeitbasis", "Schreiber-Druckvorschau"}, {1, "Time base", "Preview"}, {2, "Base de temps", "Vue pr\xc3\xa9liminaire"_utf8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Language));
         LanguageIndex = c.Language;

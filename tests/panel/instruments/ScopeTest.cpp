@@ -23,6 +23,7 @@
 #include "platform/Colors.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -87,7 +88,7 @@ TEST_F(ScopeWindow, RangeRuleTimeBasesAndTheirLists)
     for (const auto& c : ranges)
         EXPECT_NEAR(TOscillograph::RangeIndexToVolts(c.Index), c.Volts, c.Volts * 1e-12) << c.Index;
     ASSERT_EQ(w.RangeACombo->count(), 34);
-    EXPECT_EQ(w.RangeACombo->itemText(0), QString::fromUtf8("1 \xC2\xB5V"));
+    EXPECT_EQ(w.RangeACombo->itemText(0), QString::fromUtf8("1 \xC2\xB5V"_utf8));
     EXPECT_EQ(w.RangeACombo->itemText(18), "1 V");
     EXPECT_EQ(w.RangeACombo->itemText(22), "20 V");
     EXPECT_EQ(w.RangeBCombo->itemText(33), "100 kV");

@@ -1,4 +1,5 @@
 #include "platform/TextLanguage.h"
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLImageList.h"
 #include "ui/controls/UCLLists.h"
 #include "ui/controls/UCLProcs.h"
@@ -332,7 +333,7 @@ TEST(ContainerFile, UnknownSignatureIsTypeSixAndRefusesItems)
         LoadItemFromContainerFile(name, ctImageList, nullptr, 0, item);
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + name + " kann nicht geöffnet werden");
+        EXPECT_EQ(std::string(e.what()), "Datei " + name + " kann nicht geöffnet werden"_utf8);
     }
     // In the program's language.
     SetTextLanguageSource([] { return 1; });

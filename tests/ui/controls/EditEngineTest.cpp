@@ -1,5 +1,6 @@
 // The edit engine without a widget: positions are 1-based, a point's x is
 // taken as the position under it.
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLEditEngine.h"
 #include "support/TestNames.h"
 
@@ -447,8 +448,8 @@ TEST_F(EditEngine, ClearEmptiesAndCanBeUndone)
 TEST_F(EditEngine, OemConvertReplacesCharactersOutsideOemCodePage)
 {
     E.SetBooleanOption(5, true);
-    E.ReplaceSelection(QString::fromUtf8("ä€b"));
-    EXPECT_EQ(E.GetText(), QString::fromUtf8("ä?b"));
+    E.ReplaceSelection(QString::fromUtf8("ä€b"_utf8));
+    EXPECT_EQ(E.GetText(), QString::fromUtf8("ä?b"_utf8));
 }
 
 // Dragging the selection and dropping it elsewhere moves the text in two

@@ -1,5 +1,6 @@
 // The single-line edit as a widget: typing, hit tests, scrolling, password
 // masking, automatic size, the right-button menu and focus handling.
+#include "platform/Utf8Literal.h"
 #include "ui/controls/UCLEdit.h"
 #include "ui/controls/UCLSBtn.h"
 
@@ -63,10 +64,10 @@ TEST_F(Edit, TypingInsertsAndFiresChangePerCharacter)
 TEST_F(Edit, ComposedCharactersAreTyped)
 {
     QInputMethodEvent compose;
-    compose.setCommitString(QString::fromUtf8("é"));
+    compose.setCommitString(QString::fromUtf8("é"_utf8));
     QApplication::sendEvent(E, &compose);
     QTest::keyClick(E, Qt::Key_A, Qt::AltModifier);
-    EXPECT_EQ(E->GetText(), QString::fromUtf8("é")) << "Alt alone types nothing";
+    EXPECT_EQ(E->GetText(), QString::fromUtf8("é"_utf8)) << "Alt alone types nothing";
 }
 
 TEST_F(Edit, UpAndDownMoveLikeLeftAndRight)

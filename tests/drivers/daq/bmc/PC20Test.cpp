@@ -64,13 +64,13 @@ TEST_F(PC20Test, NewCardHasFourInputGroupsAndItsRowsInThreeLanguages)
         const char* DigitalPin;
         std::vector<AnsiString> Captions;
     } cases[] = {
-        {0, "Analogeingänge", "Analogausgänge", "Digital 9..16", "Analog In16", "Digital 9",
-         {"Gerät", "Spannung", "Bereich [Jumper]", "Richtung", "Digital [01..08]", "Digital [09..16]",
+        {0, "Analogeingänge"_utf8, "Analogausgänge"_utf8, "Digital 9..16", "Analog In16", "Digital 9",
+         {"Gerät"_utf8, "Spannung", "Bereich [Jumper]", "Richtung", "Digital [01..08]", "Digital [09..16]",
           "Digital [17..24]", "Digital [25..32]", "Zur Laufzeit einstellbar"}},
         {1, "Analogue inputs", "Analogue outputs", "Digital 9..16", "Analogue In16", "Digital 9",
          {"Device", "Voltage", "Range [Jumper]", "Direction", "Digital [01..08]", "Digital [09..16]",
           "Digital [17..24]", "Digital [25..32]", "Configurable at run-time"}},
-        {2, "Entrées analogiques", "Sorties analogiques", "Digitale 9..16", "Analogique In16", "Digitale 9",
+        {2, "Entrées analogiques"_utf8, "Sorties analogiques", "Digitale 9..16", "Analogique In16", "Digitale 9",
          {"Appareil", "Tension", "Gamme [Jumper]", "Direction", "Digitale [01..08]", "Digitale [09..16]",
           "Digitale [17..24]", "Digitale [25..32]", "Configurable en mode-RUN"}},
     };

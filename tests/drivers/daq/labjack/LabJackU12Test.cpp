@@ -89,7 +89,7 @@ TEST_F(LabJackU12Test, PortsAndTextsInThreeLanguages)
         const char* Direction;
         const char* Counter;
     } cases[] = {
-        {0, "Analog IN", "Richtung DIO0..DIO3 (Low=Ausgang)", "Zählerstand"},
+        {0, "Analog IN", "Richtung DIO0..DIO3 (Low=Ausgang)", "Zählerstand"_utf8},
         {1, "Analogue IN", "Direction DIO0..DIO3 (Low=Output)", "Count"},
         {2, "Analogique IN", "Direction DIO0..DIO3 (Bas=Sortie)", "Compteur"},
     };

@@ -9,6 +9,7 @@
 #include "fakes/FakePortCards.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf8Literal.h"
 #include "support/PortCardBench.h"
 
 #include <QListWidget>
@@ -149,7 +150,7 @@ TEST_F(Chip8255Test, TheDirectionRowsRenameThePortsAtOnceAndCancelRestoresThem)
         const char* Output;
     } cases[] = {{0, "8255 Port A als Eingang", "8255 Port A als Ausgang"},
                  {1, "8255 Port A as input", "8255 Port A as output"},
-                 {2, "8255 Port A comme entrée", "8255 Port A comme sortie"}};
+                 {2, "8255 Port A comme entrée"_utf8, "8255 Port A comme sortie"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
         LanguageIndex = c.Language;

@@ -9,6 +9,7 @@
 #include "hardware/framework/LibraryInterface.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/FakeVendorState.h"
 #include "support/TestBoard.h"
@@ -53,7 +54,7 @@ public:
 };
 
 const TDeviceRow TestBoxRow{.Class = DeviceRowClass<TUniLabTestBox>("TUniLabTestBox"),
-                            .PortName = {"Testbox", "Test box", "Boîte de test"}};
+                            .PortName = {"Testbox", "Test box", "Boîte de test"_utf8}};
 
 class UniLabTest : public ::testing::Test {
 protected:

@@ -320,4 +320,16 @@ TEST_F(AvrNetIoTest, SettingsRowsAndRecord)
     EXPECT_TRUE(bench.CancelRestores([](TSettingsPage& page) { page.Set("Vref [mV]", 1000); }));
 }
 
+// The board's own name and help page, not those of the raw TCP device it
+// is built on: on the symbol's device list, as the settings' title.
+TEST_F(AvrNetIoTest, NamedAndHelpedAsTheBoard)
+{
+    TDriverBench bench("TNetAVRTCP");
+    EXPECT_EQ(bench.Device().PortName, "AVR-NET-IO");
+    EXPECT_EQ(bench.Device().HelpContext, 37310);
+    bench.Settings(TDriverBench::Cancel, [](TSettingsPage& page) {
+        EXPECT_EQ(page.Dialog().windowTitle(), QStringLiteral("AVR-NET-IO"));
+    });
+}
+
 } // namespace
