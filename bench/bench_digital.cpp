@@ -2,6 +2,9 @@
 // chain of JK flip-flops toggled by the fixed clock, free-running clocks,
 // chains of timing parts and decoders, and counters and shift registers each
 // clocked by an inverter wired to itself. Items are component evaluations.
+// Each board is built once per size and prepared afresh for every run of
+// its benchmark: placing and wiring it as the editor does takes longer than
+// stepping it.
 #include "components/digital/BT_Dekoder.h"
 #include "components/digital/BT_FlipFlop.h"
 #include "components/digital/BT_Gatter.h"
@@ -16,14 +19,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
 struct TBench {
     std::unique_ptr<TTestBoard> Board = std::make_unique<TTestBoard>();
     Integer Components = 0;
+    std::vector<TZaehler*> Counters;   // checked after a run
     TBench()
     {
         static const bool registered = [] {
@@ -64,38 +71,55 @@ struct TBench {
     }
 };
 
+// The boards built so far, by benchmark and size; freed before the program ends.
+std::map<std::pair<std::string_view, std::int64_t>, std::unique_ptr<TBench>> Benches;
+
+// The board of this benchmark and size, built by build(bench, size) at the first asking.
+template <class Build>
+TBench& BuiltOnce(benchmark::State& state, std::string_view name, Build build)
+{
+    std::unique_ptr<TBench>& bench = Benches[{name, state.range(0)}];
+    if (!bench) {
+        bench = std::make_unique<TBench>();
+        build(*bench, static_cast<Integer>(state.range(0)));
+    }
+    return *bench;
+}
+
 // Rows of 50: a clock feeds the first flip-flop's "|C1", each Q the next one's.
 void BM_JKRippleChain(benchmark::State& state)
 {
-    TBench bench;
-    TIOBauteil* previous = nullptr;
-    for (Integer i = 0; i < state.range(0); ++i) {
-        const Integer x = 100 + 300 * (i % 50);
-        const Integer y = 200 + 400 * (i / 50);
-        if (i % 50 == 0) {
-            previous = bench.Put("TBTHiTakt", x, y);
-            continue;
+    TBench& bench = BuiltOnce(state, "JKRippleChain", [](TBench& bench, Integer size) {
+        TIOBauteil* previous = nullptr;
+        for (Integer i = 0; i < size; ++i) {
+            const Integer x = 100 + 300 * (i % 50);
+            const Integer y = 200 + 400 * (i / 50);
+            if (i % 50 == 0) {
+                previous = bench.Put("TBTHiTakt", x, y);
+                continue;
+            }
+            auto* jk = bench.Put("TBTJKFF", x, y);
+            bench.Board->Connect(previous, previous->OutputCount - 1, jk, 2);
+            previous = jk;
         }
-        auto* jk = bench.Put("TBTJKFF", x, y);
-        bench.Board->Connect(previous, previous->OutputCount - 1, jk, 2);
-        previous = jk;
-    }
+    });
     bench.Run(state);
 }
 
 // Fixed, tick-counted and voltage-controlled clocks side by side.
 void BM_Clocks(benchmark::State& state)
 {
-    TBench bench;
-    for (Integer i = 0; i < state.range(0); ++i) {
-        const Integer x = 100 + 300 * (i % 50);
-        const Integer y = 200 + 300 * (i / 50);
-        switch (i % 3) {
-        case 0: bench.Put("TBTHiTakt", x, y); break;
-        case 1: bench.Put("TBTTaktgeber_ES", x, y); break;
-        default: bench.Put("TBTVCO", x, y); break;
+    TBench& bench = BuiltOnce(state, "Clocks", [](TBench& bench, Integer size) {
+        for (Integer i = 0; i < size; ++i) {
+            const Integer x = 100 + 300 * (i % 50);
+            const Integer y = 200 + 300 * (i / 50);
+            switch (i % 3) {
+            case 0: bench.Put("TBTHiTakt", x, y); break;
+            case 1: bench.Put("TBTTaktgeber_ES", x, y); break;
+            default: bench.Put("TBTVCO", x, y); break;
+            }
         }
-    }
+    });
     bench.Run(state);
 }
 
@@ -103,22 +127,23 @@ void BM_Clocks(benchmark::State& state)
 // seven-segment decoder.
 void BM_TimersAndDecoders(benchmark::State& state)
 {
-    TBench bench;
-    for (Integer g = 0; g < state.range(0) / 5; ++g) {
-        const Integer x = 100 + 2200 * (g % 8);
-        const Integer y = 200 + 500 * (g / 8);
-        auto* clock = bench.Put("TBTHiTakt", x, y);
-        auto* d = bench.Put("TBTDFFF", x + 400, y);
-        auto* mono = bench.Put<TBTMonoFlop>("TBTMonoFlop", x + 800, y);
-        auto* delay = bench.Put<TBTVerzoegerung>("TBTVerzoegerung", x + 1200, y);
-        auto* seg7 = bench.Put("TBTSeg7Decoder", x + 1600, y);
-        mono->Duration = 0.001L;
-        delay->Steps = 10;
-        bench.Board->Connect(clock, 0, d, 2);
-        bench.Board->Connect(d, 1, mono, 0);
-        bench.Board->Connect(mono, 1, delay, 0);
-        bench.Board->Connect(delay, 0, seg7, 0);
-    }
+    TBench& bench = BuiltOnce(state, "TimersAndDecoders", [](TBench& bench, Integer size) {
+        for (Integer g = 0; g < size / 5; ++g) {
+            const Integer x = 100 + 2200 * (g % 8);
+            const Integer y = 200 + 500 * (g / 8);
+            auto* clock = bench.Put("TBTHiTakt", x, y);
+            auto* d = bench.Put("TBTDFFF", x + 400, y);
+            auto* mono = bench.Put<TBTMonoFlop>("TBTMonoFlop", x + 800, y);
+            auto* delay = bench.Put<TBTVerzoegerung>("TBTVerzoegerung", x + 1200, y);
+            auto* seg7 = bench.Put("TBTSeg7Decoder", x + 1600, y);
+            mono->Duration = 0.001L;
+            delay->Steps = 10;
+            bench.Board->Connect(clock, 0, d, 2);
+            bench.Board->Connect(d, 1, mono, 0);
+            bench.Board->Connect(mono, 1, delay, 0);
+            bench.Board->Connect(delay, 0, seg7, 0);
+        }
+    });
     bench.Run(state);
 }
 
@@ -127,31 +152,31 @@ void BM_TimersAndDecoders(benchmark::State& state)
 // registers; state.range(0) groups, each of two components.
 void BM_CountersAndShiftRegisters(benchmark::State& state)
 {
-    TBench bench;
-    std::vector<TZaehler*> counters;
-    for (Integer g = 0; g < state.range(0); ++g) {
-        // Clear of the next group's pins: the loop turns down between the
-        // inverter and the part's inputs.
-        const Integer x = 100 + 700 * (g % 25);
-        const Integer y = 200 + 450 * (g / 25);
-        auto* clock = bench.PutToggle(x, y);
-        TIOBauteil* part = nullptr;
-        switch (g % 6) {
-        case 0: part = bench.Put("TBTCNT4", x + 260, y); break;
-        case 1: part = bench.Put("TBTSREG", x + 260, y); break;
-        case 2: part = bench.Put("TBTCNT16", x + 260, y); break;
-        case 3: part = bench.Put("TBTSREG16", x + 260, y); break;
-        case 4: part = bench.Put("TBTCNTL8", x + 260, y); break;
-        default: part = bench.Put("TBTSREGL8", x + 260, y); break;
+    TBench& bench = BuiltOnce(state, "CountersAndShiftRegisters", [](TBench& bench, Integer size) {
+        for (Integer g = 0; g < size; ++g) {
+            // Clear of the next group's pins: the loop turns down between the
+            // inverter and the part's inputs.
+            const Integer x = 100 + 700 * (g % 25);
+            const Integer y = 200 + 450 * (g / 25);
+            auto* clock = bench.PutToggle(x, y);
+            TIOBauteil* part = nullptr;
+            switch (g % 6) {
+            case 0: part = bench.Put("TBTCNT4", x + 260, y); break;
+            case 1: part = bench.Put("TBTSREG", x + 260, y); break;
+            case 2: part = bench.Put("TBTCNT16", x + 260, y); break;
+            case 3: part = bench.Put("TBTSREG16", x + 260, y); break;
+            case 4: part = bench.Put("TBTCNTL8", x + 260, y); break;
+            default: part = bench.Put("TBTSREGL8", x + 260, y); break;
+            }
+            if (auto* counter = dynamic_cast<TZaehler*>(part))
+                bench.Counters.push_back(counter);
+            bench.Board->Connect(clock, 0, part, 0);
         }
-        if (auto* counter = dynamic_cast<TZaehler*>(part))
-            counters.push_back(counter);
-        bench.Board->Connect(clock, 0, part, 0);
-    }
+    });
     bench.Run(state);
     // Every counter has counted once per two steps: the wiring holds.
     const auto edges = static_cast<Integer>(state.iterations() / 2);
-    for (const TZaehler* counter : counters)
+    for (const TZaehler* counter : bench.Counters)
         if (counter->Count != edges % (counter->Highest() + 1)) {
             state.SkipWithError("a counter did not count");
             break;
@@ -163,15 +188,16 @@ void BM_CountersAndShiftRegisters(benchmark::State& state)
 // looped writes (one micro-step a step), the others step with empty queues.
 void BM_I2cMasters(benchmark::State& state)
 {
-    TBench bench;
-    auto* clock = bench.PutToggle(100, 200);
-    for (Integer i = 0; i < state.range(0); ++i) {
-        auto* master = bench.Put<TBT_I2C_Master>("TBT_I2C_Master", 600 + 400 * (i % 40), 200 + 500 * (i / 40));
-        master->Program = {I2cStart,        I2cSendWriteAddress, I2cWaitAcknowledge, I2cLoopStart,
-                           I2cSendDataByte, I2cNoAcknowledge,    I2cLoopEnd,         I2cStop};
-        master->LoopCount = 1000;
-        bench.Board->Connect(clock, 0, master, TBT_I2C_Master::StartInput);
-    }
+    TBench& bench = BuiltOnce(state, "I2cMasters", [](TBench& bench, Integer size) {
+        auto* clock = bench.PutToggle(100, 200);
+        for (Integer i = 0; i < size; ++i) {
+            auto* master = bench.Put<TBT_I2C_Master>("TBT_I2C_Master", 600 + 400 * (i % 40), 200 + 500 * (i / 40));
+            master->Program = {I2cStart,        I2cSendWriteAddress, I2cWaitAcknowledge, I2cLoopStart,
+                               I2cSendDataByte, I2cNoAcknowledge,    I2cLoopEnd,         I2cStop};
+            master->LoopCount = 1000;
+            bench.Board->Connect(clock, 0, master, TBT_I2C_Master::StartInput);
+        }
+    });
     bench.Run(state);
 }
 
@@ -183,4 +209,11 @@ BENCHMARK(BM_JKRippleChain)->Arg(100)->Arg(1000);
 BENCHMARK(BM_Clocks)->Arg(1000);
 BENCHMARK(BM_TimersAndDecoders)->Arg(1000);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Benches.clear();
+    benchmark::Shutdown();
+    return 0;
+}
