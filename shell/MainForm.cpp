@@ -616,6 +616,9 @@ void TForm1::ShowBoard(TPlatine* board)
     }
     if (auto* view = dynamic_cast<TPlatineView*>(board->View)) {
         Panel4->setCurrentWidget(view);
+        // A board made just now gets its size when the layout runs, later:
+        // a zoom to its objects before that would fit them into a default size.
+        view->setGeometry(Panel4->contentsRect());
         PlatineScrollbox = view;
     }
 }
