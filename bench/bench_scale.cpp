@@ -12,6 +12,7 @@
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "shell/ComponentClasses.h"
+#include "shell/HookInstall.h"
 
 #include <benchmark/benchmark.h>
 
@@ -355,6 +356,9 @@ int main(int argc, char** argv)
 {
     RegisterBaseClasses();
     RegisterComponentClasses();
+    // Every object read asks the hardware hook for an older name first, as
+    // in the program.
+    InstallHardwareHooks();
     benchmark::Initialize(&argc, argv);
     TGrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -206,9 +206,18 @@ public:
     void ReleaseCursor();
     // The axis-parallel point for a piece from s towards p (a tie is vertical).
     static TPoint AxisPoint(TPoint s, TPoint p);
+    // Where a wire clicked at a board point starts: the pin end under it,
+    // else the nearest grid point.
+    TPoint WireStart(TPoint boardPoint) const;
+    // Where the piece from TrackPoint towards a board point ends: along the
+    // longer distance, the moving coordinate on the grid, or on a pin end of
+    // the piece's line within half a grid step.
+    TPoint WirePieceEnd(TPoint boardPoint) const;
     void UpdateCursor(Integer x, Integer y);
     void MoveCrosshair(Integer x, Integer y);
     bool IsOverPinEnd(TPoint boardPoint) const;
+    // The pin end near a board point, the last in the list first.
+    std::optional<TPoint> PinEndNear(TPoint boardPoint) const;
     TSegment* StubAtPinBody(TPoint boardPoint) const;
     void ShowHintAt(Integer x, Integer y);
     // Hides the main window's hint box: the mouse left the board, or what the

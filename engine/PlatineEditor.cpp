@@ -176,7 +176,7 @@ void TPlatine::MouseMove(Byte shift, Integer x, Integer y)
         if (Mode == TBoardMode::Select || Mode == TBoardMode::Placing) {
             DragMove(x, y, shift);
         } else if (Mode == TBoardMode::Wire && Templine) {
-            WireEnd = SnapToGrid(AxisPoint(TrackPoint, b));
+            WireEnd = WirePieceEnd(b);
             if (!Templine->Shown || Templine->StartPoint != TrackPoint || Templine->EndPoint != WireEnd) {
                 Templine->Hide();
                 Templine->StartPoint = TrackPoint;
@@ -227,6 +227,28 @@ TPoint TPlatine::AxisPoint(TPoint s, TPoint p)
     return {p.X, s.Y};
 }
 
+// A pin whose end lies off the grid (a component of an older file, a pin
+// pitch of its own) is still reached: a wire started on it starts at its end,
+// and a piece along its line that ends beside it ends on it.
+TPoint TPlatine::WireStart(TPoint b) const
+{
+    return PinEndNear(b).value_or(SnapToGrid(b));
+}
+
+TPoint TPlatine::WirePieceEnd(TPoint b) const
+{
+    const TPoint axis = AxisPoint(TrackPoint, b);
+    const TPoint snapped = SnapToGrid(axis);
+    // The coordinate kept from the start stays as it is, so that a piece from
+    // a pin end off the grid stays horizontal or vertical.
+    const bool vertical = axis.X == TrackPoint.X;
+    const TPoint end = vertical ? TPoint{TrackPoint.X, snapped.Y} : TPoint{snapped.X, TrackPoint.Y};
+    const std::optional<TPoint> pin = PinEndNear(end);
+    if (pin && (vertical ? pin->X == TrackPoint.X : pin->Y == TrackPoint.Y))
+        return *pin;
+    return end;
+}
+
 void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
 {
     const TPoint b = DeviceToBoard(TPoint{x, y});
@@ -239,7 +261,7 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
             if (Templine)
                 Templine->Hide();
             ConfineCursor();
-            const TPoint c = SnapToGrid(AxisPoint(TrackPoint, b));
+            const TPoint c = WirePieceEnd(b);
             AddWireAndNormalise(TrackPoint, c);
             TrackPoint = c;
             if (Templine)
@@ -267,7 +289,7 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
         SelectAll(false);
         Tracking = true;
         ConfineCursor();
-        TrackPoint = SnapToGrid(b);
+        TrackPoint = WireStart(b);
         Templine->StartPoint = TrackPoint;
         Templine->EndPoint = TrackPoint;
     } else {
@@ -358,11 +380,16 @@ TSegment* TPlatine::DrivenWireAt(Integer x, Integer y) const
 
 bool TPlatine::IsOverPinEnd(TPoint b) const
 {
+    return PinEndNear(b).has_value();
+}
+
+std::optional<TPoint> TPlatine::PinEndNear(TPoint b) const
+{
     TPoint end;
     for (auto it = Objects.rbegin(); it != Objects.rend(); ++it)
         if ((*it)->HitEndPoint(b, end))
-            return true;
-    return false;
+            return end;
+    return std::nullopt;
 }
 
 TSegment* TPlatine::StubAtPinBody(TPoint b) const

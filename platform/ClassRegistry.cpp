@@ -14,6 +14,9 @@ struct TRegistry {
     std::unordered_map<AnsiString, const TClassInfo*> byName;
 };
 
+// Not part of TRegistry: clearing the registry must not restart it.
+std::size_t Generation = 0;
+
 // Function-local so registration from static initialisers of other units works.
 TRegistry& Registry()
 {
@@ -58,6 +61,7 @@ void RegisterClass(const TClassInfo& info)
             continue;
         registry.ordered.push_back(c);
         registry.byName.emplace(AnsiUpperCase(c->Name), c);
+        ++Generation;
     }
 }
 
@@ -88,7 +92,13 @@ const std::vector<const TClassInfo*>& RegisteredClasses()
     return Registry().ordered;
 }
 
+std::size_t ClassRegistryGeneration()
+{
+    return Generation;
+}
+
 void UnregisterAllClassesForTest()
 {
     Registry() = TRegistry{};
+    ++Generation;
 }

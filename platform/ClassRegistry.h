@@ -6,6 +6,7 @@
 
 #include "platform/Stream.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,9 @@ const TClassInfo* GetClass(std::string_view name);     // nullptr when unknown
 const TClassInfo& FindClass(std::string_view name);    // raises "Klasse %s nicht gefunden"
 TPersistent* CreateObjectByName(std::string_view name);   // FindClass + Create; EClassNotFound also for abstract
 const std::vector<const TClassInfo*>& RegisteredClasses();   // in registration order
+// Changes whenever a class is added or the registry is cleared, so that a
+// table built from the registered classes knows when to build itself again.
+std::size_t ClassRegistryGeneration();
 void UnregisterAllClassesForTest();
 
 // Inside a class body: ZK_CLASS(TText, TBauteil) or ZK_ABSTRACT_CLASS(TBauteil, TPersistent).

@@ -360,6 +360,11 @@ void TForm1::setVisible(bool visible)
         if (closed_)
             return;
     }
+    // A run-only program's face is its panel window; its main window works
+    // unseen. Moved off the screen instead, it kept a strip on the screen
+    // where a window manager holds every window partly on it.
+    if (visible && RunOnlyMode)
+        return;
     QMainWindow::setVisible(visible);
 }
 
@@ -400,8 +405,6 @@ void TForm1::FormShow()
             close();
             return;
         }
-        setWindowState(Qt::WindowNoState);
-        move(-4000, y());
         // Started from the message loop, which the fast loop then stands in for.
         QMetaObject::invokeMethod(this, &TForm1::StartSimulation, Qt::QueuedConnection);
         return;
@@ -495,6 +498,10 @@ void TForm1::closeEvent(QCloseEvent* event)
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != this && window->isVisible())
                 window->hide();
+        // A run-only program's main window is never shown, so its close is
+        // no last window's close: the program ends here.
+        if (RunOnlyMode)
+            QCoreApplication::quit();
     } else {
         event->ignore();
     }
@@ -609,6 +616,9 @@ void TForm1::ShowBoard(TPlatine* board)
     }
     if (auto* view = dynamic_cast<TPlatineView*>(board->View)) {
         Panel4->setCurrentWidget(view);
+        // A board made just now gets its size when the layout runs, later:
+        // a zoom to its objects before that would fit them into a default size.
+        view->setGeometry(Panel4->contentsRect());
         PlatineScrollbox = view;
     }
 }

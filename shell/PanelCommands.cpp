@@ -51,8 +51,9 @@ void TForm1::KeepPanelOnScreen()
     if (!window || !screen)
         return;
     // The desktop of all screens, so that a window on a second screen at
-    // negative coordinates stays there while that screen is attached.
-    const QRect area = screen->virtualGeometry();
+    // negative coordinates stays there while that screen is attached; less
+    // the task bars, which would cover its title.
+    const QRect area = screen->availableVirtualGeometry();
     const QRect frame = window->frameGeometry();
     int left = std::max(area.left(), window->x());
     int top = std::max(area.top(), window->y());

@@ -141,10 +141,13 @@ void TForm1::StartSimulation()
             CurrentBoard->Repaint();
             // The states of the last run, before any message can lead to a
             // step: the first step follows the reset and these states.
-            if (Frontplatte->AutoSave())
+            if (Frontplatte->AutoSave()) {
                 Frontplatte->LoadDefaultSettings(ProjectFileName);
-            else
+                // The run-only program's file may hold a window of another screen.
+                KeepPanelOnScreen();
+            } else {
                 Frontplatte->ResetElementsToDefault();
+            }
             ShowPanelWindow();
             LoadRunState(*MainBoard, ProjectFileName);
             CurrentDesign->RefreshTransparency(nullptr);

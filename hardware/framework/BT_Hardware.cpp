@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -54,12 +56,7 @@ void ReportCommError(const AnsiString& text, const AnsiString& deviceName, const
 // the device class named (or, in tests, opens a class registered under it).
 // Each entry moves into its row's OlderName when the device comes. Every
 // other older name is in the row of its device class.
-struct TLegacyName {
-    const char* Component;
-    const char* Device;
-};
-
-constexpr TLegacyName ComingDevices[] = {
+constexpr TOlderDeviceName ComingDevices[] = {
     {"TBTRelaiskarte", "TRelaiskarte"},
     {"TBTPIO32", "TPIO32"},
     {"TBTELV_Analyzer", "TELVAnalyser"},
@@ -125,23 +122,57 @@ std::unique_ptr<TIOInterface> CreateDevice(std::string_view className)
     return std::unique_ptr<TIOInterface>(device);
 }
 
+// Every object a project reads asks for its class name here, so the older
+// names are looked up in a table rather than in every registered class. Its
+// keys are in lower case, as AnsiSameText compares; the first entry of a name
+// wins: "TBTHardware", the registered rows in registration order, then the
+// devices to come. It is built again once classes were registered since.
+class TOlderNameTable {
+public:
+    const char* Find(std::string_view componentClass)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!built_ || generation_ != ClassRegistryGeneration())
+            Build();
+        const auto it = byName_.find(AnsiLowerCase(componentClass));
+        return it == byName_.end() ? nullptr : it->second;
+    }
+
+private:
+    void Build()
+    {
+        byName_.clear();
+        byName_.emplace(AnsiLowerCase(TBTHardware::StaticClass().Name), NoDeviceYet.data());
+        for (const TClassInfo* info : RegisteredClasses()) {
+            if (!IsDeviceRowClass(*info))
+                continue;
+            const auto& row = *reinterpret_cast<const TDeviceRow*>(info);
+            if (row.OlderName)
+                byName_.emplace(AnsiLowerCase(row.OlderName), row.Class.Name);
+        }
+        for (const TOlderDeviceName& name : ComingDevices)
+            byName_.emplace(AnsiLowerCase(name.Component), name.Device);
+        generation_ = ClassRegistryGeneration();
+        built_ = true;
+    }
+
+    std::mutex mutex_;
+    bool built_ = false;
+    std::size_t generation_ = 0;
+    std::unordered_map<AnsiString, const char*> byName_;
+};
+
 } // namespace
+
+std::span<const TOlderDeviceName> ComingDeviceNames()
+{
+    return ComingDevices;
+}
 
 const char* DriverClassByName(std::string_view componentClass)
 {
-    if (AnsiSameText(componentClass, TBTHardware::StaticClass().Name))
-        return NoDeviceYet.data();
-    for (const TClassInfo* info : RegisteredClasses()) {
-        if (!IsDeviceRowClass(*info))
-            continue;
-        const auto& row = *reinterpret_cast<const TDeviceRow*>(info);
-        if (row.OlderName && AnsiSameText(componentClass, row.OlderName))
-            return row.Class.Name;
-    }
-    for (const TLegacyName& name : ComingDevices)
-        if (AnsiSameText(componentClass, name.Component))
-            return name.Device;
-    return nullptr;
+    static TOlderNameTable table;
+    return table.Find(componentClass);
 }
 
 TBTHardware::TBTHardware()

@@ -118,6 +118,53 @@ TEST_F(EditorTest, WirePiecesRunAlongTheLongerDistance)
     }
 }
 
+TEST_F(EditorTest, PinEndsOffTheGridAreReachedFromBothSides)
+{
+    // Off the grid by 6 units across the pins: the inputs end at (266, 240)
+    // and (266, 280), the output at (446, 260). Each row: the clicks of one
+    // wire (the first starts it, a right click ends it) and the piece drawn.
+    TBTTestGate* gate = Gate(306, 200);
+    board.Mode = TBoardMode::Wire;
+    struct TCase {
+        const char* Name;
+        std::vector<TPoint> Clicks;
+        TList Pieces;
+        Integer Input;   // the input pin connected; -1: the output
+    };
+    const TCase cases[] = {
+        {"ends beside an input", {Point(100, 243), Point(262, 243)}, {"100,240-266,240"}, 0},
+        {"starts on an input", {Point(270, 283), Point(145, 290)}, {"140,280-266,280"}, 1},
+        {"ends beside the output", {Point(600, 258), Point(448, 262)}, {"446,260-600,260"}, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const TPoint& at : c.Clicks) {
+            Move(at);
+            Click(at);
+        }
+        Click(c.Clicks.back(), Qt::RightButton);
+        EXPECT_EQ(Pieces(board), c.Pieces);
+        EXPECT_TRUE(c.Input < 0 ? gate->Outputs[0].Connected : gate->Inputs[c.Input].Connected);
+        for (TBauteil* o : board.Objects)
+            o->SetSelected(dynamic_cast<TSegment*>(o) && !static_cast<TSegment*>(o)->IsStub());
+        board.DeleteSelected();
+    }
+}
+
+TEST_F(EditorTest, APieceOffThePinsLineStaysOnTheGrid)
+{
+    // The input's end at (266, 246) lies beside the piece's line y = 240:
+    // the piece keeps its grid point and the pin stays open.
+    TBTTestGate* gate = Gate(306, 206);
+    board.Mode = TBoardMode::Wire;
+    Click(Point(100, 243));
+    Move(Point(262, 243));
+    Click(Point(262, 243));
+    Click(Point(262, 243), Qt::RightButton);
+    EXPECT_EQ(Pieces(board), (TList{"100,240-260,240"}));
+    EXPECT_FALSE(gate->Inputs[0].Connected);
+}
+
 TEST_F(EditorTest, ZeroLengthPieceFromASecondClickGoesAtTheTidyUp)
 {
     board.Mode = TBoardMode::Wire;

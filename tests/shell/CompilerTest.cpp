@@ -28,12 +28,14 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -523,6 +525,34 @@ TEST_F(CompilerTest, CompiledProgramsPanelGoesWithItsMainWindow)
     QMetaObject::invokeMethod(panel, [panel] { panel->close(); }, Qt::QueuedConnection);
     EXPECT_TRUE(ProcessEventsUntil([&form] { return form.Closed(); }));
     EXPECT_FALSE(panel->isVisible());
+}
+
+// A compiled program shows its panel window and nothing else, and the panel
+// on the screen even where the operator's last run left it on another one.
+TEST_F(CompilerTest, CompiledProgramShowsOnlyItsPanelAndThatOnTheScreen)
+{
+    {
+        TForm1 editor(QStringList{Path("zentrika40")});
+        editor.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+        const TFlagScope compiled(SaveCompiled, true);
+        editor.SaveProject(Program() + "comp.mod");
+        ASSERT_TRUE(editor.Frontplatte->AutoSave());
+        auto& panel = static_cast<TFrontplatte&>(*editor.Frontplatte);
+        panel.SetWindowBounds(QRect(-5000, 9000, 300, 200));
+        panel.SaveDefaultSettings(Program() + "comp.mod");
+    }
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+    TForm1& form = Create({}, "anlage");
+    form.show();
+    ASSERT_FALSE(form.Closed());
+    ProcessEventsUntil([] { return SimulationRunning; });
+    EXPECT_FALSE(form.isVisible());
+    QWidget* panel = form.Frontplatte->Window();
+    ASSERT_TRUE(panel && panel->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    EXPECT_TRUE(screen.contains(panel->frameGeometry())) << panel->x() << "," << panel->y();
+    form.close();
+    ProcessEventsUntil([&form] { return form.Closed(); });
 }
 
 // A serial device the project reaches through the program folder's port

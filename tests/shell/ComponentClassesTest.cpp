@@ -4,6 +4,9 @@
 #include "shell/ComponentClasses.h"
 
 #include "engine/Bauteil.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/DeviceRow.h"
+#include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +99,25 @@ const char* const RegistrationOrder[] = {
     "TDEDITEC_ReadAD", "TETDL_ReadDI", "TETDL_WriteDO", "TETDL_ReadAI", "TBTHardware",
 };
 
+// How an older name was looked up before the table: "TBTHardware", every
+// registered device row in registration order, then the devices to come.
+const char* OlderNameWalk(std::string_view componentClass)
+{
+    if (AnsiSameText(componentClass, "TBTHardware"))
+        return "TIOInterface";
+    for (const TClassInfo* info : RegisteredClasses()) {
+        if (!IsDeviceRowClass(*info))
+            continue;
+        const auto& row = *reinterpret_cast<const TDeviceRow*>(info);
+        if (row.OlderName && AnsiSameText(componentClass, row.OlderName))
+            return row.Class.Name;
+    }
+    for (const TOlderDeviceName& name : ComingDeviceNames())
+        if (AnsiSameText(componentClass, name.Component))
+            return name.Device;
+    return nullptr;
+}
+
 std::vector<std::string> TableNames()
 {
     std::vector<std::string> names;
@@ -144,4 +166,29 @@ TEST(ComponentClassesTest, EveryCategoryClassIsInTheTable)
             continue;
         EXPECT_NE(std::find(names.begin(), names.end(), line), names.end()) << line;
     }
+}
+
+TEST(ComponentClassesTest, OlderNamesGiveWhatTheWalkOverTheClassesGave)
+{
+    RegisterBaseClasses();
+    RegisterComponentClasses();
+    std::vector<std::string> names = {"", "T", "TBT", "TBTHardwar", "TBTHardware ", "TBTLPTX", "TBT\xC4nd", "TBTAnd"};
+    for (const TClassInfo* info : RegisteredClasses()) {
+        names.push_back(info->Name);
+        if (IsDeviceRowClass(*info))
+            if (const char* older = reinterpret_cast<const TDeviceRow*>(info)->OlderName)
+                names.push_back(older);
+    }
+    for (const TOlderDeviceName& name : ComingDeviceNames())
+        names.push_back(name.Component);
+    std::size_t known = 0;
+    for (const std::string& name : names)
+        for (const AnsiString& spelt : {name, AnsiLowerCase(name), AnsiUpperCase(name)}) {
+            SCOPED_TRACE(spelt);
+            const char* walked = OlderNameWalk(spelt);
+            EXPECT_EQ(DriverClassByName(spelt), walked);
+            known += walked != nullptr;
+        }
+    // The program's rows carry older names, not only the devices to come.
+    EXPECT_GT(known, 3 * ComingDeviceNames().size() + 3);
 }

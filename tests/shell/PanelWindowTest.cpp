@@ -141,6 +141,36 @@ TEST_F(PanelWindowTest, RunModeAroundARunAndTheStateKeptWhenThePanelRemembersIt)
     EXPECT_EQ(TIniFile(Program() + "UNSAVED_Default.set").ReadInteger("MainModul.Frontplatte.S1", "Status", -1), 1);
 }
 
+TEST_F(PanelWindowTest, ARunShowsThePanelWindowAsTheUserArrangedItSavedOrNot)
+{
+    TForm1& form = Create();
+    form.show();
+    TFrontplatte& panel = Panel(form);
+    ASSERT_TRUE(panel.AutoSave());   // a new project remembers its panel
+    // A first run leaves the run-state file with the window of that run.
+    form.StartRequest();
+    form.StopRequest();
+    const struct {
+        const char* Name;
+        const char* SavedAs;
+        QRect Arranged;
+    } cases[] = {
+        {"unsaved", nullptr, QRect(100, 80, 500, 400)},
+        {"saved", "Anlage.prj", QRect(150, 60, 520, 380)},
+        {"saved and run before", nullptr, QRect(60, 90, 540, 420)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.SavedAs)
+            form.SaveProject(Program() + c.SavedAs);
+        panel.SetWindowBounds(c.Arranged);
+        form.StartRequest();
+        EXPECT_EQ(panel.WindowBounds(), c.Arranged);
+        form.StopRequest();
+        EXPECT_EQ(panel.WindowBounds(), c.Arranged);
+    }
+}
+
 TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)
 {
     {

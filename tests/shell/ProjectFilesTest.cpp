@@ -146,6 +146,27 @@ TEST_F(ProjectFilesTest, OpeningAndSavingAgainGivesTheSameBytes)
     EXPECT_TRUE(hook.Requests().empty());
 }
 
+// The file keeps no zoom: an opened project shows all its objects, as the
+// zoom button does on the board laid out in the window.
+TEST_F(ProjectFilesTest, AReopenedProjectShowsItsObjectsAtTheZoomItWasSavedWith)
+{
+    double zoom = 0;
+    {
+        TForm1& form = Create();
+        form.show();
+        QCoreApplication::processEvents();
+        AddCircuit(form);
+        form.MainBoard->ZoomToObjects(false);
+        zoom = form.MainBoard->Zoom;
+        form.SaveProject(Program() + "Anlage.prj");
+    }
+    TForm1& form = Create();
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.OpenProject(Program() + "Anlage.prj"));
+    EXPECT_DOUBLE_EQ(form.MainBoard->Zoom, zoom);
+}
+
 TEST_F(ProjectFilesTest, OldFormatsReadWithTheDefaultsOfTheMissingFields)
 {
     // Version 2: the window block ends after the title; version 40: without

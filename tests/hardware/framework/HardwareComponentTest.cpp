@@ -150,6 +150,16 @@ TEST_F(HardwareComponentTest, LegacyNamesGiveTheirDeviceClassesWhateverTheLetter
     }
 }
 
+TEST_F(HardwareComponentTest, AnOlderNameIsKnownOnceItsRowIsRegisteredAfterALookUp)
+{
+    static const TDeviceRow LateRows[] = {
+        {.Class = DeviceRowClass<TFakeCard>("TLateCard"), .OlderName = "TBTLateCard"},
+    };
+    EXPECT_EQ(DriverClassByName("TBTLateCard"), nullptr);
+    RegisterDeviceRows(LateRows);
+    EXPECT_STREQ(DriverClassByName("tbtlatecard"), "TLateCard");
+}
+
 TEST_F(HardwareComponentTest, ALegacyNameOfADeviceTheProgramLacksIsAClassNotFound)
 {
     try {

@@ -603,15 +603,21 @@ TEST_F(FrontplatteTest, RunStateBringsWindowAndElementsBack)
                                        "Skalierbar", "AutoSave", "HelpFile", "ShowHint", "HintBtn", "PrintBtn",
                                        "CopyBtn", "IconFile", "HWBtn", "Color", "FullScreen", "Window state", "Left",
                                        "Top", "Width", "Height"}));
-    s1->Status = 0;
-    Panel->ShowHelpBtn = false;
-    Panel->ToolbarMode = 0;
-    Panel->SetWindowBounds(QRect(0, 0, 100, 100));
-    Panel->LoadDefaultSettings(project);
-    EXPECT_EQ(s1->Status, 3);
-    EXPECT_TRUE(Panel->ShowHelpBtn);
-    EXPECT_EQ(Panel->ToolbarMode, 2);
-    EXPECT_EQ(Panel->WindowBounds(), QRect(20, 30, 450, 320));
+    // The development program keeps the window as the user arranged it; a
+    // run-only program, which has no editing, takes the operator's.
+    for (bool runOnly : {false, true}) {
+        SCOPED_TRACE(runOnly);
+        RunOnlyMode = runOnly;
+        s1->Status = 0;
+        Panel->ShowHelpBtn = false;
+        Panel->ToolbarMode = 0;
+        Panel->SetWindowBounds(QRect(60, 70, 500, 400));
+        Panel->LoadDefaultSettings(project);
+        EXPECT_EQ(s1->Status, 3);
+        EXPECT_TRUE(Panel->ShowHelpBtn);
+        EXPECT_EQ(Panel->ToolbarMode, 2);
+        EXPECT_EQ(Panel->WindowBounds(), runOnly ? QRect(20, 30, 450, 320) : QRect(60, 70, 500, 400));
+    }
 }
 
 // A project run for the first time has no run-state file: its panel stays
