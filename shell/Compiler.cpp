@@ -10,6 +10,7 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/instruments/BT_MediaPlayer.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
@@ -386,6 +387,16 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
         CopyPanelFiles(*root, folder);
 
     if (auto* panel = dynamic_cast<TFrontplatte*>(Frontplatte.get())) {
+        // A publishing panel takes the web-server add-on along, in its
+        // folder below the program's, where the copy looks for it.
+        if (panel->WebMode() != 0) {
+            QDir().mkpath(QtFileName(ResolvePath(folder + WebAddOnFolder)));
+            for (const AnsiString& name : {WebAddOnProgramName, WebAddOnSettingsName}) {
+                const AnsiString source = ResolvePath(ProgramFolder() + WebAddOnFolder + name);
+                if (FileExists(source))
+                    CopyFileLogged(source, folder + WebAddOnFolder + name);
+            }
+        }
         for (const AnsiString& file : {panel->HelpFile, panel->IconFile}) {
             const AnsiString source = ResolvePath(file);
             if (!file.empty() && FileExists(source))

@@ -269,6 +269,23 @@ std::optional<std::string> QueryValue(std::string_view query, std::string_view n
     return std::nullopt;
 }
 
+std::string QueryWithout(std::string_view query, std::string_view name)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at <= query.size()) {
+        const std::size_t end = std::min(query.find('&', at), query.size());
+        const std::string_view field = query.substr(at, end - at);
+        if (field.substr(0, field.find('=')) != name) {
+            if (!kept.empty())
+                kept += '&';
+            kept += field;
+        }
+        at = end + 1;
+    }
+    return kept;
+}
+
 std::optional<std::string> DecodeQueryComponent(std::string_view text)
 {
     std::string decoded;

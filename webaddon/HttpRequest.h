@@ -62,6 +62,8 @@ private:
 // The raw value of the first field of the name in a query ("a=1&b=2"),
 // nothing when it is absent.
 std::optional<std::string> QueryValue(std::string_view query, std::string_view name);
+// The query without every field of the name, the others as they were sent.
+std::string QueryWithout(std::string_view query, std::string_view name);
 // A form component decoded: "%" and two hexadecimal digits become that byte,
 // "+" a blank; nothing on a broken escape.
 std::optional<std::string> DecodeQueryComponent(std::string_view text);

@@ -10,6 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +151,15 @@ std::optional<std::string> ReadTempFile(const std::string& folder, const std::st
     return bytes;
 }
 
+// The bytes written to the socket that its peer has not taken yet.
+int UnsentInSystem(const QTcpSocket& socket)
+{
+    int queued = 0;
+    if (::ioctl(static_cast<int>(socket.socketDescriptor()), SIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
 } // namespace
 
 TWebServerSettings TWebServerSettings::Read(const std::string& iniFile, const std::string& defaultFolder)
@@ -164,9 +176,12 @@ TWebServerSettings TWebServerSettings::Read(const std::string& iniFile, const st
 struct TWebServer::TBrowser {
     QTcpSocket* Socket = nullptr;
     THttpRequestParser Parser;
+    // Runs from the connection's last progress either way.
     QTimer Idle;
+    int Queued = 0;          // the answers' bytes the system held then
     bool Busy = false;       // a request is being answered
     bool Closed = false;
+    bool Closing = false;    // the last answer is written; nothing more is read
     bool Head = false;
     bool KeepAlive = false;
     int Language = 1;
@@ -263,6 +278,7 @@ void TWebServer::AcceptProgram()
         connect(program, &TProgramLink::Gone, this, [this, program] {
             std::erase(programs_, program);
             program->deleteLater();
+            emit ProgramGone();
         });
     }
 }
@@ -280,22 +296,38 @@ void TWebServer::AcceptBrowser()
 {
     while (QTcpSocket* socket = http_->nextPendingConnection()) {
         if (browsers_ >= MaxConnections) {
-            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            TurnAway(socket);
             continue;
         }
         ++browsers_;
         auto browser = std::make_shared<TBrowser>();
         browser->Socket = socket;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Qt takes no more from the system than the requests waiting to be
+        // read: a client that sends and never reads is held back by TCP.
+        socket->setReadBufferSize(ReadChunk);
         browser->Idle.setSingleShot(true);
-        browser->Idle.start(IdleTimeoutMs);
+        Progress(*browser);
         // The socket's handlers hold the browser; it goes with the socket.
-        connect(&browser->Idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, browser] {
-            const QByteArray bytes = browser->Socket->readAll();
-            browser->Parser.Append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        connect(&browser->Idle, &QTimer::timeout, socket, [this, browser] {
+            // What the system still holds of the answers counts too: a
+            // reader that takes them slowly is not idle.
+            if (const int queued = UnsentInSystem(*browser->Socket); queued > 0 && queued < browser->Queued) {
+                Progress(*browser);
+                return;
+            }
+            // Reset: what the system holds for a client that does not read
+            // is dropped now, not sent on for minutes after the close.
+            const linger reset{1, 0};
+            ::setsockopt(static_cast<int>(browser->Socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                         sizeof reset);
+            browser->Socket->abort();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, browser] { ServeNext(browser); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, browser] {
+            if (browser->Closed)
+                return;
+            Progress(*browser);
             ServeNext(browser);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, browser] {
@@ -309,14 +341,48 @@ void TWebServer::AcceptBrowser()
     }
 }
 
+void TWebServer::Progress(TBrowser& browser)
+{
+    browser.Queued = UnsentInSystem(*browser.Socket);
+    browser.Idle.start(settings_.IdleTimeoutMs);
+}
+
+void TWebServer::TurnAway(QTcpSocket* socket)
+{
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    if (turnedAway_ >= MaxConnections) {
+        socket->abort();
+        return;
+    }
+    ++turnedAway_;
+    connect(socket, &QObject::destroyed, this, [this] { --turnedAway_; });
+    // The browser's request is read and dropped until it closes: a socket
+    // closed with its request unread resets the connection, and the browser
+    // shows the reset instead of this answer.
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    });
+    QTimer::singleShot(TurnAwayLingerMs, socket, [socket] { socket->abort(); });
+    socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
 void TWebServer::ServeNext(const std::shared_ptr<TBrowser>& browser)
 {
-    if (browser->Busy || browser->Closed)
+    // One request at a time, and none while the client leaves its answers
+    // unread: its requests wait in the socket.
+    if (browser->Busy || browser->Closed || browser->Closing || browser->Socket->bytesToWrite() > MaxUnsentBytes)
         return;
     THttpRequestParser::TResult next = browser->Parser.Next();
+    while (next.Kind == THttpRequestParser::TResult::More && browser->Socket->bytesAvailable() > 0) {
+        const QByteArray bytes = browser->Socket->read(ReadChunk);
+        Progress(*browser);
+        browser->Parser.Append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        next = browser->Parser.Next();
+    }
     if (next.Kind == THttpRequestParser::TResult::More)
         return;
-    browser->Idle.start(IdleTimeoutMs);
     browser->Busy = true;
     if (next.Kind == THttpRequestParser::TResult::Error) {
         browser->KeepAlive = false;
@@ -352,17 +418,10 @@ void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequ
             AnswerNotAvailable(browser);
             return;
         }
-        const int page = QueryNumber(QueryValue(request.Query, "FPLNo").value_or("0")).value_or(0);
-        std::string detail;
-        if (path == "/Details") {
-            const std::string control = QueryValue(request.Query, "Control").value_or("");
-            // The program decodes an action's text itself; the detail page's
-            // id is compared as it stands, so it is decoded here by the same rule.
-            detail = DecodeQueryComponent(control).value_or(control);
-            if (const std::optional<int> action = QueryNumber(QueryValue(request.Query, "Action").value_or("")))
-                program->SendAction(control, *action);
-        }
-        ServePage(browser, program, page, detail);
+        if (path == "/Details")
+            ServeDetails(browser, program, request);
+        else
+            ServePage(browser, program, QueryNumber(QueryValue(request.Query, "FPLNo").value_or("0")).value_or(0), {});
     } else if (path == "/Submit") {
         ServeSubmit(browser, request);
     } else if (path.starts_with("/TempFiles/")) {
@@ -370,6 +429,28 @@ void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequ
     } else {
         Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
     }
+}
+
+void TWebServer::ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgramLink* program,
+                              const THttpRequest& request)
+{
+    const std::string control = QueryValue(request.Query, "Control").value_or("");
+    if (QueryValue(request.Query, "Action")) {
+        // The action is done once; the browser goes on to the page without
+        // it, so that the page's refresh, a reload or a second look only
+        // show. A HEAD request changes nothing.
+        const std::optional<int> action = QueryNumber(QueryValue(request.Query, "Action").value_or(""));
+        if (action && !browser->Head)
+            program->SendAction(control, *action);
+        const std::string page = "/Details?" + QueryWithout(request.Query, "Action");
+        const std::string link = HtmlEscaped(page);
+        Answer(browser, 303, "text/html", SimplePage("303", "<a href=\"" + link + "\">" + link + "</a>"), page);
+        return;
+    }
+    // The program decodes an action's text itself; the detail page's id is
+    // compared as it stands, so it is decoded here by the same rule.
+    ServePage(browser, program, QueryNumber(QueryValue(request.Query, "FPLNo").value_or("0")).value_or(0),
+              DecodeQueryComponent(control).value_or(control));
 }
 
 void TWebServer::ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, int page,
@@ -474,6 +555,7 @@ void TWebServer::Answer(const std::shared_ptr<TBrowser>& browser, int status, co
         head += body;
     browser->Socket->write(head.data(), static_cast<qint64>(head.size()));
     if (!browser->KeepAlive) {
+        browser->Closing = true;
         browser->Socket->disconnectFromHost();
         return;
     }

@@ -4,8 +4,9 @@
 // does everything; there is no thread of its own.
 //
 // Browser paths: "/" lists the programs; "/Front?ClientNo=&FPLNo=" is a
-// panel page; "/Details?ClientNo=&FPLNo=&Control=&Action=" does an element's
-// action, then shows its detail page; "/Submit?<fields>" hands the form's
+// panel page; "/Details?ClientNo=&FPLNo=&Control=" is an element's detail
+// page, and with "&Action=" the element's action is done once and the browser
+// is sent to the page without it; "/Submit?<fields>" hands the form's
 // fields to the program (their names start with "Client<n>.FPL<page>.") and
 // sends the browser back to the page; "/TempFiles/<name>" is a picture or
 // file the programs wrote below the add-on's folder.
@@ -31,6 +32,9 @@ struct TWebServerSettings {
     int LinkPort = 31234;
     // The folder the programs write their pictures below (TempFiles/).
     std::string Folder;
+    // A browser's connection that moves no byte either way for this long is
+    // closed (not in the settings file; tests shorten it).
+    int IdleTimeoutMs = 30000;
 
     // The [Server] section of the settings file; the folder defaults to the
     // one given.
@@ -38,11 +42,18 @@ struct TWebServerSettings {
 };
 
 class TWebServer : public QObject {
+    Q_OBJECT
 public:
     static constexpr int MaxConnections = 64;
-    // A browser's connection with no complete request for this long is closed.
-    static constexpr int IdleTimeoutMs = 30000;
     static constexpr qint64 MaxFileSize = 64 << 20;
+    // A browser's answers not yet sent: above this its next requests wait
+    // until it reads (a client that asks and never reads costs no more).
+    static constexpr qint64 MaxUnsentBytes = 256 << 10;
+    // What is taken from a browser's connection at a time.
+    static constexpr qint64 ReadChunk = 64 << 10;
+    // How long a browser turned away with a full house is given to read its
+    // answer and close.
+    static constexpr int TurnAwayLingerMs = 5000;
 
     explicit TWebServer(TWebServerSettings settings, QObject* parent = nullptr);
     ~TWebServer() override;
@@ -54,8 +65,14 @@ public:
     quint16 LinkPort() const;
     // The connected programs that finished their name exchange.
     std::vector<const TProgramLink*> Programs() const;
+    // Programs connected to the link port, named or not yet.
+    std::size_t LinkCount() const { return programs_.size(); }
     // Tells every program to stop its link ("ShutDown!").
     void ShutDown();
+
+signals:
+    // A program's link ended.
+    void ProgramGone();
 
 private:
     struct TBrowser;
@@ -64,13 +81,18 @@ private:
     QTcpServer* link_;
     std::vector<TProgramLink*> programs_;
     int browsers_ = 0;
+    int turnedAway_ = 0;
 
     void AcceptProgram();
     void AcceptBrowser();
+    void TurnAway(QTcpSocket* socket);
+    // The connection moved a byte: its idle time starts again.
+    void Progress(TBrowser& browser);
     int ChooseClientNumber(const TProgramLink* link, int proposed) const;
     TProgramLink* Program(const std::string& query) const;
     void ServeNext(const std::shared_ptr<TBrowser>& browser);
     void Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request);
+    void ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, const THttpRequest& request);
     void ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, int page,
                    const std::string& detail);
     void ServeSubmit(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request);

@@ -1241,14 +1241,19 @@ void TFrontplatte::SetupBtnClick()
     props.AddCaption("WebServer");
     props.AddCombo(T("Veröffentlichen"_utf8), webMode, {T("Niemals"), T("Nur zur Laufzeit"), T("Jederzeit")}, 200);
     props.AddSpin("Refresh [s]", refresh, 0, 3600, 40);
-    // Why the panel does not reach the web, where publishing is set.
+    // Where publishing is set: the address to open in the browser, and why
+    // the panel does not reach the web when it does not. Shown, not edited.
+    // (The rows are bound to the texts until the dialog closes.)
+    AnsiString address = WebAddress();
     AnsiString notice = WebAddOnNotice();
-    if (WebModeValue != 0 && !notice.empty()) {
-        TPropEditor* row = props.AddEditEx(Utf8(ByLanguage("Status", "Status", "État"_utf8)), notice, 0, 200);
-        QLineEdit* edit = static_cast<TEditPropEditor*>(row)->Edit;
+    const auto addShown = [&props](const AnsiString& name, AnsiString& text) {
+        QLineEdit* edit = static_cast<TEditPropEditor*>(props.AddEditEx(name, text, 0, 200))->Edit;
         edit->setReadOnly(true);
         edit->setCursorPosition(0);
-    }
+    };
+    addShown(Utf8(ByLanguage("Adresse", "Address", "Adresse")), address);
+    if (WebModeValue != 0 && !notice.empty())
+        addShown(Utf8(ByLanguage("Status", "Status", "État"_utf8)), notice);
     if (dlg.ShowModal() != mrOk)
         return;
 

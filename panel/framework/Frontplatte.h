@@ -197,6 +197,9 @@ public:
     // The state in the program's language (the row stands in the web
     // server's section); empty when it is fine.
     AnsiString WebAddOnNotice() const;
+    // The address a browser opens to see the published panels: the one the
+    // add-on's settings file beside it names, else its default.
+    AnsiString WebAddress() const;
     // The page header and the published elements of a page, or one
     // element's detail page, as the add-on asks for them.
     void BuildWebPage(Integer page, const AnsiString& detailId, THtmlLines& lines);

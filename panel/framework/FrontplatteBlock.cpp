@@ -3,6 +3,7 @@
 // the order and with the version gates of the file format.
 #include "panel/framework/Frontplatte.h"
 
+#include "engine/Globals.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
@@ -76,7 +77,9 @@ void TFrontplatte::WriteToStream(TStream&, TWriter& writer)
     WriteLines16(writer, PrintComment);
     writer.WriteInteger(ToolbarMode);
 
-    writer.WriteString(WebServerPath);
+    // A compiled program finds the add-on in its own folder wherever it is
+    // moved: its package names none (an empty path is the one beside it).
+    writer.WriteString(SaveCompiled ? AnsiString() : WebServerPath);
     writer.WriteInteger(WebModeValue);
     writer.WriteInteger(WebRefreshSeconds);
     writer.WriteInteger(WindowStateValue());

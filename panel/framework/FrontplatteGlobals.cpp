@@ -17,7 +17,7 @@ std::vector<THotkey*> HotkeyReceivers;
 
 AnsiString DefaultWebServerPath()
 {
-    return ProgramFolder() + "WebServer/zentrika-webserver";
+    return ProgramFolder() + WebAddOnFolder + WebAddOnProgramName;
 }
 
 void ResetFrontplatteGlobals()

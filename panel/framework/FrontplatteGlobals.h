@@ -28,8 +28,11 @@ extern AnsiString WebBaseFolder;
 // The web-server add-on's executable or start file (a project stores it).
 extern AnsiString WebServerPath;
 // Where the add-on is installed: its folder and program below the program's
-// folder. The program starts with it, and projects older than the stored
-// path get it.
+// folder, its settings file beside it. The program starts with it, and
+// projects older than the stored path get it.
+inline constexpr const char* WebAddOnFolder = "WebServer/";
+inline constexpr const char* WebAddOnProgramName = "zentrika-webserver";
+inline constexpr const char* WebAddOnSettingsName = "WebServer.ini";
 AnsiString DefaultWebServerPath();
 extern Integer WebRefreshSeconds;
 // The add-on's port on 127.0.0.1 (tests choose a free one) and how long a

@@ -13,6 +13,7 @@
 #include "panel/framework/WebThread.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/ShellExecute.h"
@@ -24,6 +25,8 @@
 #include <QTabBar>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -98,7 +101,13 @@ void TFrontplatte::StartWebAddOn()
     }
     webAddOn_.Started = true;
     webAddOn_.StartTick = now;
-    ShellExecute({.Verb = "open", .File = WebServerPath, .ShowCommand = SW_SHOWNORMAL});
+    // The add-on this program starts ends after it once no program is linked
+    // to it any more: nobody is left with a server they never started.
+    ShellExecute({.Verb = "open",
+                  .File = WebServerPath,
+                  .Parameters = "--owner " + std::to_string(::getpid()),
+                  .Directory = {},
+                  .ShowCommand = SW_SHOWNORMAL});
 }
 
 AnsiString TFrontplatte::WebAddOnNotice() const
@@ -112,6 +121,21 @@ AnsiString TFrontplatte::WebAddOnNotice() const
     case TWebAddOnState::Fine: break;
     }
     return {};
+}
+
+AnsiString TFrontplatte::WebAddress() const
+{
+    const AnsiString program =
+        !WebServerPath.empty() && FileExists(WebServerPath) ? WebServerPath : DefaultWebServerPath();
+    TIniFile settings(ExtractFilePath(program) + WebAddOnSettingsName);
+    AnsiString host = settings.ReadString("Server", "Address", "127.0.0.1");
+    // An add-on that listens on every address is reached here on this
+    // machine's own.
+    if (host == "0.0.0.0" || host == "::")
+        host = "127.0.0.1";
+    else if (host.find(':') != AnsiString::npos)
+        host = "[" + host + "]";
+    return "http://" + host + ":" + std::to_string(settings.ReadInteger("Server", "Port", 8080)) + "/";
 }
 
 void TFrontplatte::StopWebLink()

@@ -22,6 +22,8 @@
 #include "platform/FlagScope.h"
 #include "platform/IniFile.h"
 #include "platform/SerialLine.h"
+#include "platform/ShellExecute.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "shell/Compiler.h"
 
 #include <QAction>
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -614,6 +617,48 @@ TEST_F(CompilerTest, CompiledProgramShowsThePanelWindowAsSaved)
             << window->minimumSize().width() << " " << window->maximumSize().width();
         form.StopRequest();
     }
+}
+
+// A publishing panel's program takes the web-server add-on along, and the
+// compiled copy starts the one in its own folder wherever that is moved.
+TEST_F(CompilerTest, APublishingProgramTakesTheWebAddOnAlongAndStartsTheOneBesideIt)
+{
+    // Slow: the fast loop would keep this test's message processing to itself.
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+    ASSERT_TRUE(QDir().mkpath(Path("WebServer")));
+    WriteFile("WebServer/zentrika-webserver", "#!/bin/sh\n");
+    QFile::setPermissions(Path("WebServer/zentrika-webserver"),
+                          QFile::permissions(Path("WebServer/zentrika-webserver")) | QFileDevice::ExeOwner);
+    WriteFile("WebServer/WebServer.ini", "[Server]\r\nPort=8090\r\n");
+    std::vector<AnsiString> starts;
+    SetShellLauncher([&](const TShellRequest& request) {
+        starts.push_back(request.File);
+        return true;
+    });
+    // No add-on answers: the program starts one.
+    const auto closedPort = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return static_cast<Integer>(probe.serverPort());
+    };
+    {
+        TForm1& editor = Create();
+        dynamic_cast<TFrontplatte&>(*editor.Frontplatte).SetWebMode(1);
+        const QStringList log = CompileInto(editor, Path("Ziel/"), "anlage");
+        EXPECT_TRUE(log.contains("zentrika-webserver ... OK")) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.contains("webserver.ini ... OK")) << log.join('\n').toStdString();
+        EXPECT_TRUE(QFileInfo(Path("Ziel/WebServer/zentrika-webserver")).isExecutable());
+    }
+    ASSERT_TRUE(QDir().rename(Path("Ziel"), Path("Verschoben")));
+    SetProgramFolder(QStringToAnsi(Path("Verschoben/")));
+    TForm1& form = Create({}, "Verschoben/anlage");
+    WebLinkPort = closedPort();
+    form.show();
+    ASSERT_TRUE(ProcessEventsUntil([] { return SimulationRunning; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !starts.empty(); }));
+    EXPECT_EQ(starts, std::vector<AnsiString>{QStringToAnsi(Path("Verschoben/WebServer/zentrika-webserver"))});
+    form.StopRequest();
+    SetShellLauncher({});
 }
 
 // ---- End to end ----------------------------------------------------------------------

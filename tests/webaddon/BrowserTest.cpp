@@ -272,6 +272,34 @@ TEST_F(BrowserTest, ARunningPanelIsSeenAndWorkedInTheBrowser)
     Panel->StopWebLink();
 }
 
+// A switch clicked once in the browser: the browser shows the switch's
+// detail page, whose head reloads it every 3 seconds; left there, the page
+// only shows the switch, which stays as the click set it.
+TEST_F(BrowserTest, AClickActsOnceAndTheRefreshingDetailPageOnlyShows)
+{
+    Build(1);
+    Browser->Open(Url("/Front?ClientNo=1&FPLNo=0"));
+    LoadedPictures();
+    const auto* element = static_cast<TSchalter*>(Panel->Root->Elements[0]);
+    ASSERT_FALSE(element->State());
+    ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
+    ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return location.pathname;").toString() == "/Details"; }));
+    EXPECT_EQ(Browser->Run("return location.search;").toString(), "?ClientNo=1&FPLNo=0&Control=MainModul.S1");
+    EXPECT_TRUE(element->State());
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        Browser->Run("document.body.setAttribute('data-seen', '1'); return 0;");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Browser->Run("return document.body === null || !document.body.hasAttribute('data-seen');")
+                    .toBool();
+            },
+            30000))
+            << refresh;
+        EXPECT_TRUE(element->State()) << "after refresh " << refresh;
+    }
+    Panel->StopWebLink();
+}
+
 class BrowserLanguageTest : public BrowserTest, public ::testing::WithParamInterface<Integer> {};
 
 // The page in each language, for the eye when ZK_LOOK_DIR is set.

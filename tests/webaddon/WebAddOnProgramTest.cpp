@@ -12,6 +12,7 @@
 #include "support/ChildProcess.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -85,8 +86,13 @@ TEST(WebAddOnProgram, APublishingPanelStartsItOnceAndAgainAfterItWasKilled)
     TScopedClock installed(clock);
     // The desktop's start, kept as a child so the test can kill it.
     std::vector<std::unique_ptr<TChildProcess>> started;
+    std::vector<AnsiString> parameters;
     SetShellLauncher([&](const TShellRequest& request) {
-        started.push_back(std::make_unique<TChildProcess>(request.File, std::vector<std::string>{}));
+        parameters.push_back(request.Parameters);
+        std::vector<std::string> words;
+        for (const QString& word : QProcess::splitCommand(QString::fromStdString(request.Parameters)))
+            words.push_back(word.toStdString());
+        started.push_back(std::make_unique<TChildProcess>(request.File, words));
         return true;
     });
     WebServerPath = copy.Program;
@@ -103,6 +109,8 @@ TEST(WebAddOnProgram, APublishingPanelStartsItOnceAndAgainAfterItWasKilled)
         };
         panel.SetWebMode(2);
         ASSERT_EQ(started.size(), 1u);
+        // This program started it: the add-on watches it.
+        EXPECT_EQ(parameters[0], "--owner " + std::to_string(::getpid()));
         int http = 0, link = 0;
         ASSERT_TRUE(ReadPorts(*started[0], http, link));
         ASSERT_TRUE(WaitUntil(tick));
@@ -125,4 +133,49 @@ TEST(WebAddOnProgram, APublishingPanelStartsItOnceAndAgainAfterItWasKilled)
     SetShellLauncher({});
     SetProgramFolder("");
     ResetGlobals();
+}
+
+TEST(WebAddOnProgram, ItEndsOnceTheProgramsThatStartedItHaveEndedAndNoProgramIsLinked)
+{
+    TAddOnCopy copy;
+    ASSERT_TRUE(copy.Valid());
+    // Two programs started it (stand-ins that run until they are killed);
+    // a program is linked to it, one of them or another sharing it.
+    for (const bool linkEndsFirst : {false, true}) {
+        SCOPED_TRACE(linkEndsFirst ? "the link ends first" : "the owners end first");
+        auto first = std::make_unique<TChildProcess>("sleep", std::vector<std::string>{"600"});
+        auto second = std::make_unique<TChildProcess>("sleep", std::vector<std::string>{"600"});
+        TChildProcess addOn(copy.Program, {"--owner", std::to_string(first->Pid()), "--owner",
+                                           std::to_string(second->Pid())});
+        int http = 0, link = 0;
+        ASSERT_TRUE(ReadPorts(addOn, http, link));
+        TLinkPeer program(link);
+        ASSERT_EQ(program.Name("Anlage", 0), 1);
+        const auto up = [&] { return HttpGet(http, "/").Status != 0 && ProcessState(addOn.Pid()) != 'Z'; };
+        if (linkEndsFirst) {
+            program.Close();
+            first.reset();
+            // One owner still runs.
+            EXPECT_TRUE(up());
+            second.reset();
+        } else {
+            first.reset();
+            second.reset();
+            // A program is still linked.
+            EXPECT_TRUE(up());
+            EXPECT_EQ(HttpGet(http, "/").Status, 200);
+            program.Close();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return ProcessState(addOn.Pid()) == 'Z'; }));
+        EXPECT_EQ(addOn.ExitCode(), 0);
+    }
+    // Started by hand (no owner), it serves on with no program linked.
+    TChildProcess byHand(copy.Program, {});
+    int http = 0, link = 0;
+    ASSERT_TRUE(ReadPorts(byHand, http, link));
+    TLinkPeer program(link);
+    ASSERT_EQ(program.Name("Anlage", 0), 1);
+    program.Close();
+    EXPECT_TRUE(WaitUntil([&] { return HttpGet(http, "/").Status == 503; }));
+    EXPECT_NE(ProcessState(byHand.Pid()), 'Z');
 }

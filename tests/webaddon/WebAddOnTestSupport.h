@@ -16,6 +16,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,16 @@ bool WaitUntil(F condition, int timeoutMs = 15000)
         Pump();
     }
     return true;
+}
+
+// A process's scheduling state from /proc ('S' asleep, 'R' running, 'Z'
+// ended and not yet waited for), '?' when there is none.
+inline char ProcessState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
 // A socket connected to 127.0.0.1 at the port, non-blocking; -1 when refused.

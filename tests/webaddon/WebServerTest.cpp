@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -122,14 +123,31 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
         EXPECT_TRUE(jpeg.Body.starts_with("\xFF\xD8")) << path;
     }
 
-    // The switch's link toggles it and shows its detail page.
+    // The switch's link toggles it once and sends the browser on to its
+    // detail page without the action: the page's refreshes and reloads only
+    // show it.
     ASSERT_FALSE(schalter->State());
-    const THttpReply details = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2");
-    EXPECT_EQ(details.Status, 200);
-    EXPECT_TRUE(schalter->State());
-    EXPECT_NE(details.Body.find("/TempFiles/MainModul.S1.jpg"), std::string::npos) << details.Body;
-    // The next page head after an action refreshes in 5 seconds.
-    EXPECT_NE(details.Body.find("<meta http-equiv=\"refresh\" content=\"3\">"), std::string::npos);
+    const THttpReply toggle = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2");
+    EXPECT_EQ(toggle.Status, 303);
+    const std::string detailPage = "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1";
+    EXPECT_EQ(toggle.Header("Location"), detailPage);
+    for (int reload = 0; reload < 3; ++reload) {
+        const THttpReply details = HttpGet(Port, toggle.Header("Location"));
+        EXPECT_EQ(details.Status, 200);
+        EXPECT_TRUE(schalter->State()) << reload;
+        EXPECT_NE(details.Body.find("/TempFiles/MainModul.S1.jpg"), std::string::npos) << details.Body;
+        EXPECT_NE(details.Body.find("<meta http-equiv=\"refresh\" content=\"3\">"), std::string::npos);
+    }
+    // The action's field anywhere in the address; a HEAD request (a link
+    // preview) does nothing.
+    EXPECT_EQ(HttpGet(Port, "/Details?Action=2&ClientNo=1&FPLNo=0&Control=MainModul.S1").Header("Location"),
+              detailPage);
+    const THttpReply head = HttpExchange(
+        Port, "HEAD /Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(head.Status, 303);
+    // (The page comes after the actions the program was sent.)
+    EXPECT_EQ(HttpGet(Port, detailPage).Status, 200);
+    EXPECT_FALSE(schalter->State());
 
     // A form's field reaches its element decoded; the browser goes back to the page.
     const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.E1=12%2C5+V");
@@ -339,4 +357,98 @@ TEST_F(WebServerTest, BadRequestsAreRefusedWithTheirStatusAndTheAddOnServesOn)
     Panel->Root->AddElement("TSchalter")->SetElementName("S1");
     Publish();
     ASSERT_TRUE(WaitUntil([&] { return HttpGet(Port, Front()).Status == 200; }));
+}
+
+TEST_F(WebServerTest, AConnectionIsClosedOnlyWhenNothingMovesEitherWayForTheIdleTime)
+{
+    const QString base = QString::fromStdString(Folder());
+    ASSERT_TRUE(QDir(base).mkpath("TempFiles"));
+    // More than the system buffers of both ends hold (4 MB at most) several
+    // times over.
+    const QByteArray big(24 << 20, 'b');
+    WriteFile(base + "TempFiles/Gross.jpg", big);
+    TWebServer server({.Address = "127.0.0.1", .Port = 0, .LinkPort = 0, .Folder = Folder(), .IdleTimeoutMs = 1000});
+    std::string error;
+    ASSERT_TRUE(server.Listen(error)) << error;
+
+    // A slow reader takes all there is, then pauses for 300 ms: the picture
+    // takes it several pauses, longer than the idle time, and it gets all of it.
+    const int slow = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int window = 65536;
+    ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.HttpPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(slow, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::fcntl(slow, F_SETFL, ::fcntl(slow, F_GETFL) | O_NONBLOCK);
+    ASSERT_TRUE(SendAll(slow, "GET /TempFiles/Gross.jpg HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    std::string bytes;
+    bool closed = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Pump(300);
+            for (;;) {
+                char data[65536];
+                const ssize_t n = ::recv(slow, data, sizeof data, 0);
+                if (n > 0) {
+                    bytes.append(data, static_cast<std::size_t>(n));
+                    continue;
+                }
+                closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                return closed;
+            }
+        },
+        120000));
+    ::close(slow);
+    EXPECT_TRUE(bytes.starts_with("HTTP/1.1 200 "));
+    EXPECT_EQ(bytes.size() - bytes.find("\r\n\r\n") - 4, static_cast<std::size_t>(big.size()));
+
+    // A client that asks and asks and never reads: held back, then closed
+    // once nothing has moved for the idle time.
+    const int flood = ConnectLocal(server.HttpPort());
+    std::string requests;
+    for (int i = 0; i < 200; ++i)
+        requests += "GET /TempFiles/Gross.jpg HTTP/1.1\r\nHost: x\r\n\r\n";
+    ::send(flood, requests.data(), requests.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(WaitUntil([&] {
+        pollfd p{flood, 0, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
+    }));
+    ::close(flood);
+}
+
+TEST_F(WebServerTest, ABrowserTurnedAwayByAFullHouseSendsItsWholeRequestAndReadsTheAnswer)
+{
+    std::vector<int> open;
+    for (int i = 0; i < TWebServer::MaxConnections; ++i) {
+        open.push_back(ConnectLocal(Port));
+        Pump(1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return HttpGet(Port, "/").Status == 503; }));
+    // A request that leaves in two writes (long headers do): the answer
+    // comes after the first, the add-on ends its side, and the second
+    // write still goes through, as a browser needs it before it reads.
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + std::string(2000, 'c') + "\r\n\r\n";
+    const int fd = ConnectLocal(Port);
+    ASSERT_TRUE(SendAll(fd, request.substr(0, 100)));
+    ASSERT_TRUE(WaitUntil([&] {
+        pollfd p{fd, POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }));
+    EXPECT_EQ(::send(fd, request.data() + 100, request.size() - 100, MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size() - 100))
+        << std::strerror(errno);
+    std::string bytes;
+    WaitUntil([&] {
+        char data[4096];
+        const ssize_t n = ::recv(fd, data, sizeof data, 0);
+        if (n > 0)
+            bytes.append(data, static_cast<std::size_t>(n));
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    });
+    ::close(fd);
+    EXPECT_EQ(bytes, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    for (const int held : open)
+        ::close(held);
 }

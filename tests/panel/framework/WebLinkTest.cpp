@@ -18,10 +18,13 @@
 #include "platform/Utf8Literal.h"
 #include "support/WebAddOnPeer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -353,18 +356,26 @@ std::vector<AnsiString> FileLines(const AnsiString& path)
     return lines;
 }
 
-// The status row of the web settings in the panel's property dialog, or ""
-// when it has none.
-AnsiString WebStatusRow(TFrontplatte& panel)
+// The rows of the web settings in the panel's property dialog that show
+// and take nothing, as "name: text" lines.
+std::vector<AnsiString> WebShownRows(TFrontplatte& panel)
 {
-    AnsiString status;
+    std::vector<AnsiString> rows;
     TFormHook hook({[&](TModalForm& form) {
         for (TEditPropEditor* row : form.findChildren<TEditPropEditor*>())
             if (row->Edit->isReadOnly())
-                status += QStringToAnsi(row->NameLabel->text() + ": " + row->Edit->text());
+                rows.push_back(QStringToAnsi(row->NameLabel->text() + ": " + row->Edit->text()));
     }});
     panel.SetupBtnClick();
-    return status;
+    return rows;
+}
+
+// The status row of the web settings, or "" when it has none (the address
+// row comes first, always).
+AnsiString WebStatusRow(TFrontplatte& panel)
+{
+    const std::vector<AnsiString> rows = WebShownRows(panel);
+    return rows.size() > 1 ? rows[1] : AnsiString();
 }
 
 } // namespace
@@ -441,6 +452,51 @@ TEST_F(WebLinkTest, WithoutAnAddOnTheWebSettingsSaySoOnce)
     EXPECT_EQ(WebStatusRow(*Panel), "\xC9tat: Module introuvable");
     LanguageIndex = 1;
     EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on not found");
+}
+
+TEST_F(WebLinkTest, TheWebSettingsShowTheAddressToOpenInTheBrowser)
+{
+    struct TAddressCase {
+        const char* Settings;   // the add-on's settings file; none when null
+        const char* Address;
+    };
+    const AnsiString settings = ProgramFolder() + WebAddOnFolder + WebAddOnSettingsName;
+    ASSERT_TRUE(QDir().mkpath(QtFileName(ProgramFolder() + WebAddOnFolder)));
+    for (const TAddressCase& c : {
+             TAddressCase{nullptr, "http://127.0.0.1:8080/"},
+             {"[Server]\r\nPort=9090\r\n", "http://127.0.0.1:9090/"},
+             {"[Server]\r\nAddress=0.0.0.0\r\nPort=80\r\n", "http://127.0.0.1:80/"},
+             {"[Server]\r\nAddress=192.168.1.5\r\n", "http://192.168.1.5:8080/"},
+             {"[Server]\r\nAddress=::1\r\n", "http://[::1]:8080/"},
+         }) {
+        QFile::remove(QtFileName(settings));
+        if (c.Settings) {
+            QFile file(QtFileName(settings));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Settings);
+        }
+        const std::vector<AnsiString> rows = WebShownRows(*Panel);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], AnsiString("Adresse: ") + c.Address) << c.Address;
+    }
+    // In each language; with ZK_LOOK_DIR set, the dialog's picture is
+    // written there to be looked at.
+    const char* const names[] = {"Adresse", "Address", "Adresse"};
+    WebLinkPort = ClosedPort();
+    Panel->SetWebMode(2);
+    for (const Integer language : {0, 1, 2}) {
+        LanguageIndex = language;
+        EXPECT_EQ(WebShownRows(*Panel).front(), AnsiString(names[language]) + ": http://[::1]:8080/");
+        if (const QString look = qEnvironmentVariable("ZK_LOOK_DIR"); !look.isEmpty()) {
+            TFormHook hook({[&](TModalForm& form) {
+                // The web server's rows are the last ones.
+                for (QScrollArea* area : form.findChildren<QScrollArea*>())
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                form.grab().save(look + "/WebSettings-" + QString("def")[static_cast<int>(language)] + ".png");
+            }});
+            Panel->SetupBtnClick();
+        }
+    }
 }
 
 TEST(WebLineBufferTest, LinesEndAtLineFeedsAndLongOnesAreSplit)
