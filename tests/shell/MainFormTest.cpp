@@ -198,7 +198,7 @@ TEST_F(MainFormTest, RunOnlyCopyWithoutItsPackageEndsWithoutAWindow)
     EXPECT_EQ(form.MainBoard, nullptr);
 }
 
-TEST_F(MainFormTest, RunOnlyCopyOpensItsPackageOffScreen)
+TEST_F(MainFormTest, RunOnlyCopyOpensItsPackageWithoutShowingItsMainWindow)
 {
     WriteProject(Program() + "comp.mod", true);
     WriteFile("Settings/EXPKIT.INI", "[History]\r\nD1=/x/a.prj\r\n");
@@ -206,7 +206,7 @@ TEST_F(MainFormTest, RunOnlyCopyOpensItsPackageOffScreen)
     form.show();
     ASSERT_FALSE(form.Closed());
     EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
-    EXPECT_EQ(form.x(), -4000);
+    EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.RunAfterLoad);   // the command line is not read
     EXPECT_FALSE(SaveCompiled);
     // The package is no project of the recent-file list, and the list stays as stored.
