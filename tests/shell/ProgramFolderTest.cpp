@@ -279,6 +279,71 @@ TEST_F(ProgramFolderTest, EveryLanguageHasExamplesThatOpenAndRun)
     }
 }
 
+// The program's start and its examples in one main window: the search list
+// reads every library file of the program folder as the start does (each
+// with LibraryLoading set), then each example of each language opens, runs,
+// stops and is saved with Save As; the saved file opened again saves the
+// same bytes.
+TEST_F(ProgramFolderTest, TheLibraryFilesLoadAtStartAndEveryExampleSavesWhatItOpened)
+{
+    const QDir library(ProgramDir() + "/EXP_BIBO");
+    const QStringList files = library.entryList({"*.bib"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("EXP_BIBO"));
+    for (const QString& file : files)
+        ASSERT_TRUE(QFile::copy(library.filePath(file), Path("EXP_BIBO/" + file))) << file.toStdString();
+
+    TFakeClock clock;
+    TScopedClock useClock(clock);
+    // The file dialog of Save As names the file; any other question is kept.
+    QString saveAs;
+    std::vector<AnsiString> questions;
+    TModalHook person([&](const TModalRequest& request) {
+        if (request.Kind == TModalKind::FileDialog)
+            return TModalAnswer::File(QStringToAnsi(saveAs));
+        questions.push_back(request.Text);
+        return TModalAnswer::Cancel();
+    });
+    TForm1& form = Create();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(questions, std::vector<AnsiString>{});
+    EXPECT_FALSE(LibraryLoading);
+    // Every library file was read: the search list names components of each.
+    EXPECT_GE(form.SearchNames.size(), static_cast<std::size_t>(files.size()));
+
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    const QDir savedFolder(saved.path());
+    for (int language = 0; language < 3; ++language) {
+        const QDir folder(ProgramDir() + "/" + ExampleFolders[language]);
+        for (const QString& project : folder.entryList({"*.prj"}, QDir::Files)) {
+            SCOPED_TRACE(folder.filePath(project).toStdString());
+            LanguageIndex = language;
+            ASSERT_TRUE(form.OpenProject(QStringToAnsi(folder.filePath(project))));
+            TPlatine& board = *form.MainBoard;
+            board.PrepareSimulation();
+            for (int step = 0; step < 300; ++step) {
+                clock.AdvanceMs(10);
+                board.Step();
+            }
+            board.StopSimulation();
+            const QString name = QString::number(language) + "-" + project;
+            saveAs = savedFolder.filePath(name);
+            ASSERT_TRUE(form.Speichernals1Click());
+            ASSERT_TRUE(form.OpenProject(QStringToAnsi(saveAs)));
+            saveAs = savedFolder.filePath("again-" + name);
+            ASSERT_TRUE(form.Speichernals1Click());
+            QFile first(savedFolder.filePath(name)), again(saveAs);
+            ASSERT_TRUE(first.open(QIODevice::ReadOnly) && again.open(QIODevice::ReadOnly));
+            const QByteArray bytes = first.readAll();
+            EXPECT_FALSE(bytes.isEmpty());
+            EXPECT_TRUE(bytes == again.readAll()) << "the reopened project saves other bytes";
+        }
+    }
+    EXPECT_EQ(questions, std::vector<AnsiString>{});
+}
+
 // The help contexts the program can ask for: every registered component
 // class, and every number the sources hand to the help or to a dialog.
 std::map<int, std::string> AskedHelpContexts()
