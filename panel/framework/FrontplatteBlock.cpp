@@ -77,9 +77,7 @@ void TFrontplatte::WriteToStream(TStream&, TWriter& writer)
     WriteLines16(writer, PrintComment);
     writer.WriteInteger(ToolbarMode);
 
-    // A compiled program finds the add-on in its own folder wherever it is
-    // moved: its package names none (an empty path is the one beside it).
-    writer.WriteString(SaveCompiled ? AnsiString() : WebServerPath);
+    writer.WriteString(WebServerPath);
     writer.WriteInteger(WebModeValue);
     writer.WriteInteger(WebRefreshSeconds);
     writer.WriteInteger(WindowStateValue());
@@ -189,6 +187,11 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
             }
         } else {
             WebServerPath = reader.ReadString();
+            // A compiled program takes the add-on that was compiled along
+            // beside it, wherever it was moved: the stored place is the
+            // developer's.
+            if (RunOnlyMode)
+                WebServerPath = DefaultWebServerPath();
             SetWebMode(Clamp(reader.ReadInteger(), 0, 2));
             WebRefreshSeconds = Clamp(reader.ReadInteger(), 0, 3600);
         }
