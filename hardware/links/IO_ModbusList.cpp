@@ -9,6 +9,9 @@
 #include "hardware/links/DLG_ModbusRequestList.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const TDeviceRow ModbusListRow = {
@@ -259,6 +262,18 @@ void TModbusList::readFromStream(TStream& stream, TReader& reader)
     Presets = std::move(presets);
     Sequence = std::move(sequence);
     AutoWrite = autoWrite;
+    // The channels are built anew from the sequence; the values their records
+    // carry (a run's results, the clock level) stay, as every device keeps
+    // them, so a reopened project saves what it was read from.
+    std::vector<std::vector<std::unique_ptr<TPin>>> stored;
+    for (const auto& port : Ports)
+        stored.push_back(std::exchange(port->Pins, {}));
     RebuildPorts();
+    for (std::size_t p = 0; p < Ports.size(); ++p) {
+        const auto& channels = Ports[p]->Pins;
+        for (std::size_t i = 0; i < std::min(channels.size(), stored[p].size()); ++i)
+            if (channels[i]->ShortName == stored[p][i]->ShortName)
+                channels[i]->SetValue(stored[p][i]->GetValue());
+    }
     PortName = BiboName();
 }

@@ -1,7 +1,8 @@
 // The Modbus list device against a libmodbus server on 127.0.0.1: channels
 // from the sequence, a run in sequence order on one worker at a time, write
 // texts, AutoWrite, errors that do not stop a run, the empty sequence, a stop
-// or a free while a worker waits (its result reaches nothing), and the record.
+// or a free while a worker waits (its result reaches nothing), and the record
+// with the channel values it carries.
 #include "hardware/links/IO_ModbusList.h"
 
 #include "ModbusPeer.h"
@@ -59,6 +60,22 @@ protected:
         clock.SetValue(0.0L);
         device.MachEsJetzt();
         return Eventually([&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; }, [&] { device.MachEsJetzt(); });
+    }
+
+    static std::vector<Byte> Record(TModbusList& device)
+    {
+        TMemoryStream stream;
+        {
+            TWriter writer(stream);
+            device.writeToStream(stream, writer);
+        }
+        return stream.Bytes();
+    }
+    static void ReadRecord(TModbusList& device, const std::vector<Byte>& bytes)
+    {
+        TMemoryStream stream(bytes);
+        TReader reader(stream);
+        device.readFromStream(stream, reader);
     }
 
     TModbusPeer peer_;
@@ -170,23 +187,43 @@ TEST_F(ModbusListTest, TheRecordReadsBack)
     device.Devices[0]->Name = "PLC";
     device.AutoWrite = true;
     device.RebuildPorts();
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    stream.SetPosition(0);
     TModbusList copy;
-    {
-        TReader reader(stream);
-        copy.readFromStream(stream, reader);
-    }
+    ReadRecord(copy, Record(device));
     EXPECT_TRUE(copy.AutoWrite);
     ASSERT_EQ(copy.Sequence.size(), 2u);
     EXPECT_EQ(copy.PortName, "PLC");
     EXPECT_EQ(copy.Beschriftung(), "PLC");
     EXPECT_EQ(copy.getInputShortName(1), "$W1");
     EXPECT_EQ(copy.getOutputShortName(3), "$R1");
+}
+
+// The channels are built anew from the read sequence; the values their
+// records carry (a run's results, the clock level the board left) come back
+// with them, so a reopened project saves the bytes it was read from.
+TEST_F(ModbusListTest, TheChannelValuesOfTheRecordReadBack)
+{
+    peer_.WithMemory([](modbus_mapping_t& m) {
+        m.tab_registers[0] = 12;
+        m.tab_bits[4] = 1;
+    });
+    TModbusList device;
+    Add(device, "Temperature", 2, 1);
+    Add(device, "Setpoint", 5, 11);
+    Add(device, "Alarm", 0, 5);
+    device.RebuildPorts();
+    device.SimStart();
+    ASSERT_TRUE(Run(device));
+    device.SimStop();
+    device.ControlPort().Pins[TMB_ControlPort::CLK]->SetValue(5.0L);
+    device.PortName = device.BiboName();   // as every read names it
+    const std::vector<Byte> saved = Record(device);
+
+    TModbusList copy;
+    ReadRecord(copy, saved);
+    EXPECT_EQ(copy.ReadPort().Pins[0]->Value, 12.0L);
+    EXPECT_EQ(copy.ReadPort().Pins[1]->Value, 1.0L);
+    EXPECT_EQ(Control(copy, TMB_ControlPort::CLK), 5.0L);
+    EXPECT_EQ(Record(copy), saved);
 }
 
 } // namespace
