@@ -53,7 +53,6 @@ const std::map<std::string, const char*> NotRun = {
 const std::map<std::string, const char*> SavesOtherBytes = {
     {"TBTGraf", "a 10-byte number of its record reads back as another value"},
     {"TModbusList", "two numbers of its request list (416, 576) read back as 0"},
-    {"TME4600", "its channel records read back 24 bytes longer"},
 };
 
 // The fakes' build folder (the parent of any fake library's folder).
