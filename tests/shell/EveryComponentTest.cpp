@@ -52,7 +52,6 @@ const std::map<std::string, const char*> NotRun = {
 // here and not mended yet; the rest of their way is checked.
 const std::map<std::string, const char*> SavesOtherBytes = {
     {"TBTGraf", "a 10-byte number of its record reads back as another value"},
-    {"TME4600", "its channel records read back 24 bytes longer"},
 };
 
 // The fakes' build folder (the parent of any fake library's folder).

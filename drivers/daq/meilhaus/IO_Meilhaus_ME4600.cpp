@@ -317,6 +317,10 @@ void TME4600::restoreKonfigData()
 void TME4600::SimStart()
 {
     TIOInterface::SimStart();
+    // The input port's start put the library's codes into its channels; the
+    // device's own channel list is written with the record and must hold them
+    // too, as reading a record rebuilds it from the ports.
+    BuildPinList();
     updatePorts();
     CheckDriver();
 }

@@ -120,6 +120,9 @@ TEST_F(ME4600Test, OddAndEvenChannelsRunWithTheirOwnCodes)
     EXPECT_EQ(OutputOf(bench, "AD0"), 1.5L);
     EXPECT_EQ(OutputOf(bench, "AD1"), 2.5L);
     bench.Stop();
+    // The codes are part of the channel records: what a run saves reads back
+    // into the same bytes.
+    EXPECT_TRUE(bench.RecordReadsBack());
 }
 
 TEST_F(ME4600Test, OutputsLimitedToTenVoltsAndWrittenOnChange)
