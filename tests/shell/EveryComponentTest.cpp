@@ -51,7 +51,6 @@ const std::map<std::string, const char*> NotRun = {
 // Classes whose file, opened again after a run, saves other bytes: found
 // here and not mended yet; the rest of their way is checked.
 const std::map<std::string, const char*> SavesOtherBytes = {
-    {"TBTGraf", "a 10-byte number of its record reads back as another value"},
     {"TModbusList", "two numbers of its request list (416, 576) read back as 0"},
     {"TME4600", "its channel records read back 24 bytes longer"},
 };
