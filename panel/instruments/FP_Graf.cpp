@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
+#include "platform/Real48.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLHiTimer.h"
@@ -77,6 +78,17 @@ Integer SampleIndexOf(double t, double interval)
     if (!(index < std::numeric_limits<Integer>::max()))
         return std::numeric_limits<Integer>::max();
     return static_cast<Integer>(index);
+}
+
+// Six bytes keep about twelve digits: a stored interval that is an entry of
+// the sampling table is taken as that entry exactly.
+double StoredInterval(double stored)
+{
+    const TReal48 bytes = ExtendedToReal48(stored);
+    for (const TTimebase& entry : Timebases)
+        if (ExtendedToReal48(entry.Seconds) == bytes)
+            return entry.Seconds;
+    return stored;
 }
 
 AnsiString GraphFilter()
@@ -236,9 +248,14 @@ void TFPGraf::SetSampleInterval(double seconds)
     }
 }
 
+bool TFPGraf::HasTimebaseEntry() const
+{
+    return TimebaseIndex >= 0 && TimebaseIndex < TimebaseCount;
+}
+
 void TFPGraf::SetTimebaseIndex()
 {
-    if (TimebaseIndex < 0 || TimebaseIndex >= TimebaseCount)
+    if (!HasTimebaseEntry())
         return;
     SetSampleInterval(Timebases[TimebaseIndex].Seconds);
     ControlBar->TB_Combo->setCurrentIndex(TimebaseIndex);
@@ -662,7 +679,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
     TFP_Element::ReadData(stream, reader, version);
     const Integer w = ReadRawExtent(reader);
     const Integer h = ReadRawExtent(reader);
-    SampleInterval = ReadRawReal48(reader);
+    SampleInterval = StoredInterval(ReadRawReal48(reader));
     YRangeLow = ReadRawReal48(reader);
     YRangeHigh = ReadRawReal48(reader);
     YRangeUnit = ReadShortString(reader, 11);
@@ -671,7 +688,11 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
     // Old records counted the sampling entries from "100 ms".
     if (version < 3)
         TimebaseIndex += 6;
-    SetTimebaseIndex();
+    // The entry is shown but, as one chosen in the combo, takes effect at the
+    // next REC or PLAY: the stored interval stays, so that the record reads
+    // back as it was written (a new element keeps 0.1 s beside "1 ms").
+    if (HasTimebaseEntry())
+        ControlBar->TB_Combo->setCurrentIndex(TimebaseIndex);
     const Integer f = FrameWidth();
     SetBounds(x(), y(), w + 2 * f, h + 2 * f);
     if (version >= 40) {

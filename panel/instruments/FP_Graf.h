@@ -124,6 +124,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // TimebaseIndex names an entry of the sampling table.
+    bool HasTimebaseEntry() const;
     void LayoutParts();
     void CursorMoved();
     void SetViewX(double xmin, double xmax);

@@ -48,11 +48,6 @@ const std::map<std::string, const char*> NotRun = {
     {"TQUORIN_Kalvo", "TCP to 192.168.2.221"}, {"TQUORIN_KalvoNET", "TCP to 192.168.2.221"},
     {"TQUORIN_Mardo", "TCP to 192.168.2.221"}, {"TNetAVRTCP", "TCP to 192.168.0.90"},
 };
-// Classes whose file, opened again after a run, saves other bytes: found
-// here and not mended yet; the rest of their way is checked.
-const std::map<std::string, const char*> SavesOtherBytes = {
-    {"TBTGraf", "a 10-byte number of its record reads back as another value"},
-};
 
 // The fakes' build folder (the parent of any fake library's folder).
 QString FakesFolder()
@@ -146,7 +141,7 @@ protected:
         DeleteAll(*board);
         if (!board->Objects.empty())
             return ::testing::AssertionFailure() << "not deleted";
-        if (again != saved && !SavesOtherBytes.count(className))
+        if (again != saved)
             return ::testing::AssertionFailure() << "opened again it saves other bytes";
         return ::testing::AssertionSuccess();
     }
@@ -176,7 +171,7 @@ TEST_F(EveryComponentTest, EachClassIsPlacedSetUpRunSavedReopenedAndDeleted)
 
     const std::vector<const TClassInfo*> classes = ComponentClassTable();
     ASSERT_FALSE(classes.empty());
-    for (const auto* table : {&NotPlaced, &NotRun, &SavesOtherBytes})
+    for (const auto* table : {&NotPlaced, &NotRun})
         for (const auto& [name, reason] : *table)
             EXPECT_TRUE(std::any_of(classes.begin(), classes.end(), [&](const TClassInfo* c) { return name == c->Name; }))
                 << name << " is no class of the program";

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,20 @@ protected:
         return hotkey;
     }
     void Press(Integer action) { Hotkey(action).OnPress(&Hotkey(action)); }
+    static std::vector<Byte> Record(TFPGraf& e)
+    {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        e.WriteData(stream, writer);
+        writer.FlushBuffer();
+        return stream.Bytes();
+    }
+    static void ReadRecord(TFPGraf& e, const std::vector<Byte>& bytes)
+    {
+        TMemoryStream stream(bytes);
+        TReader reader(stream);
+        e.ReadData(stream, reader, 46);
+    }
 
     std::unique_ptr<TFPGraf> element;
     std::string events;
@@ -353,18 +368,9 @@ TEST_F(FPGrafTest, TheRecordKeepsTheSettings)
     element->Graph->Curves[3]->PenWidth = 3;
     element->Graph->PrintComment = {"a", "b"};
     element->SetBedienteilSichtbar(false);
-    const auto record = [](TFPGraf& e) {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        e.WriteData(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes();
-    };
-    const std::vector<Byte> bytes = record(*element);
-    TMemoryStream stream(bytes);
-    TReader reader(stream);
+    const std::vector<Byte> bytes = Record(*element);
     TFPGraf copy;
-    copy.ReadData(stream, reader, 46);
+    ReadRecord(copy, bytes);
     EXPECT_EQ(copy.TimebaseIndex, 4);
     EXPECT_DOUBLE_EQ(copy.SampleInterval, 0.02);
     EXPECT_DOUBLE_EQ(copy.YRangeHigh, 8);
@@ -378,7 +384,27 @@ TEST_F(FPGrafTest, TheRecordKeepsTheSettings)
     EXPECT_EQ(copy.Graph->PrintComment.size(), 2u);
     EXPECT_EQ(copy.size(), element->size());
     EXPECT_DOUBLE_EQ(copy.TimeWindow, 12.5);
-    EXPECT_EQ(record(copy), bytes);
+    EXPECT_EQ(Record(copy), bytes);
+}
+
+// Reading leaves an entry not yet applied (a new element's "1 ms" beside
+// 0.1 s, or one chosen in the combo) to the next REC, so the record reads
+// back as it was written.
+TEST_F(FPGrafTest, AnEntryNotYetAppliedStaysSoTheRecordReadsBackAsWritten)
+{
+    for (const Integer chosen : {0, 4}) {
+        SCOPED_TRACE(chosen);
+        TFPGraf fresh;
+        fresh.TimebaseIndex = chosen;
+        const std::vector<Byte> bytes = Record(fresh);
+        TFPGraf copy;
+        ReadRecord(copy, bytes);
+        EXPECT_DOUBLE_EQ(copy.SampleInterval, 0.1);
+        EXPECT_EQ(copy.ControlBar->TB_Combo->currentIndex(), chosen);
+        EXPECT_EQ(Record(copy), bytes);
+        copy.SetTimebaseIndex();
+        EXPECT_DOUBLE_EQ(copy.SampleInterval, chosen == 0 ? 0.001 : 0.02);
+    }
 }
 
 } // namespace
