@@ -118,8 +118,11 @@ private:
         {
             eventfd_t count = 0;
             eventfd_read(wake_, &count);
+            // Only the sets queued by now: a line that never pauses keeps
+            // queueing, and a loop until the queue is empty would never
+            // give the step back. The rest comes at the next wake.
             std::pair<std::shared_ptr<TCommEventTarget>, Cardinal> next;
-            while (queue_.Pop(next)) {
+            for (std::size_t left = queue_.Size(); left > 0 && queue_.Pop(next); --left) {
                 // A handler's error must not unwind through the event loop;
                 // handlers report their own errors, this keeps the loop alive.
                 try {
@@ -131,6 +134,8 @@ private:
                     qCritical("Serial port event: unknown exception");
                 }
             }
+            if (queue_.Size() > 0)
+                eventfd_write(wake_, 1);
         }
 
         const int wake_;
