@@ -128,9 +128,9 @@ public:
         if (count <= 0)
             return 0;
         std::lock_guard guard(mutex_);
-        Integer taken = static_cast<Integer>(std::min<std::size_t>(held_.size(), count));
-        std::copy_n(held_.begin(), taken, buffer);
-        held_.erase(0, taken);
+        Integer taken = static_cast<Integer>(std::min<std::size_t>(HeldCount(), count));
+        std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(heldAt_), taken, buffer);
+        TakeHeld(static_cast<std::size_t>(taken));
         if (taken < count) {
             const ssize_t n = read(fd_, buffer + taken, count - taken);
             if (n > 0)
@@ -171,7 +171,7 @@ public:
         if (ioctl(fd_, FIONREAD, &n) != 0)
             return Fail(), -1;
         std::lock_guard guard(mutex_);
-        return static_cast<Integer>(held_.size()) + n;
+        return static_cast<Integer>(HeldCount()) + n;
     }
 
     Integer OutQueue() override
@@ -186,7 +186,7 @@ public:
     {
         if (input) {
             std::lock_guard guard(mutex_);
-            held_.clear();
+            TakeHeld(HeldCount());
         }
         if (input || output)
             ioctl(fd_, TCFLSH, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
@@ -292,10 +292,27 @@ private:
         return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
     }
 
+    // Under the lock.
+    std::size_t HeldCount() const { return held_.size() - heldAt_; }
+    // Bytes taken from the front move a read mark; the text is shortened
+    // only once half of it is read, so a reader taking byte by byte from a
+    // full buffer costs each byte one move, not the whole buffer.
+    void TakeHeld(std::size_t count)
+    {
+        heldAt_ += count;
+        if (heldAt_ == held_.size()) {
+            held_.clear();
+            heldAt_ = 0;
+        } else if (heldAt_ >= held_.size() / 2) {
+            held_.erase(0, heldAt_);
+            heldAt_ = 0;
+        }
+    }
+
     bool HeldFull()
     {
         std::lock_guard guard(mutex_);
-        return held_.size() >= HeldBytesLimit;
+        return HeldCount() >= HeldBytesLimit;
     }
 
     // Takes what arrived into the held bytes, so the next wait blocks until
@@ -361,7 +378,8 @@ private:
     const int fd_;
     const int wake_;
     std::mutex mutex_;
-    std::string held_;                  // received, not yet read
+    std::string held_;                  // received; read up to heldAt_
+    std::size_t heldAt_ = 0;
     std::atomic<bool> txPending_{false};
     std::atomic<Cardinal> errors_{0};
     // The event thread's own view of the line.

@@ -40,7 +40,9 @@ public:
         bits = MS_CTS_ON | MS_DSR_ON;
         return true;
     }
-    Cardinal WaitEvent(Cardinal mask, Byte evChar) override { return Forward(tty_->WaitEvent(mask, evChar)); }
+    // Runs on the line's event thread: like the real line it leaves
+    // LastError, which belongs to the owning thread, alone.
+    Cardinal WaitEvent(Cardinal mask, Byte evChar) override { return tty_->WaitEvent(mask, evChar); }
     void Interrupt() override { tty_->Interrupt(); }
     Cardinal TakeErrors() override { return tty_->TakeErrors(); }
 
