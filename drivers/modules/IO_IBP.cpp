@@ -137,7 +137,10 @@ void TIBPAInPort::WatchdogTick()
 
 void TIBPAInPort::ReceiveLine()
 {
-    while (Running && Queued(*this) > 0) {
+    // What is queued now, once per step: a line that never pauses would
+    // otherwise hold the step for good. A line not yet whole goes on at the
+    // next step.
+    if (Running && Queued(*this) > 0) {
         const std::string bytes = ReadQueued(*this, IBPReadChunk);
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (LineText.size() < LineLimit)
