@@ -78,20 +78,27 @@ protected:
         device.readFromStream(stream, reader);
     }
 
+    // A read of a register, a write of two and a read of a coil, against a
+    // server holding 12 in the register and the coil set.
+    void ThreeRequests(TModbusList& device)
+    {
+        peer_.WithMemory([](modbus_mapping_t& m) {
+            m.tab_registers[0] = 12;
+            m.tab_bits[4] = 1;
+        });
+        Add(device, "Temperature", 2, 1);
+        Add(device, "Setpoint", 5, 11);
+        Add(device, "Alarm", 0, 5);
+        device.RebuildPorts();
+    }
+
     TModbusPeer peer_;
 };
 
 TEST_F(ModbusListTest, ASequenceRunsInOrderWithItsChannels)
 {
-    peer_.WithMemory([](modbus_mapping_t& m) {
-        m.tab_registers[0] = 12;
-        m.tab_bits[4] = 1;
-    });
     TModbusList device;
-    Add(device, "Temperature", 2, 1);
-    Add(device, "Setpoint", 5, 11);
-    Add(device, "Alarm", 0, 5);
-    device.RebuildPorts();
+    ThreeRequests(device);
     EXPECT_EQ(device.getOutputShortName(3), "$R1");
     EXPECT_EQ(device.getOutputShortName(4), "$R2");
     EXPECT_EQ(device.getInputShortName(1), "$W1");
@@ -202,15 +209,8 @@ TEST_F(ModbusListTest, TheRecordReadsBack)
 // with them, so a reopened project saves the bytes it was read from.
 TEST_F(ModbusListTest, TheChannelValuesOfTheRecordReadBack)
 {
-    peer_.WithMemory([](modbus_mapping_t& m) {
-        m.tab_registers[0] = 12;
-        m.tab_bits[4] = 1;
-    });
     TModbusList device;
-    Add(device, "Temperature", 2, 1);
-    Add(device, "Setpoint", 5, 11);
-    Add(device, "Alarm", 0, 5);
-    device.RebuildPorts();
+    ThreeRequests(device);
     device.SimStart();
     ASSERT_TRUE(Run(device));
     device.SimStop();
