@@ -167,10 +167,12 @@ public:
 
     Integer InQueue() override
     {
+        // Counted under the lock the event thread pulls under: a pull
+        // between the two counts would count its bytes twice.
+        std::lock_guard guard(mutex_);
         int n = 0;
         if (ioctl(fd_, FIONREAD, &n) != 0)
             return Fail(), -1;
-        std::lock_guard guard(mutex_);
         return static_cast<Integer>(HeldCount()) + n;
     }
 
@@ -184,12 +186,15 @@ public:
 
     void Purge(bool input, bool output) override
     {
-        if (input) {
-            std::lock_guard guard(mutex_);
+        if (!input && !output)
+            return;
+        // Held bytes and the tty's queue are dropped under one lock: the
+        // event thread pulls under it too, and a pull between the two would
+        // carry purged bytes past the flush.
+        std::lock_guard guard(mutex_);
+        if (input)
             TakeHeld(HeldCount());
-        }
-        if (input || output)
-            ioctl(fd_, TCFLSH, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
+        ioctl(fd_, TCFLSH, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
     }
 
     bool Escape(Integer function) override
