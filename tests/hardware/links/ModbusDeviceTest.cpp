@@ -28,6 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a device waits for the peer's reply: the peer answers from a thread
+// of this process, which a loaded machine may hold for a few hundred ms.
+constexpr Integer ReplyTimeoutMs = 1500;
+
 bool Eventually(const std::function<bool()>& condition, const std::function<void()>& step = {})
 {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -88,7 +92,7 @@ protected:
         device->Function.ChannelCount = channels;
         device->DataPort().BuildChannels(device->Function.FunctionCode, channels);
         device->BuildPinList();
-        device->Timeout = 200;
+        device->Timeout = ReplyTimeoutMs;
         return device;
     }
     static bool Send(TModbusTCP& device)
@@ -205,12 +209,13 @@ TEST_F(ModbusDeviceTest, AFaultyReplyIsAnErrorAndNeverAValue)
         EXPECT_EQ(PendingModbusTcpDevice(), nullptr);
     }
     // A late reply is abandoned; when it comes, the next request does not take it.
+    peer.LateMs = ReplyTimeoutMs + 500;
     peer.SetMode(TModbusPeer::TMode::Late);
     ASSERT_TRUE(Send(*device));
     EXPECT_EQ(Err(*device), 5.0L);
     peer.SetMode(TModbusPeer::TMode::Normal);
     peer.WithMemory([](modbus_mapping_t& m) { m.tab_registers[0] = 100; });
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(Send(*device));
     EXPECT_EQ(Err(*device), 0.0L);
     EXPECT_EQ(Value(device->DataPort(), 0), 100);
@@ -370,7 +375,7 @@ protected:
         device->SetComPort(4);
         device->DataPort().BuildChannels(device->Function.FunctionCode, channels);
         device->BuildPinList();
-        device->ResponseTimeout = 300;
+        device->ResponseTimeout = ReplyTimeoutMs;
         Set(device->ControlPort(), TRTUOutPort::UID, unit);
         return device;
     }
