@@ -259,7 +259,9 @@ bool TForm1::OpenProject(const AnsiString& requested)
     if (!AskSaveChanges())
         return false;
     AnsiString fileName = UnixPathName(requested);
-    if (ExtractFilePath(fileName).empty())
+    // A relative name (also one with folders, as typed in a shell) is taken
+    // from here: the current folder changes to the project's below.
+    if (QDir::isRelativePath(QtFileName(fileName)))
         fileName = QStringToAnsi(QDir::currentPath()) + "/" + fileName;
     // A name typed in other letter case names the file as it is spelt.
     fileName = ResolvePath(fileName);

@@ -385,14 +385,21 @@ TEST_F(MainFormTest, ReadingReportsItsProgressAndEndsTheReportAlsoOnFailure)
     EXPECT_FALSE(progress.isVisible());
 }
 
-TEST_F(MainFormTest, BareFileNameOpensInTheCurrentFolder)
+TEST_F(MainFormTest, ARelativeNameOpensFromTheCurrentFolder)
 {
+    // A bare name, and one with folders as typed in a shell (the current
+    // folder changes to the project's while it is read).
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Projekte"));
     WriteProject(Program() + "Anlage.prj");
-    QDir::setCurrent(folder_.path());
-    TForm1& form = Create();
-    form.OpenProject("Anlage.prj");
-    EXPECT_EQ(form.ProjectFileName, QStringToAnsi(QDir::currentPath()) + "/Anlage.prj");
-    EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
+    WriteProject(Program() + "Projekte/Anlage.prj");
+    for (const AnsiString name : {"Anlage.prj", "Projekte/Anlage.prj"}) {
+        QDir::setCurrent(folder_.path());
+        const AnsiString expected = QStringToAnsi(QDir::currentPath()) + "/" + name;
+        TForm1& form = Create();
+        form.OpenProject(name);
+        EXPECT_EQ(form.ProjectFileName, expected);
+        EXPECT_EQ(form.MainBoard->Objects.size(), 1u) << name;
+    }
 }
 
 } // namespace
