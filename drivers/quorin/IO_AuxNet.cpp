@@ -11,13 +11,15 @@
 
 namespace {
 
-const TDeviceRow AuxRowTable[] = {
-    {.Class = DeviceRowClass<TQUORIN_AUX_NET>("TQUORIN_AUX_NET"),
-     .PortName = {"Ravlin / AUX"},
-     .Praefix = "Ravlin",
-     .BiboName = {"Ravlin / AUX"},
-     .Beschriftung = {"Ravlin / AUX"},
-     .HelpContext = 18864},
+const TQuorinRow AuxRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_AUX_NET>("TQUORIN_AUX_NET"),
+                .PortName = {"Ravlin / AUX"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / AUX"},
+                .Beschriftung = {"Ravlin / AUX"},
+                .HelpContext = 18864},
+     .ModuleType = rmtAny,
+     .WriteBar = true},
 };
 
 constexpr Integer AuxMaxDelay = 5300;
@@ -27,7 +29,7 @@ constexpr Integer AuxLed = 6;   // the WRITE port's LED pin
 
 std::vector<const TDeviceRow*> AuxRows()
 {
-    return {&AuxRowTable[0]};
+    return {&AuxRowTable[0].Device};
 }
 
 Word AuxReadMask(Cardinal value)
@@ -52,9 +54,9 @@ void TQUORIN_AUX_NET_DIO::SetLetter(char letter)
     SetInputPort(read);
 }
 
-TQUORIN_AUX_NET::TQUORIN_AUX_NET() : TQUORIN_AUX_NET(AuxRowTable[0]) {}
+TQUORIN_AUX_NET::TQUORIN_AUX_NET() : TQUORIN_AUX_NET(AuxRowTable[0].Device) {}
 
-TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtAny, true)
+TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TQuorinModule(row)
 {
     for (const char letter : {'R', 'W'}) {
         auto port = std::make_unique<TQUORIN_AUX_NET_DIO>();

@@ -20,13 +20,15 @@
 
 namespace {
 
-const TDeviceRow MardoRowTable[] = {
-    {.Class = DeviceRowClass<TQUORIN_Mardo>("TQUORIN_Mardo"),
-     .PortName = {"Mardo", "Mardo", "Mardo"},
-     .Praefix = "Mardo",
-     .BiboName = {"Mardo", "Mardo", "Mardo"},
-     .Beschriftung = {"Mardo", "Mardo", "Mardo"},
-     .HelpContext = 18867},
+const TQuorinRow MardoRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Mardo>("TQUORIN_Mardo"),
+                .PortName = {"Mardo", "Mardo", "Mardo"},
+                .Praefix = "Mardo",
+                .BiboName = {"Mardo", "Mardo", "Mardo"},
+                .Beschriftung = {"Mardo", "Mardo", "Mardo"},
+                .HelpContext = 18867},
+     .ModuleType = rmtPwmServo,
+     .WriteBar = true},
 };
 
 constexpr Integer MardoPinsPerPort = 6;
@@ -45,7 +47,7 @@ std::optional<Integer> MardoPortNumber(const AnsiString& text)
 
 std::vector<const TDeviceRow*> MardoRows()
 {
-    return {&MardoRowTable[0]};
+    return {&MardoRowTable[0].Device};
 }
 
 // ---- Ports
@@ -73,9 +75,9 @@ void TMardoPort::SetPortLetter(char letter)
 
 // ---- The device
 
-TQUORIN_Mardo::TQUORIN_Mardo() : TQUORIN_Mardo(MardoRowTable[0]) {}
+TQUORIN_Mardo::TQUORIN_Mardo() : TQUORIN_Mardo(MardoRowTable[0].Device) {}
 
-TQUORIN_Mardo::TQUORIN_Mardo(const TDeviceRow& row) : TRavlinNetDevice(row, rmtPwmServo, true)
+TQUORIN_Mardo::TQUORIN_Mardo(const TDeviceRow& row) : TQuorinModule(row)
 {
     Host = "192.168.2.221";
     Port = RavlinUdpPort;
@@ -123,12 +125,12 @@ void TQUORIN_Mardo::SimStart()
     Mardo.Comm = Comm.get();
     Mardo.Udp = &Client;
     Mardo.ReadModes();
-    TRavlinNetDevice::SimStart();
+    TQuorinModule::SimStart();
 }
 
 void TQUORIN_Mardo::SimStop()
 {
-    TRavlinNetDevice::SimStop();
+    TQuorinModule::SimStop();
     Mardo.Comm = nullptr;
     if (Comm) {
         Comm->SetPort(NoPort);
@@ -140,7 +142,7 @@ void TQUORIN_Mardo::MachEsJetzt()
 {
     // A pause of an exchange steps the circuit, and with it this device.
     if (!IsWaiting())
-        TRavlinNetDevice::MachEsJetzt();
+        TQuorinModule::MachEsJetzt();
 }
 
 void TQUORIN_Mardo::SendStep()

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "drivers/quorin/Mardo.h"
-#include "drivers/quorin/RavlinNetDevice.h"
+#include "drivers/quorin/QuorinModule.h"
 
 #include <memory>
 
@@ -22,8 +22,8 @@ public:
 };
 
 // A network module by its base, though it may sit on a COM port instead.
-class TQUORIN_Mardo : public TRavlinNetDevice {
-    ZK_ROW_BASE_CLASS(TQUORIN_Mardo, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TQUORIN_Mardo : public TQuorinModule {
+    ZK_ROW_BASE_CLASS(TQUORIN_Mardo, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:
     static constexpr Integer MaxRequestDelay = 5300;
     enum : Integer { ReadB, ReadC, ReadD, WriteB, WriteC, WriteD };
