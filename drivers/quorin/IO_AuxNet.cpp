@@ -81,7 +81,7 @@ void TQUORIN_AUX_NET::SendStep()
                 continue;
             const char* state = pin.GetLogic() ? "ON" : "OFF";
             const AnsiString text = i == AuxLed ? AnsiString("LED") + state : "AUXD" + std::to_string(i + 2) + state;
-            if (!Client.Send(text)) {
+            if (!NetLink().Write(text)) {
                 // The module did not get it: the change goes out with the next step.
                 pin.Changed = true;
                 BackOff = BackOffMs;
@@ -89,8 +89,8 @@ void TQUORIN_AUX_NET::SendStep()
             }
         }
     }
-    RavlinDrain(Client);
-    Sent(Client.Send("GETAUX"));
+    RavlinDrain(NetLink());
+    Sent(NetLink().Write("GETAUX"));
 }
 
 bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
@@ -103,9 +103,9 @@ bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
 
 void TQUORIN_AUX_NET::ReceiveStep()
 {
-    char reply[ReplySize] = {};
-    const Integer got = Client.Receive(reply, ReplySize);
-    Received(got == ReplySize && TakeReply(std::string_view(reply, std::size_t(got))));
+    Byte reply[ReplySize] = {};
+    Received(RavlinReceive(NetLink(), reply, Byte(ReplySize), RavlinNet().AnswerMs) &&
+             TakeReply(std::string_view(reinterpret_cast<const char*>(reply), sizeof reply)));
 }
 
 void TQUORIN_AUX_NET::AddProtocolRows(TPropScrollbox& props)

@@ -155,14 +155,15 @@ void TQUORIN_Kalvo::StartModule()
 {
     if (!Serial()) {
         if (Kalvo.AutoUpload)
-            Kalvo.Config.Upload(Client, false);
+            Kalvo.Config.Upload(NetLink(), false);
         else
             ModuleSleep(KalvoNetSettleMs);
         return;
     }
     TCate& comm = GetComm();
     if (Kalvo.AutoUpload) {
-        Kalvo.Config.Upload(comm, false);
+        TComTransport line(comm);
+        Kalvo.Config.Upload(line, false);
         return;
     }
     ModuleSleep(KalvoSerialSettleMs);
@@ -187,13 +188,14 @@ void TQUORIN_Kalvo::SendStep()
         return;
     LastRequest = now;
     if (!Serial()) {
-        const bool sent = Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, ProhibitWrite), Client);
+        const bool sent = Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, ProhibitWrite), NetLink());
         Kalvo.Config.Failed = false;
         Sent(sent);
         return;
     }
     // A poll not sent after a missed reply only clears the miss: the one after goes out.
-    if (Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, false), GetComm()))
+    TComTransport line(GetComm());
+    if (Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, false), line))
         Awaiting = true;
     else
         Kalvo.Config.Failed = false;
@@ -203,14 +205,15 @@ void TQUORIN_Kalvo::SendStep()
 void TQUORIN_Kalvo::ReceiveStep()
 {
     if (!Serial()) {
-        const AnsiString line = Kalvo.Config.ReceiveReply(Client);
+        const AnsiString line = Kalvo.Config.ReceiveReply(NetLink());
         // The miss is the back-off's business; the next poll goes out when it is over.
         Kalvo.Config.Failed = false;
         Received(!line.empty());
         Kalvo.TakeLine(*this, line);
         return;
     }
-    const AnsiString line = Kalvo.Config.ReadReplyLine(GetComm());
+    TComTransport comm(GetComm());
+    const AnsiString line = Kalvo.Config.ReadReplyLine(comm);
     Awaiting = false;
     if (Kalvo.TakeLine(*this, line))
         WaitMs(KalvoStepPauseMs);

@@ -6,7 +6,6 @@
 #include "drivers/quorin/DLG_Mardo_Config.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/Comm.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Stream.h"
 
@@ -106,24 +105,17 @@ TQUORIN_Mardo::~TQUORIN_Mardo()
 
 void TQUORIN_Mardo::SimStart()
 {
+    Mardo.Comm = nullptr;
+    Comm.reset();
     if (UseCom) {
-        if (!Comm)
-            Comm = std::make_unique<TCate>();
-        Comm->SetBaudRate(11);   // 57600
-        Comm->SetParity(TParity::None);
-        Comm->SetStopbits(TStopBits::_1);
-        Comm->SetDatabits(TDataBits::_8);
-        Comm->SetPort(TPort(ComIndex & 0xFF));
+        Comm = std::make_unique<TComTransport>(TPort(ComIndex & 0xFF));
+        Comm->SetLine(UlmoLine);
+        Comm->Open();
         Mardo.Pause(500);
-    } else if (Comm) {
-        Comm->SetPort(NoPort);
-        Comm.reset();
     }
-    Client.Host = Host;
-    Client.Port = Port;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
     Mardo.Comm = Comm.get();
-    Mardo.Udp = &Client;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
+    Mardo.UdpReadTimeoutMs = RavlinNet().AnswerMs;
     Mardo.ReadModes();
     TQuorinModule::SimStart();
 }
@@ -132,10 +124,8 @@ void TQUORIN_Mardo::SimStop()
 {
     TQuorinModule::SimStop();
     Mardo.Comm = nullptr;
-    if (Comm) {
-        Comm->SetPort(NoPort);
-        Comm.reset();
-    }
+    Mardo.Udp = nullptr;
+    Comm.reset();
 }
 
 void TQUORIN_Mardo::MachEsJetzt()
@@ -164,12 +154,14 @@ void TQUORIN_Mardo::SendStep()
             trigger = Byte(k + 1);
     }
     frame.Bytes[1] = trigger;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
     Sent(Mardo.SendFrame(frame));
 }
 
 void TQUORIN_Mardo::ReceiveStep()
 {
     TMardoFrame reply;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
     const bool taken = Mardo.ReceiveFrame(reply);
     Received(taken);
     if (!taken)

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class TCate;
 
 // "READ B".."READ D" (letters E, F, G) or "WRITE B".."WRITE D" (B, C, D).
 class TMardoPort : public TIOPort {
@@ -36,7 +35,7 @@ public:
     bool UseCom = false;
     Integer RequestDelay = 250;
     TMardo Mardo;
-    std::unique_ptr<TCate> Comm;   // between start and stop on a COM port
+    std::unique_ptr<TComTransport> Comm;   // a line of its own between start and stop on a COM port
     Integer DialogResult = 0;
 
     // The transport chosen, the modes read, then the base's start.

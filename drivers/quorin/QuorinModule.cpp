@@ -5,7 +5,6 @@
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
-#include "hardware/framework/Transport.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -14,19 +13,9 @@ constexpr Integer StartPauseMs = 100;
 
 } // namespace
 
-void SetUlmoLine(TCate& comm)
-{
-    comm.SetBaudRate(11);   // 57600
-    comm.SetDatabits(TDataBits::_8);
-    comm.SetParity(TParity::None);
-    comm.SetStopbits(TStopBits::_1);
-    comm.SetMultimeter(false);
-}
-
 TQuorinModule::TQuorinModule(const TDeviceRow& row) : TSerialInterface(row), row_(FamilyRow<TQuorinRow>(row))
 {
     ProhibitWrite = row_.WriteBar;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
 }
 
 void TQuorinModule::setDefaultComParams()
@@ -34,7 +23,8 @@ void TQuorinModule::setDefaultComParams()
     TCate& comm = GetComm();
     if (comm.Port() != NoPort)
         comm.SetPort(NoPort);
-    SetUlmoLine(comm);
+    TComTransport(comm).SetLine(UlmoLine);
+    comm.SetMultimeter(false);
     comm.SetBisteGDM(false);
 }
 
@@ -48,9 +38,6 @@ void TQuorinModule::SimStart()
             comm.PurgeOut();
         }
     } else {
-        Client.Host = Host;
-        Client.Port = Port;
-        Client.ReceiveTimeout = RavlinNet().AnswerMs;
         TIOInterface::SimStart();
     }
     Awaiting = false;
@@ -64,10 +51,17 @@ void TQuorinModule::StartModule()
 
 void TQuorinModule::SimStop()
 {
-    if (Serial())
+    if (Serial()) {
         TSerialInterface::SimStop();
-    else
-        TIOInterface::SimStop();
+        return;
+    }
+    TIOInterface::SimStop();
+    netLink_.Close();
+}
+
+TUdpTransport& TQuorinModule::NetLink()
+{
+    return netLink_.To(Host, Port);
 }
 
 void TQuorinModule::MachEsJetzt()
@@ -109,7 +103,7 @@ void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
         Awaiting = true;
         return;
     }
-    Sent(RavlinSendFrame(Client, reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
+    Sent(RavlinSendFrame(NetLink(), reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
                          Byte(replySize)));
 }
 
@@ -123,7 +117,8 @@ std::optional<std::string> TQuorinModule::TakeReply(std::size_t replySize)
         return line.Read(replySize);
     }
     std::string reply(replySize, '\0');
-    const bool taken = RavlinReceive(Client, reinterpret_cast<Byte*>(reply.data()), Byte(replySize));
+    const bool taken =
+        RavlinReceive(NetLink(), reinterpret_cast<Byte*>(reply.data()), Byte(replySize), RavlinNet().AnswerMs);
     Received(taken);
     return taken ? std::optional(std::move(reply)) : std::nullopt;
 }

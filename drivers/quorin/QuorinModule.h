@@ -9,14 +9,15 @@
 // row, connection key), 57600 baud 8N1; the record repeats the COM number
 // after the base's address, as a raw byte or a typed integer by the row.
 // Network row: host and port (the address rows for the row's module type),
-// the UDP client; the record holds host and port before the module's values
-// and the write bar after them where the row has one.
+// a UDP transport to them; the record holds host and port before the
+// module's values and the write bar after them where the row has one.
 #pragma once
 
 #include "drivers/quorin/DLG_SelectRavlin.h"
+#include "drivers/quorin/Ravlin.h"
 #include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/SerialInterface.h"
-#include "platform/UdpClient.h"
+#include "hardware/framework/Transport.h"
 
 #include <optional>
 #include <string>
@@ -24,8 +25,8 @@
 
 class TPropScrollbox;
 
-// The line of the modules on a COM port: 57600 baud, 8N1, no multimeter mode.
-void SetUlmoLine(TCate& comm);
+// The line of the modules on a COM port: 57600 baud, 8N1.
+constexpr TSerialParams UlmoLine{.Baud = 11};
 
 enum class TQuorinLink : Byte { Serial, Network };
 // How a serial row's record repeats the COM number.
@@ -52,12 +53,11 @@ public:
     bool Awaiting = false;
     Cardinal LastRequest = 0;    // MillisecondClock of the last request
     Cardinal BackOff = 0;
-    TUdpClient Client;           // the network link
 
     bool Serial() const { return row_.Link == TQuorinLink::Serial; }
 
-    // The link opened (the COM port, or the client on host and port), then
-    // the module's start (a pause of 100 ms unless it says otherwise).
+    // The link opened (the COM port; the network link on the first request),
+    // then the module's start (a pause of 100 ms unless it says otherwise).
     void SimStart() override;
     void SimStop() override;
     // While running, the receive step when a reply is awaited, else the send step.
@@ -84,6 +84,9 @@ protected:
 
     // After the link's start: the module's own (a pause of 100 ms).
     virtual void StartModule();
+    // The network link to host and port (made again when they changed,
+    // opened again while it cannot be).
+    TUdpTransport& NetLink();
     // Whether the request delay and the back-off passed since the last
     // request; a clock that went back restarts the pace. now: the clock read.
     bool RequestDue(Integer requestDelay, Cardinal& now);
@@ -112,4 +115,5 @@ protected:
 private:
     const TQuorinRow& row_;
     TRavlinAddressRows addressRows_;
+    TRavlinLink netLink_;
 };
