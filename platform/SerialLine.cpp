@@ -393,22 +393,6 @@ private:
     bool hungUp_ = false;
 };
 
-// "COM5", "\\.\COM12" (any letter case): the number, 0 for anything else.
-Integer ComNumberOf(std::string_view name)
-{
-    if (name.starts_with("\\\\.\\"))
-        name.remove_prefix(4);
-    if (name.size() < 4 || (name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' || (name[2] | 0x20) != 'm')
-        return 0;
-    Integer n = 0;
-    for (const char c : name.substr(3)) {
-        if (c < '0' || c > '9' || n > 1000)
-            return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 } // namespace
 
 std::unique_ptr<TSerialLine> OpenTtyLine(const AnsiString& path, int& error)
@@ -466,9 +450,8 @@ AnsiString SerialDevicePath(Integer comNumber)
     return path.empty() ? "/dev/ttyS" + std::to_string(comNumber - 1) : path;
 }
 
-std::unique_ptr<TSerialLine> OpenSerialLine(std::string_view comName, int& error)
+std::unique_ptr<TSerialLine> OpenSerialLine(Integer n, int& error)
 {
-    const Integer n = ComNumberOf(comName);
     if (n <= 0) {
         error = ENOENT;
         return nullptr;

@@ -94,10 +94,9 @@ bool LineControlFlags(const TLineSettings& settings, unsigned& cflag);
 // The device file of a COM number.
 AnsiString SerialDevicePath(Integer comNumber);
 
-// Opens the line named by a COM name of the communications API ("COM5",
-// "\\.\COM12"); nullptr when it does not exist or is in use, with the errno
-// in error.
-std::unique_ptr<TSerialLine> OpenSerialLine(std::string_view comName, int& error);
+// Opens the line of a COM number (SerialDevicePath); nullptr when it does
+// not exist, is in use or the number names none, with the errno in error.
+std::unique_ptr<TSerialLine> OpenSerialLine(Integer comNumber, int& error);
 
 // The system's tty at a device path, as OpenSerialLine opens it.
 std::unique_ptr<TSerialLine> OpenTtyLine(const AnsiString& devicePath, int& error);

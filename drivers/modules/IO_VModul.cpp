@@ -412,7 +412,7 @@ void TVModulDevice::OpenLine()
     ComHandle.reset();
     if (Address > 0 && Address < 128) {
         int error = 0;
-        ComHandle = OpenSerialLine(ComPortName(Address), error);
+        ComHandle = OpenSerialLine(Address, error);
     }
     HandOut({ComHandle.get(), Usb()});
 }

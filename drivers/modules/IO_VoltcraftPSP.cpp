@@ -2,6 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -243,19 +244,15 @@ void TPSVC::SimStop()
     const Integer com = ComNumber;
     TSerialModule::SimStop();
     ModuleSleep(200);
-    TCate line;
-    line.SetBaudRate(BaudIndex(2400));
-    line.SetDatabits(TDataBits::_8);
-    line.SetParity(TParity::None);
-    line.SetStopbits(TStopBits::_1);
-    line.SetMultimeter(false);
-    line.SetBisteGDM(false);
-    line.SetPort(static_cast<TPort>(com));
+    // A line of its own: the shared one of the number is closed by now.
+    TComTransport line(static_cast<TPort>(com));
+    line.SetLine({.Baud = BaudIndex(2400)});
+    line.Line().SetBisteGDM(false);
+    line.Open();
     ModuleSleep(200);
     const auto twice = [&](Byte command) {
         for (int i = 0; i < 2; ++i) {
-            const std::string frame = PSPFrame(command, 0);
-            line.Write(frame.data(), static_cast<Integer>(frame.size()));
+            line.Write(PSPFrame(command, 0));
             ModuleSleep(100);
         }
     };
@@ -269,6 +266,6 @@ void TPSVC::SimStop()
         }
     } catch (const std::exception&) {
     }
-    line.SetPort(NoPort);
+    line.Close();
     Write().ForceEnable = true;
 }

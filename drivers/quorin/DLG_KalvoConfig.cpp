@@ -1,6 +1,6 @@
 #include "drivers/quorin/DLG_KalvoConfig.h"
 
-#include "drivers/quorin/IO_Garlo.h"
+#include "drivers/quorin/QuorinModule.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
@@ -521,12 +521,12 @@ bool TKalvoConfigForm::UploadToDevice()
     Progress->setValue(0);
     Progress->show();
     Config.OnProgress = [this] { UploadProgress(); };
-    TCate port;
-    port.SetPort(com_Spin->Value());
-    SetUlmoLine(port);
-    port.SetBisteGDM(false);
+    TComTransport port(TPort(com_Spin->Value()));
+    port.SetLine(UlmoLine);
+    port.Line().SetBisteGDM(false);
+    port.Open();
     const bool done = Config.Upload(port, cbMemSel->currentIndex() == 1);
-    port.SetPort(0);
+    port.Close();
     Progress->hide();
     Config.OnProgress = nullptr;
     return done;

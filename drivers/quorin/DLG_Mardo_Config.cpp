@@ -1,6 +1,7 @@
 #include "drivers/quorin/DLG_Mardo_Config.h"
 
 #include "drivers/quorin/DLG_SelectRavlin.h"
+#include "drivers/quorin/QuorinModule.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -190,7 +191,7 @@ TMardoConfigForm::TMardoConfigForm(QWidget* parent)
         busy_ = busy;
     };
     MardoProgressBar = Progress;
-    UDP.ReceiveTimeout = 2000;
+    model_.UdpReadTimeoutMs = 2000;
     if (IsStandalone()) {
         folder_ = MardoConfigFolder();
         LanguageIndex = 1;
@@ -272,16 +273,13 @@ void TMardoConfigForm::FormClose()
     Timer1.SetEnabled(false);
     CloseComm();
     // The socket opens again with the next exchange.
-    UDP.SetActive(false);
+    Link.Close();
 }
 
 void TMardoConfigForm::CloseComm()
 {
     model_.Comm = nullptr;
-    if (comm_) {
-        comm_->Close();
-        comm_.reset();
-    }
+    comm_.reset();
 }
 
 bool TMardoConfigForm::eventFilter(QObject* watched, QEvent* event)
@@ -303,11 +301,7 @@ void TMardoConfigForm::rbUSBClick()
     model_.Udp = nullptr;
     module_.reset();
     if (!comm_) {
-        comm_ = std::make_unique<TCate>();
-        comm_->SetBaudRate(11);   // 57600
-        comm_->SetParity(TParity::None);
-        comm_->SetStopbits(TStopBits::_1);
-        comm_->SetDatabits(TDataBits::_8);
+        comm_ = std::make_unique<TComTransport>(NoPort);
         model_.Pause(500);
     }
     ComComboChange();
@@ -346,7 +340,12 @@ void TMardoConfigForm::ComComboChange()
 {
     if (!rbUSB->isChecked() || !comm_)
         return;
-    comm_->SetPort(TPort(ComCombo->currentIndex()));
+    // A line of its own on the chosen number; the one before is closed first.
+    model_.Comm = nullptr;
+    comm_.reset();
+    comm_ = std::make_unique<TComTransport>(TPort(ComCombo->currentIndex()));
+    comm_->SetLine(UlmoLine);
+    comm_->Open();
     model_.Comm = comm_.get();
     model_.Pause(500);
     ReadModule();
@@ -363,16 +362,14 @@ void TMardoConfigForm::ConnectNetwork()
     module_ = RavlinProbe(host, port, true);
     if (!module_)
         return;
-    module_->Client = &UDP;
-    UDP.Host = host;
-    UDP.Port = port;
+    TUdpTransport& link = Link.To(host, port);
     // Only a Mardo gets the dialog's frames; any other module is left alone.
     if (!RavlinIsUsable(module_.get()) || (module_->Version.Type() & 0x7F) != rmtPwmServo) {
         model_.Udp = nullptr;
         model_.NoResponse = true;
         return;
     }
-    model_.Udp = &UDP;
+    model_.Udp = &link;
     ReadModule();
 }
 

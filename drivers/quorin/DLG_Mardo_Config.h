@@ -9,7 +9,7 @@
 #include "dialogs/ModalForm.h"
 #include "drivers/instruments/ClockTimer.h"
 #include "drivers/quorin/Mardo.h"
-#include "platform/UdpClient.h"
+#include "drivers/quorin/Ravlin.h"
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class TCate;
+class TComTransport;
 class TRavlin;
 
 // The dialog's model while a dialog exists.
@@ -76,13 +76,13 @@ public:
     QPushButton* ExitBtn;
     QTableWidget* sGrid;
     TClockTimer Timer1;
-    TUdpClient UDP;
+    TRavlinLink Link;   // to the module
 
     // The program file's name in capitals is MARDO_CONFIG_TOOL.
     static bool IsStandalone();
 
     // The dialog's own COM line while the COM radio is chosen; none else.
-    TCate* Comm() const { return comm_.get(); }
+    TComTransport* Comm() const { return comm_.get(); }
     TRavlin* Module() const { return module_.get(); }
     Integer FailedTicks() const { return failedTicks_; }
 
@@ -129,7 +129,7 @@ private:
     void CloseComm();
 
     TMardo model_;
-    std::unique_ptr<TCate> comm_;
+    std::unique_ptr<TComTransport> comm_;
     std::unique_ptr<TRavlin> module_;
     AnsiString folder_;
     Integer failedTicks_ = 0;

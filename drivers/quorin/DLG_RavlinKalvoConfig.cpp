@@ -49,7 +49,6 @@ TKalvoNetConfigForm::TKalvoNetConfigForm(QWidget* parent)
       folder_(KalvoConfigFolder())
 {
     setObjectName("KalvoNetConfigForm");
-    UDP.ReceiveTimeout = RavlinNet().AnswerMs;
     com_Spin->hide();
     ComLabel->setText("Host:");
     IP_Edit = Place(new QLineEdit("192.168.2.221", UploadGroup), "IP_Edit", 286, 22, 110, 21);
@@ -150,9 +149,7 @@ void TKalvoNetConfigForm::Timer1Timer()
         Module.reset();
     if (!Module) {
         Module = RavlinProbe(host, port, true);
-        Module->Client = &UDP;
-        UDP.Host = host;
-        UDP.Port = port;
+        Link.To(host, port);
     }
     if (RavlinIsUsable(Module.get())) {
         if (Module->Version.Type() == rmtTemperature)
@@ -175,8 +172,9 @@ void TKalvoNetConfigForm::PollLiveValues(const std::string& request)
 {
     const Integer watched = std::max(0, Alarm_Combo->currentIndex()) % KalvoChannels;
     Byte reply[KalvoLineSize];
-    if (RavlinExchange(UDP, reinterpret_cast<const Byte*>(request.data()), Integer(request.size()), reply,
-                       Byte(KalvoLineSize))) {
+    TUdpTransport* link = Link.Get();
+    if (link && RavlinExchange(*link, reinterpret_cast<const Byte*>(request.data()), Integer(request.size()), reply,
+                               Byte(KalvoLineSize), RavlinNet().AnswerMs)) {
         const std::string line(reinterpret_cast<const char*>(reply), KalvoLineSize);
         if (Channel() >= 0)
             DisplayLabel->setText(AnsiToQString(KalvoLiveValue(line, Channel())));
@@ -237,10 +235,7 @@ bool TKalvoNetConfigForm::UploadToDevice()
     };
     bool uploaded = false;
     if (RavlinIsUsable(Module.get())) {
-        Module->Client = &UDP;
-        UDP.Host = RavlinHost(*Module);
-        UDP.Port = RavlinPort(*Module);
-        uploaded = Config.Upload(UDP, cbMemSel->currentIndex() == 1);
+        uploaded = Config.Upload(Link.To(RavlinHost(*Module), RavlinPort(*Module)), cbMemSel->currentIndex() == 1);
     }
     if (uploaded)
         SaveToFile(ConfigFolder() + "Recent_Config.Kalvo");

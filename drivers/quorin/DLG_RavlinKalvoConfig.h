@@ -21,7 +21,7 @@ public:
     explicit TKalvoNetConfigForm(QWidget* parent = nullptr);
 
     std::unique_ptr<TRavlin> Module;
-    TUdpClient UDP;
+    TRavlinLink Link;   // to the module
     TClockTimer Timer1;
 
     QLineEdit* IP_Edit;

@@ -11,13 +11,15 @@
 
 namespace {
 
-const TDeviceRow AuxRowTable[] = {
-    {.Class = DeviceRowClass<TQUORIN_AUX_NET>("TQUORIN_AUX_NET"),
-     .PortName = {"Ravlin / AUX"},
-     .Praefix = "Ravlin",
-     .BiboName = {"Ravlin / AUX"},
-     .Beschriftung = {"Ravlin / AUX"},
-     .HelpContext = 18864},
+const TQuorinRow AuxRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_AUX_NET>("TQUORIN_AUX_NET"),
+                .PortName = {"Ravlin / AUX"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / AUX"},
+                .Beschriftung = {"Ravlin / AUX"},
+                .HelpContext = 18864},
+     .ModuleType = rmtAny,
+     .WriteBar = true},
 };
 
 constexpr Integer AuxMaxDelay = 5300;
@@ -27,7 +29,7 @@ constexpr Integer AuxLed = 6;   // the WRITE port's LED pin
 
 std::vector<const TDeviceRow*> AuxRows()
 {
-    return {&AuxRowTable[0]};
+    return {&AuxRowTable[0].Device};
 }
 
 Word AuxReadMask(Cardinal value)
@@ -52,9 +54,9 @@ void TQUORIN_AUX_NET_DIO::SetLetter(char letter)
     SetInputPort(read);
 }
 
-TQUORIN_AUX_NET::TQUORIN_AUX_NET() : TQUORIN_AUX_NET(AuxRowTable[0]) {}
+TQUORIN_AUX_NET::TQUORIN_AUX_NET() : TQUORIN_AUX_NET(AuxRowTable[0].Device) {}
 
-TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtAny, true)
+TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TQuorinModule(row)
 {
     for (const char letter : {'R', 'W'}) {
         auto port = std::make_unique<TQUORIN_AUX_NET_DIO>();
@@ -79,7 +81,7 @@ void TQUORIN_AUX_NET::SendStep()
                 continue;
             const char* state = pin.GetLogic() ? "ON" : "OFF";
             const AnsiString text = i == AuxLed ? AnsiString("LED") + state : "AUXD" + std::to_string(i + 2) + state;
-            if (!Client.Send(text)) {
+            if (!NetLink().Write(text)) {
                 // The module did not get it: the change goes out with the next step.
                 pin.Changed = true;
                 BackOff = BackOffMs;
@@ -87,8 +89,8 @@ void TQUORIN_AUX_NET::SendStep()
             }
         }
     }
-    RavlinDrain(Client);
-    Sent(Client.Send("GETAUX"));
+    RavlinDrain(NetLink());
+    Sent(NetLink().Write("GETAUX"));
 }
 
 bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
@@ -101,9 +103,9 @@ bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
 
 void TQUORIN_AUX_NET::ReceiveStep()
 {
-    char reply[ReplySize] = {};
-    const Integer got = Client.Receive(reply, ReplySize);
-    Received(got == ReplySize && TakeReply(std::string_view(reply, std::size_t(got))));
+    Byte reply[ReplySize] = {};
+    Received(RavlinReceive(NetLink(), reply, Byte(ReplySize), RavlinNet().AnswerMs) &&
+             TakeReply(std::string_view(reinterpret_cast<const char*>(reply), sizeof reply)));
 }
 
 void TQUORIN_AUX_NET::AddProtocolRows(TPropScrollbox& props)

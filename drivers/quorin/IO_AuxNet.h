@@ -4,7 +4,7 @@
 // poll, and a reply of four hexadecimal characters.
 #pragma once
 
-#include "drivers/quorin/RavlinNetDevice.h"
+#include "drivers/quorin/QuorinModule.h"
 
 // "READ" (letter R: C0..C5, D2..D7, LED) or "WRITE" (W: D2..D7, LED).
 class TQUORIN_AUX_NET_DIO : public TIOPort {
@@ -17,8 +17,8 @@ public:
 // 2..7 D2..D7, bit 0 the LED.
 Word AuxReadMask(Cardinal value);
 
-class TQUORIN_AUX_NET : public TRavlinNetDevice {
-    ZK_ROW_BASE_CLASS(TQUORIN_AUX_NET, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TQUORIN_AUX_NET : public TQuorinModule {
+    ZK_ROW_BASE_CLASS(TQUORIN_AUX_NET, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:
     static constexpr Integer ReplySize = 4;
     enum : Integer { Read = 0, Write = 1 };

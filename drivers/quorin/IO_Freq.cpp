@@ -6,7 +6,6 @@
 #include "drivers/quorin/Ravlin.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -16,19 +15,24 @@
 
 namespace {
 
-const TDeviceRow FreqRowTable[] = {
-    {.Class = DeviceRowClass<TQuorinFreq>("TQuorinFreq"),
-     .PortName = {"QUORIN Ulmo / FREQ"},
-     .Praefix = "Ulmo",
-     .BiboName = {"Ulmo / FREQ"},
-     .Beschriftung = {"Ulmo / FREQ"},
-     .HelpContext = 18863},
-    {.Class = DeviceRowClass<TQuorinFreqNet>("TQuorinFreqNet"),
-     .PortName = {"Ravlin / FREQ"},
-     .Praefix = "Ravlin",
-     .BiboName = {"Ravlin / FREQ"},
-     .Beschriftung = {"Ravlin / FREQ"},
-     .HelpContext = 18863},
+const TQuorinRow FreqRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQuorinFreq>("TQuorinFreq"),
+                .PortName = {"QUORIN Ulmo / FREQ"},
+                .Praefix = "Ulmo",
+                .BiboName = {"Ulmo / FREQ"},
+                .Beschriftung = {"Ulmo / FREQ"},
+                .HelpContext = 18863},
+     .Link = TQuorinLink::Serial,
+     .Com = TQuorinComRecord::Integer},
+    {.Device = {.Class = DeviceRowClass<TQuorinFreq>("TQuorinFreqNet"),
+                .PortName = {"Ravlin / FREQ"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / FREQ"},
+                .Beschriftung = {"Ravlin / FREQ"},
+                .HelpContext = 18863},
+     .ModuleType = rmtFrequency,
+     .WriteBar = true,
+     .RequestDelay = 200},
 };
 
 constexpr Integer FreqMaxSetting = 5300;   // VREF and request delay
@@ -60,16 +64,11 @@ Cardinal FreqLong(std::string_view reply, std::size_t at)
            Cardinal(Byte(reply[at + 3])) << 24;
 }
 
-void FreqStartPause(TIOInterface& device)
-{
-    device.WaitMs(100);
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> FreqRows()
 {
-    return {&FreqRowTable[0], &FreqRowTable[1]};
+    return {&FreqRowTable[0].Device, &FreqRowTable[1].Device};
 }
 
 Extended RoundSignificant(Integer gate, Extended x)
@@ -269,102 +268,19 @@ void TFreqProtocol::Read(TReader& reader)
     VRefMv = std::clamp(reader.ReadInteger(), 0, FreqMaxSetting);
 }
 
-// ---- On a COM port
+// ---- The device
 
-TQuorinFreq::TQuorinFreq() : TQuorinFreq(FreqRowTable[0]) {}
+TQuorinFreq::TQuorinFreq() : TQuorinFreq(FreqRowTable[0].Device) {}
 
-TQuorinFreq::TQuorinFreq(const TDeviceRow& row) : TSerialInterface(row)
+TQuorinFreq::TQuorinFreq(const TDeviceRow& row) : TQuorinModule(row)
 {
+    Freq.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
     TFreqProtocol::MakePorts(*this);
-}
-
-void TQuorinFreq::setDefaultComParams()
-{
-    TCate& comm = GetComm();
-    if (comm.Port() != NoPort)
-        comm.SetPort(NoPort);
-    SetUlmoLine(comm);
-    comm.SetBisteGDM(false);
-}
-
-void TQuorinFreq::SimStart()
-{
-    TSerialInterface::SimStart();
-    TCate& comm = GetComm();
-    if (comm.IsOpen()) {
-        comm.PurgeIn();
-        comm.PurgeOut();
-    }
-    Awaiting = false;
-    FreqStartPause(*this);
 }
 
 void TQuorinFreq::MachEsJetzt()
 {
-    if (IsWaiting() || GetComm().Port() == NoPort)
-        return;
-    if (!Awaiting) {
-        SendRequest();
-        return;
-    }
-    // No time-out: a silent module leaves the device looking at the queue
-    // every 15 ms until the next start, while the steps go on.
-    if (!FreqReplyDue(ReplyMark))
-        return;
-    TComTransport line(GetComm());
-    if (line.Available() < Integer(TFreqProtocol::ReplySize))
-        return;
-    Freq.TakeReply(*this, line.Read(TFreqProtocol::ReplySize));
-    Awaiting = false;
-}
-
-void TQuorinFreq::SendRequest()
-{
-    const Cardinal now = GetTickCount();
-    if (now < LastRequest)
-        LastRequest = now;
-    if (Int64(now) < Int64(LastRequest) + Freq.RequestDelay)
-        return;
-    LastRequest = now;
-    Awaiting = true;
-    TComTransport(GetComm()).Write(Freq.Request(*this, false));
-}
-
-void TQuorinFreq::getKonfigData()
-{
-    TSerialInterface::getKonfigData();
-    if (KonfigDialog)
-        Freq.AddRows(*KonfigDialog->Props);
-}
-
-void TQuorinFreq::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ComNumber);
-    Freq.Write(writer);
-}
-
-void TQuorinFreq::readFromStream(TStream& stream, TReader& reader)
-{
-    TIOInterface::readFromStream(stream, reader);
-    SetComPort(std::clamp(reader.ReadInteger(), 0, 255));
-    Freq.Read(reader);
-    updatePorts();
-}
-
-// ---- On the network
-
-TQuorinFreqNet::TQuorinFreqNet() : TQuorinFreqNet(FreqRowTable[1]) {}
-
-TQuorinFreqNet::TQuorinFreqNet(const TDeviceRow& row) : TRavlinNetDevice(row, rmtFrequency, true)
-{
-    Freq.RequestDelay = 200;
-    TFreqProtocol::MakePorts(*this);
-}
-
-void TQuorinFreqNet::MachEsJetzt()
-{
-    if (IsWaiting())
+    if (IsWaiting() || (Serial() && GetComm().Port() == NoPort))
         return;
     if (Awaiting)
         ReceiveStep();
@@ -372,43 +288,34 @@ void TQuorinFreqNet::MachEsJetzt()
         SendStep();
 }
 
-void TQuorinFreqNet::ReceiveStep()
-{
-    if (!FreqReplyDue(ReplyMark))
-        return;
-    Byte reply[TFreqProtocol::ReplySize] = {};
-    if (ReceiveFrame(reply, TFreqProtocol::ReplySize))
-        Freq.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
-}
-
-void TQuorinFreqNet::SendStep()
+void TQuorinFreq::SendStep()
 {
     Cardinal now = 0;
     if (!RequestDue(Freq.RequestDelay, now))
         return;
     LastRequest = now;
-    const std::string request = Freq.Request(*this, ProhibitWrite);
-    Sent(RavlinSendFrame(Client, reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
-                         Byte(TFreqProtocol::ReplySize)));
+    SendRequest(Freq.Request(*this, ProhibitWrite), TFreqProtocol::ReplySize);
 }
 
-void TQuorinFreqNet::AddProtocolRows(TPropScrollbox& props)
+void TQuorinFreq::ReceiveStep()
+{
+    if (!FreqReplyDue(ReplyMark))
+        return;
+    if (const auto reply = TakeReply(TFreqProtocol::ReplySize))
+        Freq.TakeReply(*this, *reply);
+}
+
+void TQuorinFreq::AddProtocolRows(TPropScrollbox& props)
 {
     Freq.AddRows(props);
 }
 
-void TQuorinFreqNet::WriteProtocol(TWriter& writer) const
+void TQuorinFreq::WriteProtocol(TWriter& writer) const
 {
     Freq.Write(writer);
 }
 
-void TQuorinFreqNet::ReadProtocol(TReader& reader)
+void TQuorinFreq::ReadProtocol(TReader& reader)
 {
     Freq.Read(reader);
-}
-
-void TQuorinFreqNet::readFromStream(TStream& stream, TReader& reader)
-{
-    TRavlinNetDevice::readFromStream(stream, reader);
-    updatePorts();
 }

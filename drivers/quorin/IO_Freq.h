@@ -2,14 +2,13 @@
 // input, three generators (a timer on D6, a pulse generator on D3, a PWM on
 // B3), six digital outputs, the lines of ports B, C and D and six 10-bit
 // analogue inputs. One protocol, a 10-byte request answered by 33 bytes,
-// reaches it on a COM port (TQuorinFreq) or inside the network link's data
-// frames (TQuorinFreqNet). The device derives readable values from what it
+// reaches it on a COM port (row TQuorinFreq) or inside the network link's
+// data frames (row TQuorinFreqNet). The device derives readable values from what it
 // sends (generator frequency, pulse widths, times) and from what it
 // receives (frequency, period, elapsed time, count).
 #pragma once
 
-#include "drivers/quorin/RavlinNetDevice.h"
-#include "hardware/framework/SerialInterface.h"
+#include "drivers/quorin/QuorinModule.h"
 
 #include <string>
 #include <string_view>
@@ -33,8 +32,8 @@ public:
 // decade of x allow; x unchanged where no rounding applies.
 Extended RoundSignificant(Integer gate, Extended x);
 
-// What both twins share: the ports, the settings, the request made from the
-// pins and the reply put onto them.
+// The module's ports, settings, the request made from the pins and the
+// reply put onto them.
 class TFreqProtocol {
 public:
     static constexpr std::size_t RequestSize = 10;
@@ -65,7 +64,7 @@ public:
     void Read(TReader& reader);
 };
 
-class TQuorinFreq : public TSerialInterface {
+class TQuorinFreq : public TQuorinModule {
     ZK_ROW_BASE_CLASS(TQuorinFreq, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:
     static constexpr Int64 ReplyCheckMs = 15;
@@ -74,37 +73,16 @@ public:
     explicit TQuorinFreq(const TDeviceRow& row);
 
     TFreqProtocol Freq;
-    bool Awaiting = false;
-    Cardinal LastRequest = 0;   // tick count of the last request
     Int64 ReplyMark = 0;        // performance counter of the last reply check
 
-    // No port, 57600 baud 8N1.
-    void setDefaultComParams() override;
-    void SimStart() override;
-    // The reply step when awaiting, else a request when the delay is over.
+    // Not waiting (and on a COM port, one opened): the reply step when
+    // awaiting, else a request when the delay is over.
     void MachEsJetzt() override;
-    virtual void SendRequest();
-    void getKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
-};
-
-class TQuorinFreqNet : public TRavlinNetDevice {
-    ZK_ROW_BASE_CLASS(TQuorinFreqNet, TIOInterface, Row() ? &Row()->Class : nullptr)
-public:
-    TQuorinFreqNet();
-    explicit TQuorinFreqNet(const TDeviceRow& row);
-
-    TFreqProtocol Freq;
-    Int64 ReplyMark = 0;        // performance counter of the last reply check
-
-    // Not waiting: the reply step when awaiting, else a request when the delay is over.
-    void MachEsJetzt() override;
-    void readFromStream(TStream& stream, TReader& reader) override;
 
 protected:
     void SendStep() override;
-    // Every 15 ms.
+    // Every 15 ms; no time-out on a COM port: a silent module leaves the
+    // device looking at the queue until the next start, while the steps go on.
     void ReceiveStep() override;
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;

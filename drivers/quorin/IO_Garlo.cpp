@@ -14,19 +14,23 @@
 
 namespace {
 
-const TDeviceRow GarloRowTable[] = {
-    {.Class = DeviceRowClass<TQUORIN_Multi>("TQUORIN_Multi"),
-     .PortName = {"Ulmo / Garlo"},
-     .Praefix = "Ulmo",
-     .BiboName = {"Ulmo / Garlo"},
-     .Beschriftung = {"Ulmo / Garlo"},
-     .HelpContext = 18860},
-    {.Class = DeviceRowClass<TQUORIN_Garlo_NET>("TQUORIN_Garlo_NET"),
-     .PortName = {"Ravlin / Garlo"},
-     .Praefix = "Ravlin",
-     .BiboName = {"Ravlin / Garlo"},
-     .Beschriftung = {"Ravlin / Garlo"},
-     .HelpContext = 18860},
+const TQuorinRow GarloRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Multi>("TQUORIN_Multi"),
+                .PortName = {"Ulmo / Garlo"},
+                .Praefix = "Ulmo",
+                .BiboName = {"Ulmo / Garlo"},
+                .Beschriftung = {"Ulmo / Garlo"},
+                .HelpContext = 18860},
+     .Link = TQuorinLink::Serial},
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Multi>("TQUORIN_Garlo_NET"),
+                .PortName = {"Ravlin / Garlo"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / Garlo"},
+                .Beschriftung = {"Ravlin / Garlo"},
+                .HelpContext = 18860},
+     .ModuleType = rmtDigitalIO,
+     .WriteBar = true,
+     .RequestDelay = 200},
 };
 
 constexpr Integer GarloPorts = 3;
@@ -36,22 +40,22 @@ constexpr Byte ReadBackFlag = 0x80;
 // The module's answer to a read-back: the reply, then its direction registers.
 constexpr std::size_t DirectionsAt = 15;
 
+std::string_view GarloBytes(const Byte (&request)[TGarloProtocol::RequestSize])
+{
+    return {reinterpret_cast<const char*>(request), sizeof request};
+}
+
 const std::vector<AnsiString>& GarloSources()
 {
     static const std::vector<AnsiString> sources = {"EXTERNAL", "VCC", "INTERNAL 1.1 V"};
     return sources;
 }
 
-void StartPause(TIOInterface& device)
-{
-    device.WaitMs(100);
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> GarloRows()
 {
-    return {&GarloRowTable[0], &GarloRowTable[1]};
+    return {&GarloRowTable[0].Device, &GarloRowTable[1].Device};
 }
 
 Byte GarloRegister(Integer port, Word mask)
@@ -166,113 +170,40 @@ void TGarloProtocol::Read(TReader& reader)
     RequestDelay = std::clamp(reader.ReadInteger(), 0, MaxSetting);
 }
 
-// ---- On a COM port
+// ---- The device
 
-TQUORIN_Multi::TQUORIN_Multi() : TQUORIN_Multi(GarloRowTable[0]) {}
+TQUORIN_Multi::TQUORIN_Multi() : TQUORIN_Multi(GarloRowTable[0].Device) {}
 
-TQUORIN_Multi::TQUORIN_Multi(const TDeviceRow& row) : TSerialInterface(row)
+TQUORIN_Multi::TQUORIN_Multi(const TDeviceRow& row) : TQuorinModule(row)
 {
+    Garlo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
     TGarloProtocol::MakePorts(*this);
-}
-
-void TQUORIN_Multi::setDefaultComParams()
-{
-    TCate& comm = GetComm();
-    if (comm.Port() != NoPort)
-        comm.SetPort(NoPort);
-    SetUlmoLine(comm);
-}
-
-void SetUlmoLine(TCate& comm)
-{
-    comm.SetBaudRate(11);   // 57600
-    comm.SetDatabits(TDataBits::_8);
-    comm.SetParity(TParity::None);
-    comm.SetStopbits(TStopBits::_1);
-    comm.SetMultimeter(false);
 }
 
 void TQUORIN_Multi::SimStart()
 {
     Reply.clear();
-    TSerialInterface::SimStart();
-    TCate& comm = GetComm();
-    if (comm.IsOpen()) {
-        comm.PurgeIn();
-        comm.PurgeOut();
-    }
-    Awaiting = false;
-    StartPause(*this);
+    TQuorinModule::SimStart();
 }
 
 void TQUORIN_Multi::MachEsJetzt()
 {
-    TComTransport line(GetComm());
-    if (!Running || !line.IsOpen())
+    if (Serial() && !GetComm().IsOpen())
         return;
-    if (!Awaiting) {
-        const Cardinal now = GetTickCount();
-        if (now < LastRequest)
-            LastRequest = now;
-        if (Int64(now) < Int64(LastRequest) + Garlo.RequestDelay)
-            return;
-        LastRequest = now;
-        line.Write(Garlo.Request(*this));
-        Awaiting = true;
-        Reply.clear();
-        return;
-    }
-    // One byte a step; bytes beyond a whole reply begin the next one.
-    static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
-    replies.Feed(Reply, line.Read(1));
-    if (const auto reply = replies.Take(Reply)) {
-        Garlo.TakeReply(*this, *reply);
-        Awaiting = false;
-    }
+    TQuorinModule::MachEsJetzt();
 }
 
-void TQUORIN_Multi::getKonfigData()
-{
-    TSerialInterface::getKonfigData();
-    if (KonfigDialog)
-        Garlo.AddRows(*KonfigDialog->Props);
-}
-
-void TQUORIN_Multi::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    const Byte com = Byte(ComNumber);
-    writer.Write(&com, 1);
-    Garlo.Write(writer);
-}
-
-void TQUORIN_Multi::readFromStream(TStream& stream, TReader& reader)
-{
-    TIOInterface::readFromStream(stream, reader);
-    Byte com = 0;
-    reader.Read(&com, 1);
-    Address = ComNumber;
-    SetComPort(com);
-    updatePorts();
-    Garlo.Read(reader);
-}
-
-// ---- On the network
-
-TQUORIN_Garlo_NET::TQUORIN_Garlo_NET() : TQUORIN_Garlo_NET(GarloRowTable[1]) {}
-
-TQUORIN_Garlo_NET::TQUORIN_Garlo_NET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtDigitalIO, true)
-{
-    Garlo.RequestDelay = 200;
-    TGarloProtocol::MakePorts(*this);
-}
-
-void TQUORIN_Garlo_NET::SendStep()
+void TQUORIN_Multi::SendStep()
 {
     Cardinal now = 0;
     if (!RequestDue(Garlo.RequestDelay, now))
         return;
     LastRequest = now;
+    if (Serial()) {
+        Reply.clear();
+        SendRequest(Garlo.Request(*this), TGarloProtocol::ReplySize);
+        return;
+    }
     Byte request[TGarloProtocol::RequestSize] = {Garlo.ReferenceCode()};
     bool readBack = true;
     std::array<Word, GarloPorts> changedDirections{};
@@ -291,7 +222,7 @@ void TQUORIN_Garlo_NET::SendStep()
     ReadBackAsked = ProhibitWrite || readBack;
     if (ReadBackAsked) {
         request[0] |= ReadBackFlag;
-        Sent(RavlinSendFrame(Client, request, TGarloProtocol::RequestSize, ReadBackSize));
+        SendRequest(GarloBytes(request), ReadBackSize);
         return;
     }
     for (Integer k = 0; k < GarloPorts; ++k) {
@@ -307,34 +238,44 @@ void TQUORIN_Garlo_NET::SendStep()
                                   (Ports[TGarloProtocol::ReadB + k]->GetPinsAsMask16() & ~take)) & 0x3F;
         request[4 + k] = GarloRegister(k, outputs);
     }
-    Sent(RavlinSendFrame(Client, request, TGarloProtocol::RequestSize, TGarloProtocol::ReplySize));
+    SendRequest(GarloBytes(request), TGarloProtocol::ReplySize);
 }
 
-void TQUORIN_Garlo_NET::ReceiveStep()
+void TQUORIN_Multi::ReceiveStep()
 {
-    Byte reply[ReadBackSize] = {};
-    const std::size_t expected = ReadBackAsked ? ReadBackSize : TGarloProtocol::ReplySize;
-    if (!ReceiveFrame(reply, expected))
+    if (Serial()) {
+        // Bytes beyond a whole reply begin the next one.
+        static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
+        replies.Feed(Reply, TComTransport(GetComm()).Read(1));
+        if (const auto reply = replies.Take(Reply)) {
+            Garlo.TakeReply(*this, *reply);
+            Awaiting = false;
+        }
         return;
-    Garlo.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), expected));
+    }
+    const auto reply = TakeReply(ReadBackAsked ? ReadBackSize : TGarloProtocol::ReplySize);
+    if (!reply)
+        return;
+    Garlo.TakeReply(*this, *reply);
     if (ReadBackAsked) {
         ReadBackFresh = true;
         for (Integer k = 0; k < GarloPorts; ++k)
-            ReadBackDirections[std::size_t(k)] = Byte(GarloMask(k, Byte(~reply[DirectionsAt + std::size_t(k)])));
+            ReadBackDirections[std::size_t(k)] =
+                Byte(GarloMask(k, Byte(~Byte((*reply)[DirectionsAt + std::size_t(k)]))));
     }
 }
 
-void TQUORIN_Garlo_NET::AddProtocolRows(TPropScrollbox& props)
+void TQUORIN_Multi::AddProtocolRows(TPropScrollbox& props)
 {
     Garlo.AddRows(props);
 }
 
-void TQUORIN_Garlo_NET::WriteProtocol(TWriter& writer) const
+void TQUORIN_Multi::WriteProtocol(TWriter& writer) const
 {
     Garlo.Write(writer);
 }
 
-void TQUORIN_Garlo_NET::ReadProtocol(TReader& reader)
+void TQUORIN_Multi::ReadProtocol(TReader& reader)
 {
     Garlo.Read(reader);
 }

@@ -1,13 +1,13 @@
 // The Garlo module: 18 digital lines in the ports B, C and D (each line's
 // direction set by the circuit) and 6 analogue inputs of 10 bits. One
 // protocol, a 7-byte request answered by 15 bytes, reaches it on a COM port
-// (TQUORIN_Multi) or inside the network link's data frames
-// (TQUORIN_Garlo_NET); the network twin also reads the module's direction
-// registers back, writes only what changed and can be barred from writing.
+// (row TQUORIN_Multi) or inside the network link's data frames (row
+// TQUORIN_Garlo_NET); on the network the device also reads the module's
+// direction registers back, writes only what changed and can be barred from
+// writing.
 #pragma once
 
-#include "drivers/quorin/RavlinNetDevice.h"
-#include "hardware/framework/SerialInterface.h"
+#include "drivers/quorin/QuorinModule.h"
 
 #include <array>
 #include <string>
@@ -30,9 +30,8 @@ public:
     TGarloAnalogPort();
 };
 
-// What both twins share: the ports of a device, the settings of the
-// converter and the pace, the request made from the pins and the reply put
-// onto them.
+// The module's ports, the settings of the converter and the pace, the
+// request made from the pins and the reply put onto them.
 class TGarloProtocol {
 public:
     static constexpr std::size_t RequestSize = 7;
@@ -65,48 +64,33 @@ public:
 Byte GarloRegister(Integer port, Word mask);
 Word GarloMask(Integer port, Byte reg);
 
-// The line of the family's serial twins: 57600 baud, 8N1, no multimeter mode.
-void SetUlmoLine(TCate& comm);
-
-class TQUORIN_Multi : public TSerialInterface {
+class TQUORIN_Multi : public TQuorinModule {
     ZK_ROW_BASE_CLASS(TQUORIN_Multi, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:
+    static constexpr std::size_t ReadBackSize = 24;
+
     TQUORIN_Multi();
     explicit TQUORIN_Multi(const TDeviceRow& row);
 
     TGarloProtocol Garlo;
-    bool Awaiting = false;
-    Cardinal LastRequest = 0;   // tick count of the last request
-    std::string Reply;          // the reply's bytes so far
-
-    // 57600 baud 8N1.
-    void setDefaultComParams() override;
-    void SimStart() override;
-    // A request when the delay is over, else one byte of the reply per step.
-    void MachEsJetzt() override;
-    void getKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
-};
-
-class TQUORIN_Garlo_NET : public TRavlinNetDevice {
-    ZK_ROW_BASE_CLASS(TQUORIN_Garlo_NET, TIOInterface, Row() ? &Row()->Class : nullptr)
-public:
-    static constexpr std::size_t ReadBackSize = 24;
-
-    TQUORIN_Garlo_NET();
-    explicit TQUORIN_Garlo_NET(const TDeviceRow& row);
-
-    TGarloProtocol Garlo;
+    std::string Reply;            // on a COM port: the reply's bytes so far
     bool ReadBackAsked = false;   // the request in flight expects the 24-byte read-back
     std::array<Byte, 3> ReadBackDirections{};   // per port, 1 = input
     bool ReadBackFresh = false;
+
+    void SimStart() override;
+    // Running (and on a COM port, one opened): a request when the delay is
+    // over, else the reply step.
+    void MachEsJetzt() override;
 
 protected:
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
+    // On the network only what changed is written, and a request that
+    // writes nothing reads the directions back.
     void SendStep() override;
+    // On a COM port one byte a step.
     void ReceiveStep() override;
 };
 

@@ -4,7 +4,6 @@
 #include "dialogs/Props.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -13,35 +12,33 @@
 
 namespace {
 
-const TDeviceRow PindleRowTable[] = {
-    // Project files know the serial twin by both names.
-    {.Class = DeviceRowClass<TQUORIN_Pindle>("TQUORIN_Dadu"),
-     .PortName = {"Ulmo / Pindle"},
-     .Praefix = "Ulmo",
-     .BiboName = {"Ulmo / Pindle"},
-     .Beschriftung = {"Ulmo / Pindle"},
-     .HelpContext = 18861,
-     .OlderName = "TQUORIN_Pindle"},
-    {.Class = DeviceRowClass<TQUORIN_Pindle_NET>("TQUORIN_Pindle_NET"),
-     .PortName = {"Ravlin / Pindle"},
-     .Praefix = "Ravlin",
-     .BiboName = {"Ravlin / Pindle"},
-     .Beschriftung = {"Ravlin / Pindle"},
-     .HelpContext = 18861},
+const TQuorinRow PindleRowTable[] = {
+    // Project files know the module on a COM port by both names.
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Pindle>("TQUORIN_Dadu"),
+                .PortName = {"Ulmo / Pindle"},
+                .Praefix = "Ulmo",
+                .BiboName = {"Ulmo / Pindle"},
+                .Beschriftung = {"Ulmo / Pindle"},
+                .HelpContext = 18861,
+                .OlderName = "TQUORIN_Pindle"},
+     .Link = TQuorinLink::Serial},
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Pindle>("TQUORIN_Pindle_NET"),
+                .PortName = {"Ravlin / Pindle"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / Pindle"},
+                .Beschriftung = {"Ravlin / Pindle"},
+                .HelpContext = 18861},
+     .ModuleType = rmtEncoder,
+     .RequestDelay = 200},
 };
 
 constexpr Integer PindleMaxDelay = 5300;
-
-void PindleStartPause(TIOInterface& device)
-{
-    device.WaitMs(100);
-}
 
 } // namespace
 
 std::vector<const TDeviceRow*> PindleRows()
 {
-    return {&PindleRowTable[0], &PindleRowTable[1]};
+    return {&PindleRowTable[0].Device, &PindleRowTable[1].Device};
 }
 
 // ---- Ports
@@ -157,31 +154,21 @@ void TPindleProtocol::AddRows(TPropScrollbox& props)
     props.AddSpin("Request Delay [ms] ", RequestDelay, 0, PindleMaxDelay, 120);
 }
 
-// ---- On a COM port
+// ---- The device
 
-TQUORIN_Pindle::TQUORIN_Pindle() : TQUORIN_Pindle(PindleRowTable[0]) {}
+TQUORIN_Pindle::TQUORIN_Pindle() : TQUORIN_Pindle(PindleRowTable[0].Device) {}
 
-TQUORIN_Pindle::TQUORIN_Pindle(const TDeviceRow& row) : TSerialInterface(row)
+TQUORIN_Pindle::TQUORIN_Pindle(const TDeviceRow& row) : TQuorinModule(row)
 {
+    Pindle.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
     TPindleProtocol::MakePorts(*this);
-}
-
-void TQUORIN_Pindle::setDefaultComParams()
-{
-    SetUlmoLine(GetComm());
 }
 
 void TQUORIN_Pindle::SimStart()
 {
-    TSerialInterface::SimStart();
-    TCate& comm = GetComm();
-    if (comm.IsOpen()) {
-        comm.PurgeIn();
-        comm.PurgeOut();
-    }
-    Awaiting = false;
+    Pending = {};
     Pindle.ForgetRegisters();
-    PindleStartPause(*this);
+    TQuorinModule::SimStart();
 }
 
 Integer TQUORIN_Pindle::TakeEdge()
@@ -195,78 +182,7 @@ Integer TQUORIN_Pindle::TakeEdge()
     return chosen;
 }
 
-void TQUORIN_Pindle::MachEsJetzt()
-{
-    TComTransport line(GetComm());
-    if (!Running || !line.IsOpen())
-        return;
-    if (!Awaiting) {
-        const Integer edge = TakeEdge();
-        const std::string command = Pindle.Command(*this, edge);
-        if (command[0] == 0) {
-            const Cardinal now = GetTickCount();
-            if (now < LastRequest)
-                LastRequest = now;
-            if (Int64(now) < Int64(LastRequest) + Pindle.RequestDelay)
-                return;
-            LastRequest = now;
-        }
-        line.Write(command);
-        Awaiting = true;
-        return;
-    }
-    // No time-out: a silent module leaves the device looking at the queue
-    // once a step until the next start.
-    if (line.Available() < Integer(TPindleProtocol::ReplySize))
-        return;
-    Pindle.TakeReply(*this, line.Read(TPindleProtocol::ReplySize));
-    Awaiting = false;
-}
-
-void TQUORIN_Pindle::getKonfigData()
-{
-    TSerialInterface::getKonfigData();
-    if (KonfigDialog)
-        Pindle.AddRows(*KonfigDialog->Props);
-}
-
-void TQUORIN_Pindle::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    const Byte com = Byte(ComNumber);
-    writer.Write(&com, 1);
-    writer.WriteInteger(Pindle.RequestDelay);
-}
-
-void TQUORIN_Pindle::readFromStream(TStream& stream, TReader& reader)
-{
-    TIOInterface::readFromStream(stream, reader);
-    Byte com = 0;
-    reader.Read(&com, 1);
-    Address = ComNumber;
-    SetComPort(com);
-    updatePorts();
-    Pindle.RequestDelay = std::clamp(reader.ReadInteger(), 0, PindleMaxDelay);
-}
-
-// ---- On the network
-
-TQUORIN_Pindle_NET::TQUORIN_Pindle_NET() : TQUORIN_Pindle_NET(PindleRowTable[1]) {}
-
-TQUORIN_Pindle_NET::TQUORIN_Pindle_NET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtEncoder, false)
-{
-    Pindle.RequestDelay = 200;
-    TPindleProtocol::MakePorts(*this);
-}
-
-void TQUORIN_Pindle_NET::SimStart()
-{
-    Pending = {};
-    Pindle.ForgetRegisters();
-    TRavlinNetDevice::SimStart();
-}
-
-void TQUORIN_Pindle_NET::RecordEdges()
+void TQUORIN_Pindle::RecordEdges()
 {
     for (Integer k = 0; k < TPindleProtocol::Edges; ++k) {
         TPin& pin = TPindleProtocol::EdgePin(*this, k);
@@ -275,8 +191,22 @@ void TQUORIN_Pindle_NET::RecordEdges()
     }
 }
 
-void TQUORIN_Pindle_NET::MachEsJetzt()
+Integer TQUORIN_Pindle::TakePending()
 {
+    const auto first = std::find(Pending.begin(), Pending.end(), true);
+    if (first == Pending.end())
+        return -1;
+    *first = false;
+    return Integer(first - Pending.begin());
+}
+
+void TQUORIN_Pindle::MachEsJetzt()
+{
+    if (Serial()) {
+        if (GetComm().IsOpen())
+            TQuorinModule::MachEsJetzt();
+        return;
+    }
     RecordEdges();
     if (IsWaiting() || !Running)
         return;
@@ -294,37 +224,35 @@ void TQUORIN_Pindle_NET::MachEsJetzt()
     WaitMs(StepPauseMs);
 }
 
-void TQUORIN_Pindle_NET::SendStep()
+void TQUORIN_Pindle::SendStep()
 {
-    const auto first = std::find(Pending.begin(), Pending.end(), true);
-    Integer edge = -1;
-    if (first != Pending.end()) {
-        *first = false;
-        edge = Integer(first - Pending.begin());
+    const std::string command = Pindle.Command(*this, Serial() ? TakeEdge() : TakePending());
+    if (Serial() && command[0] == 0) {
+        Cardinal now = 0;
+        if (!RequestDue(Pindle.RequestDelay, now))
+            return;
+        LastRequest = now;
     }
-    const std::string command = Pindle.Command(*this, edge);
-    Sent(RavlinSendFrame(Client, reinterpret_cast<const Byte*>(command.data()), Integer(command.size()),
-                         Byte(TPindleProtocol::ReplySize)));
+    SendRequest(command, TPindleProtocol::ReplySize);
 }
 
-void TQUORIN_Pindle_NET::ReceiveStep()
+void TQUORIN_Pindle::ReceiveStep()
 {
-    Byte reply[TPindleProtocol::ReplySize] = {};
-    if (ReceiveFrame(reply, TPindleProtocol::ReplySize))
-        Pindle.TakeReply(*this, std::string_view(reinterpret_cast<const char*>(reply), sizeof reply));
+    if (const auto reply = TakeReply(TPindleProtocol::ReplySize))
+        Pindle.TakeReply(*this, *reply);
 }
 
-void TQUORIN_Pindle_NET::AddProtocolRows(TPropScrollbox& props)
+void TQUORIN_Pindle::AddProtocolRows(TPropScrollbox& props)
 {
     Pindle.AddRows(props);
 }
 
-void TQUORIN_Pindle_NET::WriteProtocol(TWriter& writer) const
+void TQUORIN_Pindle::WriteProtocol(TWriter& writer) const
 {
     writer.WriteInteger(Pindle.RequestDelay);
 }
 
-void TQUORIN_Pindle_NET::ReadProtocol(TReader& reader)
+void TQUORIN_Pindle::ReadProtocol(TReader& reader)
 {
     Pindle.RequestDelay = std::clamp(reader.ReadInteger(), 0, PindleMaxDelay);
 }

@@ -2,14 +2,13 @@
 // counters Z1..Z3, each reset and loaded by the circuit, and the digital
 // lines of ports B, C and D, of which D is written with its directions and a
 // byte for line D6. One protocol, a 5-byte command answered by 21 bytes,
-// reaches it on a COM port (TQUORIN_Pindle) or inside the network link's
-// data frames (TQUORIN_Pindle_NET); the twins differ in how they see the
-// edges of the reset and load pins.
+// reaches it on a COM port (row TQUORIN_Dadu) or inside the network link's
+// data frames (row TQUORIN_Pindle_NET); the links differ in how the device
+// sees the edges of the reset and load pins.
 #pragma once
 
 #include "drivers/quorin/IO_Garlo.h"
-#include "drivers/quorin/RavlinNetDevice.h"
-#include "hardware/framework/SerialInterface.h"
+#include "drivers/quorin/QuorinModule.h"
 
 #include <array>
 #include <optional>
@@ -34,8 +33,8 @@ public:
     void SetLetter(char letter);
 };
 
-// What both twins share: the ports, the command made from the pins and the
-// reply put onto them.
+// The module's ports, the command made from the pins and the reply put onto
+// them.
 class TPindleProtocol {
 public:
     static constexpr std::size_t CommandSize = 5;
@@ -66,57 +65,43 @@ public:
     void AddRows(TPropScrollbox& props);
 };
 
-class TQUORIN_Pindle : public TSerialInterface {
+// The module has no write bar.
+class TQUORIN_Pindle : public TQuorinModule {
     ZK_ROW_BASE_CLASS(TQUORIN_Pindle, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:
+    static constexpr double StepPauseMs = 20;
+
     TQUORIN_Pindle();
     explicit TQUORIN_Pindle(const TDeviceRow& row);
 
     TPindleProtocol Pindle;
-    bool Awaiting = false;
-    Cardinal LastRequest = 0;   // tick count of the last plain poll
-
-    // 57600 baud 8N1.
-    void setDefaultComParams() override;
-    void SimStart() override;
-    // A command when not awaiting, else the reply once all of it is queued.
-    void MachEsJetzt() override;
-    void getKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
-
-private:
-    // The first edge of a pin that changed since the last look; a change
-    // after it waits for the next command. -1: none.
-    Integer TakeEdge();
-};
-
-// The module has no write bar.
-class TQUORIN_Pindle_NET : public TRavlinNetDevice {
-    ZK_ROW_BASE_CLASS(TQUORIN_Pindle_NET, TIOInterface, Row() ? &Row()->Class : nullptr)
-public:
-    static constexpr double StepPauseMs = 20;
-
-    TQUORIN_Pindle_NET();
-    explicit TQUORIN_Pindle_NET(const TDeviceRow& row);
-
-    TPindleProtocol Pindle;
-    // Falling edges not yet sent, in the order of TPindleProtocol's edges.
+    // On the network: falling edges not yet sent, in the order of
+    // TPindleProtocol's edges.
     std::array<bool, TPindleProtocol::Edges> Pending{};
 
     void SimStart() override;
-    // Edges at every call; a send step or a receive step, then 20 ms.
+    // On a COM port (opened, running): a command when not awaiting, else the
+    // reply once all of it is queued; no time-out, a silent module leaves
+    // the device looking at the queue once a step until the next start.
+    // On the network: edges at every call; a send step or a receive step,
+    // then 20 ms.
     void MachEsJetzt() override;
 
 protected:
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
-    // The first pending edge's command, else the next register or the poll.
+    // The command of the first edge, else the next register or the poll;
+    // on a COM port only the plain poll waits for the request delay.
     void SendStep() override;
     void ReceiveStep() override;
 
 private:
+    // On a COM port: the first edge of a pin that changed since the last
+    // look; a change after it waits for the next command. -1: none.
+    Integer TakeEdge();
+    // On the network: the first pending edge, taken; -1: none.
+    Integer TakePending();
     void RecordEdges();
 };
 

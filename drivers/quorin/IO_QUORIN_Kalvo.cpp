@@ -21,19 +21,23 @@
 
 namespace {
 
-const TDeviceRow KalvoRowTable[] = {
-    {.Class = DeviceRowClass<TQUORIN_Kalvo>("TQUORIN_Kalvo"),
-     .PortName = {"Ulmo / Kalvo3"},
-     .Praefix = "Ulmo",
-     .BiboName = {"Ulmo / Kalvo"},
-     .Beschriftung = {"Ulmo / Kalvo"},
-     .HelpContext = 18866},
-    {.Class = DeviceRowClass<TQUORIN_KalvoNET>("TQUORIN_KalvoNET"),
-     .PortName = {"Ravlin / Kalvo"},
-     .Praefix = "Ravlin",
-     .BiboName = {"Ravlin / Kalvo"},
-     .Beschriftung = {"Ravlin / Kalvo"},
-     .HelpContext = 18866},
+const TQuorinRow KalvoRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Kalvo>("TQUORIN_Kalvo"),
+                .PortName = {"Ulmo / Kalvo3"},
+                .Praefix = "Ulmo",
+                .BiboName = {"Ulmo / Kalvo"},
+                .Beschriftung = {"Ulmo / Kalvo"},
+                .HelpContext = 18866},
+     .Link = TQuorinLink::Serial},
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Kalvo>("TQUORIN_KalvoNET"),
+                .PortName = {"Ravlin / Kalvo"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / Kalvo"},
+                .Beschriftung = {"Ravlin / Kalvo"},
+                .HelpContext = 18866},
+     .ModuleType = rmtTemperature,
+     .WriteBar = true,
+     .RequestDelay = 500},
 };
 
 constexpr Cardinal KalvoStepPauseMs = 20;
@@ -44,7 +48,7 @@ constexpr Cardinal KalvoNetSettleMs = 200;
 
 std::vector<const TDeviceRow*> KalvoRows()
 {
-    return {&KalvoRowTable[0], &KalvoRowTable[1]};
+    return {&KalvoRowTable[0].Device, &KalvoRowTable[1].Device};
 }
 
 // ---- Ports
@@ -67,7 +71,7 @@ void TQUORIN_KalvoDigitalPort::SetPortLetter(char letter)
     SetInputPort(read);
 }
 
-// ---- What both twins share
+// ---- The protocol
 
 void TKalvoProtocol::MakePorts(TIOInterface& device)
 {
@@ -135,35 +139,31 @@ void TKalvoProtocol::Read(TReader& reader)
     AutoUpload = reader.ReadBoolean();
 }
 
-// ---- On a COM port
+// ---- The device
 
-TQUORIN_Kalvo::TQUORIN_Kalvo() : TQUORIN_Kalvo(KalvoRowTable[0]) {}
+TQUORIN_Kalvo::TQUORIN_Kalvo() : TQUORIN_Kalvo(KalvoRowTable[0].Device) {}
 
-TQUORIN_Kalvo::TQUORIN_Kalvo(const TDeviceRow& row) : TSerialInterface(row)
+TQUORIN_Kalvo::TQUORIN_Kalvo(const TDeviceRow& row) : TQuorinModule(row)
 {
+    Kalvo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
+    Host = "192.168.2.221";
+    AddressRows = false;
     TKalvoProtocol::MakePorts(*this);
 }
 
-void TQUORIN_Kalvo::setDefaultComParams()
+void TQUORIN_Kalvo::StartModule()
 {
-    TCate& comm = GetComm();
-    if (comm.Port() != NoPort)
-        comm.SetPort(NoPort);
-    SetUlmoLine(comm);
-    comm.SetBisteGDM(false);
-}
-
-void TQUORIN_Kalvo::SimStart()
-{
-    TSerialInterface::SimStart();
-    TCate& comm = GetComm();
-    if (comm.IsOpen()) {
-        comm.PurgeIn();
-        comm.PurgeOut();
+    if (!Serial()) {
+        if (Kalvo.AutoUpload)
+            Kalvo.Config.Upload(NetLink(), false);
+        else
+            ModuleSleep(KalvoNetSettleMs);
+        return;
     }
-    AwaitingReply = false;
+    TCate& comm = GetComm();
     if (Kalvo.AutoUpload) {
-        Kalvo.Config.Upload(comm, false);
+        TComTransport line(comm);
+        Kalvo.Config.Upload(line, false);
         return;
     }
     ModuleSleep(KalvoSerialSettleMs);
@@ -176,114 +176,63 @@ void TQUORIN_Kalvo::SimStart()
 
 void TQUORIN_Kalvo::MachEsJetzt()
 {
-    if (!Running || IsWaiting())
+    if (IsWaiting() || (Serial() && !GetComm().IsOpen()))
         return;
-    TCate& comm = GetComm();
-    if (!comm.IsOpen())
-        return;
-    if (AwaitingReply) {
-        const AnsiString line = Kalvo.Config.ReadReplyLine(comm);
-        AwaitingReply = false;
-        if (Kalvo.TakeLine(*this, line))
-            WaitMs(KalvoStepPauseMs);
-        return;
-    }
-    const Cardinal now = GetTickCount();
-    if (now < LastRequestTick)
-        LastRequestTick = now;
-    if (Int64(now) < Int64(LastRequestTick) + Kalvo.RequestDelay)
-        return;
-    LastRequestTick = now;
-    // A poll not sent after a missed reply only clears the miss: the one after goes out.
-    if (Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, false), comm))
-        AwaitingReply = true;
-    else
-        Kalvo.Config.Failed = false;
-    WaitMs(KalvoStepPauseMs);
+    TQuorinModule::MachEsJetzt();
 }
 
-void TQUORIN_Kalvo::getKonfigData()
-{
-    TSerialInterface::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    TKalvoConfigForm& form = KalvoConfigForm();
-    Kalvo.AddRows(
-        *KonfigDialog->Props, form, [this, &form] { form.com_Spin->SetValue(ComChoice); },
-        [this, &form] {
-            // The COM row shows the dialog's number and OK takes it over.
-            ComChoice = form.com_Spin->Value();
-            if (ComRow)
-                ComRow->Combo->setCurrentIndex(ComChoice);
-        });
-}
-
-void TQUORIN_Kalvo::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    const Byte com = Byte(ComNumber);
-    writer.Write(&com, 1);
-    Kalvo.Write(writer);
-}
-
-void TQUORIN_Kalvo::readFromStream(TStream& stream, TReader& reader)
-{
-    TIOInterface::readFromStream(stream, reader);
-    Byte com = 0;
-    reader.Read(&com, 1);
-    // A number outside the table keeps the present one.
-    if (com < TComPortTable::Size)
-        SetComPort(com);
-    Kalvo.Read(reader);
-    updatePorts();
-}
-
-// ---- On the network
-
-TQUORIN_KalvoNET::TQUORIN_KalvoNET() : TQUORIN_KalvoNET(KalvoRowTable[1]) {}
-
-TQUORIN_KalvoNET::TQUORIN_KalvoNET(const TDeviceRow& row) : TRavlinNetDevice(row, rmtTemperature, true)
-{
-    Host = "192.168.2.221";
-    AddressRows = false;
-    TKalvoProtocol::MakePorts(*this);
-}
-
-void TQUORIN_KalvoNET::SimStart()
-{
-    Client.Host = Host;
-    Client.Port = Port;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
-    TIOInterface::SimStart();
-    Awaiting = false;
-    if (Kalvo.AutoUpload)
-        Kalvo.Config.Upload(Client, false);
-    else
-        ModuleSleep(KalvoNetSettleMs);
-}
-
-void TQUORIN_KalvoNET::SendStep()
+void TQUORIN_Kalvo::SendStep()
 {
     Cardinal now = 0;
     if (!RequestDue(Kalvo.RequestDelay, now))
         return;
     LastRequest = now;
-    const bool sent = Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, ProhibitWrite), Client);
-    Kalvo.Config.Failed = false;
-    Sent(sent);
+    if (!Serial()) {
+        const bool sent = Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, ProhibitWrite), NetLink());
+        Kalvo.Config.Failed = false;
+        Sent(sent);
+        return;
+    }
+    // A poll not sent after a missed reply only clears the miss: the one after goes out.
+    TComTransport line(GetComm());
+    if (Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, false), line))
+        Awaiting = true;
+    else
+        Kalvo.Config.Failed = false;
+    WaitMs(KalvoStepPauseMs);
 }
 
-void TQUORIN_KalvoNET::ReceiveStep()
+void TQUORIN_Kalvo::ReceiveStep()
 {
-    const AnsiString line = Kalvo.Config.ReceiveReply(Client);
-    // The miss is the back-off's business; the next poll goes out when it is over.
-    Kalvo.Config.Failed = false;
-    Received(!line.empty());
-    Kalvo.TakeLine(*this, line);
+    if (!Serial()) {
+        const AnsiString line = Kalvo.Config.ReceiveReply(NetLink());
+        // The miss is the back-off's business; the next poll goes out when it is over.
+        Kalvo.Config.Failed = false;
+        Received(!line.empty());
+        Kalvo.TakeLine(*this, line);
+        return;
+    }
+    TComTransport comm(GetComm());
+    const AnsiString line = Kalvo.Config.ReadReplyLine(comm);
+    Awaiting = false;
+    if (Kalvo.TakeLine(*this, line))
+        WaitMs(KalvoStepPauseMs);
 }
 
-void TQUORIN_KalvoNET::AddProtocolRows(TPropScrollbox& props)
+void TQUORIN_Kalvo::AddProtocolRows(TPropScrollbox& props)
 {
+    if (Serial()) {
+        TKalvoConfigForm& form = KalvoConfigForm();
+        Kalvo.AddRows(
+            props, form, [this, &form] { form.com_Spin->SetValue(ComChoice); },
+            [this, &form] {
+                // The COM row shows the dialog's number and OK takes it over.
+                ComChoice = form.com_Spin->Value();
+                if (ComRow)
+                    ComRow->Combo->setCurrentIndex(ComChoice);
+            });
+        return;
+    }
     TKalvoNetConfigForm& form = KalvoNetConfigForm();
     Kalvo.AddRows(
         props, form,
@@ -294,7 +243,7 @@ void TQUORIN_KalvoNET::AddProtocolRows(TPropScrollbox& props)
         [this, &form] { TakeAddress(QStringToAnsi(form.IP_Edit->text()), QStringToAnsi(form.Port_Edit->text())); });
 }
 
-void TQUORIN_KalvoNET::TakeAddress(const AnsiString& host, const AnsiString& port)
+void TQUORIN_Kalvo::TakeAddress(const AnsiString& host, const AnsiString& port)
 {
     Host = host;
     Integer number = 0;
@@ -303,12 +252,12 @@ void TQUORIN_KalvoNET::TakeAddress(const AnsiString& host, const AnsiString& por
         Port = number;
 }
 
-void TQUORIN_KalvoNET::WriteProtocol(TWriter& writer) const
+void TQUORIN_Kalvo::WriteProtocol(TWriter& writer) const
 {
     Kalvo.Write(writer);
 }
 
-void TQUORIN_KalvoNET::ReadProtocol(TReader& reader)
+void TQUORIN_Kalvo::ReadProtocol(TReader& reader)
 {
     Kalvo.Read(reader);
 }

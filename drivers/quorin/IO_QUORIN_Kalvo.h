@@ -2,13 +2,12 @@
 // component outputs and twelve digital outputs of the module as component
 // inputs. The device polls the module with a "B" block and takes the value
 // line of its reply; its channel configuration travels in the project and
-// goes to the module's RAM when the run starts. One twin sits on a COM port
-// (TQUORIN_Kalvo), the other on the network link (TQUORIN_KalvoNET).
+// goes to the module's RAM when the run starts. It sits on a COM port (row
+// TQUORIN_Kalvo) or on the network link (row TQUORIN_KalvoNET).
 #pragma once
 
 #include "drivers/quorin/KalvoConfig.h"
-#include "drivers/quorin/RavlinNetDevice.h"
-#include "hardware/framework/SerialInterface.h"
+#include "drivers/quorin/QuorinModule.h"
 
 class TKalvoConfigForm;
 class TPropScrollbox;
@@ -22,19 +21,16 @@ public:
     void SetPortLetter(char letter);
 };
 
-// What both twins share: the configuration, the pace, the ports, the poll
-// made from the pins, the value line put onto them, the settings and the
-// record's values.
+// The module's configuration, the pace, the ports, the poll made from the
+// pins, the value line put onto them, the settings and the record's values.
 class TKalvoProtocol {
 public:
     enum : Integer { ReadB, ReadC, OutB, OutC };
     static constexpr Integer MaxDelay = 5300;
 
-    explicit TKalvoProtocol(Integer requestDelay) : RequestDelay(requestDelay) {}
-
     TKalvoConfig Config;
     bool AutoUpload = true;
-    Integer RequestDelay;
+    Integer RequestDelay = 0;
     Integer DialogResult = 0;   // of the configuration dialog while the settings are open
 
     static void MakePorts(TIOInterface& device);
@@ -53,45 +49,28 @@ public:
     void Read(TReader& reader);
 };
 
-class TQUORIN_Kalvo : public TSerialInterface {
+class TQUORIN_Kalvo : public TQuorinModule {
     ZK_ROW_BASE_CLASS(TQUORIN_Kalvo, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:
     TQUORIN_Kalvo();
     explicit TQUORIN_Kalvo(const TDeviceRow& row);
 
-    TKalvoProtocol Kalvo{0};
-    bool AwaitingReply = false;
-    Cardinal LastRequestTick = 0;   // tick count of the last poll
+    TKalvoProtocol Kalvo;
 
-    // No port, 57600 baud 8N1, meter line mode off.
-    void setDefaultComParams() override;
-    // Opens and purges the line, then uploads the configuration to RAM.
-    void SimStart() override;
-    // A poll when the delay passed, or the wait for its line (2000 ms at most).
+    // Running, not waiting (and on a COM port, one opened): a poll when the
+    // delay passed, or the wait for its line (on a COM port 2000 ms at most).
     void MachEsJetzt() override;
-    void getKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
-};
-
-class TQUORIN_KalvoNET : public TRavlinNetDevice {
-    ZK_ROW_BASE_CLASS(TQUORIN_KalvoNET, TIOInterface, Row() ? &Row()->Class : nullptr)
-public:
-    TQUORIN_KalvoNET();
-    explicit TQUORIN_KalvoNET(const TDeviceRow& row);
-
-    TKalvoProtocol Kalvo{500};
-
     // The dialog's host and port; a port text that is no decimal number
     // keeps the port as it was.
     void TakeAddress(const AnsiString& host, const AnsiString& port);
 
-    // The client on host and port, then the upload to RAM.
-    void SimStart() override;
-
 protected:
+    // The configuration uploaded to RAM, or the line left to settle.
+    void StartModule() override;
     void SendStep() override;
     void ReceiveStep() override;
+    // The configuration dialog of the link (on a COM port it shows the COM
+    // number, on the network host and port), auto-upload and request delay.
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;

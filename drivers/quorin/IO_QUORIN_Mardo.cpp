@@ -6,7 +6,6 @@
 #include "drivers/quorin/DLG_Mardo_Config.h"
 #include "drivers/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/Comm.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Stream.h"
 
@@ -20,13 +19,15 @@
 
 namespace {
 
-const TDeviceRow MardoRowTable[] = {
-    {.Class = DeviceRowClass<TQUORIN_Mardo>("TQUORIN_Mardo"),
-     .PortName = {"Mardo", "Mardo", "Mardo"},
-     .Praefix = "Mardo",
-     .BiboName = {"Mardo", "Mardo", "Mardo"},
-     .Beschriftung = {"Mardo", "Mardo", "Mardo"},
-     .HelpContext = 18867},
+const TQuorinRow MardoRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Mardo>("TQUORIN_Mardo"),
+                .PortName = {"Mardo", "Mardo", "Mardo"},
+                .Praefix = "Mardo",
+                .BiboName = {"Mardo", "Mardo", "Mardo"},
+                .Beschriftung = {"Mardo", "Mardo", "Mardo"},
+                .HelpContext = 18867},
+     .ModuleType = rmtPwmServo,
+     .WriteBar = true},
 };
 
 constexpr Integer MardoPinsPerPort = 6;
@@ -45,7 +46,7 @@ std::optional<Integer> MardoPortNumber(const AnsiString& text)
 
 std::vector<const TDeviceRow*> MardoRows()
 {
-    return {&MardoRowTable[0]};
+    return {&MardoRowTable[0].Device};
 }
 
 // ---- Ports
@@ -73,9 +74,9 @@ void TMardoPort::SetPortLetter(char letter)
 
 // ---- The device
 
-TQUORIN_Mardo::TQUORIN_Mardo() : TQUORIN_Mardo(MardoRowTable[0]) {}
+TQUORIN_Mardo::TQUORIN_Mardo() : TQUORIN_Mardo(MardoRowTable[0].Device) {}
 
-TQUORIN_Mardo::TQUORIN_Mardo(const TDeviceRow& row) : TRavlinNetDevice(row, rmtPwmServo, true)
+TQUORIN_Mardo::TQUORIN_Mardo(const TDeviceRow& row) : TQuorinModule(row)
 {
     Host = "192.168.2.221";
     Port = RavlinUdpPort;
@@ -104,43 +105,34 @@ TQUORIN_Mardo::~TQUORIN_Mardo()
 
 void TQUORIN_Mardo::SimStart()
 {
+    Mardo.Comm = nullptr;
+    Comm.reset();
     if (UseCom) {
-        if (!Comm)
-            Comm = std::make_unique<TCate>();
-        Comm->SetBaudRate(11);   // 57600
-        Comm->SetParity(TParity::None);
-        Comm->SetStopbits(TStopBits::_1);
-        Comm->SetDatabits(TDataBits::_8);
-        Comm->SetPort(TPort(ComIndex & 0xFF));
+        Comm = std::make_unique<TComTransport>(TPort(ComIndex & 0xFF));
+        Comm->SetLine(UlmoLine);
+        Comm->Open();
         Mardo.Pause(500);
-    } else if (Comm) {
-        Comm->SetPort(NoPort);
-        Comm.reset();
     }
-    Client.Host = Host;
-    Client.Port = Port;
-    Client.ReceiveTimeout = RavlinNet().AnswerMs;
     Mardo.Comm = Comm.get();
-    Mardo.Udp = &Client;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
+    Mardo.UdpReadTimeoutMs = RavlinNet().AnswerMs;
     Mardo.ReadModes();
-    TRavlinNetDevice::SimStart();
+    TQuorinModule::SimStart();
 }
 
 void TQUORIN_Mardo::SimStop()
 {
-    TRavlinNetDevice::SimStop();
+    TQuorinModule::SimStop();
     Mardo.Comm = nullptr;
-    if (Comm) {
-        Comm->SetPort(NoPort);
-        Comm.reset();
-    }
+    Mardo.Udp = nullptr;
+    Comm.reset();
 }
 
 void TQUORIN_Mardo::MachEsJetzt()
 {
     // A pause of an exchange steps the circuit, and with it this device.
     if (!IsWaiting())
-        TRavlinNetDevice::MachEsJetzt();
+        TQuorinModule::MachEsJetzt();
 }
 
 void TQUORIN_Mardo::SendStep()
@@ -162,12 +154,14 @@ void TQUORIN_Mardo::SendStep()
             trigger = Byte(k + 1);
     }
     frame.Bytes[1] = trigger;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
     Sent(Mardo.SendFrame(frame));
 }
 
 void TQUORIN_Mardo::ReceiveStep()
 {
     TMardoFrame reply;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
     const bool taken = Mardo.ReceiveFrame(reply);
     Received(taken);
     if (!taken)

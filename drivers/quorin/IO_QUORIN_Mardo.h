@@ -7,11 +7,10 @@
 #pragma once
 
 #include "drivers/quorin/Mardo.h"
-#include "drivers/quorin/RavlinNetDevice.h"
+#include "drivers/quorin/QuorinModule.h"
 
 #include <memory>
 
-class TCate;
 
 // "READ B".."READ D" (letters E, F, G) or "WRITE B".."WRITE D" (B, C, D).
 class TMardoPort : public TIOPort {
@@ -22,8 +21,8 @@ public:
 };
 
 // A network module by its base, though it may sit on a COM port instead.
-class TQUORIN_Mardo : public TRavlinNetDevice {
-    ZK_ROW_BASE_CLASS(TQUORIN_Mardo, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TQUORIN_Mardo : public TQuorinModule {
+    ZK_ROW_BASE_CLASS(TQUORIN_Mardo, TSerialInterface, Row() ? &Row()->Class : nullptr)
 public:
     static constexpr Integer MaxRequestDelay = 5300;
     enum : Integer { ReadB, ReadC, ReadD, WriteB, WriteC, WriteD };
@@ -36,7 +35,7 @@ public:
     bool UseCom = false;
     Integer RequestDelay = 250;
     TMardo Mardo;
-    std::unique_ptr<TCate> Comm;   // between start and stop on a COM port
+    std::unique_ptr<TComTransport> Comm;   // a line of its own between start and stop on a COM port
     Integer DialogResult = 0;
 
     // The transport chosen, the modes read, then the base's start.

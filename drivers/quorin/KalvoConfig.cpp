@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -394,7 +395,7 @@ bool TKalvoConfig::SendAll(TLink& link, bool permanent)
             break;
         if (!SendBlock(block, link))
             continue;
-        if constexpr (std::is_same_v<TLink, TCustomComm>)
+        if constexpr (std::is_same_v<TLink, TComTransport>)
             ReadReplyLine(link);
         else
             ReceiveReply(link);
@@ -402,44 +403,44 @@ bool TKalvoConfig::SendAll(TLink& link, bool permanent)
     return !Failed;
 }
 
-bool TKalvoConfig::Upload(TCustomComm& port, bool permanent)
+bool TKalvoConfig::Upload(TComTransport& port, bool permanent)
 {
     DeriveDiffChannels();
     if (!port.IsOpen())
         return false;
     Failed = false;
     ModuleSleep(KalvoSettleMs);
-    port.PurgeIn();
-    port.PurgeOut();
+    port.Purge();
+    port.Line().PurgeOut();
     ModuleSleep(KalvoSettleMs);
     return SendAll(port, permanent);
 }
 
-bool TKalvoConfig::Upload(TUdpClient& client, bool permanent)
+bool TKalvoConfig::Upload(TUdpTransport& link, bool permanent)
 {
     DeriveDiffChannels();
     Failed = false;
-    return SendAll(client, permanent);
+    return SendAll(link, permanent);
 }
 
-bool TKalvoConfig::SendBlock(const TKalvoBlock& block, TCustomComm& port)
+bool TKalvoConfig::SendBlock(const TKalvoBlock& block, TComTransport& port)
 {
     if (!port.IsOpen() || Failed)
         return false;
-    port.Write(block.data(), Integer(block.size()));
+    port.Write(std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
     return true;
 }
 
-bool TKalvoConfig::SendBlock(const TKalvoBlock& block, TUdpClient& client)
+bool TKalvoConfig::SendBlock(const TKalvoBlock& block, TUdpTransport& link)
 {
     if (Failed)
         return false;
-    if (!RavlinSendFrame(client, block.data(), Integer(block.size()), Byte(KalvoLineSize)))
+    if (!RavlinSendFrame(link, block.data(), Integer(block.size()), Byte(KalvoLineSize)))
         Failed = true;   // an address that cannot be reached is no success
     return !Failed;
 }
 
-AnsiString TKalvoConfig::ReadReplyLine(TCustomComm& port)
+AnsiString TKalvoConfig::ReadReplyLine(TComTransport& port)
 {
     AnsiString text;
     if (Failed)
@@ -455,22 +456,20 @@ AnsiString TKalvoConfig::ReadReplyLine(TCustomComm& port)
             Failed = true;
             return "Timeout";
         }
-        if (port.InQueue() > 0) {
-            char c = 0;
-            if (port.Read(&c, 1) == 1)
-                text += c;
+        if (port.Available() > 0) {
+            text += port.Read(1);
         } else {
             ModuleSleep(1);
         }
     }
 }
 
-AnsiString TKalvoConfig::ReceiveReply(TUdpClient& client)
+AnsiString TKalvoConfig::ReceiveReply(TUdpTransport& link)
 {
     if (Failed)
         return {};
     Byte reply[KalvoLineSize];
-    if (!RavlinReceive(client, reply, Byte(KalvoLineSize))) {
+    if (!RavlinReceive(link, reply, Byte(KalvoLineSize), RavlinNet().AnswerMs)) {
         Failed = true;
         return {};
     }

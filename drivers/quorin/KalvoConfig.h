@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-class TCustomComm;
+class TComTransport;
 class TReader;
 class TStream;
-class TUdpClient;
+class TUdpTransport;
 class TWriter;
 
 constexpr Integer KalvoChannels = 16;
@@ -100,15 +100,15 @@ public:
     std::vector<TKalvoBlock> UploadBlocks(bool permanent, TDateTime time) const;
     // Every block, each after the reply to the one before; true when no reply
     // was missed. A closed port fails at once, nothing sent.
-    bool Upload(TCustomComm& port, bool permanent);
+    bool Upload(TComTransport& port, bool permanent);
     // Over the network link; a block that cannot be sent fails the upload.
-    bool Upload(TUdpClient& client, bool permanent);
-    bool SendBlock(const TKalvoBlock& block, TCustomComm& port);
-    bool SendBlock(const TKalvoBlock& block, TUdpClient& client);
+    bool Upload(TUdpTransport& link, bool permanent);
+    bool SendBlock(const TKalvoBlock& block, TComTransport& port);
+    bool SendBlock(const TKalvoBlock& block, TUdpTransport& link);
     // A line up to its LF within 2000 ms, else "Timeout" and Failed.
-    AnsiString ReadReplyLine(TCustomComm& port);
-    // Exactly 226 bytes within the client's time-out, else empty and Failed.
-    AnsiString ReceiveReply(TUdpClient& client);
+    AnsiString ReadReplyLine(TComTransport& port);
+    // Exactly 226 bytes within the link's answer time, else empty and Failed.
+    AnsiString ReceiveReply(TUdpTransport& link);
     void ParseValueLine(std::string_view line);
 
     static AnsiString EncodeLcdText(AnsiString text);

@@ -6,8 +6,8 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/Comm.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Messages.h"
-#include "platform/UdpClient.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -108,31 +108,31 @@ AnsiString MardoSeconds(const char* prefix, double seconds)
 
 bool TMardoComLink::Send(const TMardoFrame& frame)
 {
-    line_.PurgeIn();
-    return line_.Write(frame.Bytes.data(), Integer(TMardoFrame::Size)) == Integer(TMardoFrame::Size);
+    line_.Purge();
+    return line_.Write(frame.View());
 }
 
 std::string TMardoComLink::Receive()
 {
     QElapsedTimer waited;
     waited.start();
-    while (line_.InQueue() >= 0 && line_.InQueue() < Integer(TMardoFrame::Size) && waited.elapsed() < readTimeout_)
+    for (Integer queued = line_.Available(); queued >= 0 && queued < Integer(TMardoFrame::Size) &&
+                                             waited.elapsed() < readTimeout_;
+         queued = line_.Available())
         QThread::usleep(500);
-    std::string reply(TMardoFrame::Size, '\0');
-    const Integer got = std::max<Integer>(line_.Read(reply.data(), Integer(reply.size())), 0);
-    reply.resize(std::size_t(got));
-    return reply;
+    return line_.Read(TMardoFrame::Size);
 }
 
 bool TMardoUdpLink::Send(const TMardoFrame& frame)
 {
-    return RavlinSendFrame(client_, frame.Bytes.data(), Integer(TMardoFrame::Size), Byte(TMardoFrame::Size));
+    return link_.Open() &&
+           RavlinSendFrame(link_, frame.Bytes.data(), Integer(TMardoFrame::Size), Byte(TMardoFrame::Size));
 }
 
 std::string TMardoUdpLink::Receive()
 {
     TMardoFrame reply;
-    if (!RavlinReceive(client_, reply.Bytes.data(), Byte(TMardoFrame::Size)))
+    if (!RavlinReceive(link_, reply.Bytes.data(), Byte(TMardoFrame::Size), readTimeout_))
         return {};
     return std::string(reply.View());
 }
@@ -199,7 +199,7 @@ bool TMardo::SendFrame(const TMardoFrame& frame)
             sent = TMardoComLink(*Comm, ComReadTimeoutMs).Send(frame);
             NoResponse = false;
         } else if (Udp) {
-            sent = TMardoUdpLink(*Udp).Send(frame);
+            sent = TMardoUdpLink(*Udp, UdpReadTimeoutMs).Send(frame);
             NoResponse = !sent;
         } else {
             NoResponse = true;
@@ -220,7 +220,7 @@ bool TMardo::ReceiveFrame(TMardoFrame& reply)
         if (Comm)
             bytes = TMardoComLink(*Comm, ComReadTimeoutMs).Receive();
         else if (Udp)
-            bytes = TMardoUdpLink(*Udp).Receive();
+            bytes = TMardoUdpLink(*Udp, UdpReadTimeoutMs).Receive();
     } catch (const ECommError&) {
         bytes.clear();
     }

@@ -13,8 +13,8 @@
 #include <string_view>
 
 class QProgressBar;
-class TCate;
-class TUdpClient;
+class TComTransport;
+class TUdpTransport;
 
 constexpr std::size_t MardoChannels = 18;
 constexpr std::size_t MardoNameSize = 18;   // 17 characters and a zero byte
@@ -44,25 +44,27 @@ public:
 // up to readTimeoutMs for the whole reply.
 class TMardoComLink : public TMardoLink {
 public:
-    TMardoComLink(TCate& line, Integer readTimeoutMs) : line_(line), readTimeout_(readTimeoutMs) {}
+    TMardoComLink(TComTransport& line, Integer readTimeoutMs) : line_(line), readTimeout_(readTimeoutMs) {}
     bool Send(const TMardoFrame& frame) override;
     std::string Receive() override;
 
 private:
-    TCate& line_;
+    TComTransport& line_;
     Integer readTimeout_;
 };
 
-// The module on the network: the frame inside a data frame, one reply of
-// exactly a frame's size within the client's receive time-out.
+// The module on the network: the frame inside a data frame (the link opened
+// again when it was closed), one reply of exactly a frame's size within
+// readTimeoutMs.
 class TMardoUdpLink : public TMardoLink {
 public:
-    explicit TMardoUdpLink(TUdpClient& client) : client_(client) {}
+    TMardoUdpLink(TUdpTransport& link, Integer readTimeoutMs) : link_(link), readTimeout_(readTimeoutMs) {}
     bool Send(const TMardoFrame& frame) override;
     std::string Receive() override;
 
 private:
-    TUdpClient& client_;
+    TUdpTransport& link_;
+    Integer readTimeout_;
 };
 
 enum class TMardoCommand : Byte {
@@ -93,10 +95,11 @@ public:
     TChannelBytes Values{};
     TChannelBytes Sources{};
     std::array<TName, MardoChannels> Names{};
-    TCate* Comm = nullptr;       // not owned; wins over Udp
-    TUdpClient* Udp = nullptr;   // not owned
+    TComTransport* Comm = nullptr;   // not owned; wins over Udp
+    TUdpTransport* Udp = nullptr;   // not owned
     bool NoResponse = false;
     Integer ComReadTimeoutMs = 100;
+    Integer UdpReadTimeoutMs = 2000;
     // How the model waits between sending and reading; a device waits with
     // the circuit stepping, the dialog with its window messages flowing.
     std::function<void(Integer ms)> Pause = MardoPause;

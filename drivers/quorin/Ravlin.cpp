@@ -1,6 +1,7 @@
 #include "drivers/quorin/Ravlin.h"
 
 #include "engine/Globals.h"
+#include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -60,6 +61,15 @@ bool RavlinWanted(const TRavlin& module, Byte wanted)
     return wanted == rmtAny || module.Version.Type() == wanted;
 }
 
+// Drops what waits on a discovery's or probe's client, as RavlinDrain does on a link.
+void DrainClient(TUdpClient& client)
+{
+    static char sink[LargestDatagram];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainBudget * RavlinNet().DrainMs);
+    while (client.Receive(sink, sizeof sink, RavlinNet().DrainMs) > 0 && std::chrono::steady_clock::now() < end) {
+    }
+}
+
 } // namespace
 
 TRavlinNet& RavlinNet()
@@ -80,12 +90,33 @@ AnsiString TRavlinConfigRecord::Name() const
 
 // ---- Datagrams
 
-void RavlinDrain(TUdpClient& client)
+TUdpTransport& TRavlinLink::To(const AnsiString& host, Integer port)
 {
-    static char sink[LargestDatagram];
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainBudget * RavlinNet().DrainMs);
-    while (client.Receive(sink, sizeof sink, RavlinNet().DrainMs) > 0 && std::chrono::steady_clock::now() < end) {
+    if (!link_ || host != host_ || port != port_) {
+        host_ = host;
+        port_ = port;
+        link_ = std::make_unique<TUdpTransport>(host, Word(port >= 1 && port <= 65535 ? port : 0), 0);
     }
+    link_->Open();
+    return *link_;
+}
+
+bool TRavlinLink::IsOpen() const
+{
+    return link_ && link_->IsOpen();
+}
+
+void TRavlinLink::Close()
+{
+    if (link_)
+        link_->Close();
+}
+
+void RavlinDrain(TTransport& link)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DrainBudget * RavlinNet().DrainMs);
+    while (link.Available(RavlinNet().DrainMs) > 0 && std::chrono::steady_clock::now() < end)
+        link.Purge();
 }
 
 void RavlinSendText(TRavlin& module, std::string_view text)
@@ -94,38 +125,39 @@ void RavlinSendText(TRavlin& module, std::string_view text)
         return;
     module.Client->Host = RavlinHost(module);
     module.Client->Port = RavlinPort(module);
-    RavlinDrain(*module.Client);
+    DrainClient(*module.Client);
     module.Client->Send(text);
 }
 
-bool RavlinSendFrame(TUdpClient& client, const Byte* payload, Integer n, Byte expected)
+bool RavlinSendFrame(TTransport& link, const Byte* payload, Integer n, Byte expected)
 {
     if (n < 0 || n > 255)
         return false;
-    RavlinDrain(client);
+    RavlinDrain(link);
     char frame[263] = {'T', 'X', 'D', 'A', 'T', 'A'};
     if (n > 0)
         std::memcpy(frame + 6, payload, static_cast<std::size_t>(n));
     frame[6 + n] = static_cast<char>(expected);
     frame[7 + n] = 0;
-    return client.Send(std::string_view(frame, static_cast<std::size_t>(n) + 8));
+    return link.Write(std::string_view(frame, static_cast<std::size_t>(n) + 8));
 }
 
-bool RavlinReceive(TUdpClient& client, Byte* destination, Byte expected)
+bool RavlinReceive(TUdpTransport& link, Byte* destination, Byte expected, Integer waitMs)
 {
-    if (expected == 0)
+    if (expected == 0 || link.Available(waitMs) <= 0)
         return false;
-    char reply[255];
-    const Integer got = client.Receive(reply, expected);
-    const bool taken = expected == 255 ? got > 0 : got == expected;
+    const std::optional<std::string> reply = link.ReadDatagram();
+    const bool taken =
+        reply && (expected == 255 ? !reply->empty() && reply->size() <= 255 : reply->size() == expected);
     if (taken)
-        std::memcpy(destination, reply, static_cast<std::size_t>(got));
+        std::memcpy(destination, reply->data(), reply->size());
     return taken;
 }
 
-bool RavlinExchange(TUdpClient& client, const Byte* payload, Integer n, Byte* destination, Byte expected)
+bool RavlinExchange(TUdpTransport& link, const Byte* payload, Integer n, Byte* destination, Byte expected,
+                    Integer waitMs)
 {
-    return RavlinSendFrame(client, payload, n, expected) && RavlinReceive(client, destination, expected);
+    return RavlinSendFrame(link, payload, n, expected) && RavlinReceive(link, destination, expected, waitMs);
 }
 
 void RavlinReadVersion(TRavlin& module, Byte* destination)
@@ -156,7 +188,7 @@ std::unique_ptr<TRavlin> RavlinProbe(const AnsiString& host, Integer port, bool 
     module->Client = &client;
     client.Host = host;
     client.Port = port;
-    RavlinDrain(client);
+    DrainClient(client);
     client.ReceiveTimeout = RavlinNet().AnswerMs;
     char answer[RavlinAnswer.size()];
     const bool answered = client.Send(RavlinQuestion) && client.Receive(answer, sizeof answer) == Integer(sizeof answer);
@@ -183,7 +215,7 @@ TRavlinList RavlinDiscover(Byte wanted)
     std::vector<AnsiString> addresses;
     {
         TUdpClient client;
-        RavlinDrain(client);
+        DrainClient(client);
         client.BroadcastAddress = RavlinNet().DiscoveryAddress;
         client.SetActive(true);
         client.SetBroadcastEnabled(true);

@@ -1,11 +1,14 @@
 // The link of the maker's network modules: finding them (discovery over UDP
 // and the user's list file), probing one for its configuration and version,
-// the data frame that carries a driver's request with the exact-length reply
-// rule, and draining stale datagrams. Every network module driver and its
-// dialogs use it; the link keeps no state between calls and everything runs
-// on the main thread, blocking for its time-outs.
+// the data frame that carries a driver's request over a module's transport
+// with the exact-length reply rule, and draining stale datagrams. Every
+// network module driver and its dialogs use it; the link keeps no state
+// between calls and everything runs on the main thread, blocking for its
+// time-outs. Discovery and probe keep a client of their own, as a broadcast
+// has no one peer a transport could be bound to.
 #pragma once
 
+#include "hardware/framework/Transport.h"
 #include "platform/SysTypes.h"
 #include "platform/UdpClient.h"
 
@@ -78,20 +81,39 @@ public:
 
 using TRavlinList = std::vector<std::unique_ptr<TRavlin>>;
 
-// Drops what waits on the client until DrainMs pass in silence; a socket
-// error ends it, and so does a peer that never pauses, after DrainBudget
-// drain times. A datagram of any length is drained, so a stale reply never
-// stays behind a longer one.
-void RavlinDrain(TUdpClient& client);
+// Drops what waits on the link until DrainMs pass in silence; a closed link
+// ends it, and so does a peer that never pauses, after DrainBudget drain
+// times. A datagram of any length is drained, so a stale reply never stays
+// behind a longer one.
+void RavlinDrain(TTransport& link);
+// The data link of a device or dialog to one module: a UDP transport to the
+// address last asked for, made again when the address changes and opened
+// again while it cannot be; a port outside 1..65535 leaves it closed.
+class TRavlinLink {
+public:
+    TUdpTransport& To(const AnsiString& host, Integer port);
+    // The link as it is; nullptr before the first To.
+    TUdpTransport* Get() { return link_.get(); }
+    bool IsOpen() const;
+    // Closed; Open (or To) opens it again.
+    void Close();
+
+private:
+    std::unique_ptr<TUdpTransport> link_;
+    AnsiString host_;
+    Integer port_ = 0;
+};
+
 // Points the module's client at RavlinHost:RavlinPort, drains, sends the text.
 void RavlinSendText(TRavlin& module, std::string_view text);
 // Drains, then "TXDATA", the payload (at most 255 bytes), the expected reply
 // length (255: any) and 00h as one datagram; false when it was not sent.
-bool RavlinSendFrame(TUdpClient& client, const Byte* payload, Integer n, Byte expected);
-// One reply within the client's ReceiveTimeout: exactly expected bytes
-// (1..254), or 1..255 bytes for 255; copied only when taken.
-bool RavlinReceive(TUdpClient& client, Byte* destination, Byte expected);
-bool RavlinExchange(TUdpClient& client, const Byte* payload, Integer n, Byte* destination, Byte expected);
+bool RavlinSendFrame(TTransport& link, const Byte* payload, Integer n, Byte expected);
+// One datagram within waitMs taken as the reply when it has exactly
+// expected bytes (1..254), or 1..255 bytes for 255; copied only when taken.
+bool RavlinReceive(TUdpTransport& link, Byte* destination, Byte expected, Integer waitMs);
+bool RavlinExchange(TUdpTransport& link, const Byte* payload, Integer n, Byte* destination, Byte expected,
+                    Integer waitMs);
 // "VERSINFO" and 8 bytes within AnswerMs; anything else leaves destination FFh.
 void RavlinReadVersion(TRavlin& module, Byte* destination);
 

@@ -111,7 +111,7 @@ void TCOM_D::SimStart()
     if (Address > 0 && Address <= MaxComNumber) {
         int error = 0;
         // A port that is missing or in use stays closed without a message.
-        PortHandle = OpenSerialLine(ComPortName(Address), error);
+        PortHandle = OpenSerialLine(Address, error);
     }
     SetLine(PortHandle.get());
 }

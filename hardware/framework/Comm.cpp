@@ -169,7 +169,7 @@ void TCustomComm::OpenHandle()
     if (port_ == NoPort)
         return;
     int error = 0;
-    std::unique_ptr<TSerialLine> line = OpenSerialLine(ComPortName(port_), error);
+    std::unique_ptr<TSerialLine> line = OpenSerialLine(ComLineNumber(port_), error);
     if (!line)
         return;
     {
@@ -496,12 +496,9 @@ void TCate::Escape(Integer function)
         throw ECommError("EscapeCommFunction failure", line->LastError);
 }
 
-std::string ComPortName(TPort n)
+Integer ComLineNumber(TPort n)
 {
-    if (n == NoPort)
-        return "NoPort";
-    const TPort k = n & ~0x80;
-    return (k <= 9 ? "COM" : "\\\\.\\COM") + std::to_string(k);
+    return n & ~0x80;
 }
 
 bool GetModemLine(TCustomComm& port, Integer line)

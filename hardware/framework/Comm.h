@@ -192,7 +192,7 @@ public:
     void Escape(Integer function);
 };
 
-// "NoPort" for 0; the top bit (128) cleared, "COM1" .. "COM9", then "\\.\COM10" ..
-std::string ComPortName(TPort n);
+// The COM number of a port: the top bit (128) cleared; 0 for NoPort.
+Integer ComLineNumber(TPort n);
 // line 1 CTS, 2 DSR, 3 RING, 4 RLSD: open, the status is readable and the line set.
 bool GetModemLine(TCustomComm& port, Integer line);

@@ -191,6 +191,9 @@ bool TUdpTransport::Open()
 {
     if (IsOpen())
         return true;
+    // Port 0 names no peer.
+    if (remotePort_ == 0)
+        return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
@@ -247,7 +250,10 @@ bool TUdpTransport::Write(std::string_view bytes)
 void TUdpTransport::Receive()
 {
     std::string datagram(MaxDatagram, '\0');
-    while (input_.size() < QueueDatagrams && inputBytes_ < QueueBytes) {
+    // Empty datagrams carry no bytes and are not queued; they count among
+    // the datagrams one call looks at, so a flood of them cannot hold it.
+    for (std::size_t looked = 0;
+         looked < QueueDatagrams && input_.size() < QueueDatagrams && inputBytes_ < QueueBytes; ++looked) {
         const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), MSG_DONTWAIT);
         if (got < 0 && errno == EINTR)
             continue;
@@ -255,6 +261,8 @@ void TUdpTransport::Receive()
         // host said the port is closed): what is queued stays.
         if (got < 0)
             return;
+        if (got == 0)
+            continue;
         input_.emplace_back(datagram.data(), static_cast<std::size_t>(got));
         inputBytes_ += static_cast<std::size_t>(got);
     }

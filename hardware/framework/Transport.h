@@ -107,7 +107,8 @@ private:
 
 // A UDP socket bound to a local port (0: any free one) and connected to one
 // host and port: the system hands it datagrams from there only, so nobody
-// else who reaches the port supplies the device's bytes. The datagrams
+// else who reaches the port supplies the device's bytes. An empty datagram
+// carries no bytes and is dropped. The datagrams
 // waiting are kept one by one up to a limit of count and bytes; what comes
 // while the queue is full stays with the system, which drops it when its
 // own buffer is full, so a flooding peer costs bounded memory and time.

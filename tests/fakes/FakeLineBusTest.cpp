@@ -33,7 +33,7 @@ TEST(FakeLineBusTest, EdgesCarryTimeStampsAndReachTheChip)
     TEchoChip chip;
     TFakeLineBus bus(device, chip, 1000);
     int error = 0;
-    auto line = OpenSerialLine("COM5", error);
+    auto line = OpenSerialLine(5, error);
     ASSERT_NE(line, nullptr);
     for (const Integer f : {SETDTR, SETDTR, SETBREAK, CLRDTR, SETRTS})
         ASSERT_TRUE(line->Escape(f));

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     std::string reply(input.Rest().substr(0, TFreqProtocol::ReplySize));
     reply.resize(TFreqProtocol::ReplySize, '\0');
-    TQuorinFreqNet freq;
+    TQuorinFreq freq;
     freq.Freq.TakeReply(freq, reply);
     for (const auto& pin : freq.Ports[TFreqProtocol::Counter]->Pins) {
         const Extended value = pin->GetValue();

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     TFuzzInput input(data, size);
     const std::string_view line = input.Rest();
-    TQUORIN_KalvoNET kalvo;
+    TQUORIN_Kalvo kalvo;
     for (const auto& port : kalvo.Ports)
         for (const auto& pin : port->Pins)
             pin->SetValue(7);

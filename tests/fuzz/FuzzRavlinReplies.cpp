@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at = end + 1;
         }
     } else if (selector == 2) {
-        TQUORIN_Garlo_NET garlo;
+        TQUORIN_Multi garlo;
         garlo.Garlo.VRefMv = 1100;
-        std::string reply(rest.substr(0, TQUORIN_Garlo_NET::ReadBackSize));
+        std::string reply(rest.substr(0, TQUORIN_Multi::ReadBackSize));
         reply.resize(TGarloProtocol::ReplySize, '\0');
         garlo.Garlo.TakeReply(garlo, reply);
         for (Integer k = 0; k < 3; ++k)

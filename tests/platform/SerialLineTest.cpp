@@ -19,11 +19,11 @@ class SerialLineTest : public ::testing::Test {
 protected:
     void MapCom(std::initializer_list<std::pair<Integer, AnsiString>> entries) { folder_.Map(entries); }
 
-    std::unique_ptr<TSerialLine> Open(const char* name)
+    std::unique_ptr<TSerialLine> Open(Integer com)
     {
         int error = -1;
-        auto line = OpenSerialLine(name, error);
-        EXPECT_EQ(line != nullptr, error == 0) << name;
+        auto line = OpenSerialLine(com, error);
+        EXPECT_EQ(line != nullptr, error == 0) << com;
         return line;
     }
 
@@ -44,34 +44,34 @@ TEST_F(SerialLineTest, ComNumbersNameDevicesThroughTheSettingsFile)
     EXPECT_EQ(SerialDevicePath(5), "/dev/ttyUSB0");
     EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
     EXPECT_EQ(SerialDevicePath(0), "");
-    EXPECT_NE(Open("\\\\.\\COM12"), nullptr);
-    for (const char* name : {"COM", "LPT1", "COMX", "COM0", "\\\\.\\", "COM5a"}) {
+    EXPECT_NE(Open(12), nullptr);
+    for (const Integer com : {0, -1, -12}) {
         int error = 0;
-        EXPECT_EQ(OpenSerialLine(name, error), nullptr) << name;
-        EXPECT_EQ(error, ENOENT) << name;
+        EXPECT_EQ(OpenSerialLine(com, error), nullptr) << com;
+        EXPECT_EQ(error, ENOENT) << com;
     }
 }
 
 TEST_F(SerialLineTest, ALineIsOpenedOnceAndNotWhenItIsNoTty)
 {
     MapCom({{1, pty_.PortName()}, {2, "/dev/null"}, {3, folder_.File("missing")}});
-    auto line = Open("COM1");
+    auto line = Open(1);
     ASSERT_NE(line, nullptr);
     int error = 0;
-    EXPECT_EQ(OpenSerialLine("COM1", error), nullptr);
+    EXPECT_EQ(OpenSerialLine(1, error), nullptr);
     EXPECT_EQ(error, EBUSY);
-    EXPECT_EQ(OpenSerialLine("COM2", error), nullptr);
+    EXPECT_EQ(OpenSerialLine(2, error), nullptr);
     EXPECT_EQ(error, ENOTTY);
-    EXPECT_EQ(OpenSerialLine("COM3", error), nullptr);
+    EXPECT_EQ(OpenSerialLine(3, error), nullptr);
     EXPECT_EQ(error, ENOENT);
     line.reset();
-    EXPECT_NE(Open("COM1"), nullptr);
+    EXPECT_NE(Open(1), nullptr);
 }
 
 TEST_F(SerialLineTest, EveryByteValueGoesBothWaysAndReadsNeverWait)
 {
     MapCom({{1, pty_.PortName()}});
-    auto line = Open("COM1");
+    auto line = Open(1);
     ASSERT_NE(line, nullptr);
     Byte buffer[300];
     EXPECT_EQ(line->Read(buffer, 300), 0);
@@ -98,7 +98,7 @@ TEST_F(SerialLineTest, EveryByteValueGoesBothWaysAndReadsNeverWait)
 TEST_F(SerialLineTest, SettingsReachTheTtyAndWhatItCannotCarryIsRefused)
 {
     MapCom({{1, pty_.PortName()}});
-    auto line = Open("COM1");
+    auto line = Open(1);
     ASSERT_NE(line, nullptr);
     for (const Cardinal baud : {110u, 9600u, 14400u, 56000u, 115200u, 128000u, 256000u, 921600u}) {
         TLineSettings settings;
@@ -159,7 +159,7 @@ TEST(SerialLineFlagsTest, ParityDataAndStopBitsMapToTheTtyFlags)
 TEST_F(SerialLineTest, EventsComeWithNewBytesAndTheWaitEndsOnInterrupt)
 {
     MapCom({{1, pty_.PortName()}});
-    auto line = Open("COM1");
+    auto line = Open(1);
     ASSERT_NE(line, nullptr);
     pty_.Device.Write("ab");
     EXPECT_EQ(line->WaitEvent(EV_RXCHAR | EV_RXFLAG, '\r'), Cardinal(EV_RXCHAR));
@@ -190,7 +190,7 @@ TEST_F(SerialLineTest, EventsComeWithNewBytesAndTheWaitEndsOnInterrupt)
 TEST_F(SerialLineTest, BytesAReadTakesFromUnderTheWaitDoNotEndItsWatch)
 {
     MapCom({{1, pty_.PortName()}});
-    auto line = Open("COM1");
+    auto line = Open(1);
     ASSERT_NE(line, nullptr);
     std::atomic<bool> stop{false};
     std::atomic<int> events{0};
@@ -232,7 +232,7 @@ TEST_F(SerialLineTest, AHungUpLineReportsOneErrorAndThenWaitsForTheInterrupt)
 {
     auto pty = std::make_unique<TPtyPair>();
     MapCom({{1, pty->PortName()}});
-    auto line = Open("COM1");
+    auto line = Open(1);
     ASSERT_NE(line, nullptr);
     pty.reset();
     EXPECT_EQ(line->WaitEvent(EV_RXCHAR | EV_ERR, 0) & EV_ERR, Cardinal(EV_ERR));
@@ -251,11 +251,11 @@ TEST_F(SerialLineTest, AFakeDeviceSeesTheControlLinesAndSetsTheStatusLines)
     TFakeSerialLines lines;
     auto device = lines.Add("/dev/fake0");
     MapCom({{7, "/dev/fake0"}});
-    auto line = Open("COM7");
+    auto line = Open(7);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(device->IsOpen());
     int error = 0;
-    EXPECT_EQ(OpenSerialLine("COM7", error), nullptr);
+    EXPECT_EQ(OpenSerialLine(7, error), nullptr);
     EXPECT_EQ(error, EBUSY);
 
     EXPECT_TRUE(line->Escape(SETDTR));

@@ -571,7 +571,7 @@ TEST_F(CompilerTest, TheCompiledCopyReachesTheSerialDevicesOfThePortMapping)
     // Run from its own folder, the copy opens COM 5 on the meter's line.
     SetProgramFolder(QStringToAnsi(Path("Ziel/")));
     int error = 0;
-    const std::unique_ptr<TSerialLine> line = OpenSerialLine("COM5", error);
+    const std::unique_ptr<TSerialLine> line = OpenSerialLine(5, error);
     ASSERT_NE(line, nullptr) << error;
     meter.Device.Write("1.234\r");
     QElapsedTimer waited;

@@ -183,7 +183,7 @@ TEST_F(VModulTest, AFailedOpenLeavesTheDeviceInert)
     TShiftIOChip chip(TClockKind::ZeroByte, true);
     TFakeLineBus bus(line_, chip);
     int error = 0;
-    const std::unique_ptr<TSerialLine> holder = OpenSerialLine("COM3", error);
+    const std::unique_ptr<TSerialLine> holder = OpenSerialLine(3, error);
     ASSERT_NE(holder, nullptr);
     for (const Integer com : {MissingCom, BusCom}) {
         for (const TDeviceRow* row : VModulRows()) {

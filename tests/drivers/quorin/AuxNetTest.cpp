@@ -165,7 +165,7 @@ TEST_F(AuxNetTest, AHostThatDoesNotResolveBacksOffAndKeepsTheChangeForLater)
     EXPECT_FALSE(aux.Awaiting);
     EXPECT_EQ(aux.BackOff, TQUORIN_AUX_NET::BackOffMs);
     const Cardinal failed = aux.LastRequest;
-    aux.Client.Host = "127.0.0.1";
+    aux.Host = "127.0.0.1";
     EXPECT_EQ(SendStep(bench, model), (std::vector<std::string>{"AUXD5ON", "GETAUX"}));
     EXPECT_EQ(aux.LastRequest - failed, 20000u);
     ReceiveStep(bench);

@@ -76,7 +76,7 @@ TEST_F(FreqNetTest, RequestsFollowPinsAndOptionsAndDeriveTheGenerators)
     TFreqNetModel model("127.0.0.77", port_);
     ASSERT_TRUE(model.Module.Bound());
     TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreqNet>();
+    auto& freq = bench.DeviceAs<TQuorinFreq>();
     EXPECT_TRUE(freq.ProhibitWrite);
     freq.Host = "127.0.0.77";
     freq.Port = port_;
@@ -129,7 +129,7 @@ TEST_F(FreqNetTest, RepliesGiveFrequencyPeriodElapsedTimeAndCount)
         return 0;
     });
     TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreqNet>();
+    auto& freq = bench.DeviceAs<TQuorinFreq>();
     freq.Host = "127.0.0.78";
     freq.Port = port_;
     freq.Freq.RequestDelay = 0;
@@ -160,13 +160,13 @@ TEST_F(FreqNetTest, ASilentModuleBacksOffTwentySeconds)
     ASSERT_TRUE(model.Module.Bound());
     model.Silent = true;
     TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreqNet>();
+    auto& freq = bench.DeviceAs<TQuorinFreq>();
     freq.Host = "127.0.0.79";
     freq.Port = port_;
     freq.Freq.RequestDelay = 50;
     bench.Start();
     Exchange(bench, 100);
-    EXPECT_EQ(freq.BackOff, TQuorinFreqNet::BackOffMs);
+    EXPECT_EQ(freq.BackOff, TQuorinFreq::BackOffMs);
     const Cardinal failed = freq.LastRequest;
     model.Silent = false;
     Exchange(bench, 100);

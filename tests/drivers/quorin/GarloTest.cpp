@@ -143,7 +143,7 @@ protected:
     // Steps until the device sent its next request; its clock time.
     static Cardinal NextRequest(TDriverBench& bench, Integer limitMs = 30000)
     {
-        auto& garlo = bench.DeviceAs<TQUORIN_Garlo_NET>();
+        auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
         for (Integer i = 0; i < limitMs && !garlo.Awaiting; ++i)
             bench.Step();
         EXPECT_TRUE(garlo.Awaiting);
@@ -170,7 +170,7 @@ TEST_F(GarloNetTest, ProhibitedWritesReadBackOnlyAndAShortAnswerBacksOffTwentySe
         return 0;
     });
     TDriverBench bench("TQUORIN_Garlo_NET");
-    auto& garlo = bench.DeviceAs<TQUORIN_Garlo_NET>();
+    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
     EXPECT_TRUE(garlo.ProhibitWrite);
     garlo.Host = "127.0.0.71";
     garlo.Port = port_;
@@ -195,7 +195,7 @@ TEST_F(GarloNetTest, ProhibitedWritesReadBackOnlyAndAShortAnswerBacksOffTwentySe
     });
     const Cardinal failed = NextRequest(bench);
     bench.Step();
-    EXPECT_EQ(garlo.BackOff, TQUORIN_Garlo_NET::BackOffMs);
+    EXPECT_EQ(garlo.BackOff, TQUORIN_Multi::BackOffMs);
     EXPECT_EQ(ReadMasks(garlo), "21 3F 20");
     EXPECT_EQ(NextRequest(bench) - failed, 200u + 20000u);
     bench.Step();
@@ -213,7 +213,7 @@ TEST_F(GarloNetTest, ASilentModuleIsAskedOncePerDelayAndBackOffSendToSend)
         return 0;
     });
     TDriverBench bench("TQUORIN_Garlo_NET");
-    auto& garlo = bench.DeviceAs<TQUORIN_Garlo_NET>();
+    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
     garlo.Host = "127.0.0.72";
     garlo.Port = port_;
     garlo.Garlo.RequestDelay = 50;
@@ -248,7 +248,7 @@ TEST_F(GarloNetTest, AllowedWritesFollowTheReadBackAndKeepWhatTheCircuitLeft)
         return 0;
     });
     TDriverBench bench("TQUORIN_Garlo_NET");
-    auto& garlo = bench.DeviceAs<TQUORIN_Garlo_NET>();
+    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
     garlo.Host = "127.0.0.73";
     garlo.Port = port_;
     garlo.ProhibitWrite = false;
@@ -316,7 +316,7 @@ TEST_F(GarloNetTest, SettingsRowsRecordsAndThePortFallback)
     // The bench's end resets the language.
     LanguageIndex = 1;
     TDriverBench bench("TQUORIN_Garlo_NET");
-    auto& garlo = bench.DeviceAs<TQUORIN_Garlo_NET>();
+    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
     bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) {
         page.SetText("IP / Host", "10.0.0.7");
         page.SetText("Port", "40000");
@@ -383,7 +383,7 @@ TEST_F(GarloTest, RecordsEndWithTheModulesFieldsAfterTheDeviceRecord)
          TStreamBytes().Raw({4}).Int(1).Int(5000).Int(30).Bytes},
         {"TQUORIN_Garlo_NET",
          [](TIOInterface& device) {
-             auto& garlo = dynamic_cast<TQUORIN_Garlo_NET&>(device);
+             auto& garlo = dynamic_cast<TQUORIN_Multi&>(device);
              garlo.Host = "10.0.0.7";
              garlo.Port = 40000;
              garlo.Garlo.Reference = 0;

@@ -33,7 +33,7 @@ const TNetFamily NetFamilies[] = {
     {"Pindle", "TQUORIN_Pindle_NET", {}},
     {"Freq", "TQuorinFreqNet", {}},
     {"Aux", "TQUORIN_AUX_NET", {}},
-    {"Kalvo", "TQUORIN_KalvoNET", [](TIOInterface& d) { dynamic_cast<TQUORIN_KalvoNET&>(d).Kalvo.AutoUpload = false; }},
+    {"Kalvo", "TQUORIN_KalvoNET", [](TIOInterface& d) { dynamic_cast<TQUORIN_Kalvo&>(d).Kalvo.AutoUpload = false; }},
     {"Mardo", "TQUORIN_Mardo", {}},
 };
 
@@ -66,9 +66,9 @@ protected:
     // on the clock), then until its reply was looked at.
     static void Exchange(TDriverBench& bench)
     {
-        auto& device = bench.DeviceAs<TRavlinNetDevice>();
+        auto& device = bench.DeviceAs<TQuorinModule>();
         for (Integer i = 0; i < 100 && !device.Awaiting; ++i) {
-            bench.Clock().AdvanceMs(TRavlinNetDevice::BackOffMs);
+            bench.Clock().AdvanceMs(TQuorinModule::BackOffMs);
             bench.Step();
         }
         ASSERT_TRUE(device.Awaiting);
@@ -84,7 +84,7 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
     THostileUdpPeer peer(behaviour.Behaviour, GoodReply);
     ASSERT_TRUE(peer.Bound());
     TDriverBench bench(family.Class);
-    auto& device = bench.DeviceAs<TRavlinNetDevice>();
+    auto& device = bench.DeviceAs<TQuorinModule>();
     device.Host = "127.0.0.1";
     device.Port = peer.Port();
     if (family.Prepare)

@@ -9,6 +9,7 @@
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
 #include "hardware/framework/Comm.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 #include "support/DriverBench.h"
@@ -554,9 +555,8 @@ TEST_F(KalvoUploadTest, SerialUploadWaitsForEachLineAndStopsAtTheFirstMiss)
         folder.Map({{3, pty.PortName()}});
         TKalvoSerialModel model(pty.Device);
         model.With([&](TKalvoRegisters& r) { return r.AnswerBlocks = c.Answered; });
-        TCate port;
-        port.SetPort(3);
-        ASSERT_TRUE(port.IsOpen());
+        TComTransport port(3);
+        ASSERT_TRUE(port.Open());
         TKalvoConfig config;
         std::size_t progress = 0;
         config.OnProgress = [&] { ++progress; };
@@ -564,10 +564,10 @@ TEST_F(KalvoUploadTest, SerialUploadWaitsForEachLineAndStopsAtTheFirstMiss)
         EXPECT_EQ(config.Failed, !c.Result);
         EXPECT_EQ(progress, c.Progress);
         EXPECT_EQ(Hex(model.Blocks()), Expected(config, c.Permanent, c.Sent));
-        port.SetPort(0);
+        port.Close();
     }
     TKalvoConfig closed;
-    TCate none;
+    TComTransport none(NoPort);
     EXPECT_FALSE(closed.Upload(none, false));
     EXPECT_FALSE(closed.Failed);
 }
@@ -577,30 +577,27 @@ TEST_F(KalvoUploadTest, SerialReplyNeedsItsLineFeedWithin2000ms)
     TPtyPair pty;
     TComPortFolder folder;
     folder.Map({{3, pty.PortName()}});
-    TCate port;
-    port.SetPort(3);
-    ASSERT_TRUE(port.IsOpen());
+    TComTransport port(3);
+    ASSERT_TRUE(port.Open());
     TKalvoConfig config;
     pty.Device.Write("ready\r\nrest");
     EXPECT_EQ(config.ReadReplyLine(port), "ready\r\n");
     EXPECT_FALSE(config.Failed);
-    EXPECT_EQ(port.InQueue(), 4);   // what follows the line stays
+    EXPECT_EQ(port.Available(), 4);   // what follows the line stays
     const Cardinal start = GetTickCount();
     EXPECT_EQ(config.ReadReplyLine(port), "Timeout");
     EXPECT_TRUE(config.Failed);
     EXPECT_GT(GetTickCount() - start, 2000u);
     EXPECT_LE(GetTickCount() - start, 2010u);
-    port.SetPort(0);
+    port.Close();
 }
 
 TEST_F(KalvoUploadTest, NetworkUploadTakesWholeValueLinesAndFailsWhenNothingGoesOut)
 {
     TKalvoNetModel model("127.0.0.2", port_);
     ASSERT_TRUE(model.Module.Bound());
-    TUdpClient client;
-    client.Host = "127.0.0.2";
-    client.Port = port_;
-    client.ReceiveTimeout = RavlinNet().AnswerMs;
+    TUdpTransport client("127.0.0.2", Word(port_), 0);
+    ASSERT_TRUE(client.Open());
     TKalvoConfig config;
     std::size_t progress = 0;
     config.OnProgress = [&] { ++progress; };
@@ -614,9 +611,8 @@ TEST_F(KalvoUploadTest, NetworkUploadTakesWholeValueLinesAndFailsWhenNothingGoes
     EXPECT_EQ(model.Blocks().size(), 26u + 2u);
 
     // An address that cannot be reached: nothing went out, so no success.
-    TUdpClient nowhere;
-    nowhere.Host = "bad name";
-    nowhere.Port = port_;
+    TUdpTransport nowhere("bad name", Word(port_), 0);
+    EXPECT_FALSE(nowhere.Open());
     EXPECT_FALSE(config.Upload(nowhere, false));
     EXPECT_TRUE(config.Failed);
 }

@@ -239,7 +239,7 @@ TEST_F(KalvoNetFormTest, TheNetworkDevicesRowTakesHostAndAPortThatIsANumber)
 {
     TDriverBench::RegisterRows(QuorinDeviceRows());
     TDriverBench bench("TQUORIN_KalvoNET");
-    auto& kalvo = bench.DeviceAs<TQUORIN_KalvoNET>();
+    auto& kalvo = bench.DeviceAs<TQUORIN_Kalvo>();
     const struct {
         const char* Host;
         const char* Port;

@@ -91,7 +91,7 @@ TEST_F(KalvoSerialTest, UploadsAtStartThenPollsWithTheOutputsAndTakesTheValues)
     bench.Start();
     ASSERT_TRUE(kalvo.GetComm().IsOpen());
     EXPECT_EQ(model.Blocks().size(), 25u);
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 1 && !kalvo.AwaitingReply; }));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 1 && !kalvo.Awaiting; }));
     EXPECT_EQ(model.Blocks().back(), "B100000000000--------");
     const double expected[12] = {0.5, 0, 0, 5, 1e12, 23.5, -3.25, 5, 0, 100, 1000, 0};
     for (Integer i = 0; i < 12; ++i)
@@ -104,7 +104,7 @@ TEST_F(KalvoSerialTest, UploadsAtStartThenPollsWithTheOutputsAndTakesTheValues)
         r.LineEnd = "\n\n";
         return 0;
     });
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 2 && !kalvo.AwaitingReply; }));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 2 && !kalvo.Awaiting; }));
     EXPECT_EQ(ReadPin(kalvo, 0, 0), 0.5);
     bench.Stop();
 }
@@ -124,38 +124,38 @@ TEST_F(KalvoSerialTest, PollsFollowTheRequestDelayAcrossTheTickWrapAndAfterASile
     EXPECT_TRUE(model.Blocks().empty());
     // Delay 0: request step, reply step, request step ...
     bench.Step();
-    EXPECT_TRUE(kalvo.AwaitingReply);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.AwaitingReply; }));
+    EXPECT_TRUE(kalvo.Awaiting);
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
     bench.Step();
-    EXPECT_TRUE(kalvo.AwaitingReply);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.AwaitingReply; }));
+    EXPECT_TRUE(kalvo.Awaiting);
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
 
     // 1000 ms: nothing before the delay passed.
     kalvo.Kalvo.RequestDelay = 1000;
     const std::size_t polls = model.Blocks().size();
     bench.Step(200);
-    EXPECT_FALSE(kalvo.AwaitingReply);
+    EXPECT_FALSE(kalvo.Awaiting);
     EXPECT_EQ(model.Blocks().size(), polls);
     bench.Clock().AdvanceMs(1000);
     bench.Step();
-    EXPECT_TRUE(kalvo.AwaitingReply);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.AwaitingReply; }));
+    EXPECT_TRUE(kalvo.Awaiting);
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
 
     // The tick count wrapped: the last poll lies ahead, so the pace starts
     // again from the wrapped count.
     bench.Clock().SetTickCount(0xFFFFFF00u);
     bench.Step();
-    EXPECT_TRUE(kalvo.AwaitingReply);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.AwaitingReply; }));
-    EXPECT_GE(kalvo.LastRequestTick, 0xFFFFFF00u);
+    EXPECT_TRUE(kalvo.Awaiting);
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
+    EXPECT_GE(kalvo.LastRequest, 0xFFFFFF00u);
     bench.Clock().SetTickCount(5);
     bench.Step();
-    EXPECT_FALSE(kalvo.AwaitingReply);
-    EXPECT_LT(kalvo.LastRequestTick, 100u);
+    EXPECT_FALSE(kalvo.Awaiting);
+    EXPECT_LT(kalvo.LastRequest, 100u);
     bench.Clock().AdvanceMs(1000);
     bench.Step();
-    EXPECT_TRUE(kalvo.AwaitingReply);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.AwaitingReply; }));
+    EXPECT_TRUE(kalvo.Awaiting);
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
     kalvo.Kalvo.RequestDelay = 0;
 
     // Silent: the reply step gives up after 2000 ms; the next due poll only
@@ -163,13 +163,13 @@ TEST_F(KalvoSerialTest, PollsFollowTheRequestDelayAcrossTheTickWrapAndAfterASile
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = r.Blocks.size() + 0; });
     const std::size_t before = model.Blocks().size();
     bench.Step();
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.AwaitingReply; }));
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
     EXPECT_TRUE(kalvo.Kalvo.Config.Failed);
     bench.Step();
     EXPECT_FALSE(kalvo.Kalvo.Config.Failed);
-    EXPECT_FALSE(kalvo.AwaitingReply);
+    EXPECT_FALSE(kalvo.Awaiting);
     bench.Step();
-    EXPECT_TRUE(kalvo.AwaitingReply);
+    EXPECT_TRUE(kalvo.Awaiting);
     ASSERT_TRUE(StepUntil(bench, [&] { return model.Blocks().size() == before + 2; }));
     bench.Stop();
 }
@@ -189,7 +189,7 @@ TEST_F(KalvoNetTest, UploadsThenPollsWithoutWritingAndBacksOffAfterASilentModule
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TKalvoRegisters& r) { return r.Values = KalvoValues, 0; });
     TDriverBench bench("TQUORIN_KalvoNET");
-    auto& kalvo = bench.DeviceAs<TQUORIN_KalvoNET>();
+    auto& kalvo = bench.DeviceAs<TQUORIN_Kalvo>();
     EXPECT_TRUE(kalvo.ProhibitWrite);
     EXPECT_EQ(kalvo.Host, "192.168.2.221");
     EXPECT_EQ(kalvo.Kalvo.RequestDelay, 500);
@@ -211,7 +211,7 @@ TEST_F(KalvoNetTest, UploadsThenPollsWithoutWritingAndBacksOffAfterASilentModule
 
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = r.Blocks.size(); });
     ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 3 && !kalvo.Awaiting; }));
-    EXPECT_EQ(kalvo.BackOff, TQUORIN_KalvoNET::BackOffMs);
+    EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
     EXPECT_EQ(ReadPin(kalvo, 1, 0), -3.25);
     const Cardinal failed = kalvo.LastRequest;
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = 1000; });
@@ -224,14 +224,14 @@ TEST_F(KalvoNetTest, UploadsThenPollsWithoutWritingAndBacksOffAfterASilentModule
 TEST_F(KalvoNetTest, AnUnreachableHostBacksOff)
 {
     TDriverBench bench("TQUORIN_KalvoNET");
-    auto& kalvo = bench.DeviceAs<TQUORIN_KalvoNET>();
+    auto& kalvo = bench.DeviceAs<TQUORIN_Kalvo>();
     kalvo.Host = "bad name";
     kalvo.Port = port_;
     bench.Start();   // the upload fails at its first block
     bench.Clock().AdvanceMs(500);
     bench.Step();
     EXPECT_FALSE(kalvo.Awaiting);
-    EXPECT_EQ(kalvo.BackOff, TQUORIN_KalvoNET::BackOffMs);
+    EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
     EXPECT_FALSE(kalvo.Kalvo.Config.Failed);
     bench.Stop();
 }

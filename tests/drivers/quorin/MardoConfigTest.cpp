@@ -275,7 +275,7 @@ TEST_F(MardoConfigTest, NoResponseEmptiesTheGridAndDisablesEditing)
     ASSERT_TRUE(model.Module.Bound());
     Preset(model);
     TMardoConfigForm form;
-    form.UDP.ReceiveTimeout = 200;
+    MardoDialogModel->UdpReadTimeoutMs = 200;
     Connect(form, "127.0.0.93");
     EXPECT_EQ(Cell(form, 15, 5), "ARM");
     model.With([](TMardoChannels&, auto& scripted) {
@@ -324,7 +324,7 @@ TEST_F(MardoConfigTest, LeavingWithAndWithoutSaving)
         // Closed: no timer runs and no port or socket stays open.
         EXPECT_FALSE(form.Timer1.Enabled());
         EXPECT_EQ(form.Comm(), nullptr);
-        EXPECT_FALSE(form.UDP.Active());
+        EXPECT_FALSE(form.Link.IsOpen());
     }
 }
 
@@ -355,9 +355,9 @@ TEST_F(MardoConfigTest, AModuleOfAnotherTypeIsLeftAlone)
     TMardoNetModel garlo("127.0.0.96", port_, rmtDigitalIO);
     ASSERT_TRUE(mardo.Module.Bound() && garlo.Module.Bound());
     TMardoConfigForm form;
-    form.UDP.ReceiveTimeout = 200;
+    MardoDialogModel->UdpReadTimeoutMs = 200;
     Connect(form, "127.0.0.95");
-    ASSERT_EQ(MardoDialogModel->Udp, &form.UDP);
+    ASSERT_EQ(MardoDialogModel->Udp, form.Link.Get());
     Connect(form, "127.0.0.96");
     EXPECT_EQ(MardoDialogModel->Udp, nullptr);
     form.Timer1Timer();
@@ -411,7 +411,7 @@ TEST_F(MardoConfigTest, DialogToLookAt)
     for (const Integer language : {0, 1}) {
         LanguageIndex = language;
         TMardoConfigForm form;
-        form.UDP.ReceiveTimeout = 200;
+        MardoDialogModel->UdpReadTimeoutMs = 200;
         TFormHook hook({[&](TModalForm&) {
             Connect(form, "127.0.0.97");
             Choose(form, "ChannelCombo", 14);

@@ -8,7 +8,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
-#include "hardware/framework/Comm.h"
+#include "hardware/framework/Transport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
         // The pauses are recorded, not waited: the replies are awaited by the links.
         mardo_.Pause = [this](Integer ms) { pauses_.push_back(ms); };
         mardo_.ComReadTimeoutMs = 3000;
-        client_.ReceiveTimeout = 3000;
+        mardo_.UdpReadTimeoutMs = 3000;
     }
     void TearDown() override
     {
@@ -40,13 +40,11 @@ protected:
     }
     void UseNetwork(const char* address)
     {
-        client_.Host = address;
-        client_.Port = port_;
-        mardo_.Udp = &client_;
+        mardo_.Udp = &link_.To(address, port_);
     }
 
     TMardo mardo_;
-    TUdpClient client_;
+    TRavlinLink link_;
     std::vector<Integer> pauses_;
 };
 
@@ -201,12 +199,11 @@ TEST_F(MardoModelTest, EveryCommandOnAComPort)
     TComPortFolder folder;
     folder.Map({{3, pty.PortName()}});
     TMardoSerialModel model(pty.Device);
-    TCate line;
-    line.SetBaudRate(11);
-    line.SetPort(3);
-    ASSERT_TRUE(line.IsOpen());
+    TComTransport line(3);
+    line.SetLine({.Baud = 11});
+    ASSERT_TRUE(line.Open());
     mardo_.Comm = &line;
-    mardo_.Udp = &client_;   // the COM port wins
+    mardo_.Udp = &link_.To("127.0.0.1", port_);   // the COM port wins
     RunCommands(mardo_, model, pauses_);
     mardo_.Comm = nullptr;
 }
@@ -247,9 +244,8 @@ TEST_F(MardoModelTest, AMissingOrShortReplyKeepsTheTables)
     TComPortFolder folder;
     folder.Map({{3, pty.PortName()}});
     TMardoSerialModel serial(pty.Device);
-    TCate line;
-    line.SetPort(3);
-    ASSERT_TRUE(line.IsOpen());
+    TComTransport line(3);
+    ASSERT_TRUE(line.Open());
     TMardoNetModel net("127.0.0.81", port_);
     ASSERT_TRUE(net.Module.Bound());
     struct TRig {
@@ -262,9 +258,8 @@ TEST_F(MardoModelTest, AMissingOrShortReplyKeepsTheTables)
         TMardo mardo;
         mardo.Pause = [](Integer) {};
         mardo.ComReadTimeoutMs = 300;
-        client_.ReceiveTimeout = 300;
-        UseNetwork("127.0.0.81");
-        mardo.Udp = &client_;
+        mardo.UdpReadTimeoutMs = 300;
+        mardo.Udp = &link_.To("127.0.0.81", port_);
         mardo.Comm = rig.Com ? &line : nullptr;
         rig.Model.With([](TMardoChannels& c, auto& scripted) {
             c.Modes.fill(4);

@@ -91,7 +91,7 @@ TEST_F(PindleNetTest, CommandsFollowTheChoiceOrderAndEveryFallingEdgeIsSentOnce)
         return 0;
     });
     TDriverBench bench("TQUORIN_Pindle_NET");
-    auto& pindle = bench.DeviceAs<TQUORIN_Pindle_NET>();
+    auto& pindle = bench.DeviceAs<TQUORIN_Pindle>();
     pindle.Host = "127.0.0.74";
     pindle.Port = port_;
     pindle.Pindle.RequestDelay = 0;
@@ -140,7 +140,7 @@ TEST_F(PindleNetTest, RepliesGiveSignedCountersOfBothWidths)
         return 0;
     });
     TDriverBench bench("TQUORIN_Pindle_NET");
-    auto& pindle = bench.DeviceAs<TQUORIN_Pindle_NET>();
+    auto& pindle = bench.DeviceAs<TQUORIN_Pindle>();
     pindle.Host = "127.0.0.75";
     pindle.Port = port_;
     bench.Start();
@@ -162,7 +162,7 @@ TEST_F(PindleNetTest, ASilentModuleKeepsThePinsAndBacksOffTwentySeconds)
         return 0;
     });
     TDriverBench bench("TQUORIN_Pindle_NET");
-    auto& pindle = bench.DeviceAs<TQUORIN_Pindle_NET>();
+    auto& pindle = bench.DeviceAs<TQUORIN_Pindle>();
     pindle.Host = "127.0.0.76";
     pindle.Port = port_;
     pindle.Pindle.RequestDelay = 50;
@@ -170,7 +170,7 @@ TEST_F(PindleNetTest, ASilentModuleKeepsThePinsAndBacksOffTwentySeconds)
     Cardinal last = 0;
     for (int i = 0; i < 3; ++i) {
         Exchange(bench);
-        EXPECT_EQ(pindle.BackOff, TQUORIN_Pindle_NET::BackOffMs);
+        EXPECT_EQ(pindle.BackOff, TQUORIN_Pindle::BackOffMs);
         EXPECT_EQ(pindle.Ports[0]->Pins[0]->GetValue(), 0);
         if (i > 0)
             EXPECT_EQ(pindle.LastRequest - last, 50u + 20000u);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "drivers/quorin/Ravlin.h"
-#include "drivers/quorin/RavlinNetDevice.h"
+#include "drivers/quorin/QuorinModule.h"
 #include "engine/Globals.h"
 #include "support/DriverBench.h"
 #include "support/UdpPeer.h"
@@ -234,7 +234,7 @@ protected:
     // was looked at, in at most receiveSteps steps.
     static void Exchange(TDriverBench& bench, Integer receiveSteps = 1)
     {
-        auto& device = bench.DeviceAs<TRavlinNetDevice>();
+        auto& device = bench.DeviceAs<TQuorinModule>();
         for (Integer i = 0; i < 30000 && !device.Awaiting; ++i)
             bench.Step();
         ASSERT_TRUE(device.Awaiting);

@@ -24,15 +24,15 @@ std::string Str(const Byte* bytes, std::size_t n)
     return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
-// A client pointed at a peer that plays the module by hand, one datagram at a time.
+// A link to a peer that plays the module by hand, one datagram at a time.
 class RavlinFrames : public ::testing::Test {
 protected:
+    static constexpr Integer WaitMs = 300;
+
     void SetUp() override
     {
         ASSERT_TRUE(module_.Bound());
-        client_.Host = "127.0.0.1";
-        client_.Port = module_.Port();
-        client_.ReceiveTimeout = 300;
+        ASSERT_TRUE(client_.Open());
     }
     void TearDown() override { ResetGlobals(); }
 
@@ -49,7 +49,7 @@ protected:
     }
 
     TUdpPeer module_;
-    TUdpClient client_;
+    TUdpTransport client_{"127.0.0.1", module_.Port(), 0};
     sockaddr_in clientAddress_{};
 };
 
@@ -78,6 +78,7 @@ TEST_F(RavlinFrames, OnlyAReplyOfExactlyTheExpectedLengthIsTaken)
         {"AnyLengthTakesThree", 255, 3, true},
         {"AnyLengthTakesAFullOne", 255, 255, true},
         {"AnyLengthButSilence", 255, 0, false},
+        {"AnyLengthButLongerThanAFrame", 255, 256, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -87,7 +88,7 @@ TEST_F(RavlinFrames, OnlyAReplyOfExactlyTheExpectedLengthIsTaken)
             module_.SendTo(clientAddress_, reply);
         std::array<Byte, 300> into;
         into.fill(0xEE);
-        EXPECT_EQ(RavlinReceive(client_, into.data(), c.Expected), c.Taken);
+        EXPECT_EQ(RavlinReceive(client_, into.data(), c.Expected, WaitMs), c.Taken);
         // Exactly the reply's bytes are copied, and nothing without one.
         const std::size_t copied = c.Taken ? c.Reply : 0;
         EXPECT_EQ(Str(into.data(), copied), reply.substr(0, copied));
@@ -106,7 +107,18 @@ TEST_F(RavlinFrames, StaleRepliesOfAnyLengthAreDrainedBeforeTheNextRequest)
     FrameSent("\x03", 15);
     module_.SendTo(clientAddress_, std::string(15, 'n'));
     Byte reply[15] = {};
-    ASSERT_TRUE(RavlinReceive(client_, reply, 15));
+    ASSERT_TRUE(RavlinReceive(client_, reply, 15, WaitMs));
+    EXPECT_EQ(Str(reply, 15), std::string(15, 'n'));
+}
+
+// An empty datagram carries nothing: the reply after it is the reply.
+TEST_F(RavlinFrames, AnEmptyDatagramDoesNotHideTheReply)
+{
+    FrameSent("\x03", 15);
+    module_.SendTo(clientAddress_, "");
+    module_.SendTo(clientAddress_, std::string(15, 'n'));
+    Byte reply[15] = {};
+    ASSERT_TRUE(RavlinReceive(client_, reply, 15, WaitMs));
     EXPECT_EQ(Str(reply, 15), std::string(15, 'n'));
 }
 

@@ -233,7 +233,6 @@ TEST_F(COM_DTest, NumbersFromTenOnOpenThroughTheLongDeviceName)
         EXPECT_EQ(lines_[com]->Opens(), 1);
         device->SimStop();
     }
-    EXPECT_EQ(ComPortName(12), "\\\\.\\COM12");
 }
 
 TEST_F(COM_DTest, OlderRecordsGetTheirComNumberAndTxd)

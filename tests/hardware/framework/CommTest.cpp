@@ -117,16 +117,15 @@ protected:
     std::shared_ptr<TFakeLineDevice> device_ = fakes_.Add("/fake/com7");
 };
 
-TEST(CommNames, ComPortNameAndTheRateTable)
+TEST(CommNames, ComLineNumberAndTheRateTable)
 {
     struct Case {
         TPort Port;
-        const char* Name;
+        Integer Number;
     };
-    for (const Case c : {Case{0, "NoPort"}, Case{1, "COM1"}, Case{9, "COM9"}, Case{10, "\\\\.\\COM10"},
-                         Case{12, "\\\\.\\COM12"}, Case{127, "\\\\.\\COM127"}, Case{128 + 3, "COM3"},
-                         Case{128 + 39, "\\\\.\\COM39"}})
-        EXPECT_EQ(ComPortName(c.Port), c.Name) << c.Port;
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{9, 9}, Case{10, 10}, Case{12, 12}, Case{127, 127},
+                         Case{128 + 3, 3}, Case{128 + 39, 39}})
+        EXPECT_EQ(ComLineNumber(c.Port), c.Number) << c.Port;
     EXPECT_EQ(BaudRateTable[6], 9600u);
     EXPECT_EQ(BaudRateTable[14], 256000u);
     EXPECT_EQ(BaudRateTable[15], 230400u);
