@@ -174,10 +174,13 @@ void BM_CountersAndShiftRegisters(benchmark::State& state)
         }
     });
     bench.Run(state);
-    // Every counter has counted once per two steps: the wiring holds.
-    const auto edges = static_cast<Integer>(state.iterations() / 2);
+    // Every counter has counted once per two steps: the wiring holds. The
+    // board is kept from run to run and its toggles keep their phase, so an
+    // odd number of steps ends one edge either side.
+    const auto steps = static_cast<Integer>(state.iterations());
     for (const TZaehler* counter : bench.Counters)
-        if (counter->Count != edges % (counter->Highest() + 1)) {
+        if (counter->Count != steps / 2 % (counter->Highest() + 1) &&
+            counter->Count != (steps + 1) / 2 % (counter->Highest() + 1)) {
             state.SkipWithError("a counter did not count");
             break;
         }

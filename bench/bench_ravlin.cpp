@@ -1,10 +1,12 @@
 // Exchanges per second of a network Garlo against its model on loopback,
 // beside a bare UDP request and reply over the same kind of socket: the
 // difference is the link's drain before every request (20 ms of silence)
-// and the device's alternating send and receive steps.
+// and the device's alternating send and receive steps. Beside the rate the
+// allocations of every thread (the model's included) per exchange and step.
 #include "drivers/quorin/GarloModel.h"
 #include "drivers/quorin/IO_Garlo.h"
 #include "drivers/quorin/Ravlin.h"
+#include "support/AllocationCount.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,14 +44,25 @@ void BM_GarloNetExchange(benchmark::State& state)
     garlo.Port = model.Module.Port();
     garlo.Garlo.RequestDelay = 0;
     garlo.SimStart();
-    for (auto _ : state) {
-        garlo.MachEsJetzt();   // drain, then the read-back request
-        garlo.MachEsJetzt();   // its 24-byte reply
-        if (garlo.BackOff)
-            state.SkipWithError("no reply");
-    }
+    // The first exchange sizes what the link keeps for the next.
+    garlo.MachEsJetzt();
+    garlo.MachEsJetzt();
+    long deviceAllocations = 0;
+    const long allocations = AllocationsOnEveryThreadDuring([&] {
+        deviceAllocations = AllocationsDuring([&] {
+            for (auto _ : state) {
+                garlo.MachEsJetzt();   // drain, then the read-back request
+                garlo.MachEsJetzt();   // its 24-byte reply
+                if (garlo.BackOff)
+                    state.SkipWithError("no reply");
+            }
+        });
+    });
     garlo.SimStop();
     state.counters["exchanges/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // Every thread's include the model's, which answers on a thread of its own.
+    state.counters["allocs/step"] = double(allocations) / double(2 * state.iterations());
+    state.counters["allocs/step device"] = double(deviceAllocations) / double(2 * state.iterations());
 }
 BENCHMARK(BM_GarloNetExchange)->UseRealTime();
 

@@ -2,11 +2,13 @@
 // request delay 0) against Debian's snmpd on 127.0.0.1 serving them through
 // the tests' module script, and in the same run snmpget's own rate for the
 // same OIDs (one process per request, as the tool is used); their ratio is
-// the device's share. Then the codec's encode and decode rates.
+// the device's share, and the allocations of every thread per request and
+// per step of the device. Then the codec's encode and decode rates.
 #include "drivers/vendors/teracom/SnmpAgent.h"
 
 #include "drivers/vendors/teracom/IO_TeracomSNMP.h"
 #include "engine/Globals.h"
+#include "support/AllocationCount.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,16 +49,30 @@ void BM_TeracomDeviceGets(benchmark::State& state)
         return state.SkipWithError("snmpd did not start");
     auto device = Tcw121(agent.Port());
     device->SimStart();
-    for (auto _ : state) {
-        do
-            device->MachEsJetzt();
-        while (!device->AwaitingReply);
-        while (device->AwaitingReply)
-            device->MachEsJetzt();
-    }
+    // The first request and reply size what the device keeps for the next.
+    do
+        device->MachEsJetzt();
+    while (!device->AwaitingReply);
+    while (device->AwaitingReply)
+        device->MachEsJetzt();
+    std::size_t steps = 0;
+    const long allocations = AllocationsOnEveryThreadDuring([&] {
+        for (auto _ : state) {
+            do {
+                device->MachEsJetzt();
+                ++steps;
+            } while (!device->AwaitingReply);
+            while (device->AwaitingReply) {
+                device->MachEsJetzt();
+                ++steps;
+            }
+        }
+    });
     if (device->StatusReadPort().Pins[0]->Text != "1")
         state.SkipWithError("the device got no valid reply");
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocs/request"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
     device->SimStop();
     ResetGlobals();
 }

@@ -1,6 +1,7 @@
 #include "engine/LiveWireIndex.h"
 
 #include "engine/Segment.h"
+#include "engine/WireTouching.h"
 
 #include <algorithm>
 #include <limits>
@@ -185,16 +186,18 @@ void TLiveWireIndex::SpansAround(const std::unordered_map<Integer, TSpanLine>& l
 void TLiveWireIndex::Touching(const TSegment* wire, std::vector<TSegment*>& out) const
 {
     found_.clear();
-    for (const TPoint p : {wire->StartPoint, wire->EndPoint}) {
-        for (const TMark& m : EndsAt(p))
-            found_.push_back(m);
-        SpansAround(columnSpans_, p.X, p.Y, found_);
-        SpansAround(rowSpans_, p.Y, p.X, found_);
-    }
-    if (wire->IsVertical())
-        MarksIn(columnEnds_, wire->StartPoint.X, wire->StartPoint.Y, wire->EndPoint.Y, found_);
-    else
-        MarksIn(rowEnds_, wire->StartPoint.Y, wire->StartPoint.X, wire->EndPoint.X, found_);
+    FindTouching(
+        wire,
+        [&](TPoint p) {
+            for (const TMark& m : EndsAt(p))
+                found_.push_back(m);
+        },
+        [&](bool vertical, Integer line, Integer at) {
+            SpansAround(vertical ? columnSpans_ : rowSpans_, line, at, found_);
+        },
+        [&](bool vertical, Integer line, Integer low, Integer high) {
+            MarksIn(vertical ? columnEnds_ : rowEnds_, line, low, high, found_);
+        });
     std::sort(found_.begin(), found_.end(), [](const TMark& a, const TMark& b) { return a.Stamp < b.Stamp; });
     out.clear();
     for (const TMark& m : found_)

@@ -29,8 +29,8 @@ public:
     // A held piece whose ends changed: filed again at its place in the order.
     void Refile(TSegment* wire);
 
-    // The pieces other than wire that touch it (as TWireIndex::Touching
-    // defines it), in list order, each once.
+    // The pieces other than wire that touch it (FindTouching's rule), in
+    // list order, each once.
     void Touching(const TSegment* wire, std::vector<TSegment*>& out) const;
     // The pieces with an end at p for which counts(piece) holds, each once.
     template <class F>

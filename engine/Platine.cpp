@@ -59,11 +59,20 @@ TPlatine::TPlatine()
     ProjectModified = true;
 }
 
+void TPlatine::SetView(IBoardView* view)
+{
+    if (View)
+        --attachedViews_;
+    if (view)
+        ++attachedViews_;
+    View = view;
+}
+
 TPlatine::~TPlatine()
 {
     if (View)
         View->BoardDestroyed();
-    View = nullptr;
+    SetView(nullptr);
     destroying_ = true;
     UpdateLocked = true;
     // The links from elsewhere in the circuit to the outputs going here are

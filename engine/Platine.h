@@ -258,7 +258,10 @@ public:
     Integer Left = 0;          // the board control's place in its scroll box (-ScrollX, -ScrollY)
     Integer Top = 0;
     bool UpdateLocked = false;
-    IBoardView* View = nullptr;
+    IBoardView* View = nullptr;   // set through SetView
+    // Attaches a view (nullptr detaches): the step looks at the inner
+    // boards' views only while some board other than the root has one.
+    void SetView(IBoardView* view);
     TMapping BoardMapping() const;
     void PrepareCanvas(TCanvas& canvas) const;
     TPoint BoardToDeviceDelta(TPoint p) const;
@@ -437,11 +440,14 @@ private:
     // A cell reads two level bytes and writes its output pin only when the
     // level changes: a large netlist's step then stays within the cells and
     // the small level array instead of touching a pin's cache line per gate.
+    // Eight bytes a cell, as few as the flat tables of a netlist take.
     struct TGateCell {
-        std::uint32_t In0;       // the levels_ the inputs read
-        std::uint32_t In1;
-        Byte Table;              // bit (in0 | in1 << 1): the output level, inversions folded in
+        std::uint32_t In0;        // the levels_ the first input reads
+        std::uint32_t In1Table;   // the second's << 4 | the table: bit (in0 | in1 << 1) is the
+                                  // output level, inversions folded in
     };
+    // The slots an In1Table can name.
+    static constexpr std::size_t MaxLevelSlots = std::size_t{1} << 28;
     struct TStepItem {
         TIOBauteil* Component;   // its Calculate, else
         TPlatine* Board;         // an inner board's display refresh, else the cells [First, Last)
@@ -465,8 +471,9 @@ private:
     std::vector<TOutsideRead> outsideReads_;
     std::vector<TBauteilPin*> cellOuts_;        // per cell: its output pin
     std::vector<TIOBauteil*> cellComponents_;   // per cell: its component
-    std::vector<std::uint32_t> changedCells_;   // a run's cells whose level changed
+    std::vector<std::uint32_t> changedCells_;   // the cells whose level changed since their pins were written
     std::vector<TStepItem> stepProgram_;
+    static inline std::size_t attachedViews_ = 0;   // boards with a View, over every tree
     std::uint64_t programGeneration_ = 0;
     bool programBuilt_ = false;
     using TCellSources = std::array<const Byte*, 2>;
@@ -476,7 +483,11 @@ private:
     // program, with the level bytes each cell reads.
     void AppendStepProgram(const TPlatine& board, std::vector<TCellSources>& sources);
     void RunStepProgram();
-    void RunGateCells(const TStepItem& item);
+    // Runs the item's cells and notes those whose level changed in
+    // changedCells_ after the first `changes`; returns the new count.
+    std::size_t RunGateCells(const TStepItem& item, std::size_t changes);
+    // The output pins of the first `changes` cells of changedCells_.
+    void WriteChangedPins(std::size_t changes);
 
     using TPinRange = std::pair<const TBauteilPin*, const TBauteilPin*>;   // [first, second)
     void ForgetPinRanges(const std::vector<TPinRange>& ranges);

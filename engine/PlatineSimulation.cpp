@@ -410,13 +410,14 @@ bool TPlatine::MakeGateCell(TIOBauteil& component, TGateCell& cell, TCellSources
     };
     sources[0] = in[0]->Source ? &in[0]->Source->Level : nullptr;
     sources[1] = in[1] && in[1]->Source ? &in[1]->Source->Level : nullptr;
-    cell.Table = 0;
+    cell.In0 = 0;
+    cell.In1Table = 0;
     for (unsigned x = 0; x < 4; ++x) {
         const unsigned a = reads(0, x & 1);
         const unsigned b = reads(1, x >> 1);
         const bool high = ((table >> (a | b << 1)) & 1) != 0;
         if (high != out.Inverted)
-            cell.Table |= static_cast<Byte>(1u << x);
+            cell.In1Table |= 1u << x;
     }
     return true;
 }
@@ -431,6 +432,13 @@ void TPlatine::BuildStepProgram()
     std::vector<TCellSources> sources;
     AppendStepProgram(*this, sources);
     const std::size_t cellCount = gateCells_.size();
+    // The cells, the open input and at most two outside slots a cell: a
+    // board beyond what the cells can name steps through Calculate.
+    if (cellCount * 3 + 1 >= MaxLevelSlots) {
+        stepProgram_.clear();
+        programBuilt_ = false;
+        return;
+    }
     changedCells_.resize(cellCount);
     const auto openInput = static_cast<std::uint32_t>(cellCount);
     levels_.assign(cellCount + 1, 0);
@@ -463,7 +471,10 @@ void TPlatine::BuildStepProgram()
                             outsideReads_.push_back({slot, level});
                         }
                     }
-                    (input == 0 ? gateCells_[i].In0 : gateCells_[i].In1) = slot;
+                    if (input == 0)
+                        gateCells_[i].In0 = slot;
+                    else
+                        gateCells_[i].In1Table |= slot << 4;
                 }
         item.ReadLast = static_cast<std::uint32_t>(outsideReads_.size());
     }
@@ -500,26 +511,34 @@ void TPlatine::AppendStepProgram(const TPlatine& board, std::vector<TCellSources
         }
 }
 
-void TPlatine::RunGateCells(const TStepItem& item)
+std::size_t TPlatine::RunGateCells(const TStepItem& item, std::size_t changes)
 {
     Byte* levels = levels_.data();
     const TOutsideRead* reads = outsideReads_.data();
     for (std::uint32_t r = item.ReadFirst; r < item.ReadLast; ++r)
         levels[reads[r].Slot] = *reads[r].Level;
     // The cells read and write levels only, noting which ones changed with
-    // no branch on the signal (levels change unpredictably); the pins of
-    // those are written after the run, which nothing reads in between.
+    // no branch on the signal (levels change unpredictably).
     const TGateCell* cells = gateCells_.data();
     std::uint32_t* changed = changedCells_.data();
-    std::size_t changes = 0;
     for (std::uint32_t i = item.First; i < item.Last; ++i) {
-        const TGateCell& cell = cells[i];
-        const Byte high = static_cast<Byte>(cell.Table >> (levels[cell.In0] | levels[cell.In1] << 1) & 1u);
+        const TGateCell cell = cells[i];
+        const Byte high =
+            static_cast<Byte>((cell.In1Table & 15u) >> (levels[cell.In0] | levels[cell.In1Table >> 4] << 1) & 1u);
         changed[changes] = i;
         changes += high != levels[i];
         levels[i] = high;
     }
-    constexpr std::size_t Ahead = 16;
+    return changes;
+}
+
+void TPlatine::WriteChangedPins(std::size_t changes)
+{
+    // Far enough ahead that the lines arrive while the pins before them are
+    // written, also when other programs share the memory's bandwidth.
+    constexpr std::size_t Ahead = 32;
+    const Byte* levels = levels_.data();
+    const std::uint32_t* changed = changedCells_.data();
     TBauteilPin* const* outs = cellOuts_.data();
     for (std::size_t k = 0; k < changes; ++k) {
         if (k + Ahead < changes)
@@ -537,22 +556,38 @@ void TPlatine::RunStepProgram()
     // By index with a copy of each item: a handler nested in a component's
     // step may prepare the board again or change pins, and the rest of the
     // step then runs through the components' own Calculate.
+    // The pins of the cells whose level changed are written once before
+    // anything but a cell can read them: no cell reads a cell's pin (cells
+    // read each other's levels), so the runs of the inner boards between
+    // two components share one pass over their pins.
+    std::size_t changes = 0;
+    auto writePins = [&] {
+        WriteChangedPins(changes);
+        changes = 0;
+    };
     const std::size_t count = stepProgram_.size();
     for (std::size_t i = 0; i < count && i < stepProgram_.size(); ++i) {
         const TStepItem item = stepProgram_[i];
         if (item.Component) {
+            writePins();
             item.Component->Calculate();
         } else if (item.Board) {
-            if (item.Board->View) [[unlikely]]
+            // A large tree has thousands of inner boards: their views are
+            // looked at only while a board other than this one has a view.
+            if (attachedViews_ > (View ? 1u : 0u) && item.Board->View) [[unlikely]] {
+                writePins();
                 item.Board->RefreshAfterStep();
+            }
         } else if (programGeneration_ == PinLinkGeneration && item.Last <= gateCells_.size() &&
                    item.ReadLast <= outsideReads_.size()) [[likely]] {
-            RunGateCells(item);
+            changes = RunGateCells(item, changes);
         } else {
+            writePins();
             for (std::size_t k = item.First; k < item.Last && k < cellComponents_.size(); ++k)
                 cellComponents_[k]->Calculate();
         }
     }
+    writePins();
 }
 
 // ---- Stop

@@ -57,7 +57,7 @@ void TPlatineView::Guarded(F&& f)
 TPlatineView::TPlatineView(TPlatine& board, QWidget* parent) : QAbstractScrollArea(parent), board_(&board)
 {
     setObjectName("PlatineScrollbox");
-    board.View = this;
+    board.SetView(this);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(20);
@@ -76,7 +76,7 @@ TPlatineView::TPlatineView(TPlatine& board, QWidget* parent) : QAbstractScrollAr
 TPlatineView::~TPlatineView()
 {
     if (board_ && board_->View == this)
-        board_->View = nullptr;
+        board_->SetView(nullptr);
 }
 
 // ---- IBoardView

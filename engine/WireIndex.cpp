@@ -1,6 +1,7 @@
 #include "engine/WireIndex.h"
 
 #include "engine/Segment.h"
+#include "engine/WireTouching.h"
 
 #include <algorithm>
 #include <array>
@@ -153,16 +154,18 @@ void TWireIndex::SpansAround(const TByLine<TSpan>& spans, Integer line, Integer 
 void TWireIndex::Touching(const TSegment* wire, std::vector<std::size_t>& positions) const
 {
     positions.clear();
-    for (const TPoint p : {wire->StartPoint, wire->EndPoint}) {
-        const std::span<const std::size_t> at = EndsAt(p);
-        positions.insert(positions.end(), at.begin(), at.end());
-        SpansAround(columnSpans_, p.X, p.Y, positions);
-        SpansAround(rowSpans_, p.Y, p.X, positions);
-    }
-    if (wire->IsVertical())
-        MarksIn(columnEnds_, wire->StartPoint.X, wire->StartPoint.Y, wire->EndPoint.Y, positions);
-    else
-        MarksIn(rowEnds_, wire->StartPoint.Y, wire->StartPoint.X, wire->EndPoint.X, positions);
+    FindTouching(
+        wire,
+        [&](TPoint p) {
+            const std::span<const std::size_t> at = EndsAt(p);
+            positions.insert(positions.end(), at.begin(), at.end());
+        },
+        [&](bool vertical, Integer line, Integer at) {
+            SpansAround(vertical ? columnSpans_ : rowSpans_, line, at, positions);
+        },
+        [&](bool vertical, Integer line, Integer low, Integer high) {
+            MarksIn(vertical ? columnEnds_ : rowEnds_, line, low, high, positions);
+        });
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     std::erase_if(positions, [&](std::size_t i) { return wires_[i] == wire; });

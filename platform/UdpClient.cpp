@@ -1,5 +1,6 @@
 #include "platform/UdpClient.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -62,17 +63,26 @@ bool TUdpClient::SendTo(const AnsiString& host, Integer port, std::string_view b
     // Port 0 takes no datagram: refused before the name is looked up.
     if (port <= 0 || port > 0xFFFF || !Open())
         return false;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
-        return false;
-    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> remote(found, freeaddrinfo);
-    const auto& to = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    // A dotted address (what a module's settings hold) needs no look-up: an
+    // exchange per step then allocates nothing for it. Names, and the short
+    // forms only the resolver reads, are looked up at every send.
+    if (inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+            return false;
+        const std::unique_ptr<addrinfo, void (*)(addrinfo*)> remote(found, freeaddrinfo);
+        to = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    }
     replyAddress_ = anyHost ? 0 : to.sin_addr.s_addr;
     replyPort_ = to.sin_port;
-    const ssize_t sent = ::sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, found->ai_addr, found->ai_addrlen);
+    const ssize_t sent =
+        ::sendto(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return sent == static_cast<ssize_t>(bytes.size());
 }
 

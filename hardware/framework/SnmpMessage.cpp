@@ -11,40 +11,54 @@ constexpr Byte TagSequence = 0x30;
 // Lengths up to 4 bytes of length field: a datagram is far shorter.
 constexpr std::size_t MaxLengthBytes = 4;
 
-// ---- Writing
+// ---- Writing, in place into one string: an element is opened with a
+// one-byte length and closed once its content is written, the length
+// widened there when the content needs more.
 
-void PutLength(std::string& out, std::size_t length)
-{
-    if (length < 0x80) {
-        out += char(length);
-        return;
-    }
-    std::string bytes;
-    for (; length > 0; length >>= 8)
-        bytes.insert(bytes.begin(), char(length & 0xFF));
-    out += char(0x80 | bytes.size());
-    out += bytes;
-}
-
-void PutTlv(std::string& out, Byte tag, std::string_view content)
+std::size_t Open(std::string& out, Byte tag)
 {
     out += char(tag);
-    PutLength(out, content.size());
-    out += content;
+    out += '\0';
+    return out.size();
+}
+
+void Close(std::string& out, std::size_t contentStart)
+{
+    std::size_t length = out.size() - contentStart;
+    if (length < 0x80) {
+        out[contentStart - 1] = char(length);
+        return;
+    }
+    std::size_t count = 0;
+    for (std::size_t rest = length; rest > 0; rest >>= 8)
+        ++count;
+    out[contentStart - 1] = char(0x80 | count);
+    out.insert(contentStart, count, '\0');
+    for (std::size_t i = count; i-- > 0; length >>= 8)
+        out[contentStart + i] = char(length & 0xFF);
 }
 
 // The shortest two's complement form.
-std::string SignedContent(std::int64_t value)
+void PutSigned(std::string& out, std::int64_t value)
 {
-    std::string bytes;
+    char bytes[8];
+    std::size_t first = sizeof bytes;
     for (;;) {
-        bytes.insert(bytes.begin(), char(value & 0xFF));
+        bytes[--first] = char(value & 0xFF);
         const std::int64_t rest = value >> 8;
-        const bool sign = (bytes.front() & 0x80) != 0;
+        const bool sign = (bytes[first] & 0x80) != 0;
         if ((rest == 0 && !sign) || (rest == -1 && sign))
-            return bytes;
+            break;
         value = rest;
     }
+    out.append(bytes + first, sizeof bytes - first);
+}
+
+void PutInteger(std::string& out, std::int64_t value)
+{
+    const std::size_t content = Open(out, TagInteger);
+    PutSigned(out, value);
+    Close(out, content);
 }
 
 template <class T>
@@ -57,85 +71,100 @@ std::optional<T> NumberOf(std::string_view text)
     return value;
 }
 
-std::vector<std::string_view> DottedParts(std::string_view text)
+// Calls part(text) for each dotted part of text while it returns true;
+// returns the number of parts, or 0 when a call refused one.
+template <class F>
+std::size_t ForEachDottedPart(std::string_view text, F&& part)
 {
-    std::vector<std::string_view> parts;
-    for (;;) {
+    for (std::size_t count = 1;; ++count) {
         const std::size_t dot = text.find('.');
-        parts.push_back(text.substr(0, dot));
+        if (!part(text.substr(0, dot)))
+            return 0;
         if (dot == std::string_view::npos)
-            return parts;
+            return count;
         text.remove_prefix(dot + 1);
     }
 }
 
 void PutBase128(std::string& out, std::uint64_t value)
 {
-    std::string bytes(1, char(value & 0x7F));
+    char bytes[10];
+    std::size_t first = sizeof bytes;
+    bytes[--first] = char(value & 0x7F);
     for (value >>= 7; value > 0; value >>= 7)
-        bytes.insert(bytes.begin(), char(0x80 | (value & 0x7F)));
-    out += bytes;
+        bytes[--first] = char(0x80 | (value & 0x7F));
+    out.append(bytes + first, sizeof bytes - first);
 }
 
-std::optional<std::string> OidContent(std::string_view text)
+bool PutOid(std::string& out, std::string_view text)
 {
-    const std::vector<std::string_view> parts = DottedParts(text);
-    if (parts.size() < 2 || parts.size() > MaxOidArcs)
-        return std::nullopt;
-    std::vector<std::uint32_t> arcs;
-    for (const std::string_view part : parts) {
+    std::size_t count = 0;
+    ForEachDottedPart(text, [&](std::string_view) { return ++count <= MaxOidArcs; });
+    if (count < 2 || count > MaxOidArcs)
+        return false;
+    std::uint32_t arcs[2] = {};
+    std::size_t index = 0;
+    return ForEachDottedPart(text, [&](std::string_view part) {
         const auto arc = NumberOf<std::uint32_t>(part);
         if (!arc)
-            return std::nullopt;
-        arcs.push_back(*arc);
-    }
-    if (arcs[0] > 2 || (arcs[0] < 2 && arcs[1] >= 40))
-        return std::nullopt;
-    const std::uint64_t first = std::uint64_t(arcs[0]) * 40 + arcs[1];
-    if (first > UINT32_MAX)
-        return std::nullopt;
-    std::string out;
-    PutBase128(out, first);
-    for (std::size_t i = 2; i < arcs.size(); ++i)
-        PutBase128(out, arcs[i]);
-    return out;
+            return false;
+        if (index < 2) {
+            arcs[index++] = *arc;
+            if (index < 2)
+                return true;
+            if (arcs[0] > 2 || (arcs[0] < 2 && arcs[1] >= 40))
+                return false;
+            const std::uint64_t first = std::uint64_t(arcs[0]) * 40 + arcs[1];
+            if (first > UINT32_MAX)
+                return false;
+            PutBase128(out, first);
+            return true;
+        }
+        PutBase128(out, *arc);
+        return true;
+    }) != 0;
 }
 
-std::optional<std::string> ValueContent(const TBinding& binding)
+bool PutValue(std::string& out, const TBinding& binding)
 {
     switch (binding.Type) {
     case TagInteger:
-        if (const auto value = NumberOf<std::int32_t>(binding.Value))
-            return SignedContent(*value);
-        return std::nullopt;
+        if (const auto value = NumberOf<std::int32_t>(binding.Value)) {
+            PutSigned(out, *value);
+            return true;
+        }
+        return false;
     case TagCounter:
     case TagGauge:
     case TagTimeTicks:
-        if (const auto value = NumberOf<std::uint32_t>(binding.Value))
-            return SignedContent(*value);
-        return std::nullopt;
+        if (const auto value = NumberOf<std::uint32_t>(binding.Value)) {
+            PutSigned(out, *value);
+            return true;
+        }
+        return false;
     case TagOctetString:
     case TagOpaque:
-        return binding.Value;
+        out += binding.Value;
+        return true;
     case TagNull:
-        return std::string();
+        return true;
     case TagOid:
-        return OidContent(binding.Value);
+        return PutOid(out, binding.Value);
     case TagIpAddress: {
-        const std::vector<std::string_view> parts = DottedParts(binding.Value);
-        if (parts.size() != 4)
-            return std::nullopt;
-        std::string out;
-        for (const std::string_view part : parts) {
+        std::size_t count = 0;
+        ForEachDottedPart(binding.Value, [&](std::string_view) { return ++count <= 4; });
+        if (count != 4)
+            return false;
+        return ForEachDottedPart(binding.Value, [&](std::string_view part) {
             const auto octet = NumberOf<std::uint8_t>(part);
             if (!octet)
-                return std::nullopt;
+                return false;
             out += char(*octet);
-        }
-        return out;
+            return true;
+        }) != 0;
     }
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
@@ -224,61 +253,87 @@ private:
     std::string_view rest_;
 };
 
-std::optional<AnsiString> OidText(std::string_view content)
+void AppendNumber(AnsiString& text, std::uint64_t value)
 {
-    std::vector<std::uint64_t> arcs;
+    char digits[20];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, end);
+}
+
+void AppendNumber(AnsiString& text, std::int32_t value)
+{
+    char digits[12];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, end);
+}
+
+bool OidText(std::string_view content, AnsiString& text)
+{
+    text.clear();
+    std::size_t arcs = 0;
     std::uint64_t value = 0;
     std::size_t digits = 0;
     for (const char c : content) {
         value = (value << 7) | (Byte(c) & 0x7F);
         if (++digits > 5 || value > UINT32_MAX)
-            return std::nullopt;
+            return false;
         if (Byte(c) & 0x80)
             continue;
-        arcs.push_back(value);
-        if (arcs.size() >= MaxOidArcs)   // the first element holds two arcs
-            return std::nullopt;
+        if (arcs == 0) {
+            // The first element holds two arcs.
+            const std::uint64_t first = value < 80 ? value / 40 : 2;
+            AppendNumber(text, first);
+            text += '.';
+            AppendNumber(text, value - first * 40);
+        } else {
+            text += '.';
+            AppendNumber(text, value);
+        }
+        if (++arcs >= MaxOidArcs)
+            return false;
         value = 0;
         digits = 0;
     }
-    if (arcs.empty() || digits != 0)
-        return std::nullopt;
-    const std::uint64_t first = arcs[0] < 80 ? arcs[0] / 40 : 2;
-    AnsiString text = std::to_string(first) + "." + std::to_string(arcs[0] - first * 40);
-    for (std::size_t i = 1; i < arcs.size(); ++i)
-        text += "." + std::to_string(arcs[i]);
-    return text;
+    return arcs != 0 && digits == 0;
 }
 
-std::optional<AnsiString> ValueText(Byte tag, std::string_view content)
+bool ValueText(Byte tag, std::string_view content, AnsiString& text)
 {
+    text.clear();
     switch (tag) {
     case TagInteger:
-        if (const auto value = TBerReader::SignedOf(content))
-            return std::to_string(*value);
-        return std::nullopt;
+        if (const auto value = TBerReader::SignedOf(content)) {
+            AppendNumber(text, *value);
+            return true;
+        }
+        return false;
     case TagCounter:
     case TagGauge:
     case TagTimeTicks:
-        if (const auto value = TBerReader::UnsignedOf(content))
-            return std::to_string(*value);
-        return std::nullopt;
+        if (const auto value = TBerReader::UnsignedOf(content)) {
+            AppendNumber(text, std::uint64_t{*value});
+            return true;
+        }
+        return false;
     case TagOctetString:
     case TagOpaque:
-        return AnsiString(content);
+        text.assign(content);
+        return true;
     case TagNull:
-        if (content.empty())
-            return AnsiString();
-        return std::nullopt;
+        return content.empty();
     case TagOid:
-        return OidText(content);
+        return OidText(content, text);
     case TagIpAddress:
         if (content.size() != 4)
-            return std::nullopt;
-        return std::to_string(Byte(content[0])) + "." + std::to_string(Byte(content[1])) + "."
-             + std::to_string(Byte(content[2])) + "." + std::to_string(Byte(content[3]));
+            return false;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i > 0)
+                text += '.';
+            AppendNumber(text, std::uint64_t{Byte(content[i])});
+        }
+        return true;
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
@@ -291,81 +346,121 @@ void TMessage::Clear()
     RequestId = 0;
     ErrorStatus = 0;
     ErrorIndex = 0;
+    for (TBinding& binding : Bindings)
+        spare_.push_back(std::move(binding));
     Bindings.clear();
 }
 
-void TMessage::Add(const AnsiString& oid, const AnsiString& value, Byte type)
+TBinding& TMessage::AddBinding()
 {
-    Bindings.push_back({oid, value, type});
+    if (spare_.empty())
+        return Bindings.emplace_back();
+    Bindings.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    return Bindings.back();
+}
+
+void TMessage::Add(std::string_view oid, std::string_view value, Byte type)
+{
+    TBinding& binding = AddBinding();
+    binding.Oid.assign(oid);
+    binding.Value.assign(value);
+    binding.Type = type;
+}
+
+bool TMessage::operator==(const TMessage& other) const
+{
+    return Version == other.Version && Community == other.Community && PduType == other.PduType &&
+           RequestId == other.RequestId && ErrorStatus == other.ErrorStatus && ErrorIndex == other.ErrorIndex &&
+           Bindings == other.Bindings;
+}
+
+bool Encode(const TMessage& message, std::string& out)
+{
+    out.clear();
+    if (!IsPduType(message.PduType) || message.Bindings.size() > MaxBindings)
+        return false;
+    const std::size_t body = Open(out, TagSequence);
+    PutInteger(out, message.Version);
+    const std::size_t community = Open(out, TagOctetString);
+    out += message.Community;
+    Close(out, community);
+    const std::size_t pdu = Open(out, message.PduType);
+    PutInteger(out, message.RequestId);
+    PutInteger(out, message.ErrorStatus);
+    PutInteger(out, message.ErrorIndex);
+    const std::size_t list = Open(out, TagSequence);
+    for (const TBinding& binding : message.Bindings) {
+        const std::size_t pair = Open(out, TagSequence);
+        const std::size_t oid = Open(out, TagOid);
+        if (!PutOid(out, binding.Oid))
+            return false;
+        Close(out, oid);
+        const std::size_t value = Open(out, binding.Type);
+        if (!PutValue(out, binding))
+            return false;
+        Close(out, value);
+        Close(out, pair);
+    }
+    Close(out, list);
+    Close(out, pdu);
+    Close(out, body);
+    return true;
 }
 
 std::optional<std::string> Encode(const TMessage& message)
 {
-    if (!IsPduType(message.PduType) || message.Bindings.size() > MaxBindings)
-        return std::nullopt;
-    std::string list;
-    for (const TBinding& binding : message.Bindings) {
-        const auto oid = OidContent(binding.Oid);
-        const auto value = ValueContent(binding);
-        if (!oid || !value)
-            return std::nullopt;
-        std::string pair;
-        PutTlv(pair, TagOid, *oid);
-        PutTlv(pair, binding.Type, *value);
-        PutTlv(list, TagSequence, pair);
-    }
-    std::string pdu;
-    PutTlv(pdu, TagInteger, SignedContent(message.RequestId));
-    PutTlv(pdu, TagInteger, SignedContent(message.ErrorStatus));
-    PutTlv(pdu, TagInteger, SignedContent(message.ErrorIndex));
-    PutTlv(pdu, TagSequence, list);
-    std::string body;
-    PutTlv(body, TagInteger, SignedContent(message.Version));
-    PutTlv(body, TagOctetString, message.Community);
-    PutTlv(body, message.PduType, pdu);
     std::string out;
-    PutTlv(out, TagSequence, body);
+    if (!Encode(message, out))
+        return std::nullopt;
     return out;
 }
 
-std::optional<TMessage> Decode(std::string_view bytes)
+bool Decode(std::string_view bytes, TMessage& message)
 {
+    message.Clear();
     TBerReader outer(bytes);
     std::string_view body;
     if (!outer.Expect(TagSequence, body) || !outer.Done())
-        return std::nullopt;
-    TMessage message;
+        return false;
     TBerReader fields(body);
     std::string_view community;
     std::string_view pdu;
     Byte pduType = 0;
     if (!fields.Int32(message.Version) || !fields.Expect(TagOctetString, community) || !fields.Next(pduType, pdu)
         || !fields.Done() || !IsPduType(pduType))
-        return std::nullopt;
-    message.Community = AnsiString(community);
+        return false;
+    message.Community.assign(community);
     message.PduType = pduType;
     TBerReader head(pdu);
     std::string_view list;
     if (!head.Int32(message.RequestId) || !head.Int32(message.ErrorStatus) || !head.Int32(message.ErrorIndex)
         || !head.Expect(TagSequence, list) || !head.Done())
-        return std::nullopt;
+        return false;
     TBerReader bindings(list);
     while (!bindings.Done()) {
         std::string_view pair;
         if (message.Bindings.size() >= MaxBindings || !bindings.Expect(TagSequence, pair))
-            return std::nullopt;
+            return false;
         TBerReader parts(pair);
         std::string_view oid;
         std::string_view value;
         Byte type = 0;
         if (!parts.Expect(TagOid, oid) || !parts.Next(type, value) || !parts.Done())
-            return std::nullopt;
-        auto oidText = OidText(oid);
-        auto valueText = ValueText(type, value);
-        if (!oidText || !valueText)
-            return std::nullopt;
-        message.Bindings.push_back({std::move(*oidText), std::move(*valueText), type});
+            return false;
+        TBinding& binding = message.AddBinding();
+        binding.Type = type;
+        if (!OidText(oid, binding.Oid) || !ValueText(type, value, binding.Value))
+            return false;
     }
+    return true;
+}
+
+std::optional<TMessage> Decode(std::string_view bytes)
+{
+    TMessage message;
+    if (!Decode(bytes, message))
+        return std::nullopt;
     return message;
 }
 

@@ -59,18 +59,29 @@ struct TMessage {
     Integer ErrorIndex = 0;
     std::vector<TBinding> Bindings;
 
-    // Everything but the community back to its start.
+    // Everything but the community back to its start. The bindings' storage
+    // is kept for the next ones: a device that fills and reads its messages
+    // again and again allocates nothing once they had their size.
     void Clear();
-    void Add(const AnsiString& oid, const AnsiString& value, Byte type);
+    // A new binding at the end, its texts in the storage of an earlier one.
+    TBinding& AddBinding();
+    void Add(std::string_view oid, std::string_view value, Byte type);
 
-    bool operator==(const TMessage&) const = default;
+    // The fields and bindings; the kept storage does not count.
+    bool operator==(const TMessage& other) const;
+
+private:
+    std::vector<TBinding> spare_;
 };
 
-// The message's bytes; nullopt when a binding cannot be written (an OID text
-// that is no OID, a number text that is no number of its type, a type this
-// codec does not know).
+// The message's bytes into out (its storage reused); false when a binding
+// cannot be written (an OID text that is no OID, a number text that is no
+// number of its type, a type this codec does not know).
+bool Encode(const TMessage& message, std::string& out);
 std::optional<std::string> Encode(const TMessage& message);
-// The message the bytes hold as a whole; nullopt when they are not one.
+// The message the bytes hold as a whole into message (its storage reused);
+// false when they are not one, and message holds no reply then.
+bool Decode(std::string_view bytes, TMessage& message);
 std::optional<TMessage> Decode(std::string_view bytes);
 // The size of the first message of bytes that hold whole datagrams one after
 // the other, taken from its outer length; 0 when its header is malformed or

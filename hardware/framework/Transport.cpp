@@ -224,8 +224,7 @@ void TUdpTransport::Close()
     if (socket_ >= 0)
         ::close(socket_);
     socket_ = -1;
-    input_.clear();
-    inputBytes_ = 0;
+    first_ = queued_ = inputBytes_ = 0;
 }
 
 Word TUdpTransport::LocalPort() const
@@ -249,12 +248,14 @@ bool TUdpTransport::Write(std::string_view bytes)
 
 void TUdpTransport::Receive()
 {
-    std::string datagram(MaxDatagram, '\0');
+    if (queue_.empty())
+        queue_.resize(QueueDatagrams);
+    scratch_.resize(MaxDatagram);
     // Empty datagrams carry no bytes and are not queued; they count among
     // the datagrams one call looks at, so a flood of them cannot hold it.
-    for (std::size_t looked = 0;
-         looked < QueueDatagrams && input_.size() < QueueDatagrams && inputBytes_ < QueueBytes; ++looked) {
-        const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), MSG_DONTWAIT);
+    for (std::size_t looked = 0; looked < QueueDatagrams && queued_ < QueueDatagrams && inputBytes_ < QueueBytes;
+         ++looked) {
+        const ssize_t got = ::recv(socket_, scratch_.data(), scratch_.size(), MSG_DONTWAIT);
         if (got < 0 && errno == EINTR)
             continue;
         // Nothing more, or an error the connected socket reports (the
@@ -263,16 +264,27 @@ void TUdpTransport::Receive()
             return;
         if (got == 0)
             continue;
-        input_.emplace_back(datagram.data(), static_cast<std::size_t>(got));
+        queue_[(first_ + queued_++) % QueueDatagrams].assign(scratch_.data(), static_cast<std::size_t>(got));
         inputBytes_ += static_cast<std::size_t>(got);
     }
+}
+
+void TUdpTransport::PopFront()
+{
+    // A slot keeps at most a small datagram's storage: the ring holds on to
+    // no more than that per slot after a peer's large datagrams.
+    constexpr std::size_t KeptSlotBytes = 4096;
+    if (Front().capacity() > KeptSlotBytes)
+        std::string().swap(Front());
+    first_ = (first_ + 1) % QueueDatagrams;
+    --queued_;
 }
 
 Integer TUdpTransport::Available(int waitMs)
 {
     if (!IsOpen())
         return -1;
-    if (input_.empty() && waitMs > 0) {
+    if (queued_ == 0 && waitMs > 0) {
         pollfd fd{socket_, POLLIN, 0};
         while (::poll(&fd, 1, waitMs) < 0 && errno == EINTR) {
         }
@@ -284,26 +296,26 @@ Integer TUdpTransport::Available(int waitMs)
 std::string TUdpTransport::Read(std::size_t max)
 {
     std::string bytes;
-    while (!input_.empty() && bytes.size() < max) {
-        std::string& front = input_.front();
+    while (queued_ > 0 && bytes.size() < max) {
+        std::string& front = Front();
         const std::size_t n = std::min(max - bytes.size(), front.size());
         bytes.append(front, 0, n);
         front.erase(0, n);
         inputBytes_ -= n;
         if (front.empty())
-            input_.pop_front();
+            PopFront();
     }
     return bytes;
 }
 
-std::optional<std::string> TUdpTransport::ReadDatagram()
+bool TUdpTransport::ReadDatagram(std::string& datagram)
 {
-    if (input_.empty())
-        return std::nullopt;
-    std::string datagram = std::move(input_.front());
-    input_.pop_front();
+    if (queued_ == 0)
+        return false;
+    datagram.swap(Front());
     inputBytes_ -= datagram.size();
-    return datagram;
+    PopFront();
+    return true;
 }
 
 void TUdpTransport::Purge()
@@ -312,14 +324,12 @@ void TUdpTransport::Purge()
         return;
     // At most what the system could hold of the smallest datagrams.
     for (std::size_t round = 0; round < 64; ++round) {
-        input_.clear();
-        inputBytes_ = 0;
+        first_ = queued_ = inputBytes_ = 0;
         Receive();
-        if (input_.empty())
+        if (queued_ == 0)
             break;
     }
-    input_.clear();
-    inputBytes_ = 0;
+    first_ = queued_ = inputBytes_ = 0;
 }
 
 // ---- HID reports

@@ -13,11 +13,11 @@
 
 #include <atomic>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The serial parameters of a line, as the line objects store them.
 struct TSerialParams {
@@ -135,19 +135,29 @@ public:
     // Drops the queue and what the system holds (a bounded number of
     // datagrams: a peer that never pauses cannot hold the caller).
     void Purge() override;
-    // The first datagram waiting (what Read left of it), or none; never waits.
-    std::optional<std::string> ReadDatagram();
+    // The first datagram waiting (what Read left of it) into datagram,
+    // false when none waits; never waits. The datagram's storage is swapped
+    // in, so a caller that keeps its buffer reads without allocating.
+    bool ReadDatagram(std::string& datagram);
 
 private:
     // Moves datagrams from the system into the queue while it has room.
     void Receive();
+    std::string& Front() { return queue_[first_]; }
+    // Drops the first datagram; its storage stays for the next unless large.
+    void PopFront();
 
     AnsiString host_;
     Word remotePort_;
     Word localPort_;
     int socket_ = -1;
-    std::deque<std::string> input_;   // received, not yet read
+    // Received, not yet read: a ring of QueueDatagrams slots whose storage
+    // is reused, so a running exchange allocates nothing.
+    std::vector<std::string> queue_;
+    std::size_t first_ = 0;
+    std::size_t queued_ = 0;
     std::size_t inputBytes_ = 0;
+    std::string scratch_;   // what one recv takes, sized once
 };
 
 // The reports of a HID device: a write is one output report (its first byte

@@ -303,14 +303,14 @@ protected:
         Wire(board, source, 0, probe, 0);
         lone = t.Place<TBTTestProbe>(100, 500);
         DrawWire(board, PinEnd(lone->Inputs[0]), {lone->Inputs[0].X - 100, lone->Inputs[0].Y});
-        board.View = &view;
+        board.SetView(&view);
         board.ShowLineStates = true;
         board.PrepareSimulation();
         source->Values = {5.0L};
     }
     void TearDown() override
     {
-        board.View = nullptr;
+        board.SetView(nullptr);
         StepTest::TearDown();
     }
     TSegment* SourceWire() const { return FreeWires(board).front(); }
@@ -360,7 +360,7 @@ TEST_F(DisplayTest, AMacroBoardInAViewIsRedrawnByTheStep)
     auto* innerProbe = PlaceOn<TBTTestProbe>(inner, 500, 100);
     Wire(inner, innerSource, 0, innerProbe, 0);
     TRecordingView innerView;
-    inner.View = &innerView;
+    inner.SetView(&innerView);
     board.PrepareSimulation();
     innerSource->Values = {5.0L};
     MeasuredStepRate = 100;
@@ -369,7 +369,7 @@ TEST_F(DisplayTest, AMacroBoardInAViewIsRedrawnByTheStep)
     board.Step();
     EXPECT_TRUE(innerWire->LastLevel);
     EXPECT_GT(innerView.Invalidated, 0);
-    inner.View = nullptr;
+    inner.SetView(nullptr);
 }
 
 TEST_F(DisplayTest, TheTickRecoloursAndAnUndrivenWireShowsHigh)

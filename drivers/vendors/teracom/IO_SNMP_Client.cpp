@@ -66,7 +66,7 @@ void TSNMPC::Idle(Cardinal now)
 
 void TSNMPC::Await(Cardinal now)
 {
-    const std::optional<Snmp::TMessage> reply = Receive();
+    const bool reply = Receive();
     if (!reply) {
         if (now < PollMark)
             PollMark = now;
@@ -77,11 +77,12 @@ void TSNMPC::Await(Cardinal now)
         dueNow_ = true;
     }
     AwaitingReply = false;
-    if (!reply || reply->ErrorStatus != 0) {
+    if (!reply || incoming_.ErrorStatus != 0) {
         OnNoReply();
         return;
     }
-    Reply = *reply;
+    // The storage of the last reply takes the next.
+    std::swap(Reply, incoming_);
     OnReply();
 }
 
@@ -89,26 +90,24 @@ bool TSNMPC::Send()
 {
     if (!socket_)
         socket_ = std::make_unique<TUdpTransport>(Host, Word(Port), 0);
-    const std::optional<std::string> bytes = Snmp::Encode(Request);
-    if (!bytes || !socket_->Open())
+    if (!Snmp::Encode(Request, bytes_) || !socket_->Open())
         return false;
     // Answers to earlier requests are no answer to this one.
     socket_->Purge();
-    return socket_->Write(*bytes);
+    return socket_->Write(bytes_);
 }
 
-std::optional<Snmp::TMessage> TSNMPC::Receive()
+bool TSNMPC::Receive()
 {
     // An empty datagram counts no bytes but still waits in the queue.
     if (!socket_ || socket_->Available() < 0)
-        return std::nullopt;
+        return false;
     // The transport's queue bounds what one step looks at.
-    while (const std::optional<std::string> datagram = socket_->ReadDatagram()) {
-        std::optional<Snmp::TMessage> message = Snmp::Decode(*datagram);
-        if (message && message->PduType == Snmp::GetResponse && message->RequestId == Request.RequestId)
-            return message;
-    }
-    return std::nullopt;
+    while (socket_->ReadDatagram(bytes_))
+        if (Snmp::Decode(bytes_, incoming_) && incoming_.PduType == Snmp::GetResponse &&
+            incoming_.RequestId == Request.RequestId)
+            return true;
+    return false;
 }
 
 // ---- Settings

@@ -70,10 +70,15 @@ private:
     void Await(Cardinal now);
     // Encodes and sends the request; false when it could not go out.
     bool Send();
-    // The response to the request among the datagrams waiting; every other
-    // datagram taken on the way is dropped.
-    std::optional<Snmp::TMessage> Receive();
+    // The response to the request among the datagrams waiting, into
+    // incoming_; every other datagram taken on the way is dropped.
+    bool Receive();
 
     std::unique_ptr<TUdpTransport> socket_;
+    // The request's bytes out and each datagram in, and the message decoded
+    // from it: kept from request to request, so a running device allocates
+    // nothing for them.
+    std::string bytes_;
+    Snmp::TMessage incoming_;
     bool dueNow_ = false;   // the next request goes out in the next idle step
 };

@@ -93,6 +93,36 @@ TEST(SnmpMessageTest, LongLengths)
     EXPECT_EQ(Snmp::Decode(*bytes), message);
 }
 
+// A message and a buffer used again keep their storage, never what they
+// held: each message of the table decoded into and encoded from the ones
+// used for every message before it (longer, shorter, with more or fewer
+// bindings, after a refused datagram) gives what fresh ones give.
+TEST(SnmpMessageTest, ReusedMessagesAndBuffersHoldOnlyTheLast)
+{
+    const std::string teracomOid = Hex("060B 2B060104 0182AE7F 030400");
+    const std::string twoBindings = Tlv("30", teracomOid + Hex("0404") + "25.3") + Tlv("30", Hex("0603 2B0601 0500"));
+    const std::string datagrams[] = {
+        ResponseAround(teracomOid + Hex("0404") + "25.3"),
+        Tlv("30", Hex("020100 0406") + "public" + Tlv("A2", Hex("020102 020100 020100") + Tlv("30", twoBindings))),
+        ResponseAround(teracomOid + Hex("4004 7F000001")),
+        Hex("3003 020100"),   // no message
+        ResponseAround(Hex("0603 2B0601") + Hex("0400")),
+        Tlv("30", Hex("020100 0401") + "p" + Tlv("A2", Hex("020103 020100 020100 3000"))),
+    };
+    Snmp::TMessage reused;
+    std::string bytes = std::string(300, 'x');
+    for (const std::string& datagram : datagrams) {
+        SCOPED_TRACE(datagram.size());
+        const auto fresh = Snmp::Decode(datagram);
+        EXPECT_EQ(Snmp::Decode(datagram, reused), fresh.has_value());
+        if (!fresh)
+            continue;
+        EXPECT_EQ(reused, *fresh);
+        ASSERT_TRUE(Snmp::Encode(reused, bytes));
+        EXPECT_EQ(bytes, datagram);
+    }
+}
+
 TEST(SnmpMessageTest, MalformedRepliesAreRefused)
 {
     const std::string oid = Hex("0603 2B0601");

@@ -322,23 +322,25 @@ TEST(UdpTransport, OnlyThePeerIsHeardAndAFloodStaysWithinTheQueue)
     };
     send(other, "stranger");
     send(peer, "module");
-    std::optional<std::string> got;
-    for (int i = 0; i < 100 && !got; ++i) {
+    std::string got;
+    bool read = false;
+    for (int i = 0; i < 100 && !read; ++i) {
         udp.Available(20);
-        got = udp.ReadDatagram();
+        read = udp.ReadDatagram(got);
     }
     EXPECT_EQ(got, "module");
     udp.Available(20);
-    EXPECT_EQ(udp.ReadDatagram(), std::nullopt);
+    EXPECT_FALSE(udp.ReadDatagram(got));
 
     for (std::size_t i = 0; i < 3 * TUdpTransport::QueueDatagrams; ++i)
         send(peer, std::string(i % 3 == 0 ? 0 : 700, 'f'));
     ASSERT_GE(udp.Available(50), 0);
     std::size_t queued = 0;
     std::size_t bytes = 0;
-    while (const auto datagram = udp.ReadDatagram()) {
+    std::string datagram;
+    while (udp.ReadDatagram(datagram)) {
         ++queued;
-        bytes += datagram->size();
+        bytes += datagram.size();
     }
     EXPECT_GT(queued, 0u);
     EXPECT_LE(queued, TUdpTransport::QueueDatagrams);
@@ -348,10 +350,10 @@ TEST(UdpTransport, OnlyThePeerIsHeardAndAFloodStaysWithinTheQueue)
     udp.Available(50);
     udp.Purge();
     send(peer, "fresh");
-    got.reset();
-    for (int i = 0; i < 100 && !got; ++i) {
+    read = false;
+    for (int i = 0; i < 100 && !read; ++i) {
         udp.Available(20);
-        got = udp.ReadDatagram();
+        read = udp.ReadDatagram(got);
     }
     EXPECT_EQ(got, "fresh");
 }

@@ -8,6 +8,7 @@
 #include "drivers/vendors/teracom/SnmpPeer.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "support/AllocationCount.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,37 @@ TEST_F(TeracomTest, PollOneRequestInFlightIntervalAndWait)
     EXPECT_TRUE(peer.Quiet());
     bench.Step(10);
     EXPECT_TRUE(peer.Take());
+    bench.Stop();
+}
+
+// Request after request the device reuses its messages, their bytes and the
+// transport's queue: once the first exchanges sized them, neither the step
+// that sends nor the one that takes the reply allocates.
+TEST_F(TeracomTest, ARunningDeviceAllocatesNothingPerRequest)
+{
+    TDriverBench bench("TCW121");
+    auto& device = OnLoopback(bench, peer.Port(), 0);
+    bench.Start();
+    long allocations = 0;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        // The first three size what is kept.
+        const auto counted = [&](const std::function<void()>& step) {
+            const long n = AllocationsDuring(step);
+            if (i >= 3)
+                allocations += n;
+        };
+        counted([&] { bench.Step(); });
+        const auto request = peer.Take();
+        ASSERT_TRUE(request);
+        peer.Answer(*request, {{Prefix1 + ".3.1.0", {"", i % 2 ? "1" : "0", Snmp::TagInteger}},
+                               {Prefix1 + ".3.7.0", {"", std::to_string(230 + i), Snmp::TagInteger}}});
+        counted([&] { bench.Step(); });
+        ASSERT_FALSE(device.AwaitingReply);
+        EXPECT_EQ(device.StatusReadPort().Pins[2]->Text, i % 2 ? "1" : "0");
+        EXPECT_EQ(device.StatusReadPort().Pins[4]->Text, std::to_string(230 + i));
+    }
+    EXPECT_EQ(allocations, 0);
     bench.Stop();
 }
 
