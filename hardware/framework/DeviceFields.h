@@ -121,6 +121,12 @@ constexpr TFieldAccess FieldIn = [] {
 template <class D, auto Value, auto Setter = nullptr>
 constexpr TFieldAccess FieldOf = FieldIn<D, nullptr, Value, Setter>;
 
+// A place the record keeps for nothing: written as 0, any stored value read past.
+inline constexpr TFieldAccess ReservedInteger = {
+    .Get = [](const TIOInterface&) { return Integer(0); },
+    .Set = [](TIOInterface&, Integer) {},
+};
+
 // The widest limits: every stored integer is taken as it is.
 inline constexpr Integer AnyInteger[2] = {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()};
 
