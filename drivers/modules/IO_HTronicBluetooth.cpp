@@ -22,6 +22,11 @@ struct THTronicRow {
 
 constexpr TModuleLine HTronicLine = {.Baud = 9600};
 
+// The HB628's record after the module's: its own watchdog.
+const TDeviceField HB628Fields[] = {
+    {.Access = FieldOf<THTronic_BT_Modul, &THTronic_BT_Modul::Watchdog>, .Caption = {"Watchdog [3s]"}},
+};
+
 const THTronicRow HTronicRows[] = {
     {.Module = {.Device = {.Class = DeviceRowClass<THTronic_BT_Modul>("THTronic_BT_Modul"),
                            .PortName = {"H-TRONIC Bluetooth"},
@@ -44,7 +49,8 @@ const THTronicRow HTronicRows[] = {
                            .BiboName = {"H-TRONIC HB628"},
                            .Beschriftung = {"H-TRONIC HB628"},
                            .HelpContext = 37200},
-                .Line = HTronicLine},
+                .Line = HTronicLine,
+                .Fields = HB628Fields},
      .Watchdog = true},
 };
 
@@ -206,27 +212,6 @@ void THTronic_BT_Modul::setDefaultComParams()
     TCate& comm = GetComm();
     comm.ReadTimeout = HTronicLineTimeoutMs;
     comm.WriteTimeout = HTronicLineTimeoutMs;
-}
-
-void THTronic_BT_Modul::getKonfigData()
-{
-    TSerialModule::getKonfigData();
-    if (KonfigDialog && HasWatchdog())
-        KonfigDialog->Props->AddCheck("Watchdog [3s]", Watchdog);
-}
-
-void THTronic_BT_Modul::writeToStream(TStream& stream, TWriter& writer)
-{
-    TSerialModule::writeToStream(stream, writer);
-    if (HasWatchdog())
-        writer.WriteBoolean(Watchdog);
-}
-
-void THTronic_BT_Modul::readFromStream(TStream& stream, TReader& reader)
-{
-    TSerialModule::readFromStream(stream, reader);
-    if (HasWatchdog())
-        Watchdog = reader.ReadBoolean();
 }
 
 void THTronic_BT_Modul::SimStart()

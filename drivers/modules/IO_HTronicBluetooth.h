@@ -66,9 +66,6 @@ public:
     bool HasWatchdog() const;
 
     void setDefaultComParams() override;
-    void getKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
     void MachEsJetzt() override;
     // The HB628 then switches its watchdog and waits for the acknowledgement.
     void SimStart() override;

@@ -6,6 +6,7 @@
 #include "engine/ByteDefinition.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -52,6 +53,22 @@ bool TakeReplyByte(TSerialPort& port, std::string& reply, std::size_t limit)
         reply += static_cast<char>(value);
     return false;
 }
+
+
+template <std::size_t Line>
+constexpr TFieldAccess LineIsInputOf = {
+    .Get = [](const TIOInterface& device) { return Integer(static_cast<const TM232&>(device).LineIsInput[Line]); },
+    .Set = [](TIOInterface& device, Integer input) { static_cast<TM232&>(device).LineIsInput[Line] = input != 0; },
+    .Kind = TFieldKind::Boolean,
+};
+
+// The record after the module's: each line's direction.
+const TDeviceField M232Fields[] = {
+    {.Access = LineIsInputOf<0>}, {.Access = LineIsInputOf<1>}, {.Access = LineIsInputOf<2>},
+    {.Access = LineIsInputOf<3>}, {.Access = LineIsInputOf<4>}, {.Access = LineIsInputOf<5>},
+    {.Access = LineIsInputOf<6>}, {.Access = LineIsInputOf<7>},
+};
+static_assert(std::tuple_size_v<TLineDirections> == 8);
 
 } // namespace
 
@@ -280,24 +297,19 @@ void TM232::applyKonfigData()
 void TM232::writeToStream(TStream& stream, TWriter& writer)
 {
     TSerialModule::writeToStream(stream, writer);
-    for (const bool isInput : LineIsInput)
-        writer.WriteBoolean(isInput);
+    WriteFields(*this, M232Fields, TFieldPlace::AfterDevice, writer);
 }
 
 void TM232::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialModule::readFromStream(stream, reader);
-    TLineDirections directions;
-    for (bool& isInput : directions)
-        isInput = reader.ReadBoolean();
+    ReadFields(*this, M232Fields, TFieldPlace::AfterDevice, reader);
     // The stored pins are those of the stored directions; pins of a record
     // that disagrees are made anew.
     Integer inputs = 0;
-    for (const bool isInput : directions)
+    for (const bool isInput : LineIsInput)
         inputs += isInput ? 1 : 0;
     if (static_cast<Integer>(DIn().Pins.size()) != inputs || static_cast<Integer>(DOut().Pins.size()) != 8 - inputs)
-        SetLineDirections(directions);
-    else
-        LineIsInput = directions;
+        SetLineDirections(TLineDirections(LineIsInput));
     BuildPinList();
 }

@@ -26,6 +26,9 @@ public:
     void SimStart() override;
 };
 
+// Its record is written by hand: the COM number stands before the line's
+// indexes but is taken after them (moving the device in the line table),
+// which a field's setter, taken in record order, cannot do.
 class TUserInterface : public TSerialModule {
     ZK_ROW_BASE_CLASS(TUserInterface, TSerialModule, Row() ? &Row()->Class : nullptr)
 

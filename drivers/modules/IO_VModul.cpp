@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -17,6 +18,15 @@
 #include <thread>
 
 namespace {
+
+// The record before the device's: the range code.
+const TDeviceField VModulADFields[] = {
+    // Taken as a byte; the range follows once the channels are read.
+    {.Access = FieldOf<TVModulAD, &TVModulAD::RangeCode>,
+     .Place = TFieldPlace::BeforeDevice,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
+};
 
 using TPortList = std::vector<std::unique_ptr<TIOPort>>;
 
@@ -551,15 +561,15 @@ void TVModulAD::applyKonfigData()
 
 void TVModulAD::writeToStream(TStream& stream, TWriter& writer)
 {
-    writer.WriteInteger(RangeCode);
+    WriteFields(*this, VModulADFields, TFieldPlace::BeforeDevice, writer);
     TIOInterface::writeToStream(stream, writer);
 }
 
 void TVModulAD::readFromStream(TStream& stream, TReader& reader)
 {
-    const Byte code = static_cast<Byte>(reader.ReadInteger());
+    ReadFields(*this, VModulADFields, TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
-    SetRangeCode(code);
+    SetRangeCode(RangeCode);
 }
 
 void TVModulAD::SetRangeCode(Byte code)

@@ -36,6 +36,11 @@ const TPSPType PSPTypes[] = {
     {0, 500, 100, 100, 10, 100, 100, 1000},
 };
 
+// The record after the module's: the output switched off at the stop.
+const TDeviceField PSPFields[] = {
+    {.Access = FieldOf<TPSVC, &TPSVC::AutoOff>, .Caption = {"Auto OFF"}},
+};
+
 const TModuleRow PSPDeviceRows[] = {
     {.Device = {.Class = DeviceRowClass<TPSVC>("TPSVC"),
                 .PortName = {"PSP"},
@@ -44,6 +49,7 @@ const TModuleRow PSPDeviceRows[] = {
                 .Beschriftung = {"PSP"},
                 .HelpContext = 37190},
      .Line = {.Baud = 2400},
+     .Fields = PSPFields,
      .ComInteger = true},
 };
 
@@ -218,23 +224,9 @@ TPSVC::TPSVC(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
     updatePorts();
 }
 
-void TPSVC::getKonfigData()
-{
-    TSerialModule::getKonfigData();
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCheck("Auto OFF", AutoOff);
-}
-
-void TPSVC::writeToStream(TStream& stream, TWriter& writer)
-{
-    TSerialModule::writeToStream(stream, writer);
-    writer.WriteBoolean(AutoOff);
-}
-
 void TPSVC::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialModule::readFromStream(stream, reader);
-    AutoOff = reader.ReadBoolean();
     updatePorts();
     BuildPinList();
 }

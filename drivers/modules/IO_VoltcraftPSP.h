@@ -74,9 +74,6 @@ public:
     TPSVCSetPort& Write() const { return static_cast<TPSVCSetPort&>(*Ports[0]); }
     TPSVCGetPort& Read() const { return static_cast<TPSVCGetPort&>(*Ports[1]); }
 
-    void getKonfigData() override;
-    // The module record, then AutoOff.
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     // The supply's output off (with AutoOff) and its keys free again, on a
     // line of its own after the shared one closed.

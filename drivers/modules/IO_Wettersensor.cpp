@@ -20,6 +20,21 @@ namespace {
 constexpr Byte Stx = 0x02;
 constexpr Byte Etx = 0x03;
 
+// The record before the module's: the sensor's address (255 in older
+// records: the remote control's).
+const TDeviceField WettersensorFields[] = {
+    {.Access = {.Get = [](const TIOInterface& device) {
+                    return Integer(static_cast<const TWettersensor&>(device).Port().SensorAddress);
+                },
+                .Set = [](TIOInterface& device, Integer stored) {
+                    static_cast<TWettersensor&>(device).SetSensorAddress(
+                        stored == 255 ? RemoteControlAddress : static_cast<Byte>(stored));
+                }},
+     .Place = TFieldPlace::BeforeDevice,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
+};
+
 const TModuleRow Rows[] = {
     {.Device = {.Class = DeviceRowClass<TWettersensor>("TWettersensor"),
                 .PortName = {"ELV-Wettersensor", "ELV weather sensor", "Capteur météo ELV"_ansi},
@@ -29,7 +44,8 @@ const TModuleRow Rows[] = {
                 .HelpContext = 37050,
                 .ListAtEnd = 1,
                 .OlderName = "TBTWetter"},
-     .Line = {.Baud = 19200, .Parity = TParity::Odd, .StopBits = TStopBits::_2}},
+     .Line = {.Baud = 19200, .Parity = TParity::Odd, .StopBits = TStopBits::_2},
+     .Fields = WettersensorFields},
 };
 
 struct TSensorTypeText {
@@ -308,15 +324,3 @@ void TWettersensor::applyKonfigData()
     BuildPinList();
 }
 
-void TWettersensor::writeToStream(TStream& stream, TWriter& writer)
-{
-    writer.WriteInteger(Port().SensorAddress);
-    TSerialModule::writeToStream(stream, writer);
-}
-
-void TWettersensor::readFromStream(TStream& stream, TReader& reader)
-{
-    const Integer stored = reader.ReadInteger();
-    SetSensorAddress(stored == 255 ? RemoteControlAddress : static_cast<Byte>(stored));
-    TSerialModule::readFromStream(stream, reader);
-}

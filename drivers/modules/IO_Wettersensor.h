@@ -79,10 +79,6 @@ public:
     void updatePorts() override;
     void getKonfigData() override;
     void applyKonfigData() override;
-    // The sensor address (a typed integer), the device record, the COM
-    // number (one raw byte).
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
 };
 
 std::vector<const TDeviceRow*> WettersensorRows();

@@ -37,6 +37,9 @@ struct TModuleRow {
     bool ComInteger = false;   // the record keeps the COM number as a typed integer, not one raw byte
 };
 
+// The COM number between the device record and the fields after it is one
+// raw byte (or a typed integer, by the row), which no field says; the rest
+// of the record is the row's field list.
 class TSerialModule : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TSerialModule, TSerialInterface, Row() ? &Row()->Class : nullptr)
 

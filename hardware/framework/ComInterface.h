@@ -165,6 +165,10 @@ private:
     bool FallingEdge(Integer channel);
 };
 
+// Its record is written by hand: the kind before the device record decides
+// the ports the record fills, and the line's five values are taken as a whole
+// (the COM port first, settings outside the tables kept) before the frame
+// texts. Its ports' records carry a reserved integer and their own settings.
 class TComInterface : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TComInterface, TSerialInterface, Row() ? &Row()->Class : nullptr)
 

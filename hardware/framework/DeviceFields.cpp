@@ -6,25 +6,76 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <variant>
+
+namespace {
+
+bool InRecord(const TDeviceField& field, const TIOInterface& device, TFieldPlace place, Integer version)
+{
+    return field.Place == place && version >= field.Since && (!field.Present || field.Present(device, version));
+}
+
+} // namespace
 
 void WriteFields(const TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place,
                  TWriter& writer)
 {
-    for (const TDeviceField& field : fields)
-        if (field.Place == place && device.Version >= field.Since)
+    for (const TDeviceField& field : fields) {
+        if (!InRecord(field, device, place, device.Version))
+            continue;
+        switch (field.Access.Kind) {
+        case TFieldKind::Integer:
             writer.WriteInteger(field.Access.Get(device));
+            break;
+        case TFieldKind::Boolean:
+            writer.WriteBoolean(field.Access.Get(device) != 0);
+            break;
+        case TFieldKind::Text:
+            writer.WriteString(field.Access.GetText(device));
+            break;
+        }
+    }
 }
 
 void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader)
 {
-    for (const TDeviceField& field : fields)
-        if (field.Place == place && device.LoadedVersion >= field.Since) {
+    // A field the record holds with what the device takes from it; none for
+    // an integer kept as it is.
+    std::vector<std::pair<const TDeviceField*, std::variant<std::monostate, Integer, AnsiString>>> taken;
+    for (const TDeviceField& field : fields) {
+        if (!InRecord(field, device, place, device.LoadedVersion))
+            continue;
+        switch (field.Access.Kind) {
+        case TFieldKind::Integer: {
             const Integer value = reader.ReadInteger();
             const Integer max = std::max(field.Max, field.RecordMax);
-            if (field.Refuse && (value < field.Min || value > max))
+            const bool outside = value < field.Min || value > max;
+            if (outside && field.Refuse)
                 throw EReadError(SInvalidPropertyValue);
-            field.Access.Set(device, std::clamp(value, field.Min, max));
+            if (outside && field.KeepOutside)
+                taken.emplace_back(&field, std::monostate());
+            else
+                taken.emplace_back(&field, std::clamp(value, field.Min, max));
+            break;
         }
+        case TFieldKind::Boolean:
+            taken.emplace_back(&field, Integer(reader.ReadBoolean()));
+            break;
+        case TFieldKind::Text: {
+            AnsiString text = reader.ReadString();
+            if (field.Refuse && field.MaxLength > 0 && text.size() > std::size_t(field.MaxLength))
+                throw EReadError(SInvalidPropertyValue);
+            taken.emplace_back(&field, std::move(text));
+            break;
+        }
+        }
+    }
+    for (const auto& [field, value] : taken) {
+        if (const Integer* number = std::get_if<Integer>(&value))
+            field->Access.Set(device, *number);
+        else if (const AnsiString* text = std::get_if<AnsiString>(&value))
+            field->Access.SetText(device, *text);
+    }
 }
 
 void TFieldRows::Add(const TIOInterface& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
@@ -37,14 +88,47 @@ void TFieldRows::Add(const TIOInterface& device, std::span<const TDeviceField> f
         const TDeviceField& field = fields[i];
         if (!field.Caption[0] || (running && field.StoppedOnly))
             continue;
-        edited_.push_back({i, field.Access.Get(device)});
-        props.AddSpin(RowText(field.Caption), edited_.back().second, field.Min, field.Max, field.Width);
+        const AnsiString caption = RowText(field.Caption);
+        TEdit& edit = edited_.emplace_back(TEdit{.Index = i});
+        switch (field.Access.Kind) {
+        case TFieldKind::Integer:
+            edit.Number = field.Access.Get(device);
+            if (field.Choices)
+                props.AddCombo(caption, edit.Number, field.Choices(), field.Width);
+            else
+                props.AddSpin(caption, edit.Number, field.Min, field.Max, field.Width);
+            break;
+        case TFieldKind::Boolean:
+            edit.Checked = field.Access.Get(device) != 0;
+            props.AddCheck(caption, edit.Checked);
+            break;
+        case TFieldKind::Text:
+            edit.Text = field.Access.GetText(device);
+            props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
+            break;
+        }
     }
 }
 
 void TFieldRows::Apply(TIOInterface& device, std::span<const TDeviceField> fields) const
 {
-    for (const auto& [index, value] : edited_)
-        if (index < fields.size() && value != fields[index].Access.Get(device))
-            fields[index].Access.Set(device, value);
+    for (const TEdit& edit : edited_) {
+        if (edit.Index >= fields.size())
+            continue;
+        const TFieldAccess& access = fields[edit.Index].Access;
+        switch (access.Kind) {
+        case TFieldKind::Integer:
+            if (edit.Number != access.Get(device))
+                access.Set(device, edit.Number);
+            break;
+        case TFieldKind::Boolean:
+            if (Integer(edit.Checked) != access.Get(device))
+                access.Set(device, edit.Checked);
+            break;
+        case TFieldKind::Text:
+            if (edit.Text != access.GetText(device))
+                access.SetText(device, edit.Text);
+            break;
+        }
+    }
 }

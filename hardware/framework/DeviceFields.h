@@ -7,9 +7,10 @@
 #include "platform/SysTypes.h"
 
 #include <cstddef>
+#include <functional>
+#include <limits>
 #include <span>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 class TIOInterface;
@@ -20,30 +21,119 @@ class TWriter;
 // InBaseRecord: a base family's record holds the field; the list gives its row only.
 enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord };
 
-// How a field is read from and handed to its device.
+// What the record holds: a typed integer (a number or a choice's index), a
+// Boolean or a text.
+enum class TFieldKind : Byte { Integer, Boolean, Text };
+
+// How a field is read from and handed to its device: Get and Set for an
+// integer or a Boolean (0 or 1), GetText and SetText for a text.
 struct TFieldAccess {
-    Integer (*Get)(const TIOInterface& device);
-    void (*Set)(TIOInterface& device, Integer value);
+    Integer (*Get)(const TIOInterface& device) = nullptr;
+    void (*Set)(TIOInterface& device, Integer value) = nullptr;
+    AnsiString (*GetText)(const TIOInterface& device) = nullptr;
+    void (*SetText)(TIOInterface& device, const AnsiString& text) = nullptr;
+    TFieldKind Kind = TFieldKind::Integer;
 };
 
-// The Integer member Value of family D, handed over through Setter, or
-// assigned where the family has none.
+namespace FieldDetail {
+
+template <auto Member>
+struct MemberOf;
+template <class C, class T, T C::*Member>
+struct MemberOf<Member> {
+    using Holder = C;
+    using Type = T;
+};
+
+template <class T>
+constexpr TFieldKind KindOf()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return TFieldKind::Boolean;
+    else if constexpr (std::is_same_v<T, AnsiString>)
+        return TFieldKind::Text;
+    else {
+        static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a field is an integer, a Boolean or a text");
+        return TFieldKind::Integer;
+    }
+}
+
+// The object of device d that holds the value: d itself (Object nullptr),
+// or what Object (a const member function or a data member of D) gives.
+template <class D, auto Object, class Device>
+decltype(auto) HolderOf(Device& device)
+{
+    if constexpr (std::is_null_pointer_v<decltype(Object)>)
+        return (static_cast<D&>(device));
+    else
+        return std::invoke(Object, static_cast<D&>(device));
+}
+
+template <class D, auto Object, auto Value, auto Setter, class T>
+void Assign(TIOInterface& device, const T& value)
+{
+    auto& holder = HolderOf<D, Object>(device);
+    if constexpr (std::is_null_pointer_v<decltype(Setter)>)
+        holder.*Value = value;
+    else
+        std::invoke(Setter, holder, value);
+}
+
+} // namespace FieldDetail
+
+// The member Value of the object that Object gives for a device of family D
+// (a port, a protocol object; nullptr: the device itself), handed over
+// through Setter (a member of the same object) or assigned where there is
+// none. Its type gives the kind: bool a Boolean, AnsiString a text, any
+// other integer or enumeration an integer.
 // (Told apart by type: GCC's checked builds do not take a member-function
 // pointer compared with nullptr as a constant.)
-template <class D, Integer D::*Value, auto Setter = nullptr>
-constexpr TFieldAccess FieldOf = {
-    [](const TIOInterface& device) { return static_cast<const D&>(device).*Value; },
-    [](TIOInterface& device, Integer value) {
-        if constexpr (std::is_null_pointer_v<decltype(Setter)>)
-            static_cast<D&>(device).*Value = value;
-        else
-            (static_cast<D&>(device).*Setter)(value);
-    },
+template <class D, auto Object, auto Value, auto Setter = nullptr>
+constexpr TFieldAccess FieldIn = [] {
+    using T = typename FieldDetail::MemberOf<Value>::Type;
+    constexpr TFieldKind kind = FieldDetail::KindOf<T>();
+    if constexpr (kind == TFieldKind::Text)
+        return TFieldAccess{
+            .GetText = [](const TIOInterface& device) -> AnsiString {
+                return FieldDetail::HolderOf<const D, Object>(device).*Value;
+            },
+            .SetText = [](TIOInterface& device, const AnsiString& text) {
+                FieldDetail::Assign<D, Object, Value, Setter>(device, text);
+            },
+            .Kind = kind,
+        };
+    else
+        return TFieldAccess{
+            .Get = [](const TIOInterface& device) {
+                return static_cast<Integer>(FieldDetail::HolderOf<const D, Object>(device).*Value);
+            },
+            .Set = [](TIOInterface& device, Integer value) {
+                if constexpr (kind == TFieldKind::Boolean)
+                    FieldDetail::Assign<D, Object, Value, Setter>(device, value != 0);
+                else
+                    FieldDetail::Assign<D, Object, Value, Setter>(device, static_cast<T>(value));
+            },
+            .Kind = kind,
+        };
+}();
+
+// The member Value of family D itself.
+template <class D, auto Value, auto Setter = nullptr>
+constexpr TFieldAccess FieldOf = FieldIn<D, nullptr, Value, Setter>;
+
+// A place the record keeps for nothing: written as 0, any stored value read past.
+inline constexpr TFieldAccess ReservedInteger = {
+    .Get = [](const TIOInterface&) { return Integer(0); },
+    .Set = [](TIOInterface&, Integer) {},
 };
 
-// One integer setting of a family: how it is reached, its place in the
-// record and its settings row (a spin within Min..Max). A stored value is
-// limited to Min..Max before the family takes it, or refused.
+// The widest limits: every stored integer is taken as it is.
+inline constexpr Integer AnyInteger[2] = {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()};
+
+// One setting of a family: how it is reached, its place in the record and
+// its settings row (a spin within Min..Max, a choice among Choices, a check
+// box or a text edit). A stored integer is limited to Min..Max before the
+// family takes it, or refused, or left as the device has it.
 struct TDeviceField {
     TFieldAccess Access;
     TFieldPlace Place = TFieldPlace::AfterDevice;
@@ -56,15 +146,28 @@ struct TDeviceField {
     Integer Max = 0;
     Integer Width = 90;
     bool StoppedOnly = false;      // no row while the circuit runs
-    // A stored value outside Min..Max damages the record (the stream error)
-    // instead of being limited.
+    // A stored value outside Min..Max (a text longer than MaxLength) damages
+    // the record (the stream error) instead of being limited.
     bool Refuse = false;
     // Above Max: the record may hold values up to it that the row does not offer.
     Integer RecordMax = 0;
+    // A stored value outside Min..Max leaves the value as the device has it.
+    bool KeepOutside = false;
+    // A text: the longest the row takes (0: any length).
+    Integer MaxLength = 0;
+    // An integer's row is a choice among these texts (its index) instead of a spin.
+    const std::vector<AnsiString>& (*Choices)() = nullptr;
+    // Whether the record holds the field, by the device's row or settings
+    // and the record's version (the writing device's or the stored one):
+    // layouts that differ by model or by version. Not by an earlier field
+    // of the same list, which is taken only once the whole list is read.
+    bool (*Present)(const TIOInterface& device, Integer version) = nullptr;
 };
 
 void WriteFields(const TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place,
                  TWriter& writer);
+// Reads the whole place before the device takes any value: a record refused
+// on the way changes nothing.
 void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader);
 
 // The rows of a field list while the settings are open, on edit copies that
@@ -77,5 +180,11 @@ public:
     void Apply(TIOInterface& device, std::span<const TDeviceField> fields) const;
 
 private:
-    std::vector<std::pair<std::size_t, Integer>> edited_;   // field index, its row's copy
+    struct TEdit {
+        std::size_t Index;
+        Integer Number = 0;
+        bool Checked = false;
+        AnsiString Text;
+    };
+    std::vector<TEdit> edited_;   // the rows' copies
 };

@@ -160,6 +160,8 @@ public:
     TLCDAnalogPort();
 };
 
+// Its record is written by hand: each page is a counted list of inserts,
+// read whole before anything changes.
 class TLCD : public TTVicInterface {
     ZK_ROW_BASE_CLASS(TLCD, TTVicInterface, Row() ? &Row()->Class : nullptr)
 

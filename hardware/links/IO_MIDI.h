@@ -128,6 +128,9 @@ TMidiAdministrator& MidiAdministrator();
 void MidiInputCallback(Integer id, Cardinal message);
 
 // The three devices are rows of one class: the row tells OUT, IN and THRU.
+// Its record is written by hand: the filters are stored only where the
+// stored message type makes a port, so their presence depends on a value
+// of the same record.
 class TMIDIInterface : public TIOInterface {
     ZK_ROW_BASE_CLASS(TMIDIInterface, TIOInterface, Row() ? &Row()->Class : nullptr)
 

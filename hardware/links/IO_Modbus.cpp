@@ -63,10 +63,7 @@ const TModbusRow ModbusRows[] = {
 };
 
 template <class D>
-constexpr TFieldAccess StartAddressOf = {
-    [](const TIOInterface& device) { return static_cast<const D&>(device).Function.StartAddress; },
-    [](TIOInterface& device, Integer value) { static_cast<D&>(device).Function.StartAddress = value; },
-};
+constexpr TFieldAccess StartAddressOf = FieldIn<D, &D::Function, &TModbusFunction::StartAddress>;
 
 // A record with a unit or start address the protocol cannot carry is damaged.
 // The start address's row belongs to the function's rows.

@@ -33,6 +33,8 @@ public:
     TMB_WritePort();
 };
 
+// Its record is written by hand: the device, preset and sequence lists are
+// counted lists of requests.
 class TModbusList : public TIOInterface {
     ZK_ROW_BASE_CLASS(TModbusList, TIOInterface, Row() ? &Row()->Class : nullptr)
 

@@ -32,6 +32,8 @@ public:
     void BuildChannels(Integer count, bool write);
 };
 
+// Its record is written by hand: the items are a counted list whose length
+// must match the port's channels.
 class TOPC_DA2_Client : public TIOInterface {
     ZK_ROW_BASE_CLASS(TOPC_DA2_Client, TIOInterface, Row() ? &Row()->Class : nullptr)
 

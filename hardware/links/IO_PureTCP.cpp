@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -17,6 +18,23 @@
 #include <cstring>
 
 namespace {
+
+// The record after the device's. The settings keep rows of their own: the
+// role and the framing show and hide the others.
+const TDeviceField PureTcpFields[] = {
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Role>, .Min = 0, .Max = 1, .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Host>},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::PortNumber>, .Min = 0, .Max = 65535, .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::FramingMode>, .Min = 0, .Max = 1, .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::FixedLength>,
+     .Min = 1,
+     .Max = static_cast<Integer>(TFraming::MaxFrameLength),
+     .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Delimiter>},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Prefix>},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Suffix>},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>, .Min = 0, .Max = AnyInteger[1], .Refuse = true},
+};
 
 const TDeviceRow PureTcpRow = {
     .Class = DeviceRowClass<TPureTCP>("TPureTCP"),
@@ -291,42 +309,16 @@ void TPureTCP::applyKonfigData()
 void TPureTCP::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(Role);
-    writer.WriteString(Host);
-    writer.WriteInteger(PortNumber);
-    writer.WriteInteger(FramingMode);
-    writer.WriteInteger(FixedLength);
-    writer.WriteString(Delimiter);
-    writer.WriteString(Prefix);
-    writer.WriteString(Suffix);
-    writer.WriteInteger(Timeout);
+    WriteFields(*this, PureTcpFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TPureTCP::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    const Integer role = reader.ReadInteger();
-    AnsiString host = reader.ReadString();
-    const Integer port = reader.ReadInteger();
-    const Integer framing = reader.ReadInteger();
-    const Integer length = reader.ReadInteger();
-    AnsiString delimiter = reader.ReadString();
-    AnsiString prefix = reader.ReadString();
-    AnsiString suffix = reader.ReadString();
-    const Integer timeout = reader.ReadInteger();
     // The steps address the channels by place: a record with other ports is damaged.
-    if (role < 0 || role > 1 || port < 0 || port > 65535 || framing < 0 || framing > 1 || length < 1 ||
-        length > static_cast<Integer>(TFraming::MaxFrameLength) || timeout < 0 || !PortsFit())
+    if (!PortsFit())
         throw EReadError(SInvalidPropertyValue);
-    Role = static_cast<Byte>(role);
-    Host = std::move(host);
-    PortNumber = static_cast<Word>(port);
-    FramingMode = static_cast<Byte>(framing);
-    FixedLength = length;
-    Delimiter = std::move(delimiter);
-    Prefix = std::move(prefix);
-    Suffix = std::move(suffix);
-    Timeout = timeout;
+    ReadFields(*this, PureTcpFields, TFieldPlace::AfterDevice, reader);
 }
 
 bool TPureTCP::PortsFit() const

@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -17,6 +18,16 @@
 bool LinkSending = false;
 
 namespace {
+
+// The record after the device's. The settings keep rows of their own: the
+// role and the signal change the rows and the channels.
+const TDeviceField LinkTcpFields[] = {
+    {.Access = FieldOf<TTCP, &TTCP::Role>, .Min = 0, .Max = 1, .Refuse = true},
+    {.Access = FieldOf<TTCP, &TTCP::Host>},
+    {.Access = FieldOf<TTCP, &TTCP::PortNumber>, .Min = 0, .Max = 65535, .Refuse = true},
+    {.Access = FieldOf<TTCP, &TTCP::Channel>, .Min = 0, .Max = 255, .Refuse = true},
+    {.Access = FieldOf<TTCP, &TTCP::SignalType>, .Min = 0, .Max = 1, .Refuse = true},
+};
 
 const TDeviceRow LinkTcpRow = {
     .Class = DeviceRowClass<TTCP>("TTCP"),
@@ -302,30 +313,15 @@ void TTCP::applyKonfigData()
 void TTCP::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(Role);
-    writer.WriteString(Host);
-    writer.WriteInteger(PortNumber);
-    writer.WriteInteger(Channel);
-    writer.WriteInteger(SignalType);
+    WriteFields(*this, LinkTcpFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TTCP::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    const Integer role = reader.ReadInteger();
-    AnsiString host = reader.ReadString();
-    const Integer port = reader.ReadInteger();
-    const Integer channel = reader.ReadInteger();
-    const Integer signal = reader.ReadInteger();
+    ReadFields(*this, LinkTcpFields, TFieldPlace::AfterDevice, reader);
     // The channels come from the port records: they must have the signal's shape.
-    const std::size_t channels = signal == DigitalSignal ? DigitalChannels + 1 : 2;
-    if (role < 0 || role > 1 || port < 0 || port > 65535 || channel < 0 || channel > 255 || signal < 0 ||
-        signal > 1 || Ports.size() != 2 || TransmitPort().Pins.size() != channels ||
-        ReceivePort().Pins.size() != channels)
+    const std::size_t channels = SignalType == DigitalSignal ? DigitalChannels + 1 : 2;
+    if (Ports.size() != 2 || TransmitPort().Pins.size() != channels || ReceivePort().Pins.size() != channels)
         throw EReadError(SInvalidPropertyValue);
-    Role = static_cast<Byte>(role);
-    Host = std::move(host);
-    PortNumber = static_cast<Word>(port);
-    Channel = static_cast<Byte>(channel);
-    SignalType = static_cast<Byte>(signal);
 }

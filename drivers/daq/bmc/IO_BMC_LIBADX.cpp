@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -12,6 +13,32 @@
 #include <string>
 
 namespace {
+
+// The record after the device's. The settings keep rows of their own: the
+// index and the range are texts that must be numbers.
+const TDeviceField LibadxFields[] = {
+    {.Access = FieldOf<TBMC_LIBADX, &TBMC_LIBADX::DeviceName>},
+    // The function is stored as a byte. Its pin is made anew; the stored
+    // value stays, so the record reads back as it was written.
+    {.Access = {.Get = [](const TIOInterface& device) {
+                    return Integer(static_cast<const TBMC_LIBADX&>(device).Port().FunctionType);
+                },
+                .Set = [](TIOInterface& device, Integer type) {
+                    TBMC_LIBADXPort& port = static_cast<TBMC_LIBADX&>(device).Port();
+                    const Extended value = port.Pins.empty() ? 0.0L : port.Pins[0]->Value;
+                    port.SetFunction(Byte(type));
+                    port.Pins[0]->Value = value;
+                }},
+     .Min = 0,
+     .Max = 255,
+     .Refuse = true},
+    {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::ChannelIndex>,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
+    {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::RangeLine>,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
+};
 
 const TDeviceRow BmcLibadxRowTable[] = {
     {.Class = DeviceRowClass<TBMC_LIBADX>("TBMC_LIBADX"),
@@ -183,27 +210,13 @@ void TBMC_LIBADX::applyKonfigData()
 void TBMC_LIBADX::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(DeviceName);
-    writer.WriteInteger(Port().FunctionType);
-    writer.WriteInteger(Port().ChannelIndex);
-    writer.WriteInteger(Port().RangeLine);
+    WriteFields(*this, LibadxFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TBMC_LIBADX::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    DeviceName = reader.ReadString();
-    const Integer type = reader.ReadInteger();
-    // The function is stored as a byte: anything wider is a damaged record.
-    if (type < 0 || type > 255)
-        throw EReadError(SInvalidPropertyValue);
-    // The pin is made anew; its stored value stays, so the record reads back
-    // as it was written.
-    const Extended value = Port().Pins.empty() ? 0.0L : Port().Pins[0]->Value;
-    Port().SetFunction(Byte(type));
-    Port().Pins[0]->Value = value;
-    Port().ChannelIndex = reader.ReadInteger();
-    Port().RangeLine = reader.ReadInteger();
+    ReadFields(*this, LibadxFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

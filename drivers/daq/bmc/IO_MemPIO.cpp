@@ -7,6 +7,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/ActiveXControl.h"
 #include "platform/Stream.h"
 
@@ -16,6 +17,11 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: the control word.
+const TDeviceField MemPioFields[] = {
+    {.Access = FieldOf<TBMCMEMPIO, &TBMCMEMPIO::ControlWord>, .Min = 0, .Max = 0xFF, .Refuse = true},
+};
 
 const TDeviceRow MemPIORowTable[] = {
     {.Class = DeviceRowClass<TBMCMEMPIO>("TBMCMEMPIO"),
@@ -267,16 +273,13 @@ void TBMCMEMPIO::applyKonfigData()
 void TBMCMEMPIO::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ControlWord);
+    WriteFields(*this, MemPioFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TBMCMEMPIO::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    const Integer word = reader.ReadInteger();
-    if (word < 0 || word > 0xFF)
-        throw EReadError(SInvalidPropertyValue);
-    ControlWord = Byte(word);
+    ReadFields(*this, MemPioFields, TFieldPlace::AfterDevice, reader);
     // The stored ports may disagree with the control word, which rules.
     updatePorts();
     BuildPinList();

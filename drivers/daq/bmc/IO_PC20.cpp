@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/ActiveXControl.h"
 #include "platform/Stream.h"
 
@@ -70,6 +71,28 @@ const TPC20PortRow& PC20Port(Integer kind)
 {
     return PC20Ports[std::size_t(kind) % std::size(PC20Ports)];
 }
+
+
+template <Integer Group>
+constexpr TFieldAccess GroupIsInput = {
+    .Get = [](const TIOInterface& device) {
+        return Integer(static_cast<const TBMC_PC20&>(device).DigitalPort(Group).IsInputPort);
+    },
+    .Set = [](TIOInterface& device, Integer input) {
+        static_cast<TBMC_PC20&>(device).DigitalPort(Group).SetInputPort(input != 0);
+    },
+    .Kind = TFieldKind::Boolean,
+};
+
+// The record after the device's: the range, then each digital group's direction.
+const TDeviceField PC20Fields[] = {
+    {.Access = FieldOf<TBMC_PC20, &TBMC_PC20::RangeIndex>, .Min = 0, .Max = TBMC_PC20::Ranges - 1, .Refuse = true},
+    {.Access = GroupIsInput<0>},
+    {.Access = GroupIsInput<1>},
+    {.Access = GroupIsInput<2>},
+    {.Access = GroupIsInput<3>},
+};
+static_assert(TBMC_PC20::DigitalGroups == 4);
 
 } // namespace
 
@@ -193,20 +216,13 @@ void TBMC_PC20::applyKonfigData()
 void TBMC_PC20::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(RangeIndex);
-    for (Integer group = 0; group < DigitalGroups; ++group)
-        writer.WriteBoolean(DigitalPort(group).IsInputPort);
+    WriteFields(*this, PC20Fields, TFieldPlace::AfterDevice, writer);
 }
 
 void TBMC_PC20::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    const Integer range = reader.ReadInteger();
-    if (range < 0 || range >= Ranges)
-        throw EReadError(SInvalidPropertyValue);
-    RangeIndex = range;
-    for (Integer group = 0; group < DigitalGroups; ++group)
-        DigitalPort(group).SetInputPort(reader.ReadBoolean());
+    ReadFields(*this, PC20Fields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -24,6 +25,16 @@ const TDeviceRow BmcAD25ARowTable[] = {
 constexpr Cardinal AD25ASkippedSteps = 100;
 constexpr double AD25AChannelPauseMs = 25;
 constexpr Integer AD25ARanges = 2;
+
+// The record after the device's: the address, then the inputs' range.
+const TDeviceField AD25AFields[] = {
+    {.Access = FieldOf<TBMC_AD25A, &TBMC_AD25A::IPAddress>},
+    {.Access = FieldIn<TBMC_AD25A, &TBMC_AD25A::AInPort, &TBMC_AD25A_AInPort::RangeIndex>,
+     .Min = 0,
+     .Max = AD25ARanges - 1,
+     .Refuse = true},
+};
+
 // The digital outputs are lines 0..3 of the module's digital port 1.
 constexpr Integer AD25ADigitalPort = 1;
 
@@ -135,18 +146,13 @@ void TBMC_AD25A::applyKonfigData()
 void TBMC_AD25A::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(IPAddress);
-    writer.WriteInteger(AInPort().RangeIndex);
+    WriteFields(*this, AD25AFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TBMC_AD25A::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    IPAddress = reader.ReadString();
-    const Integer range = reader.ReadInteger();
-    if (range < 0 || range >= AD25ARanges)
-        throw EReadError(SInvalidPropertyValue);
-    AInPort().RangeIndex = range;
+    ReadFields(*this, AD25AFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

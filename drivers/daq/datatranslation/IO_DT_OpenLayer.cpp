@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QToolButton>
@@ -148,6 +149,54 @@ Integer OlBoardFound(const char* boardName, const char*, std::intptr_t data)
 }
 
 constexpr Integer CTFrequency = 0, CTPulseWidth = 1, CTCount = 2;
+
+
+bool IsDigital(const TIOInterface& device, Integer)
+{
+    return OlRow(device).Kind == TOlKind::DOUT || OlRow(device).Kind == TOlKind::DIN;
+}
+
+bool IsCounter(const TIOInterface& device, Integer)
+{
+    return OlRow(device).Kind == TOlKind::CT;
+}
+
+template <std::size_t Setting>
+TDeviceField CounterField()
+{
+    return {
+    .Access = {.Get = [](const TIOInterface& device) {
+                   return static_cast<const TOpenLayerDevice&>(device).Counter[Setting];
+               },
+               .Set = [](TIOInterface& device, Integer index) {
+                   static_cast<TOpenLayerDevice&>(device).Counter[Setting] = index;
+               }},
+    .Min = 0,
+    .Max = Integer(OlCounterLists()[Setting].Items.size()) - 1,
+    .Refuse = true,
+    .Present = IsCounter,
+    };
+}
+
+// The record after the device's: the subsystem, the board, three places
+// kept for nothing, then a digital subsystem's port or a counter's settings.
+// The numbers come from a file: each is an index into a list, refused when
+// the list has no such entry.
+const TDeviceField OlFields[] = {
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::SubsystemNumber>, .Min = 0, .Max = 255, .Refuse = true},
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::BoardName>},
+    {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
+    {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
+    {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::PortNumber>,
+     .Min = 0,
+     .Max = TOpenLayerDevice::DigitalPorts - 1,
+     .Refuse = true,
+     .Present = IsDigital},
+    CounterField<0>(), CounterField<1>(), CounterField<2>(), CounterField<3>(), CounterField<4>(),
+    CounterField<5>(), CounterField<6>(),
+};
+static_assert(TOpenLayerDevice::CounterSettings == 7);
 
 } // namespace
 
@@ -334,35 +383,13 @@ void TOpenLayerDevice::applyKonfigData()
 void TOpenLayerDevice::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(SubsystemNumber);
-    writer.WriteString(BoardName);
-    for (Integer i = 0; i < 3; ++i)
-        writer.WriteInteger(0);
-    const TOlKind kind = OlRow(*this).Kind;
-    if (kind == TOlKind::DOUT || kind == TOlKind::DIN)
-        writer.WriteInteger(PortNumber);
-    if (kind == TOlKind::CT)
-        for (const Integer index : Counter)
-            writer.WriteInteger(index);
+    WriteFields(*this, OlFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TOpenLayerDevice::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    // The numbers come from a file: each is an index into a list, refused
-    // when the list has no such entry.
-    SubsystemNumber = reader.ReadIntegerWithin(0, 255);
-    BoardName = reader.ReadString();
-    for (Integer i = 0; i < 3; ++i)
-        reader.ReadInteger();
-    const TOlKind kind = OlRow(*this).Kind;
-    if (kind == TOlKind::DOUT || kind == TOlKind::DIN)
-        PortNumber = reader.ReadIntegerWithin(0, DigitalPorts - 1);
-    if (kind == TOlKind::CT) {
-        const auto& lists = OlCounterLists();
-        for (std::size_t i = 0; i < lists.size(); ++i)
-            Counter[i] = reader.ReadIntegerWithin(0, Integer(lists[i].Items.size()) - 1);
-    }
+    ReadFields(*this, OlFields, TFieldPlace::AfterDevice, reader);
     if (Address < 0)
         throw EReadError(SInvalidPropertyValue);
 }

@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -130,6 +131,47 @@ auto DelibCall(F entry, Cardinal handle, Cardinal channel)
 {
     return TDelib::Call(entry, handle, channel);
 }
+
+
+bool HasFunctions(const TIOInterface& device, Integer)
+{
+    return DelibRow(device).Heading != nullptr;
+}
+
+// The record after the device's: the module and its number, then what the
+// model has (a function, its channel and an analogue model's range, or a
+// timeout). Every number comes from a file: one the lists do not have is a
+// damaged record.
+const TDeviceField DelibFields[] = {
+    {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::ModuleType>,
+     .Min = 0,
+     .Max = DelibModules - 1,
+     .Refuse = true},
+    {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::DevNo>, .Min = 0, .Max = 255, .Refuse = true},
+    // Within the model's functions, checked once the record is read.
+    {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::FunctionIndex>,
+     .Min = 0,
+     .Max = 255,
+     .Refuse = true,
+     .Present = HasFunctions},
+    {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::Channel>,
+     .Min = 0,
+     .Max = 255,
+     .Refuse = true,
+     .Present = HasFunctions},
+    {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::RangeIndex>,
+     .Min = 0,
+     .Max = Integer(DelibRangeList().size()) - 1,
+     .Refuse = true,
+     .Present = [](const TIOInterface& device, Integer) {
+         return DelibRow(device).Kind == TDelibKind::WriteDA || DelibRow(device).Kind == TDelibKind::ReadAD;
+     }},
+    {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::TimeoutSeconds>,
+     .Min = 0,
+     .Max = 30000,
+     .Refuse = true,
+     .Present = [](const TIOInterface& device, Integer) { return DelibRow(device).Kind == TDelibKind::Timeout; }},
+};
 
 } // namespace
 
@@ -412,45 +454,21 @@ void TDEDITECInterface::applyKonfigData()
 void TDEDITECInterface::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    const TDEDITECPort& port = Port();
-    writer.WriteInteger(ModuleType);
-    writer.WriteInteger(DevNo);
-    switch (Kind()) {
-    case TDelibKind::WriteDA:
-    case TDelibKind::ReadAD:
-    case TDelibKind::ReadDI:
-    case TDelibKind::WriteDO:
-        writer.WriteInteger(port.FunctionIndex);
-        writer.WriteInteger(port.Channel);
-        if (Kind() == TDelibKind::WriteDA || Kind() == TDelibKind::ReadAD)
-            writer.WriteInteger(port.RangeIndex);
-        break;
-    case TDelibKind::Timeout:
-        writer.WriteInteger(port.TimeoutSeconds);
-        break;
-    case TDelibKind::SpecialCmd:
-        break;
-    }
+    WriteFields(*this, DelibFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TDEDITECInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    // Every number comes from a file: one the lists do not have is a damaged record.
-    ModuleType = reader.ReadIntegerWithin(0, DelibModules - 1);
-    DevNo = reader.ReadIntegerWithin(0, 255);
-    TDEDITECPort& port = Port();
+    ReadFields(*this, DelibFields, TFieldPlace::AfterDevice, reader);
     const TDelibRow& model = DelibRow(*this);
     if (model.Heading) {
-        const Integer function = reader.ReadIntegerWithin(0, Integer(model.Functions.size()) - 1);
-        port.Channel = reader.ReadIntegerWithin(0, 255);
-        if (Kind() == TDelibKind::WriteDA || Kind() == TDelibKind::ReadAD)
-            port.RangeIndex = reader.ReadIntegerWithin(0, Integer(DelibRangeList().size()) - 1);
-        RebuildKeepingValues(port, [&] { SetFunction(function); });
+        TDEDITECPort& port = Port();
+        if (std::size_t(port.FunctionIndex) >= model.Functions.size())
+            throw EReadError(SInvalidPropertyValue);
+        RebuildKeepingValues(port, [&] { SetFunction(port.FunctionIndex); });
         BuildPinList();
     }
-    if (Kind() == TDelibKind::Timeout)
-        port.TimeoutSeconds = reader.ReadIntegerWithin(0, 30000);
 }
 
 void TDEDITECInterface::writeConnection(TCustomIniFile& ini, const AnsiString& section)

@@ -7,6 +7,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -17,6 +18,13 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: indexes into the page's lists.
+const TDeviceField EasyBusFields[] = {
+    {.Access = FieldOf<TEasyBus, &TEasyBus::Converter>, .Min = 0, .Max = 19, .Refuse = true},
+    {.Access = FieldOf<TEasyBus, &TEasyBus::ComIndex>, .Min = 0, .Max = 30, .Refuse = true},
+    {.Access = FieldOf<TEasyBus, &TEasyBus::FunctionCode>, .Min = 0, .Max = 512, .Refuse = true},
+};
 
 const TDeviceRow EasyBusRowTable[] = {
     {.Class = DeviceRowClass<TEasyBus>("TEasyBus"),
@@ -196,18 +204,13 @@ void TEasyBus::applyKonfigData()
 void TEasyBus::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(Converter);
-    writer.WriteInteger(ComIndex);
-    writer.WriteInteger(FunctionCode);
+    WriteFields(*this, EasyBusFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TEasyBus::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    // Indexes into the page's lists, from a file.
-    Converter = reader.ReadIntegerWithin(0, 19);
-    ComIndex = reader.ReadIntegerWithin(0, 30);
-    FunctionCode = reader.ReadIntegerWithin(0, 512);
+    ReadFields(*this, EasyBusFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -14,6 +15,11 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: the serial number chosen last.
+const TDeviceField UIO88Fields[] = {
+    {.Access = FieldOf<TUIO88, &TUIO88::PreferedSerialNo>},
+};
 
 const TDeviceRow UIO88RowTable[] = {
     {.Class = DeviceRowClass<TUIO88>("TUIO88"),
@@ -167,13 +173,13 @@ void TUIO88::applyKonfigData()
 void TUIO88::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(PreferedSerialNo);
+    WriteFields(*this, UIO88Fields, TFieldPlace::AfterDevice, writer);
 }
 
 void TUIO88::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    PreferedSerialNo = reader.ReadString();
+    ReadFields(*this, UIO88Fields, TFieldPlace::AfterDevice, reader);
 }
 
 void TUIO88::writeConnection(TCustomIniFile& ini, const AnsiString& section)

@@ -8,6 +8,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -850,44 +851,91 @@ void TLabJack::EditDisabledOnly(TPin& line)
 
 // ---- Record and connection
 
+namespace {
+
+const TLabJackRow& LabJackModel(const TIOInterface& device)
+{
+    return static_cast<const TLabJack&>(device).Model();
+}
+
+bool HasTimers(const TIOInterface& device, Integer)
+{
+    return LabJackModel(device).MaxTimers > 0;
+}
+
+template <std::size_t T>
+bool HasTimer(const TIOInterface& device, Integer)
+{
+    return Integer(T) < LabJackModel(device).MaxTimers;
+}
+
+template <std::size_t T>
+constexpr TFieldAccess TimerModeOf = {
+    .Get = [](const TIOInterface& device) { return static_cast<const TLabJack&>(device).TimerModes[T]; },
+    .Set = [](TIOInterface& device, Integer mode) { static_cast<TLabJack&>(device).TimerModes[T] = mode; },
+};
+
+template <std::size_t C>
+constexpr TFieldAccess CounterOf = {
+    .Get = [](const TIOInterface& device) { return Integer(static_cast<const TLabJack&>(device).CounterEnabled[C]); },
+    .Set = [](TIOInterface& device, Integer on) { static_cast<TLabJack&>(device).CounterEnabled[C] = on != 0; },
+    .Kind = TFieldKind::Boolean,
+};
+
+template <std::size_t T>
+constexpr TDeviceField TimerModeField = {
+    .Access = TimerModeOf<T>,
+    .Min = 0,
+    .Max = TLabJack::TimerModeCount - 1,
+    .Refuse = true,
+    .Present = HasTimer<T>,
+};
+
+// The record after the device's: the address text (the UE9's from its
+// record version 2 on), then on a model with timers their settings. The
+// settings come from a file: one the device cannot have is a damaged record
+// (the timer count and the clock base by the model, checked once the record
+// is read).
+const TDeviceField LabJackFields[] = {
+    {.Access = FieldOf<TLabJack, &TLabJack::LocalID>,
+     .Present = [](const TIOInterface& device, Integer version) {
+         return LabJackModel(device).Model != TLabJackModel::UE9 || version >= 2;
+     }},
+    {.Access = FieldOf<TLabJack, &TLabJack::TimerCount>, .Min = AnyInteger[0], .Max = AnyInteger[1], .Present = HasTimers},
+    {.Access = FieldOf<TLabJack, &TLabJack::PinOffset>,
+     .Min = 0,
+     .Max = TLabJack::LineCount - 1,
+     .Refuse = true,
+     .Present = [](const TIOInterface& device, Integer) {
+         return LabJackModel(device).MaxTimers > 0 && LabJackModel(device).Model != TLabJackModel::UE9;
+     }},
+    {.Access = FieldOf<TLabJack, &TLabJack::ClockBase>, .Min = AnyInteger[0], .Max = AnyInteger[1], .Present = HasTimers},
+    {.Access = FieldOf<TLabJack, &TLabJack::ClockDivisor>, .Min = 1, .Max = 255, .Refuse = true, .Present = HasTimers},
+    TimerModeField<0>, TimerModeField<1>, TimerModeField<2>, TimerModeField<3>, TimerModeField<4>, TimerModeField<5>,
+    {.Access = CounterOf<0>, .Present = HasTimers},
+    {.Access = CounterOf<1>, .Present = HasTimers},
+};
+static_assert(std::tuple_size_v<decltype(TLabJack::TimerModes)> == 6);
+
+} // namespace
+
 void TLabJack::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    const TLabJackRow& model = Model();
-    // The UE9's address text came with its record version 2.
-    if (model.Model != TLabJackModel::UE9 || Version >= 2)
-        writer.WriteString(LocalID);
-    if (model.MaxTimers == 0)
-        return;
-    writer.WriteInteger(TimerCount);
-    if (HasPinOffset())
-        writer.WriteInteger(PinOffset);
-    writer.WriteInteger(ClockBase);
-    writer.WriteInteger(ClockDivisor);
-    for (Integer t = 0; t < model.MaxTimers; ++t)
-        writer.WriteInteger(TimerModes[std::size_t(t)]);
-    writer.WriteBoolean(CounterEnabled[0]);
-    writer.WriteBoolean(CounterEnabled[1]);
+    WriteFields(*this, LabJackFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TLabJack::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
+    ReadFields(*this, LabJackFields, TFieldPlace::AfterDevice, reader);
     const TLabJackRow& model = Model();
     // A UE9 record before version 2 has the numeric address only.
-    LocalID = model.Model == TLabJackModel::UE9 && LoadedVersion < 2 ? std::to_string(Address) : reader.ReadString();
-    if (model.MaxTimers > 0) {
-        // The settings come from a file: one the device cannot have is a damaged record.
-        TimerCount = reader.ReadIntegerWithin(0, model.MaxTimers);
-        if (HasPinOffset())
-            PinOffset = reader.ReadIntegerWithin(0, LineCount - 1);
-        ClockBase = reader.ReadIntegerWithin(0, Integer(clockItems_.size()) - 1);
-        ClockDivisor = reader.ReadIntegerWithin(1, 255);
-        for (Integer t = 0; t < model.MaxTimers; ++t)
-            TimerModes[std::size_t(t)] = reader.ReadIntegerWithin(0, TimerModeCount - 1);
-        CounterEnabled[0] = reader.ReadBoolean();
-        CounterEnabled[1] = reader.ReadBoolean();
-    }
+    if (model.Model == TLabJackModel::UE9 && LoadedVersion < 2)
+        LocalID = std::to_string(Address);
+    if (model.MaxTimers > 0 && (TimerCount < 0 || TimerCount > model.MaxTimers || ClockBase < 0 ||
+                                ClockBase >= Integer(clockItems_.size())))
+        throw EReadError(SInvalidPropertyValue);
     updatePorts();
 }
 

@@ -41,6 +41,8 @@ public:
     void MachEsJetzt() override;
 };
 
+// Its record is a port's own (the device field list reaches devices only): the
+// port record, then the direction.
 class TME4600DPort : public TIOPort {
     ZK_CLASS(TME4600DPort, TIOPort)
 

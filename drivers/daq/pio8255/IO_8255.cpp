@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -15,6 +16,11 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: the control word (its mode bits are the chip's own).
+const TDeviceField Pio8255Fields[] = {
+    {.Access = FieldOf<T8255Interface, &T8255Interface::ControlWord>, .Min = 0, .Max = 0xFF, .Refuse = true},
+};
 
 const TDeviceRow Chip8255RowTable[] = {
     {.Class = DeviceRowClass<T8255Interface>("T8255Interface"),
@@ -233,16 +239,14 @@ void T8255Interface::restoreKonfigData()
 void T8255Interface::writeToStream(TStream& stream, TWriter& writer)
 {
     TTVicInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ControlWord);
+    WriteFields(*this, Pio8255Fields, TFieldPlace::AfterDevice, writer);
 }
 
 void T8255Interface::readFromStream(TStream& stream, TReader& reader)
 {
     TTVicInterface::readFromStream(stream, reader);
-    const Integer word = reader.ReadInteger();
-    if (word < 0 || word > 0xFF)
-        throw EReadError(SInvalidPropertyValue);
-    ControlWord = Byte(0x80 | (word & 0x1B));
+    ReadFields(*this, Pio8255Fields, TFieldPlace::AfterDevice, reader);
+    ControlWord = Byte(0x80 | (ControlWord & 0x1B));
     PortsFromControlWord();
     updatePorts();
     BuildPinList();

@@ -5,6 +5,7 @@
 #include "drivers/daq/quancom/DLL_QLib.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -103,6 +104,36 @@ Integer QLibRound(Extended value, Extended min, Extended max)
 {
     return Integer(std::int64_t(std::nearbyint(double(ClampValue(value, min, max)))));
 }
+
+
+// The record after the device's: the card type and number, the function,
+// then (but for the special functions) the channel and the mode. Every
+// number comes from a file: one the lists do not have is a damaged record.
+const TDeviceField QLibFields[] = {
+    {.Access = FieldOf<TQuancomInterface, &TQuancomInterface::CardID>,
+     .Min = 0,
+     .Max = TQuancomInterface::CardIds - 1,
+     .Refuse = true},
+    {.Access = FieldOf<TQuancomInterface, &TQuancomInterface::DevNo>,
+     .Min = 0,
+     .Max = TQuancomInterface::CardNumbers - 1,
+     .Refuse = true},
+    // Within the model's functions, checked once the record is read.
+    {.Access = FieldIn<TQuancomInterface, &TQuancomInterface::Port, &TQuancomPort::FunctionIndex>,
+     .Min = 0,
+     .Max = 255,
+     .Refuse = true},
+    {.Access = FieldIn<TQuancomInterface, &TQuancomInterface::Port, &TQuancomPort::Channel>,
+     .Min = 0,
+     .Max = 255,
+     .Refuse = true,
+     .Present = [](const TIOInterface& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
+    {.Access = FieldIn<TQuancomInterface, &TQuancomInterface::Port, &TQuancomPort::Mode>,
+     .Min = 0,
+     .Max = 255,
+     .Refuse = true,
+     .Present = [](const TIOInterface& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
+};
 
 } // namespace
 
@@ -320,29 +351,17 @@ void TQuancomInterface::applyKonfigData()
 void TQuancomInterface::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    const TQuancomPort& port = Port();
-    writer.WriteInteger(CardID);
-    writer.WriteInteger(DevNo);
-    writer.WriteInteger(port.FunctionIndex);
-    if (Kind() == TQuancomKind::Special)
-        return;
-    writer.WriteInteger(port.Channel);
-    writer.WriteInteger(port.Mode);
+    WriteFields(*this, QLibFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TQuancomInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    // Every number comes from a file: one the lists do not have is a damaged record.
-    CardID = reader.ReadIntegerWithin(0, CardIds - 1);
-    DevNo = reader.ReadIntegerWithin(0, CardNumbers - 1);
-    const Integer function = reader.ReadIntegerWithin(0, std::max<Integer>(Integer(QLibRow(*this).Functions.size()) - 1, 0));
+    ReadFields(*this, QLibFields, TFieldPlace::AfterDevice, reader);
     TQuancomPort& port = Port();
-    if (Kind() != TQuancomKind::Special) {
-        port.Channel = reader.ReadIntegerWithin(0, 255);
-        port.Mode = reader.ReadIntegerWithin(0, 255);
-    }
-    RebuildKeepingValues(port, [&] { SetFunction(function); });
+    if (port.FunctionIndex > std::max<Integer>(Integer(QLibRow(*this).Functions.size()) - 1, 0))
+        throw EReadError(SInvalidPropertyValue);
+    RebuildKeepingValues(port, [&] { SetFunction(port.FunctionIndex); });
     BuildPinList();
 }
 

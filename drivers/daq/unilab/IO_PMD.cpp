@@ -9,6 +9,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -128,6 +129,23 @@ AnsiString PMDNumber(Integer i)
 {
     return std::to_string(i);
 }
+
+
+// The record before the device's, on a model with modes: differential
+// inputs or not. The channels follow the stored mode before their records
+// are read; the box is told at the next start.
+const TDeviceField PmdFields[] = {
+    {.Access = {.Get = [](const TIOInterface& device) { return Integer(static_cast<const TPMD1008&>(device).DiffMode); },
+                .Set = [](TIOInterface& device, Integer diff) {
+                    auto& box = static_cast<TPMD1008&>(device);
+                    box.DiffMode = diff != 0;
+                    if (TPMDPort* analog = box.PortOf(K::AIn))
+                        analog->SetDiffInputs(box.DiffMode);
+                },
+                .Kind = TFieldKind::Boolean},
+     .Place = TFieldPlace::BeforeDevice,
+     .Present = [](const TIOInterface& device, Integer) { return static_cast<const TPMD1008&>(device).Model().Modes; }},
+};
 
 } // namespace
 
@@ -579,20 +597,13 @@ void TPMD1008::applyKonfigData()
 
 void TPMD1008::writeToStream(TStream& stream, TWriter& writer)
 {
-    if (Model().Modes)
-        writer.WriteBoolean(DiffMode);
+    WriteFields(*this, PmdFields, TFieldPlace::BeforeDevice, writer);
     TIOInterface::writeToStream(stream, writer);
 }
 
 void TPMD1008::readFromStream(TStream& stream, TReader& reader)
 {
-    if (Model().Modes) {
-        // The channels for the stored mode before their records; the box is
-        // told at the next start.
-        DiffMode = reader.ReadBoolean();
-        if (TPMDPort* analog = PortOf(K::AIn))
-            analog->SetDiffInputs(DiffMode);
-    }
+    ReadFields(*this, PmdFields, TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
     updatePorts();
     BuildPinList();

@@ -6,6 +6,7 @@
 #include "drivers/daq/wasco/DLL_Wasco.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <array>
@@ -14,6 +15,28 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: the function, then the register.
+const TDeviceField WascoFields[] = {
+    // The stored pins give way to the function's own; their values stay.
+    {.Access = {.Get = [](const TIOInterface& device) { return Integer(static_cast<const TWasco&>(device).Port().Function); },
+                .Set = [](TIOInterface& device, Integer function) {
+                    TWascoFunctionPort& port = static_cast<TWasco&>(device).Port();
+                    std::vector<Extended> values;
+                    for (const auto& pin : port.Pins)
+                        values.push_back(pin->GetValue());
+                    port.SetFunction(function);
+                    for (std::size_t i = 0; i < values.size() && i < port.Pins.size(); ++i)
+                        port.Pins[i]->SetValue(values[i]);
+                }},
+     .Min = 0,
+     .Max = TWascoFunctionPort::Functions - 1,
+     .Refuse = true},
+    {.Access = FieldIn<TWasco, &TWasco::Port, &TWascoFunctionPort::RegisterIndex>,
+     .Min = 0,
+     .Max = TWascoFunctionPort::Registers - 1,
+     .Refuse = true},
+};
 
 const TDeviceRow WascoRowTable[] = {
     {.Class = DeviceRowClass<TWasco>("TWasco"),
@@ -248,25 +271,12 @@ void TWasco::SimStart()
 void TWasco::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(Port().Function);
-    writer.WriteInteger(Port().RegisterIndex);
+    WriteFields(*this, WascoFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TWasco::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    const Integer function = reader.ReadInteger();
-    const Integer registerIndex = reader.ReadInteger();
-    if (function < 0 || function >= TWascoFunctionPort::Functions || registerIndex < 0 ||
-        registerIndex >= TWascoFunctionPort::Registers)
-        throw EReadError(SInvalidPropertyValue);
-    // The stored pins give way to the function's own; their values stay.
-    std::vector<Extended> values;
-    for (const auto& pin : Port().Pins)
-        values.push_back(pin->GetValue());
-    Port().SetFunction(function);
-    for (std::size_t i = 0; i < values.size() && i < Port().Pins.size(); ++i)
-        Port().Pins[i]->SetValue(values[i]);
-    Port().RegisterIndex = Byte(registerIndex);
+    ReadFields(*this, WascoFields, TFieldPlace::AfterDevice, reader);
     BuildPinList();
 }

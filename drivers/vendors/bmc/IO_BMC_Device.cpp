@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: the name the control opens.
+const TDeviceField BmcDeviceFields[] = {
+    {.Access = FieldOf<TBMC_Device, &TBMC_Device::DeviceName>, .Caption = {"Open"}, .Width = 120, .MaxLength = 15},
+};
 
 const TDeviceRow BmcDeviceRowTable[] = {
     {.Class = DeviceRowClass<TAD16f>("TAD16f"),
@@ -65,11 +71,12 @@ void TBMC_Device::getKonfigData()
     if (!KonfigDialog)
         return;
     KonfigDialog->PinBtn->hide();
-    KonfigDialog->Props->AddEdit("Open", DeviceName, 15, 120);
+    fieldRows_.Add(*this, BmcDeviceFields, *KonfigDialog->Props, false);
 }
 
 void TBMC_Device::applyKonfigData()
 {
+    fieldRows_.Apply(*this, BmcDeviceFields);
     TIOInterface::applyKonfigData();
     updatePorts();
     BuildPinList();
@@ -78,13 +85,13 @@ void TBMC_Device::applyKonfigData()
 void TBMC_Device::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(DeviceName);
+    WriteFields(*this, BmcDeviceFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TBMC_Device::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    DeviceName = reader.ReadString();
+    ReadFields(*this, BmcDeviceFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

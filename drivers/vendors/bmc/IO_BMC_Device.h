@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drivers/daq/bmc/LIBADX.h"
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/IO_Interface.h"
 
 #include <array>
@@ -48,6 +49,7 @@ protected:
 
 private:
     TLibadxHold hold_;
+    TFieldRows fieldRows_;
 };
 
 // One channel per call, its range stepped down from the channel's last value

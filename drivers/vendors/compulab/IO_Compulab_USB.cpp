@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -12,6 +13,12 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: which groups are analogue.
+const TDeviceField CompulabFields[] = {
+    {.Access = FieldOf<TCompulab_USB, &TCompulab_USB::LowGroupAnalog>},
+    {.Access = FieldOf<TCompulab_USB, &TCompulab_USB::HighGroupAnalog>},
+};
 
 const TDeviceRow CompulabUSBRowTable[] = {
     {.Class = DeviceRowClass<TCompulab_USB>("TCompulab_USB"),
@@ -106,15 +113,13 @@ void TCompulab_USB::applyKonfigData()
 void TCompulab_USB::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteBoolean(LowGroupAnalog);
-    writer.WriteBoolean(HighGroupAnalog);
+    WriteFields(*this, CompulabFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TCompulab_USB::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    LowGroupAnalog = reader.ReadBoolean();
-    HighGroupAnalog = reader.ReadBoolean();
+    ReadFields(*this, CompulabFields, TFieldPlace::AfterDevice, reader);
     // The device number names a device file: outside 0..9 it is a damaged record.
     if (Address < 0 || Address > Devices)
         throw EReadError(SInvalidPropertyValue);

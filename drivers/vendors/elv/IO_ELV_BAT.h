@@ -67,6 +67,9 @@ public:
     void MachEsJetzt() override;
 };
 
+// Its record is written by hand: the chosen device's vendor and product ids
+// follow the device record as four raw bytes (no typed values), and the
+// address holds the device's ordinal.
 class TELV_BAT : public THIDInterface {
     ZK_ROW_BASE_CLASS(TELV_BAT, THIDInterface, Row() ? &Row()->Class : nullptr)
 

@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -15,6 +16,25 @@
 bool EtdlBusy = false;
 
 namespace {
+
+// The record after the device's: the module's address, its number and the request delay.
+const TDeviceField EtdlFields[] = {
+    // The address as text: what was typed and the number it stands for.
+    {.Access = {.GetText = [](const TIOInterface& device) {
+                    return IPAddressToText(static_cast<const TETDLInterface&>(device).Port().IPAddress);
+                },
+                .SetText = [](TIOInterface& device, const AnsiString& text) {
+                    TETDLPort& port = static_cast<TETDLInterface&>(device).Port();
+                    port.IPText = text;
+                    port.IPAddress = TextToIPAddress(text);
+                },
+                .Kind = TFieldKind::Text}},
+    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::Module>, .Min = 0, .Max = 255, .Refuse = true},
+    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::RequestDelay>,
+     .Min = 0,
+     .Max = TETDLPort::MaxRequestDelay,
+     .Refuse = true},
+};
 
 const bool EtdlBusyReset = AddGlobalsReset([] { EtdlBusy = false; });
 
@@ -215,24 +235,14 @@ void TETDLInterface::applyKonfigData()
 void TETDLInterface::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(IPAddressToText(Port().IPAddress));
-    writer.WriteInteger(Port().Module);
-    writer.WriteInteger(Port().RequestDelay);
+    WriteFields(*this, EtdlFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TETDLInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    const AnsiString ip = reader.ReadString();
-    const Integer module = reader.ReadInteger();
-    const Integer delay = reader.ReadInteger();
-    if (module < 0 || module > 255 || delay < 0 || delay > TETDLPort::MaxRequestDelay)
-        throw EReadError(SInvalidPropertyValue);
+    ReadFields(*this, EtdlFields, TFieldPlace::AfterDevice, reader);
     TETDLPort& port = Port();
-    port.IPText = ip;
-    port.IPAddress = TextToIPAddress(ip);
-    port.Module = module;
-    port.RequestDelay = delay;
     if (port.Kind == TEtdlKind::ReadAI) {
         port.AnalogType() = std::clamp<Integer>(port.AnalogType(), 0, 255);
         port.Channel() = std::clamp<Integer>(port.Channel(), 0, 255);

@@ -5,11 +5,17 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <string>
 
 namespace {
+
+// The record after the device's: the control word (only its port A direction counts).
+const TDeviceField AD12LCFields[] = {
+    {.Access = FieldOf<TAD12LC, &TAD12LC::ControlWord>, .Min = 0, .Max = 0xFF, .Refuse = true},
+};
 
 const TDeviceRow AD12LCRowTable[] = {
     {.Class = DeviceRowClass<TAD12LC>("TAD12LC"),
@@ -185,16 +191,14 @@ void TAD12LC::applyKonfigData()
 void TAD12LC::writeToStream(TStream& stream, TWriter& writer)
 {
     TKolterPortInterface::writeToStream(stream, writer);
-    writer.WriteInteger(ControlWord);
+    WriteFields(*this, AD12LCFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TAD12LC::readFromStream(TStream& stream, TReader& reader)
 {
     TKolterPortInterface::readFromStream(stream, reader);
-    const Integer word = reader.ReadInteger();
-    if (word < 0 || word > 0xFF)
-        throw EReadError(SInvalidPropertyValue);
-    ControlWord = word & 0x10 ? DigitalIn : DigitalOut;
+    ReadFields(*this, AD12LCFields, TFieldPlace::AfterDevice, reader);
+    ControlWord = ControlWord & 0x10 ? DigitalIn : DigitalOut;
     if (ControlWord == DigitalIn)
         DigitalPort().SetAsInput();
     else

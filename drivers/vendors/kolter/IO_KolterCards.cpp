@@ -7,6 +7,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
 
@@ -15,6 +16,22 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: the counters' oscillator, on a card with counters.
+const TDeviceField KolterCardFields[] = {
+    {.Access = {.Get = [](const TIOInterface& device) {
+                    return Integer(static_cast<const TKolterCard&>(device).Counters()->Oscillator);
+                },
+                .Set = [](TIOInterface& device, Integer oscillator) {
+                    static_cast<TKolterCard&>(device).Counters()->Oscillator = Byte(oscillator);
+                }},
+     .Min = 0,
+     .Max = TKolterCounterPort::Oscillators - 1,
+     .Refuse = true,
+     .Present = [](const TIOInterface& device, Integer) {
+         return static_cast<const TKolterCard&>(device).Counters() != nullptr;
+     }},
+};
 
 // The Opto-3's connector pins, by bit.
 constexpr Integer Opto3OutPins[16] = {11, 30, 12, 31, 13, 32, 14, 33, 34, 16, 35, 17, 36, 18, 37, 19};
@@ -408,15 +425,11 @@ void TKolterCard::SimStart()
 void TKolterCard::writeToStream(TStream& stream, TWriter& writer)
 {
     TKolterPortInterface::writeToStream(stream, writer);
-    if (TKolterCounterPort* counters = Counters())
-        writer.WriteInteger(counters->Oscillator);
+    WriteFields(*this, KolterCardFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TKolterCard::readFromStream(TStream& stream, TReader& reader)
 {
     TKolterPortInterface::readFromStream(stream, reader);
-    if (TKolterCounterPort* counters = Counters()) {
-        const Integer oscillator = reader.ReadIntegerWithin(0, TKolterCounterPort::Oscillators - 1);
-        counters->Oscillator = Byte(oscillator);
-    }
+    ReadFields(*this, KolterCardFields, TFieldPlace::AfterDevice, reader);
 }

@@ -57,6 +57,8 @@ struct TKolterCardRow {
     bool ResetAtStart;
 };
 
+// Its record is a port's own (the device field list reaches devices only): on a
+// ranged card the range and unipolar or not after the port record.
 class TKolterAOutPort : public TAOutPort {
     ZK_ABSTRACT_CLASS(TKolterAOutPort, TAOutPort)
 

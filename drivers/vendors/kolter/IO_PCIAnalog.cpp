@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -14,6 +15,29 @@
 #include <string>
 
 namespace {
+
+// The record before the device's: the card type, which makes the ports the record
+// fills, and the range (any byte is kept for a PCI-DA, which has no range;
+// another card reads one outside the table as +/-10 V).
+const TDeviceField PciAnalogFields[] = {
+    {.Access = {.Get = [](const TIOInterface& device) {
+                    return Integer(static_cast<const TPCIAnalogkarte&>(device).CardType);
+                },
+                .Set = [](TIOInterface& device, Integer type) {
+                    auto& card = static_cast<TPCIAnalogkarte&>(device);
+                    card.CardType = Byte(type);
+                    card.BuildPorts(type);
+                }},
+     .Place = TFieldPlace::BeforeDevice,
+     .Min = 0,
+     .Max = TPCIAnalogkarte::CardTypes - 1,
+     .Refuse = true},
+    {.Access = FieldOf<TPCIAnalogkarte, &TPCIAnalogkarte::RangeIndex>,
+     .Place = TFieldPlace::BeforeDevice,
+     .Min = 0,
+     .Max = 0xFF,
+     .Refuse = true},
+};
 
 const TDeviceRow PCIAnalogRowTable[] = {
     {.Class = DeviceRowClass<TPCIAnalogkarte>("TPCIAnalogkarte"),
@@ -303,24 +327,13 @@ void TPCIAnalogkarte::restoreKonfigData()
 
 void TPCIAnalogkarte::writeToStream(TStream& stream, TWriter& writer)
 {
-    writer.WriteInteger(CardType);
-    writer.WriteInteger(RangeIndex);
+    WriteFields(*this, PciAnalogFields, TFieldPlace::BeforeDevice, writer);
     TKolterPortInterface::writeToStream(stream, writer);
 }
 
 void TPCIAnalogkarte::readFromStream(TStream& stream, TReader& reader)
 {
-    const Integer type = reader.ReadInteger();
-    if (type < 0 || type >= CardTypes)
-        throw EReadError(SInvalidPropertyValue);
-    // Any byte is kept for a PCI-DA, which has no range; another card reads
-    // one outside the table as +/-10 V.
-    const Integer range = reader.ReadInteger();
-    if (range < 0 || range > 0xFF)
-        throw EReadError(SInvalidPropertyValue);
-    CardType = Byte(type);
-    BuildPorts(CardType);
-    RangeIndex = Byte(range);
+    ReadFields(*this, PciAnalogFields, TFieldPlace::BeforeDevice, reader);
     ApplyRange();
     TKolterPortInterface::readFromStream(stream, reader);
 }

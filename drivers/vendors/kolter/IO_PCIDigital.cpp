@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -14,6 +15,22 @@
 #include <string>
 
 namespace {
+
+// The record before the device's: the card type, which makes the ports the record fills.
+const TDeviceField PciDigitalFields[] = {
+    {.Access = {.Get = [](const TIOInterface& device) {
+                    return Integer(static_cast<const TPCIDigitalkarte&>(device).CardType);
+                },
+                .Set = [](TIOInterface& device, Integer type) {
+                    auto& card = static_cast<TPCIDigitalkarte&>(device);
+                    card.CardType = Byte(type);
+                    card.BuildPorts(type);
+                }},
+     .Place = TFieldPlace::BeforeDevice,
+     .Min = 0,
+     .Max = TPCIDigitalkarte::CardTypes - 1,
+     .Refuse = true},
+};
 
 const TDeviceRow PCIDigitalRowTable[] = {
     {.Class = DeviceRowClass<TPCIDigitalkarte>("TPCIDigitalkarte"),
@@ -178,16 +195,12 @@ void TPCIDigitalkarte::restoreKonfigData()
 
 void TPCIDigitalkarte::writeToStream(TStream& stream, TWriter& writer)
 {
-    writer.WriteInteger(CardType);
+    WriteFields(*this, PciDigitalFields, TFieldPlace::BeforeDevice, writer);
     TKolterPortInterface::writeToStream(stream, writer);
 }
 
 void TPCIDigitalkarte::readFromStream(TStream& stream, TReader& reader)
 {
-    const Integer type = reader.ReadInteger();
-    if (type < 0 || type >= CardTypes)
-        throw EReadError(SInvalidPropertyValue);
-    CardType = Byte(type);
-    BuildPorts(CardType);
+    ReadFields(*this, PciDigitalFields, TFieldPlace::BeforeDevice, reader);
     TKolterPortInterface::readFromStream(stream, reader);
 }

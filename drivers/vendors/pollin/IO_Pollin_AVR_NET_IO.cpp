@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -25,6 +26,11 @@ const TDeviceRow AvrNetIoRowTable[] = {
 
 constexpr Integer AvrMaxRequestDelay = 1000;
 constexpr Integer AvrMaxVref = 6000;
+
+// The record after the TCP device's: the time for a turn of the three ports.
+const TDeviceField NetAvrFields[] = {
+    {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>, .Min = 0, .Max = AvrMaxRequestDelay, .Refuse = true},
+};
 
 AnsiString AvrChannel(std::size_t pin)
 {
@@ -276,14 +282,13 @@ void TNetAVRTCP::applyKonfigData()
 void TNetAVRTCP::writeToStream(TStream& stream, TWriter& writer)
 {
     TPureTCP::writeToStream(stream, writer);
-    writer.WriteInteger(RequestDelay);
+    WriteFields(*this, NetAvrFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TNetAVRTCP::readFromStream(TStream& stream, TReader& reader)
 {
     TPureTCP::readFromStream(stream, reader);
-    const Integer delay = reader.ReadIntegerWithin(0, AvrMaxRequestDelay);
-    RequestDelay = delay;
+    ReadFields(*this, NetAvrFields, TFieldPlace::AfterDevice, reader);
 }
 
 void TNetAVRTCP::SimStart()

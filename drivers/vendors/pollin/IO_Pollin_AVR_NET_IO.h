@@ -35,6 +35,8 @@ public:
     TNetAVRTCP* Device = nullptr;
 };
 
+// Its record is a port's own (the device field list reaches devices only): the
+// port record, then the reference voltage.
 class TNetAVRAINPort : public TNetAVRPort {
     ZK_CLASS(TNetAVRAINPort, TNetAVRPort)
 public:

@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -13,6 +14,11 @@
 #include <string>
 
 namespace {
+
+// The record after the device's: port C's direction.
+const TDeviceField SeraiFields[] = {
+    {.Access = FieldOf<TSerai812_USB, &TSerai812_USB::PortCOutput, &TSerai812_USB::SetPortCOutput>},
+};
 
 const TDeviceRow Serai812USBRowTable[] = {
     {.Class = DeviceRowClass<TSerai812_USB>("TSerai812_USB"),
@@ -120,13 +126,13 @@ void TSerai812_USB::applyKonfigData()
 void TSerai812_USB::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteBoolean(PortCOutput);
+    WriteFields(*this, SeraiFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TSerai812_USB::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    SetPortCOutput(reader.ReadBoolean());
+    ReadFields(*this, SeraiFields, TFieldPlace::AfterDevice, reader);
     // The device number names a device file: outside 0..9 it is a damaged record.
     if (Address < 0 || Address > Devices)
         throw EReadError(SInvalidPropertyValue);

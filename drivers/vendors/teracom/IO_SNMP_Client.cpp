@@ -7,6 +7,30 @@
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
+namespace {
+
+// The record after the device's; the communities' rows belong to the models
+// that use them.
+const TDeviceField SnmpClientFields[] = {
+    {.Access = FieldOf<TSNMPC, &TSNMPC::Host>, .Caption = {"IP"}, .Width = 120},
+    {.Access = FieldOf<TSNMPC, &TSNMPC::Port>,
+     .Caption = {"SNMP Port"},
+     .Min = 0,
+     .Max = 65535,
+     .Width = 120,
+     .Refuse = true},
+    {.Access = FieldOf<TSNMPC, &TSNMPC::RequestDelay>,
+     .Caption = {"Request Delay [x 100ms]"},
+     .Min = 0,
+     .Max = 65535,
+     .Width = 120,
+     .Refuse = true},
+    {.Access = FieldOf<TSNMPC, &TSNMPC::ReadCommunity>},
+    {.Access = FieldOf<TSNMPC, &TSNMPC::WriteCommunity>},
+};
+
+} // namespace
+
 TSNMPC::TSNMPC() = default;
 
 TSNMPC::TSNMPC(const TDeviceRow& row) : TIOInterface(row)
@@ -115,23 +139,18 @@ bool TSNMPC::Receive()
 void TSNMPC::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    HostCopy = Host;
-    PortCopy = Port;
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCaption("Host");
-    props.AddEdit("IP", HostCopy, 0, 120);
-    props.AddSpin("SNMP Port", PortCopy, 0, 65535, 120);
-    props.AddSpin("Request Delay [x 100ms]", RequestDelay, 0, 65535, 120);
+    fieldRows_.Add(*this, SnmpClientFields, props, false);
 }
 
 void TSNMPC::applyKonfigData()
 {
     Address = KonfigAddress;
-    Host = HostCopy;
-    Port = PortCopy;
+    fieldRows_.Apply(*this, SnmpClientFields);
     updatePorts();
     TIOInterface::applyKonfigData();
     // The next request goes to the host and port as they are now.
@@ -143,28 +162,13 @@ void TSNMPC::applyKonfigData()
 void TSNMPC::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteString(Host);
-    writer.WriteInteger(Port);
-    writer.WriteInteger(RequestDelay);
-    writer.WriteString(ReadCommunity);
-    writer.WriteString(WriteCommunity);
+    WriteFields(*this, SnmpClientFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TSNMPC::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    AnsiString host = reader.ReadString();
-    const Integer port = reader.ReadInteger();
-    const Integer delay = reader.ReadInteger();
-    AnsiString readCommunity = reader.ReadString();
-    AnsiString writeCommunity = reader.ReadString();
-    if (port < 0 || port > 65535 || delay < 0 || delay > 65535)
-        throw EReadError(SInvalidPropertyValue);
-    Host = std::move(host);
-    Port = port;
-    RequestDelay = delay;
-    ReadCommunity = std::move(readCommunity);
-    WriteCommunity = std::move(writeCommunity);
+    ReadFields(*this, SnmpClientFields, TFieldPlace::AfterDevice, reader);
     socket_.reset();
 }
 

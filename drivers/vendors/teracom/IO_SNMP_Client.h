@@ -10,6 +10,7 @@
 // answers twice or late never shifts the values to older requests.
 #pragma once
 
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/SnmpMessage.h"
 
@@ -42,9 +43,6 @@ public:
     std::vector<AnsiString> WriteOIDs;   // entry i: pin i of the model's write port
     Snmp::TMessage Request;
     Snmp::TMessage Reply;
-    // The settings rows' copies while the page is open.
-    AnsiString HostCopy;
-    Integer PortCopy = 0;
 
     // Fills the request; the base clears it.
     virtual void BuildRequest();
@@ -81,4 +79,5 @@ private:
     std::string bytes_;
     Snmp::TMessage incoming_;
     bool dueNow_ = false;   // the next request goes out in the next idle step
+    TFieldRows fieldRows_;
 };

@@ -74,6 +74,9 @@ private:
     Cardinal readMark_ = 0;
 };
 
+// Its record is written by hand: the chosen device's vendor and product ids
+// follow the device record as four raw bytes (no typed values), and the
+// address holds the device's ordinal.
 class THID_OAK : public THIDInterface {
     ZK_ROW_BASE_CLASS(THID_OAK, THIDInterface, Row() ? &Row()->Class : nullptr)
 

@@ -1,6 +1,6 @@
 // A family's field list: the record through the generated writer and reader
 // (places around the device record, a version gate, stored values limited or
-// refused),
+// refused, each kind of field and what the record may hold for it),
 // and the settings rows on edit copies (three languages, hidden while the
 // circuit runs, OK hands them over, Cancel restores the snapshot).
 #include "hardware/framework/DeviceFields.h"
@@ -18,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -257,6 +261,235 @@ TEST_F(DeviceFieldsTest, OkHandsTheRowsOverAndCancelRestoresTheSnapshot)
         EXPECT_EQ(ValuesOf(*card), c.After);
         EXPECT_FALSE(KonfigSnapshotExists());
     }
+}
+
+// ---- The kinds of field: a Boolean, a text, a choice and values kept in a
+// port through its accessor.
+
+// A port that keeps settings of its own, reached through the device.
+class TKindsPort : public TIOPort {
+    ZK_CLASS(TKindsPort, TIOPort)
+
+public:
+    Byte Range = 0;
+    AnsiString Host;
+    void SetRange(Byte value) { Range = value; }
+};
+
+class TKindsCard : public TIOInterface {
+    ZK_CLASS(TKindsCard, TIOInterface)
+
+public:
+    TKindsCard() { Ports.push_back(std::make_unique<TKindsPort>()); }
+
+    bool Enabled = false;
+    AnsiString Name;
+    Integer Choice = 0;
+    bool Model2 = false;   // what a row would say: the record holds Extra only then
+    Integer Extra = 0;
+
+    TKindsPort& Port() const { return static_cast<TKindsPort&>(*Ports[0]); }
+
+    void getKonfigData() override;
+    void applyKonfigData() override;
+
+private:
+    TFieldRows rows_;
+};
+
+const std::vector<AnsiString>& ChoiceTexts()
+{
+    static const std::vector<AnsiString> texts = {"rot", "gruen", "blau"};
+    return texts;
+}
+
+const TDeviceField KindsFields[] = {
+    {.Access = FieldOf<TKindsCard, &TKindsCard::Enabled>, .Caption = {"Aktiv"}},
+    {.Access = FieldOf<TKindsCard, &TKindsCard::Name>, .Caption = {"Name"}, .Refuse = true, .MaxLength = 8},
+    {.Access = FieldOf<TKindsCard, &TKindsCard::Choice>, .Caption = {"Farbe"}, .Min = 0, .Max = 2, .KeepOutside = true,
+     .Choices = ChoiceTexts},
+    {.Access = FieldIn<TKindsCard, &TKindsCard::Port, &TKindsPort::Range, &TKindsPort::SetRange>, .Min = 0, .Max = 255,
+     .Refuse = true},
+    {.Access = FieldIn<TKindsCard, &TKindsCard::Port, &TKindsPort::Host>, .Caption = {"Host"}},
+    {.Access = FieldOf<TKindsCard, &TKindsCard::Extra>,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Present = [](const TIOInterface& device, Integer) { return static_cast<const TKindsCard&>(device).Model2; }},
+};
+
+void TKindsCard::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    if (KonfigDialog)
+        rows_.Add(*this, KindsFields, *KonfigDialog->Props, false);
+}
+
+void TKindsCard::applyKonfigData()
+{
+    TIOInterface::applyKonfigData();
+    rows_.Apply(*this, KindsFields);
+}
+
+struct TKinds {
+    bool Enabled = false;
+    AnsiString Name;
+    Integer Choice = 0;
+    Byte Range = 0;
+    AnsiString Host;
+    Integer Extra = 0;
+    bool operator==(const TKinds&) const = default;
+};
+
+TKinds KindsOf(const TKindsCard& card)
+{
+    return {card.Enabled, card.Name, card.Choice, card.Port().Range, card.Port().Host, card.Extra};
+}
+
+void SetKinds(TKindsCard& card, const TKinds& values)
+{
+    card.Enabled = values.Enabled;
+    card.Name = values.Name;
+    card.Choice = values.Choice;
+    card.Port().Range = values.Range;
+    card.Port().Host = values.Host;
+    card.Extra = values.Extra;
+}
+
+std::vector<Byte> FieldBytes(const TKindsCard& card)
+{
+    TMemoryStream stream;
+    {
+        TWriter w(stream);
+        WriteFields(card, KindsFields, TFieldPlace::AfterDevice, w);
+    }
+    return stream.Bytes();
+}
+
+// The values a card holding Start takes from the bytes; false: refused.
+bool ReadKinds(const std::vector<Byte>& bytes, bool model2, const TKinds& start, TKinds& read)
+{
+    TKindsCard card;
+    card.Model2 = model2;
+    SetKinds(card, start);
+    TMemoryStream stream(bytes);
+    TReader r(stream);
+    bool refused = false;
+    try {
+        ReadFields(card, KindsFields, TFieldPlace::AfterDevice, r);
+    } catch (const EReadError&) {
+        refused = true;
+    }
+    read = KindsOf(card);
+    return !refused;
+}
+
+TEST_F(DeviceFieldsTest, EachKindOfFieldReadsBackWhatItWrote)
+{
+    const struct {
+        const char* Name;
+        bool Model2;
+        TKinds Written;
+    } cases[] = {
+        {"all off and empty", false, {false, "", 0, 0, "", 0}},
+        {"set, up to the limits", false, {true, "12345678", 2, 255, "192.168.0.10", 0}},
+        {"texts with Windows-1252 bytes", false, {true, "\xe4\xf6", 1, 7, "h\xfcst", 0}},
+        {"the field of one model only", true, {true, "a", 1, 1, "b", -123456789}},
+    };
+    const TKinds start{true, "start", 1, 9, "old", 42};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKindsCard writer;
+        writer.Model2 = c.Model2;
+        SetKinds(writer, c.Written);
+        TKinds read;
+        ASSERT_TRUE(ReadKinds(FieldBytes(writer), c.Model2, start, read));
+        TKinds expected = c.Written;
+        if (!c.Model2)
+            expected.Extra = start.Extra;
+        EXPECT_EQ(read, expected);
+    }
+}
+
+TEST_F(DeviceFieldsTest, AFieldListTakesNothingFromARecordItRefuses)
+{
+    // Records written by hand: Boolean, text, choice, range, host.
+    const auto record = [](const std::function<void(TWriter&)>& write) {
+        TMemoryStream stream;
+        {
+            TWriter w(stream);
+            write(w);
+        }
+        return stream.Bytes();
+    };
+    const auto fields = [&](Integer enabled, const AnsiString& name, Integer choice, Integer range) {
+        return record([=](TWriter& w) {
+            if (enabled < 0)
+                w.WriteInteger(1);   // a number where a Boolean stands
+            else
+                w.WriteBoolean(enabled != 0);
+            w.WriteString(name);
+            w.WriteInteger(choice);
+            w.WriteInteger(range);
+            w.WriteString("h");
+        });
+    };
+    const TKinds start{false, "start", 1, 9, "old", 0};
+    const struct {
+        const char* Name;
+        std::vector<Byte> Bytes;
+        bool Refused;
+        TKinds Read;
+    } cases[] = {
+        {"a record that fits", fields(1, "neu", 2, 200), false, {true, "neu", 2, 200, "h", 0}},
+        {"a text longer than its field", fields(1, "123456789", 2, 200), true, start},
+        {"a number where a Boolean stands", fields(-1, "neu", 2, 200), true, start},
+        {"a range outside 0..255", fields(1, "neu", 2, 256), true, start},
+        {"a choice outside its list keeps the present one", fields(1, "neu", 3, 200), false,
+         {true, "neu", 1, 200, "h", 0}},
+        {"a text where a number stands", record([](TWriter& w) {
+             w.WriteBoolean(true);
+             w.WriteString("neu");
+             w.WriteString("2");
+         }),
+         true, start},
+        {"a record that ends early", record([](TWriter& w) { w.WriteBoolean(true); }), true, start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKinds read;
+        EXPECT_EQ(ReadKinds(c.Bytes, false, start, read), !c.Refused);
+        EXPECT_EQ(read, c.Read);
+    }
+}
+
+TEST_F(DeviceFieldsTest, TheRowsOfEachKindHandTheirCopiesOver)
+{
+    auto* card = new TKindsCard;
+    SetKinds(*card, {false, "alt", 0, 3, "host", 0});
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
+    std::vector<AnsiString> rows;
+    TFormHook hook({[&](TModalForm& form) {
+        auto& dlg = static_cast<TDefault_Dlg&>(form);
+        const std::set<AnsiString> captions = {"Aktiv", "Name", "Farbe", "Host"};
+        for (const auto& row : dlg.Props->Rows) {
+            if (!captions.contains(row->Caption))
+                continue;
+            if (auto* check = dynamic_cast<TCheckPropEditor*>(row->Editor)) {
+                rows.push_back("check " + row->Caption);
+                check->Check->setChecked(true);
+            } else if (auto* combo = dynamic_cast<TComboPropEditor*>(row->Editor)) {
+                rows.push_back("combo " + row->Caption + " " + std::to_string(combo->Combo->count()));
+                combo->Combo->setCurrentIndex(2);
+            } else if (auto* edit = dynamic_cast<TEditPropEditor*>(row->Editor)) {
+                rows.push_back("edit " + row->Caption + " " + std::to_string(edit->Edit->maxLength()));
+                edit->Edit->setText(row->Caption == "Name" ? "neu" : "10.0.0.1");
+            }
+        }
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    }});
+    hardware->EditProperties();
+    EXPECT_EQ(rows, (std::vector<AnsiString>{"check Aktiv", "edit Name 8", "combo Farbe 3", "edit Host 32767"}));
+    EXPECT_EQ(KindsOf(*card), (TKinds{true, "neu", 2, 3, "10.0.0.1", 0}));
 }
 
 } // namespace
