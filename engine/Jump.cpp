@@ -104,8 +104,8 @@ Integer TBTJump::EditProperties()
 void TPlatine::ListJumps()
 {
     // Only the board's own objects: jumps do not reach into or out of macros.
-    JumpList.clear();
+    jumpList_.clear();
     for (TBauteil* object : Objects)
         if (auto* jump = dynamic_cast<TBTJump*>(object))
-            JumpList.push_back(jump);
+            jumpList_.push_back(jump);
 }

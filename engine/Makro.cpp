@@ -49,7 +49,7 @@ void TMakro::FreeInnerBoard()
 
 TPlatine* TMakro::InnerBoard() const
 {
-    return Board && Board->OwnerMacro == this ? Board : nullptr;
+    return Board && Board->OwnerMacro() == this ? Board : nullptr;
 }
 
 TPlatine* TMakro::HostBoard() const

@@ -32,12 +32,12 @@ Integer TNetNumbering::Number(TPlatine& root)
 
     std::size_t first = 0;
     for (TPlatine* board : boards_) {
-        const std::size_t last = first + board->WireList.size();
+        const std::size_t last = first + board->WireList().size();
         JoinEndPoints(first, last);
         first = last;
     }
     for (TPlatine* board : boards_)
-        for (TMakro* macro : board->MacroList)
+        for (TMakro* macro : board->MacroList())
             JoinMacroPins(*macro);
 
     std::vector<Integer> numbers(wires_.size(), 0);
@@ -54,8 +54,8 @@ Integer TNetNumbering::Number(TPlatine& root)
 void TNetNumbering::CollectBoard(TPlatine& board)
 {
     boards_.push_back(&board);
-    wires_.insert(wires_.end(), board.WireList.begin(), board.WireList.end());
-    for (const TMakro* macro : board.MacroList)
+    wires_.insert(wires_.end(), board.WireList().begin(), board.WireList().end());
+    for (const TMakro* macro : board.MacroList())
         if (TPlatine* inner = macro->InnerBoard())
             CollectBoard(*inner);
 }

@@ -92,13 +92,13 @@ void TPlatine::RemoveAllObjects()
         components = DiscardObjects();
     }
     ClearWorkList();
-    JumpList.clear();
-    LastWire = nullptr;
+    jumpList_.clear();
+    lastWire_ = nullptr;
     UpdateLocked = wasLocked;
     if (!wasLocked)
         Repaint();
     if (components) {
-        SetBoardName(BoardName);
+        SetBoardName(boardName_);
         CreateDdeServerItems();
     }
 }
@@ -215,7 +215,7 @@ void TPlatine::InsertObject(TBauteil* object)
     if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
         CreatePinStubs(component);
         RenumberClass(component->ClassType());
-        SetBoardName(BoardName);
+        SetBoardName(boardName_);
         CreateDdeServerItems();
         AdoptComponent(component);
     }
@@ -308,9 +308,9 @@ void TPlatine::ReadPrintSettings(TReader& reader)
 void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
 {
     ForgetWireIndex();
-    const bool root = OwnerMacro == nullptr;
+    const bool root = ownerMacro_ == nullptr;
     const AnsiString title = root ? ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... ")
-                                  : ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... ") + OwnerMacro->Name;
+                                  : ByLanguage("Öffnen... "_ansi, "Reading... ", "Lecture... ") + ownerMacro_->Name;
     if (root) {
         if (ShellHooks.Progress.Start)
             ShellHooks.Progress.Start(title, IsFileStream(stream));
@@ -336,7 +336,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
             if (Classes.empty())
                 return;
             Board.RenumberClasses(Classes);
-            Board.SetBoardName(Board.BoardName);
+            Board.SetBoardName(Board.boardName_);
             Board.CreateDdeServerItems();
         }
         ~TNamingScope()
@@ -447,7 +447,7 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
     stream.SetPosition(0);
 
     const TRect r = GetObjectsRect(true);
-    TrackPoint = BoardToDeviceDelta(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    trackPoint_ = BoardToDeviceDelta(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     Tracking = true;
     if (View)
         View->CentreMousePointer();
@@ -516,9 +516,9 @@ void TPlatine::DetachObject(TBauteil* object)
     } else {
         ForgetWireIndex();
     }
-    std::erase(JumpList, object);
-    if (object == LastWire)
-        LastWire = nullptr;
+    std::erase(jumpList_, object);
+    if (object == lastWire_)
+        lastWire_ = nullptr;
     if (auto* wire = dynamic_cast<TSegment*>(object))
         if (TBauteilPin* pin = wire->StubPin(); pin && pin->Stub == wire)
             pin->Stub = nullptr;
@@ -549,7 +549,7 @@ void TPlatine::RemoveObject(TBauteil* object)
         View->InvalidateDeviceRect(BoardMapping().LPtoDP(area));
     if (cls && !destroying_) {
         RenumberClass(*cls);
-        SetBoardName(BoardName);
+        SetBoardName(boardName_);
         CreateDdeServerItems();
     }
 }
@@ -811,7 +811,7 @@ TRect TPlatine::GetObjectsRect(bool selectedOnly) const
 
 void TPlatine::SetBoardName(const AnsiString& name)
 {
-    BoardName = name;
+    boardName_ = name;
     for (TBauteil* object : Objects) {
         if (auto* macro = dynamic_cast<TMakro*>(object)) {
             if (TPlatine* inner = macro->InnerBoard())
@@ -827,7 +827,7 @@ void TPlatine::SetBoardName(const AnsiString& name)
 void TPlatine::CreateDdeServerItems()
 {
     // An inner board still named MAIN has not been named by its parent yet.
-    if (OwnerMacro && BoardName == "MAIN")
+    if (ownerMacro_ && boardName_ == "MAIN")
         return;
     for (TBauteil* object : Objects) {
         if (auto* server = dynamic_cast<IDdeServer*>(object))
@@ -878,14 +878,14 @@ void TPlatine::NameObject(TBauteil* object)
 {
     if (auto* macro = dynamic_cast<TMakro*>(object))
         if (TPlatine* inner = macro->InnerBoard())
-            inner->SetBoardName(BoardName + "_" + macro->Designator + std::to_string(macro->Number));
+            inner->SetBoardName(boardName_ + "_" + macro->Designator + std::to_string(macro->Number));
     auto* server = dynamic_cast<IDdeServer*>(object);
     if (server) {
-        server->SetBoardPath(BoardName);
+        server->SetBoardPath(boardName_);
         server->ClearItems();
     }
     // An inner board still named MAIN has not been named by its parent yet.
-    if (OwnerMacro && BoardName == "MAIN")
+    if (ownerMacro_ && boardName_ == "MAIN")
         return;
     if (server)
         server->CreateItems();

@@ -63,6 +63,33 @@ public:
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// What the view widget that shows a board calls: the mouse inside the board
+// control, the wheel, the auto-scroll timer, the paint and the picture copy.
+// The board implements it privately, so only a holder of this interface (the
+// view, a test standing in for it) drives the board's mouse.
+class IShownBoard {
+public:
+    // Shift is the shift-state byte (0x01 Shift, 0x02 Alt, 0x04 Ctrl); X, Y
+    // are pixels relative to the board control.
+    virtual void MouseDown(TMouseButton button, Byte shift, Integer x, Integer y) = 0;
+    virtual void MouseUp(TMouseButton button, Byte shift, Integer x, Integer y) = 0;
+    virtual void MouseMove(Byte shift, Integer x, Integer y) = 0;
+    virtual void DblClick() = 0;
+    virtual void WheelZoom(bool up) = 0;
+    virtual void AutoScrollTick() = 0;
+    // Hides the main window's hint box: the mouse left the board, or what the
+    // box described changed (objects added or removed, zoom, scrolling).
+    virtual void HideHint() = 0;
+    // Background, grid, objects and the editing feedback.
+    virtual void Paint(TCanvas& canvas) = 0;
+    // The selected objects, drawn unselected, on the system clipboard as a
+    // picture (SVG and PNG).
+    virtual void CopyAsMetafile() = 0;
+
+protected:
+    ~IShownBoard() = default;
+};
+
 // The board's message to the main window with the hint text of the object
 // under the mouse (a zero-terminated text in lParam, 0 to hide the hint).
 inline constexpr Cardinal WM_BOARDHINT = 0x0400 + 15;
@@ -75,7 +102,7 @@ inline constexpr Byte InMemoryVersion = 255;   // records copied inside the prog
 // pasted or picked object hangs at the cursor), text.
 enum class TBoardMode : Byte { Zoom, Select, Wire, Placing, Text };
 
-class TPlatine {
+class TPlatine : public IShownBoard {
 public:
     TPlatine();
     virtual ~TPlatine();
@@ -87,9 +114,9 @@ public:
     std::vector<TBauteil*> Objects;
     TMemoryStream* ClipboardStream = nullptr;   // shared, owned by the main window
     bool WritingLibrary = false;
-    AnsiString BoardName = "MAIN";
+    const AnsiString& BoardName() const { return boardName_; }
     const TPalette* BoardPalette = nullptr;
-    TMakro* OwnerMacro = nullptr;               // inner boards: the macro
+    TMakro* OwnerMacro() const { return ownerMacro_; }   // inner boards: the macro
     TPlatine* ParentBoard = nullptr;            // inner boards: the board holding the macro
     bool Running = false;
 
@@ -142,8 +169,6 @@ public:
     void SetBoardName(const AnsiString& name);
     void CreateDdeServerItems();
     void RenumberClass(const TClassInfo& cls);
-    // Every component of these classes numbered 1.. in list order, in one pass.
-    void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes);
     // Takes the object out of the list and destroys it; a component's
     // removal event fires first and its stubs go with it.
     void RemoveObject(TBauteil* object);
@@ -167,39 +192,174 @@ public:
     // ---- Editing state used here (the editor builds on it)
     TBoardMode Mode = TBoardMode::Select;
     TBoardMode PreviousMode = TBoardMode::Select;
-    Integer SavedCursor = 0;
     bool Tracking = false;
-    TPoint TrackPoint;
-    // Wiring: the control point of the left press that started or continued
-    // the wire, so that a release elsewhere (a drag) ends the piece there.
-    std::optional<TPoint> WirePress;
+    // In select and place modes the mouse position (board-control pixels) of
+    // the last drag step; in wire mode the start of the wire piece, in board units.
+    TPoint TrackPoint() const { return trackPoint_; }
     // The undo hook: every edit asks for a snapshot first. The board keeps no
     // edit history, so nothing is recorded and Undo and Redo change nothing.
     virtual void TakeSnapshot() {}
-    void Undo() {}
-    void Redo() {}
     void SelectObject(TBauteil* object, bool selected);
-    void SelectPanelElement(IFP_Element* element, bool selected);
     Integer SelectedCount() const;
     TRect GetObjectsRect(bool selectedOnly) const;   // 0,0,0,0 when no object qualifies
 
     // ---- Editor: mouse modes, selection and wire drawing
-    // TrackPoint: select and place modes the mouse position (board-control pixels) of
-    // the last drag step; wire mode the start of the wire piece, in board units.
-    TPoint WireEnd;
     std::unique_ptr<TSelector> Selector;
     std::unique_ptr<TTempline> Templine;
     std::unique_ptr<TFadenKreuz> Crosshair;
-    bool SuppressMouseDown = false;
     std::uintptr_t MainWindowHandle = 0;   // receives WM_BOARDHINT
     std::function<void()> OnModeChange;
     std::function<void()> OnPopupRequest;
-    // Shift is the shift-state byte (0x01 Shift, 0x02 Alt, 0x04 Ctrl); X, Y
-    // are pixels relative to the board control.
-    void MouseDown(TMouseButton button, Byte shift, Integer x, Integer y);
-    void MouseUp(TMouseButton button, Byte shift, Integer x, Integer y);
-    void MouseMove(Byte shift, Integer x, Integer y);
-    void DblClick();
+    // The last wire under the control point that an output drives, or nullptr.
+    TSegment* DrivenWireAt(Integer x, Integer y) const;
+    // The selected non-wire object when it is the only one, else nullptr.
+    TBauteil* SingleSelected() const;
+
+    // ---- Moving, deleting and tidying up the selection
+    const std::vector<TGummibandPoint>& RubberBands() const { return rubberBands_; }
+    bool PlacedFromLibrary = false;
+    // Set while a macro pin of this board is being deleted.
+    bool DeletingMacroPin() const { return deletingMacroPin_; }
+    void EndDrag(Integer x, Integer y, Byte shift, TMouseButton button);
+    void DeleteSelected();
+    void BringToFront();
+    // Selects one more wire piece with a free end; false when there is none.
+    bool SelectLooseWire();
+    // As SelectLooseWire until it finds none, in one pass; answers how many.
+    Integer SelectAllLooseWires();
+
+    // ---- View: mapping and repaint requests
+    // 254 board units (one inch) are round(Zoom * 16) pixels.
+    double Zoom = 5.0;
+    Integer ScrollX = 0;
+    Integer ScrollY = 0;
+    Integer Left = 0;          // the board control's place in its scroll box (-ScrollX, -ScrollY)
+    Integer Top = 0;
+    bool UpdateLocked = false;
+    IBoardView* View = nullptr;   // set through SetView
+    // Attaches a view (nullptr detaches): the step looks at the inner
+    // boards' views only while some board other than the root has one.
+    void SetView(IBoardView* view);
+    TMapping BoardMapping() const;
+    void PrepareCanvas(TCanvas& canvas) const;
+    void Repaint();
+
+    // ---- View: size, zoom, painting and scrolling
+    Integer Grid = 20;
+    Integer BoardWidth = 20000;
+    Integer BoardHeight = 20000;
+    Integer Width = 6299;      // the board control in pixels: BoardWidth * round(Zoom * 16) div 254
+    Integer Height = 6299;
+    Byte AutoScrollDir = 0;    // 0 none, 1 up, 2 down, 3 left, 4 right
+    bool CursorConfined() const { return cursorConfined_; }
+    bool GridVisible = false;  // read on the root board only
+    bool PrintMode = false;    // handed to every object while it is drawn
+    // After the board changed its zoom or its scroll offsets.
+    std::function<void()> OnChange;
+    void SetZoom(double zoom);
+    void ZoomIn(TPoint controlPoint);
+    void ZoomOut(TPoint controlPoint);
+    void ZoomToRect(TPoint controlPoint);
+    void ZoomToFit();
+    void ZoomToObjects(bool selectedOnly);
+    TPoint DeviceToBoard(TPoint controlPoint) const;
+    TPoint BoardToParent(TPoint boardPoint) const;
+    TPoint SnapToGrid(TPoint boardPoint) const;
+    virtual void DrawObjects(TCanvas& canvas);
+    void DrawGrid(TCanvas& canvas);
+    // Marks an area in board units for repainting.
+    void InvalidateBoardRect(const TRect& r);
+
+    // ---- Wires
+    // The piece the last AddWire made, while it is on the board.
+    TSegment* LastWire() const { return lastWire_; }
+    TSegment* AddWire(TPoint p1, TPoint p2);
+    void AddWireAndNormalise(TPoint p1, TPoint p2);
+    void DetachWires();
+    void NormaliseSelectedWires();
+    void NormaliseAllWires();
+    // A piece on this board moved: the board's index of its pieces follows.
+    void WireMoved(TSegment* wire);
+
+    // ---- Macros (on an inner board)
+    TPlatine* CreateInnerBoard(TMakro* macro);
+    Integer MacroPinCount() const;
+    AnsiString MacroPinName(Integer k) const;
+    TBTPin* FindMacroPin(Integer k) const;
+
+    // ---- Jumps (Jump.cpp): this board's own jumps in object order, as the
+    // last ListJumps found them.
+    const std::vector<TBTJump*>& JumpList() const { return jumpList_; }
+    void ListJumps();
+
+    // ---- Simulation (PlatineSimulation.cpp). The run lists are rebuilt at
+    // each start and keep their contents after a stop.
+    // Every component in object order, macros and macro pins included.
+    const std::vector<TIOBauteil*>& CalcList() const { return calcList_; }
+    // Every object with NeedsTimerTick.
+    const std::vector<TBauteil*>& TickList() const { return tickList_; }
+    // The recursive passes descend through these.
+    const std::vector<TMakro*>& MacroList() const { return macroList_; }
+    // Every wire and pin stub.
+    const std::vector<TSegment*>& WireList() const { return wireList_; }
+    Integer StepCounter = 0;             // root board: steps since the last rate display
+    bool ShowLineStates = false;         // root board: the two display switches
+    bool ShowComponentStates = false;
+    // The start, on the root board: run lists, nets, input links, DDE
+    // clients, wired groups, reset. On an error the board steps nothing.
+    void PrepareSimulation();
+    // Every component's stop hook, devices detached, DDE conversations freed.
+    void StopSimulation();
+    void Step();
+    void Tick();
+    void SetShowLineStates(bool show);
+    void SetShowComponentStates(bool show);
+    void SaveComponentStates(TCustomIniFile& ini);
+    void LoadComponentStates(TCustomIniFile& ini, Integer flag);
+
+private:
+    // ---- IShownBoard
+    void MouseDown(TMouseButton button, Byte shift, Integer x, Integer y) final;
+    void MouseUp(TMouseButton button, Byte shift, Integer x, Integer y) final;
+    void MouseMove(Byte shift, Integer x, Integer y) final;
+    void DblClick() final;
+    void WheelZoom(bool up) final;
+    void AutoScrollTick() final;
+    void HideHint() final;
+    void Paint(TCanvas& canvas) final;
+    void CopyAsMetafile() final;
+
+    // ---- Run lists, the jumps and the last wire (read through the accessors)
+    std::vector<TIOBauteil*> calcList_;
+    std::vector<TBauteil*> tickList_;
+    std::vector<TMakro*> macroList_;
+    std::vector<TSegment*> wireList_;
+    std::vector<TBTJump*> jumpList_;
+    TSegment* lastWire_ = nullptr;
+
+    // ---- Names, and editor state read through the accessors
+    AnsiString boardName_ = "MAIN";
+    TMakro* ownerMacro_ = nullptr;
+    TPoint trackPoint_;
+    bool moved_ = false;
+    std::vector<TGummibandPoint> rubberBands_;
+    bool deletingMacroPin_ = false;
+    bool cursorConfined_ = false;
+
+    // ---- Editor state and steps of the mouse editing
+    Integer SavedCursor = 0;
+    // Wiring: the control point of the left press that started or continued
+    // the wire, so that a release elsewhere (a drag) ends the piece there.
+    std::optional<TPoint> WirePress;
+    TPoint WireEnd;
+    bool SuppressMouseDown = false;
+    bool FirstMove = true;
+    std::vector<TSegment*> WorkList;   // not owned: the pieces one normalisation considers
+    // Every component of these classes numbered 1.. in list order, in one pass.
+    void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes);
+    void Undo() {}
+    void Redo() {}
+    void SelectPanelElement(IFP_Element* element, bool selected);
     void SelectClick(Integer x, Integer y, Byte shift, TMouseButton button);
     void WireClick(Integer x, Integer y, TMouseButton button);
     void ConfineCursor();
@@ -220,140 +380,26 @@ public:
     std::optional<TPoint> PinEndNear(TPoint boardPoint) const;
     TSegment* StubAtPinBody(TPoint boardPoint) const;
     void ShowHintAt(Integer x, Integer y);
-    // Hides the main window's hint box: the mouse left the board, or what the
-    // box described changed (objects added or removed, zoom, scrolling).
-    void HideHint();
-    // The last wire under the control point that an output drives, or nullptr.
-    TSegment* DrivenWireAt(Integer x, Integer y) const;
-    // The selected non-wire object when it is the only one, else nullptr.
-    TBauteil* SingleSelected() const;
     static void NormaliseRect(TRect& r);
-
-    // ---- Moving, deleting and tidying up the selection
-    bool Moved = false;
-    bool FirstMove = true;
-    std::vector<TGummibandPoint> RubberBands;
-    bool PlacedFromLibrary = false;
-    bool DeletingMacroPin = false;
     void DragMove(Integer x, Integer y, Byte shift);
-    void EndDrag(Integer x, Integer y, Byte shift, TMouseButton button);
     void CollectRubberBands();
     // Shows or hides the red previews (the paint draws them while the drag's
     // rubber bands are active).
     void DrawRubberBands(bool show);
-    void FreeRubberBands() { RubberBands.clear(); }
-    void DeleteSelected();
-    void BringToFront();
+    void FreeRubberBands() { rubberBands_.clear(); }
     void DeleteZeroLengthWires();
-    // Selects one more wire piece with a free end; false when there is none.
-    bool SelectLooseWire();
-    // As SelectLooseWire until it finds none, in one pass; answers how many.
-    Integer SelectAllLooseWires();
-
-    // ---- View: mapping and repaint requests
-    // 254 board units (one inch) are round(Zoom * 16) pixels.
-    double Zoom = 5.0;
-    Integer ScrollX = 0;
-    Integer ScrollY = 0;
-    Integer Left = 0;          // the board control's place in its scroll box (-ScrollX, -ScrollY)
-    Integer Top = 0;
-    bool UpdateLocked = false;
-    IBoardView* View = nullptr;   // set through SetView
-    // Attaches a view (nullptr detaches): the step looks at the inner
-    // boards' views only while some board other than the root has one.
-    void SetView(IBoardView* view);
-    TMapping BoardMapping() const;
-    void PrepareCanvas(TCanvas& canvas) const;
     TPoint BoardToDeviceDelta(TPoint p) const;
-    void Repaint();
-
-    // ---- View: size, zoom, painting and scrolling
-    Integer Grid = 20;
-    Integer BoardWidth = 20000;
-    Integer BoardHeight = 20000;
-    Integer Width = 6299;      // the board control in pixels: BoardWidth * round(Zoom * 16) div 254
-    Integer Height = 6299;
-    Byte AutoScrollDir = 0;    // 0 none, 1 up, 2 down, 3 left, 4 right
-    bool CursorConfined = false;
-    bool GridVisible = false;  // read on the root board only
-    bool PrintMode = false;    // handed to every object while it is drawn
-    // After the board changed its zoom or its scroll offsets.
-    std::function<void()> OnChange;
-    void SetZoom(double zoom);
-    void ZoomIn(TPoint controlPoint);
-    void ZoomOut(TPoint controlPoint);
-    void ZoomToRect(TPoint controlPoint);
-    void ZoomToFit();
-    void ZoomToObjects(bool selectedOnly);
-    void WheelZoom(bool up);
-    TPoint DeviceToBoard(TPoint controlPoint) const;
-    TPoint BoardToParent(TPoint boardPoint) const;
-    TPoint SnapToGrid(TPoint boardPoint) const;
     void CheckAutoScroll();
-    void AutoScrollTick();
-    // Background, grid, objects and the editing feedback.
-    void Paint(TCanvas& canvas);
-    virtual void DrawObjects(TCanvas& canvas);
-    void DrawGrid(TCanvas& canvas);
-    // Marks an area in board units for repainting.
-    void InvalidateBoardRect(const TRect& r);
-    // The selected objects, drawn unselected, on the system clipboard as a
-    // picture (SVG and PNG).
-    void CopyAsMetafile();
-
-    // ---- Wires
-    std::vector<TSegment*> WorkList;   // not owned: the pieces one normalisation considers
-    TSegment* LastWire = nullptr;
-    TSegment* AddWire(TPoint p1, TPoint p2);
-    void AddWireAndNormalise(TPoint p1, TPoint p2);
-    void DetachWires();
-    void NormaliseSelectedWires();
-    void NormaliseAllWires();
-    // A piece on this board moved: the board's index of its pieces follows.
-    void WireMoved(TSegment* wire);
-
-    // ---- Macros (on an inner board)
-    TPlatine* CreateInnerBoard(TMakro* macro);
-    Integer MacroPinCount() const;
-    AnsiString MacroPinName(Integer k) const;
-    TBTPin* FindMacroPin(Integer k) const;
     void MacroPinEdited(TBTPin* pin);
     void ReadMacroRecord(TMakro* macro, TStream& stream, TReader& reader, Byte version);
     void WriteMacroRecord(TMakro* macro, TStream& stream, TWriter& writer);
-
-    // ---- Jumps (Jump.cpp): this board's own jumps in object order, as the
-    // last ListJumps found them.
-    std::vector<TBTJump*> JumpList;
-    void ListJumps();
-
-    // ---- Simulation (PlatineSimulation.cpp). The run lists are rebuilt at
-    // each start and keep their contents after a stop.
-    std::vector<TIOBauteil*> CalcList;   // every component in object order, macros and macro pins included
-    std::vector<TBauteil*> TickList;     // every object with NeedsTimerTick
-    std::vector<TMakro*> MacroList;      // the recursive passes descend through these
-    std::vector<TSegment*> WireList;     // every wire and pin stub
-    Integer StepCounter = 0;             // root board: steps since the last rate display
-    bool ShowLineStates = false;         // root board: the two display switches
-    bool ShowComponentStates = false;
-    // The start, on the root board: run lists, nets, input links, DDE
-    // clients, wired groups, reset. On an error the board steps nothing.
-    void PrepareSimulation();
-    // Every component's stop hook, devices detached, DDE conversations freed.
-    void StopSimulation();
-    void Step();
-    void Tick();
     void RecolourWires();
     void RefreshLiveStates();
-    void SetShowLineStates(bool show);
-    void SetShowComponentStates(bool show);
-    void SaveComponentStates(TCustomIniFile& ini);
-    void LoadComponentStates(TCustomIniFile& ini, Integer flag);
     // Every component from this board down in object order, each macro
     // replaced at its place by those of its inner board, macro pins left out.
     void CollectComponents(std::vector<TIOBauteil*>& list) const;
     void DdeConversationClosed(IDdeConversation* conversation);
 
-private:
     using TClassCounts = std::unordered_map<const TClassInfo*, Integer>;
     // Components per class on the board.
     TClassCounts CountClasses() const;

@@ -135,10 +135,10 @@ void TPlatine::SelectClick(Integer x, Integer y, Byte shift, TMouseButton button
             SelectObject(object, true);
         }
         if (button == TMouseButton::mbLeft) {
-            TrackPoint = {x, y};
+            trackPoint_ = {x, y};
             Tracking = true;
             CollectRubberBands();
-            RubberBandsActive = !RubberBands.empty();
+            RubberBandsActive = !rubberBands_.empty();
             ConfineCursor();
         }
     }
@@ -154,13 +154,13 @@ void TPlatine::ConfineCursor()
 {
     if (View)
         ClipCursor(View->ScrollBoxScreenRect());
-    CursorConfined = true;
+    cursorConfined_ = true;
 }
 
 void TPlatine::ReleaseCursor()
 {
     ClipCursor(std::nullopt);
-    CursorConfined = false;
+    cursorConfined_ = false;
 }
 
 void TPlatine::MouseMove(Byte shift, Integer x, Integer y)
@@ -177,9 +177,9 @@ void TPlatine::MouseMove(Byte shift, Integer x, Integer y)
             DragMove(x, y, shift);
         } else if (Mode == TBoardMode::Wire && Templine) {
             WireEnd = WirePieceEnd(b);
-            if (!Templine->Shown || Templine->StartPoint != TrackPoint || Templine->EndPoint != WireEnd) {
+            if (!Templine->Shown || Templine->StartPoint != trackPoint_ || Templine->EndPoint != WireEnd) {
                 Templine->Hide();
-                Templine->StartPoint = TrackPoint;
+                Templine->StartPoint = trackPoint_;
                 Templine->EndPoint = WireEnd;
                 Templine->Show();
             }
@@ -237,14 +237,14 @@ TPoint TPlatine::WireStart(TPoint b) const
 
 TPoint TPlatine::WirePieceEnd(TPoint b) const
 {
-    const TPoint axis = AxisPoint(TrackPoint, b);
+    const TPoint axis = AxisPoint(trackPoint_, b);
     const TPoint snapped = SnapToGrid(axis);
     // The coordinate kept from the start stays as it is, so that a piece from
     // a pin end off the grid stays horizontal or vertical.
-    const bool vertical = axis.X == TrackPoint.X;
-    const TPoint end = vertical ? TPoint{TrackPoint.X, snapped.Y} : TPoint{snapped.X, TrackPoint.Y};
+    const bool vertical = axis.X == trackPoint_.X;
+    const TPoint end = vertical ? TPoint{trackPoint_.X, snapped.Y} : TPoint{snapped.X, trackPoint_.Y};
     const std::optional<TPoint> pin = PinEndNear(end);
-    if (pin && (vertical ? pin->X == TrackPoint.X : pin->Y == TrackPoint.Y))
+    if (pin && (vertical ? pin->X == trackPoint_.X : pin->Y == trackPoint_.Y))
         return *pin;
     return end;
 }
@@ -262,8 +262,8 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
                 Templine->Hide();
             ConfineCursor();
             const TPoint c = WirePieceEnd(b);
-            AddWireAndNormalise(TrackPoint, c);
-            TrackPoint = c;
+            AddWireAndNormalise(trackPoint_, c);
+            trackPoint_ = c;
             if (Templine)
                 Templine->StartPoint = c;
             if (Crosshair)
@@ -289,9 +289,9 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
         SelectAll(false);
         Tracking = true;
         ConfineCursor();
-        TrackPoint = WireStart(b);
-        Templine->StartPoint = TrackPoint;
-        Templine->EndPoint = TrackPoint;
+        trackPoint_ = WireStart(b);
+        Templine->StartPoint = trackPoint_;
+        Templine->EndPoint = trackPoint_;
     } else {
         if (Crosshair)
             Crosshair->Hide();

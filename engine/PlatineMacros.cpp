@@ -19,7 +19,7 @@ TPlatine* TPlatine::CreateInnerBoard(TMakro* macro)
     if (TPlatine* inner = macro->InnerBoard())
         return inner;
     auto* inner = new TPlatine();
-    inner->OwnerMacro = macro;
+    inner->ownerMacro_ = macro;
     inner->ParentBoard = this;
     inner->BoardPalette = BoardPalette;
     inner->ClipboardStream = ClipboardStream;
@@ -51,8 +51,8 @@ AnsiString TPlatine::MacroPinName(Integer k) const
 void TPlatine::MacroPinEdited(TBTPin* pin)
 {
     InvalidateObject(pin);
-    if (OwnerMacro)
-        OwnerMacro->SetPinName(pin->Number, pin->Label);
+    if (ownerMacro_)
+        ownerMacro_->SetPinName(pin->Number, pin->Label);
 }
 
 void TPlatine::WriteMacroRecord(TMakro* macro, TStream& stream, TWriter& writer)

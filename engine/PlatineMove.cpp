@@ -50,7 +50,7 @@ bool IsStub(const TBauteil* object)
 void TPlatine::DragMove(Integer x, Integer y, Byte)
 {
     const TPoint cur = DeviceToBoard(TPoint{x, y});
-    const TPoint start = DeviceToBoard(TrackPoint);
+    const TPoint start = DeviceToBoard(trackPoint_);
     const Integer grid = std::max(Grid, 1);
     auto onGrid = [&](Integer v) { return static_cast<Integer>(std::nearbyint(static_cast<double>(v) / grid)) * grid; };
     const TPoint d{onGrid(cur.X - start.X), onGrid(cur.Y - start.Y)};
@@ -62,7 +62,7 @@ void TPlatine::DragMove(Integer x, Integer y, Byte)
         return;
 
     if (d != TPoint{}) {
-        Moved = true;
+        moved_ = true;
         if (FirstMove) {
             TakeSnapshot();
             FirstMove = false;
@@ -77,23 +77,23 @@ void TPlatine::DragMove(Integer x, Integer y, Byte)
         InvalidateBoardRect(newArea);
         if (RubberBandsActive) {
             DrawRubberBands(false);
-            for (TGummibandPoint& band : RubberBands)
+            for (TGummibandPoint& band : rubberBands_)
                 band.MoveBy(d);
             // The bands all moved alike: once one is not straight, none is,
             // and the preview ends for the rest of the drag.
-            if (!RubberBands.front().IsAxisParallel())
+            if (!rubberBands_.front().IsAxisParallel())
                 RubberBandsActive = false;
             DrawRubberBands(RubberBandsActive);
         }
     }
-    TrackPoint = BoardToDeviceDelta(TPoint{start.X + d.X, start.Y + d.Y});
+    trackPoint_ = BoardToDeviceDelta(TPoint{start.X + d.X, start.Y + d.Y});
 }
 
 void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)
 {
     const bool left = button == TMouseButton::mbLeft;
-    if (RubberBandsActive && Moved) {
-        for (const TGummibandPoint& band : RubberBands)
+    if (RubberBandsActive && moved_) {
+        for (const TGummibandPoint& band : rubberBands_)
             if (band.IsAxisParallel()) {
                 SelectObject(AddWire(band.FixedEnd, band.MovingEnd), true);
                 NormaliseSelectedWires();
@@ -106,9 +106,9 @@ void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)
         NormaliseSelectedWires();
     else if (button == TMouseButton::mbRight)
         DeleteSelected();
-    if (Moved) {
+    if (moved_) {
         ProjectModified = true;
-        Moved = false;
+        moved_ = false;
     }
     if (Mode == TBoardMode::Placing) {
         Mode = PreviousMode;
@@ -124,7 +124,7 @@ void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)
         }
     }
     Tracking = false;
-    CursorConfined = false;
+    cursorConfined_ = false;
     FirstMove = true;
     PlacedFromLibrary = false;
     ClipCursor(std::nullopt);
@@ -158,13 +158,13 @@ void TPlatine::CollectRubberBands()
         }
         for (const auto& [first, point] : ends)
             if (taken.insert(TWireIndex::Key(point)).second)
-                RubberBands.emplace_back(point);
+                rubberBands_.emplace_back(point);
     }
 }
 
 void TPlatine::DrawRubberBands(bool)
 {
-    for (const TGummibandPoint& band : RubberBands)
+    for (const TGummibandPoint& band : rubberBands_)
         InvalidateBoardRect(band.Area());
 }
 
@@ -203,8 +203,8 @@ void TPlatine::DeleteSelected()
     auto discard = [&](TBauteil* object) {
         removed.insert(object);
         doomed.push_back(object);
-        if (object == LastWire)
-            LastWire = nullptr;
+        if (object == lastWire_)
+            lastWire_ = nullptr;
         if (auto* wire = dynamic_cast<TSegment*>(object))
             if (TBauteilPin* pin = wire->StubPin(); pin && pin->Stub == wire)
                 pin->Stub = nullptr;
@@ -215,9 +215,9 @@ void TPlatine::DeleteSelected()
                 continue;
             if (dynamic_cast<TBTPin*>(object)) {
                 FlushRemovals(removed, doomed, renumber);
-                DeletingMacroPin = true;
+                deletingMacroPin_ = true;
                 RemoveObject(object);
-                DeletingMacroPin = false;
+                deletingMacroPin_ = false;
                 present = std::unordered_set<TBauteil*>(Objects.begin(), Objects.end());
                 indexStubs();
                 continue;
@@ -236,7 +236,7 @@ void TPlatine::DeleteSelected()
             discard(object);
         }
     } catch (...) {
-        DeletingMacroPin = false;
+        deletingMacroPin_ = false;
         UpdateLocked = wasLocked;
         FlushRemovals(removed, doomed, renumber);
         throw;
@@ -265,7 +265,7 @@ void TPlatine::FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector
     }
     if (!renumber.empty() && !destroying_) {
         RenumberClasses(renumber);
-        SetBoardName(BoardName);
+        SetBoardName(boardName_);
         CreateDdeServerItems();
     }
     renumber.clear();

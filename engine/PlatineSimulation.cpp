@@ -196,10 +196,10 @@ void TPlatine::ClearRunLists()
 
 void TPlatine::EmptyRunLists()
 {
-    CalcList.clear();
-    TickList.clear();
-    MacroList.clear();
-    WireList.clear();
+    calcList_.clear();
+    tickList_.clear();
+    macroList_.clear();
+    wireList_.clear();
     stepProgram_.clear();
     gateCells_.clear();
     levels_.clear();
@@ -227,8 +227,8 @@ void TPlatine::BuildRunLists(TPlatine& root)
         TBauteil* object = Objects[i];
         if (TSegment* wire = AsWire(object)) {
             if (wire->NeedsTimerTick)
-                TickList.push_back(wire);
-            WireList.push_back(wire);
+                tickList_.push_back(wire);
+            wireList_.push_back(wire);
             wire->Driver = nullptr;
             wire->ShowLineStates = root.ShowLineStates;
             wire->PinLevelsDirty = false;
@@ -238,13 +238,13 @@ void TPlatine::BuildRunLists(TPlatine& root)
             if (IDevice* device = hardware->Driver())
                 SetIdle(*device, idle);
         if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
-            CalcList.push_back(component);
+            calcList_.push_back(component);
             component->PrepareRun();
         }
         if (object->NeedsTimerTick)
-            TickList.push_back(object);
+            tickList_.push_back(object);
         if (auto* macro = dynamic_cast<TMakro*>(object)) {
-            MacroList.push_back(macro);
+            macroList_.push_back(macro);
             macro->InputDrivers.assign(static_cast<std::size_t>(macro->InputCount), nullptr);
             macro->OutputDrivers.assign(static_cast<std::size_t>(macro->OutputCount), nullptr);
         }
@@ -252,8 +252,8 @@ void TPlatine::BuildRunLists(TPlatine& root)
         object->PinLevelsDirty = false;
     }
     ForEachHardwareDevice(Objects, [](IDevice& device) { device.openDevice(); });
-    for (std::size_t i = 0; i < MacroList.size(); ++i)
-        if (TPlatine* inner = MacroList[i]->InnerBoard())
+    for (std::size_t i = 0; i < macroList_.size(); ++i)
+        if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->BuildRunLists(root);
 }
 
@@ -275,24 +275,24 @@ void TPlatine::CollectComponents(std::vector<TIOBauteil*>& list) const
 void TPlatine::PrepareCircuit(const std::vector<TBauteilPin*>& drivers)
 {
     if (ShellHooks.Progress.SetTitle)
-        ShellHooks.Progress.SetTitle(OwnerMacro ? PreparingTitle() + OwnerMacro->Name : PreparingTitle());
+        ShellHooks.Progress.SetTitle(ownerMacro_ ? PreparingTitle() + ownerMacro_->Name : PreparingTitle());
     ResolveDrivers(drivers);
     Integer shown = -1;
-    for (std::size_t i = 0; i < WireList.size(); ++i) {
+    for (std::size_t i = 0; i < wireList_.size(); ++i) {
         KeepResponsive(i);
-        const Integer percent = static_cast<Integer>(100 * i / WireList.size());
+        const Integer percent = static_cast<Integer>(100 * i / wireList_.size());
         if (percent != shown && ShellHooks.Progress.SetPosition)
             ShellHooks.Progress.SetPosition(shown = percent);
-        WireList[i]->Driver = DriverOf(drivers, WireList[i]);
+        wireList_[i]->Driver = DriverOf(drivers, wireList_[i]);
     }
-    for (std::size_t i = 0; i < MacroList.size(); ++i)
-        if (TPlatine* inner = MacroList[i]->InnerBoard())
+    for (std::size_t i = 0; i < macroList_.size(); ++i)
+        if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->PrepareCircuit(drivers);
 }
 
 void TPlatine::ResolveDrivers(const std::vector<TBauteilPin*>& drivers)
 {
-    for (TIOBauteil* component : CalcList) {
+    for (TIOBauteil* component : calcList_) {
         if (auto* macro = dynamic_cast<TMakro*>(component)) {
             // A macro's own pins get no source: the components inside read
             // the outer driver directly, since the nets are shared.
@@ -343,8 +343,8 @@ void TPlatine::ConnectDdeClients()
         client->Conversation = conversation;
         client->AttachItem(conversation);
     }
-    for (std::size_t i = 0; i < MacroList.size(); ++i)
-        if (TPlatine* inner = MacroList[i]->InnerBoard())
+    for (std::size_t i = 0; i < macroList_.size(); ++i)
+        if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->ConnectDdeClients();
 }
 
@@ -368,23 +368,23 @@ void TPlatine::DdeConversationClosed(IDdeConversation* conversation)
 
 void TPlatine::ClearWiredGroups()
 {
-    for (TIOBauteil* component : CalcList) {
+    for (TIOBauteil* component : calcList_) {
         if (dynamic_cast<TBTPin*>(component))
             continue;
         for (TBauteilPin& output : component->Outputs)
             output.WiredGroup.clear();
     }
-    for (std::size_t i = 0; i < MacroList.size(); ++i)
-        if (TPlatine* inner = MacroList[i]->InnerBoard())
+    for (std::size_t i = 0; i < macroList_.size(); ++i)
+        if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->ClearWiredGroups();
 }
 
 void TPlatine::ResetAllForStart()
 {
-    for (std::size_t i = 0; i < CalcList.size(); ++i)
-        CalcList[i]->ResetForStart();
-    for (std::size_t i = 0; i < MacroList.size(); ++i)
-        if (TPlatine* inner = MacroList[i]->InnerBoard())
+    for (std::size_t i = 0; i < calcList_.size(); ++i)
+        calcList_[i]->ResetForStart();
+    for (std::size_t i = 0; i < macroList_.size(); ++i)
+        if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->ResetAllForStart();
 }
 
@@ -484,7 +484,7 @@ void TPlatine::BuildStepProgram()
 
 void TPlatine::AppendStepProgram(const TPlatine& board, std::vector<TCellSources>& sources)
 {
-    for (TIOBauteil* component : board.CalcList) {
+    for (TIOBauteil* component : board.calcList_) {
         // Their Calculate does nothing.
         if (dynamic_cast<TMakro*>(component) || dynamic_cast<TBTPin*>(component))
             continue;
@@ -504,7 +504,7 @@ void TPlatine::AppendStepProgram(const TPlatine& board, std::vector<TCellSources
         else
             stepProgram_.back().Last = index + 1;
     }
-    for (TMakro* macro : board.MacroList)
+    for (TMakro* macro : board.macroList_)
         if (TPlatine* inner = macro->InnerBoard()) {
             AppendStepProgram(*inner, sources);
             stepProgram_.push_back({nullptr, inner, 0, 0, 0, 0});
@@ -621,8 +621,8 @@ void TPlatine::StopBoard(std::exception_ptr& failure)
             if (IDevice* device = hardware->Driver())
                 SetIdle(*device, nullptr);
     }
-    for (std::size_t i = 0; i < MacroList.size(); ++i)
-        if (TPlatine* inner = MacroList[i]->InnerBoard())
+    for (std::size_t i = 0; i < macroList_.size(); ++i)
+        if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->StopBoard(failure);
 }
 
@@ -637,11 +637,11 @@ void TPlatine::Step()
         RunStepProgram();
     } else {
         // By index and re-reading the size: handlers run nested inside a step.
-        const std::size_t count = CalcList.size();
-        for (std::size_t i = 0; i < count && i < CalcList.size(); ++i)
-            CalcList[i]->Calculate();
-        for (std::size_t i = 0; i < MacroList.size(); ++i)
-            if (TPlatine* inner = MacroList[i]->InnerBoard())
+        const std::size_t count = calcList_.size();
+        for (std::size_t i = 0; i < count && i < calcList_.size(); ++i)
+            calcList_[i]->Calculate();
+        for (std::size_t i = 0; i < macroList_.size(); ++i)
+            if (TPlatine* inner = macroList_[i]->InnerBoard())
                 inner->Step();
     }
     if (View) [[unlikely]]
@@ -664,10 +664,10 @@ void TPlatine::RefreshAfterStep()
 
 void TPlatine::Tick()
 {
-    for (std::size_t i = 0; i < TickList.size(); ++i)
-        TickList[i]->TimerTick();
-    for (std::size_t i = 0; i < MacroList.size(); ++i)
-        if (TPlatine* inner = MacroList[i]->InnerBoard())
+    for (std::size_t i = 0; i < tickList_.size(); ++i)
+        tickList_[i]->TimerTick();
+    for (std::size_t i = 0; i < macroList_.size(); ++i)
+        if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->Tick();
     if (!BoardVisible())
         return;
@@ -685,7 +685,7 @@ bool TPlatine::BoardVisible() const
 
 void TPlatine::RecolourWires()
 {
-    for (TSegment* wire : WireList) {
+    for (TSegment* wire : wireList_) {
         // An undriven wire shows high; NaN counts as low.
         const bool level = !wire->Driver || wire->Driver->Value >= LogicThreshold;
         if (level == wire->LastLevel)
@@ -699,7 +699,7 @@ void TPlatine::RecolourWires()
         }
     }
     // The components draw their pin levels in their own paint.
-    for (TIOBauteil* component : CalcList)
+    for (TIOBauteil* component : calcList_)
         if (component->PinLevelsDirty) {
             InvalidateObject(component);
             component->PinLevelsDirty = false;
@@ -708,7 +708,7 @@ void TPlatine::RecolourWires()
 
 void TPlatine::RefreshLiveStates()
 {
-    for (TIOBauteil* component : CalcList) {
+    for (TIOBauteil* component : calcList_) {
         InvalidateObject(component);
         component->LiveStateDirty = false;
     }
@@ -750,7 +750,7 @@ void TPlatine::SaveComponentStates(TCustomIniFile& ini)
             if (TPlatine* inner = macro->InnerBoard())
                 inner->SaveComponentStates(ini);
         } else {
-            object->SaveState(ini, BoardName);
+            object->SaveState(ini, boardName_);
         }
     }
 }
@@ -762,7 +762,7 @@ void TPlatine::LoadComponentStates(TCustomIniFile& ini, Integer flag)
             if (TPlatine* inner = macro->InnerBoard())
                 inner->LoadComponentStates(ini, flag);
         } else {
-            object->LoadState(ini, BoardName, flag);
+            object->LoadState(ini, boardName_, flag);
         }
     }
 }

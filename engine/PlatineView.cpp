@@ -66,7 +66,7 @@ TPlatineView::TPlatineView(TPlatine& board, QWidget* parent) : QAbstractScrollAr
     autoScrollTimer_.setInterval(20);
     connect(&autoScrollTimer_, &QTimer::timeout, this, [this] {
         if (board_)
-            Guarded([&] { board_->AutoScrollTick(); });
+            Guarded([&] { Shown().AutoScrollTick(); });
     });
     autoScrollTimer_.start();
     board.SetZoom(board.Zoom);
@@ -108,7 +108,7 @@ void TPlatineView::CentreMousePointer()
 void TPlatineView::CopySelectionPicture()
 {
     if (board_)
-        board_->CopyAsMetafile();
+        Shown().CopyAsMetafile();
 }
 
 TPoint TPlatineView::ScrollBoxSize() const
@@ -208,7 +208,7 @@ void TPlatineView::paintEvent(QPaintEvent* event)
     // The canvas reads the clip to skip objects outside the painted area.
     painter.setClipRegion(event->region());
     TCanvas canvas(painter);
-    Guarded([&] { board_->Paint(canvas); });
+    Guarded([&] { Shown().Paint(canvas); });
 }
 
 // ---- Mouse
@@ -218,7 +218,7 @@ bool TPlatineView::viewportEvent(QEvent* event)
     // The crosshair goes when the mouse leaves the board; a pointer that left
     // without a button held scrolls nothing.
     if (event->type() == QEvent::Leave && board_) {
-        board_->HideHint();
+        Shown().HideHint();
         if (board_->Crosshair)
             board_->Crosshair->Hide();
         board_->AutoScrollDir = 0;
@@ -252,7 +252,7 @@ void TPlatineView::mousePressEvent(QMouseEvent* event)
             Guarded([&] { ScrollBoxMouse.Down(*button, shift, TPoint{p.X - board_->ScrollX, p.Y - board_->ScrollY}); });
         return;
     }
-    Guarded([&] { board_->MouseDown(*button, shift, p.X, p.Y); });
+    Guarded([&] { Shown().MouseDown(*button, shift, p.X, p.Y); });
 }
 
 void TPlatineView::mouseReleaseEvent(QMouseEvent* event)
@@ -269,7 +269,7 @@ void TPlatineView::mouseReleaseEvent(QMouseEvent* event)
             Guarded([&] { ScrollBoxMouse.Up(*button, shift, TPoint{p.X - board_->ScrollX, p.Y - board_->ScrollY}); });
         return;
     }
-    Guarded([&] { board_->MouseUp(*button, shift, p.X, p.Y); });
+    Guarded([&] { Shown().MouseUp(*button, shift, p.X, p.Y); });
 }
 
 void TPlatineView::mouseMoveEvent(QMouseEvent* event)
@@ -284,7 +284,7 @@ void TPlatineView::mouseMoveEvent(QMouseEvent* event)
             Guarded([&] { ScrollBoxMouse.Move(shift, TPoint{p.X - board_->ScrollX, p.Y - board_->ScrollY}); });
         return;
     }
-    Guarded([&] { board_->MouseMove(shift, p.X, p.Y); });
+    Guarded([&] { Shown().MouseMove(shift, p.X, p.Y); });
 }
 
 void TPlatineView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -292,7 +292,7 @@ void TPlatineView::mouseDoubleClickEvent(QMouseEvent* event)
     // The second press of a double click: the double click first, then the
     // press, which the board ignores when the double click opened a dialog.
     if (board_ && event->button() == Qt::LeftButton && !scrollBoxGrab_ && !ScrollBoxPoint(ControlPoint(*event)))
-        Guarded([&] { board_->DblClick(); });
+        Guarded([&] { Shown().DblClick(); });
     mousePressEvent(event);
 }
 
@@ -304,5 +304,5 @@ void TPlatineView::wheelEvent(QWheelEvent* event)
         return;
     lastGlobalPos_ = event->globalPosition().toPoint();
     haveGlobalPos_ = true;
-    Guarded([&] { board_->WheelZoom(event->angleDelta().y() > 0); });
+    Guarded([&] { Shown().WheelZoom(event->angleDelta().y() > 0); });
 }

@@ -75,6 +75,9 @@ private:
     template <class F>
     void Guarded(F&& f);
 
+    // The board's mouse, paint and picture copy, which only its view drives.
+    IShownBoard& Shown() const { return *board_; }
+
     TPlatine* board_;
     bool adjusting_ = false;   // set while the view itself moves the scroll bars
     Integer cursor_ = 0;

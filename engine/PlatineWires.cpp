@@ -24,7 +24,7 @@ TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
         WireIndexFollowed();
     else
         ForgetWireIndex();
-    LastWire = wire;
+    lastWire_ = wire;
     InvalidateObject(wire);
     return wire;
 }

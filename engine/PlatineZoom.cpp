@@ -202,7 +202,7 @@ void TPlatine::CheckAutoScroll()
 
 void TPlatine::AutoScrollTick()
 {
-    if (!CursorConfined || AutoScrollDir == 0)
+    if (!cursorConfined_ || AutoScrollDir == 0)
         return;
     const Integer step = RoundHalfEven(Zoom * 2);
     switch (AutoScrollDir) {
@@ -291,7 +291,7 @@ void TPlatine::PaintFeedback(TCanvas& canvas)
         canvas.Pen.Style = TPenStyle::psSolid;
         canvas.Pen.Color = RubberBandColour;
         canvas.Pen.Width = 3;
-        for (const TGummibandPoint& band : RubberBands) {
+        for (const TGummibandPoint& band : rubberBands_) {
             canvas.MoveTo(band.FixedEnd.X, band.FixedEnd.Y);
             canvas.LineTo(band.MovingEnd.X, band.MovingEnd.Y);
         }

@@ -15,7 +15,7 @@ namespace {
 // inner board (the count given), each named after its component.
 void FollowMacroPins(TPlatine& inner, Integer count)
 {
-    TMakro* macro = inner.OwnerMacro;
+    TMakro* macro = inner.OwnerMacro();
     macro->SetPinCount(count);
     for (Integer k = 1; k <= macro->PinCount; ++k)
         macro->SetPinName(k, inner.MacroPinName(k));
@@ -83,7 +83,7 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
             reader.ReadBoolean();
         }
     }
-    if (dynamic_cast<TBTPin*>(&component) && board.OwnerMacro)
+    if (dynamic_cast<TBTPin*>(&component) && board.OwnerMacro())
         FollowMacroPins(board, board.MacroPinCount());
 }
 
@@ -127,7 +127,7 @@ void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)
         if (MacroRemoved)
             MacroRemoved();
     }
-    if (dynamic_cast<TBTPin*>(&component) && DeletingMacroPin && DeletingMacroPin() && board.OwnerMacro)
+    if (dynamic_cast<TBTPin*>(&component) && DeletingMacroPin && DeletingMacroPin() && board.OwnerMacro())
         FollowMacroPins(board, board.MacroPinCount() - 1);
     if (IFP_Element* element = component.PanelElement) {
         component.SetPanelElement(nullptr);
@@ -138,7 +138,7 @@ void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)
 
 void UpdateMacroPanelVisibility(TPlatine* board)
 {
-    for (TPlatine* b = board; b && b->OwnerMacro; b = b->ParentBoard)
-        if (IDesign* design = b->OwnerMacro->SubDesign)
+    for (TPlatine* b = board; b && b->OwnerMacro(); b = b->ParentBoard)
+        if (IDesign* design = b->OwnerMacro()->SubDesign)
             design->SetisVisible(!design->HasOnlySubPanels());
 }

@@ -286,8 +286,8 @@ void TForm1::SelectBoardTab(std::size_t index)
     }
     // The panel shows the design of the board: the macro's own or the root.
     IDesign* design = nullptr;
-    if (CurrentBoard->OwnerMacro)
-        design = CurrentBoard->OwnerMacro->SubDesign;
+    if (CurrentBoard->OwnerMacro())
+        design = CurrentBoard->OwnerMacro()->SubDesign;
     if (!design)
         design = Frontplatte->RootDesign();
     CurrentDesign = design;

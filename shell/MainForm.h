@@ -84,14 +84,8 @@ public:
     // True once the close has been accepted (the window may never have been
     // visible, as in a run-only start without its project).
     bool Closed() const { return closed_; }
-    // The close of the front panel in run-only mode.
-    void CloseRequest();
     void CloseTimerTimer();
     QTimer* CloseTimer = nullptr;
-    // Every 10 seconds: a lost or never made web-server link is started
-    // again while publishing applies.
-    void Timer10SecTimer();
-    QTimer* Timer10Sec = nullptr;
 
     // Every component and device class, for creation by its stored name.
     static void RegisterComponentClasses();
@@ -101,8 +95,6 @@ public:
     TPlatine* CreateBoard();
     // Frees the board and its view.
     void DeleteBoard(TPlatine* board);
-    // Shows the board's view in the board area.
-    void ShowBoard(TPlatine* board);
     TPlatine* MainBoard = nullptr;
     TPlatine* CurrentBoard = nullptr;
     std::vector<TPlatine*> OpenBoards;          // the main board first
@@ -134,19 +126,9 @@ public:
     // The open command and the recent files 1..4, reporting their errors.
     void ffnen2Click();
     void HistoryClick(Integer tag);
-    // The palette's header reader: raises EFileFormatError for a rejected header.
-    void ReadLibraryHeader(TStream& stream, TReader& reader);
     // Library save and load of the library-building aid (hidden with it).
     void SaveBibo1Click();
     void LoadBibo1Click();
-    QAction* SaveBibo1 = nullptr;
-    QAction* LoadBibo1 = nullptr;
-    // The error box of a file command, titled as the command is: opening
-    // (open, recent files, examples, command line) "Schaltung öffnen",
-    // saving as the save dialog. A refused or damaged file is named under
-    // the message.
-    void ReportFileError(const std::exception& error, const AnsiString& fileName);
-    void ReportSaveError(const std::exception& error);
     // Opens the file, reporting its errors; the board has the focus after it.
     void OpenReporting(const AnsiString& fileName);
     // The shown board takes the keyboard focus (after every file command,
@@ -163,23 +145,13 @@ public:
     // of new components.
     TPanelLinks Links;
     IDesign*& CurrentDesign = Links.Design;
-    // The panel window's keys and buttons reach the simulation and the dialogs.
-    void InstallPanelCallbacks(IFrontplatte& panel);
     // Shows the panel window and brings it to the front (F12, SB_Front).
     void ShowPanelWindow();
-    // The panel window's left and top at least 0, its right and bottom edges
-    // inside the screen.
-    void KeepPanelOnScreen();
 
     // ---- Placing components
-    void LibraryItemPicked(TBibo* palette);
-    // The palette's mouse, which it keeps from a press to the release, goes
-    // to the board while a component picked from it hangs at the pointer.
-    void InstallLibraryDrag();
     // An object of the class (a device class inside a hardware component)
     // hangs at the cursor of the current board to be placed.
     void PlaceNewObject(const AnsiString& className);
-    void FillCreateCombo();
     void Button1Click();
     QPushButton* Button1 = nullptr;             // "Create", hidden
     QComboBox* CreateCombo = nullptr;
@@ -195,7 +167,6 @@ public:
     QWidget* SearchPanel = nullptr;
     TUCLImageListBox* SearchResultListbox = nullptr;
     QLineEdit* SearchEdit = nullptr;
-    QMenu* SearchPopup = nullptr;
     QAction* SearchAdd = nullptr;
     TUCLSpeedButton* cb_NurText = nullptr;
     TUCLSpeedButton* SearchBtn = nullptr;
@@ -210,29 +181,16 @@ public:
     // Index-parallel: each type name once, and its class identifier.
     std::vector<AnsiString> SearchNames;
     std::vector<AnsiString> SearchClassIds;
-    void BuildLibraryCategories();
-    void AddCategoryMenuItem(Integer index);
     // Without an item the start-up category.
     void ShowLibraryCategory(QAction* item);
-    void FindCurrentCategory(Integer& submenu, Integer& position) const;
     void SB_BiboPlusClick();
     void SB_BiboMinusClick();
-    void CB_NurTextClick();
-    void BuildSearchList();
-    void SearchBtnClick();
-    void SearchEditChange();
     void SearchPopupPopup();
     void SearchAddClick();
-    void SearchResultListboxDblClick();
-    void SearchResultListboxMouseUp();
 
     // ---- Macro commands and macro windows (Macros.cpp)
     QLineEdit* MakroPathEdit = nullptr;         // the macro folder, shown with the macro category
     QProgressBar* ProgressBar1 = nullptr;       // shown while the macro category is built
-    QAction* MakrosItem = nullptr;              // "Makros" of the category menu
-    QAction* Del1 = nullptr;                    // "Makro löschen: ..." for the entry right-clicked
-    AnsiString DeleteMacroName;
-    AnsiString DeleteMacroFile;
     void MakroSpeichern1Click();
     void Makroimportieren1Click();
     // Reads the macro file onto the board as a new macro (selected, the last
@@ -244,35 +202,14 @@ public:
     TMakro* ReadMacro(TMakro* macro, TStream& stream, const AnsiString& fileName, Byte version, TPlatine* board,
                       TReader& reader);
     void ShowMacroBoard(TMakro* macro);
-    void MacroNameChanged(TMakro* macro);
     // Shows the open board of the index with its panel design.
     void SelectBoardTab(std::size_t index);
     void Makrofensterschliessen1Click();
-    // Every tab but the main board's goes (a new or opened project).
-    void CloseMacroTabs();
-    // The tabs whose inner boards went with their macros.
-    void DropClosedMacroTabs();
     void MakroClick();
-    void MakroPathEditChange();
-    void PopupBiboPopup();
-    void Del1Click();
 
     // ---- Compiling a stand-alone program (Compiler.cpp)
     // The compile dialog with the proposed target folder and program name.
     void CompilierenClick();
-    // A compile button's click: the target folder, then the compile; the
-    // start button also starts the compiled program.
-    void RunCompile(QObject* sender);
-    // True when the folder may be used: it exists and the user agrees to
-    // overwrite its files, or it was created.
-    bool PrepareTargetFolder(const AnsiString& folder);
-    // Everything into the executable's folder; a failed copy is logged and
-    // the next file follows, a failed save of "comp.mod" is raised.
-    void CompileProject(const AnsiString& exeFileName);
-    void CopyProjectFiles(TPlatine& board, const AnsiString& folder);
-    void CopyPanelFiles(TDesign& design, const AnsiString& folder);
-    // Logs the target's name with "OK" or the error mark; true when copied.
-    bool CopyFileLogged(const AnsiString& source, const AnsiString& target);
 
     // ---- Settings
     std::unique_ptr<TIniFile> SettingsIni;      // "Settings/EXPKIT.INI", open until the close
@@ -280,9 +217,6 @@ public:
     TProgramSettings Settings;                  // as read at start-up; written at the close
     TRecentFiles History;
     bool RunAfterLoad = false;
-    void LoadHistory();
-    void UpdateHistory();
-    void AddToHistory(const AnsiString& fileName);
     QAction* HistoryItem(int index) const { return historyItems_[index]; }
 
     // ---- Simulation control
@@ -292,7 +226,6 @@ public:
     Integer TickCounter = 0;
     bool SimTimerBusy = false;
     void SB_StartClick();
-    void SB_StartMouseMove();
     void StartRequest();
     void StopRequest();
     // With speed "Fast" returns when the simulation stops or turns "Slow".
@@ -300,21 +233,12 @@ public:
     // Raises the first error of a component's stop hook or of the state
     // file after the whole stop has run.
     void SB_StopClick();
-    void RunFastLoop();
     void SimTimerTimer();
     void UCLHiTimer1Timer();
-    void cbSpeedChange();
     void LockEditor(bool running);
-    void SB_Hilo1Click();
-    void SB_StatusClick();
-
-    // ---- Language
-    void TranslateUI();
 
     // ---- The window's own messages and the mouse around the board
-    std::unique_ptr<TWinHandle> WindowHandle;   // what boards and components send to
     std::unique_ptr<TBoardMouse> BoardMouse;
-    void WndProc(TMessage& message);
     // Windows left outside the screen by another screen set-up come back
     // to (50, 50), (70, 70) and so on.
     void RescueOffscreenForms();
@@ -338,6 +262,91 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---- Only the window itself: its handlers and the steps of its commands
+    // Start-up and shutdown. The close of the front panel in run-only mode.
+    void CloseRequest();
+    // Every 10 seconds: a lost or never made web-server link is started
+    // again while publishing applies.
+    void Timer10SecTimer();
+    QTimer* Timer10Sec = nullptr;
+    // ---- Boards and project files
+    // Shows the board's view in the board area.
+    void ShowBoard(TPlatine* board);
+    // The palette's header reader: raises EFileFormatError for a rejected header.
+    void ReadLibraryHeader(TStream& stream, TReader& reader);
+    QAction* SaveBibo1 = nullptr;
+    QAction* LoadBibo1 = nullptr;
+    // The error box of a file command, titled as the command is: opening
+    // (open, recent files, examples, command line) "Schaltung öffnen",
+    // saving as the save dialog. A refused or damaged file is named under
+    // the message.
+    void ReportFileError(const std::exception& error, const AnsiString& fileName);
+    void ReportSaveError(const std::exception& error);
+    // ---- Front panel
+    // The panel window's keys and buttons reach the simulation and the dialogs.
+    void InstallPanelCallbacks(IFrontplatte& panel);
+    // The panel window's left and top at least 0, its right and bottom edges
+    // inside the screen.
+    void KeepPanelOnScreen();
+    // ---- Placing components, library categories and component search
+    void LibraryItemPicked(TBibo* palette);
+    // The palette's mouse, which it keeps from a press to the release, goes
+    // to the board while a component picked from it hangs at the pointer.
+    void InstallLibraryDrag();
+    void FillCreateCombo();
+    QMenu* SearchPopup = nullptr;
+    void BuildLibraryCategories();
+    void AddCategoryMenuItem(Integer index);
+    void FindCurrentCategory(Integer& submenu, Integer& position) const;
+    void CB_NurTextClick();
+    void BuildSearchList();
+    void SearchBtnClick();
+    void SearchEditChange();
+    void SearchResultListboxDblClick();
+    void SearchResultListboxMouseUp();
+    // ---- Macro commands and macro windows
+    QAction* MakrosItem = nullptr;              // "Makros" of the category menu
+    QAction* Del1 = nullptr;                    // "Makro löschen: ..." for the entry right-clicked
+    AnsiString DeleteMacroName;
+    AnsiString DeleteMacroFile;
+    void MacroNameChanged(TMakro* macro);
+    // Every tab but the main board's goes (a new or opened project).
+    void CloseMacroTabs();
+    // The tabs whose inner boards went with their macros.
+    void DropClosedMacroTabs();
+    void MakroPathEditChange();
+    void PopupBiboPopup();
+    void Del1Click();
+    // ---- Compiling a stand-alone program
+    // A compile button's click: the target folder, then the compile; the
+    // start button also starts the compiled program.
+    void RunCompile(QObject* sender);
+    // True when the folder may be used: it exists and the user agrees to
+    // overwrite its files, or it was created.
+    bool PrepareTargetFolder(const AnsiString& folder);
+    // Everything into the executable's folder; a failed copy is logged and
+    // the next file follows, a failed save of "comp.mod" is raised.
+    void CompileProject(const AnsiString& exeFileName);
+    void CopyProjectFiles(TPlatine& board, const AnsiString& folder);
+    void CopyPanelFiles(TDesign& design, const AnsiString& folder);
+    // Logs the target's name with "OK" or the error mark; true when copied.
+    bool CopyFileLogged(const AnsiString& source, const AnsiString& target);
+    // ---- Settings and simulation control
+    void LoadHistory();
+    void UpdateHistory();
+    void AddToHistory(const AnsiString& fileName);
+    void SB_StartMouseMove();
+    void RunFastLoop();
+    void cbSpeedChange();
+    void SB_Hilo1Click();
+    void SB_StatusClick();
+    // ---- Language
+    void TranslateUI();
+
+    // ---- The window's own messages
+    std::unique_ptr<TWinHandle> WindowHandle;   // what boards and components send to
+    void WndProc(TMessage& message);
+
     void CreateControls();
     void FormCreate();
     void FormShow();

@@ -73,7 +73,7 @@ void TForm1::CreateProjectControls(QBoxLayout& centre)
     CurrentDesign = Frontplatte->RootDesign();
     Links.MacroEdited = [this](TMakro* macro) { MacroNameChanged(macro); };
     Links.MacroRemoved = [this] { DropClosedMacroTabs(); };
-    Links.DeletingMacroPin = [this] { return CurrentBoard && CurrentBoard->DeletingMacroPin; };
+    Links.DeletingMacroPin = [this] { return CurrentBoard && CurrentBoard->DeletingMacroPin(); };
 
     CreateLibraryAid();
     // The library save and load are there only with the aid's button.

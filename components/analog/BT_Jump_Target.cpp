@@ -39,7 +39,7 @@ void TBTJumpTarget::ResetForStart()
     if (!Board)
         return;
     Board->ListJumps();
-    for (TBTJump* jump : Board->JumpList)
+    for (TBTJump* jump : Board->JumpList())
         if (jump->GetCaption() == GetCaption())
             Source = jump;
 }
@@ -76,7 +76,7 @@ Integer TBTJumpTarget::EditProperties()
     Integer entry = -1;
     if (Board) {
         Board->ListJumps();
-        for (const TBTJump* jump : Board->JumpList) {
+        for (const TBTJump* jump : Board->JumpList()) {
             if (entry < 0 && jump->GetCaption() == GetCaption())
                 entry = static_cast<Integer>(captions.size());
             captions.push_back(jump->GetCaption());

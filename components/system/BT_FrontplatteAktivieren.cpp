@@ -35,7 +35,7 @@ void TBTFPActivate::Calculate()
     LastClock = clock;
     if (!falling)
         return;
-    if (auto* panel = dynamic_cast<TFrontplatte*>(PanelWindow))
+    if (auto* panel = dynamic_cast<IPanelOperation*>(PanelWindow))
         panel->wm_FPActivate(PanelCode);
 }
 

@@ -88,7 +88,7 @@ void TBTHotkey_Senden::Calculate()
     if (level == LastLevel)
         return;
     LastLevel = level;
-    auto* panel = dynamic_cast<TFrontplatte*>(PanelWindow);
+    auto* panel = dynamic_cast<IPanelOperation*>(PanelWindow);
     if (!panel)
         return;
     if (level)

@@ -59,7 +59,22 @@ AnsiString PanelRunStateFileName(const AnsiString& projectFileName);
 // Where the printer output goes; tests point it at a PDF file.
 extern std::function<void(QPrinter&)> PanelPrinterSetup;
 
-class TFrontplatte : public QWidget, public IFrontplatte, public IPanelHintWindow {
+// What components that operate the panel window call: the operator's keys
+// (the hotkey sender) and a page activation (the page-activation component).
+// The window implements it privately; they reach it through PanelWindow.
+class IPanelOperation {
+public:
+    // Virtual-key codes; shift: bit 0 Shift, 1 Alt, 2 Ctrl.
+    virtual void FormKeyDown(Word key, Byte shift) = 0;
+    virtual void FormKeyUp(Word key, Byte shift) = 0;
+    // Page activation: page number 1..50, plus 4096 to print it at once.
+    virtual void wm_FPActivate(Integer lParam) = 0;
+
+protected:
+    ~IPanelOperation() = default;
+};
+
+class TFrontplatte : public QWidget, public IFrontplatte, public IPanelHintWindow, public IPanelOperation {
     Q_OBJECT
 public:
     // The window of a new panel: at (100, 100) with a client area of 415 x 309.
@@ -76,43 +91,17 @@ public:
     QWidget* ScrollBox;
     QWidget* NewToolPanel;
     QTabBar* TabControl1;
-    QWidget* Splitter1;
     QToolBar* ToolBar1;
-    QToolButton* OpenBtn;
-    QToolButton* SaveBtn;
     QToolButton* PrintBtn;
-    QToolButton* CopyBtn;
-    QToolButton* InternalBtn;
-    QToolButton* HWBtn;
-    QToolButton* DlgBtn;
     QToolButton* HintBtn;
-    QToolButton* HelpBtn;
     QWidget* Statusbar;
     QToolButton* SB_Raster;
-    QToolButton* SB_R4;
-    QToolButton* SB_R8;
-    QToolButton* SB_R16;
-    QToolButton* SB_R32;
-    QToolButton* SB_ZeichneRaster;
-    QToolButton* GridColorBtn;
-    QWidget* Panel1;
-    QWidget* HiddenPanel;
-    QMenu* FPopup;
-    QAction* Umbenennen;
-    QAction* Nachlinks1;
-    QAction* Nachrechts1;
-    QAction* NeueFrontplatte1;
-    QAction* Lschen1;
-    QTimer* Timer1;
     THintBox* HintBox;
 
     // ---- Fields
     std::unique_ptr<TDesign> Root;
     // Guarded: a macro's panel goes with its macro while it may be shown.
     QPointer<TDesign> Shown;
-    QPointer<TDesign> PreviousDesign;
-    QPointer<QWidget> PreviousParent;
-    QRect PreviousBounds;
     AnsiString Title;
     bool RunMode = false;
     bool FullScreen = false;
@@ -133,10 +122,6 @@ public:
     AnsiString IconFile;
     bool ShowHints = true;        // the window shows hints
     QRect NormalBounds;           // frame position and client size
-    bool WindowShown = false;
-    Integer WebModeValue = 0;
-    // The file name the settings open dialog chose last.
-    AnsiString LastSettingsFile;
 
     // Print layout.
     AnsiString PrintHeadline;
@@ -154,7 +139,6 @@ public:
     // ---- IFrontplatte
     TDesign* RootDesign() const override { return Root.get(); }
     IDesign* ShownDesign() const override { return ShownPanel(); }
-    TDesign* ShownPanel() const { return Shown ? Shown.data() : Root.get(); }
     void ShowPanel(IDesign* design) override;
     Integer AktiveFrontplatte() const override;
     void CheckeFrontplattenNummern() override;
@@ -194,61 +178,29 @@ public:
     // of the property dialog say so until a connection is made.
     enum class TWebAddOnState { Fine, NotFound, NotAnswering };
     TWebAddOnState WebAddOnState() const { return webAddOn_.State; }
-    // The state in the program's language (the row stands in the web
-    // server's section); empty when it is fine.
-    AnsiString WebAddOnNotice() const;
-    // The address a browser opens to see the published panels: the one the
-    // add-on's settings file beside it names, else its default.
-    AnsiString WebAddress() const;
     // The page header and the published elements of a page, or one
     // element's detail page, as the add-on asks for them.
     void BuildWebPage(Integer page, const AnsiString& detailId, THtmlLines& lines);
-    void WriteWebPageHeader(Integer page, THtmlLines& lines);
     std::unique_ptr<TWebThread> WebThread;
 
     // ---- IPanelHintWindow
     void ShowHintText(const AnsiString* text) override;
 
     // ---- Panels and pages
-    void HideNestedPanels(TDesign* design);
-    void ShowNestedPanels(TDesign* design);
-    void EnableParentPanels(TDesign* design);
-    void RemoveAllElements();
     void TabControl1Change();
     void NeueFrontplatte1Click();
     void MovePage(Integer direction);   // -1 left, +1 right
     QStringList PageNames() const;
 
     // ---- Mode, frame and tools
-    TPanelBorderOptions BorderOptions() const;
-    void ApplyRunMode();
     // The border style applied last.
     TPanelBorder Border() const { return border_; }
     bool ToolButtonVisible(const QToolButton* button) const;
-    bool AnyRunToolVisible() const;
-    void SetRaster(Integer step);
-    void SB_RasterClick();
-    void SB_ZeichneRasterClick();
-    void GridColorBtnClick();
-    void SB_CursorClick(Integer direction, Integer step);
-    void AlignClick(Integer kind);
     // Sets the four step buttons and the grid button to match GridSize.
     void ShowGridSize();
-    void Timer1Timer();
-
-    // ---- Keys (virtual-key codes; shift: bit 0 Shift, 1 Alt, 2 Ctrl)
-    void FormKeyDown(Word key, Byte shift);
-    void FormKeyUp(Word key, Byte shift);
 
     // ---- Buttons
-    void HelpBtnClick();
-    void HintBtnClick();
-    void HWBtnClick();
-    void InternalBtnClick();
-    void DlgBtnClick();
     void SaveBtnClick();
-    void OpenBtnClick();
-    void LoadIcon(const AnsiString& path);
 
     // ---- Settings files
     // The values of the settings files' window section.
@@ -265,10 +217,6 @@ public:
         Integer State;   // 0 normal, 1 minimised, 2 maximised
         QRect Bounds;    // the normal bounds, whatever the state
     };
-    TWindowSettings CurrentWindowSettings() const;
-    // The geometry stays as it is while KeepWindowGeometry is set.
-    void ApplyWindowSettings(const TWindowSettings& settings);
-    void WriteWindowSettings(TCustomIniFile& ini);
     // A key the file lacks keeps the window's current value: a project run for
     // the first time keeps its panel where and as it was.
     void ReadWindowSettings(TCustomIniFile& ini);
@@ -276,19 +224,12 @@ public:
     void LoadSettingsFile(const AnsiString& fileName);
 
     // ---- Pictures and printing
-    // The client area as it looks, with the tool panel collapsed.
-    QPixmap WindowPicture();
-    void PreviewPanel(const QPixmap& picture);
-    void PrintPanel(const QPixmap& picture);
     // Draws the print-out on a page of the given size (device pixels); the
     // preview also takes or gives the position in preview pixels.
     void DrawPrintout(QPainter& painter, const QPixmap& picture, int pageWidth, int pageHeight, bool preview);
-    // Page activation: page number 1..50, plus 4096 to print it at once.
-    void wm_FPActivate(Integer lParam);
 
     // The window's state for the settings files: 0 normal, 1 minimised, 2 maximised.
     Integer WindowStateValue() const;
-    void SetWindowStateValue(Integer state);
     // Frame position and client size.
     QRect WindowBounds() const;
     void SetWindowBounds(const QRect& bounds);
@@ -300,6 +241,88 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---- IPanelOperation
+    void FormKeyDown(Word key, Byte shift) final;
+    void FormKeyUp(Word key, Byte shift) final;
+    void wm_FPActivate(Integer lParam) final;
+
+    // ---- Controls and state only the window itself touches
+    QWidget* Splitter1;
+    QToolButton* OpenBtn;
+    QToolButton* SaveBtn;
+    QToolButton* CopyBtn;
+    QToolButton* InternalBtn;
+    QToolButton* HWBtn;
+    QToolButton* DlgBtn;
+    QToolButton* HelpBtn;
+    QToolButton* SB_R4;
+    QToolButton* SB_R8;
+    QToolButton* SB_R16;
+    QToolButton* SB_R32;
+    QToolButton* SB_ZeichneRaster;
+    QToolButton* GridColorBtn;
+    QWidget* Panel1;
+    QWidget* HiddenPanel;
+    QMenu* FPopup;
+    QAction* Umbenennen;
+    QAction* Nachlinks1;
+    QAction* Nachrechts1;
+    QAction* NeueFrontplatte1;
+    QAction* Lschen1;
+    QTimer* Timer1;
+    QPointer<TDesign> PreviousDesign;
+    QPointer<QWidget> PreviousParent;
+    QRect PreviousBounds;
+    bool WindowShown = false;
+    Integer WebModeValue = 0;
+    // The file name the settings open dialog chose last.
+    AnsiString LastSettingsFile;
+
+    // ---- Steps of the window's own commands, settings and printing
+    // Panels and pages.
+    TDesign* ShownPanel() const { return Shown ? Shown.data() : Root.get(); }
+    // The web-server add-on: the state in the program's language (the row
+    // stands in the web server's section); empty when it is fine.
+    AnsiString WebAddOnNotice() const;
+    // The address a browser opens to see the published panels: the one the
+    // add-on's settings file beside it names, else its default.
+    AnsiString WebAddress() const;
+    void WriteWebPageHeader(Integer page, THtmlLines& lines);
+    void HideNestedPanels(TDesign* design);
+    void ShowNestedPanels(TDesign* design);
+    void EnableParentPanels(TDesign* design);
+    void RemoveAllElements();
+    // Mode, frame and tools.
+    TPanelBorderOptions BorderOptions() const;
+    void ApplyRunMode();
+    bool AnyRunToolVisible() const;
+    void SetRaster(Integer step);
+    void SB_RasterClick();
+    void SB_ZeichneRasterClick();
+    void GridColorBtnClick();
+    void SB_CursorClick(Integer direction, Integer step);
+    void AlignClick(Integer kind);
+    void Timer1Timer();
+    // Buttons.
+    void HelpBtnClick();
+    void HintBtnClick();
+    void HWBtnClick();
+    void InternalBtnClick();
+    void DlgBtnClick();
+    void OpenBtnClick();
+    void LoadIcon(const AnsiString& path);
+    // Settings files.
+    TWindowSettings CurrentWindowSettings() const;
+    // The geometry stays as it is while KeepWindowGeometry is set.
+    void ApplyWindowSettings(const TWindowSettings& settings);
+    void WriteWindowSettings(TCustomIniFile& ini);
+    // Pictures and printing: the client area as it looks, with the tool
+    // panel collapsed.
+    QPixmap WindowPicture();
+    void PreviewPanel(const QPixmap& picture);
+    void PrintPanel(const QPixmap& picture);
+    void SetWindowStateValue(Integer state);
+
     // Starts the add-on (its start file, WebServerPath or the installed one)
     // unless the one started last is still within its start window.
     void StartWebAddOn();

@@ -148,7 +148,7 @@ TEST_F(BoardStreamTest, GoldenBoardReadsBackWithStubsAndSelection)
     TPlatine* inner = macro->InnerBoard();
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->ParentBoard, &board);
-    EXPECT_EQ(inner->BoardName, "MAIN_MCR1");
+    EXPECT_EQ(inner->BoardName(), "MAIN_MCR1");
     EXPECT_EQ(inner->MacroPinCount(), 2);
     EXPECT_EQ(CountOf<TSegment>(*inner), 2);
     EXPECT_EQ(macro->PinCount, 2);

@@ -88,8 +88,8 @@ TEST_F(BoardTest, EmptyingTheBoardRemovesAsFromTheEnd)
     EXPECT_EQ(positions, expected);
     EXPECT_GE(positions.size(), 5u);   // the macro's inner components too
     EXPECT_TRUE(board.Objects.empty());
-    EXPECT_TRUE(board.JumpList.empty());
-    EXPECT_EQ(board.LastWire, nullptr);
+    EXPECT_TRUE(board.JumpList().empty());
+    EXPECT_EQ(board.LastWire(), nullptr);
 
     // The emptied board takes new objects as a new one does.
     auto* gate = t.Place<TBTTestGate>(100, 100);
@@ -129,9 +129,9 @@ TEST_F(BoardTest, BoardNamesReachNestedMacrosAndDdeServers)
     nested->InnerBoard()->InsertObject(innerServer);
 
     board.SetBoardName("MAIN");
-    EXPECT_EQ(inner->BoardName, "MAIN_MCR1");
-    EXPECT_EQ(second->InnerBoard()->BoardName, "MAIN_MCR2");
-    EXPECT_EQ(nested->InnerBoard()->BoardName, "MAIN_MCR1_MCR1");
+    EXPECT_EQ(inner->BoardName(), "MAIN_MCR1");
+    EXPECT_EQ(second->InnerBoard()->BoardName(), "MAIN_MCR2");
+    EXPECT_EQ(nested->InnerBoard()->BoardName(), "MAIN_MCR1_MCR1");
     EXPECT_EQ(server->BoardPath, "MAIN");
     EXPECT_EQ(innerServer->BoardPath, "MAIN_MCR1_MCR1");
     EXPECT_EQ(server->Items, 0);   // naming clears the items
@@ -333,7 +333,7 @@ TEST_F(BoardTest, CopyWritesOnlyTheSelectionAndNoStubs)
     auto* source = t.Place<TBTTestSource>(100, 100);
     auto* gate = t.Place<TBTTestGate>(400, 100);
     t.Connect(source, 0, gate, 0);
-    TSegment* wire = board.LastWire;
+    TSegment* wire = board.LastWire();
     ASSERT_NE(wire, nullptr);
     board.SelectObject(gate, true);
     board.SelectObject(wire, true);

@@ -65,8 +65,8 @@ TEST_F(EditorTest, PinEndStartsAWireThatEndsWithRightClicks)
     EXPECT_EQ(board.Mode, TBoardMode::Wire);
     EXPECT_EQ(modeChanges, 1);
     EXPECT_TRUE(board.Tracking);
-    EXPECT_EQ(board.TrackPoint, Point(260, 240));
-    EXPECT_TRUE(board.CursorConfined);
+    EXPECT_EQ(board.TrackPoint(), Point(260, 240));
+    EXPECT_TRUE(board.CursorConfined());
 
     Move(Point(160, 250));
     ASSERT_TRUE(board.Templine);
@@ -75,12 +75,12 @@ TEST_F(EditorTest, PinEndStartsAWireThatEndsWithRightClicks)
     Click(Point(160, 250));
     EXPECT_EQ(Pieces(board), (TList{"160,240-260,240"}));
     EXPECT_TRUE(gate->Inputs[0].Connected);
-    EXPECT_EQ(board.TrackPoint, Point(160, 240));
+    EXPECT_EQ(board.TrackPoint(), Point(160, 240));
 
     Click(Point(160, 250), Qt::RightButton);
     EXPECT_EQ(board.Mode, TBoardMode::Wire);
     EXPECT_FALSE(board.Tracking);
-    EXPECT_FALSE(board.CursorConfined);
+    EXPECT_FALSE(board.CursorConfined());
     EXPECT_FALSE(GetClipCursor());
     Click(Point(160, 250), Qt::RightButton);
     EXPECT_EQ(board.Mode, TBoardMode::Select);
@@ -203,7 +203,7 @@ TEST_F(EditorTest, ClickSelectsTheLatestObjectAndShiftClickDeselects)
 TEST_F(EditorTest, RubberRectangleTakesWhatItTouches)
 {
     board.AddWireAndNormalise(Point(100, 500), Point(800, 500));
-    TSegment* wire = board.LastWire;
+    TSegment* wire = board.LastWire();
     TBTTestGate* gate = Gate();
     Drag({Point(400, 460), Point(450, 480), Point(500, 540)});
     EXPECT_EQ(Selected(board).size(), 1u);
@@ -283,14 +283,14 @@ protected:
 TEST_F(DragTest, StraightDragKeepsTheWireAttached)
 {
     Press(Point(350, 300));
-    EXPECT_TRUE(board.CursorConfined);
+    EXPECT_TRUE(board.CursorConfined());
     EXPECT_EQ(GetClipCursor(), view.ScrollBoxScreenRect());
     for (Integer x : {370, 390, 410})
         Move(Point(x, 300));
     EXPECT_TRUE(RubberBandsActive);
-    ASSERT_EQ(board.RubberBands.size(), 1u);
-    EXPECT_EQ(board.RubberBands[0].FixedEnd, Point(260, 240));
-    EXPECT_EQ(board.RubberBands[0].MovingEnd, Point(320, 240));
+    ASSERT_EQ(board.RubberBands().size(), 1u);
+    EXPECT_EQ(board.RubberBands()[0].FixedEnd, Point(260, 240));
+    EXPECT_EQ(board.RubberBands()[0].MovingEnd, Point(320, 240));
     // The red preview is painted.
     const QImage preview = Picture();
     EXPECT_EQ(PixelAt(preview, Point(290, 240)), 0x0000FF);
@@ -300,7 +300,7 @@ TEST_F(DragTest, StraightDragKeepsTheWireAttached)
     EXPECT_EQ(Pieces(board), (TList{"100,240-320,240"}));
     EXPECT_TRUE(gate->Inputs[0].Connected);
     EXPECT_FALSE(RubberBandsActive);
-    EXPECT_FALSE(board.CursorConfined);
+    EXPECT_FALSE(board.CursorConfined());
     EXPECT_FALSE(GetClipCursor());
     EXPECT_TRUE(ProjectModified);
 }
@@ -459,7 +459,7 @@ TEST_F(EditorTest, DeletingAMacroPinIsAnnouncedOnlyForThatRemoval)
     std::vector<std::pair<std::string, bool>> removals;
     auto hostHandler = inner.OnEntferneBauteil;
     inner.OnEntferneBauteil = [&](TPlatine* b, TIOBauteil* c) {
-        removals.emplace_back(c->ClassName(), inner.DeletingMacroPin);
+        removals.emplace_back(c->ClassName(), inner.DeletingMacroPin());
         hostHandler(b, c);
     };
     inner.SelectAll(false);
@@ -470,7 +470,7 @@ TEST_F(EditorTest, DeletingAMacroPinIsAnnouncedOnlyForThatRemoval)
     inner.DeleteSelected();
     const std::vector<std::pair<std::string, bool>> expected{{"TBTPin", true}, {"TBTTestGate", false}};
     EXPECT_EQ(removals, expected);
-    EXPECT_FALSE(inner.DeletingMacroPin);
+    EXPECT_FALSE(inner.DeletingMacroPin());
     inner.OnEntferneBauteil = hostHandler;
 }
 

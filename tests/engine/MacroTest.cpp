@@ -222,7 +222,7 @@ TEST_F(MacroTest, ClipboardCopyBringsInnerBoardPanelAndPinNames)
     EXPECT_EQ(copy->Name, "Filter");
     EXPECT_EQ(copy->Inputs[0].Name, "IN");
     EXPECT_EQ(CountOf<TBTTestSource>(*copy->InnerBoard()), 1);
-    EXPECT_EQ(copy->InnerBoard()->BoardName, "MAIN_MCR2");
+    EXPECT_EQ(copy->InnerBoard()->BoardName(), "MAIN_MCR2");
     EXPECT_EQ(copy->ParentDesign, &t.Host().RootDesign);
     EXPECT_EQ(copy->SubDesign->FrontplattenNR(), 0);   // the page is not taken from the clipboard
     EXPECT_TRUE(t.Host().RootDesign.IsSelected(copy->SubDesign));
@@ -242,7 +242,7 @@ TEST_F(MacroTest, NestedMacrosTravelInsideTheOuterRecord)
     pin->Label = "deep";
     deepest->InsertObject(pin);
     TTestHost::UpdateMacroPins(*nested);
-    EXPECT_EQ(deepest->BoardName, "MAIN_MCR1_MCR1");
+    EXPECT_EQ(deepest->BoardName(), "MAIN_MCR1_MCR1");
 
     const auto bytes = t.WriteToMemory();
     TTestBoard copy;
@@ -255,7 +255,7 @@ TEST_F(MacroTest, NestedMacrosTravelInsideTheOuterRecord)
         if (auto* m = dynamic_cast<TMakro*>(o))
             readNested = m;
     ASSERT_NE(readNested, nullptr);
-    EXPECT_EQ(readNested->InnerBoard()->BoardName, "MAIN_MCR1_MCR1");
+    EXPECT_EQ(readNested->InnerBoard()->BoardName(), "MAIN_MCR1_MCR1");
     EXPECT_EQ(readNested->Inputs[0].Name, "deep");
     EXPECT_EQ(readNested->ParentDesign, readOuter->SubDesign);
 }

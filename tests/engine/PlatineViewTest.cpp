@@ -230,7 +230,7 @@ TEST_F(PlatineViewTest, PaintingSkipsObjectsOutsideThePaintedArea)
     // The board units 0 .. 300 at zoom 5.
     painter.setClipRect(QRect(0, 0, board.BoardToParent(Point(300, 0)).X, 400));
     TCanvas canvas(painter);
-    board.Paint(canvas);
+    static_cast<IShownBoard&>(board).Paint(canvas);
     EXPECT_EQ(inside->Drawn, 1);
     EXPECT_EQ(outside->Drawn, 0);
     EXPECT_EQ(straddling->Drawn, 1);
@@ -239,21 +239,22 @@ TEST_F(PlatineViewTest, PaintingSkipsObjectsOutsideThePaintedArea)
 TEST_F(PlatineViewTest, HoldingTheMouseNearAnEdgeScrollsOnlyDuringADrag)
 {
     TIOBauteil* gate = t.Place<TBTTestGate>(400, 400);
+    IShownBoard& shown = board;   // the view's auto-scroll timer ticks through it
     const QPoint nearBottom(300, Port()->height() - 10);
     Press(Point(gate->X + 50, gate->Y + 50));
-    ASSERT_TRUE(board.CursorConfined);
+    ASSERT_TRUE(board.CursorConfined());
     Move(BoardAt(nearBottom));
     EXPECT_EQ(board.AutoScrollDir, 2);
-    board.AutoScrollTick();
-    board.AutoScrollTick();
+    shown.AutoScrollTick();
+    shown.AutoScrollTick();
     EXPECT_EQ(board.ScrollY, 20);   // round(5 * 2) pixels a tick
     EXPECT_EQ(board.ScrollX, 0);
     Release(BoardAt(nearBottom));
-    EXPECT_FALSE(board.CursorConfined);
+    EXPECT_FALSE(board.CursorConfined());
 
     Move(BoardAt(QPoint(300, Port()->height() - 12)));
     EXPECT_EQ(board.AutoScrollDir, 2);
-    board.AutoScrollTick();
+    shown.AutoScrollTick();
     EXPECT_EQ(board.ScrollY, 20);
 }
 

@@ -193,8 +193,8 @@ TEST_F(PreparationTest, NetsPassThroughNestedMacros)
     EXPECT_EQ(inner->InputDrivers, std::vector<TBauteilPin*>{&source->Outputs[0]});
 
     // Both levels are on the run lists and step after their outer board.
-    EXPECT_EQ(board.MacroList, std::vector<TMakro*>{outer});
-    EXPECT_EQ(outer->InnerBoard()->MacroList, std::vector<TMakro*>{inner});
+    EXPECT_EQ(board.MacroList(), std::vector<TMakro*>{outer});
+    EXPECT_EQ(outer->InnerBoard()->MacroList(), std::vector<TMakro*>{inner});
     source->Values = {3.0L};
     board.Step();
     EXPECT_EQ(probe->Readings[0].Value, 3.0L);
@@ -249,12 +249,12 @@ TEST_F(PreparationTest, RunListsFollowTheObjectOrder)
     board.PrepareSimulation();
 
     const std::vector<TIOBauteil*> components{a, macro, b};
-    EXPECT_EQ(board.CalcList, components);
-    EXPECT_EQ(board.TickList, std::vector<TBauteil*>{b});
-    EXPECT_EQ(board.MacroList, std::vector<TMakro*>{macro});
-    EXPECT_EQ(board.WireList.size(), static_cast<std::size_t>(CountOf<TSegment>(board)));
+    EXPECT_EQ(board.CalcList(), components);
+    EXPECT_EQ(board.TickList(), std::vector<TBauteil*>{b});
+    EXPECT_EQ(board.MacroList(), std::vector<TMakro*>{macro});
+    EXPECT_EQ(board.WireList().size(), static_cast<std::size_t>(CountOf<TSegment>(board)));
     // The macro pin components are on their board's list, computing nothing.
-    EXPECT_EQ(macro->InnerBoard()->CalcList.size(), 2u);
+    EXPECT_EQ(macro->InnerBoard()->CalcList().size(), 2u);
 }
 
 // ---- Devices, DDE clients and failures
@@ -319,7 +319,7 @@ TEST_F(PreparationTest, ADeviceOpeningAtTheStartStepsNoObjectDeletedSinceTheLast
     macro->InnerBoard()->RemoveObject(inside);
 
     board.PrepareSimulation();   // the opening step must not reach the removed probe
-    EXPECT_EQ(macro->InnerBoard()->CalcList.size(), 0u);
+    EXPECT_EQ(macro->InnerBoard()->CalcList().size(), 0u);
     board.Step();
 }
 
@@ -395,8 +395,8 @@ TEST_F(PreparationTest, AFailingResetLeavesNothingHalfPrepared)
     EXPECT_EQ(progress, (std::vector<AnsiString>{"start Start...", "close"}));
     EXPECT_FALSE(device->Driver()->OnIdle);
     EXPECT_FALSE(DdeLinking);
-    EXPECT_TRUE(board.CalcList.empty());
-    EXPECT_TRUE(macro->InnerBoard()->CalcList.empty());
+    EXPECT_TRUE(board.CalcList().empty());
+    EXPECT_TRUE(macro->InnerBoard()->CalcList().empty());
     source->Values = {5.0L};
     board.Step();   // steps nothing
     EXPECT_EQ(source->Outputs[0].Value, 0.0L);

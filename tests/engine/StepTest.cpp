@@ -108,10 +108,10 @@ public:
 // Every output of the components from this board down.
 void CollectOutputs(const TPlatine& board, std::vector<TBauteilPin*>& outputs)
 {
-    for (TIOBauteil* component : board.CalcList)
+    for (TIOBauteil* component : board.CalcList())
         for (TBauteilPin& pin : component->Outputs)
             outputs.push_back(&pin);
-    for (TMakro* macro : board.MacroList)
+    for (TMakro* macro : board.MacroList())
         CollectOutputs(*macro->InnerBoard(), outputs);
 }
 
@@ -119,9 +119,9 @@ void CollectOutputs(const TPlatine& board, std::vector<TBauteilPin*>& outputs)
 // order, then each macro's inner board in turn.
 void CalculateInBoardOrder(const TPlatine& board)
 {
-    for (TIOBauteil* component : board.CalcList)
+    for (TIOBauteil* component : board.CalcList())
         component->Calculate();
-    for (TMakro* macro : board.MacroList)
+    for (TMakro* macro : board.MacroList())
         CalculateInBoardOrder(*macro->InnerBoard());
 }
 

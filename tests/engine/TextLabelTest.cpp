@@ -237,7 +237,7 @@ TEST_F(TextLabelTest, TextModePlacesALabelOnTheGridAndOpensItsSheet)
     };
     t.Board().Mode = TBoardMode::Text;
     const TPoint device = t.Board().BoardMapping().LPtoDP(TPoint{405, 611});
-    t.Board().MouseDown(TMouseButton::mbLeft, 0, device.X, device.Y);
+    static_cast<IShownBoard&>(t.Board()).MouseDown(TMouseButton::mbLeft, 0, device.X, device.Y);
     ASSERT_EQ(CountOf<TText>(t.Board()), 1);
     auto* label = dynamic_cast<TText*>(t.Board().Objects.back());
     EXPECT_EQ(asked, 1);

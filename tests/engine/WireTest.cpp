@@ -46,7 +46,7 @@ protected:
     TSegment* Add(Integer x1, Integer y1, Integer x2, Integer y2)
     {
         board.AddWireAndNormalise(Point(x1, y1), Point(x2, y2));
-        return board.LastWire;
+        return board.LastWire();
     }
     TTestBoard t;
     TPlatine& board = t.Board();

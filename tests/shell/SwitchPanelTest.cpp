@@ -98,8 +98,9 @@ TEST_F(SwitchPanelTest, PickedFromThePaletteAClickAndAHotkeyReachTheLedWithinOne
     board.Step();
     EXPECT_FALSE(lit());
     // The hotkey, through the front-panel window's key handling.
-    panel.FormKeyDown('K', 0);
-    panel.FormKeyUp('K', 0);
+    IPanelOperation& keys = panel;
+    keys.FormKeyDown('K', 0);
+    keys.FormKeyUp('K', 0);
     board.Step();
     EXPECT_TRUE(lit());
     panel.SetRunMode(false);

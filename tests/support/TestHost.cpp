@@ -49,8 +49,8 @@ void TTestHost::Attach(TPlatine& board)
                 }
             }
         }
-        if (dynamic_cast<TBTPin*>(component) && b->OwnerMacro)
-            UpdateMacroPins(*b->OwnerMacro);
+        if (dynamic_cast<TBTPin*>(component) && b->OwnerMacro())
+            UpdateMacroPins(*b->OwnerMacro());
     };
     board.OnWriteFPDaten = [](TPlatine*, TIOBauteil* component, TStream&, TWriter& writer) {
         writer.WriteInteger(component->PanelElement->Left());

@@ -112,7 +112,7 @@ TEST_F(JumpTargetTest, OfTwoJumpsOfTheNameTheLastWins)
     Start();
     t.CalculateAll();
     EXPECT_EQ(Out(target), "second");
-    EXPECT_EQ(t.Board().JumpList.size(), 2u);
+    EXPECT_EQ(t.Board().JumpList().size(), 2u);
 }
 
 TEST_F(JumpTargetTest, JumpsDoNotReachIntoOrOutOfMacros)
@@ -137,16 +137,16 @@ TEST_F(JumpTargetTest, JumpsDoNotReachIntoOrOutOfMacros)
     EXPECT_EQ(Out(innerTarget), "");
     EXPECT_EQ(outerTarget->Source, nullptr);
     EXPECT_EQ(innerTarget->Source, nullptr);
-    EXPECT_EQ(t.Board().JumpList, std::vector<TBTJump*>{outerJump});
+    EXPECT_EQ(t.Board().JumpList(), std::vector<TBTJump*>{outerJump});
 }
 
 TEST_F(JumpTargetTest, RemovingTheJumpTakesItOffTheBoardsList)
 {
     TBTJump* jump = Jump("R", "x", 100);
     t.Board().ListJumps();
-    ASSERT_EQ(t.Board().JumpList.size(), 1u);
+    ASSERT_EQ(t.Board().JumpList().size(), 1u);
     t.Board().RemoveObject(jump);
-    EXPECT_TRUE(t.Board().JumpList.empty());
+    EXPECT_TRUE(t.Board().JumpList().empty());
 }
 
 TEST_F(JumpTargetTest, TheSheetOffersTheBoardsJumpsAndSetsTheCaptionOnOkOnly)

@@ -44,7 +44,7 @@ TEST_F(RunState, RetainedValuesSurviveStopAndStart)
     {
         TRunStateFile ini(project);
         t.Board().SaveComponentStates(ini);
-        EXPECT_EQ(ini.ReadString(t.Board().BoardName + ".INT" + std::to_string(integrator->Number), "Value", "?"),
+        EXPECT_EQ(ini.ReadString(t.Board().BoardName() + ".INT" + std::to_string(integrator->Number), "Value", "?"),
                   "5");
     }
     // The next start resets, then restores.
@@ -82,8 +82,8 @@ TEST_F(RunState, ValuesThatAreNoNumbersReadAsZero)
     t.Board().PrepareSimulation();
     {
         TRunStateFile ini(project);
-        ini.WriteString(t.Board().BoardName + ".INT" + std::to_string(integrator->Number), "Value", "NAN");
-        ini.WriteString(t.Board().BoardName + ".HYS-" + std::to_string(backlash->Number), "HLimit", "-INF");
+        ini.WriteString(t.Board().BoardName() + ".INT" + std::to_string(integrator->Number), "Value", "NAN");
+        ini.WriteString(t.Board().BoardName() + ".HYS-" + std::to_string(backlash->Number), "HLimit", "-INF");
     }
     TRunStateFile ini(project);
     t.Board().LoadComponentStates(ini, 0);

@@ -92,7 +92,7 @@ TEST_F(GatterDialog, DoubleClickOnTheSelectedGateOpensItsDialog)
         dynamic_cast<TComboPropEditor&>(*dlg.Props->Rows[0]->Editor).Combo->setCurrentIndex(1);
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
     }});
-    t.Board().DblClick();
+    static_cast<IShownBoard&>(t.Board()).DblClick();   // the view's double click
     EXPECT_EQ(hook.Shown(), std::vector<AnsiString>{"AND"});
     EXPECT_EQ(gate->InputCount, 3);
 }

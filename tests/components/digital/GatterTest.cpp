@@ -309,7 +309,7 @@ TEST_F(GatterTest, PreparedStepMatchesCalculateInOrder)
 
         for (std::size_t g = 0; g < gates.size(); ++g)
             gates[g]->Outputs[0].SetValue(before[g]);
-        for (TIOBauteil* component : t.Board().CalcList)
+        for (TIOBauteil* component : t.Board().CalcList())
             component->Calculate();
         for (std::size_t g = 0; g < gates.size(); ++g) {
             const TBauteilPin& out = gates[g]->Outputs[0];

@@ -173,7 +173,7 @@ TEST_F(TextMemory, RetainedTextsSurviveStopAndStart)
     {
         TRunStateFile ini(project);
         t.Board().SaveComponentStates(ini);
-        EXPECT_EQ(ini.ReadString(t.Board().BoardName + ".$HLD" + std::to_string(hold->Number), "Hold", "?"),
+        EXPECT_EQ(ini.ReadString(t.Board().BoardName() + ".$HLD" + std::to_string(hold->Number), "Hold", "?"),
                   awkward);
     }
     // The next start resets, then restores.

@@ -35,6 +35,8 @@ protected:
         SystemTest::TearDown();
     }
     std::unique_ptr<TFrontplatte> Panel;
+    // The keys and page activations as the operating components send them.
+    IPanelOperation& Operation() { return *Panel; }
 };
 
 TEST_F(PanelKeysTest, ActivationShowsAndPrintsItsPageOnAFallingEdge)
@@ -85,17 +87,17 @@ TEST_F(PanelKeysTest, ReceiverFollowsItsExactCombination)
     receiver->Hotkey.Shift = ssCtrl;
     receiver->ResetForStart();
     Panel->SetRunMode(true);
-    Panel->FormKeyDown('A', 0);
+    Operation().FormKeyDown('A', 0);
     EXPECT_FALSE(High(*receiver, 0));
-    Panel->FormKeyUp('A', 0);
-    Panel->FormKeyDown('A', ssCtrl);
+    Operation().FormKeyUp('A', 0);
+    Operation().FormKeyDown('A', ssCtrl);
     EXPECT_TRUE(High(*receiver, 0));
     // Released with A while Ctrl is still held.
-    Panel->FormKeyUp('A', ssCtrl);
+    Operation().FormKeyUp('A', ssCtrl);
     EXPECT_FALSE(High(*receiver, 0));
     // Not in edit mode.
     Panel->SetRunMode(false);
-    Panel->FormKeyDown('A', ssCtrl);
+    Operation().FormKeyDown('A', ssCtrl);
     EXPECT_FALSE(High(*receiver, 0));
     // The record keeps the combination; a deleted receiver leaves the list.
     auto copy = ReadBack<TBTHotkey_Empfangen>(Record(*receiver), "TBTHotkey_Empfangen");

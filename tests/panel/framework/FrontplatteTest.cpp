@@ -107,6 +107,8 @@ protected:
 
     QTemporaryDir folder_;
     std::unique_ptr<TFrontplatte> Panel;
+    // The keys and page activations as the operating components send them.
+    IPanelOperation& Operation() { return *Panel; }
 };
 
 // ---- Frame and tools
@@ -256,7 +258,7 @@ TEST_F(FrontplatteTest, PageActivationSelectsAPageAndIgnoresPagesOutOfRange)
     Panel->NeueFrontplatte1Click();
     Panel->TabControl1->setCurrentIndex(0);
     for (Integer lParam : {0, 3, 4095})
-        Panel->wm_FPActivate(lParam);
+        Operation().wm_FPActivate(lParam);
     EXPECT_EQ(Panel->AktiveFrontplatte(), 0);
     // 4098: page 2, printed at once without the preview.
     const QString pdf = Path("direct.pdf");
@@ -265,7 +267,7 @@ TEST_F(FrontplatteTest, PageActivationSelectsAPageAndIgnoresPagesOutOfRange)
         printer.setOutputFileName(pdf);
     };
     TFormHook noPreview({});
-    Panel->wm_FPActivate(4098);
+    Operation().wm_FPActivate(4098);
     PanelPrinterSetup = nullptr;
     EXPECT_EQ(Panel->AktiveFrontplatte(), 1);
     EXPECT_TRUE(noPreview.Shown().empty());
@@ -352,7 +354,7 @@ TEST_F(FrontplatteTest, KeysInEditAndRunMode)
 
     // Edit mode: Escape and F9 only; hotkeys do not pass.
     for (Word key : {Word(27), Word(120), Word(117), Word('A')})
-        Panel->FormKeyDown(key, 0);
+        Operation().FormKeyDown(key, 0);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(hardware, 0);
@@ -362,8 +364,8 @@ TEST_F(FrontplatteTest, KeysInEditAndRunMode)
     Panel->ShowHints = true;
     Panel->HintBtn->setChecked(true);
     for (Word key : {Word(27), Word(120), Word(117), Word('A'), Word(119)})
-        Panel->FormKeyDown(key, 0);
-    Panel->FormKeyUp('A', 0);
+        Operation().FormKeyDown(key, 0);
+    Operation().FormKeyUp('A', 0);
     EXPECT_EQ(stops, 2);
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(hardware, 1);
@@ -374,7 +376,7 @@ TEST_F(FrontplatteTest, KeysInEditAndRunMode)
     // With the button hidden F8 leaves the hints.
     Panel->ShowHintBtn = false;
     Panel->SetRunMode(true);
-    Panel->FormKeyDown(119, 0);
+    Operation().FormKeyDown(119, 0);
     EXPECT_FALSE(Panel->ShowHints);
 }
 
@@ -415,13 +417,13 @@ TEST_F(FrontplatteTest, ArrowsMoveTheSelectionByTheGridOrOnePixelWithCtrl)
     Panel->show();
     TFP_Element* label = AddLabel(0);
     label->move(40, 40);
-    Panel->FormKeyDown(39, 0);   // nothing selected: nothing moves
+    Operation().FormKeyDown(39, 0);   // nothing selected: nothing moves
     EXPECT_EQ(label->pos(), QPoint(40, 40));
     GridSize = 8;
     // The frame of a selected element holds it; deselected it lies in the panel again.
     Panel->Root->SelectElement(0);
-    Panel->FormKeyDown(39, 0);
-    Panel->FormKeyDown(40, ssCtrl);
+    Operation().FormKeyDown(39, 0);
+    Operation().FormKeyDown(40, ssCtrl);
     Panel->Root->DeselectIndex(-1);
     EXPECT_EQ(label->geometry().topLeft(), QPoint(48, 41));
     EXPECT_EQ(GridSize, 8);
@@ -657,7 +659,7 @@ TEST_F(FrontplatteTest, AfterARunTheWindowIsAsBeforeIt)
     file.WriteInteger("Zentrika", "Left", 5);
     Panel->SetRunMode(true);
     Panel->ReadWindowSettings(file);
-    Panel->FormKeyDown(119, 0);   // F8: hints off
+    Operation().FormKeyDown(119, 0);   // F8: hints off
     EXPECT_EQ(Panel->ToolbarMode, 2);
     EXPECT_TRUE(Panel->ShowHelpBtn);
     EXPECT_FALSE(Panel->ShowHints);
