@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TColor Grey = 0x808080;
 constexpr TColor Silver = 0xC0C0C0;
 
 // In the registration order.
@@ -36,7 +35,7 @@ void Legend(TCanvas& canvas, Integer x, Integer y, const char* text)
     canvas.Font.Name = "ARIAL";
     canvas.Font.Height = 32;
     canvas.Font.Style = fsBold;
-    canvas.Font.Color = Grey;
+    canvas.Font.Color = clGray;
     canvas.TextOut(x, y, text);
     canvas.Font.Style = 0;
     canvas.Brush.Style = TBrushStyle::bsSolid;
