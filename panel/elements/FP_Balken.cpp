@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Balken.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Canvas.h"
@@ -132,10 +133,9 @@ void TBalken::ReadRange(TReader& reader)
     }
 }
 
-Integer TBalken::EditBar(Integer helpContext, const std::function<void(TPropScrollbox&)>& addOwn,
-                         const std::function<void()>& applyOwn)
+Integer TBalken::EditBar(const std::function<void(TPropScrollbox&)>& addOwn, const std::function<void()>& applyOwn)
 {
-    TDefault_Dlg& dlg = SettingsSheet(helpContext);
+    TDefault_Dlg& dlg = SettingsSheet(BalkenRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString from = FloatToText(Von), to = FloatToText(Bis);
     props.AddRange(Translate("Bereich"), from, to, 0);
@@ -342,7 +342,6 @@ Integer TLEDBAR::EditProperties()
 {
     Integer count = count_, shape = Shape;
     return EditBar(
-        18020,
         [&](TPropScrollbox& props) {
             props.AddCheck("Peak hold", LEDPeakHold);
             props.AddCaption("LEDs");
@@ -446,16 +445,8 @@ void TLeuchtbalken::ResizeHandler()
     }
 }
 
-void TLeuchtbalken::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TLeuchtbalken::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    if (size() != handledSize_)
-        ResizeHandler();
-}
-
-void TLeuchtbalken::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     if (size() != handledSize_)
         ResizeHandler();
 }
@@ -558,5 +549,5 @@ void TLeuchtbalken::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TLeuchtbalken::EditProperties()
 {
-    return EditBar(18025, [](TPropScrollbox&) {}, [] {});
+    return EditBar([](TPropScrollbox&) {}, [] {});
 }

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Hex.h"
 #include "panel/elements/FP_HEX_Display.h"
 #include "panel/elements/ImageMapPage.h"
 #include "platform/AnsiText.h"
@@ -220,7 +221,7 @@ bool THexInput::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
 
 Integer THexInput::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18120);
+    TDefault_Dlg& dlg = SettingsSheet(HexRows());
     TPropScrollbox& props = *dlg.Props;
     TColor ink = ZeichenFarbe, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), ink);
@@ -229,9 +230,7 @@ Integer THexInput::EditProperties()
     props.AddCombo(Translate("Bereich"), range, {"0..9", "0..15"}, 64);
     Integer preset = Vorgabe;
     props.AddSpin(Translate("Vorgabe"), preset, 0, 15, 64);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     DecimalMode = range == 0;
     Vorgabe = preset;
@@ -241,16 +240,6 @@ Integer THexInput::EditProperties()
 }
 
 // ---- Web
-
-void THexInput::WriteHtmlDetails(THtmlLines& lines)
-{
-    WriteRefreshingDetails(*this, lines);
-}
-
-void THexInput::WriteHtmlBody(THtmlLines& lines)
-{
-    WriteHtmlControls(lines);
-}
 
 void THexInput::WriteHtmlControls(THtmlLines& lines)
 {

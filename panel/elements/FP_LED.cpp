@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_LED.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Colors.h"
@@ -320,7 +321,7 @@ void TPLED::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TPLED::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(IsDuo ? 18010 : IsRGB ? 18012 : 18005);
+    TDefault_Dlg& dlg = SettingsSheet(LedRows());
     TPropScrollbox& props = *dlg.Props;
     const AnsiString colour = Translate("Farbe");
     TColor c1 = Colour1, c2 = Colour2, c3 = Colour3;

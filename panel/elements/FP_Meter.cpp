@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/elements/BT_Zeiger.h"
 #include "platform/Colors.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLImageList.h"
@@ -53,16 +54,8 @@ void TMeter::AlignMovement()
     Movement->setGeometry(w, w, std::max(width() - 2 * w, 0), std::max(height() - 2 * w, 0));
 }
 
-// A hidden element gets no resize event until it is shown.
-void TMeter::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TMeter::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    AlignMovement();
-}
-
-void TMeter::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     AlignMovement();
 }
 
@@ -318,7 +311,7 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TMeter::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18055);
+    TDefault_Dlg& dlg = SettingsSheet(ZeigerRows());
     TPropScrollbox& props = *dlg.Props;
     if (dlg.MeterBitmaps->Count() == 0) {
         auto* pictures = new TUCLImageListItem(TypePictureSize.width(), TypePictureSize.height());

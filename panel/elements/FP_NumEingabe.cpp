@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_NumEingabe.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -133,16 +134,14 @@ void TNumEingabe::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TNumEingabe::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18160);
+    TDefault_Dlg& dlg = SettingsSheet(NumEingabeRows());
     TPropScrollbox& props = *dlg.Props;
     TColor text = TextColor, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), text);
     AddBackgroundRow(background);
     AnsiString preset = FloatToText(DefaultValue);
     props.AddEdit(Translate("Vorgabe"), preset, 0, 64);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 
     if (result == 1) {

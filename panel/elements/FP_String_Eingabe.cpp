@@ -110,15 +110,15 @@ void TFP_Str_Edit::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TFP_Str_Edit::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18180);
+    // The text input's component is one of the text components, above
+    // this layer: its help page comes from the linked component alone.
+    TDefault_Dlg& dlg = SettingsSheet(TRowList{});
     TPropScrollbox& props = *dlg.Props;
     props.AddColor(Translate("Farbe"), TextColor);
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background);
     props.AddEdit(Translate("Vorgabe"), Vorgabe, 0, 190);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     SetHintergrundFarbe(background);
     update();

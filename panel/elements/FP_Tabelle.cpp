@@ -8,6 +8,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/elements/BT_Tabelle.h"
 #include "panel/elements/EntryField.h"
 #include "panel/elements/StringGrid.h"
 #include "platform/AnsiText.h"
@@ -138,15 +139,8 @@ void TTabelle::LayoutGrid()
     Grid->setGeometry(fw, fw, std::max(width() - 2 * fw, 0), std::max(height() - 2 * fw, 0));
 }
 
-void TTabelle::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TTabelle::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    LayoutGrid();
-}
-
-void TTabelle::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     LayoutGrid();
 }
 
@@ -415,7 +409,7 @@ void TTabelle::ApplyFormatToAll(const TFormat& format)
 
 Integer TTabelle::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18060);
+    TDefault_Dlg& dlg = SettingsSheet(TabelleRows());
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Farbe"));
     props.AddColor(Translate("Text"), Grid->Font.Color);
@@ -451,9 +445,7 @@ Integer TTabelle::EditProperties()
     props.AddCaption(Translate("Vorlagen"));
     props.AddFile("MS-Word", WordTemplate, 0, 180, "MS-Word (*.DOT)|*.DOT", "DOT");
     props.AddFile("MS-Excel", ExcelTemplate, 0, 180, "MS-Excel (*.XLT)|*.XLT", "XLT");
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 
     SetHintergrundFarbe(background);

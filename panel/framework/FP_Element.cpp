@@ -261,6 +261,13 @@ void TFP_Element::SetBounds(Integer left, Integer top, Integer width, Integer he
     setGeometry(std::clamp(left, -MaxElementPosition, MaxElementPosition),
                 std::clamp(top, -MaxElementPosition, MaxElementPosition), std::max(width, 0), std::max(height, 0));
 }
+    SizeChanged();
+}
+
+void TFP_Element::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    SizeChanged();
 
 void TFP_Element::SetHintergrundFarbe(TColor color)
 {
@@ -428,6 +435,23 @@ void TFP_Element::WriteWebTail(TWriter& writer)
 }
 
 void TFP_Element::ReadWebTail(TReader& reader, Byte version)
+void TFP_Element::WriteSizeAndColours(TWriter& writer, TColor colour) const
+{
+    WriteRawWord(writer, width());
+    WriteRawWord(writer, height());
+    WriteRawLong(writer, colour);
+    WriteRawLong(writer, HintergrundFarbe);
+}
+
+QSize TFP_Element::ReadSizeAndColours(TReader& reader, TColor& colour)
+{
+    const Integer w = ReadRawExtent(reader);
+    const Integer h = ReadRawExtent(reader);
+    colour = ReadRawLong(reader);
+    SetHintergrundFarbe(ReadRawLong(reader));
+    return {w, h};
+}
+
 {
     if (version < 43) {
         WebSortOrder = zOrder_;
@@ -530,15 +554,38 @@ void TFP_Element::ApplyAspectRatio()
 
 // ---- Settings
 
-TDefault_Dlg& TFP_Element::SettingsSheet(Integer helpContext) const
+TDefault_Dlg& TFP_Element::SettingsSheet(const TRowList& family) const
 {
-    TDefault_Dlg& dlg = Default_Dlg();
-    dlg.SetCaption(hint_);
+    Integer helpContext = 0;
+    if (linked_) {
+        helpContext = linked_->HelpContext;
+    } else {
+        // Class names are matched as the files store them, in any case.
+        for (const TComponentRow* row : family)
+            if (AnsiSameText(ClassName(), row->ElementClass))
+                helpContext = row->HelpContext;
+    }
+    TDefault_Dlg& dlg = SettingsSheet();
     dlg.SetHelpContext(helpContext);
     return dlg;
 }
 
+TDefault_Dlg& TFP_Element::SettingsSheet() const
+{
+    TDefault_Dlg& dlg = Default_Dlg();
+    dlg.SetCaption(hint_);
+    dlg.SetHelpContext(0);
+    return dlg;
+}
+
 Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options)
+void TFP_Element::AddHotkeyRows(TPropScrollbox& props) const
+{
+    props.AddCaption(Translate("Hotkeys"));
+    for (std::size_t n = 0; n < Hotkeys.size(); ++n)
+        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+}
+
 {
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Optionen"));

@@ -89,7 +89,7 @@ void TFP_Analyser::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TFP_Analyser::EditProperties()
 {
     TMyAnalyser& w = *Window;
-    TDefault_Dlg& dlg = SettingsSheet(0);
+    TDefault_Dlg& dlg = SettingsSheet();
     TPropScrollbox& props = *dlg.Props;
     std::array<AnsiString, TMyAnalyser::ChannelCount> names;
     std::array<TColor, TMyAnalyser::ChannelCount> colours{};
@@ -105,9 +105,7 @@ Integer TFP_Analyser::EditProperties()
     }
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     if (result == mrOk) {
         for (Integer i = 0; i < TMyAnalyser::ChannelCount; ++i) {

@@ -28,7 +28,6 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QSaveFile>
 #include <QToolButton>
@@ -100,22 +99,13 @@ AnsiString GraphFilter()
 
 TFPGraf::TFPGraf()
 {
-    BevelOuter = bvLowered;
-    BevelWidth = 1;
-    BevelInner = bvNone;
-    BorderWidth = 0;
     SetHint(ByLanguage<AnsiString>("Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)"));
-    Graph = new TGraf(this);
     Graph->AutoZoom = false;
     Graph->SoftScrolling = true;
     for (const TColor color : ChannelColors)
         Graph->AddCurve().Color = color;
     Graph->OnZoomChanged = [this] { RebuildTraces(); };
     Graph->Raster->OnCursorMove = [this] { CursorMoved(); };
-    Graph->PrintSize = 120;
-    Graph->PrintScale = 0.5;
-    Graph->PrintCentred = true;
-    Graph->PrinterIndex = -1;
     ControlBar = new TYT_Control(this);
     ControlBar->OnCommand = [this](Integer tag) { ExecuteCommand(tag); };
     connect(ControlBar->TB_Combo, &QComboBox::activated, this, [this](int index) { TimebaseIndex = index; });
@@ -149,13 +139,6 @@ TFPGraf::TFPGraf()
     ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
 }
 
-TFPGraf::~TFPGraf()
-{
-    // The traces point into the channels: they go first.
-    for (const auto& curve : Graph->Curves)
-        curve->Points.clear();
-}
-
 // ---- Layout and look
 
 void TFPGraf::LayoutParts()
@@ -171,23 +154,9 @@ void TFPGraf::LayoutParts()
     ControlsButton->raise();
 }
 
-void TFPGraf::resizeEvent(QResizeEvent* event)
+void TFPGraf::SizeChanged()
 {
-    TFP_Element::resizeEvent(event);
     LayoutParts();
-}
-
-// A hidden element gets no resize event until it is shown.
-void TFPGraf::SetBounds(Integer left, Integer top, Integer width, Integer height)
-{
-    TFP_Element::SetBounds(left, top, width, height);
-    LayoutParts();
-}
-
-void TFPGraf::SetHintergrundFarbe(TColor color)
-{
-    TFP_Element::SetHintergrundFarbe(color);
-    Graph->SetColor(color);
 }
 
 void TFPGraf::SetBedienteilSichtbar(bool visible)
@@ -660,9 +629,7 @@ void TFPGraf::WriteData(TStream& stream, TWriter& writer)
     writer.WriteBoolean(Graph->AutoZoom);
     for (const auto& curve : Graph->Curves)
         writer.WriteInteger(static_cast<Integer>(curve->Color));
-    writer.WriteInteger(static_cast<Integer>(Graph->Raster->GridColor));
-    writer.WriteInteger(static_cast<Integer>(Graph->Raster->ZeroLineColor));
-    writer.WriteInteger(static_cast<Integer>(QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText))));
+    WriteChartColours(writer);
     for (const auto& curve : Graph->Curves)
         writer.WriteInteger(curve->PenWidth);
     writer.WriteString(FilePrefix);
@@ -699,9 +666,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
         Graph->AutoZoom = reader.ReadBoolean();
         for (const auto& curve : Graph->Curves)
             curve->Color = static_cast<TColor>(reader.ReadInteger());
-        Graph->Raster->GridColor = static_cast<TColor>(reader.ReadInteger());
-        Graph->Raster->ZeroLineColor = static_cast<TColor>(reader.ReadInteger());
-        SetTextColor(static_cast<TColor>(reader.ReadInteger()));
+        ReadChartColours(reader);
         // A pen wider than any trace needs would only hide the chart.
         for (const auto& curve : Graph->Curves)
             curve->PenWidth = std::clamp(reader.ReadInteger(), 0, 10);
@@ -722,17 +687,6 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
 
 // ---- Settings
 
-void TFPGraf::SetTextColor(TColor color)
-{
-    for (QLabel* label : {Graph->UnitLabel, Graph->TimeLabel}) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, ColorToQColor(color));
-        label->setPalette(colours);
-    }
-    Graph->XScale->TextColor = color;
-    Graph->YScale->TextColor = color;
-}
-
 void TFPGraf::ResetView()
 {
     if (TimeWindow > 0)
@@ -744,7 +698,7 @@ void TFPGraf::ResetView()
 
 Integer TFPGraf::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(0);
+    TDefault_Dlg& dlg = SettingsSheet();
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Bereich"));
     AnsiString low = FloatToText(YRangeLow), high = FloatToText(YRangeHigh), unit = YRangeUnit;
@@ -777,13 +731,8 @@ Integer TFPGraf::EditProperties()
         pens[std::size_t(k)] = Graph->Curves[std::size_t(k)]->PenWidth;
         props.AddSpin(Translate("Kanal") + " " + std::to_string(k + 1), pens[std::size_t(k)], 0, 10, 64);
     }
-    props.AddCaption(Translate("Farbe"));
-    TColor background = HintergrundFarbe, grid = Graph->Raster->GridColor, zero = Graph->Raster->ZeroLineColor;
-    TColor text = QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText));
-    props.AddColor(Translate("Hintergrund"), background);
-    props.AddColor(Translate("Raster"), grid);
-    props.AddColor(Translate("Nulllinien"), zero);
-    props.AddColor(Translate("Text"), text);
+    TChartColours chart;
+    AddChartColourRows(props, chart);
 
     props.AddCaption(Translate("Export"));
     AnsiString prefix = FilePrefix, import = ImportFile;
@@ -793,9 +742,7 @@ Integer TFPGraf::EditProperties()
     props.AddCaption(Translate("Import"));
     props.AddFile(Translate("Datei"), import, 0, 200, GraphFilter(), "GRF");
 
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     bool softScrolling = Graph->SoftScrolling, autoZoom = Graph->AutoZoom;
     const Integer result = ShowSettings(dlg, [&](TPropScrollbox& options) {
         options.AddCheck("Soft-Scrolling", softScrolling);
@@ -809,9 +756,7 @@ Integer TFPGraf::EditProperties()
         Graph->Curves[std::size_t(k)]->Color = colours[std::size_t(k)];
         Graph->Curves[std::size_t(k)]->PenWidth = pens[std::size_t(k)];
     }
-    SetHintergrundFarbe(background);
-    Graph->Raster->GridColor = grid;
-    Graph->Raster->ZeroLineColor = zero;
+    ApplyChartColours(chart);
     FilePrefix = prefix;
     OverwriteFile = overwrite;
     ImportFile = import;
@@ -825,7 +770,6 @@ Integer TFPGraf::EditProperties()
     YRangeLow = static_cast<double>(TextToFloat(low));
     YRangeHigh = static_cast<double>(TextToFloat(high));
     TimeWindow = static_cast<double>(TextToFloat(window));
-    SetTextColor(text);
     Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     ResetView();
     return result;
