@@ -1,5 +1,6 @@
 #include "panel/elements/BT_7Segment.h"
 
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_7Segment.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -65,7 +66,7 @@ void T7SegmentBT::Draw(TCanvas& canvas)
     canvas.Font.Name = "ARIAL";
     canvas.Font.Height = 30;
     canvas.Font.Style = 0;
-    canvas.Font.Color = Selected ? clRed : clGray;
+    canvas.Font.Color = Selected ? SelectionColor : clGray;
     canvas.Brush.Style = TBrushStyle::bsClear;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 6;

@@ -1,6 +1,7 @@
 #include "panel/elements/BT_ASCII.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/FP_ASCII_Display.h"
 #include "platform/Canvas.h"
@@ -98,8 +99,8 @@ void TTastaturBT::Draw(TCanvas& canvas)
     const Integer cx = body.Left + body.Width() / 2, cy = body.Top + body.Height() / 2;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = Selected ? clRed : clBlack;
-    canvas.Brush.SetColor(Selected ? clRed : clWhite);
+    canvas.Pen.Color = Selected ? SelectionColor : clBlack;
+    canvas.Brush.SetColor(Selected ? SelectionColor : clWhite);
     canvas.Rectangle(cx - 50, cy - 20, cx + 50, cy + 20);
     canvas.Font.Name = "ARIAL";
     canvas.Font.Height = 32;

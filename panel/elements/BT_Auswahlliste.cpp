@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_Auswahlliste.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -135,7 +136,7 @@ void TAuswahllisteBT::Draw(TCanvas& canvas)
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 2;
     canvas.Pen.Color = FigureColor();
-    canvas.Brush.SetColor(Selected ? clRed : Silver);
+    canvas.Brush.SetColor(Selected ? SelectionColor : Silver);
     canvas.Rectangle(cx - 26, cy - 55, cx + 26, cy + 7);
     canvas.Pen.Color = SymbolColor;
     canvas.Polygon({TPoint{cx - 20, cy - 40}, TPoint{cx + 20, cy - 40}, TPoint{cx, cy - 5}});

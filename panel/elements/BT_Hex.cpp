@@ -1,6 +1,7 @@
 #include "panel/elements/BT_Hex.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_HEX_Display.h"
 #include "panel/elements/FP_HEX_Eingabe.h"
 #include "platform/Canvas.h"
@@ -32,8 +33,8 @@ void DigitSymbol(TIOBauteil& component, TCanvas& canvas, Integer cx, Integer cy,
 {
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = component.Selected ? clRed : clBlack;
-    canvas.Brush.SetColor(component.Selected ? clRed : clGray);
+    canvas.Pen.Color = component.Selected ? SelectionColor : clBlack;
+    canvas.Brush.SetColor(component.Selected ? SelectionColor : clGray);
     canvas.Rectangle(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
     const bool showLive = component.ShowComponentStates && live;
     const AnsiString digit(1, showLive ? live : 'F');
@@ -142,9 +143,9 @@ void THexInputBT::Draw(TCanvas& canvas)
     HexLabel(canvas, c.X, c.Y - 66, clGray);
     DigitSymbol(*this, canvas, c.X, c.Y, 52, 62, ShownCharCache);
     canvas.Pen.Color = clBlack;
-    canvas.Brush.SetColor(Selected ? clRed : 0x800000);   // dark blue
+    canvas.Brush.SetColor(Selected ? SelectionColor : 0x800000);   // dark blue
     canvas.Rectangle(c.X - 24, c.Y + 36, c.X - 4, c.Y + 48);
-    canvas.Brush.SetColor(Selected ? clRed : 0x000080);   // dark red
+    canvas.Brush.SetColor(Selected ? SelectionColor : 0x000080);   // dark red
     canvas.Rectangle(c.X + 4, c.Y + 36, c.X + 24, c.Y + 48);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/ClockTexts.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_Tabelle.h"
 #include "panel/elements/StringGrid.h"
 #include "platform/Canvas.h"
@@ -118,7 +119,7 @@ void TTabelleBT::Draw(TCanvas& canvas)
     const TRect grid{cx - 36, cy - 30, cx + 36, cy + 30};
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = Selected ? clRed : clBlack;
+    canvas.Pen.Color = Selected ? SelectionColor : clBlack;
     canvas.Brush.SetColor(clWhite);
     canvas.Rectangle(grid);
     canvas.Brush.SetColor(FigureColor());

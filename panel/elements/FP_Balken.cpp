@@ -9,6 +9,7 @@
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <QPainter>
@@ -322,7 +323,7 @@ void TLEDBAR::ReadData(TStream& stream, TReader& reader, Byte version)
     Shape = shape <= TriangleRight ? shape : Byte{Circle};
     LEDModus = modus == Punkt ? Punkt : Balken;
     LEDOrientation = orientation <= LBlinks ? orientation : Byte{LBoben};
-    if (version >= 40) {
+    if (version >= fvLooks) {
         Gap = std::clamp(ReadRawSmallInt(reader), 0, MaxGap);
     } else {
         // Older files knew no gap: circles kept two pixels apart, the other

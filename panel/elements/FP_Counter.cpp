@@ -9,6 +9,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Fonts.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -244,7 +245,7 @@ void TCounter::ReadData(TStream& stream, TReader& reader, Byte version)
     const Integer h = ReadRawExtent(reader);
     const Integer w = ReadRawExtent(reader);
     SetBounds(x(), y(), w, h);
-    Wheel->DigitColor = version >= 40 ? static_cast<TColor>(reader.ReadInteger()) : 0xFFFFFF;
+    Wheel->DigitColor = version >= fvLooks ? static_cast<TColor>(reader.ReadInteger()) : 0xFFFFFF;
     FitWidth();
     Wheel->update();
 }

@@ -10,6 +10,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpeedButton.h"
@@ -197,7 +198,7 @@ void THexInput::ReadData(TStream& stream, TReader& reader, Byte version)
     // A damaged default shows no digit; it is kept to the dialog's range.
     Vorgabe = std::clamp(reader.ReadInteger(), 0, 15);
     SetStand(Vorgabe);
-    if (version > 2)
+    if (version >= fvPages)
         DecimalMode = reader.ReadBoolean();
     Layout();
     update();

@@ -7,6 +7,7 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <QMouseEvent>
@@ -287,11 +288,11 @@ void TPLED::ReadData(TStream& stream, TReader& reader, Byte version)
     // A shape this program does not know is drawn round.
     Shape = shape <= LuminousText ? shape : Byte{Round};
     const Integer size = ReadRawExtent(reader);
-    if (version > 2) {
+    if (version >= fvPages) {
         Colour2 = ReadRawLong(reader);
         Colour3 = ReadRawLong(reader);
     }
-    if (version >= 40) {
+    if (version >= fvLooks) {
         LedText = reader.ReadString();
         Font.Name = reader.ReadString();
         // A height no dialog can give comes from a damaged file.

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "panel/elements/BT_Lampe.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ void TPLampe::ReadData(TStream& stream, TReader& reader, Byte version)
     reader.Read(&style, 1);
     Renderer->SetOuterBorderStyle(static_cast<TIABorderLedStyle>(style));
     SetRendererAligned(true);
-    if (version >= 3)
+    if (version >= fvPages)
         SetNennSpannung(reader.ReadFloat());
     update();
 }

@@ -7,6 +7,7 @@
 #include "engine/Publics.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLImageList.h"
 
@@ -275,7 +276,7 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
     const Integer step = ReadRawSmallInt(reader);
     SetFarbStil(static_cast<TFarbStil>(ReadRawByte(reader)));
     const Integer w = ReadRawExtent(reader);
-    if (version >= 3) {
+    if (version >= fvPages) {
         Movement->InkColor = ReadRawLong(reader);
         Movement->NeedleColor = ReadRawLong(reader);
         Movement->MirrorColor = ReadRawLong(reader);
@@ -291,7 +292,7 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
     // A record without the look of the frame brings no background of the
     // element: the dial's (the scheme's, or its own) becomes it, so that the
     // scale keeps its contrast.
-    if (version < 40)
+    if (version < fvLooks)
         HintergrundFarbe = Movement->BackgroundColor;
     SetMLinks(MLinks);
     SetMRechts(MRechts);

@@ -8,6 +8,7 @@
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLLEDLabel.h"
 
@@ -19,9 +20,9 @@
 namespace {
 
 constexpr std::size_t MaxUnitLength = 255;
-constexpr Integer MaxFontHeight = 500;
 // The help page of the text components' display (TBTStrDisplay).
 constexpr Integer TextComponentDisplayHelp = 18042;
+constexpr Integer MaxFontHeight = 500;
 constexpr Byte MaxLedSize = 255;
 
 // The prefixes from small to large: a later one that applies wins.
@@ -285,7 +286,7 @@ void TNumDisplay::ReadData(TStream& stream, TReader& reader, Byte version)
     DisplayFormat.Decimals = NDNachKomma;
     const Integer w = ReadRawExtent(reader);
     const Integer h = ReadRawExtent(reader);
-    if (version >= 40) {
+    if (version >= fvLooks) {
         DisplayFormat.ReadData(reader);
         const Integer alignment = reader.ReadInteger();
         Alignment = alignment >= AlignLeft && alignment <= AlignCenter ? alignment : AlignCenter;

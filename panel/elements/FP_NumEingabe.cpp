@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "panel/elements/BT_NumEingabe.h"
 #include "platform/AnsiText.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "platform/VirtualKeys.h"
@@ -124,7 +125,7 @@ void TNumEingabe::ReadData(TStream& stream, TReader& reader, Byte version)
     TextColor = text;
     Edit->SetText(AnsiToQString(ShownText(DefaultValue)));
     ApplyColours();
-    if (version < 43)
+    if (version < fvWebPages)
         BevelWidth = std::max(BevelWidth - 1, 0);
     Layout();
     update();

@@ -9,6 +9,7 @@
 #include "panel/elements/KnobPictures.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -428,7 +429,7 @@ void TPoti::ReadData(TStream& stream, TReader& reader, Byte version)
         DefaultValue = preset;
     SetStepCount(steps);
     SetCharacteristic(characteristic <= LogLeft ? characteristic : Byte(Linear));
-    if (version < 3) {
+    if (version < fvPages) {
         SetBounds(x(), y(), 40, 40);
     } else {
         SetKnobStyle(reader.ReadInteger());

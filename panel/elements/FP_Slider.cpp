@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLFill.h"
@@ -394,7 +395,7 @@ void TSlider::ReadData(TStream& stream, TReader& reader, Byte version)
     const Integer h = ReadRawExtent(reader);
     const Integer w = ReadRawExtent(reader);
     DefaultValue = reader.ReadInteger();
-    if (version >= 3) {
+    if (version >= fvPages) {
         const Integer characteristic = reader.ReadInteger();
         Characteristic = characteristic >= Linear && characteristic <= LogDown ? Byte(characteristic) : Byte(Linear);
         Scale.Characteristic = reader.ReadInteger();

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLEdit.h"
@@ -100,7 +101,7 @@ void TFP_Str_Edit::ReadData(TStream& stream, TReader& reader, Byte version)
         TextColor = text;
     SetEditText(Vorgabe);
     ApplyColours();
-    if (version < 43)
+    if (version < fvWebPages)
         BevelWidth = std::max(BevelWidth - 1, 0);
     Layout();
     update();

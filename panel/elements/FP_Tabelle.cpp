@@ -13,6 +13,7 @@
 #include "panel/elements/StringGrid.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
 #include "platform/SafeSave.h"
@@ -372,11 +373,11 @@ void TTabelle::ReadData(TStream& stream, TReader& reader, Byte version)
     if (channels < 1 || channels > MaxKanal)
         throw EReadError(SInvalidPropertyValue);
     SetKanal(channels);
-    if (version >= 40) {
+    if (version >= fvLooks) {
         for (Integer c = 0; c < Kanal; ++c)
             Grid->SetCell(c, 0, reader.ReadString());
     } else {
-        const Integer stored = version >= 2 ? Kanal : 4;
+        const Integer stored = version >= fvCaptions ? Kanal : 4;
         for (Integer c = 0; c < stored; ++c) {
             const AnsiString title = ReadShortString(reader, 5);
             if (c < Kanal)

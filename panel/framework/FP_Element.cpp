@@ -16,6 +16,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/GdiDraw.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -260,7 +261,6 @@ void TFP_Element::SetBounds(Integer left, Integer top, Integer width, Integer he
     // the element's maximum by the widget itself.
     setGeometry(std::clamp(left, -MaxElementPosition, MaxElementPosition),
                 std::clamp(top, -MaxElementPosition, MaxElementPosition), std::max(width, 0), std::max(height, 0));
-}
     SizeChanged();
 }
 
@@ -268,6 +268,7 @@ void TFP_Element::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     SizeChanged();
+}
 
 void TFP_Element::SetHintergrundFarbe(TColor color)
 {
@@ -434,7 +435,6 @@ void TFP_Element::WriteWebTail(TWriter& writer)
     WriteLines(writer, HtmlFoot);
 }
 
-void TFP_Element::ReadWebTail(TReader& reader, Byte version)
 void TFP_Element::WriteSizeAndColours(TWriter& writer, TColor colour) const
 {
     WriteRawWord(writer, width());
@@ -452,8 +452,9 @@ QSize TFP_Element::ReadSizeAndColours(TReader& reader, TColor& colour)
     return {w, h};
 }
 
+void TFP_Element::ReadWebTail(TReader& reader, Byte version)
 {
-    if (version < 43) {
+    if (version < fvWebPages) {
         WebSortOrder = zOrder_;
         return;
     }
@@ -483,7 +484,7 @@ void TFP_Element::ReadData(TStream&, TReader& reader, Byte version)
 {
     zOrder_ = reader.ReadInteger();
     SetBisteTransparent(reader.ReadBoolean());
-    if (version < 3)
+    if (version < fvPages)
         return;
     const Integer page = reader.ReadInteger();
     if (page < 0) {
@@ -496,7 +497,7 @@ void TFP_Element::ReadData(TStream&, TReader& reader, Byte version)
     }
     hint_ = reader.ReadString();
     RuntimeAdjustable = reader.ReadBoolean();
-    if (version < 40)
+    if (version < fvLooks)
         return;
     ReadLook(reader);
     ReadHotkeys(reader);
@@ -578,7 +579,6 @@ TDefault_Dlg& TFP_Element::SettingsSheet() const
     return dlg;
 }
 
-Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options)
 void TFP_Element::AddHotkeyRows(TPropScrollbox& props) const
 {
     props.AddCaption(Translate("Hotkeys"));
@@ -586,6 +586,7 @@ void TFP_Element::AddHotkeyRows(TPropScrollbox& props) const
         props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
 }
 
+Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options)
 {
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Optionen"));

@@ -12,6 +12,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLHiTimer.h"
@@ -316,7 +317,7 @@ void TBTGraf::WriteData(TStream& stream, TWriter& writer)
 void TBTGraf::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TBTFront::ReadData(stream, reader, version);
-    if (version >= 40)
+    if (version >= fvLooks)
         AllowPlayback = reader.ReadBoolean();
     const bool matches = AllowPlayback ? InputCount == PlaybackInputs && OutputCount == PlaybackOutputs
                                        : InputCount == PlaybackInputs - 1 && OutputCount == 0;

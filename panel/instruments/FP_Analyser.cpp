@@ -10,6 +10,7 @@
 #include "panel/instruments/Analyser.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -76,7 +77,7 @@ void TFP_Analyser::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
     Integer w = 400, h = 300;
-    if (version >= 3) {
+    if (version >= fvPages) {
         w = ReadRawExtent(reader);
         h = ReadRawExtent(reader);
     }

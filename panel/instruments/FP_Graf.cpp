@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
@@ -546,7 +547,7 @@ Integer TFPGraf::ApplyGraphFile(const TGraphFile& file)
     Graph->YMinLimit = file.YMinLimit;
     Graph->YMaxLimit = file.YMaxLimit;
     Graph->PrintHeadline = file.Headline;
-    if (file.Version > 39) {
+    if (file.Version >= TGraphFile::TimeModeVersion) {
         Graph->SetTimeMode(file.TimeMode);
         Graph->SetStartZeit(file.StartZeit);
     }
@@ -653,7 +654,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
     Graph->SoftScrolling = ReadRawByte(reader) != 0;
     TimebaseIndex = ReadRawSmallInt(reader);
     // Old records counted the sampling entries from "100 ms".
-    if (version < 3)
+    if (version < fvPages)
         TimebaseIndex += 6;
     // The entry is shown but, as one chosen in the combo, takes effect at the
     // next REC or PLAY: the stored interval stays, so that the record reads
@@ -662,7 +663,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
         ControlBar->TB_Combo->setCurrentIndex(TimebaseIndex);
     const Integer f = FrameWidth();
     SetBounds(x(), y(), w + 2 * f, h + 2 * f);
-    if (version >= 40) {
+    if (version >= fvLooks) {
         Graph->AutoZoom = reader.ReadBoolean();
         for (const auto& curve : Graph->Curves)
             curve->Color = static_cast<TColor>(reader.ReadInteger());
@@ -679,7 +680,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
             Graph->SetTimeMode(static_cast<Byte>(mode));
         Graph->TPrintLayout::Read(reader);
     }
-    if (version >= 41)
+    if (version >= fvTimeWindow)
         TimeWindow = static_cast<double>(reader.ReadFloat());
     Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     ResetView();

@@ -12,6 +12,7 @@
 #include "panel/instruments/FP_WochenSchaltuhr.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -173,7 +174,7 @@ void TSchaltUhr::ReadData(TStream& stream, TReader& reader, Byte version)
     AlarmColour = ReadRawLong(reader);
     const double alarm = ReadRawDouble(reader);
     AlarmTime = TimeOfDayOnly(alarm);
-    if (version > 1)
+    if (version >= fvCaptions)
         AlarmDay = reader.ReadInteger();
     SetBounds(x(), y(), size.width(), size.height());
 }

@@ -7,6 +7,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/PopupMenu.h"
 #include "platform/Stream.h"
@@ -333,7 +334,7 @@ void TFPXY::ReadData(TStream& stream, TReader& reader, Byte version)
     ShowUnits();
     const Integer f = FrameWidth();
     SetBounds(x(), y(), w + 2 * f, h + 2 * f);
-    if (version > 39) {
+    if (version >= fvLooks) {
         ReadChartColours(reader);
         Graph->TPrintLayout::Read(reader);
     }
