@@ -8,8 +8,8 @@
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/BT_Zeiger.h"
 #include "panel/elements/ElementClasses.h"
-#include "panel/framework/BT_LED.h"
-#include "panel/framework/BT_Lampe.h"
+#include "panel/elements/BT_LED.h"
+#include "panel/elements/BT_Lampe.h"
 #include "panel/framework/Design.h"
 #include "support/TestBoard.h"
 

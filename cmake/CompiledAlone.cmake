@@ -65,7 +65,6 @@ set(ZK_COMPILED_ALONE
   hardware/links/IO_MIDI.cpp
   hardware/links/IO_OPC.cpp
   hardware/links/IO_PureTCP.cpp
-  panel/framework/BT_Lampe.cpp
   panel/framework/Frontplatte.cpp
   panel/framework/PanelStateFiles.cpp
   tests/components/digital/RegisterTest.cpp

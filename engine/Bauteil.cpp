@@ -5,8 +5,10 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "engine/Segment.h"
+#include "engine/SelectionColor.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Fonts.h"
 #include "platform/Stream.h"
 
@@ -317,7 +319,7 @@ void TIOBauteil::ReadData(TStream& stream, TReader& reader, Byte version)
     SetOutputCount(outputs);
     SetMirrored(reader.ReadBoolean());
     PinLinksChanged();
-    if (version < 3) {
+    if (version < fvPages) {
         for (TBauteilPin& pin : Inputs)
             pin.Inverted = false;
         for (TBauteilPin& pin : Outputs)
@@ -328,7 +330,7 @@ void TIOBauteil::ReadData(TStream& stream, TReader& reader, Byte version)
         for (TBauteilPin& pin : Outputs)
             pin.Inverted = reader.ReadBoolean();
     }
-    if (version < 40) {
+    if (version < fvLooks) {
         RuntimeAdjustable = false;
         Caption = GetTypeName();
     } else {
@@ -350,7 +352,7 @@ AnsiString TIOBauteil::GetTypeName() const
 
 TColor TIOBauteil::FigureColor() const
 {
-    return Selected ? clRed : SymbolColor;
+    return Selected ? SelectionColor : SymbolColor;
 }
 
 AnsiString TIOBauteil::StateSection(const AnsiString& boardSection) const

@@ -3,6 +3,7 @@
 #include "engine/Language.h"
 #include "engine/PanelInterfaces.h"
 #include "engine/ShellHooks.h"
+#include "platform/FileHeader.h"
 
 #include <vector>
 
@@ -54,7 +55,7 @@ void ResetGlobals()
     CurrentProjectFile.clear();
     PerfFrequency = 1e9;
     MeasuredStepRate = 0.0;
-    LoadedFileVersion = 46;
+    LoadedFileVersion = FileVersion;
     LanguageIndex = 0;
     ShellHooks = {};
     for (const auto reset : LayerResets())

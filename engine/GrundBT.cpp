@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "engine/Gradient.h"
 #include "engine/Makro.h"
+#include "engine/SelectionColor.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -20,7 +21,7 @@ TBrush TGrundBT::CreateBodyBrush() const
 
 void TGrundBT::Draw(TCanvas& canvas)
 {
-    const TColor selectable = Selected ? clRed : clBlack;
+    const TColor selectable = Selected ? SelectionColor : clBlack;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Color = selectable;
     canvas.Font.Name = ArialFamily;
@@ -36,7 +37,7 @@ void TGrundBT::Draw(TCanvas& canvas)
         DrawPinLevels(canvas);
 
     canvas.Pen.Width = 3;
-    canvas.Pen.Color = Selected ? clRed : clGray;
+    canvas.Pen.Color = Selected ? SelectionColor : clGray;
     DrawGradientRect(canvas, BodyRect, BodyColor1, BodyColor2, true, GradientBodies);
     if (PrintBlackWhite)
         canvas.Pen.Color = clBlack;
@@ -63,10 +64,10 @@ void TGrundBT::Draw(TCanvas& canvas)
 
 void TGrundBT::DrawPin(TCanvas& canvas, const TBauteilPin& pin, bool isInput)
 {
-    const TColor c = Selected ? clRed : clBlack;
+    const TColor c = Selected ? SelectionColor : clBlack;
     canvas.Pen.Color = c;
     canvas.Pen.Width = 3;
-    canvas.Font.Color = Selected ? clRed : pin.Connected ? clMaroon : clSilver;
+    canvas.Font.Color = Selected ? SelectionColor : pin.Connected ? clMaroon : clSilver;
     canvas.Brush.SetColor(pin.Connected ? c : clGray);
     if (!pin.Connected)
         canvas.Pen.Color = clSilver;
@@ -213,7 +214,7 @@ void TGrundBT::DrawClockWedge(TCanvas& canvas, Integer inputIndex)
     if (inputIndex < 0 || inputIndex >= InputCount)
         return;
     canvas.Pen.Style = TPenStyle::psSolid;
-    canvas.Pen.Color = Selected ? clRed : clBlack;
+    canvas.Pen.Color = Selected ? SelectionColor : clBlack;
     canvas.Pen.Width = 3;
     const Integer y = Inputs[inputIndex].Y;
     const Integer x = Mirrored ? BodyRect.Right : BodyRect.Left;

@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Platine.h"
+#include "engine/SelectionColor.h"
 #include "engine/ShellHooks.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -138,11 +139,11 @@ void TMakro::Draw(TCanvas& canvas)
     canvas.Pen.Width = 3;
     auto drawPin = [&](const TBauteilPin& pin, bool isInput) {
         const bool left = isInput != Mirrored;
-        canvas.Pen.Color = PrintBlackWhite ? clBlack : Selected ? clRed : pin.Connected ? clBlack : clSilver;
+        canvas.Pen.Color = PrintBlackWhite ? clBlack : Selected ? SelectionColor : pin.Connected ? clBlack : clSilver;
         canvas.MoveTo(pin.X, pin.Y);
         canvas.LineTo(left ? pin.X + 40 : pin.X - 40, pin.Y);
         canvas.Brush.Style = TBrushStyle::bsClear;
-        canvas.Font.Color = PrintBlackWhite ? clBlack : Selected ? clRed : pin.Connected ? clMaroon : clSilver;
+        canvas.Font.Color = PrintBlackWhite ? clBlack : Selected ? SelectionColor : pin.Connected ? clMaroon : clSilver;
         const AnsiString name = pin.Name;
         const Integer x = left ? BodyRect.Left - canvas.TextWidth(name) - 6 : BodyRect.Right + 6;
         canvas.TextOut(x, pin.Y - 26, name);

@@ -12,6 +12,7 @@
 #include "engine/ShellHooks.h"
 #include "engine/Text.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/ScreenCursors.h"
 #include "platform/Stream.h"
 
@@ -392,7 +393,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         o->SetSelected(true);
     }
     naming.Finish();
-    if (version >= 40 && IsFileStream(stream))
+    if (version >= fvLooks && IsFileStream(stream))
         ReadPrintSettings(reader);
 }
 

@@ -17,7 +17,6 @@
 #include "hardware/framework/HardwareFrameworkFamilies.h"
 #include "hardware/links/LinkFamilies.h"
 #include "panel/elements/ElementFamilies.h"
-#include "panel/framework/PanelFrameworkFamilies.h"
 #include "panel/instruments/PanelInstrumentFamilies.h"
 #include "platform/ClassRegistry.h"
 
@@ -502,7 +501,6 @@ constexpr const char* Order[] = {
 // Each library's component families' rows, from the library's own header: a
 // new family joins its library's list, a new library adds one line here.
 constexpr TRowList (*Families[])() = {
-    &PanelFrameworkComponentRows,
     &ElementComponentRows,
     &PanelInstrumentComponentRows,
     &StringComponentRows,

@@ -3,6 +3,7 @@
 #include "dialogs/Props.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ void TSamplePeriod::Read(TReader& reader, Byte version, bool shiftOldIndex)
     Byte raw[2] = {};
     reader.Read(raw, sizeof raw);
     Integer index = raw[0] | raw[1] << 8;
-    if (shiftOldIndex && version < 3)
+    if (shiftOldIndex && version < fvPages)
         index += 7;
     SetStored(bytes);
     index_ = std::clamp(index, 0, SamplePeriodCount - 1);

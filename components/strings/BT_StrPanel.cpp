@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/PanelInterfaces.h"
+#include "engine/SelectionColor.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 
@@ -60,7 +61,7 @@ void TBTStrDisplay::Draw(TCanvas& canvas)
     canvas.Pen.Width = 2;
     canvas.Pen.Color = FigureColor();
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Brush.Color = Selected ? clRed : 0x808080;
+    canvas.Brush.Color = Selected ? SelectionColor : 0x808080;
     canvas.Rectangle(c.X - 35, c.Y - 32, c.X + 35, c.Y + 6);
     canvas.Font.Name = "ARIAL";
     canvas.Font.Height = 25;

@@ -319,7 +319,7 @@ void TBTDLL::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
     const AnsiString name = reader.ReadString();
-    const bool withUserValues = DataVersion >= 5;
+    const bool withUserValues = DataVersion >= UserValuesVersion;
     // The values first: a damaged record loads no library.
     TExtArray user = UserExt;
     if (withUserValues)

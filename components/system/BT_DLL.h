@@ -51,7 +51,9 @@ struct TDllExports {
 
 class TBTDLL : public TAnalogBT {
 public:
-    static constexpr Integer ClassDataVersion = 5;
+    // The data's history: 5 brought the user values.
+    static constexpr Integer UserValuesVersion = 5;
+    static constexpr Integer ClassDataVersion = UserValuesVersion;
     static constexpr std::size_t Channels = 101;     // values 0 .. 100
     static constexpr std::size_t TextBytes = 1001;   // 1000 characters and the zero
 

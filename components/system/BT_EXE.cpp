@@ -114,11 +114,11 @@ void TBTEXE::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TExeBT::ReadData(stream, reader, version);
     Action.clear();
-    if (DataVersion >= 5) {
+    if (DataVersion >= SeparateFieldsVersion) {
         FileName = reader.ReadString();
         Parameters = reader.ReadString();
         WindowState = reader.ReadInteger();
-        if (DataVersion >= 6)
+        if (DataVersion >= ActionVersion)
             Action = reader.ReadString();
     } else {
         // An old entry: quoted file name, blank, parameters.

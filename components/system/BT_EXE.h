@@ -21,7 +21,11 @@ protected:
 
 class TBTEXE : public TExeBT {
 public:
-    static constexpr Integer ClassDataVersion = 6;
+    // The data's history: 5 brought file name, parameters and window state
+    // as fields of their own (before, one entry), 6 the action.
+    static constexpr Integer SeparateFieldsVersion = 5;
+    static constexpr Integer ActionVersion = 6;
+    static constexpr Integer ClassDataVersion = ActionVersion;
     // The window-state codes; the sheet lists them maximised, normal, minimised.
     enum : Integer { WindowNormal = 0, WindowMinimized = 1, WindowMaximized = 2 };
 

@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/SmtpMail.h"
 #include "platform/Stream.h"
@@ -305,8 +306,8 @@ void TBTEmailSenden::ReadData(TStream& stream, TReader& reader, Byte version)
     SenderAddress = reader.ReadString();
     TextLines = ReadList(reader);
     Attachments = ReadList(reader);
-    Recipients = version > 41 ? ReadList(reader) : std::vector<AnsiString>();
-    Encryption = version > 45 ? reader.ReadInteger() : 0;
+    Recipients = version >= fvRecipients ? ReadList(reader) : std::vector<AnsiString>();
+    Encryption = version >= fvEncryption ? reader.ReadInteger() : 0;
 }
 
 TRowList EmailRows()

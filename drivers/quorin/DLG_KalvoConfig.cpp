@@ -160,10 +160,10 @@ TKalvoConfigForm::TKalvoConfigForm(QWidget* parent, const char* toolName) : TMod
     board->setToolTip("Kalvo");
     lbChannelSelect = Place(new QListWidget(this), "lbChannelSelect", 520, 60, 120, 196);
     SelectLabel = label(this, "Select:", 520, 40);
-    auto* legend = Place(new QListWidget(this), "TerminalLegend", 700, 60, 76, 196);
-    legend->addItems({"LCD EN<-D2", "LCD RS<-D3", "LCD D4<-D4", "LCD D5<-D5", "LCD D6<-D6", "LCD D7<-D7", "Ground GND",
+    TerminalLegend = Place(new QListWidget(this), "TerminalLegend", 700, 60, 76, 196);
+    TerminalLegend->addItems({"LCD EN<-D2", "LCD RS<-D3", "LCD D4<-D4", "LCD D5<-D5", "LCD D6<-D6", "LCD D7<-D7", "Ground GND",
                       "Ext.  VREF", "Ground GND", "Reset  RST", "Ground GND", "5V USB VCC"});
-    legend->setEnabled(false);
+    TerminalLegend->setEnabled(false);
     Progress = Place(new QProgressBar(this), "Progress", 520, 312, 256, 16);
     Progress->setRange(0, 26 * 5);
     Progress->hide();

@@ -44,6 +44,7 @@ public:
     QComboBox* VRefCombo;
     TUCLSpinEdit* VrefSpin;
     QListWidget* lbChannelSelect;
+    QListWidget* TerminalLegend;
     QProgressBar* Progress;
     QPushButton* UploadBtn;
     TUCLSpinEdit* com_Spin;

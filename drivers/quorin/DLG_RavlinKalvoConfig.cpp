@@ -66,7 +66,7 @@ TKalvoNetConfigForm::TKalvoNetConfigForm(QWidget* parent)
 
     ValueList = Place(new QListWidget(this), "ValueList", 700, 60, 76, 196);
     ValueList->setStyleSheet("background: navy; color: aqua");
-    findChild<QListWidget*>("TerminalLegend")->hide();
+    TerminalLegend->hide();
     DisplayLabel = Place(new QLabel("--", this), "DisplayLabel", 520, 262, 120, 17);
     ToggleBtn = Place(new QPushButton("ON/OFF", ChannelGroup), "ToggleBtn", 166, 76, 74, 21);
     AlarmValueLabel = Place(new QLabel("--", AlarmGroup), "AlarmValueLabel", 10, 62, 230, 14);

@@ -11,6 +11,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "platform/TextLanguage.h"
 
@@ -401,7 +402,7 @@ void TBTHardware::ReadData(TStream& stream, TReader& reader, Byte version)
         TakeDeviceNames();
         // The caption of the record is the device's name, as it is when the
         // legacy device takes it while the record is read.
-        if (version >= 40 && !LibraryLoading)
+        if (version >= fvLooks && !LibraryLoading)
             device_->PortName = Caption;
     }
     legacy_ = false;

@@ -20,6 +20,12 @@
 
 namespace {
 
+// The channel and port records' history: version 1 brought the channels'
+// scaling and driver fields (factor, offset, direction, driver bytes and
+// numbers, mode); a port of an older record takes its channels' direction
+// from the port's.
+constexpr Integer ChannelFieldsVersion = 1;
+
 // More channels than any port has; a record asking for more is damaged.
 constexpr Integer MaxStoredChannels = 4096;
 
@@ -195,7 +201,7 @@ void TPin::ReadRecord(TReader& reader, bool takeNames)
     SetValue(reader.ReadFloat());
     RawMin = static_cast<Word>(reader.ReadInteger());
     RawMax = static_cast<Word>(reader.ReadInteger());
-    if (version < 1) {
+    if (version < ChannelFieldsVersion) {
         Factor = 1;
         Offset = 0;
         Direction = DriverByte1 = DriverByte2 = ChannelMode = 0;
@@ -317,7 +323,7 @@ void TIOPort::readFromStream(TStream&, TReader& reader)
         pin.ReadRecord(reader, takeNames);
         pin.PinIndex = i;
     }
-    if (LoadedVersion < 1)
+    if (LoadedVersion < ChannelFieldsVersion)
         SetInputPort(IsInputPort);
 }
 

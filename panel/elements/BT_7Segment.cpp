@@ -1,5 +1,6 @@
 #include "panel/elements/BT_7Segment.h"
 
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_7Segment.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -15,7 +16,6 @@ const TComponentRow Digits[] = {
      .ElementClass = "T7Segment"},
 };
 
-constexpr TColor Grey = 0x808080;
 
 // A segment of the symbol around the body's centre: its line and the place
 // of its letter.
@@ -66,13 +66,13 @@ void T7SegmentBT::Draw(TCanvas& canvas)
     canvas.Font.Name = "ARIAL";
     canvas.Font.Height = 30;
     canvas.Font.Style = 0;
-    canvas.Font.Color = Selected ? clRed : Grey;
+    canvas.Font.Color = Selected ? SelectionColor : clGray;
     canvas.Brush.Style = TBrushStyle::bsClear;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 6;
     for (Integer i = 0; i < 7; ++i) {
         const TSymbolSegment& s = SymbolSegments[i];
-        canvas.Pen.Color = ShowComponentStates && (LastPattern >> i & 1) ? clLime : Grey;
+        canvas.Pen.Color = ShowComponentStates && (LastPattern >> i & 1) ? clLime : clGray;
         canvas.MoveTo(cx + s.X0, cy + s.Y0);
         canvas.LineTo(cx + s.X1, cy + s.Y1);
         canvas.TextOut(cx + s.LetterX, cy + s.LetterY, AnsiString(1, static_cast<char>('a' + i)));

@@ -1,6 +1,7 @@
 #include "panel/elements/BT_ASCII.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/FP_ASCII_Display.h"
 #include "platform/Canvas.h"
@@ -33,20 +34,15 @@ TRowList AsciiRows()
 
 // ---- The ASCII display
 
-void TASCII_DisplayBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    display_ = dynamic_cast<TASCII_Display*>(element);
-}
-
 void TASCII_DisplayBT::Calculate()
 {
-    if (!display_) [[unlikely]]
+    TASCII_Display* display = Element();
+    if (!display) [[unlikely]]
         return;
     const bool clk = InputLogic(8);
     if (!InputLogic(9)) {
-        if (!display_->IsEmpty())
-            display_->ClearText();
+        if (!display->IsEmpty())
+            display->ClearText();
         Latched = 0;
         LastClock = clk;
         return;
@@ -60,14 +56,15 @@ void TASCII_DisplayBT::Calculate()
             code |= static_cast<Byte>(InputLogic(bit) << bit);
         Latched = code;
     } else if (Latched != 0) {
-        display_->PutChar(Latched);
+        display->PutChar(Latched);
     }
 }
 
 void TASCII_DisplayBT::ResetForStart()
 {
-    if (display_)
-        display_->ClearText();
+    TASCII_Display* display = Element();
+    if (display)
+        display->ClearText();
     LastClock = false;
     Latched = 0;
 }
@@ -80,23 +77,18 @@ void TASCII_DisplayBT::Draw(TCanvas& canvas)
 
 // ---- The ASCII keyboard
 
-void TTastaturBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    keyboard_ = dynamic_cast<TTastatur*>(element);
-}
-
 void TTastaturBT::Calculate()
 {
-    if (!keyboard_) [[unlikely]]
+    TTastatur* keyboard = Element();
+    if (!keyboard) [[unlikely]]
         return;
-    const Byte key = keyboard_->LastKey;
+    const Byte key = keyboard->LastKey;
     for (Integer i = 0; i < 8; ++i)
         SetOutputLogic(8 - i, (key >> i) & 1);
-    SetOutputLogic(0, keyboard_->KeyDown);
+    SetOutputLogic(0, keyboard->KeyDown);
     const bool clear = InputLogic(0);
     if (!clear && LastClear)
-        keyboard_->ClearText();
+        keyboard->ClearText();
     LastClear = clear;
 }
 
@@ -107,8 +99,8 @@ void TTastaturBT::Draw(TCanvas& canvas)
     const Integer cx = body.Left + body.Width() / 2, cy = body.Top + body.Height() / 2;
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = Selected ? clRed : clBlack;
-    canvas.Brush.SetColor(Selected ? clRed : clWhite);
+    canvas.Pen.Color = Selected ? SelectionColor : clBlack;
+    canvas.Brush.SetColor(Selected ? SelectionColor : clWhite);
     canvas.Rectangle(cx - 50, cy - 20, cx + 50, cy + 20);
     canvas.Font.Name = "ARIAL";
     canvas.Font.Height = 32;

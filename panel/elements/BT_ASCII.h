@@ -10,35 +10,27 @@
 class TASCII_Display;
 class TTastatur;
 
-class TASCII_DisplayBT : public TBTFront {
+class TASCII_DisplayBT : public TElementBT<TASCII_Display> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     Byte Latched = 0;        // taken at the last rising clock edge
     bool LastClock = false;
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
-
-private:
-    TASCII_Display* display_ = nullptr;
 };
 
-class TTastaturBT : public TBTFront {
+class TTastaturBT : public TElementBT<TTastatur> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     bool LastClear = true;
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override { LastClear = true; }
-
-private:
-    TTastatur* keyboard_ = nullptr;
 };
 
 // TBTASCII_Display, TBTTastatur.

@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_Auswahlliste.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr TColor Grey = 0x808080;
 constexpr TColor Silver = 0xC0C0C0;
 
 // In the registration order.
@@ -36,7 +36,7 @@ void Legend(TCanvas& canvas, Integer x, Integer y, const char* text)
     canvas.Font.Name = "ARIAL";
     canvas.Font.Height = 32;
     canvas.Font.Style = fsBold;
-    canvas.Font.Color = Grey;
+    canvas.Font.Color = clGray;
     canvas.TextOut(x, y, text);
     canvas.Font.Style = 0;
     canvas.Brush.Style = TBrushStyle::bsSolid;
@@ -136,7 +136,7 @@ void TAuswahllisteBT::Draw(TCanvas& canvas)
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 2;
     canvas.Pen.Color = FigureColor();
-    canvas.Brush.SetColor(Selected ? clRed : Silver);
+    canvas.Brush.SetColor(Selected ? SelectionColor : Silver);
     canvas.Rectangle(cx - 26, cy - 55, cx + 26, cy + 7);
     canvas.Pen.Color = SymbolColor;
     canvas.Polygon({TPoint{cx - 20, cy - 40}, TPoint{cx + 20, cy - 40}, TPoint{cx, cy - 5}});

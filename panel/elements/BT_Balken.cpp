@@ -1,5 +1,6 @@
 #include "panel/elements/BT_Balken.h"
 
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_Balken.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -22,8 +23,8 @@ void LedBarSymbol(TCanvas& canvas, Integer cx, Integer cy, bool selected)
     canvas.Pen.Width = 1;
     for (Integer i = 0; i < 4; ++i) {
         const Integer x = cx - 27 + 18 * i;
-        canvas.Pen.Color = selected ? clRed : clBlack;
-        canvas.Brush.SetColor(selected ? clRed : colours[i]);
+        canvas.Pen.Color = selected ? SelectionColor : clBlack;
+        canvas.Brush.SetColor(selected ? SelectionColor : colours[i]);
         canvas.Ellipse(x - 8, cy - 8, x + 8, cy + 8);
     }
 }
@@ -33,8 +34,8 @@ void LightBarSymbol(TCanvas& canvas, Integer cx, Integer cy, bool selected)
 {
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = selected ? clRed : clBlack;
-    canvas.Brush.SetColor(selected ? clRed : 0x00C000);
+    canvas.Pen.Color = selected ? SelectionColor : clBlack;
+    canvas.Brush.SetColor(selected ? SelectionColor : 0x00C000);
     canvas.Rectangle(cx - 34, cy - 8, cx + 10, cy + 8);
     canvas.Brush.SetColor(clRed);
     canvas.Rectangle(cx + 10, cy - 8, cx + 34, cy + 8);

@@ -1,6 +1,7 @@
 #include "panel/elements/BT_Hex.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_HEX_Display.h"
 #include "panel/elements/FP_HEX_Eingabe.h"
 #include "platform/Canvas.h"
@@ -25,7 +26,6 @@ const TComponentRow HexRowTable[] = {
      .ElementClass = "THexInput"},
 };
 
-constexpr TColor Grey = 0x808080;
 
 // The digit symbol: a grey square with the digit ("F" or, while states are
 // shown, the element's digit in green) centred at (cx, cy).
@@ -33,8 +33,8 @@ void DigitSymbol(TIOBauteil& component, TCanvas& canvas, Integer cx, Integer cy,
 {
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = component.Selected ? clRed : clBlack;
-    canvas.Brush.SetColor(component.Selected ? clRed : Grey);
+    canvas.Pen.Color = component.Selected ? SelectionColor : clBlack;
+    canvas.Brush.SetColor(component.Selected ? SelectionColor : clGray);
     canvas.Rectangle(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
     const bool showLive = component.ShowComponentStates && live;
     const AnsiString digit(1, showLive ? live : 'F');
@@ -73,25 +73,21 @@ TRowList HexRows()
 
 // ---- The hex display
 
-void THexDisplayBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    display_ = dynamic_cast<THexDisplay*>(element);
-}
-
 void THexDisplayBT::Calculate()
 {
-    if (!display_) [[unlikely]]
+    THexDisplay* display = Element();
+    if (!display) [[unlikely]]
         return;
     const Integer v = InputLogic(0) + 2 * InputLogic(1) + 4 * InputLogic(2) + 8 * InputLogic(3);
-    if (v != display_->Stand)
-        display_->SetStand(v);
+    if (v != display->Stand)
+        display->SetStand(v);
 }
 
 void THexDisplayBT::ResetForStart()
 {
-    if (display_)
-        display_->SetStand(0);
+    THexDisplay* display = Element();
+    if (display)
+        display->SetStand(0);
 }
 
 void THexDisplayBT::Draw(TCanvas& canvas)
@@ -104,20 +100,15 @@ void THexDisplayBT::Draw(TCanvas& canvas)
 
 void THexDisplayBT::DrawLiveState(TCanvas& canvas)
 {
-    if (display_ && display_->ShownChar != ShownCharCache) {
-        ShownCharCache = display_->ShownChar;
+    const THexDisplay* display = Element();
+    if (display && display->ShownChar != ShownCharCache) {
+        ShownCharCache = display->ShownChar;
         Draw(canvas);
     }
     TGrundBT::DrawLiveState(canvas);
 }
 
 // ---- The hex selector
-
-void THexInputBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    input_ = dynamic_cast<THexInput*>(element);
-}
 
 void THexInputBT::OutputsCreated()
 {
@@ -127,9 +118,10 @@ void THexInputBT::OutputsCreated()
 
 void THexInputBT::Calculate()
 {
-    if (!input_) [[unlikely]]
+    const THexInput* input = Element();
+    if (!input) [[unlikely]]
         return;
-    const Integer a = input_->Stand;
+    const Integer a = input->Stand;
     if (a == LastValue)
         return;
     if (OutputCount > 4) {
@@ -148,19 +140,20 @@ void THexInputBT::Draw(TCanvas& canvas)
 {
     TGrundBT::Draw(canvas);
     const TPoint c = Centre(*this);
-    HexLabel(canvas, c.X, c.Y - 66, Grey);
+    HexLabel(canvas, c.X, c.Y - 66, clGray);
     DigitSymbol(*this, canvas, c.X, c.Y, 52, 62, ShownCharCache);
     canvas.Pen.Color = clBlack;
-    canvas.Brush.SetColor(Selected ? clRed : 0x800000);   // dark blue
+    canvas.Brush.SetColor(Selected ? SelectionColor : 0x800000);   // dark blue
     canvas.Rectangle(c.X - 24, c.Y + 36, c.X - 4, c.Y + 48);
-    canvas.Brush.SetColor(Selected ? clRed : 0x000080);   // dark red
+    canvas.Brush.SetColor(Selected ? SelectionColor : 0x000080);   // dark red
     canvas.Rectangle(c.X + 4, c.Y + 36, c.X + 24, c.Y + 48);
 }
 
 void THexInputBT::DrawLiveState(TCanvas& canvas)
 {
-    if (input_ && input_->ShownChar != ShownCharCache) {
-        ShownCharCache = input_->ShownChar;
+    const THexInput* input = Element();
+    if (input && input->ShownChar != ShownCharCache) {
+        ShownCharCache = input->ShownChar;
         Draw(canvas);
     }
     TGrundBT::DrawLiveState(canvas);

@@ -9,38 +9,30 @@
 class THexDisplay;
 class THexInput;
 
-class THexDisplayBT : public TBTFront {
+class THexDisplayBT : public TElementBT<THexDisplay> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     char ShownCharCache = 0;   // the element's digit last drawn on the symbol
 
-    void SetPanelElement(IFP_Element* element) override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override;
     void DrawLiveState(TCanvas& canvas) override;
-
-private:
-    THexDisplay* display_ = nullptr;
 };
 
-class THexInputBT : public TBTFront {
+class THexInputBT : public TElementBT<THexInput> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     Integer LastValue = 0;     // the digit last written; -1 after a start
     char ShownCharCache = 0;
 
-    void SetPanelElement(IFP_Element* element) override;
     void OutputsCreated() override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
     void ResetForStart() override { LastValue = -1; }
     void DrawLiveState(TCanvas& canvas) override;
-
-private:
-    THexInput* input_ = nullptr;
 };
 
 // TBTHexDisplay, TBTHexInput.

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_NumDisplay.h"
 #include "panel/framework/FP_Element.h"
 #include "platform/Canvas.h"
@@ -48,8 +49,8 @@ void DisplaySymbol(TCanvas& canvas, const TRect& body, Integer w, Integer h, Int
     const Integer cy = std::min(body.Top + body.Height() / 2, body.Top + 8 + h / 2);
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = selected ? clRed : clBlack;
-    canvas.Brush.SetColor(selected ? clRed : 0x808080);
+    canvas.Pen.Color = selected ? SelectionColor : clBlack;
+    canvas.Brush.SetColor(selected ? SelectionColor : 0x808080);
     const TRect r{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
     canvas.Rectangle(r);
     canvas.Font.Name = "ARIAL";

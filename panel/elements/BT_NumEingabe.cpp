@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_NumEingabe.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
@@ -56,7 +57,7 @@ void TNumEingabeBT::Draw(TCanvas& canvas)
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
     canvas.Pen.Color = FigureColor();
-    canvas.Brush.SetColor(Selected ? clRed : clBlack);
+    canvas.Brush.SetColor(Selected ? SelectionColor : clBlack);
     canvas.Rectangle(cx - 36, cy - 30, cx + 36, cy + 2);
     canvas.Brush.Style = TBrushStyle::bsClear;
     canvas.Font.Name = "ARIAL";

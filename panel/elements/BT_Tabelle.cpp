@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/ClockTexts.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_Tabelle.h"
 #include "panel/elements/StringGrid.h"
 #include "platform/Canvas.h"
@@ -32,12 +33,6 @@ TRowList TabelleRows()
     return RowList(TabelleRowTable);
 }
 
-void TTabelleBT::SetPanelElement(IFP_Element* element)
-{
-    TBTFront::SetPanelElement(element);
-    table_ = dynamic_cast<TTabelle*>(element);
-}
-
 void TTabelleBT::InputsCreated()
 {
     for (Integer i = 0; i < InputCount - 2; ++i)
@@ -50,12 +45,13 @@ void TTabelleBT::InputsCreated()
 
 void TTabelleBT::Calculate()
 {
-    if (!table_) [[unlikely]]
+    TTabelle* table = Element();
+    if (!table) [[unlikely]]
         return;
     const Integer n = InputCount;
     const bool add = InputLogic(n - 2);
     if (!InputLogic(n - 1))
-        table_->ClearRows();
+        table->ClearRows();
     else if (LastAdd && !add)
         AddRow();
     LastAdd = add;
@@ -63,18 +59,20 @@ void TTabelleBT::Calculate()
 
 void TTabelleBT::ResetForStart()
 {
+    TTabelle* table = Element();
     LastAdd = false;
-    if (!table_)
+    if (!table)
         return;
-    table_->ClearRows();
-    table_->OnAddRow = [this](TTabelle*) { AddRow(); };
+    table->ClearRows();
+    table->OnAddRow = WhileAlive([this](TTabelle*) { AddRow(); });
 }
 
 void TTabelleBT::AddRow()
 {
-    if (!table_)
+    TTabelle* table = Element();
+    if (!table)
         return;
-    TMyStringGrid& grid = *table_->Grid;
+    TMyStringGrid& grid = *table->Grid;
     if (grid.RowCount() >= MaxRows)
         grid.DeleteRow(1);
     if (!grid.Cell(0, 1).empty())
@@ -82,32 +80,33 @@ void TTabelleBT::AddRow()
     const Integer row = grid.RowCount() - 1;
     // A table whose element has more channels than the component has
     // inputs (a damaged file) fills the columns it has inputs for.
-    const Integer channels = std::min(table_->Kanal, InputCount - 2);
+    const Integer channels = std::min(table->Kanal, InputCount - 2);
     for (Integer c = 0; c < channels; ++c) {
-        const TFormat& format = table_->ColumnFormats[static_cast<std::size_t>(c)];
+        const TFormat& format = table->ColumnFormats[static_cast<std::size_t>(c)];
         grid.SetCell(c, row,
                      format.Options.Contains(TFormatOption::Unformatted)
                          ? format.FormatText(InputString(c))
                          : format.FormatNumber(static_cast<double>(InputValue(c))));
     }
     const TDateTime now = Now();
-    grid.SetCell(table_->Kanal, row, LongTimeText(now));
-    grid.SetCell(table_->Kanal + 1, row, ShortDateText(now));
+    grid.SetCell(table->Kanal, row, LongTimeText(now));
+    grid.SetCell(table->Kanal + 1, row, ShortDateText(now));
     grid.SetTopRow(std::max(0, grid.RowCount() - grid.VisibleRowCount()));
 }
 
 Integer TTabelleBT::EditProperties()
 {
+    TTabelle* table = Element();
     TSettingsSheet sheet(*this, GetTypeName());
     std::vector<AnsiString> items;
     for (Integer n = 1; n <= TTabelle::MaxKanal; ++n)
         items.push_back(std::to_string(n));
-    Integer index = (table_ ? table_->Kanal : InputCount - 2) - 1;
+    Integer index = (table ? table->Kanal : InputCount - 2) - 1;
     sheet.Props().AddCombo(Translate("Kanäle"_ansi), index, items, 64);
     const Integer result = sheet.Show();
     const Integer channels = std::clamp(index + 1, 1, static_cast<Integer>(TTabelle::MaxKanal));
-    if (table_)
-        table_->SetKanal(channels);
+    if (table)
+        table->SetKanal(channels);
     SetInputCount(channels + 2);
     return result;
 }
@@ -120,7 +119,7 @@ void TTabelleBT::Draw(TCanvas& canvas)
     const TRect grid{cx - 36, cy - 30, cx + 36, cy + 30};
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 1;
-    canvas.Pen.Color = Selected ? clRed : clBlack;
+    canvas.Pen.Color = Selected ? SelectionColor : clBlack;
     canvas.Brush.SetColor(clWhite);
     canvas.Rectangle(grid);
     canvas.Brush.SetColor(FigureColor());

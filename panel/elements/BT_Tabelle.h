@@ -8,15 +8,14 @@
 
 class TTabelle;
 
-class TTabelleBT : public TBTFront {
+class TTabelleBT : public TElementBT<TTabelle> {
 public:
-    using TBTFront::TBTFront;
+    using TElementBT::TElementBT;
 
     static constexpr Integer MaxRows = 30000;
 
     bool LastAdd = false;
 
-    void SetPanelElement(IFP_Element* element) override;
     void InputsCreated() override;
     void Draw(TCanvas& canvas) override;
     void Calculate() override;
@@ -24,9 +23,6 @@ public:
     Integer EditProperties() override;
     // One row of the inputs at the end of the table, scrolled into view.
     void AddRow();
-
-private:
-    TTabelle* table_ = nullptr;
 };
 
 // TBTTabelle.

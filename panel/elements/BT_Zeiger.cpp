@@ -1,6 +1,7 @@
 #include "panel/elements/BT_Zeiger.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/SelectionColor.h"
 #include "panel/elements/FP_Meter.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -52,8 +53,8 @@ void TZeigerBT::Draw(TCanvas& canvas)
     // The case.
     canvas.Pen.Style = TPenStyle::psSolid;
     canvas.Pen.Width = 2;
-    canvas.Pen.Color = Selected ? clRed : clBlack;
-    canvas.Brush.SetColor(Selected ? clRed : clWhite);
+    canvas.Pen.Color = Selected ? SelectionColor : clBlack;
+    canvas.Brush.SetColor(Selected ? SelectionColor : clWhite);
     canvas.Rectangle(cx - 32, cy - 34, cx + 32, cy + 6);
     // The scale: the upper part of the ellipse (cx - 25, cy - 22) to
     // (cx + 25, cy + 16), from its right end counter-clockwise to its left

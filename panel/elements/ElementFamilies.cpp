@@ -8,15 +8,21 @@
 #include "panel/elements/BT_Counter.h"
 #include "panel/elements/BT_Hex.h"
 #include "panel/elements/BT_Joystick.h"
+#include "panel/elements/BT_LED.h"
+#include "panel/elements/BT_Lampe.h"
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/elements/BT_NumEingabe.h"
 #include "panel/elements/BT_Poti.h"
+#include "panel/elements/BT_Schalter.h"
 #include "panel/elements/BT_Tabelle.h"
 #include "panel/elements/BT_Zeiger.h"
 
 TRowList ElementComponentRows()
 {
     return RowsOfFamilies({
+        &LedRows,
+        &LampRows,
+        &SwitchRows,
         &BalkenRows,
         &NumDisplayRows,
         &SevenSegmentRows,

@@ -115,15 +115,8 @@ void TEntryField::Layout()
     Edit->setFont(font);
 }
 
-void TEntryField::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TEntryField::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    Layout();
-}
-
-void TEntryField::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     Layout();
 }
 

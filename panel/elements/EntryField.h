@@ -31,14 +31,13 @@ public:
 
     // ---- Element
     void SetHintergrundFarbe(TColor color) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteHtmlDetails(THtmlLines& lines) override;
     void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;
 
 protected:
     TEntryField();
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     // Return confirms; a field may do more with the other keys.
     virtual void EditKeyDown(Word key);
     void Layout();

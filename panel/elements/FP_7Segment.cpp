@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_7Segment.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Stream.h"
 
@@ -35,16 +36,8 @@ void T7Segment::FitDigit()
     Display->UpdateSegments();
 }
 
-// A hidden element gets no resize event until it is shown.
-void T7Segment::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void T7Segment::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    FitDigit();
-}
-
-void T7Segment::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     FitDigit();
 }
 
@@ -97,7 +90,7 @@ void T7Segment::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer T7Segment::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18045);
+    TDefault_Dlg& dlg = SettingsSheet(SevenSegmentRows());
     TPropScrollbox& props = *dlg.Props;
     props.AddColor("Segment [H]", Display->LightOnColor);
     props.AddColor("Segment [L]", Display->LightOffColor);

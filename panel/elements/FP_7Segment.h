@@ -19,7 +19,6 @@ public:
     void SetPattern(Byte pattern);
 
     // ---- Element
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
@@ -27,7 +26,7 @@ public:
     void EditPanelLook() override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     // The digit's size and line width from the element's size.

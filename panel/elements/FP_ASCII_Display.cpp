@@ -46,15 +46,8 @@ void TAsciiField::LayoutField()
     Field()->setGeometry(InnerRect(*this));
 }
 
-void TAsciiField::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TAsciiField::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    LayoutField();
-}
-
-void TAsciiField::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     LayoutField();
 }
 
@@ -96,7 +89,7 @@ void TAsciiField::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TAsciiField::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(0);
+    TDefault_Dlg& dlg = SettingsSheet();
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Farbe"));
     props.AddColor(Translate("Text"), FieldFont.Color);
@@ -105,9 +98,7 @@ Integer TAsciiField::EditProperties()
     props.AddCaption(Translate("Schriftart"));
     props.AddFontName(Translate("Schriftart"), FieldFont);
     props.AddFontStyle(Translate("Stil"), FieldFont);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     SetHintergrundFarbe(background);
     ApplyFieldLook();

@@ -27,13 +27,12 @@ public:
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     TAsciiField();
     // The field fills the area inside the frame.
     void LayoutField();
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     virtual QWidget* Field() const = 0;
     // The field's font, text colour and background from the element's.
     virtual void ApplyFieldLook() = 0;

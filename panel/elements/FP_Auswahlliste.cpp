@@ -6,6 +6,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/elements/BT_Auswahlliste.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
@@ -130,15 +131,8 @@ void TAuswahlliste::Layout()
         resize(width(), 2 * fw + comboHeight);
 }
 
-void TAuswahlliste::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TAuswahlliste::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    Layout();
-}
-
-void TAuswahlliste::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     Layout();
 }
 
@@ -239,7 +233,7 @@ void TAuswahlliste::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TAuswahlliste::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18125);
+    TDefault_Dlg& dlg = SettingsSheet(AuswahllisteRows());
     TPropScrollbox& props = *dlg.Props;
     TColor text = ZeichenFarbe, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), text);
@@ -249,9 +243,7 @@ Integer TAuswahlliste::EditProperties()
     props.AddCaption(Translate("Text"));
     std::vector<AnsiString> items = Items();
     props.AddMemo(Translate("Text"), items, 150, 250);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     // The rows write back only on OK; after Cancel the old values are applied again.
     if (result == 1) {
@@ -328,15 +320,8 @@ void TSetliste::Layout()
     List->setGeometry(fw, fw, std::max(width() - 2 * fw, 0), std::max(height() - 2 * fw, 0));
 }
 
-void TSetliste::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TSetliste::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    Layout();
-}
-
-void TSetliste::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     Layout();
 }
 
@@ -475,14 +460,12 @@ void TSetliste::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TSetliste::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18140);
+    TDefault_Dlg& dlg = SettingsSheet(AuswahllisteRows());
     TPropScrollbox& props = *dlg.Props;
     TColor text = fontColor_, background = HintergrundFarbe;
     props.AddColor(Translate("Text"), text);
     AddBackgroundRow(background);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     if (result == 1) {
         SetFontColor(text);

@@ -50,7 +50,6 @@ public:
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
     void SetHintergrundFarbe(TColor color) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     // Web: the picture (action 1 refreshes it); the detail page's drop-down
     // list sends the item's index to WebSetValue.
     void WriteHtmlDetails(THtmlLines& lines) override;
@@ -60,7 +59,7 @@ public:
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     // The combo fills the frame; the element's height follows the combo.
@@ -104,7 +103,6 @@ public:
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
     void SetHintergrundFarbe(TColor color) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteHtmlDetails(THtmlLines& lines) override;
     void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;
@@ -112,7 +110,7 @@ public:
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

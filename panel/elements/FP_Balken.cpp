@@ -4,10 +4,12 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Balken.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <QPainter>
@@ -132,10 +134,9 @@ void TBalken::ReadRange(TReader& reader)
     }
 }
 
-Integer TBalken::EditBar(Integer helpContext, const std::function<void(TPropScrollbox&)>& addOwn,
-                         const std::function<void()>& applyOwn)
+Integer TBalken::EditBar(const std::function<void(TPropScrollbox&)>& addOwn, const std::function<void()>& applyOwn)
 {
-    TDefault_Dlg& dlg = SettingsSheet(helpContext);
+    TDefault_Dlg& dlg = SettingsSheet(BalkenRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString from = FloatToText(Von), to = FloatToText(Bis);
     props.AddRange(Translate("Bereich"), from, to, 0);
@@ -322,7 +323,7 @@ void TLEDBAR::ReadData(TStream& stream, TReader& reader, Byte version)
     Shape = shape <= TriangleRight ? shape : Byte{Circle};
     LEDModus = modus == Punkt ? Punkt : Balken;
     LEDOrientation = orientation <= LBlinks ? orientation : Byte{LBoben};
-    if (version >= 40) {
+    if (version >= fvLooks) {
         Gap = std::clamp(ReadRawSmallInt(reader), 0, MaxGap);
     } else {
         // Older files knew no gap: circles kept two pixels apart, the other
@@ -342,7 +343,6 @@ Integer TLEDBAR::EditProperties()
 {
     Integer count = count_, shape = Shape;
     return EditBar(
-        18020,
         [&](TPropScrollbox& props) {
             props.AddCheck("Peak hold", LEDPeakHold);
             props.AddCaption("LEDs");
@@ -446,16 +446,8 @@ void TLeuchtbalken::ResizeHandler()
     }
 }
 
-void TLeuchtbalken::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TLeuchtbalken::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    if (size() != handledSize_)
-        ResizeHandler();
-}
-
-void TLeuchtbalken::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     if (size() != handledSize_)
         ResizeHandler();
 }
@@ -558,5 +550,5 @@ void TLeuchtbalken::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TLeuchtbalken::EditProperties()
 {
-    return EditBar(18025, [](TPropScrollbox&) {}, [] {});
+    return EditBar([](TPropScrollbox&) {}, [] {});
 }

@@ -70,8 +70,7 @@ protected:
     // The shared settings sheet: range, orientation, mode, rise and fall
     // time, the subclass's rows (addOwn), the colours and limits, options.
     // Applied whatever the result; applyOwn runs after the orientation.
-    Integer EditBar(Integer helpContext, const std::function<void(TPropScrollbox&)>& addOwn,
-                    const std::function<void()>& applyOwn);
+    Integer EditBar(const std::function<void(TPropScrollbox&)>& addOwn, const std::function<void()>& applyOwn);
     // Turns the bar between vertical and horizontal: width and height swapped.
     virtual void SwapExtent() { SetBounds(x(), y(), height(), width()); }
     // The zone colours in the order of the record (2, 3, 4, 1), the limits.
@@ -168,7 +167,6 @@ public:
     void RiseTick() override;
 
     // ---- Element
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void Paint(TCanvas& canvas) override;
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
@@ -178,7 +176,7 @@ public:
 
 protected:
     void SwapExtent() override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     // The rise direction: towards smaller positions for up and left.

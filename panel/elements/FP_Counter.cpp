@@ -4,10 +4,12 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Counter.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Fonts.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -150,16 +152,8 @@ void TCounter::FitWidth()
     Wheel->setGeometry(f, f, std::max(width() - 2 * f, 0), std::max(height() - 2 * f, 0));
 }
 
-// A hidden element gets no resize event until it is shown.
-void TCounter::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TCounter::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    FitWidth();
-}
-
-void TCounter::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     FitWidth();
 }
 
@@ -251,7 +245,7 @@ void TCounter::ReadData(TStream& stream, TReader& reader, Byte version)
     const Integer h = ReadRawExtent(reader);
     const Integer w = ReadRawExtent(reader);
     SetBounds(x(), y(), w, h);
-    Wheel->DigitColor = version >= 40 ? static_cast<TColor>(reader.ReadInteger()) : 0xFFFFFF;
+    Wheel->DigitColor = version >= fvLooks ? static_cast<TColor>(reader.ReadInteger()) : 0xFFFFFF;
     FitWidth();
     Wheel->update();
 }
@@ -260,7 +254,7 @@ void TCounter::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TCounter::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18050);
+    TDefault_Dlg& dlg = SettingsSheet(CounterRows());
     TPropScrollbox& props = *dlg.Props;
     Integer digits = Wheel->CStellen;
     props.AddSpin(Translate("Stellen"), digits, 1, 8, 64);
@@ -269,9 +263,7 @@ Integer TCounter::EditProperties()
     props.AddColor(Translate("Farbe"), Wheel->DigitColor);
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 
     SetHintergrundFarbe(background);

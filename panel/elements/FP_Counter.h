@@ -66,7 +66,6 @@ public:
     void FitWidth();
 
     // ---- Element
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
@@ -78,7 +77,7 @@ public:
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 };
 
 // A preset as typed: an optional sign and decimal digits, blanks around

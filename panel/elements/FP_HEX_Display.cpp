@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Hex.h"
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 
@@ -74,7 +75,7 @@ void THexDisplay::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer THexDisplay::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18040);
+    TDefault_Dlg& dlg = SettingsSheet(HexRows());
     TColor ink = ZeichenFarbe, background = HintergrundFarbe;
     dlg.Props->AddColor(Translate("Farbe"), ink);
     AddBackgroundRow(background);

@@ -4,11 +4,13 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Hex.h"
 #include "panel/elements/FP_HEX_Display.h"
 #include "panel/elements/ImageMapPage.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpeedButton.h"
@@ -196,7 +198,7 @@ void THexInput::ReadData(TStream& stream, TReader& reader, Byte version)
     // A damaged default shows no digit; it is kept to the dialog's range.
     Vorgabe = std::clamp(reader.ReadInteger(), 0, 15);
     SetStand(Vorgabe);
-    if (version > 2)
+    if (version >= fvPages)
         DecimalMode = reader.ReadBoolean();
     Layout();
     update();
@@ -220,7 +222,7 @@ bool THexInput::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool c
 
 Integer THexInput::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18120);
+    TDefault_Dlg& dlg = SettingsSheet(HexRows());
     TPropScrollbox& props = *dlg.Props;
     TColor ink = ZeichenFarbe, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), ink);
@@ -229,9 +231,7 @@ Integer THexInput::EditProperties()
     props.AddCombo(Translate("Bereich"), range, {"0..9", "0..15"}, 64);
     Integer preset = Vorgabe;
     props.AddSpin(Translate("Vorgabe"), preset, 0, 15, 64);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     DecimalMode = range == 0;
     Vorgabe = preset;
@@ -241,16 +241,6 @@ Integer THexInput::EditProperties()
 }
 
 // ---- Web
-
-void THexInput::WriteHtmlDetails(THtmlLines& lines)
-{
-    WriteRefreshingDetails(*this, lines);
-}
-
-void THexInput::WriteHtmlBody(THtmlLines& lines)
-{
-    WriteHtmlControls(lines);
-}
 
 void THexInput::WriteHtmlControls(THtmlLines& lines)
 {

@@ -5,12 +5,12 @@
 // component reads Stand in every step.
 #pragma once
 
-#include "panel/framework/FP_Element.h"
+#include "panel/elements/ImageMapPage.h"
 
 class TUCLSpeedButton;
 
-class THexInput : public TFP_Element {
-    ZK_CLASS(THexInput, TFP_Element)
+class THexInput : public TImageMapElement {
+    ZK_CLASS(THexInput, TImageMapElement)
 public:
     THexInput();
     ~THexInput() override;
@@ -49,8 +49,6 @@ public:
     void SetBisteTransparent(bool transparent) override;
     long double GetAspectRatio() const override { return 0; }
     // Web: the picture whose buttons step the digit.
-    void WriteHtmlDetails(THtmlLines& lines) override;
-    void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;
     void WebAction(Byte code) override;
 

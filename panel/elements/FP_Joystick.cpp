@@ -5,6 +5,7 @@
 #include "engine/Gradient.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Joystick.h"
 #include "panel/elements/ImageMapPage.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
@@ -155,15 +156,8 @@ void TFPJoystick::GetValues(Integer& x, Integer& y)
     }
 }
 
-void TFPJoystick::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TFPJoystick::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    ResetToDefault();
-}
-
-void TFPJoystick::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     ResetToDefault();
 }
 
@@ -332,7 +326,7 @@ void TFPJoystick::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TFPJoystick::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18175);
+    TDefault_Dlg& dlg = SettingsSheet(JoystRows());
     TPropScrollbox& props = *dlg.Props;
     TColor knob = Knob->KnobColor, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), knob);
@@ -344,9 +338,7 @@ Integer TFPJoystick::EditProperties()
     bool detent = CentreDetent, autoReturn = AutoReturn;
     props.AddCheck(Translate("Mittelstellung einrastend"), detent);
     props.AddCheck(Translate("Automatische R\xFC" "ckstellung"), autoReturn);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     if (result == 1) {
         Knob->KnobColor = knob;
@@ -359,16 +351,6 @@ Integer TFPJoystick::EditProperties()
         update();
     }
     return result;
-}
-
-void TFPJoystick::WriteHtmlBody(THtmlLines& lines)
-{
-    WriteHtmlControls(lines);
-}
-
-void TFPJoystick::WriteHtmlDetails(THtmlLines& lines)
-{
-    WriteRefreshingDetails(*this, lines);
 }
 
 void TFPJoystick::WriteHtmlControls(THtmlLines& lines)
@@ -600,15 +582,8 @@ void TFPRaendel::Layout()
     Wheel->setGeometry(fw, fw, std::max(width() - 2 * fw, 0), std::max(height() - 2 * fw, 0));
 }
 
-void TFPRaendel::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TFPRaendel::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    Layout();
-}
-
-void TFPRaendel::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     Layout();
 }
 
@@ -635,7 +610,7 @@ void TFPRaendel::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TFPRaendel::EditProperties()
 {
     IgnoreNextMouseDown = true;
-    TDefault_Dlg& dlg = SettingsSheet(18135);
+    TDefault_Dlg& dlg = SettingsSheet(JoystRows());
     TPropScrollbox& props = *dlg.Props;
     TColor knurl = Wheel->KnurlColor, wheel = HintergrundFarbe;
     props.AddColor(Translate("R\xE4" "ndelung"), knurl);
@@ -643,9 +618,7 @@ Integer TFPRaendel::EditProperties()
         props.AddColor(Translate("Rad"), wheel);
     bool horizontal = Waagerecht;
     props.AddCheck(Translate("Waagerecht"), horizontal);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     if (result == 1) {
         Wheel->KnurlColor = knurl;
@@ -658,16 +631,6 @@ Integer TFPRaendel::EditProperties()
     update();
     Wheel->update();
     return result;
-}
-
-void TFPRaendel::WriteHtmlBody(THtmlLines& lines)
-{
-    WriteHtmlControls(lines);
-}
-
-void TFPRaendel::WriteHtmlDetails(THtmlLines& lines)
-{
-    WriteRefreshingDetails(*this, lines);
 }
 
 void TFPRaendel::WriteHtmlControls(THtmlLines& lines)

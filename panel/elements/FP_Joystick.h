@@ -8,12 +8,12 @@
 // component as a TWheelEvent.
 #pragma once
 
-#include "panel/framework/FP_Element.h"
+#include "panel/elements/ImageMapPage.h"
 
 #include <deque>
 
-class TFPJoystick : public TFP_Element {
-    ZK_CLASS(TFPJoystick, TFP_Element)
+class TFPJoystick : public TImageMapElement {
+    ZK_CLASS(TFPJoystick, TImageMapElement)
 public:
     TFPJoystick();
     ~TFPJoystick() override;
@@ -73,21 +73,18 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
     void ResetToDefault() override { SetValues(DefaultX, DefaultY); }
-    // A new size puts the knob at its rest position.
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
     // Web: the picture with a 5 x 5 grid of areas (action codes 100..124)
     // that set -100, -50, 0, 50, 100 on each axis, the top row Y = 100.
-    void WriteHtmlDetails(THtmlLines& lines) override;
-    void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;
     void WebAction(Byte code) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // A new size puts the knob at its rest position.
+    void SizeChanged() override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -104,8 +101,8 @@ struct TWheelEvent {
     bool Up = false;
 };
 
-class TFPRaendel : public TFP_Element {
-    ZK_CLASS(TFPRaendel, TFP_Element)
+class TFPRaendel : public TImageMapElement {
+    ZK_CLASS(TFPRaendel, TImageMapElement)
 public:
     TFPRaendel();
     ~TFPRaendel() override;
@@ -146,19 +143,16 @@ public:
 
     // ---- Element
     void Paint(TCanvas& canvas) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
     // Web: two areas, "UP" (action 4) and "DOWN" (action 5).
-    void WriteHtmlDetails(THtmlLines& lines) override;
-    void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;
     void WebAction(Byte code) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

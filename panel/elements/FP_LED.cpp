@@ -3,9 +3,11 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_LED.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <QMouseEvent>
@@ -286,11 +288,11 @@ void TPLED::ReadData(TStream& stream, TReader& reader, Byte version)
     // A shape this program does not know is drawn round.
     Shape = shape <= LuminousText ? shape : Byte{Round};
     const Integer size = ReadRawExtent(reader);
-    if (version > 2) {
+    if (version >= fvPages) {
         Colour2 = ReadRawLong(reader);
         Colour3 = ReadRawLong(reader);
     }
-    if (version >= 40) {
+    if (version >= fvLooks) {
         LedText = reader.ReadString();
         Font.Name = reader.ReadString();
         // A height no dialog can give comes from a damaged file.
@@ -320,7 +322,7 @@ void TPLED::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TPLED::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(IsDuo ? 18010 : IsRGB ? 18012 : 18005);
+    TDefault_Dlg& dlg = SettingsSheet(LedRows());
     TPropScrollbox& props = *dlg.Props;
     const AnsiString colour = Translate("Farbe");
     TColor c1 = Colour1, c2 = Colour2, c3 = Colour3;

@@ -4,6 +4,8 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Lampe.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -160,7 +162,7 @@ void TPLampe::ReadData(TStream& stream, TReader& reader, Byte version)
     reader.Read(&style, 1);
     Renderer->SetOuterBorderStyle(static_cast<TIABorderLedStyle>(style));
     SetRendererAligned(true);
-    if (version >= 3)
+    if (version >= fvPages)
         SetNennSpannung(reader.ReadFloat());
     update();
 }
@@ -173,7 +175,7 @@ Integer TPLampe::EditProperties()
     const std::vector<AnsiString> rotations = {"0\xB0", "90\xB0", "180\xB0", "270\xB0"};
     const std::vector<AnsiString> shapes = {Translate("Rechteck"), Translate("Kreis"),     Translate("Raute"),
                                             Translate("Halbkreis"), Translate("Dreieck"), Translate("Trapez")};
-    TDefault_Dlg& dlg = SettingsSheet(18015);
+    TDefault_Dlg& dlg = SettingsSheet(LampRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString volts = FloatToText(NennSpannung);
     props.AddEdit(Translate("Spannung") + " [V]", volts, 0, 64);

@@ -5,7 +5,9 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/elements/BT_Zeiger.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLImageList.h"
 
@@ -53,16 +55,8 @@ void TMeter::AlignMovement()
     Movement->setGeometry(w, w, std::max(width() - 2 * w, 0), std::max(height() - 2 * w, 0));
 }
 
-// A hidden element gets no resize event until it is shown.
-void TMeter::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TMeter::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    AlignMovement();
-}
-
-void TMeter::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     AlignMovement();
 }
 
@@ -282,7 +276,7 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
     const Integer step = ReadRawSmallInt(reader);
     SetFarbStil(static_cast<TFarbStil>(ReadRawByte(reader)));
     const Integer w = ReadRawExtent(reader);
-    if (version >= 3) {
+    if (version >= fvPages) {
         Movement->InkColor = ReadRawLong(reader);
         Movement->NeedleColor = ReadRawLong(reader);
         Movement->MirrorColor = ReadRawLong(reader);
@@ -298,7 +292,7 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
     // A record without the look of the frame brings no background of the
     // element: the dial's (the scheme's, or its own) becomes it, so that the
     // scale keeps its contrast.
-    if (version < 40)
+    if (version < fvLooks)
         HintergrundFarbe = Movement->BackgroundColor;
     SetMLinks(MLinks);
     SetMRechts(MRechts);
@@ -318,7 +312,7 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TMeter::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18055);
+    TDefault_Dlg& dlg = SettingsSheet(ZeigerRows());
     TPropScrollbox& props = *dlg.Props;
     if (dlg.MeterBitmaps->Count() == 0) {
         auto* pictures = new TUCLImageListItem(TypePictureSize.width(), TypePictureSize.height());

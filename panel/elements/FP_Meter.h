@@ -49,7 +49,6 @@ public:
     void UpdateTexts();
 
     // ---- Element
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
@@ -59,7 +58,7 @@ public:
     void EditPanelLook() override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     void AlignMovement();

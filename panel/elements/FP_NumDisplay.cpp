@@ -5,8 +5,10 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Gradient.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_NumDisplay.h"
 #include "panel/framework/DisplayThrottle.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLLEDLabel.h"
 
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr std::size_t MaxUnitLength = 255;
+// The help page of the text components' display (TBTStrDisplay).
+constexpr Integer TextComponentDisplayHelp = 18042;
 constexpr Integer MaxFontHeight = 500;
 constexpr Byte MaxLedSize = 255;
 
@@ -282,7 +286,7 @@ void TNumDisplay::ReadData(TStream& stream, TReader& reader, Byte version)
     DisplayFormat.Decimals = NDNachKomma;
     const Integer w = ReadRawExtent(reader);
     const Integer h = ReadRawExtent(reader);
-    if (version >= 40) {
+    if (version >= fvLooks) {
         DisplayFormat.ReadData(reader);
         const Integer alignment = reader.ReadInteger();
         Alignment = alignment >= AlignLeft && alignment <= AlignCenter ? alignment : AlignCenter;
@@ -302,8 +306,11 @@ void TNumDisplay::AddNumberRows(TPropScrollbox& props, AnsiString& unit)
 
 Integer TNumDisplay::EditProperties()
 {
-    const Integer help = dynamic_cast<TTDisplay*>(this) ? 18042 : TextMode ? 18035 : 18030;
-    TDefault_Dlg& dlg = SettingsSheet(help);
+    TDefault_Dlg& dlg = SettingsSheet(NumDisplayRows());
+    // The text display serves the text components' display too, whose row
+    // stands above this layer: unlinked, it opens that display's page.
+    if (!LinkedComponent() && dynamic_cast<TTDisplay*>(this))
+        dlg.SetHelpContext(TextComponentDisplayHelp);
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Farbe"));
     props.AddColor(Translate("Text"), Font.Color);
@@ -440,7 +447,7 @@ void TLEDDisplay::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TLEDDisplay::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18044);
+    TDefault_Dlg& dlg = SettingsSheet(NumDisplayRows());
     TPropScrollbox& props = *dlg.Props;
     TUCLLED& led = LedLabel->LED();
     props.AddCaption(Translate("Farbe"));

@@ -5,7 +5,9 @@
 #include "engine/Globals.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_NumEingabe.h"
 #include "platform/AnsiText.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "platform/VirtualKeys.h"
@@ -123,7 +125,7 @@ void TNumEingabe::ReadData(TStream& stream, TReader& reader, Byte version)
     TextColor = text;
     Edit->SetText(AnsiToQString(ShownText(DefaultValue)));
     ApplyColours();
-    if (version < 43)
+    if (version < fvWebPages)
         BevelWidth = std::max(BevelWidth - 1, 0);
     Layout();
     update();
@@ -133,16 +135,14 @@ void TNumEingabe::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TNumEingabe::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18160);
+    TDefault_Dlg& dlg = SettingsSheet(NumEingabeRows());
     TPropScrollbox& props = *dlg.Props;
     TColor text = TextColor, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), text);
     AddBackgroundRow(background);
     AnsiString preset = FloatToText(DefaultValue);
     props.AddEdit(Translate("Vorgabe"), preset, 0, 64);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 
     if (result == 1) {

@@ -4,10 +4,12 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Poti.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/elements/KnobPictures.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -427,7 +429,7 @@ void TPoti::ReadData(TStream& stream, TReader& reader, Byte version)
         DefaultValue = preset;
     SetStepCount(steps);
     SetCharacteristic(characteristic <= LogLeft ? characteristic : Byte(Linear));
-    if (version < 3) {
+    if (version < fvPages) {
         SetBounds(x(), y(), 40, 40);
     } else {
         SetKnobStyle(reader.ReadInteger());
@@ -450,7 +452,7 @@ void TPoti::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TPoti::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(Digital ? 18110 : 18150);
+    TDefault_Dlg& dlg = SettingsSheet(PotiRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString from = FloatToText(MinValue), to = FloatToText(MaxValue), preset = FloatToText(DefaultValue);
     Integer steps = StepCount, characteristic = Characteristic, style = KnobStyle;
@@ -476,9 +478,7 @@ Integer TPoti::EditProperties()
     props.AddColor(Translate("Zeiger"), marker);
     props.AddCheck(Translate("Mittelstellung einrastend"), detent);
     Scale.AddRows(props);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     AddBackgroundRow(background);
     const Integer result = ShowSettings(dlg);
 
@@ -508,16 +508,6 @@ Integer TPoti::EditProperties()
 }
 
 // ---- Web
-
-void TPoti::WriteHtmlBody(THtmlLines& lines)
-{
-    WriteHtmlControls(lines);
-}
-
-void TPoti::WriteHtmlDetails(THtmlLines& lines)
-{
-    WriteRefreshingDetails(*this, lines);
-}
 
 void TPoti::WriteHtmlControls(THtmlLines& lines)
 {

@@ -8,14 +8,14 @@
 // steps.
 #pragma once
 
+#include "panel/elements/ImageMapPage.h"
 #include "panel/elements/TickScale.h"
-#include "panel/framework/FP_Element.h"
 
 #include <QImage>
 #include <QPoint>
 
-class TPoti : public TFP_Element {
-    ZK_CLASS(TPoti, TFP_Element)
+class TPoti : public TImageMapElement {
+    ZK_CLASS(TPoti, TImageMapElement)
 public:
     TPoti();
     ~TPoti() override;
@@ -75,8 +75,6 @@ public:
     long double GetAspectRatio() const override { return 1.0L; }
     // Web: the picture with eleven sectors that set tenths of the travel
     // (action codes 100..110); other codes are the base's.
-    void WriteHtmlDetails(THtmlLines& lines) override;
-    void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;
     void WebAction(Byte code) override;
 

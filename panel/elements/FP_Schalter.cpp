@@ -5,6 +5,7 @@
 #include "panel/elements/DLG_Schalter_Taster.h"
 #include "panel/elements/SwitchPictures.h"
 #include "platform/Clock.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
@@ -490,7 +491,7 @@ void TSchalter::ReadData(TStream& stream, TReader& reader, Byte version)
         Button->SetDown(false);
     state_ = false;
     Integer look = LookPicture;
-    if (version >= 2) {
+    if (version >= fvCaptions) {
         if (reader.ReadBoolean())
             look = LookButton;
         Button->SetCaption(QString::fromStdString(reader.ReadString()));
@@ -513,7 +514,7 @@ void TSchalter::ReadData(TStream& stream, TReader& reader, Byte version)
         ApplyButtonFont();
     }
     look_ = look;
-    if (version >= 3) {
+    if (version >= fvPages) {
         look = std::clamp(ReadRawSmallInt(reader), 0, 3);
         Turn = ReadRawByte(reader) & 3;
         look_ = look;

@@ -4,11 +4,13 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "panel/elements/BT_Poti.h"
 #include "panel/elements/FP_Counter.h"
 #include "panel/elements/ImageMapPage.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLFill.h"
@@ -201,22 +203,16 @@ void TSlider::SetSenkrecht(bool on)
     Senkrecht = on;
     Thumb->resize(on ? ThumbAcross : ThumbAlong, on ? ThumbAlong : ThumbAcross);
     Thumb->FillObject().Gradient().SetStyle(on ? TUCLGradientStyle::gstVertical : TUCLGradientStyle::gstHorizontal);
-    // The old travel still holds the position: the value is taken before.
-    TFP_Element::SetBounds(x(), y(), height(), width());
+    // The old travel still holds the position: the value is taken before,
+    // and the turn goes past SizeChanged, which would take it on the new one.
+    setGeometry(x(), y(), height(), width());
     ComputeTravel();
     SetWert(v);
     update();
 }
 
-void TSlider::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TSlider::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    Relayout();
-}
-
-void TSlider::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     Relayout();
 }
 
@@ -399,7 +395,7 @@ void TSlider::ReadData(TStream& stream, TReader& reader, Byte version)
     const Integer h = ReadRawExtent(reader);
     const Integer w = ReadRawExtent(reader);
     DefaultValue = reader.ReadInteger();
-    if (version >= 3) {
+    if (version >= fvPages) {
         const Integer characteristic = reader.ReadInteger();
         Characteristic = characteristic >= Linear && characteristic <= LogDown ? Byte(characteristic) : Byte(Linear);
         Scale.Characteristic = reader.ReadInteger();
@@ -422,7 +418,7 @@ void TSlider::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TSlider::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(BisteDigital ? 18115 : 18155);
+    TDefault_Dlg& dlg = SettingsSheet(PotiRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString from = FloatToText(MinWert), to = FloatToText(MaxWert), preset = FloatToText(DefaultValue);
     Integer characteristic = Characteristic;
@@ -439,9 +435,7 @@ Integer TSlider::EditProperties()
     props.AddCaption(Translate("Knopf"));
     props.AddCheck(Translate("Mittelstellung einrastend"), detent);
     Scale.AddRows(props);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     AddBackgroundRow(background);
     const Integer result = ShowSettings(dlg);
 
@@ -486,16 +480,6 @@ Integer TSlider::EditProperties()
 }
 
 // ---- Web
-
-void TSlider::WriteHtmlBody(THtmlLines& lines)
-{
-    WriteHtmlControls(lines);
-}
-
-void TSlider::WriteHtmlDetails(THtmlLines& lines)
-{
-    WriteRefreshingDetails(*this, lines);
-}
 
 void TSlider::WriteHtmlControls(THtmlLines& lines)
 {

@@ -7,13 +7,13 @@
 // values. TDSlider is the digital slider: 0..255 in whole values.
 #pragma once
 
+#include "panel/elements/ImageMapPage.h"
 #include "panel/elements/TickScale.h"
-#include "panel/framework/FP_Element.h"
 
 class TUCLFill;
 
-class TSlider : public TFP_Element {
-    ZK_CLASS(TSlider, TFP_Element)
+class TSlider : public TImageMapElement {
+    ZK_CLASS(TSlider, TImageMapElement)
 public:
     TSlider();
     ~TSlider() override;
@@ -75,13 +75,10 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
     void ResetToDefault() override { SetWert(DefaultValue); }
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
     // Web: the picture with 21 strips along the travel (action codes
     // 100..120); other codes are the base's.
-    void WriteHtmlDetails(THtmlLines& lines) override;
-    void WriteHtmlBody(THtmlLines& lines) override;
     void WriteHtmlControls(THtmlLines& lines) override;
     void WebAction(Byte code) override;
 
@@ -89,7 +86,7 @@ protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     // The thumb's mouse.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLEdit.h"
@@ -100,7 +101,7 @@ void TFP_Str_Edit::ReadData(TStream& stream, TReader& reader, Byte version)
         TextColor = text;
     SetEditText(Vorgabe);
     ApplyColours();
-    if (version < 43)
+    if (version < fvWebPages)
         BevelWidth = std::max(BevelWidth - 1, 0);
     Layout();
     update();
@@ -110,15 +111,15 @@ void TFP_Str_Edit::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TFP_Str_Edit::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18180);
+    // The text input's component is one of the text components, above
+    // this layer: its help page comes from the linked component alone.
+    TDefault_Dlg& dlg = SettingsSheet(TRowList{});
     TPropScrollbox& props = *dlg.Props;
     props.AddColor(Translate("Farbe"), TextColor);
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background);
     props.AddEdit(Translate("Vorgabe"), Vorgabe, 0, 190);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     SetHintergrundFarbe(background);
     update();

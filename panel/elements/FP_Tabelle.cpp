@@ -8,10 +8,12 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/elements/BT_Tabelle.h"
 #include "panel/elements/EntryField.h"
 #include "panel/elements/StringGrid.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
 #include "platform/SafeSave.h"
@@ -138,15 +140,8 @@ void TTabelle::LayoutGrid()
     Grid->setGeometry(fw, fw, std::max(width() - 2 * fw, 0), std::max(height() - 2 * fw, 0));
 }
 
-void TTabelle::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TTabelle::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    LayoutGrid();
-}
-
-void TTabelle::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     LayoutGrid();
 }
 
@@ -378,11 +373,11 @@ void TTabelle::ReadData(TStream& stream, TReader& reader, Byte version)
     if (channels < 1 || channels > MaxKanal)
         throw EReadError(SInvalidPropertyValue);
     SetKanal(channels);
-    if (version >= 40) {
+    if (version >= fvLooks) {
         for (Integer c = 0; c < Kanal; ++c)
             Grid->SetCell(c, 0, reader.ReadString());
     } else {
-        const Integer stored = version >= 2 ? Kanal : 4;
+        const Integer stored = version >= fvCaptions ? Kanal : 4;
         for (Integer c = 0; c < stored; ++c) {
             const AnsiString title = ReadShortString(reader, 5);
             if (c < Kanal)
@@ -415,7 +410,7 @@ void TTabelle::ApplyFormatToAll(const TFormat& format)
 
 Integer TTabelle::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18060);
+    TDefault_Dlg& dlg = SettingsSheet(TabelleRows());
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Farbe"));
     props.AddColor(Translate("Text"), Grid->Font.Color);
@@ -451,9 +446,7 @@ Integer TTabelle::EditProperties()
     props.AddCaption(Translate("Vorlagen"));
     props.AddFile("MS-Word", WordTemplate, 0, 180, "MS-Word (*.DOT)|*.DOT", "DOT");
     props.AddFile("MS-Excel", ExcelTemplate, 0, 180, "MS-Excel (*.XLT)|*.XLT", "XLT");
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 
     SetHintergrundFarbe(background);

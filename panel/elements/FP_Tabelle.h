@@ -69,13 +69,12 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
     void SetHintergrundFarbe(TColor color) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
     void WriteHtmlDetails(THtmlLines& lines) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     void RunAction(Integer action);

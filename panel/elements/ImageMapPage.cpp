@@ -11,12 +11,12 @@ void BeginImageMap(TFP_Element& element, THtmlLines& lines)
     lines.push_back(map);
 }
 
-void WriteRefreshingDetails(TFP_Element& element, THtmlLines& lines)
+void TImageMapElement::WriteHtmlDetails(THtmlLines& lines)
 {
-    element.WriteHtmlTitle(lines);
-    lines.insert(lines.end(), element.HtmlHead.begin(), element.HtmlHead.end());
+    WriteHtmlTitle(lines);
+    lines.insert(lines.end(), HtmlHead.begin(), HtmlHead.end());
     const AnsiString refresh = "<meta http-equiv=\"refresh\" content=\"3\">";
     lines.push_back(refresh);
-    element.WriteHtmlControls(lines);
-    lines.insert(lines.end(), element.HtmlFoot.begin(), element.HtmlFoot.end());
+    WriteHtmlControls(lines);
+    lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());
 }

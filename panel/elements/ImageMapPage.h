@@ -9,6 +9,13 @@
 // after the element's web picture, and the map's opening line; the caller
 // adds the areas and "</map>".
 void BeginImageMap(TFP_Element& element, THtmlLines& lines);
-// The title table, the head lines, the refresh line, the element's
-// controls and the foot lines.
-void WriteRefreshingDetails(TFP_Element& element, THtmlLines& lines);
+
+// An element operated by clicks on its picture: its page shows the picture
+// with its map (WriteHtmlControls), its detail page the title table, the
+// head lines, the refresh line, the controls and the foot lines.
+class TImageMapElement : public TFP_Element {
+    ZK_ABSTRACT_CLASS(TImageMapElement, TFP_Element)
+public:
+    void WriteHtmlBody(THtmlLines& lines) override { WriteHtmlControls(lines); }
+    void WriteHtmlDetails(THtmlLines& lines) override;
+};

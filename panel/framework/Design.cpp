@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/PopupMenu.h"
 #include "platform/Stream.h"
 #include "platform/TextLanguage.h"
@@ -1115,7 +1116,7 @@ void TDesign::ReadFromStream(TStream& stream, TReader& reader, Byte version)
         TFP_Element* element = AddElement(className);
         ReadElement(element, stream, reader, version);
     }
-    if (version < 40)
+    if (version < fvLooks)
         return;
     ReadLook(reader);
     ReadWebTail(reader, version);

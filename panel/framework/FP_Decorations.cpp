@@ -8,6 +8,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/Fonts.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
@@ -131,7 +132,7 @@ void TSkale::ReadData(TStream& stream, TReader& reader, Byte version)
     SKGrossSchritt = ReadRawWord(reader);
     SKOrientierung = ReadRawByte(reader);
     const QSize size = ReadSize(reader);
-    if (version >= 40)
+    if (version >= fvLooks)
         LineColor = static_cast<TColor>(reader.ReadInteger());
     SetBounds(x(), y(), size.width(), size.height());
 }
@@ -220,7 +221,7 @@ void TBeschriftung::ReadData(TStream& stream, TReader& reader, Byte version)
     Font.Style = ReadRawByte(reader) & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
     Font.Color = static_cast<TColor>(ReadRawLong(reader));
     const auto alignment = static_cast<Integer>(ReadRawLong(reader));
-    if (version > 2 && alignment >= 0 && alignment <= 2)
+    if (version >= fvPages && alignment >= 0 && alignment <= 2)
         Alignment = alignment;
     Text = ReadShortString(reader, MaxText + 1);
     const QSize size = ReadSize(reader);

@@ -16,6 +16,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/GdiDraw.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -260,6 +261,13 @@ void TFP_Element::SetBounds(Integer left, Integer top, Integer width, Integer he
     // the element's maximum by the widget itself.
     setGeometry(std::clamp(left, -MaxElementPosition, MaxElementPosition),
                 std::clamp(top, -MaxElementPosition, MaxElementPosition), std::max(width, 0), std::max(height, 0));
+    SizeChanged();
+}
+
+void TFP_Element::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    SizeChanged();
 }
 
 void TFP_Element::SetHintergrundFarbe(TColor color)
@@ -427,9 +435,26 @@ void TFP_Element::WriteWebTail(TWriter& writer)
     WriteLines(writer, HtmlFoot);
 }
 
+void TFP_Element::WriteSizeAndColours(TWriter& writer, TColor colour) const
+{
+    WriteRawWord(writer, width());
+    WriteRawWord(writer, height());
+    WriteRawLong(writer, colour);
+    WriteRawLong(writer, HintergrundFarbe);
+}
+
+QSize TFP_Element::ReadSizeAndColours(TReader& reader, TColor& colour)
+{
+    const Integer w = ReadRawExtent(reader);
+    const Integer h = ReadRawExtent(reader);
+    colour = ReadRawLong(reader);
+    SetHintergrundFarbe(ReadRawLong(reader));
+    return {w, h};
+}
+
 void TFP_Element::ReadWebTail(TReader& reader, Byte version)
 {
-    if (version < 43) {
+    if (version < fvWebPages) {
         WebSortOrder = zOrder_;
         return;
     }
@@ -459,7 +484,7 @@ void TFP_Element::ReadData(TStream&, TReader& reader, Byte version)
 {
     zOrder_ = reader.ReadInteger();
     SetBisteTransparent(reader.ReadBoolean());
-    if (version < 3)
+    if (version < fvPages)
         return;
     const Integer page = reader.ReadInteger();
     if (page < 0) {
@@ -472,7 +497,7 @@ void TFP_Element::ReadData(TStream&, TReader& reader, Byte version)
     }
     hint_ = reader.ReadString();
     RuntimeAdjustable = reader.ReadBoolean();
-    if (version < 40)
+    if (version < fvLooks)
         return;
     ReadLook(reader);
     ReadHotkeys(reader);
@@ -530,12 +555,35 @@ void TFP_Element::ApplyAspectRatio()
 
 // ---- Settings
 
-TDefault_Dlg& TFP_Element::SettingsSheet(Integer helpContext) const
+TDefault_Dlg& TFP_Element::SettingsSheet(const TRowList& family) const
+{
+    Integer helpContext = 0;
+    if (linked_) {
+        helpContext = linked_->HelpContext;
+    } else {
+        // Class names are matched as the files store them, in any case.
+        for (const TComponentRow* row : family)
+            if (AnsiSameText(ClassName(), row->ElementClass))
+                helpContext = row->HelpContext;
+    }
+    TDefault_Dlg& dlg = SettingsSheet();
+    dlg.SetHelpContext(helpContext);
+    return dlg;
+}
+
+TDefault_Dlg& TFP_Element::SettingsSheet() const
 {
     TDefault_Dlg& dlg = Default_Dlg();
     dlg.SetCaption(hint_);
-    dlg.SetHelpContext(helpContext);
+    dlg.SetHelpContext(0);
     return dlg;
+}
+
+void TFP_Element::AddHotkeyRows(TPropScrollbox& props) const
+{
+    props.AddCaption(Translate("Hotkeys"));
+    for (std::size_t n = 0; n < Hotkeys.size(); ++n)
+        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
 }
 
 Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options)

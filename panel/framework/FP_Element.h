@@ -6,6 +6,7 @@
 // class name through the class registry; the container owns and frees them.
 #pragma once
 
+#include "engine/ComponentRow.h"
 #include "engine/PanelInterfaces.h"
 #include "platform/ClassRegistry.h"
 
@@ -192,6 +193,11 @@ protected:
     void WriteLook(TWriter& writer) const;
     void ReadLook(TReader& reader);
     void WriteWebTail(TWriter& writer);
+    // A record part the clocks share: the size as two raw words, a colour
+    // and the background as raw longs. Reading applies the background and
+    // gives the size, which the caller applies once the rest is read.
+    void WriteSizeAndColours(TWriter& writer, TColor colour) const;
+    QSize ReadSizeAndColours(TReader& reader, TColor& colour);
     void ReadWebTail(TReader& reader, Byte version);
     // count hotkeys, whose presses and releases go to HotkeyPressed and
     // HotkeyReleased.
@@ -204,11 +210,21 @@ protected:
     // while the panel is edited), shows the sheet modally and applies the
     // hint (changed only on OK); the modal result. options adds the
     // element's own rows at the head of the options section.
-    TDefault_Dlg& SettingsSheet(Integer helpContext) const;
+    // Its help page is the component's row's: the linked component's, else
+    // the row of this element's class among family (an element not linked
+    // yet). Without family the sheet has no help page.
+    TDefault_Dlg& SettingsSheet(const TRowList& family) const;
+    TDefault_Dlg& SettingsSheet() const;
     Integer ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options = {});
     // The shared sheet's background colour row, while the element has a
     // background of its own.
     void AddBackgroundRow(TColor& background) const;
+    // The hotkeys' caption and a row for each hotkey.
+    void AddHotkeyRows(TPropScrollbox& props) const;
+    // The element's inner parts placed for its size, after SetBounds and on
+    // every resize (a hidden element gets no resize event until it is shown).
+    virtual void SizeChanged() {}
+    void resizeEvent(QResizeEvent* event) override;
     // The look dialog's values and their application after OK.
     void ApplyLook(bool transparent, Integer inner, Integer outer, Integer border, Integer bevel,
                    bool backgroundFollows, TColor background, bool colorFollows, TColor color);

@@ -7,6 +7,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <QTabBar>
@@ -124,7 +125,7 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
 
     Integer tabIndex = 0;
     Integer windowState = 0;
-    if (version < 3) {
+    if (version < fvPages) {
         TabControl1->addTab(AnsiToQString(Root->GetPanelCaption()));
         ShowDlgBtn = ShowOpenBtn = ShowSaveBtn = ShowHelpBtn = ToolTitel = false;
         ToolbarMode = 0;
@@ -160,7 +161,7 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
         // so that the file saves again as it was.
         LoadIcon(icon);
         IconFile = icon;
-        if (version < 40) {
+        if (version < fvLooks) {
             ShowInternalBtn = false;
         } else {
             ShowInternalBtn = reader.ReadBoolean();
@@ -179,8 +180,8 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
             ReadLines(reader, PrintComment);
             ToolbarMode = Clamp(reader.ReadInteger(), 0, 2);
         }
-        if (version < 43) {
-            if (version >= 40) {
+        if (version < fvWebPages) {
+            if (version >= fvLooks) {
                 WebServerPath = DefaultWebServerPath();
                 SetWebMode(0);
                 WebRefreshSeconds = 5;
@@ -195,12 +196,12 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
             SetWebMode(Clamp(reader.ReadInteger(), 0, 2));
             WebRefreshSeconds = Clamp(reader.ReadInteger(), 0, 3600);
         }
-        if (version >= 44) {
+        if (version >= fvWindowState) {
             windowState = Clamp(reader.ReadInteger(), 0, 2);
             FullScreen = reader.ReadBoolean();
         }
     }
-    if (version < 44) {
+    if (version < fvWindowState) {
         windowState = 0;
         FullScreen = false;
     }

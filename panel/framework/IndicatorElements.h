@@ -1,7 +1,6 @@
-// What the indicator components of this layer ask of their elements. The
-// elements live in the layer above (panel/elements) and implement these, so
-// a component reaches its element by a cast of its PanelElement, once, when
-// the element is linked.
+// What the LED, lamp and switch components ask of their elements. The
+// elements implement these; a component reaches its element through
+// TElementBT, cast once when the element is linked.
 #pragma once
 
 #include "platform/SysTypes.h"

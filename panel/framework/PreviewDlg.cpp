@@ -152,16 +152,16 @@ TPreviewDlg::TPreviewDlg(QWidget* parent, QPrinter* printer)
     BitBtn1->setObjectName("BitBtn1");
     GroupBox1 = new QGroupBox(Text("Größe"_utf8, "Size", "Dimensions"), this);
     GroupBox1->setObjectName("GroupBox1");
-    auto* maxLabel = Place(new QLabel(QStringLiteral("Max"), GroupBox1), "LabelMax", 8, 20, 40, 16);
+    LabelMax = Place(new QLabel(QStringLiteral("Max"), GroupBox1), "LabelMax", 8, 20, 40, 16);
     ZoomScroller = new QScrollBar(Qt::Vertical, GroupBox1);
     ZoomScroller->setObjectName("ZoomScroller");
     ZoomScroller->setRange(0, 200);
     ZoomScroller->setPageStep(10);
     ZoomScroller->setValue(100);
-    auto* minLabel = Place(new QLabel(QStringLiteral("Min"), GroupBox1), "LabelMin", 8, 0, 40, 16);
+    LabelMin = Place(new QLabel(QStringLiteral("Min"), GroupBox1), "LabelMin", 8, 0, 40, 16);
     // The scroll bar's top is its smallest position: the largest print-out.
-    maxLabel->setBuddy(ZoomScroller);
-    minLabel->setBuddy(ZoomScroller);
+    LabelMax->setBuddy(ZoomScroller);
+    LabelMin->setBuddy(ZoomScroller);
     TextBtn = new QPushButton(Text("&Beschriftung...", "&Inscription...", "&Inscription..."), this);
     TextBtn->setObjectName("TextBtn");
     CB_SW = new QCheckBox(Text("s/w-&Druck", "&Black&&White", "&Noir&&Blanc"), this);
@@ -253,9 +253,8 @@ void TPreviewDlg::PageLayout()
     put(GroupBox1, groupHeight);
     const QFontMetrics metrics(GroupBox1->font());
     const int top = metrics.height() + 4;
-    GroupBox1->findChild<QLabel*>("LabelMax")->setGeometry(6, top, Column - 12, metrics.height());
-    GroupBox1->findChild<QLabel*>("LabelMin")->setGeometry(6, groupHeight - metrics.height() - 6, Column - 12,
-                                                             metrics.height());
+    LabelMax->setGeometry(6, top, Column - 12, metrics.height());
+    LabelMin->setGeometry(6, groupHeight - metrics.height() - 6, Column - 12, metrics.height());
     ZoomScroller->setGeometry(Column / 2 - 8, top + metrics.height() + 2, 16,
                               std::max(groupHeight - top - 2 * metrics.height() - 12, 10));
     put(TextBtn, 25);

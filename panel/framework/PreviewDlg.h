@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMouseEvent;
 class QPainter;
@@ -74,7 +75,9 @@ public:
     TPreviewBox* pvPaintBox;
     QPushButton* BitBtn1;       // "&Setup..."
     QGroupBox* GroupBox1;       // "Größe"
+    QLabel* LabelMax;
     QScrollBar* ZoomScroller;   // 0..200, "Max" at the top
+    QLabel* LabelMin;
     QPushButton* TextBtn;
     QCheckBox* CB_SW;
     QCheckBox* CB_Mitte;

@@ -184,12 +184,7 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : TInstrumentWindow(parent)
     }
     cursorOverlay_ = new TCursorOverlay(P_Display, *this);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    SetToolPanelColours(*Panel2);
-    ToolBtn = MakeToolButton(Panel2, "ToolBtn", TInstrumentGlyph::ToolsShown, QString());
-    PrintBtn = MakeToolButton(Panel2, "PrintBtn", TInstrumentGlyph::Print, QString());
-    SB_Start = MakeToolButton(Panel2, "SB_Start", TInstrumentGlyph::Start, QStringLiteral("Trigger"));
+    MakeToolPanel();
 
     TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
     TriggerGroup->setObjectName(QStringLiteral("TriggerGroup"));
@@ -243,11 +238,10 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : TInstrumentWindow(parent)
     connect(RB_System, &QRadioButton::clicked, this, [this] { RB_SystemClick(); });
     connect(RB_Time, &QRadioButton::clicked, this, [this] { RB_TimeClick(); });
     connect(RB_Ext, &QRadioButton::clicked, this, [this] { RB_ExtClick(); });
-    connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
-    connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
-    connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
-    connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
-    connect(TriggerCombo, &QComboBox::activated, this, [this] { TriggerComboChange(); });
+    ConnectTrigger();
+    // The start button serves the manual trigger, the first entry.
+    StartTrigger = 0;
+    ToolGroups = {TriggerGroup, TimebaseGroup};
     connect(cb_Fill, &QCheckBox::clicked, this, [this] { cb_FillClick(); });
 
     RB_System->setChecked(true);
@@ -266,12 +260,6 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : TInstrumentWindow(parent)
 }
 
 TMyAnalyser::~TMyAnalyser() = default;
-
-void TMyAnalyser::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    LayoutTools();
-}
 
 void TMyAnalyser::showEvent(QShowEvent* event)
 {
@@ -332,28 +320,6 @@ void TMyAnalyser::RedrawChannels()
     for (TKanalDisplay* strip : Strips)
         strip->update();
     cursorOverlay_->update();
-}
-
-void TMyAnalyser::SetTriggerIndex(Integer value)
-{
-    TriggerIndex = value;
-    TriggerCombo->setCurrentIndex(value >= 0 && value < TriggerCombo->count() ? value : -1);
-    SB_Start->setVisible(value == 0);
-}
-
-void TMyAnalyser::SetTriggerPositiv(bool value)
-{
-    TriggerPositiv = value;
-    TriggerBtn->setIcon(InstrumentGlyph(value ? TInstrumentGlyph::EdgeRising : TInstrumentGlyph::EdgeFalling));
-}
-
-void TMyAnalyser::SetToolsVisible(bool value)
-{
-    ToolsVisible = value;
-    TriggerGroup->setVisible(value);
-    TimebaseGroup->setVisible(value);
-    ToolBtn->setIcon(InstrumentGlyph(value ? TInstrumentGlyph::ToolsShown : TInstrumentGlyph::ToolsHidden));
-    LayoutTools();
 }
 
 void TMyAnalyser::FillTriggerList()
@@ -441,36 +407,11 @@ void TMyAnalyser::RB_ExtClick()
     SetAufnahme(false);
 }
 
-void TMyAnalyser::SB_StartClick()
-{
-    TriggerArmed = true;
-}
-
-void TMyAnalyser::TriggerBtnClick()
-{
-    SetTriggerPositiv(!TriggerPositiv);
-}
-
-void TMyAnalyser::ToolBtnClick()
-{
-    SetToolsVisible(!ToolsVisible);
-}
-
-void TMyAnalyser::TriggerComboChange()
-{
-    SetTriggerIndex(TriggerCombo->currentIndex());
-}
-
 void TMyAnalyser::cb_FillClick()
 {
     for (TKanalDisplay* strip : Strips)
         strip->Fill = cb_Fill->isChecked();
     RedrawChannels();
-}
-
-void TMyAnalyser::PrintBtnClick()
-{
-    PrintWithPreview();
 }
 
 // ---- The measuring cursor

@@ -57,17 +57,9 @@ public:
     // ---- Controls
     QWidget* P_Display;
     QWidget* PB_Display;
-    QWidget* Panel2;
-    QToolButton* ToolBtn;
-    QToolButton* PrintBtn;
-    QToolButton* SB_Start;
-    QGroupBox* TriggerGroup;
-    QToolButton* TriggerBtn;
     QWidget* P_Color;
     QWidget* P_Fortschritt;
     QWidget* PaintBox1;
-    QComboBox* TriggerCombo;
-    QGroupBox* TimebaseGroup;
     QRadioButton* RB_System;
     QComboBox* CB_Systemtakt;
     QRadioButton* RB_Time;
@@ -77,9 +69,6 @@ public:
 
     // ---- Published properties
     bool Aufnahme = false;
-    bool TriggerPositiv = true;
-    bool ToolsVisible = true;
-    Integer TriggerIndex = 0;
 
     // ---- Fields
     std::array<TLabel_D*, ChannelCount> Labels{};
@@ -87,7 +76,6 @@ public:
     Integer RowHeight = 20, StripWidth = 200;
     bool CursorShown = false;
     Integer CursorX = 0;
-    bool TriggerArmed = false;
     // The samples of the recording so far (the progress bar's length).
     Integer Progress = 0;
     std::function<void()> OnDisplayDoubleClick;
@@ -98,9 +86,6 @@ public:
     void StoreSample(Integer pos, Byte bits);
     void RedrawChannels();
     void LayoutChannels();
-    void SetTriggerIndex(Integer value);
-    void SetTriggerPositiv(bool value);
-    void SetToolsVisible(bool value);
     void FillTriggerList();
     Integer GetSysClockSkip() const;
     Integer GetTimeClockDivider() const;
@@ -120,22 +105,17 @@ public:
     void RB_SystemClick();
     void RB_TimeClick();
     void RB_ExtClick();
-    void SB_StartClick();
-    void TriggerBtnClick();
-    void ToolBtnClick();
-    void TriggerComboChange();
     void cb_FillClick();
-    void PrintBtnClick();
 
 protected:
     QString DocumentTitle() const override;
     QWidget& DisplayWidget() const override { return *PB_Display; }
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    void LayoutTools() override;
+
 private:
-    void LayoutTools();
     // The cursor at x of P_Display (at least the strips' left edge).
     void MoveCursor(Integer x);
 

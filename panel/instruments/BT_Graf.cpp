@@ -12,6 +12,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLHiTimer.h"
@@ -57,7 +58,7 @@ TRowList GrafRows()
     return RowList(GrafRowTable);
 }
 
-TBTGraf::TBTGraf(const TComponentRow& row) : TBTFront(row) {}
+TBTGraf::TBTGraf(const TComponentRow& row) : TElementBT(row) {}
 
 TBTGraf::~TBTGraf()
 {
@@ -66,28 +67,26 @@ TBTGraf::~TBTGraf()
 
 void TBTGraf::ReleaseElement()
 {
-    if (!graf_)
+    if (!Element())
         return;
-    graf_->OnSampleIntervalChanged = nullptr;
-    graf_->OnRecord = nullptr;
-    graf_->OnPlay = nullptr;
-    graf_->OnStop = nullptr;
-    graf_->SampleTimer->SetEnabled(false);
-    graf_->SampleTimer->SetOnTimer(nullptr);
-    graf_ = nullptr;
+    Element()->OnSampleIntervalChanged = nullptr;
+    Element()->OnRecord = nullptr;
+    Element()->OnPlay = nullptr;
+    Element()->OnStop = nullptr;
+    Element()->SampleTimer->SetEnabled(false);
+    Element()->SampleTimer->SetOnTimer(nullptr);
 }
 
 void TBTGraf::SetPanelElement(IFP_Element* element)
 {
     ReleaseElement();
-    TBTFront::SetPanelElement(element);
-    graf_ = dynamic_cast<TFPGraf*>(element);
-    if (!graf_)
+    TElementBT::SetPanelElement(element);
+    if (!Element())
         return;
-    graf_->OnSampleIntervalChanged = [this] { SampleIntervalChanged(); };
-    graf_->OnRecord = [this] { StartRecording(); };
-    graf_->OnPlay = [this] { StartPlayback(); };
-    graf_->OnStop = [this] { Stop(); };
+    Element()->OnSampleIntervalChanged = [this] { SampleIntervalChanged(); };
+    Element()->OnRecord = [this] { StartRecording(); };
+    Element()->OnPlay = [this] { StartPlayback(); };
+    Element()->OnStop = [this] { Stop(); };
 }
 
 // ---- Pins
@@ -103,9 +102,9 @@ void TBTGraf::SetAllowPlayback(bool allow)
 
 void TBTGraf::SampleIntervalChanged()
 {
-    if (!graf_)
+    if (!Element())
         return;
-    Interval = graf_->SampleInterval;
+    Interval = Element()->SampleInterval;
     UpdateStep = static_cast<Integer>(std::nearbyint(0.1 / static_cast<double>(Interval)));
     if (UpdateStep < 1)
         UpdateStep = 1;
@@ -115,30 +114,30 @@ void TBTGraf::SampleIntervalChanged()
 
 void TBTGraf::PrepareRun()
 {
-    if (!graf_)
+    if (!Element())
         return;
-    graf_->ImportLoaded = false;
-    if (!graf_->ImportFile.empty()) {
-        graf_->ImportFile = ResolveDataFile(graf_->ImportFile);
-        if (FileExists(graf_->ImportFile)) {
+    Element()->ImportLoaded = false;
+    if (!Element()->ImportFile.empty()) {
+        Element()->ImportFile = ResolveDataFile(Element()->ImportFile);
+        if (FileExists(Element()->ImportFile)) {
             try {
-                graf_->LoadGraphFile(graf_->ImportFile);
-                graf_->ImportLoaded = true;
+                Element()->LoadGraphFile(Element()->ImportFile);
+                Element()->ImportLoaded = true;
             } catch (const EGraphFileError& error) {
-                Report(error, graf_->ImportFile);
+                Report(error, Element()->ImportFile);
             }
         }
     }
-    graf_->ControlBar->SB_Play->setVisible(AllowPlayback);
-    graf_->PopupMenu->actions()[MenuPlay]->setVisible(AllowPlayback);
+    Element()->ControlBar->SB_Play->setVisible(AllowPlayback);
+    Element()->PopupMenu->actions()[MenuPlay]->setVisible(AllowPlayback);
 }
 
 void TBTGraf::ResetForStart()
 {
     Stop();
-    if (graf_ && !graf_->ImportLoaded) {
-        graf_->SampleInterval = static_cast<double>(Interval);
-        graf_->Clear();
+    if (Element() && !Element()->ImportLoaded) {
+        Element()->SampleInterval = static_cast<double>(Interval);
+        Element()->Clear();
     }
     SampleCount = 0;
     TickCounter = 0;
@@ -155,48 +154,48 @@ void TBTGraf::SimulationStopped()
 
 void TBTGraf::StartTimer()
 {
-    const double seconds = graf_->SampleInterval;
-    graf_->SampleTimer->SetInterval(
+    const double seconds = Element()->SampleInterval;
+    Element()->SampleTimer->SetInterval(
         seconds > MaxTimerSeconds ? Cardinal(MaxTimerSeconds * 1000) : Cardinal(std::nearbyint(seconds * 1000)));
     TickCounter = 0;
-    graf_->SampleTimer->SetOnTimer([this](TPersistent*) { SampleTimer(); });
-    graf_->SampleTimer->SetEnabled(true);
+    Element()->SampleTimer->SetOnTimer([this](TPersistent*) { SampleTimer(); });
+    Element()->SampleTimer->SetEnabled(true);
     Running = true;
-    PlayPosition = graf_->GetViewStartSample();
-    graf_->SetRecording(true);
+    PlayPosition = Element()->GetViewStartSample();
+    Element()->SetRecording(true);
 }
 
 void TBTGraf::StartRecording()
 {
-    if (!graf_)
+    if (!Element())
         return;
     if (Running)
         Stop();
     ResetForStart();
-    graf_->ControlBar->SetStatus("REC", StatusRed);
-    graf_->SetTimebaseIndex();
+    Element()->ControlBar->SetStatus("REC", StatusRed);
+    Element()->SetTimebaseIndex();
     Playing = false;
     StartTimer();
-    graf_->Graph->SetStartZeit(Now());
+    Element()->Graph->SetStartZeit(Now());
 }
 
 void TBTGraf::StartPlayback()
 {
-    if (!graf_ || !AllowPlayback || Playing)
+    if (!Element() || !AllowPlayback || Playing)
         return;
     if (Running)
         Stop();
     Playing = true;
-    graf_->Playing = true;
-    graf_->ControlBar->SetStatus("PLAY", StatusGreen);
-    graf_->SetTimebaseIndex();
+    Element()->Playing = true;
+    Element()->ControlBar->SetStatus("PLAY", StatusGreen);
+    Element()->SetTimebaseIndex();
     StartTimer();
 }
 
 AnsiString TBTGraf::SaveFileName() const
 {
-    AnsiString name = graf_->FilePrefix;
-    if (graf_->OverwriteFile) {
+    AnsiString name = Element()->FilePrefix;
+    if (Element()->OverwriteFile) {
         name += ".GRF";
     } else {
         const TDateTime now = Now();
@@ -214,21 +213,21 @@ AnsiString TBTGraf::SaveFileName() const
 
 void TBTGraf::Stop()
 {
-    if (!Running || !graf_)
+    if (!Running || !Element())
         return;
-    PlayPosition = graf_->GetViewStartSample();
-    graf_->ControlBar->SetStatus("STOP", StatusBlack);
+    PlayPosition = Element()->GetViewStartSample();
+    Element()->ControlBar->SetStatus("STOP", StatusBlack);
     const bool recorded = !Playing;
-    graf_->SetRecording(false);
-    graf_->SampleTimer->SetEnabled(false);
-    graf_->SampleTimer->SetOnTimer(nullptr);
+    Element()->SetRecording(false);
+    Element()->SampleTimer->SetEnabled(false);
+    Element()->SampleTimer->SetOnTimer(nullptr);
     Running = false;
     Playing = false;
-    if (recorded && !graf_->FilePrefix.empty()) {
+    if (recorded && !Element()->FilePrefix.empty()) {
         const AnsiString file = SaveFileName();
         QDir().mkpath(QtFileName(ProgramFolder() + "Data"));
         try {
-            graf_->SaveGraphFile(file);
+            Element()->SaveGraphFile(file);
         } catch (const EGraphFileError& error) {
             Report(error, file);
         }
@@ -237,9 +236,9 @@ void TBTGraf::Stop()
 
 void TBTGraf::SampleTimer()
 {
-    if (!Running || !graf_)
+    if (!Running || !Element())
         return;
-    const double interval = graf_->SampleInterval;
+    const double interval = Element()->SampleInterval;
     if (interval > MaxTimerSeconds) {
         const Integer ticks = static_cast<Integer>(std::nearbyint(interval / MaxTimerSeconds));
         if (++TickCounter < ticks)
@@ -255,13 +254,13 @@ void TBTGraf::SampleTimer()
             const Extended v = InputValue(FirstChannelInput + k);
             if (AllowPlayback && OutputCount == PlaybackOutputs)
                 SetOutputValue(ChannelOutput(k), v);
-            graf_->AddSample(k, time, static_cast<double>(v));
+            Element()->AddSample(k, time, static_cast<double>(v));
             took = true;
         }
         ++SampleCount;
         if (++UpdateCounter >= UpdateStep) {
             if (took)
-                graf_->FollowRecording(UpdateStep);
+                Element()->FollowRecording(UpdateStep);
             UpdateCounter = 0;
         }
         return;
@@ -269,19 +268,19 @@ void TBTGraf::SampleTimer()
     const std::size_t at = static_cast<std::size_t>(std::max(PlayPosition, 0));
     bool any = false;
     for (Integer k = 0; k < ChannelCount; ++k) {
-        const auto& samples = graf_->Channels[static_cast<std::size_t>(k)];
+        const auto& samples = Element()->Channels[static_cast<std::size_t>(k)];
         if (samples.size() <= at)
             continue;
         any = true;
         if (OutputCount == PlaybackOutputs)
             SetOutputValue(ChannelOutput(k), samples[at].Value);
         if (k == 0) {
-            QWidget* marker = graf_->Graph->PlayMarker;
-            marker->move(graf_->Graph->Raster->ValueToX(samples[at].Time), marker->y());
+            QWidget* marker = Element()->Graph->PlayMarker;
+            marker->move(Element()->Graph->Raster->ValueToX(samples[at].Time), marker->y());
         }
     }
-    if ((!any || graf_->GetViewEndSample() < PlayPosition) && graf_->OnStop)
-        graf_->OnStop();
+    if ((!any || Element()->GetViewEndSample() < PlayPosition) && Element()->OnStop)
+        Element()->OnStop();
     ++PlayPosition;
     ++SampleCount;
 }
@@ -318,7 +317,7 @@ void TBTGraf::WriteData(TStream& stream, TWriter& writer)
 void TBTGraf::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TBTFront::ReadData(stream, reader, version);
-    if (version >= 40)
+    if (version >= fvLooks)
         AllowPlayback = reader.ReadBoolean();
     const bool matches = AllowPlayback ? InputCount == PlaybackInputs && OutputCount == PlaybackOutputs
                                        : InputCount == PlaybackInputs - 1 && OutputCount == 0;

@@ -21,7 +21,7 @@ struct TRecorderSymbol {
 };
 void DrawRecorderSymbol(TCanvas& canvas, const TRecorderSymbol& symbol, Integer cx, Integer cy, TColor axes);
 
-class TBTGraf : public TBTFront {
+class TBTGraf : public TElementBT<TFPGraf> {
 public:
     static constexpr Integer ChannelCount = 4;
     // The timer runs at most a minute; longer intervals take a sample every
@@ -72,8 +72,6 @@ public:
 private:
     void ReleaseElement();
     void StartTimer();
-
-    TFPGraf* graf_ = nullptr;
 };
 
 // TBTGraf.

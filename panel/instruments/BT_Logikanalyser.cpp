@@ -4,6 +4,7 @@
 #include "panel/instruments/Analyser.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <QCheckBox>
@@ -155,7 +156,7 @@ void TBT_Analyser::ReadData(TStream& stream, TReader& reader, Byte version)
     ReadRawByte(reader);
     WindowLeft = ReadRawSmallInt(reader);
     WindowTop = ReadRawSmallInt(reader);
-    if (version >= 3) {
+    if (version >= fvPages) {
         TriggerIndex = reader.ReadInteger();
         WindowWidth = reader.ReadInteger();
         WindowHeight = reader.ReadInteger();
@@ -169,7 +170,7 @@ void TBT_Analyser::ReadData(TStream& stream, TReader& reader, Byte version)
         WindowHeight = 165;
         Colours.fill(DefaultColour);
     }
-    if (version >= 40)
+    if (version >= fvLooks)
         Print.Read(reader);
     RestoreWindowSettings();
 }

@@ -6,6 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/FileHeader.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -130,7 +131,7 @@ void TBT_Scope::ReadData(TStream& stream, TReader& reader, Byte version)
     RangeAIndex = reader.ReadInteger();
     RangeBIndex = reader.ReadInteger();
     FarbStil = reader.ReadInteger();
-    if (version >= 40)
+    if (version >= fvLooks)
         Print.Read(reader);
     RestoreWindowSettings();
 }

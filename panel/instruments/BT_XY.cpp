@@ -27,7 +27,7 @@ TRowList XYRows()
     return RowList(XYRowTable);
 }
 
-TBTXY::TBTXY(const TComponentRow& row) : TBTFront(row)
+TBTXY::TBTXY(const TComponentRow& row) : TElementBT(row)
 {
     NeedsTimerTick = true;
 }
@@ -39,28 +39,26 @@ TBTXY::~TBTXY()
 
 void TBTXY::ReleaseElement()
 {
-    if (xy_)
-        xy_->OnAddPoint = nullptr;
-    xy_ = nullptr;
+    if (Element())
+        Element()->OnAddPoint = nullptr;
 }
 
 void TBTXY::SetPanelElement(IFP_Element* element)
 {
     ReleaseElement();
-    TBTFront::SetPanelElement(element);
-    xy_ = dynamic_cast<TFPXY*>(element);
+    TElementBT::SetPanelElement(element);
 }
 
 void TBTXY::AddCurrentPoint()
 {
-    if (xy_)
-        xy_->AddPoint(static_cast<double>(InputValue(XInput)), static_cast<double>(InputValue(YInput)));
+    if (Element())
+        Element()->AddPoint(static_cast<double>(InputValue(XInput)), static_cast<double>(InputValue(YInput)));
 }
 
 void TBTXY::ResetForStart()
 {
-    if (xy_)
-        xy_->OnAddPoint = [this] { AddCurrentPoint(); };
+    if (Element())
+        Element()->OnAddPoint = [this] { AddCurrentPoint(); };
     LastAdd = LastRst = false;
 }
 
@@ -68,8 +66,8 @@ void TBTXY::Calculate()
 {
     const bool add = InputLogic(AddInput);
     const bool rst = InputCount > RstInput && InputLogic(RstInput);
-    if (LastRst && !rst && xy_)
-        xy_->Clear();
+    if (LastRst && !rst && Element())
+        Element()->Clear();
     if (LastAdd && !add)
         AddCurrentPoint();
     LastAdd = add;
@@ -78,8 +76,8 @@ void TBTXY::Calculate()
 
 void TBTXY::TimerTick()
 {
-    if (xy_)
-        xy_->MovePenMarker(static_cast<double>(InputValue(XInput)), static_cast<double>(InputValue(YInput)));
+    if (Element())
+        Element()->MovePenMarker(static_cast<double>(InputValue(XInput)), static_cast<double>(InputValue(YInput)));
 }
 
 void TBTXY::ReadData(TStream& stream, TReader& reader, Byte version)

@@ -8,7 +8,7 @@
 
 class TFPXY;
 
-class TBTXY : public TBTFront {
+class TBTXY : public TElementBT<TFPXY> {
 public:
     explicit TBTXY(const TComponentRow& row);
     ~TBTXY() override;
@@ -28,8 +28,6 @@ public:
 
 private:
     void ReleaseElement();
-
-    TFPXY* xy_ = nullptr;
 };
 
 // TBTXY.

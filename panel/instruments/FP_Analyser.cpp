@@ -10,6 +10,7 @@
 #include "panel/instruments/Analyser.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -76,7 +77,7 @@ void TFP_Analyser::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
     Integer w = 400, h = 300;
-    if (version >= 3) {
+    if (version >= fvPages) {
         w = ReadRawExtent(reader);
         h = ReadRawExtent(reader);
     }
@@ -89,7 +90,7 @@ void TFP_Analyser::ReadData(TStream& stream, TReader& reader, Byte version)
 Integer TFP_Analyser::EditProperties()
 {
     TMyAnalyser& w = *Window;
-    TDefault_Dlg& dlg = SettingsSheet(0);
+    TDefault_Dlg& dlg = SettingsSheet();
     TPropScrollbox& props = *dlg.Props;
     std::array<AnsiString, TMyAnalyser::ChannelCount> names;
     std::array<TColor, TMyAnalyser::ChannelCount> colours{};
@@ -105,9 +106,7 @@ Integer TFP_Analyser::EditProperties()
     }
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     if (result == mrOk) {
         for (Integer i = 0; i < TMyAnalyser::ChannelCount; ++i) {

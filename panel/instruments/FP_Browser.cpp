@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "panel/elements/EntryField.h"
+#include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/MediaFrame.h"
 #include "platform/Stream.h"
 #include "platform/WebBrowser.h"
@@ -11,12 +12,6 @@
 #include <QEvent>
 
 #include <algorithm>
-
-namespace {
-
-constexpr Integer HelpContext = 18088;
-
-} // namespace
 
 TFP_Browser::TFP_Browser()
     : HomeURL(ByLanguage<AnsiString>("http://www.zentrika.example", "http://www.zentrika.example/UK",
@@ -87,7 +82,7 @@ void TFP_Browser::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TFP_Browser::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(HelpContext);
+    TDefault_Dlg& dlg = SettingsSheet(BrowserRows());
     dlg.Props->AddCaption("HOME");
     dlg.Props->AddEdit("URL", HomeURL, MaxUrlLength, 300);
     const Integer result = dlg.ShowModal();

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
@@ -28,7 +29,6 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QSaveFile>
 #include <QToolButton>
@@ -100,22 +100,13 @@ AnsiString GraphFilter()
 
 TFPGraf::TFPGraf()
 {
-    BevelOuter = bvLowered;
-    BevelWidth = 1;
-    BevelInner = bvNone;
-    BorderWidth = 0;
     SetHint(ByLanguage<AnsiString>("Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)"));
-    Graph = new TGraf(this);
     Graph->AutoZoom = false;
     Graph->SoftScrolling = true;
     for (const TColor color : ChannelColors)
         Graph->AddCurve().Color = color;
     Graph->OnZoomChanged = [this] { RebuildTraces(); };
     Graph->Raster->OnCursorMove = [this] { CursorMoved(); };
-    Graph->PrintSize = 120;
-    Graph->PrintScale = 0.5;
-    Graph->PrintCentred = true;
-    Graph->PrinterIndex = -1;
     ControlBar = new TYT_Control(this);
     ControlBar->OnCommand = [this](Integer tag) { ExecuteCommand(tag); };
     connect(ControlBar->TB_Combo, &QComboBox::activated, this, [this](int index) { TimebaseIndex = index; });
@@ -149,13 +140,6 @@ TFPGraf::TFPGraf()
     ApplyStoredRange(Graph->XScale->XMin, Graph->XScale->XMax);
 }
 
-TFPGraf::~TFPGraf()
-{
-    // The traces point into the channels: they go first.
-    for (const auto& curve : Graph->Curves)
-        curve->Points.clear();
-}
-
 // ---- Layout and look
 
 void TFPGraf::LayoutParts()
@@ -171,23 +155,9 @@ void TFPGraf::LayoutParts()
     ControlsButton->raise();
 }
 
-void TFPGraf::resizeEvent(QResizeEvent* event)
+void TFPGraf::SizeChanged()
 {
-    TFP_Element::resizeEvent(event);
     LayoutParts();
-}
-
-// A hidden element gets no resize event until it is shown.
-void TFPGraf::SetBounds(Integer left, Integer top, Integer width, Integer height)
-{
-    TFP_Element::SetBounds(left, top, width, height);
-    LayoutParts();
-}
-
-void TFPGraf::SetHintergrundFarbe(TColor color)
-{
-    TFP_Element::SetHintergrundFarbe(color);
-    Graph->SetColor(color);
 }
 
 void TFPGraf::SetBedienteilSichtbar(bool visible)
@@ -577,7 +547,7 @@ Integer TFPGraf::ApplyGraphFile(const TGraphFile& file)
     Graph->YMinLimit = file.YMinLimit;
     Graph->YMaxLimit = file.YMaxLimit;
     Graph->PrintHeadline = file.Headline;
-    if (file.Version > 39) {
+    if (file.Version >= TGraphFile::TimeModeVersion) {
         Graph->SetTimeMode(file.TimeMode);
         Graph->SetStartZeit(file.StartZeit);
     }
@@ -660,9 +630,7 @@ void TFPGraf::WriteData(TStream& stream, TWriter& writer)
     writer.WriteBoolean(Graph->AutoZoom);
     for (const auto& curve : Graph->Curves)
         writer.WriteInteger(static_cast<Integer>(curve->Color));
-    writer.WriteInteger(static_cast<Integer>(Graph->Raster->GridColor));
-    writer.WriteInteger(static_cast<Integer>(Graph->Raster->ZeroLineColor));
-    writer.WriteInteger(static_cast<Integer>(QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText))));
+    WriteChartColours(writer);
     for (const auto& curve : Graph->Curves)
         writer.WriteInteger(curve->PenWidth);
     writer.WriteString(FilePrefix);
@@ -686,7 +654,7 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
     Graph->SoftScrolling = ReadRawByte(reader) != 0;
     TimebaseIndex = ReadRawSmallInt(reader);
     // Old records counted the sampling entries from "100 ms".
-    if (version < 3)
+    if (version < fvPages)
         TimebaseIndex += 6;
     // The entry is shown but, as one chosen in the combo, takes effect at the
     // next REC or PLAY: the stored interval stays, so that the record reads
@@ -695,13 +663,11 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
         ControlBar->TB_Combo->setCurrentIndex(TimebaseIndex);
     const Integer f = FrameWidth();
     SetBounds(x(), y(), w + 2 * f, h + 2 * f);
-    if (version >= 40) {
+    if (version >= fvLooks) {
         Graph->AutoZoom = reader.ReadBoolean();
         for (const auto& curve : Graph->Curves)
             curve->Color = static_cast<TColor>(reader.ReadInteger());
-        Graph->Raster->GridColor = static_cast<TColor>(reader.ReadInteger());
-        Graph->Raster->ZeroLineColor = static_cast<TColor>(reader.ReadInteger());
-        SetTextColor(static_cast<TColor>(reader.ReadInteger()));
+        ReadChartColours(reader);
         // A pen wider than any trace needs would only hide the chart.
         for (const auto& curve : Graph->Curves)
             curve->PenWidth = std::clamp(reader.ReadInteger(), 0, 10);
@@ -714,24 +680,13 @@ void TFPGraf::ReadData(TStream& stream, TReader& reader, Byte version)
             Graph->SetTimeMode(static_cast<Byte>(mode));
         Graph->TPrintLayout::Read(reader);
     }
-    if (version >= 41)
+    if (version >= fvTimeWindow)
         TimeWindow = static_cast<double>(reader.ReadFloat());
     Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     ResetView();
 }
 
 // ---- Settings
-
-void TFPGraf::SetTextColor(TColor color)
-{
-    for (QLabel* label : {Graph->UnitLabel, Graph->TimeLabel}) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, ColorToQColor(color));
-        label->setPalette(colours);
-    }
-    Graph->XScale->TextColor = color;
-    Graph->YScale->TextColor = color;
-}
 
 void TFPGraf::ResetView()
 {
@@ -744,7 +699,7 @@ void TFPGraf::ResetView()
 
 Integer TFPGraf::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(0);
+    TDefault_Dlg& dlg = SettingsSheet();
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Bereich"));
     AnsiString low = FloatToText(YRangeLow), high = FloatToText(YRangeHigh), unit = YRangeUnit;
@@ -777,13 +732,8 @@ Integer TFPGraf::EditProperties()
         pens[std::size_t(k)] = Graph->Curves[std::size_t(k)]->PenWidth;
         props.AddSpin(Translate("Kanal") + " " + std::to_string(k + 1), pens[std::size_t(k)], 0, 10, 64);
     }
-    props.AddCaption(Translate("Farbe"));
-    TColor background = HintergrundFarbe, grid = Graph->Raster->GridColor, zero = Graph->Raster->ZeroLineColor;
-    TColor text = QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText));
-    props.AddColor(Translate("Hintergrund"), background);
-    props.AddColor(Translate("Raster"), grid);
-    props.AddColor(Translate("Nulllinien"), zero);
-    props.AddColor(Translate("Text"), text);
+    TChartColours chart;
+    AddChartColourRows(props, chart);
 
     props.AddCaption(Translate("Export"));
     AnsiString prefix = FilePrefix, import = ImportFile;
@@ -793,9 +743,7 @@ Integer TFPGraf::EditProperties()
     props.AddCaption(Translate("Import"));
     props.AddFile(Translate("Datei"), import, 0, 200, GraphFilter(), "GRF");
 
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     bool softScrolling = Graph->SoftScrolling, autoZoom = Graph->AutoZoom;
     const Integer result = ShowSettings(dlg, [&](TPropScrollbox& options) {
         options.AddCheck("Soft-Scrolling", softScrolling);
@@ -809,9 +757,7 @@ Integer TFPGraf::EditProperties()
         Graph->Curves[std::size_t(k)]->Color = colours[std::size_t(k)];
         Graph->Curves[std::size_t(k)]->PenWidth = pens[std::size_t(k)];
     }
-    SetHintergrundFarbe(background);
-    Graph->Raster->GridColor = grid;
-    Graph->Raster->ZeroLineColor = zero;
+    ApplyChartColours(chart);
     FilePrefix = prefix;
     OverwriteFile = overwrite;
     ImportFile = import;
@@ -825,7 +771,6 @@ Integer TFPGraf::EditProperties()
     YRangeLow = static_cast<double>(TextToFloat(low));
     YRangeHigh = static_cast<double>(TextToFloat(high));
     TimeWindow = static_cast<double>(TextToFloat(window));
-    SetTextColor(text);
     Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     ResetView();
     return result;

@@ -8,8 +8,7 @@
 // operator's REC, PLAY and STOP through the element's events.
 #pragma once
 
-#include "panel/framework/FP_Element.h"
-#include "panel/instruments/Graf.h"
+#include "panel/instruments/RecorderElement.h"
 
 #include <array>
 #include <deque>
@@ -21,8 +20,8 @@ class QToolButton;
 class TUCLHiTimer;
 class TYT_Control;
 
-class TFPGraf : public TFP_Element {
-    ZK_CLASS(TFPGraf, TFP_Element)
+class TFPGraf : public TRecorderElement {
+    ZK_CLASS(TFPGraf, TRecorderElement)
 public:
     static constexpr Integer ChannelCount = 4;
     // A channel with this many samples asks to stop at every further add.
@@ -30,12 +29,10 @@ public:
     static constexpr Integer HotkeyCount = 10;
 
     TFPGraf();
-    ~TFPGraf() override;
 
     // Samples in arrival order; a deque keeps the traces' pointers valid
     // while it grows.
     std::array<std::deque<RecorderSample>, ChannelCount> Channels;
-    TGraf* Graph;
     TYT_Control* ControlBar;
     QToolButton* ControlsButton;
     QMenu* PopupMenu;
@@ -105,7 +102,6 @@ public:
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     // Right after the import file was loaded the loaded view stays (once).
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
-    void SetHintergrundFarbe(TColor color) override;
     // The web page: the picture with an image map of the control bar's
     // buttons, the corner button and the element; the detail page's form
     // chooses the sampling entry ("T0".."T19").
@@ -115,12 +111,11 @@ public:
     void WebAction(Byte code) override;
     // Untrusted: only "T" and a whole number within the table selects.
     void WebSetValue(const AnsiString& value) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -131,8 +126,6 @@ private:
     void SetViewX(double xmin, double xmax);
     // The view's y range back to the stored one, x as given.
     void ApplyStoredRange(double xmin, double xmax);
-    // The text colour of the unit label passed to the time label and both scales.
-    void SetTextColor(TColor color);
     // The stored y range with x 0..TimeWindow, or the current x range.
     void ResetView();
     void SaveByDialog();

@@ -5,6 +5,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/MediaFrame.h"
 #include "platform/Stream.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr Integer HelpContext = 18087;
 const char* const HotkeyActionNames[] = {" ---", "= RUN", "= STP", "= RST"};
 
 } // namespace
@@ -81,13 +81,11 @@ void TMediPlayer::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TMediPlayer::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(HelpContext);
+    TDefault_Dlg& dlg = SettingsSheet(MediaPlayerRows());
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption("Media");
     props.AddFile(Translate("Datei") + " [*.*]", FileName, 0, 300, "Media (*.*)|*.*", "");
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     TColor background = HintergrundFarbe;
     const Integer result = ShowSettings(dlg, [&](TPropScrollbox&) { AddBackgroundRow(background); });
     SetHintergrundFarbe(background);

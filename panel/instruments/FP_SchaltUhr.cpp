@@ -8,9 +8,11 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "panel/instruments/BT_Schaltuhr.h"
 #include "panel/instruments/FP_WochenSchaltuhr.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -131,7 +133,7 @@ void TSchaltUhr::Paint(TCanvas& canvas)
 
 Integer TSchaltUhr::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18205);
+    TDefault_Dlg& dlg = SettingsSheet(SchaltUhrRows());
     TPropScrollbox& props = *dlg.Props;
     TDateTime alarm = AlarmTime;
     Integer day = AlarmDay;
@@ -143,9 +145,7 @@ Integer TSchaltUhr::EditProperties()
     props.AddColor(Translate("Zeit"), time);
     props.AddColor(Translate("Alarm"), alarmColour);
     AddBackgroundRow(background);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     AlarmTime = alarm;
     AlarmDay = day;
@@ -161,10 +161,7 @@ Integer TSchaltUhr::EditProperties()
 void TSchaltUhr::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    WriteRawWord(writer, width());
-    WriteRawWord(writer, height());
-    WriteRawLong(writer, TimeColour);
-    WriteRawLong(writer, HintergrundFarbe);
+    WriteSizeAndColours(writer, TimeColour);
     WriteRawLong(writer, AlarmColour);
     WriteRawDouble(writer, AlarmTime);
     writer.WriteInteger(AlarmDay);
@@ -173,16 +170,13 @@ void TSchaltUhr::WriteData(TStream& stream, TWriter& writer)
 void TSchaltUhr::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = ReadRawExtent(reader);
-    const Integer h = ReadRawExtent(reader);
-    TimeColour = ReadRawLong(reader);
-    SetHintergrundFarbe(ReadRawLong(reader));
+    const QSize size = ReadSizeAndColours(reader, TimeColour);
     AlarmColour = ReadRawLong(reader);
     const double alarm = ReadRawDouble(reader);
     AlarmTime = TimeOfDayOnly(alarm);
-    if (version > 1)
+    if (version >= fvCaptions)
         AlarmDay = reader.ReadInteger();
-    SetBounds(x(), y(), w, h);
+    SetBounds(x(), y(), size.width(), size.height());
 }
 
 // ---- Run-time state

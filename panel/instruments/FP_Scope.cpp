@@ -66,14 +66,12 @@ void TFP_Scope::ReadData(TStream& stream, TReader& reader, Byte version)
 
 Integer TFP_Scope::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(0);
+    TDefault_Dlg& dlg = SettingsSheet();
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Farbe"));
     Integer style = Window->FarbStil;
     props.AddCombo(Translate("Anzeige"), style, {Translate("Blau"), Translate("Gr\xFCn"), Translate("Gelb")}, 80);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     Window->SetFarbStil(static_cast<TFarbStil>(std::clamp<Integer>(style, fsBlue, fsYellow)));
     return result;

@@ -8,6 +8,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "panel/framework/PreviewDlg.h"
+#include "panel/instruments/BT_Stiftplotter.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
@@ -345,15 +346,8 @@ void TStiftplotter::ElementResized()
     Clear();
 }
 
-void TStiftplotter::SetBounds(Integer left, Integer top, Integer width, Integer height)
+void TStiftplotter::SizeChanged()
 {
-    TFP_Element::SetBounds(left, top, width, height);
-    ElementResized();
-}
-
-void TStiftplotter::resizeEvent(QResizeEvent* event)
-{
-    TFP_Element::resizeEvent(event);
     ElementResized();
 }
 
@@ -501,7 +495,7 @@ void TStiftplotter::PrintWithPreview()
 
 Integer TStiftplotter::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18081);
+    TDefault_Dlg& dlg = SettingsSheet(StiftplotterRows());
     TPropScrollbox& props = *dlg.Props;
     AnsiString unitX = UnitX, unitY = UnitY;
     bool top = ShowTop, bottom = ShowBottom, left = ShowLeft, right = ShowRight;
@@ -526,9 +520,7 @@ Integer TStiftplotter::EditProperties()
     props.AddColor(Translate("Hintergrund"), background);
     props.AddCaption(Translate("Export"));
     props.AddCombo(Translate("Format"), format, {"JPEG (*.JPG)", "BITMAP (*.BMP)"}, 120);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     UnitX = unitX;
     UnitY = unitY;

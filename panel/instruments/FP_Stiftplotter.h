@@ -90,14 +90,11 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     // OK takes the grid type and the export format and clears the plot.
     Integer EditProperties() override;
-    // The picture follows a new size at once (a hidden element gets no
-    // resize event until it is shown).
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

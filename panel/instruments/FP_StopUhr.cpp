@@ -8,6 +8,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "panel/framework/DisplayThrottle.h"
+#include "panel/instruments/BT_Stoppuhr.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/PopupMenu.h"
@@ -172,14 +173,12 @@ void TStopUhr::Paint(TCanvas& canvas)
 
 Integer TStopUhr::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(18200);
+    TDefault_Dlg& dlg = SettingsSheet(StopUhrRows());
     TPropScrollbox& props = *dlg.Props;
     TColor text = TextColour, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), text);
     AddBackgroundRow(background);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     TextColour = text;
     SetHintergrundFarbe(background);
@@ -192,18 +191,12 @@ Integer TStopUhr::EditProperties()
 void TStopUhr::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    WriteRawWord(writer, width());
-    WriteRawWord(writer, height());
-    WriteRawLong(writer, TextColour);
-    WriteRawLong(writer, HintergrundFarbe);
+    WriteSizeAndColours(writer, TextColour);
 }
 
 void TStopUhr::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = ReadRawExtent(reader);
-    const Integer h = ReadRawExtent(reader);
-    TextColour = ReadRawLong(reader);
-    SetHintergrundFarbe(ReadRawLong(reader));
-    SetBounds(x(), y(), w, h);
+    const QSize size = ReadSizeAndColours(reader, TextColour);
+    SetBounds(x(), y(), size.width(), size.height());
 }

@@ -295,10 +295,7 @@ Integer TWochenSchaltuhr::EditProperties()
 void TWochenSchaltuhr::WriteData(TStream& stream, TWriter& writer)
 {
     TFP_Element::WriteData(stream, writer);
-    WriteRawWord(writer, width());
-    WriteRawWord(writer, height());
-    WriteRawLong(writer, TextColour);
-    WriteRawLong(writer, HintergrundFarbe);
+    WriteSizeAndColours(writer, TextColour);
     writer.WriteInteger(Tag);
     writer.WriteInteger(static_cast<Integer>(SwitchTimes.size()));
     for (const TSchaltZeit& entry : SwitchTimes) {
@@ -313,10 +310,7 @@ void TWochenSchaltuhr::WriteData(TStream& stream, TWriter& writer)
 void TWochenSchaltuhr::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TFP_Element::ReadData(stream, reader, version);
-    const Integer w = ReadRawExtent(reader);
-    const Integer h = ReadRawExtent(reader);
-    TextColour = ReadRawLong(reader);
-    SetHintergrundFarbe(ReadRawLong(reader));
+    const QSize size = ReadSizeAndColours(reader, TextColour);
     Tag = reader.ReadInteger();
     const Integer count = reader.ReadInteger();
     // Read one by one: a damaged count ends at the stream's end.
@@ -332,7 +326,7 @@ void TWochenSchaltuhr::ReadData(TStream& stream, TReader& reader, Byte version)
     }
     SwitchTimes = std::move(entries);
     NextIndex = 0;
-    SetBounds(x(), y(), w, h);
+    SetBounds(x(), y(), size.width(), size.height());
 }
 
 // ---- Run-time state

@@ -7,13 +7,13 @@
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/PopupMenu.h"
 #include "platform/Stream.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 
@@ -59,19 +59,10 @@ protected:
 
 TFPXY::TFPXY()
 {
-    BevelOuter = bvLowered;
-    BevelWidth = 1;
-    BevelInner = bvNone;
-    BorderWidth = 0;
     SetHint(ByLanguage<AnsiString>("XY-Schreiber", "XY-Plotter", "Plotteur-XY"));
-    Graph = new TGraf(this);
     Graph->SetTimeMode(tmNone);
     Graph->AddCurve().Color = TraceRed;
     Graph->Raster->NoZoomRect = true;
-    Graph->PrintScale = 0.5;
-    Graph->PrintSize = 120;
-    Graph->PrintCentred = true;
-    Graph->PrinterIndex = -1;
     PenMarker = new TPenMarker(Graph->PlotPanel);
     PenMarker->raise();
     PopupMenu = new QMenu(this);
@@ -104,12 +95,6 @@ TFPXY::TFPXY()
     Graph->SetView(XRangeLow, XRangeHigh, YRangeLow, YRangeHigh);
 }
 
-TFPXY::~TFPXY()
-{
-    // The trace points into the slots: it goes first.
-    Graph->Curves[0]->Points.clear();
-}
-
 // ---- Layout and look
 
 void TFPXY::LayoutParts()
@@ -120,39 +105,15 @@ void TFPXY::LayoutParts()
     PenMarker->raise();
 }
 
-void TFPXY::resizeEvent(QResizeEvent* event)
+void TFPXY::SizeChanged()
 {
-    TFP_Element::resizeEvent(event);
     LayoutParts();
-}
-
-void TFPXY::SetBounds(Integer left, Integer top, Integer width, Integer height)
-{
-    TFP_Element::SetBounds(left, top, width, height);
-    LayoutParts();
-}
-
-void TFPXY::SetHintergrundFarbe(TColor color)
-{
-    TFP_Element::SetHintergrundFarbe(color);
-    Graph->SetColor(color);
 }
 
 void TFPXY::ShowUnits()
 {
     Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     Graph->SetCornerText(*Graph->TimeLabel, XRangeUnit);
-}
-
-void TFPXY::SetTextColor(TColor color)
-{
-    for (QLabel* label : {Graph->UnitLabel, Graph->TimeLabel}) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, ColorToQColor(color));
-        label->setPalette(colours);
-    }
-    Graph->XScale->TextColor = color;
-    Graph->YScale->TextColor = color;
 }
 
 void TFPXY::ApplyRanges()
@@ -282,7 +243,7 @@ void TFPXY::HotkeyReleased(THotkey* hotkey)
 
 Integer TFPXY::EditProperties()
 {
-    TDefault_Dlg& dlg = SettingsSheet(0);
+    TDefault_Dlg& dlg = SettingsSheet();
     TPropScrollbox& props = *dlg.Props;
     AnsiString xLow = FloatToText(XRangeLow), xHigh = FloatToText(XRangeHigh), xUnit = XRangeUnit;
     AnsiString yLow = FloatToText(YRangeLow), yHigh = FloatToText(YRangeHigh), yUnit = YRangeUnit;
@@ -292,29 +253,19 @@ Integer TFPXY::EditProperties()
     props.AddCaption(Translate("Bereich") + " Y");
     props.AddRange(Translate("Bereich"), yLow, yHigh, 0);
     props.AddEdit(Translate("Einheit"), yUnit, 10, 64);
-    props.AddCaption(Translate("Farbe"));
-    TColor background = HintergrundFarbe, grid = Graph->Raster->GridColor, zero = Graph->Raster->ZeroLineColor;
-    TColor text = QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText));
-    props.AddColor(Translate("Hintergrund"), background);
-    props.AddColor(Translate("Raster"), grid);
-    props.AddColor(Translate("Nulllinien"), zero);
-    props.AddColor(Translate("Text"), text);
-    props.AddCaption(Translate("Hotkeys"));
-    for (Integer n = 0; n < HotkeyCount; ++n)
-        props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[std::size_t(n)], ExtraList);
+    TChartColours chart;
+    AddChartColourRows(props, chart);
+    AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     if (result != mrOk)
         return result;
-    SetHintergrundFarbe(background);
-    Graph->Raster->GridColor = grid;
-    Graph->Raster->ZeroLineColor = zero;
+    ApplyChartColours(chart);
     XRangeUnit = xUnit.substr(0, 10);
     YRangeUnit = yUnit.substr(0, 10);
     XRangeLow = static_cast<double>(TextToFloat(xLow));
     XRangeHigh = static_cast<double>(TextToFloat(xHigh));
     YRangeLow = static_cast<double>(TextToFloat(yLow));
     YRangeHigh = static_cast<double>(TextToFloat(yHigh));
-    SetTextColor(text);
     ShowUnits();
     ApplyRanges();
     Clear();
@@ -365,9 +316,7 @@ void TFPXY::WriteData(TStream& stream, TWriter& writer)
     WriteRawReal48(writer, XRangeLow);
     WriteRawReal48(writer, XRangeHigh);
     WriteShortString(writer, XRangeUnit, 11);
-    writer.WriteInteger(static_cast<Integer>(Graph->Raster->GridColor));
-    writer.WriteInteger(static_cast<Integer>(Graph->Raster->ZeroLineColor));
-    writer.WriteInteger(static_cast<Integer>(QColorToColor(Graph->UnitLabel->palette().color(QPalette::WindowText))));
+    WriteChartColours(writer);
     Graph->TPrintLayout::Write(writer);
 }
 
@@ -385,10 +334,8 @@ void TFPXY::ReadData(TStream& stream, TReader& reader, Byte version)
     ShowUnits();
     const Integer f = FrameWidth();
     SetBounds(x(), y(), w + 2 * f, h + 2 * f);
-    if (version > 39) {
-        Graph->Raster->GridColor = static_cast<TColor>(reader.ReadInteger());
-        Graph->Raster->ZeroLineColor = static_cast<TColor>(reader.ReadInteger());
-        SetTextColor(static_cast<TColor>(reader.ReadInteger()));
+    if (version >= fvLooks) {
+        ReadChartColours(reader);
         Graph->TPrintLayout::Read(reader);
     }
     ApplyRanges();

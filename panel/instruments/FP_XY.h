@@ -5,22 +5,20 @@
 // pen is. The owning component stores points, moves the pen and clears.
 #pragma once
 
-#include "panel/framework/FP_Element.h"
-#include "panel/instruments/Graf.h"
+#include "panel/instruments/RecorderElement.h"
 
 #include <functional>
 #include <vector>
 
 class QMenu;
 
-class TFPXY : public TFP_Element {
-    ZK_CLASS(TFPXY, TFP_Element)
+class TFPXY : public TRecorderElement {
+    ZK_CLASS(TFPXY, TRecorderElement)
 public:
     static constexpr Integer HotkeyCount = 10;
     static constexpr Integer PenMarkerSize = 8;
 
     TFPXY();
-    ~TFPXY() override;
 
     double XRangeLow = -10, XRangeHigh = 10;
     AnsiString XRangeUnit = "mV";
@@ -30,7 +28,6 @@ public:
     // the column is empty; SlotUsed tells which columns hold a point.
     std::vector<RecorderSample> Slots;
     std::vector<bool> SlotUsed;
-    TGraf* Graph;
     QWidget* PenMarker;
     QMenu* PopupMenu;
     // Asks the component to add its current point (the "= ADD" hotkey).
@@ -59,19 +56,16 @@ public:
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     // Ranges and units; the stored points stay.
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
-    void SetHintergrundFarbe(TColor color) override;
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
     void HotkeyReleased(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void LayoutParts();
     void RebuildTrace();
     void ShowUnits();
-    void SetTextColor(TColor color);
     void ApplyRanges();
 };

@@ -228,7 +228,7 @@ TGraphFile ParseGraphFile(const std::string& bytes)
             throw EGraphFileError(Damaged(in.LineNumber()));
         file.Version = static_cast<Integer>(version);
     }
-    if (file.Version > 39) {
+    if (file.Version >= TGraphFile::TimeModeVersion) {
         file.TimeMode = static_cast<Byte>(in.Int(tmNone, tmUhrzeit));
         file.StartZeit = in.Double();
     }

@@ -37,7 +37,10 @@ struct TGraphAnnotation {
 };
 
 struct TGraphFile {
-    static constexpr Integer CurrentVersion = 40;
+    // The layouts: the first one, and 40, which brought the time mode and
+    // the start time.
+    static constexpr Integer TimeModeVersion = 40;
+    static constexpr Integer CurrentVersion = TimeModeVersion;
     // What a file of the first layout gets: "100 ms".
     static constexpr Integer OldLayoutTimebase = 6;
 

@@ -83,6 +83,78 @@ QIcon InstrumentGlyph(TInstrumentGlyph glyph)
     return QIcon(pixmap);
 }
 
+void TInstrumentWindow::MakeToolPanel()
+{
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    SetToolPanelColours(*Panel2);
+    ToolBtn = MakeToolButton(Panel2, "ToolBtn", TInstrumentGlyph::ToolsShown, QString());
+    PrintBtn = MakeToolButton(Panel2, "PrintBtn", TInstrumentGlyph::Print, QString());
+    SB_Start = MakeToolButton(Panel2, "SB_Start", TInstrumentGlyph::Start, QStringLiteral("Trigger"));
+    connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
+    connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
+    connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
+}
+
+void TInstrumentWindow::ConnectTrigger()
+{
+    connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
+    connect(TriggerCombo, &QComboBox::activated, this, [this] { TriggerComboChange(); });
+}
+
+void TInstrumentWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutTools();
+}
+
+void TInstrumentWindow::SetTriggerIndex(Integer value)
+{
+    TriggerIndex = value;
+    TriggerCombo->setCurrentIndex(value >= 0 && value < TriggerCombo->count() ? value : -1);
+    SB_Start->setVisible(value == StartTrigger);
+}
+
+void TInstrumentWindow::SetTriggerPositiv(bool value)
+{
+    TriggerPositiv = value;
+    TriggerBtn->setIcon(InstrumentGlyph(value ? TInstrumentGlyph::EdgeRising : TInstrumentGlyph::EdgeFalling));
+}
+
+void TInstrumentWindow::SetToolsVisible(bool value)
+{
+    ToolsVisible = value;
+    for (QWidget* group : ToolGroups)
+        group->setVisible(value);
+    ToolBtn->setIcon(InstrumentGlyph(value ? TInstrumentGlyph::ToolsShown : TInstrumentGlyph::ToolsHidden));
+    LayoutTools();
+}
+
+void TInstrumentWindow::TriggerComboChange()
+{
+    SetTriggerIndex(TriggerCombo->currentIndex());
+}
+
+void TInstrumentWindow::TriggerBtnClick()
+{
+    SetTriggerPositiv(!TriggerPositiv);
+}
+
+void TInstrumentWindow::SB_StartClick()
+{
+    TriggerArmed = true;
+}
+
+void TInstrumentWindow::ToolBtnClick()
+{
+    SetToolsVisible(!ToolsVisible);
+}
+
+void TInstrumentWindow::PrintBtnClick()
+{
+    PrintWithPreview();
+}
+
 void WriteInstrumentImageMap(TFP_Element& element, std::vector<std::string>& lines, const QToolButton* start,
                              const QToolButton* trigger, const QToolButton& tools)
 {
@@ -257,14 +329,7 @@ void TDockingElement::AlignWindow()
     docked_->setGeometry(f, f, std::max(width() - 2 * f, 0), std::max(height() - 2 * f, 0));
 }
 
-void TDockingElement::resizeEvent(QResizeEvent* event)
+void TDockingElement::SizeChanged()
 {
-    TFP_Element::resizeEvent(event);
-    AlignWindow();
-}
-
-void TDockingElement::SetBounds(Integer left, Integer top, Integer width, Integer height)
-{
-    TFP_Element::SetBounds(left, top, width, height);
     AlignWindow();
 }

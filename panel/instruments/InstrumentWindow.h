@@ -18,6 +18,7 @@
 #include <vector>
 
 class QComboBox;
+class QGroupBox;
 class QIcon;
 class TFP_Element;
 class QPainter;
@@ -58,6 +59,32 @@ class TInstrumentWindow : public QWidget, public TPrintLayout {
 public:
     explicit TInstrumentWindow(QWidget* parent = nullptr);
 
+    // ---- The tool panel both windows share
+    QWidget* Panel2 = nullptr;
+    QToolButton* ToolBtn = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    QToolButton* SB_Start = nullptr;
+    QGroupBox* TriggerGroup = nullptr;
+    QToolButton* TriggerBtn = nullptr;
+    QComboBox* TriggerCombo = nullptr;
+    QGroupBox* TimebaseGroup = nullptr;
+    bool TriggerPositiv = true;
+    bool ToolsVisible = true;
+    Integer TriggerIndex = 0;
+    // The start button was pressed: the next sweep or recording begins.
+    bool TriggerArmed = false;
+
+    // The start button shows only for the trigger entry it serves.
+    void SetTriggerIndex(Integer value);
+    void SetTriggerPositiv(bool value);
+    // The tool groups shown or hidden and the window laid out again.
+    void SetToolsVisible(bool value);
+    void TriggerComboChange();
+    void TriggerBtnClick();
+    void SB_StartClick();
+    void ToolBtnClick();
+    void PrintBtnClick();
+
     TPrintLayout& Layout() { return *this; }
     const TPrintLayout& Layout() const { return *this; }
 
@@ -69,6 +96,21 @@ public:
     bool PrintNow();
 
 protected:
+    // The tool panel at the window's right with its tool, print and start
+    // buttons, connected to their handlers.
+    void MakeToolPanel();
+    // The trigger edge button and the trigger list, connected (both made by
+    // the window).
+    void ConnectTrigger();
+    // The tool panel and the display placed for the window's size.
+    virtual void LayoutTools() = 0;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The trigger entry the start button serves.
+    Integer StartTrigger = 0;
+    // The groups of the tool panel that the tool button shows and hides.
+    std::vector<QWidget*> ToolGroups;
+
     // The document title of a printout.
     virtual QString DocumentTitle() const = 0;
     // The printout in window pixels, the display's top left corner at the
@@ -93,13 +135,11 @@ class TDockingElement : public TFP_Element {
     ZK_ABSTRACT_CLASS(TDockingElement, TFP_Element)
 public:
     TDockingElement();
-    // A hidden element gets no resize event until it is shown.
-    void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 
 protected:
     // The constructor's last step: the window docked at the element's size.
     void Dock(QWidget* window);
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     void AlignWindow();

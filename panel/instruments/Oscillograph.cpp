@@ -161,12 +161,7 @@ TOscillograph::TOscillograph(QWidget* parent) : TInstrumentWindow(parent)
     PB_Display->setAttribute(Qt::WA_OpaquePaintEvent);
     PB_Display->OnDrawWhole = [this](TCanvas& canvas, const TRect& rect) { DrawScreen(canvas, rect, true); };
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    SetToolPanelColours(*Panel2);
-    ToolBtn = MakeToolButton(Panel2, "ToolBtn", TInstrumentGlyph::ToolsShown, QString());
-    PrintBtn = MakeToolButton(Panel2, "PrintBtn", TInstrumentGlyph::Print, QString());
-    SB_Start = MakeToolButton(Panel2, "SB_Start", TInstrumentGlyph::Start, QStringLiteral("Trigger"));
+    MakeToolPanel();
 
     TriggerGroup = MakeGroup(Panel2, "TriggerGroup", "Trigger");
     P_Color = new QWidget(TriggerGroup);
@@ -199,15 +194,14 @@ TOscillograph::TOscillograph(QWidget* parent) : TInstrumentWindow(parent)
     RangeACombo->setGeometry(4, 17, 74, 20);
     RangeBCombo->setGeometry(4, 41, 74, 20);
 
-    connect(TriggerCombo, &QComboBox::activated, this, [this] { TriggerComboChange(); });
+    ConnectTrigger();
+    // The start button serves "MAN", the second entry.
+    StartTrigger = 1;
+    ToolGroups = {TriggerGroup, TimebaseGroup, RangeGroup};
     connect(CB_TimeBase, &QComboBox::activated, this, [this] { CB_TimeBaseChange(); });
     connect(RangeACombo, &QComboBox::activated, this, [this] { RangeAComboChange(); });
     connect(RangeBCombo, &QComboBox::activated, this, [this] { RangeBComboChange(); });
-    connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
-    connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
-    connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
     connect(SchwelleBtn, &QToolButton::clicked, this, [this] { SchwelleBtnClick(); });
-    connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
 
     CB_TimeBase->setCurrentIndex(0);
     RangeACombo->setCurrentIndex(-1);
@@ -221,12 +215,6 @@ TOscillograph::TOscillograph(QWidget* parent) : TInstrumentWindow(parent)
 }
 
 TOscillograph::~TOscillograph() = default;
-
-void TOscillograph::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    LayoutTools();
-}
 
 void TOscillograph::LayoutTools()
 {
@@ -409,29 +397,6 @@ double TOscillograph::RangeIndexToVolts(Integer index)
     return digits[index % 3] * std::pow(10.0, index / 3 - 6);
 }
 
-void TOscillograph::SetTriggerIndex(Integer value)
-{
-    TriggerIndex = value;
-    TriggerCombo->setCurrentIndex(value >= 0 && value < TriggerCombo->count() ? value : -1);
-    SB_Start->setVisible(value == 1);
-}
-
-void TOscillograph::SetTriggerPositiv(bool value)
-{
-    TriggerPositiv = value;
-    TriggerBtn->setIcon(InstrumentGlyph(value ? TInstrumentGlyph::EdgeRising : TInstrumentGlyph::EdgeFalling));
-}
-
-void TOscillograph::SetToolsVisible(bool value)
-{
-    ToolsVisible = value;
-    TriggerGroup->setVisible(value);
-    TimebaseGroup->setVisible(value);
-    RangeGroup->setVisible(value);
-    ToolBtn->setIcon(InstrumentGlyph(value ? TInstrumentGlyph::ToolsShown : TInstrumentGlyph::ToolsHidden));
-    LayoutTools();
-}
-
 void TOscillograph::SetRangeA(double volts)
 {
     RangeA = volts;
@@ -460,26 +425,6 @@ void TOscillograph::RepaintScreen()
 
 // ---- Event handlers
 
-void TOscillograph::TriggerComboChange()
-{
-    SetTriggerIndex(TriggerCombo->currentIndex());
-}
-
-void TOscillograph::TriggerBtnClick()
-{
-    SetTriggerPositiv(!TriggerPositiv);
-}
-
-void TOscillograph::SB_StartClick()
-{
-    TriggerArmed = true;
-}
-
-void TOscillograph::ToolBtnClick()
-{
-    SetToolsVisible(!ToolsVisible);
-}
-
 void TOscillograph::CB_TimeBaseChange()
 {
     SetAufnahme(false);
@@ -506,11 +451,6 @@ void TOscillograph::SchwelleBtnClick()
     // Cancel keeps the threshold exactly: its text need not give the same number back.
     if (dlg.ShowModal() == mrOk)
         Threshold = static_cast<double>(StrToValue(text));
-}
-
-void TOscillograph::PrintBtnClick()
-{
-    PrintWithPreview();
 }
 
 // ---- Printout

@@ -60,16 +60,8 @@ public:
     // ---- Controls
     QWidget* P_Display;
     TScopeScreen* PB_Display;
-    QWidget* Panel2;
-    QToolButton* ToolBtn;
-    QToolButton* PrintBtn;
-    QToolButton* SB_Start;
-    QGroupBox* TriggerGroup;
     QWidget* P_Color;
     QToolButton* SchwelleBtn;
-    QToolButton* TriggerBtn;
-    QComboBox* TriggerCombo;
-    QGroupBox* TimebaseGroup;
     QComboBox* CB_TimeBase;
     QGroupBox* RangeGroup;
     QComboBox* RangeACombo;
@@ -77,16 +69,12 @@ public:
 
     // ---- Published properties
     bool Aufnahme = false;
-    bool TriggerPositiv = true;
-    bool ToolsVisible = true;
-    Integer TriggerIndex = 0;
     double RangeA = 10.0, RangeB = 10.0;
     TFarbStil FarbStil = fsBlue;
 
     // ---- Fields
     std::array<std::array<float, PointCount>, 2> Samples{};
     Integer LastIndex = 0;
-    bool TriggerArmed = false;
     bool DrawA = false, DrawB = false;
     double Threshold = 0;
 
@@ -97,10 +85,7 @@ public:
     void DrawScreen(TCanvas& canvas, const TRect& rect, bool withGrid) const;
     Integer GetTimebaseMs() const;
     static Integer TimebaseMsOf(Integer index);
-    void SetTriggerIndex(Integer value);
     Integer GetTriggerIndex() const { return TriggerIndex; }
-    void SetTriggerPositiv(bool value);
-    void SetToolsVisible(bool value);
     void SetRangeA(double volts);
     void SetRangeB(double volts);
     void SetFarbStil(TFarbStil value);
@@ -114,16 +99,11 @@ public:
     void RepaintScreen();
 
     // ---- Event handlers
-    void TriggerComboChange();
-    void TriggerBtnClick();
-    void SB_StartClick();
-    void ToolBtnClick();
     void CB_TimeBaseChange();
     void RangeAComboChange();
     void RangeBComboChange();
     // The threshold in the shared settings sheet; taken on OK.
     void SchwelleBtnClick();
-    void PrintBtnClick();
 
 protected:
     QString DocumentTitle() const override;
@@ -131,11 +111,10 @@ protected:
     QWidget& DisplayWidget() const override { return *PB_Display; }
     // The info line is one more line below the display.
     Integer PrintedLines() const override { return static_cast<Integer>(PrintComment.size()); }
-    void resizeEvent(QResizeEvent* event) override;
+    void LayoutTools() override;
 
 private:
     // The grid lines crossing the band X1 < x <= X2 of the rectangle.
     void DrawGridBand(TCanvas& canvas, const TRect& rect, Integer x1, Integer x2) const;
     void DrawTrace(TCanvas& canvas, const TRect& rect, Integer channel, Integer last) const;
-    void LayoutTools();
 };

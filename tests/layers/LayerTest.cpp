@@ -141,6 +141,17 @@ TEST(LayerTest, LowerLayersReachNoHigherOne)
     EXPECT_TRUE(reaches("shell", "panel/framework"));
 }
 
+// A component that owns an element lives beside its element: the panel's
+// framework holds the elements' base and the window, no component.
+TEST(LayerTest, PanelComponentsLiveBesideTheirElements)
+{
+    std::vector<std::string> misplaced;
+    for (const auto& entry : fs::directory_iterator(Source / "panel/framework"))
+        if (entry.path().filename().string().rfind("BT_", 0) == 0)
+            misplaced.push_back(entry.path().filename().string());
+    EXPECT_TRUE(misplaced.empty()) << misplaced.front();
+}
+
 // The driver folders' sub-folders (one per vendor library or maker) belong
 // to their folder's library: between the hardware framework and the shell,
 // the other makers' modules above the vendor libraries' bindings.

@@ -12,7 +12,7 @@
 #include "engine/Bibo.h"
 #include "engine/ObjectTree.h"
 #include "engine/ShellHooks.h"
-#include "panel/framework/BT_LED.h"
+#include "panel/elements/BT_LED.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "shell/MaterialsList.h"

@@ -18,7 +18,6 @@
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
-#include "panel/framework/PanelFrameworkFamilies.h"
 #include "platform/Paths.h"
 #include "support/ChildProcess.h"
 #include "support/TestBoard.h"
@@ -147,7 +146,6 @@ protected:
         ResetGlobals();
         RegisterPanelClasses();
         RegisterElementClasses();
-        RegisterRows(PanelFrameworkComponentRows());
         RegisterRows(ElementComponentRows());
         Server = std::make_unique<TWebServer>(TWebServerSettings{
             .Address = "127.0.0.1", .Port = 0, .LinkPort = 0, .Folder = folder_.path().toStdString()});

@@ -4,8 +4,8 @@
 #include "panel/elements/ElementClasses.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
-#include "panel/framework/BT_LED.h"
-#include "panel/framework/BT_Lampe.h"
+#include "panel/elements/BT_LED.h"
+#include "panel/elements/BT_Lampe.h"
 #include "panel/framework/Design.h"
 #include "support/TestBoard.h"
 

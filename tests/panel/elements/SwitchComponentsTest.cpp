@@ -2,7 +2,7 @@
 // logic outputs written on a change of state only, analog members choosing
 // and routing in every step, and the symbol following the state.
 #include "panel/elements/FP_Schalter.h"
-#include "panel/framework/BT_Schalter.h"
+#include "panel/elements/BT_Schalter.h"
 
 #include "ElementComponentTest.h"
 

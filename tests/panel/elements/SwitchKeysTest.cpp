@@ -8,7 +8,7 @@
 #include "engine/Hotkey.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/elements/FP_Schalter.h"
-#include "panel/framework/BT_Schalter.h"
+#include "panel/elements/BT_Schalter.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelClasses.h"

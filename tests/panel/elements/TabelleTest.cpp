@@ -364,6 +364,25 @@ protected:
     }
 };
 
+// The table's "= ADD" hotkey reaches its component only while it lives:
+// a table whose component went first adds no row.
+TEST_F(TabelleComponent, ATableOutlivingItsComponentAddsNoRow)
+{
+    TTabelle table;
+    {
+        std::unique_ptr<TTabelleBT> component(dynamic_cast<TTabelleBT*>(CreateObjectByName("TBTTabelle")));
+        ASSERT_NE(component, nullptr);
+        component->SetPanelElement(&table);
+        component->ResetForStart();
+        ASSERT_TRUE(table.OnAddRow);
+    }
+    const Integer rows = table.Grid->RowCount();
+    const AnsiString first = table.Grid->Cell(0, 1);
+    table.OnAddRow(&table);
+    EXPECT_EQ(table.Grid->RowCount(), rows);
+    EXPECT_EQ(table.Grid->Cell(0, 1), first);
+}
+
 TEST_F(TabelleComponent, FallingAddEdgesAppendRows)
 {
     auto* component = Place<TTabelleBT>("TBTTabelle", 1000, 100);

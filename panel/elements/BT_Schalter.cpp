@@ -1,4 +1,4 @@
-#include "panel/framework/BT_Schalter.h"
+#include "panel/elements/BT_Schalter.h"
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -14,22 +14,22 @@ void Circle(TCanvas& canvas, Integer x, Integer y, Integer r)
 }
 
 constexpr TPinSide TwoInputPins{.Count = 2, .Names = "E0,E1"};
-constexpr TPinSide OneOutput{.Count = 1, .Names = ""};
-constexpr TPinSide OneInput{.Count = 1, .Names = ""};
+constexpr TPinSide SingleOutput{.Count = 1, .Names = ""};
+constexpr TPinSide SingleInput{.Count = 1, .Names = ""};
 constexpr TPinSide TwoOutputPins{.Count = 2, .Names = "A1,A0"};
 
 const TSwitchRow Switches[] = {
     {.Component = {.Class = RowClass<TLogicSchalterBT>("TBTTaster"),
                    .TypeName = {"Taster\rlogisch", "Push button", "Boutton-poussoir"},
                    .HelpContext = 18105,
-                   .Outputs = OneOutput,
+                   .Outputs = SingleOutput,
                    .ElementClass = "TSchalter"},
      .Designators = {"T", "PB", "BP"},
      .PushButton = true},
     {.Component = {.Class = RowClass<TLogicSchalterBT>("TBTSchalter"),
                    .TypeName = {"Schalter\rlogisch", "Switch", "Interrupteur"},
                    .HelpContext = 18100,
-                   .Outputs = OneOutput,
+                   .Outputs = SingleOutput,
                    .ElementClass = "TSchalter"},
      .Designators = {"S", "SW", "IN"},
      .PushButton = false},
@@ -37,14 +37,14 @@ const TSwitchRow Switches[] = {
                    .TypeName = {"Schalter\r2 Eingänge"_ansi, "Switch\r2 inputs", "Commutateur\r2 Entrées"_ansi},
                    .HelpContext = 18165,
                    .Inputs = TwoInputPins,
-                   .Outputs = OneOutput,
+                   .Outputs = SingleOutput,
                    .ElementClass = "TSchalter"},
      .Designators = {"SB", "SWB", "CM"},
      .PushButton = false},
     {.Component = {.Class = RowClass<TAnalogOutputsSchalterBT>("TBTAnalogSchalter2"),
                    .TypeName = {"Schalter\r2 Ausgänge"_ansi, "Switch\r2 outputs", "Interrupteur\r2 Sorties"},
                    .HelpContext = 18170,
-                   .Inputs = OneInput,
+                   .Inputs = SingleInput,
                    .Outputs = TwoOutputPins,
                    .ElementClass = "TSchalter"},
      .Designators = {"SA", "SWA", "INA"},
@@ -53,14 +53,14 @@ const TSwitchRow Switches[] = {
                    .TypeName = {"Taster\r2 Eingänge"_ansi, "Push button\r2 inputs", "Bouton-poussoir\r2 Entrées"_ansi},
                    .HelpContext = 18165,
                    .Inputs = TwoInputPins,
-                   .Outputs = OneOutput,
+                   .Outputs = SingleOutput,
                    .ElementClass = "TSchalter"},
      .Designators = {"TB", "PBB", "BP"},
      .PushButton = true},
     {.Component = {.Class = RowClass<TAnalogOutputsSchalterBT>("TBTAnalogTaster2"),
                    .TypeName = {"Taster\r2 Ausgänge"_ansi, "Push button\r2 outputs", "Bouton-poussoir\r2 Sorties"},
                    .HelpContext = 18170,
-                   .Inputs = OneInput,
+                   .Inputs = SingleInput,
                    .Outputs = TwoOutputPins,
                    .ElementClass = "TSchalter"},
      .Designators = {"TA", "PBA", "PBA"},

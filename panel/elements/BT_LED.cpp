@@ -1,4 +1,4 @@
-#include "panel/framework/BT_LED.h"
+#include "panel/elements/BT_LED.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr TColor Grey = 0x808080;
 
 const TComponentRow Leds[] = {
     {.Class = RowClass<TSingleLedBT>("TBTLed"),
@@ -49,7 +48,7 @@ TRowList LedRows()
 
 TColor TLedBT::LiveFill() const
 {
-    return Led() ? Led()->GetLedColor() : Grey;
+    return Led() ? Led()->GetLedColor() : clGray;
 }
 
 void TLedBT::Draw(TCanvas& canvas)
@@ -61,7 +60,7 @@ void TLedBT::Draw(TCanvas& canvas)
     canvas.Pen.Width = 2;
     canvas.Pen.Color = FigureColor();
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Brush.SetColor(ShowComponentStates ? LiveFill() : Grey);
+    canvas.Brush.SetColor(ShowComponentStates ? LiveFill() : clGray);
     canvas.Ellipse(x - 10, y - 10, x + 11, y + 11);
     canvas.Pen.Width = 1;
 }

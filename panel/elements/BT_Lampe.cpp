@@ -1,4 +1,4 @@
-#include "panel/framework/BT_Lampe.h"
+#include "panel/elements/BT_Lampe.h"
 
 #include "engine/PanelInterfaces.h"
 #include "panel/framework/IndicatorElements.h"
@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr TColor Grey = 0x808080;
 
 const TComponentRow Lamps[] = {
     {.Class = RowClass<TLampeBT>("TBTLampe"),
@@ -39,7 +38,7 @@ void TLampeBT::Draw(TCanvas& canvas)
     canvas.Pen.Width = 2;
     canvas.Pen.Color = FigureColor();
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.Brush.SetColor(ShowComponentStates && Element() ? Element()->GetLampColor() : Grey);
+    canvas.Brush.SetColor(ShowComponentStates && Element() ? Element()->GetLampColor() : clGray);
     canvas.Rectangle(cx - 18, cy - 30, cx + 19, cy + 7);
     canvas.Pen.Width = 1;
 }

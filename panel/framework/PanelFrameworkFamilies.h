@@ -1,8 +1,0 @@
-// This folder's classes for the shell's registration table: a new family
-// adds its rows function to the list in PanelFrameworkFamilies.cpp.
-#pragma once
-
-#include "engine/ComponentRow.h"
-
-// Every row of this folder's component families.
-TRowList PanelFrameworkComponentRows();
