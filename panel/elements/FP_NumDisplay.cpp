@@ -307,9 +307,9 @@ void TNumDisplay::AddNumberRows(TPropScrollbox& props, AnsiString& unit)
 Integer TNumDisplay::EditProperties()
 {
     TDefault_Dlg& dlg = SettingsSheet(NumDisplayRows());
-    // The text display serves the text components' display too, whose row
-    // stands above this layer: unlinked, it opens that display's page.
-    if (!LinkedComponent() && dynamic_cast<TTDisplay*>(this))
+    // The text display opens the text components' display page, whichever
+    // component it serves (that row stands above this layer).
+    if (dynamic_cast<TTDisplay*>(this))
         dlg.SetHelpContext(TextComponentDisplayHelp);
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Farbe"));
