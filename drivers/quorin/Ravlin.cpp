@@ -146,11 +146,13 @@ bool RavlinReceive(TUdpTransport& link, Byte* destination, Byte expected, Intege
 {
     if (expected == 0 || link.Available(waitMs) <= 0)
         return false;
-    const std::optional<std::string> reply = link.ReadDatagram();
-    const bool taken =
-        reply && (expected == 255 ? !reply->empty() && reply->size() <= 255 : reply->size() == expected);
+    // Kept per thread: the datagram's storage is swapped in, not allocated
+    // per exchange.
+    thread_local std::string reply;
+    const bool taken = link.ReadDatagram(reply) &&
+                       (expected == 255 ? !reply.empty() && reply.size() <= 255 : reply.size() == expected);
     if (taken)
-        std::memcpy(destination, reply->data(), reply->size());
+        std::memcpy(destination, reply.data(), reply.size());
     return taken;
 }
 
