@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,24 +17,13 @@ namespace {
 
 struct TLoaded {
     void (*Release)();
-    std::size_t Rank;   // place in the main window's order; the others after it
+    std::size_t Place;   // in the main window's order from 1; 0: after those
 };
 
 std::vector<TLoaded>& Loaded()
 {
     static std::vector<TLoaded> loaded;
     return loaded;
-}
-
-// The libraries the main window frees by name when it is destroyed, in its order.
-constexpr std::string_view ReleaseOrder[] = {"USB8IO.DLL", "USB32IO.DLL", "ME4000.dll", "ME630.dll", "ME9x_32.dll",
-                                             "ME1400.dll", "ME8100.dll",  "cbw32.dll",  "Wasco.dll", "iowkit.dll"};
-
-std::size_t ReleaseRank(std::string_view dllName)
-{
-    const auto* named = std::find_if(std::begin(ReleaseOrder), std::end(ReleaseOrder),
-                                     [&](std::string_view name) { return AnsiSameText(name, dllName); });
-    return std::size_t(named - std::begin(ReleaseOrder));
 }
 
 // "X" of "X.dll" (the name may come without the extension).
@@ -51,11 +41,11 @@ std::string BaseName(std::string_view dllName)
 
 } // namespace
 
-void AddVendorLibrary(void (*release)(), std::string_view dllName)
+void AddVendorLibrary(void (*release)(), std::size_t place)
 {
     auto& loaded = Loaded();
     if (release && std::none_of(loaded.begin(), loaded.end(), [&](const TLoaded& l) { return l.Release == release; }))
-        loaded.push_back({release, ReleaseRank(dllName)});
+        loaded.push_back({release, place});
 }
 
 void ReleaseVendorLibraries()
@@ -63,7 +53,9 @@ void ReleaseVendorLibraries()
     // Taken out first: a release function may load or add again.
     std::vector<TLoaded> loaded = std::move(Loaded());
     Loaded().clear();
-    std::stable_sort(loaded.begin(), loaded.end(), [](const TLoaded& a, const TLoaded& b) { return a.Rank < b.Rank; });
+    const auto order = [](const TLoaded& l) { return l.Place ? l.Place : std::numeric_limits<std::size_t>::max(); };
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [&](const TLoaded& a, const TLoaded& b) { return order(a) < order(b); });
     for (const TLoaded& library : loaded)
         library.Release();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,15 +13,20 @@
 #include <utility>
 
 // Adds the release function of a loaded library; adding it again changes
-// nothing until it has been released. dllName places it in the main window's
-// release order.
-void AddVendorLibrary(void (*release)(), std::string_view dllName = {});
+// nothing until it has been released. place: its place in the main window's
+// release order, from 1; 0 for a library the main window does not free by name.
+void AddVendorLibrary(void (*release)(), std::size_t place = 0);
 // Calls every added release function once and empties the table: first the
-// libraries the main window frees by name, in its order ("USB8IO.DLL",
-// "USB32IO.DLL", "ME4000.dll", "ME630.dll", "ME9x_32.dll", "ME1400.dll",
-// "ME8100.dll", "cbw32.dll", "Wasco.dll", "iowkit.dll"), then the others in
-// the order they were added.
+// libraries with a place, by place, then the others in the order they were
+// added.
 void ReleaseVendorLibraries();
+
+// The place of a binding's library in the main window's release order (see
+// AddVendorLibrary): a binding the main window frees by name declares it
+// beside its export list,
+//   template <> inline constexpr std::size_t ReleasePlace<TMe630Exports> = 4;
+template <class Exports>
+inline constexpr std::size_t ReleasePlace = 0;
 
 // A library by its Windows name ("X.dll", or a maker's driver file "X.drv"):
 // "libX.so" or "X.so" in any letter case in ProgramFolder, else "libX.so" on
@@ -103,7 +109,7 @@ public:
     static bool Load(void (*release)() = &Release)
     {
         if (!handle_ && (handle_ = BindVendorLibrary(Exports::DllName, exports_.Table(), Exports::Policy)))
-            AddVendorLibrary(release, Exports::DllName);
+            AddVendorLibrary(release, ReleasePlace<Exports>);
         return handle_ != nullptr;
     }
     static bool Loaded() { return handle_ != nullptr; }

@@ -520,13 +520,13 @@ constexpr std::vector<const TClassInfo*> (*Classes[])() = {
 // gives its device families' rows (TDeviceRow) from its own header, and the
 // order list places them.
 constexpr std::vector<const TDeviceRow*> (*DeviceFamilies[])() = {
-    &HardwareFrameworkDeviceRows,
     &LinkDeviceRows,
     &DriverInstrumentDeviceRows,
     &ModuleDeviceRows,
     &QuorinDeviceRows,
     &DaqDeviceRows,
     &VendorDeviceRows,
+    &PcPortDeviceRows,
 };
 
 } // namespace

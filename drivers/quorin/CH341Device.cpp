@@ -22,24 +22,11 @@ const TCH341Link& CH341Link()
 
 TCH341Device::TCH341Device(const TDeviceRow& row, const TCH341Link& link, Integer lastIndex,
                            const char* warningName)
-    : TLibraryInterface(row, link.Load), link_(&link), lastIndex_(lastIndex), warningName_(warningName)
+    : TLibraryInterface(row, {.Load = link.Load,
+                              .DriverName = warningName,
+                              .Settings = TLibraryBinding::TSettings::Warned}),
+      link_(&link), lastIndex_(lastIndex)
 {
-}
-
-bool TCH341Device::LibraryAvailable()
-{
-    if (!warningName_)
-        return CheckDriver();
-    if (link_->Load())
-        return true;
-    ShowDriverMissing(warningName_);
-    return false;
-}
-
-Integer TCH341Device::showKonfigDialog()
-{
-    LibraryAvailable();
-    return TIOInterface::showKonfigDialog();
 }
 
 void TCH341Device::getKonfigData()
@@ -60,7 +47,7 @@ void TCH341Device::applyKonfigData()
 
 void TCH341Device::SimStart()
 {
-    if (!LibraryAvailable())
+    if (!CheckDriver())
         return;
     updatePorts();
     link_->Open(Index());

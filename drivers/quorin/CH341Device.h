@@ -27,14 +27,10 @@ public:
                  const char* warningName = nullptr);
 
     Cardinal Index() const { return Cardinal(Address); }
-    // Loads the library; without it the warning, and false.
-    bool LibraryAvailable();
     bool LibraryBound() const { return link_ && link_->Bound(); }
     // Bound and started: what a transfer needs.
     bool Active() const { return Running && LibraryBound(); }
 
-    // Warns without the library, yet shows the settings.
-    Integer showKonfigDialog() override;
     // The base rows, the pin editor's ports and the "Gerät" row.
     void getKonfigData() override;
     void applyKonfigData() override;
@@ -50,6 +46,5 @@ protected:
 private:
     const TCH341Link* link_ = nullptr;
     Integer lastIndex_ = 255;
-    const char* warningName_ = nullptr;
     bool opened_ = false;
 };

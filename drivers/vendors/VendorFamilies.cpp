@@ -32,6 +32,11 @@
 #include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
 #include "drivers/vendors/voltcraft/IO_Voltcraft_AD_USB.h"
 #include "engine/RowsOfFamilies.h"
+#include "hardware/framework/COM_D.h"
+#include "hardware/framework/ComInterface.h"
+#include "hardware/framework/IO_Joystick.h"
+#include "hardware/framework/LPT.h"
+#include "hardware/framework/PortRegister.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
 {
@@ -67,5 +72,16 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &WarriorRows,
         &RoboInterfaceRows,
         &PhidgetsRows,
+    });
+}
+
+std::vector<const TDeviceRow*> PcPortDeviceRows()
+{
+    return RowsOfFamilies({
+        &LptRows,
+        &PortRegisterRows,
+        &JoystickRows,
+        &ComDeviceRows,
+        &ComDirectRows,
     });
 }

@@ -8,3 +8,6 @@ struct TDeviceRow;
 
 // Every row of the other makers' device families (drivers/vendors/<maker>/).
 std::vector<const TDeviceRow*> VendorDeviceRows();
+// Every row of the devices of no maker on the PC's own ports and lines: the
+// LPT port, the port registers, the joysticks and the COM devices.
+std::vector<const TDeviceRow*> PcPortDeviceRows();

@@ -52,64 +52,10 @@ void ReportCommError(const AnsiString& text, const AnsiString& deviceName, const
         Qt::QueuedConnection);
 }
 
-// Older files' component class names of the device classes still to come:
-// this program has no row for them yet, so a file naming one is refused with
-// the device class named (or, in tests, opens a class registered under it).
-// Each entry moves into its row's OlderName when the device comes. Every
-// other older name is in the row of its device class.
-constexpr TOlderDeviceName ComingDevices[] = {
-    {"TBTRelaiskarte", "TRelaiskarte"},
-    {"TBTPIO32", "TPIO32"},
-    {"TBTELV_Analyzer", "TELVAnalyser"},
-    {"TBTChip8255", "T8255Interface"},
-    {"TBTCSI7001", "TCSI7001"},
-    {"TBTAD12", "TAD12LC"},
-    {"TBTADGVT", "TADGVT"},
-    {"TBTPCI_Analog", "TPCIAnalogkarte"},
-    {"TBTPCI_Digital", "TPCIDigitalkarte"},
-    {"TBTConrad8", "T8KanalInterface"},
-    {"TBTSERAI18", "TSerai18"},
-    {"TBTSERAI610", "TSerai610"},
-    {"TBTSERAI812", "TSerai812"},
-    {"TBTADS12", "TADS12"},
-    {"TBTWatchdogRelaiskarte", "TWatchdogRel"},
-    {"TBTSerai812USB", "TSerai812_USB"},
-    {"TBTCompuLabUSB", "TCompulab_USB"},
-};
-
 constexpr std::string_view NoDeviceYet = "TIOInterface";
 constexpr Integer DesignatorLength = 10;
 constexpr Integer LabelLength = 40;
 constexpr Integer NoHelpContext = 35500;
-
-// Devices with inputs that have no channel (clocks, read triggers), which the
-// channel list leaves out of InputCount: the receiving COM devices have only
-// their read input; the port devices name their clock pin themselves.
-struct TChannelLessInput {
-    const char* DeviceClass;
-    Integer InputCount;   // set before the pins are named; -1: kept
-    Integer ClockPin;     // named by the device; -1: none
-};
-
-constexpr TChannelLessInput ChannelLessInputs[] = {
-    {"TComByteEmpfangen", 1, -1},
-    {"TComZahlEmpfangen", 1, -1},
-    {"TComStringEmpfangen", 1, -1},
-    {"TwPort", -1, 8},
-    {"TrPort", -1, 0},
-    {"TwPort16", -1, 16},
-    {"TrPort16", -1, 0},
-};
-
-// The row of the table for the device's class or the nearest ancestor in it.
-const TChannelLessInput* ChannelLessInputOf(const TIOInterface& device)
-{
-    for (const TClassInfo* info = &device.ClassType(); info; info = info->Parent)
-        for (const TChannelLessInput& row : ChannelLessInputs)
-            if (std::string_view(info->Name) == row.DeviceClass)
-                return &row;
-    return nullptr;
-}
 
 // A device object of a registered class; a class that is no device is as
 // unknown as a missing one.
@@ -126,8 +72,8 @@ std::unique_ptr<TIOInterface> CreateDevice(std::string_view className)
 // Every object a project reads asks for its class name here, so the older
 // names are looked up in a table rather than in every registered class. Its
 // keys are in lower case, as AnsiSameText compares; the first entry of a name
-// wins: "TBTHardware", the registered rows in registration order, then the
-// devices to come. It is built again once classes were registered since.
+// wins: "TBTHardware", then the registered rows in registration order. It is
+// built again once classes were registered since.
 class TOlderNameTable {
 public:
     const char* Find(std::string_view componentClass)
@@ -151,8 +97,6 @@ private:
             if (row.OlderName)
                 byName_.emplace(AnsiLowerCase(row.OlderName), row.Class.Name);
         }
-        for (const TOlderDeviceName& name : ComingDevices)
-            byName_.emplace(AnsiLowerCase(name.Component), name.Device);
         generation_ = ClassRegistryGeneration();
         built_ = true;
     }
@@ -164,11 +108,6 @@ private:
 };
 
 } // namespace
-
-std::span<const TOlderDeviceName> ComingDeviceNames()
-{
-    return ComingDevices;
-}
 
 const char* DriverClassByName(std::string_view componentClass)
 {
@@ -319,13 +258,13 @@ void TBTHardware::InputsCreated()
     if (!device_)
         return;
     TIOInterface& device = *device_;
-    const TChannelLessInput* special = ChannelLessInputOf(device);
-    if (special && special->InputCount >= 0)
-        device.InputCount = special->InputCount;
+    const TDeviceRow* row = device.Row();
+    if (row && row->ReadInputs >= 0)
+        device.InputCount = row->ReadInputs;
     for (Integer i = 0; i < InputCount && i < device.InputCount; ++i)
         Inputs[i].Name = device.getInputShortName(i);
-    if (special && special->ClockPin >= 0 && special->ClockPin < InputCount)
-        Inputs[special->ClockPin].Name = device.getInputShortName(special->ClockPin);
+    if (row && row->ClockInput >= 0 && row->ClockInput < InputCount)
+        Inputs[row->ClockInput].Name = device.getInputShortName(row->ClockInput);
 }
 
 void TBTHardware::OutputsCreated()

@@ -7,24 +7,15 @@
 #include "engine/GrundBT.h"
 
 #include <memory>
-#include <span>
 #include <string_view>
 
 class TIOInterface;
 
 // The device class an older file's component class name stands for
-// (case-insensitive): the registered device row of that older name or a
-// device still to come; "TIOInterface" for "TBTHardware" itself (the device's
-// class name follows in the record), nullptr for every other name.
+// (case-insensitive): the registered device row of that older name;
+// "TIOInterface" for "TBTHardware" itself (the device's class name follows in
+// the record), nullptr for every other name.
 const char* DriverClassByName(std::string_view componentClass);
-
-// An older file's component class name and the device class it stands for.
-struct TOlderDeviceName {
-    const char* Component;
-    const char* Device;
-};
-// The older names of the device classes this program has no row for yet.
-std::span<const TOlderDeviceName> ComingDeviceNames();
 
 class TBTHardware : public TGrundBT, public IHardwareComponent {
     ZK_CLASS(TBTHardware, TGrundBT)

@@ -786,6 +786,13 @@ TDeviceRow ComRow(const char* className, const char* praefix, std::array<const c
     return row;
 }
 
+// A receiving row: its read input has no channel.
+TDeviceRow Receiving(TDeviceRow row)
+{
+    row.ReadInputs = 1;
+    return row;
+}
+
 } // namespace
 
 const TDeviceRow ComRows[TComInterface::KindCount] = {
@@ -796,16 +803,16 @@ const TDeviceRow ComRows[TComInterface::KindCount] = {
            {"Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi}, "TBTCOM_SendText"),
     ComRow("TComZahlSenden", "CVS", {"COM\rZahl senden", "COM\rSend value", "COM\rEnvoyer valeur"}, {Com, Com, Com},
            "TBTCOM_SendValue"),
-    ComRow("TComByteEmpfangen", "CRB", {"COM\rByte empfangen", "COM\rReceive byte", "COM\rRecevoir octet"},
-           {"Byte empfangen", "Receive byte", "Recevoir octet"}, "TBTCOM_ReceiveByte"),
-    ComRow("TComZahlEmpfangen", "CRV", {"COM\rZahl empfangen", "COM\rReceive value", "COM\rRecevoir valeur"},
-           {Com, Com, Com}, "TBTCOM_ReceiveValue"),
+    Receiving(ComRow("TComByteEmpfangen", "CRB", {"COM\rByte empfangen", "COM\rReceive byte", "COM\rRecevoir octet"},
+                     {"Byte empfangen", "Receive byte", "Recevoir octet"}, "TBTCOM_ReceiveByte")),
+    Receiving(ComRow("TComZahlEmpfangen", "CRV", {"COM\rZahl empfangen", "COM\rReceive value", "COM\rRecevoir valeur"},
+                     {Com, Com, Com}, "TBTCOM_ReceiveValue")),
     ComRow("TComControl", "OCTR", {"COM\rRTS / DTR", "COM\rRTS / DTR", "COM\rRTS / DTR"},
            {"OCTR", "OCTR", "OCTR"}),
     ComRow("TComStringSenden", "$CS", {"COM\rString senden", "COM\rSend string", "COM\rEnvoyer string"},
            {Com, Com, Com}),
-    ComRow("TComStringEmpfangen", "$CR", {"COM\rString empfangen", "COM\rReceive string", "COM\rRecevoir string"},
-           {Com, Com, Com}),
+    Receiving(ComRow("TComStringEmpfangen", "$CR",
+                     {"COM\rString empfangen", "COM\rReceive string", "COM\rRecevoir string"}, {Com, Com, Com})),
     ComRow("TComRequestResponse", "$RR", {"COM\rRequest/Response", "COM\rRequest/Response", "COM\rRequest/Response"},
            {"COM Request", "COM Request", "COM Request"}),
 };

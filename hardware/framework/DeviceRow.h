@@ -21,6 +21,10 @@ struct TDeviceRow {
     Integer HelpContext = 35500;
     Byte ListAtEnd = 0;                     // 1: the library lists it last
     const char* OlderName = nullptr;        // the component class older files stored for it
+    // Inputs without a channel, which BuildPinList leaves out of InputCount:
+    Integer ReadInputs = -1;    // a receiving line's read input: its InputCount while the component names its pins
+    Integer ClockInput = -1;    // the component's input the device names as its clock
+    const char* PraefixOther = nullptr;     // the designator in English and French, where it differs
 };
 static_assert(std::is_standard_layout_v<TDeviceRow> && offsetof(TDeviceRow, Class) == 0);
 

@@ -61,7 +61,9 @@ TIOInterface::~TIOInterface()
 
 AnsiString TIOInterface::Praefix() const
 {
-    return row_ ? row_->Praefix : "HW";
+    if (!row_)
+        return "HW";
+    return row_->PraefixOther && LanguageIndex != 0 ? row_->PraefixOther : row_->Praefix;
 }
 
 AnsiString TIOInterface::BiboName() const

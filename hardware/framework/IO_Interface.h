@@ -69,7 +69,8 @@ public:
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     const char* AddressKey = "Basisadresse";   // "Device" for a unit chosen by number
     Integer AddressLimit = 0xFFFF;
-    virtual AnsiString Praefix() const;
+    // The row's designator (in English and French its other one, where it has one).
+    AnsiString Praefix() const;
     virtual AnsiString BiboName() const;
     virtual AnsiString Beschriftung() const;
 

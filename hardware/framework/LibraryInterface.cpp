@@ -2,20 +2,41 @@
 
 #include "dialogs/ModalForm.h"
 
-TLibraryInterface::TLibraryInterface(const TDeviceRow& row, TLoader load) : TIOInterface(row), load_(load)
+TLibraryInterface::TLibraryInterface(const TDeviceRow& row, const TLibraryBinding& binding)
+    : TIOInterface(row), binding_(binding)
 {
-    load_();
+    if (binding_.LoadWhenPlaced)
+        LoadLibrary();
+}
+
+TLibraryInterface::TLibraryInterface(const TDeviceRow& row, TLoader load)
+    : TLibraryInterface(row, TLibraryBinding{.Load = load})
+{
+}
+
+bool TLibraryInterface::LoadLibrary() const
+{
+    return binding_.Load && binding_.Load();
 }
 
 bool TLibraryInterface::CheckDriver()
 {
-    if (load_ && load_())
+    if (LoadLibrary())
         return true;
-    ShowDriverMissing(PortName);
+    ShowDriverMissing(binding_.DriverName ? AnsiString(binding_.DriverName) : PortName);
     return false;
 }
 
 Integer TLibraryInterface::showKonfigDialog()
 {
-    return CheckDriver() ? TIOInterface::showKonfigDialog() : mrCancel;
+    switch (binding_.Settings) {
+    case TLibraryBinding::TSettings::Refused:
+        return CheckDriver() ? TIOInterface::showKonfigDialog() : mrCancel;
+    case TLibraryBinding::TSettings::Warned:
+        CheckDriver();
+        break;
+    case TLibraryBinding::TSettings::Shown:
+        break;
+    }
+    return TIOInterface::showKonfigDialog();
 }

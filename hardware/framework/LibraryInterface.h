@@ -1,9 +1,23 @@
 // A device reached through its maker's library, which a binding's loader
-// binds at run time: placing the device loads the library without a word;
-// while it is missing, its settings are refused and its start warns.
+// binds at run time. The binding says what a missing library does: the
+// name the missing-driver warning shows, whether placing the device loads
+// it already, and what the settings do while it is missing.
 #pragma once
 
 #include "hardware/framework/IO_Interface.h"
+
+struct TLibraryBinding {
+    // The settings while the library is missing.
+    enum class TSettings : Byte {
+        Refused,   // the warning, no dialog, cancel (2)
+        Warned,    // the warning, then the dialog
+        Shown,     // the dialog without a word
+    };
+    bool (*Load)() = nullptr;
+    const char* DriverName = nullptr;   // the warning's name; nullptr: the device's own
+    TSettings Settings = TSettings::Refused;
+    bool LoadWhenPlaced = true;         // false: the device loads it when it needs it
+};
 
 class TLibraryInterface : public TIOInterface {
     ZK_ROW_BASE_CLASS(TLibraryInterface, TIOInterface, Row() ? &Row()->Class : nullptr)
@@ -12,17 +26,26 @@ public:
     using TLoader = bool (*)();
 
     TLibraryInterface() = default;
-    // Runs the loader once; the device is placed whether it finds the library or not.
+    // Placing the device runs the loader once when the binding says so,
+    // without a word; the device is placed whether it finds the library or not.
+    TLibraryInterface(const TDeviceRow& row, const TLibraryBinding& binding);
+    // A binding of the loader alone: loaded when placed, settings refused.
     TLibraryInterface(const TDeviceRow& row, TLoader load);
 
-    // Runs the loader; false after the missing-driver warning with the
-    // device's name while the library is still missing. A driver's start
-    // calls it where its start warns: last, or first when the missing
-    // library leaves out the opening of the device.
+    // Runs the loader without a word: true when the library is bound.
+    bool LoadLibrary() const;
+    // Runs the loader; false after the missing-driver warning while the
+    // library is still missing. A driver's start calls it where its start
+    // warns: last, or first when the missing library leaves out the opening
+    // of the device.
     bool CheckDriver();
-    // No dialog and cancel (2) without the library.
+    // The binding's settings while the library is missing.
     Integer showKonfigDialog() override;
 
+protected:
+    // A device whose library follows a setting binds another.
+    void SetBinding(const TLibraryBinding& binding) { binding_ = binding; }
+
 private:
-    TLoader load_ = nullptr;
+    TLibraryBinding binding_;
 };

@@ -161,7 +161,6 @@ public:
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
-    AnsiString Praefix() const override { return "MBTCP-"; }
     AnsiString BiboName() const override { return Function.BiboName(); }
     AnsiString Beschriftung() const override { return Function.Beschriftung(); }
 
@@ -201,7 +200,6 @@ public:
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
-    AnsiString Praefix() const override { return "MBRTU-"; }
     AnsiString BiboName() const override { return Function.BiboName(); }
     AnsiString Beschriftung() const override { return Function.Beschriftung(); }
 

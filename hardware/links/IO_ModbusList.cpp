@@ -86,12 +86,12 @@ TModbusList::~TModbusList()
 
 AnsiString TModbusList::BiboName() const
 {
-    return Devices.size() == 1 ? Devices[0]->Name : AnsiString("Modbus Request List");
+    return Devices.size() == 1 ? Devices[0]->Name : TIOInterface::BiboName();
 }
 
 AnsiString TModbusList::Beschriftung() const
 {
-    return Devices.size() == 1 ? Devices[0]->Name : AnsiString("Modbus");
+    return Devices.size() == 1 ? Devices[0]->Name : TIOInterface::Beschriftung();
 }
 
 void TModbusList::RebuildPorts()

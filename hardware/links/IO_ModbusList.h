@@ -64,7 +64,6 @@ public:
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void SimStop() override;
-    AnsiString Praefix() const override { return "MBL"; }
     AnsiString BiboName() const override;
     AnsiString Beschriftung() const override;
     virtual bool IsTriggered();

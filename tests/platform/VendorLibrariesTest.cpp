@@ -39,14 +39,14 @@ TEST(VendorLibrariesTest, EachLoadedLibraryIsReleasedOnceInLoadOrder)
     EXPECT_EQ(released, "BAA");
 }
 
-// The libraries the main window frees by name go first, in its order, the
-// others after them in the order they were loaded.
+// The libraries the main window frees by name go first, by their places in
+// its order, the others after them in the order they were loaded.
 TEST(VendorLibrariesTest, TheMainWindowsLibrariesAreReleasedInItsOrderBeforeTheOthers)
 {
     released.clear();
-    AddVendorLibrary(ReleaseA, "QLIB32.dll");
-    AddVendorLibrary(ReleaseB, "CBW32.DLL");
-    AddVendorLibrary(ReleaseC, "USB8IO.DLL");
+    AddVendorLibrary(ReleaseA);
+    AddVendorLibrary(ReleaseB, 8);
+    AddVendorLibrary(ReleaseC, 1);
     ReleaseVendorLibraries();
     EXPECT_EQ(released, "CBA");
 }

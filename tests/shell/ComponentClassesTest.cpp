@@ -6,6 +6,7 @@
 #include "engine/Bauteil.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/IO_Interface.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 
@@ -99,8 +100,8 @@ const char* const RegistrationOrder[] = {
     "TDEDITEC_ReadAD", "TETDL_ReadDI", "TETDL_WriteDO", "TETDL_ReadAI", "TBTHardware",
 };
 
-// How an older name was looked up before the table: "TBTHardware", every
-// registered device row in registration order, then the devices to come.
+// How an older name was looked up before the table: "TBTHardware", then every
+// registered device row in registration order.
 const char* OlderNameWalk(std::string_view componentClass)
 {
     if (AnsiSameText(componentClass, "TBTHardware"))
@@ -112,9 +113,6 @@ const char* OlderNameWalk(std::string_view componentClass)
         if (row.OlderName && AnsiSameText(componentClass, row.OlderName))
             return row.Class.Name;
     }
-    for (const TOlderDeviceName& name : ComingDeviceNames())
-        if (AnsiSameText(componentClass, name.Component))
-            return name.Device;
     return nullptr;
 }
 
@@ -179,8 +177,6 @@ TEST(ComponentClassesTest, OlderNamesGiveWhatTheWalkOverTheClassesGave)
             if (const char* older = reinterpret_cast<const TDeviceRow*>(info)->OlderName)
                 names.push_back(older);
     }
-    for (const TOlderDeviceName& name : ComingDeviceNames())
-        names.push_back(name.Component);
     std::size_t known = 0;
     for (const std::string& name : names)
         for (const AnsiString& spelt : {name, AnsiLowerCase(name), AnsiUpperCase(name)}) {
@@ -189,6 +185,37 @@ TEST(ComponentClassesTest, OlderNamesGiveWhatTheWalkOverTheClassesGave)
             EXPECT_EQ(DriverClassByName(spelt), walked);
             known += walked != nullptr;
         }
-    // The program's rows carry older names, not only the devices to come.
-    EXPECT_GT(known, 3 * ComingDeviceNames().size() + 3);
+    EXPECT_GT(known, 3u);
+}
+
+// Every older name of a device class stands in its row: the file format's
+// table of older names is found whole among the registered rows.
+TEST(ComponentClassesTest, EveryOlderDeviceNameIsInItsRow)
+{
+    RegisterBaseClasses();
+    RegisterComponentClasses();
+    const struct {
+        const char* Stored;
+        const char* Device;
+    } cases[] = {
+        {"TBTRelaiskarte", "TRelaiskarte"},     {"TBTPIO32", "TPIO32"},
+        {"TBTELV_Analyzer", "TELVAnalyser"},    {"TBTChip8255", "T8255Interface"},
+        {"TBTCSI7001", "TCSI7001"},             {"TBTAD12", "TAD12LC"},
+        {"TBTADGVT", "TADGVT"},                 {"TBTPCI_Analog", "TPCIAnalogkarte"},
+        {"TBTPCI_Digital", "TPCIDigitalkarte"}, {"TBTConrad8", "T8KanalInterface"},
+        {"TBTSERAI18", "TSerai18"},             {"TBTSERAI610", "TSerai610"},
+        {"TBTSERAI812", "TSerai812"},           {"TBTADS12", "TADS12"},
+        {"TBTWatchdogRelaiskarte", "TWatchdogRel"}, {"TBTSerai812USB", "TSerai812_USB"},
+        {"TBTCompuLabUSB", "TCompulab_USB"},    {"TBTCOM_ReceiveByte", "TComByteEmpfangen"},
+        {"TBTPort16_W", "TwPort16"},            {"TBTLabJack_U12", "TLabJack_U12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        const char* device = DriverClassByName(c.Stored);
+        ASSERT_NE(device, nullptr);
+        EXPECT_STREQ(device, c.Device);
+        std::unique_ptr<TBTHardware> component(TBTHardware::CreateWithDriver(c.Stored));
+        ASSERT_NE(component->Device(), nullptr);
+        EXPECT_STREQ(component->Device()->ClassName(), c.Device);
+    }
 }

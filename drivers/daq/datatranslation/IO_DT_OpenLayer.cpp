@@ -232,7 +232,10 @@ void TOpenLayerPort::SetPinCount(Integer count)
 
 TOpenLayerDevice::TOpenLayerDevice() : TOpenLayerDevice(OpenLayerRowTable[0].Device) {}
 
-TOpenLayerDevice::TOpenLayerDevice(const TDeviceRow& row) : TLibraryInterface(row, &LoadOldaApiDll)
+TOpenLayerDevice::TOpenLayerDevice(const TDeviceRow& row)
+    : TLibraryInterface(row, {.Load = &LoadOldaApiDll,
+                              .DriverName = "Data Translation",
+                              .Settings = TLibraryBinding::TSettings::Warned})
 {
     const TOpenLayerRow& model = OlRow(*this);
     EnumerateBoards();
@@ -266,21 +269,7 @@ const std::vector<AnsiString>& TOpenLayerDevice::EnumerateBoards()
     return boards;
 }
 
-bool TOpenLayerDevice::EnsureDriver()
-{
-    if (LoadOldaApiDll())
-        return true;
-    ShowDriverMissing("Data Translation");
-    return false;
-}
-
 // ---- Settings
-
-Integer TOpenLayerDevice::showKonfigDialog()
-{
-    EnsureDriver();
-    return TIOInterface::showKonfigDialog();
-}
 
 void TOpenLayerDevice::getKonfigData()
 {
@@ -400,7 +389,7 @@ void TOpenLayerDevice::SimStart()
 {
     DeviceHandle = 0;
     SubsystemHandle = 0;
-    if (!EnsureDriver())
+    if (!CheckDriver())
         return;
     if (Address > 0) {
         TOldaApi::Call(&TOldaApiExports::olDaInitialize, BoardName.c_str(), &DeviceHandle);

@@ -51,11 +51,6 @@ public:
     // The board list every device shares: "Kein" first, then the names the
     // library reports; only "Kein" without the library.
     static const std::vector<AnsiString>& EnumerateBoards();
-    // Loads the library; the warning naming "Data Translation" and false
-    // while it is missing.
-    bool EnsureDriver();
-
-    Integer showKonfigDialog() override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -369,7 +369,10 @@ void TDEDITECPort::TransferDA()
 
 TDEDITECInterface::TDEDITECInterface() : TDEDITECInterface(DelibRowTable[0].Device) {}
 
-TDEDITECInterface::TDEDITECInterface(const TDeviceRow& row) : TLibraryInterface(row, &LoadDelibDll)
+TDEDITECInterface::TDEDITECInterface(const TDeviceRow& row)
+    : TLibraryInterface(row, {.Load = &LoadDelibDll,
+                              .DriverName = "DELIB",
+                              .Settings = TLibraryBinding::TSettings::Warned})
 {
     const TDelibRow& model = DelibRow(*this);
     auto port = std::make_unique<TDEDITECPort>();
@@ -397,20 +400,6 @@ void TDEDITECInterface::SetFunction(Integer index)
     const Integer last = std::max<Integer>(Integer(functions.size()) - 1, 0);
     Port().Build(Kind(), Byte(std::clamp(index, 0, last)));
     BuildPinList();
-}
-
-bool TDEDITECInterface::EnsureDriver()
-{
-    if (LoadDelibDll())
-        return true;
-    ShowDriverMissing("DELIB");
-    return false;
-}
-
-Integer TDEDITECInterface::showKonfigDialog()
-{
-    EnsureDriver();
-    return TIOInterface::showKonfigDialog();
 }
 
 void TDEDITECInterface::getKonfigData()
@@ -487,7 +476,7 @@ void TDEDITECInterface::SimStart()
     if (std::find(DelibDeviceList.begin(), DelibDeviceList.end(), this) == DelibDeviceList.end())
         DelibDeviceList.push_back(this);
     ModuleHandle = 0;
-    if (EnsureDriver() && ModuleType > 0)
+    if (CheckDriver() && ModuleType > 0)
         ModuleHandle = TDelib::Call(&TDelibExports::DapiOpenModule, Cardinal(ModuleType), Cardinal(DevNo)).value_or(0);
     if (ModuleHandle &&
         std::find(DelibHandleList.begin(), DelibHandleList.end(), ModuleHandle) == DelibHandleList.end())

@@ -58,10 +58,6 @@ public:
     TDelibKind Kind() const;
     // The function limited to the kind's list; pins rebuilt.
     void SetFunction(Integer index);
-    // Loads the library; the warning naming "DELIB" and false while it is missing.
-    bool EnsureDriver();
-
-    Integer showKonfigDialog() override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -81,7 +81,7 @@ TD2xxHook::~TD2xxHook()
 bool LoadFtd2xxDll()
 {
     if (!D2xxBackend && D2xxFinder && (D2xxBackend = D2xxFinder()))
-        AddVendorLibrary(&FreeFtd2xxDll, "FTD2XX.DLL");
+        AddVendorLibrary(&FreeFtd2xxDll);
     return D2xxBackend != nullptr;
 }
 

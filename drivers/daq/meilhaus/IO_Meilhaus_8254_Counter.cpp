@@ -82,6 +82,19 @@ bool LoadMe8254Dll(Integer cardType)
     return FamilyOf(cardType).Load();
 }
 
+namespace {
+
+// The chosen card family's library, loaded at the start, which warns with
+// the device's name while it is missing; the settings need none.
+TLibraryBinding ME8254Library(Integer cardType)
+{
+    return {.Load = FamilyOf(cardType).Load,
+            .Settings = TLibraryBinding::TSettings::Shown,
+            .LoadWhenPlaced = false};
+}
+
+} // namespace
+
 // ---- Ports
 
 TME8254LadeRegister::TME8254LadeRegister()
@@ -137,7 +150,7 @@ void TME8254CounterRegister::MachEsJetzt()
 
 TME8254::TME8254() : TME8254(ME8254RowTable[0]) {}
 
-TME8254::TME8254(const TDeviceRow& row) : TIOInterface(row)
+TME8254::TME8254(const TDeviceRow& row) : TLibraryInterface(row, ME8254Library(ME8254CardME1400))
 {
     Ports.push_back(std::make_unique<TME8254LadeRegister>());
     Ports.push_back(std::make_unique<TME8254CounterRegister>());
@@ -146,17 +159,10 @@ TME8254::TME8254(const TDeviceRow& row) : TIOInterface(row)
     updatePorts();
 }
 
-bool TME8254::ensureDriver()
-{
-    if (LoadMe8254Dll(CardType))
-        return true;
-    ShowDriverMissing(PortName);
-    return false;
-}
-
 void TME8254::updatePorts()
 {
     TIOInterface::updatePorts();
+    SetBinding(ME8254Library(CardType));
     for (const auto& port : Ports) {
         auto& counter = static_cast<TME8254Port&>(*port);
         counter.CardType = Byte(CardType);
@@ -218,7 +224,7 @@ void TME8254::SimStart()
 {
     TIOInterface::SimStart();
     updatePorts();
-    if (ensureDriver() && CardType == ME8254CardME1400)
+    if (CheckDriver() && CardType == ME8254CardME1400)
         TMe1400Counter::Call(&TMe1400CounterExports::me1400CntInitSrc, Cardinal(Address), Cardinal(Counter),
                              Cardinal(Source));
 }

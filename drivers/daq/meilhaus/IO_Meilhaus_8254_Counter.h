@@ -5,7 +5,7 @@
 // "Z" is read every step, after which the port pauses 10 ms.
 #pragma once
 
-#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/LibraryInterface.h"
 
 #include <array>
 
@@ -40,8 +40,8 @@ public:
     void MachEsJetzt() override;
 };
 
-class TME8254 : public TIOInterface {
-    ZK_ROW_BASE_CLASS(TME8254, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TME8254 : public TLibraryInterface {
+    ZK_ROW_BASE_CLASS(TME8254, TLibraryInterface, Row() ? &Row()->Class : nullptr)
 
 public:
     static constexpr Integer Counters = 30;
@@ -56,10 +56,7 @@ public:
     Integer Mode = 0;
     Integer Source = 0;   // the ME-1400's clock source only
 
-    // The card family's counter entries bound; false after the missing-driver
-    // warning while they are missing.
-    bool ensureDriver();
-
+    // Also binds the card family's counter entries of CardType.
     void updatePorts() override;
     void getKonfigData() override;
     void applyKonfigData() override;

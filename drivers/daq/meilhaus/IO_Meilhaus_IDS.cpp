@@ -117,18 +117,11 @@ void TIDSPort::BuildPins(Integer n)
 
 TIDSInterface::TIDSInterface() : TIDSInterface(IDSRowTable[0]) {}
 
-TIDSInterface::TIDSInterface(const TDeviceRow& row) : TMeilhausCard(row, &LoadMeIdsDll)
+TIDSInterface::TIDSInterface(const TDeviceRow& row)
+    : TMeilhausCard(row, {.Load = &LoadMeIdsDll, .DriverName = IdsDriverName})
 {
     Ports.push_back(std::make_unique<TIDSPort>());
     BuildPinList();
-}
-
-bool TIDSInterface::ensureDriver()
-{
-    if (LoadMeIdsDll())
-        return true;
-    ShowDriverMissing(IdsDriverName);
-    return false;
 }
 
 Integer TIDSInterface::ChosenDevice() const
@@ -178,11 +171,6 @@ void TIDSInterface::TakeRange(TPin& pin, Integer range) const
 }
 
 // ---- Settings
-
-Integer TIDSInterface::showKonfigDialog()
-{
-    return ensureDriver() ? TIOInterface::showKonfigDialog() : mrCancel;
-}
 
 void TIDSInterface::getKonfigData()
 {
@@ -435,7 +423,7 @@ void TIDSInterface::readFromStream(TStream& stream, TReader& reader)
 
 void TIDSInterface::SimStart()
 {
-    ensureDriver();
+    CheckDriver();
     ConfigureSubdevice();
     TIOInterface::SimStart();
 }

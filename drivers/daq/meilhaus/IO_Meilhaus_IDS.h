@@ -55,12 +55,9 @@ public:
 
     TIDSPort& Port() const { return static_cast<TIDSPort&>(*Ports[0]); }
 
-    // The library bound; false after the missing-driver warning.
-    bool ensureDriver();
     // Channels configured as the settings say (at the start and after a record is read).
     void ConfigureSubdevice();
 
-    Integer showKonfigDialog() override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void restoreKonfigData() override;

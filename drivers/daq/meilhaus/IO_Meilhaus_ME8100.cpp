@@ -221,9 +221,9 @@ const TDeviceRow* TME8100::DefaultRow()
 }
 
 TME8100::TME8100(const TDeviceRow& row)
-    : TMeilhausCard(row, FamilyRow<TME8100Row>(row).Model == M::ME1400   ? &LoadMeilhausDll<TMe1400>
-                         : FamilyRow<TME8100Row>(row).Model == M::ME8100 ? &LoadMeilhausDll<TMe8100>
-                                                                         : &LoadMeilhausDll<TMe1000>),
+    : TMeilhausCard(row, {.Load = FamilyRow<TME8100Row>(row).Model == M::ME1400   ? &LoadMeilhausDll<TMe1400>
+                                  : FamilyRow<TME8100Row>(row).Model == M::ME8100 ? &LoadMeilhausDll<TMe8100>
+                                                                                  : &LoadMeilhausDll<TMe1000>}),
       Model(FamilyRow<TME8100Row>(row).Model)
 {
     auto port = std::make_unique<TME8100DIOPort>(Model);

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string>
 
-TMeilhausCard::TMeilhausCard(const TDeviceRow& row, TLoader load) : TLibraryInterface(row, load)
+TMeilhausCard::TMeilhausCard(const TDeviceRow& row, const TLibraryBinding& binding) : TLibraryInterface(row, binding)
 {
     Address = 0;
     // A connection entry names no card beyond the library's.

@@ -22,7 +22,7 @@ public:
 
     TMeilhausCard() = default;
     // Loads the library silently; card index 0.
-    TMeilhausCard(const TDeviceRow& row, TLoader load);
+    TMeilhausCard(const TDeviceRow& row, const TLibraryBinding& binding);
 
     // The pin editor's configure button on the channel it shows: EditPin,
     // then the editor's link back and the channel shown again.

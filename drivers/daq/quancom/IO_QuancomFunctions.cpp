@@ -275,7 +275,10 @@ void TQuancomPort::RunSpecial()
 
 TQuancomInterface::TQuancomInterface() : TQuancomInterface(QLibRowTable[0].Device) {}
 
-TQuancomInterface::TQuancomInterface(const TDeviceRow& row) : TLibraryInterface(row, &LoadQLibDll)
+TQuancomInterface::TQuancomInterface(const TDeviceRow& row)
+    : TLibraryInterface(row, {.Load = &LoadQLibDll,
+                              .DriverName = "QLIB",
+                              .Settings = TLibraryBinding::TSettings::Warned})
 {
     const TQLibRow& model = QLibRow(*this);
     auto port = std::make_unique<TQuancomPort>();
@@ -297,20 +300,6 @@ void TQuancomInterface::SetFunction(Integer index)
     const Integer last = std::max<Integer>(Integer(QLibRow(*this).Functions.size()) - 1, 0);
     Port().Build(Kind(), Byte(std::clamp(index, 0, last)));
     BuildPinList();
-}
-
-bool TQuancomInterface::EnsureDriver()
-{
-    if (LoadQLibDll())
-        return true;
-    ShowDriverMissing("QLIB");
-    return false;
-}
-
-Integer TQuancomInterface::showKonfigDialog()
-{
-    EnsureDriver();
-    return TIOInterface::showKonfigDialog();
 }
 
 void TQuancomInterface::getKonfigData()
@@ -383,7 +372,7 @@ void TQuancomInterface::SimStart()
     port.LastValue.reset();
     CardHandle = 0;
     // Card-type id 0 is a card like any other: only a 0 handle means none.
-    if (EnsureDriver())
+    if (CheckDriver())
         CardHandle = TQLib::Call(&TQLibExports::QAPIExtOpenCard, Cardinal(CardID), Cardinal(DevNo)).value_or(0);
     port.CardHandle = CardHandle;
     TIOInterface::SimStart();

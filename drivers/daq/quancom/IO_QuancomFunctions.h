@@ -57,11 +57,6 @@ public:
     TQuancomKind Kind() const;
     // The function limited to the row's list; pins rebuilt.
     void SetFunction(Integer index);
-    // Loads the library; the warning naming "QLIB" and false while it is missing.
-    bool EnsureDriver();
-
-    // Warns without the library, yet shows the settings.
-    Integer showKonfigDialog() override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -37,14 +37,14 @@ const TPMDRow PMDRowTable[] = {
                 .Praefix = "PMD",
                 .BiboName = {"Meilhaus\rPMD-1008"},
                 .Beschriftung = {"PMD-1008"},
-                .HelpContext = 18832},
+                .HelpContext = 18832,
+                .PraefixOther = "mLb"},
      .PortCount = 10,
      .Ports = {K::AIn, K::AOut, K::BitIn, K::BitOut, K::BitDirection, K::PortA, K::PortB, K::PortC, K::Control,
                K::Counter},
      .Transfer = {8, 4, 5, 6, 7, 3, 1, 9, 0, 2},
      .Modes = true,
-     .OneAtATime = true,
-     .PraefixOther = "mLb"},
+     .OneAtATime = true},
     {.Device = {.Class = DeviceRowClass<TPMD1008>("TPMD1208LS"),
                 .PortName = {"PMD-1208LS"},
                 .Praefix = "1208LS-",
@@ -607,12 +607,6 @@ void TPMD1008::readFromStream(TStream& stream, TReader& reader)
     TIOInterface::readFromStream(stream, reader);
     updatePorts();
     BuildPinList();
-}
-
-AnsiString TPMD1008::Praefix() const
-{
-    const char* other = Model().PraefixOther;
-    return other && LanguageIndex != 0 ? AnsiString(other) : TIOInterface::Praefix();
 }
 
 void TPMD1008::SimStart()

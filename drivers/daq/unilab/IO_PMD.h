@@ -42,7 +42,6 @@ struct TPMDRow {
     Integer OutRange = 101;             // range code of the analogue outputs
     bool Modes = false;                 // single-ended / differential, stored first in the record
     bool OneAtATime = false;            // the transfer holds PMDTransferBusy
-    const char* PraefixOther = nullptr; // the designator in English and French, where it differs
 };
 
 // Every port of a box: which box it belongs to and what it is.
@@ -112,7 +111,6 @@ public:
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
-    AnsiString Praefix() const override;
     void SimStart() override;
     void MachEsJetzt() override;
 

@@ -22,6 +22,10 @@ const TDeviceRow K8055RowTable[] = {
      .HelpContext = 48210},
 };
 
+// Loaded at the start; a missing library leaves the box stopped without a word.
+constexpr TLibraryBinding K8055Library = {.Load = &LoadK8055Dll,
+                                          .Settings = TLibraryBinding::TSettings::Shown,
+                                          .LoadWhenPlaced = false};
 
 } // namespace
 
@@ -156,7 +160,7 @@ void TK8055_CCPort::MachEsJetzt()
 
 TK8055::TK8055() : TK8055(K8055RowTable[0]) {}
 
-TK8055::TK8055(const TDeviceRow& row) : TIOInterface(row)
+TK8055::TK8055(const TDeviceRow& row) : TLibraryInterface(row, K8055Library)
 {
     Ports.push_back(std::make_unique<TK8055_AInPort>());
     Ports.push_back(std::make_unique<TK8055_DInPort>());
@@ -188,7 +192,7 @@ void TK8055::applyKonfigData()
 
 void TK8055::SimStart()
 {
-    if (!LoadK8055Dll())
+    if (!LoadLibrary())
         return;
     // A stored address outside 0..3 is the library's to judge.
     TK8055D::Call(&TK8055DExports::OpenDevice, Address);

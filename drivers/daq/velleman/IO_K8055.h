@@ -5,7 +5,7 @@
 // only when they changed.
 #pragma once
 
-#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/LibraryInterface.h"
 
 #include <array>
 #include <vector>
@@ -70,8 +70,8 @@ public:
     void MachEsJetzt() override;
 };
 
-class TK8055 : public TIOInterface {
-    ZK_ROW_BASE_CLASS(TK8055, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TK8055 : public TLibraryInterface {
+    ZK_ROW_BASE_CLASS(TK8055, TLibraryInterface, Row() ? &Row()->Class : nullptr)
 
 public:
     TK8055();

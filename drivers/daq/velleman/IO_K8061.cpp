@@ -22,6 +22,11 @@ const TDeviceRow K8061RowTable[] = {
      .HelpContext = 48220},
 };
 
+// Loaded at the start; a missing library leaves the box stopped without a word.
+constexpr TLibraryBinding K8061Library = {.Load = &LoadK8061Dll,
+                                          .Settings = TLibraryBinding::TSettings::Shown,
+                                          .LoadWhenPlaced = false};
+
 } // namespace
 
 std::vector<const TDeviceRow*> K8061Rows()
@@ -142,7 +147,7 @@ void TK8061_PWMPort::MachEsJetzt()
 
 TK8061::TK8061() : TK8061(K8061RowTable[0]) {}
 
-TK8061::TK8061(const TDeviceRow& row) : TIOInterface(row)
+TK8061::TK8061(const TDeviceRow& row) : TLibraryInterface(row, K8061Library)
 {
     Ports.push_back(std::make_unique<TK8061_AInPort>());
     Ports.push_back(std::make_unique<TK8061_DInPort>());
@@ -182,7 +187,7 @@ void TK8061::readFromStream(TStream& stream, TReader& reader)
 
 void TK8061::SimStart()
 {
-    if (!LoadK8061Dll())
+    if (!LoadLibrary())
         return;
     for (Integer card = 0; card < CardAddresses; ++card)
         TK8061Lib::Call(&TK8061Exports::OpenDevice);

@@ -5,7 +5,7 @@
 // written only when they changed, each write followed by a 2 ms pause.
 #pragma once
 
-#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/LibraryInterface.h"
 
 #include <array>
 #include <vector>
@@ -59,8 +59,8 @@ public:
     void MachEsJetzt() override;
 };
 
-class TK8061 : public TIOInterface {
-    ZK_ROW_BASE_CLASS(TK8061, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TK8061 : public TLibraryInterface {
+    ZK_ROW_BASE_CLASS(TK8061, TLibraryInterface, Row() ? &Row()->Class : nullptr)
 
 public:
     static constexpr Integer CardAddresses = 8;

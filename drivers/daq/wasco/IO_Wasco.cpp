@@ -46,6 +46,12 @@ const TDeviceRow WascoRowTable[] = {
      .Beschriftung = {"WASCO PCI PORT"}},
 };
 
+// Loaded at the settings and the start, each warning while it is missing.
+constexpr TLibraryBinding WascoLibrary = {.Load = &LoadWascoDll,
+                                          .DriverName = "Wasco",
+                                          .Settings = TLibraryBinding::TSettings::Warned,
+                                          .LoadWhenPlaced = false};
+
 struct TWascoRegister {
     const char* Name;
     Integer Number;
@@ -201,7 +207,7 @@ void TWascoFunctionPort::MachEsJetzt()
 
 TWasco::TWasco() : TWasco(WascoRowTable[0]) {}
 
-TWasco::TWasco(const TDeviceRow& row) : TIOInterface(row)
+TWasco::TWasco(const TDeviceRow& row) : TLibraryInterface(row, WascoLibrary)
 {
     Ports.push_back(std::make_unique<TWascoFunctionPort>());
     BuildPinList();
@@ -214,17 +220,9 @@ TWascoFunctionPort& TWasco::Port() const
     return static_cast<TWascoFunctionPort&>(*Ports[0]);
 }
 
-bool TWasco::EnsureLibrary()
-{
-    if (LoadWascoDll())
-        return true;
-    ShowDriverMissing("Wasco");
-    return false;
-}
-
 Integer TWasco::showKonfigDialog()
 {
-    EnsureLibrary();
+    CheckDriver();
     std::vector<AnsiString> boards{Translate("Kein")};
     std::array<char, WascoBoardInfoSize> info{};
     for (Integer board = 1; board < WascoBoards && WascoDllLoaded() && WascoBoardInfo(board, info); ++board)
@@ -261,7 +259,7 @@ void TWasco::SimStart()
 {
     TIOInterface::SimStart();
     updatePorts();
-    if (!EnsureLibrary() || Address <= 0 || Address >= WascoBoards)
+    if (!CheckDriver() || Address <= 0 || Address >= WascoBoards)
         return;
     std::array<char, WascoBoardInfoSize> info{};
     if (WascoBoardInfo(Address, info))

@@ -4,7 +4,7 @@
 // (0: none), the register chosen by its name.
 #pragma once
 
-#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/LibraryInterface.h"
 
 #include <vector>
 
@@ -35,8 +35,8 @@ private:
     TPin* Clock() const;
 };
 
-class TWasco : public TIOInterface {
-    ZK_ROW_BASE_CLASS(TWasco, TIOInterface, Row() ? &Row()->Class : nullptr)
+class TWasco : public TLibraryInterface {
+    ZK_ROW_BASE_CLASS(TWasco, TLibraryInterface, Row() ? &Row()->Class : nullptr)
 
 public:
     TWasco();
@@ -44,8 +44,6 @@ public:
 
     TWascoFunctionPort& Port() const;
 
-    // Loads the library; without it the missing-driver warning and false.
-    bool EnsureLibrary();
     Integer showKonfigDialog() override;
     void applyKonfigData() override;
     // Opens the board when the library reports it; board 0 opens nothing.

@@ -26,7 +26,8 @@ const TDeviceRow CompulabUSBRowTable[] = {
      .Praefix = "CLAB",
      .BiboName = {"CompuLAB USB"},
      .Beschriftung = {"CompuLAB USB"},
-     .HelpContext = 36804},
+     .HelpContext = 36804,
+     .OlderName = "TBTCompuLabUSB"},
 };
 
 constexpr Cardinal CompulabSelect = 4;

@@ -43,6 +43,7 @@ const TEtdlRow EtdlRowTable[] = {
                 .PortName = {"ETDL - Read Digital Inputs"},
                 .Praefix = "ETDL",
                 .BiboName = {"ETDL\rRead DI"},
+                .Beschriftung = {"ETDL Read DI"},
                 .HelpContext = 37320},
      .Kind = TEtdlKind::ReadDI,
      .PortName = "Read Data",
@@ -53,6 +54,7 @@ const TEtdlRow EtdlRowTable[] = {
                 .PortName = {"ETDL - Write Digital Outputs"},
                 .Praefix = "ETDL",
                 .BiboName = {"ETDL\rWrite DO"},
+                .Beschriftung = {"ETDL Write DO"},
                 .HelpContext = 37320},
      .Kind = TEtdlKind::WriteDO,
      .PortName = "Write Data",
@@ -63,6 +65,7 @@ const TEtdlRow EtdlRowTable[] = {
                 .PortName = {"ETDL - Read Analog Inputs"},
                 .Praefix = "ETDL",
                 .BiboName = {"ETDL\rRead AIN"},
+                .Beschriftung = {"ETDL Read AIN"},
                 .HelpContext = 37320},
      .Kind = TEtdlKind::ReadAI,
      .PortName = "Read Analog",
@@ -185,25 +188,14 @@ void TETDLPort::Transfer()
 
 TETDLInterface::TETDLInterface() : TETDLInterface(EtdlRowTable[0].Device) {}
 
-TETDLInterface::TETDLInterface(const TDeviceRow& row) : TLibraryInterface(row, &LoadEtdlDll)
+TETDLInterface::TETDLInterface(const TDeviceRow& row)
+    : TLibraryInterface(row, {.Load = &LoadEtdlDll,
+                              .DriverName = "ETDL",
+                              .Settings = TLibraryBinding::TSettings::Warned})
 {
     Ports.push_back(std::make_unique<TETDLPort>(FamilyRow<TEtdlRow>(row)));
     BuildPinList();
     updatePorts();
-}
-
-bool TETDLInterface::EnsureDriver()
-{
-    if (LoadEtdlDll())
-        return true;
-    ShowDriverMissing("ETDL");
-    return false;
-}
-
-Integer TETDLInterface::showKonfigDialog()
-{
-    EnsureDriver();
-    return TIOInterface::showKonfigDialog();
 }
 
 void TETDLInterface::getKonfigData()
@@ -251,7 +243,7 @@ void TETDLInterface::readFromStream(TStream& stream, TReader& reader)
 
 void TETDLInterface::SimStart()
 {
-    if (!Connected && EnsureDriver()) {
+    if (!Connected && CheckDriver()) {
         // Another ETDL device may hold the one connection already.
         const auto status = TEtdl::Call(&TEtdlExports::ETDL_Status);
         Connected = status && *status != 0;
@@ -273,9 +265,3 @@ void TETDLInterface::SimStop()
     TEtdl::Call(&TEtdlExports::ETDL_Disconnect);
 }
 
-AnsiString TETDLInterface::Beschriftung() const
-{
-    AnsiString text = BiboName();
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
-}

@@ -71,17 +71,12 @@ public:
     bool Connected = false;
     TETDLPort& Port() const { return static_cast<TETDLPort&>(*Ports[0]); }
 
-    // The library, or the missing-driver warning under "ETDL".
-    bool EnsureDriver();
-
-    Integer showKonfigDialog() override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void SimStop() override;
-    AnsiString Beschriftung() const override;
 };
 
 std::vector<const TDeviceRow*> EtdlRows();

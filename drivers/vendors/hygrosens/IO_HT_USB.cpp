@@ -90,8 +90,13 @@ void THT_USB_RELDInPort::MachEsJetzt()
 
 THygrosensUSB::THygrosensUSB() = default;
 
+// Loaded when the run is prepared; without it the search finds nothing and
+// the card stays closed without a word.
 THygrosensUSB::THygrosensUSB(const TDeviceRow& row, const THygrosensLibrary& library)
-    : TIOInterface(row), Library(&library)
+    : TLibraryInterface(row, {.Load = library.Load,
+                              .Settings = TLibraryBinding::TSettings::Shown,
+                              .LoadWhenPlaced = false}),
+      Library(&library)
 {
     Address = 0;
     AddressKey = "Device";
@@ -116,8 +121,7 @@ void THygrosensUSB::openDevice()
     TIOInterface::openDevice();
     if (!Library)
         return;
-    // Without the library the search finds nothing: its calls fail.
-    Library->Load();
+    LoadLibrary();
     HygrosensSlot = Library->Find(Byte(Address));
 }
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "drivers/vendors/hygrosens/DLL_HygrosensUSB.h"
-#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/LibraryInterface.h"
 
 #include <vector>
 
@@ -52,8 +52,8 @@ private:
 // A card of one of the three libraries: its number is the address (0..31 in
 // the settings, "Device" in the link file), its slot is searched when the
 // run is prepared, opened and enabled at the start.
-class THygrosensUSB : public TIOInterface {
-    ZK_ROW_BASE_CLASS(THygrosensUSB, TIOInterface, Row() ? &Row()->Class : nullptr)
+class THygrosensUSB : public TLibraryInterface {
+    ZK_ROW_BASE_CLASS(THygrosensUSB, TLibraryInterface, Row() ? &Row()->Class : nullptr)
 
 public:
     THygrosensUSB();

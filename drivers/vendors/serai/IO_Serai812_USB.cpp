@@ -26,7 +26,8 @@ const TDeviceRow Serai812USBRowTable[] = {
      .Praefix = "SER",
      .BiboName = {"SERAI 8/12 USB"},
      .Beschriftung = {"SERAI 8/12 USB"},
-     .HelpContext = 36805},
+     .HelpContext = 36805,
+     .OlderName = "TBTSerai812USB"},
 };
 
 constexpr Cardinal EzUsbVendorRequest = 0x222014;

@@ -2,7 +2,11 @@
 // byte for byte and is the device-record fuzz target's seed; without the
 // library a start warns and the device does not run; a board that is not
 // attached leaves it stopped without a word.
+#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
+#include "drivers/daq/unilab/DLL_UniLab.h"
+#include "drivers/daq/wasco/DLL_Wasco.h"
 #include "drivers/vendors/VendorFamilies.h"
+#include "drivers/vendors/hygrosens/DLL_HygrosensUSB.h"
 #include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
 #include "drivers/vendors/iowarrior/IO_IOWarrior.h"
 #include "fakes/FakeD2xx.h"
@@ -11,7 +15,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
+
+// The main window frees ten libraries by name, in its order, before the
+// others: each binding keeps its place, a counter binding its card library's.
+TEST(VendorRowsTest, TheMainWindowsLibrariesKeepItsReleaseOrder)
+{
+    const struct {
+        const char* Dll;
+        std::size_t Place;
+    } order[] = {
+        {TUsb8IoExports::DllName, ReleasePlace<TUsb8IoExports>},
+        {TUsb32IoExports::DllName, ReleasePlace<TUsb32IoExports>},
+        {TMe4000Exports::DllName, ReleasePlace<TMe4000Exports>},
+        {TMe4000CounterExports::DllName, ReleasePlace<TMe4000CounterExports>},
+        {TMe630Exports::DllName, ReleasePlace<TMe630Exports>},
+        {TMe9xExports::DllName, ReleasePlace<TMe9xExports>},
+        {TMe1400Exports::DllName, ReleasePlace<TMe1400Exports>},
+        {TMe1400CounterExports::DllName, ReleasePlace<TMe1400CounterExports>},
+        {TMe8100Exports::DllName, ReleasePlace<TMe8100Exports>},
+        {TMe8100CounterExports::DllName, ReleasePlace<TMe8100CounterExports>},
+        {TUniLabExports::DllName, ReleasePlace<TUniLabExports>},
+        {TWascoExports::DllName, ReleasePlace<TWascoExports>},
+        {TIOWKitExports::DllName, ReleasePlace<TIOWKitExports>},
+    };
+    const char* const names[] = {"USB8IO.DLL", "USB32IO.DLL", "ME4000.dll", "ME630.dll", "ME9x_32.dll",
+                                 "ME1400.dll", "ME8100.dll",  "cbw32.dll",  "Wasco.dll", "iowkit.dll"};
+    for (const auto& binding : order) {
+        SCOPED_TRACE(binding.Dll);
+        ASSERT_GE(binding.Place, 1u);
+        ASSERT_LE(binding.Place, std::size(names));
+        EXPECT_STREQ(names[binding.Place - 1], binding.Dll);
+    }
+    EXPECT_EQ(ReleasePlace<TUsb8IoAddExports>, 0u);
+    EXPECT_EQ(ReleasePlace<TMe1000Exports>, 0u);
+}
 
 TEST(VendorRowsTest, RecordsReadBackAndAreFuzzSeeds)
 {

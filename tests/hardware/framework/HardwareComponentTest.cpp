@@ -33,7 +33,10 @@ namespace {
 // A legacy device class of this test only: older files stored it as the
 // component class "TBTRelaiskarte", without the device class name.
 const TDeviceRow LegacyRows[] = {
-    {.Class = DeviceRowClass<TFakeCard>("TRelaiskarte"), .PortName = {"Relaiskarte"}, .Praefix = "REL"},
+    {.Class = DeviceRowClass<TFakeCard>("TRelaiskarte"),
+     .PortName = {"Relaiskarte"},
+     .Praefix = "REL",
+     .OlderName = "TBTRelaiskarte"},
 };
 
 // Counts the board's steps and moves the fake clock by 1 ms in each.
@@ -121,7 +124,7 @@ protected:
 TEST_F(HardwareComponentTest, LegacyNamesGiveTheirDeviceClassesWhateverTheLetterCase)
 {
     // The older names stand in the registered rows (the drivers' rows are
-    // checked with their families), then in the list of devices to come.
+    // checked with the whole program's classes).
     for (const auto rows : {&LptRows, &PortRegisterRows})
         for (const TDeviceRow* row : rows())
             RegisterClass(row->Class);
@@ -132,10 +135,10 @@ TEST_F(HardwareComponentTest, LegacyNamesGiveTheirDeviceClassesWhateverTheLetter
         {"TBTHardware", "TIOInterface"},
         {"tbthardware", "TIOInterface"},
         {"TBTLPT", "TLPTInterface"},
-        {"TBTRelaiskarte", "TRelaiskarte"},
         {"TBTPORT_W", "TwPort"},
         {"TBTPort16_R", "TrPort16"},
-        {"TBTSerai812USB", "TSerai812_USB"},
+        {"TBTRelaiskarte", "TRelaiskarte"},
+        {"TBTSerai812USB", nullptr},   // a row of the drivers, not registered here
         {"TBTAnd", nullptr},
         {"TLPTInterface", nullptr},
         {"", nullptr},
@@ -160,13 +163,13 @@ TEST_F(HardwareComponentTest, AnOlderNameIsKnownOnceItsRowIsRegisteredAfterALook
     EXPECT_STREQ(DriverClassByName("tbtlatecard"), "TLateCard");
 }
 
-TEST_F(HardwareComponentTest, ALegacyNameOfADeviceTheProgramLacksIsAClassNotFound)
+TEST_F(HardwareComponentTest, ALegacyNameNoRegisteredRowHasIsAClassNotFound)
 {
     try {
         delete TBTHardware::CreateWithDriver("TBTChip8255");
         FAIL() << "no error";
     } catch (const EClassNotFound& error) {
-        EXPECT_EQ(std::string(error.what()), ClassNotFoundMessage("T8255Interface"));
+        EXPECT_EQ(std::string(error.what()), ClassNotFoundMessage("TBTChip8255"));
     }
     EXPECT_EQ(TBTHardware::CreateByLegacyName("TBTAnd"), nullptr);
 }
