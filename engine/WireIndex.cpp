@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -16,19 +17,38 @@ std::uint64_t LineKey(Integer line, Integer at)
            (static_cast<std::uint32_t>(at) ^ 0x80000000u);
 }
 
+// Room for the sorts of one index, left unwritten until a pass scatters
+// into it, and kept from sort to sort, so that its pages are touched once.
+template <class T>
+class TScratch {
+public:
+    T* Room(std::size_t size)
+    {
+        if (size > size_) {
+            data_ = std::make_unique_for_overwrite<T[]>(size);
+            size_ = size;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+};
+
 // A stable sort by a 64-bit key, 8 bits a pass, skipping the passes in
 // which every key has the same digit: a board's million end points sort in
 // a few linear passes, each scattering into few enough places to stay in
-// the cache. The counts of all eight digits come from one read of the keys,
-// and scratch (kept by the caller) serves every sort of one index, so its
-// pages are touched once. A few pieces (those one drawn wire touches) are
-// sorted by comparison: the passes would cost more.
+// the cache. The counts of all eight digits come from one read of the keys.
+// A few pieces (those one drawn wire touches) are sorted by comparison: the
+// passes would cost more.
 template <class T, class Key>
-void SortByKey(std::vector<T>& entries, std::vector<T>& scratch, Key key)
+void SortByKey(std::vector<T>& entries, TScratch<T>& scratch, Key key)
 {
-    if (entries.size() < 2)
+    const std::size_t size = entries.size();
+    if (size < 2)
         return;
-    if (entries.size() < 1024) {
+    if (size < 1024) {
         std::stable_sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
         return;
     }
@@ -38,19 +58,22 @@ void SortByKey(std::vector<T>& entries, std::vector<T>& scratch, Key key)
         for (int digit = 0; digit < 8; ++digit)
             ++counts[digit][k >> (8 * digit) & 0xFF];
     }
-    scratch.resize(entries.size());
+    T* from = entries.data();
+    T* to = scratch.Room(size);
     const std::uint64_t firstKey = key(entries.front());
     for (int digit = 0; digit < 8; ++digit) {
         std::array<std::uint32_t, 256>& offsets = counts[digit];
-        if (offsets[firstKey >> (8 * digit) & 0xFF] == entries.size())
+        if (offsets[firstKey >> (8 * digit) & 0xFF] == size)
             continue;
         std::uint32_t sum = 0;
         for (std::uint32_t& o : offsets)
             sum += std::exchange(o, sum);
-        for (const T& e : entries)
-            scratch[offsets[key(e) >> (8 * digit) & 0xFF]++] = e;
-        entries.swap(scratch);
+        for (const T* e = from; e != from + size; ++e)
+            to[offsets[key(*e) >> (8 * digit) & 0xFF]++] = *e;
+        std::swap(from, to);
     }
+    if (from != entries.data())
+        std::copy(from, from + size, entries.data());
 }
 
 } // namespace
@@ -97,16 +120,18 @@ TWireIndex::TWireIndex(const std::vector<TSegment*>& wires) : wires_(wires)
     }
     // Stable: the entries of one point keep their ascending positions.
     auto byLineAt = [](const TMark& m) { return LineKey(m.Line, m.At); };
-    std::vector<TMark> markScratch;
-    SortByKey(rowEnds_.Entries, markScratch, byLineAt);
-    SortByKey(columnEnds_.Entries, markScratch, byLineAt);
-    markScratch = {};
+    {
+        // Freed before the spans' room is taken: its pages serve again.
+        TScratch<TMark> markScratch;
+        SortByKey(rowEnds_.Entries, markScratch, byLineAt);
+        SortByKey(columnEnds_.Entries, markScratch, byLineAt);
+    }
     endPositions_.reserve(columnEnds_.Entries.size());
     for (const TMark& m : columnEnds_.Entries)
         endPositions_.push_back(m.Position);
     rowEnds_.Index();
     columnEnds_.Index();
-    std::vector<TSpan> spanScratch;
+    TScratch<TSpan> spanScratch;
     for (auto* spans : {&rowSpans_, &columnSpans_}) {
         std::vector<TSpan>& entries = spans->Entries;
         SortByKey(entries, spanScratch, [](const TSpan& s) { return LineKey(s.Line, s.Low); });
