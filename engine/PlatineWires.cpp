@@ -133,7 +133,7 @@ Integer TPlatine::CountEnds(TPoint p) const
         });
     if (!endsCounted_)
         CountEndsOf(std::make_shared<const TWireIndex>(WorkList));
-    const std::span<const std::size_t> at = endIndex_->EndsAt(p);
+    const std::span<const std::uint32_t> at = endIndex_->EndsAt(p);
     Integer count = 0;
     for (std::size_t k = 0; k < at.size(); ++k)
         if (k == 0 || at[k] != at[k - 1])
@@ -350,6 +350,7 @@ void TPlatine::NormaliseSelectedWires()
 
 void TPlatine::NormaliseAllWires()
 {
+    queued_.reserve(queued_.size() + Objects.size());
     for (TBauteil* object : Objects)
         if (TSegment* wire = AsWire(object))
             QueueWire(wire);

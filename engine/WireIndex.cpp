@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -16,35 +17,63 @@ std::uint64_t LineKey(Integer line, Integer at)
            (static_cast<std::uint32_t>(at) ^ 0x80000000u);
 }
 
+// Room for the sorts of one index, left unwritten until a pass scatters
+// into it, and kept from sort to sort, so that its pages are touched once.
+template <class T>
+class TScratch {
+public:
+    T* Room(std::size_t size)
+    {
+        if (size > size_) {
+            data_ = std::make_unique_for_overwrite<T[]>(size);
+            size_ = size;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+};
+
 // A stable sort by a 64-bit key, 8 bits a pass, skipping the passes in
 // which every key has the same digit: a board's million end points sort in
 // a few linear passes, each scattering into few enough places to stay in
-// the cache. A few pieces (those one drawn wire touches) are sorted by
-// comparison: the passes would cost more.
+// the cache. The counts of all eight digits come from one read of the keys.
+// A few pieces (those one drawn wire touches) are sorted by comparison: the
+// passes would cost more.
 template <class T, class Key>
-void SortByKey(std::vector<T>& entries, Key key)
+void SortByKey(std::vector<T>& entries, TScratch<T>& scratch, Key key)
 {
-    if (entries.size() < 2)
+    const std::size_t size = entries.size();
+    if (size < 2)
         return;
-    if (entries.size() < 1024) {
+    if (size < 1024) {
         std::stable_sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
         return;
     }
-    std::vector<T> sorted(entries.size());
-    std::array<std::uint32_t, 256> offsets;
-    for (int shift = 0; shift < 64; shift += 8) {
-        offsets.fill(0);
-        for (const T& e : entries)
-            ++offsets[key(e) >> shift & 0xFF];
-        if (offsets[key(entries.front()) >> shift & 0xFF] == entries.size())
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const T& e : entries) {
+        const std::uint64_t k = key(e);
+        for (int digit = 0; digit < 8; ++digit)
+            ++counts[digit][k >> (8 * digit) & 0xFF];
+    }
+    T* from = entries.data();
+    T* to = scratch.Room(size);
+    const std::uint64_t firstKey = key(entries.front());
+    for (int digit = 0; digit < 8; ++digit) {
+        std::array<std::uint32_t, 256>& offsets = counts[digit];
+        if (offsets[firstKey >> (8 * digit) & 0xFF] == size)
             continue;
         std::uint32_t sum = 0;
         for (std::uint32_t& o : offsets)
             sum += std::exchange(o, sum);
-        for (const T& e : entries)
-            sorted[offsets[key(e) >> shift & 0xFF]++] = e;
-        entries.swap(sorted);
+        for (const T* e = from; e != from + size; ++e)
+            to[offsets[key(*e) >> (8 * digit) & 0xFF]++] = *e;
+        std::swap(from, to);
     }
+    if (from != entries.data())
+        std::copy(from, from + size, entries.data());
 }
 
 } // namespace
@@ -70,12 +99,12 @@ std::span<const T> TWireIndex::TByLine<T>::Line(Integer line) const
 
 TWireIndex::TWireIndex(const std::vector<TSegment*>& wires) : wires_(wires)
 {
+    // Room for every piece in either list of spans: pages never written are
+    // never faulted in, and the pieces are read once.
     rowEnds_.Entries.reserve(wires.size() * 2);
     columnEnds_.Entries.reserve(wires.size() * 2);
-    const auto vertical = static_cast<std::size_t>(
-        std::count_if(wires.begin(), wires.end(), [](const TSegment* w) { return w->IsVertical(); }));
-    rowSpans_.Entries.reserve(wires.size() - vertical);
-    columnSpans_.Entries.reserve(vertical);
+    rowSpans_.Entries.reserve(wires.size());
+    columnSpans_.Entries.reserve(wires.size());
     for (std::size_t i = 0; i < wires.size(); ++i) {
         const TSegment* wire = wires[i];
         const auto position = static_cast<std::uint32_t>(i);
@@ -91,16 +120,21 @@ TWireIndex::TWireIndex(const std::vector<TSegment*>& wires) : wires_(wires)
     }
     // Stable: the entries of one point keep their ascending positions.
     auto byLineAt = [](const TMark& m) { return LineKey(m.Line, m.At); };
-    SortByKey(rowEnds_.Entries, byLineAt);
-    SortByKey(columnEnds_.Entries, byLineAt);
+    {
+        // Freed before the spans' room is taken: its pages serve again.
+        TScratch<TMark> markScratch;
+        SortByKey(rowEnds_.Entries, markScratch, byLineAt);
+        SortByKey(columnEnds_.Entries, markScratch, byLineAt);
+    }
     endPositions_.reserve(columnEnds_.Entries.size());
     for (const TMark& m : columnEnds_.Entries)
         endPositions_.push_back(m.Position);
     rowEnds_.Index();
     columnEnds_.Index();
+    TScratch<TSpan> spanScratch;
     for (auto* spans : {&rowSpans_, &columnSpans_}) {
         std::vector<TSpan>& entries = spans->Entries;
-        SortByKey(entries, [](const TSpan& s) { return LineKey(s.Line, s.Low); });
+        SortByKey(entries, spanScratch, [](const TSpan& s) { return LineKey(s.Line, s.Low); });
         for (std::size_t k = 0; k < entries.size(); ++k) {
             TSpan& s = entries[k];
             const bool first = k == 0 || entries[k - 1].Line != s.Line;
@@ -110,12 +144,15 @@ TWireIndex::TWireIndex(const std::vector<TSegment*>& wires) : wires_(wires)
     }
 }
 
-std::span<const std::size_t> TWireIndex::EndsAt(TPoint p) const
+std::span<const std::uint32_t> TWireIndex::EndsAt(TPoint p) const
 {
     const std::span<const TMark> column = columnEnds_.Line(p.X);
     const auto first =
         std::lower_bound(column.begin(), column.end(), p.Y, [](const TMark& m, Integer v) { return m.At < v; });
-    const auto last = std::upper_bound(first, column.end(), p.Y, [](Integer v, const TMark& m) { return v < m.At; });
+    // A point holds a few ends: a step along them is cheaper than a search.
+    auto last = first;
+    while (last != column.end() && last->At == p.Y)
+        ++last;
     // An absent column is an empty span without storage: no offset into it.
     if (first == last)
         return {};
@@ -157,7 +194,7 @@ void TWireIndex::Touching(const TSegment* wire, std::vector<std::size_t>& positi
     FindTouching(
         wire,
         [&](TPoint p) {
-            const std::span<const std::size_t> at = EndsAt(p);
+            const std::span<const std::uint32_t> at = EndsAt(p);
             positions.insert(positions.end(), at.begin(), at.end());
         },
         [&](bool vertical, Integer line, Integer at) {
@@ -173,6 +210,12 @@ void TWireIndex::Touching(const TSegment* wire, std::vector<std::size_t>& positi
 
 std::span<const std::uint32_t> TWireIndex::LaterTouching(std::size_t position) const
 {
+    // Room at the first asking for a few pieces each: the lists of a whole
+    // board are not copied over and over as they grow.
+    if (laterFirst_.size() == 1) {
+        laterFirst_.reserve(wires_.size() + 1);
+        later_.reserve(wires_.size() * 2);
+    }
     while (laterFirst_.size() <= position + 1) {
         const std::size_t next = laterFirst_.size() - 1;
         Touching(wires_[next], touching_);

@@ -28,7 +28,7 @@ public:
     std::span<const std::uint32_t> LaterTouching(std::size_t position) const;
     // Positions of the pieces with an end at p, ascending (a piece whose
     // both ends lie at p twice).
-    std::span<const std::size_t> EndsAt(TPoint p) const;
+    std::span<const std::uint32_t> EndsAt(TPoint p) const;
 
     static std::uint64_t Key(TPoint p)
     {
@@ -70,7 +70,7 @@ private:
     const std::vector<TSegment*>& wires_;
     TByLine<TMark> rowEnds_;        // end points by y, then x
     TByLine<TMark> columnEnds_;     // end points by x, then y, then position
-    std::vector<std::size_t> endPositions_;   // the positions of columnEnds_, in its order
+    std::vector<std::uint32_t> endPositions_;   // the positions of columnEnds_, in its order
     TByLine<TSpan> rowSpans_;       // pieces that are not vertical, by their start's y, then Low
     TByLine<TSpan> columnSpans_;    // vertical pieces, by x, then Low
     // LaterTouching of the first pieces of the list: the lists one after

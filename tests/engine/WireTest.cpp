@@ -305,6 +305,44 @@ TEST(WireIndex, DrawingAfterEditsEqualsDrawingOnTheBoardReadBack)
     }
 }
 
+// A board large enough for the index's radix sorts, made of parts far apart
+// (coordinates differing in every byte, either sign), normalises each part
+// as that part alone does, sorted by comparison on a small board.
+TEST(WireIndex, AWholeBoardNormalisesAsItsFarApartPartsEachAlone)
+{
+    const TPoint offsets[] = {{0, 0},           {-3000000, 70000},  {50000, -900000},      {16777216, 16776960},
+                              {-65536, -256},   {255, 1 << 24},     {-(1 << 28), 1 << 28}, {123456, -7654321},
+                              {1 << 20, 1 << 8}, {-40000, -40000}};
+    std::mt19937 rng(11);
+    auto grid = [&](int n) { return static_cast<Integer>(rng() % static_cast<unsigned>(n)) * 40; };
+    std::vector<std::vector<std::pair<TPoint, TPoint>>> parts;
+    for (const TPoint offset : offsets) {
+        auto& part = parts.emplace_back();
+        for (int k = 0; k < 250; ++k) {
+            const TPoint from = Point(offset.X + grid(12), offset.Y + grid(12));
+            const TPoint to = rng() % 2 ? Point(from.X + grid(6), from.Y) : Point(from.X, from.Y + grid(6));
+            part.emplace_back(from, to);
+        }
+    }
+    TList expected;
+    for (const auto& part : parts) {
+        TTestBoard alone;
+        for (const auto& [from, to] : part)
+            alone.Board().AddWire(from, to);
+        alone.Board().NormaliseAllWires();
+        const TList pieces = Pieces(alone.Board());
+        expected.insert(expected.end(), pieces.begin(), pieces.end());
+    }
+    std::sort(expected.begin(), expected.end());
+    // The parts' pieces interleaved in the list.
+    TTestBoard whole;
+    for (std::size_t k = 0; k < parts.front().size(); ++k)
+        for (const auto& part : parts)
+            whole.Board().AddWire(part[k].first, part[k].second);
+    whole.Board().NormaliseAllWires();
+    EXPECT_EQ(Pieces(whole.Board()), expected);
+}
+
 TEST_F(WireTest, DrawingUsesSelectionAndLineState)
 {
     QImage image(60, 60, QImage::Format_RGB32);
