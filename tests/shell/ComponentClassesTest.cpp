@@ -181,12 +181,14 @@ TEST(ComponentClassesTest, OlderNamesGiveWhatTheWalkOverTheClassesGave)
     }
     for (const TOlderDeviceName& name : ComingDeviceNames())
         names.push_back(name.Component);
+    // The names as texts: a checked build keeps equal literals apart.
+    const auto text = [](const char* name) { return std::string(name ? name : ""); };
     std::size_t known = 0;
     for (const std::string& name : names)
         for (const AnsiString& spelt : {name, AnsiLowerCase(name), AnsiUpperCase(name)}) {
             SCOPED_TRACE(spelt);
             const char* walked = OlderNameWalk(spelt);
-            EXPECT_EQ(DriverClassByName(spelt), walked);
+            EXPECT_EQ(text(DriverClassByName(spelt)), text(walked));
             known += walked != nullptr;
         }
     // The program's rows carry older names, not only the devices to come.
