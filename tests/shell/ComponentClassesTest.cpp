@@ -177,12 +177,14 @@ TEST(ComponentClassesTest, OlderNamesGiveWhatTheWalkOverTheClassesGave)
             if (const char* older = reinterpret_cast<const TDeviceRow*>(info)->OlderName)
                 names.push_back(older);
     }
+    // The names as texts: a checked build keeps equal literals apart.
+    const auto text = [](const char* name) { return std::string(name ? name : ""); };
     std::size_t known = 0;
     for (const std::string& name : names)
         for (const AnsiString& spelt : {name, AnsiLowerCase(name), AnsiUpperCase(name)}) {
             SCOPED_TRACE(spelt);
             const char* walked = OlderNameWalk(spelt);
-            EXPECT_EQ(DriverClassByName(spelt), walked);
+            EXPECT_EQ(text(DriverClassByName(spelt)), text(walked));
             known += walked != nullptr;
         }
     EXPECT_GT(known, 3u);

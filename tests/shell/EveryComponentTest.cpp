@@ -5,27 +5,40 @@
 // more. The program folder holds every fake vendor library and control of
 // the tests as an installed program folder holds the makers' libraries; a
 // device without one takes the driver-missing way. COM numbers name missing
-// lines and the port instructions go to a simulated port space, so no
-// device reaches a real line or card.
+// lines, the network modules are pointed at 127.0.0.1 and the port
+// instructions go to a simulated port space, so no device reaches a real
+// line, module or card.
 #include "shell/ShellFixture.h"
 
 #include "dialogs/ModalForm.h"
+#include "drivers/quorin/Ravlin.h"
+#include "drivers/quorin/RavlinNetDevice.h"
+#include "drivers/vendors/teracom/IO_SNMP_Client.h"
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"
 #include "engine/Platine.h"
 #include "fakes/FakePortSpace.h"
+#include "hardware/links/IO_PureTCP.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
 #include "support/DriverBench.h"
+#include "support/UdpPeer.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -36,17 +49,46 @@ namespace {
 const std::map<std::string, const char*> NotPlaced = {
     {"TMakro", "a macro is placed from its macro file with its own board: MacrosTest places, saves and reopens one"},
 };
-// Classes placed, set up, saved, reopened and deleted here but not run: a run
-// reaches the network module their settings name, by default an address of
-// a local network, which tests never reach; their suites run them against
-// models on 127.0.0.1.
-const std::map<std::string, const char*> NotRun = {
-    {"TCW100", "SNMP to 192.168.32.182"},   {"TCW110", "SNMP to 192.168.1.2"},
-    {"TCW180", "SNMP to 192.168.1.2"},      {"TCW181", "SNMP to 192.168.1.2"},
-    {"TCW121", "SNMP to 192.168.1.2"},      {"TCW112", "SNMP to 192.168.1.2"},
-    {"TCW122", "SNMP to 192.168.1.2"},      {"TCW240B", "SNMP to 192.168.1.2"},
-    {"TQUORIN_Kalvo", "TCP to 192.168.2.221"}, {"TQUORIN_KalvoNET", "TCP to 192.168.2.221"},
-    {"TQUORIN_Mardo", "TCP to 192.168.2.221"}, {"TNetAVRTCP", "TCP to 192.168.0.90"},
+// Classes whose run reaches the network module their settings name, by
+// default an address of a local network, which tests never reach: here their
+// settings name a port on 127.0.0.1 instead, where nothing answers (a UDP
+// socket that takes the requests, a TCP port that refuses the connection).
+// Their suites run them against models of the modules.
+enum class TNetworkLink { Snmp, RavlinUdp, Tcp };
+const std::map<std::string, TNetworkLink> NetworkModules = {
+    {"TCW100", TNetworkLink::Snmp},      {"TCW110", TNetworkLink::Snmp},
+    {"TCW180", TNetworkLink::Snmp},      {"TCW181", TNetworkLink::Snmp},
+    {"TCW121", TNetworkLink::Snmp},      {"TCW112", TNetworkLink::Snmp},
+    {"TCW122", TNetworkLink::Snmp},      {"TCW240B", TNetworkLink::Snmp},
+    {"TQUORIN_KalvoNET", TNetworkLink::RavlinUdp}, {"TQUORIN_Mardo", TNetworkLink::RavlinUdp},
+    {"TNetAVRTCP", TNetworkLink::Tcp},
+};
+
+// A TCP port on 127.0.0.1 held by a socket that is bound and not listening:
+// a connection to it is refused.
+class TClosedTcpPort {
+public:
+    TClosedTcpPort()
+    {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof local;
+        bound_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<const sockaddr*>(&local), size) == 0 &&
+                 ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &size) == 0;
+        port_ = ntohs(local.sin_port);
+    }
+    ~TClosedTcpPort() { ::close(socket_); }
+    TClosedTcpPort(const TClosedTcpPort&) = delete;
+    TClosedTcpPort& operator=(const TClosedTcpPort&) = delete;
+
+    bool Bound() const { return bound_; }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool bound_ = false;
+    std::uint16_t port_ = 0;
 };
 
 // The fakes' build folder (the parent of any fake library's folder).
@@ -113,17 +155,18 @@ protected:
         TBauteil* placed = Placed(*board, className);
         if (!placed)
             return ::testing::AssertionFailure() << "not placed";
+        if (const auto link = NetworkModules.find(className); link != NetworkModules.end())
+            if (!PointAtLoopback(*placed, link->second))
+                return ::testing::AssertionFailure() << "no network module of its link";
         {
             // Every form and question cancelled, as a person closes them.
             TFormHook forms(std::vector<TFormHook::TAction>{});
             placed->EditProperties();
         }
-        if (!NotRun.count(className)) {
-            board->PrepareSimulation();
-            for (int step = 0; step < 3; ++step)
-                board->Step();
-            board->StopSimulation();
-        }
+        board->PrepareSimulation();
+        for (int step = 0; step < 3; ++step)
+            board->Step();
+        board->StopSimulation();
         saveAs_ = file;
         if (!form.Speichernals1Click())
             return ::testing::AssertionFailure() << "not saved";
@@ -145,8 +188,39 @@ protected:
             return ::testing::AssertionFailure() << "opened again it saves other bytes";
         return ::testing::AssertionSuccess();
     }
+    // The device's settings name the local port of its link.
+    bool PointAtLoopback(TBauteil& placed, TNetworkLink link)
+    {
+        IDevice* device = dynamic_cast<IHardwareComponent&>(placed).Driver();
+        switch (link) {
+        case TNetworkLink::Snmp:
+            if (auto* module = dynamic_cast<TSNMPC*>(device)) {
+                module->Host = "127.0.0.1";
+                module->Port = silentPeer_.Port();
+                return true;
+            }
+            return false;
+        case TNetworkLink::RavlinUdp:
+            if (auto* module = dynamic_cast<TRavlinNetDevice*>(device)) {
+                module->Host = "127.0.0.1";
+                module->Port = silentPeer_.Port();
+                return true;
+            }
+            return false;
+        case TNetworkLink::Tcp:
+            if (auto* module = dynamic_cast<TPureTCP*>(device)) {
+                module->Host = "127.0.0.1";
+                module->PortNumber = closedPort_.Port();
+                return true;
+            }
+            return false;
+        }
+        return false;
+    }
     // The name Save As is given.
     QString saveAs_;
+    TUdpPeer silentPeer_;
+    TClosedTcpPort closedPort_;
     static void DeleteAll(TPlatine& board)
     {
         board.SelectAll(true);
@@ -159,6 +233,8 @@ TEST_F(EveryComponentTest, EachClassIsPlacedSetUpRunSavedReopenedAndDeleted)
     InstallFakeLibraries();
     MissingComLines();
     TFakePortSpaceScope ports;
+    // Nothing answers the modules' requests: a short wait for each.
+    RavlinNet().AnswerMs = 250;
     // Message boxes (driver missing, a line that cannot be opened) answered;
     // Save As is given the name of the class's file.
     TModalHook person([&](const TModalRequest& request) {
@@ -171,10 +247,14 @@ TEST_F(EveryComponentTest, EachClassIsPlacedSetUpRunSavedReopenedAndDeleted)
 
     const std::vector<const TClassInfo*> classes = ComponentClassTable();
     ASSERT_FALSE(classes.empty());
-    for (const auto* table : {&NotPlaced, &NotRun})
-        for (const auto& [name, reason] : *table)
-            EXPECT_TRUE(std::any_of(classes.begin(), classes.end(), [&](const TClassInfo* c) { return name == c->Name; }))
-                << name << " is no class of the program";
+    ASSERT_TRUE(silentPeer_.Bound() && closedPort_.Bound());
+    const auto isClass = [&](const std::string& name) {
+        return std::any_of(classes.begin(), classes.end(), [&](const TClassInfo* c) { return name == c->Name; });
+    };
+    for (const auto& [name, reason] : NotPlaced)
+        EXPECT_TRUE(isClass(name)) << name << " is no class of the program";
+    for (const auto& [name, link] : NetworkModules)
+        EXPECT_TRUE(isClass(name)) << name << " is no class of the program";
     for (const TClassInfo* info : classes) {
         if (NotPlaced.count(info->Name))
             continue;
