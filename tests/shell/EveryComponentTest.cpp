@@ -12,7 +12,7 @@
 
 #include "dialogs/ModalForm.h"
 #include "drivers/quorin/Ravlin.h"
-#include "drivers/quorin/RavlinNetDevice.h"
+#include "drivers/quorin/QuorinModule.h"
 #include "drivers/vendors/teracom/IO_SNMP_Client.h"
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"
@@ -201,7 +201,7 @@ protected:
             }
             return false;
         case TNetworkLink::RavlinUdp:
-            if (auto* module = dynamic_cast<TRavlinNetDevice*>(device)) {
+            if (auto* module = dynamic_cast<TQuorinModule*>(device)) {
                 module->Host = "127.0.0.1";
                 module->Port = silentPeer_.Port();
                 return true;
