@@ -53,7 +53,7 @@ TSAN_TESTS ?= Hostile|Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|$(TS
 TSAN_SKIP ?= DdeTest.TheSymbolsShowDdeInTheBody
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system test_drivers_instruments test_drivers_modules test_panel_instruments test_drivers_quorin test_drivers_vendors test_drivers_daq test_webaddon zentrika-webserver
+	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system test_drivers_instruments test_drivers_vendors test_panel_instruments test_webaddon zentrika-webserver
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/common/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIP)'

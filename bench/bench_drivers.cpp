@@ -7,8 +7,8 @@
 // The same for a board of ten cards on direct port I/O over the simulated
 // port space, and a SERAI 8-12 clocking its converter's model through the
 // registers of a UART model.
-#include "drivers/daq/DaqFamilies.h"
-#include "drivers/quorin/QuorinFamilies.h"
+#include "drivers/vendors/DaqFamilies.h"
+#include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "fakes/FakeLineChips.h"
 #include "support/DriverBench.h"

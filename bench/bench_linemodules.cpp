@@ -5,9 +5,9 @@
 // moves 20 µs per read, so the microsecond busy waits of the converters
 // count as 20 µs each) and the processor time of the driver code around
 // them.
-#include "drivers/modules/IO_KolterUSB.h"
-#include "drivers/modules/IO_LineADC.h"
-#include "drivers/modules/IO_VModul.h"
+#include "drivers/vendors/common/IO_LineADC.h"
+#include "drivers/vendors/kolter/IO_KolterUSB.h"
+#include "drivers/vendors/kolter/IO_VModul.h"
 #include "engine/Globals.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/FakeLineChips.h"

@@ -3,9 +3,9 @@
 // difference is the link's drain before every request (20 ms of silence)
 // and the device's alternating send and receive steps. Beside the rate the
 // allocations of every thread (the model's included) per exchange and step.
-#include "drivers/quorin/GarloModel.h"
-#include "drivers/quorin/IO_Garlo.h"
-#include "drivers/quorin/Ravlin.h"
+#include "drivers/vendors/quorin/GarloModel.h"
+#include "drivers/vendors/quorin/IO_Garlo.h"
+#include "drivers/vendors/quorin/Ravlin.h"
 #include "support/AllocationCount.h"
 
 #include <benchmark/benchmark.h>

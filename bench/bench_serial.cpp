@@ -3,8 +3,8 @@
 // out on a falling clock, the transfers poll until the echo has come back.
 // The response ends by its length (RDL wired) or by its delimiter, which adds
 // the quiet check of a text reception.
+#include "drivers/vendors/common/ComInterface.h"
 #include "fakes/PtyPair.h"
-#include "hardware/framework/ComInterface.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 

@@ -2,6 +2,9 @@
 # namespaces, static functions) clash with another source's of the same
 # folder. Paths relative to the source folder.
 set(ZK_COMPILED_ALONE
+  drivers/vendors/common/IO_Joystick.cpp
+  tests/hardware/framework/TransportTest.cpp
+  tests/drivers/vendors/elv/UDA7Test.cpp
   tests/panel/instruments/ScopeTest.cpp
   tests/panel/instruments/FPXYTest.cpp
   tests/panel/instruments/RecorderSettingsTest.cpp
@@ -23,19 +26,19 @@ set(ZK_COMPILED_ALONE
   tests/panel/elements/NumDisplayTest.cpp
   panel/elements/Messwerk.cpp
   tests/components/analog/MathTest.cpp
-  drivers/modules/IO_ComBoards.cpp
-  drivers/modules/IO_ELVInterface.cpp
-  drivers/modules/IO_IO88.cpp
-  drivers/modules/IO_Intelligent.cpp
-  drivers/modules/IO_KolterUSB.cpp
-  drivers/modules/IO_LabInstruments.cpp
-  drivers/modules/IO_LineADC.cpp
-  drivers/modules/IO_M232.cpp
-  drivers/modules/IO_SensorSystems.cpp
-  drivers/modules/IO_SerRelais.cpp
-  drivers/modules/IO_SerialMeters.cpp
-  drivers/modules/IO_VModul.cpp
-  drivers/modules/IO_Wettersensor.cpp
+  drivers/vendors/common/IO_ComBoards.cpp
+  drivers/vendors/elv/IO_ELVInterface.cpp
+  drivers/vendors/elv/IO_IO88.cpp
+  drivers/vendors/fischertechnik/IO_Intelligent.cpp
+  drivers/vendors/kolter/IO_KolterUSB.cpp
+  drivers/vendors/common/IO_LabInstruments.cpp
+  drivers/vendors/common/IO_LineADC.cpp
+  drivers/vendors/elv/IO_M232.cpp
+  drivers/vendors/common/IO_SensorSystems.cpp
+  drivers/vendors/conrad/IO_SerRelais.cpp
+  drivers/vendors/common/IO_SerialMeters.cpp
+  drivers/vendors/kolter/IO_VModul.cpp
+  drivers/vendors/elv/IO_Wettersensor.cpp
   panel/elements/BT_Auswahlliste.cpp
   panel/elements/BT_Hex.cpp
   panel/elements/BT_NumDisplay.cpp

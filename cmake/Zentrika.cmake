@@ -134,7 +134,7 @@ function(zk_sources folder target out)
 endfunction()
 
 # zk_library(folder [SUBFOLDERS] dependencies...): SUBFOLDERS makes one
-# library of the folder's sub-folders as well (drivers/daq/<library>/), so a
+# library of the folder's sub-folders as well (drivers/vendors/<maker>/), so a
 # new sub-folder needs no line of its own; the layer check sees them as one.
 function(zk_library folder)
   zk_target_name(${folder} target)

@@ -1,7 +1,13 @@
 #include "drivers/vendors/VendorFamilies.h"
 
-#include "drivers/vendors/UartConverter.h"
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
+#include "drivers/vendors/common/COM_D.h"
+#include "drivers/vendors/common/ComInterface.h"
+#include "drivers/vendors/common/IO_Joystick.h"
+#include "drivers/vendors/common/IO_Relaiskarte.h"
+#include "drivers/vendors/common/LPT.h"
+#include "drivers/vendors/common/PortRegister.h"
+#include "drivers/vendors/common/UartConverter.h"
 #include "drivers/vendors/compulab/IO_Compulab_USB.h"
 #include "drivers/vendors/elv/IO_ADA.h"
 #include "drivers/vendors/elv/IO_CSI7001.h"
@@ -21,10 +27,9 @@
 #include "drivers/vendors/kolter/IO_KolterCards.h"
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
-#include "drivers/vendors/lpt/IO_Relaiskarte.h"
+#include "drivers/vendors/meilhaus/IO_PMD_31xx.h"
 #include "drivers/vendors/phidgets/IO_Phidgets.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
-#include "drivers/vendors/redlab/IO_PMD_31xx.h"
 #include "drivers/vendors/serai/IO_Serai812_USB.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
@@ -32,11 +37,6 @@
 #include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
 #include "drivers/vendors/voltcraft/IO_Voltcraft_AD_USB.h"
 #include "engine/RowsOfFamilies.h"
-#include "hardware/framework/COM_D.h"
-#include "hardware/framework/ComInterface.h"
-#include "hardware/framework/IO_Joystick.h"
-#include "hardware/framework/LPT.h"
-#include "hardware/framework/PortRegister.h"
 
 std::vector<const TDeviceRow*> VendorDeviceRows()
 {

@@ -6,7 +6,8 @@
 
 struct TDeviceRow;
 
-// Every row of the other makers' device families (drivers/vendors/<maker>/).
+// Every row of the other device families (drivers/vendors/<maker>/ and
+// drivers/vendors/common/).
 std::vector<const TDeviceRow*> VendorDeviceRows();
 // Every row of the devices of no maker on the PC's own ports and lines: the
 // LPT port, the port registers, the joysticks and the COM devices.

@@ -12,7 +12,7 @@
 //   EXPECT_EQ(ftdi.HandleFault(), "");
 #pragma once
 
-#include "drivers/daq/ftdi/D2xx.h"
+#include "drivers/vendors/ftdi/D2xx.h"
 
 #include <cstdint>
 #include <deque>

@@ -3,7 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/IO_AuxNet.h"
+#include "drivers/vendors/quorin/IO_AuxNet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

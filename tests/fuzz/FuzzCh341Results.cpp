@@ -9,7 +9,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/IO_CH341A.h"
+#include "drivers/vendors/quorin/IO_CH341A.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,8 +10,8 @@
 #include "FuzzDeviceRecordCheck.h"
 #include "FuzzSupport.h"
 
+#include "drivers/vendors/common/ComInterface.h"
 #include "fakes/FakeSerialLine.h"
-#include "hardware/framework/ComInterface.h"
 #include "platform/Stream.h"
 
 #include <memory>

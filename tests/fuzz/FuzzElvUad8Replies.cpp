@@ -6,7 +6,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/daq/elv/ElvFrame.h"
+#include "drivers/vendors/elv/ElvFrame.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/IO_Freq.h"
+#include "drivers/vendors/quorin/IO_Freq.h"
 
 #include <cmath>
 #include <string>

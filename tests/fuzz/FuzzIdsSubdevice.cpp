@@ -6,8 +6,8 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/daq/meilhaus/DLL_meIDS.h"
-#include "drivers/daq/meilhaus/IdsSubdevice.h"
+#include "drivers/vendors/meilhaus/DLL_meIDS.h"
+#include "drivers/vendors/meilhaus/IdsSubdevice.h"
 
 #include <string>
 

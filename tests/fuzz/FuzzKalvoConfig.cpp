@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/KalvoConfig.h"
+#include "drivers/vendors/quorin/KalvoConfig.h"
 #include "platform/Stream.h"
 
 #include <vector>

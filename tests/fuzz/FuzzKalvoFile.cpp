@@ -3,7 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/KalvoConfig.h"
+#include "drivers/vendors/quorin/KalvoConfig.h"
 #include "platform/Stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/IO_QUORIN_Kalvo.h"
+#include "drivers/vendors/quorin/IO_QUORIN_Kalvo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

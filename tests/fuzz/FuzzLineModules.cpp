@@ -12,9 +12,9 @@
 #include "FuzzModuleLine.h"
 #include "FuzzSupport.h"
 
-#include "drivers/modules/IO_KolterUSB.h"
-#include "drivers/modules/IO_LineADC.h"
-#include "drivers/modules/IO_VModul.h"
+#include "drivers/vendors/common/IO_LineADC.h"
+#include "drivers/vendors/kolter/IO_KolterUSB.h"
+#include "drivers/vendors/kolter/IO_VModul.h"
 #include "engine/Globals.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/FakeLineBus.h"

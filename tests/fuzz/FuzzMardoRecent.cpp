@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/DLG_Mardo_Config.h"
+#include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/Mardo.h"
+#include "drivers/vendors/quorin/Mardo.h"
 
 #include <algorithm>
 #include <string>

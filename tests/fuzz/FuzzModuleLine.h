@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "drivers/modules/SerialModule.h"
+#include "drivers/vendors/SerialModule.h"
 #include "fakes/FakeSerialLine.h"
 #include "hardware/framework/DeviceRow.h"
 #include "platform/Clock.h"

@@ -3,7 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/IO_Pindle.h"
+#include "drivers/vendors/quorin/IO_Pindle.h"
 
 #include <string>
 

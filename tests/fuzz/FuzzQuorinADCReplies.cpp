@@ -7,7 +7,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/IO_QUORIN_ADC.h"
+#include "drivers/vendors/quorin/IO_QUORIN_ADC.h"
 
 #include <cmath>
 

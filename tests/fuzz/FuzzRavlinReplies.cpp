@@ -6,8 +6,8 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "drivers/quorin/IO_Garlo.h"
-#include "drivers/quorin/Ravlin.h"
+#include "drivers/vendors/quorin/IO_Garlo.h"
+#include "drivers/vendors/quorin/Ravlin.h"
 
 #include <algorithm>
 #include <cmath>

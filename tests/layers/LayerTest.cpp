@@ -152,9 +152,9 @@ TEST(LayerTest, PanelComponentsLiveBesideTheirElements)
     EXPECT_TRUE(misplaced.empty()) << misplaced.front();
 }
 
-// The driver folders' sub-folders (one per vendor library or maker) belong
-// to their folder's library: between the hardware framework and the shell,
-// the other makers' modules above the vendor libraries' bindings.
+// A maker's folder (drivers/vendors/<maker>/) and the devices of no one
+// maker (drivers/vendors/common/) belong to one library: between the hardware
+// framework and the shell, above the meters.
 TEST(LayerTest, DriverSubFoldersSitInTheirFoldersLayer)
 {
     const TLayers layers = ReadLayers();
@@ -163,17 +163,16 @@ TEST(LayerTest, DriverSubFoldersSitInTheirFoldersLayer)
         const char* Header;
         bool Allowed;
     } cases[] = {
-        {"drivers/daq/labjack/IO_LabJack.cpp", "hardware/framework/IO_Interface.h", true},
-        {"drivers/daq/labjack/IO_LabJack.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", true},
-        {"drivers/daq/labjack/IO_LabJack.cpp", "shell/MainForm.h", false},
-        {"drivers/daq/labjack/IO_LabJack.cpp", "drivers/vendors/deditec/IO_Delib.h", false},
-        {"drivers/daq/labjack/IO_LabJack.cpp", "drivers/modules/SerialModule.h", false},
-        {"drivers/vendors/deditec/IO_Delib.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", true},
-        {"drivers/vendors/deditec/IO_Delib.cpp", "drivers/quorin/DLL_CH341.h", true},
-        {"drivers/vendors/deditec/IO_Delib.cpp", "shell/MainForm.h", false},
-        {"drivers/quorin/IO_Garlo.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", false},
-        {"hardware/framework/IO_Port.cpp", "drivers/daq/labjack/DLL_LabJackUD.h", false},
-        {"shell/Registration.cpp", "drivers/vendors/deditec/IO_Delib.h", true},
+        {"drivers/vendors/labjack/IO_LabJack.cpp", "hardware/framework/IO_Interface.h", true},
+        {"drivers/vendors/labjack/IO_LabJack.cpp", "drivers/vendors/labjack/DLL_LabJackUD.h", true},
+        {"drivers/vendors/elv/IO_M232.cpp", "drivers/vendors/SerialModule.h", true},
+        {"drivers/vendors/elv/IO_M232.cpp", "drivers/instruments/MM_Metex.h", true},
+        {"drivers/vendors/labjack/IO_LabJack.cpp", "shell/MainForm.h", false},
+        {"drivers/vendors/common/LPT.cpp", "hardware/links/IO_Modbus.h", true},
+        {"drivers/instruments/MM_Metex.cpp", "drivers/vendors/voltcraft/IO_VoltcraftPSP.h", false},
+        {"hardware/framework/IO_Port.cpp", "drivers/vendors/common/LPT.h", false},
+        {"hardware/links/IO_Modbus.cpp", "drivers/vendors/common/ComInterface.h", false},
+        {"shell/Registration.cpp", "drivers/vendors/quorin/IO_Garlo.h", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MayInclude(layers, c.Path, c.Header), c.Allowed) << c.Path << " includes " << c.Header;

@@ -11,8 +11,8 @@
 #include "shell/ShellFixture.h"
 
 #include "dialogs/ModalForm.h"
-#include "drivers/quorin/Ravlin.h"
-#include "drivers/quorin/QuorinModule.h"
+#include "drivers/vendors/quorin/QuorinModule.h"
+#include "drivers/vendors/quorin/Ravlin.h"
 #include "drivers/vendors/teracom/IO_SNMP_Client.h"
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"

@@ -4,7 +4,7 @@
 // Every port transfers at most once per 50 ms.
 #pragma once
 
-#include "drivers/daq/bmc/LIBADX.h"
+#include "drivers/vendors/bmc/LIBADX.h"
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/IO_Interface.h"
 

@@ -4,7 +4,7 @@
 // per step at most every 3 ms.
 #pragma once
 
-#include "drivers/vendors/UartConverter.h"
+#include "drivers/vendors/common/UartConverter.h"
 
 class T8KanalInterfaceAInPort : public TUartConverterPort {
     ZK_ABSTRACT_CLASS(T8KanalInterfaceAInPort, TUartConverterPort)

@@ -4,7 +4,7 @@
 // 2 ms conversion wait during which the board keeps stepping.
 #pragma once
 
-#include "drivers/vendors/UartConverter.h"
+#include "drivers/vendors/common/UartConverter.h"
 
 class TADS12AInPort : public TUartConverterPort {
     ZK_ABSTRACT_CLASS(TADS12AInPort, TUartConverterPort)

@@ -3,7 +3,7 @@
 // register's ACK line, clocked by the control register, every step.
 #pragma once
 
-#include "hardware/framework/LPT.h"
+#include "drivers/vendors/common/LPT.h"
 
 // The relay port; it drops the strobe channel "STR" of older files as the
 // plain parallel port does.

@@ -5,7 +5,7 @@
 // outputs; each transfer waits 1 ms per strobe while the board steps on.
 #pragma once
 
-#include "hardware/framework/LPT.h"
+#include "drivers/vendors/common/LPT.h"
 
 class TELVAnalyserDOutPort : public TDOutPort {
     ZK_ABSTRACT_CLASS(TELVAnalyserDOutPort, TDOutPort)

@@ -5,8 +5,8 @@
 // 10 ms, so the step never waits for the module.
 #pragma once
 
-#include "drivers/daq/ftdi/IO_FTDI.h"
 #include "drivers/vendors/elv/ELV_CSI8Frame.h"
+#include "drivers/vendors/ftdi/IO_FTDI.h"
 
 class TELV_CSI8_DOUT_Port : public TFTDIPort {
     ZK_CLASS(TELV_CSI8_DOUT_Port, TFTDIPort)

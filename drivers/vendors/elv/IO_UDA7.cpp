@@ -1,7 +1,7 @@
 #include "drivers/vendors/elv/IO_UDA7.h"
 
-#include "drivers/daq/elv/ElvFrame.h"
-#include "drivers/daq/ftdi/DLL_Ftd2xx.h"
+#include "drivers/vendors/elv/ElvFrame.h"
+#include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
 
 #include <cmath>
 #include <string>

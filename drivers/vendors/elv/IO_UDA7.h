@@ -4,7 +4,7 @@
 // the start every channel goes out once.
 #pragma once
 
-#include "drivers/daq/elv/IO_ElvConverter.h"
+#include "drivers/vendors/elv/IO_ElvConverter.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "drivers/vendors/hygrosens/IO_WatchdogRel.h"
 
+#include "drivers/vendors/common/LPT.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "hardware/framework/LPT.h"
 #include "platform/Clock.h"
 
 #include <string>

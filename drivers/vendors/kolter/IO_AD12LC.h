@@ -4,7 +4,7 @@
 // converter's busy line.
 #pragma once
 
-#include "drivers/daq/pio8255/IO_8255.h"
+#include "drivers/vendors/common/IO_8255.h"
 #include "drivers/vendors/kolter/KolterPortCard.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // 8-12 (eight 12-bit inputs, a control byte then two bytes of result).
 #pragma once
 
-#include "drivers/vendors/UartConverter.h"
+#include "drivers/vendors/common/UartConverter.h"
 
 class TSerai18AInPort : public TUartConverterPort {
     ZK_ABSTRACT_CLASS(TSerai18AInPort, TUartConverterPort)

@@ -3,7 +3,7 @@
 // it changed, at most every 5 ms, the first time a second after the start.
 #pragma once
 
-#include "drivers/daq/ftdi/IO_FTDI.h"
+#include "drivers/vendors/ftdi/IO_FTDI.h"
 
 class TSuper4Rel_Port : public TFTDIPort {
     ZK_CLASS(TSuper4Rel_Port, TFTDIPort)

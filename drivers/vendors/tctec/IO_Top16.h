@@ -6,7 +6,7 @@
 // outstanding at a time, so its channels take turns.
 #pragma once
 
-#include "drivers/daq/ftdi/IO_FTDI.h"
+#include "drivers/vendors/ftdi/IO_FTDI.h"
 #include "drivers/vendors/tctec/Top16Protocol.h"
 #include "hardware/framework/DeviceFields.h"
 

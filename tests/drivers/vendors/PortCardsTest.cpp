@@ -2,7 +2,7 @@
 // DMA, interrupt and timer controllers live: a start, steps and settings
 // confirmed during the run claim nothing, open no port library, warn of
 // nothing and touch no port, not even with a control word.
-#include "drivers/daq/DaqFamilies.h"
+#include "drivers/vendors/DaqFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "engine/Globals.h"
 #include "fakes/FakePortSpace.h"

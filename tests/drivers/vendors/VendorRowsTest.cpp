@@ -2,13 +2,13 @@
 // byte for byte and is the device-record fuzz target's seed; without the
 // library a start warns and the device does not run; a board that is not
 // attached leaves it stopped without a word.
-#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
-#include "drivers/daq/unilab/DLL_UniLab.h"
-#include "drivers/daq/wasco/DLL_Wasco.h"
 #include "drivers/vendors/VendorFamilies.h"
-#include "drivers/vendors/hygrosens/DLL_HygrosensUSB.h"
 #include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
+#include "drivers/vendors/hygrosens/DLL_HygrosensUSB.h"
 #include "drivers/vendors/iowarrior/IO_IOWarrior.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
+#include "drivers/vendors/meilhaus/DLL_UniLab.h"
+#include "drivers/vendors/wasco/DLL_Wasco.h"
 #include "fakes/FakeD2xx.h"
 #include "hardware/framework/DeviceRow.h"
 #include "support/DriverBench.h"

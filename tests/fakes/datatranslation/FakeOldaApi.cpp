@@ -5,7 +5,7 @@
 // "OLBOARD1" (a count scripted as "olDaEnumBoards.count"), device handle
 // 0x100, subsystem handle 0x200 + 16 * type + element, 12 bits of straight
 // binary, and the range the caller passed.
-#include "drivers/daq/datatranslation/DLL_DataTranslation.h"
+#include "drivers/vendors/datatranslation/DLL_DataTranslation.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // as the maker's library hands them out (a scripted 0 is a module that is not
 // there); reads answer what the test scripted (reals as FakeRealReply), 0
 // without.
-#include "drivers/daq/deditec/DLL_Delib.h"
+#include "drivers/vendors/deditec/DLL_Delib.h"
 #include "fakes/FakeVendorLibrary.h"
 
 ZK_FAKE_VENDOR_EXPORTS(DELIB_EXPORTS);

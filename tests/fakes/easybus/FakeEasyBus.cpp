@@ -4,7 +4,7 @@
 // that never returns by itself), then answers the value + 1, the integer + 1
 // and the priority unchanged unless "EBTransmit.value" (a real), ".int" or
 // ".priority" were scripted. The log is kept under a lock the calls share.
-#include "drivers/daq/easybus/DLL_EasyBus.h"
+#include "drivers/vendors/easybus/DLL_EasyBus.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // board", serial number "FAKE1") that opens as handle 1: every call is
 // logged and answers FT_OK unless the test scripted a status for it; a write
 // logs its bytes, a read gives the bytes scripted for "FT_Read".
-#include "drivers/daq/ftdi/DLL_Ftd2xx.h"
+#include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <cstdint>

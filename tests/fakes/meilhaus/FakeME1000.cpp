@@ -1,5 +1,5 @@
 // "ME1000.dll": the 32-bit ports of the ME-1000.
-#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "fakes/meilhaus/FakeMeilhausCard.h"
 
 ZK_FAKE_VENDOR_EXPORTS(ME1000_EXPORTS);

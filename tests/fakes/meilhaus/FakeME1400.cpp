@@ -1,5 +1,5 @@
 // "ME1400.dll": the ports and the 8254 counters of the ME-1400.
-#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "fakes/meilhaus/FakeMeilhausCard.h"
 
 #define ME1400_ALL(X) ME1400_EXPORTS(X) ME1400_COUNTER_EXPORTS(X)

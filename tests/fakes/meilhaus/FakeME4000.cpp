@@ -2,7 +2,7 @@
 // An input channel converts to the scripted count, and a count to
 // count / 1000 volts unless a real reply is scripted; an output count is
 // the volts times 100.
-#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "fakes/meilhaus/FakeMeilhausCard.h"
 
 #define ME4000_ALL(X) ME4000_EXPORTS(X) ME4000_COUNTER_EXPORTS(X)

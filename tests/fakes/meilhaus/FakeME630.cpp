@@ -1,5 +1,5 @@
 // "ME630.dll": the relay word the card was last told is what it reads back.
-#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "fakes/meilhaus/FakeMeilhausCard.h"
 
 ZK_FAKE_VENDOR_EXPORTS(ME630_EXPORTS);

@@ -1,6 +1,6 @@
 // "ME8100.dll": the 16-bit ports with their driver mode and tristate, and the
 // 8254 counters of the ME-8100.
-#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "fakes/meilhaus/FakeMeilhausCard.h"
 
 #define ME8100_ALL(X) ME8100_EXPORTS(X) ME8100_COUNTER_EXPORTS(X)

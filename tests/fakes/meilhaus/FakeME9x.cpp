@@ -1,5 +1,5 @@
 // "ME9x_32.dll": the ME-94/95/96 ports; an output port reads back its byte.
-#include "drivers/daq/meilhaus/DLL_Meilhaus.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "fakes/meilhaus/FakeMeilhausCard.h"
 
 ZK_FAKE_VENDOR_EXPORTS(ME9X_EXPORTS);

@@ -11,7 +11,7 @@
 // arguments that are no outputs; a transfer list is logged as
 // "meIOSingle(<count>,<flags>)" followed by one "entry(...)" per entry; the
 // physical and digital conversions are linear over the range.
-#include "drivers/daq/meilhaus/DLL_meIDS.h"
+#include "drivers/vendors/meilhaus/DLL_meIDS.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // a card gives a handle (the test may script 0, a card that is not there),
 // every call is logged, the input reads and the special function answer what
 // the test scripted (0 without).
-#include "drivers/daq/quancom/DLL_QLib.h"
+#include "drivers/vendors/quancom/DLL_QLib.h"
 #include "fakes/FakeVendorLibrary.h"
 
 ZK_FAKE_VENDOR_EXPORTS(QLIB_EXPORTS);

@@ -1,7 +1,7 @@
 // "CH341DLL.dll" for tests: every entry logs its call with the bytes it was
 // given and answers the scripted reply (default 1, success); what the chip
 // reads comes from the replies scripted for "<entry>.<argument>".
-#include "drivers/quorin/DLL_CH341A.h"
+#include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // "K8055D.dll" for tests: every entry logs its call; the reads answer the
 // scripted replies (0 unless told), the two analogue counts under
 // "ReadAllAnalog.data1" and "ReadAllAnalog.data2".
-#include "drivers/daq/velleman/DLL_K8055D.h"
+#include "drivers/vendors/velleman/DLL_K8055D.h"
 #include "fakes/FakeVendorLibrary.h"
 
 ZK_FAKE_VENDOR_EXPORTS(K8055D_EXPORTS);

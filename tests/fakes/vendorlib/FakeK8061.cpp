@@ -1,7 +1,7 @@
 // "K8061.dll" for tests: every entry logs its call (an analogue buffer with
 // its eight values); ReadAllAnalog fills its buffer from eight scripted
 // "ReadAllAnalog" replies (0 unless told).
-#include "drivers/daq/velleman/DLL_K8061.h"
+#include "drivers/vendors/velleman/DLL_K8061.h"
 #include "fakes/FakeVendorLibrary.h"
 
 ZK_FAKE_VENDOR_EXPORTS(K8061_EXPORTS);

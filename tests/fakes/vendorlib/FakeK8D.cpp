@@ -1,6 +1,6 @@
 // "K8D.dll" for tests: every entry logs its call; the reads answer the
 // scripted replies (0 unless told).
-#include "drivers/daq/velleman/DLL_K8D.h"
+#include "drivers/vendors/velleman/DLL_K8D.h"
 #include "fakes/FakeVendorLibrary.h"
 
 ZK_FAKE_VENDOR_EXPORTS(K8D_EXPORTS);

@@ -9,7 +9,7 @@
 // eGet gives "eGet.value" the same way.
 #include "fakes/vendorlib/FakeLabJackUD.h"
 
-#include "drivers/daq/labjack/DLL_LabJackUD.h"
+#include "drivers/vendors/labjack/DLL_LabJackUD.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <algorithm>

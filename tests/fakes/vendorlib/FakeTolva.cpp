@@ -1,6 +1,6 @@
 // "TolvaDLL.dll" for tests: every entry logs its call and answers the
 // scripted reply (default 1).
-#include "drivers/quorin/DLL_Tolva.h"
+#include "drivers/vendors/quorin/DLL_Tolva.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // variable stays as it was. A board of its own: replies scripted for
 // "<entry>#<board>" and "<entry>.<argument>#<board>" come first for that
 // board number, so two boxes on one circuit read their own values.
-#include "drivers/daq/unilab/DLL_UniLab.h"
+#include "drivers/vendors/meilhaus/DLL_UniLab.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <string>

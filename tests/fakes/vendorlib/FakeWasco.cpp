@@ -4,7 +4,7 @@
 // bytes); wasco_openBoard logs the name of the record it got and gives the
 // handle scripted for it (0x51 unless told); the port reads answer the
 // scripted replies (0 unless told), the writes are logged.
-#include "drivers/daq/wasco/DLL_Wasco.h"
+#include "drivers/vendors/wasco/DLL_Wasco.h"
 #include "fakes/FakeVendorLibrary.h"
 
 #include <cstdio>

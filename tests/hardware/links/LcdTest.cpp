@@ -1,7 +1,7 @@
 // The text LCD device: the inserts' texts, the pages, the bus command queue
 // and the device on a simulated parallel port, whose writes are replayed into
 // a small model of the display controller to see what the display shows.
-#include "hardware/framework/PortTestFixture.h"
+#include "drivers/vendors/common/PortTestFixture.h"
 #include "hardware/links/IO_LCD.h"
 
 #include "engine/Globals.h"

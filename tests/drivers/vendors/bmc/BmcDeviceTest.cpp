@@ -1,10 +1,10 @@
 // The BMC USB-AD16f on the fake LIBADX control: the automatic range of its
 // analogue inputs, one channel per transfer and every port at most once per
 // 50 ms, outputs written on change, the start only with an open device.
-#include "drivers/daq/bmc/LIBADX.h"
+#include "dialogs/DLG_Default.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/bmc/IO_BMC_Device.h"
-#include "dialogs/DLG_Default.h"
+#include "drivers/vendors/bmc/LIBADX.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "support/DriverBench.h"

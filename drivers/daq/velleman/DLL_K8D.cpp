@@ -1,6 +1,0 @@
-#include "drivers/daq/velleman/DLL_K8D.h"
-
-bool LoadK8DDll()
-{
-    return TK8D::Load();
-}

@@ -1,6 +1,0 @@
-#include "drivers/quorin/DLL_CH341A.h"
-
-bool LoadCH341Dll()
-{
-    return TCH341::Load();
-}

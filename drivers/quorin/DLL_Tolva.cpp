@@ -1,6 +1,0 @@
-#include "drivers/quorin/DLL_Tolva.h"
-
-bool LoadTolvaDll()
-{
-    return TTolva::Load();
-}

@@ -1,0 +1,224 @@
+#include "drivers/vendors/SerialModule.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <iterator>
+#include <thread>
+
+TBaudRate BaudIndex(Cardinal baud)
+{
+    const auto at = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), baud);
+    return at != std::end(BaudRateTable) ? static_cast<TBaudRate>(at - std::begin(BaudRateTable)) : 6;
+}
+
+// ---- TSerialModule
+
+TSerialModule::TSerialModule() = default;
+
+TSerialModule::TSerialModule(const TModuleRow& row) : TSerialInterface(row.Device), line_(row.Line) {}
+
+void TSerialModule::setDefaultComParams()
+{
+    TCate& comm = GetComm();
+    if (comm.Port() != NoPort)
+        comm.SetPort(NoPort);
+    ApplyLine();
+}
+
+void TSerialModule::ApplyLine()
+{
+    TCate& comm = GetComm();
+    comm.SetBaudRate(BaudIndex(line_.Baud));
+    comm.SetDatabits(line_.DataBits);
+    comm.SetParity(line_.Parity);
+    comm.SetStopbits(line_.StopBits);
+    comm.SetMultimeter(line_.Multimeter);
+    comm.SetBisteGDM(false);
+}
+
+std::span<const TDeviceField> TSerialModule::Fields() const
+{
+    return Row() ? FamilyRow<TModuleRow>(*Row()).Fields : std::span<const TDeviceField>();
+}
+
+void TSerialModule::getKonfigData()
+{
+    TSerialInterface::getKonfigData();
+    if (KonfigDialog && Row() && FamilyRow<TModuleRow>(*Row()).FieldsHeading[0])
+        KonfigDialog->Props->AddCaption(RowText(FamilyRow<TModuleRow>(*Row()).FieldsHeading));
+    if (KonfigDialog)
+        fieldRows_.Add(*this, Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun);
+    else
+        fieldRows_ = {};
+}
+
+void TSerialModule::applyKonfigData()
+{
+    TSerialInterface::applyKonfigData();
+    if (Fields().empty())
+        return;
+    fieldRows_.Apply(*this, Fields());
+    updatePorts();
+}
+
+void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
+{
+    WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);
+    TIOInterface::writeToStream(stream, writer);
+    WriteComNumber(writer);
+    WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
+}
+
+void TSerialModule::readFromStream(TStream& stream, TReader& reader)
+{
+    ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
+    TIOInterface::readFromStream(stream, reader);
+    ReadComNumber(reader);
+    ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
+}
+
+bool TSerialModule::ComInteger() const
+{
+    return Row() && FamilyRow<TModuleRow>(*Row()).ComInteger;
+}
+
+void TSerialModule::WriteComNumber(TWriter& writer) const
+{
+    if (ComInteger()) {
+        writer.WriteInteger(ComNumber);
+        return;
+    }
+    const Byte com = static_cast<Byte>(ComNumber);
+    writer.Write(&com, 1);
+}
+
+void TSerialModule::ReadComNumber(TReader& reader)
+{
+    Integer com = 0;
+    if (ComInteger()) {
+        com = reader.ReadInteger();
+    } else {
+        Byte stored = 0;
+        reader.Read(&stored, 1);
+        com = stored;
+    }
+    Address = ComNumber;
+    SetComPort(com);
+    updatePorts();
+}
+
+// ---- Bytes on a port
+
+bool PortOpen(const TSerialPort& port)
+{
+    return port.Comm && port.Comm->IsOpen();
+}
+
+void SendBytes(TSerialPort& port, std::string_view bytes)
+{
+    if (port.Comm && !bytes.empty())
+        port.Comm->Write(bytes.data(), static_cast<Integer>(bytes.size()));
+}
+
+Integer Queued(TSerialPort& port)
+{
+    return port.Comm ? std::max(port.Comm->InQueue(), 0) : 0;
+}
+
+bool ReadOne(TSerialPort& port, Byte& value)
+{
+    return Queued(port) > 0 && port.Comm->Read(&value, 1) == 1;
+}
+
+std::string ReadQueued(TSerialPort& port, std::size_t max)
+{
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(Queued(port)), max);
+    std::string bytes(count, '\0');
+    if (count == 0)
+        return bytes;
+    const Integer read = port.Comm->Read(bytes.data(), static_cast<Integer>(count));
+    bytes.resize(static_cast<std::size_t>(std::max(read, 0)));
+    return bytes;
+}
+
+void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer)
+{
+    if (Queued(port) == 0)
+        return;
+    const std::string bytes = ReadQueued(port, 1000);
+    lines.Feed(buffer, std::string_view(bytes.data(), strnlen(bytes.data(), bytes.size())));
+}
+
+void PurgeReceive(TSerialPort& port)
+{
+    if (port.Comm)
+        port.Comm->PurgeIn();
+}
+
+void PurgeBoth(TSerialPort& port)
+{
+    if (!port.Comm)
+        return;
+    port.Comm->PurgeIn();
+    port.Comm->PurgeOut();
+}
+
+namespace {
+
+std::function<void(Cardinal)> ModulePause;
+const bool ModulePauseResetAdded = AddGlobalsReset([] { ModulePause = nullptr; });
+
+} // namespace
+
+void SetModuleSleep(std::function<void(Cardinal ms)> pause)
+{
+    ModulePause = std::move(pause);
+}
+
+void ModuleSleep(Cardinal ms)
+{
+    if (ModulePause)
+        ModulePause(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void DrainOutput(TSerialPort& port, Cardinal mostMs)
+{
+    // At least one slice: a pseudo-terminal reports its bytes as gone at once.
+    Cardinal waited = 0;
+    do {
+        ModuleSleep(5);
+        waited += 5;
+    } while (waited < mostMs && port.Comm && port.Comm->IsOpen() && port.Comm->OutQueue() > 0);
+}
+
+// ---- Port captions
+
+AnsiString DigitalOutputsCaption()
+{
+    return ByLanguage("Digitalausgänge"_ansi, "Digital outputs", "Sorties digitales");
+}
+
+AnsiString DigitalInputsCaption()
+{
+    return ByLanguage("Digitaleingänge"_ansi, "Digital inputs", "Entrées digitales"_ansi);
+}
+
+AnsiString AnalogOutputsCaption()
+{
+    return ByLanguage("Analogausgänge"_ansi, "Analogue outputs", "Sorties analogiques");
+}
+
+AnsiString AnalogInputsCaption()
+{
+    return ByLanguage("Analogeingänge"_ansi, "Analogue inputs", "Entrées analogiques"_ansi);
+}

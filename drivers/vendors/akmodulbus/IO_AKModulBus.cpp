@@ -1,0 +1,287 @@
+#include "drivers/vendors/akmodulbus/IO_AKModulBus.h"
+
+#include "engine/AnsiLiteral.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr Integer AKModulBusHelp = 37180;
+
+const TDeviceField AD210Fields[] = {
+    {.Access = FieldOf<TAD210, &TAD210::RequestDelay>,
+     .Caption = {"Request Delay [ms] "},
+     .Min = 0,
+     .Max = 5300,
+     .Width = 120},
+};
+
+const TDeviceField WR64Fields[] = {
+    {.Access = FieldOf<TAKOutputs, &TAKOutputs::DeviceAddress>,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Min = 1,
+     .Max = 255,
+     .Width = 120},
+    {.Access = FieldOf<TAKOutputs, &TAKOutputs::Group>,
+     .Caption = {"Gruppe", "Group", "Groupe"},
+     .Min = 1,
+     .Max = 8,
+     .Width = 120},
+};
+
+const TDeviceField RelIntFields[] = {WR64Fields[0]};
+
+const TModuleRow AD210Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TAD210>("TAD210"),
+                .PortName = {"AD210"},
+                .Praefix = "AD210-",
+                .BiboName = {"AD210"},
+                .Beschriftung = {"AD210"},
+                .HelpContext = AKModulBusHelp},
+     .Line = {.Baud = 38400},
+     .Fields = AD210Fields,
+     .FieldsHeading = {"Optionen", "Options", "Options"}},
+};
+
+// The WR64's frame carries the group, the relay interface's an escape and '@'.
+struct TAKOutputsRow {
+    TModuleRow Module;
+    bool Grouped = false;
+    const char* PortName = "";
+    const char* PinName = "";
+};
+
+const TAKOutputsRow OutputRows[] = {
+    {.Module = {.Device = {.Class = DeviceRowClass<TAKOutputs>("TWR64"),
+                           .PortName = {"WR64"},
+                           .Praefix = "WR64-",
+                           .BiboName = {"WR64"},
+                           .Beschriftung = {"WR64"},
+                           .HelpContext = AKModulBusHelp},
+                .Line = {.Baud = 9600},
+                .Fields = WR64Fields,
+                .FieldsHeading = {"Adresse", "Address", "Adresse"}},
+     .Grouped = true,
+     .PortName = "DOUT",
+     .PinName = "D"},
+    {.Module = {.Device = {.Class = DeviceRowClass<TAKOutputs>("TRelInt"),
+                           .PortName = {"RelInt"},
+                           .Praefix = "RelInt-",
+                           .BiboName = {"Rel. Interface"},
+                           .Beschriftung = {"Rel. Interface"},
+                           .HelpContext = AKModulBusHelp},
+                .Line = {.Baud = 9600, .StopBits = TStopBits::_2},
+                .Fields = RelIntFields,
+                .FieldsHeading = {"Adresse", "Address", "Adresse"}},
+     .PortName = "REL",
+     .PinName = "REL"},
+};
+
+const TModuleRow RD30Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TRD30>("TRD30"),
+                .PortName = {"RD30"},
+                .Praefix = "RD30-",
+                .BiboName = {"RD30"},
+                .Beschriftung = {"RD30"},
+                .HelpContext = AKModulBusHelp},
+     .Line = {.Baud = 9600}},
+};
+
+constexpr Byte RD30Query[] = {0x20, 0x21, 0x22, 0x23};
+
+// A port of digital pins "<name><first>" .. "<name><first + count - 1>".
+std::unique_ptr<TSerialPort> AKDigitalPort(const char* portName, const char* pinName, Integer first, Integer count,
+                                           bool input)
+{
+    auto port = std::make_unique<TSerialPort>();
+    port->PortName = portName;
+    for (Integer n = first; n < first + count; ++n) {
+        const AnsiString name = pinName + std::to_string(n);
+        port->AddPin(name, name, 0.0L, 5.0L, false);
+    }
+    port->SetInputPort(input);
+    return port;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> AKModulBusRows()
+{
+    return {&AD210Rows[0].Device, &OutputRows[0].Module.Device, &RD30Rows[0].Device, &OutputRows[1].Module.Device};
+}
+
+// ---- TAD210
+
+TAD210::TAD210() : TAD210(AD210Rows[0].Device) {}
+
+TAD210::TAD210(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    auto adc = std::make_unique<TSerialPort>();
+    adc->PortName = "ADC";
+    for (Integer n = 1; n <= 2; ++n) {
+        adc->AddPin("ADC " + std::to_string(n), "A" + std::to_string(n), 0.0L, 30.69L, false);
+        adc->Pins.back()->RawMax = 1023;
+    }
+    adc->SetInputPort(true);
+    auto pwm = std::make_unique<TSerialPort>();
+    pwm->PortName = "DOUT";
+    pwm->AddPin("PWM [0..255]", "D1", 0.0L, 255.0L, false);
+    pwm->SetInputPort(false);
+    Ports.push_back(std::move(adc));
+    Ports.push_back(std::move(pwm));
+    BuildPinList();
+    updatePorts();
+}
+
+void TAD210::SimStart()
+{
+    Reply.clear();
+    TSerialModule::SimStart();
+    if (PortOpen(AIn())) {
+        ModuleSleep(500);
+        PurgeBoth(AIn());
+    }
+    Receiving = false;
+    NextCommand = SetPwm;
+    LastRequest = GetTickCount();
+}
+
+void TAD210::MachEsJetzt()
+{
+    if (!Running || !PortOpen(AIn()))
+        return;
+    if (Receiving)
+        Receive();
+    else
+        Send();
+}
+
+void TAD210::Send()
+{
+    const Cardinal now = GetTickCount();
+    if (now < LastRequest)
+        LastRequest = now;
+    if (now - LastRequest < static_cast<Cardinal>(std::max(RequestDelay, 0)))
+        return;
+    LastRequest = now;
+    if (NextCommand == SetPwm) {
+        const long double pwm = std::clamp<long double>(PwmOut().Pins[0]->GetValue(), 0.0L, 255.0L);
+        const Byte value = static_cast<Byte>(std::nearbyint(pwm));
+        SendBytes(AIn(), std::string{static_cast<char>(SetPwm), static_cast<char>(value)});
+        NextCommand = ReadFirst;
+        return;
+    }
+    SendBytes(AIn(), std::string(1, static_cast<char>(NextCommand)));
+    Receiving = true;
+    Reply.clear();
+}
+
+void TAD210::Receive()
+{
+    Byte value = 0;
+    if (!ReadOne(AIn(), value))
+        return;
+    Reply += static_cast<char>(value);
+    if (Reply.size() < 2)
+        return;
+    const bool first = NextCommand == ReadFirst;
+    const Integer count = static_cast<Byte>(Reply[0]) * 256 + static_cast<Byte>(Reply[1]);
+    AIn().Pins[first ? 0 : 1]->SetValue(count * 0.03L);
+    Reply.clear();
+    Receiving = false;
+    NextCommand = first ? ReadSecond : SetPwm;
+}
+
+// ---- TAKOutputs
+
+TAKOutputs::TAKOutputs() : TAKOutputs(OutputRows[0].Module.Device) {}
+
+TAKOutputs::TAKOutputs(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    const TAKOutputsRow& outputs = FamilyRow<TAKOutputsRow>(row);
+    Ports.push_back(AKDigitalPort(outputs.PortName, outputs.PinName, outputs.Grouped ? 0 : 1, 8, false));
+    BuildPinList();
+    updatePorts();
+}
+
+std::string TAKOutputs::Frame(Byte mask) const
+{
+    const auto address = static_cast<char>(DeviceAddress);
+    if (FamilyRow<TAKOutputsRow>(*Row()).Grouped)
+        return {address, static_cast<char>(Group), static_cast<char>(mask)};
+    return {'\x1B', address, '@', static_cast<char>(mask), '\0'};
+}
+
+void TAKOutputs::SimStart()
+{
+    TSerialModule::SimStart();
+    if (FamilyRow<TAKOutputsRow>(*Row()).Grouped)
+        PurgeBoth(Out());
+    // The complement of the present mask: the first step sends.
+    LastMask = static_cast<Byte>(~Out().GetPinsAsMask16());
+}
+
+void TAKOutputs::MachEsJetzt()
+{
+    if (!Running || !PortOpen(Out()))
+        return;
+    const Byte mask = static_cast<Byte>(Out().GetPinsAsMask16() & 0xFF);
+    if (mask == LastMask)
+        return;
+    LastMask = mask;
+    SendBytes(Out(), Frame(mask));
+}
+
+// ---- TRD30
+
+TRD30::TRD30() : TRD30(RD30Rows[0].Device) {}
+
+TRD30::TRD30(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(AKDigitalPort("DIN", "D", 1, 30, true));
+    BuildPinList();
+    updatePorts();
+}
+
+void TRD30::SimStart()
+{
+    TSerialModule::SimStart();
+    if (!PortOpen(In()))
+        return;
+    // Not running while the module reports its state: a nested step finds nothing to do.
+    Running = false;
+    PurgeBoth(In());
+    ModuleSleep(100);
+    for (const Byte query : RD30Query)
+        SendBytes(In(), std::string(1, static_cast<char>(query)));
+    ModuleSleep(1000);
+    if (Queued(In()) >= 4) {
+        const std::string state = ReadQueued(In(), 4);
+        if (state.size() == 4) {
+            const auto byte = [&](std::size_t i) { return static_cast<Cardinal>(static_cast<Byte>(state[i])); };
+            In().SetPinsFromMask32(byte(0) | byte(1) << 8 | byte(2) << 16 | (byte(3) & 0x3F) << 24);
+        }
+    }
+    Running = true;
+}
+
+void TRD30::TakeChange(Byte change)
+{
+    const Integer input = change & 0x1F;
+    if (input < 1 || input > 30 || !(change & 0xC0))
+        return;
+    In().Pins[static_cast<std::size_t>(input - 1)]->SetLogic((change & 0x80) != 0);
+}
+
+void TRD30::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    // What a step takes is bounded: a module that chatters cannot hold the run.
+    Byte change = 0;
+    for (Integer n = 0; n < 4096 && ReadOne(In(), change); ++n)
+        TakeChange(change);
+}

@@ -1,0 +1,256 @@
+#include "drivers/vendors/bmc/IO_BMC_LIBADX.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
+#include "platform/IniFile.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The record after the device's. The settings keep rows of their own: the
+// index and the range are texts that must be numbers.
+const TDeviceField LibadxFields[] = {
+    {.Access = FieldOf<TBMC_LIBADX, &TBMC_LIBADX::DeviceName>},
+    // The function is stored as a byte. Its pin is made anew; the stored
+    // value stays, so the record reads back as it was written.
+    {.Access = {.Get = [](const TIOInterface& device) {
+                    return Integer(static_cast<const TBMC_LIBADX&>(device).Port().FunctionType);
+                },
+                .Set = [](TIOInterface& device, Integer type) {
+                    TBMC_LIBADXPort& port = static_cast<TBMC_LIBADX&>(device).Port();
+                    const Extended value = port.Pins.empty() ? 0.0L : port.Pins[0]->Value;
+                    port.SetFunction(Byte(type));
+                    port.Pins[0]->Value = value;
+                }},
+     .Min = 0,
+     .Max = 255,
+     .Refuse = true},
+    {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::ChannelIndex>,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
+    {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::RangeLine>,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
+};
+
+const TDeviceRow BmcLibadxRowTable[] = {
+    {.Class = DeviceRowClass<TBMC_LIBADX>("TBMC_LIBADX"),
+     .PortName = {"BMC-LIBADX V4"},
+     .Praefix = "LibadX-",
+     .BiboName = {"BMC\rLibadX"},
+     .Beschriftung = {"BMC-LIBADX V4"},
+     .HelpContext = 37160},
+};
+
+struct TLibadxFunction {
+    const char* Text;        // the settings' combo
+    const char* ShortName;
+    Byte Direction;
+    Byte DirectionSelectable;
+};
+const TLibadxFunction LibadxFunctions[TBMC_LIBADXPort::FunctionCount] = {
+    {"AnalogIn [index, range]", "AIN", PinHardwareInput, 0},
+    {"AnalogOut [index, range]", "AOUT", PinHardwareOutput, 0},
+    {"DigitalIn [index]", "DIN", PinHardwareInput, 1},
+    {"DigitalOut [index]", "DOUT", PinHardwareOutput, 1},
+    {"DigitalInLine [index, line]", "DIN", PinHardwareInput, 1},
+    {"DigitalOutLine [index, line]", "DOUT", PinHardwareOutput, 1},
+    {"DigitalDirection [index]", "DIR", PinHardwareOutput, 1},
+};
+
+// Steps between two transfers, and the device's time after one.
+constexpr Cardinal LibadxSkippedSteps = 100;
+constexpr double LibadxTransferPauseMs = 5;
+
+} // namespace
+
+std::vector<const TDeviceRow*> BmcLibadxRows()
+{
+    return {&BmcLibadxRowTable[0]};
+}
+
+// ---- TBMC_LIBADXPort
+
+TBMC_LIBADXPort::TBMC_LIBADXPort()
+{
+    PortName = "LibadX";
+    SetFunction(3);
+}
+
+void TBMC_LIBADXPort::SetFunction(Byte type)
+{
+    FunctionType = type;
+    clearPins();
+    TPin& pin = AddPin("", "", 0.0L, 5.0L, false);
+    if (type < FunctionCount) {
+        const TLibadxFunction& function = LibadxFunctions[type];
+        pin.ShortName = function.ShortName;
+        pin.Direction = function.Direction;
+        pin.ChannelMode = function.DirectionSelectable;
+    }
+    pin.Description = pin.ShortName;
+}
+
+void TBMC_LIBADXPort::MachEsJetzt()
+{
+    if (!Running || !Control || Pins.empty())
+        return;
+    if (Countdown > 0) {
+        --Countdown;
+        return;
+    }
+    Countdown = LibadxSkippedSteps;
+    if (FunctionType >= FunctionCount)
+        return;
+    TPin& pin = *Pins[0];
+    const Integer i = ChannelIndex;
+    const Integer r = RangeLine;
+    const bool valueChanged = pin.GetValue() != pin.LastSentValue;
+    bool ok = true;
+    switch (FunctionType) {
+    case 0:
+        if (const auto value = Control->AnalogIn(i, r))
+            pin.SetValue(*value);
+        else
+            ok = false;
+        break;
+    case 1:
+        if (valueChanged)
+            ok = Control->AnalogOut(i, r, float(pin.GetValue()));
+        break;
+    case 2:
+        if (const auto value = Control->DigitalIn(i))
+            pin.SetValue(*value);
+        else
+            ok = false;
+        break;
+    case 3:
+        if (valueChanged)
+            ok = Control->DigitalOut(i, pin.GetInteger());
+        break;
+    case 4:
+        if (const auto high = Control->DigitalInLine(i, r))
+            pin.SetLogic(*high);
+        else
+            ok = false;
+        break;
+    case 5:
+        if (pin.GetLogic() != bool(pin.LastLevel))
+            ok = Control->DigitalOutLine(i, r, pin.GetLogic());
+        break;
+    case 6:
+        if (valueChanged)
+            ok = Control->DigitalDirection(i, pin.GetInteger());
+        break;
+    }
+    // A failed call reads 0.0 until the next transfer succeeds; an output
+    // compares with it and so is written again.
+    if (!ok)
+        pin.SetValue(0.0L);
+    pin.LastSentValue = pin.GetValue();
+    pin.LastLevel = pin.GetLogic();
+    WaitMs(LibadxTransferPauseMs);
+}
+
+// ---- TBMC_LIBADX
+
+TBMC_LIBADX::TBMC_LIBADX() : TBMC_LIBADX(BmcLibadxRowTable[0]) {}
+
+TBMC_LIBADX::TBMC_LIBADX(const TDeviceRow& row) : TIOInterface(row)
+{
+    Ports.push_back(std::make_unique<TBMC_LIBADXPort>());
+    Address = 0;
+    updatePorts();
+    BuildPinList();
+}
+
+void TBMC_LIBADX::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    SetPinEditorPorts(Ports);
+    if (!KonfigDialog)
+        return;
+    static const std::vector<AnsiString> functionTexts = [] {
+        std::vector<AnsiString> texts;
+        for (const TLibadxFunction& function : LibadxFunctions)
+            texts.push_back(function.Text);
+        return texts;
+    }();
+    functionRow_ = Port().FunctionType < TBMC_LIBADXPort::FunctionCount ? Port().FunctionType : -1;
+    indexText_ = std::to_string(Port().ChannelIndex);
+    rangeLineText_ = std::to_string(Port().RangeLine);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddEdit("Open", DeviceName, 255, 120);
+    props.AddCombo("Function", functionRow_, functionTexts, 200);
+    props.AddEdit("Index", indexText_, 15, 120);
+    props.AddEdit("Range/Line", rangeLineText_, 15, 120);
+}
+
+void TBMC_LIBADX::applyKonfigData()
+{
+    const Integer index = DecimalOrRestore(indexText_, *this);
+    const Integer rangeLine = DecimalOrRestore(rangeLineText_, *this);
+    TIOInterface::applyKonfigData();
+    // A combo left without a choice keeps the function.
+    if (functionRow_ >= 0 && functionRow_ < TBMC_LIBADXPort::FunctionCount)
+        Port().SetFunction(Byte(functionRow_));
+    Port().ChannelIndex = index;
+    Port().RangeLine = rangeLine;
+    updatePorts();
+    BuildPinList();
+}
+
+void TBMC_LIBADX::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    WriteFields(*this, LibadxFields, TFieldPlace::AfterDevice, writer);
+}
+
+void TBMC_LIBADX::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    ReadFields(*this, LibadxFields, TFieldPlace::AfterDevice, reader);
+    updatePorts();
+    BuildPinList();
+}
+
+void TBMC_LIBADX::writeConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    ini.WriteString(section, "Name", PortName);
+    ini.WriteString(section, "ADDRESS", DeviceName);
+}
+
+void TBMC_LIBADX::readConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    DeviceName = ini.ReadString(section, "ADDRESS", "");
+}
+
+void TBMC_LIBADX::SimStart()
+{
+    Port().Control = nullptr;
+    TLIBADX* control = hold_.Acquire(DeviceName);
+    if (!control || !control->Open(DeviceName))
+        return;
+    Port().Control = control;
+    // Primed so that the first transfer of an output writes.
+    for (const auto& pin : Port().Pins) {
+        pin->LastSentValue = pin->GetValue() - 1.0L;
+        pin->LastLevel = !pin->GetLogic();
+    }
+    updatePorts();
+    TIOInterface::SimStart();
+}
+
+void TBMC_LIBADX::SimStop()
+{
+    TIOInterface::SimStop();
+    Port().Control = nullptr;
+    hold_.Release();
+}

@@ -1,0 +1,240 @@
+#include "drivers/vendors/bmc/IO_PC20.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
+#include "platform/ActiveXControl.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const TDeviceRow PC20RowTable[] = {
+    {.Class = DeviceRowClass<TBMC_PC20>("TBMC_PC20"),
+     .PortName = {"BMC-PC20"},
+     .Praefix = "PC20-",
+     .BiboName = {"BMC\rPC16/PC20"},
+     .Beschriftung = {"BMC-PC16/PC20"},
+     .ListAtEnd = 1,
+     .OlderName = "TBTBMC_PC20"},
+};
+
+// What the driver calls of the PC20 control.
+enum : Integer {
+    PC20CardId = 2,
+    PC20AnalogIn = 3,    // [channel from 1]
+    PC20AnalogOut = 4,   // [channel from 1] := value
+    PC20Digital = 5,     // [line from 1], read and written
+    PC20FirstDirection = 6,   // Dir_Pin01to08 .. Dir_Pin25to32 at 6 .. 9
+    PC20AnalogInRange = 10,
+};
+// The wait before each port's transfer; the circuit steps meanwhile.
+constexpr double PC20TransferWaitMs = 0.1;
+
+enum class TPC20PortKind : Byte { AnalogIn, AnalogOut, Digital };
+
+// The ports in order: caption, pin description and short name, the first
+// channel or line number and the channel count, the range, the kind.
+struct TPC20PortRow {
+    const char* Caption[3];
+    const char* Description[3];
+    const char* ShortName;
+    Integer First;
+    Integer Count;
+    Extended Max;
+    TPC20PortKind Kind;
+};
+
+const TPC20PortRow PC20Ports[] = {
+    {{"Analogeingänge"_ansi, "Analogue inputs", "Entrées analogiques"_ansi}, {"Analog In", "Analogue In", "Analogique In"},
+     "An", 1, 16, 10.0L, TPC20PortKind::AnalogIn},
+    {{"Analogausgänge"_ansi, "Analogue outputs", "Sorties analogiques"}, {"Analog Out", "Analogue Out", "Analogique Out"},
+     "AO", 1, 2, 10.0L, TPC20PortKind::AnalogOut},
+    {{"Digital 1..8", "Digital 1..8", "Digitale 1..8"}, {"Digital ", "Digital ", "Digitale "}, "D", 1, 8, 5.0L,
+     TPC20PortKind::Digital},
+    {{"Digital 9..16", "Digital 9..16", "Digitale 9..16"}, {"Digital ", "Digital ", "Digitale "}, "D", 9, 8, 5.0L,
+     TPC20PortKind::Digital},
+    {{"Digital 17..24", "Digital 17..24", "Digitale 17..24"}, {"Digital ", "Digital ", "Digitale "}, "D", 17, 8,
+     5.0L, TPC20PortKind::Digital},
+    {{"Digital 25..32", "Digital 25..32", "Digitale 25..32"}, {"Digital ", "Digital ", "Digitale "}, "D", 25, 8,
+     5.0L, TPC20PortKind::Digital},
+};
+
+const TPC20PortRow& PC20Port(Integer kind)
+{
+    return PC20Ports[std::size_t(kind) % std::size(PC20Ports)];
+}
+
+
+template <Integer Group>
+constexpr TFieldAccess GroupIsInput = {
+    .Get = [](const TIOInterface& device) {
+        return Integer(static_cast<const TBMC_PC20&>(device).DigitalPort(Group).IsInputPort);
+    },
+    .Set = [](TIOInterface& device, Integer input) {
+        static_cast<TBMC_PC20&>(device).DigitalPort(Group).SetInputPort(input != 0);
+    },
+    .Kind = TFieldKind::Boolean,
+};
+
+// The record after the device's: the range, then each digital group's direction.
+const TDeviceField PC20Fields[] = {
+    {.Access = FieldOf<TBMC_PC20, &TBMC_PC20::RangeIndex>, .Min = 0, .Max = TBMC_PC20::Ranges - 1, .Refuse = true},
+    {.Access = GroupIsInput<0>},
+    {.Access = GroupIsInput<1>},
+    {.Access = GroupIsInput<2>},
+    {.Access = GroupIsInput<3>},
+};
+static_assert(TBMC_PC20::DigitalGroups == 4);
+
+} // namespace
+
+std::vector<const TDeviceRow*> PC20Rows()
+{
+    return {&PC20RowTable[0]};
+}
+
+// ---- TBMC_PC20Port
+
+TBMC_PC20Port::TBMC_PC20Port(Integer kind) : Kind(kind)
+{
+    const TPC20PortRow& row = PC20Port(kind);
+    PortName = RowText(row.Caption);
+    const AnsiString description = RowText(row.Description);
+    for (Integer n = row.First; n < row.First + row.Count; ++n)
+        AddPin(description + std::to_string(n), row.ShortName + std::to_string(n), 0.0L, row.Max, false);
+    SetInputPort(row.Kind != TPC20PortKind::AnalogOut);
+}
+
+void TBMC_PC20Port::MachEsJetzt()
+{
+    // A card that was not started has no card number, range or directions:
+    // nothing goes through the control.
+    if (!Karte || !Running)
+        return;
+    WaitMs(PC20TransferWaitMs);
+    if (!Running)
+        return;
+    const TPC20PortRow& row = PC20Port(Kind);
+    // A record may bring other pin counts: only the port's channels are asked for.
+    const Integer count = std::min<Integer>(Integer(Pins.size()), row.Count);
+    for (Integer k = 0; k < count; ++k) {
+        TPin& pin = *Pins[std::size_t(k)];
+        const TOleValue channel = OleInt16(SmallInt(row.First + k));
+        switch (row.Kind) {
+        case TPC20PortKind::AnalogIn:
+            // A failed read or a value that is no number leaves the pin as it was.
+            if (const auto value = Karte->Get(PC20AnalogIn, channel).As<double>(); value && std::isfinite(*value))
+                pin.SetValue(*value);
+            break;
+        case TPC20PortKind::AnalogOut:
+            Karte->Put(PC20AnalogOut, channel, double(pin.GetValue()));
+            break;
+        case TPC20PortKind::Digital:
+            if (!IsInputPort)
+                Karte->Put(PC20Digital, channel, Integer(pin.GetLogic() ? 1 : 0));
+            else if (const auto level = Karte->Get(PC20Digital, channel).As<Integer>())
+                pin.SetLogic(*level > 0);
+            break;
+        }
+    }
+}
+
+// ---- TBMC_PC20
+
+TBMC_PC20::TBMC_PC20() : TBMC_PC20(PC20RowTable[0]) {}
+
+TBMC_PC20::TBMC_PC20(const TDeviceRow& row) : TIOInterface(row), control_(TActiveXControl::Create(PC20ClassId))
+{
+    for (Integer kind = 0; kind < Integer(std::size(PC20Ports)); ++kind)
+        Ports.push_back(std::make_unique<TBMC_PC20Port>(kind));
+    RangeIndex = 0;
+    Address = 0;
+    updatePorts();
+    BuildPinList();
+}
+
+TBMC_PC20::~TBMC_PC20() = default;
+
+void TBMC_PC20::updatePorts()
+{
+    TIOInterface::updatePorts();
+    for (const auto& port : Ports)
+        static_cast<TBMC_PC20Port&>(*port).Karte = control_.get();
+}
+
+Integer TBMC_PC20::showKonfigDialog()
+{
+    if (!control_)
+        ShowDriverMissing(PortName);
+    return TIOInterface::showKonfigDialog();
+}
+
+void TBMC_PC20::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    SetPinEditorPorts(Ports);
+    for (Integer group = 0; group < DigitalGroups; ++group)
+        DirectionIndex[std::size_t(group)] = DigitalPort(group).IsInputPort ? 0 : 1;
+    if (!KonfigDialog)
+        return;
+    if (rangeItems_.empty()) {
+        rangeItems_ = {"10 V", " 5 V", " 2 V", " 1 V"};
+        directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
+    }
+    TPropScrollbox& props = *KonfigDialog->Props;
+    AddressText = std::to_string(Address);
+    props.AddEdit(Translate("Gerät"_ansi), AddressText, 4, 50);
+    props.AddCaption(Translate("Spannung"));
+    props.AddCombo(Translate("Bereich") + " [Jumper]", RangeIndex, rangeItems_, 130);
+    if (IsCompiledRun || IsSimulating)
+        return;
+    props.AddCaption(Translate("Richtung"));
+    const char* const lines[DigitalGroups] = {" [01..08]", " [09..16]", " [17..24]", " [25..32]"};
+    for (Integer group = 0; group < DigitalGroups; ++group)
+        props.AddCombo(Translate("Digital") + lines[group], DirectionIndex[std::size_t(group)], directionItems_, 130);
+}
+
+void TBMC_PC20::applyKonfigData()
+{
+    const Integer card = DecimalOrRestore(AddressText, *this);
+    TIOInterface::applyKonfigData();
+    Address = card;
+    for (Integer group = 0; group < DigitalGroups; ++group)
+        DigitalPort(group).SetInputPort(DirectionIndex[std::size_t(group)] == 0);
+    updatePorts();
+    BuildPinList();
+}
+
+void TBMC_PC20::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    WriteFields(*this, PC20Fields, TFieldPlace::AfterDevice, writer);
+}
+
+void TBMC_PC20::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    ReadFields(*this, PC20Fields, TFieldPlace::AfterDevice, reader);
+    updatePorts();
+    BuildPinList();
+}
+
+void TBMC_PC20::SimStart()
+{
+    if (Address < 1 || !control_)
+        return;
+    control_->Put(PC20CardId, Integer(Address));
+    control_->Put(PC20AnalogInRange, Integer(RangeIndex));
+    for (Integer group = 0; group < DigitalGroups; ++group)
+        control_->Put(PC20FirstDirection + group, Integer(DigitalPort(group).IsInputPort ? 0 : 1));
+    updatePorts();
+    TIOInterface::SimStart();
+}

@@ -1,0 +1,826 @@
+#include "drivers/vendors/common/ComInterface.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "hardware/framework/DLG_Byte.h"
+#include "hardware/framework/EditGrid.h"
+#include "hardware/framework/LineFramer.h"
+#include "platform/Stream.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr Extended Huge = 1e99L;
+constexpr Integer ReservedRecordValue = 0;
+// A value-sender record with this marker carries the format record; older
+// ones carry the decimals there.
+constexpr Integer FormatMarker = 255;
+constexpr Integer ValueSenderFloatBit = 1 << static_cast<int>(TFormatOption::Float);
+// A text reception ends only when no more bytes follow within this time.
+constexpr auto QuietCheck = std::chrono::milliseconds(5);
+// The received bytes the receive kinds keep while they wait for the delimiter.
+constexpr std::size_t ValueWindow = 250;
+// A device that writes without pause cannot hold the step: one receive reads
+// at most this many bytes, and a burst whose pieces keep coming ends after
+// this long with the pieces it has.
+constexpr std::size_t ReceiveBudget = 1024;
+constexpr auto BurstBudget = std::chrono::milliseconds(50);
+
+bool High(Extended value)
+{
+    return value > 2.5L;
+}
+
+const char* SendEdge()
+{
+    return ByLanguage<const char*>("Senden bei neg. Flanke", "Send at neg. edge", "Envoyer sur front desc.");
+}
+
+void AddChannel(TIOPort& port, const AnsiString& description, const char* shortName, Extended min = 0,
+                Extended max = 5)
+{
+    port.AddPin(description, shortName, min, max, false);
+}
+
+// The byte of eight digital channels, bit i from channel i.
+Byte Pattern(TIOPort& port)
+{
+    Byte pattern = 0;
+    for (Integer i = 0; i < 8; ++i)
+        if (High(port.getPinValue(i)))
+            pattern |= static_cast<Byte>(1u << i);
+    return pattern;
+}
+
+void WriteText(TCate& comm, const AnsiString& text)
+{
+    if (!text.empty())
+        comm.Write(text.data(), static_cast<Integer>(text.size()));
+}
+
+// The reserved Integer that follows the port record of several ports.
+void WriteReserved(TWriter& writer)
+{
+    writer.WriteInteger(ReservedRecordValue);
+}
+
+} // namespace
+
+// ---- Send ports
+
+TComByteOutPort::TComByteOutPort()
+{
+    PortName = ByLanguage<const char*>("Byte senden", "Send byte", "Envoyer octet");
+    AddChannel(*this, SendEdge(), "|SND");
+    SetInputPort(false);
+}
+
+void TComByteOutPort::MachEsJetzt()
+{
+    if (!Comm)
+        return;
+    const Byte value = Pattern(*this);
+    Comm->Write(&value, 1);
+}
+
+void TComByteOutPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TSerialDOutPort::writeToStream(stream, writer);
+    WriteReserved(writer);
+}
+
+void TComByteOutPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TSerialDOutPort::readFromStream(stream, reader);
+    reader.ReadInteger();
+}
+
+TComBytefolgeOutPort::TComBytefolgeOutPort() : Sequences(SequenceCount + 1)
+{
+    PortName = ByLanguage<const char*>("Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi);
+    for (Integer i = 0; i < 8; ++i)
+        Pins[static_cast<std::size_t>(i)]->ShortName = "DS" + std::to_string(i);
+    AddChannel(*this, SendEdge(), "|SND");
+    SetInputPort(false);
+    Sequences[0] = " Definition";
+}
+
+void TComBytefolgeOutPort::MachEsJetzt()
+{
+    if (!Comm)
+        return;
+    TByteDefinitionBuffer bytes;
+    const Integer count = ParseByteDefinition(Sequences[Pattern(*this) + 1u], bytes);
+    if (count > 0)
+        Comm->Write(bytes.data(), count);
+}
+
+void TComBytefolgeOutPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TSerialDOutPort::writeToStream(stream, writer);
+    WriteReserved(writer);
+    for (Integer i = 1; i <= SequenceCount; ++i)
+        writer.WriteString(Sequences[static_cast<std::size_t>(i)]);
+}
+
+void TComBytefolgeOutPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TSerialDOutPort::readFromStream(stream, reader);
+    reader.ReadInteger();
+    for (Integer i = 1; i <= SequenceCount; ++i)
+        Sequences[static_cast<std::size_t>(i)] = reader.ReadString();
+}
+
+TComZahlOutPort::TComZahlOutPort()
+{
+    PortName = ByLanguage<const char*>("Zahlenwert senden", "Send value", "Envoyer valeur");
+    clearPins();
+    AddChannel(*this, ByLanguage<const char*>("Zahlenwert", "Value", "Valeur"), "Z", -Huge, Huge);
+    AddChannel(*this, SendEdge(), "|SND");
+    SetInputPort(false);
+}
+
+void TComZahlOutPort::MachEsJetzt()
+{
+    if (Comm)
+        WriteText(*Comm, Format.FormatNumber(static_cast<double>(getPinValue(0))));
+}
+
+void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TSerialDOutPort::writeToStream(stream, writer);
+    WriteReserved(writer);
+    writer.Write(&LegacyFlags, 1);
+    writer.WriteInteger(LegacyDigitsA);
+    writer.WriteInteger(LegacyDigitsB);
+    writer.WriteInteger(FormatMarker);
+    Format.WriteData(writer);
+}
+
+void TComZahlOutPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TSerialDOutPort::readFromStream(stream, reader);
+    reader.ReadInteger();
+    reader.Read(&LegacyFlags, 1);
+    LegacyDigitsA = reader.ReadInteger();
+    LegacyDigitsB = reader.ReadInteger();
+    const Integer marker = reader.ReadInteger();
+    if (marker == FormatMarker) {
+        Format.ReadData(reader);
+        return;
+    }
+    // An older record: the legacy values are the format.
+    Format.Options = TFormatOptions::FromByte(LegacyFlags);
+    Format.Digits = (LegacyFlags & ValueSenderFloatBit) ? LegacyDigitsA : LegacyDigitsB;
+    Format.Decimals = marker;
+}
+
+TComStringOutPort::TComStringOutPort()
+{
+    PortName = ByLanguage<const char*>("String senden", "Send string", "Envoyer string");
+    clearPins();
+    AddChannel(*this, "String", "$", -Huge, Huge);
+    AddChannel(*this, SendEdge(), "|SND");
+    SetInputPort(false);
+}
+
+void TComStringOutPort::MachEsJetzt()
+{
+    // The whole text: the line's write time-out bounds a long one.
+    if (Comm)
+        WriteText(*Comm, getStringInput(0));
+}
+
+TComControlPort::TComControlPort()
+{
+    PortName = "RTS / DTR";
+    clearPins();
+    AddChannel(*this, "RTS", "RTS");
+    AddChannel(*this, "DTR", "DTR");
+    SetInputPort(false);
+}
+
+void TComControlPort::MachEsJetzt()
+{
+    if (!Comm)
+        return;
+    Comm->SetRTS(High(getPinValue(0)));
+    Comm->SetDTR(High(getPinValue(1)));
+}
+
+// ---- Receive ports
+
+namespace {
+
+const char* WaitForData()
+{
+    return ByLanguage<const char*>("BSY - Warten auf Daten", "BSY - Wait for data", "BSY - Attente données"_ansi);
+}
+
+} // namespace
+
+TComByteInPort::TComByteInPort()
+{
+    PortName = ByLanguage<const char*>("Byte empfangen", "Receive byte", "Recevoir octet");
+    AddChannel(*this, ByLanguage<const char*>("BSY - Warten auf Byte", "BSY - Wait for data", "BSY - Attente données"_ansi),
+               "BSY");
+    SetInputPort(true);
+}
+
+void TComByteInPort::MachEsJetzt()
+{
+    if (!Comm || !Busy || Comm->InQueue() <= 0)
+        return;
+    Byte value = 0;
+    if (Comm->Read(&value, 1) != 1)
+        return;
+    for (Integer i = 0; i < 8; ++i)
+        setPinValue(i, (value >> i) & 1 ? 5.0L : 0.0L);
+    setPinValue(8, 0.0L);
+    Busy = false;
+}
+
+void TComByteInPort::SimStart()
+{
+    TComInPort::SimStart();
+    Busy = false;
+    for (Integer i = 0; i <= 8; ++i)
+        setPinValue(i, 0.0L);
+}
+
+void TComByteInPort::startReceive()
+{
+    if (Busy)
+        return;
+    Busy = true;
+    setPinValue(8, 5.0L);
+}
+
+void TComByteInPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TComInPort::writeToStream(stream, writer);
+    WriteReserved(writer);
+}
+
+void TComByteInPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TComInPort::readFromStream(stream, reader);
+    reader.ReadInteger();
+}
+
+TComDelimitedInPort::TComDelimitedInPort(Integer busyChannel) : busyChannel_(busyChannel)
+{
+    clearPins();
+    SetSyncString("13");
+}
+
+void TComDelimitedInPort::SetSyncString(const AnsiString& text)
+{
+    SyncString = text;
+    DelimiterCount = ParseByteDefinition(text, DelimiterBytes);
+}
+
+void TComDelimitedInPort::startReceive()
+{
+    if (Busy)
+        return;
+    setPinValue(busyChannel_, 5.0L);
+    Busy = true;
+    RxBuffer.clear();
+}
+
+bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std::size_t length,
+                                  AnsiString& received)
+{
+    // The delimiter ends at its first zero byte; the bytes read are taken
+    // one at a time, so a frame ends at the first delimiter or its length.
+    const auto* bytes = reinterpret_cast<const char*>(DelimiterBytes.data());
+    const std::string_view delimiter(bytes, strnlen(bytes, DelimiterBytes.size()));
+    const TLineFramer framer{.Delimiter = std::string(end == TEnd::Length ? std::string_view() : delimiter),
+                             .Length = end == TEnd::Length ? length : 0,
+                             .Limit = window,
+                             .AtLimit = TLineFramer::TAtLimit::KeepEnd};
+    AnsiString collected;
+    bool pieces = false;
+    const auto burstEnd = std::chrono::steady_clock::now() + BurstBudget;
+    for (std::size_t budget = ReceiveBudget; Busy && budget > 0 && comm.InQueue() > 0; --budget) {
+        char c = 0;
+        if (comm.Read(&c, 1) != 1)
+            break;
+        framer.Feed(RxBuffer, std::string_view(&c, 1));
+        std::optional<std::string> frame = framer.Take(RxBuffer);
+        if (!frame)
+            continue;
+        if (end != TEnd::Burst) {
+            received = std::move(*frame);
+            Busy = false;
+            return true;
+        }
+        // A burst: the next delimited piece may follow at once.
+        if (pieces)
+            collected += delimiter;
+        collected += *frame;
+        pieces = true;
+        std::this_thread::sleep_for(QuietCheck);
+        if (comm.InQueue() <= 0 || std::chrono::steady_clock::now() >= burstEnd)
+            break;
+    }
+    // The pieces of a burst are the text, whether the line fell quiet, its
+    // last bytes have no delimiter yet (they wait in the buffer) or the
+    // budget ran out.
+    if (!pieces)
+        return false;
+    received = std::move(collected);
+    Busy = false;
+    return true;
+}
+
+void TComDelimitedInPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TComInPort::writeToStream(stream, writer);
+    WriteReserved(writer);
+    writer.WriteString(SyncString);
+}
+
+void TComDelimitedInPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TComInPort::readFromStream(stream, reader);
+    reader.ReadInteger();
+    SetSyncString(reader.ReadString());
+}
+
+TComZahlInPort::TComZahlInPort() : TComDelimitedInPort(1)
+{
+    PortName = ByLanguage<const char*>("Zahlenwert empfangen", "Receive value", "Valeur reçue"_ansi);
+    AddChannel(*this, ByLanguage<const char*>("Zahlenwert", "Value", "Value"), "Z", -Huge, Huge);
+    AddChannel(*this, ByLanguage<const char*>("BSY - Warten auf Zahl", "BSY - Wait for data", "BSY - Attente données"_ansi),
+               "BSY");
+    SetInputPort(true);
+}
+
+void TComZahlInPort::MachEsJetzt()
+{
+    if (!Comm || Comm->Port() == NoPort || !Busy)
+        return;
+    AnsiString text;
+    if (Receive(*Comm, ValueWindow, TEnd::Delimiter, 0, text))
+        setPinValue(0, ParseValueText(text));
+    if (!Busy)
+        setPinValue(1, 0.0L);
+}
+
+void TComZahlInPort::SimStart()
+{
+    TComDelimitedInPort::SimStart();
+    Busy = false;
+    setPinValue(1, 0.0L);
+    setPinValue(0, 0.0L);
+}
+
+TComStringInPort::TComStringInPort() : TComDelimitedInPort(1)
+{
+    PortName = ByLanguage<const char*>("String empfangen", "Receive String", "String reçue"_ansi);
+    AddChannel(*this, "String", "$");
+    AddChannel(*this, WaitForData(), "BSY");
+    SetInputPort(true);
+}
+
+void TComStringInPort::MachEsJetzt()
+{
+    if (!Comm || Comm->Port() == NoPort || !Busy)
+        return;
+    AnsiString text;
+    if (Receive(*Comm, ValueWindow, TEnd::Burst, 0, text))
+        setStringValue(0, text);
+    if (!Busy)
+        setPinValue(1, 0.0L);
+}
+
+void TComStringInPort::SimStart()
+{
+    TComDelimitedInPort::SimStart();
+    Busy = false;
+    setPinValue(1, 0.0L);
+    setStringValue(0, {});
+}
+
+namespace {
+
+// The channels of the request/response port.
+enum : Integer { RrClock, RrBreak, RrFlush, RrRequest, RrReadLength, RrResponse, RrError, RrBusy };
+
+// RDL within 0..995, rounded half to even; not a number reads as 0.
+Integer ReadLengthOf(Extended value)
+{
+    if (!(value > 0))
+        return 0;
+    if (value > TComRequestResponsePort::MaxReadLength)
+        return TComRequestResponsePort::MaxReadLength;
+    return static_cast<Integer>(std::nearbyintl(value));
+}
+
+} // namespace
+
+TComRequestResponsePort::TComRequestResponsePort() : TComDelimitedInPort(RrBusy)
+{
+    PortName = "Request/Response";
+    AddChannel(*this, "Clock", "|CK");
+    AddChannel(*this, "Break", "|BRK");
+    AddChannel(*this, "Flush", "|FLSH");
+    AddChannel(*this, "Request String", "$REQ", -Huge, Huge);
+    AddChannel(*this, "Read Length", "RDL", 0, 100);
+    AddChannel(*this, "Response String", "$RES", -Huge, Huge);
+    AddChannel(*this, "Error", "ERR");
+    AddChannel(*this, "Busy", "BSY");
+    SetInputPort(true);
+    for (Integer i = RrClock; i <= RrReadLength; ++i)
+        Pins[static_cast<std::size_t>(i)]->Direction = PinHardwareOutput;
+}
+
+bool TComRequestResponsePort::FallingEdge(Integer channel)
+{
+    TPin* pin = PinAt(channel);
+    if (!pin)
+        return false;
+    const bool high = High(pin->GetValue());
+    const bool falling = pin->LastLevel && !high;
+    pin->LastLevel = high;
+    return falling;
+}
+
+void TComRequestResponsePort::MachEsJetzt()
+{
+    if (FallingEdge(RrBreak)) {
+        Busy = false;
+        setPinValue(RrBusy, 0.0L);
+    }
+    if (!Comm || Comm->Port() == NoPort || !Comm->IsOpen()) {
+        setPinValue(RrError, 5.0L);
+        return;
+    }
+    if (FallingEdge(RrFlush)) {
+        Comm->PurgeIn();
+        Comm->PurgeOut();
+        Busy = false;
+    }
+    const TPin* readLength = PinAt(RrReadLength);
+    const bool byLength = readLength && readLength->Used;
+    if (FallingEdge(RrClock) && !Busy) {
+        if (byLength)
+            ReadLength = ReadLengthOf(readLength->GetValue());
+        setPinValue(RrError, 0.0L);
+        Busy = true;
+        try {
+            if (COMInterface && COMInterface->PrefixCount > 0)
+                Comm->Write(COMInterface->PrefixBytes.data(), COMInterface->PrefixCount);
+            WriteText(*Comm, getStringInput(RrRequest));
+            if (COMInterface && COMInterface->SuffixCount > 0)
+                Comm->Write(COMInterface->SuffixBytes.data(), COMInterface->SuffixCount);
+        } catch (const ECommError&) {
+            setPinValue(RrError, 5.0L);
+        }
+        setPinValue(RrBusy, 5.0L);
+        return;
+    }
+    if (!Busy)
+        return;
+    // The window bounds the bytes kept in both modes: a response that never
+    // reaches its length (RDL 0, bytes of an aborted one in front) would
+    // otherwise grow without end.
+    AnsiString response;
+    if (Receive(*Comm, MaxReadLength, byLength ? TEnd::Length : TEnd::Burst, static_cast<std::size_t>(ReadLength),
+                response))
+        setStringValue(RrResponse, response);
+    setPinValue(RrBusy, Busy ? 5.0L : 0.0L);
+}
+
+void TComRequestResponsePort::SimStart()
+{
+    Busy = false;
+    for (Integer i : {RrClock, RrFlush, RrBreak}) {
+        setPinValue(i, 5.0L);
+        if (TPin* pin = PinAt(i))
+            pin->LastLevel = 0;
+    }
+    setPinValue(RrBusy, 0.0L);
+    setPinValue(RrError, 0.0L);
+    setStringValue(RrResponse, {});
+    RxBuffer.clear();
+    TComDelimitedInPort::SimStart();
+}
+
+// ---- The device
+
+namespace {
+
+constexpr const char* SerialPortName[3] = {"serielle Schnittstelle", "Serial interface", "Interface série"_ansi};
+
+template <class Port>
+std::unique_ptr<TIOPort> MakePort()
+{
+    return std::make_unique<Port>();
+}
+
+// The port of each kind.
+constexpr std::unique_ptr<TIOPort> (*PortOfKind[TComInterface::KindCount])() = {
+    &MakePort<TComByteOutPort>,  &MakePort<TComBytefolgeOutPort>, &MakePort<TComZahlOutPort>,
+    &MakePort<TComByteInPort>,   &MakePort<TComZahlInPort>,       &MakePort<TComControlPort>,
+    &MakePort<TComStringOutPort>, &MakePort<TComStringInPort>,     &MakePort<TComRequestResponsePort>,
+};
+
+Byte KindOfRow(const TDeviceRow& row)
+{
+    for (Byte kind = 0; kind < TComInterface::KindCount; ++kind)
+        if (&ComRows[kind] == &row)
+            return kind;
+    return TComInterface::ReceiveByte;
+}
+
+} // namespace
+
+TComInterface::TComInterface()
+{
+    Init(ReceiveByte);
+}
+
+TComInterface::TComInterface(const TDeviceRow& row) : TSerialInterface(row)
+{
+    Init(KindOfRow(row));
+}
+
+void TComInterface::Init(Byte kind)
+{
+    PortName = SerialPortName[LanguageChoice()];
+    HelpContext = 41000;
+    SetKind(kind);
+    updatePorts();
+}
+
+bool TComInterface::ReceivesOnReadClock() const
+{
+    return Kind == ReceiveByte || Kind == ReceiveValue || Kind == ReceiveString;
+}
+
+void TComInterface::SetKind(Byte k)
+{
+    Kind = k < KindCount ? k : Byte{ReceiveByte};
+    clearPorts();
+    Ports.push_back(PortOfKind[Kind]());
+    if (Kind == SendByte)
+        FrameSuffix.clear();
+    else if (Kind == SendSequence || Kind == SendValue || Kind == SendString)
+        FrameSuffix = "13 10";
+    BuildPinList();
+    SetInputCountOfKind();
+}
+
+void TComInterface::SetInputCountOfKind()
+{
+    if (ReceivesOnReadClock())
+        InputCount = 1;
+    else if (Kind == RequestResponse)
+        InputCount = 5;
+}
+
+void TComInterface::ParseFrame()
+{
+    PrefixCount = ParseByteDefinition(FramePrefix, PrefixBytes);
+    SuffixCount = ParseByteDefinition(FrameSuffix, SuffixBytes);
+}
+
+void TComInterface::setDefaultComParams()
+{
+    // The line device leaves the shared port as the other devices set it.
+    if (Kind != Lines)
+        TSerialInterface::setDefaultComParams();
+}
+
+void TComInterface::WriteFramed(TIOPort& port)
+{
+    TCate& comm = GetComm();
+    if (PrefixCount > 0)
+        comm.Write(PrefixBytes.data(), PrefixCount);
+    port.MachEsJetzt();
+    if (SuffixCount > 0)
+        comm.Write(SuffixBytes.data(), SuffixCount);
+}
+
+void TComInterface::MachEsJetzt()
+{
+    if (ComNumber < 1 || Ports.empty())
+        return;
+    TIOPort& port = Port();
+    switch (Kind) {
+    case SendByte:
+    case SendSequence:
+    case SendValue:
+    case SendString: {
+        const bool clock = High(port.getPinValue(Kind <= SendSequence ? 8 : 1));
+        const bool falling = ClockLevel && !clock;
+        // Taken before the send: a failing write does not resend in every step.
+        ClockLevel = clock;
+        if (falling)
+            WriteFramed(port);
+        break;
+    }
+    case Lines:
+        port.MachEsJetzt();
+        break;
+    default:
+        static_cast<TComInterfacePort&>(port).COMInterface = this;
+        if (SkipStep)
+            SkipStep = false;
+        else
+            port.MachEsJetzt();
+        break;
+    }
+}
+
+void TComInterface::setPinValue(Integer i, Extended value)
+{
+    if (i != 0 || !ReceivesOnReadClock() || Ports.empty()) {
+        TSerialInterface::setPinValue(i, value);
+        return;
+    }
+    // The read clock: a falling edge arms a reception unless one runs.
+    const bool level = High(value);
+    if (level == ClockLevel)
+        return;
+    ClockLevel = level;
+    if (level || static_cast<const TComInPort&>(Port()).Busy)
+        return;
+    SkipStep = true;
+    startReceive();
+}
+
+AnsiString TComInterface::getInputShortName(Integer i)
+{
+    if (i == 0 && ReceivesOnReadClock())
+        return "|CK";
+    return TSerialInterface::getInputShortName(i);
+}
+
+void TComInterface::SimStart()
+{
+    ClockLevel = SkipStep = false;
+    // A new device sends the frame it shows, without a trip through the settings.
+    ParseFrame();
+    TSerialInterface::SimStart();
+    GetComm().PurgeIn();
+    GetComm().PurgeOut();
+}
+
+// ---- Settings
+
+void TComInterface::getKonfigData()
+{
+    TSerialInterface::getKonfigData();
+    if (!KonfigDialog || Kind == Lines || Ports.empty())
+        return;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    AddLineRows(props);
+    if (Kind == RequestResponse) {
+        props.AddCaption("Request");
+        props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
+        props.AddCaption("Response");
+        props.AddSync(Translate("Trennzeichen"), static_cast<TComDelimitedInPort&>(Port()).SyncString);
+    }
+    props.AddCaption(Translate("Optionen"));
+    switch (Kind) {
+    case SendSequence: {
+        auto& sequences = static_cast<TComBytefolgeOutPort&>(Port()).Sequences;
+        TByte_Dlg& dialog = Byte_Dlg();
+        for (Integer row = 0; row < TByte_Dlg::SequenceCount; ++row)
+            dialog.Grid->SetCellText(row, sequences[static_cast<std::size_t>(row) + 1]);
+        SequenceDialogResult = mrOk;
+        props.AddDialog(Translate("Abfolgen"), SequenceDialogResult, &dialog);
+        break;
+    }
+    case SendValue:
+        props.AddFormat(Translate("Format"), static_cast<TComZahlOutPort&>(Port()).Format);
+        break;
+    case ReceiveValue:
+    case ReceiveString:
+        props.AddSync(Translate("Trennzeichen"), static_cast<TComDelimitedInPort&>(Port()).SyncString);
+        break;
+    default:
+        break;
+    }
+    if (Kind == SendByte || Kind == SendSequence || Kind == SendValue || Kind == SendString)
+        props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
+}
+
+void TComInterface::applyKonfigData()
+{
+    TSerialInterface::applyKonfigData();
+    if (Kind == SendSequence && SequenceDialogResult == mrOk) {
+        auto& sequences = static_cast<TComBytefolgeOutPort&>(Port()).Sequences;
+        const TByte_Dlg& dialog = Byte_Dlg();
+        for (Integer row = 0; row < TByte_Dlg::SequenceCount; ++row)
+            sequences[static_cast<std::size_t>(row) + 1] = dialog.Grid->CellText(row);
+    }
+    TCate& comm = GetComm();
+    comm.SetBisteGDM(false);
+    comm.SetMultimeter(true);
+    SetInputCountOfKind();
+    if (Kind == ReceiveValue || Kind == ReceiveString || Kind == RequestResponse) {
+        auto& port = static_cast<TComDelimitedInPort&>(Port());
+        port.SetSyncString(AnsiString(port.SyncString));
+    }
+    ParseFrame();
+    updatePorts();
+}
+
+// ---- Record
+
+void TComInterface::writeToStream(TStream& stream, TWriter& writer)
+{
+    writer.WriteInteger(Kind);
+    TSerialInterface::writeToStream(stream, writer);
+    WriteLine(writer);
+    writer.WriteString(FramePrefix);
+    writer.WriteString(FrameSuffix);
+}
+
+void TComInterface::readFromStream(TStream& stream, TReader& reader)
+{
+    const Integer kind = reader.ReadInteger();
+    if (kind < 0 || kind >= KindCount)
+        throw EReadError(SInvalidPropertyValue);
+    SetKind(static_cast<Byte>(kind));
+    TSerialInterface::readFromStream(stream, reader);
+    const TStoredLine line = ReadLine(reader);
+    FramePrefix = reader.ReadString();
+    FrameSuffix = reader.ReadString();
+    TakeLine(line);
+    ParseFrame();
+    updatePorts();
+    SetInputCountOfKind();
+}
+
+// ---- The library entries
+
+namespace {
+
+constexpr const char* Com = "COM";
+
+TDeviceRow ComRow(const char* className, const char* praefix, std::array<const char*, 3> bibo,
+                  std::array<const char*, 3> label, const char* olderName = nullptr)
+{
+    TDeviceRow row{.Class = DeviceRowClass<TComInterface>(className),
+                   .Praefix = praefix,
+                   .HelpContext = 41000,
+                   .OlderName = olderName};
+    for (std::size_t i = 0; i < 3; ++i) {
+        row.PortName[i] = SerialPortName[i];
+        row.BiboName[i] = bibo[i];
+        row.Beschriftung[i] = label[i];
+    }
+    return row;
+}
+
+// A receiving row: its read input has no channel.
+TDeviceRow Receiving(TDeviceRow row)
+{
+    row.ReadInputs = 1;
+    return row;
+}
+
+} // namespace
+
+const TDeviceRow ComRows[TComInterface::KindCount] = {
+    ComRow("TComByteSenden", "CBS", {"COM\rByte senden", "COM\rSend byte", "COM\rEnvoyer octet"},
+           {"Byte senden", "Send byte", "Envoyer octet"}, "TBTCOM_SendByte"),
+    ComRow("TComBytefolgeSenden", "CTS",
+           {"COM\rBytefolge senden", "COM\rSend sequence", "COM\rEnvoyer séquence"_ansi},
+           {"Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi}, "TBTCOM_SendText"),
+    ComRow("TComZahlSenden", "CVS", {"COM\rZahl senden", "COM\rSend value", "COM\rEnvoyer valeur"}, {Com, Com, Com},
+           "TBTCOM_SendValue"),
+    Receiving(ComRow("TComByteEmpfangen", "CRB", {"COM\rByte empfangen", "COM\rReceive byte", "COM\rRecevoir octet"},
+                     {"Byte empfangen", "Receive byte", "Recevoir octet"}, "TBTCOM_ReceiveByte")),
+    Receiving(ComRow("TComZahlEmpfangen", "CRV", {"COM\rZahl empfangen", "COM\rReceive value", "COM\rRecevoir valeur"},
+                     {Com, Com, Com}, "TBTCOM_ReceiveValue")),
+    ComRow("TComControl", "OCTR", {"COM\rRTS / DTR", "COM\rRTS / DTR", "COM\rRTS / DTR"},
+           {"OCTR", "OCTR", "OCTR"}),
+    ComRow("TComStringSenden", "$CS", {"COM\rString senden", "COM\rSend string", "COM\rEnvoyer string"},
+           {Com, Com, Com}),
+    Receiving(ComRow("TComStringEmpfangen", "$CR",
+                     {"COM\rString empfangen", "COM\rReceive string", "COM\rRecevoir string"}, {Com, Com, Com})),
+    ComRow("TComRequestResponse", "$RR", {"COM\rRequest/Response", "COM\rRequest/Response", "COM\rRequest/Response"},
+           {"COM Request", "COM Request", "COM Request"}),
+};
+
+std::vector<const TDeviceRow*> ComDeviceRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TDeviceRow& row : ComRows)
+        rows.push_back(&row);
+    return rows;
+}

@@ -1,0 +1,253 @@
+#include "drivers/vendors/common/IO_8255.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
+#include "platform/Stream.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The record after the device's: the control word (its mode bits are the chip's own).
+const TDeviceField Pio8255Fields[] = {
+    {.Access = FieldOf<T8255Interface, &T8255Interface::ControlWord>, .Min = 0, .Max = 0xFF, .Refuse = true},
+};
+
+const TDeviceRow Chip8255RowTable[] = {
+    {.Class = DeviceRowClass<T8255Interface>("T8255Interface"),
+     .PortName = {"8255-Chip"},
+     .Praefix = "8255-",
+     .BiboName = {"8255-Port", "8255 port", "Port 8255"},
+     .Beschriftung = {"8255"},
+     .HelpContext = 18760,
+     .ListAtEnd = 1,
+     .OlderName = "TBTChip8255"},
+};
+
+// The four groups in port order: the letter and first bit of their pins,
+// the pin count, the control word's input bit, the register offset their
+// port address has from B, the direction row and the caption's bit range.
+struct T8255GroupRow {
+    const char* Letter;
+    Integer FirstBit;
+    Integer Count;
+    Byte InputBit;
+    Integer Offset;
+    const char* DirectionRow;
+    const char* Bits;
+};
+
+constexpr T8255GroupRow Chip8255Groups[] = {
+    {"A", 0, 8, 0x10, 0, "Port A", ""},
+    {"B", 0, 8, 0x02, 1, "Port B", ""},
+    {"C", 0, 4, 0x01, 3, "Port CL", " (Bit 0..3)"},
+    {"C", 4, 4, 0x08, 3, "Port CH", " (Bit 4..7)"},
+};
+
+const T8255GroupRow& Chip8255Group(Integer group)
+{
+    return Chip8255Groups[std::size_t(group) % std::size(Chip8255Groups)];
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> Chip8255Rows()
+{
+    return {&Chip8255RowTable[0]};
+}
+
+// ---- T8255Port
+
+T8255Port::T8255Port(TGroup group, const TPortAccess& access) : Group(group), access_(access)
+{
+    const T8255GroupRow& row = Chip8255Group(group);
+    for (Integer bit = row.FirstBit; bit < row.FirstBit + row.Count; ++bit) {
+        const AnsiString number = std::to_string(bit);
+        AddPin("Port " + AnsiString(row.Letter) + " - Bit " + number, row.Letter + number, 0.0L, 5.0L, false);
+    }
+    SetAsOutput();
+}
+
+Byte T8255Port::InputBit() const
+{
+    return Chip8255Group(Group).InputBit;
+}
+
+void T8255Port::SetAsInput()
+{
+    SetDirection(true);
+}
+
+void T8255Port::SetAsOutput()
+{
+    SetDirection(false);
+}
+
+void T8255Port::SetDirection(bool input)
+{
+    const T8255GroupRow& row = Chip8255Group(Group);
+    const AnsiString way = input ? ByLanguage(" als Eingang"_ansi, " as input", " comme entrée"_ansi)
+                                 : ByLanguage(" als Ausgang"_ansi, " as output", " comme sortie");
+    PortName = "8255 Port " + AnsiString(row.Letter) + way + row.Bits;
+    for (std::size_t i = 0; i < Pins.size(); ++i)
+        Pins[i]->ShortName = row.Letter + std::to_string(row.FirstBit + Integer(i));
+    SetInputPort(input);
+}
+
+void T8255Port::MachEsJetzt()
+{
+    if (Address < LowestPort)
+        return;
+    const T8255GroupRow& row = Chip8255Group(Group);
+    if (Group == PortA || Group == PortB) {
+        if (IsInputPort)
+            SetPinsFromMask16(access_.PortReadByte(Address));
+        else
+            access_.PortWriteByte(Address, Byte(GetPinsAsMask16()));
+        return;
+    }
+    // Port C is read at B + 2 and written one bit at a time, so the other
+    // half keeps its lines.
+    const std::size_t count = std::min<std::size_t>(Pins.size(), std::size_t(row.Count));
+    if (IsInputPort) {
+        const Byte lines = access_.PortReadByte(Address - 1);
+        for (std::size_t i = 0; i < count; ++i)
+            Pins[i]->SetLogic((lines >> (row.FirstBit + Integer(i)) & 1) != 0);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        access_.PortWriteByte(Address, Byte((row.FirstBit + Integer(i)) * 2 + (Pins[i]->GetLogic() ? 1 : 0)));
+}
+
+// ---- T8255Interface
+
+T8255Interface::T8255Interface() : T8255Interface(Chip8255RowTable[0]) {}
+
+T8255Interface::T8255Interface(const TDeviceRow& row) : TTVicInterface(row, 4)
+{
+    IdleWithoutAccess = true;
+    for (const T8255Port::TGroup group : {T8255Port::PortA, T8255Port::PortB, T8255Port::PortCL, T8255Port::PortCH})
+        Ports.push_back(std::make_unique<T8255Port>(group, Access));
+    PortsFromControlWord();
+    Address = 0;
+    updatePorts();
+    BuildPinList();
+}
+
+void T8255Interface::PortsFromControlWord()
+{
+    for (std::size_t group = 0; group < Ports.size(); ++group) {
+        T8255Port& port = Port(Integer(group));
+        if (ControlWord & port.InputBit())
+            port.SetAsInput();
+        else
+            port.SetAsOutput();
+    }
+}
+
+void T8255Interface::updatePorts()
+{
+    TTVicInterface::updatePorts();
+    for (std::size_t group = 0; group < Ports.size(); ++group)
+        Ports[group]->Address = Address + Chip8255Group(Integer(group)).Offset;
+}
+
+void T8255Interface::resetValues()
+{
+    if (Address >= LowestPort)
+        Access.PortWriteByte(Address + 3, ControlWord);
+    TTVicInterface::resetValues();
+}
+
+void T8255Interface::SimStart()
+{
+    TTVicInterface::SimStart();
+    resetValues();
+}
+
+void T8255Interface::DirectionChanged()
+{
+    if (IsCompiledRun || IsSimulating)
+        return;
+    for (std::size_t group = 0; group < DirectionRows.size(); ++group) {
+        if (!DirectionRows[group])
+            continue;
+        if (DirectionRows[group]->Combo->currentIndex() == 0)
+            Port(Integer(group)).SetAsInput();
+        else
+            Port(Integer(group)).SetAsOutput();
+    }
+    SetPinEditorPorts(Ports);
+}
+
+void T8255Interface::getKonfigData()
+{
+    TTVicInterface::getKonfigData();
+    DirectionRows.fill(nullptr);
+    if (directionItems_.empty())
+        directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
+    SetPinEditorPorts(Ports);
+    if (!KonfigDialog)
+        return;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
+    if (IsCompiledRun || IsSimulating)
+        return;
+    props.AddCaption(Translate("Richtung"));
+    for (std::size_t group = 0; group < DirectionRows.size(); ++group) {
+        DirectionIndex[group] = ControlWord & Port(Integer(group)).InputBit() ? 0 : 1;
+        DirectionRows[group] =
+            props.AddCombo(Chip8255Groups[group].DirectionRow, DirectionIndex[group], directionItems_, 100);
+        QObject::connect(DirectionRows[group]->Combo, &QComboBox::currentIndexChanged, DirectionRows[group]->Combo,
+                         [this] { DirectionChanged(); });
+    }
+    DirectionChanged();
+}
+
+void T8255Interface::applyKonfigData()
+{
+    const bool offered = DirectionRows[0] != nullptr;
+    DirectionRows.fill(nullptr);
+    TTVicInterface::applyKonfigData();
+    Address = HexToWord(AddressText);
+    if (offered) {
+        ControlWord = 0x80;
+        for (std::size_t group = 0; group < DirectionIndex.size(); ++group)
+            if (DirectionIndex[group] == 0)
+                ControlWord |= Port(Integer(group)).InputBit();
+    }
+    PortsFromControlWord();
+    updatePorts();
+    BuildPinList();
+}
+
+void T8255Interface::restoreKonfigData()
+{
+    DirectionRows.fill(nullptr);
+    TTVicInterface::restoreKonfigData();
+}
+
+void T8255Interface::writeToStream(TStream& stream, TWriter& writer)
+{
+    TTVicInterface::writeToStream(stream, writer);
+    WriteFields(*this, Pio8255Fields, TFieldPlace::AfterDevice, writer);
+}
+
+void T8255Interface::readFromStream(TStream& stream, TReader& reader)
+{
+    TTVicInterface::readFromStream(stream, reader);
+    ReadFields(*this, Pio8255Fields, TFieldPlace::AfterDevice, reader);
+    ControlWord = Byte(0x80 | (ControlWord & 0x1B));
+    PortsFromControlWord();
+    updatePorts();
+    BuildPinList();
+}

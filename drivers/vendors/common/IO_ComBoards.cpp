@@ -1,0 +1,261 @@
+#include "drivers/vendors/common/IO_ComBoards.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+
+namespace {
+
+const TDeviceField K8056Fields[] = {
+    {.Access = FieldOf<TK8056, &TK8056::KartenAdresse, &TK8056::SetKartenAdresse>,
+     .Place = TFieldPlace::BeforeDevice,
+     .Caption = {"Adresse (Karte)", "Address (Card)", "Adresse (Carte)"},
+     .Min = 1,
+     .Max = 255},
+};
+
+const TModuleRow Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TRavar_USB_IO24>("TRavar_USB_IO24"),
+                .PortName = {"USB I/O 24 II"},
+                .Praefix = "USB-IO",
+                .BiboName = {"Ravar/Elexol\rUSB I/O 24 II"},
+                .Beschriftung = {"USB I/O 24 II"}},
+     .Line = {.Baud = 9600}},
+    {.Device = {.Class = DeviceRowClass<TK8056>("TK8056"),
+                .PortName = {"Velleman K8056"},
+                .Praefix = "VREL",
+                .BiboName = {"Velleman K8056\rRelaiskarte", "Velleman K8056\rRelay card", "Carte relais\rVelleman K8056"},
+                .Beschriftung = {"Velleman K8056"},
+                .HelpContext = 37000},
+     .Line = {.Baud = 2400},
+     .Fields = K8056Fields,
+     .ComInteger = true},
+};
+
+constexpr Byte K8056Start = 0x0D;
+constexpr Byte K8056SetAll = 0x42;
+constexpr double K8056PauseMs = 400;
+
+} // namespace
+
+std::vector<const TDeviceRow*> ComBoardRows()
+{
+    return {&Rows[0].Device, &Rows[1].Device};
+}
+
+std::string K8056Frame(Byte address, Byte relays)
+{
+    const Byte sum = static_cast<Byte>(K8056Start + address + K8056SetAll + relays);
+    return {static_cast<char>(K8056Start), static_cast<char>(address), static_cast<char>(K8056SetAll),
+            static_cast<char>(relays), static_cast<char>(static_cast<Byte>(-sum))};
+}
+
+Byte K8056RelayByte(Byte mask)
+{
+    Byte relays = 0;
+    for (int n = 0; n < 8; ++n)
+        if (mask & (1u << n))
+            relays |= static_cast<Byte>(0x80u >> n);
+    return relays;
+}
+
+// ---- TRavar_USB_IO24_Port
+
+void TRavar_USB_IO24_Port::SetPortLetter(char letter)
+{
+    Letter = letter;
+    clearPins();
+    for (Integer k = 0; k < 8; ++k)
+        AddPin(AnsiString("Port ") + letter + "; Bit " + std::to_string(k), letter + std::to_string(k), 0.0L, 5.0L,
+               false);
+    SetInputPort(IsInputPort);
+}
+
+void TRavar_USB_IO24_Port::SimStart()
+{
+    TSerialPort::SimStart();
+    if (!Comm)
+        return;
+    Comm->SetBaudRate(BaudIndex(9600));
+    Comm->SetDatabits(TDataBits::_8);
+    Comm->SetMultimeter(false);
+    Comm->SetParity(TParity::None);
+    Comm->SetStopbits(TStopBits::_1);
+    const char frame[3] = {'!', Letter, static_cast<char>(IsInputPort ? 0xFF : 0x00)};
+    SendBytes(*this, std::string_view(frame, 3));
+}
+
+void TRavar_USB_IO24_Port::resetValues()
+{
+    LastMask = 0xFFFF;
+    AwaitingReply = false;
+}
+
+void TRavar_USB_IO24_Port::MachEsJetzt()
+{
+    if (!PortOpen(*this))
+        return;
+    const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
+    if (mask == LastMask)
+        return;
+    const char frame[2] = {Letter, static_cast<char>(mask)};
+    SendBytes(*this, std::string_view(frame, 2));
+    LastMask = mask;
+}
+
+void TRavar_USB_IO24_Port::SendReadRequest()
+{
+    if (!PortOpen(*this))
+        return;
+    AwaitingReply = true;
+    RequestTime = GetTickCount();
+    SendBytes(*this, std::string(1, static_cast<char>(Letter - 'A' + 'a')));
+}
+
+void TRavar_USB_IO24_Port::TakeReply()
+{
+    if (!PortOpen(*this) || Queued(*this) == 0)
+        return;
+    // The last byte of what is queued; a board that writes without pause
+    // costs one bounded read, the rest of its bytes are dropped.
+    const std::string bytes = ReadQueued(*this, StepReadLimit);
+    if (Queued(*this) > 0)
+        PurgeReceive(*this);
+    if (bytes.empty())
+        return;
+    SetPinsFromMask16(static_cast<Byte>(bytes.back()));
+    AwaitingReply = false;
+}
+
+// ---- TRavar_USB_IO24
+
+TRavar_USB_IO24::TRavar_USB_IO24() : TRavar_USB_IO24(Rows[0].Device) {}
+
+TRavar_USB_IO24::TRavar_USB_IO24(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    for (const char letter : {'A', 'B', 'C'}) {
+        auto port = std::make_unique<TRavar_USB_IO24_Port>();
+        port->PortName = AnsiString("Port ") + letter;
+        port->SetInputPort(true);
+        port->SetPortLetter(letter);
+        Ports.push_back(std::move(port));
+    }
+    BuildPinList();
+    updatePorts();
+}
+
+void TRavar_USB_IO24::MachEsJetzt()
+{
+    for (std::size_t i = 0; i < Ports.size(); ++i)
+        if (!Ports[i]->IsInputPort)
+            Port(i).MachEsJetzt();
+    // The reading cycle passes over output ports within the step.
+    for (std::size_t tries = 0; tries < Ports.size(); ++tries) {
+        PollIndex = static_cast<Byte>(PollIndex % Ports.size());
+        TRavar_USB_IO24_Port& polled = Port(PollIndex);
+        if (polled.IsInputPort) {
+            if (!polled.AwaitingReply) {
+                polled.SendReadRequest();
+                return;
+            }
+            polled.TakeReply();
+            if (polled.AwaitingReply) {
+                // No answer yet: the run keeps stepping, and after the
+                // time-out the port is asked once more.
+                if (GetTickCount() - polled.RequestTime > TRavar_USB_IO24_Port::ReplyTimeoutMs)
+                    polled.SendReadRequest();
+                return;
+            }
+            PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
+            return;
+        }
+        PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
+    }
+}
+
+void TRavar_USB_IO24::SimStart()
+{
+    TSerialModule::SimStart();
+    // The ports' reading state anew and the receive queue drained; the line
+    // stays open, so the direction frames just written are not cut off.
+    TIOInterface::resetValues();
+    PurgeReceive(Port(0));
+}
+
+void TRavar_USB_IO24::getKonfigData()
+{
+    TSerialModule::getKonfigData();
+    if (DirectionNames.empty())
+        DirectionNames = {Translate("Eingang"), Translate("Ausgang")};
+    for (std::size_t i = 0; i < Directions.size(); ++i)
+        Directions[i] = Ports[i]->IsInputPort ? 0 : 1;
+    if (!KonfigDialog)
+        return;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCaption(Translate("Digital"));
+    for (std::size_t i = 0; i < Directions.size(); ++i)
+        props.AddCombo(Ports[i]->PortName, Directions[i], DirectionNames, 120);
+}
+
+void TRavar_USB_IO24::applyKonfigData()
+{
+    TSerialModule::applyKonfigData();
+    for (std::size_t i = 0; i < Directions.size(); ++i)
+        Ports[i]->SetInputPort(Directions[i] == 0);
+    BuildPinList();
+}
+
+// ---- TK8056OutPort
+
+TK8056OutPort::TK8056OutPort()
+{
+    PortName = ByLanguage("Relais", "Relays", "Relais");
+    const AnsiString relay = ByLanguage("Relais ", "Relay ", "Relais ");
+    for (Integer n = 1; n <= 8; ++n)
+        AddPin(relay + std::to_string(n), "R" + std::to_string(n), 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+void TK8056OutPort::MachEsJetzt()
+{
+    if (!PortOpen(*this))
+        return;
+    const Byte relays = K8056RelayByte(static_cast<Byte>(GetPinsAsMask16() & 0xFF));
+    if (relays == LastByte)
+        return;
+    Comm->SetBaudRate(BaudIndex(2400));
+    SendBytes(*this, K8056Frame(CardAddress, relays));
+    LastByte = relays;
+    // The card needs the pause; the circuit keeps stepping meanwhile.
+    WaitMs(K8056PauseMs);
+}
+
+// ---- TK8056
+
+TK8056::TK8056() : TK8056(Rows[1].Device) {}
+
+TK8056::TK8056(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<TK8056OutPort>());
+    SetKartenAdresse(1);
+    BuildPinList();
+    updatePorts();
+}
+
+void TK8056::SetKartenAdresse(Integer address)
+{
+    KartenAdresse = std::clamp(address, 1, 255);
+    Port().CardAddress = static_cast<Byte>(KartenAdresse);
+}
+
+void TK8056::SimStart()
+{
+    SetKartenAdresse(KartenAdresse);
+    TSerialModule::SimStart();
+}

@@ -1,0 +1,94 @@
+// Digital boards on a COM port with short binary commands: the USB I/O 24
+// (24 lines in three 8-bit ports whose direction the user chooses, on a
+// virtual COM port) and the K8056 relay card (eight relays on an addressed
+// serial line; the card never answers).
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class TSpinPropEditor;
+
+// The K8056's frame setting all relays: 0Dh, address, "B", relay byte and
+// the checksum that makes the five bytes add up to 0.
+std::string K8056Frame(Byte address, Byte relays);
+// Relay n (channel n-1 of the mask) is bit 8-n of the relay byte.
+Byte K8056RelayByte(Byte mask);
+
+class TRavar_USB_IO24_Port : public TSerialPort {
+    ZK_CLASS(TRavar_USB_IO24_Port, TSerialPort)
+public:
+    // A read that stays unanswered this long is asked again: a board that
+    // lost a request or its answer would otherwise hold the reading cycle
+    // on this port for good.
+    static constexpr Cardinal ReplyTimeoutMs = 1000;
+    // The most one step reads of the answers waiting.
+    static constexpr std::size_t StepReadLimit = 256;
+
+    char Letter = 'A';
+    Word LastMask = 0xFFFF;   // the byte last written; 0xFFFF none
+    bool AwaitingReply = false;
+    Cardinal RequestTime = 0;
+
+    void SetPortLetter(char letter);
+    // Writes the byte of an output port when it changed.
+    void MachEsJetzt() override;
+    // The line settings again, then the direction frame.
+    void SimStart() override;
+    // The channel values stay.
+    void resetValues() override;
+    void SendReadRequest();
+    // The last waiting byte, when one came.
+    void TakeReply();
+};
+
+class TRavar_USB_IO24 : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TRavar_USB_IO24, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TRavar_USB_IO24();
+    explicit TRavar_USB_IO24(const TDeviceRow& row);
+
+    Byte PollIndex = 0;   // the port whose input is being read
+    std::vector<AnsiString> DirectionNames;
+    std::array<Integer, 3> Directions{};   // the rows: 0 input, 1 output
+
+    TRavar_USB_IO24_Port& Port(std::size_t i) const { return static_cast<TRavar_USB_IO24_Port&>(*Ports[i]); }
+
+    void MachEsJetzt() override;
+    void SimStart() override;
+    void getKonfigData() override;
+    void applyKonfigData() override;
+};
+
+class TK8056OutPort : public TSerialPort {
+    ZK_CLASS(TK8056OutPort, TSerialPort)
+public:
+    TK8056OutPort();
+    Byte CardAddress = 1;
+    Byte LastByte = 0;   // the relay byte last written; kept across runs
+    void MachEsJetzt() override;
+};
+
+class TK8056 : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TK8056, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TK8056();
+    explicit TK8056(const TDeviceRow& row);
+
+    // The record: the address (a typed integer), the device record, the COM
+    // number (a typed integer).
+    Integer KartenAdresse = 1;
+
+    TK8056OutPort& Port() const { return static_cast<TK8056OutPort&>(*Ports[0]); }
+    // Limited to 1..255, copied to the port.
+    void SetKartenAdresse(Integer address);
+
+    void SimStart() override;
+};
+
+std::vector<const TDeviceRow*> ComBoardRows();

@@ -1,0 +1,196 @@
+#include "drivers/vendors/common/IO_IBP.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr double IBPLineWaitMs = 500;
+constexpr Cardinal IBPSettleMs = 500;
+constexpr std::size_t IBPReadChunk = 1000;
+constexpr Integer IBPSilentLimit = 4;
+
+const TDeviceField IBPFields[] = {
+    {.Access = {[](const TIOInterface& device) { return static_cast<const TIBP&>(device).ChannelCount(); },
+                [](TIOInterface& device, Integer count) { static_cast<TIBP&>(device).SetChannelCount(count); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
+     .Min = 1,
+     .Max = TIBPAInPort::MaxChannels,
+     .StoppedOnly = true},
+};
+
+const TModuleRow IBPDeviceRows[] = {
+    {.Device = {.Class = DeviceRowClass<TIBP>("TIBP"),
+                .PortName = {"IBP"},
+                .Praefix = "IBP-",
+                .BiboName = {"IBP"},
+                .Beschriftung = {"IBP"},
+                .HelpContext = 37240},
+     .Line = {.Baud = 9600},
+     .Fields = IBPFields},
+};
+
+bool Trimmed(char c)
+{
+    return static_cast<Byte>(c) <= ' ';
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> IBPRows()
+{
+    return {&IBPDeviceRows[0].Device};
+}
+
+std::vector<AnsiString> SplitValueLine(std::string_view line, char separator)
+{
+    std::vector<AnsiString> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(line.find(separator, at), line.size());
+        std::string_view part = line.substr(at, end - at);
+        while (!part.empty() && Trimmed(part.front()))
+            part.remove_prefix(1);
+        while (!part.empty() && Trimmed(part.back()))
+            part.remove_suffix(1);
+        parts.emplace_back(part);
+        if (end == line.size())
+            return parts;
+        at = end + 1;
+    }
+}
+
+void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator)
+{
+    const std::vector<AnsiString> parts = SplitValueLine(line, separator);
+    for (std::size_t i = 0; i < port.Pins.size(); ++i)
+        port.Pins[i]->SetValue(i < parts.size() ? ParseValueText(parts[i]) : 0.0L);
+}
+
+// ---- TIBPAInPort
+
+TIBPAInPort::TIBPAInPort()
+{
+    PortName = ByLanguage("Kanäle"_ansi, "Channels", "Canaux");
+    SetChannelCount(2);
+}
+
+void TIBPAInPort::SetChannelCount(Integer count)
+{
+    count = std::clamp(count, 1, MaxChannels);
+    const AnsiString channel = ByLanguage("Kanal ", "Channel ", "Canal ");
+    while (Integer(Pins.size()) < count) {
+        const AnsiString n = std::to_string(Pins.size() + 1);
+        AddPin(channel + n, "CH" + n, 0.0L, 5.0L, false);
+        SetInputPort(true);
+    }
+    while (Integer(Pins.size()) > count)
+        Pins.pop_back();
+}
+
+void TIBPAInPort::SendText(std::string_view text)
+{
+    SendBytes(*this, text);
+}
+
+void TIBPAInPort::SimStart()
+{
+    SilentTicks = 0;
+    LineText.clear();
+    TSerialPort::SimStart();
+    ModuleSleep(IBPSettleMs);
+    try {
+        if (PortOpen(*this)) {
+            PurgeReceive(*this);
+            SendText("HDMCMO\r");
+        }
+    } catch (const std::exception&) {
+        resetValues();
+    }
+    AwaitingLine = false;
+}
+
+void TIBPAInPort::SimStop()
+{
+    try {
+        if (PortOpen(*this)) {
+            SendText("HDMCMF\r");
+            DrainOutput(*this, 100);
+        }
+    } catch (const std::exception&) {
+    }
+    TSerialPort::SimStop();
+}
+
+void TIBPAInPort::WatchdogTick()
+{
+    if (++SilentTicks <= IBPSilentLimit)
+        return;
+    SimStop();
+    ModuleSleep(IBPSettleMs);
+    SimStart();
+}
+
+void TIBPAInPort::ReceiveLine()
+{
+    // What is queued now, once per step: a line that never pauses would
+    // otherwise hold the step for good. A line not yet whole goes on at the
+    // next step.
+    if (Running && Queued(*this) > 0) {
+        const std::string bytes = ReadQueued(*this, IBPReadChunk);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (LineText.size() < LineLimit)
+                LineText += bytes[i];
+            if (bytes[i] != '\n')
+                continue;
+            SilentTicks = 0;
+            SetChannelsFromLine(*this, LineText, '/');
+            LineText.clear();
+            WaitMs(IBPLineWaitMs);
+            AwaitingLine = false;
+            if (!Running)
+                return;
+        }
+    }
+}
+
+void TIBPAInPort::MachEsJetzt()
+{
+    // The watchdog's seconds pass in the port's own steps, never inside its wait.
+    if (Running && IntervalElapsed(1000))
+        WatchdogTick();
+    if (!PortOpen(*this))
+        return;
+    try {
+        if (!AwaitingLine) {
+            PurgeReceive(*this);
+            SendText("hdm\r");
+            AwaitingLine = true;
+        } else {
+            ReceiveLine();
+        }
+    } catch (const std::exception&) {
+        AwaitingLine = false;
+    }
+}
+
+// ---- TIBP
+
+TIBP::TIBP() : TIBP(IBPDeviceRows[0].Device) {}
+
+TIBP::TIBP(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<TIBPAInPort>());
+    BuildPinList();
+    updatePorts();
+}
+
+void TIBP::SetChannelCount(Integer count)
+{
+    In().SetChannelCount(count);
+    BuildPinList();
+}

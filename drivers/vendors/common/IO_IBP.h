@@ -1,0 +1,57 @@
+// The IBP analogue input module: switched on at the start and off at the
+// stop, polled with "hdm", answering with one line of values separated by
+// "/". Each line is followed by a 500 ms wait in which the circuit steps; a
+// module without a complete line for five seconds is switched off and on.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The line cut at every separator into its parts, each trimmed of blanks
+// and control characters (k separators give k + 1 parts).
+std::vector<AnsiString> SplitValueLine(std::string_view line, char separator);
+// The parts' values on the channels; a channel without a part gets 0.
+void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator);
+
+class TIBPAInPort : public TSerialPort {
+    ZK_CLASS(TIBPAInPort, TSerialPort)
+
+public:
+    static constexpr std::size_t LineLimit = 65536;
+    static constexpr Integer MaxChannels = 40;
+
+    TIBPAInPort();
+
+    bool AwaitingLine = false;
+    Integer SilentTicks = 0;   // seconds without a complete line
+    std::string LineText;
+
+    // Appends or frees channels from the end; the others keep their settings.
+    void SetChannelCount(Integer count);
+    void MachEsJetzt() override;
+    void SimStart() override;
+    void SimStop() override;
+    // A second gone without a line; the fifth restarts the module.
+    void WatchdogTick();
+
+private:
+    void SendText(std::string_view text);
+    void ReceiveLine();
+};
+
+class TIBP : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TIBP, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TIBP();
+    explicit TIBP(const TDeviceRow& row);
+
+    TIBPAInPort& In() const { return static_cast<TIBPAInPort&>(*Ports[0]); }
+    Integer ChannelCount() const { return static_cast<Integer>(In().Pins.size()); }
+    void SetChannelCount(Integer count);
+};
+
+std::vector<const TDeviceRow*> IBPRows();

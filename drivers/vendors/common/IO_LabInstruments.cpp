@@ -1,0 +1,469 @@
+#include "drivers/vendors/common/IO_LabInstruments.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "engine/Publics.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct TLabInstrumentRow {
+    TModuleRow Module;
+    std::unique_ptr<TSerialPort> (*MakePort)() = nullptr;
+};
+
+template <class Port>
+std::unique_ptr<TSerialPort> Make()
+{
+    return std::make_unique<Port>();
+}
+
+const TModuleRow LpsRow = {
+    .Device = {.Class = DeviceRowClass<TMotech_LPS305>("TMotech_LPS305"),
+               .PortName = {"MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300"_ansi},
+               .Praefix = "LPS",
+               .BiboName = {"MOTECH LPS\r300 Serie", "MOTECH LPS\r300 Series", "Série 300\rMOTECH LPS"_ansi},
+               .Beschriftung = {"MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300"_ansi},
+               .ListAtEnd = 1,
+               .OlderName = "TBTMotech300"},
+    .Line = {.Baud = 2400}};
+
+const TLabInstrumentRow Rows[] = {
+    {.Module = {.Device = {.Class = DeviceRowClass<TLabInstrument>("TVoltcraft_MXG9810A"),
+                           .PortName = {"Voltcraft MXG-9810A"},
+                           .Praefix = "MXG",
+                           .BiboName = {"Voltcraft\rMXG-9810A"},
+                           .Beschriftung = {"MXG-9810A"},
+                           .OlderName = "TBTVoltcraft_MXG9810A"},
+                .Line = {.Baud = 9600, .Multimeter = true}},
+     .MakePort = &Make<TVoltcraft_MXG9810AStatusPort>},
+    {.Module = {.Device = {.Class = DeviceRowClass<TLabInstrument>("TVoltcraft_Digi35CPU"),
+                           .PortName = {"Voltcraft DIGI 35 CPU"},
+                           .Praefix = "PS",
+                           .BiboName = {"Voltcraft\rDIGI 35 CPU"},
+                           .Beschriftung = {"DIGI 35"},
+                           .ListAtEnd = 1,
+                           .OlderName = "TBTVoltcraft_DIGI_35_CPU"},
+                .Line = {.Baud = 9600}},
+     .MakePort = &Make<TVoltcraft_Digi35CPUStatusPort>},
+};
+
+// The supply's resolution: 10 mV and 1 mA.
+constexpr int VoltageDecimals = 2;
+constexpr int CurrentDecimals = 3;
+
+Extended ValueOf(TIOPort& port, Integer i)
+{
+    return port.getPinValue(i);
+}
+
+// A value to send when it differs from the one sent last; a NaN never does.
+bool Differs(Extended value, Extended last)
+{
+    return !std::isnan(value) && value != last;
+}
+
+struct TChannelText {
+    const char* Names[3];
+    const char* ShortName;
+};
+
+const TChannelText ControlChannels[] = {
+    {{"Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)"}, "V1+"},
+    {{"Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)"}, "V2-"},
+    {{"Ausgänge ein/aus"_ansi, "Output Enable", "Sortie activée"_ansi}, "OE"},
+    {{"Strom I1", "Current I1", "Courant I1"}, "I1+"},
+    {{"Strom I2", "Current I2", "Courant I2"}, "I2-"},
+    {{"Tracking K1", "Tracking CH1", "Tracking CH1"}, "TR1"},
+    {{"Tracking K2", "Tracking CH2", "Tracking CH2"}, "TR2"},
+    {{"Digitalausgang 3.3 V", "Digital voltage 3.3 V", "Tension digitale 3.3 V"}, "VD3"},
+    {{"Digitalausgang 5 V", "Digital voltage 5 V", "Tension digitale 5 V"}, "VD5"},
+    {{"Signalton ein/aus", "Beeper enable", "Bip activé"_ansi}, "BPE"},
+    {{"CC Kompens. ein/aus", "CC output compensation", "Compensation sortie CC"}, "LOW"},
+};
+
+const TChannelText StatusChannels[] = {
+    {{"Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)"}, "V1+"},
+    {{"Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)"}, "V2-"},
+    {{"CC/CV Modus K1", "CC/CV Mode CH1", "CC/CV Mode CH1"}, "CC1"},
+    {{"CC/CV Modus K2", "CC/CV Mode CH2", "CC/CV Mode CH2"}, "CC2"},
+    {{"Tracking K1", "Tracking CH1", "Tracking CH1"}, "TR1"},
+    {{"Tracking K2", "Tracking CH2", "Tracking CH2"}, "TR2"},
+    {{"Digitalausgang ein/aus", "Digital output enabled", "Sortie digital activée"_ansi}, "VDE"},
+    {{"Digitalausgang 3.3 V/5 V", "Digital voltage 3.3 V/5 V", "Tension digitale 3.3 V/5 V"}, "VD3"},
+    {{"Ausgang ein/aus", "Output enabled", "Sortie activée"_ansi}, "OE"},
+    {{"Digital Überlast"_ansi, "Digital overload", "Surcharge digitale"}, "DOL"},
+    {{"Lüfter ein/aus"_ansi, "Fan on/off", "Ventilateur on/off"}, "FAN"},
+    {{"Signalton ein/aus", "Beeper enabled", "Bip activé"_ansi}, "BPE"},
+    {{"CC Kompens. ein/aus", "CC output compensation", "Compensation sortie CC"}, "CCC"},
+};
+
+AnsiString ChannelName(const TChannelText& channel)
+{
+    return RowText(channel.Names);
+}
+
+Extended VoltageMax()
+{
+    return LanguageChoice() == 0 ? 30.0L : 32.0L;
+}
+
+Extended Flag(bool on)
+{
+    return on ? 5.0L : 0.0L;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> LabInstrumentRows()
+{
+    std::vector<const TDeviceRow*> rows{&LpsRow.Device};
+    for (const TLabInstrumentRow& row : Rows)
+        rows.push_back(&row.Module.Device);
+    return rows;
+}
+
+Extended LeadingNumber(std::string_view text)
+{
+    // Blanks and control characters first: also the line feed of a CR LF
+    // whose CR ended the line before.
+    std::size_t at = 0;
+    while (at < text.size() && static_cast<Byte>(text[at]) <= ' ')
+        ++at;
+    std::string number(text.substr(at));
+    std::replace(number.begin(), number.end(), ',', '.');
+    if (!number.empty() && number[0] == '+')
+        number.erase(0, 1);
+    long double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() && std::isfinite(value) ? value : 0.0L;
+}
+
+// ---- The LPS control port
+
+TMotech_LPS305ControlPort::TMotech_LPS305ControlPort()
+{
+    PortName = ByLanguage("Steuerregister", "Control register", "Registre contôle"_ansi);
+    for (std::size_t i = 0; i < std::size(ControlChannels); ++i) {
+        const Extended max = i < 2 ? VoltageMax() : (i == 3 || i == 4) ? 2.5L : 5.0L;
+        AddPin(ChannelName(ControlChannels[i]), ControlChannels[i].ShortName, 0.0L, max, false);
+    }
+    SetInputPort(false);
+}
+
+AnsiString TMotech_LPS305ControlPort::NumberText(Extended x, int decimals)
+{
+    AnsiString text = FormatGeneral(x, 15, 1);
+    const auto comma = text.find(',');
+    if (comma != AnsiString::npos)
+        text[comma] = '.';
+    if (text.find('E') == AnsiString::npos)
+        return text;
+    char fixed[400];
+    std::snprintf(fixed, sizeof fixed, "%.*Lf", decimals, x);
+    return fixed;
+}
+
+void TMotech_LPS305ControlPort::SendChanges()
+{
+    const auto setting = [this](Extended& last, Integer channel, const char* command, int decimals) {
+        const Extended value = ValueOf(*this, channel);
+        if (!Differs(value, last))
+            return;
+        last = value;
+        SendBytes(*this, std::string(command) + NumberText(value, decimals) + "\r");
+        WaitMs(100);
+    };
+    const auto state = [this](Integer& last, Integer code, bool force, const char* const* commands) {
+        if (code == last && !force)
+            return;
+        last = code;
+        SendBytes(*this, commands[code]);
+        WaitMs(80);
+    };
+    setting(V1, 0, "VSET1 ", VoltageDecimals);
+    setting(V2, 1, "VSET2 ", VoltageDecimals);
+    static const char* const Out[] = {"OUT0\r", "OUT1\r"};
+    const Integer outputBefore = OutputEnable;
+    state(OutputEnable, PinHigh(2) ? 1 : 0, false, Out);
+    // The supply forgets its digital output when the outputs come on.
+    const bool outputJustOn = OutputEnable != outputBefore && OutputEnable == 1;
+    setting(I1, 3, "ISET1 ", CurrentDecimals);
+    setting(I2, 4, "ISET2 ", CurrentDecimals);
+    static const char* const Track[] = {"TRACK0\r", "TRACK1\r", "TRACK2\r", "TRACK0\r"};
+    state(Tracking, (PinHigh(5) ? 1 : 0) + (PinHigh(6) ? 2 : 0), false, Track);
+    static const char* const Vdd[] = {"VDD0\r", "VDD3\r", "VDD5\r", "VDD0\r"};
+    state(DigitalSupply, (PinHigh(7) ? 1 : 0) + (PinHigh(8) ? 2 : 0), outputJustOn, Vdd);
+    static const char* const Beep[] = {"BEEP0\r", "BEEP1\r"};
+    state(Beeper, PinHigh(9) ? 1 : 0, false, Beep);
+    static const char* const Low[] = {"LOWA0\r", "LOWA1\r"};
+    state(LowCurrent, PinHigh(10) ? 1 : 0, false, Low);
+}
+
+void TMotech_LPS305ControlPort::MachEsJetzt()
+{
+    if (PortOpen(*this))
+        SendChanges();
+}
+
+void TMotech_LPS305ControlPort::SimStart()
+{
+    TSerialPort::SimStart();
+    if (!PortOpen(*this))
+        return;
+    V1 = V2 = I1 = I2 = Unsent;
+    OutputEnable = Tracking = DigitalSupply = Beeper = LowCurrent = Unsent;
+    SendChanges();
+}
+
+// ---- The LPS status port
+
+TMotech_LPS305StatusPort::TMotech_LPS305StatusPort()
+{
+    PortName = ByLanguage("Statusregister", "Status register", "Registre état"_ansi);
+    for (std::size_t i = 0; i < std::size(StatusChannels); ++i)
+        AddPin(ChannelName(StatusChannels[i]), StatusChannels[i].ShortName, 0.0L, i < 2 ? VoltageMax() : 5.0L, false);
+    SetInputPort(true);
+}
+
+void TMotech_LPS305StatusPort::SendQuery()
+{
+    static const char* const Queries[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
+    SendBytes(*this, Queries[std::clamp(QueryState, 0, 2)]);
+    WaitMs(150);
+    AwaitingReply = true;
+}
+
+void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
+{
+    if (!AwaitingReply || line.empty() || line.find("ERROR") != std::string::npos ||
+        line.find("OK") != std::string::npos)
+        return;
+    switch (QueryState) {
+    case 0:
+        Pins[0]->SetValue(LeadingNumber(line));
+        QueryState = 1;
+        break;
+    case 1:
+        Pins[1]->SetValue(LeadingNumber(line));
+        QueryState = 2;
+        break;
+    default: {
+        const Extended number = LeadingNumber(line);
+        const Word w = static_cast<Word>(static_cast<int64_t>(std::trunc(std::clamp(number, -1e9L, 1e9L))));
+        const auto bit = [w](int n) { return ((w >> n) & 1u) != 0; };
+        static constexpr int Bits[] = {0, 1, -1, -1, 4, 5, 6, 7, 8, 9, 10};
+        for (std::size_t i = 0; i < std::size(Bits); ++i)
+            if (Bits[i] >= 0)
+                Pins[i + 2]->SetValue(Flag(bit(Bits[i])));
+        const int tracking = (w >> 2) & 3;   // bits 3 and 2
+        Pins[4]->SetValue(Flag(tracking == 2));
+        Pins[5]->SetValue(Flag(tracking == 3));
+        QueryState = 0;
+        break;
+    }
+    }
+    AwaitingReply = false;
+}
+
+void TMotech_LPS305StatusPort::MachEsJetzt()
+{
+    if (!PortOpen(*this))
+        return;
+    SendQuery();
+    FeedQueuedText(*this, Lines, LineBuffer);
+    while (const std::optional<std::string> line = Lines.Take(LineBuffer))
+        ParseReply(*line);
+}
+
+// ---- TMotech_LPS305
+
+TMotech_LPS305::TMotech_LPS305() : TMotech_LPS305(LpsRow.Device) {}
+
+TMotech_LPS305::TMotech_LPS305(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<TMotech_LPS305ControlPort>());
+    Ports.push_back(std::make_unique<TMotech_LPS305StatusPort>());
+    BuildPinList();
+    updatePorts();
+}
+
+void TMotech_LPS305::MachEsJetzt()
+{
+    PortCursor = std::clamp(PortCursor, 0, 1);
+    TIOPort& port = *Ports[static_cast<std::size_t>(PortCursor)];
+    if (port.Waiting)
+        return;
+    port.MachEsJetzt();
+    PortCursor = (PortCursor + 1) % 2;
+}
+
+// ---- The frequency counter
+
+std::optional<TMXGReading> DecodeMXGLine(std::string_view line)
+{
+    if (line.size() != 23 || line.substr(17, 3) != "FRQ")
+        return std::nullopt;
+    Extended prefix = 1;
+    switch (line[10]) {
+    case 'G':
+        prefix = 1e9L;
+        break;
+    case 'K':
+        prefix = 1e3L;
+        break;
+    case 'M':
+        prefix = 1e6L;
+        break;
+    default:
+        break;
+    }
+    TMXGReading reading;
+    reading.Frequency = LeadingNumber(line.substr(0, 10)) * prefix;
+    reading.GateTime = LeadingNumber(line.substr(15, 2));
+    reading.ChannelAB = line[13] == 'A';
+    reading.Hold = line[20] == 'H';
+    reading.Attenuator = line[21] == 'A' || line[22] == 'B';
+    return reading;
+}
+
+TVoltcraft_MXG9810AStatusPort::TVoltcraft_MXG9810AStatusPort()
+{
+    PortName = "Status";
+    AddPin(ByLanguage("Frequenz", "Frequency", "Fréquence"_ansi), "FRQ", 0.0L, 0.0L, false);
+    AddPin(ByLanguage("Torzeit", "Gate time", "Gate time"), "GT", 0.0L, 10.0L, false);
+    AddPin(ByLanguage("Kanal A/B", "Channel A/B", "Canal A/B"), "A/B", 0.0L, 5.0L, false);
+    AddPin(ByLanguage("Halten", "Hold", "Hold"), "HLD", 0.0L, 5.0L, false);
+    AddPin(ByLanguage("Abschwächer"_ansi, "Attenuator", "Atténuateur"_ansi), "ATT", 0.0L, 5.0L, false);
+    SetInputPort(true);
+}
+
+void TVoltcraft_MXG9810AStatusPort::SimStart()
+{
+    TSerialPort::SimStart();
+    LastRead = 0;
+    AwaitingReply = false;
+}
+
+void TVoltcraft_MXG9810AStatusPort::SendRequest()
+{
+    SendBytes(*this, "D");
+    AwaitingReply = true;
+    RequestTime = GetTickCount();
+}
+
+void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
+{
+    if (!AwaitingReply || line.size() != 23)
+        return;
+    if (const std::optional<TMXGReading> reading = DecodeMXGLine(line)) {
+        const Int64 stamp = QueryPerformanceCounter();
+        const Extended values[] = {reading->Frequency, reading->GateTime, Flag(reading->ChannelAB),
+                                   Flag(reading->Hold), Flag(reading->Attenuator)};
+        for (std::size_t i = 0; i < std::size(values) && i < Pins.size(); ++i) {
+            Pins[i]->SetValue(values[i]);
+            Pins[i]->TimeStamp = stamp;
+        }
+    }
+    AwaitingReply = false;
+}
+
+void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
+{
+    if (!PortOpen(*this))
+        return;
+    const Cardinal now = GetTickCount();
+    // A counter that never answers is asked again after the time-out; the
+    // run keeps stepping meanwhile.
+    if (!AwaitingReply || now - RequestTime > ReplyTimeoutMs)
+        SendRequest();
+    if (now - LastRead < ReadPauseMs)
+        return;
+    LastRead = now;
+    FeedQueuedText(*this, Lines, LineBuffer);
+    while (const std::optional<std::string> line = Lines.Take(LineBuffer))
+        ParseReply(*line);
+}
+
+// ---- The DIGI 35 CPU
+
+TVoltcraft_Digi35CPUStatusPort::TVoltcraft_Digi35CPUStatusPort()
+{
+    PortName = ByLanguage("Steuerport", "Control port", "Contrôle port"_ansi);
+    AddPin(ByLanguage("Ausgangsspannung", "Output voltage", "Tension sortie"), "U", 0.0L, 35.0L, false);
+    AddPin(ByLanguage("Strombegrenzung", "Current control", "Contrôle ampérage"_ansi), "I", 0.0L, 2.5L, false);
+    AddPin(ByLanguage("Tastaturentriegelung", "Keyboard enable", "Clavier actif"), "EN", 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+std::string TVoltcraft_Digi35CPUStatusPort::ThreeDigits(Extended x)
+{
+    const Extended t = std::nearbyint(x * 10);
+    std::string text = std::isfinite(t) ? std::to_string(static_cast<long long>(std::clamp(t, -1e15L, 1e15L))) : "0";
+    if (text.size() < 3)
+        text.insert(0, 3 - text.size(), '0');
+    return text;
+}
+
+void TVoltcraft_Digi35CPUStatusPort::SendChanges()
+{
+    const auto setting = [this](Extended& last, Integer channel, Extended max, Extended scale, char command) {
+        const Extended value = ValueOf(*this, channel);
+        if (!Differs(value, last))
+            return;
+        const Extended limited = std::isnan(value) || value < 0 ? 0.0L : std::min(value, max);
+        SendBytes(*this, command + ThreeDigits(limited * scale) + "\r\n");
+        // The value as it was, so an out-of-range one is not sent again.
+        last = value;
+        WaitMs(75);
+    };
+    setting(U, 0, 35.0L, 1.0L, 'V');
+    setting(I, 1, 2.5L, 10.0L, 'C');
+    const Integer keyboard = PinHigh(2) ? 1 : 0;
+    if (keyboard != Keyboard) {
+        Keyboard = keyboard;
+        SendBytes(*this, keyboard ? "E\r" : "L\r");
+        WaitMs(75);
+    }
+}
+
+void TVoltcraft_Digi35CPUStatusPort::MachEsJetzt()
+{
+    if (PortOpen(*this))
+        SendChanges();
+}
+
+void TVoltcraft_Digi35CPUStatusPort::SimStart()
+{
+    TSerialPort::SimStart();
+    if (!PortOpen(*this))
+        return;
+    Comm->SetRTS(false);
+    Comm->SetDTR(false);
+    U = I = Unsent;
+    Keyboard = Unsent;
+    SendChanges();
+}
+
+void TVoltcraft_Digi35CPUStatusPort::SimStop()
+{
+    SendBytes(*this, "E\r");
+    TSerialPort::SimStop();
+}
+
+// ---- TLabInstrument
+
+TLabInstrument::TLabInstrument() : TLabInstrument(Rows[0].Module.Device) {}
+
+TLabInstrument::TLabInstrument(const TDeviceRow& row) : TSerialModule(FamilyRow<TLabInstrumentRow>(row).Module)
+{
+    Ports.push_back(FamilyRow<TLabInstrumentRow>(row).MakePort());
+    BuildPinList();
+    updatePorts();
+}

@@ -1,0 +1,137 @@
+// Bench instruments on a COM port: the MOTECH LPS-300 power supply (two
+// outputs set by text commands, voltages and status read back in turn), the
+// Voltcraft MXG-9810A frequency counter (polled readings in a fixed
+// 23-character line) and the Voltcraft DIGI 35 CPU power supply (set only,
+// three-digit commands). Settings go out once at start, then on change.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The number at the start of a reply (after blanks and control
+// characters): the decimal number there, 0 when it starts with none; what
+// follows it is ignored.
+Extended LeadingNumber(std::string_view text);
+
+class TMotech_LPS305ControlPort : public TSerialPort {
+    ZK_CLASS(TMotech_LPS305ControlPort, TSerialPort)
+public:
+    // The value no channel yields: every setting is sent once at start.
+    static constexpr Integer Unsent = 2147483647;
+    TMotech_LPS305ControlPort();
+
+    Extended V1 = Unsent, V2 = Unsent, I1 = Unsent, I2 = Unsent;
+    Integer OutputEnable = Unsent, Tracking = Unsent, DigitalSupply = Unsent, Beeper = Unsent, LowCurrent = Unsent;
+
+    // The shortest decimal text of x with "." (up to 15 digits); where that
+    // would be an exponent form, which the supply does not read, the value
+    // in fixed notation with `decimals` places (its resolution).
+    static AnsiString NumberText(Extended x, int decimals);
+    void SendChanges();
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+class TMotech_LPS305StatusPort : public TSerialPort {
+    ZK_CLASS(TMotech_LPS305StatusPort, TSerialPort)
+public:
+    static constexpr std::size_t LineLimit = 50;
+    // CR-ended replies that keep their first LineLimit characters; the line
+    // feed after a CR goes with it when it has come.
+    static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart, .DropAfter = 1};
+    TMotech_LPS305StatusPort();
+
+    Integer QueryState = 0;   // 0 voltage 1, 1 voltage 2, 2 status word
+    bool AwaitingReply = false;
+    std::string LineBuffer;
+
+    void SendQuery();
+    void ParseReply(const std::string& line);
+    void MachEsJetzt() override;
+};
+
+class TMotech_LPS305 : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TMotech_LPS305, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TMotech_LPS305();
+    explicit TMotech_LPS305(const TDeviceRow& row);
+
+    Integer PortCursor = 0;   // the port whose turn it is
+
+    TMotech_LPS305ControlPort& Control() const { return static_cast<TMotech_LPS305ControlPort&>(*Ports[0]); }
+    TMotech_LPS305StatusPort& Status() const { return static_cast<TMotech_LPS305StatusPort&>(*Ports[1]); }
+
+    // The two ports take turns, one per step.
+    void MachEsJetzt() override;
+};
+
+// The channels of one counter line: none unless it is exactly 23
+// characters in the frequency mode.
+struct TMXGReading {
+    Extended Frequency = 0;
+    Extended GateTime = 0;
+    bool ChannelAB = false;
+    bool Hold = false;
+    bool Attenuator = false;
+};
+std::optional<TMXGReading> DecodeMXGLine(std::string_view line);
+
+class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
+    ZK_CLASS(TVoltcraft_MXG9810AStatusPort, TSerialPort)
+public:
+    static constexpr std::size_t LineLimit = 50;
+    static constexpr Cardinal ReadPauseMs = 200;
+    // A request unanswered this long is sent again: the counter may have
+    // been switched on late, or its line lost.
+    static constexpr Cardinal ReplyTimeoutMs = 2000;
+    // CR-ended lines that keep their first LineLimit characters.
+    static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart};
+    TVoltcraft_MXG9810AStatusPort();
+
+    Cardinal LastRead = 0;
+    Cardinal RequestTime = 0;
+    bool AwaitingReply = false;
+    std::string LineBuffer;
+
+    void SendRequest();
+    void ParseReply(const std::string& line);
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+class TVoltcraft_Digi35CPUStatusPort : public TSerialPort {
+    ZK_CLASS(TVoltcraft_Digi35CPUStatusPort, TSerialPort)
+public:
+    static constexpr Integer Unsent = 2147483647;
+    TVoltcraft_Digi35CPUStatusPort();
+
+    Extended U = Unsent, I = Unsent;
+    Integer Keyboard = Unsent;
+
+    // x * 10 rounded half to even, in at least three digits.
+    static std::string ThreeDigits(Extended x);
+    void SendChanges();
+    void MachEsJetzt() override;
+    void SimStart() override;
+    // The keyboard is unlocked again before the port closes.
+    void SimStop() override;
+};
+
+// The frequency counter and the DIGI 35: one port each, the default
+// transfer.
+class TLabInstrument : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TLabInstrument, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TLabInstrument();
+    explicit TLabInstrument(const TDeviceRow& row);
+};
+
+std::vector<const TDeviceRow*> LabInstrumentRows();

@@ -1,0 +1,119 @@
+#include "drivers/vendors/common/IO_Relaiskarte.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/IniFile.h"
+#include "platform/PrinterDevice.h"
+
+#include <string>
+
+namespace {
+
+const TDeviceRow RelaiskarteRowTable[] = {
+    {.Class = DeviceRowClass<TRelaiskarte>("TRelaiskarte"),
+     .PortName = {"LPT-Relaiskarte", "Relay card (LPT)", "Carte relais (LPT)"},
+     .Praefix = "PREL",
+     .BiboName = {"Relaiskarte\ran LPT", "Relay card\r(parallel)", "Carte relais\r(parallèle)"_ansi},
+     .Beschriftung = {"Relaiskarte an LPT", "Relay card (LPT)", "Carte relais (LPT)"},
+     .HelpContext = 37000,
+     .ListAtEnd = 1,
+     .OlderName = "TBTRelaiskarte"},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> RelaiskarteRows()
+{
+    return {&RelaiskarteRowTable[0]};
+}
+
+// ---- Port
+
+TRelaiskarteOutPort::TRelaiskarteOutPort()
+{
+    clearPins();
+    PortName = ByLanguage("Relais der Relaiskarte", "Relay outputs", "Sorties relais");
+    for (Integer n = 0; n < 8; ++n)
+        AddPin(ByLanguage("Relais an D", "Relay at D", "Relais en D") + std::to_string(n), "RL" + std::to_string(n + 1),
+               0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+void TRelaiskarteOutPort::MachEsJetzt()
+{
+    if (PrinterDevicePath(Address).empty())
+        return;
+    const Integer byte = GetPinsAsMask16() & 0xFF;
+    if (byte == LastByte)
+        return;
+    // A byte the device does not take is lost: it goes again only with the
+    // next change or after a reset.
+    LastByte = byte;
+    const char data = char(byte);
+    WritePrinterDevice(Address, std::string_view(&data, 1));
+}
+
+void TRelaiskarteOutPort::resetValues()
+{
+    LastByte = -1;
+    TDOutPort::resetValues();
+}
+
+// ---- Device
+
+TRelaiskarte::TRelaiskarte() : TRelaiskarte(RelaiskarteRowTable[0]) {}
+
+TRelaiskarte::TRelaiskarte(const TDeviceRow& row) : TIOInterface(row)
+{
+    Ports.push_back(std::make_unique<TRelaiskarteOutPort>());
+    BuildPinList();
+    InputCount = 8;
+    Address = 0;
+    updatePorts();
+}
+
+void TRelaiskarte::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    // A number from a hand-edited connection names no printer device.
+    if (KonfigAddress < 0 || KonfigAddress > 3)
+        KonfigAddress = 0;
+    if (choices_.empty())
+        choices_ = {Translate("Kein"), "LPT 1", "LPT 2", "LPT 3"};
+    SetPinEditorPorts(Ports);
+    if (KonfigDialog)
+        KonfigDialog->Props->AddCombo("LPT", KonfigAddress, choices_, 130);
+}
+
+void TRelaiskarte::applyKonfigData()
+{
+    Address = KonfigAddress;
+    TIOInterface::applyKonfigData();
+    updatePorts();
+}
+
+void TRelaiskarte::getResources()
+{
+    Resources.clear();
+    Resources.push_back(PortName + ": " + (Address >= 1 && Address <= 3 ? "LPT " + std::to_string(Address) : "keine"));
+}
+
+void TRelaiskarte::writeConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    ini.WriteString(section, "Name", PortName);
+    ini.WriteInteger(section, "LPT", Address);
+}
+
+void TRelaiskarte::readConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    Address = ini.ReadInteger(section, "LPT", 0);
+    updatePorts();
+}
+
+void TRelaiskarte::resetValues()
+{
+    ResetThroughRestart();
+}

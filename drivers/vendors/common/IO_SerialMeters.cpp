@@ -1,0 +1,406 @@
+#include "drivers/vendors/common/IO_SerialMeters.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "platform/Clock.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+template <class Port>
+std::unique_ptr<TSerialPort> Make()
+{
+    return std::make_unique<Port>();
+}
+
+const TSerialMeterRow Rows[] = {
+    {.Module = {.Device = {.Class = DeviceRowClass<TSerialMeterInterface>("TLCR4080"),
+                           .PortName = {"Voltcraft LCR 4080"},
+                           .Praefix = "LCR4080-",
+                           .BiboName = {"Voltcraft\rLCR 4080"},
+                           .Beschriftung = {"Voltcraft LCR 4080"},
+                           .HelpContext = 37040},
+                .Line = {.Baud = 1200, .DataBits = TDataBits::_7, .Parity = TParity::Even}},
+     .MakePort = &Make<TLCR4080DataPort>},
+    {.Module = {.Device = {.Class = DeviceRowClass<TSerialMeterInterface>("TAN80"),
+                           .PortName = {"Voltcraft AN-80"},
+                           .Praefix = "AN80-",
+                           .BiboName = {"Voltcraft AN-80\rAnemometer"},
+                           .Beschriftung = {"Voltcraft AN-80"},
+                           .HelpContext = 37040,
+                           .ListAtEnd = 1},
+                .Line = {.Baud = 9600}},
+     .MakePort = &Make<TAN80Port>},
+    {.Module = {.Device = {.Class = DeviceRowClass<TSerialMeterInterface>("THTronic_USB_Modul"),
+                           .PortName = {"H-TRONIC USB"},
+                           .Praefix = "HTR",
+                           .BiboName = {"H-TRONIC USB"},
+                           .Beschriftung = {"H-TRONIC USB"},
+                           .HelpContext = 37040,
+                           .ListAtEnd = 1},
+                .Line = {.Baud = 115200}},
+     .MakePort = &Make<THTronic_USB_ModulAInPort>},
+};
+
+// At most this many bytes are taken from the line in one step.
+constexpr std::size_t StepReadLimit = 101;
+
+// ---- The LCR meter's reply
+
+Byte At(std::string_view reply, std::size_t i)
+{
+    return i < reply.size() ? static_cast<Byte>(reply[i]) : 0;
+}
+
+// Digits (low nibbles) of bytes first..first+count-1 with the point standing
+// as character p of the text (p = 1 before the first digit, beyond the last
+// digit no point).
+Extended Reading(std::string_view reply, std::size_t first, std::size_t count, Integer p)
+{
+    Extended digits = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        digits = digits * 10 + (At(reply, first + i) & 0x0F);
+    const Integer decimals = static_cast<Integer>(count) + 1 - p;
+    return decimals > 0 ? digits / std::pow(10.0L, decimals) : digits;
+}
+
+// The point of a four-digit reading by its code character.
+Integer SubPoint(Byte code)
+{
+    switch (code) {
+    case '1':
+        return 4;
+    case '2':
+        return 3;
+    case '3':
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+Integer MainPoint(Byte frequency, Byte function, Integer range)
+{
+    static constexpr Integer ALC[] = {5, 3, 4, 5, 3, 4, 5};
+    static constexpr Integer AR[] = {3, 4, 5, 3, 4, 5, 3};
+    static constexpr Integer BL[] = {3, 4, 5, 3, 4, 5, 6};
+    static constexpr Integer BCR[] = {3, 4, 5, 3, 4, 5, 3};
+    if (range < 0 || range > 6)
+        return 1;
+    if (frequency == 'A' && (function == 'L' || function == 'C'))
+        return ALC[range];
+    if (frequency == 'A' && function == 'R')
+        return AR[range];
+    if (frequency == 'B' && function == 'L')
+        return BL[range];
+    if (frequency == 'B' && (function == 'C' || function == 'R'))
+        return BCR[range];
+    return 1;
+}
+
+Extended MainFactor(Byte frequency, Byte function, Integer range)
+{
+    // By range group: 0, 1..2, 3, 4..5, 6.
+    static constexpr Extended AC[] = {1E-12L, 1E-9L, 1E-9L, 1E-6L, 1E-6L};
+    static constexpr Extended AL[] = {1E-6L, 1E-3L, 1E-3L, 1, 1};
+    static constexpr Extended R[] = {1, 1, 1E3L, 1E3L, 1E6L};
+    static constexpr Extended BC[] = {1E-9L, 1E-9L, 1E-6L, 1E-6L, 1E-3L};
+    static constexpr Extended BL[] = {1E-3L, 1E-3L, 1, 1, 1};
+    static constexpr Integer Group[] = {0, 1, 1, 2, 3, 3, 4};
+    if (range < 0 || range > 6)
+        return 1;
+    const Integer g = Group[range];
+    const bool a = frequency == 'A';
+    const bool b = frequency == 'B';
+    if (a && function == 'C')
+        return AC[g];
+    if (a && function == 'L')
+        return AL[g];
+    if ((a || b) && function == 'R')
+        return R[g];
+    if (b && function == 'C')
+        return BC[g];
+    if (b && function == 'L')
+        return BL[g];
+    return 1;
+}
+
+Extended Flag(bool on)
+{
+    return on ? 5.0L : 0.0L;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> SerialMeterRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TSerialMeterRow& row : Rows)
+        rows.push_back(&row.Module.Device);
+    return rows;
+}
+
+TLCRValues DecodeLCRReply(std::string_view reply)
+{
+    const Byte function = At(reply, 0);
+    const Byte secondary = At(reply, 1);
+    const Byte frequency = At(reply, 2);
+    const Integer range = At(reply, 10) & 0x0F;
+    const Byte subCode = At(reply, 15);
+    const Byte dCode = At(reply, 21);
+    const Byte qCode = At(reply, 26);
+
+    TLCRValues v{};
+    v[0] = Reading(reply, 5, 5, MainPoint(frequency, function, range)) * MainFactor(frequency, function, range);
+    v[1] = Flag((At(reply, 5) & 0x0F) == 9);
+    v[2] = Flag(function == 'L');
+    v[3] = Flag(function == 'C');
+    v[4] = Flag(function == 'R');
+    v[5] = Reading(reply, 11, 4, SubPoint(subCode));
+    if (secondary == 'R' && subCode >= '3' && subCode <= '5')
+        v[5] *= 1000;
+    v[6] = Flag(subCode == '9');
+    v[7] = Flag(secondary == 'Q');
+    v[8] = Flag(secondary == 'D');
+    v[9] = Flag(secondary == 'R');
+    v[10] = Reading(reply, 22, 4, SubPoint(qCode));
+    v[11] = Flag(qCode == '9');
+    v[12] = Reading(reply, 17, 4, SubPoint(dCode));
+    v[13] = Flag(dCode == '9');
+    v[14] = Flag(frequency == 'A');
+    v[15] = Flag(At(reply, 3) == 'P');
+    v[16] = Flag(At(reply, 4) == 'A');
+    v[17] = Flag(At(reply, 27) == 'S');
+    v[18] = Flag(At(reply, 28) == 'F');
+    v[19] = Flag(At(reply, 29) == 'H');
+    v[20] = At(reply, 30);
+    v[21] = At(reply, 31);
+    v[22] = Flag(At(reply, 32) == 'L');
+    v[23] = At(reply, 33);
+    v[24] = Flag(At(reply, 34) == 'B');
+    v[25] = Flag(At(reply, 35) == 'A');
+    v[26] = Flag(At(reply, 36) == 'B');
+    return v;
+}
+
+std::optional<TAN80Record> DecodeAN80Record(std::string_view record)
+{
+    if (record.size() != 16)
+        return std::nullopt;
+    // Characters counted from 1: 4..5 the code, 6 the sign, 7 the decimals,
+    // 8..15 the value.
+    const std::string_view field = record.substr(7, 8);
+    Integer value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
+    Integer code = 0;
+    const std::string_view codeField = record.substr(3, 2);
+    const auto [codeEnd, codeError] = std::from_chars(codeField.data(), codeField.data() + codeField.size(), code);
+    if (codeError != std::errc() || codeEnd != codeField.data() + codeField.size())
+        code = -1;
+    Extended result = value;
+    switch (record[6]) {
+    case '1':
+        result /= 10;
+        break;
+    case '2':
+        result /= 100;
+        break;
+    case '3':
+        result /= 1000;
+        break;
+    case '4':
+        result /= 10000;
+        break;
+    default:
+        break;
+    }
+    if (record[5] == '1')
+        result = -result;
+    return TAN80Record{code, result};
+}
+
+std::array<Integer, 8> DecodeHTronicReply(std::string_view reply)
+{
+    std::array<Integer, 8> counts{};
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = (At(reply, 2 * i) & 3) * 256 + At(reply, 2 * i + 1);
+    return counts;
+}
+
+// ---- TLCR4080DataPort
+
+TLCR4080DataPort::TLCR4080DataPort()
+{
+    PortName = "Data";
+    static constexpr const char* Names[27][2] = {
+        {"Main value", "MV"}, {"Main value OL", "MOL"}, {"L  mode", "L"},    {"C  mode", "C"},
+        {"R  mode", "R"},     {"Sub value", "SV"},      {"Sub value OL", "SOL"}, {"Q  mode", "Q"},
+        {"D  mode", "D"},     {"R  mode", "R"},         {"Q value", "QV"},   {"Q value OL", "QOL"},
+        {"D value", "DV"},    {"D value OL", "DOL"},    {"A(1kHz)/B(120Hz)", "A/B"}, {"PAL/SER", "P/S"},
+        {"AUTO/MENU", "A/M"}, {"SET", "SET"},           {"FUSE", "FUSE"},    {"HOLD", "HOLD"},
+        {"VALUE TYPE", "VT"}, {"REL", "REL"},           {"LIMITS", "LIM"},   {"TOL", "TOL"},
+        {"BACKLIGHT", "BKL"}, {"ADAPTER INSERT", "AI"}, {"LOW BAT", "BAT"},
+    };
+    for (std::size_t i = 0; i < std::size(Names); ++i) {
+        const Extended max = i == 0 ? 10000.0L : (i == 5 || i == 10 || i == 12) ? 1000.0L : 5.0L;
+        AddPin(Names[i][0], Names[i][1], 0.0L, max, false);
+    }
+    SetInputPort(true);
+}
+
+void TLCR4080DataPort::SimStart()
+{
+    TSerialPort::SimStart();
+    AwaitingReply = false;
+    ReplyText.clear();
+    PurgeReceive(*this);
+}
+
+void TLCR4080DataPort::MachEsJetzt()
+{
+    if (!AwaitingReply) {
+        ReplyText.clear();
+        PurgeReceive(*this);
+        LastRxTime = GetTickCount();
+        SendBytes(*this, "N\r\n");
+        AwaitingReply = true;
+    } else if (Queued(*this) > 0) {
+        LastRxTime = GetTickCount();
+        ReplyText += ReadQueued(*this, StepReadLimit);
+        if (ReplyText.size() >= ReplyLength) {
+            const TLCRValues values = DecodeLCRReply(ReplyText);
+            for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
+                Pins[i]->SetValue(values[i]);
+            ReplyText.clear();
+            AwaitingReply = false;
+            WaitMs(100);
+        }
+    }
+    // A meter that stays silent is asked again after 2 s (the tick count may
+    // have wrapped, or the clock gone back: either direction counts).
+    const Cardinal now = GetTickCount();
+    const Cardinal since = std::min(now - LastRxTime, LastRxTime - now);
+    if (since > SilenceMs)
+        AwaitingReply = false;
+}
+
+// ---- TAN80Port
+
+TAN80Port::TAN80Port()
+{
+    PortName = "Data";
+    for (const auto& [name, shortName] :
+         {std::pair{"Speed", "V"}, {"Temp.", "T"}, {"Unit", "U"}, {"°C/F"_ansi, "°C/F"_ansi}})
+        AddPin(name, shortName, 0.0L, 10000.0L, false);
+    SetInputPort(true);
+}
+
+void TAN80Port::SimStart()
+{
+    TSerialPort::SimStart();
+    ReplyText.clear();
+    PurgeReceive(*this);
+}
+
+void TAN80Port::MachEsJetzt()
+{
+    ReplyText += ReadQueued(*this, StepReadLimit);
+    if (ReplyText.size() <= 15)
+        return;
+    // Only a whole record counts; a longer text is dropped.
+    const std::optional<TAN80Record> record = DecodeAN80Record(ReplyText);
+    ReplyText.clear();
+    if (!record || Pins.size() < 4)
+        return;
+    const auto speed = [this, &record](Extended unit) {
+        Pins[0]->SetValue(record->Value);
+        Pins[2]->SetValue(unit);
+    };
+    switch (record->Code) {
+    case 1:
+    case 2:
+        Pins[1]->SetValue(record->Value);
+        Pins[3]->SetValue(record->Code == 1 ? 5.0L : 0.0L);
+        break;
+    case 8:
+        speed(0);
+        break;
+    case 9:
+        speed(3);
+        break;
+    case 10:
+        speed(4);
+        break;
+    case 11:
+        speed(2);
+        break;
+    case 12:
+        speed(1);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- THTronic_USB_ModulAInPort
+
+THTronic_USB_ModulAInPort::THTronic_USB_ModulAInPort()
+{
+    PortName = AnalogInputsCaption();
+    const AnsiString word = ByLanguage("Kanal ", "Channel ", "Canal ");
+    for (Integer n = 0; n < 8; ++n) {
+        TPin& pin = AddPin(word + std::to_string(n), "IN" + std::to_string(n), 0.0L, 2.047L, false);
+        pin.RawMax = 1023;
+    }
+    SetInputPort(true);
+}
+
+void THTronic_USB_ModulAInPort::SimStart()
+{
+    ReplyText.clear();
+    TSerialPort::SimStart();
+    if (PortOpen(*this))
+        PurgeReceive(*this);
+    AwaitingReply = false;
+}
+
+void THTronic_USB_ModulAInPort::MachEsJetzt()
+{
+    if (!PortOpen(*this))
+        return;
+    if (!AwaitingReply) {
+        SendBytes(*this, "s9");
+        AwaitingReply = true;
+        return;
+    }
+    // No time-out: the module is asked again only after its 17 bytes came;
+    // each step looks once for them and the run goes on.
+    ReplyText += ReadQueued(*this, ReplyLength);
+    if (ReplyText.size() > ReplyLength)
+        ReplyText.resize(ReplyLength);
+    if (ReplyText.size() < ReplyLength)
+        return;
+    const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyText);
+    for (std::size_t i = 0; i < counts.size() && i < Pins.size(); ++i)
+        Pins[i]->SetRawValue(counts[i]);
+    ReplyText.clear();
+    AwaitingReply = false;
+}
+
+// ---- TSerialMeterInterface
+
+TSerialMeterInterface::TSerialMeterInterface() : TSerialMeterInterface(Rows[0].Module.Device) {}
+
+TSerialMeterInterface::TSerialMeterInterface(const TDeviceRow& row)
+    : TSerialModule(FamilyRow<TSerialMeterRow>(row).Module)
+{
+    Ports.push_back(FamilyRow<TSerialMeterRow>(row).MakePort());
+    BuildPinList();
+    InputCount = 0;
+    updatePorts();
+}

@@ -1,0 +1,180 @@
+#include "drivers/vendors/common/IO_UserInterface.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "drivers/vendors/common/IO_IBP.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t UserBytesPerStep = 10000;
+constexpr std::size_t SeparatorInt = 8;   // the first channel's driver integer holding the separator
+
+const TModuleRow UserDeviceRows[] = {
+    {.Device = {.Class = DeviceRowClass<TUserInterface>("TUserInterface"),
+                .PortName = {"User Interface"},
+                .Praefix = "UI-",
+                .BiboName = {"User Interface"},
+                .Beschriftung = {"COM"},
+                .HelpContext = 37250}},
+};
+
+AnsiString ChannelsCaption()
+{
+    return ByLanguage("Kanäle"_ansi, "Channels", "Canaux");
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> UserInterfaceRows()
+{
+    return {&UserDeviceRows[0].Device};
+}
+
+// ---- TUserInterfacePort
+
+TUserInterfacePort::TUserInterfacePort()
+{
+    PortName = ChannelsCaption();
+    SetChannelCount(1);
+}
+
+void TUserInterfacePort::SetChannelCount(Integer count)
+{
+    count = std::clamp(count, 1, MaxChannels);
+    clearPins();
+    const AnsiString channel = ByLanguage("Kanal ", "Channel ", "Canal ");
+    for (Integer n = 1; n <= count; ++n)
+        AddPin(channel + std::to_string(n), "CH" + std::to_string(n), 0.0L, 5.0L, false);
+    SetInputPort(true);
+}
+
+void TUserInterfacePort::SimStart()
+{
+    TSerialPort::SimStart();
+    if (Comm && Comm->Port() != NoPort)
+        PurgeReceive(*this);
+}
+
+void TUserInterfacePort::TakeByte(Byte value)
+{
+    if (value != '\r' && value != '\n') {
+        if (LineText.size() < LineLimit)
+            LineText += static_cast<char>(value);
+        return;
+    }
+    if (LineText.empty())
+        return;
+    SetChannelsFromLine(*this, LineText, Separator.empty() ? '\\' : Separator[0]);
+    LineText.clear();
+}
+
+void TUserInterfacePort::MachEsJetzt()
+{
+    if (!Comm || Comm->Port() == NoPort)
+        return;
+    for (const char c : ReadQueued(*this, UserBytesPerStep))
+        TakeByte(static_cast<Byte>(c));
+    // Every channel's value again: its time stamp tells when the receiver last looked.
+    for (const auto& pin : Pins)
+        pin->SetValue(pin->Value);
+}
+
+// ---- TUserInterface
+
+TUserInterface::TUserInterface() : TUserInterface(UserDeviceRows[0].Device) {}
+
+TUserInterface::TUserInterface(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<TUserInterfacePort>());
+    BuildPinList();
+    Address = 0;
+    updatePorts();
+}
+
+void TUserInterface::setDefaultComParams()
+{
+    TCate& comm = GetComm();
+    if (comm.Port() != NoPort)
+        comm.SetPort(NoPort);
+    comm.SetBaudRate(BaudIndex);
+    comm.SetDatabits(static_cast<TDataBits>(DataBitsIndex));
+    comm.SetParity(static_cast<TParity>(ParityIndex));
+    comm.SetStopbits(static_cast<TStopBits>(StopBitsIndex));
+    comm.SetMultimeter(false);
+    comm.SetBisteGDM(false);
+}
+
+void TUserInterface::getKonfigData()
+{
+    TSerialModule::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    ComBaudIndex = BaudIndex;
+    ComDataBitsIndex = DataBitsIndex;
+    ComParityIndex = ParityIndex;
+    ComStopBitsIndex = StopBitsIndex;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    AddLineRows(props);
+    props.AddCaption(ChannelsCaption());
+    ChannelCountEdit = static_cast<Integer>(In().Pins.size());
+    props.AddSpin(ChannelsCaption(), ChannelCountEdit, 1, TUserInterfacePort::MaxChannels, 90);
+    props.AddEdit("ASCII-Separator", In().Separator, 1, 90);
+}
+
+void TUserInterface::applyKonfigData()
+{
+    if (ChannelCountEdit != static_cast<Integer>(In().Pins.size()))
+        In().SetChannelCount(ChannelCountEdit);
+    BuildPinList();
+    TSerialModule::applyKonfigData();
+    BaudIndex = ComBaudIndex;
+    DataBitsIndex = ComDataBitsIndex;
+    ParityIndex = ComParityIndex;
+    StopBitsIndex = ComStopBitsIndex;
+}
+
+void TUserInterface::writeToStream(TStream& stream, TWriter& writer)
+{
+    TUserInterfacePort& in = In();
+    if (in.Separator.empty())
+        in.Separator = "\\";
+    in.Pins.at(0)->DriverInts[SeparatorInt] = static_cast<Byte>(in.Separator[0]);
+    BuildPinList();   // the device's copy of the channel carries it too
+    TIOInterface::writeToStream(stream, writer);
+    for (const Integer value : {ComNumber, BaudIndex, DataBitsIndex, StopBitsIndex, ParityIndex})
+        writer.WriteInteger(value);
+}
+
+void TUserInterface::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    const Integer com = reader.ReadInteger();
+    // Indexes outside their tables keep the present settings.
+    const auto within = [&](Integer& index, Integer count) {
+        const Integer stored = reader.ReadInteger();
+        if (stored >= 0 && stored < count)
+            index = stored;
+    };
+    within(BaudIndex, static_cast<Integer>(BaudRateList().size()));
+    within(DataBitsIndex, static_cast<Integer>(DataBitsList().size()));
+    within(StopBitsIndex, static_cast<Integer>(StopBitsList().size()));
+    within(ParityIndex, static_cast<Integer>(ParityList().size()));
+    Address = ComNumber;
+    SetComPort(com);
+    updatePorts();
+    TUserInterfacePort& in = In();
+    const Integer code = in.Pins.empty() ? 0 : in.Pins[0]->DriverInts[SeparatorInt];
+    in.Separator = code > 0 && code < 256 ? AnsiString(1, static_cast<char>(code)) : AnsiString("\\");
+    // More channels than offered damage nothing: the port keeps at most its limit.
+    if (static_cast<Integer>(in.Pins.size()) > TUserInterfacePort::MaxChannels) {
+        in.Pins.resize(TUserInterfacePort::MaxChannels);
+        BuildPinList();
+    }
+}

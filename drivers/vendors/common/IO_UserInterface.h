@@ -1,0 +1,57 @@
+// The receiver the user sets up for any instrument that sends text lines:
+// line settings of the user's choice, each line (CR or LF ends it) cut at a
+// one-character separator into 1 to 100 channels. Nothing is sent.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <string>
+
+class TUserInterfacePort : public TSerialPort {
+    ZK_CLASS(TUserInterfacePort, TSerialPort)
+
+public:
+    static constexpr std::size_t LineLimit = 65536;
+    static constexpr Integer MaxChannels = 100;
+
+    TUserInterfacePort();
+
+    AnsiString Separator = "\\";
+    std::string LineText;
+
+    // n new channels in place of the present ones.
+    void SetChannelCount(Integer count);
+    void TakeByte(Byte value);
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+// Its record is written by hand: the COM number stands before the line's
+// indexes but is taken after them (moving the device in the line table),
+// which a field's setter, taken in record order, cannot do.
+class TUserInterface : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TUserInterface, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TUserInterface();
+    explicit TUserInterface(const TDeviceRow& row);
+
+    Integer BaudIndex = 6;       // 9600
+    Integer DataBitsIndex = 4;   // 8
+    Integer StopBitsIndex = 0;   // 1
+    Integer ParityIndex = 0;     // none
+    Integer ChannelCountEdit = 1;   // while the settings are open
+
+    TUserInterfacePort& In() const { return static_cast<TUserInterfacePort&>(*Ports[0]); }
+
+    // No port, then the user's line settings.
+    void setDefaultComParams() override;
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    // The separator in the first channel's record, the device record, then
+    // COM number, baud, data bits, stop bits and parity as integers.
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+};
+
+std::vector<const TDeviceRow*> UserInterfaceRows();

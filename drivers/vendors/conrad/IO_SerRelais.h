@@ -1,0 +1,51 @@
+// A chain of 8-relay cards on one COM port, each card with its own address
+// and one output port: every step a card whose relay pattern changed gets
+// the 4-byte set command. The cards' answers are not read.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <string>
+
+class TSpinPropEditor;
+
+// The command frame: command, card address, data, and their XOR.
+std::string SerRelaisFrame(Byte command, Byte address, Byte data);
+
+class TSerRelaisOutPort : public TSerialPort {
+    ZK_CLASS(TSerRelaisOutPort, TSerialPort)
+public:
+    Byte CardAddress = 1;
+    Byte LastSent = 0;   // kept across runs: an unchanged pattern is not sent again
+
+    void SetCardAddress(Byte address);
+    void MachEsJetzt() override;
+};
+
+class TSerRelais : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TSerRelais, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    static constexpr Integer MaxCards = 60;
+
+    TSerRelais();
+    explicit TSerRelais(const TDeviceRow& row);
+
+    Integer KartenAnz = 1;
+    TSpinPropEditor* CardsRow = nullptr;   // while the settings are open
+
+    TSerRelaisOutPort& Card(Integer index) const { return static_cast<TSerRelaisOutPort&>(*Ports.at(index)); }
+    // Clamped to 1..60; the cards are made anew.
+    void SetKartenAnz(Integer count);
+    // The count of the open row, at once, with the pins editor's ports.
+    void ApplyCardsRow();
+
+    // The record: the card count (a typed integer), the device record, the
+    // COM number (a typed integer).
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    // Opens the port, then initialises the chain (addressed to card 1).
+    void SimStart() override;
+};
+
+std::vector<const TDeviceRow*> SerRelaisRows();

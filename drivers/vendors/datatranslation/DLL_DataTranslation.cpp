@@ -1,0 +1,6 @@
+#include "drivers/vendors/datatranslation/DLL_DataTranslation.h"
+
+bool LoadOldaApiDll()
+{
+    return TOldaApi::Load();
+}

@@ -1,0 +1,611 @@
+#include "drivers/vendors/datatranslation/IO_DT_OpenLayer.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
+#include "platform/Stream.h"
+
+#include <QToolButton>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Every subsystem's page.
+constexpr Integer OlHelpContext = 36802;
+
+enum class TOlKind { Base, AD, DA, DOUT, DIN, CT };
+
+struct TOpenLayerRow {
+    TDeviceRow Device;
+    TOlKind Kind;
+    Cardinal Subsystem;        // the library's subsystem type
+    const char* Caption;       // the port's name and the page's caption
+    const char* PinText;       // the model pin's description (before its index)
+    const char* PinShort;
+    Extended Min, Max;
+    bool Configurable;
+    bool Output;
+    Integer DefaultPins;
+    Integer MaxChannels;       // the channel row's maximum; 0: no such row
+};
+
+const TOpenLayerRow OpenLayerRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TOpenLayerDevice>("TOpenLayerDevice"),
+                .PortName = {"Data Translation Open Layers"},
+                .Praefix = "DTOL-",
+                .BiboName = {"Data Translation\rOpen Layers"},
+                .Beschriftung = {"DT"},
+                .HelpContext = OlHelpContext},
+     .Kind = TOlKind::Base, .Subsystem = 0, .Caption = nullptr, .PinText = "Ausgang", .PinShort = "DO",
+     .Min = 0, .Max = 5, .Configurable = false, .Output = true, .DefaultPins = 8, .MaxChannels = 0},
+    {.Device = {.Class = DeviceRowClass<TOpenLayerDevice>("TOpenLayer_AD"),
+                .PortName = {"Data Translation Open Layers"},
+                .Praefix = "DTAD-",
+                .BiboName = {"Open Layers\rAnalog IN"},
+                .Beschriftung = {"A/D"},
+                .HelpContext = OlHelpContext},
+     .Kind = TOlKind::AD, .Subsystem = OlSubsystemAD, .Caption = "A/D Subsystem", .PinText = "Analog IN ",
+     .PinShort = "AI", .Min = -10, .Max = 10, .Configurable = true, .Output = false, .DefaultPins = 8,
+     .MaxChannels = 32},
+    {.Device = {.Class = DeviceRowClass<TOpenLayerDevice>("TOpenLayer_DA"),
+                .PortName = {"Data Translation Open Layers"},
+                .Praefix = "DTDA-",
+                .BiboName = {"Open Layers\rAnalog OUT"},
+                .Beschriftung = {"D/A"},
+                .HelpContext = OlHelpContext},
+     .Kind = TOlKind::DA, .Subsystem = OlSubsystemDA, .Caption = "D/A Subsystem", .PinText = "Analog OUT ",
+     .PinShort = "AO", .Min = -10, .Max = 10, .Configurable = true, .Output = true, .DefaultPins = 2,
+     .MaxChannels = 32},
+    {.Device = {.Class = DeviceRowClass<TOpenLayerDevice>("TOpenLayer_DOUT"),
+                .PortName = {"Data Translation Open Layers"},
+                .Praefix = "DTDO-",
+                .BiboName = {"Open Layers\rDigital OUT"},
+                .Beschriftung = {"DOUT"},
+                .HelpContext = OlHelpContext},
+     .Kind = TOlKind::DOUT, .Subsystem = OlSubsystemDOUT, .Caption = "Digital OUT Subsystem",
+     .PinText = "Digital OUT ", .PinShort = "DO", .Min = 0, .Max = 5, .Configurable = false, .Output = true,
+     .DefaultPins = 8, .MaxChannels = 16},
+    {.Device = {.Class = DeviceRowClass<TOpenLayerDevice>("TOpenLayer_DIN"),
+                .PortName = {"Data Translation Open Layers"},
+                .Praefix = "DTDI-",
+                .BiboName = {"Open Layers\rDigital IN"},
+                .Beschriftung = {"DIN"},
+                .HelpContext = OlHelpContext},
+     .Kind = TOlKind::DIN, .Subsystem = OlSubsystemDIN, .Caption = "Digital IN Subsystem",
+     .PinText = "Digital IN ", .PinShort = "DI", .Min = 0, .Max = 5, .Configurable = false, .Output = false,
+     .DefaultPins = 8, .MaxChannels = 16},
+    {.Device = {.Class = DeviceRowClass<TOpenLayerDevice>("TOpenLayer_CT"),
+                .PortName = {"Data Translation Open Layers"},
+                .Praefix = "DTCT-",
+                .BiboName = {"Open Layers\rCounter/Timer"},
+                .Beschriftung = {"C/T"},
+                .HelpContext = OlHelpContext},
+     .Kind = TOlKind::CT, .Subsystem = OlSubsystemCT, .Caption = "Counter/Timer Subsystem", .PinText = nullptr,
+     .PinShort = nullptr, .Min = 0, .Max = 0, .Configurable = false, .Output = true, .DefaultPins = 3,
+     .MaxChannels = 0},
+};
+
+const TOpenLayerRow& OlRow(const TIOInterface& device)
+{
+    return FamilyRow<TOpenLayerRow>(device.Row() ? *device.Row() : OpenLayerRowTable[0].Device);
+}
+
+// The counter/timer's lists with the code base of each (code = base + index).
+struct TOlCounterList {
+    const char* Caption;
+    Cardinal Base;
+    std::vector<AnsiString> Items;
+    TOlError (*TOldaApiExports::*Setter)(TOlHandle, Cardinal);
+};
+
+const std::vector<TOlCounterList>& OlCounterLists()
+{
+    static const std::vector<AnsiString> edges = {"Gate rising", "Gate falling", "Clock rising", "Clock falling"};
+    static const std::vector<TOlCounterList> lists = [] {
+        std::vector<AnsiString> clocks = {"Internal", "External"};
+        for (Integer n = 1; n <= 16; ++n)
+            clocks.push_back("Extra " + std::to_string(n));
+        return std::vector<TOlCounterList>{
+            {"Mode", 700,
+             {"Event counting", "Continuous pulse output", "One-Shot", "Repetitive one-shot", "Up/down counting",
+              "Edge-to-edge measurement", "Cont. Edge-to-edge measurement"},
+             &TOldaApiExports::olDaSetCTMode},
+            {"Clock Source", 400, clocks, &TOldaApiExports::olDaSetClockSource},
+            {"Gate Type", 500,
+             {"Software", "High-Level", "Low-Level", "High-Edge", "Low-Edge", "Any level", "High-Level debounced",
+              "Low-Level debounced", "High-Edge debounced", "Low-Edge debounced", "Level debounced"},
+             &TOldaApiExports::olDaSetGateType},
+            {"Cascade", 900, {"Enabled", "Disabled"}, &TOldaApiExports::olDaSetCascadeMode},
+            {"Pulse Type", 600, {"High-to-Low", "Low-to-High"}, &TOldaApiExports::olDaSetPulseType},
+            {"Start Edge", 750, edges, &TOldaApiExports::olDaSetMeasureStartEdge},
+            {"Stop Edge", 750, edges, &TOldaApiExports::olDaSetMeasureStopEdge},
+        };
+    }();
+    return lists;
+}
+
+const std::vector<AnsiString>& OlDigitalPortItems()
+{
+    static const std::vector<AnsiString> items = {"Port A", "Port B", "Port C", "Port D", "Port E", "Port F"};
+    return items;
+}
+
+std::vector<AnsiString>& OlBoardList()
+{
+    static std::vector<AnsiString> boards;
+    return boards;
+}
+
+Integer OlBoardFound(const char* boardName, const char*, std::intptr_t data)
+{
+    reinterpret_cast<std::vector<AnsiString>*>(data)->push_back(boardName ? boardName : "");
+    return 1;
+}
+
+constexpr Integer CTFrequency = 0, CTPulseWidth = 1, CTCount = 2;
+
+
+bool IsDigital(const TIOInterface& device, Integer)
+{
+    return OlRow(device).Kind == TOlKind::DOUT || OlRow(device).Kind == TOlKind::DIN;
+}
+
+bool IsCounter(const TIOInterface& device, Integer)
+{
+    return OlRow(device).Kind == TOlKind::CT;
+}
+
+template <std::size_t Setting>
+TDeviceField CounterField()
+{
+    return {
+    .Access = {.Get = [](const TIOInterface& device) {
+                   return static_cast<const TOpenLayerDevice&>(device).Counter[Setting];
+               },
+               .Set = [](TIOInterface& device, Integer index) {
+                   static_cast<TOpenLayerDevice&>(device).Counter[Setting] = index;
+               }},
+    .Min = 0,
+    .Max = Integer(OlCounterLists()[Setting].Items.size()) - 1,
+    .Refuse = true,
+    .Present = IsCounter,
+    };
+}
+
+// The record after the device's: the subsystem, the board, three places
+// kept for nothing, then a digital subsystem's port or a counter's settings.
+// The numbers come from a file: each is an index into a list, refused when
+// the list has no such entry.
+const TDeviceField OlFields[] = {
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::SubsystemNumber>, .Min = 0, .Max = 255, .Refuse = true},
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::BoardName>},
+    {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
+    {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
+    {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::PortNumber>,
+     .Min = 0,
+     .Max = TOpenLayerDevice::DigitalPorts - 1,
+     .Refuse = true,
+     .Present = IsDigital},
+    CounterField<0>(), CounterField<1>(), CounterField<2>(), CounterField<3>(), CounterField<4>(),
+    CounterField<5>(), CounterField<6>(),
+};
+static_assert(TOpenLayerDevice::CounterSettings == 7);
+
+} // namespace
+
+std::vector<const TDeviceRow*> OpenLayerRows()
+{
+    // The base is no component of its own: it only stands for a device made
+    // without a row.
+    std::vector<const TDeviceRow*> rows;
+    for (const TOpenLayerRow& row : OpenLayerRowTable)
+        if (row.Kind != TOlKind::Base)
+            rows.push_back(&row.Device);
+    return rows;
+}
+
+// ---- TOpenLayerPort
+
+void TOpenLayerPort::SetPinCount(Integer count)
+{
+    count = std::max<Integer>(count, 0);
+    while (Integer(Pins.size()) > count)
+        Pins.pop_back();
+    while (Integer(Pins.size()) < count) {
+        const AnsiString index = std::to_string(Pins.size());
+        TPin& pin = AddPin(ModelPin.Description + index, ModelPin.ShortName + index, ModelPin.Min, ModelPin.Max,
+                           ModelPin.Configurable);
+        pin.Direction = ModelPin.Direction;
+        pin.ChannelMode = ModelPin.ChannelMode;
+        pin.PinIndex = Integer(Pins.size()) - 1;
+    }
+}
+
+// ---- TOpenLayerDevice
+
+TOpenLayerDevice::TOpenLayerDevice() : TOpenLayerDevice(OpenLayerRowTable[0].Device) {}
+
+TOpenLayerDevice::TOpenLayerDevice(const TDeviceRow& row)
+    : TLibraryInterface(row, {.Load = &LoadOldaApiDll,
+                              .DriverName = "Data Translation",
+                              .Settings = TLibraryBinding::TSettings::Warned})
+{
+    const TOpenLayerRow& model = OlRow(*this);
+    EnumerateBoards();
+    auto port = std::make_unique<TOpenLayerPort>();
+    if (model.Kind == TOlKind::CT) {
+        port->AddPin("Output frequency [Hz]", "FRQ", 0, 1e12L, false).Direction = PinHardwareOutput;
+        port->AddPin("Pulse width [%]", "PW", 0, 100, false).Direction = PinHardwareOutput;
+        port->AddPin("Count", "CNT", 0, 1, false).Direction = PinHardwareInput;
+    } else {
+        TPin& pin = port->ModelPin;
+        pin.Description = model.Kind == TOlKind::Base ? Translate(model.PinText) + " " : AnsiString(model.PinText);
+        pin.ShortName = model.PinShort;
+        pin.Min = model.Min;
+        pin.Max = model.Max;
+        pin.Configurable = model.Configurable;
+        pin.Direction = model.Output ? PinHardwareOutput : PinHardwareInput;
+        port->SetPinCount(model.DefaultPins);
+    }
+    port->PortName = model.Caption ? AnsiString(model.Caption) : PortName;
+    Ports.push_back(std::move(port));
+    AddressKey = "Device";
+    BuildPinList();
+}
+
+const std::vector<AnsiString>& TOpenLayerDevice::EnumerateBoards()
+{
+    std::vector<AnsiString>& boards = OlBoardList();
+    boards = {Translate("Kein")};
+    if (TOldaApi::Loaded())
+        TOldaApi::Call(&TOldaApiExports::olDaEnumBoards, &OlBoardFound, reinterpret_cast<std::intptr_t>(&boards));
+    return boards;
+}
+
+// ---- Settings
+
+void TOpenLayerDevice::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    LoadOldaApiDll();
+    const std::vector<AnsiString>& boards = EnumerateBoards();
+    if (KonfigAddress < 0 || KonfigAddress >= Integer(boards.size()))
+        KonfigAddress = 0;
+    const TOpenLayerRow& model = OlRow(*this);
+    // The editor is this device's now: no handler of another stays in it.
+    TPinEdit& editor = *PinPortDlg().PinEdit;
+    editor.OnChange = nullptr;
+    editor.OnConfigure = nullptr;
+    if (model.Configurable)
+        editor.OnConfigure = [this](TPinEdit* sender) {
+            if (TPin* pin = sender->ShownPin()) {
+                ConfigurePin(*pin);
+                sender->ShowPin(pin);
+            }
+        };
+    SetPinEditorPorts(Ports);
+    if (!KonfigDialog)
+        return;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCombo(Translate("Gerät"_ansi), KonfigAddress, boards, 130);
+    if (model.Kind == TOlKind::Base)
+        return;
+    ChannelCount = Port().getPinCount();
+    props.AddCaption(model.Caption);
+    props.AddSpin("Subsystem #", SubsystemNumber, 0, 255, 60);
+    switch (model.Kind) {
+    case TOlKind::AD:
+        props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, model.MaxChannels, 60);
+        ModeRow = !Port().Pins.empty() && Port().Pins[0]->DriverByte1 ? 1 : 0;
+        static const std::vector<AnsiString> modes = {"single ended", "differential"};
+        props.AddCombo(Translate("Modus"), ModeRow, modes, 120);
+        break;
+    case TOlKind::DA:
+        props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, model.MaxChannels, 60);
+        break;
+    case TOlKind::DOUT:
+    case TOlKind::DIN:
+        props.AddCombo("Port", PortNumber, OlDigitalPortItems(), 60);
+        props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, model.MaxChannels, 60);
+        break;
+    case TOlKind::CT: {
+        const auto& lists = OlCounterLists();
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            if (i == CTStartEdge)
+                props.AddCaption("Edge-to-edge measurement");
+            props.AddCombo(lists[i].Caption, Counter[i], lists[i].Items, 180);
+        }
+        break;
+    }
+    case TOlKind::Base:
+        break;
+    }
+}
+
+void TOpenLayerDevice::ConfigurePin(TPin& pin)
+{
+    TDefault_Dlg dialog;
+    dialog.SetHelpContext(0);
+    dialog.SetCaption(pin.Description);
+    dialog.PinBtn->hide();
+    AnsiString from = PinRangeText(pin.Min);
+    AnsiString to = PinRangeText(pin.Max);
+    AnsiString gain = PinRangeText(pin.Factor);
+    dialog.Props->AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
+    dialog.Props->AddEdit(Translate("Verstärkung"_ansi), gain, 0, 60);
+    if (dialog.ShowModal() != mrOk)
+        return;
+    const auto min = PinNumberOf(from);
+    const auto max = PinNumberOf(to);
+    const auto factor = PinNumberOf(gain);
+    const bool numbers = min && max && factor;
+    pin.Min = numbers ? *min : 0.0L;
+    pin.Max = numbers ? *max : 5.0L;
+    pin.Factor = numbers ? *factor : 1.0L;
+}
+
+void TOpenLayerDevice::applyKonfigData()
+{
+    const TOpenLayerRow& model = OlRow(*this);
+    if (model.MaxChannels > 0)
+        Port().SetPinCount(std::clamp(ChannelCount, 1, model.MaxChannels));
+    const std::vector<AnsiString>& boards = OlBoardList();
+    Address = KonfigAddress >= 0 && KonfigAddress < Integer(boards.size()) ? KonfigAddress : 0;
+    BoardName = boards.empty() ? AnsiString() : boards[std::size_t(Address)];
+    PortNumber = std::clamp(PortNumber, 0, DigitalPorts - 1);
+    TIOInterface::applyKonfigData();
+    if (model.Kind == TOlKind::AD && !Port().Pins.empty())
+        Port().Pins[0]->DriverByte1 = ModeRow == 1 ? 1 : 0;
+    BuildPinList();
+    updatePorts();
+}
+
+// ---- Record
+
+void TOpenLayerDevice::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    WriteFields(*this, OlFields, TFieldPlace::AfterDevice, writer);
+}
+
+void TOpenLayerDevice::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    ReadFields(*this, OlFields, TFieldPlace::AfterDevice, reader);
+    if (Address < 0)
+        throw EReadError(SInvalidPropertyValue);
+}
+
+// ---- Run
+
+void TOpenLayerDevice::SimStart()
+{
+    DeviceHandle = 0;
+    SubsystemHandle = 0;
+    if (!CheckDriver())
+        return;
+    if (Address > 0) {
+        TOldaApi::Call(&TOldaApiExports::olDaInitialize, BoardName.c_str(), &DeviceHandle);
+        if (DeviceHandle)
+            ConfigureSubsystem();
+    }
+    for (const auto& pin : Port().Pins)
+        pin->SetValue(0.0L);
+    TIOInterface::SimStart();
+}
+
+void TOpenLayerDevice::ConfigureSubsystem()
+{
+    const TOpenLayerRow& model = OlRow(*this);
+    if (model.Kind == TOlKind::Base)
+        return;
+    TOldaApi::Call(&TOldaApiExports::olDaGetDASS, DeviceHandle, model.Subsystem, Cardinal(SubsystemNumber),
+                   &SubsystemHandle);
+    if (!SubsystemHandle)
+        return;
+    const TOlHandle hss = SubsystemHandle;
+    switch (model.Kind) {
+    case TOlKind::AD:
+    case TOlKind::DA:
+        ConfigureAnalog(model.Kind == TOlKind::AD);
+        break;
+    case TOlKind::DOUT:
+        TOldaApi::Call(&TOldaApiExports::olDaSetDataFlow, hss, Cardinal(OlSingleValueFlow));
+        TOldaApi::Call(&TOldaApiExports::olDaConfig, hss);
+        // The complement of the present pattern: the first step writes.
+        LastMask = Word(~Port().GetPinsAsMask16());
+        break;
+    case TOlKind::DIN:
+        TOldaApi::Call(&TOldaApiExports::olDaSetDataFlow, hss, Cardinal(OlSingleValueFlow));
+        TOldaApi::Call(&TOldaApiExports::olDaConfig, hss);
+        break;
+    case TOlKind::CT: {
+        const auto& lists = OlCounterLists();
+        for (std::size_t i = 0; i < lists.size(); ++i)
+            TOldaApi::Call(lists[i].Setter, hss, lists[i].Base + Cardinal(Counter[i]));
+        TOldaApi::Call(&TOldaApiExports::olDaConfig, hss);
+        TOldaApi::Call(&TOldaApiExports::olDaStart, hss);
+        break;
+    }
+    case TOlKind::Base:
+        break;
+    }
+}
+
+void TOpenLayerDevice::ConfigureAnalog(bool withChannelType)
+{
+    const TOlHandle hss = SubsystemHandle;
+    TOldaApi::Call(&TOldaApiExports::olDaSetDataFlow, hss, Cardinal(OlSingleValueFlow));
+    TOldaApi::Call(&TOldaApiExports::olDaConfig, hss);
+    Cardinal bits = Cardinal(Resolution);
+    TOldaApi::Call(&TOldaApiExports::olDaGetResolution, hss, &bits);
+    // The raw range is a 16-bit word: a resolution the library reports
+    // beyond it is taken as 16 bits.
+    Resolution = Integer(std::clamp<Cardinal>(bits, 1, 16));
+    TOldaApi::Call(&TOldaApiExports::olDaGetEncoding, hss, &Encoding);
+    auto& pins = Port().Pins;
+    if (pins.empty())
+        return;
+    TPin& first = *pins[0];
+    TOldaApi::Call(&TOldaApiExports::olDaSetRange, hss, double(first.Max), double(first.Min));
+    TOldaApi::Call(&TOldaApiExports::olDaConfig, hss);
+    double max = double(first.Max), min = double(first.Min);
+    TOldaApi::Call(&TOldaApiExports::olDaGetRange, hss, &max, &min);
+    first.Max = max;
+    first.Min = min;
+    if (withChannelType) {
+        TOldaApi::Call(&TOldaApiExports::olDaSetChannelType, hss,
+                       Cardinal(first.DriverByte1 ? OlDifferential : OlSingleEnded));
+        Cardinal type = 0;
+        TOldaApi::Call(&TOldaApiExports::olDaGetChannelType, hss, &type);
+    }
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        TPin& pin = *pins[i];
+        pin.RawMin = 0;
+        pin.RawMax = Word((1u << Resolution) - 1);
+        const Cardinal channel = Cardinal(i);
+        TOldaApi::Call(&TOldaApiExports::olDaSetChannelRange, hss, channel, double(pin.Max), double(pin.Min));
+        TOldaApi::Call(&TOldaApiExports::olDaConfig, hss);
+        max = double(pin.Max);
+        min = double(pin.Min);
+        if (TOldaApi::Call(&TOldaApiExports::olDaGetChannelRange, hss, channel, &max, &min).value_or(1) != 0)
+            TOldaApi::Call(&TOldaApiExports::olDaGetRange, hss, &max, &min);
+        pin.Max = max;
+        pin.Min = min;
+    }
+    // The device's channel list shows the ranges the library gave.
+    BuildPinList();
+}
+
+bool TOpenLayerDevice::Pause()
+{
+    WaitMs(1);
+    return Running && SubsystemHandle;
+}
+
+void TOpenLayerDevice::MachEsJetzt()
+{
+    if (!SubsystemHandle || IsWaiting())
+        return;
+    TOpenLayerPort& port = Port();
+    switch (OlRow(*this).Kind) {
+    case TOlKind::AD:
+        ReadAnalog();
+        break;
+    case TOlKind::DA:
+        WriteAnalog();
+        break;
+    case TOlKind::DOUT: {
+        const Word mask = port.GetPinsAsMask16();
+        if (mask == LastMask)
+            return;
+        LastMask = mask;
+        TOldaApi::Call(&TOldaApiExports::olDaPutSingleValue, SubsystemHandle, Integer(mask), Cardinal(PortNumber),
+                       1.0);
+        Pause();
+        break;
+    }
+    case TOlKind::DIN: {
+        Integer value = 0;
+        if (TOldaApi::Call(&TOldaApiExports::olDaGetSingleValue, SubsystemHandle, &value, Cardinal(PortNumber), 1.0))
+            port.SetPinsFromMask16(Word(value));
+        Pause();
+        break;
+    }
+    case TOlKind::CT:
+        TransferCounter();
+        break;
+    case TOlKind::Base:
+        break;
+    }
+}
+
+void TOpenLayerDevice::ReadAnalog()
+{
+    const Cardinal half = 1u << (Resolution - 1);
+    const Cardinal rawMax = (1u << Resolution) - 1;
+    for (std::size_t i = 0; i < Port().Pins.size(); ++i) {
+        TPin& pin = *Port().Pins[i];
+        Integer sample = 0;
+        if (TOldaApi::Call(&TOldaApiExports::olDaGetSingleValue, SubsystemHandle, &sample, Cardinal(i),
+                           double(pin.Factor))) {
+            // Two's complement: the sign bit flipped gives the offset binary
+            // the raw range counts in.
+            if (Encoding != OlStraightBinary)
+                sample = Integer((Cardinal(sample) ^ half) & rawMax);
+            pin.SetRawValue(sample);
+            if (pin.Factor != 0)
+                pin.SetValue(pin.Value / pin.Factor);
+        }
+        if (!Pause())
+            return;
+    }
+}
+
+void TOpenLayerDevice::WriteAnalog()
+{
+    const Cardinal half = 1u << (Resolution - 1);
+    const Cardinal rawMax = (1u << Resolution) - 1;
+    for (std::size_t i = 0; i < Port().Pins.size(); ++i) {
+        TPin& pin = *Port().Pins[i];
+        if (pin.Value == pin.LastSentValue)
+            continue;
+        pin.LastSentValue = pin.Value;
+        // A gain of 0 would divide by zero: it counts as 1.
+        const Extended gain = pin.Factor != 0 ? pin.Factor : 1.0L;
+        const Extended value = pin.Value;
+        pin.Value = value / gain;
+        Cardinal raw = Cardinal(pin.GetRawValue());
+        pin.Value = value;
+        if (Encoding != OlStraightBinary)
+            raw = (raw ^ half) & rawMax;
+        TOldaApi::Call(&TOldaApiExports::olDaPutSingleValue, SubsystemHandle, Integer(raw), Cardinal(i),
+                       double(gain));
+        if (!Pause())
+            return;
+    }
+}
+
+void TOpenLayerDevice::TransferCounter()
+{
+    auto& pins = Port().Pins;
+    const auto reprogram = [this](TPin& pin, TOlError (*TOldaApiExports::*set)(TOlHandle, double)) {
+        if (pin.Value == pin.LastSentValue)
+            return true;
+        pin.LastSentValue = pin.Value;
+        TOldaApi::Call(&TOldaApiExports::olDaStop, SubsystemHandle);
+        TOldaApi::Call(set, SubsystemHandle, double(pin.Value));
+        TOldaApi::Call(&TOldaApiExports::olDaConfig, SubsystemHandle);
+        TOldaApi::Call(&TOldaApiExports::olDaStart, SubsystemHandle);
+        return Pause();
+    };
+    if (!reprogram(*pins[CTFrequency], &TOldaApiExports::olDaSetClockFrequency) ||
+        !reprogram(*pins[CTPulseWidth], &TOldaApiExports::olDaSetPulseWidth))
+        return;
+    Cardinal count = 0;
+    if (TOldaApi::Call(&TOldaApiExports::olDaReadEvents, SubsystemHandle, &count))
+        pins[CTCount]->SetValue(Extended(count));
+    Pause();
+}
+
+void TOpenLayerDevice::SimStop()
+{
+    TIOInterface::SimStop();
+    if (!TOldaApi::Loaded() || !DeviceHandle)
+        return;
+    if (SubsystemHandle) {
+        if (OlRow(*this).Kind == TOlKind::CT)
+            TOldaApi::Call(&TOldaApiExports::olDaStop, SubsystemHandle);
+        TOldaApi::Call(&TOldaApiExports::olDaReleaseDASS, SubsystemHandle);
+    }
+    TOldaApi::Call(&TOldaApiExports::olDaTerminate, DeviceHandle);
+    DeviceHandle = 0;
+    SubsystemHandle = 0;
+}

@@ -1,0 +1,254 @@
+#include "drivers/vendors/dlp/IO_DLP.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+#include <QComboBox>
+
+namespace {
+
+// The command characters of channel 1 .. 8.
+constexpr char DLPOn[] = "12345678";
+constexpr char DLPOff[] = "QWERTYUI";
+constexpr char DLPReadDigital[] = "ASDFGHJK";
+constexpr char DLPReadAnalog[] = "ZXCVBNM,";
+constexpr char DLPReadTemperature[] = "90-=OP[]";
+constexpr std::size_t DLPMostAnswer = 256;
+
+struct TDLPRow {
+    TModuleRow Module;
+    bool Relays = false;
+};
+
+const TDLPRow DLPDeviceRows[] = {
+    {.Module = {.Device = {.Class = DeviceRowClass<TDLPModule>("TDLP_IO8"),
+                           .PortName = {"DLP-IO8"},
+                           .Praefix = "DLPIO8-",
+                           .BiboName = {"DLP-IO8"},
+                           .Beschriftung = {"DLP-IO8"},
+                           .HelpContext = 37220},
+                .Line = {.Baud = 115200},
+                .ComInteger = true}},
+    {.Module = {.Device = {.Class = DeviceRowClass<TDLPModule>("TDLP_IOR4"),
+                           .PortName = {"DLP-IOR4"},
+                           .Praefix = "IOR4-",
+                           .BiboName = {"DLP-IOR4"},
+                           .Beschriftung = {"DLP-IOR4"},
+                           .HelpContext = 37220},
+                .Line = {.Baud = 9600},
+                .ComInteger = true},
+     .Relays = true},
+};
+
+AnsiString DLPChannelsCaption()
+{
+    return ByLanguage("Kanäle"_ansi, "Channels", "Canaux");
+}
+
+bool Assigned(const TSerialPort& port)
+{
+    return port.Comm && port.Comm->Port() != NoPort;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> DLPRows()
+{
+    return {&DLPDeviceRows[0].Module.Device, &DLPDeviceRows[1].Module.Device};
+}
+
+std::optional<Extended> DLPAnswerValue(Byte mode, Integer sensor, Integer unit, std::string_view answer)
+{
+    const std::size_t length = mode == DLPDigital ? 1 : 2;
+    if (answer.size() < length)
+        return std::nullopt;
+    const auto byte = [&](std::size_t i) { return static_cast<Byte>(answer[i]); };
+    if (mode == DLPDigital)
+        return byte(0) != 0 ? 5.0L : 0.0L;
+    if (mode != DLPTemperature)
+        return (byte(0) * 256 + byte(1)) * 5.0L / 1023;
+    const auto raw = static_cast<std::int16_t>(byte(0) | byte(1) << 8);
+    const Extended celsius = raw / (sensor == 2 ? 16.0L : 2.0L);
+    return unit == 1 ? celsius * 1.8L + 32 : unit == 2 ? celsius + 273.15L : celsius;
+}
+
+// ---- TDLP_IO8Port
+
+TDLP_IO8Port::TDLP_IO8Port()
+{
+    PortName = DLPChannelsCaption();
+    const AnsiString channel = ByLanguage("Kanal ", "Channel ", "Canal ");
+    for (Integer n = 1; n <= 8; ++n)
+        AddPin(channel + std::to_string(n), "CH" + std::to_string(n), 0.0L, 5.0L, true);
+    SetInputPort(true);
+}
+
+void TDLP_IO8Port::SimStart()
+{
+    TSerialPort::SimStart();
+    AwaitingAnswer = false;
+    if (!Assigned(*this))
+        return;
+    PurgeReceive(*this);
+    SendBytes(*this, "\\");
+    for (const auto& pin : Pins)
+        pin->HistoryDepth = pin->ChannelMode == DLPTemperature ? 3 : 0;
+}
+
+void TDLP_IO8Port::MachEsJetzt()
+{
+    if (!Assigned(*this))
+        return;
+    TPin& pin = *Pins[static_cast<std::size_t>(Channel)];
+    const auto c = static_cast<std::size_t>(Channel);
+    if (pin.DriverInts[DLPDisabledInt] == 1 && !AwaitingAnswer) {
+        pin.SetValue(0.0L);
+        Next();
+        return;
+    }
+    if (pin.Direction == PinHardwareOutput) {
+        const bool high = pin.GetLogic();
+        if (Byte(high) != pin.LastLevel) {
+            pin.LastLevel = high;
+            SendBytes(*this, std::string(1, high ? DLPOn[c] : DLPOff[c]));
+        }
+        Next();
+        return;
+    }
+    if (!AwaitingAnswer) {
+        const char* requests = pin.ChannelMode == DLPDigital       ? DLPReadDigital
+                               : pin.ChannelMode == DLPTemperature ? DLPReadTemperature
+                                                                   : DLPReadAnalog;
+        SendBytes(*this, std::string(1, requests[c]));
+        AwaitingAnswer = true;
+        return;
+    }
+    const std::size_t length = pin.ChannelMode == DLPDigital ? 1 : 2;
+    if (static_cast<std::size_t>(Queued(*this)) < length)
+        return;
+    const std::string answer = ReadQueued(*this, DLPMostAnswer);
+    if (const std::optional<Extended> value =
+            DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], answer))
+        pin.SetValue(*value);
+    AwaitingAnswer = false;
+    Next();
+}
+
+// ---- TDLP_IOR4Port
+
+TDLP_IOR4Port::TDLP_IOR4Port()
+{
+    PortName = DLPChannelsCaption();
+    const AnsiString relay = ByLanguage("Relais ", "Relay ", "Relais ");
+    for (Integer n = 1; n <= 4; ++n)
+        AddPin(relay + std::to_string(n), "RL" + std::to_string(n), 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+void TDLP_IOR4Port::SimStart()
+{
+    TSerialPort::SimStart();
+    if (Assigned(*this))
+        PurgeReceive(*this);
+}
+
+void TDLP_IOR4Port::MachEsJetzt()
+{
+    if (!Assigned(*this))
+        return;
+    const auto r = static_cast<std::size_t>(Relay);
+    TPin& pin = *Pins[r];
+    const bool high = pin.GetLogic();
+    if (Byte(high) != pin.LastLevel) {
+        pin.LastLevel = high;
+        SendBytes(*this, std::string(1, high ? DLPOn[r] : DLPOff[r]));
+    }
+    Relay = (Relay + 1) % 4;
+}
+
+// ---- TDLPModule
+
+TDLPModule::TDLPModule() : TDLPModule(DLPDeviceRows[0].Module.Device) {}
+
+TDLPModule::TDLPModule(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    if (FamilyRow<TDLPRow>(row).Relays)
+        Ports.push_back(std::make_unique<TDLP_IOR4Port>());
+    else
+        Ports.push_back(std::make_unique<TDLP_IO8Port>());
+    BuildPinList();
+    Address = 0;
+    updatePorts();
+}
+
+void TDLPModule::getKonfigData()
+{
+    TSerialModule::getKonfigData();
+    if (FamilyRow<TDLPRow>(*Row()).Relays)
+        return;
+    SetPinEditorPorts(Ports);
+    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
+        if (TPin* channel = editor->ShownPin()) {
+            ConfigureChannel(*channel);
+            editor->ShowPin(channel);
+        }
+    };
+}
+
+void TDLPModule::applyKonfigData()
+{
+    TSerialModule::applyKonfigData();
+    BuildPinList();
+    updatePorts();
+}
+
+bool TDLPModule::ConfigureChannel(TPin& channel)
+{
+    TDefault_Dlg page;
+    page.SetHelpContext(0);
+    page.SetCaption(channel.Description);
+    page.PinBtn->hide();
+    Integer mode = channel.ChannelMode <= DLPTemperature ? channel.ChannelMode : DLPAnalog;
+    Integer direction = channel.Direction == PinHardwareOutput ? 1 : 0;
+    Integer sensor = std::clamp(channel.DriverInts[DLPSensorInt], 0, 2);
+    Integer unit = std::clamp(channel.DriverInts[DLPUnitInt], 0, 2);
+    bool disabled = channel.DriverInts[DLPDisabledInt] == 1;
+    TPropScrollbox& props = *page.Props;
+    TComboPropEditor* modeRow = props.AddCombo(
+        Translate("Modus"), mode, {Translate("Analog"), Translate("Digital"), Translate("Temperatur")}, 150);
+    TComboPropEditor* directionRow =
+        props.AddCombo(Translate("Richtung"), direction, {Translate("Eingang"), Translate("Ausgang")}, 150);
+    TComboPropEditor* sensorRow = props.AddCombo(Translate("Sensor"), sensor, {"DS1820", "DS18S20", "DS18B20"}, 150);
+    TComboPropEditor* unitRow = props.AddCombo(Translate("Einheit"), unit, {"°C"_ansi, "°F"_ansi, "°K"_ansi}, 150);
+    props.AddCheck(Translate("Kanal deaktivieren"), disabled);
+    auto* disableRow = static_cast<TCheckPropEditor*>(props.Rows.back()->Editor);
+    // The rows a mode has, none while the channel is disabled.
+    const auto updateRows = [=] {
+        const bool off = disableRow->Check->isChecked();
+        const Integer chosen = modeRow->Combo->currentIndex();
+        modeRow->Combo->setEnabled(!off);
+        sensorRow->Combo->setEnabled(!off && chosen == DLPTemperature);
+        unitRow->Combo->setEnabled(!off && chosen == DLPTemperature);
+        directionRow->Combo->setEnabled(!off && chosen == DLPDigital);
+        if (chosen != DLPDigital)
+            directionRow->Combo->setCurrentIndex(0);
+    };
+    QObject::connect(modeRow->Combo, &QComboBox::currentIndexChanged, modeRow->Combo, [updateRows] { updateRows(); });
+    QObject::connect(disableRow->Check, &QCheckBox::toggled, disableRow->Check, [updateRows] { updateRows(); });
+    updateRows();
+    if (page.ShowModal() != mrOk)
+        return false;
+    channel.ChannelMode = static_cast<Byte>(std::clamp(mode, 0, 2));
+    channel.Direction = mode == DLPDigital && direction == 1 ? PinHardwareOutput : PinHardwareInput;
+    channel.DriverInts[DLPDisabledInt] = disabled ? 1 : 0;
+    channel.DriverInts[DLPSensorInt] = sensor;
+    channel.DriverInts[DLPUnitInt] = unit;
+    return true;
+}

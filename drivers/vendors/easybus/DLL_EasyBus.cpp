@@ -1,0 +1,6 @@
+#include "drivers/vendors/easybus/DLL_EasyBus.h"
+
+bool LoadEasyBusDll()
+{
+    return TEasyBus_Dll::Load();
+}

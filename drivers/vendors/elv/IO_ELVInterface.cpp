@@ -1,0 +1,252 @@
+#include "drivers/vendors/elv/IO_ELVInterface.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+
+#include <string>
+
+namespace {
+
+constexpr TModuleLine FramedLine = {
+    .Baud = 38400, .DataBits = TDataBits::_8, .Parity = TParity::Odd, .StopBits = TStopBits::_2};
+
+const TFramedRow Rows[] = {
+    {.Module = {.Device = {.Class = DeviceRowClass<TFramedIOInterface>("TELVInterface"),
+                           .PortName = {"ELV PC-IO Interface"},
+                           .Praefix = "PC-IO-",
+                           .BiboName = {"ELV PC-IO 16"},
+                           .Beschriftung = {"ELV PC-IO 16"},
+                           .HelpContext = 37010,
+                           .ListAtEnd = 1,
+                           .OlderName = "TBTELVInterface"},
+                .Line = FramedLine},
+     .Protocol = {.Stuffing = {.Escape = 0x10, .Codes = {{{0x01, 0x81}, {0x04, 0x84}, {0x10, 0x90}}}},
+                  .SetCommand = 'C',
+                  .MaskBytes = 2,
+                  .ReadFrame = "\x01" "FG" "\x04",
+                  .ResetFrame = "\x01" "SR" "\x04",
+                  .NeedsComNumber = true,
+                  .OutShort = {"OA", "OB"},
+                  .InShort = {"IA", "IB"},
+                  .OutTerm = "Ausgang",
+                  .PinNumbers = true,
+                  .OutPortName = {"Digitalausgänge"_ansi, "Digital outputs", "Sorties digitales"},
+                  .InPortName = {"Digitaleingänge"_ansi, "Digital inputs", "Entrées digitales"_ansi}}},
+    {.Module = {.Device = {.Class = DeviceRowClass<TFramedIOInterface>("TCSI7002"),
+                           .PortName = {"ELV-CSI 7002"},
+                           .Praefix = "CSI",
+                           .BiboName = {"ELV-CSI-7002"},
+                           .Beschriftung = {"ELV-CSI-7002"},
+                           .HelpContext = 37010,
+                           .OlderName = "TBTCSI7002"},
+                .Line = FramedLine},
+     .Protocol = {.Stuffing = {.Escape = 0x10, .Codes = {{{0x01, 0x11}, {0x04, 0x14}, {0x10, 0x20}}}},
+                  .SetCommand = 'A',
+                  .MaskBytes = 1,
+                  .ReadFrame = "\x01" "DE" "\x04",
+                  .OutShort = {"R"},
+                  .InShort = {"IN"},
+                  .OutTerm = "Relais"}},
+};
+
+constexpr Byte FrameStart = 0x01;
+constexpr Byte FrameEnd = 0x04;
+
+// The channels of a port: eight per bank of the mask.
+void AddChannels(TIOPort& port, const TFramedProtocol& protocol, const char* const (&shorts)[2], const char* term,
+                 bool isInput)
+{
+    const AnsiString word = Translate(term);
+    for (Integer bank = 0; bank < protocol.MaskBytes; ++bank) {
+        for (Integer n = 0; n < 8; ++n) {
+            AnsiString description;
+            AnsiString shortName = shorts[bank];
+            if (protocol.PinNumbers) {
+                const Integer connectorPin = n + (bank == 0 ? 2 : 15);
+                description = word + " " + static_cast<char>('A' + bank) + std::to_string(n) + " - Pin " +
+                              std::to_string(connectorPin);
+                shortName += std::to_string(n);
+            } else {
+                description = word + " " + std::to_string(n + 1);
+                shortName += std::to_string(n + 1);
+            }
+            port.AddPin(description, shortName, 0.0L, 5.0L, false);
+        }
+    }
+    port.SetInputPort(isInput);
+}
+
+AnsiString PortCaption(const char* const (&names)[3], const char* term)
+{
+    return names[0] ? RowText(names) : Translate(term) + " 1-8";
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> FramedIORows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TFramedRow& row : Rows)
+        rows.push_back(&row.Module.Device);
+    return rows;
+}
+
+std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask)
+{
+    std::string frame(1, static_cast<char>(FrameStart));
+    frame += static_cast<char>(protocol.SetCommand);
+    Byte checksum = FrameStart ^ static_cast<Byte>(protocol.SetCommand);
+    for (Integer i = 0; i < protocol.MaskBytes; ++i) {
+        const Byte data = static_cast<Byte>(mask >> (8 * i));
+        checksum ^= data;
+        protocol.Stuffing.Append(frame, data);
+    }
+    // The checksum is stuffed too: a bare 04h would end the frame early.
+    protocol.Stuffing.Append(frame, checksum);
+    frame += static_cast<char>(FrameEnd);
+    return frame;
+}
+
+std::optional<Word> FramedInputs(const TFramedProtocol& protocol, std::string_view reply)
+{
+    // The data bytes stand between the first byte and the closing 04h.
+    if (!reply.empty() && static_cast<Byte>(reply.back()) == FrameEnd)
+        reply.remove_suffix(1);
+    std::size_t at = 1;
+    Word mask = 0;
+    for (Integer i = 0; i < protocol.MaskBytes; ++i) {
+        Byte data = 0;
+        if (!protocol.Stuffing.Take(reply, at, data))
+            return std::nullopt;
+        mask |= static_cast<Word>(data << (8 * i));
+    }
+    return mask;
+}
+
+// ---- Ports
+
+void TFramedDOutPort::Build(const TFramedProtocol& protocol)
+{
+    Protocol = &protocol;
+    PortName = PortCaption(protocol.OutPortName, protocol.OutTerm);
+    AddChannels(*this, protocol, protocol.OutShort, protocol.OutTerm, false);
+}
+
+void TFramedDOutPort::SimStart()
+{
+    TSerialPort::SimStart();
+    if (Protocol && *Protocol->ResetFrame) {
+        SendBytes(*this, Protocol->ResetFrame);
+        AwaitingReply = true;
+    }
+}
+
+void TFramedDOutPort::MachEsJetzt()
+{
+    if (!Protocol)
+        return;
+    const Integer bits = 8 * Protocol->MaskBytes;
+    const Integer mask = static_cast<Integer>(GetPinsAsMask16() & ((1u << bits) - 1u));
+    if (!AwaitingReply) {
+        if (mask == LastMask)
+            return;
+        LastMask = mask;
+        SendBytes(*this, FramedSetFrame(*Protocol, static_cast<Word>(mask)));
+        AwaitingReply = true;
+        return;
+    }
+    Byte reply = 0;
+    if (ReadOne(*this, reply) && reply == FrameEnd)
+        AwaitingReply = false;
+}
+
+void TFramedDInPort::Build(const TFramedProtocol& protocol)
+{
+    Protocol = &protocol;
+    PortName = PortCaption(protocol.InPortName, "Eingang");
+    AddChannels(*this, protocol, protocol.InShort, "Eingang", true);
+}
+
+void TFramedDInPort::MachEsJetzt()
+{
+    if (!Protocol)
+        return;
+    if (!AwaitingReply) {
+        SendBytes(*this, Protocol->ReadFrame);
+        AwaitingReply = true;
+        return;
+    }
+    Byte value = 0;
+    if (!ReadOne(*this, value))
+        return;
+    if (ReplyText.size() < ReplyLimit)
+        ReplyText += static_cast<char>(value);
+    if (value != FrameEnd)
+        return;
+    // A reply too short for its data leaves the inputs as they were.
+    if (const std::optional<Word> mask = FramedInputs(*Protocol, ReplyText))
+        SetPinsFromMask16(*mask);
+    AwaitingReply = false;
+    ReplyText.clear();
+}
+
+// ---- TFramedIOInterface
+
+TFramedIOInterface::TFramedIOInterface() : TFramedIOInterface(Rows[0].Module.Device) {}
+
+TFramedIOInterface::TFramedIOInterface(const TDeviceRow& row)
+    : TSerialModule(FamilyRow<TFramedRow>(row).Module), row_(FamilyRow<TFramedRow>(row))
+{
+    auto out = std::make_unique<TFramedDOutPort>();
+    out->Build(Protocol());
+    auto in = std::make_unique<TFramedDInPort>();
+    in->Build(Protocol());
+    Ports.push_back(std::move(out));
+    Ports.push_back(std::move(in));
+    BuildPinList();
+    updatePorts();
+}
+
+void TFramedIOInterface::MachEsJetzt()
+{
+    if (Protocol().NeedsComNumber && (!OutPort().Comm || OutPort().Comm->Port() == NoPort))
+        return;
+    // No time-out: a reply that never comes keeps the device in that port's
+    // turn, each step looking once for its byte; the run goes on.
+    if (Phase == 0) {
+        OutPort().MachEsJetzt();
+        if (!OutPort().AwaitingReply)
+            Phase = 1;
+    } else {
+        InPort().MachEsJetzt();
+        if (!InPort().AwaitingReply)
+            Phase = 0;
+    }
+}
+
+void TFramedIOInterface::SimStart()
+{
+    const bool resetFirst = *Protocol().ResetFrame != '\0';
+    if (resetFirst) {
+        Phase = 0;
+        InPort().AwaitingReply = false;
+        OutPort().AwaitingReply = false;
+        OutPort().LastMask = -1;
+        InPort().ReplyText.clear();
+    }
+    TSerialModule::SimStart();
+    if (!resetFirst)
+        resetValues();
+}
+
+void TFramedIOInterface::resetValues()
+{
+    // The board with a reset frame sets its state before the start sends it.
+    if (*Protocol().ResetFrame != '\0')
+        return;
+    OutPort().AwaitingReply = false;
+    InPort().AwaitingReply = false;
+    InPort().ReplyText.clear();
+    OutPort().LastMask = -1;
+    Phase = 0;
+}

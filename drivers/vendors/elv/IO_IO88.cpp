@@ -1,0 +1,142 @@
+#include "drivers/vendors/elv/IO_IO88.h"
+
+#include "engine/Language.h"
+
+#include <string>
+
+namespace {
+
+constexpr Byte Stx = 0x02;
+constexpr Byte Etx = 0x03;
+constexpr double TurnWaitMs = 10;
+
+const TModuleRow Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TIO88>("TIO88"),
+                .PortName = {"ELV-IO88"},
+                .Praefix = "IO88-",
+                .BiboName = {"ELV - IO88"},
+                .Beschriftung = {"ELV - IO88"},
+                .HelpContext = 37030,
+                .ListAtEnd = 1},
+     .Line = {.Baud = 9600, .Parity = TParity::Even, .Multimeter = true}},
+};
+
+// The turn's wait: the circuit steps, window messages wait.
+void TurnWait(TIOPort& port)
+{
+    const bool pump = port.NoMessagePump;
+    port.NoMessagePump = true;
+    port.WaitMs(TurnWaitMs);
+    port.NoMessagePump = pump;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> IO88Rows()
+{
+    return {&Rows[0].Device};
+}
+
+std::string IO88SetFrame(Byte data)
+{
+    std::string frame{static_cast<char>(Stx), 'o'};
+    ElvEscaping.Append(frame, data);
+    frame += static_cast<char>(Etx);
+    return frame;
+}
+
+std::optional<Byte> IO88Inputs(std::string_view answer)
+{
+    if (answer.size() < 3 || static_cast<Byte>(answer.front()) != Stx || static_cast<Byte>(answer.back()) != Etx ||
+        answer[1] != 'I')
+        return std::nullopt;
+    std::size_t at = 2;
+    Byte data = 0;
+    // The data byte must stand before the closing 03h.
+    if (!ElvEscaping.Take(answer.substr(0, answer.size() - 1), at, data))
+        return std::nullopt;
+    return data;
+}
+
+// ---- Ports
+
+TIO88DOutPort::TIO88DOutPort()
+{
+    PortName = DigitalOutputsCaption();
+    NameChannels(*this, "Ausgang", "DO");
+}
+
+void TIO88DOutPort::SimStart()
+{
+    TSerialDOutPort::SimStart();
+    LastSent = 0xFFFF;
+}
+
+void TIO88DOutPort::Transfer()
+{
+    if (!Comm || Comm->Port() == NoPort)
+        return;
+    const Word pattern = GetPinsAsMask16();
+    if (pattern != LastSent) {
+        SendBytes(*this, IO88SetFrame(static_cast<Byte>(pattern)));
+        LastSent = pattern;
+    }
+    TurnWait(*this);
+}
+
+TIO88DInPort::TIO88DInPort()
+{
+    PortName = DigitalInputsCaption();
+    NameChannels(*this, "Eingang", "DI");
+}
+
+void TIO88DInPort::Transfer()
+{
+    if (!Comm || Comm->Port() == NoPort)
+        return;
+    SendBytes(*this, std::string{static_cast<char>(Stx), 'I', static_cast<char>(Etx)});
+    TurnWait(*this);
+    // What is queued when the step looks, and no more: a line that never
+    // pauses cannot hold the step, nor a reply without its 03h grow.
+    for (const char c : ReadQueued(*this, StepReadLimit)) {
+        if (ReplyText.size() < ReplyLimit)
+            ReplyText += c;
+        if (static_cast<Byte>(c) != Etx)
+            continue;
+        // A malformed answer is dropped at its 03h.
+        if (const std::optional<Byte> inputs = IO88Inputs(ReplyText))
+            SetPinsFromMask16(*inputs);
+        ReplyText.clear();
+    }
+}
+
+// ---- TIO88
+
+TIO88::TIO88() : TIO88(Rows[0].Device) {}
+
+TIO88::TIO88(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<TIO88DOutPort>());
+    Ports.push_back(std::make_unique<TIO88DInPort>());
+    BuildPinList();
+    updatePorts();
+}
+
+void TIO88::MachEsJetzt()
+{
+    if (IsWaiting())
+        return;
+    if (NextIsOut)
+        OutPort().Transfer();
+    else
+        InPort().Transfer();
+    NextIsOut = !NextIsOut;
+}
+
+void TIO88::SimStart()
+{
+    TSerialModule::SimStart();
+    // The board's line settings once more on the open line (not closing it,
+    // as the settings of a fresh number would).
+    ApplyLine();
+}

@@ -1,0 +1,56 @@
+// An 8-in, 8-out board with framed commands (02h, command, data, 03h; the
+// data bytes 02h, 03h and 05h escaped by 05h). The device serves its output
+// port and its input port in turn, each turn with a 10 ms wait in which the
+// circuit keeps stepping but no window message is let in.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The frames the board reads, and the inputs of one answer (02h "I" data
+// 03h, the data unescaped); none for an answer of another shape.
+std::string IO88SetFrame(Byte data);
+std::optional<Byte> IO88Inputs(std::string_view answer);
+
+class TIO88DOutPort : public TSerialDOutPort {
+    ZK_CLASS(TIO88DOutPort, TSerialDOutPort)
+public:
+    TIO88DOutPort();
+    Word LastSent = 0xFFFF;
+    void Transfer();
+    // The first pattern of a run is always sent.
+    void SimStart() override;
+};
+
+class TIO88DInPort : public TSerialDInPort {
+    ZK_CLASS(TIO88DInPort, TSerialDInPort)
+public:
+    TIO88DInPort();
+    // The longest reply kept (STX, 'I', an escaped byte, ETX fit) and the
+    // most one step reads.
+    static constexpr std::size_t ReplyLimit = 10;
+    static constexpr std::size_t StepReadLimit = 256;
+    std::string ReplyText;
+    void Transfer();
+};
+
+class TIO88 : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TIO88, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TIO88();
+    explicit TIO88(const TDeviceRow& row);
+
+    bool NextIsOut = false;
+
+    TIO88DOutPort& OutPort() const { return static_cast<TIO88DOutPort&>(*Ports[0]); }
+    TIO88DInPort& InPort() const { return static_cast<TIO88DInPort&>(*Ports[1]); }
+
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+std::vector<const TDeviceRow*> IO88Rows();

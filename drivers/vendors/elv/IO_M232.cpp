@@ -1,0 +1,315 @@
+#include "drivers/vendors/elv/IO_M232.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/ByteDefinition.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
+#include "platform/Stream.h"
+
+#include <QComboBox>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr Byte Ack = 0x06;
+
+const TModuleRow Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TM232>("TM232"),
+                .PortName = {"M232-Interface"},
+                .Praefix = "M232-",
+                .BiboName = {"ELV - M232"},
+                .Beschriftung = {"ELV - M232"},
+                .HelpContext = 37020,
+                .ListAtEnd = 1,
+                .OlderName = "TBTM232"},
+     .Line = {.Baud = 2400}},
+};
+
+std::string Command(std::string_view body)
+{
+    return "\x01" + std::string(body) + "\r";
+}
+
+void AddLinePin(TIOPort& port, Integer line)
+{
+    port.AddPin("Digital I/O " + std::to_string(line), "I0" + std::to_string(line), 0.0L, 5.0L, false);
+}
+
+// One reply byte per step while a reply is awaited: the text before its 06h;
+// true when the 06h came.
+bool TakeReplyByte(TSerialPort& port, std::string& reply, std::size_t limit)
+{
+    Byte value = 0;
+    if (!ReadOne(port, value))
+        return false;
+    if (value == Ack)
+        return true;
+    if (reply.size() < limit)
+        reply += static_cast<char>(value);
+    return false;
+}
+
+
+template <std::size_t Line>
+constexpr TFieldAccess LineIsInputOf = {
+    .Get = [](const TIOInterface& device) { return Integer(static_cast<const TM232&>(device).LineIsInput[Line]); },
+    .Set = [](TIOInterface& device, Integer input) { static_cast<TM232&>(device).LineIsInput[Line] = input != 0; },
+    .Kind = TFieldKind::Boolean,
+};
+
+// The record after the module's: each line's direction.
+const TDeviceField M232Fields[] = {
+    {.Access = LineIsInputOf<0>}, {.Access = LineIsInputOf<1>}, {.Access = LineIsInputOf<2>},
+    {.Access = LineIsInputOf<3>}, {.Access = LineIsInputOf<4>}, {.Access = LineIsInputOf<5>},
+    {.Access = LineIsInputOf<6>}, {.Access = LineIsInputOf<7>},
+};
+static_assert(std::tuple_size_v<TLineDirections> == 8);
+
+} // namespace
+
+std::vector<const TDeviceRow*> M232Rows()
+{
+    return {&Rows[0].Device};
+}
+
+std::string M232SetOutputs(Byte mask)
+{
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", mask);
+    return Command(std::string("W") + hex);
+}
+
+Byte M232DigitalValue(std::string_view reply)
+{
+    return static_cast<Byte>(ParseHexByte(reply.substr(0, 2)));
+}
+
+Integer M232AnalogValue(std::string_view reply)
+{
+    return ParseHexByte(reply.substr(0, 1)) * 256 + ParseHexByte(reply.substr(std::min<std::size_t>(1, reply.size()), 2));
+}
+
+// ---- Ports
+
+void TM232DOutPort::MachEsJetzt()
+{
+    if (AwaitingReply) {
+        Byte value = 0;
+        if (ReadOne(*this, value) && value == Ack)
+            AwaitingReply = false;
+        return;
+    }
+    // Input lines keep their bit set; an output's bit follows its pin.
+    Byte mask = 0xFF;
+    Integer pin = 0;
+    for (Integer line = 0; line < 8; ++line) {
+        if (LineIsInput[static_cast<std::size_t>(line)])
+            continue;
+        if (!PinHigh(pin++))
+            mask &= static_cast<Byte>(~(1u << line));
+    }
+    SendBytes(*this, M232SetOutputs(mask));
+    AwaitingReply = true;
+}
+
+void TM232DInPort::MachEsJetzt()
+{
+    if (!AwaitingReply) {
+        SendBytes(*this, Command("v"));
+        ReplyText.clear();
+        AwaitingReply = true;
+        return;
+    }
+    if (!TakeReplyByte(*this, ReplyText, ReplyLimit))
+        return;
+    const Byte bits = M232DigitalValue(ReplyText);
+    Integer pin = 0;
+    for (Integer line = 0; line < 8; ++line) {
+        if (!LineIsInput[static_cast<std::size_t>(line)])
+            continue;
+        if (TPin* channel = PinAt(pin++))
+            channel->SetLogic((bits >> line) & 1u);
+    }
+    AwaitingReply = false;
+}
+
+TM232AInPort::TM232AInPort()
+{
+    PortName = AnalogInputsCaption();
+    const AnsiString word = ByLanguage("Analog ", "Analogue ", "Analogique ");
+    for (Integer n = 0; n < ChannelCount; ++n) {
+        TPin& pin = AddPin(word + std::to_string(n) + "-Pin " + std::to_string(n + 1), "AN" + std::to_string(n), 0.0L,
+                           5.0L, true);
+        pin.RawMax = 1024;
+    }
+    SetInputPort(true);
+}
+
+void TM232AInPort::SimStart()
+{
+    TSerialPort::SimStart();
+    Channel = 0;
+    AwaitingReply = false;
+    SendBytes(*this, Command("M0"));
+}
+
+void TM232AInPort::MachEsJetzt()
+{
+    if (!AwaitingReply) {
+        SendBytes(*this, Command("a" + std::to_string(Channel)));
+        ReplyText.clear();
+        AwaitingReply = true;
+        return;
+    }
+    if (!TakeReplyByte(*this, ReplyText, TM232DInPort::ReplyLimit))
+        return;
+    AwaitingReply = false;
+    if (TPin* pin = PinAt(Channel))
+        pin->SetRawValue(M232AnalogValue(ReplyText));
+    Channel = (Channel + 1) % ChannelCount;
+}
+
+// ---- TM232
+
+TM232::TM232() : TM232(Rows[0].Device) {}
+
+TM232::TM232(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    LineIsInput.fill(true);
+    auto dOut = std::make_unique<TM232DOutPort>();
+    dOut->PortName = DigitalOutputsCaption();
+    auto dIn = std::make_unique<TM232DInPort>();
+    dIn->PortName = DigitalInputsCaption();
+    Ports.push_back(std::move(dOut));
+    Ports.push_back(std::move(dIn));
+    Ports.push_back(std::make_unique<TM232AInPort>());
+    SetLineDirections(LineIsInput);
+    updatePorts();
+}
+
+void TM232::SetLineDirections(const TLineDirections& directions)
+{
+    LineIsInput = directions;
+    DOut().clearPins();
+    DIn().clearPins();
+    for (Integer line = 0; line < 8; ++line) {
+        TIOPort& port = LineIsInput[static_cast<std::size_t>(line)] ? static_cast<TIOPort&>(DIn()) : DOut();
+        AddLinePin(port, line);
+    }
+    DOut().SetInputPort(false);
+    DIn().SetInputPort(true);
+    BuildPinList();
+}
+
+void TM232::ApplyDirectionRows()
+{
+    TLineDirections directions = LineIsInput;
+    for (std::size_t n = 0; n < directions.size(); ++n)
+        if (DirectionRows[n])
+            directions[n] = DirectionRows[n]->Combo->currentIndex() == 0;
+    SetLineDirections(directions);
+    SetPinEditorPorts(Ports);
+}
+
+void TM232::MachEsJetzt()
+{
+    if (!DOut().Comm || DOut().Comm->Port() == NoPort)
+        return;
+    // No time-out: a missing 06h keeps the device at that port, each step
+    // looking once for its byte; the run goes on.
+    switch (Phase) {
+    case 0:
+        DOut().MachEsJetzt();
+        if (!DOut().AwaitingReply)
+            Phase = 1;
+        break;
+    case 1:
+        DIn().MachEsJetzt();
+        if (!DIn().AwaitingReply)
+            Phase = 2;
+        break;
+    default:
+        AIn().MachEsJetzt();
+        if (!AIn().AwaitingReply)
+            Phase = 0;
+        break;
+    }
+}
+
+void TM232::resetValues()
+{
+    Phase = 0;
+    // The output port's wait from a stopped run ends too: its 06h is gone.
+    DOut().AwaitingReply = false;
+    DIn().AwaitingReply = false;
+    AIn().AwaitingReply = false;
+}
+
+void TM232::SimStart()
+{
+    TSerialModule::SimStart();
+    DOut().LineIsInput = LineIsInput;
+    DIn().LineIsInput = LineIsInput;
+    resetValues();
+}
+
+void TM232::getKonfigData()
+{
+    TSerialModule::getKonfigData();
+    DirectionRows.fill(nullptr);
+    if (DirectionNames.empty())
+        DirectionNames = {Translate("Eingang"), Translate("Ausgang")};
+    if (!KonfigDialog)
+        return;
+    if (!IsCompiledRun && !IsSimulating) {
+        TPropScrollbox& props = *KonfigDialog->Props;
+        props.AddCaption("I/O (" + Translate("Digital") + ")");
+        for (std::size_t n = 0; n < LineChoice.size(); ++n) {
+            LineChoice[n] = LineIsInput[n] ? 0 : 1;
+            DirectionRows[n] =
+                props.AddCombo(Translate("Digital") + " " + std::to_string(n), LineChoice[n], DirectionNames, 130);
+            QObject::connect(DirectionRows[n]->Combo, &QComboBox::currentIndexChanged, DirectionRows[n]->Combo,
+                             [this] { ApplyDirectionRows(); });
+        }
+    }
+    SetPinEditorPorts(Ports);
+}
+
+void TM232::applyKonfigData()
+{
+    DirectionRows.fill(nullptr);
+    TSerialModule::applyKonfigData();
+    if (!IsCompiledRun && !IsSimulating) {
+        TLineDirections directions;
+        for (std::size_t n = 0; n < directions.size(); ++n)
+            directions[n] = LineChoice[n] == 0;
+        if (directions != LineIsInput)
+            SetLineDirections(directions);
+    }
+    BuildPinList();
+}
+
+void TM232::writeToStream(TStream& stream, TWriter& writer)
+{
+    TSerialModule::writeToStream(stream, writer);
+    WriteFields(*this, M232Fields, TFieldPlace::AfterDevice, writer);
+}
+
+void TM232::readFromStream(TStream& stream, TReader& reader)
+{
+    TSerialModule::readFromStream(stream, reader);
+    ReadFields(*this, M232Fields, TFieldPlace::AfterDevice, reader);
+    // The stored pins are those of the stored directions; pins of a record
+    // that disagrees are made anew.
+    Integer inputs = 0;
+    for (const bool isInput : LineIsInput)
+        inputs += isInput ? 1 : 0;
+    if (static_cast<Integer>(DIn().Pins.size()) != inputs || static_cast<Integer>(DOut().Pins.size()) != 8 - inputs)
+        SetLineDirections(TLineDirections(LineIsInput));
+    BuildPinList();
+}

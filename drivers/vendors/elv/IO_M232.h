@@ -1,0 +1,89 @@
+// A module with 8 digital lines, each an input or an output by the user's
+// choice, and 6 analogue inputs. Its three ports take turns, one text
+// command on the line at a time, each acknowledged with 06h: the outputs
+// are set on every turn of the output port, the inputs read as two
+// hexadecimal digits, one analogue input per turn as three.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class TComboPropEditor;
+
+// The commands and replies of the module.
+std::string M232SetOutputs(Byte mask);
+// A digital reply (the characters before its 06h): the line bits.
+Byte M232DigitalValue(std::string_view reply);
+// An analogue reply: the count 0..4095 of three hexadecimal digits.
+Integer M232AnalogValue(std::string_view reply);
+
+using TLineDirections = std::array<bool, 8>;   // true: the line is an input
+
+// The digital ports: a pin per line of their direction, by line number.
+class TM232DOutPort : public TSerialPort {
+    ZK_CLASS(TM232DOutPort, TSerialPort)
+public:
+    TLineDirections LineIsInput{};
+    bool AwaitingReply = false;
+    void MachEsJetzt() override;
+};
+
+class TM232DInPort : public TSerialPort {
+    ZK_CLASS(TM232DInPort, TSerialPort)
+public:
+    static constexpr std::size_t ReplyLimit = 10;
+    TLineDirections LineIsInput{};
+    bool AwaitingReply = false;
+    std::string ReplyText;
+    void MachEsJetzt() override;
+};
+
+class TM232AInPort : public TSerialPort {
+    ZK_CLASS(TM232AInPort, TSerialPort)
+public:
+    static constexpr Integer ChannelCount = 6;
+    TM232AInPort();
+    bool AwaitingReply = false;
+    std::string ReplyText;
+    Integer Channel = 0;
+    void MachEsJetzt() override;
+    // Starts at channel 0 and sends the analogue set-up (not awaited).
+    void SimStart() override;
+};
+
+class TM232 : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TM232, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TM232();
+    explicit TM232(const TDeviceRow& row);
+
+    TLineDirections LineIsInput;
+    std::array<Integer, 8> LineChoice{};   // the rows: 0 input, 1 output
+    std::vector<AnsiString> DirectionNames;
+    std::array<TComboPropEditor*, 8> DirectionRows{};   // while the settings are open
+    Integer Phase = 1;   // 0 digital outputs, 1 digital inputs, 2 analogue inputs
+
+    TM232DOutPort& DOut() const { return static_cast<TM232DOutPort&>(*Ports[0]); }
+    TM232DInPort& DIn() const { return static_cast<TM232DInPort&>(*Ports[1]); }
+    TM232AInPort& AIn() const { return static_cast<TM232AInPort&>(*Ports[2]); }
+
+    // The digital pins anew from the directions.
+    void SetLineDirections(const TLineDirections& directions);
+    // The directions of the open rows, at once, with the pins editor's ports.
+    void ApplyDirectionRows();
+
+    void MachEsJetzt() override;
+    void resetValues() override;
+    void SimStart() override;
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    // The device record, the COM number (one raw byte), the 8 directions.
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+};
+
+std::vector<const TDeviceRow*> M232Rows();

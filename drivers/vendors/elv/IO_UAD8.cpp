@@ -1,0 +1,103 @@
+#include "drivers/vendors/elv/IO_UAD8.h"
+
+#include "drivers/vendors/elv/ElvFrame.h"
+#include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace {
+
+const TDeviceRow UAD8RowTable[] = {
+    {.Class = DeviceRowClass<TUAD8>("TUAD8"),
+     .PortName = {"ELV-UAD 8"},
+     .Praefix = "UAD8-",
+     .BiboName = {"ELV-UAD 8"},
+     .Beschriftung = {"ELV-UAD 8"},
+     .HelpContext = 37150,
+     .ListAtEnd = 1},
+};
+
+// The most a reply read takes at once.
+constexpr DWORD UAD8ReadLimit = 90;
+
+} // namespace
+
+std::vector<const TDeviceRow*> UAD8Rows()
+{
+    return {&UAD8RowTable[0]};
+}
+
+TUAD8AINPort::TUAD8AINPort()
+{
+    PortName = "ELV-UAD 8";
+    for (Integer n = 0; n < 8; ++n)
+        AddPin("AD " + std::to_string(n), "AD" + std::to_string(n), 0.0L, 2.5L, false);
+    SetInputPort(true);
+}
+
+TUAD8::TUAD8() : TUAD8(UAD8RowTable[0]) {}
+
+TUAD8::TUAD8(const TDeviceRow& row) : TElvConverter(row, "ELV USB-AD-Wandler")
+{
+    Ports.push_back(std::make_unique<TUAD8AINPort>());
+    InputCount = 0;
+    BuildPinList();
+    Address = 0;
+    updatePorts();
+}
+
+void TUAD8::SimStart()
+{
+    AwaitingReply = false;
+    ReplyText.clear();
+    if (!StartConverter(38400))
+        return;
+    // The converter's start command.
+    Send(ElvFrame("k/"));
+}
+
+void TUAD8::SimStop()
+{
+    TElvConverter::SimStop();
+    ensureDriver();
+}
+
+void TUAD8::MachEsJetzt()
+{
+    if (!Ftd2xxLoaded() || !Opened())
+        return;
+    if (AwaitingReply)
+        ReceiveReply();
+    else
+        RequestChannel();
+}
+
+void TUAD8::RequestChannel()
+{
+    Send(ElvFrame(std::string(1, char('0' + Channel))));
+    AwaitingReply = true;
+}
+
+void TUAD8::ReceiveReply()
+{
+    DWORD waiting = 0;
+    D2xx::FT_GetQueueStatus(Handle, &waiting);
+    std::array<char, UAD8ReadLimit> bytes{};
+    DWORD received = 0;
+    if (waiting > 0)
+        D2xx::FT_Read(Handle, bytes.data(), std::min(waiting, UAD8ReadLimit), &received);
+    received = std::min(received, UAD8ReadLimit);
+    if (received == 0)
+        return;
+    // A reply still short asks again for the same channel; its bytes complete the text.
+    AwaitingReply = false;
+    if (!Uad8Collect(ReplyText, std::string_view(bytes.data(), received)))
+        return;
+    // Anything but four digits between STX and ETX drops the reading.
+    if (const auto millivolts = Uad8Millivolts(ReplyText))
+        Port().Pins[Channel - 1]->SetValue(*millivolts / 1000.0L);
+    ReplyText.clear();
+    NextChannel();
+}

@@ -1,0 +1,39 @@
+// The ELV UAD 8: eight A/D channels behind an FTDI chip, read one request
+// and one reply at a time over the simulation steps, never waiting inside a
+// step. A reply is STX, four digits in millivolts, ETX.
+#pragma once
+
+#include "drivers/vendors/elv/IO_ElvConverter.h"
+
+#include <vector>
+
+class TUAD8AINPort : public TIOPort {
+    ZK_CLASS(TUAD8AINPort, TIOPort)
+
+public:
+    TUAD8AINPort();
+};
+
+class TUAD8 : public TElvConverter {
+    ZK_ROW_BASE_CLASS(TUAD8, TElvConverter, Row() ? &Row()->Class : nullptr)
+
+public:
+    TUAD8();
+    explicit TUAD8(const TDeviceRow& row);
+
+    bool AwaitingReply = false;
+    AnsiString ReplyText;
+
+    TIOPort& Port() const { return *Ports[0]; }
+    void SimStart() override;
+    // Warns again without the layer, as the start does.
+    void SimStop() override;
+    // The request of the channel, or what came of its reply.
+    void MachEsJetzt() override;
+
+private:
+    void RequestChannel();
+    void ReceiveReply();
+};
+
+std::vector<const TDeviceRow*> UAD8Rows();

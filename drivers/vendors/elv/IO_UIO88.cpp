@@ -1,0 +1,242 @@
+#include "drivers/vendors/elv/IO_UIO88.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "drivers/vendors/elv/ElvFrame.h"
+#include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
+#include "platform/IniFile.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The record after the device's: the serial number chosen last.
+const TDeviceField UIO88Fields[] = {
+    {.Access = FieldOf<TUIO88, &TUIO88::PreferedSerialNo>},
+};
+
+const TDeviceRow UIO88RowTable[] = {
+    {.Class = DeviceRowClass<TUIO88>("TUIO88"),
+     .PortName = {"ELV-UIO88"},
+     .Praefix = "UIO88-",
+     .BiboName = {"ELV-UIO88"},
+     .Beschriftung = {"ELV-UIO88"},
+     .HelpContext = 37150},
+};
+
+constexpr const char* UIO88Description = "ELV USB-I/O-Interface";
+constexpr double UIO88TurnWaitMs = 10;
+// More FTDI devices than a USB tree holds: a count beyond it is no count.
+constexpr DWORD UIO88ListLimit = 256;
+
+bool SendUIO88(FT_HANDLE handle, const std::string& frame)
+{
+    DWORD written = 0;
+    return D2xx::FT_Write(handle, frame.data(), DWORD(frame.size()), &written) == FT_OK;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> UIO88Rows()
+{
+    return {&UIO88RowTable[0]};
+}
+
+// ---- Ports
+
+TUIO88DOutPort::TUIO88DOutPort()
+{
+    NameChannels(*this, "Ausgang", "DO");
+}
+
+void TUIO88DOutPort::MachEsJetzt()
+{
+    if (!Running || !Handle)
+        return;
+    const Byte data = Byte(GetPinsAsMask16() & 0xFF);
+    // Only a byte that went out counts as sent: a module plugged in again
+    // gets it at the next start.
+    if (data != LastSent && SendUIO88(Handle, ElvFrame(std::string{'o', char(data)})))
+        LastSent = data;
+    WaitMs(UIO88TurnWaitMs);
+}
+
+TUIO88DInPort::TUIO88DInPort()
+{
+    NameChannels(*this, "Eingang", "DI");
+}
+
+void TUIO88DInPort::SimStart()
+{
+    Requested = false;
+    ReplyText.clear();
+    TDInPort::SimStart();
+}
+
+void TUIO88DInPort::MachEsJetzt()
+{
+    if (!Running || !Handle)
+        return;
+    if (!Requested) {
+        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        SendUIO88(Handle, ElvFrame("I"));
+        Requested = true;
+        WaitMs(UIO88TurnWaitMs);
+        return;
+    }
+    char byte = 0;
+    DWORD received = 0;
+    D2xx::FT_Read(Handle, &byte, 1, &received);
+    if (received == 1 && ElvCollect(ReplyText, Byte(byte), Uio88ReplyMaxSize))
+        ParseReply();
+}
+
+void TUIO88DInPort::ParseReply()
+{
+    // A malformed frame leaves the request open: the next frame answers it.
+    if (const auto inputs = Uio88Inputs(ReplyText)) {
+        SetPinsFromMask16(*inputs);
+        Requested = false;
+    }
+    ReplyText.clear();
+}
+
+// ---- Device
+
+TUIO88::TUIO88() : TUIO88(UIO88RowTable[0]) {}
+
+TUIO88::TUIO88(const TDeviceRow& row) : TIOInterface(row)
+{
+    Ports.push_back(std::make_unique<TUIO88DOutPort>());
+    Ports.push_back(std::make_unique<TUIO88DInPort>());
+    BuildPinList();
+    InputCount = 8;
+    Address = 0;
+    AddressKey = "Device";
+    updatePorts();
+}
+
+void TUIO88::ListSerials()
+{
+    SerialList.clear();
+    if (!LoadUio88Dll())
+        return;
+    if (Handle) {
+        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        D2xx::FT_Purge(Handle, FT_PURGE_TX);
+    }
+    DWORD count = 0;
+    if (D2xx::FT_ListDevices(&count, FT_LIST_NUMBER_ONLY) != FT_OK)
+        return;
+    for (DWORD i = 0; i < std::min(count, UIO88ListLimit); ++i) {
+        AnsiString description;
+        if (D2xx::FT_ListDevices(i, &description, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION) != FT_OK ||
+            description != UIO88Description)
+            continue;
+        AnsiString serialNo;
+        D2xx::FT_ListDevices(i, &serialNo, FT_LIST_BY_INDEX | FT_OPEN_BY_SERIAL_NUMBER);
+        SerialList.push_back(serialNo);
+    }
+}
+
+void TUIO88::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    if (deviceItems_.empty()) {
+        deviceItems_.push_back(Translate("Kein"));
+        ListSerials();
+        for (std::size_t n = 1; n <= SerialList.size(); ++n)
+            deviceItems_.push_back("ELV - UIO88 #" + std::to_string(n));
+    }
+    if (KonfigAddress < 0 || KonfigAddress >= Integer(deviceItems_.size()))
+        KonfigAddress = 0;
+    SetPinEditorPorts(Ports);
+    if (KonfigDialog)
+        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
+}
+
+void TUIO88::applyKonfigData()
+{
+    TIOInterface::applyKonfigData();
+    ListSerials();
+    Address = KonfigAddress;
+    if (Address > 0 && std::size_t(Address) <= SerialList.size())
+        PreferedSerialNo = SerialList[Address - 1];
+}
+
+void TUIO88::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    WriteFields(*this, UIO88Fields, TFieldPlace::AfterDevice, writer);
+}
+
+void TUIO88::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    ReadFields(*this, UIO88Fields, TFieldPlace::AfterDevice, reader);
+}
+
+void TUIO88::writeConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    TIOInterface::writeConnection(ini, section);
+    ini.WriteString(section, "Prefered_SerialNo", PreferedSerialNo);
+}
+
+void TUIO88::readConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    PreferedSerialNo = ini.ReadString(section, "Prefered_SerialNo", "");
+    TIOInterface::readConnection(ini, section);
+}
+
+bool TUIO88::Open(const AnsiString& serialNo)
+{
+    Handle = 0;
+    // An empty number would open whichever module has none.
+    return !serialNo.empty() && D2xx::FT_OpenEx(serialNo, FT_OPEN_BY_SERIAL_NUMBER, &Handle) == FT_OK && Handle;
+}
+
+void TUIO88::SimStart()
+{
+    ListSerials();
+    if (!Open(PreferedSerialNo) && Address > 0 && std::size_t(Address) <= SerialList.size()) {
+        PreferedSerialNo = SerialList[Address - 1];
+        Open(PreferedSerialNo);
+    }
+    if (Handle) {
+        D2xx::FT_SetBaudRate(Handle, 9600);
+        D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_EVEN);
+        D2xx::FT_SetFlowControl(Handle, FT_FLOW_NONE, 0x11, 0x13);
+        D2xx::FT_SetChars(Handle, 0, 0, 0, 0);
+        D2xx::FT_SetTimeouts(Handle, 1, 0);
+    }
+    OutPort().Handle = Handle;
+    InPort().Handle = Handle;
+    TIOInterface::SimStart();
+}
+
+void TUIO88::SimStop()
+{
+    TIOInterface::SimStop();
+    if (Handle)
+        D2xx::FT_Close(Handle);
+    Handle = 0;
+    OutPort().Handle = 0;
+    InPort().Handle = 0;
+}
+
+void TUIO88::MachEsJetzt()
+{
+    if (Address == 0 || OutPort().Waiting || InPort().Waiting || !Running)
+        return;
+    if (OutputTurn)
+        OutPort().MachEsJetzt();
+    else
+        InPort().MachEsJetzt();
+    OutputTurn = !OutputTurn;
+}

@@ -1,0 +1,234 @@
+#include "drivers/vendors/fischertechnik/IO_Intelligent.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "platform/Clock.h"
+
+#include <utility>
+
+namespace {
+
+constexpr Cardinal CyclePauseMs = 20;
+
+const TModuleRow Rows[] = {
+    {.Device = {.Class = DeviceRowClass<TFT_Intelligent>("TFT_Intelligent"),
+                .PortName = {"ft-Intelligent Interface"},
+                .Praefix = "FTI",
+                .BiboName = {"fischertechnik\rInterface 30402"},
+                .Beschriftung = {"fischertechnik 30402"},
+                .ListAtEnd = 1,
+                .OlderName = "TBTIntelligent"},
+     .Line = {.Baud = 9600}},
+    {.Device = {.Class = DeviceRowClass<TFT_IntelligentExtension>("TFT_IntelligentExtension"),
+                .PortName = {"ft-Interface + Extension"},
+                .Praefix = "FTIE",
+                .BiboName = {"fischertechnik\r30402 + 16554"},
+                .Beschriftung = {"fischertechnik 30402 + 16554"},
+                .ListAtEnd = 1,
+                .OlderName = "TBTIntelligentExtension"},
+     .Line = {.Baud = 9600}},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> IntelligentRows()
+{
+    return {&Rows[0].Device, &Rows[1].Device};
+}
+
+// ---- Ports
+
+TFT_IntelligentDOutPort::TFT_IntelligentDOutPort()
+{
+    PortName = ByLanguage("Motorausgänge"_ansi, "Motor outputs", "Sorties moteurs");
+    NameMotors(1, "Motor ");
+}
+
+void TFT_IntelligentDOutPort::NameMotors(Integer firstMotor, const char* frenchMotor)
+{
+    const AnsiString motor = ByLanguage("Motor ", "Motor ", frenchMotor);
+    const AnsiString left = ByLanguage(" links", " left", " gauche");
+    const AnsiString right = ByLanguage(" rechts", " right", " droite");
+    for (std::size_t i = 0; i < Pins.size(); ++i) {
+        const std::string m = std::to_string(firstMotor + static_cast<Integer>(i / 2));
+        const bool isLeft = i % 2 == 0;
+        Pins[i]->Description = motor + m + (isLeft ? left : right);
+        Pins[i]->ShortName = "M" + m + (isLeft ? "L" : "R");
+    }
+}
+
+Byte TFT_IntelligentDOutPort::MotorByte() const
+{
+    return static_cast<Byte>(GetPinsAsMask16() & 0xFF);
+}
+
+void TFT_IntelligentDOutPort::MachEsJetzt()
+{
+    CommandByte = CommandByte == 0xC5 ? 0xC9 : 0xC5;
+    const char request[2] = {static_cast<char>(CommandByte), static_cast<char>(MotorByte())};
+    SendBytes(*this, std::string_view(request, 2));
+}
+
+TFT_IntelligentDInPort::TFT_IntelligentDInPort()
+{
+    PortName = ByLanguage("Digital-Eingänge"_ansi, "Digital inputs", "Entrées digitales"_ansi);
+    NameInputs(1);
+}
+
+void TFT_IntelligentDInPort::NameInputs(Integer first)
+{
+    const AnsiString input = ByLanguage("Digitaleingang E", "Digital input E", "Entrée digitale E"_ansi);
+    for (std::size_t i = 0; i < Pins.size(); ++i) {
+        const std::string n = std::to_string(first + static_cast<Integer>(i));
+        Pins[i]->Description = input + n;
+        Pins[i]->ShortName = "E" + n;
+    }
+}
+
+void TFT_IntelligentDInPort::TakeByte(Byte bits)
+{
+    const Int64 stamp = QueryPerformanceCounter();
+    for (std::size_t i = 0; i < Pins.size() && i < 8; ++i) {
+        Pins[i]->SetValue((bits >> i) & 1u ? 5.0L : 0.0L);
+        Pins[i]->TimeStamp = stamp;
+    }
+}
+
+TFT_IntelligentAInPort::TFT_IntelligentAInPort()
+{
+    PortName = ByLanguage("Analog-Eingänge"_ansi, "Analogue inputs", "Entrées analogiques"_ansi);
+    for (const char* name : {"EX", "EY"}) {
+        TPin& pin = AddPin(AnsiString(ByLanguage("Analog ", "Analogue ", "Analogique ")) + name + " [%]", name, 0.0L, 100.0L, true);
+        pin.RawMax = 1024;
+    }
+    SetInputPort(true);
+}
+
+void TFT_IntelligentAInPort::MachEsJetzt()
+{
+    TPin* target = PinAt(CommandByte == 0xC5 || CommandByte == 0xCA ? 1 : 0);
+    if (!target)
+        return;
+    target->SetRawValue(AnalogWord);
+    target->TimeStamp = QueryPerformanceCounter();
+}
+
+TFT_IntelligentExtensionDOutPort::TFT_IntelligentExtensionDOutPort()
+{
+    PortName = ByLanguage("Motorausgänge (Extension)"_ansi, "Motor outputs (Extension)", "Sorties moteurs (Extension)");
+    CommandByte = 0xC6;
+    NameMotors(5, "Moteur ");
+}
+
+void TFT_IntelligentExtensionDOutPort::MachEsJetzt()
+{
+    CommandByte = CommandByte == 0xC6 ? 0xCA : 0xC6;
+    const char request[3] = {static_cast<char>(CommandByte), static_cast<char>(MainMask),
+                             static_cast<char>(MotorByte())};
+    SendBytes(*this, std::string_view(request, 3));
+}
+
+TFT_IntelligentExtensionDInPort::TFT_IntelligentExtensionDInPort()
+{
+    PortName = ByLanguage("Digitaleingänge (Extension)"_ansi, "Digital inputs (Extension)",
+                          "Entrées digitales (Extension)"_ansi);
+    NameInputs(9);
+}
+
+// ---- TFT_Intelligent
+
+TFT_Intelligent::TFT_Intelligent() : TFT_Intelligent(Rows[0].Device) {}
+
+TFT_Intelligent::TFT_Intelligent(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<TFT_IntelligentDOutPort>());
+    Ports.push_back(std::make_unique<TFT_IntelligentDInPort>());
+    Ports.push_back(std::make_unique<TFT_IntelligentAInPort>());
+    BuildPinList();
+    updatePorts();
+}
+
+void TFT_Intelligent::SimStart()
+{
+    TSerialModule::resetValues();
+    FragmentCycles = 0;
+    ResyncQueue = -1;
+    TSerialModule::SimStart();
+}
+
+void TFT_Intelligent::Request()
+{
+    Motors().MachEsJetzt();
+}
+
+void TFT_Intelligent::TakeReply(const std::string& reply)
+{
+    Inputs().TakeByte(static_cast<Byte>(reply[0]));
+    Analog().AnalogWord = static_cast<Word>(static_cast<Byte>(reply[1]) << 8 | static_cast<Byte>(reply[2]));
+    Analog().CommandByte = Motors().CommandByte;
+    Analog().MachEsJetzt();
+}
+
+void TFT_Intelligent::MachEsJetzt()
+{
+    TCate* comm = Motors().Comm;
+    if (!comm || !comm->IsOpen())
+        return;
+    const Cardinal now = GetTickCount();
+    if (now - LastCycle <= CyclePauseMs)
+        return;
+    LastCycle = now;
+    const Integer size = static_cast<Integer>(ReplySize());
+    const Integer queued = std::max(comm->InQueue(), 0);
+    if (ResyncQueue >= 0) {
+        // The skipped request's cycle: a queue that stood still holds the
+        // fragment in front of whole replies.
+        if (queued == ResyncQueue) {
+            std::string fragment(static_cast<std::size_t>(queued % size), '\0');
+            if (!fragment.empty())
+                comm->Read(fragment.data(), static_cast<Integer>(fragment.size()));
+        }
+        ResyncQueue = -1;
+        FragmentCycles = 0;
+    } else if (queued % size != 0 && ++FragmentCycles >= 2) {
+        ResyncQueue = queued;
+        return;
+    } else if (queued % size == 0) {
+        FragmentCycles = 0;
+    }
+    if (comm->OutQueue() == 0)
+        Request();
+    if (comm->InQueue() > ReadAbove()) {
+        std::string reply(ReplySize(), '\0');
+        if (comm->Read(reply.data(), size) == size)
+            TakeReply(reply);
+    }
+}
+
+// ---- TFT_IntelligentExtension
+
+TFT_IntelligentExtension::TFT_IntelligentExtension() : TFT_IntelligentExtension(Rows[1].Device) {}
+
+TFT_IntelligentExtension::TFT_IntelligentExtension(const TDeviceRow& row) : TFT_Intelligent(row)
+{
+    Ports.push_back(std::make_unique<TFT_IntelligentExtensionDOutPort>());
+    Ports.push_back(std::make_unique<TFT_IntelligentExtensionDInPort>());
+    std::swap(Ports[2], Ports[4]);
+    BuildPinList();
+    updatePorts();
+}
+
+void TFT_IntelligentExtension::Request()
+{
+    ExtensionMotors().MainMask = Motors().MotorByte();
+    ExtensionMotors().MachEsJetzt();
+}
+
+void TFT_IntelligentExtension::TakeReply(const std::string& reply)
+{
+    Inputs().TakeByte(static_cast<Byte>(reply[0]));
+    ExtensionInputs().TakeByte(static_cast<Byte>(reply[1]));
+    Analog().AnalogWord = static_cast<Word>(static_cast<Byte>(reply[2]) << 8 | static_cast<Byte>(reply[3]));
+    Analog().CommandByte = ExtensionMotors().CommandByte;
+    Analog().MachEsJetzt();
+}

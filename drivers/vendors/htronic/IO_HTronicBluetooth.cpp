@@ -1,0 +1,251 @@
+#include "drivers/vendors/htronic/IO_HTronicBluetooth.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <exception>
+
+namespace {
+
+constexpr Cardinal HTronicAnswerMs = 5000;
+constexpr Integer HTronicLineTimeoutMs = 3000;
+
+struct THTronicRow {
+    TModuleRow Module;
+    bool Outputs = true;
+    bool Watchdog = false;
+};
+
+constexpr TModuleLine HTronicLine = {.Baud = 9600};
+
+// The HB628's record after the module's: its own watchdog.
+const TDeviceField HB628Fields[] = {
+    {.Access = FieldOf<THTronic_BT_Modul, &THTronic_BT_Modul::Watchdog>, .Caption = {"Watchdog [3s]"}},
+};
+
+const THTronicRow HTronicRows[] = {
+    {.Module = {.Device = {.Class = DeviceRowClass<THTronic_BT_Modul>("THTronic_BT_Modul"),
+                           .PortName = {"H-TRONIC Bluetooth"},
+                           .Praefix = "HTBT",
+                           .BiboName = {"H-TRONIC Bluetooth"},
+                           .Beschriftung = {"H-TRONIC Bluetooth"},
+                           .HelpContext = 37200},
+                .Line = HTronicLine}},
+    {.Module = {.Device = {.Class = DeviceRowClass<THTronic_BT_Modul>("THTronic_HB627"),
+                           .PortName = {"H-TRONIC HB627"},
+                           .Praefix = "HB627",
+                           .BiboName = {"H-TRONIC HB627"},
+                           .Beschriftung = {"H-TRONIC HB627"},
+                           .HelpContext = 37200},
+                .Line = HTronicLine},
+     .Outputs = false},
+    {.Module = {.Device = {.Class = DeviceRowClass<THTronic_BT_Modul>("THTronic_HB628"),
+                           .PortName = {"H-TRONIC HB628"},
+                           .Praefix = "HB628",
+                           .BiboName = {"H-TRONIC HB628"},
+                           .Beschriftung = {"H-TRONIC HB628"},
+                           .HelpContext = 37200},
+                .Line = HTronicLine,
+                .Fields = HB628Fields},
+     .Watchdog = true},
+};
+
+// More than the answer time since tick (a tick count below it restarts it).
+bool Overdue(Cardinal& tick)
+{
+    const Cardinal now = GetTickCount();
+    if (now < tick)
+        tick = now;
+    return now - tick > HTronicAnswerMs;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> HTronicBluetoothRows()
+{
+    return {&HTronicRows[0].Module.Device, &HTronicRows[1].Module.Device, &HTronicRows[2].Module.Device};
+}
+
+std::string HTronicOutputCommand(Byte mask)
+{
+    return {'c', '1', '9', static_cast<char>(mask), static_cast<char>(mask ^ 0xFF)};
+}
+
+// ---- THTronic_BT_ModulAInPort
+
+THTronic_BT_ModulAInPort::THTronic_BT_ModulAInPort()
+{
+    PortName = AnalogInputsCaption();
+    const AnsiString channel = ByLanguage("Kanal ", "Channel ", "Canal ");
+    for (Integer i = 0; i < 8; ++i) {
+        AddPin(channel + std::to_string(i), "AIN" + std::to_string(i), 0.0L, 4.095L, false);
+        Pins.back()->RawMax = 4095;
+    }
+    SetInputPort(true);
+}
+
+void THTronic_BT_ModulAInPort::SimStart()
+{
+    Waiting = false;
+    TimedOut = false;
+    Tick = GetTickCount();
+    Reply.clear();
+    TSerialPort::SimStart();
+    if (PortOpen(*this))
+        PurgeReceive(*this);
+}
+
+void THTronic_BT_ModulAInPort::TakeReply(std::string_view bytes)
+{
+    Reply.append(bytes.substr(0, ReplyLength - std::min(Reply.size(), ReplyLength)));
+    if (Reply.size() < ReplyLength)
+        return;
+    for (std::size_t i = 0; i < 8; ++i)
+        Pins[i]->SetRawValue((static_cast<Byte>(Reply[2 * i]) & 0x0F) * 256 + static_cast<Byte>(Reply[2 * i + 1]));
+    Reply.clear();
+    Waiting = false;
+}
+
+void THTronic_BT_ModulAInPort::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (!Waiting) {
+        Waiting = true;
+        Tick = GetTickCount();
+        if (PortOpen(*this))
+            SendBytes(*this, "c09");
+        return;
+    }
+    if (Overdue(Tick))
+        TimedOut = true;
+    TakeReply(ReadQueued(*this, ReplyLength));
+}
+
+// ---- THTronic_BT_ModulDOutPort
+
+THTronic_BT_ModulDOutPort::THTronic_BT_ModulDOutPort()
+{
+    PortName = DigitalOutputsCaption();
+    const AnsiString channel = ByLanguage("Kanal ", "Channel ", "Canal ");
+    for (Integer i = 0; i < 8; ++i)
+        AddPin(channel + std::to_string(i), "DO" + std::to_string(i), 0.0L, 5.0L, false);
+    SetInputPort(false);
+}
+
+void THTronic_BT_ModulDOutPort::SimStart()
+{
+    LastMask = static_cast<Byte>(~GetPinsAsMask16());
+    Waiting = false;
+    TimedOut = false;
+    Tick = GetTickCount();
+    Ack.clear();
+    TSerialPort::SimStart();
+    if (PortOpen(*this))
+        PurgeReceive(*this);
+}
+
+void THTronic_BT_ModulDOutPort::AwaitAck()
+{
+    Waiting = true;
+    Tick = GetTickCount();
+}
+
+void THTronic_BT_ModulDOutPort::TakeAck(std::string_view bytes)
+{
+    Ack.append(bytes.substr(0, AckLength - std::min(Ack.size(), AckLength)));
+    if (Ack.size() < AckLength)
+        return;
+    Ack.clear();
+    Waiting = false;
+}
+
+void THTronic_BT_ModulDOutPort::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (Waiting) {
+        if (Overdue(Tick))
+            TimedOut = true;
+        TakeAck(ReadQueued(*this, AckLength));
+        return;
+    }
+    const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
+    if (mask == LastMask)
+        return;
+    AwaitAck();
+    LastMask = mask;
+    if (PortOpen(*this))
+        SendBytes(*this, HTronicOutputCommand(mask));
+}
+
+// ---- THTronic_BT_Modul
+
+THTronic_BT_Modul::THTronic_BT_Modul() : THTronic_BT_Modul(HTronicRows[0].Module.Device) {}
+
+THTronic_BT_Modul::THTronic_BT_Modul(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<THTronic_BT_ModulAInPort>());
+    if (FamilyRow<THTronicRow>(row).Outputs)
+        Ports.push_back(std::make_unique<THTronic_BT_ModulDOutPort>());
+    BuildPinList();
+    updatePorts();
+}
+
+THTronic_BT_ModulDOutPort* THTronic_BT_Modul::DOut() const
+{
+    return Ports.size() > 1 ? static_cast<THTronic_BT_ModulDOutPort*>(Ports[1].get()) : nullptr;
+}
+
+bool THTronic_BT_Modul::HasWatchdog() const
+{
+    return FamilyRow<THTronicRow>(*Row()).Watchdog;
+}
+
+void THTronic_BT_Modul::setDefaultComParams()
+{
+    TSerialModule::setDefaultComParams();
+    TCate& comm = GetComm();
+    comm.ReadTimeout = HTronicLineTimeoutMs;
+    comm.WriteTimeout = HTronicLineTimeoutMs;
+}
+
+void THTronic_BT_Modul::SimStart()
+{
+    TSerialModule::SimStart();
+    THTronic_BT_ModulDOutPort* out = DOut();
+    if (!HasWatchdog() || !out || !PortOpen(*out))
+        return;
+    SendBytes(*out, Watchdog ? "c101" : "c100");
+    out->AwaitAck();
+}
+
+void THTronic_BT_Modul::Reconnect()
+{
+    SimStop();
+    ModuleSleep(100);
+    SimStart();
+}
+
+void THTronic_BT_Modul::MachEsJetzt()
+{
+    THTronic_BT_ModulDOutPort* out = DOut();
+    if (AIn().TimedOut || (out && out->TimedOut)) {
+        Reconnect();
+        return;
+    }
+    try {
+        if (out && !AIn().Waiting)
+            out->MachEsJetzt();
+        if (out && out->Waiting)
+            return;
+        AIn().MachEsJetzt();
+    } catch (const std::exception&) {
+        // A link that failed (a Bluetooth line gone) is built anew.
+        Reconnect();
+    }
+}

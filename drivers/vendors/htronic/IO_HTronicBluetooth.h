@@ -1,0 +1,78 @@
+// H-TRONIC I/O modules on a Bluetooth serial link: eight 12-bit inputs
+// polled with "c09" (17 bytes back), eight outputs sent on change and
+// acknowledged with 6 bytes. An answer 5 s overdue or an error of the line
+// restarts the link. The HB627 has no outputs, the HB628 a module watchdog.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <string>
+
+class THTronic_BT_ModulAInPort : public TSerialPort {
+    ZK_CLASS(THTronic_BT_ModulAInPort, TSerialPort)
+
+public:
+    static constexpr std::size_t ReplyLength = 17;
+
+    THTronic_BT_ModulAInPort();
+
+    bool Waiting = false;
+    bool TimedOut = false;
+    Cardinal Tick = 0;
+    std::string Reply;
+
+    // The reply's bytes onto the buffer (17 at most); a whole reply sets the channels.
+    void TakeReply(std::string_view bytes);
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+class THTronic_BT_ModulDOutPort : public TSerialPort {
+    ZK_CLASS(THTronic_BT_ModulDOutPort, TSerialPort)
+
+public:
+    static constexpr std::size_t AckLength = 6;
+
+    THTronic_BT_ModulDOutPort();
+
+    Byte LastMask = 0;
+    bool Waiting = false;   // for the acknowledgement
+    bool TimedOut = false;
+    Cardinal Tick = 0;
+    std::string Ack;
+
+    // Waits for the acknowledgement of a command just sent.
+    void AwaitAck();
+    void TakeAck(std::string_view bytes);
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+// The output command: 'c', '1', '9', the mask and its complement.
+std::string HTronicOutputCommand(Byte mask);
+
+class THTronic_BT_Modul : public TSerialModule {
+    ZK_ROW_BASE_CLASS(THTronic_BT_Modul, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    THTronic_BT_Modul();
+    explicit THTronic_BT_Modul(const TDeviceRow& row);
+
+    bool Watchdog = false;   // HB628: the module's own watchdog on
+
+    THTronic_BT_ModulAInPort& AIn() const { return static_cast<THTronic_BT_ModulAInPort&>(*Ports[0]); }
+    // None on the HB627.
+    THTronic_BT_ModulDOutPort* DOut() const;
+    bool HasWatchdog() const;
+
+    void setDefaultComParams() override;
+    void MachEsJetzt() override;
+    // The HB628 then switches its watchdog and waits for the acknowledgement.
+    void SimStart() override;
+
+private:
+    // Stop, 100 ms, start.
+    void Reconnect();
+};
+
+std::vector<const TDeviceRow*> HTronicBluetoothRows();

@@ -1,0 +1,351 @@
+#include "drivers/vendors/meilhaus/IO_Meilhaus_ME4600.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+#include "ui/controls/UCLSpinEdit.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const TDeviceRow ME4600RowTable[] = {
+    {.Class = DeviceRowClass<TME4600>("TME4600"),
+     .PortName = {"Meilhaus ME-4600-Karte", "Meilhaus ME-4600 card", "Carte d\xB4" "extension Meilhaus ME-4600"},
+     .Praefix = "ME4600-",
+     .BiboName = {"Meilhaus\rME-4600"},
+     .Beschriftung = {"ME-4600"},
+     .ListAtEnd = 1},
+};
+
+// Range code by polarity and range index.
+constexpr Cardinal ME4600RangeCodes[2][2] = {{0x20204, 0x20203}, {0x20202, 0x20201}};
+constexpr Cardinal ME4600ModeCodes[2] = {0x20301, 0x20302};
+constexpr Cardinal ME4600AnalogInTrigger = 0x20401;
+constexpr Cardinal ME4600AnalogOutTrigger = 0x30101;
+constexpr Cardinal ME4600DigitalInput = 0x40201;
+constexpr Cardinal ME4600DigitalOutput = 0x40202;
+// Outputs start at a value no pin holds, so the first step writes them all.
+constexpr Extended ME4600NotWritten = -111.0L;
+constexpr Extended ME4600OutputLimit = 10.0L;
+
+AnsiString ME4600ChannelText(Integer k)
+{
+    return ByLanguage<AnsiString>("Kanal ", "Channel ", "Canal ") + std::to_string(k);
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> ME4600Rows()
+{
+    return {&ME4600RowTable[0]};
+}
+
+// ---- TME4600AInPort
+
+TME4600AInPort::TME4600AInPort()
+{
+    SetChannelCount(4);
+}
+
+void TME4600AInPort::SetChannelCount(Integer n)
+{
+    n = std::clamp(n, 1, MaxChannels);
+    while (Integer(Pins.size()) > n)
+        Pins.pop_back();
+    while (Integer(Pins.size()) < n) {
+        const Integer k = Integer(Pins.size());
+        TPin& channel = AddPin(ME4600ChannelText(k), "AD" + std::to_string(k), 0.0L, 0.0L, true);
+        channel.Direction = PinHardwareInput;
+    }
+}
+
+void TME4600AInPort::SimStart()
+{
+    TIOPort::SimStart();
+    if (!TMe4000::Loaded())
+        return;
+    for (const auto& channel : Pins) {
+        const Byte mode = channel->DriverByte1;
+        const Byte polarity = channel->DriverByte2;
+        const Integer range = channel->DriverInts[0];
+        if (polarity <= 1 && range >= 0 && range <= 1)
+            channel->DriverInts[1] = Integer(ME4600RangeCodes[polarity][range]);
+        if (mode <= 1)
+            channel->DriverInts[2] = Integer(ME4600ModeCodes[mode]);
+    }
+}
+
+void TME4600AInPort::MachEsJetzt()
+{
+    if (!TMe4000::Loaded())
+        return;
+    for (std::size_t k = 0; k < Pins.size(); ++k) {
+        TPin& channel = *Pins[k];
+        const auto range = Cardinal(channel.DriverInts[1]);
+        Word count = 0;
+        TMe4000::Call(&TMe4000Exports::me4000AISingle, Cardinal(Address), Cardinal(k), range,
+                      Cardinal(channel.DriverInts[2]), ME4600AnalogInTrigger, 0u, 0u, &count);
+        double volts = 0;
+        TMe4000::Call(&TMe4000Exports::me4000AIDigitToVolt, Cardinal(count), range, &volts);
+        channel.SetValue(volts);
+    }
+}
+
+void TME4600AInPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TAInPort::readFromStream(stream, reader);
+    if (Pins.empty() || Integer(Pins.size()) > MaxChannels)
+        throw EReadError(SInvalidPropertyValue);
+}
+
+// ---- TME4600AOutPort
+
+TME4600AOutPort::TME4600AOutPort()
+{
+    PortName = ByLanguage("Analogausgänge"_ansi, "Analogue outputs", "Sorties analogiques");
+    for (Integer n = 0; n < 4; ++n) {
+        TPin& channel = AddPin(ME4600ChannelText(n), "DA" + std::to_string(n), -ME4600OutputLimit,
+                               ME4600OutputLimit, false);
+        channel.RawMin = 0;
+        channel.RawMax = 4095;
+    }
+    SetInputPort(false);
+}
+
+void TME4600AOutPort::SimStart()
+{
+    TIOPort::SimStart();
+    for (const auto& channel : Pins)
+        channel->LastSentValue = ME4600NotWritten;
+}
+
+void TME4600AOutPort::MachEsJetzt()
+{
+    if (!TMe4000::Loaded())
+        return;
+    for (std::size_t i = 0; i < Pins.size(); ++i) {
+        TPin& channel = *Pins[i];
+        Extended value = channel.GetValue();
+        if (value == channel.LastSentValue)
+            continue;
+        // The pin holds what is written; the component's next value is
+        // compared with that, so a value out of range goes out every step.
+        if (value > ME4600OutputLimit || !(value >= -ME4600OutputLimit)) {
+            value = value > ME4600OutputLimit ? ME4600OutputLimit : -ME4600OutputLimit;
+            channel.SetValue(value);
+        }
+        Word count = 0;
+        TMe4000::Call(&TMe4000Exports::me4000AOVoltToDigit, double(value), &count);
+        TMe4000::Call(&TMe4000Exports::me4000AOSingle, Cardinal(Address), Cardinal(i), ME4600AnalogOutTrigger, 0u,
+                      0u, Cardinal(count));
+        channel.LastSentValue = value;
+    }
+}
+
+// ---- TME4600DPort
+
+void TME4600DPort::SetPortLetter(char letter)
+{
+    Letter = letter;
+    clearPins();
+    for (Integer n = 0; n < 8; ++n)
+        AddPin(AnsiString("Port ") + letter + " - Bit" + std::to_string(n), letter + std::to_string(n), 0.0L, 5.0L,
+               false);
+    SetInputPort(Direction == 0);
+}
+
+void TME4600DPort::SetDirection(Byte direction)
+{
+    Direction = direction ? 1 : 0;
+    SetInputPort(Direction == 0);
+    PortName = AnsiString("Port ") + Letter +
+               (Direction == 0 ? ByLanguage<AnsiString>(" (Eingang)", " (Input)", " (Entrée)"_ansi)
+                               : ByLanguage<AnsiString>(" (Ausgang)", " (Output)", " (Sortie)"));
+}
+
+void TME4600DPort::SimStart()
+{
+    // The port has no wait: the base start is left out, as the card wants.
+    if (!TMe4000::Loaded())
+        return;
+    PortNumber = Cardinal(Letter - 'A');
+    TMe4000::Call(&TMe4000Exports::me4000DIOConfig, Cardinal(Address), PortNumber,
+                  Direction == 0 ? ME4600DigitalInput : ME4600DigitalOutput);
+}
+
+void TME4600DPort::MachEsJetzt()
+{
+    if (!TMe4000::Loaded())
+        return;
+    if (Direction == 0) {
+        Byte inputs = 0;
+        TMe4000::Call(&TMe4000Exports::me4000DIOGetByte, Cardinal(Address), PortNumber, &inputs);
+        SetPinsFromMask16(inputs);
+        return;
+    }
+    const Word mask = GetPinsAsMask16();
+    if (mask == LastByte)
+        return;
+    LastByte = mask;
+    TMe4000::Call(&TMe4000Exports::me4000DIOSetByte, Cardinal(Address), PortNumber, Cardinal(mask));
+}
+
+void TME4600DPort::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOPort::writeToStream(stream, writer);
+    writer.WriteInteger(Direction);
+}
+
+void TME4600DPort::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOPort::readFromStream(stream, reader);
+    const Integer direction = reader.ReadInteger();
+    if (Pins.size() != 8 || direction < 0 || direction > 1)
+        throw EReadError(SInvalidPropertyValue);
+    SetDirection(Byte(direction));
+}
+
+// ---- TME4600
+
+TME4600::TME4600() : TME4600(ME4600RowTable[0]) {}
+
+TME4600::TME4600(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe4000>})
+{
+    Ports.push_back(std::make_unique<TME4600AInPort>());
+    Ports.push_back(std::make_unique<TME4600AOutPort>());
+    for (Integer i = 0; i < DigitalPorts; ++i) {
+        auto port = std::make_unique<TME4600DPort>();
+        port->SetPortLetter(char('A' + i));
+        port->SetDirection(0);
+        Ports.push_back(std::move(port));
+    }
+    BuildPinList();
+    InputCount = CountOutputPins();
+    updatePorts();
+}
+
+void TME4600::SetChannels(Integer n)
+{
+    AnalogIn().SetChannelCount(n);
+    BuildPinList();
+}
+
+Integer TME4600::CountOutputPins() const
+{
+    Integer count = 4;
+    for (Integer i = 0; i < DigitalPorts; ++i)
+        count += DigitalPort(i).Direction == 1 ? 8 : 0;
+    return count;
+}
+
+void TME4600::DialogChanged()
+{
+    // Only while the rows exist: their editors may report once more while
+    // the page is freed.
+    if (!channelEditor_)
+        return;
+    SetChannels(channelEditor_->Spin->Value());
+    for (Integer i = 0; i < DigitalPorts; ++i)
+        if (directionEditors_[std::size_t(i)])
+            DigitalPort(i).SetDirection(directionEditors_[std::size_t(i)]->Combo->currentIndex() == 1 ? 1 : 0);
+    LinkPinEditor();
+    BuildPinList();
+}
+
+Integer TME4600::showKonfigDialog()
+{
+    CheckDriver();
+    return TIOInterface::showKonfigDialog();
+}
+
+void TME4600::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    channelEditor_ = nullptr;
+    directionEditors_ = {};
+    LinkPinEditor();
+    if (!KonfigDialog)
+        return;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    props.AddCombo(Translate("Karte"), KonfigAddress, MeilhausCardList(), 130);
+    props.AddCaption(Translate("A/D"));
+    ChannelRow = Integer(AnalogIn().Pins.size());
+    props.AddSpin(Translate("Kanäle"_ansi), ChannelRow, 1, TME4600AInPort::MaxChannels, 50);
+    channelEditor_ = static_cast<TSpinPropEditor*>(props.Rows.back()->Editor);
+    channelEditor_->Spin->OnChange = [this](TPersistent*) { DialogChanged(); };
+    props.AddCaption(Translate("Richtung"));
+    const std::vector<AnsiString> directions = {Translate("Eingang"), Translate("Ausgang")};
+    for (Integer i = 0; i < DigitalPorts; ++i) {
+        DirectionRows[std::size_t(i)] = DigitalPort(i).Direction;
+        TComboPropEditor* row = props.AddCombo(AnsiString("Port ") + char('A' + i), DirectionRows[std::size_t(i)],
+                                               directions, 130);
+        directionEditors_[std::size_t(i)] = row;
+        QObject::connect(row->Combo, &QComboBox::currentIndexChanged, row->Combo, [this] { DialogChanged(); });
+    }
+    DialogChanged();
+}
+
+void TME4600::applyKonfigData()
+{
+    channelEditor_ = nullptr;
+    directionEditors_ = {};
+    Address = ChosenCard();
+    SetChannels(ChannelRow);
+    for (Integer i = 0; i < DigitalPorts; ++i)
+        DigitalPort(i).SetDirection(DirectionRows[std::size_t(i)] == 1 ? 1 : 0);
+    TIOInterface::applyKonfigData();
+    BuildPinList();
+    updatePorts();
+}
+
+void TME4600::restoreKonfigData()
+{
+    channelEditor_ = nullptr;
+    directionEditors_ = {};
+    TIOInterface::restoreKonfigData();
+}
+
+void TME4600::SimStart()
+{
+    TIOInterface::SimStart();
+    // The input port's start put the library's codes into its channels; the
+    // device's own channel list is written with the record and must hold them
+    // too, as reading a record rebuilds it from the ports.
+    BuildPinList();
+    updatePorts();
+    CheckDriver();
+}
+
+void TME4600::EditPin(TPin& channel)
+{
+    Integer range = channel.DriverInts[0];
+    Integer polarity = channel.DriverByte2;
+    Integer mode = channel.DriverByte1;
+    const bool ok = RunPinPage(channel, [&](TDefault_Dlg& page) {
+        page.Props->AddCombo(Translate("Bereich"), range, {"2,5 V", "10 V"}, 120);
+        page.Props->AddCombo(Translate("Polarität"_ansi), polarity, {Translate("Unipolar"), Translate("Bipolar")},
+                             120);
+        page.Props->AddCombo(Translate("Modus"), mode, {"Single-ended", "Differential"}, 120);
+    });
+    if (!ok)
+        return;
+    channel.DriverInts[0] = std::clamp(range, 0, 1);
+    channel.DriverByte2 = Byte(std::clamp(polarity, 0, 1));
+    channel.DriverByte1 = Byte(std::clamp(mode, 0, 1));
+}
+
+AnsiString TME4600::DescribePin(const TPin& channel) const
+{
+    return AnsiString(channel.DriverInts[0] == 1 ? "10 Volt, " : "2.5 Volt, ") +
+           (channel.DriverByte2 == 1 ? "bipolar, " : "unipolar, ") +
+           (channel.DriverByte1 == 1 ? "differential" : "single-ended");
+}

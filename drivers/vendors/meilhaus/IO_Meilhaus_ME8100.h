@@ -1,0 +1,79 @@
+// The Meilhaus cards whose component uses one port of the card: the ME-1400
+// (8-bit ports A .. F through "ME1400.dll"), the ME-8100 (16-bit ports A, B
+// through "ME8100.dll", with a sink/source output driver and an output-enable
+// pin "OE") and the ME-1000 (32-bit ports A .. D through "ME1000.dll"). The
+// settings choose the card, the port letter and the direction; the pins
+// follow the rows at once. An output is written when its word changed.
+#pragma once
+
+#include "drivers/vendors/meilhaus/MeilhausCard.h"
+
+class TComboPropEditor;
+
+enum class TME8100Model : Byte { ME1400, ME8100, ME1000 };
+
+struct TME8100Row {
+    TDeviceRow Device;
+    TME8100Model Model = TME8100Model::ME8100;
+};
+
+// Its record is a port's own (the device field list reaches devices only): the
+// port record, the letter as a text and the ME8100's sink/source switch.
+class TME8100DIOPort : public TIOPort {
+    ZK_CLASS(TME8100DIOPort, TIOPort)
+
+public:
+    TME8100DIOPort() = default;
+    explicit TME8100DIOPort(TME8100Model model);
+
+    TME8100Model Model = TME8100Model::ME8100;
+    char Letter = 'A';
+    Integer LastMask = 0;     // the word last written
+    Byte SinkSource = 0;      // ME-8100: 0 "Sink", 1 "Source"
+    bool LastEnable = false;  // ME-8100: the output enable last passed; kept across runs
+
+    // The port's name and bit pins for the letter (and "OE" on an ME-8100
+    // output port), in the port's present direction.
+    void SetPortLetter(char letter);
+    // The library's number of the letter.
+    Cardinal PortNumber() const;
+    void SimStart() override;
+    void MachEsJetzt() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    // A letter the card has not, or pins that do not fit it, damage the record.
+    void readFromStream(TStream& stream, TReader& reader) override;
+
+private:
+    void WriteOutputs();
+    void ReadInputs();
+};
+
+class TME8100 : public TMeilhausCard {
+    ZK_ROW_BASE_CLASS(TME8100, TMeilhausCard, Row() ? &Row()->Class : nullptr)
+
+public:
+    TME8100() : TME8100(*DefaultRow()) {}
+    explicit TME8100(const TDeviceRow& row);
+
+    TME8100Model Model = TME8100Model::ME8100;
+    Integer LetterRow = 0;
+    Integer DirectionRow = 1;
+    Integer ModeRow = 0;
+
+    TME8100DIOPort& Port() const { return static_cast<TME8100DIOPort&>(*Ports[0]); }
+    // The port and direction rows as they stand, taken at once.
+    void PortRowChanged();
+
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    void restoreKonfigData() override;
+    void SimStart() override;
+
+private:
+    static const TDeviceRow* DefaultRow();
+    TComboPropEditor* letterEditor_ = nullptr;
+    TComboPropEditor* directionEditor_ = nullptr;
+    TComboPropEditor* modeEditor_ = nullptr;
+};
+
+std::vector<const TDeviceRow*> ME8100Rows();

@@ -1,0 +1,108 @@
+#include "drivers/vendors/meilhaus/UniLabBox.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/IniFile.h"
+
+#include <QToolButton>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr Integer UniLabLines = 8;
+// The box needs the pause after a transfer; the circuit steps meanwhile.
+constexpr double UniLabPauseMs = 2;
+
+} // namespace
+
+// ---- TUniLabBox
+
+TUniLabBox::TUniLabBox(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniLabDll)
+{
+    Address = 0;
+    AddressKey = "Device";
+    AddressLimit = BoardNumbers - 1;
+}
+
+void TUniLabBox::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    SetPinEditorPorts(Ports);
+    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
+        if (TPin* channel = editor->ShownPin()) {
+            EditPin(*channel);
+            editor->ShowPin(channel);
+        }
+    };
+    if (KonfigDialog)
+        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi) + " (InstaCal Bd#)", KonfigAddress, BoardNumberList(),
+                                      100);
+}
+
+void TUniLabBox::EditPin(TPin& channel)
+{
+    TDefault_Dlg page;
+    page.SetHelpContext(0);
+    page.SetCaption(channel.Description);
+    page.PinBtn->hide();
+    if (channel.ChannelMode != 1) {
+        ConfigurePin(page, channel);
+        return;
+    }
+    Integer direction = channel.Direction;
+    page.Props->AddCombo(Translate("Richtung"), direction, {Translate("Eingang"), Translate("Ausgang")}, 120);
+    if (page.ShowModal() == mrOk)
+        channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+}
+
+void TUniLabBox::applyKonfigData()
+{
+    TIOInterface::applyKonfigData();
+    // A row left without a choice keeps to the first board.
+    Address = std::clamp(KonfigAddress, 0, BoardNumbers - 1);
+    updatePorts();
+}
+
+// ---- TUniLabLinesPort
+
+TUniLabLinesPort::TUniLabLinesPort(const AnsiString& portName, const AnsiString& shortName)
+{
+    PortName = portName;
+    for (Integer i = 0; i < UniLabLines; ++i) {
+        TPin& line = AddPin("Digital IO" + std::to_string(i), shortName + std::to_string(i), 0, 5, true);
+        line.ChannelMode = 1;
+    }
+    SetInputPort(true);
+}
+
+void TUniLabLinesPort::SetConfig()
+{
+    if (!UniLabLoaded())
+        return;
+    for (std::size_t i = 0; i < Pins.size(); ++i)
+        TUniLab::Call(&TUniLabExports::cbDConfigBit, Address, AUXPORT, Integer(i),
+                      Pins[i]->Direction == PinHardwareInput ? DIGITALIN : DIGITALOUT);
+}
+
+void TUniLabLinesPort::MachEsJetzt()
+{
+    if (!UniLabLoaded())
+        return;
+    for (std::size_t i = 0; i < Pins.size(); ++i) {
+        TPin& line = *Pins[i];
+        if (line.Direction == PinHardwareInput) {
+            Word value = 0;
+            if (UniLabCall(&TUniLabExports::cbDBitIn, Address, AUXPORT, Integer(i), &value))
+                line.SetLogic(value != 0);
+        } else if (const bool high = line.GetLogic(); Byte(high) != line.LastLevel) {
+            line.LastLevel = high;
+            TUniLab::Call(&TUniLabExports::cbDBitOut, Address, AUXPORT, Integer(i), Word(high));
+        }
+    }
+    WaitMs(UniLabPauseMs);
+}

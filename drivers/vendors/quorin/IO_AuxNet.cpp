@@ -1,0 +1,125 @@
+#include "drivers/vendors/quorin/IO_AuxNet.h"
+
+#include "dialogs/Props.h"
+#include "drivers/vendors/quorin/Ravlin.h"
+#include "engine/Language.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const TQuorinRow AuxRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_AUX_NET>("TQUORIN_AUX_NET"),
+                .PortName = {"Ravlin / AUX"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / AUX"},
+                .Beschriftung = {"Ravlin / AUX"},
+                .HelpContext = 18864},
+     .ModuleType = rmtAny,
+     .WriteBar = true},
+};
+
+constexpr Integer AuxMaxDelay = 5300;
+constexpr Integer AuxLed = 6;   // the WRITE port's LED pin
+
+} // namespace
+
+std::vector<const TDeviceRow*> AuxRows()
+{
+    return {&AuxRowTable[0].Device};
+}
+
+Word AuxReadMask(Cardinal value)
+{
+    return Word((value & 1) << 12 | (value & 0xFC) << 4 | (value & 0x3F00) >> 8);
+}
+
+void TQUORIN_AUX_NET_DIO::SetLetter(char letter)
+{
+    clearPins();
+    const bool read = letter == 'R';
+    PortName = read ? "READ" : "WRITE";
+    std::vector<AnsiString> names;
+    if (read)
+        for (Integer i = 0; i < 6; ++i)
+            names.push_back("C" + std::to_string(i));
+    for (Integer i = 2; i <= 7; ++i)
+        names.push_back("D" + std::to_string(i));
+    names.push_back("LED");
+    for (const AnsiString& name : names)
+        AddPin(name, name, 0.0L, 5.0L, false);
+    SetInputPort(read);
+}
+
+TQUORIN_AUX_NET::TQUORIN_AUX_NET() : TQUORIN_AUX_NET(AuxRowTable[0].Device) {}
+
+TQUORIN_AUX_NET::TQUORIN_AUX_NET(const TDeviceRow& row) : TQuorinModule(row)
+{
+    for (const char letter : {'R', 'W'}) {
+        auto port = std::make_unique<TQUORIN_AUX_NET_DIO>();
+        port->SetLetter(letter);
+        Ports.push_back(std::move(port));
+    }
+    BuildPinList();
+    updatePorts();
+}
+
+void TQUORIN_AUX_NET::SendStep()
+{
+    Cardinal now = 0;
+    if (!RequestDue(RequestDelay, now))
+        return;
+    LastRequest = now;
+    if (!ProhibitWrite) {
+        TIOPort& outputs = *Ports[Write];
+        for (Integer i = 0; i < Integer(outputs.Pins.size()); ++i) {
+            TPin& pin = *outputs.Pins[std::size_t(i)];
+            if (!pin.TakeChanged())
+                continue;
+            const char* state = pin.GetLogic() ? "ON" : "OFF";
+            const AnsiString text = i == AuxLed ? AnsiString("LED") + state : "AUXD" + std::to_string(i + 2) + state;
+            if (!NetLink().Write(text)) {
+                // The module did not get it: the change goes out with the next step.
+                pin.Changed = true;
+                BackOff = BackOffMs;
+                return;
+            }
+        }
+    }
+    RavlinDrain(NetLink());
+    Sent(NetLink().Write("GETAUX"));
+}
+
+bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
+{
+    if (reply.size() != std::size_t(ReplySize))
+        return false;
+    Ports[Read]->SetPinsFromMask16(AuxReadMask(ParseHexText(AnsiString(reply.substr(0, reply.find('\0'))))));
+    return true;
+}
+
+void TQUORIN_AUX_NET::ReceiveStep()
+{
+    Byte reply[ReplySize] = {};
+    Received(RavlinReceive(NetLink(), reply, Byte(ReplySize), RavlinNet().AnswerMs) &&
+             TakeReply(std::string_view(reinterpret_cast<const char*>(reply), sizeof reply)));
+}
+
+void TQUORIN_AUX_NET::AddProtocolRows(TPropScrollbox& props)
+{
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, AuxMaxDelay, 120);
+}
+
+void TQUORIN_AUX_NET::WriteProtocol(TWriter& writer) const
+{
+    writer.WriteInteger(RequestDelay);
+}
+
+void TQUORIN_AUX_NET::ReadProtocol(TReader& reader)
+{
+    RequestDelay = std::clamp(reader.ReadInteger(), 0, AuxMaxDelay);
+}

@@ -1,0 +1,281 @@
+#include "drivers/vendors/quorin/IO_Garlo.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "drivers/vendors/quorin/Ravlin.h"
+#include "engine/Language.h"
+#include "hardware/framework/LineFramer.h"
+#include "hardware/framework/Transport.h"
+#include "platform/Clock.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const TQuorinRow GarloRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Multi>("TQUORIN_Multi"),
+                .PortName = {"Ulmo / Garlo"},
+                .Praefix = "Ulmo",
+                .BiboName = {"Ulmo / Garlo"},
+                .Beschriftung = {"Ulmo / Garlo"},
+                .HelpContext = 18860},
+     .Link = TQuorinLink::Serial},
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Multi>("TQUORIN_Garlo_NET"),
+                .PortName = {"Ravlin / Garlo"},
+                .Praefix = "Ravlin",
+                .BiboName = {"Ravlin / Garlo"},
+                .Beschriftung = {"Ravlin / Garlo"},
+                .HelpContext = 18860},
+     .ModuleType = rmtDigitalIO,
+     .WriteBar = true,
+     .RequestDelay = 200},
+};
+
+constexpr Integer GarloPorts = 3;
+constexpr Integer GarloLines = 6;
+constexpr Integer MaxSetting = 5300;   // VREF and request delay
+constexpr Byte ReadBackFlag = 0x80;
+// The module's answer to a read-back: the reply, then its direction registers.
+constexpr std::size_t DirectionsAt = 15;
+
+std::string_view GarloBytes(const Byte (&request)[TGarloProtocol::RequestSize])
+{
+    return {reinterpret_cast<const char*>(request), sizeof request};
+}
+
+const std::vector<AnsiString>& GarloSources()
+{
+    static const std::vector<AnsiString> sources = {"EXTERNAL", "VCC", "INTERNAL 1.1 V"};
+    return sources;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> GarloRows()
+{
+    return {&GarloRowTable[0].Device, &GarloRowTable[1].Device};
+}
+
+Byte GarloRegister(Integer port, Word mask)
+{
+    return Byte(port == 2 ? mask << 2 : mask);
+}
+
+Word GarloMask(Integer port, Byte reg)
+{
+    return Word((port == 2 ? reg >> 2 : reg) & 0x3F);
+}
+
+// ---- Ports
+
+void TGarloDigitalPort::SetLetter(char letter)
+{
+    clearPins();
+    const Integer kind = letter <= 'D' ? 0 : letter <= 'J' ? 1 : 2;   // read, write, direction
+    const char port = char('B' + (letter - (kind == 0 ? 'B' : kind == 1 ? 'H' : 'K')));
+    const AnsiString portText(1, port);
+    PortName = kind == 0 ? "Port " + portText + " (read) "
+               : kind == 1 ? "Port " + portText + " (write) "
+                           : "Data Direction " + portText;
+    const Integer first = port == 'D' ? 2 : 0;
+    for (Integer i = 0; i < GarloLines; ++i) {
+        const AnsiString number = std::to_string(first + i);
+        TPin& pin = AddPin(PortName + number, (kind == 2 ? "DR" : "") + portText + number, 0.0L, 5.0L, false);
+        pin.ChannelMode = 1;
+    }
+    SetInputPort(kind == 0);
+    // The direction pins keep their names without it.
+    if (kind == 2)
+        PortName += " (HI=INPUT)";
+}
+
+TGarloAnalogPort::TGarloAnalogPort()
+{
+    PortName = "ADC";
+    for (Integer i = 0; i < GarloLines; ++i) {
+        TPin& pin = AddPin("ADC " + std::to_string(i), "ADC" + std::to_string(i), 0.0L, 5.0L, false);
+        pin.RawMax = 1023;
+    }
+    SetInputPort(true);
+}
+
+// ---- The protocol
+
+void TGarloProtocol::MakePorts(TIOInterface& device)
+{
+    for (const char letter : {'B', 'C', 'D', 'H', 'I', 'J', 'K', 'L', 'M'}) {
+        auto port = std::make_unique<TGarloDigitalPort>();
+        port->SetLetter(letter);
+        device.Ports.push_back(std::move(port));
+    }
+    device.Ports.push_back(std::make_unique<TGarloAnalogPort>());
+    device.BuildPinList();
+    device.updatePorts();
+}
+
+Byte TGarloProtocol::ReferenceCode() const
+{
+    static constexpr Byte codes[] = {0, 1, 3};
+    return codes[std::clamp(Reference, 0, 2)];
+}
+
+std::string TGarloProtocol::Request(const TIOInterface& device) const
+{
+    std::string request(RequestSize, '\0');
+    request[0] = char(ReferenceCode());
+    for (Integer k = 0; k < GarloPorts; ++k) {
+        const Word inputs = device.Ports[DirectionB + k]->GetPinsAsMask16();
+        request[1 + k] = char(~GarloRegister(k, inputs));
+        request[4 + k] = char(GarloRegister(k, device.Ports[WriteB + k]->GetPinsAsMask16()));
+    }
+    return request;
+}
+
+void TGarloProtocol::TakeReply(TIOInterface& device, std::string_view reply) const
+{
+    const auto byte = [&](std::size_t i) { return Byte(reply[i]); };
+    TIOPort& analog = *device.Ports[Analog];
+    for (Integer i = 0; i < GarloLines; ++i) {
+        TPin& pin = *analog.Pins[std::size_t(i)];
+        pin.Max = Extended(VRefMv) / 1000;
+        pin.SetRawValue(Integer(Word(256 * byte(3 + 2 * i) + byte(4 + 2 * i))));
+    }
+    for (Integer k = 0; k < GarloPorts; ++k)
+        device.Ports[ReadB + k]->SetPinsFromMask16(GarloMask(k, byte(std::size_t(k))));
+}
+
+void TGarloProtocol::AddRows(TPropScrollbox& props)
+{
+    props.AddCaption("ADC VREF");
+    props.AddCombo("SOURCE", Reference, GarloSources(), 120);
+    props.AddSpin("VREF [mV] ", VRefMv, 0, MaxSetting, 120);
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, MaxSetting, 120);
+}
+
+void TGarloProtocol::Write(TWriter& writer) const
+{
+    writer.WriteInteger(Reference);
+    writer.WriteInteger(VRefMv);
+    writer.WriteInteger(RequestDelay);
+}
+
+void TGarloProtocol::Read(TReader& reader)
+{
+    const Integer reference = reader.ReadIntegerWithin(0, 2);
+    Reference = reference;
+    VRefMv = std::clamp(reader.ReadInteger(), 0, MaxSetting);
+    RequestDelay = std::clamp(reader.ReadInteger(), 0, MaxSetting);
+}
+
+// ---- The device
+
+TQUORIN_Multi::TQUORIN_Multi() : TQUORIN_Multi(GarloRowTable[0].Device) {}
+
+TQUORIN_Multi::TQUORIN_Multi(const TDeviceRow& row) : TQuorinModule(row)
+{
+    Garlo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
+    TGarloProtocol::MakePorts(*this);
+}
+
+void TQUORIN_Multi::SimStart()
+{
+    Reply.clear();
+    TQuorinModule::SimStart();
+}
+
+void TQUORIN_Multi::MachEsJetzt()
+{
+    if (Serial() && !GetComm().IsOpen())
+        return;
+    TQuorinModule::MachEsJetzt();
+}
+
+void TQUORIN_Multi::SendStep()
+{
+    Cardinal now = 0;
+    if (!RequestDue(Garlo.RequestDelay, now))
+        return;
+    LastRequest = now;
+    if (Serial()) {
+        Reply.clear();
+        SendRequest(Garlo.Request(*this), TGarloProtocol::ReplySize);
+        return;
+    }
+    Byte request[TGarloProtocol::RequestSize] = {Garlo.ReferenceCode()};
+    bool readBack = true;
+    std::array<Word, GarloPorts> changedDirections{};
+    std::array<Word, GarloPorts> changedOutputs{};
+    for (Integer k = 0; k < GarloPorts; ++k) {
+        TIOPort& directions = *Ports[TGarloProtocol::DirectionB + k];
+        Word changed = directions.GetPortChangedMask16();
+        if (ReadBackFresh)
+            changed |= Word((directions.GetPinsAsMask16() ^ ReadBackDirections[std::size_t(k)]) & 0x3F);
+        changedDirections[std::size_t(k)] = changed;
+        changedOutputs[std::size_t(k)] = Ports[TGarloProtocol::WriteB + k]->GetPortChangedMask16() | changed;
+        if (changedDirections[std::size_t(k)] || changedOutputs[std::size_t(k)])
+            readBack = false;
+    }
+    ReadBackFresh = false;
+    ReadBackAsked = ProhibitWrite || readBack;
+    if (ReadBackAsked) {
+        request[0] |= ReadBackFlag;
+        SendRequest(GarloBytes(request), ReadBackSize);
+        return;
+    }
+    for (Integer k = 0; k < GarloPorts; ++k) {
+        const std::size_t at = std::size_t(k);
+        const Word directionPins = Ports[TGarloProtocol::DirectionB + k]->GetPinsAsMask16();
+        const Word inputs = Word((directionPins & changedDirections[at]) |
+                                 (ReadBackDirections[at] & ~changedDirections[at])) & 0x3F;
+        ReadBackDirections[at] = Byte(inputs);
+        request[1 + k] = Byte(~GarloRegister(k, inputs));
+        // Outputs the circuit did not change keep the module's present state.
+        const Word take = changedOutputs[at] | directionPins;
+        const Word outputs = Word((Ports[TGarloProtocol::WriteB + k]->GetPinsAsMask16() & take) |
+                                  (Ports[TGarloProtocol::ReadB + k]->GetPinsAsMask16() & ~take)) & 0x3F;
+        request[4 + k] = GarloRegister(k, outputs);
+    }
+    SendRequest(GarloBytes(request), TGarloProtocol::ReplySize);
+}
+
+void TQUORIN_Multi::ReceiveStep()
+{
+    if (Serial()) {
+        // Bytes beyond a whole reply begin the next one.
+        static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
+        replies.Feed(Reply, TComTransport(GetComm()).Read(1));
+        if (const auto reply = replies.Take(Reply)) {
+            Garlo.TakeReply(*this, *reply);
+            Awaiting = false;
+        }
+        return;
+    }
+    const auto reply = TakeReply(ReadBackAsked ? ReadBackSize : TGarloProtocol::ReplySize);
+    if (!reply)
+        return;
+    Garlo.TakeReply(*this, *reply);
+    if (ReadBackAsked) {
+        ReadBackFresh = true;
+        for (Integer k = 0; k < GarloPorts; ++k)
+            ReadBackDirections[std::size_t(k)] =
+                Byte(GarloMask(k, Byte(~Byte((*reply)[DirectionsAt + std::size_t(k)]))));
+    }
+}
+
+void TQUORIN_Multi::AddProtocolRows(TPropScrollbox& props)
+{
+    Garlo.AddRows(props);
+}
+
+void TQUORIN_Multi::WriteProtocol(TWriter& writer) const
+{
+    Garlo.Write(writer);
+}
+
+void TQUORIN_Multi::ReadProtocol(TReader& reader)
+{
+    Garlo.Read(reader);
+}

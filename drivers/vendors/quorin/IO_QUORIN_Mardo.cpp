@@ -1,0 +1,239 @@
+#include "drivers/vendors/quorin/IO_QUORIN_Mardo.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "drivers/vendors/quorin/DLG_Mardo_Config.h"
+#include "drivers/vendors/quorin/Ravlin.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace {
+
+const TQuorinRow MardoRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TQUORIN_Mardo>("TQUORIN_Mardo"),
+                .PortName = {"Mardo", "Mardo", "Mardo"},
+                .Praefix = "Mardo",
+                .BiboName = {"Mardo", "Mardo", "Mardo"},
+                .Beschriftung = {"Mardo", "Mardo", "Mardo"},
+                .HelpContext = 18867},
+     .ModuleType = rmtPwmServo,
+     .WriteBar = true},
+};
+
+constexpr Integer MardoPinsPerPort = 6;
+
+// A decimal port text, or none.
+std::optional<Integer> MardoPortNumber(const AnsiString& text)
+{
+    Integer value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::vector<const TDeviceRow*> MardoRows()
+{
+    return {&MardoRowTable[0].Device};
+}
+
+// ---- Ports
+
+TMardoPort::TMardoPort()
+{
+    SetPortLetter('B');
+}
+
+void TMardoPort::SetPortLetter(char letter)
+{
+    const bool read = letter >= 'E';
+    const char port = read ? char(letter - 3) : letter;
+    PortName = AnsiString(read ? "READ " : "WRITE ") + port;
+    clearPins();
+    const Integer first = port == 'D' ? 2 : 0;
+    for (Integer i = first; i < first + MardoPinsPerPort; ++i) {
+        const AnsiString number = std::to_string(i);
+        TPin& pin = AddPin(PortName + number, AnsiString(1, port) + number, 0.0L, 5.0L, false);
+        if (port != 'D')
+            pin.ChannelMode = 1;
+    }
+    SetInputPort(read);
+}
+
+// ---- The device
+
+TQUORIN_Mardo::TQUORIN_Mardo() : TQUORIN_Mardo(MardoRowTable[0].Device) {}
+
+TQUORIN_Mardo::TQUORIN_Mardo(const TDeviceRow& row) : TQuorinModule(row)
+{
+    Host = "192.168.2.221";
+    Port = RavlinUdpPort;
+    // The pauses of an exchange keep the circuit stepping while running.
+    Mardo.Pause = [this](Integer ms) {
+        if (Running)
+            WaitMs(ms);
+        else
+            TMardo::MardoPause(ms);
+    };
+    for (const char letter : {'E', 'F', 'G', 'B', 'C', 'D'}) {
+        auto port = std::make_unique<TMardoPort>();
+        port->SetPortLetter(letter);
+        Ports.push_back(std::move(port));
+    }
+    // The component's inputs stay those the pin list counted.
+    BuildPinList();
+    updatePorts();
+}
+
+TQUORIN_Mardo::~TQUORIN_Mardo()
+{
+    Mardo.Comm = nullptr;
+    Mardo.Udp = nullptr;
+}
+
+void TQUORIN_Mardo::SimStart()
+{
+    Mardo.Comm = nullptr;
+    Comm.reset();
+    if (UseCom) {
+        Comm = std::make_unique<TComTransport>(TPort(ComIndex & 0xFF));
+        Comm->SetLine(UlmoLine);
+        Comm->Open();
+        Mardo.Pause(500);
+    }
+    Mardo.Comm = Comm.get();
+    Mardo.Udp = Comm ? nullptr : &NetLink();
+    Mardo.UdpReadTimeoutMs = RavlinNet().AnswerMs;
+    Mardo.ReadModes();
+    TQuorinModule::SimStart();
+}
+
+void TQUORIN_Mardo::SimStop()
+{
+    TQuorinModule::SimStop();
+    Mardo.Comm = nullptr;
+    Mardo.Udp = nullptr;
+    Comm.reset();
+}
+
+void TQUORIN_Mardo::MachEsJetzt()
+{
+    // A pause of an exchange steps the circuit, and with it this device.
+    if (!IsWaiting())
+        TQuorinModule::MachEsJetzt();
+}
+
+void TQUORIN_Mardo::SendStep()
+{
+    Cardinal now = 0;
+    if (!RequestDue(RequestDelay, now))
+        return;
+    LastRequest = now;
+    TMardoFrame frame;
+    frame.Bytes[0] = Byte(ProhibitWrite ? 'T' : 'S');
+    Byte trigger = 0;
+    for (std::size_t k = 0; k < MardoChannels; ++k) {
+        TPin& pin = *Ports[WriteB + k / MardoPinsPerPort]->Pins[k % MardoPinsPerPort];
+        frame.Data()[k] = Byte(pin.GetInteger() & 0xFF);
+        // The first changed channel of a blink, pulse, ramp or sweep mode
+        // starts it; later changes wait for the next request.
+        const Byte mode = Mardo.Modes[k];
+        if (mode >= 7 && mode <= 22 && trigger == 0 && pin.TakeChanged())
+            trigger = Byte(k + 1);
+    }
+    frame.Bytes[1] = trigger;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
+    Sent(Mardo.SendFrame(frame));
+}
+
+void TQUORIN_Mardo::ReceiveStep()
+{
+    TMardoFrame reply;
+    Mardo.Udp = Comm ? nullptr : &NetLink();
+    const bool taken = Mardo.ReceiveFrame(reply);
+    Received(taken);
+    if (!taken)
+        return;
+    for (std::size_t k = 0; k < MardoChannels; ++k)
+        Ports[ReadB + k / MardoPinsPerPort]->Pins[k % MardoPinsPerPort]->SetValue(reply.Data()[k]);
+}
+
+void TQUORIN_Mardo::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    SetPinEditorPorts(Ports);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    TDialogProp* dialog = props.AddDialog(Translate("Konfiguration"), DialogResult, &MardoConfigForm());
+    dialog->OnBeforeShow = [this](TDialogProp*) { BeforeConfigDialog(); };
+    dialog->OnAfterShow = [this](TDialogProp*) { AfterConfigDialog(); };
+    AddProtocolRows(props);
+    props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
+}
+
+void TQUORIN_Mardo::applyKonfigData()
+{
+    // Address and transport came from the configuration dialog already.
+    TIOInterface::applyKonfigData();
+}
+
+void TQUORIN_Mardo::BeforeConfigDialog()
+{
+    TMardoConfigForm& form = MardoConfigForm();
+    form.IP_Edit->setText(QString::fromStdString(Host));
+    form.Port_Edit->setText(QString::number(Port));
+    form.ComCombo->setCurrentIndex(std::clamp(ComIndex, 0, form.ComCombo->count() - 1));
+    if (UseCom) {
+        form.rbUSB->setChecked(true);
+        form.rbUSBClick();
+    } else {
+        form.rbNET->setChecked(true);
+        form.rbNETClick();
+    }
+}
+
+void TQUORIN_Mardo::AfterConfigDialog()
+{
+    if (DialogResult != mrOk)
+        return;
+    TMardoConfigForm& form = MardoConfigForm();
+    Host = form.IP_Edit->text().toStdString();
+    // A port that is no number is refused; the old one stays.
+    if (const auto port = MardoPortNumber(form.Port_Edit->text().toStdString()))
+        Port = *port;
+    ComIndex = form.ComCombo->currentIndex();
+    UseCom = form.rbUSB->isChecked();
+}
+
+void TQUORIN_Mardo::AddProtocolRows(TPropScrollbox& props)
+{
+    props.AddCaption(Translate("Optionen"));
+    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, MaxRequestDelay, 120);
+}
+
+void TQUORIN_Mardo::WriteProtocol(TWriter& writer) const
+{
+    writer.WriteInteger(ComIndex);
+    writer.WriteBoolean(UseCom);
+    writer.WriteInteger(RequestDelay);
+}
+
+void TQUORIN_Mardo::ReadProtocol(TReader& reader)
+{
+    ComIndex = std::clamp(reader.ReadInteger(), 0, 99);
+    UseCom = reader.ReadBoolean();
+    RequestDelay = std::clamp(reader.ReadInteger(), 0, MaxRequestDelay);
+}

@@ -1,0 +1,240 @@
+#include "drivers/vendors/quorin/QuorinModule.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
+#include "drivers/vendors/quorin/Ravlin.h"
+#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+#include "platform/Stream.h"
+
+namespace {
+
+constexpr Integer StartPauseMs = 100;
+
+} // namespace
+
+TQuorinModule::TQuorinModule(const TDeviceRow& row) : TSerialInterface(row), row_(FamilyRow<TQuorinRow>(row))
+{
+    ProhibitWrite = row_.WriteBar;
+}
+
+void TQuorinModule::setDefaultComParams()
+{
+    TCate& comm = GetComm();
+    if (comm.Port() != NoPort)
+        comm.SetPort(NoPort);
+    TComTransport(comm).SetLine(UlmoLine);
+    comm.SetMultimeter(false);
+    comm.SetBisteGDM(false);
+}
+
+void TQuorinModule::SimStart()
+{
+    if (Serial()) {
+        TSerialInterface::SimStart();
+        TCate& comm = GetComm();
+        if (comm.IsOpen()) {
+            comm.PurgeIn();
+            comm.PurgeOut();
+        }
+    } else {
+        TIOInterface::SimStart();
+    }
+    Awaiting = false;
+    StartModule();
+}
+
+void TQuorinModule::StartModule()
+{
+    WaitMs(StartPauseMs);
+}
+
+void TQuorinModule::SimStop()
+{
+    if (Serial()) {
+        TSerialInterface::SimStop();
+        return;
+    }
+    TIOInterface::SimStop();
+    netLink_.Close();
+}
+
+TUdpTransport& TQuorinModule::NetLink()
+{
+    return netLink_.To(Host, Port);
+}
+
+void TQuorinModule::MachEsJetzt()
+{
+    if (!Running)
+        return;
+    if (Awaiting)
+        ReceiveStep();
+    else
+        SendStep();
+}
+
+bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)
+{
+    now = MillisecondClock();
+    if (now < LastRequest)
+        LastRequest = now;
+    return Int64(now) >= Int64(LastRequest) + requestDelay + Int64(BackOff);
+}
+
+void TQuorinModule::Sent(bool sent)
+{
+    if (sent)
+        Awaiting = true;
+    else
+        BackOff = BackOffMs;
+}
+
+void TQuorinModule::Received(bool taken)
+{
+    BackOff = taken ? 0 : BackOffMs;
+    Awaiting = false;
+}
+
+void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
+{
+    if (Serial()) {
+        TComTransport(GetComm()).Write(request);
+        Awaiting = true;
+        return;
+    }
+    Sent(RavlinSendFrame(NetLink(), reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
+                         Byte(replySize)));
+}
+
+std::optional<std::string> TQuorinModule::TakeReply(std::size_t replySize)
+{
+    if (Serial()) {
+        TComTransport line(GetComm());
+        if (line.Available() < Integer(replySize))
+            return std::nullopt;
+        Awaiting = false;
+        return line.Read(replySize);
+    }
+    std::string reply(replySize, '\0');
+    const bool taken =
+        RavlinReceive(NetLink(), reinterpret_cast<Byte*>(reply.data()), Byte(replySize), RavlinNet().AnswerMs);
+    Received(taken);
+    return taken ? std::optional(std::move(reply)) : std::nullopt;
+}
+
+// ---- The serial-device base's parts, for the serial row only
+
+void TQuorinModule::resetValues()
+{
+    if (Serial())
+        TSerialInterface::resetValues();
+    else
+        TIOInterface::resetValues();
+}
+
+void TQuorinModule::updatePorts()
+{
+    if (Serial())
+        TSerialInterface::updatePorts();
+    else
+        TIOInterface::updatePorts();
+}
+
+void TQuorinModule::getResources()
+{
+    if (Serial())
+        TSerialInterface::getResources();
+    else
+        TIOInterface::getResources();
+}
+
+void TQuorinModule::writeConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    if (Serial())
+        TSerialInterface::writeConnection(ini, section);
+    else
+        TIOInterface::writeConnection(ini, section);
+}
+
+void TQuorinModule::readConnection(TCustomIniFile& ini, const AnsiString& section)
+{
+    if (Serial())
+        TSerialInterface::readConnection(ini, section);
+    else
+        TIOInterface::readConnection(ini, section);
+}
+
+// ---- Settings and record
+
+void TQuorinModule::getKonfigData()
+{
+    if (Serial())
+        TSerialInterface::getKonfigData();
+    else
+        TIOInterface::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    TPropScrollbox& props = *KonfigDialog->Props;
+    if (!Serial()) {
+        SetPinEditorPorts(Ports);
+        if (AddressRows)
+            addressRows_.Add(props, KonfigDialog->Caption(), row_.ModuleType, Host, Port);
+    }
+    AddProtocolRows(props);
+    if (row_.WriteBar)
+        props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
+}
+
+void TQuorinModule::applyKonfigData()
+{
+    if (Serial()) {
+        TSerialInterface::applyKonfigData();
+        return;
+    }
+    TIOInterface::applyKonfigData();
+    if (AddressRows)
+        addressRows_.Apply(Host, Port);
+}
+
+void TQuorinModule::writeToStream(TStream& stream, TWriter& writer)
+{
+    TIOInterface::writeToStream(stream, writer);
+    if (!Serial()) {
+        writer.WriteString(Host);
+        writer.WriteInteger(Port);
+    } else if (row_.Com == TQuorinComRecord::Integer) {
+        writer.WriteInteger(ComNumber);
+    } else {
+        const Byte com = Byte(ComNumber);
+        writer.Write(&com, 1);
+    }
+    WriteProtocol(writer);
+    if (row_.WriteBar)
+        writer.WriteBoolean(ProhibitWrite);
+}
+
+void TQuorinModule::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    if (!Serial()) {
+        Host = reader.ReadString();
+        Port = reader.ReadInteger();
+    } else {
+        Integer com = 0;
+        if (row_.Com == TQuorinComRecord::Integer) {
+            com = reader.ReadInteger();
+        } else {
+            Byte raw = 0;
+            reader.Read(&raw, 1);
+            com = raw;
+        }
+        // The repeated number decides; one outside the table keeps the present one.
+        Address = ComNumber;
+        SetComPort(com);
+    }
+    ReadProtocol(reader);
+    if (row_.WriteBar)
+        ProhibitWrite = reader.ReadBoolean();
+    updatePorts();
+}

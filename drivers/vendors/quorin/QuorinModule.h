@@ -1,0 +1,119 @@
+// What the maker's modules have in common, on a COM port or on the network
+// link alike: the link their row names, the request pace with its back-off
+// after a failed exchange, a request out and its reply in over that link,
+// the settings' rows and the record's frame. A module is one class of its
+// protocol with a serial row and a network row; the row says which link a
+// device has, the module supplies its rows, its record values and its turn.
+//
+// Serial row: the COM port of the serial-device base (shared line, "COM"
+// row, connection key), 57600 baud 8N1; the record repeats the COM number
+// after the base's address, as a raw byte or a typed integer by the row.
+// Network row: host and port (the address rows for the row's module type),
+// a UDP transport to them; the record holds host and port before the
+// module's values and the write bar after them where the row has one.
+#pragma once
+
+#include "drivers/vendors/quorin/DLG_SelectRavlin.h"
+#include "drivers/vendors/quorin/Ravlin.h"
+#include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/SerialInterface.h"
+#include "hardware/framework/Transport.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TPropScrollbox;
+
+// The line of the modules on a COM port: 57600 baud, 8N1.
+constexpr TSerialParams UlmoLine{.Baud = 11};
+
+enum class TQuorinLink : Byte { Serial, Network };
+// How a serial row's record repeats the COM number.
+enum class TQuorinComRecord : Byte { RawByte, Integer };
+
+struct TQuorinRow {
+    TDeviceRow Device;
+    TQuorinLink Link = TQuorinLink::Network;
+    Byte ModuleType = 6;       // the modules the address rows offer (a TRavlinModuleType)
+    bool WriteBar = false;     // the "Prohibit Write Access" row and record value
+    TQuorinComRecord Com = TQuorinComRecord::RawByte;
+    Integer RequestDelay = 0;  // ms, a new device's
+};
+
+// No class record of its own: stored files and the class list see each
+// module as a direct descendant of the serial-device base.
+class TQuorinModule : public TSerialInterface {
+public:
+    static constexpr Cardinal BackOffMs = 20000;
+
+    AnsiString Host = "0.0.0.0";
+    Integer Port = 37155;
+    bool ProhibitWrite = true;   // only where the row has the write bar
+    bool Awaiting = false;
+    Cardinal LastRequest = 0;    // MillisecondClock of the last request
+    Cardinal BackOff = 0;
+
+    bool Serial() const { return row_.Link == TQuorinLink::Serial; }
+
+    // The link opened (the COM port; the network link on the first request),
+    // then the module's start (a pause of 100 ms unless it says otherwise).
+    void SimStart() override;
+    void SimStop() override;
+    // While running, the receive step when a reply is awaited, else the send step.
+    void MachEsJetzt() override;
+    // The COM port's 57600 baud 8N1, no meter line mode.
+    void setDefaultComParams() override;
+    void resetValues() override;
+    void updatePorts() override;
+    void getResources() override;
+    void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
+    // The COM row (serial) or the address rows (network), the module's rows,
+    // the write bar.
+    void getKonfigData() override;
+    void applyKonfigData() override;
+    void writeToStream(TStream& stream, TWriter& writer) override;
+    void readFromStream(TStream& stream, TReader& reader) override;
+
+protected:
+    explicit TQuorinModule(const TDeviceRow& row);
+
+    // A module whose configuration dialog edits its address has no address rows.
+    bool AddressRows = true;
+
+    // After the link's start: the module's own (a pause of 100 ms).
+    virtual void StartModule();
+    // The network link to host and port (made again when they changed,
+    // opened again while it cannot be).
+    TUdpTransport& NetLink();
+    // Whether the request delay and the back-off passed since the last
+    // request; a clock that went back restarts the pace. now: the clock read.
+    bool RequestDue(Integer requestDelay, Cardinal& now);
+    // A request went out (the reply is awaited) or not (back-off).
+    void Sent(bool sent);
+    // The reply was taken or not (back-off); nothing is awaited after it.
+    void Received(bool taken);
+    // The request over the link: as it is on the COM port (the reply is
+    // awaited whatever the line did), inside a data frame announcing a reply
+    // of replySize on the network (Sent).
+    void SendRequest(std::string_view request, std::size_t replySize);
+    // The reply of replySize: on the COM port once all of it is queued (none
+    // before; the device keeps waiting), on the network one datagram of
+    // exactly that size within the time-out (Received).
+    std::optional<std::string> TakeReply(std::size_t replySize);
+
+    // The two steps of the turn: a request out, the reply of the request in flight.
+    virtual void SendStep() = 0;
+    virtual void ReceiveStep() = 0;
+    // The module's settings rows after the link's rows and before the write bar.
+    virtual void AddProtocolRows(TPropScrollbox& props) = 0;
+    // The module's values after the link's in the record.
+    virtual void WriteProtocol(TWriter& writer) const = 0;
+    virtual void ReadProtocol(TReader& reader) = 0;
+
+private:
+    const TQuorinRow& row_;
+    TRavlinAddressRows addressRows_;
+    TRavlinLink netLink_;
+};

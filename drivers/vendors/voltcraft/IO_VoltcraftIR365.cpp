@@ -1,0 +1,81 @@
+#include "drivers/vendors/voltcraft/IO_VoltcraftIR365.h"
+
+#include "engine/AnsiLiteral.h"
+
+namespace {
+
+constexpr std::size_t IR365FrameNibbles = 14;
+constexpr std::size_t IR365BytesPerStep = 100;
+
+const TModuleRow IR365DeviceRows[] = {
+    {.Device = {.Class = DeviceRowClass<TIR365RF>("TIR365RF"),
+                .PortName = {"Voltcraft IR-365 RF"},
+                .Praefix = "IR365-",
+                .BiboName = {"Voltcraft IR-365 RF\rThermometer"},
+                .Beschriftung = {"IR-365 RF"},
+                .HelpContext = 37190},
+     .Line = {.Baud = 2400}},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> IR365Rows()
+{
+    return {&IR365DeviceRows[0].Device};
+}
+
+std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles)
+{
+    if (nibbles.size() != IR365FrameNibbles)
+        return std::nullopt;
+    const auto c = [&](std::size_t i) { return static_cast<Integer>(static_cast<Byte>(nibbles[i]) & 0x0F); };
+    Integer value = c(5) + c(4) * 16 + c(7) * 256 + c(6) * 4096;
+    if (c(9) & 1)
+        value = -value;
+    return TIR365Reading{.Mode = c(1), .Temperature = value / 10.0L, .Fahrenheit = (c(9) & 4) != 0};
+}
+
+TIR365RFPort::TIR365RFPort()
+{
+    PortName = "Data";
+    AddPin("Temp.", "T", -50.0L, 1050.0L, false);
+    AddPin("°C/°F"_ansi, "C/F", 0.0L, 5.0L, false);
+    AddPin("Mode", "MOD", 0.0L, 15.0L, false);
+    SetInputPort(true);
+}
+
+void TIR365RFPort::TakeByte(Byte value)
+{
+    if (FrameText.size() < FrameLimit)
+        FrameText += static_cast<char>(value & 0x0F);
+    if ((value & 0xE0) != 0xE0 || FrameText.size() < IR365FrameNibbles)
+        return;
+    if (const std::optional<TIR365Reading> reading = DecodeIR365Frame(FrameText)) {
+        Pins[0]->SetValue(reading->Temperature);
+        Pins[1]->SetLogic(reading->Fahrenheit);
+        Pins[2]->SetValue(reading->Mode);
+    }
+    FrameText.clear();
+}
+
+void TIR365RFPort::MachEsJetzt()
+{
+    for (const char c : ReadQueued(*this, IR365BytesPerStep))
+        TakeByte(static_cast<Byte>(c));
+}
+
+void TIR365RFPort::SimStart()
+{
+    TSerialPort::SimStart();
+    FrameText.clear();
+    PurgeReceive(*this);
+}
+
+TIR365RF::TIR365RF() : TIR365RF(IR365DeviceRows[0].Device) {}
+
+TIR365RF::TIR365RF(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+{
+    Ports.push_back(std::make_unique<TIR365RFPort>());
+    BuildPinList();
+    updatePorts();
+}

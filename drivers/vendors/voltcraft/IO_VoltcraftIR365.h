@@ -1,0 +1,48 @@
+// The IR-365 RF thermometer's receiver: a stream of bytes that each carry
+// one nibble; a byte with its top three bits set ends a frame of exactly
+// fourteen nibbles, which gives mode, temperature and its unit.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct TIR365Reading {
+    Integer Mode = 0;
+    Extended Temperature = 0;
+    bool Fahrenheit = false;
+};
+
+// The reading of a frame of exactly fourteen nibbles (one character each).
+std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles);
+
+class TIR365RFPort : public TSerialPort {
+    ZK_CLASS(TIR365RFPort, TSerialPort)
+
+public:
+    // A stream without end bytes keeps its first nibbles, not all of them.
+    static constexpr std::size_t FrameLimit = 65536;
+
+    TIR365RFPort();
+
+    std::string FrameText;   // one character per nibble received
+
+    // One received byte: its nibble appended, an end byte decoding the frame.
+    void TakeByte(Byte value);
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+class TIR365RF : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TIR365RF, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TIR365RF();
+    explicit TIR365RF(const TDeviceRow& row);
+
+    TIR365RFPort& Data() const { return static_cast<TIR365RFPort&>(*Ports[0]); }
+};
+
+std::vector<const TDeviceRow*> IR365Rows();

@@ -1,0 +1,83 @@
+// The PSP laboratory power supply: 3-byte commands (command, high, low).
+// Each step asks for the device type; once the supply answers, the step
+// also sends key lock, the three read-back requests and the limited set
+// values, each followed by a 100 ms wait in which the circuit steps. The
+// read port takes the 3-byte replies and scales them by the device type.
+#pragma once
+
+#include "drivers/vendors/SerialModule.h"
+
+#include <string>
+
+// A device type's limits and scale factors (types 1..3; any other, 0
+// included, has the last row).
+struct TPSPType {
+    Integer Type;
+    Extended VoltageLimit;
+    Extended CurrentLimit;
+    Extended UOutFactor;
+    Extended UMaxFactor;
+    Extended IMaxFactor;
+    Extended UDivisor;
+    Extended IDivisor;
+};
+const TPSPType& PSPType(Integer type);
+
+// A frame: command, value high byte, value low byte.
+std::string PSPFrame(Byte command, Word value);
+
+class TPSVCGetPort : public TSerialPort {
+    ZK_CLASS(TPSVCGetPort, TSerialPort)
+
+public:
+    static constexpr Integer Replies = 10;   // WRITE steps a reply keeps the supply present
+
+    TPSVCGetPort();
+
+    Integer DeviceType = 0;
+    Integer ReplyCountdown = 0;
+
+    // One reply; false for a triple of no known command.
+    bool TakeReply(Byte command, Byte high, Byte low);
+    void MachEsJetzt() override;
+    void SimStart() override;
+};
+
+class TPSVCSetPort : public TSerialPort {
+    ZK_CLASS(TPSVCSetPort, TSerialPort)
+
+public:
+    TPSVCSetPort();
+
+    TPSVCGetPort* Read = nullptr;   // the device's READ port
+    bool ForceEnable = false;   // the next output-enable frame goes out
+
+    void MachEsJetzt() override;
+    void SimStart() override;
+
+private:
+    // Sends, waits 100 ms; false when the run stopped meanwhile.
+    bool SendAndWait(Byte command, Word value);
+    // The pin limited to 0..limit (the pin keeps it), scaled and rounded.
+    Word Limited(Integer pin, Extended limit, Extended factor);
+};
+
+class TPSVC : public TSerialModule {
+    ZK_ROW_BASE_CLASS(TPSVC, TSerialModule, Row() ? &Row()->Class : nullptr)
+
+public:
+    TPSVC();
+    explicit TPSVC(const TDeviceRow& row);
+
+    bool AutoOff = false;
+
+    TPSVCSetPort& Write() const { return static_cast<TPSVCSetPort&>(*Ports[0]); }
+    TPSVCGetPort& Read() const { return static_cast<TPSVCGetPort&>(*Ports[1]); }
+
+    void readFromStream(TStream& stream, TReader& reader) override;
+    // The supply's output off (with AutoOff) and its keys free again, on a
+    // line of its own after the shared one closed.
+    void SimStop() override;
+};
+
+std::vector<const TDeviceRow*> PSPRows();

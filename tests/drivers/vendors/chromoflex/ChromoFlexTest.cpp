@@ -1,0 +1,79 @@
+// ChromoFlex frames: the frame bytes with their CRC (vectors written from
+// the frame's layout and the Modbus CRC), the escaping and its decoding
+// back, the limits of address, command and data, and the clock's falling
+// edge on the bench against a pty.
+#include "drivers/vendors/ModuleBenchSupport.h"
+
+namespace {
+
+TEST(ChromoFlexFrameTest, FramesWithTheirCrcAndEscapes)
+{
+    const struct {
+        long double Address;
+        long double Command;
+        std::string Data;
+        const char* Sent;
+    } cases[] = {
+        {1193046, 7, "", "CA 12 34 56 00 00 07 F0 93"},
+        {202, 300, "AB", "CA 00 00 CB 00 00 02 FF 41 42 16 B4"},   // the address byte CAh escaped, CMD 255
+        {0, 0, "\xCA\xCB", "CA 00 00 00 00 02 00 CB 00 CB 01 DA 32"},
+        {1056, 7, "", "CA 00 04 20 00 00 07 CE CB 00"},             // a CRC byte escaped
+        {2e9L, 1, "x", "CA FF FF FF 00 01 01 78 42 93"},          // the address limited to 24 bits
+        {-5, -1, "", "CA 00 00 00 00 00 00 0C 71"},                // negative values as 0
+    };
+    for (const auto& c : cases) {
+        const std::string frame = ChromoFlexFrame(c.Address, c.Command, c.Data);
+        const std::string sent = ChromoFlexEscaped(frame);
+        EXPECT_EQ(Hex(sent), c.Sent) << double(c.Address);
+        // The receiver's view: every byte after the start unescaped gives the frame back.
+        std::string decoded(sent.substr(0, 1));
+        Byte value = 0;
+        for (std::size_t at = 1; ChromoFlexEscaping.Take(sent, at, value);)
+            decoded += static_cast<char>(value);
+        EXPECT_EQ(decoded, frame);
+    }
+}
+
+TEST(ChromoFlexFrameTest, DataLongerThanTheClassicBufferMakesItsOwnFrameUpToTheLengthField)
+{
+    for (const std::size_t length : {std::size_t(992), std::size_t(993), std::size_t(5000), std::size_t(70000)}) {
+        const std::string frame = ChromoFlexFrame(1, 2, std::string(length, 'a'));
+        const std::size_t kept = std::min<std::size_t>(length, 65535);
+        ASSERT_EQ(frame.size(), kept + 9) << length;
+        EXPECT_EQ((static_cast<Byte>(frame[4]) << 8) | static_cast<Byte>(frame[5]), kept) << length;
+    }
+}
+
+class TFrameSink : public TBoardModel {
+public:
+    using TBoardModel::TBoardModel;
+
+protected:
+    void Take(unsigned char) override {}
+};
+
+class ChromoFlexTest : public ModuleBenchTest {};
+
+TEST_F(ChromoFlexTest, OnlyAFallingClockEdgeSendsAFrame)
+{
+    enum : Integer { Address, Command, Clock = 3 };   // the text input $DTA stays empty
+    auto bench = Bench("TChromoFlex");
+    TFrameSink controller(pty_.Device);
+    bench->SetInputValue(Address, 1193046);
+    bench->SetInputValue(Command, 7);
+    bench->Start();
+    const auto step = [&] {
+        bench->Step();
+        controller.Serve(30);
+        return Hex(std::exchange(controller.Received, {}));
+    };
+    EXPECT_EQ(step(), "");
+    bench->SetInput(Clock, true);
+    EXPECT_EQ(step(), "");   // rising
+    EXPECT_EQ(step(), "");
+    bench->SetInput(Clock, false);
+    EXPECT_EQ(step(), "CA 12 34 56 00 00 07 F0 93");
+    EXPECT_EQ(step(), "");
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// The byte-command boxes against models on a pty: the CompuLAB's and the
+// SIOS's request cycles (outputs with every request, inputs and analogue
+// inputs in turn, the analogue outputs B first, the start's zero outputs,
+// a box that never answers), and the IO-88's escaped frames, its answers
+// and its 10 ms turns in which the circuit steps.
+#include "drivers/vendors/ModuleTestSupport.h"
+
+#include <map>
+
+namespace {
+
+// A box of single command bytes: set commands take one data byte, read
+// commands are answered with one byte.
+class TByteBox : public TBoardModel {
+public:
+    TByteBox(const TPtyEnd& end, std::string setCommands, std::map<int, int> reads)
+        : TBoardModel(end), Reads(std::move(reads)), sets_(std::move(setCommands))
+    {
+    }
+    std::map<int, int> Reads;     // read command -> answer
+    std::map<int, int> Written;   // set command -> its last data byte
+    std::string Commands;         // the commands in order
+
+protected:
+    void Take(unsigned char byte) override
+    {
+        if (pending_ >= 0) {
+            Written[pending_] = byte;
+            pending_ = -1;
+            return;
+        }
+        Commands += static_cast<char>(byte);
+        if (sets_.find(static_cast<char>(byte)) != std::string::npos) {
+            pending_ = byte;
+            return;
+        }
+        const auto read = Reads.find(byte);
+        if (read != Reads.end() && !Silent)
+            Answer(Bytes({read->second}));
+    }
+
+private:
+    std::string sets_;
+    int pending_ = -1;
+};
+
+class ByteCommandTest : public ModuleTest {};
+
+TEST_F(ByteCommandTest, TheCompuLabAsksInputsThenAnalogueBAndRefreshesItsOutputsWithEachRequest)
+{
+    auto device = Make<TByteCommandInterface>("TCompuLab");
+    ASSERT_EQ(device->InputCount, 8);
+    ASSERT_EQ(device->getPinCount(), 18);
+    EXPECT_EQ(device->getOutputShortName(8), "AIA");
+    EXPECT_EQ(device->getOutputLongName(9), "Analog B");
+    TByteBox box(pty_.Device, "H", {{0x40, 0x81}, {'<', 0x33}, {':', 0xFF}});
+    Start(*device);
+    device->setPinValue(2, 5.0L);
+    device->MachEsJetzt();
+    box.Serve(1000);
+    box.Serve(50);
+    EXPECT_EQ(Hex(box.Received), "48 04 40");
+
+    ASSERT_TRUE(StepUntil(*device, box, [&] { return device->Phase == TByteCommandInterface::AnalogIn; }));
+    for (Integer i = 0; i < 8; ++i)
+        EXPECT_EQ(device->getOutputValue(i), i == 0 || i == 7 ? 5.0L : 0.0L) << i;
+    box.Received.clear();
+    device->MachEsJetzt();
+    box.Serve(1000);
+    box.Serve(50);
+    EXPECT_EQ(Hex(box.Received), "48 04 3A");
+    ASSERT_TRUE(StepUntil(*device, box, [&] { return device->Phase == TByteCommandInterface::DigitalIn; }));
+    EXPECT_EQ(device->getOutputValue(9), 5.0L);   // B: FFh
+    EXPECT_EQ(device->getOutputValue(8), 0.0L);
+    // Then A, then B again.
+    ASSERT_TRUE(StepUntil(*device, box, [&] { return device->getOutputValue(8) != 0.0L; }));
+    EXPECT_NEAR(double(device->getOutputValue(8)), 0x33 * 5.0 / 255, 1e-12);
+    EXPECT_EQ(box.Commands.find("<"), box.Commands.rfind("<"));
+}
+
+TEST_F(ByteCommandTest, TheSiosCyclesItsAnalogueInputsAndSetsItsAnalogueOutputsBFirst)
+{
+    auto device = Make<TByteCommandInterface>("TSios");
+    ASSERT_EQ(device->InputCount, 10);
+    EXPECT_EQ(device->getInputShortName(8), "AOA");
+    EXPECT_EQ(device->getOutputShortName(11), "AID");
+    TByteBox box(pty_.Device, Bytes({0x10, 0x40, 0x41}),
+                 {{0x20, 0x00}, {'0', 0x10}, {'1', 0x20}, {'2', 0xFF}, {'3', 0x40}});
+    device->setPinValue(8, 1.0L);   // AOA: count 51
+    device->setPinValue(9, 5.0L);   // AOB: count 255
+    Start(*device);
+    box.Serve(1000);
+    // The start sets every output to 0.
+    EXPECT_EQ(Hex(box.Received.substr(0, 6)), "10 00 40 00 41 00");
+    box.Commands.clear();
+    ASSERT_TRUE(StepUntil(*device, box, [&] { return box.Commands.find('3') != std::string::npos; }));
+    ASSERT_TRUE(StepUntil(*device, box, [&] { return device->AIn().ChannelIndex == 0; }));
+    std::string analogReads;
+    for (const char c : box.Commands)
+        if (c >= '0' && c <= '3')
+            analogReads += c;
+    EXPECT_EQ(analogReads, "0123");
+    EXPECT_EQ(device->getOutputValue(10), 2.5L);   // C: FFh on 0..2.5
+    EXPECT_NEAR(double(device->getOutputValue(8)), 0x10 * 5.0 / 255, 1e-12);
+    // The analogue outputs: B first, then A.
+    const std::size_t b = box.Commands.find('\x41');
+    const std::size_t a = box.Commands.find('\x40');
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(b, a);
+    EXPECT_EQ(box.Written[0x41], 255);
+    EXPECT_EQ(box.Written[0x40], 51);
+}
+
+TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedOnceAndTheRunGoesOn)
+{
+    auto device = Make<TByteCommandInterface>("TCompuLab");
+    TByteBox box(pty_.Device, "H", {{0x40, 0x81}});
+    box.Silent = true;
+    Start(*device);
+    Steps(*device, box, 100);
+    EXPECT_EQ(Hex(box.Received), "48 00 40");
+    EXPECT_TRUE(device->DIn().Requested);
+    // The next start asks again.
+    device->SimStop();
+    box.Received.clear();
+    device->SimStart();
+    device->MachEsJetzt();
+    box.Serve(1000);
+    EXPECT_EQ(Hex(box.Received), "48 00 40");
+}
+
+// The IO-88: frames 02h, command, data, 03h with 02h 03h 05h escaped by 05h.
+class TIO88Board : public TBoardModel {
+public:
+    using TBoardModel::TBoardModel;
+    std::vector<std::string> Frames;
+    std::string Answer88;   // the answer to a read, as sent
+
+protected:
+    void Take(unsigned char byte) override
+    {
+        frame_ += static_cast<char>(byte);
+        if (byte != 0x03)   // an escaped 03h is 05h 13h
+            return;
+        Frames.push_back(frame_);
+        if (frame_ == Bytes({0x02, 'I', 0x03}) && !Silent)
+            Answer(Answer88);
+        frame_.clear();
+    }
+
+private:
+    std::string frame_;
+};
+
+TEST_F(ByteCommandTest, TheIO88EscapesItsFramesAndTakesItsAnswersWhileTheCircuitSteps)
+{
+    EXPECT_EQ(Hex(IO88SetFrame(0x02)), "02 6F 05 12 03");
+    EXPECT_EQ(Hex(IO88SetFrame(0x05)), "02 6F 05 15 03");
+    EXPECT_EQ(Hex(IO88SetFrame(0x80)), "02 6F 80 03");
+    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x49, 0x05, 0x13, 0x03})), 0x03);
+    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x49, 0x05, 0x20, 0x03})), 0x00);
+    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x48, 0x07, 0x03})), std::nullopt);
+    EXPECT_EQ(IO88Inputs(Bytes({0x02, 0x49, 0x03})), std::nullopt);
+
+    auto device = Make<TIO88>("TIO88");
+    EXPECT_EQ(device->getInputShortName(0), "DO0");
+    EXPECT_EQ(device->getInputLongName(3), "Ausgang 3");
+    EXPECT_EQ(device->getOutputShortName(7), "DI7");
+    TIO88Board board(pty_.Device);
+    board.Answer88 = Bytes({0x02, 0x49, 0x05, 0x13, 0x03});
+    Start(*device);
+    EXPECT_EQ(device->GetComm().BaudRate(), BaudIndex(9600));
+    EXPECT_EQ(device->GetComm().Parity(), TParity::Even);
+    EXPECT_TRUE(device->GetComm().Multimeter());
+    ASSERT_TRUE(device->GetComm().IsOpen());
+    // The circuit steps inside the turns: here it is the board answering.
+    Integer idleSteps = 0;
+    for (auto& port : device->Ports)
+        port->OnIdle = [&] {
+            ++idleSteps;
+            board.Serve();
+        };
+    device->setPinValue(1, 5.0L);
+    // Each turn, inputs first, waits while the circuit steps.
+    for (int turn = 0; turn < 2; ++turn) {
+        idleSteps = 0;
+        device->MachEsJetzt();
+        EXPECT_GT(idleSteps, 0) << turn;
+    }
+    // An answer later than the wait is taken at the next input turn.
+    ASSERT_TRUE(StepUntil(*device, board, [&] { return device->getOutputValue(1) == 5.0L; }));
+    EXPECT_EQ(device->getOutputValue(0), 5.0L);
+    EXPECT_EQ(device->getOutputValue(2), 0.0L);
+    board.Answer88 = Bytes({0x02, 0x49, 0x05, 0x20, 0x03});
+    ASSERT_TRUE(StepUntil(*device, board, [&] { return device->getOutputValue(1) == 0.0L; }));
+    for (Integer i = 0; i < 8; ++i)
+        EXPECT_EQ(device->getOutputValue(i), 0.0L) << i;
+    // The outputs went once: unchanged, they are not sent again.
+    std::vector<std::string> sets;
+    for (const std::string& frame : board.Frames)
+        if (frame != Bytes({0x02, 'I', 0x03}))
+            sets.push_back(Hex(frame));
+    EXPECT_EQ(sets, std::vector<std::string>{"02 6F 05 12 03"});
+    EXPECT_GT(board.Frames.size(), 3u);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The LCR meter, the anemometer and the analogue module against models on
+// a pty: the LCR reply's readings, points, factors and flags, its request
+// again after 2 s of silence; the anemometer's records and the dropped
+// ones; the analogue module's 10-bit channels.
+#include "drivers/vendors/ModuleTestSupport.h"
+
+#include "engine/AnsiLiteral.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// Answers each complete request with its reply.
+class TPolledMeter : public TBoardModel {
+public:
+    TPolledMeter(const TPtyEnd& end, std::string request, std::string reply)
+        : TBoardModel(end), Reply(std::move(reply)), request_(std::move(request))
+    {
+    }
+    std::string Reply;
+    Integer Requests = 0;
+
+protected:
+    void Take(unsigned char byte) override
+    {
+        pending_ += static_cast<char>(byte);
+        if (pending_.size() < request_.size())
+            return;
+        if (pending_ == request_) {
+            ++Requests;
+            if (!Silent)
+                Answer(Reply);
+        }
+        pending_.clear();
+    }
+
+private:
+    std::string request_;
+    std::string pending_;
+};
+
+// Resistance at 1 kHz, range 4, digits 01234; sub reading .1234 with code 9
+// (overload), D 56.78 (code 2), Q 4.2 (code 1).
+std::string LcrReply()
+{
+    return "RQAPA"
+           "01234"
+           "4"
+           "1234"
+           "9"
+           " "
+           "5678"
+           "2"
+           "0042"
+           "1"
+           "SFHXYLZBAB\r\n";
+}
+
+class SerialMetersTest : public ModuleTest {};
+
+TEST_F(SerialMetersTest, TheLcrMeterIsAskedAndItsReplyGivesEveryChannel)
+{
+    ASSERT_EQ(LcrReply().size(), 39u);
+    auto device = Make<TSerialMeterInterface>("TLCR4080");
+    ASSERT_EQ(device->InputCount, 0);
+    ASSERT_EQ(device->getPinCount(), 27);
+    EXPECT_EQ(device->getOutputLongName(20), "VALUE TYPE");
+    TPolledMeter meter(pty_.Device, "N\r\n", LcrReply());
+    Start(*device);
+    EXPECT_EQ(device->GetComm().Databits(), TDataBits::_7);
+    EXPECT_EQ(device->GetComm().Parity(), TParity::Even);
+    ASSERT_TRUE(StepUntil(*device, meter, [&] { return device->getOutputValue(4) == 5.0L; }));
+    const Extended expected[27] = {12340, 0, 0, 0, 5, 0.1234L, 5, 5, 0, 0, 4.2L, 0, 56.78L, 0,
+                                   5, 5, 5, 5, 5, 5, 'X', 'Y', 5, 'Z', 5, 5, 5};
+    for (Integer i = 0; i < 27; ++i)
+        EXPECT_NEAR(double(device->getOutputValue(i)), double(expected[i]), 1e-9) << i;
+}
+
+TEST_F(SerialMetersTest, TheLcrPointAndFactorFollowFrequencyFunctionAndRange)
+{
+    struct TCase {
+        char Frequency, Function, Range;
+        double Main;
+    } cases[] = {
+        {'A', 'C', '0', 123.4 * 1E-12},    // p 5: "0123.4"
+        {'A', 'L', '1', 1.234 * 1E-3},     // p 3: "01.234"
+        {'B', 'L', '6', 1234},             // p 6: no point
+        {'B', 'C', '6', 1.234 * 1E-3},     // p 3
+        {'A', 'R', '6', 1.234 * 1E6},      // p 3
+        {'A', 'R', '7', 0.01234},          // range 7: p 1, factor 1
+        {'C', 'R', '0', 0.01234},          // another frequency
+    };
+    for (const TCase& c : cases) {
+        std::string reply = LcrReply();
+        reply[0] = c.Function;
+        reply[2] = c.Frequency;
+        reply[10] = c.Range;
+        EXPECT_NEAR(double(DecodeLCRReply(reply)[0]), c.Main, std::abs(c.Main) * 1e-12)
+            << c.Frequency << c.Function << c.Range;
+    }
+    // A secondary resistance with code 3 to 5 is in kilo-ohms.
+    std::string reply = LcrReply();
+    reply[1] = 'R';
+    reply[15] = '3';
+    EXPECT_NEAR(double(DecodeLCRReply(reply)[5]), 1.234 * 1000, 1e-9);   // p 2
+    // The main overload mark is a 9 in the low nibble of byte 5.
+    reply[5] = 0x39;
+    EXPECT_EQ(DecodeLCRReply(reply)[1], 5.0L);
+    EXPECT_EQ(DecodeLCRReply("")[0], 0.0L);
+}
+
+TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSeconds)
+{
+    TFakeClock clock;
+    TScopedClock scoped(clock);
+    auto device = Make<TSerialMeterInterface>("TLCR4080");
+    TPolledMeter meter(pty_.Device, "N\r\n", LcrReply());
+    meter.Silent = true;
+    Start(*device);
+    Steps(*device, meter, 20);
+    meter.Serve(50);
+    EXPECT_EQ(meter.Requests, 1);
+    clock.AdvanceMs(2001);
+    Steps(*device, meter, 3);
+    meter.Serve(200);
+    EXPECT_EQ(meter.Requests, 2);
+}
+
+TEST_F(SerialMetersTest, TheAnemometerTakesWholeRecordsAndDropsOthers)
+{
+    auto device = Make<TSerialMeterInterface>("TAN80");
+    EXPECT_EQ(device->getOutputShortName(3), "°C/F"_ansi);
+    TPolledMeter sender(pty_.Device, "-", "");
+    Start(*device);
+    const auto send = [&](const std::string& record) {
+        sender.Answer(record);
+        // The whole record is queued before the device looks.
+        QElapsedTimer timer;
+        timer.start();
+        while (Queued(device->Port()) < Integer(record.size()) && timer.elapsed() < 2000)
+            QThread::msleep(1);
+        return StepUntil(*device, sender, [&] {
+            return static_cast<TAN80Port&>(device->Port()).ReplyText.empty() && Queued(device->Port()) == 0;
+        });
+    };
+    ASSERT_TRUE(send("ABC08" "1" "2" "00001234" "X"));
+    EXPECT_NEAR(double(device->getOutputValue(0)), -12.34, 1e-12);
+    EXPECT_EQ(device->getOutputValue(2), 0.0L);
+    ASSERT_TRUE(send("ABC01" "0" "1" "00000235" "X"));
+    EXPECT_NEAR(double(device->getOutputValue(1)), 23.5, 1e-12);
+    EXPECT_EQ(device->getOutputValue(3), 5.0L);
+    ASSERT_TRUE(send("ABC12" "0" "0" "00000007" "X"));
+    EXPECT_EQ(device->getOutputValue(0), 7.0L);
+    EXPECT_EQ(device->getOutputValue(2), 1.0L);
+    // Too long, not a number, an unknown code: nothing changes.
+    ASSERT_TRUE(send("ABC08" "0" "0" "00000099" "XY"));
+    ASSERT_TRUE(send("ABC08" "0" "0" "0000 099" "X"));
+    ASSERT_TRUE(send("ABC77" "0" "0" "00000099" "X"));
+    EXPECT_EQ(device->getOutputValue(0), 7.0L);
+    EXPECT_EQ(DecodeAN80Record("ABC08" "0" "0" "-0000099" "X")->Value, -99.0L);
+}
+
+TEST_F(SerialMetersTest, TheAnalogueModuleReadsItsEightTenBitChannels)
+{
+    auto device = Make<TSerialMeterInterface>("THTronic_USB_Modul");
+    EXPECT_EQ(device->getOutputShortName(7), "IN7");
+    EXPECT_EQ(device->getOutputLongName(7), "Kanal 7");
+    std::string reply = Bytes({0x03, 0xFF, 0x00, 0x00, 0x01, 0x00, 0xFE, 0x80});
+    reply += Bytes({0, 0, 0, 0, 0, 0, 0, 1, 0x0D});
+    TPolledMeter module(pty_.Device, "s9", reply);
+    Start(*device);
+    ASSERT_TRUE(StepUntil(*device, module, [&] { return device->getOutputValue(0) != 0.0L; }));
+    EXPECT_NEAR(double(device->getOutputValue(0)), 2.047, 1e-12);
+    EXPECT_NEAR(double(device->getOutputValue(2)), 256 * 2.047 / 1023, 1e-12);
+    EXPECT_NEAR(double(device->getOutputValue(3)), (2 * 256 + 0x80) * 2.047 / 1023, 1e-12);
+    EXPECT_NEAR(double(device->getOutputValue(7)), 2.047 / 1023, 1e-12);
+    // Asked again only after the whole reply.
+    ASSERT_TRUE(StepUntil(*device, module, [&] { return module.Requests >= 3; }));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// The DLP modules on the bench against a model on a pty: one channel per
+// step, each input's request and answer, the answers converted by mode,
+// sensor and unit, disabled channels, outputs and relays on change, and the
+// channel settings page.
+#include "drivers/vendors/ModuleBenchSupport.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+TEST(DLPAnswerTest, AnswersConvertedByModeSensorAndUnit)
+{
+    const struct {
+        Byte Mode;
+        Integer Sensor, Unit;
+        std::initializer_list<int> Answer;
+        long double Value;
+    } cases[] = {
+        {DLPAnalog, 0, 0, {3, 255}, 5.0L},
+        {DLPAnalog, 0, 0, {2, 0}, 512 * 5.0L / 1023},
+        {DLPDigital, 0, 0, {7}, 5.0L},
+        {DLPDigital, 0, 0, {0}, 0.0L},
+        {DLPTemperature, 1, 1, {50, 0}, 77.0L},       // DS18S20, 25 °C in °F
+        {DLPTemperature, 0, 2, {50, 0}, 298.15L},     // DS1820 in K
+        {DLPTemperature, 2, 0, {0x90, 0x01}, 25.0L},  // DS18B20
+        {DLPTemperature, 2, 0, {0xF0, 0xFF}, -1.0L},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Extended> value = DLPAnswerValue(c.Mode, c.Sensor, c.Unit, Bytes(c.Answer));
+        ASSERT_TRUE(value.has_value());
+        EXPECT_NEAR(double(*value), double(c.Value), 1e-12) << int(c.Mode) << " " << Hex(Bytes(c.Answer));
+    }
+    EXPECT_FALSE(DLPAnswerValue(DLPAnalog, 0, 0, "\x03").has_value());
+    EXPECT_NEAR(double(512 * 5.0L / 1023), 2.502, 1e-3);
+}
+
+// Answers analogue requests with Analog, temperature requests with
+// Temperature, digital requests with Digital (unless Silent).
+class TDLPModel : public TBoardModel {
+public:
+    using TBoardModel::TBoardModel;
+    std::string Analog = Bytes({3, 255});
+    std::string Temperature = Bytes({0x90, 0x01});
+    std::string Digital = Bytes({1});
+
+protected:
+    void Take(unsigned char byte) override
+    {
+        if (Silent)
+            return;
+        if (std::string_view("ZXCVBNM,").find(char(byte)) != std::string_view::npos)
+            Answer(Analog);
+        else if (std::string_view("90-=OP[]").find(char(byte)) != std::string_view::npos)
+            Answer(Temperature);
+        else if (std::string_view("ASDFGHJK").find(char(byte)) != std::string_view::npos)
+            Answer(Digital);
+    }
+};
+
+class DLPTest : public ModuleBenchTest {};
+
+TEST_F(DLPTest, OneChannelPerStepEachInputWithRequestAndAnswer)
+{
+    auto bench = Bench("TDLP_IO8");
+    auto& port = static_cast<TDLP_IO8Port&>(*bench->Device().Ports[0]);
+    // CH2 a disabled channel, CH3 digital, CH4 a DS18B20, CH5 a digital output.
+    port.Pins[1]->DriverInts[DLPDisabledInt] = 1;
+    port.Pins[1]->SetValue(3);
+    port.Pins[2]->ChannelMode = DLPDigital;
+    port.Pins[3]->ChannelMode = DLPTemperature;
+    port.Pins[3]->DriverInts[DLPSensorInt] = 2;
+    port.Pins[4]->ChannelMode = DLPDigital;
+    port.Pins[4]->Direction = PinHardwareOutput;
+    bench->Device().BuildPinList();
+    TDLPModel model(pty_.Device);
+    bench->Start();
+    port.Pins[4]->SetLogic(true);   // CH5 as a wire would set it (the bench's component was made before)
+    for (int i = 0; i < 14; ++i)
+        StepServed(*bench, model, port, 20);
+    // "\" at start; CH1 request, answer; CH2 disabled: one step; CH3, CH4 request and answer; CH5 on; CH6 .. CH8.
+    EXPECT_EQ(model.Received, "\\ZD=5NM,");
+    EXPECT_EQ(port.Pins[0]->GetValue(), 5.0L);
+    EXPECT_EQ(port.Pins[1]->GetValue(), 0.0L);
+    EXPECT_EQ(port.Pins[2]->GetValue(), 5.0L);
+    EXPECT_EQ(port.Pins[3]->HistoryDepth, 3);
+    EXPECT_EQ(port.Pins[3]->GetValue(), 25.0L);
+    EXPECT_EQ(port.Channel, 0);
+    // The output again only on a change.
+    model.Received.clear();
+    port.Pins[4]->SetLogic(false);
+    for (int i = 0; i < 13; ++i)
+        StepServed(*bench, model, port, 20);
+    EXPECT_EQ(model.Received, "ZD=TNM,");
+}
+
+TEST_F(DLPTest, ASilentModuleHoldsTheCycleOnItsChannel)
+{
+    auto bench = Bench("TDLP_IO8");
+    auto& port = static_cast<TDLP_IO8Port&>(*bench->Device().Ports[0]);
+    TDLPModel model(pty_.Device);
+    model.Silent = true;
+    bench->Start();
+    for (int i = 0; i < 20; ++i)
+        StepServed(*bench, model, port, 5);
+    EXPECT_EQ(model.Received, "\\Z");   // never repeated
+    EXPECT_EQ(port.Channel, 0);
+    EXPECT_TRUE(port.AwaitingAnswer);
+}
+
+TEST_F(DLPTest, TheIOR4SendsARelayOnlyWhenItChanged)
+{
+    auto bench = Bench("TDLP_IOR4");
+    auto& port = static_cast<TDLP_IOR4Port&>(*bench->Device().Ports[0]);
+    TDLPModel model(pty_.Device);
+    bench->SetInput(2, true);
+    bench->Start();
+    for (int i = 0; i < 8; ++i)
+        StepServed(*bench, model, port, 5);
+    EXPECT_EQ(model.Received, "3");
+    bench->SetInput(2, false);
+    for (int i = 0; i < 8; ++i)
+        StepServed(*bench, model, port, 5);
+    EXPECT_EQ(model.Received, "3E");
+}
+
+TEST_F(DLPTest, TheChannelPageOffersTheRowsOfItsMode)
+{
+    auto bench = Bench("TDLP_IO8");
+    auto& device = bench->DeviceAs<TDLPModule>();
+    TPin& channel = *device.Ports[0]->Pins[2];
+    TFormHook hook({[&](TModalForm& form) {
+        auto& page = static_cast<TDefault_Dlg&>(form);
+        const auto combo = [&](std::size_t row) {
+            return static_cast<TComboPropEditor*>(page.Props->Rows[row]->Editor)->Combo;
+        };
+        EXPECT_FALSE(combo(1)->isEnabled());   // direction only for digital
+        EXPECT_FALSE(combo(2)->isEnabled());
+        combo(0)->setCurrentIndex(DLPDigital);
+        EXPECT_TRUE(combo(1)->isEnabled());
+        EXPECT_FALSE(combo(2)->isEnabled());
+        combo(1)->setCurrentIndex(1);
+        QTest::mouseClick(page.OKBtn, Qt::LeftButton);
+    }});
+    ASSERT_TRUE(device.ConfigureChannel(channel));
+    EXPECT_EQ(channel.ChannelMode, DLPDigital);
+    EXPECT_EQ(channel.Direction, PinHardwareOutput);
+    bench->Settings(TDriverBench::Ok);
+    EXPECT_EQ(device.InputCount, 1);   // the output moved into the component's inputs
+    EXPECT_TRUE(bench->RecordReadsBack());
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// The H-TRONIC Bluetooth modules and the ELV SLA1 on the bench against
+// models on a pty: the polled inputs, outputs sent once per change and
+// acknowledged before anything else goes out, the restart of a link whose
+// answers are 5 s overdue or whose peer went away, the HB628's watchdog, and
+// the SLA1's framed values with their DLE escapes.
+#include "drivers/vendors/ModuleBenchSupport.h"
+
+#include "engine/AnsiLiteral.h"
+
+namespace {
+
+// The module: "c09" answered with the 17-byte reply of Counts, an output or
+// watchdog command with the 6-byte acknowledgement (unless HoldAcks).
+class THTronicModel : public TBoardModel {
+public:
+    using TBoardModel::TBoardModel;
+    std::array<int, 8> Counts{};
+    std::vector<std::string> Commands;
+    bool HoldAcks = false;
+    int HeldAcks = 0;
+
+    void ReleaseAcks()
+    {
+        for (; HeldAcks > 0; --HeldAcks)
+            Answer(std::string_view("OK\r\n\0\0", 6));
+    }
+
+protected:
+    void Take(unsigned char byte) override
+    {
+        command_ += static_cast<char>(byte);
+        const std::size_t length = command_.rfind("c09", 0) == 0   ? 3
+                                   : command_.rfind("c19", 0) == 0 ? 5
+                                   : command_.rfind("c10", 0) == 0 ? 4
+                                                                   : 3;
+        if (command_.size() < length)
+            return;
+        Commands.push_back(std::exchange(command_, {}));
+        if (Silent)
+            return;
+        if (Commands.back() == "c09") {
+            std::string reply;
+            for (const int count : Counts) {
+                // The high nibble of the first byte is noise the driver masks.
+                reply += static_cast<char>(0x10 | (count >> 8));
+                reply += static_cast<char>(count & 0xFF);
+            }
+            Answer(reply + '\x55');
+        } else if (HoldAcks) {
+            ++HeldAcks;
+        } else {
+            Answer(std::string("OK\r\n\0\0", 6));
+        }
+    }
+
+private:
+    std::string command_;
+};
+
+class HTronicTest : public ModuleBenchTest {
+protected:
+    void SetUp() override
+    {
+        ModuleBenchTest::SetUp();
+        SetModuleSleep([this](Cardinal ms) {
+            ++pauses_;
+            if (bench_)
+                bench_->Clock().AdvanceMs(ms);
+        });
+    }
+    void Make(const char* deviceClass)
+    {
+        bench_ = Bench(deviceClass);
+        device_ = &bench_->DeviceAs<THTronic_BT_Modul>();
+    }
+    // Steps, the model answering in time, until done (5 s of real time at most).
+    bool StepUntil(THTronicModel& model, const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 5000)
+                return false;
+            StepServed(*bench_, model, device_->AIn(), 5);
+        }
+        return true;
+    }
+
+    int pauses_ = 0;
+    std::unique_ptr<TDriverBench> bench_;
+    THTronic_BT_Modul* device_ = nullptr;
+};
+
+TEST_F(HTronicTest, EightTwelveBitInputsArePolled)
+{
+    THTronicModel model(pty_.Device);
+    model.Counts = {4095, 0, 1000, 2048, 1, 4094, 3000, 7};
+    Make("THTronic_BT_Modul");
+    bench_->Start();
+    ASSERT_TRUE(StepUntil(model, [&] { return device_->AIn().Pins[0]->GetValue() > 0; }));
+    // The outputs' first mask goes first, then the polls.
+    EXPECT_EQ(Hex(model.Commands.at(0)), "63 31 39 00 FF");
+    EXPECT_EQ(model.Commands.at(1), "c09");
+    const std::array<long double, 8> volts = {4.095L, 0, 1.0L, 2.048L, 0.001L, 4.094L, 3.0L, 0.007L};
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_NEAR(double(device_->AIn().Pins[i]->GetValue()), double(volts[i]), 1e-12) << i;
+}
+
+TEST_F(HTronicTest, OutputsGoOncePerChangeAndHoldThePollsUntilAcknowledged)
+{
+    THTronicModel model(pty_.Device);
+    model.HoldAcks = true;
+    Make("THTronic_BT_Modul");
+    const Integer firstOutput = 0;   // the outputs are the component's inputs
+    bench_->SetInput(firstOutput + 0, true);
+    bench_->SetInput(firstOutput + 3, true);
+    bench_->Start();
+    for (int i = 0; i < 20; ++i)
+        StepServed(*bench_, model, device_->AIn(), 5);
+    ASSERT_EQ(model.Commands.size(), 1u);
+    EXPECT_EQ(Hex(model.Commands[0]), "63 31 39 09 F6");
+    model.ReleaseAcks();
+    ASSERT_TRUE(StepUntil(model, [&] { return model.Commands.size() >= 3; }));
+    EXPECT_EQ(model.Commands[1], "c09");
+    EXPECT_EQ(model.Commands[2], "c09");
+    bench_->SetInput(firstOutput + 3, false);
+    ASSERT_TRUE(StepUntil(model, [&] { return model.Commands.back().size() == 5; }));
+    EXPECT_EQ(Hex(model.Commands.back()), "63 31 39 01 FE");
+}
+
+TEST_F(HTronicTest, AnAnswerFiveSecondsOverdueRestartsTheLink)
+{
+    THTronicModel model(pty_.Device);
+    model.Silent = true;
+    Make("THTronic_HB627");
+    EXPECT_EQ(device_->DOut(), nullptr);
+    bench_->Start();
+    StepServed(*bench_, model, device_->AIn(), 20);
+    ASSERT_EQ(model.Commands, std::vector<std::string>{"c09"});
+    bench_->Clock().AdvanceMs(4990);
+    for (int i = 0; i < 5; ++i)
+        StepServed(*bench_, model, device_->AIn(), 5);
+    EXPECT_EQ(pauses_, 0);
+    bench_->Clock().AdvanceMs(10);
+    for (int i = 0; i < 5; ++i)
+        StepServed(*bench_, model, device_->AIn(), 20);
+    EXPECT_EQ(pauses_, 1);
+    EXPECT_EQ(model.Commands, (std::vector<std::string>{"c09", "c09"}));
+}
+
+TEST_F(HTronicTest, ALinkWhosePeerWentAwayComesBackOnItsNewPeer)
+{
+    auto first = std::make_unique<TPtyPair>();
+    folder_.Map({{ModuleCom, first->PortName()}});
+    Make("THTronic_HB627");
+    {
+        THTronicModel model(first->Device);
+        model.Counts[0] = 100;
+        bench_->Start();
+        ASSERT_TRUE(StepUntil(model, [&] { return device_->AIn().Pins[0]->GetValue() > 0; }));
+    }
+    // The link drops; the module is reached again on another line.
+    first.reset();
+    folder_.Map({{ModuleCom, pty_.PortName()}});
+    THTronicModel model(pty_.Device);
+    model.Counts[0] = 200;
+    QElapsedTimer timer;
+    timer.start();
+    Integer elapsedMs = 0;
+    while (device_->AIn().Pins[0]->GetValue() < 0.15L && timer.elapsed() < 5000) {
+        bench_->Clock().AdvanceMs(99);
+        elapsedMs += 100;
+        StepServed(*bench_, model, device_->AIn(), 5);
+    }
+    EXPECT_NEAR(double(device_->AIn().Pins[0]->GetValue()), 0.2, 1e-12);
+    EXPECT_LE(elapsedMs, 5200 + 500);
+    EXPECT_GE(pauses_, 1);
+}
+
+TEST_F(HTronicTest, TheHB628SwitchesItsWatchdogAtStartAndKeepsItInTheRecord)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        THTronicModel model(pty_.Device);
+        Make("THTronic_HB628");
+        device_->Watchdog = on;
+        model.HoldAcks = true;
+        bench_->Start();
+        for (int i = 0; i < 10; ++i)
+            StepServed(*bench_, model, device_->AIn(), 5);
+        ASSERT_EQ(model.Commands.size(), 1u);
+        EXPECT_EQ(model.Commands[0], on ? "c101" : "c100");
+        model.ReleaseAcks();
+        ASSERT_TRUE(StepUntil(model, [&] { return model.Commands.size() >= 2; }));
+        EXPECT_EQ(model.Commands[1], "c09");   // the acknowledgement lets the polls go
+        bench_->Stop();
+        EXPECT_TRUE(bench_->RecordReadsBack());
+        const std::vector<Byte> record = bench_->Record();
+        EXPECT_EQ(Hex(std::string(record.end() - 2, record.end())), on ? "03 09" : "03 08");
+        bench_.reset();
+    }
+}
+
+TEST_F(HTronicTest, SettingsRows)
+{
+    Make("THTronic_HB628");
+    bench_->Settings(TDriverBench::Ok, [](TSettingsPage& page) {
+        EXPECT_EQ(page.Captions().at(1), "Watchdog [3s]");
+        page.Set("Watchdog [3s]", 1);
+    });
+    EXPECT_TRUE(device_->Watchdog);
+    bench_.reset();   // one bench at a time: each holds the clock
+    bench_ = Bench("TELV_SLA1");
+    bench_->Settings(TDriverBench::Cancel, [](TSettingsPage& page) {
+        EXPECT_EQ(page.Captions().at(0), "BAUDRATE => 9600");
+        EXPECT_EQ(page.Captions().at(1), "COM");
+    });
+}
+
+// ---- ELV SLA1
+
+class TSla1Source : public TBoardModel {
+public:
+    using TBoardModel::TBoardModel;
+
+protected:
+    void Take(unsigned char) override {}
+};
+
+TEST_F(HTronicTest, SLA1FramesSetTheirChannelAndBadFramesAreDropped)
+{
+    auto bench = Bench("TELV_SLA1");
+    auto& port = bench->DeviceAs<TELV_SLA1>().In();
+    TSla1Source module(pty_.Device);
+    bench->Start();
+    const auto pins = [&] {
+        std::string text;
+        for (const auto& pin : port.Pins)
+            text += std::to_string(double(pin->GetValue())).substr(0, 6) + " ";
+        return text;
+    };
+    const struct {
+        std::initializer_list<int> Bytes;
+        const char* Pins;
+    } cases[] = {
+        {{0x02, 0x01, 0x00, 0x00, 0xD2, 0x04, 0x00, 0x00, 0x03}, "0.0000 12.340 0.0000 0.0000 "},
+        // 03h and 10h inside the frame, each after a DLE.
+        {{0x02, 0x00, 0x00, 0x00, 0x10, 0x03, 0x00, 0x00, 0x00, 0x03}, "0.0300 12.340 0.0000 0.0000 "},
+        {{0x02, 0x10, 0x03, 0x00, 0x00, 0x10, 0x10, 0x00, 0x00, 0x00, 0x03}, "0.0300 12.340 0.0000 0.1600 "},
+        {{0x02, 0x02, 0x00, 0x00, 0x9C, 0xFF, 0xFF, 0xFF, 0x03}, "0.0300 12.340 -1.000 0.1600 "},
+        // Dropped: a channel above 3, a frame too short, one without STX.
+        {{0x02, 0x04, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03}, "0.0300 12.340 -1.000 0.1600 "},
+        {{0x02, 0x01, 0x00, 0x05, 0x03}, "0.0300 12.340 -1.000 0.1600 "},
+        {{0x7F, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03}, "0.0300 12.340 -1.000 0.1600 "},
+        // A frame after garbage still counts.
+        {{0x55, 0x03, 0x02, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x03}, "1.0000 12.340 -1.000 0.1600 "},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = Bytes(c.Bytes);
+        module.Answer(bytes);
+        QElapsedTimer waited;
+        waited.start();
+        while (Queued(port) < Integer(bytes.size()) && waited.elapsed() < 2000)
+            QThread::usleep(200);
+        bench->Step();
+        EXPECT_EQ(pins(), c.Pins) << Hex(bytes);
+    }
+}
+
+TEST_F(HTronicTest, SLA1StreamWithoutEtxKeepsAtMostItsLimit)
+{
+    TELV_SLA1DInPort port;
+    for (std::size_t i = 0; i < TELV_SLA1DInPort::FrameLimit + 100; ++i)
+        port.TakeByte(0x02);
+    EXPECT_EQ(port.FrameText.size(), TELV_SLA1DInPort::FrameLimit);
+    port.TakeByte(0x03);
+    EXPECT_TRUE(port.FrameText.empty());
+}
+
+} // namespace

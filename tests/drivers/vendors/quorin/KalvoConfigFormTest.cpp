@@ -1,0 +1,330 @@
+// The Kalvo configuration dialog: what each channel shows, the defaults a
+// chosen mode brings, the labels of limits and ranges, the reference rules,
+// the files with and without trailer, the language switch, the upload over
+// a port of its own, and the serial device's "Konfiguration" row.
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "drivers/vendors/QuorinFamilies.h"
+#include "drivers/vendors/SerialModule.h"
+#include "drivers/vendors/quorin/DLG_KalvoConfig.h"
+#include "drivers/vendors/quorin/IO_QUORIN_Kalvo.h"
+#include "drivers/vendors/quorin/KalvoModel.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
+#include "engine/Language.h"
+#include "fakes/ComPortFolder.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/Stream.h"
+#include "platform/Utf8Literal.h"
+#include "support/DriverBench.h"
+#include "ui/controls/UCLSpinEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+class KalvoFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        SetProgramFolder(folder_.path().toStdString() + "/");
+        LanguageIndex = 0;
+    }
+    void TearDown() override
+    {
+        SetModuleSleep(nullptr);
+        SetProgramFolder("");
+        ResetGlobals();
+    }
+    static void Type(QLineEdit* edit, const char* text)
+    {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    static void Choose(QComboBox* list, int index)
+    {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    static AnsiString Text(QLabel* label) { return QStringToAnsi(label->text()); }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(KalvoFormTest, ChannelsShowTheirGroupsAndModesBringTheirDefaults)
+{
+    TKalvoConfigForm form;
+    Choose(form.channel_combo, 3);
+    EXPECT_EQ(form.Mode_Combo->count(), 5);   // B channels: no converter
+    Choose(form.channel_combo, 8);
+    EXPECT_EQ(form.Mode_Combo->count(), 6);
+    EXPECT_EQ(form.lbChannelSelect->currentRow(), 3);
+
+    // C2 to the converter by hand: its defaults.
+    Choose(form.Mode_Combo, kmAdc);
+    const TChannelData& c2 = form.Config.Channel(8);
+    EXPECT_EQ(c2.Name, "C2-ADC");
+    EXPECT_EQ(c2.HighLimit, 4);
+    EXPECT_EQ(c2.LowLimit, 1);
+    EXPECT_EQ(c2.SensorUnit, "V");
+    EXPECT_EQ(form.Name_Edit->text(), "C2-ADC");
+    EXPECT_FALSE(form.VrefGroup->isHidden());
+
+    Choose(form.channel_combo, 13);   // DIFF C0-C2
+    EXPECT_FALSE(form.Mode_Combo->isEnabled());
+    EXPECT_FALSE(form.Name_Edit->isEnabled());
+    EXPECT_FALSE(form.LimitsGroup->isHidden());
+    EXPECT_FALSE(form.SensorGroup->isHidden());
+    EXPECT_FALSE(form.SensorGroup->isEnabled());
+    EXPECT_TRUE(form.lbChannelSelect->selectedItems().isEmpty());
+
+    // A mode from a file changes nothing else.
+    TKalvoConfig loaded;
+    loaded.Channel(9).Mode = kmAdc;
+    loaded.Channel(9).Name = "Druck";
+    loaded.Channel(9).HighLimit = 3;
+    form.Config.Assign(loaded);
+    form.lbChannelSelectClick(2);   // C3
+    EXPECT_EQ(form.Channel(), 9);
+    EXPECT_EQ(form.Name_Edit->text(), "Druck");
+    EXPECT_EQ(form.High_Edit->text(), "3");
+}
+
+TEST_F(KalvoFormTest, LabelsSayWhatTheLimitsMeanAndTheReferenceFollowsItsSource)
+{
+    TKalvoConfigForm form;
+    Choose(form.channel_combo, 6);
+    Choose(form.Mode_Combo, kmAdc);
+    Type(form.High_Edit, "2.5");
+    EXPECT_EQ(Text(form.HighLimitLabel), "2.50 V = 0200h");
+    Type(form.Low_Edit, "-1");
+    EXPECT_EQ(Text(form.LowLimitLabel), "-1.00 V = FFFFFF33h");
+    Type(form.Low_Edit, "none");
+    EXPECT_EQ(form.Config.Channel(6).LowLimit, 1);   // the mode's default
+    EXPECT_EQ(Text(form.HighRangeLabel), "5.00 V");
+
+    Choose(form.VRefCombo, 1);
+    EXPECT_FALSE(form.VrefSpin->isEnabled());
+    EXPECT_EQ(form.VrefSpin->Value(), 1100);
+    EXPECT_EQ(form.Config.Channel(6).VrefMillivolts, 1100);
+    EXPECT_EQ(Text(form.HighRangeLabel), "1.10 V");
+    Choose(form.VRefCombo, 2);
+    EXPECT_TRUE(form.VrefSpin->isEnabled());
+    EXPECT_EQ(form.Config.Channel(6).VrefMillivolts, 5000);
+
+    Choose(form.channel_combo, 0);
+    Choose(form.Mode_Combo, kmDS18B20);
+    Type(form.Factor_Edit, "2");
+    Type(form.Offset_Edit, "5");
+    EXPECT_EQ(Text(form.HighRangeLabel), "255.00 °"_ansi);
+    EXPECT_EQ(Text(form.LowRangeLabel), "-105.00 °"_ansi);
+    Type(form.Factor_Edit, "x");
+    EXPECT_EQ(form.Config.Channel(0).Factor, 1);
+}
+
+TEST_F(KalvoFormTest, FilesLanguageAndTheRecentFile)
+{
+    const AnsiString file = folder_.path().toStdString() + "/tank.KALVO";
+    {
+        TKalvoConfigForm form;
+        Choose(form.channel_combo, 7);
+        Choose(form.Mode_Combo, kmDigitalOut);
+        form.com_Spin->SetValue(9);
+        form.cbSprache->setCurrentIndex(1);
+        form.cbMemSel->setCurrentIndex(1);
+        ASSERT_TRUE(form.SaveToFile(file));
+        Choose(form.cbSprache, 1);
+        EXPECT_EQ(LanguageIndex, 1);   // the whole program's
+        EXPECT_EQ(form.Caption(), "Ulmo /Kalvo - Configuration");
+        EXPECT_EQ(form.Mode_Combo->itemText(3), "Digital output");
+        form.OKBtnClick();
+    }
+    LanguageIndex = 0;
+    {
+        // The recent file of OK comes back with the next form.
+        TKalvoConfigForm form;
+        EXPECT_EQ(form.Config.Channel(7).Mode, kmDigitalOut);
+        EXPECT_EQ(form.com_Spin->Value(), 9);
+        form.com_Spin->SetValue(1);
+        ASSERT_TRUE(form.LoadFromFile(file));
+        EXPECT_EQ(form.com_Spin->Value(), 9);
+        EXPECT_EQ(form.cbSprache->currentIndex(), 1);
+        EXPECT_EQ(form.cbMemSel->currentIndex(), 1);
+
+        // Without trailer: COM 3, German, RAM; a network file: COM 0.
+        const struct {
+            const char* Name;
+            std::optional<TKalvoFileTrailer> Trailer;
+            Integer Com;
+        } cases[] = {{"NoTrailer", std::nullopt, 3},
+                     {"Network", TKalvoFileTrailer{.Com = 0, .Host = "10.1.1.1", .Port = "37155"}, 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            {
+                TFileStream out(file, TFileMode::fmCreate);
+                if (c.Trailer)
+                    WriteKalvoFile(out, form.Config, *c.Trailer);
+                else {
+                    TWriter writer(out);
+                    form.Config.WriteToStream(writer);
+                }
+            }
+            ASSERT_TRUE(form.LoadFromFile(file));
+            EXPECT_EQ(form.com_Spin->Value(), c.Com);
+            EXPECT_EQ(form.cbSprache->currentIndex(), 0);
+            EXPECT_EQ(form.cbMemSel->currentIndex(), 0);
+        }
+
+        // Not a configuration: the error shown, nothing changed.
+        QFile other(QString::fromStdString(file));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write("TPF0 a project, not a module");
+        other.close();
+        TModalHook boxes({TModalAnswer::Button(IDOK)});
+        EXPECT_FALSE(form.LoadFromFile(file));
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(form.Config.Channel(7).Mode, kmDigitalOut);
+    }
+}
+
+TEST_F(KalvoFormTest, UploadGoesOverAPortOfItsOwnWithProgress)
+{
+    TFakeClock clock(1'000'000'000);
+    TScopedClock scope(clock);
+    SetModuleSleep([&clock](Cardinal ms) {
+        clock.AdvanceMs(ms);
+        QThread::usleep(100);
+    });
+    TPtyPair pty;
+    TComPortFolder folder;
+    folder.Map({{5, pty.PortName()}});
+    TKalvoSerialModel model(pty.Device);
+    TKalvoConfigForm form;
+    form.com_Spin->SetValue(5);
+    form.Config.OnProgress = nullptr;
+    EXPECT_TRUE(form.UploadToDevice());
+    EXPECT_EQ(model.Blocks().size(), 25u);
+    EXPECT_TRUE(form.ConnectLabel->isHidden());
+    EXPECT_EQ(form.Progress->value(), 125);
+    EXPECT_TRUE(form.Progress->isHidden());
+    EXPECT_FALSE(form.Config.OnProgress);
+
+    // No port: false at once, the label stays.
+    form.com_Spin->SetValue(0);
+    EXPECT_FALSE(form.UploadToDevice());
+    EXPECT_FALSE(form.ConnectLabel->isHidden());
+}
+
+// The form as the tool: the program file carries the tool's name.
+class TKalvoTool : public TKalvoConfigForm {
+public:
+    TKalvoTool() : TKalvoConfigForm(nullptr, ToolName()) {}
+
+private:
+    static const char* ToolName()
+    {
+        static const std::string name = ProgramFileName();
+        return name.c_str();
+    }
+};
+
+TEST_F(KalvoFormTest, AsTheToolOkUploadsAndAFailedUploadIsReported)
+{
+    EXPECT_FALSE(TKalvoConfigForm().IsStandalone());
+    const struct {
+        Integer Language;
+        const char* Caption;
+        AnsiString Text;
+    } cases[] = {{0, "Upload", "Übertragung zum Gerät fehlgeschlagen!"_ansi}, {1, "Upload to device failed", "Upload!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        LanguageIndex = c.Language;
+        TKalvoTool tool;
+        ASSERT_TRUE(tool.IsStandalone());
+        tool.com_Spin->SetValue(0);   // no port: the upload fails at once
+        TModalHook boxes({TModalAnswer::Button(IDOK)});
+        tool.OKBtnClick();
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].Caption, c.Caption);
+        EXPECT_EQ(boxes.Requests()[0].Text, c.Text);
+        EXPECT_EQ(tool.result(), mrNone);
+        EXPECT_FALSE(QFile::exists(AnsiToQString(ProgramFolder() + "Recent_Config.Kalvo")));
+    }
+}
+
+// Showing the form and cancelling it leaves the program in its language,
+// even with a recent file saved in German; the box starts at the program's
+// language (English texts for French), and only a choice in it switches.
+TEST_F(KalvoFormTest, ShowingTheFormKeepsTheProgramsLanguage)
+{
+    {
+        TKalvoConfigForm german;
+        ASSERT_TRUE(german.SaveToFile(ProgramFolder() + "Recent_Config.Kalvo"));
+    }
+    const struct {
+        Byte Language;
+        int Box;
+        const char* Caption;
+        const char* Permanent;
+    } cases[] = {{0, 0, "Ulmo /Kalvo - Konfiguration", "Dauerhaft in EEPROM übertragen"_utf8},
+                 {1, 1, "Ulmo /Kalvo - Configuration", "Upload permanent to EEPROM"},
+                 {2, 1, "Ulmo /Kalvo - Configuration", "Upload permanent to EEPROM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Language));
+        LanguageIndex = c.Language;
+        TKalvoConfigForm form;
+        TFormHook cancel({[&](TModalForm& shown) {
+            auto& kalvo = dynamic_cast<TKalvoConfigForm&>(shown);
+            EXPECT_EQ(kalvo.cbSprache->currentIndex(), c.Box);
+            EXPECT_EQ(QString(AnsiToQString(kalvo.Caption())), QString::fromUtf8(c.Caption));
+            EXPECT_EQ(kalvo.cbMemSel->itemText(1), QString::fromUtf8(c.Permanent));
+        }});
+        form.ShowModal();
+        EXPECT_EQ(LanguageIndex, c.Language);
+    }
+    LanguageIndex = 2;
+    TKalvoConfigForm form;
+    TFormHook choose({[](TModalForm& shown) { Choose(dynamic_cast<TKalvoConfigForm&>(shown).cbSprache, 0); }});
+    form.ShowModal();
+    EXPECT_EQ(LanguageIndex, 0);
+}
+
+TEST_F(KalvoFormTest, TheSerialDevicesRowHandsItsConfigurationToTheDialogAndBack)
+{
+    TDriverBench::RegisterRows(QuorinDeviceRows());
+    TDriverBench bench("TQUORIN_Kalvo");
+    auto& kalvo = bench.DeviceAs<TQUORIN_Kalvo>();
+    kalvo.Kalvo.Config.Channel(2).Name = "Pumpe";
+    bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) {
+        TFormHook dialog({[](TModalForm& shown) {
+            auto& form = dynamic_cast<TKalvoConfigForm&>(shown);
+            EXPECT_EQ(form.Config.Channel(2).Name, "Pumpe");
+            EXPECT_EQ(form.com_Spin->Value(), 0);
+            form.Config.Channel(4).Mode = kmDigitalOut;
+            form.com_Spin->SetValue(7);
+            form.OKBtnClick();
+        }});
+        for (const auto& row : page.Dialog().Props->Rows)
+            if (auto* konfig = dynamic_cast<TDialogProp*>(row.get()); konfig && row->Caption == "Konfiguration")
+                konfig->EditValue();
+        ASSERT_EQ(dialog.Shown().size(), 1u);
+    });
+    EXPECT_EQ(kalvo.Kalvo.Config.Channel(4).Mode, kmDigitalOut);
+    EXPECT_EQ(kalvo.ComNumber, 7);
+}
+
+} // namespace
