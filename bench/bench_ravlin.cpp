@@ -6,17 +6,30 @@
 #include "drivers/vendors/quorin/GarloModel.h"
 #include "drivers/vendors/quorin/IO_Garlo.h"
 #include "drivers/vendors/quorin/Ravlin.h"
+#include "drivers/vendors/QuorinFamilies.h"
+#include "hardware/framework/DeviceRow.h"
 #include "support/AllocationCount.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 constexpr std::uint16_t AnyPort = 0;
+
+// The network Garlo's row: the module class with its network link.
+const TDeviceRow& GarloNetRow()
+{
+    for (const TDeviceRow* row : QuorinDeviceRows())
+        if (std::strcmp(row->Class.Name, "TQUORIN_Garlo_NET") == 0)
+            return *row;
+    throw std::logic_error("no network Garlo row");
+}
 
 void BM_BareUdpRequestReply(benchmark::State& state)
 {
@@ -39,7 +52,7 @@ BENCHMARK(BM_BareUdpRequestReply)->UseRealTime();
 void BM_GarloNetExchange(benchmark::State& state)
 {
     TGarloNetModel model("127.0.0.82", AnyPort);
-    TQUORIN_Garlo_NET garlo;
+    TQUORIN_Multi garlo(GarloNetRow());
     garlo.Host = "127.0.0.82";
     garlo.Port = model.Module.Port();
     garlo.Garlo.RequestDelay = 0;
