@@ -73,7 +73,7 @@ void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
 {
     WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);
     TIOInterface::writeToStream(stream, writer);
-    WriteComNumber(writer);
+    WriteRepeatedCom(writer, ComInteger());
     WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
 }
 
@@ -81,38 +81,14 @@ void TSerialModule::readFromStream(TStream& stream, TReader& reader)
 {
     ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
-    ReadComNumber(reader);
+    ReadRepeatedCom(reader, ComInteger());
+    updatePorts();
     ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
 }
 
 bool TSerialModule::ComInteger() const
 {
     return Row() && FamilyRow<TModuleRow>(*Row()).ComInteger;
-}
-
-void TSerialModule::WriteComNumber(TWriter& writer) const
-{
-    if (ComInteger()) {
-        writer.WriteInteger(ComNumber);
-        return;
-    }
-    const Byte com = static_cast<Byte>(ComNumber);
-    writer.Write(&com, 1);
-}
-
-void TSerialModule::ReadComNumber(TReader& reader)
-{
-    Integer com = 0;
-    if (ComInteger()) {
-        com = reader.ReadInteger();
-    } else {
-        Byte stored = 0;
-        reader.Read(&stored, 1);
-        com = stored;
-    }
-    Address = ComNumber;
-    SetComPort(com);
-    updatePorts();
 }
 
 // ---- Bytes on a port

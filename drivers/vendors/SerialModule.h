@@ -63,10 +63,6 @@ public:
 protected:
     // The row's line settings on the shared object, open or not.
     void ApplyLine();
-    void WriteComNumber(TWriter& writer) const;
-    // The device moves to the stored number (one outside the table keeps
-    // the present one).
-    void ReadComNumber(TReader& reader);
 
 private:
     std::span<const TDeviceField> Fields() const;

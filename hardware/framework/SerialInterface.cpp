@@ -371,6 +371,30 @@ TStoredLine TSerialInterface::ReadLine(TReader& reader)
     return line;
 }
 
+void TSerialInterface::WriteRepeatedCom(TWriter& writer, bool asInteger) const
+{
+    if (asInteger) {
+        writer.WriteInteger(ComNumber);
+        return;
+    }
+    const Byte com = static_cast<Byte>(ComNumber);
+    writer.Write(&com, 1);
+}
+
+void TSerialInterface::ReadRepeatedCom(TReader& reader, bool asInteger)
+{
+    Integer com = 0;
+    if (asInteger) {
+        com = reader.ReadInteger();
+    } else {
+        Byte stored = 0;
+        reader.Read(&stored, 1);
+        com = stored;
+    }
+    Address = ComNumber;
+    SetComPort(com);
+}
+
 void TSerialInterface::TakeLine(const TStoredLine& line)
 {
     SetComPort(line.Com);

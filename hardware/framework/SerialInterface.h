@@ -128,4 +128,9 @@ protected:
     // The device moves to the stored number; a setting outside its table
     // leaves the port's own.
     void TakeLine(const TStoredLine& line);
+    // The COM number a module's record repeats after the device record: a
+    // typed integer or one raw byte. Read, the repeated number decides (one
+    // outside the table keeps the present one).
+    void WriteRepeatedCom(TWriter& writer, bool asInteger) const;
+    void ReadRepeatedCom(TReader& reader, bool asInteger);
 };

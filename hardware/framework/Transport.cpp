@@ -276,8 +276,9 @@ void TUdpTransport::PopFront()
     constexpr std::size_t KeptSlotBytes = 4096;
     if (Front().capacity() > KeptSlotBytes)
         std::string().swap(Front());
-    first_ = (first_ + 1) % QueueDatagrams;
-    --queued_;
+    // Emptied, the ring starts again at its first slot: a request and reply
+    // link keeps using the one slot whose storage it has already sized.
+    first_ = --queued_ == 0 ? 0 : (first_ + 1) % QueueDatagrams;
 }
 
 Integer TUdpTransport::Available(int waitMs)

@@ -107,20 +107,21 @@ void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
                          Byte(replySize)));
 }
 
-std::optional<std::string> TQuorinModule::TakeReply(std::size_t replySize)
+std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 {
     if (Serial()) {
         TComTransport line(GetComm());
         if (line.Available() < Integer(replySize))
             return std::nullopt;
         Awaiting = false;
-        return line.Read(replySize);
+        reply_ = line.Read(replySize);
+        return reply_;
     }
-    std::string reply(replySize, '\0');
+    reply_.resize(replySize);
     const bool taken =
-        RavlinReceive(NetLink(), reinterpret_cast<Byte*>(reply.data()), Byte(replySize), RavlinNet().AnswerMs);
+        RavlinReceive(NetLink(), reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), RavlinNet().AnswerMs);
     Received(taken);
-    return taken ? std::optional(std::move(reply)) : std::nullopt;
+    return taken ? std::optional<std::string_view>(reply_) : std::nullopt;
 }
 
 // ---- The serial-device base's parts, for the serial row only
@@ -203,11 +204,8 @@ void TQuorinModule::writeToStream(TStream& stream, TWriter& writer)
     if (!Serial()) {
         writer.WriteString(Host);
         writer.WriteInteger(Port);
-    } else if (row_.Com == TQuorinComRecord::Integer) {
-        writer.WriteInteger(ComNumber);
     } else {
-        const Byte com = Byte(ComNumber);
-        writer.Write(&com, 1);
+        WriteRepeatedCom(writer, row_.Com == TQuorinComRecord::Integer);
     }
     WriteProtocol(writer);
     if (row_.WriteBar)
@@ -221,17 +219,7 @@ void TQuorinModule::readFromStream(TStream& stream, TReader& reader)
         Host = reader.ReadString();
         Port = reader.ReadInteger();
     } else {
-        Integer com = 0;
-        if (row_.Com == TQuorinComRecord::Integer) {
-            com = reader.ReadInteger();
-        } else {
-            Byte raw = 0;
-            reader.Read(&raw, 1);
-            com = raw;
-        }
-        // The repeated number decides; one outside the table keeps the present one.
-        Address = ComNumber;
-        SetComPort(com);
+        ReadRepeatedCom(reader, row_.Com == TQuorinComRecord::Integer);
     }
     ReadProtocol(reader);
     if (row_.WriteBar)

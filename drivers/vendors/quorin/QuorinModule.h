@@ -100,8 +100,9 @@ protected:
     void SendRequest(std::string_view request, std::size_t replySize);
     // The reply of replySize: on the COM port once all of it is queued (none
     // before; the device keeps waiting), on the network one datagram of
-    // exactly that size within the time-out (Received).
-    std::optional<std::string> TakeReply(std::size_t replySize);
+    // exactly that size within the time-out (Received). The bytes stay the
+    // module's until its next reply.
+    std::optional<std::string_view> TakeReply(std::size_t replySize);
 
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;
@@ -116,4 +117,5 @@ private:
     const TQuorinRow& row_;
     TRavlinAddressRows addressRows_;
     TRavlinLink netLink_;
+    std::string reply_;   // kept, so a running module takes its replies without allocating
 };
