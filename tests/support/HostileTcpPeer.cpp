@@ -79,6 +79,10 @@ void THostileTcpPeer::Serve()
     std::string out;
     std::deque<std::pair<TClock::time_point, std::string>> late;
     std::size_t flooded = 0;
+    // A connection is flooded once its first request is in: a device that
+    // closes with the flood unread resets the connection, and the reset
+    // would take the request's bytes with it before this thread read them.
+    bool asked = false;
     std::size_t answered = 0;
     bool closedMidAnswer = false;
     std::uint32_t noise = 12345;
@@ -129,7 +133,7 @@ void THostileTcpPeer::Serve()
         ++answered;
     };
     while (!stop_) {
-        const bool floodOn = flood && fd >= 0 && flooded < FloodBudget;
+        const bool floodOn = flood && asked && fd >= 0 && flooded < FloodBudget;
         pollfd fds[2] = {{listener_, POLLIN, 0},
                          {fd, short(POLLIN | (floodOn || !out.empty() ? POLLOUT : 0)), 0}};
         if (::poll(fds, fd >= 0 ? 2 : 1, 5) < 0 && errno != EINTR)
@@ -139,6 +143,7 @@ void THostileTcpPeer::Serve()
             if (accepted >= 0) {
                 drop();
                 fd = accepted;
+                asked = false;
                 connected_ = true;
                 ++connections_;
                 continue;
@@ -160,6 +165,7 @@ void THostileTcpPeer::Serve()
                 if (!answer)
                     break;
                 ++requests_;
+                asked = true;
                 handle(*answer);
             }
             if (fd < 0)
@@ -173,7 +179,7 @@ void THostileTcpPeer::Serve()
             drop();
             continue;
         }
-        while (flood && flooded < FloodBudget) {
+        while (flood && asked && flooded < FloodBudget) {
             const ssize_t sent = ::send(fd, floodChunk.data(), floodChunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (sent <= 0)
                 break;

@@ -18,8 +18,8 @@
 enum class THostileBehaviour : unsigned char {
     Honest,           // each answer once, at once
     Silent,           // reads everything, sends nothing
-    FloodLines,       // "1\r\n" without end, as fast as the socket takes it
-    FloodBytes,       // "1" without end: no line end ever
+    FloodLines,       // "1\r\n" without end from a connection's first request on, as fast as the socket takes it
+    FloodBytes,       // "1" without end (from the first request on): no line end ever
     Duplicate,        // each answer twice
     Late,             // each answer LateMs after its request
     Garbage,          // bytes of a fixed pseudo-random run instead of each answer
