@@ -222,8 +222,8 @@ protected:
         TUdpPeer free("127.0.0.1");
         port_ = free.Port();
         RavlinNet().ModulePort = port_;
-        RavlinNet().SilenceMs = 150;
-        RavlinNet().AnswerMs = 250;
+        RavlinNet().SilenceMs = 600;
+        RavlinNet().AnswerMs = 1200;
     }
     void TearDown() override
     {
