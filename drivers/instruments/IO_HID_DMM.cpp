@@ -109,7 +109,7 @@ Byte THID_DMM::ModelToType(const AnsiString& name) const
 void THID_DMM::SetType(Byte typeCode)
 {
     TypeCode = typeCode;
-    Port().Decoder = CreateHidDecoder(TypeCode);
+    Port().Decoder = CreateHidMeter(TypeCode);
     Port().setKanalPins();
     BuildPinList();
     updatePorts();
@@ -129,7 +129,7 @@ void THID_DMM::SimStart()
     // No poll in between: the set-up's reports are dropped before the first.
     decoder.PollTimer.SetEnabled(false);
     decoder.ClearValues();
-    WaitMs(100 + decoder.SetupPauseMs);
+    WaitMs(100 + decoder.Cable().SetupPauseMs);
     decoder.SetupCable();
     decoder.SetHasData(false);
     WaitMs(100);

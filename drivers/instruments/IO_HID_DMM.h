@@ -1,10 +1,10 @@
 // The instrument device on USB HID: meters behind a USB adapter cable and
 // meters with a HID interface of their own. The user picks the HID device
 // from the present ones and the model from a fixed list; the model gives a
-// decoder type, the type the decoder (an MM_ class on THIDMultimeter), which
-// the device's one port owns. At the start the device sets the cable up,
-// sends the first request and drops stale reports; the decoder then polls
-// every 200 ms on the main thread.
+// decoder type, the type the HID meter (the decoder on its cable), which the
+// device's one port owns. At the start the device sets the cable up, sends
+// the first request and drops stale reports; the meter then polls every
+// 200 ms on the main thread.
 #pragma once
 
 #include "drivers/instruments/MM_DecoderRows.h"
@@ -17,7 +17,7 @@ class THIDDMMInPort : public THIDPort {
     ZK_CLASS(THIDDMMInPort, THIDPort)
 public:
     THIDDMMInPort();
-    THidDecoderPtr Decoder;
+    THidMeterPtr Decoder;
 
     void setKanalPins();
     Extended getOutputValue(Integer i) override;

@@ -161,6 +161,18 @@ Extended TMultimeter::NumberValue(const AnsiString& text)
     return value;
 }
 
+// ---- TMeterDecoder
+
+void TMeterDecoder::SetChannels(TMultimeter& meter) const
+{
+    meter.SetKanalAnz(1);
+}
+
+void TMeterDecoder::Decode(AnsiString&, TMultimeter& meter)
+{
+    meter.SetValue(1, 0.0L);
+}
+
 // ---- The meter's port
 
 void SetMeterPins(TIOPort& port, const TMultimeter& decoder)

@@ -73,6 +73,23 @@ private:
     THandOffCell<bool> hasData_;
 };
 
+// A meter protocol's parse function: one frame in, the meter's values and
+// display text out. It owns no line or timer: the device's frame assembly
+// (a serial line's frame window, a HID cable's report framing) cuts the
+// frames and hands each over, so a format that reaches the computer both
+// ways is one decoder. What it keeps between frames is the protocol's own
+// state (a reading that must settle first).
+class TMeterDecoder {
+public:
+    virtual ~TMeterDecoder() = default;
+    // The meter's channels and their names. Base: one channel.
+    virtual void SetChannels(TMultimeter& meter) const;
+    // It reads no byte past the frame's end and may consume what it has
+    // read (a stream of fixed blocks keeps its unfinished block). Base:
+    // channel 1 := 0.
+    virtual void Decode(AnsiString& frame, TMultimeter& meter);
+};
+
 // What a meter's port shows, for every device that owns a decoder: one pin
 // per channel (its long and short name, 0.0 .. 5.0, configurable), then
 // "Error"/"ERR"; and the value of pin i: channel i + 1, or at the error pin

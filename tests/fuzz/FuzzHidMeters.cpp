@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFakeHidDevice& device = hid.Add("/dev/hidraw0", "Meter", 1, 2, "Meter");
     const THidHandle handle = HidOpen("/dev/hidraw0");
     FUZZ_CHECK(handle != InvalidHidHandle);
-    std::unique_ptr<THIDMultimeter> decoder = CreateHidDecoder(input.Byte() % 10);
+    std::unique_ptr<THIDMultimeter> decoder = CreateHidMeter(input.Byte() % 10);
     decoder->PollTimer.SetEnabled(false);
     decoder->Handle = handle;
     decoder->SetupCable();

@@ -185,7 +185,7 @@ protected:
     }
     std::unique_ptr<THIDMultimeter> Twin(Byte type)
     {
-        auto decoder = CreateHidDecoder(type);
+        auto decoder = CreateHidMeter(type);
         decoder->PollTimer.SetEnabled(false);
         decoder->Handle = handle_;
         return decoder;
