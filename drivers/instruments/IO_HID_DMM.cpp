@@ -73,13 +73,6 @@ Int64 THIDDMMInPort::getTimeStamp(Integer)
     return QueryPerformanceCounter();
 }
 
-void THIDDMMInPort::SetHandle(THidHandle handle)
-{
-    THIDPort::SetHandle(handle);
-    if (Decoder)
-        Decoder->Handle = handle;
-}
-
 // ---- THID_DMM
 
 THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
@@ -110,16 +103,10 @@ void THID_DMM::SetType(Byte typeCode)
 {
     TypeCode = typeCode;
     Port().Decoder = CreateHidMeter(TypeCode);
+    Decoder().Transport = &Transport;
     Port().setKanalPins();
     BuildPinList();
     updatePorts();
-}
-
-void THID_DMM::updatePorts()
-{
-    TIOInterface::updatePorts();
-    if (Port().Decoder)
-        Decoder().Handle = Handle;
 }
 
 void THID_DMM::SimStart()
@@ -135,7 +122,7 @@ void THID_DMM::SimStart()
     WaitMs(100);
     decoder.PollRequest();
     WaitMs(200);
-    HidFlushQueue(Handle);
+    Transport.Purge();
     decoder.PollTimer.SetEnabled(true);
 }
 

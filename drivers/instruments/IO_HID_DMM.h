@@ -22,8 +22,6 @@ public:
     void setKanalPins();
     Extended getOutputValue(Integer i) override;
     Int64 getTimeStamp(Integer i) override;
-    // The decoder reads and writes on the same handle.
-    void SetHandle(THidHandle handle) override;
 };
 
 class THID_DMM : public THIDInterface {
@@ -41,6 +39,8 @@ public:
     Byte TypeCode = 0;
     Integer ChosenModel = 0;
     Integer ChosenDeviceIndex = 0;
+    // The reports of the device the base opens, for the meter.
+    THidTransport Transport{Handle, HidMeterReportSize};
 
     THIDDMMInPort& Port() const { return static_cast<THIDDMMInPort&>(*Ports[0]); }
     THIDMultimeter& Decoder() const { return *Port().Decoder; }
@@ -50,7 +50,6 @@ public:
     void SetType(Byte typeCode);
 
     void resetValues() override {}
-    void updatePorts() override;
     // Opens the chosen device, sets its cable up, sends the first request,
     // drops the reports that waited and starts the poll.
     void SimStart() override;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::size_t ReportSize = 9;          // the report number and 8 bytes
+constexpr std::size_t ReportSize = HidMeterReportSize;
 constexpr std::size_t ReadLimit = 900;         // bytes of reports per poll
 constexpr Byte NoPayload = 0xF0;
 
@@ -72,21 +72,16 @@ void THIDMultimeter::Decode()
     decoder_->Decode(LineText, *this);
 }
 
-bool THIDMultimeter::ReadOneReport(std::vector<Byte>& report) const
+bool THIDMultimeter::ReadOneReport(std::vector<Byte>& report)
 {
-    Byte buffer[64];
-    const int read = HidRead(Handle, buffer, sizeof buffer);
     report.clear();
-    if (read <= 0)
+    if (!Transport || Transport->ReadReport(report_) <= 0)
         return false;
-    // hidraw leaves out the number of a device without numbered reports.
-    if (static_cast<std::size_t>(read) < ReportSize)
-        report.push_back(0);
-    report.insert(report.end(), buffer, buffer + read);
+    report.assign(report_.begin(), report_.end());
     return true;
 }
 
-bool THIDMultimeter::ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes) const
+bool THIDMultimeter::ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes)
 {
     reports.clear();
     std::vector<Byte> report;
@@ -100,19 +95,20 @@ bool THIDMultimeter::ReadQueuedReports(std::vector<Byte>& reports, std::size_t m
 
 void THIDMultimeter::SetupCable()
 {
-    if (row_.Setup.empty() || Handle == InvalidHidHandle)
+    if (row_.Setup.empty() || !Transport || !Transport->IsOpen())
         return;
-    std::vector<Byte> report(row_.Setup.begin(), row_.Setup.end());
+    std::string report(row_.Setup.begin(), row_.Setup.end());
     if (row_.AlternateFormat) {
-        report.back() = FormatByte;
+        report.back() = static_cast<char>(FormatByte);
         FormatRetry = FormatRetries;
     }
-    HidSetFeature(Handle, report.data(), report.size());
+    Transport->SetFeature(report);
 }
 
 void THIDMultimeter::PollRequest()
 {
-    const bool sent = row_.Request.empty() || HidWrite(Handle, row_.Request.data(), row_.Request.size()) >= 0;
+    const bool sent = row_.Request.empty() ||
+                      (Transport && Transport->Write({reinterpret_cast<const char*>(row_.Request.data()), row_.Request.size()}));
     if (row_.NoData == 0) {
         if (!sent) {
             SetHasData(false);

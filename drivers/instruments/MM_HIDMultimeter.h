@@ -8,7 +8,7 @@
 #pragma once
 
 #include "drivers/instruments/MM_Multimeter.h"
-#include "platform/Hid.h"
+#include "hardware/framework/Transport.h"
 
 #include <memory>
 #include <span>
@@ -52,6 +52,9 @@ struct TCableRow {
     bool AlternateFormat = false;      // the last set-up byte switches 2/3 while the cable is silent
 };
 
+// The reports the meters and cables speak in: the report number and 8 bytes.
+constexpr std::size_t HidMeterReportSize = 9;
+
 // The cables, and the M-3890D's own interface.
 enum class TCable : Byte { VC9x0, VC8x0, VC1008, UT803, UT803II, VC850, VC870, UT61E, M3890D };
 const TCableRow& CableRow(TCable cable);
@@ -63,7 +66,7 @@ public:
     THIDMultimeter(const TCableRow& row, std::unique_ptr<TMeterDecoder> decoder);
     ~THIDMultimeter() override;
 
-    THidHandle Handle = InvalidHidHandle;   // the open device, given by the port
+    THidTransport* Transport = nullptr;     // the device's reports, given by the device
     TClockTimer PollTimer;                  // 200 ms, from construction
     AnsiString LineText;                    // the frame being assembled or last decoded
     std::vector<Byte> ReportBuffer;         // Reports: bytes read but not yet parsed
@@ -90,9 +93,9 @@ private:
     // The input reports waiting, at most maxBytes in all, each in the layout
     // the meter protocols count: the report number first (0 for a device
     // that does not number its reports). False when nothing was read.
-    bool ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes) const;
+    bool ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes);
     // One report, or none (false).
-    bool ReadOneReport(std::vector<Byte>& report) const;
+    bool ReadOneReport(std::vector<Byte>& report);
     // A frame is complete in LineText: decoded when its length passes.
     void FrameEnded();
     void ParseReports(const std::vector<Byte>& read);
@@ -101,4 +104,5 @@ private:
 
     const TCableRow& row_;
     std::unique_ptr<TMeterDecoder> decoder_;
+    std::string report_;   // the transport reads into it, without allocating
 };

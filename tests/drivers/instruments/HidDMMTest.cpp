@@ -73,12 +73,11 @@ protected:
         RegisterClass(TBTHardware::StaticClass());
         RegisterClass(HidDMMRows()[0]->Class);
         device_ = &hid_.Add("/dev/hidraw7", "Cable", 0x1A86, 0xE008, "USB adapter");
-        handle_ = HidOpen("/dev/hidraw7");
-        ASSERT_NE(handle_, InvalidHidHandle);
+        ASSERT_TRUE(transport_.Open());
     }
     void TearDown() override
     {
-        HidClose(handle_);
+        transport_.Close();
         ResetGlobals();
         LanguageIndex = 0;
     }
@@ -86,7 +85,7 @@ protected:
     Decoder& Attach(std::unique_ptr<Decoder>& decoder)
     {
         decoder->PollTimer.SetEnabled(false);
-        decoder->Handle = handle_;
+        decoder->Transport = &transport_;
         return *decoder;
     }
     void Queue(std::initializer_list<THidReport> reports)
@@ -97,7 +96,7 @@ protected:
 
     TFakeHidBackend hid_;
     TFakeHidDevice* device_ = nullptr;
-    THidHandle handle_ = InvalidHidHandle;
+    THidTransport transport_{"/dev/hidraw7", HidMeterReportSize};
 };
 
 // ---- Cables
