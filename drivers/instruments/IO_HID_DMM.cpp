@@ -5,7 +5,6 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
-#include "platform/Clock.h"
 #include "platform/Stream.h"
 
 #include <QToolButton>
@@ -47,32 +46,6 @@ std::vector<const TDeviceRow*> HidDMMRows()
     return {&HidDMMRow};
 }
 
-// ---- Port
-
-THIDDMMInPort::THIDDMMInPort()
-{
-    PortName = MeterPortCaption();
-    SetPlaceholderPin(*this);
-}
-
-void THIDDMMInPort::setKanalPins()
-{
-    if (Decoder)
-        SetMeterPins(*this, *Decoder);
-    else
-        SetPlaceholderPin(*this);
-}
-
-Extended THIDDMMInPort::getOutputValue(Integer i)
-{
-    return Decoder ? MeterOutputValue(*Decoder, i) : 0.0L;
-}
-
-Int64 THIDDMMInPort::getTimeStamp(Integer)
-{
-    return QueryPerformanceCounter();
-}
-
 // ---- THID_DMM
 
 THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
@@ -80,9 +53,7 @@ THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
 THID_DMM::THID_DMM(const TDeviceRow& row) : THIDInterface(row)
 {
     ModelList = ModelNames(Models);
-    auto port = std::make_unique<THIDDMMInPort>();
-    port->PortName = MeterPortCaption();
-    Ports.push_back(std::move(port));
+    Ports.push_back(std::make_unique<TDMMInPort>());
     SetType(ModelToType(PortName));
     InputCount = 0;
     BuildPinList();

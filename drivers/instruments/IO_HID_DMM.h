@@ -7,22 +7,11 @@
 // 200 ms on the main thread.
 #pragma once
 
+#include "drivers/instruments/IO_DMMPort.h"
 #include "drivers/instruments/MM_DecoderRows.h"
 #include "hardware/framework/IO_HID.h"
 
 #include <vector>
-
-// The decoder's channels, then "Error"/"ERR".
-class THIDDMMInPort : public THIDPort {
-    ZK_CLASS(THIDDMMInPort, THIDPort)
-public:
-    THIDDMMInPort();
-    THidMeterPtr Decoder;
-
-    void setKanalPins();
-    Extended getOutputValue(Integer i) override;
-    Int64 getTimeStamp(Integer i) override;
-};
 
 class THID_DMM : public THIDInterface {
     ZK_ROW_BASE_CLASS(THID_DMM, THIDInterface, Row() ? &Row()->Class : nullptr)
@@ -42,8 +31,9 @@ public:
     // The reports of the device the base opens, for the meter.
     THidTransport Transport{Handle, HidMeterReportSize};
 
-    THIDDMMInPort& Port() const { return static_cast<THIDDMMInPort&>(*Ports[0]); }
-    THIDMultimeter& Decoder() const { return *Port().Decoder; }
+    TDMMInPort& Port() const { return static_cast<TDMMInPort&>(*Ports[0]); }
+    // The port holds a HID meter only.
+    THIDMultimeter& Decoder() const { return static_cast<THIDMultimeter&>(*Port().Decoder); }
 
     // The type of the last list entry equal to the name; 0 when none is.
     Byte ModelToType(const AnsiString& name) const;

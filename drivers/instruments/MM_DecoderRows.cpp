@@ -131,6 +131,6 @@ THidMeterPtr CreateHidMeter(Byte typeCode)
 {
     const THidRow* row = FindRow(MeterDecoders.Usb, typeCode);
     if (!row)
-        return std::make_unique<THIDMultimeter>(NoCable, std::make_unique<TMeterDecoder>());
-    return std::make_unique<THIDMultimeter>(CableRow(row->Cable), row->Make(*row));
+        return THidMeterPtr(new THIDMultimeter(NoCable, std::make_unique<TMeterDecoder>()));
+    return THidMeterPtr(new THIDMultimeter(CableRow(row->Cable), row->Make(*row)));
 }

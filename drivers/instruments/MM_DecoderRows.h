@@ -29,8 +29,6 @@ std::vector<AnsiString> ModelNames(std::span<const TMeterModel> models);
 // not in the list.
 Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte unknown);
 
-using THidMeterPtr = std::unique_ptr<THIDMultimeter>;
-
 // A type code's decoder: its class's factory and the parameters it reads
 // (the format row of a format decoder; a class that serves several codes reads the
 // code) and, for a HID meter, the cable its frames come through.

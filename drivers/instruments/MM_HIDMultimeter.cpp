@@ -58,6 +58,11 @@ THIDMultimeter::THIDMultimeter(const TCableRow& row, std::unique_ptr<TMeterDecod
 
 THIDMultimeter::~THIDMultimeter()
 {
+    StopTimers();
+}
+
+void THIDMultimeter::StopTimers()
+{
     PollTimer.SetEnabled(false);
 }
 

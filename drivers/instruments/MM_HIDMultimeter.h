@@ -66,6 +66,9 @@ public:
     THIDMultimeter(const TCableRow& row, std::unique_ptr<TMeterDecoder> decoder);
     ~THIDMultimeter() override;
 
+    // The poll off.
+    void StopTimers() override;
+
     THidTransport* Transport = nullptr;     // the device's reports, given by the device
     TClockTimer PollTimer;                  // 200 ms, from construction
     AnsiString LineText;                    // the frame being assembled or last decoded
@@ -106,3 +109,5 @@ private:
     std::unique_ptr<TMeterDecoder> decoder_;
     std::string report_;   // the transport reads into it, without allocating
 };
+
+using THidMeterPtr = std::unique_ptr<THIDMultimeter, TMeterDeleter>;

@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-class TIOPort;
 
 class TMultimeter {
 public:
@@ -64,6 +63,10 @@ public:
     // digit (" O.L", "-") and for a number out of range.
     static Extended NumberValue(const AnsiString& text);
 
+    // Stops the meter's timers: none may fire into a meter that is being
+    // destroyed. Base: none.
+    virtual void StopTimers() {}
+
 private:
     const bool germanNames_;
     Integer kanalAnz_ = 0;
@@ -89,16 +92,6 @@ public:
     // channel 1 := 0.
     virtual void Decode(AnsiString& frame, TMultimeter& meter);
 };
-
-// What a meter's port shows, for every device that owns a decoder: one pin
-// per channel (its long and short name, 0.0 .. 5.0, configurable), then
-// "Error"/"ERR"; and the value of pin i: channel i + 1, or at the error pin
-// 5.0 while no data arrives or the display shows "O.L".
-void SetMeterPins(TIOPort& port, const TMultimeter& decoder);
-Extended MeterOutputValue(const TMultimeter& decoder, Integer i);
-// The port's caption and its single pin before it has a decoder.
-AnsiString MeterPortCaption();
-void SetPlaceholderPin(TIOPort& port);
 
 class TSerialMultimeter : public TMultimeter {
 public:
@@ -138,7 +131,7 @@ public:
     // chunk (at most 99 bytes, cut at a zero byte) unless one is open.
     virtual void RxChar(Integer count);
     // Both timers off; a window running now has ended when this returns.
-    void StopTimers();
+    void StopTimers() override;
     bool WindowOpen() const { return windowOpen_.load(std::memory_order_acquire); }
     bool KeepsFrameText() const { return KeepFrameText; }
     // A model's line (baud as a number of the baud table), then the port
@@ -161,8 +154,9 @@ private:
     std::atomic<bool> windowOpen_{false};
 };
 
-// Frees a decoder after stopping its timers.
-struct TDecoderDeleter {
-    void operator()(TSerialMultimeter* decoder) const;
+// Frees a meter after stopping its timers.
+struct TMeterDeleter {
+    void operator()(TMultimeter* meter) const;
 };
-using TDecoderPtr = std::unique_ptr<TSerialMultimeter, TDecoderDeleter>;
+using TMeterPtr = std::unique_ptr<TMultimeter, TMeterDeleter>;
+using TDecoderPtr = std::unique_ptr<TSerialMultimeter, TMeterDeleter>;

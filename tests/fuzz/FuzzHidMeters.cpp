@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFakeHidDevice& device = hid.Add("/dev/hidraw0", "Meter", 1, 2, "Meter");
     THidTransport transport("/dev/hidraw0", HidMeterReportSize);
     FUZZ_CHECK(transport.Open());
-    std::unique_ptr<THIDMultimeter> decoder = CreateHidMeter(input.Byte() % 10);
+    THidMeterPtr decoder = CreateHidMeter(input.Byte() % 10);
     decoder->PollTimer.SetEnabled(false);
     decoder->Transport = &transport;
     decoder->SetupCable();

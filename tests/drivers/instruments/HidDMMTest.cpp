@@ -81,8 +81,8 @@ protected:
         ResetGlobals();
         LanguageIndex = 0;
     }
-    template <class Decoder>
-    Decoder& Attach(std::unique_ptr<Decoder>& decoder)
+    template <class TMeter>
+    auto& Attach(TMeter& decoder)
     {
         decoder->PollTimer.SetEnabled(false);
         decoder->Transport = &transport_;

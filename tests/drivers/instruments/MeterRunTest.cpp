@@ -182,7 +182,7 @@ protected:
         transport_.Close();
         ResetGlobals();
     }
-    std::unique_ptr<THIDMultimeter> Twin(Byte type)
+    THidMeterPtr Twin(Byte type)
     {
         auto decoder = CreateHidMeter(type);
         decoder->PollTimer.SetEnabled(false);
