@@ -28,6 +28,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -297,6 +300,45 @@ TEST_F(HidDMMTest, AFailingDeviceAndGarbageLeaveTheDecodersStanding)
         auto decoder = CreateHidMeter(type);
         Attach(decoder).PollTick();
         EXPECT_FALSE(decoder->HasData());
+    }
+}
+
+// A device that misbehaves on every HID meter: what one poll reads stays
+// bounded (a flood waits in the device's queue), and the line, the reports
+// kept and the values stay bounded whatever comes.
+TEST_F(HidDMMTest, EveryMeterStandsAMisbehavingDevice)
+{
+    constexpr std::size_t ReportsPerPoll = 900 / HidMeterReportSize + 1;
+    const auto payload = [](Byte first) { return CableReport({first, 'O', '.', 'L', 0x0D, 0x0A}); };
+    const std::pair<const char*, std::function<void(std::deque<THidReport>&, int)>> behaviours[] = {
+        {"silence", [](std::deque<THidReport>&, int) {}},
+        {"flood", [&](std::deque<THidReport>& queue, int) { queue.insert(queue.end(), 2000, payload('1')); }},
+        {"duplicates",
+         [&](std::deque<THidReport>& queue, int poll) {
+             queue.push_back(payload(Byte(poll)));
+             queue.push_back(payload(Byte(poll)));
+         }},
+        {"truncation", [](std::deque<THidReport>& queue, int poll) { queue.push_back(THidReport(poll % 8, 0xF7)); }},
+        {"oversized", [](std::deque<THidReport>& queue, int poll) { queue.push_back(THidReport(64, Byte(poll))); }},
+    };
+    for (const auto& [name, behave] : behaviours) {
+        for (Byte type = 0; type <= 9; ++type) {
+            device_->Reports.clear();
+            auto decoder = CreateHidMeter(type);
+            auto& meter = Attach(decoder);
+            for (int poll = 0; poll < 40; ++poll) {
+                behave(device_->Reports, poll);
+                const std::size_t waiting = device_->Reports.size();
+                meter.PollTick();
+                ASSERT_LE(waiting - device_->Reports.size(), ReportsPerPoll) << name << " " << int(type);
+                ASSERT_LE(meter.LineText.size(), meter.Cable().LineLimit) << name << " " << int(type);
+                ASSERT_LE(meter.ReportBuffer.size(), 900u + HidMeterReportSize) << name << " " << int(type);
+                for (Integer k = 1; k <= meter.KanalAnz(); ++k)
+                    ASSERT_TRUE(std::isfinite(double(meter.GetValue(k)))) << name << " " << int(type);
+            }
+            if (std::string_view(name) == "silence")
+                EXPECT_FALSE(meter.HasData()) << int(type);
+        }
     }
 }
 
