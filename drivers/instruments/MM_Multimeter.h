@@ -1,12 +1,15 @@
-// The decoder base of the instruments. TMultimeter is the channel model a
+// The meter base of the instruments. TMultimeter is the channel model a
 // device's port reads in every step: one value per channel, the channel
 // names, the display text and the data flag, with the number rule and the
-// unit prefixes every decoder uses. TSerialMultimeter adds the decoder's own
-// serial port, the frame assembly (the first bytes of a burst open a 200 ms
-// window on the multimedia timer, whose end reads the rest and decodes on
-// the timer's thread), the request and the 2 s watchdog. A model decoder
-// (an MM_ class per frame family) derives from it and overrides Decode and
-// Request, and where its protocol needs it SetPort, WatchdogTick or RxChar.
+// unit prefixes every decoder uses. TMeterDecoder is the parse function of
+// one frame that a meter's frame assembly hands its frames to (the HID
+// meters' and the formats that reach the computer both ways).
+// TSerialMultimeter is the meter on a COM line: its own serial port, the
+// frame assembly (the first bytes of a burst open a 200 ms window on the
+// multimedia timer, whose end reads the rest and decodes on the timer's
+// thread), the request and the 2 s watchdog. A serial protocol (an MM_ class
+// per frame family) derives from it and overrides Decode and Request, and
+// where its framing needs it SetPort, WatchdogTick or RxChar.
 #pragma once
 
 #include "drivers/instruments/ClockTimer.h"
