@@ -5,7 +5,6 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
-#include "platform/Clock.h"
 #include "platform/Stream.h"
 
 #include <QToolButton>
@@ -96,46 +95,6 @@ std::vector<const TDeviceRow*> DMMRows()
     for (const TDMMRow& row : Rows)
         rows.push_back(&row.Device);
     return rows;
-}
-
-// ---- Ports
-
-TDMMInPort::TDMMInPort()
-{
-    PortName = MeterPortCaption();
-    SetPlaceholderPin(*this);
-}
-
-void TDMMInPort::setKanalPins()
-{
-    if (Decoder)
-        SetMeterPins(*this, *Decoder);
-    else
-        SetPlaceholderPin(*this);
-}
-
-Extended TDMMInPort::getOutputValue(Integer i)
-{
-    return Decoder ? MeterOutputValue(*Decoder, i) : 0.0L;
-}
-
-Int64 TDMMInPort::getTimeStamp(Integer)
-{
-    return QueryPerformanceCounter();
-}
-
-void TDMMStringPort::setKanalPins()
-{
-    TDMMInPort::setKanalPins();
-    AddPin("$Data", "$D", 0.0L, 5.0L, false);
-    SetInputPort(true);
-}
-
-AnsiString TDMMStringPort::getStringInput(Integer)
-{
-    if (!Decoder)
-        return {};
-    return getOutputValue(Decoder->KanalAnz()) == 5.0L ? AnsiString("Error") : Decoder->DisplayText();
 }
 
 // ---- TDMMInterface

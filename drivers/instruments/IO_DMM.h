@@ -7,6 +7,7 @@
 // the device family.
 #pragma once
 
+#include "drivers/instruments/IO_DMMPort.h"
 #include "drivers/instruments/MM_DecoderRows.h"
 #include "hardware/framework/SerialInterface.h"
 
@@ -24,30 +25,6 @@ struct TDMMRow {
     bool TextPin = false;             // a "$Data" pin with the display text after the error pin
 };
 
-// The channels of the decoder, then "Error"/"ERR".
-class TDMMInPort : public TSerialPort {
-    ZK_CLASS(TDMMInPort, TSerialPort)
-public:
-    TDMMInPort();
-    TDecoderPtr Decoder;
-
-    // The pins of the decoder's channels; the placeholder pin while there is
-    // no decoder.
-    virtual void setKanalPins();
-    // The decoder's last values, not scaled or filtered; the error pin 5.0
-    // while no data arrives or the display shows "O.L".
-    Extended getOutputValue(Integer i) override;
-    Int64 getTimeStamp(Integer i) override;
-};
-
-// Adds "$Data"/"$D": the display text, "Error" while the error pin is high.
-class TDMMStringPort : public TDMMInPort {
-    ZK_CLASS(TDMMStringPort, TDMMInPort)
-public:
-    void setKanalPins() override;
-    AnsiString getStringInput(Integer i) override;
-};
-
 class TDMMInterface : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TDMMInterface, TSerialInterface, Row() ? &Row()->Class : nullptr)
 
@@ -61,7 +38,8 @@ public:
     Integer ChosenModel = 0;                   // into SortedModelList while the settings are open
 
     TDMMInPort& Port() const { return static_cast<TDMMInPort&>(*Ports[0]); }
-    TSerialMultimeter& Decoder() const { return *Port().Decoder; }
+    // The port holds a serial meter only.
+    TSerialMultimeter& Decoder() const { return static_cast<TSerialMultimeter&>(*Port().Decoder); }
     const TDMMRow& DMMRow() const { return row_; }
 
     // The code of the last list entry equal to the name (exact); the row's

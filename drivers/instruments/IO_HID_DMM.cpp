@@ -5,7 +5,6 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
-#include "platform/Clock.h"
 #include "platform/Stream.h"
 
 #include <QToolButton>
@@ -47,39 +46,6 @@ std::vector<const TDeviceRow*> HidDMMRows()
     return {&HidDMMRow};
 }
 
-// ---- Port
-
-THIDDMMInPort::THIDDMMInPort()
-{
-    PortName = MeterPortCaption();
-    SetPlaceholderPin(*this);
-}
-
-void THIDDMMInPort::setKanalPins()
-{
-    if (Decoder)
-        SetMeterPins(*this, *Decoder);
-    else
-        SetPlaceholderPin(*this);
-}
-
-Extended THIDDMMInPort::getOutputValue(Integer i)
-{
-    return Decoder ? MeterOutputValue(*Decoder, i) : 0.0L;
-}
-
-Int64 THIDDMMInPort::getTimeStamp(Integer)
-{
-    return QueryPerformanceCounter();
-}
-
-void THIDDMMInPort::SetHandle(THidHandle handle)
-{
-    THIDPort::SetHandle(handle);
-    if (Decoder)
-        Decoder->Handle = handle;
-}
-
 // ---- THID_DMM
 
 THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
@@ -87,9 +53,7 @@ THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
 THID_DMM::THID_DMM(const TDeviceRow& row) : THIDInterface(row)
 {
     ModelList = ModelNames(Models);
-    auto port = std::make_unique<THIDDMMInPort>();
-    port->PortName = MeterPortCaption();
-    Ports.push_back(std::move(port));
+    Ports.push_back(std::make_unique<TDMMInPort>());
     SetType(ModelToType(PortName));
     InputCount = 0;
     BuildPinList();
@@ -109,17 +73,11 @@ Byte THID_DMM::ModelToType(const AnsiString& name) const
 void THID_DMM::SetType(Byte typeCode)
 {
     TypeCode = typeCode;
-    Port().Decoder = CreateHidDecoder(TypeCode);
+    Port().Decoder = CreateHidMeter(TypeCode);
+    Decoder().Transport = &Transport;
     Port().setKanalPins();
     BuildPinList();
     updatePorts();
-}
-
-void THID_DMM::updatePorts()
-{
-    TIOInterface::updatePorts();
-    if (Port().Decoder)
-        Decoder().Handle = Handle;
 }
 
 void THID_DMM::SimStart()
@@ -129,13 +87,13 @@ void THID_DMM::SimStart()
     // No poll in between: the set-up's reports are dropped before the first.
     decoder.PollTimer.SetEnabled(false);
     decoder.ClearValues();
-    WaitMs(100 + decoder.SetupPauseMs);
+    WaitMs(100 + decoder.Cable().SetupPauseMs);
     decoder.SetupCable();
     decoder.SetHasData(false);
     WaitMs(100);
     decoder.PollRequest();
     WaitMs(200);
-    HidFlushQueue(Handle);
+    Transport.Purge();
     decoder.PollTimer.SetEnabled(true);
 }
 

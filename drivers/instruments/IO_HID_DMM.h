@@ -1,30 +1,17 @@
 // The instrument device on USB HID: meters behind a USB adapter cable and
 // meters with a HID interface of their own. The user picks the HID device
 // from the present ones and the model from a fixed list; the model gives a
-// decoder type, the type the decoder (an MM_ class on THIDMultimeter), which
-// the device's one port owns. At the start the device sets the cable up,
-// sends the first request and drops stale reports; the decoder then polls
-// every 200 ms on the main thread.
+// decoder type, the type the HID meter (the decoder on its cable), which the
+// device's one port owns. At the start the device sets the cable up, sends
+// the first request and drops stale reports; the meter then polls every
+// 200 ms on the main thread.
 #pragma once
 
+#include "drivers/instruments/IO_DMMPort.h"
 #include "drivers/instruments/MM_DecoderRows.h"
 #include "hardware/framework/IO_HID.h"
 
 #include <vector>
-
-// The decoder's channels, then "Error"/"ERR".
-class THIDDMMInPort : public THIDPort {
-    ZK_CLASS(THIDDMMInPort, THIDPort)
-public:
-    THIDDMMInPort();
-    THidDecoderPtr Decoder;
-
-    void setKanalPins();
-    Extended getOutputValue(Integer i) override;
-    Int64 getTimeStamp(Integer i) override;
-    // The decoder reads and writes on the same handle.
-    void SetHandle(THidHandle handle) override;
-};
 
 class THID_DMM : public THIDInterface {
     ZK_ROW_BASE_CLASS(THID_DMM, THIDInterface, Row() ? &Row()->Class : nullptr)
@@ -41,16 +28,18 @@ public:
     Byte TypeCode = 0;
     Integer ChosenModel = 0;
     Integer ChosenDeviceIndex = 0;
+    // The reports of the device the base opens, for the meter.
+    THidTransport Transport{Handle, HidMeterReportSize};
 
-    THIDDMMInPort& Port() const { return static_cast<THIDDMMInPort&>(*Ports[0]); }
-    THIDMultimeter& Decoder() const { return *Port().Decoder; }
+    TDMMInPort& Port() const { return static_cast<TDMMInPort&>(*Ports[0]); }
+    // The port holds a HID meter only.
+    THIDMultimeter& Decoder() const { return static_cast<THIDMultimeter&>(*Port().Decoder); }
 
     // The type of the last list entry equal to the name; 0 when none is.
     Byte ModelToType(const AnsiString& name) const;
     void SetType(Byte typeCode);
 
     void resetValues() override {}
-    void updatePorts() override;
     // Opens the chosen device, sets its cable up, sends the first request,
     // drops the reports that waited and starts the poll.
     void SimStart() override;

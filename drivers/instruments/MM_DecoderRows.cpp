@@ -16,12 +16,17 @@
 
 namespace {
 
-// A decoder class made from its row: a twin from its format row, a class
-// that serves several codes from the code.
+using THidDecoderPtr = std::unique_ptr<TMeterDecoder>;
+
+// A decoder class made from its row: a format's from its format row (on the
+// HID meter with the cable's frame length), a class that serves several
+// codes from the code.
 template <class T, class TPtr>
 TPtr Make(const TDecoderRow<TPtr>& row)
 {
-    if constexpr (std::is_constructible_v<T, const TMeterFormat&>)
+    if constexpr (std::is_constructible_v<T, const TMeterFormat&, std::size_t>)
+        return TPtr(new T(*row.Format, row.Format->UsbMoreThan));
+    else if constexpr (std::is_constructible_v<T, const TMeterFormat&>)
         return TPtr(new T(*row.Format));
     else if constexpr (std::is_constructible_v<T, Byte>)
         return TPtr(new T(row.TypeCode));
@@ -73,23 +78,26 @@ constexpr TSerialRow SerialRows[] = {
 };
 
 constexpr THidRow UsbRows[] = {
-    {0, Make<TMetexHID>},
-    {1, Make<TTwinUsbMeter>, &VC9x0Format},
-    {2, Make<TTwinUsbMeter>, &VC8x0Format},
-    {3, Make<TVC1008>},
-    {4, Make<TTwinUsbMeter>, &UT803Format},
-    {5, Make<TTwinUsbMeter>, &VC850Format},
-    {6, Make<TTwinUsbMeter>, &VC850Format},
-    {7, Make<TTwinUsbMeter>, &VC870Format},
-    {8, Make<TTwinUsbMeter>, &UT803IIFormat},
-    {9, Make<TTwinUsbMeter>, &UT61EFormat},
+    {0, Make<TMetexHID>, nullptr, TCable::M3890D},
+    {1, Make<TFormatDecoder>, &VC9x0Format, TCable::VC9x0},
+    {2, Make<TFormatDecoder>, &VC8x0Format, TCable::VC8x0},
+    {3, Make<TVC1008>, nullptr, TCable::VC1008},
+    {4, Make<TFormatDecoder>, &UT803Format, TCable::UT803},
+    {5, Make<TFormatDecoder>, &VC850Format, TCable::VC850},
+    {6, Make<TFormatDecoder>, &VC850Format, TCable::VC850},
+    {7, Make<TFormatDecoder>, &VC870Format, TCable::VC870},
+    {8, Make<TFormatDecoder>, &UT803IIFormat, TCable::UT803II},
+    {9, Make<TFormatDecoder>, &UT61EFormat, TCable::UT61E},
 };
 
-template <class TPlain, class TPtr>
-TPtr Create(std::span<const TDecoderRow<TPtr>> rows, Byte typeCode)
+// A HID meter of a code without a row sends and decodes nothing.
+constexpr TCableRow NoCable = {.Framing = TReportFraming::Whole, .NoData = 0, .LineLimit = 0};
+
+template <class TPtr>
+const TDecoderRow<TPtr>* FindRow(std::span<const TDecoderRow<TPtr>> rows, Byte typeCode)
 {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.TypeCode == typeCode; });
-    return row != rows.end() ? row->Make(*row) : TPtr(new TPlain);
+    return row != rows.end() ? &*row : nullptr;
 }
 
 } // namespace
@@ -115,10 +123,14 @@ Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte
 
 TDecoderPtr CreateDecoder(Byte typeCode)
 {
-    return Create<TSerialMultimeter>(MeterDecoders.Serial, typeCode);
+    const TSerialRow* row = FindRow(MeterDecoders.Serial, typeCode);
+    return row ? row->Make(*row) : TDecoderPtr(new TSerialMultimeter);
 }
 
-THidDecoderPtr CreateHidDecoder(Byte typeCode)
+THidMeterPtr CreateHidMeter(Byte typeCode)
 {
-    return Create<THIDMultimeter>(MeterDecoders.Usb, typeCode);
+    const THidRow* row = FindRow(MeterDecoders.Usb, typeCode);
+    if (!row)
+        return THidMeterPtr(new THIDMultimeter(NoCable, std::make_unique<TMeterDecoder>()));
+    return THidMeterPtr(new THIDMultimeter(CableRow(row->Cable), row->Make(*row)));
 }

@@ -3,8 +3,9 @@
 // the code to the decoder class that speaks the model's protocol and what
 // that class is made from. A model that differs from another only in its
 // parameters is a row, not a class; a format that reaches the computer on a
-// COM port and through a USB adapter cable is one format row, which the rows
-// of both transports name.
+// COM port and through a USB adapter cable is one format row and one decoder
+// class, which the rows of both transports name. A HID meter's row names its
+// cable too: the frame assembly that hands the decoder its frames.
 #pragma once
 
 #include "drivers/instruments/MM_HIDMultimeter.h"
@@ -28,26 +29,26 @@ std::vector<AnsiString> ModelNames(std::span<const TMeterModel> models);
 // not in the list.
 Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte unknown);
 
-using THidDecoderPtr = std::unique_ptr<THIDMultimeter>;
-
 // A type code's decoder: its class's factory and the parameters it reads
-// (the format row of a twin; a class that serves several codes reads the
-// code).
+// (the format row of a format decoder; a class that serves several codes reads the
+// code) and, for a HID meter, the cable its frames come through.
 template <class TPtr>
 struct TDecoderRow {
     Byte TypeCode = 0;
     TPtr (*Make)(const TDecoderRow& row) = nullptr;
     const TMeterFormat* Format = nullptr;
+    TCable Cable = TCable::VC9x0;
 };
 
 // The decoder rows of the two transports.
 struct TMeterDecoders {
-    std::span<const TDecoderRow<TDecoderPtr>> Serial;   // TDMMInterface's type codes
-    std::span<const TDecoderRow<THidDecoderPtr>> Usb;   // THID_DMM's decoder types
+    std::span<const TDecoderRow<TDecoderPtr>> Serial;                       // TDMMInterface's type codes
+    std::span<const TDecoderRow<std::unique_ptr<TMeterDecoder>>> Usb;       // THID_DMM's decoder types
 };
 extern const TMeterDecoders MeterDecoders;
 
 // The decoder of a type code; the plain decoder (one channel, always 0.0)
 // for a code without a row.
 TDecoderPtr CreateDecoder(Byte typeCode);
-THidDecoderPtr CreateHidDecoder(Byte typeCode);
+// The HID meter of a decoder type: its decoder on its cable.
+THidMeterPtr CreateHidMeter(Byte typeCode);

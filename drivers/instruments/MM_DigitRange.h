@@ -3,7 +3,7 @@
 // UT803-V2, UT61E, VC 870). Function and range pick the decimal point, the
 // unit and its prefix from each format's table; one assembly makes the
 // number text, the value and the display text. Each format is a row that
-// makes the serial decoder and its USB twin.
+// makes the decoder of both transports.
 #pragma once
 
 #include "drivers/instruments/MM_TwinMeter.h"

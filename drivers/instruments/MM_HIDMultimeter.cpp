@@ -4,9 +4,8 @@
 
 namespace {
 
-constexpr std::size_t ReportSize = 9;          // the report number and 8 bytes
+constexpr std::size_t ReportSize = HidMeterReportSize;
 constexpr std::size_t ReadLimit = 900;         // bytes of reports per poll
-constexpr std::size_t LineLimit = 1024;        // a line without an end is dropped here
 constexpr Byte NoPayload = 0xF0;
 
 constexpr Byte SetupVC9x0[] = {0x00, 0x18, 0x09, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00};   // baud field 2328
@@ -16,6 +15,7 @@ constexpr Byte SetupUT803[] = {0x00, 0x00, 0x4B, 0x00, 0x00, 0x02};             
 constexpr Byte SetupUT803II[] = {0x00, 0x00, 0x4B, 0x00, 0x00, 0x03};
 constexpr Byte SetupVC850[] = {0x00, 0x60, 0x09, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};   // 2400
 constexpr Byte SetupVC870[] = {0x00, 0x80, 0x25, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00};   // 9600
+constexpr Byte RequestM3890D[] = {0x00, 0x41, 0x41};
 
 // By TCable.
 const TCableRow Cables[] = {
@@ -32,6 +32,9 @@ const TCableRow Cables[] = {
      .Length = 20},
     {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .KeepEnd = true, .Rule = TLengthRule::Exactly,
      .Length = 14, .AlternateFormat = true},
+    // Two 9-byte reports a frame, the second ending in FAh.
+    {.Request = RequestM3890D, .Framing = TReportFraming::Whole, .End = {0xFA, 0xFA}, .ClearAtEveryEnd = true,
+     .Rule = TLengthRule::MoreThan, .Length = 17, .NoData = 0, .LineLimit = 20},
 };
 
 constexpr Byte FormatRetries = 30;
@@ -45,14 +48,23 @@ const TCableRow& CableRow(TCable cable)
 
 // ---- THIDMultimeter
 
-THIDMultimeter::THIDMultimeter() : TMultimeter(true), PollTimer(200, [this] { PollTick(); })
+THIDMultimeter::THIDMultimeter(const TCableRow& row, std::unique_ptr<TMeterDecoder> decoder)
+    : TMultimeter(true), PollTimer(200, [this] { PollTick(); }), row_(row), decoder_(std::move(decoder))
 {
-    SetKanalAnz(1);
+    decoder_->SetChannels(*this);
     SetHasData(false);
     PollTimer.SetEnabled(true);
 }
 
-THIDMultimeter::~THIDMultimeter() = default;
+THIDMultimeter::~THIDMultimeter()
+{
+    StopTimers();
+}
+
+void THIDMultimeter::StopTimers()
+{
+    PollTimer.SetEnabled(false);
+}
 
 void THIDMultimeter::PollTick()
 {
@@ -62,30 +74,19 @@ void THIDMultimeter::PollTick()
 
 void THIDMultimeter::Decode()
 {
-    SetValue(1, 0.0L);
+    decoder_->Decode(LineText, *this);
 }
 
-void THIDMultimeter::PollRequest() {}
-
-void THIDMultimeter::ReadReports() {}
-
-void THIDMultimeter::SetupCable() {}
-
-bool THIDMultimeter::ReadOneReport(std::vector<Byte>& report) const
+bool THIDMultimeter::ReadOneReport(std::vector<Byte>& report)
 {
-    Byte buffer[64];
-    const int read = HidRead(Handle, buffer, sizeof buffer);
     report.clear();
-    if (read <= 0)
+    if (!Transport || Transport->ReadReport(report_) <= 0)
         return false;
-    // hidraw leaves out the number of a device without numbered reports.
-    if (static_cast<std::size_t>(read) < ReportSize)
-        report.push_back(0);
-    report.insert(report.end(), buffer, buffer + read);
+    report.assign(report_.begin(), report_.end());
     return true;
 }
 
-bool THIDMultimeter::ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes) const
+bool THIDMultimeter::ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes)
 {
     reports.clear();
     std::vector<Byte> report;
@@ -97,29 +98,29 @@ bool THIDMultimeter::ReadQueuedReports(std::vector<Byte>& reports, std::size_t m
     return !reports.empty();
 }
 
-// ---- THIDCableMultimeter
-
-THIDCableMultimeter::THIDCableMultimeter(const TCableRow& row) : row_(row)
+void THIDMultimeter::SetupCable()
 {
-    SetupPauseMs = row.SetupPauseMs;
-}
-
-void THIDCableMultimeter::SetupCable()
-{
-    if (row_.Setup.empty() || Handle == InvalidHidHandle)
+    if (row_.Setup.empty() || !Transport || !Transport->IsOpen())
         return;
-    std::vector<Byte> report(row_.Setup.begin(), row_.Setup.end());
+    std::string report(row_.Setup.begin(), row_.Setup.end());
     if (row_.AlternateFormat) {
-        report.back() = FormatByte;
+        report.back() = static_cast<char>(FormatByte);
         FormatRetry = FormatRetries;
     }
-    HidSetFeature(Handle, report.data(), report.size());
+    Transport->SetFeature(report);
 }
 
-void THIDCableMultimeter::PollRequest()
+void THIDMultimeter::PollRequest()
 {
-    if (!row_.Request.empty())
-        HidWrite(Handle, row_.Request.data(), row_.Request.size());
+    const bool sent = row_.Request.empty() ||
+                      (Transport && Transport->Write({reinterpret_cast<const char*>(row_.Request.data()), row_.Request.size()}));
+    if (row_.NoData == 0) {
+        if (!sent) {
+            SetHasData(false);
+            ClearValues();
+        }
+        return;
+    }
     SetHasData(NoDataCount != 0);
     if (NoDataCount != 0) {
         --NoDataCount;
@@ -138,9 +139,14 @@ void THIDCableMultimeter::PollRequest()
     SetupCable();
 }
 
-void THIDCableMultimeter::ReadReports()
+void THIDMultimeter::ReadReports()
 {
     std::vector<Byte> read;
+    if (row_.Framing == TReportFraming::Whole) {
+        if (ReadOneReport(read))
+            ParseWhole(read);
+        return;
+    }
     if (!ReadQueuedReports(read, ReadLimit))
         return;
     if (row_.Framing == TReportFraming::Reports)
@@ -149,24 +155,26 @@ void THIDCableMultimeter::ReadReports()
         ParseChunks(std::move(read));
 }
 
-void THIDCableMultimeter::FrameEnded()
+void THIDMultimeter::FrameEnded()
 {
     const bool passes = row_.Rule == TLengthRule::Exactly ? LineText.size() == row_.Length
                                                           : LineText.size() > row_.Length;
     const bool led = row_.Lead == 0 || (!LineText.empty() && static_cast<Byte>(LineText[0]) == row_.Lead);
+    // The framings that gather a line across reads start the next one empty.
+    const bool gathers = row_.Framing == TReportFraming::Reports || row_.Framing == TReportFraming::Whole;
     if (passes && led) {
         if (row_.Lead != 0)
             LineText.erase(0, 1);
         Decode();
         NoDataCount = row_.NoData;
-        if (row_.Framing == TReportFraming::Reports)
+        if (gathers)
             LineText.clear();
-    } else if (row_.Framing == TReportFraming::Reports && row_.ClearAtEveryEnd) {
+    } else if (gathers && row_.ClearAtEveryEnd) {
         LineText.clear();
     }
 }
 
-void THIDCableMultimeter::ParseReports(const std::vector<Byte>& read)
+void THIDMultimeter::ParseReports(const std::vector<Byte>& read)
 {
     ReportBuffer.insert(ReportBuffer.end(), read.begin(), read.end());
     std::size_t at = 0;
@@ -183,14 +191,22 @@ void THIDCableMultimeter::ParseReports(const std::vector<Byte>& read)
             LineText += static_cast<char>(b);
             if (b == row_.End[0] || b == row_.End[1])
                 FrameEnded();
-            else if (LineText.size() > LineLimit)
+            else if (LineText.size() > row_.LineLimit)
                 LineText.clear();
         }
     }
     ReportBuffer.erase(ReportBuffer.begin(), ReportBuffer.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void THIDCableMultimeter::ParseChunks(std::vector<Byte> read)
+void THIDMultimeter::ParseWhole(const std::vector<Byte>& report)
+{
+    LineText.append(reinterpret_cast<const char*>(report.data()), report.size());
+    if (LineText.size() > row_.LineLimit)
+        LineText.clear();
+    if (report.size() >= ReportSize && (report[ReportSize - 1] == row_.End[0] || report[ReportSize - 1] == row_.End[1]))
+        FrameEnded();
+}
+void THIDMultimeter::ParseChunks(std::vector<Byte> read)
 {
     for (Byte& b : read)
         b &= row_.Mask;

@@ -5,8 +5,6 @@
 namespace {
 
 constexpr std::size_t FrameLength = 18;
-constexpr std::size_t LineLimit = 20;
-constexpr Byte FrameEnd = 0xFA;
 
 // A display's bits (counted from 1 over the frame) and digit bytes.
 struct TDisplay {
@@ -43,41 +41,18 @@ char DigitChar(unsigned nibble)
 
 } // namespace
 
-TMetexHID::TMetexHID()
+void TMetexHID::SetChannels(TMultimeter& meter) const
 {
-    SetKanalAnz(4);
-    LongNames[3] = "Overrange";
-    ShortNames[3] = "OL";
+    meter.SetKanalAnz(4);
+    meter.LongNames[3] = "Overrange";
+    meter.ShortNames[3] = "OL";
 }
 
-void TMetexHID::PollRequest()
+void TMetexHID::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    static constexpr Byte Request[] = {0x00, 0x41, 0x41};
-    if (HidWrite(Handle, Request, std::size(Request)) < 0) {
-        SetHasData(false);
-        ClearValues();
-    }
-}
-
-void TMetexHID::ReadReports()
-{
-    std::vector<Byte> report;
-    if (!ReadOneReport(report))
+    if (frame.size() < FrameLength)
         return;
-    LineText.append(reinterpret_cast<const char*>(report.data()), report.size());
-    if (LineText.size() > LineLimit)
-        LineText.clear();
-    if (report.size() > 8 && report[8] == FrameEnd) {
-        Decode();
-        LineText.clear();
-    }
-}
-
-void TMetexHID::Decode()
-{
-    if (LineText.size() < FrameLength)
-        return;
-    const auto function = static_cast<Byte>(LineText[6]);
+    const auto function = static_cast<Byte>(frame[6]);
     const TFunctionUnits* units = nullptr;
     for (const TFunctionUnits& entry : FunctionUnits)
         if (entry.Code == function)
@@ -85,12 +60,12 @@ void TMetexHID::Decode()
     AnsiString firstNumber;
     for (std::size_t d = 0; d < std::size(Displays); ++d) {
         const TDisplay& display = Displays[d];
-        const auto x = static_cast<Byte>(LineText[display.X]);
-        const auto y = static_cast<Byte>(LineText[display.Y]);
-        const bool p = Bit(LineText, display.PointP);
-        const bool q = Bit(LineText, display.PointQ);
+        const auto x = static_cast<Byte>(frame[display.X]);
+        const auto y = static_cast<Byte>(frame[display.Y]);
+        const bool p = Bit(frame, display.PointP);
+        const bool q = Bit(frame, display.PointQ);
         const std::size_t pointAfter = p && q ? 1 : p ? 2 : q ? 3 : 0;
-        AnsiString number = Bit(LineText, display.Sign) ? "-" : "";
+        AnsiString number = Bit(frame, display.Sign) ? "-" : "";
         const unsigned digits[] = {unsigned(x >> 4), unsigned(x & 0x0F), unsigned(y >> 4), unsigned(y & 0x0F)};
         for (std::size_t k = 0; k < std::size(digits); ++k) {
             number += DigitChar(digits[k]);
@@ -98,12 +73,13 @@ void TMetexHID::Decode()
                 number += '.';
         }
         const AnsiString unit = units ? AnsiString(units->Units[d]) : AnsiString();
-        SetValue(static_cast<Integer>(d + 1), NumberValue(number) * UnitFactor(unit.substr(0, 5)));
+        meter.SetValue(static_cast<Integer>(d + 1),
+                       TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit.substr(0, 5)));
         if (d == 0) {
             firstNumber = number;
-            SetDisplayText((number + " " + unit).substr(0, 14));
+            meter.SetDisplayText((number + " " + unit).substr(0, 14));
         }
     }
-    SetValue(4, firstNumber.find('?') != AnsiString::npos ? 5.0L : 0.0L);
-    SetHasData(true);
+    meter.SetValue(4, firstNumber.find('?') != AnsiString::npos ? 5.0L : 0.0L);
+    meter.SetHasData(true);
 }

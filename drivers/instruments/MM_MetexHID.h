@@ -1,21 +1,16 @@
-// The M-3890D: a meter with three displays and a HID interface of its own.
-// Every poll asks with the output report 00 41 41; the meter answers with
-// two 9-byte reports, the second ending in FAh, that carry the displays as
-// bits: sign, two decimal-point bits and two digit bytes per display, the
-// function code (byte 6) gives the units.
+// The M-3890D: a meter with three displays and a HID interface of its own
+// (its request and report framing are a row of the HID meters). A frame of
+// two 9-byte reports carries the displays as bits: sign, two decimal-point
+// bits and two digit bytes per display; the function code (byte 6) gives the
+// units.
 #pragma once
 
-#include "drivers/instruments/MM_HIDMultimeter.h"
+#include "drivers/instruments/MM_Multimeter.h"
 
-class TMetexHID : public THIDMultimeter {
+class TMetexHID : public TMeterDecoder {
 public:
     // Channels 1..3 the displays, 4 "Overrange"/"OL".
-    TMetexHID();
-
-    // The request; a request that cannot be written clears the values (the
-    // meter keeps its last values while it merely stays silent).
-    void PollRequest() override;
-    // One report per poll.
-    void ReadReports() override;
-    void Decode() override;
+    void SetChannels(TMultimeter& meter) const override;
+    // A frame of 18 bytes or more; it sets HasData.
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };

@@ -1,8 +1,6 @@
 #include "drivers/instruments/MM_Multimeter.h"
 
-#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "hardware/framework/IO_Port.h"
 
 #include <algorithm>
 #include <charconv>
@@ -161,35 +159,16 @@ Extended TMultimeter::NumberValue(const AnsiString& text)
     return value;
 }
 
-// ---- The meter's port
+// ---- TMeterDecoder
 
-void SetMeterPins(TIOPort& port, const TMultimeter& decoder)
+void TMeterDecoder::SetChannels(TMultimeter& meter) const
 {
-    port.clearPins();
-    for (Integer k = 0; k < decoder.KanalAnz(); ++k)
-        port.AddPin(decoder.LongNames[static_cast<std::size_t>(k)], decoder.ShortNames[static_cast<std::size_t>(k)],
-                    0.0L, 5.0L, true);
-    port.AddPin("Error", "ERR", 0.0L, 5.0L, true);
-    port.SetInputPort(true);
+    meter.SetKanalAnz(1);
 }
 
-Extended MeterOutputValue(const TMultimeter& decoder, Integer i)
+void TMeterDecoder::Decode(AnsiString&, TMultimeter& meter)
 {
-    if (i != decoder.KanalAnz())
-        return decoder.GetValue(i + 1);
-    return !decoder.HasData() || decoder.Overload() ? 5.0L : 0.0L;
-}
-
-AnsiString MeterPortCaption()
-{
-    return ByLanguage("DMM-Kanäle"_ansi, "DMM channels", "Canaux DMM");
-}
-
-void SetPlaceholderPin(TIOPort& port)
-{
-    port.clearPins();
-    port.AddPin(ByLanguage("DMM-Kanal", "DMM channel", "Canal DMM"), "Kx", 0.0L, 5.0L, true);
-    port.SetInputPort(true);
+    meter.SetValue(1, 0.0L);
 }
 
 // ---- TSerialMultimeter
@@ -344,10 +323,10 @@ void TSerialMultimeter::FrameTimer()
     OnLine([&] { Request(); });
 }
 
-void TDecoderDeleter::operator()(TSerialMultimeter* decoder) const
+void TMeterDeleter::operator()(TMultimeter* meter) const
 {
-    if (!decoder)
+    if (!meter)
         return;
-    decoder->StopTimers();
-    delete decoder;
+    meter->StopTimers();
+    delete meter;
 }

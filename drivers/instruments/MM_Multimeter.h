@@ -1,12 +1,15 @@
-// The decoder base of the instruments. TMultimeter is the channel model a
+// The meter base of the instruments. TMultimeter is the channel model a
 // device's port reads in every step: one value per channel, the channel
 // names, the display text and the data flag, with the number rule and the
-// unit prefixes every decoder uses. TSerialMultimeter adds the decoder's own
-// serial port, the frame assembly (the first bytes of a burst open a 200 ms
-// window on the multimedia timer, whose end reads the rest and decodes on
-// the timer's thread), the request and the 2 s watchdog. A model decoder
-// (an MM_ class per frame family) derives from it and overrides Decode and
-// Request, and where its protocol needs it SetPort, WatchdogTick or RxChar.
+// unit prefixes every decoder uses. TMeterDecoder is the parse function of
+// one frame that a meter's frame assembly hands its frames to (the HID
+// meters' and the formats that reach the computer both ways).
+// TSerialMultimeter is the meter on a COM line: its own serial port, the
+// frame assembly (the first bytes of a burst open a 200 ms window on the
+// multimedia timer, whose end reads the rest and decodes on the timer's
+// thread), the request and the 2 s watchdog. A serial protocol (an MM_ class
+// per frame family) derives from it and overrides Decode and Request, and
+// where its framing needs it SetPort, WatchdogTick or RxChar.
 #pragma once
 
 #include "drivers/instruments/ClockTimer.h"
@@ -18,7 +21,6 @@
 #include <memory>
 #include <vector>
 
-class TIOPort;
 
 class TMultimeter {
 public:
@@ -64,6 +66,10 @@ public:
     // digit (" O.L", "-") and for a number out of range.
     static Extended NumberValue(const AnsiString& text);
 
+    // Stops the meter's timers: none may fire into a meter that is being
+    // destroyed. Base: none.
+    virtual void StopTimers() {}
+
 private:
     const bool germanNames_;
     Integer kanalAnz_ = 0;
@@ -73,15 +79,22 @@ private:
     THandOffCell<bool> hasData_;
 };
 
-// What a meter's port shows, for every device that owns a decoder: one pin
-// per channel (its long and short name, 0.0 .. 5.0, configurable), then
-// "Error"/"ERR"; and the value of pin i: channel i + 1, or at the error pin
-// 5.0 while no data arrives or the display shows "O.L".
-void SetMeterPins(TIOPort& port, const TMultimeter& decoder);
-Extended MeterOutputValue(const TMultimeter& decoder, Integer i);
-// The port's caption and its single pin before it has a decoder.
-AnsiString MeterPortCaption();
-void SetPlaceholderPin(TIOPort& port);
+// A meter protocol's parse function: one frame in, the meter's values and
+// display text out. It owns no line or timer: the device's frame assembly
+// (a serial line's frame window, a HID cable's report framing) cuts the
+// frames and hands each over, so a format that reaches the computer both
+// ways is one decoder. What it keeps between frames is the protocol's own
+// state (a reading that must settle first).
+class TMeterDecoder {
+public:
+    virtual ~TMeterDecoder() = default;
+    // The meter's channels and their names. Base: one channel.
+    virtual void SetChannels(TMultimeter& meter) const;
+    // It reads no byte past the frame's end and may consume what it has
+    // read (a stream of fixed blocks keeps its unfinished block). Base:
+    // channel 1 := 0.
+    virtual void Decode(AnsiString& frame, TMultimeter& meter);
+};
 
 class TSerialMultimeter : public TMultimeter {
 public:
@@ -121,7 +134,7 @@ public:
     // chunk (at most 99 bytes, cut at a zero byte) unless one is open.
     virtual void RxChar(Integer count);
     // Both timers off; a window running now has ended when this returns.
-    void StopTimers();
+    void StopTimers() override;
     bool WindowOpen() const { return windowOpen_.load(std::memory_order_acquire); }
     bool KeepsFrameText() const { return KeepFrameText; }
     // A model's line (baud as a number of the baud table), then the port
@@ -144,8 +157,9 @@ private:
     std::atomic<bool> windowOpen_{false};
 };
 
-// Frees a decoder after stopping its timers.
-struct TDecoderDeleter {
-    void operator()(TSerialMultimeter* decoder) const;
+// Frees a meter after stopping its timers.
+struct TMeterDeleter {
+    void operator()(TMultimeter* meter) const;
 };
-using TDecoderPtr = std::unique_ptr<TSerialMultimeter, TDecoderDeleter>;
+using TMeterPtr = std::unique_ptr<TMultimeter, TMeterDeleter>;
+using TDecoderPtr = std::unique_ptr<TSerialMultimeter, TMeterDeleter>;

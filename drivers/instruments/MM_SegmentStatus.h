@@ -1,7 +1,7 @@
 // The segment and status-bit meters: the VC 820/840 format sends the LCD's
 // segments themselves (four bits a byte), the VC 830/850 format digit
 // characters with status bytes whose bits light the unit and prefix symbols.
-// Each format is a row that makes the serial decoder and its USB twin.
+// Each format is a row that makes the decoder of both transports.
 #pragma once
 
 #include "drivers/instruments/MM_TwinMeter.h"

@@ -1,47 +1,45 @@
 #include "drivers/instruments/MM_TwinMeter.h"
 
-void SetFormatChannels(TMultimeter& meter, const TMeterFormat& format)
+// ---- TFormatDecoder
+
+TFormatDecoder::TFormatDecoder(const TMeterFormat& format, std::size_t moreThan)
+    : format_(format), moreThan_(moreThan)
 {
-    meter.SetKanalAnz(format.Channels);
-    if (!format.Overrange)
+}
+
+void TFormatDecoder::SetChannels(TMultimeter& meter) const
+{
+    meter.SetKanalAnz(format_.Channels);
+    if (!format_.Overrange)
         return;
     meter.LongNames.back() = "Overrange";
     meter.ShortNames.back() = "OL";
 }
 
-// ---- Serial
+void TFormatDecoder::Decode(AnsiString& frame, TMultimeter& meter)
+{
+    if (frame.size() > moreThan_)
+        format_.Decode(frame, meter, memory_);
+}
 
-TTwinSerialMeter::TTwinSerialMeter(const TMeterFormat& format) : format_(format)
+// ---- TTwinSerialMeter
+
+TTwinSerialMeter::TTwinSerialMeter(const TMeterFormat& format) : decoder_(format, format.SerialMoreThan)
 {
     SetLine(format.Baud, format.DataBits, format.Parity, format.StopBits);
-    SetFormatChannels(*this, format);
+    decoder_.SetChannels(*this);
     KeepFrameText = format.KeepFrameText;
 }
 
 void TTwinSerialMeter::Decode()
 {
-    if (FrameText.size() > format_.SerialMoreThan)
-        format_.Decode(FrameText, *this, memory_);
+    decoder_.Decode(FrameText, *this);
 }
 
 void TTwinSerialMeter::Request()
 {
-    if (!format_.LinePower || !Comm.IsOpen())
+    if (!decoder_.Format().LinePower || !Comm.IsOpen())
         return;
     Comm.SetDTR(true);
     Comm.SetRTS(false);
-}
-
-// ---- USB
-
-TTwinUsbMeter::TTwinUsbMeter(const TMeterFormat& format)
-    : THIDCableMultimeter(CableRow(format.Cable)), format_(format)
-{
-    SetFormatChannels(*this, format);
-}
-
-void TTwinUsbMeter::Decode()
-{
-    if (LineText.size() > format_.UsbMoreThan)
-        format_.Decode(LineText, *this, memory_);
 }

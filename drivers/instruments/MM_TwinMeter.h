@@ -1,11 +1,10 @@
 // The meter formats that reach the computer both on a COM port and through a
-// USB adapter cable. One decode of the frame serves both: the serial decoder
-// feeds it the frame of its 200 ms window, the USB twin the line its cable's
-// report framing cut out. A format is a row: the serial line, the cable, the
+// USB adapter cable. One decoder of the frame serves both: the serial meter
+// feeds it the frame of its 200 ms window, the HID meter the line its
+// cable's report framing cut out. A format is a row: the serial line, the
 // channels, the frame lengths each side accepts and the decode itself.
 #pragma once
 
-#include "drivers/instruments/MM_HIDMultimeter.h"
 #include "drivers/instruments/MM_Multimeter.h"
 
 // What a format keeps from one frame to the next: a meter that is switching
@@ -22,8 +21,6 @@ struct TMeterFormat {
     TDataBits DataBits = TDataBits::_8;
     TParity Parity = TParity::None;
     TStopBits StopBits = TStopBits::_1;
-    // The USB twin's cable.
-    TCable Cable = TCable::VC9x0;
     Integer Channels = 1;
     // The last channel is "Overrange"/"OL".
     bool Overrange = false;
@@ -42,32 +39,32 @@ struct TMeterFormat {
     void (*Decode)(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory) = nullptr;
 };
 
-// The serial decoder of a format: its line, channels and decode; the meter
-// sends without being asked.
+// The decoder of a format on either transport: frames longer than the
+// transport's length (SerialMoreThan or UsbMoreThan) decode.
+class TFormatDecoder : public TMeterDecoder {
+public:
+    TFormatDecoder(const TMeterFormat& format, std::size_t moreThan);
+    // The format's channels, the last one "Overrange"/"OL" where it has it.
+    void SetChannels(TMultimeter& meter) const override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    const TMeterFormat& Format() const { return format_; }
+
+private:
+    const TMeterFormat& format_;
+    const std::size_t moreThan_;
+    TFormatMemory memory_;
+};
+
+// A format on the serial line: its line and its decoder; the meter sends
+// without being asked.
 class TTwinSerialMeter : public TSerialMultimeter {
 public:
     explicit TTwinSerialMeter(const TMeterFormat& format);
+    // FrameText to the format's decoder.
     void Decode() override;
     void Request() override;
-    const TMeterFormat& Format() const { return format_; }
+    const TMeterFormat& Format() const { return decoder_.Format(); }
 
 private:
-    const TMeterFormat& format_;
-    TFormatMemory memory_;
+    TFormatDecoder decoder_;
 };
-
-// The USB twin: the cable of the format, the same decode on its lines.
-class TTwinUsbMeter : public THIDCableMultimeter {
-public:
-    explicit TTwinUsbMeter(const TMeterFormat& format);
-    void Decode() override;
-    const TMeterFormat& Format() const { return format_; }
-
-private:
-    const TMeterFormat& format_;
-    TFormatMemory memory_;
-};
-
-// The channels of a format: the defaults, the last one "Overrange"/"OL"
-// where the format has it.
-void SetFormatChannels(TMultimeter& meter, const TMeterFormat& format);

@@ -25,13 +25,11 @@ AnsiString Unit(const AnsiString& raw)
 
 } // namespace
 
-TVC1008::TVC1008() : THIDCableMultimeter(CableRow(TCable::VC1008)) {}
-
-void TVC1008::Decode()
+void TVC1008::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (LineText.size() < UnitAt + UnitLength)
+    if (frame.size() < UnitAt + UnitLength)
         return;
-    AnsiString number = LineText.substr(NumberAt, NumberLength);
+    AnsiString number = frame.substr(NumberAt, NumberLength);
     if (number.find('L') != AnsiString::npos) {
         if (OverloadCount < OverloadFrames) {
             ++OverloadCount;
@@ -51,7 +49,7 @@ void TVC1008::Decode()
         --SettleCount;
         return;
     }
-    const AnsiString unit = Unit(LineText.substr(UnitAt, UnitLength));
-    SetValue(1, NumberValue(number) * UnitFactor(unit));
-    SetDisplayText(number + " " + unit);
+    const AnsiString unit = Unit(frame.substr(UnitAt, UnitLength));
+    meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
+    meter.SetDisplayText(number + " " + unit);
 }

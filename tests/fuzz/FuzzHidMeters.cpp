@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     TFakeHidBackend hid;
     TFakeHidDevice& device = hid.Add("/dev/hidraw0", "Meter", 1, 2, "Meter");
-    const THidHandle handle = HidOpen("/dev/hidraw0");
-    FUZZ_CHECK(handle != InvalidHidHandle);
-    std::unique_ptr<THIDMultimeter> decoder = CreateHidDecoder(input.Byte() % 10);
+    THidTransport transport("/dev/hidraw0", HidMeterReportSize);
+    FUZZ_CHECK(transport.Open());
+    THidMeterPtr decoder = CreateHidMeter(input.Byte() % 10);
     decoder->PollTimer.SetEnabled(false);
-    decoder->Handle = handle;
+    decoder->Transport = &transport;
     decoder->SetupCable();
     for (int poll = 0; poll < 64 && !input.Empty(); ++poll) {
         const std::size_t reports = input.Byte() % 9;
@@ -40,6 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (Integer k = 1; k <= decoder->KanalAnz(); ++k)
             FUZZ_CHECK(std::isfinite(static_cast<double>(decoder->GetValue(k))));
     }
-    HidClose(handle);
     return 0;
 }

@@ -28,17 +28,28 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 
 namespace {
 
-// A cable decoder that keeps every line it is given.
-class TRecordingCable : public THIDCableMultimeter {
+// A decoder that keeps every line it is given.
+class TLineRecorder : public TMeterDecoder {
 public:
-    using THIDCableMultimeter::THIDCableMultimeter;
+    explicit TLineRecorder(std::vector<AnsiString>& lines) : lines_(lines) {}
+    void Decode(AnsiString& frame, TMultimeter&) override { lines_.push_back(frame); }
+
+private:
+    std::vector<AnsiString>& lines_;
+};
+
+// A cable whose meter records the lines its framing cut out.
+struct TRecordingCable : THIDMultimeter {
+    explicit TRecordingCable(const TCableRow& row) : THIDMultimeter(row, std::make_unique<TLineRecorder>(Lines)) {}
     std::vector<AnsiString> Lines;
-    void Decode() override { Lines.push_back(LineText); }
 };
 
 // An 8-byte cable report (as hidraw gives it, without the number) carrying
@@ -65,20 +76,19 @@ protected:
         RegisterClass(TBTHardware::StaticClass());
         RegisterClass(HidDMMRows()[0]->Class);
         device_ = &hid_.Add("/dev/hidraw7", "Cable", 0x1A86, 0xE008, "USB adapter");
-        handle_ = HidOpen("/dev/hidraw7");
-        ASSERT_NE(handle_, InvalidHidHandle);
+        ASSERT_TRUE(transport_.Open());
     }
     void TearDown() override
     {
-        HidClose(handle_);
+        transport_.Close();
         ResetGlobals();
         LanguageIndex = 0;
     }
-    template <class Decoder>
-    Decoder& Attach(std::unique_ptr<Decoder>& decoder)
+    template <class TMeter>
+    auto& Attach(TMeter& decoder)
     {
         decoder->PollTimer.SetEnabled(false);
-        decoder->Handle = handle_;
+        decoder->Transport = &transport_;
         return *decoder;
     }
     void Queue(std::initializer_list<THidReport> reports)
@@ -89,7 +99,7 @@ protected:
 
     TFakeHidBackend hid_;
     TFakeHidDevice* device_ = nullptr;
-    THidHandle handle_ = InvalidHidHandle;
+    THidTransport transport_{"/dev/hidraw7", HidMeterReportSize};
 };
 
 // ---- Cables
@@ -109,17 +119,17 @@ TEST_F(HidDMMTest, EachCableIsSetUpWithItsOwnFeatureReport)
     };
     for (const auto& [type, expected] : cases) {
         device_->FeaturesSet.clear();
-        auto decoder = CreateHidDecoder(type);
+        auto decoder = CreateHidMeter(type);
         Attach(decoder).SetupCable();
         ASSERT_EQ(device_->FeaturesSet.size(), 1u) << int(type);
         EXPECT_EQ(device_->FeaturesSet[0], expected) << int(type);
-        EXPECT_EQ(decoder->SetupPauseMs, type == 7 ? 100u : 0u);
+        EXPECT_EQ(decoder->Cable().SetupPauseMs, type == 7 ? 100u : 0u);
     }
     // The M-3890D has no cable; without a handle nothing is sent.
     device_->FeaturesSet.clear();
-    auto metex = CreateHidDecoder(0);
+    auto metex = CreateHidMeter(0);
     Attach(metex).SetupCable();
-    auto unopened = CreateHidDecoder(1);
+    auto unopened = CreateHidMeter(1);
     unopened->SetupCable();
     EXPECT_TRUE(device_->FeaturesSet.empty());
 }
@@ -127,8 +137,8 @@ TEST_F(HidDMMTest, EachCableIsSetUpWithItsOwnFeatureReport)
 TEST_F(HidDMMTest, ACableWithoutFramesRaisesTheErrorAfterItsCount)
 {
     for (const auto& [type, count] : {std::pair<Byte, int>{1, 20}, {4, 30}}) {
-        auto decoder = CreateHidDecoder(type);
-        auto& cable = static_cast<THIDCableMultimeter&>(Attach(decoder));
+        auto decoder = CreateHidMeter(type);
+        auto& cable = Attach(decoder);
         cable.NoDataCount = static_cast<Byte>(count);
         cable.SetValue(1, 2.0L);
         for (int poll = 0; poll < count; ++poll) {
@@ -144,8 +154,8 @@ TEST_F(HidDMMTest, ACableWithoutFramesRaisesTheErrorAfterItsCount)
 
 TEST_F(HidDMMTest, ASilentUT61ECableSwitchesItsFormatEveryThirtyPolls)
 {
-    auto decoder = CreateHidDecoder(9);
-    auto& cable = static_cast<THIDCableMultimeter&>(Attach(decoder));
+    auto decoder = CreateHidMeter(9);
+    auto& cable = Attach(decoder);
     cable.SetupCable();
     const auto formats = [&] {
         std::vector<Byte> sent;
@@ -273,7 +283,7 @@ TEST_F(HidDMMTest, MarkedFramingTakesThePayloadOfEveryMarkByte)
 TEST_F(HidDMMTest, AFailingDeviceAndGarbageLeaveTheDecodersStanding)
 {
     for (Byte type = 0; type <= 9; ++type) {
-        auto decoder = CreateHidDecoder(type);
+        auto decoder = CreateHidMeter(type);
         Attach(decoder);
         for (int round = 0; round < 40; ++round) {
             THidReport report;
@@ -287,9 +297,48 @@ TEST_F(HidDMMTest, AFailingDeviceAndGarbageLeaveTheDecodersStanding)
     }
     device_->Plugged = false;
     for (Byte type = 0; type <= 9; ++type) {
-        auto decoder = CreateHidDecoder(type);
+        auto decoder = CreateHidMeter(type);
         Attach(decoder).PollTick();
         EXPECT_FALSE(decoder->HasData());
+    }
+}
+
+// A device that misbehaves on every HID meter: what one poll reads stays
+// bounded (a flood waits in the device's queue), and the line, the reports
+// kept and the values stay bounded whatever comes.
+TEST_F(HidDMMTest, EveryMeterStandsAMisbehavingDevice)
+{
+    constexpr std::size_t ReportsPerPoll = 900 / HidMeterReportSize + 1;
+    const auto payload = [](Byte first) { return CableReport({first, 'O', '.', 'L', 0x0D, 0x0A}); };
+    const std::pair<const char*, std::function<void(std::deque<THidReport>&, int)>> behaviours[] = {
+        {"silence", [](std::deque<THidReport>&, int) {}},
+        {"flood", [&](std::deque<THidReport>& queue, int) { queue.insert(queue.end(), 2000, payload('1')); }},
+        {"duplicates",
+         [&](std::deque<THidReport>& queue, int poll) {
+             queue.push_back(payload(Byte(poll)));
+             queue.push_back(payload(Byte(poll)));
+         }},
+        {"truncation", [](std::deque<THidReport>& queue, int poll) { queue.push_back(THidReport(poll % 8, 0xF7)); }},
+        {"oversized", [](std::deque<THidReport>& queue, int poll) { queue.push_back(THidReport(64, Byte(poll))); }},
+    };
+    for (const auto& [name, behave] : behaviours) {
+        for (Byte type = 0; type <= 9; ++type) {
+            device_->Reports.clear();
+            auto decoder = CreateHidMeter(type);
+            auto& meter = Attach(decoder);
+            for (int poll = 0; poll < 40; ++poll) {
+                behave(device_->Reports, poll);
+                const std::size_t waiting = device_->Reports.size();
+                meter.PollTick();
+                ASSERT_LE(waiting - device_->Reports.size(), ReportsPerPoll) << name << " " << int(type);
+                ASSERT_LE(meter.LineText.size(), meter.Cable().LineLimit) << name << " " << int(type);
+                ASSERT_LE(meter.ReportBuffer.size(), 900u + HidMeterReportSize) << name << " " << int(type);
+                for (Integer k = 1; k <= meter.KanalAnz(); ++k)
+                    ASSERT_TRUE(std::isfinite(double(meter.GetValue(k)))) << name << " " << int(type);
+            }
+            if (std::string_view(name) == "silence")
+                EXPECT_FALSE(meter.HasData()) << int(type);
+        }
     }
 }
 
@@ -303,7 +352,7 @@ struct TMetexFrame {
 
 TEST_F(HidDMMTest, TheM3890DReadsItsThreeDisplaysFromTheBits)
 {
-    auto decoder = CreateHidDecoder(0);
+    auto decoder = CreateHidMeter(0);
     auto& metex = Attach(decoder);
     ASSERT_EQ(metex.KanalAnz(), 4);
     EXPECT_EQ(metex.LongNames[3], "Overrange");
@@ -382,8 +431,9 @@ std::vector<THidReport> VC1008Line(const std::string& number, const std::string&
 
 TEST_F(HidDMMTest, TheVC1008TakesAReadingOnlyOnceItHasSettled)
 {
-    auto decoder = std::make_unique<TVC1008>();
+    auto decoder = CreateHidMeter(3);
     auto& meter = Attach(decoder);
+    const auto& vc1008 = dynamic_cast<const TVC1008&>(meter.Decoder());
     const auto frame = [&](const std::string& number, const std::string& unit) {
         for (const THidReport& report : VC1008Line(number, unit))
             device_->Reports.push_back(report);
@@ -410,16 +460,16 @@ TEST_F(HidDMMTest, TheVC1008TakesAReadingOnlyOnceItHasSettled)
     // Three overloads are ignored, a normal frame resets the count.
     for (int i = 0; i < 3; ++i)
         frame("  0.L ", "M? ");
-    EXPECT_EQ(meter.OverloadCount, 3);
+    EXPECT_EQ(vc1008.OverloadCount, 3);
     EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 123400.0);
     frame(" 120.0", "uA ");
-    EXPECT_EQ(meter.OverloadCount, 0);
+    EXPECT_EQ(vc1008.OverloadCount, 0);
     EXPECT_NEAR(double(meter.GetValue(1)), 120.0E-6, 1E-12);
     EXPECT_EQ(meter.DisplayText(), " 120.0 \xB5" "A ");
     // The fourth overload in a row shows; its point position settles first.
     for (int i = 0; i < 4; ++i)
         frame("  0.L ", "M? ");
-    EXPECT_EQ(meter.PointPosition, 3);
+    EXPECT_EQ(vc1008.PointPosition, 3);
     // A short line is dropped.
     for (const THidReport& report : {CableReport({'1', '.', '5', 0x5A}), EmptyReport()})
         device_->Reports.push_back(report);

@@ -146,7 +146,7 @@ TEST_F(MeterDecodersTest, EachUsbTypeGetsItsTwinsChannels)
     LanguageIndex = 1;
     const std::pair<Byte, Integer> cases[] = {{1, 1}, {2, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 3}, {8, 2}, {9, 2}};
     for (const auto& [type, channels] : cases) {
-        const auto decoder = CreateHidDecoder(type);
+        const auto decoder = CreateHidMeter(type);
         decoder->PollTimer.SetEnabled(false);
         ASSERT_EQ(decoder->KanalAnz(), channels) << int(type);
         // The USB decoders name their channels in German.
@@ -175,7 +175,7 @@ TEST_F(MeterDecodersTest, EveryModelHasADecoderRowOnItsTransport)
     for (const auto& row : MeterDecoders.Serial)
         EXPECT_GE(row.Make(row)->KanalAnz(), 1) << int(row.TypeCode);
     for (const auto& row : MeterDecoders.Usb)
-        EXPECT_GE(row.Make(row)->KanalAnz(), 1) << int(row.TypeCode);
+        EXPECT_GE(CreateHidMeter(row.TypeCode)->KanalAnz(), 1) << int(row.TypeCode);
 }
 
 // ---- Sequences

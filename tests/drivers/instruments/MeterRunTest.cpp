@@ -175,19 +175,18 @@ protected:
     void SetUp() override
     {
         device_ = &hid_.Add("/dev/hidraw5", "Cable", 0x1A86, 0xE008, "USB adapter");
-        handle_ = HidOpen("/dev/hidraw5");
-        ASSERT_NE(handle_, InvalidHidHandle);
+        ASSERT_TRUE(transport_.Open());
     }
     void TearDown() override
     {
-        HidClose(handle_);
+        transport_.Close();
         ResetGlobals();
     }
-    std::unique_ptr<THIDMultimeter> Twin(Byte type)
+    THidMeterPtr Twin(Byte type)
     {
-        auto decoder = CreateHidDecoder(type);
+        auto decoder = CreateHidMeter(type);
         decoder->PollTimer.SetEnabled(false);
-        decoder->Handle = handle_;
+        decoder->Transport = &transport_;
         return decoder;
     }
     // The line in 8-byte reports of the cables (hidraw leaves out the
@@ -205,7 +204,7 @@ protected:
 
     TFakeHidBackend hid_;
     TFakeHidDevice* device_ = nullptr;
-    THidHandle handle_ = InvalidHidHandle;
+    THidTransport transport_{"/dev/hidraw5", HidMeterReportSize};
 };
 
 TEST_F(UsbTwinTest, TheCablesLinesDecodeAsTheirSerialTwins)

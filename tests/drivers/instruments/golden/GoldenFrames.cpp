@@ -34,7 +34,7 @@ TGoldenDecoder::TGoldenDecoder(const TGoldenFrame& golden)
         serial_ = CreateDecoder(golden.Type);
         serial_->StopTimers();
     } else {
-        usb_ = CreateHidDecoder(golden.Type);
+        usb_ = CreateHidMeter(golden.Type);
         usb_->PollTimer.SetEnabled(false);
     }
     if (golden.Preset) {

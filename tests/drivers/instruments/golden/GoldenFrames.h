@@ -70,7 +70,7 @@ public:
 
 private:
     TDecoderPtr serial_;
-    std::unique_ptr<THIDMultimeter> usb_;
+    THidMeterPtr usb_;
 };
 
 // A frame decoded `repeat` times after the preset (a meter that waits for
