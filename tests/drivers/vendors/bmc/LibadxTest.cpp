@@ -276,8 +276,9 @@ TEST_F(LibadxTest, EachFunctionCallsItsDispatchIdWithIndexAndRangeOrLine)
             Script(readings[c.Function], {c.Reply, c.Reply});
         bench.Step();
         EXPECT_EQ(Transfers(), c.Calls);
-        if (!output)
+        if (!output) {
             EXPECT_EQ(bench.Hardware().Outputs[0].Value, c.Read);
+        }
         // The device has 5 ms after a transfer; the circuit steps meanwhile.
         EXPECT_GE(bench.IdleSteps, 5);
         EXPECT_EQ(bench.Reentries, 0);
