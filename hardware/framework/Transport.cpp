@@ -12,8 +12,6 @@
 
 namespace {
 
-// The largest HID report: a high-speed interrupt transfer.
-constexpr std::size_t MaxReport = 1024;
 constexpr std::size_t MaxDatagram = 65536;
 // How often an Open that waits for a connection looks at its cancel flag.
 constexpr int ConnectCheckMs = 2;
@@ -335,7 +333,43 @@ void TUdpTransport::Purge()
 
 // ---- HID reports
 
-THidTransport::THidTransport(AnsiString path) : path_(std::move(path)) {}
+namespace {
+
+std::size_t ReportSizeWithin(std::size_t reportSize)
+{
+    // Two bytes at least: the number and one byte of the report.
+    return std::clamp<std::size_t>(reportSize, 2, THidTransport::MaxReportSize);
+}
+
+const Byte* Bytes(std::string_view bytes)
+{
+    return reinterpret_cast<const Byte*>(bytes.data());
+}
+
+Byte* Bytes(std::string& bytes)
+{
+    return reinterpret_cast<Byte*>(bytes.data());
+}
+
+// What a call of the device gave (bytes into report, or -1) as a transport
+// result: the report cut to its bytes, empty on nothing or a failure.
+Integer TakeReport(std::string& report, int got)
+{
+    report.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return got;
+}
+
+} // namespace
+
+THidTransport::THidTransport(AnsiString path, std::size_t reportSize)
+    : path_(std::move(path)), reportSize_(ReportSizeWithin(reportSize))
+{
+}
+
+THidTransport::THidTransport(const std::atomic<THidHandle>& shared, std::size_t reportSize)
+    : shared_(&shared), reportSize_(ReportSizeWithin(reportSize))
+{
+}
 
 THidTransport::~THidTransport()
 {
@@ -344,34 +378,37 @@ THidTransport::~THidTransport()
 
 bool THidTransport::Open()
 {
-    if (!IsOpen())
-        handle_ = HidOpen(path_);
+    if (!shared_ && !IsOpen())
+        own_ = HidOpen(path_);
     return IsOpen();
 }
 
 void THidTransport::Close()
 {
-    if (IsOpen())
-        HidClose(handle_);
-    handle_ = InvalidHidHandle;
+    if (own_ != InvalidHidHandle)
+        HidClose(own_);
+    own_ = InvalidHidHandle;
     input_.clear();
 }
 
 bool THidTransport::Write(std::string_view bytes)
 {
-    return HidWrite(handle_, reinterpret_cast<const Byte*>(bytes.data()), bytes.size()) ==
-           static_cast<int>(bytes.size());
+    return HidWrite(Handle(), Bytes(bytes), bytes.size()) == static_cast<int>(bytes.size());
 }
 
 bool THidTransport::Receive()
 {
-    Byte report[MaxReport];
-    for (;;) {
-        const int got = HidRead(handle_, report, sizeof report);
+    const THidHandle handle = Handle();
+    // Every read adds a byte at least, so the room ends the loop.
+    while (input_.size() + reportSize_ <= KeptBytes) {
+        const std::size_t end = input_.size();
+        input_.resize(end + reportSize_);
+        const int got = HidRead(handle, Bytes(input_) + end, reportSize_);
+        input_.resize(end + static_cast<std::size_t>(std::max(got, 0)));
         if (got <= 0)
             return got == 0;
-        input_.append(reinterpret_cast<const char*>(report), static_cast<std::size_t>(got));
     }
+    return handle != InvalidHidHandle;
 }
 
 Integer THidTransport::Available(int waitMs)
@@ -386,6 +423,24 @@ std::string THidTransport::Read(std::size_t max)
 
 void THidTransport::Purge()
 {
-    HidFlushQueue(handle_);
+    HidFlushQueue(Handle());
     input_.clear();
+}
+
+Integer THidTransport::ReadReport(std::string& report, int waitMs)
+{
+    report.resize(reportSize_);
+    return TakeReport(report, HidReadReport(Handle(), Bytes(report), report.size(), std::max(waitMs, 0)));
+}
+
+Integer THidTransport::GetFeature(Byte number, std::string& report)
+{
+    report.assign(reportSize_, '\0');
+    report[0] = static_cast<char>(number);
+    return TakeReport(report, HidGetFeature(Handle(), Bytes(report), report.size()));
+}
+
+bool THidTransport::SetFeature(std::string_view report)
+{
+    return HidSetFeature(Handle(), Bytes(report), report.size()) == static_cast<int>(report.size());
 }

@@ -163,26 +163,64 @@ private:
 // The reports of a HID device: a write is one output report (its first byte
 // the report number, 0 for a device without numbers), the input reports'
 // bytes are read in order (a numbered report gives its number first).
+// Besides the byte stream a device that speaks in whole reports takes them
+// one by one (ReadReport) and asks and sets its feature reports. Every
+// report read is cut to the device's report size, and the stream keeps at
+// most KeptBytes unread: what a flooding device sends beyond that stays
+// with the system, which drops the oldest when its own queue is full.
+// ReadReport, Write and the feature calls keep nothing in the transport, so
+// a reader thread may take reports while another thread writes; the stream
+// (Available, Read, Purge) belongs to one thread.
 class THidTransport : public TTransport {
 public:
-    explicit THidTransport(AnsiString path);
+    // The largest report: a high-speed interrupt transfer.
+    static constexpr std::size_t MaxReportSize = 1024;
+    static constexpr std::size_t KeptBytes = 64 * 1024;
+
+    // A device of its own, opened by path. reportSize: the device's longest
+    // report, its number included (at least 2, at most MaxReportSize).
+    explicit THidTransport(AnsiString path, std::size_t reportSize = MaxReportSize);
+    // The reports of a device another object opens and closes (the HID
+    // device base hands its handle to itself and its ports): the transport
+    // follows that handle; Open only says whether it is open, Close drops
+    // what the stream keeps and leaves the device open.
+    THidTransport(const std::atomic<THidHandle>& shared, std::size_t reportSize);
     ~THidTransport() override;
     THidTransport(const THidTransport&) = delete;
     THidTransport& operator=(const THidTransport&) = delete;
 
+    std::size_t ReportSize() const { return reportSize_; }
+
     bool Open() override;
     void Close() override;
-    bool IsOpen() override { return handle_ != InvalidHidHandle; }
+    bool IsOpen() override { return Handle() != InvalidHidHandle; }
     bool Write(std::string_view bytes) override;
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
+    // Drops what the stream keeps and the reports the device has waiting.
     void Purge() override;
 
+    // The next input report whole into report, its number first on every
+    // device (0 for a device without numbers, so offsets count as in
+    // writes), after a wait of up to waitMs while none waits: its size, 0
+    // when none came (report empty), -1 when closed or failed. A caller that
+    // keeps its string reads without allocating.
+    Integer ReadReport(std::string& report, int waitMs = 0);
+    // The feature report of that number into report, its number first: its
+    // size, -1 when closed or the device gives none.
+    Integer GetFeature(Byte number, std::string& report);
+    // A feature report, its number first: all bytes, or false.
+    bool SetFeature(std::string_view report);
+
 private:
-    // Appends the reports waiting; false when the device failed.
+    THidHandle Handle() const { return shared_ ? shared_->load() : own_; }
+    // Appends the reports waiting while the stream has room; false when the
+    // device failed.
     bool Receive();
 
     AnsiString path_;
-    THidHandle handle_ = InvalidHidHandle;
+    THidHandle own_ = InvalidHidHandle;
+    const std::atomic<THidHandle>* shared_ = nullptr;
+    std::size_t reportSize_;
     std::string input_;
 };

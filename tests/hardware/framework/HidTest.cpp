@@ -1,12 +1,14 @@
 // The USB HID device base on scripted devices: the list with its names and
 // filters, the choice by ids and ordinal, opening at the start and closing at
 // the stop with the handle handed to the ports, re-enumeration while open,
-// the connection entry, and the report calls of the platform on the handle.
+// the connection entry, the report calls of the platform on the handle and
+// a transport over it.
 #include "hardware/framework/IO_HID.h"
 
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "fakes/FakeHid.h"
+#include "hardware/framework/Transport.h"
 #include "platform/IniFile.h"
 
 #include <QTemporaryDir>
@@ -190,6 +192,43 @@ TEST_F(HidTest, TheHandleReachesThePortsAndSurvivesReEnumeration)
     EXPECT_EQ(meter.OpenHandles, 0);
     // The closed handle reads as a failing device.
     EXPECT_EQ(HidRead(handle, report, sizeof report), -1);
+}
+
+// The reports of a driver go through a transport over the handle the device
+// base opens at the start and closes at the stop: it follows that handle,
+// and closing the transport leaves the device to the base.
+TEST_F(HidTest, ATransportOverTheBasesHandleFollowsItsStartAndStop)
+{
+    TFakeHidDevice& meter = hid.Add("meter", "M", 0x04D8, 0xF00D, "Meter");
+    THidTestDevice device;
+    THidTransport reports(device.Handle, 16);
+    THidTransport portReports(device.Port().Handle, 16);
+    std::string report;
+    for (THidTransport* transport : {&reports, &portReports}) {
+        EXPECT_FALSE(transport->Open());
+        EXPECT_EQ(transport->ReadReport(report), -1);
+        EXPECT_FALSE(transport->Write(std::string("\0\x01", 2)));
+    }
+    device.ChooseDevice(1);
+    device.openDevice();
+    device.SimStart();
+    meter.Reports = {{0x21}, {0x22}};
+    for (THidTransport* transport : {&reports, &portReports}) {
+        EXPECT_TRUE(transport->Open());
+        EXPECT_GT(transport->ReadReport(report), 0);
+        EXPECT_TRUE(transport->Write(std::string("\0\x01", 2)));
+        transport->Close();
+        EXPECT_TRUE(transport->IsOpen());
+    }
+    EXPECT_EQ(report, std::string("\0\x22", 2));
+    EXPECT_EQ(meter.Written.size(), 2u);
+    EXPECT_EQ(meter.OpenHandles, 1);
+    device.SimStop();
+    EXPECT_EQ(meter.OpenHandles, 0);
+    for (THidTransport* transport : {&reports, &portReports}) {
+        EXPECT_FALSE(transport->IsOpen());
+        EXPECT_EQ(transport->ReadReport(report, 1000 * 1000), -1);
+    }
 }
 
 TEST_F(HidTest, ReportsAreReadWithoutWaitingAndFeaturesByNumber)

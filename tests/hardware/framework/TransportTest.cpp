@@ -359,3 +359,120 @@ TEST(UdpTransport, OnlyThePeerIsHeardAndAFloodStaysWithinTheQueue)
 }
 
 } // namespace
+
+namespace {
+
+std::string Text(const THidReport& report)
+{
+    return std::string(report.begin(), report.end());
+}
+
+// One by one, whole, the number first on either kind of device, cut to the
+// report size; nothing within the wait when silent; a gone or closed device
+// fails at once.
+TEST(HidTransport, ReportsComeWholeOneByOneWithinTheReportSize)
+{
+    const THidReport longReport(70, 0x5A);
+    const struct {
+        std::string Name;
+        bool Numbered;
+        std::vector<THidReport> Sent;
+        std::vector<std::string> Read;
+    } cases[] = {
+        {"Plain", false, {{0x11, 0x22, 0x33}, longReport, {0x44}},
+         {std::string("\0\x11\x22\x33", 4), std::string(1, '\0') + std::string(7, 0x5A), std::string("\0\x44", 2)}},
+        {"Numbered", true, {{1, 5, 6}, longReport, {2}}, {"\x01\x05\x06", std::string(8, 0x5A), "\x02"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeHidBackend hid;
+        TFakeHidDevice& device = hid.Add("/dev/hidraw0", "Acme", 0x1111, 0x2222, "Panel");
+        device.Numbered = c.Numbered;
+        THidTransport transport("/dev/hidraw0", 8);
+        std::string report = "stale";
+        EXPECT_EQ(transport.ReadReport(report), -1);
+        EXPECT_EQ(report, "");
+        ASSERT_TRUE(transport.Open());
+        for (const THidReport& sent : c.Sent)
+            device.Reports.push_back(sent);
+        for (const std::string& expected : c.Read) {
+            EXPECT_EQ(transport.ReadReport(report, 20), static_cast<Integer>(expected.size()));
+            EXPECT_EQ(report, expected);
+        }
+        EXPECT_EQ(transport.ReadReport(report, 20), 0);
+        EXPECT_EQ(report, "");
+        // The stream cuts a report to the same size.
+        device.Reports.push_back(longReport);
+        EXPECT_EQ(transport.Available(), 8);
+        transport.Purge();
+        device.Plugged = false;
+        EXPECT_EQ(transport.ReadReport(report, 1000 * 1000), -1);
+        EXPECT_EQ(report, "");
+        device.Plugged = true;
+        transport.Close();
+        EXPECT_EQ(transport.ReadReport(report), -1);
+        EXPECT_EQ(device.OpenHandles, 0);
+    }
+}
+
+// A device that sends without pause: the stream keeps no more than its
+// limit, and every byte still comes, in order, as the reader takes them.
+TEST(HidTransport, AFloodStaysWithinWhatTheStreamKeeps)
+{
+    TFakeHidBackend hid;
+    TFakeHidDevice& device = hid.Add("/dev/hidraw0", "Acme", 0x1111, 0x2222, "Meter");
+    constexpr std::size_t ReportSize = 64;
+    constexpr std::size_t Reports = 3 * THidTransport::KeptBytes / ReportSize;
+    std::string sent;
+    for (std::size_t r = 0; r < Reports; ++r) {
+        THidReport report(ReportSize);
+        for (std::size_t i = 0; i < ReportSize; ++i)
+            report[i] = Byte((r * ReportSize + i) % 251);
+        sent += Text(report);
+        device.Reports.push_back(std::move(report));
+    }
+    THidTransport transport("/dev/hidraw0", ReportSize);
+    ASSERT_TRUE(transport.Open());
+    std::string got;
+    Integer most = 0;
+    for (Integer waiting; (waiting = transport.Available()) > 0;) {
+        most = std::max(most, waiting);
+        got += transport.Read(1000);
+    }
+    EXPECT_LE(most, static_cast<Integer>(THidTransport::KeptBytes));
+    EXPECT_TRUE(got == sent) << got.size();
+}
+
+TEST(HidTransport, FeatureReportsByNumberWithinTheReportSize)
+{
+    TFakeHidBackend hid;
+    TFakeHidDevice& device = hid.Add("/dev/hidraw0", "Acme", 0x1111, 0x2222, "Box");
+    device.Features[3] = {3, 0x10, 0x20};
+    device.Features[4] = THidReport(40, 4);
+    THidTransport transport("/dev/hidraw0", 8);
+    ASSERT_TRUE(transport.Open());
+    const struct {
+        Byte Number;
+        Integer Size;
+        std::string Report;
+    } cases[] = {
+        {3, 3, "\x03\x10\x20"},
+        {4, 8, std::string(8, 4)},
+        {9, -1, ""},
+    };
+    std::string report;
+    for (const auto& c : cases) {
+        EXPECT_EQ(transport.GetFeature(c.Number, report), c.Size) << int(c.Number);
+        EXPECT_EQ(report, c.Report) << int(c.Number);
+    }
+    // A report set goes whole, whatever the size read back.
+    const std::string set(33, '\x05');
+    EXPECT_TRUE(transport.SetFeature(set));
+    EXPECT_EQ(Text(device.FeaturesSet.back()), set);
+    transport.Close();
+    EXPECT_EQ(transport.GetFeature(3, report), -1);
+    EXPECT_FALSE(transport.SetFeature(set));
+    EXPECT_EQ(device.FeaturesSet.size(), 1u);
+}
+
+} // namespace
