@@ -10,7 +10,7 @@
 #include "drivers/vendors/elv/IO_ELV_BAT.h"
 #include "fakes/FakeHid.h"
 
-#include <vector>
+#include <string>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -33,15 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t sent = panel.Reports.size();
 
     TELV_BAT bat;
-    const THidHandle handle = HidOpen("panel");
-    FUZZ_CHECK(handle != InvalidHidHandle);
+    THidTransport transport("panel", ElvBatReportSize);
+    FUZZ_CHECK(transport.Open());
+    std::string report;
     for (std::size_t r = 0; r < sent; ++r) {
-        std::vector<Byte> report(64 + 1, 0xEE);
-        const int read = HidReadReport(handle, report.data(), 64);
-        FUZZ_CHECK(read >= 0 && read <= 64);
-        FUZZ_CHECK(report[64] == 0xEE);
+        const Integer read = transport.ReadReport(report);
+        FUZZ_CHECK(read >= 0 && read <= Integer(ElvBatReportSize) && std::size_t(read) == report.size());
         TElvBatInput taken{};
-        if (!TakeElvBatInput(report.data(), read, taken))
+        if (!TakeElvBatInput(report, taken))
             continue;
         FUZZ_CHECK(read == 8 && taken[1] == 5);
         bat.ApplyInput(taken);
@@ -52,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Extended value = pin->GetValue();
             FUZZ_CHECK(pin->Description == "Wheel Count" ? value >= 0 && value <= 255 : value == 0 || value == 5);
         }
-    HidClose(handle);
     return 0;
 }

@@ -1,21 +1,23 @@
 // HID devices as they present themselves and the reports they send: scripted
 // devices (ids, openable or not, texts of any bytes, input and feature
 // reports of any length) through the device list, the choice by ordinal, the
-// start and stop, and the report calls on the handle with buffers of any
-// size. Input: a filter selector, a device count (at most 6), then per device
-// vendor and product (2 bytes each), flags, path, description and product
-// texts, a report count (at most 8) and each report as a length byte and its
-// bytes; then the chosen entry and buffer sizes; the rest is a report
-// descriptor.
+// start and stop, the report calls on the handle with buffers of any size,
+// and a transport over the handle. Input: a filter selector, a device count
+// (at most 6), then per device vendor and product (2 bytes each), flags,
+// path, description and product texts, a report count (at most 8) and each
+// report as a length byte and its bytes; then the chosen entry and buffer
+// sizes; the rest is a report descriptor.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
 #include "fakes/FakeHid.h"
 #include "hardware/framework/IO_HID.h"
+#include "hardware/framework/Transport.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,6 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(feature >= -1 && feature <= int(bufferSize));
         FUZZ_CHECK(buffer[bufferSize] == 0xEE);
     }
+    // What is left as a driver's transport over the handle reads it: every
+    // report and feature report within the report size, the stream within
+    // what it keeps.
+    THidTransport reports(device.Handle, 2 + filter % 64);
+    std::string report;
+    const Integer first = reports.ReadReport(report);
+    FUZZ_CHECK(first <= Integer(reports.ReportSize()) && report.size() == std::size_t(std::max<Integer>(first, 0)));
+    const Integer feature = reports.GetFeature(filter, report);
+    FUZZ_CHECK(feature <= Integer(reports.ReportSize()) &&
+               report.size() == std::size_t(std::max<Integer>(feature, 0)));
+    const Integer waiting = reports.Available();
+    FUZZ_CHECK(waiting <= Integer(THidTransport::KeptBytes));
+    FUZZ_CHECK(reports.Read(THidTransport::KeptBytes).size() == std::size_t(std::max<Integer>(waiting, 0)));
     HidFlushQueue(handle);
     // The rest as a report descriptor.
     const std::string_view descriptor = input.Text(4096);

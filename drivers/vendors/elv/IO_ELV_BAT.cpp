@@ -25,7 +25,6 @@ const TDeviceRow ElvBatRow = {
     .HelpContext = 37155,
 };
 
-constexpr std::size_t ElvBatReportSize = 64;
 // The panel takes the next report only after this pause.
 constexpr auto ElvBatWritePause = std::chrono::milliseconds(50);
 constexpr Cardinal ElvBatKeepAliveMs = 100;
@@ -33,15 +32,17 @@ constexpr std::size_t ElvBatLineLength = 20;
 constexpr Byte ElvBatPulseSteps = 10;
 // The reader waits in short slices, so a stop never waits a whole second.
 constexpr int ElvBatReadSliceMs = 50;
-// Reports the step has not taken yet; more are dropped (a stalled step
-// must not let the reader grow the queue without end).
+// Reports the step has not taken yet: a stalled step must not let the
+// reader grow the queue without end. The oldest go first, so the panel's
+// latest levels always reach the pins.
 constexpr std::size_t ElvBatPendingInputs = 256;
 
-void ElvBatSend(THidHandle handle, const std::vector<Byte>& body)
+void ElvBatSend(THidTransport& panel, const std::vector<Byte>& body)
 {
-    Byte report[ElvBatReportSize] = {1};
-    std::copy_n(body.begin(), std::min(body.size(), ElvBatReportSize - 1), report + 1);
-    HidWrite(handle, report, sizeof report);
+    std::string report(ElvBatReportSize, '\0');
+    report[0] = 1;
+    std::copy_n(body.begin(), std::min(body.size(), ElvBatReportSize - 1), report.begin() + 1);
+    panel.Write(report);
     std::this_thread::sleep_for(ElvBatWritePause);
 }
 
@@ -62,17 +63,17 @@ std::vector<const TDeviceRow*> ElvBatRows()
     return {&ElvBatRow};
 }
 
-bool TakeElvBatInput(const Byte* report, int size, TElvBatInput& input)
+bool TakeElvBatInput(std::string_view report, TElvBatInput& input)
 {
-    if (size != int(input.size()) || report[1] != 5)
+    if (report.size() != input.size() || report[1] != 5)
         return false;
-    std::memcpy(input.data(), report, input.size());
+    std::memcpy(input.data(), report.data(), input.size());
     return true;
 }
 
-void WriteElvBatReport(THidHandle handle, std::initializer_list<Byte> body)
+void WriteElvBatReport(THidTransport& panel, std::initializer_list<Byte> body)
 {
-    ElvBatSend(handle, std::vector<Byte>(body));
+    ElvBatSend(panel, std::vector<Byte>(body));
 }
 
 // ---- Ports
@@ -87,24 +88,23 @@ TELV_BAT_BEEP_Port::TELV_BAT_BEEP_Port()
 
 void TELV_BAT_BEEP_Port::MachEsJetzt()
 {
-    const THidHandle handle = Handle;
-    if (handle == InvalidHidHandle)
+    if (!Panel.IsOpen())
         return;
     TPin& beep = *Pins[0];
     const bool high = beep.GetLogic();
     if (high != bool(beep.LastLevel)) {
         beep.LastLevel = high;
         if (high)
-            WriteElvBatReport(handle, {2, 0xF3, Byte(std::clamp<Integer>(Pins[1]->GetInteger(), 0, 255))});
+            WriteElvBatReport(Panel, {2, 0xF3, Byte(std::clamp<Integer>(Pins[1]->GetInteger(), 0, 255))});
         else
-            WriteElvBatReport(handle, {1, 0xF4});
+            WriteElvBatReport(Panel, {1, 0xF4});
     }
     const Cardinal now = GetTickCount();
     if (now < keepAliveMark_)
         keepAliveMark_ = now;
     if (now - keepAliveMark_ >= ElvBatKeepAliveMs) {
         keepAliveMark_ = now;
-        WriteElvBatReport(handle, {1, 0xF5});
+        WriteElvBatReport(Panel, {1, 0xF5});
     }
 }
 
@@ -125,26 +125,25 @@ void TELV_BAT_LCD_Port::SimStart()
 
 void TELV_BAT_LCD_Port::MachEsJetzt()
 {
-    const THidHandle handle = Handle;
-    if (handle == InvalidHidHandle)
+    if (!Panel.IsOpen())
         return;
     TPin& light = *Pins[0];
     const bool high = light.GetLogic();
     if (fullRefresh_ || high != bool(light.LastLevel)) {
         light.LastLevel = high;
-        WriteElvBatReport(handle, {2, Byte(high ? 0xF1 : 0xF2), 0});
+        WriteElvBatReport(Panel, {2, Byte(high ? 0xF1 : 0xF2), 0});
     }
     for (Byte line = 1; line <= 4; ++line) {
         TPin& text = *Pins[line];
         if (!fullRefresh_ && text.Text == text.LastSentText)
             continue;
         text.LastSentText = text.Text;
-        WriteElvBatReport(handle, {0, 0xDB, Byte(line - 1)});
+        WriteElvBatReport(Panel, {0, 0xDB, Byte(line - 1)});
         std::vector<Byte> body{0x18, 0xD8, Byte((line - 1) * 16), 0};
         AnsiString shown = text.Text.substr(0, ElvBatLineLength);
         shown.resize(ElvBatLineLength, ' ');
         body.insert(body.end(), shown.begin(), shown.end());
-        ElvBatSend(handle, body);
+        ElvBatSend(Panel, body);
         WaitMs(100);
     }
     fullRefresh_ = false;
@@ -172,9 +171,8 @@ TELV_BAT_WHEEL_Port::TELV_BAT_WHEEL_Port()
 
 void TELV_BAT_WHEEL_Port::MachEsJetzt()
 {
-    const THidHandle handle = Handle;
-    if (handle != InvalidHidHandle && TakeFallingEdge(Pins[4]->LastLevel, Pins[4]->GetLogic()))
-        WriteElvBatReport(handle, {1, 0xF6});
+    if (Panel.IsOpen() && TakeFallingEdge(Pins[4]->LastLevel, Pins[4]->GetLogic()))
+        WriteElvBatReport(Panel, {1, 0xF6});
 }
 
 // ---- TELV_BAT
@@ -241,27 +239,31 @@ void TELV_BAT::MachEsJetzt()
 
 void TELV_BAT::SimStart()
 {
+    // A start without a stop between keeps one reader.
+    StopReader();
     THIDInterface::SimStart();
-    const THidHandle handle = Handle;
-    if (handle == InvalidHidHandle)
+    if (!panel_.IsOpen())
         return;
-    HidFlushQueue(handle);
-    WriteElvBatReport(handle, {1, 0xDC});
+    panel_.Purge();
+    WriteElvBatReport(panel_, {1, 0xDC});
     inputs_.Clear();
     stopReader_ = false;
     // TRecThread: hands every input report of the panel to the step. A
     // panel gone mid-run reads as an error; the reader keeps trying.
-    reader_ = std::thread([this, handle] {
+    reader_ = std::thread([this] {
+        std::string report;
         while (!stopReader_) {
-            Byte report[ElvBatReportSize];
-            const int read = HidReadReport(handle, report, sizeof report, ElvBatReadSliceMs);
-            if (read < 0) {
+            if (panel_.ReadReport(report, ElvBatReadSliceMs) < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(ElvBatReadSliceMs));
                 continue;
             }
             TElvBatInput input;
-            if (TakeElvBatInput(report, read, input) && inputs_.Size() < ElvBatPendingInputs)
-                inputs_.Push(input);
+            if (!TakeElvBatInput(report, input))
+                continue;
+            TElvBatInput oldest;
+            if (inputs_.Size() >= ElvBatPendingInputs)
+                inputs_.Pop(oldest);
+            inputs_.Push(input);
         }
     });
 }
@@ -276,15 +278,14 @@ void TELV_BAT::StopReader()
 void TELV_BAT::SimStop()
 {
     StopReader();
-    const THidHandle handle = Handle;
-    if (handle != InvalidHidHandle) {
+    if (panel_.IsOpen()) {
         const Integer action = StopAction();
         if (action == StopClearDisplay || action == StopClearAndBacklightOff)
-            WriteElvBatReport(handle, {1, 0xD9});
+            WriteElvBatReport(panel_, {1, 0xD9});
         if (action == StopBacklightOff || action == StopClearAndBacklightOff)
-            WriteElvBatReport(handle, {2, 0xF2, 1});
+            WriteElvBatReport(panel_, {2, 0xF2, 1});
         if (action == StopReset)
-            WriteElvBatReport(handle, {1, 0xF8});
+            WriteElvBatReport(panel_, {1, 0xF8});
     }
     THIDInterface::SimStop();
 }

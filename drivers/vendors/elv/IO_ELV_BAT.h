@@ -3,34 +3,44 @@
 // Outputs go out from the ports' steps on the main thread; a reader thread
 // of its own waits for the panel's input reports and hands each one to the
 // step, which sets the button and wheel pins from it. A wheel step shows as
-// a pulse of 10 steps on "Wheel Up" or "Wheel Down".
+// a pulse of 10 steps on "Wheel Up" or "Wheel Down". The device base opens
+// and closes the panel; its reports, both ways, go through a HID transport
+// over the handle the base hands the device and each port.
 #pragma once
 
 #include "hardware/framework/IO_HID.h"
+#include "hardware/framework/Transport.h"
 #include "platform/HandOffQueue.h"
 
 #include <array>
 #include <atomic>
 #include <initializer_list>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 constexpr Word ElvBatVendorId = 0x18EF;
 constexpr Word ElvBatProductId = 0xE01A;
 
+// The panel's reports are 64 bytes, the number first.
+constexpr std::size_t ElvBatReportSize = 64;
+
 // An input report the panel sends: its number first, 8 bytes in all.
 using TElvBatInput = std::array<Byte, 8>;
 
-// The panel's input report out of what a read gave (size bytes, or -1):
-// only exactly 8 bytes with byte 1 = 5 are one.
-bool TakeElvBatInput(const Byte* report, int size, TElvBatInput& input);
+// The panel's input report out of a report read: only exactly 8 bytes with
+// byte 1 = 5 are one.
+bool TakeElvBatInput(std::string_view report, TElvBatInput& input);
 
 // An output report: byte 0 = 1, then the body, the rest 0 up to 64 bytes.
 // Written and followed by the pause the panel needs before the next one.
-void WriteElvBatReport(THidHandle handle, std::initializer_list<Byte> body);
+void WriteElvBatReport(THidTransport& panel, std::initializer_list<Byte> body);
 
 class TELV_BAT_Port : public THIDPort {
     ZK_CLASS(TELV_BAT_Port, THIDPort)
+protected:
+    // The panel's reports over the handle the device hands the port.
+    THidTransport Panel{Handle, ElvBatReportSize};
 };
 
 class TELV_BAT_BEEP_Port : public TELV_BAT_Port {
@@ -107,9 +117,10 @@ public:
 private:
     void StopReader();
 
+    THidTransport panel_{Handle, ElvBatReportSize};
     THandOffQueue<TElvBatInput> inputs_;
     std::atomic<bool> stopReader_{false};
-    std::thread reader_;   // TRecThread: ends before inputs_ goes
+    std::thread reader_;   // TRecThread: ends before panel_ and inputs_ go
     Byte upCountdown_ = 0;
     Byte downCountdown_ = 0;
 };

@@ -75,6 +75,9 @@ const TOakRow OakRowTable[] = {
 
 // The output mode of a digital I/O pin: 0 "CMOS", 1 "OPEN DRAIN".
 constexpr std::size_t OakOutputModeInt = 5;
+constexpr std::size_t OakFeatureSize = 33;
+// The feature report's code that switches the reporting mode.
+constexpr Byte OakReportModeCode = 1;
 // The box takes the next feature report only after this pause.
 constexpr auto OakFeaturePause = std::chrono::milliseconds(10);
 
@@ -83,6 +86,17 @@ constexpr auto OakFeaturePause = std::chrono::milliseconds(10);
 const TOakRow& OakRowOf(const TDeviceRow& row)
 {
     return FamilyRow<TOakRow>(row);
+}
+
+// A feature report to the box: 0, 0, 0, 1, code, 0, bits, zeros up to 33
+// bytes.
+void SetOakFeature(THidTransport& box, Byte code, Byte bits)
+{
+    std::string feature(OakFeatureSize, '\0');
+    feature[3] = 1;
+    feature[4] = char(code);
+    feature[6] = char(bits);
+    box.SetFeature(feature);
 }
 
 } // namespace
@@ -95,11 +109,11 @@ std::vector<const TDeviceRow*> OakRows()
     return rows;
 }
 
-bool OakFieldValue(const Byte* report, int size, const TOakField& field, Extended& value)
+bool OakFieldValue(std::string_view report, const TOakField& field, Extended& value)
 {
-    if (size < field.Offset + 2)
+    if (report.size() < std::size_t(field.Offset) + 2)
         return false;
-    const Word raw = Word(report[field.Offset] | report[field.Offset + 1] << 8);
+    const Word raw = Word(Byte(report[field.Offset]) | Byte(report[field.Offset + 1]) << 8);
     value = (field.Signed ? Extended(std::int16_t(raw)) : Extended(raw)) * field.Multiplier / field.Divisor;
     return true;
 }
@@ -148,17 +162,10 @@ THID_OAK_Port::THID_OAK_Port(const TOakRow& row, const AnsiString& letter) : Let
                 Pins[n]->Direction = PinHardwareOutput;
 }
 
-void THID_OAK_Port::SetFeature(Byte code, Byte bits) const
-{
-    Byte feature[33] = {0, 0, 0, 1, code, 0, bits};
-    HidSetFeature(Handle, feature, sizeof feature);
-    std::this_thread::sleep_for(OakFeaturePause);
-}
-
 void THID_OAK_Port::SimStart()
 {
     THIDPort::SimStart();
-    if (row_.Shape != TOakShape::DigitalIO || Handle == InvalidHidHandle || Letter.empty())
+    if (row_.Shape != TOakShape::DigitalIO || !box_.IsOpen() || Letter.empty())
         return;
     Byte directions = 0;
     Byte modes = 0;
@@ -168,8 +175,10 @@ void THID_OAK_Port::SimStart()
         if (Pins[n]->DriverInts[OakOutputModeInt] != 0)
             modes |= Byte(1 << n);
     }
-    SetFeature(Byte(Letter[0] - 63), directions);
-    SetFeature(Byte(Letter[0] - 60), modes);
+    SetOakFeature(box_, Byte(Letter[0] - 63), directions);
+    std::this_thread::sleep_for(OakFeaturePause);
+    SetOakFeature(box_, Byte(Letter[0] - 60), modes);
+    std::this_thread::sleep_for(OakFeaturePause);
 }
 
 Byte THID_OAK_Port::TakeDigital(Byte inputs, bool& changed)
@@ -191,16 +200,15 @@ Byte THID_OAK_Port::TakeDigital(Byte inputs, bool& changed)
     return outputs;
 }
 
-int THID_OAK_Port::ReadReport(Byte* report) const
+Integer THID_OAK_Port::ReadReport()
 {
-    return HidReadReport(Handle, report, OakReportSize, OakReadTimeoutMs);
+    return box_.ReadReport(report_, OakReadTimeoutMs);
 }
 
 void THID_OAK_Port::MachEsJetzt()
 {
-    if (Handle == InvalidHidHandle)
+    if (!box_.IsOpen())
         return;
-    Byte report[OakReportSize] = {};
     switch (row_.Shape) {
     case TOakShape::Sensor: {
         const Cardinal now = GetTickCount();
@@ -209,34 +217,34 @@ void THID_OAK_Port::MachEsJetzt()
         if (now - readMark_ < row_.IntervalMs)
             return;
         readMark_ = now;
-        const int read = ReadReport(report);
+        ReadReport();
         for (std::size_t i = 0; i < Pins.size(); ++i) {
             Extended value = 0;
-            if (OakFieldValue(report, read, row_.Pins[i].Field, value))
+            if (OakFieldValue(report_, row_.Pins[i].Field, value))
                 Pins[i]->SetValue(value);
         }
         break;
     }
     case TOakShape::TenVolt: {
-        const int read = ReadReport(report);
+        ReadReport();
         for (std::size_t n = 0; n < Pins.size(); ++n) {
             Extended value = 0;
-            if (OakFieldValue(report, read, {Byte(3 + 2 * n), true, 1, 1000}, value))
+            if (OakFieldValue(report_, {Byte(3 + 2 * n), true, 1, 1000}, value))
                 Pins[n]->SetValue(value);
         }
         WaitMs(1);
         break;
     }
     case TOakShape::OptoIn: {
-        const int read = ReadReport(report);
+        const Byte inputs = ReadReport() > 3 ? Byte(report_[3]) : 0;
         for (std::size_t n = 0; n < Pins.size(); ++n)
-            Pins[n]->SetLogic(read > 3 && (report[3] >> n & 1) != 0);
+            Pins[n]->SetLogic((inputs >> n & 1) != 0);
         WaitMs(1);
         break;
     }
     case TOakShape::Relays: {
         bool due = false;
-        Byte out[5] = {0};
+        std::string out(5, '\0');
         for (std::size_t n = 0; n < Pins.size(); ++n) {
             const bool high = Pins[n]->GetLogic();
             if (high != bool(Pins[n]->LastLevel)) {
@@ -246,7 +254,7 @@ void THID_OAK_Port::MachEsJetzt()
             out[n + 1] = high ? 1 : 0;
         }
         if (due) {
-            HidWrite(Handle, out, sizeof out);
+            box_.Write(out);
             WaitMs(10);
         }
         break;
@@ -289,22 +297,20 @@ void THID_OAK::MachEsJetzt()
         TIOInterface::MachEsJetzt();
         return;
     }
-    if (IsWaiting() || Handle == InvalidHidHandle)
+    if (IsWaiting() || !box_.IsOpen())
         return;
-    Byte report[OakReportSize] = {};
-    const int read = HidReadReport(Handle, report, sizeof report, OakReadTimeoutMs);
-    if (read > 0) {
+    if (box_.ReadReport(report_, OakReadTimeoutMs) > 0) {
         bool changed = false;
         // The ports' input bytes are bytes 3, 4 and 5; a short report
         // reads as all inputs low beyond its end.
-        Byte out[7] = {};
+        std::string out(7, '\0');
         for (std::size_t p = 0; p < Ports.size(); ++p) {
             const std::size_t at = 3 + p;
-            const Byte inputs = int(at) < read ? report[at] : 0;
-            out[1 + 2 * p] = static_cast<THID_OAK_Port&>(*Ports[p]).TakeDigital(inputs, changed);
+            const Byte inputs = at < report_.size() ? Byte(report_[at]) : 0;
+            out[1 + 2 * p] = char(static_cast<THID_OAK_Port&>(*Ports[p]).TakeDigital(inputs, changed));
         }
         if (changed)
-            HidWrite(Handle, out, sizeof out);
+            box_.Write(out);
     }
     WaitMs(10);
 }
@@ -325,25 +331,19 @@ void THID_OAK::ConfigurePin(TPin& pin)
     pin.DriverInts[OakOutputModeInt] = mode;
 }
 
-void THID_OAK::SetReportMode(Byte mode)
-{
-    Byte feature[33] = {0, 0, 0, 1, 1, 0, mode};
-    HidSetFeature(Handle, feature, sizeof feature);
-}
-
 void THID_OAK::SimStart()
 {
     THIDInterface::SimStart();
-    if (Handle == InvalidHidHandle)
+    if (!box_.IsOpen())
         return;
-    HidFlushQueue(Handle);
-    SetReportMode(1);
+    box_.Purge();
+    SetOakFeature(box_, OakReportModeCode, 1);
 }
 
 void THID_OAK::SimStop()
 {
-    if (Handle != InvalidHidHandle)
-        SetReportMode(0);
+    if (box_.IsOpen())
+        SetOakFeature(box_, OakReportModeCode, 0);
     THIDInterface::SimStop();
 }
 

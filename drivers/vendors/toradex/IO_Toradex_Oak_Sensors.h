@@ -5,16 +5,20 @@
 // interval and scale fixed fields of it, the opto-input and +/-10 V boxes
 // read every step, the relay box writes only when a relay changed. Every
 // read waits at most OakReadTimeoutMs, so an unplugged box never holds the
-// step.
+// step. The device base opens and closes the box; its reports go through a
+// HID transport over the handle the base hands the device and each port.
 #pragma once
 
 #include "hardware/framework/IO_HID.h"
+#include "hardware/framework/Transport.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 constexpr Word OakVendorId = 7015;
 constexpr int OakReadTimeoutMs = 1000;
-// Every read asks for this many bytes (the report number first).
+// Every read takes at most this many bytes (the report number first).
 constexpr std::size_t OakReportSize = 32;
 
 // One value of an input report: the 16-bit little-endian number at Offset
@@ -45,9 +49,9 @@ struct TOakRow {
     TOakPinRow Pins[3] = {};
 };
 
-// A field's value out of a report of size bytes; false when the report
+// A field's value out of a report (the number first); false when the report
 // ends before the field.
-bool OakFieldValue(const Byte* report, int size, const TOakField& field, Extended& value);
+bool OakFieldValue(std::string_view report, const TOakField& field, Extended& value);
 
 class THID_OAK_Port : public THIDPort {
     ZK_CLASS(THID_OAK_Port, THIDPort)
@@ -64,13 +68,13 @@ public:
     Byte TakeDigital(Byte inputs, bool& changed);
 
 private:
-    // One report of the box: its size, 0 when none came in time, -1 on an error.
-    int ReadReport(Byte* report) const;
-
-    // A feature report to the box: 0, 0, 0, 1, code, 0, bits.
-    void SetFeature(Byte code, Byte bits) const;
+    // One report of the box into report_: its size, 0 when none came in
+    // time, -1 on an error.
+    Integer ReadReport();
 
     const TOakRow& row_;
+    THidTransport box_{Handle, OakReportSize};
+    std::string report_;
     Cardinal readMark_ = 0;
 };
 
@@ -104,9 +108,11 @@ public:
     void readFromStream(TStream& stream, TReader& reader) override;
 
 private:
-    void SetReportMode(Byte mode);
     // The pin editor's page of a channel: its direction and output mode.
     void ConfigurePin(TPin& pin);
+
+    THidTransport box_{Handle, OakReportSize};
+    std::string report_;
 };
 
 std::vector<const TDeviceRow*> OakRows();

@@ -2,7 +2,8 @@
 // byte for byte (start, beeper, backlight, the lines cut and padded, wheel
 // reset, the stop actions), the input reports through the reader thread
 // (buttons, wheel count, the 10-step wheel pulses, reports that are not the
-// panel's), the choice of the second panel, and a panel unplugged mid-run.
+// panel's), a hostile panel (silence, garbage, duplicates, a flood), the
+// choice of the second panel, and a panel unplugged mid-run or started twice.
 #include "drivers/vendors/elv/IO_ELV_BAT.h"
 
 #include "drivers/vendors/VendorFamilies.h"
@@ -15,6 +16,8 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -216,6 +219,58 @@ TEST_F(ElvBatTest, InputReportsSetTheButtonsAndTheWheel)
     bench->Stop();
 }
 
+// Whatever the panel sends, the pins end at the levels of its last report
+// that is one of the panel's: a flood the step has not taken yet drops its
+// oldest reports, never the latest.
+TEST_F(ElvBatTest, AHostilePanelLeavesThePinsAtItsLatestReport)
+{
+    std::vector<THidReport> flood;
+    for (int i = 0; i < 1000; ++i)
+        flood.push_back(InputReport(0, Byte(i % 200), 0, 0x07));
+    flood.push_back(InputReport(0, 251, 0, 0x03));
+    const struct {
+        std::string Name;
+        std::vector<THidReport> Reports;
+        Byte Count;
+        bool A, B, Ok, Up;
+    } cases[] = {
+        {"Silence", {}, 0, false, false, false, false},
+        {"Garbage",
+         {{1}, {1, 5}, {1, 5, 0, 2, 9, 1, 0}, THidReport(100, 5), {1, 4, 0, 2, 9, 1, 0, 0}, InputReport(0, 42, 0, 0x05)},
+         42, true, false, false, false},
+        {"Duplicates", {InputReport(0x02, 7, 0x01, 0), InputReport(0x02, 7, 0x01, 0)}, 7, true, false, false, true},
+        {"Flood", flood, 251, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bench.reset();
+        bench = std::make_unique<TDriverBench>("TELV_BAT");
+        Bat().ChosenDevice.Ordinal = 1;
+        bench->Start();
+        for (const THidReport& report : c.Reports)
+            Panel(1).Send(report);
+        // All read before the step takes any.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            {
+                const std::lock_guard lock(Panel(1).ReportsLock);
+                if (Panel(1).Reports.empty())
+                    break;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        bench->Step();
+        ASSERT_TRUE(StepUntil([&] { return Output(3, 1).GetValue() == c.Count; }));
+        EXPECT_EQ(Output(2, 0).GetLogic(), c.A);
+        EXPECT_EQ(Output(2, 1).GetLogic(), c.B);
+        EXPECT_EQ(Output(3, 0).GetLogic(), c.Ok);
+        EXPECT_EQ(Output(3, 2).GetLogic(), c.Up);
+        EXPECT_FALSE(Output(3, 3).GetLogic());
+        bench->Stop();
+    }
+}
+
 TEST_F(ElvBatTest, AWheelStepIsAPulseOfTenSteps)
 {
     Bat().ChosenDevice.Ordinal = 1;
@@ -293,6 +348,14 @@ TEST_F(ElvBatTest, APanelUnpluggedMidRunLetsTheRunGoOn)
     // The reader kept trying: a report after the replug still arrives.
     Panel(1).Send(InputReport(0, 42, 0, 0));
     EXPECT_TRUE(StepUntil([&] { return Output(3, 1).GetValue() == 42; }));
+    bench->Stop();
+    EXPECT_EQ(Panel(1).OpenHandles, 0);
+
+    // A second start without a stop keeps one reader, which the stop ends.
+    bench->Start();
+    bench->Device().SimStart();
+    Panel(1).Send(InputReport(0, 43, 0, 0));
+    EXPECT_TRUE(StepUntil([&] { return Output(3, 1).GetValue() == 43; }));
     bench->Stop();
     EXPECT_EQ(Panel(1).OpenHandles, 0);
 

@@ -1,8 +1,9 @@
 // The Toradex Oak boxes on scripted HID devices that do not number their
 // reports (as the boxes do): every sensor kind's pins out of one report, the
 // reporting mode switched at start and stop, the relay box writing only on a
-// change, two boxes of a kind told apart by ordinal, and a box that stays
-// silent or is unplugged mid-run.
+// change, two boxes of a kind told apart by ordinal, a box that stays silent
+// or is unplugged mid-run, and a hostile box (short, long and garbage
+// reports, duplicates, a flood).
 #include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
 
 #include "dialogs/DLG_Default.h"
@@ -104,6 +105,51 @@ TEST_F(OakTest, EachKindReadsItsFieldsFromOneReport)
         bench->Stop();
         EXPECT_EQ(box.FeaturesSet.back(), ReportMode(0));
         EXPECT_EQ(box.OpenHandles, 0);
+    }
+}
+
+// Each step takes one report at most, whatever waits; a field past a short
+// report's end keeps its value, a long report is cut to the report size, a
+// repeated input report writes nothing, and a silent opto box reads as all
+// inputs low.
+TEST_F(OakTest, AHostileBoxCostsOneReportAStepAndOnlyWhatItSent)
+{
+    std::vector<THidReport> flood;
+    for (Word i = 0; i < 5000; ++i)
+        flood.push_back(OakReport({{3, Word(i + 1)}}));
+    const THidReport inputs = OakReport({{3, 0x0005}});
+    const struct {
+        std::string Name;
+        const char* Kind;
+        Word Product;
+        std::vector<THidReport> Reports;
+        int Steps;
+        std::vector<Extended> Pins;   // the first port's, after the steps
+        std::size_t Left;             // reports still waiting
+    } cases[] = {
+        {"Short", "TOak_10V", 14, {OakReport({{3, 1000}}, 6)}, 1, {1.0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"Garbage", "TOak_10V", 14, {{0x7F}, {0x7F, 0x7F}}, 2, {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        // Cut to 32 bytes with the number: channels 0 .. 7 end at byte 18.
+        {"Long", "TOak_10V", 14, {THidReport(200, 0xFF)}, 1, std::vector<Extended>(8, -0.001), 0},
+        {"Flood", "TOak_10V", 14, flood, 3, {0.003, 0, 0, 0, 0, 0, 0, 0}, 4997},
+        {"Duplicates", "TOak_DIO", 16, {inputs, inputs}, 2, {5, 0, 5, 0, 0, 0, 0, 0}, 0},
+        {"Silence", "TOak_OptoIn", 15, {OakReport({{3, 0x81}})}, 2, {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeHidBackend boxes;
+        TFakeHidDevice& box = boxes.Add("/dev/hidraw3", "Toradex", OakVendorId, c.Product, "Oak");
+        auto bench = Bench(c.Kind);
+        bench->Start();
+        box.Reports.assign(c.Reports.begin(), c.Reports.end());
+        bench->Step(c.Steps);
+        EXPECT_EQ(box.Reports.size(), c.Left);
+        const auto& pins = bench->Device().Ports[0]->Pins;
+        ASSERT_EQ(pins.size(), c.Pins.size());
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            EXPECT_NEAR(pins[i]->GetValue(), c.Pins[i], 1e-9) << i;
+        EXPECT_TRUE(box.Written.empty());
+        bench->Stop();
     }
 }
 
