@@ -172,7 +172,7 @@ TEST_F(FileCommandsTest, NamesKeepTheirCaseAndOnlyOneFileIsOneRecentEntry)
     const AnsiString project = Program() + "MyTest.prj";
     form.SaveProject(project);
     EXPECT_EQ(form.windowTitle(), "Zentrika 4.0 - [" + AnsiToQString(project) + "]");
-    EXPECT_EQ(form.HistoryItem(0)->text(), "&1 " + AnsiToQString(project));
+    EXPECT_EQ(Control<QAction>(form, "History1")->text(), "&1 " + AnsiToQString(project));
 
     // Opened in other letter case it is the same file, spelt as it is.
     TModalHook hook({TModalAnswer::Button(IDNO)});
@@ -257,11 +257,11 @@ TEST_F(FileCommandsTest, TheBoardHasTheFocusAfterEveryFileCommand)
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.Command);
-        form.SearchEdit->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), form.SearchEdit);
+        Control<QLineEdit>(form, "SearchEdit")->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), Control<QLineEdit>(form, "SearchEdit"));
         TModalHook hook(command.Answers);
         command.Run(form);
-        EXPECT_EQ(QApplication::focusWidget(), form.PlatineScrollbox);
+        EXPECT_EQ(QApplication::focusWidget(), Control<QStackedWidget>(form, "Panel4")->currentWidget());
     }
 }
 

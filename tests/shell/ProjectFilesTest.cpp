@@ -304,7 +304,7 @@ TEST_F(ProjectFilesTest, RefusedOrDamagedFilesAreReportedAndLeaveTheProjectAsItW
         EXPECT_EQ(form.CurrentDesign, panel->RootDesign());
         EXPECT_EQ(form.ProjectFileName, Program() + "Aktuell.prj");
         EXPECT_EQ(form.History.Entry(0), recent);
-        EXPECT_EQ(form.Panel4->count(), 1);
+        EXPECT_EQ(Control<QStackedWidget>(form, "Panel4")->count(), 1);
         EXPECT_EQ(QDir::currentPath(), directory);
         EXPECT_EQ(LoadedFileVersion, 44);
     }
