@@ -67,10 +67,9 @@ void TForm1::CreateSearchPanel(QWidget* parent, QVBoxLayout* column)
     NamedControls.Add(*SearchAdd, "SearchAdd");
     connect(SearchAdd, &QAction::triggered, this, [this] { Guarded([this] { SearchAddClick(); }); });
     SearchResultListbox->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SearchResultListbox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        SearchPopupPopup();
-        SearchPopup->popup(SearchResultListbox->mapToGlobal(at));
-    });
+    connect(SearchPopup, &QMenu::aboutToShow, this, [this] { SearchPopupPopup(); });
+    connect(SearchResultListbox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { SearchPopup->popup(SearchResultListbox->mapToGlobal(at)); });
     searchMouse_ = std::make_unique<TEventHook>([this](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             SearchResultListboxDblClick();

@@ -193,9 +193,6 @@ public:
     // Index-parallel: each type name once, and its class identifier.
     std::vector<AnsiString> SearchNames;
     std::vector<AnsiString> SearchClassIds;
-    void SB_BiboPlusClick();
-    void SB_BiboMinusClick();
-    void SearchPopupPopup();
     // Reads the macro file onto the board as a new macro (selected, the last
     // object); placed by hand it hangs at the cursor instead. A file that
     // cannot be read to its end raises the stream error and changes nothing.
@@ -320,6 +317,9 @@ private:
     void SearchResultListboxMouseUp();
     void SearchAddClick();
     void Button1Click();
+    void SB_BiboPlusClick();
+    void SB_BiboMinusClick();
+    void SearchPopupPopup();
     // ---- Macro commands and macro windows
     QAction* MakrosItem = nullptr;              // "Makros" of the category menu
     QAction* Del1 = nullptr;                    // "Makro löschen: ..." for the entry right-clicked

@@ -175,12 +175,13 @@ TEST_F(MainFormTest, OpensTheProjectNamedOnTheCommandLine)
     };
     for (const auto& c : cases) {
         TForm1& form = Create(c.Parameters);
+        auto* boardArea = Control<QStackedWidget>(form, "Panel4");
         form.show();
         EXPECT_EQ(form.ProjectFileName, project);
         EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
-        EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), Control<QStackedWidget>(form, "Panel4")->currentWidget());
-        EXPECT_EQ(Control<QStackedWidget>(form, "Panel4")->currentWidget(), Control<QStackedWidget>(form, "Panel4")->currentWidget());
-        EXPECT_EQ(Control<QStackedWidget>(form, "Panel4")->count(), 1);   // the view of the replaced board went with it
+        EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), boardArea->currentWidget());
+        EXPECT_EQ(boardArea->currentWidget(), boardArea->currentWidget());
+        EXPECT_EQ(boardArea->count(), 1);   // the view of the replaced board went with it
         EXPECT_EQ(form.windowTitle(), AnsiToQString("Zentrika 4.0 - [" + project + "]"));
         EXPECT_EQ(ProjectFolder, Program() + "meine projekte");
         EXPECT_EQ(form.RunAfterLoad, c.Run);

@@ -142,6 +142,7 @@ TEST_F(MainMenuTest, CommandsAreEnabledFromTheBoardTheSelectionAndTheClipboard)
 TEST_F(MainMenuTest, AnotherTabMarksTheProjectModifiedAndDisablesSaving)
 {
     TForm1& form = Create();
+    auto* tabs = Control<QTabBar>(form, "TabSet");
     AddBoard(form);
     ProjectModified = false;
     Menu(form).Commands.NextBoard();
@@ -152,16 +153,16 @@ TEST_F(MainMenuTest, AnotherTabMarksTheProjectModifiedAndDisablesSaving)
     EXPECT_FALSE(Action(form, "Speichernals1")->isEnabled());
     EXPECT_FALSE(Action(form, "ToolButton3")->isEnabled());
     EXPECT_TRUE(Action(form, "naechstes1")->isEnabled());
-    EXPECT_EQ(Control<QTabBar>(form, "TabSet")->currentIndex(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
     Menu(form).Commands.NextBoard();   // after the last, the first
     EXPECT_EQ(form.CurrentBoard, form.MainBoard);
-    EXPECT_EQ(Control<QTabBar>(form, "TabSet")->currentIndex(), 0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
     OpenMenu(form, "Datei1");
     EXPECT_TRUE(Action(form, "Speichern1")->isEnabled());
 
     // A click on a tab shows its board.
     ProjectModified = false;
-    Control<QTabBar>(form, "TabSet")->setCurrentIndex(1);
+    tabs->setCurrentIndex(1);
     EXPECT_EQ(form.CurrentBoard, form.OpenBoards[1]);
     EXPECT_EQ(Control<QStackedWidget>(form, "Panel4")->currentWidget(), dynamic_cast<QWidget*>(form.OpenBoards[1]->View));
     EXPECT_TRUE(ProjectModified);

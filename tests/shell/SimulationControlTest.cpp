@@ -366,19 +366,20 @@ TEST_F(SimulationTest, StatusShowsTheRateOnceASecond)
         {1234567, LocaliseDecimalSeparator("1234.6") + " kHz"},
     };
     TForm1& form = OpenGates(false);
+    auto* status = Control<QLabel>(form, "Status");
     form.StartRequest();
     ASSERT_TRUE(SimulationRunning);
     TBTRunProbe* probe = Probe(form);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Steps);
-        Control<QLabel>(form, "Status")->setText("?");
+        status->setText("?");
         form.MainBoard->StepCounter = c.Steps;
         form.TickCounter = 0;
         for (int tick = 1; tick < 20; ++tick)
             form.UCLHiTimer1Timer();
-        EXPECT_EQ(Control<QLabel>(form, "Status")->text(), QStringLiteral("?"));
+        EXPECT_EQ(status->text(), QStringLiteral("?"));
         form.UCLHiTimer1Timer();
-        EXPECT_EQ(Control<QLabel>(form, "Status")->text(), AnsiToQString(c.Label));
+        EXPECT_EQ(status->text(), AnsiToQString(c.Label));
         EXPECT_EQ(MeasuredStepRate, c.Steps);
         EXPECT_EQ(form.MainBoard->StepCounter, 0);
         EXPECT_EQ(form.TickCounter, 0);
@@ -481,16 +482,17 @@ TEST_F(SimulationTest, ARunAfterASaveLeavesNothingToSave)
 TEST_F(SimulationTest, StartButtonStartsOnTheMouseMoveAfterTheClick)
 {
     TForm1& form = OpenGates(false);
+    auto* start = Control<QToolButton>(form, "SB_Start");
     form.show();
-    QTest::mouseClick(Control<QToolButton>(form, "SB_Start"), Qt::LeftButton);
+    QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(form.StartArmed);
     EXPECT_FALSE(SimulationRunning);
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), Control<QToolButton>(form, "SB_Start")->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), start->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Control<QToolButton>(form, "SB_Start"), &move);
+    QApplication::sendEvent(start, &move);
     EXPECT_TRUE(SimulationRunning);
     EXPECT_FALSE(form.StartArmed);
-    EXPECT_TRUE(Control<QToolButton>(form, "SB_Start")->isChecked());
+    EXPECT_TRUE(start->isChecked());
     form.StopRequest();
     EXPECT_TRUE(Control<QToolButton>(form, "SB_Stop")->isChecked());
 }
@@ -534,6 +536,7 @@ TEST_F(SimulationTest, RunOnlyCopyStartsWithItsDeviceConnectionsAndStaysLocked)
 TEST_F(SimulationTest, DisplaySwitches)
 {
     TForm1& form = OpenGates(false);
+    auto* hilo = Control<QToolButton>(form, "SB_HILO");
     const auto objectsShow = [&form](bool TBauteil::*flag) {
         for (TBauteil* object : form.MainBoard->Objects)
             if (!(object->*flag))
@@ -541,7 +544,7 @@ TEST_F(SimulationTest, DisplaySwitches)
         return true;
     };
     // Stopped: the wire states wait for the start, the component states hold at once.
-    QTest::mouseClick(Control<QToolButton>(form, "SB_HILO"), Qt::LeftButton);
+    QTest::mouseClick(hilo, Qt::LeftButton);
     EXPECT_TRUE(form.MainBoard->ShowLineStates);
     EXPECT_FALSE(objectsShow(&TBauteil::ShowLineStates));
     QTest::mouseClick(Control<QToolButton>(form, "SB_Status"), Qt::LeftButton);
@@ -550,9 +553,9 @@ TEST_F(SimulationTest, DisplaySwitches)
 
     form.StartRequest();
     EXPECT_TRUE(objectsShow(&TBauteil::ShowLineStates));
-    QTest::mouseClick(Control<QToolButton>(form, "SB_HILO"), Qt::LeftButton);   // off while running: at once
+    QTest::mouseClick(hilo, Qt::LeftButton);   // off while running: at once
     EXPECT_FALSE(objectsShow(&TBauteil::ShowLineStates));
-    QTest::mouseClick(Control<QToolButton>(form, "SB_HILO"), Qt::LeftButton);
+    QTest::mouseClick(hilo, Qt::LeftButton);
     EXPECT_TRUE(objectsShow(&TBauteil::ShowLineStates));
     form.StopRequest();
     // The level drawing goes with the stop; the switch stays for the next start.
