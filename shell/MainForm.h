@@ -121,9 +121,8 @@ public:
     // True when the project was saved; errors are reported here.
     bool Speichern1Click();
     bool Speichernals1Click();
-    // The open command and the recent files 1..4, reporting their errors.
+    // The open command, reporting its errors.
     void ffnen2Click();
-    void HistoryClick(Integer tag);
     // Opens the file, reporting its errors; the board has the focus after it.
     void OpenReporting(const AnsiString& fileName);
     void MakroSpeichern1Click();
@@ -177,9 +176,6 @@ public:
     // The bytes a save of the project would write now; empty when it cannot
     // be written.
     QByteArray ProjectBytes();
-    // Library save and load of the library-building aid (hidden with it).
-    void SaveBibo1Click();
-    void LoadBibo1Click();
     // A project read from a file gets its panel window from here.
     std::function<std::unique_ptr<IFrontplatte>()> CreateFrontplatte;
     // The boards' pairing of components and elements: the panel shown (while
@@ -287,6 +283,11 @@ private:
     void ReadLibraryHeader(TStream& stream, TReader& reader);
     QAction* SaveBibo1 = nullptr;
     QAction* LoadBibo1 = nullptr;
+    // Library save and load of the library-building aid (hidden with it).
+    void SaveBibo1Click();
+    void LoadBibo1Click();
+    // The recent files 1..4, reporting their errors.
+    void HistoryClick(Integer tag);
     // The error box of a file command, titled as the command is: opening
     // (open, recent files, examples, command line) "Schaltung öffnen",
     // saving as the save dialog. A refused or damaged file is named under

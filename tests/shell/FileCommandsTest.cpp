@@ -64,7 +64,7 @@ TEST_F(FileCommandsTest, SavesAskBeforeReplacingAFile)
         void (*Run)(TForm1&);
     } commands[] = {
         {"save as", [](TForm1& form) { form.Speichernals1Click(); }},
-        {"library save", [](TForm1& form) { form.SaveBibo1Click(); }},
+        {"library save", [](TForm1& form) { Control<QAction>(form, "SaveBibo1")->trigger(); }},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.Command);
@@ -252,7 +252,7 @@ TEST_F(FileCommandsTest, TheBoardHasTheFocusAfterEveryFileCommand)
         {"new", {TModalAnswer::Button(IDNO)}, [](TForm1& form) { form.DateiNeuBtnClick(); }},
         {"open", {TModalAnswer::File(Program() + "Anlage.prj")}, [](TForm1& form) { form.ffnen2Click(); }},
         {"open cancelled", {}, [](TForm1& form) { form.ffnen2Click(); }},
-        {"recent file", {TModalAnswer::Button(IDNO)}, [](TForm1& form) { form.HistoryClick(1); }},
+        {"recent file", {TModalAnswer::Button(IDNO)}, [](TForm1& form) { Control<QAction>(form, "History1")->trigger(); }},
         {"save", {}, [](TForm1& form) { form.Speichern1Click(); }},
     };
     for (const auto& command : commands) {
