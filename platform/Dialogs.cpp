@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QHostInfo>
 #include <QInputDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -87,10 +86,10 @@ Integer ShowMessageBox(const TModalRequest& request)
                     QMessageBox::NoButton, DialogParent());
     box.setTextFormat(Qt::PlainText);
     if (!request.Details.empty()) {
-        box.setInformativeText(AnsiToQString(request.Details));
-        // A file name is no markup.
-        if (auto* details = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-            details->setTextFormat(Qt::PlainText);
+        // A file name is no markup: the details go in as escaped rich text,
+        // with their spaces and line breaks kept as plain text would show them.
+        box.setInformativeText(QStringLiteral("<p style=\"white-space:pre-wrap\">") +
+                               AnsiToQString(request.Details).toHtmlEscaped() + QStringLiteral("</p>"));
     }
     for (const TButtonId& b : buttons)
         box.addButton(b.Button);

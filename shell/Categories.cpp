@@ -133,29 +133,29 @@ std::array<TLibraryCategory, LibraryCategoryCount> LibraryCategoryTable()
 QWidget* TForm1::CreateLibraryPanel(QWidget* parent)
 {
     P_Bibo = new QWidget(parent);
-    P_Bibo->setObjectName("P_Bibo");
+    NamedControls.Add(*P_Bibo, "P_Bibo");
     P_Bibo->setFixedWidth(180);
     auto* column = new QVBoxLayout(P_Bibo);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
     PopupBibo = new QMenu(P_Bibo);
-    PopupBibo->setObjectName("PopupBibo");
+    NamedControls.Add(*PopupBibo, "PopupBibo");
     for (int kind = 0; kind < CategoryKindCount; ++kind) {
         QMenu* submenu = PopupBibo->addMenu(QIcon(QString::fromLatin1(KindPictures[kind])),
                                             QString::fromLatin1(KindMenus[kind].Caption));
-        submenu->setObjectName(KindMenus[kind].Control);
+        NamedControls.Add(*submenu, KindMenus[kind].Control);
         CategoryMenus.push_back(submenu);
     }
 
     BiboButton = new TUCLSpeedButton(P_Bibo);
-    BiboButton->setObjectName("BiboButton");
+    NamedControls.Add(*BiboButton, "BiboButton");
     BiboButton->setFixedHeight(24);
     BiboButton->SetDropDownMenu(PopupBibo);
     column->addWidget(BiboButton);
 
     SB_Bibliothek = new QScrollArea(P_Bibo);
-    SB_Bibliothek->setObjectName("SB_Bibliothek");
+    NamedControls.Add(*SB_Bibliothek, "SB_Bibliothek");
     SB_Bibliothek->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SB_Bibliothek->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Bibo = new TBibo();
@@ -180,9 +180,9 @@ QWidget* TForm1::CreateLibraryPanel(QWidget* parent)
     auto* bottom = new QWidget(P_Bibo);
     auto* bar = new QHBoxLayout(bottom);
     bar->setContentsMargins(0, 0, 0, 0);
-    auto button = [bottom, bar](const char* name, const char* caption, Integer group) {
+    auto button = [this, bottom, bar](const char* name, const char* caption, Integer group) {
         auto* b = new TUCLSpeedButton(bottom);
-        b->setObjectName(name);
+        NamedControls.Add(*b, name);
         b->SetCaption(QString::fromLatin1(caption));
         b->setFixedSize(28, 22);
         // A group of its own that allows all up makes a toggle.

@@ -280,20 +280,16 @@ QStringList TCompiler::LogLines() const
 
 // ---- The main window's side ------------------------------------------------------
 
-namespace {
-
-TCompiler& CompilerDialog(TForm1& form)
+TCompiler& TForm1::CompilerDialog()
 {
-    if (auto* dialog = form.findChild<TCompiler*>("Compiler"))
-        return *dialog;
-    return *new TCompiler(&form);
+    if (!compiler_)
+        compiler_ = new TCompiler(this);
+    return *compiler_;
 }
-
-} // namespace
 
 void TForm1::CompilierenClick()
 {
-    TCompiler& dialog = CompilerDialog(*this);
+    TCompiler& dialog = CompilerDialog();
     dialog.SubFolder = CompileSubFolder(ProjectFileName);
     if (ProjectFolder.empty())
         ProjectFolder = ProgramFolder();
@@ -305,7 +301,7 @@ void TForm1::CompilierenClick()
 
 void TForm1::RunCompile(QObject* sender)
 {
-    TCompiler& dialog = CompilerDialog(*this);
+    TCompiler& dialog = CompilerDialog();
     dialog.ClearLog();
     const AnsiString path = QStringToAnsi(dialog.CompilePath->text());
     if (!PrepareTargetFolder(path)) {
@@ -348,7 +344,7 @@ bool TForm1::PrepareTargetFolder(const AnsiString& folder)
 
 void TForm1::CompileProject(const AnsiString& exeFileName)
 {
-    TCompiler& dialog = CompilerDialog(*this);
+    TCompiler& dialog = CompilerDialog();
     update();
     TWaitCursor wait;
     Status->setText(QStringLiteral("Compilation..."));
@@ -479,7 +475,7 @@ void TForm1::CopyPanelFiles(TDesign& design, const AnsiString& folder)
 
 bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
 {
-    TCompiler& dialog = CompilerDialog(*this);
+    TCompiler& dialog = CompilerDialog();
     dialog.AddLine(AnsiToQString(AnsiLowerCase(ExtractFileName(target))) + QStringLiteral(" ... "));
 
     // Written under a temporary name and renamed: a copy that fails half-way

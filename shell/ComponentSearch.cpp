@@ -55,22 +55,21 @@ std::vector<AnsiString> SearchWords(const AnsiString& text)
 void TForm1::CreateSearchPanel(QWidget* parent, QVBoxLayout* column)
 {
     SearchPanel = new QWidget(parent);
-    SearchPanel->setObjectName("SearchPanel");
+    NamedControls.Add(*SearchPanel, "SearchPanel");
     auto* layout = new QVBoxLayout(SearchPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     SearchResultListbox = new TUCLImageListBox(SearchPanel);
-    SearchResultListbox->setObjectName("SearchResultListbox");
+    NamedControls.Add(*SearchResultListbox, "SearchResultListbox");
     SearchResultListbox->SetSorted(true);
     SearchPopup = new QMenu(SearchResultListbox);
-    SearchPopup->setObjectName("SearchPopup");
+    NamedControls.Add(*SearchPopup, "SearchPopup");
     SearchAdd = SearchPopup->addAction(QString::fromUtf8("Zum Projekt hinzufügen"_utf8));
-    SearchAdd->setObjectName("SearchAdd");
+    NamedControls.Add(*SearchAdd, "SearchAdd");
     connect(SearchAdd, &QAction::triggered, this, [this] { Guarded([this] { SearchAddClick(); }); });
     SearchResultListbox->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SearchResultListbox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        SearchPopupPopup();
-        SearchPopup->popup(SearchResultListbox->mapToGlobal(at));
-    });
+    connect(SearchPopup, &QMenu::aboutToShow, this, [this] { SearchPopupPopup(); });
+    connect(SearchResultListbox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { SearchPopup->popup(SearchResultListbox->mapToGlobal(at)); });
     searchMouse_ = std::make_unique<TEventHook>([this](QObject*, QEvent* event) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             SearchResultListboxDblClick();
@@ -84,7 +83,7 @@ void TForm1::CreateSearchPanel(QWidget* parent, QVBoxLayout* column)
     SearchResultListbox->viewport()->installEventFilter(searchMouse_.get());
     layout->addWidget(SearchResultListbox, 1);
     SearchEdit = new QLineEdit(SearchPanel);
-    SearchEdit->setObjectName("SearchEdit");
+    NamedControls.Add(*SearchEdit, "SearchEdit");
     connect(SearchEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { SearchEditChange(); }); });
     layout->addWidget(SearchEdit);
     SearchPanel->hide();

@@ -29,7 +29,7 @@ void InstallHardwareHooks()
     };
 }
 
-void InstallShellHooks(TForm1& form)
+void InstallShellHooks(TForm1& form, TMainMenu& menu)
 {
     InstallHardwareHooks();
     // The progress window may come and go (the program makes one after the
@@ -77,6 +77,6 @@ void InstallShellHooks(TForm1& form)
         if (form.CurrentBoard)
             form.CurrentBoard->TakeSnapshot();
     };
-    form.MainMenu->Commands.HardwareDialog = EditHardwareIni;
-    form.MainMenu->UpdateCommandStates();
+    menu.Commands.HardwareDialog = EditHardwareIni;
+    menu.UpdateCommandStates();
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 class TForm1;
+class TMainMenu;
 
 // Installs every hook of engine/ShellHooks.h that the shell serves, in one
-// place; the main window calls it at start-up.
-void InstallShellHooks(TForm1& form);
+// place, and the hardware dialog of the window's commands; the main window
+// calls it at start-up.
+void InstallShellHooks(TForm1& form, TMainMenu& menu);
 // The part of them that needs no main window: devices in hardware components
 // (also for the library-file generator, which places device classes).
 void InstallHardwareHooks();

@@ -172,7 +172,7 @@ void ShowAboutBox(TForm1& form)
     dialog.ShowModal();
 }
 
-void ShowStartupPicture(TForm1& form)
+TInfoDlg* ShowStartupPicture(TForm1& form)
 {
     auto* picture = new TInfoDlg(&form);
     picture->setObjectName("StartupPicture");
@@ -180,11 +180,12 @@ void ShowStartupPicture(TForm1& form)
     picture->LoadPicture(TitlePictureFile("TITEL.BMP"));
     picture->show();
     picture->repaint();
+    return picture;
 }
 
-void CloseStartupPicture(TForm1& form)
+void CloseStartupPicture(TInfoDlg* picture)
 {
-    if (auto* picture = form.findChild<TInfoDlg*>("StartupPicture", Qt::FindDirectChildrenOnly)) {
+    if (picture) {
         picture->close();
         delete picture;
     }

@@ -59,7 +59,8 @@ QString TitlePictureFile(const char* fileName);
 class TForm1;
 // The about box with the picture "titel.bmp", shown modally and freed.
 void ShowAboutBox(TForm1& form);
-// The start-up picture with "TITEL.BMP", shown and painted at once; it
-// closes when the main window first shows (CloseStartupPicture).
-void ShowStartupPicture(TForm1& form);
-void CloseStartupPicture(TForm1& form);
+// The start-up picture with "TITEL.BMP" over the main window, shown and
+// painted at once; the window keeps it and closes it when it first shows
+// (CloseStartupPicture, which takes nullptr for a picture already gone).
+TInfoDlg* ShowStartupPicture(TForm1& form);
+void CloseStartupPicture(TInfoDlg* picture);

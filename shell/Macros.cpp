@@ -77,11 +77,11 @@ private:
 void TForm1::CreateMacroControls(QVBoxLayout* column, int at)
 {
     MakroPathEdit = new QLineEdit(P_Bibo);
-    MakroPathEdit->setObjectName("MakroPathEdit");
+    NamedControls.Add(*MakroPathEdit, "MakroPathEdit");
     MakroPathEdit->hide();
     column->insertWidget(at, MakroPathEdit);
     ProgressBar1 = new QProgressBar(P_Bibo);
-    ProgressBar1->setObjectName("ProgressBar1");
+    NamedControls.Add(*ProgressBar1, "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setFixedHeight(12);
     ProgressBar1->setTextVisible(false);
@@ -92,12 +92,12 @@ void TForm1::CreateMacroControls(QVBoxLayout* column, int at)
     PopupBibo->addSeparator()->setData(999);
     MakrosItem = PopupBibo->addAction(QIcon(QStringLiteral(":/pictures/categories/makro.svg")),
                                       AnsiToQString(ByLanguage("Makros", "Macros", "Macros")));
-    MakrosItem->setObjectName("Makros1");
+    NamedControls.Add(*MakrosItem, "Makros1");
     MakrosItem->setData(1000);
     connect(MakrosItem, &QAction::triggered, this, [this] { Guarded([this] { MakroClick(); }); });
     PopupBibo->addSeparator()->setData(999);
     Del1 = PopupBibo->addAction(AnsiToQString(ByLanguage("Makro löschen"_ansi, "Delete macro", "Effacer macro")));
-    Del1->setObjectName("Del1");
+    NamedControls.Add(*Del1, "Del1");
     Del1->setToolTip(AnsiToQString(ByLanguage("Makro löschen: "_ansi, "Delete macro: ", "Effacer macro: ")));
     Del1->setVisible(false);
     connect(Del1, &QAction::triggered, this, [this] { Guarded([this] { Del1Click(); }); });

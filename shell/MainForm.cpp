@@ -123,10 +123,10 @@ void TForm1::CreateControls()
     resize(1024, 700);
 
     Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
-    Datei1->setObjectName("Datei1");
+    NamedControls.Add(*Datei1, "Datei1");
     for (int i = 0; i < TRecentFiles::Count; ++i) {
         QAction* item = Datei1->addAction(QString("&%1 ").arg(i + 1));
-        item->setObjectName(QString("History%1").arg(i + 1));
+        NamedControls.Add(*item, QString("History%1").arg(i + 1));
         connect(item, &QAction::triggered, this, [this, i] { HistoryClick(i + 1); });
         historyItems_[i] = item;
     }
@@ -137,7 +137,7 @@ void TForm1::CreateControls()
     });
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-    ToolBar1->setObjectName("ToolBar1");
+    NamedControls.Add(*ToolBar1, "ToolBar1");
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -145,11 +145,11 @@ void TForm1::CreateControls()
 
     Panel7 = new QWidget(central);
     QWidget* panel7 = Panel7;
-    panel7->setObjectName("Panel7");
+    NamedControls.Add(*panel7, "Panel7");
     auto* column = new QVBoxLayout(panel7);
-    auto makeButton = [panel7, column](const char* name, const char* picture, const QString& hint) {
+    auto makeButton = [this, panel7, column](const char* name, const char* picture, const QString& hint) {
         auto* button = new QToolButton(panel7);
-        button->setObjectName(name);
+        NamedControls.Add(*button, name);
         button->setIcon(QIcon(QString::fromLatin1(picture)));
         button->setIconSize(QSize(ColumnIconSize, ColumnIconSize));
         button->setFixedSize(ColumnButtonSize, ColumnButtonSize);
@@ -171,14 +171,14 @@ void TForm1::CreateControls()
 
     // Speed and step rate at the right of the tool bars; the editor's lock leaves them alone.
     auto* panel5 = addToolBar(QStringLiteral("Panel5"));
-    panel5->setObjectName("Panel5");
+    NamedControls.Add(*panel5, "Panel5");
     panel5->setMovable(false);
     cbSpeed = new QComboBox(panel5);
-    cbSpeed->setObjectName("cbSpeed");
+    NamedControls.Add(*cbSpeed, "cbSpeed");
     cbSpeed->addItems({QStringLiteral("Fast"), QStringLiteral("Slow")});
     panel5->addWidget(cbSpeed);
     Status = new QLabel(QStringLiteral("---"), panel5);
-    Status->setObjectName("Status");
+    NamedControls.Add(*Status, "Status");
     Status->setToolTip(QStringLiteral("Freq."));
     Status->setMinimumWidth(70);
     Status->setAlignment(Qt::AlignCenter);
@@ -188,15 +188,15 @@ void TForm1::CreateControls()
 
     // The board area: the shown board above its tab row.
     auto* boardArea = new QWidget(central);
-    boardArea->setObjectName("BoardArea");
+    NamedControls.Add(*boardArea, "BoardArea");
     auto* boardColumn = new QVBoxLayout(boardArea);
     boardColumn->setContentsMargins(0, 0, 0, 0);
     boardColumn->setSpacing(0);
     Panel4 = new QStackedWidget(boardArea);
-    Panel4->setObjectName("Panel4");
+    NamedControls.Add(*Panel4, "Panel4");
     boardColumn->addWidget(Panel4, 1);
     TabSet = new QTabBar(boardArea);
-    TabSet->setObjectName("TabSet");
+    NamedControls.Add(*TabSet, "TabSet");
     TabSet->setShape(QTabBar::RoundedSouth);
     TabSet->setDrawBase(false);
     TabSet->setExpanding(false);
@@ -211,22 +211,22 @@ void TForm1::CreateControls()
 
 
     CloseTimer = new QTimer(this);
-    CloseTimer->setObjectName("CloseTimer");
+    NamedControls.Add(*CloseTimer, "CloseTimer");
     CloseTimer->setInterval(1000);
     connect(CloseTimer, &QTimer::timeout, this, &TForm1::CloseTimerTimer);
     Timer10Sec = new QTimer(this);
-    Timer10Sec->setObjectName("Timer10Sec");
+    NamedControls.Add(*Timer10Sec, "Timer10Sec");
     Timer10Sec->setInterval(10000);
     connect(Timer10Sec, &QTimer::timeout, this, &TForm1::Timer10SecTimer);
     Timer10Sec->start();
 
     // Both simulation timers deliver their ticks on this thread.
     SimTimer = new TUCLHiTimer(this, 1);
-    SimTimer->setObjectName("SimTimer");
+    NamedControls.Add(*SimTimer, "SimTimer");
     SimTimer->SetUseThread(false);
     SimTimer->SetOnTimer([this](TPersistent*) { SimTimerTimer(); });
     UCLHiTimer1 = new TUCLHiTimer(this, 50);
-    UCLHiTimer1->setObjectName("UCLHiTimer1");
+    NamedControls.Add(*UCLHiTimer1, "UCLHiTimer1");
     UCLHiTimer1->SetUseThread(false);
     UCLHiTimer1->SetOnTimer([this](TPersistent*) { UCLHiTimer1Timer(); });
 
@@ -299,7 +299,7 @@ void TForm1::FormCreate()
     // folder is.
     LanguageIndex = ReadLanguageSetting();
     TranslateUI();
-    ShowStartupPicture(*this);
+    startupPicture_ = ShowStartupPicture(*this);
     // The panel window, made anew in the language just chosen.
     Frontplatte = CreateFrontplatte();
     Frontplatte->ResetToNewProject();
@@ -328,7 +328,7 @@ void TForm1::FormCreate()
     RegisterPanelClasses();
     RegisterElementClasses();
     RegisterInstrumentClasses();
-    InstallShellHooks(*this);
+    InstallShellHooks(*this, *MainMenu);
 
     ClipboardStream = std::make_unique<TMemoryStream>();
     MainBoard = CreateBoard();
@@ -370,7 +370,7 @@ void TForm1::setVisible(bool visible)
 
 void TForm1::FormShow()
 {
-    CloseStartupPicture(*this);
+    CloseStartupPicture(startupPicture_);
     if (!RunOnlyMode)
         Guarded([this] {
             BuildSearchList();

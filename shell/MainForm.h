@@ -9,10 +9,12 @@
 #include "shell/Categories.h"
 #include "shell/EventHook.h"
 #include "shell/Settings.h"
+#include "shell/TranslateUI.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -37,6 +39,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TBibo;
+class TCompiler;
+class TInfoDlg;
+class TObjektliste;
+class TSList;
 class TBoardMouse;
 class TMainMenu;
 class QToolButton;
@@ -80,170 +86,141 @@ public:
     // Releases what the program bound at run time (FormDestroy).
     ~TForm1() override;
 
-    // ---- Start-up and shutdown
+    // Who uses what: "commands" is TMainCommands, "menu" TMainMenu, "hooks"
+    // InstallShellHooks, "lists" the materials list, "update" the update
+    // check, "mouse" TBoardMouse, "print" PrintBoard, "program" main().
+
+    // ---- Start-up and shutdown (program, update)
     // True once the close has been accepted (the window may never have been
     // visible, as in a run-only start without its project).
     bool Closed() const { return closed_; }
-    void CloseTimerTimer();
-    QTimer* CloseTimer = nullptr;
-
     // Every component and device class, for creation by its stored name.
     static void RegisterComponentClasses();
 
-    // ---- Boards
-    // A board with its view in the board area, not shown yet.
-    TPlatine* CreateBoard();
-    // Frees the board and its view.
-    void DeleteBoard(TPlatine* board);
+    // ---- Boards (commands, menu, mouse, print, hooks, lists)
     TPlatine* MainBoard = nullptr;
     TPlatine* CurrentBoard = nullptr;
     std::vector<TPlatine*> OpenBoards;          // the main board first
     std::unique_ptr<TMemoryStream> ClipboardStream;
+    void ShowMacroBoard(TMakro* macro);
+    // Shows the open board of the index with its panel design.
+    void SelectBoardTab(std::size_t index);
+    // The shown board takes the keyboard focus (after every file command,
+    // whose dialogs and replaced boards leave it nowhere).
+    void FocusBoard();
 
-    // ---- Project files
-    AnsiString ProjectFileName;                 // empty for a new project
-    AnsiString MacroFolder;
-    AnsiString LibraryFolder;
-    // True when the project may be replaced: nothing to lose, run-only mode,
-    // or the user answered Yes and the project was saved, or No.
-    bool AskSaveChanges();
-    void ResetProject();
-    void DateiNeuBtnClick();
-    void SetProjectName(const AnsiString& fileName);
+    // ---- File commands (commands, menu, bench)
     // Both raise the stream errors (EFilerError) for the caller to report
     // (ReportFileError). A failed save leaves the previous file and the
     // project's name as they were; a failed open leaves the project as it
     // was. OpenProject is false when the save prompt was cancelled.
     void SaveProject(const AnsiString& fileName);
     bool OpenProject(const AnsiString& fileName);
-    // The bytes a save of the project would write now; empty when it cannot
-    // be written.
-    QByteArray ProjectBytes();
+    void DateiNeuBtnClick();
     // The save command: under the project's name, else through save-as.
     // True when the project was saved; errors are reported here.
     bool Speichern1Click();
     bool Speichernals1Click();
-    // The open command and the recent files 1..4, reporting their errors.
+    // The open command, reporting its errors.
     void ffnen2Click();
-    void HistoryClick(Integer tag);
-    // Library save and load of the library-building aid (hidden with it).
-    void SaveBibo1Click();
-    void LoadBibo1Click();
     // Opens the file, reporting its errors; the board has the focus after it.
     void OpenReporting(const AnsiString& fileName);
-    // The shown board takes the keyboard focus (after every file command,
-    // whose dialogs and replaced boards leave it nowhere).
-    void FocusBoard();
+    void MakroSpeichern1Click();
+    void Makroimportieren1Click();
+    void Makrofensterschliessen1Click();
+    // The compile dialog with the proposed target folder and program name.
+    void CompilierenClick();
 
-    // ---- Front panel
+    // ---- Front panel (menu, hooks)
     // The panel window; a project read from a file comes with a new one made
     // by CreateFrontplatte.
     std::unique_ptr<IFrontplatte> Frontplatte;
+    // Shows the panel window and brings it to the front (F12, SB_Front).
+    void ShowPanelWindow();
+
+    // ---- Library categories (lists)
+    TBibo* Bibo = nullptr;
+    Integer BiboTag = -1;                       // the category shown, -1 for none
+    std::vector<QMenu*> CategoryMenus;          // one per kind
+    std::array<TLibraryCategory, LibraryCategoryCount> LibraryCategories;
+    AnsiString LibraryFolder;
+    // Without an item the start-up category.
+    void ShowLibraryCategory(QAction* item);
+
+    // ---- Settings (update)
+    std::unique_ptr<TIniFile> SettingsIni;      // "Settings/EXPKIT.INI", open until the close
+    TProgramSettings Settings;                  // as read at start-up; written at the close
+
+    // ---- Simulation requests (hooks, bench)
+    void StartRequest();
+    void StopRequest();
+    // Raises the first error of a component's stop hook or of the state
+    // file after the whole stop has run.
+    void SB_StopClick();
+
+    // ---- The tests' way in beyond the above: the steps and state that the
+    // window's controls, timers and dialogs reach and a test drives directly
+    // (controls themselves are found by object name)
+    void CloseTimerTimer();
+    // A board with its view in the board area, not shown yet.
+    TPlatine* CreateBoard();
+    // Frees the board and its view.
+    void DeleteBoard(TPlatine* board);
+    AnsiString ProjectFileName;                 // empty for a new project
+    AnsiString MacroFolder;
+    // True when the project may be replaced: nothing to lose, run-only mode,
+    // or the user answered Yes and the project was saved, or No.
+    bool AskSaveChanges();
+    void ResetProject();
+    void SetProjectName(const AnsiString& fileName);
+    // The bytes a save of the project would write now; empty when it cannot
+    // be written.
+    QByteArray ProjectBytes();
+    // A project read from a file gets its panel window from here.
     std::function<std::unique_ptr<IFrontplatte>()> CreateFrontplatte;
     // The boards' pairing of components and elements: the panel shown (while
     // a file is read, the new one) and the design that receives the elements
     // of new components.
     TPanelLinks Links;
     IDesign*& CurrentDesign = Links.Design;
-    // Shows the panel window and brings it to the front (F12, SB_Front).
-    void ShowPanelWindow();
-
-    // ---- Placing components
     // An object of the class (a device class inside a hardware component)
     // hangs at the cursor of the current board to be placed.
     void PlaceNewObject(const AnsiString& className);
-    void Button1Click();
-    QPushButton* Button1 = nullptr;             // "Create", hidden
-    QComboBox* CreateCombo = nullptr;
-
-    // ---- Library categories and component search
-    TBibo* Bibo = nullptr;
-    QWidget* P_Bibo = nullptr;
-    TUCLSpeedButton* BiboButton = nullptr;
-    Integer BiboTag = -1;                       // the category shown, -1 for none
-    QMenu* PopupBibo = nullptr;
-    std::vector<QMenu*> CategoryMenus;          // one per kind
-    QScrollArea* SB_Bibliothek = nullptr;
-    QWidget* SearchPanel = nullptr;
-    TUCLImageListBox* SearchResultListbox = nullptr;
-    QLineEdit* SearchEdit = nullptr;
-    QAction* SearchAdd = nullptr;
-    TUCLSpeedButton* cb_NurText = nullptr;
-    TUCLSpeedButton* SearchBtn = nullptr;
-    TUCLSpeedButton* sb_BiboPlus = nullptr;
-    TUCLSpeedButton* sb_BiboMinus = nullptr;
-    // The column of mode and display buttons beside the board.
-    QWidget* Panel7 = nullptr;
-    QToolButton* HintBtn = nullptr;             // component hints on or off
-    QAction* SB_Raster = nullptr;               // the tool bar's grid button
-    TMainMenu* MainMenu = nullptr;              // menus, tool bar and command keys
-    std::array<TLibraryCategory, LibraryCategoryCount> LibraryCategories;
     // Index-parallel: each type name once, and its class identifier.
     std::vector<AnsiString> SearchNames;
     std::vector<AnsiString> SearchClassIds;
-    // Without an item the start-up category.
-    void ShowLibraryCategory(QAction* item);
-    void SB_BiboPlusClick();
-    void SB_BiboMinusClick();
-    void SearchPopupPopup();
-    void SearchAddClick();
-
-    // ---- Macro commands and macro windows (Macros.cpp)
-    QLineEdit* MakroPathEdit = nullptr;         // the macro folder, shown with the macro category
-    QProgressBar* ProgressBar1 = nullptr;       // shown while the macro category is built
-    void MakroSpeichern1Click();
-    void Makroimportieren1Click();
     // Reads the macro file onto the board as a new macro (selected, the last
     // object); placed by hand it hangs at the cursor instead. A file that
     // cannot be read to its end raises the stream error and changes nothing.
     void ImportMacroFile(const AnsiString& fileName, bool placeByHand, TPlatine* board);
-    // One macro's inner circuit and panel from the stream; without a macro a
-    // new one is made (named after the file) and returned, not yet on a board.
-    TMakro* ReadMacro(TMakro* macro, TStream& stream, const AnsiString& fileName, Byte version, TPlatine* board,
-                      TReader& reader);
-    void ShowMacroBoard(TMakro* macro);
-    // Shows the open board of the index with its panel design.
-    void SelectBoardTab(std::size_t index);
-    void Makrofensterschliessen1Click();
-    void MakroClick();
-
-    // ---- Compiling a stand-alone program (Compiler.cpp)
-    // The compile dialog with the proposed target folder and program name.
-    void CompilierenClick();
-
-    // ---- Settings
-    std::unique_ptr<TIniFile> SettingsIni;      // "Settings/EXPKIT.INI", open until the close
-    std::unique_ptr<TIniFile> HardwareLinksIni; // "Settings/HardwareLinks.ini"
-    TProgramSettings Settings;                  // as read at start-up; written at the close
     TRecentFiles History;
     bool RunAfterLoad = false;
-    QAction* HistoryItem(int index) const { return historyItems_[index]; }
-
-    // ---- Simulation control
-    TUCLHiTimer* SimTimer = nullptr;         // 1 ms: one step per tick in speed "Slow"
-    TUCLHiTimer* UCLHiTimer1 = nullptr;      // 50 ms: the tick pass and the step rate
     bool StartArmed = false;
     Integer TickCounter = 0;
     bool SimTimerBusy = false;
-    void SB_StartClick();
-    void StartRequest();
-    void StopRequest();
     // With speed "Fast" returns when the simulation stops or turns "Slow".
     void StartSimulation();
-    // Raises the first error of a component's stop hook or of the state
-    // file after the whole stop has run.
-    void SB_StopClick();
     void SimTimerTimer();
     void UCLHiTimer1Timer();
     void LockEditor(bool running);
-
-    // ---- The window's own messages and the mouse around the board
-    std::unique_ptr<TBoardMouse> BoardMouse;
+    std::unique_ptr<TBoardMouse> BoardMouse;    // the mouse around the board and its hint box
     // Windows left outside the screen by another screen set-up come back
     // to (50, 50), (70, 70) and so on.
     void RescueOffscreenForms();
 
-    // ---- Controls
+protected:
+    void setVisible(bool visible) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The menus, the tool bar, the button column and the command keys are the
+    // window's own, built into its controls by the menu object.
+    friend class TMainMenu;
+
+    // ---- Controls: the window, its menu object and the tests (by object name)
+    TNamedControls NamedControls;               // every named control, as it is made
+    std::unique_ptr<TIniFile> HardwareLinksIni; // "Settings/HardwareLinks.ini", the devices' maker links
     QStackedWidget* Panel4 = nullptr;           // the board area: one view per board
     QTabBar* TabSet = nullptr;                  // one tab per open board, the main board first
     QWidget* PlatineScrollbox = nullptr;        // the view of the shown board
@@ -255,13 +232,43 @@ public:
     QToolButton* SB_Status = nullptr;
     QComboBox* cbSpeed = nullptr;
     QLabel* Status = nullptr;
+    // The column of mode and display buttons beside the board.
+    QWidget* Panel7 = nullptr;
+    QToolButton* HintBtn = nullptr;             // component hints on or off
+    QAction* SB_Raster = nullptr;               // the tool bar's grid button
+    TMainMenu* MainMenu = nullptr;              // menus, tool bar and command keys
+    QPushButton* Button1 = nullptr;             // "Create", hidden
+    QComboBox* CreateCombo = nullptr;
+    QWidget* P_Bibo = nullptr;
+    TUCLSpeedButton* BiboButton = nullptr;
+    QMenu* PopupBibo = nullptr;
+    QScrollArea* SB_Bibliothek = nullptr;
+    QWidget* SearchPanel = nullptr;
+    TUCLImageListBox* SearchResultListbox = nullptr;
+    QLineEdit* SearchEdit = nullptr;
+    QAction* SearchAdd = nullptr;
+    TUCLSpeedButton* cb_NurText = nullptr;
+    TUCLSpeedButton* SearchBtn = nullptr;
+    TUCLSpeedButton* sb_BiboPlus = nullptr;
+    TUCLSpeedButton* sb_BiboMinus = nullptr;
+    QLineEdit* MakroPathEdit = nullptr;         // the macro folder, shown with the macro category
+    QProgressBar* ProgressBar1 = nullptr;       // shown while the macro category is built
+    QTimer* CloseTimer = nullptr;
+    TUCLHiTimer* SimTimer = nullptr;            // 1 ms: one step per tick in speed "Slow"
+    TUCLHiTimer* UCLHiTimer1 = nullptr;         // 50 ms: the tick pass and the step rate
+    QAction* HistoryItem(int index) const { return historyItems_[index]; }
 
-protected:
-    void setVisible(bool visible) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // ---- Windows made on first use and kept while the window lives: the
+    // materials list's windows (made by its commands), the compile dialog and
+    // the start-up picture
+    friend TSList& MaterialsWindow(TForm1& form);
+    friend TObjektliste& OverviewWindow(TForm1& form);
+    QPointer<TSList> materialsWindow_;
+    QPointer<TObjektliste> overviewWindow_;
+    QPointer<TCompiler> compiler_;
+    QPointer<TInfoDlg> startupPicture_;
+    TCompiler& CompilerDialog();
 
-private:
     // ---- Only the window itself: its handlers and the steps of its commands
     // Start-up and shutdown. The close of the front panel in run-only mode.
     void CloseRequest();
@@ -276,6 +283,11 @@ private:
     void ReadLibraryHeader(TStream& stream, TReader& reader);
     QAction* SaveBibo1 = nullptr;
     QAction* LoadBibo1 = nullptr;
+    // Library save and load of the library-building aid (hidden with it).
+    void SaveBibo1Click();
+    void LoadBibo1Click();
+    // The recent files 1..4, reporting their errors.
+    void HistoryClick(Integer tag);
     // The error box of a file command, titled as the command is: opening
     // (open, recent files, examples, command line) "Schaltung öffnen",
     // saving as the save dialog. A refused or damaged file is named under
@@ -304,6 +316,11 @@ private:
     void SearchEditChange();
     void SearchResultListboxDblClick();
     void SearchResultListboxMouseUp();
+    void SearchAddClick();
+    void Button1Click();
+    void SB_BiboPlusClick();
+    void SB_BiboMinusClick();
+    void SearchPopupPopup();
     // ---- Macro commands and macro windows
     QAction* MakrosItem = nullptr;              // "Makros" of the category menu
     QAction* Del1 = nullptr;                    // "Makro löschen: ..." for the entry right-clicked
@@ -317,6 +334,11 @@ private:
     void MakroPathEditChange();
     void PopupBiboPopup();
     void Del1Click();
+    void MakroClick();
+    // One macro's inner circuit and panel from the stream; without a macro a
+    // new one is made (named after the file) and returned, not yet on a board.
+    TMakro* ReadMacro(TMakro* macro, TStream& stream, const AnsiString& fileName, Byte version, TPlatine* board,
+                      TReader& reader);
     // ---- Compiling a stand-alone program
     // A compile button's click: the target folder, then the compile; the
     // start button also starts the compiled program.
@@ -335,6 +357,7 @@ private:
     void LoadHistory();
     void UpdateHistory();
     void AddToHistory(const AnsiString& fileName);
+    void SB_StartClick();
     void SB_StartMouseMove();
     void RunFastLoop();
     void cbSpeedChange();

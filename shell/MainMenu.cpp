@@ -265,7 +265,7 @@ QAction* TMainMenu::Command(std::string_view name) const
 QAction* TMainMenu::MakeAction(const TCommand& command, QObject* owner)
 {
     auto* action = new QAction(QString::fromUtf8(command.Caption), owner);
-    action->setObjectName(command.Name);
+    form_.NamedControls.Add(*action, command.Name);
     if (command.Shortcut) {
         action->setShortcut(QKeySequence(QString::fromLatin1(command.Shortcut)));
         action->setAutoRepeat(false);
@@ -303,7 +303,7 @@ void TMainMenu::BuildMenus()
 
     for (const TMenuDefinition& definition : Menus) {
         QMenu* menu = form_.menuBar()->addMenu(QString::fromUtf8(definition.Caption));
-        menu->setObjectName(definition.Name);
+        form_.NamedControls.Add(*menu, definition.Name);
         for (const TCommand& command : definition.Items)
             menu->addAction(MakeAction(command, &form_));
         connect(menu, &QMenu::aboutToShow, this, &TMainMenu::UpdateCommandStates);
@@ -338,9 +338,9 @@ void TMainMenu::BuildButtonColumn()
     auto* layout = column ? qobject_cast<QBoxLayout*>(column->layout()) : nullptr;
     if (!layout)
         return;
-    auto makeButton = [column](const char* name, const char* picture, const char* hint) {
+    auto makeButton = [this, column](const char* name, const char* picture, const char* hint) {
         auto* button = new QToolButton(column);
-        button->setObjectName(name);
+        form_.NamedControls.Add(*button, name);
         button->setIcon(Picture(picture));
         button->setIconSize(QSize(ColumnIconSize, ColumnIconSize));
         button->setFixedSize(ColumnButtonSize, ColumnButtonSize);
@@ -382,7 +382,7 @@ void TMainMenu::BuildButtonColumn()
     layout->insertWidget(after, hint);
 
     closeBibo_ = new QToolButton(column);
-    closeBibo_->setObjectName("CloseBibo");
+    form_.NamedControls.Add(*closeBibo_, "CloseBibo");
     closeBibo_->setText(QStringLiteral("<<<"));
     closeBibo_->setToolTip(QStringLiteral("Bibliothek ein-/ausblenden"));
     closeBibo_->setFixedWidth(ColumnButtonSize);
@@ -393,7 +393,7 @@ void TMainMenu::BuildButtonColumn()
 void TMainMenu::BuildBoardMenu()
 {
     BauteilMenu = new QMenu(&form_);
-    BauteilMenu->setObjectName("BauteilMenu");
+    form_.NamedControls.Add(*BauteilMenu, "BauteilMenu");
     for (const TCommand& command : BoardItems) {
         if (command.Name)
             BauteilMenu->addAction(MakeAction(command, &form_));

@@ -367,9 +367,10 @@ void TObjektliste::VTreeDblClick(QTreeWidgetItem* node)
 
 TSList& MaterialsWindow(TForm1& form)
 {
-    if (auto* window = form.findChild<TSList*>("SList", Qt::FindDirectChildrenOnly))
-        return *window;
+    if (form.materialsWindow_)
+        return *form.materialsWindow_;
     auto* window = new TSList(&form);
+    form.materialsWindow_ = window;
     window->OnChange = [&form] {
         try {
             SB_SListClick(form);
@@ -383,9 +384,9 @@ TSList& MaterialsWindow(TForm1& form)
 
 TObjektliste& OverviewWindow(TForm1& form)
 {
-    if (auto* window = form.findChild<TObjektliste*>("Objektliste", Qt::FindDirectChildrenOnly))
-        return *window;
-    return *new TObjektliste(&form);
+    if (!form.overviewWindow_)
+        form.overviewWindow_ = new TObjektliste(&form);
+    return *form.overviewWindow_;
 }
 
 std::vector<TMaterialCategory> LoadMaterialLibrary(TForm1& form)

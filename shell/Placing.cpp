@@ -85,10 +85,10 @@ void TForm1::PlaceNewObject(const AnsiString& className)
 void TForm1::CreateLibraryAid()
 {
     CreateCombo = new QComboBox(this);
-    CreateCombo->setObjectName("CreateCombo");
+    NamedControls.Add(*CreateCombo, "CreateCombo");
     CreateCombo->hide();
     Button1 = new QPushButton(QStringLiteral("Create"), this);
-    Button1->setObjectName("Button1");
+    NamedControls.Add(*Button1, "Button1");
     Button1->hide();
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
 }

@@ -78,9 +78,9 @@ void TForm1::CreateProjectControls(QBoxLayout& centre)
     CreateLibraryAid();
     // The library save and load are there only with the aid's button.
     SaveBibo1 = Datei1->addAction(QStringLiteral("SaveBibo"));
-    SaveBibo1->setObjectName("SaveBibo1");
+    NamedControls.Add(*SaveBibo1, "SaveBibo1");
     LoadBibo1 = Datei1->addAction(QStringLiteral("LoadBibo"));
-    LoadBibo1->setObjectName("LoadBibo1");
+    NamedControls.Add(*LoadBibo1, "LoadBibo1");
     for (QAction* item : {SaveBibo1, LoadBibo1})
         item->setVisible(!Button1->isHidden());
     connect(SaveBibo1, &QAction::triggered, this, [this] { Guarded([this] { SaveBibo1Click(); }); });

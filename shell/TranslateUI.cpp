@@ -143,6 +143,18 @@ void SetHint(QObject* target, const QString& text)
 
 } // namespace
 
+void TNamedControls::Add(QObject& control, const QString& name)
+{
+    control.setObjectName(name);
+    controls_[name] = &control;
+}
+
+QObject* TNamedControls::Find(std::string_view name) const
+{
+    const auto found = controls_.find(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    return found == controls_.end() ? nullptr : found->second.data();
+}
+
 std::span<const TUiTranslation> MainWindowTranslations()
 {
     return Translations;
@@ -171,7 +183,7 @@ void InstallQtTranslations(Integer languageIndex)
         QCoreApplication::installTranslator(installed.get());
 }
 
-void TranslateMainWindow(QObject& window, Integer languageIndex)
+void TranslateMainWindow(const TNamedControls& controls, Integer languageIndex)
 {
     // Built from the term table in every language, German included.
     const QString configuration = FromTerm("Konfiguration") + QStringLiteral(": ");
@@ -180,17 +192,17 @@ void TranslateMainWindow(QObject& window, Integer languageIndex)
         const char* Term;
     } configurationHints[] = {{"tb_Config", "Anwendung"}, {"tb_ConfigHW", "Hardware"}, {"tb_Frontplatte", "Frontplatte"}};
     for (const auto& hint : configurationHints)
-        if (QObject* target = window.findChild<QObject*>(hint.Control))
+        if (QObject* target = controls.Find(hint.Control))
             SetHint(target, configuration + FromTerm(hint.Term) + QStringLiteral("..."));
-    if (QObject* target = window.findChild<QObject*>("Hardware2"))
+    if (QObject* target = controls.Find("Hardware2"))
         SetCaption(target, QStringLiteral("&") + FromTerm("Hardware") + QStringLiteral("..."));
-    if (QObject* target = window.findChild<QObject*>("Anwendung1"))
+    if (QObject* target = controls.Find("Anwendung1"))
         SetCaption(target, QStringLiteral("&") + FromTerm("Anwendung") + QStringLiteral("..."));
 
     if (languageIndex != 1 && languageIndex != 2)
         return;   // German, or an unknown language: the designed texts stay
     for (const TUiTranslation& row : Translations) {
-        QObject* target = window.findChild<QObject*>(row.Control);
+        QObject* target = controls.Find(row.Control);
         const char* text = languageIndex == 1 ? row.English : row.French;
         if (!target || !text)
             continue;
@@ -224,5 +236,5 @@ void TranslateMainWindow(QObject& window, Integer languageIndex)
 void TForm1::TranslateUI()
 {
     InstallQtTranslations(LanguageChoice());
-    TranslateMainWindow(*this, LanguageChoice());
+    TranslateMainWindow(NamedControls, LanguageChoice());
 }

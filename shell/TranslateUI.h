@@ -6,11 +6,27 @@
 
 #include "platform/SysTypes.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <map>
 #include <span>
+#include <string_view>
 
 class QObject;
+
+// The window's controls by their names, filled where the window makes them,
+// so that the texts of the table reach them without a search of its children.
+class TNamedControls {
+public:
+    // Gives the control its name (its objectName) and keeps it under it.
+    void Add(QObject& control, const QString& name);
+    // nullptr for a name never added or a control gone since.
+    QObject* Find(std::string_view name) const;
+
+private:
+    std::map<QString, QPointer<QObject>> controls_;
+};
 
 enum class TUiProperty { Caption, Hint, Filter, Title, FirstTab, Items };
 
@@ -34,7 +50,7 @@ QString MainWindowText(const char* control, TUiProperty property, Integer langua
 // translation installed by an earlier call.
 void InstallQtTranslations(Integer languageIndex);
 
-// Applies the table to the children of window found by name (absent controls
-// are skipped): the configuration texts built from the term table in every
+// Applies the table to the window's named controls (absent controls are
+// skipped): the configuration texts built from the term table in every
 // language, the rest only for English and French.
-void TranslateMainWindow(QObject& window, Integer languageIndex);
+void TranslateMainWindow(const TNamedControls& controls, Integer languageIndex);

@@ -12,8 +12,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,14 +186,17 @@ TEST(Dialogs, RealMessageBoxIsWideEnoughForItsTitleAndShowsItsDetails)
             const QString title = AnsiToQString(c.Caption);
             EXPECT_EQ(box->windowTitle(), title);
             EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(title) + IconAndThreeButtons) << c.Caption;
-            EXPECT_EQ(box->informativeText(), QStringLiteral("/tmp/<Anlage>.prj"));
-            const auto* details = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-            ASSERT_NE(details, nullptr);
-            EXPECT_TRUE(details->isVisible());
-            EXPECT_EQ(details->textFormat(), Qt::PlainText);
+            // What the box shows of its details: the name, not markup.
+            QTextDocument shown;
+            shown.setHtml(box->informativeText());
+            EXPECT_EQ(shown.toPlainText(), QStringLiteral("/tmp/<Anlage>  1.prj"));
+            const QList<QLabel*> labels = box->findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [box](const QLabel* label) {
+                return label->isVisible() && label->text() == box->informativeText();
+            }));
             box->button(QMessageBox::Ok)->click();
         });
-        EXPECT_EQ(MessageBox(c.Text, c.Caption, MB_OK | MB_ICONERROR, "/tmp/<Anlage>.prj"), IDOK);
+        EXPECT_EQ(MessageBox(c.Text, c.Caption, MB_OK | MB_ICONERROR, "/tmp/<Anlage>  1.prj"), IDOK);
     }
 }
 

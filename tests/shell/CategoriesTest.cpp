@@ -84,13 +84,13 @@ protected:
     static QStringList Results(TForm1& form)
     {
         QStringList results;
-        for (int i = 0; i < form.SearchResultListbox->ItemCount(); ++i)
-            results << form.SearchResultListbox->ItemText(i);
+        for (int i = 0; i < Control<TUCLImageListBox>(form, "SearchResultListbox")->ItemCount(); ++i)
+            results << Control<TUCLImageListBox>(form, "SearchResultListbox")->ItemText(i);
         return results;
     }
     static void Search(TForm1& form, const char* utf8)
     {
-        form.SearchEdit->setText(QString::fromUtf8(utf8));
+        Control<QLineEdit>(form, "SearchEdit")->setText(QString::fromUtf8(utf8));
     }
 };
 
@@ -146,7 +146,7 @@ TEST_F(CategoriesTest, MenuHoldsEachKindsCategoriesInTheirOrder)
     }
     EXPECT_EQ(form.CategoryMenus[1]->actions()[6]->text(), QStringLiteral("Ram && Rom"));
     EXPECT_EQ(form.CategoryMenus[1]->title(), QStringLiteral("Logikbauteile"));
-    EXPECT_EQ(form.BiboButton->DropDownMenu(), form.PopupBibo);
+    EXPECT_EQ(Control<TUCLSpeedButton>(form, "BiboButton")->DropDownMenu(), Control<QMenu>(form, "PopupBibo"));
 }
 
 TEST_F(CategoriesTest, PlusAndMinusVisitEveryCategoryOnceAndWrapAround)
@@ -158,7 +158,7 @@ TEST_F(CategoriesTest, PlusAndMinusVisitEveryCategoryOnceAndWrapAround)
     // From the start category through every submenu and back to it.
     std::vector<int> forwards;
     for (int i = 0; i < 58; ++i) {
-        form.SB_BiboPlusClick();
+        Control<TUCLSpeedButton>(form, "sb_BiboPlus")->Click();
         forwards.push_back(form.BiboTag);
     }
     EXPECT_EQ(forwards.front(), 1);
@@ -171,7 +171,7 @@ TEST_F(CategoriesTest, PlusAndMinusVisitEveryCategoryOnceAndWrapAround)
 
     std::vector<int> backwards;
     for (int i = 0; i < 58; ++i) {
-        form.SB_BiboMinusClick();
+        Control<TUCLSpeedButton>(form, "sb_BiboMinus")->Click();
         backwards.push_back(form.BiboTag);
     }
     std::vector<int> reversed(forwards.rbegin() + 1, forwards.rend());
@@ -180,10 +180,10 @@ TEST_F(CategoriesTest, PlusAndMinusVisitEveryCategoryOnceAndWrapAround)
 
     // From no category (the macros), plus starts at the first item.
     form.BiboTag = -1;
-    form.SB_BiboPlusClick();
+    Control<TUCLSpeedButton>(form, "sb_BiboPlus")->Click();
     EXPECT_EQ(form.BiboTag, 16);
     form.BiboTag = -1;
-    form.SB_BiboMinusClick();
+    Control<TUCLSpeedButton>(form, "sb_BiboMinus")->Click();
     EXPECT_EQ(form.BiboTag, 49);
 }
 
@@ -191,28 +191,29 @@ TEST_F(CategoriesTest, ShowingACategoryLoadsItsLibraryIntoThePalette)
 {
     Library("gatter.bib", {"TBTAnd", "TBTInverter", "TBTOr"});
     TForm1& form = Create();
+    auto* biboButton = Control<TUCLSpeedButton>(form, "BiboButton");
     form.show();
     EXPECT_EQ(form.BiboTag, StartCategory);                     // its file is missing: empty
-    EXPECT_EQ(form.BiboButton->Caption(), QStringLiteral("Anzeigen"));
+    EXPECT_EQ(biboButton->Caption(), QStringLiteral("Anzeigen"));
     EXPECT_TRUE(form.Bibo->Entries.empty());
-    const QImage panelElements = form.BiboButton->GetGlyph();
+    const QImage panelElements = biboButton->GetGlyph();
 
     form.CategoryMenus[1]->actions()[4]->trigger();             // "Gatter"
     EXPECT_EQ(form.BiboTag, 2);
-    EXPECT_EQ(form.BiboButton->Caption(), QStringLiteral("Gatter"));
-    EXPECT_FALSE(form.BiboButton->GetGlyph().isNull());
-    EXPECT_NE(form.BiboButton->GetGlyph(), panelElements);      // the picture of its kind
+    EXPECT_EQ(biboButton->Caption(), QStringLiteral("Gatter"));
+    EXPECT_FALSE(biboButton->GetGlyph().isNull());
+    EXPECT_NE(biboButton->GetGlyph(), panelElements);      // the picture of its kind
     ASSERT_EQ(form.Bibo->Entries.size(), 3u);
     EXPECT_EQ(form.Bibo->FileVersion, 46);
     EXPECT_NE(form.MainBoard->BoardPalette, nullptr);
     EXPECT_EQ(form.Bibo->Entries[0]->Palette, form.MainBoard->BoardPalette);   // samples draw like the board
-    EXPECT_EQ(form.SB_Bibliothek->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(form.Bibo->width(), form.SB_Bibliothek->viewport()->width());
+    EXPECT_EQ(Control<QScrollArea>(form, "SB_Bibliothek")->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form.Bibo->width(), Control<QScrollArea>(form, "SB_Bibliothek")->viewport()->width());
 
-    QTest::mouseClick(form.cb_NurText, Qt::LeftButton);
+    QTest::mouseClick(Control<TUCLSpeedButton>(form, "cb_NurText"), Qt::LeftButton);
     EXPECT_TRUE(form.Bibo->TextOnly);
     EXPECT_EQ(form.Bibo->EntryBottoms, (std::vector<Integer>{99, 198, 297}));
-    QTest::mouseClick(form.cb_NurText, Qt::LeftButton);
+    QTest::mouseClick(Control<TUCLSpeedButton>(form, "cb_NurText"), Qt::LeftButton);
     EXPECT_FALSE(form.Bibo->TextOnly);
 }
 
@@ -255,29 +256,31 @@ TEST_F(CategoriesTest, AFoundComponentHangsAtTheCursorAfterTheButtonIsUp)
     Library("zaehler.bib", {"TBTCounter8"});
     Library("hardware.bib", {"TFakeCard"});
     TForm1& form = Create();
+    auto* searchAdd = Control<QAction>(form, "SearchAdd");
+    auto* results = Control<TUCLImageListBox>(form, "SearchResultListbox");
     form.show();
-    QTest::mouseClick(form.SearchBtn, Qt::LeftButton);
-    EXPECT_TRUE(form.SearchPanel->isVisibleTo(&form));
+    QTest::mouseClick(Control<TUCLSpeedButton>(form, "SearchBtn"), Qt::LeftButton);
+    EXPECT_TRUE(Control<QWidget>(form, "SearchPanel")->isVisibleTo(&form));
     EXPECT_EQ(Results(form), (QStringList{"Testkarte", "Zähler 8 Bit"_utf8}));   // every name from the start
 
-    form.SearchResultListbox->SetItemIndex(-1);
-    form.SearchPopupPopup();
-    EXPECT_FALSE(form.SearchAdd->isEnabled());
-    form.SearchAddClick();
+    results->SetItemIndex(-1);
+    emit Control<QMenu>(form, "SearchPopup")->aboutToShow();
+    EXPECT_FALSE(searchAdd->isEnabled());
+    searchAdd->trigger();
     EXPECT_TRUE(form.MainBoard->Objects.empty());
 
-    form.SearchResultListbox->SetItemIndex(0);   // "Testkarte"
-    form.SearchPopupPopup();
-    EXPECT_TRUE(form.SearchAdd->isEnabled());
-    form.SearchAdd->trigger();
+    results->SetItemIndex(0);   // "Testkarte"
+    emit Control<QMenu>(form, "SearchPopup")->aboutToShow();
+    EXPECT_TRUE(searchAdd->isEnabled());
+    searchAdd->trigger();
     EXPECT_EQ(form.MainBoard->Mode, TBoardMode::Placing);
     ASSERT_EQ(CountOf<TBTHardware>(*form.MainBoard), 1);
     form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
 
     // A double click places once the button is released over the list.
-    form.SearchResultListbox->SetItemIndex(1);   // "Zähler 8 Bit"
-    QWidget* list = form.SearchResultListbox->viewport();
-    const QPoint at = form.SearchResultListbox->visualItemRect(form.SearchResultListbox->item(1)).center();
+    results->SetItemIndex(1);   // "Zähler 8 Bit"
+    QWidget* list = results->viewport();
+    const QPoint at = results->visualItemRect(results->item(1)).center();
     QTest::mouseDClick(list, Qt::LeftButton, {}, at);
     EXPECT_EQ(CountOf<TBTCounter8>(*form.MainBoard), 0);
     QTest::mouseRelease(list, Qt::LeftButton, {}, at);

@@ -75,7 +75,7 @@ TEST_F(ClocksPlotterEndToEnd, AWeekTimerLightsALampAtItsTime)
     form.StartRequest();
     ASSERT_TRUE(SimulationRunning);
     // The slow ticks come from here, twenty to a second.
-    form.UCLHiTimer1->SetEnabled(false);
+    Control<TUCLHiTimer>(form, "UCLHiTimer1")->SetEnabled(false);
     const auto second = [&] {
         for (int i = 0; i < 20; ++i)
             form.UCLHiTimer1Timer();
@@ -129,7 +129,7 @@ TEST_F(ClocksPlotterEndToEnd, TwoGeneratorsDrawALissajousFigureThatIsExported)
     run.start();
     while (run.elapsed() < 1200)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    form.UCLHiTimer1->SetEnabled(false);
+    Control<TUCLHiTimer>(form, "UCLHiTimer1")->SetEnabled(false);
     Steps(form, 1);
     const AnsiString file = element->SaveToDataFolder();
     ASSERT_FALSE(file.empty());

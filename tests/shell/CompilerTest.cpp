@@ -274,7 +274,7 @@ TEST_F(CompilerTest, MenuItemAndToolButtonOpenTheDialog)
         auto* action = form.findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         TFormHook hook({[](TModalForm&) {}});
-        emit form.Datei1->aboutToShow();
+        emit Control<QMenu>(form, "Datei1")->aboutToShow();
         EXPECT_TRUE(action->isEnabled()) << name;
         action->trigger();
         EXPECT_EQ(hook.Shown(), std::vector<AnsiString>{"Compiler"}) << name;
@@ -395,7 +395,7 @@ TEST_F(CompileProjectTest, CopiesEverythingTheProgramNeedsAndLogsEachFile)
 
     // The editor goes on with its project, saved in the ordinary format.
     EXPECT_EQ(form.ProjectFileName, Program() + "src/Anlage.prj");
-    EXPECT_EQ(form.Status->text(), "---");
+    EXPECT_EQ(Control<QLabel>(form, "Status")->text(), "---");
     EXPECT_FALSE(SaveCompiled);
     form.SaveProject(form.ProjectFileName);
     TFileStream saved(QtFileName(Program() + "src/Anlage.prj").toStdString(), TFileMode::fmOpenRead);
@@ -476,7 +476,7 @@ TEST_F(CompilerTest, PackageThatCannotBeWrittenIsAnErrorNotACompletion)
     EXPECT_EQ(answers.Requests()[1].Flags & MB_ICONERROR, MB_ICONERROR);
     EXPECT_FALSE(log.contains("Fertig."));
     EXPECT_EQ(form.ProjectFileName, Program() + "Anlage.prj");
-    EXPECT_EQ(form.Status->text(), "---");
+    EXPECT_EQ(Control<QLabel>(form, "Status")->text(), "---");
     EXPECT_FALSE(SaveCompiled);
 }
 

@@ -64,7 +64,7 @@ TEST_F(FileCommandsTest, SavesAskBeforeReplacingAFile)
         void (*Run)(TForm1&);
     } commands[] = {
         {"save as", [](TForm1& form) { form.Speichernals1Click(); }},
-        {"library save", [](TForm1& form) { form.SaveBibo1Click(); }},
+        {"library save", [](TForm1& form) { Control<QAction>(form, "SaveBibo1")->trigger(); }},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.Command);
@@ -172,7 +172,7 @@ TEST_F(FileCommandsTest, NamesKeepTheirCaseAndOnlyOneFileIsOneRecentEntry)
     const AnsiString project = Program() + "MyTest.prj";
     form.SaveProject(project);
     EXPECT_EQ(form.windowTitle(), "Zentrika 4.0 - [" + AnsiToQString(project) + "]");
-    EXPECT_EQ(form.HistoryItem(0)->text(), "&1 " + AnsiToQString(project));
+    EXPECT_EQ(Control<QAction>(form, "History1")->text(), "&1 " + AnsiToQString(project));
 
     // Opened in other letter case it is the same file, spelt as it is.
     TModalHook hook({TModalAnswer::Button(IDNO)});
@@ -252,16 +252,16 @@ TEST_F(FileCommandsTest, TheBoardHasTheFocusAfterEveryFileCommand)
         {"new", {TModalAnswer::Button(IDNO)}, [](TForm1& form) { form.DateiNeuBtnClick(); }},
         {"open", {TModalAnswer::File(Program() + "Anlage.prj")}, [](TForm1& form) { form.ffnen2Click(); }},
         {"open cancelled", {}, [](TForm1& form) { form.ffnen2Click(); }},
-        {"recent file", {TModalAnswer::Button(IDNO)}, [](TForm1& form) { form.HistoryClick(1); }},
+        {"recent file", {TModalAnswer::Button(IDNO)}, [](TForm1& form) { Control<QAction>(form, "History1")->trigger(); }},
         {"save", {}, [](TForm1& form) { form.Speichern1Click(); }},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.Command);
-        form.SearchEdit->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), form.SearchEdit);
+        Control<QLineEdit>(form, "SearchEdit")->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), Control<QLineEdit>(form, "SearchEdit"));
         TModalHook hook(command.Answers);
         command.Run(form);
-        EXPECT_EQ(QApplication::focusWidget(), form.PlatineScrollbox);
+        EXPECT_EQ(QApplication::focusWidget(), Control<QStackedWidget>(form, "Panel4")->currentWidget());
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(HardwareCommands, ThePopupItemShowsTheLinksOfTheSelectedDevice)
     TFakeBrowserScope browser;
     TForm1& form = Create();
     TMainMenu& menu = *form.findChild<TMainMenu*>();
-    form.HardwareLinksIni->WriteString("TAdresskarte", "Link1", "www.karten.example");
+    HardwareLinksIni()->WriteString("TAdresskarte", "Link1", "www.karten.example");
     QAction* item = Action(form, "HerstellerDatenblattVertrieb1");
 
     // Another component, or none: no links.
@@ -191,7 +191,7 @@ TEST_F(HardwareCommands, ThePopupItemShowsTheLinksOfTheSelectedDevice)
     item->trigger();
     EXPECT_EQ(caption, "Adresskarte ISA");
     EXPECT_EQ(browser.Visited, std::vector<AnsiString>{"www.karten.example"});
-    EXPECT_EQ(form.HardwareLinksIni->ReadString("TAdresskarte", "Link2", ""), "www.daten.example");
+    EXPECT_EQ(HardwareLinksIni()->ReadString("TAdresskarte", "Link2", ""), "www.daten.example");
     // The library's information mark goes the same way.
     ShellHooks.ShowMakerLinks(*hardware.Driver());
     EXPECT_EQ(hook.Shown(), (std::vector<AnsiString>{"Adresskarte ISA", "Adresskarte ISA"}));

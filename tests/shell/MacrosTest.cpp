@@ -225,6 +225,7 @@ TEST_F(MacrosTest, ADamagedMacroFileIsRefusedAndTheProjectStaysAsItWas)
 TEST_F(MacrosTest, MacroTabsOpenCloseToTheirNeighboursAndFollowTheName)
 {
     TForm1& form = Create();
+    auto* tabs = Control<QTabBar>(form, "TabSet");
     WriteMacro(form, MacroPath("Links.mak"), 2);
     WriteMacro(form, MacroPath("Rechts.mak"), 2);
     form.ImportMacroFile(MacroPath("Links.mak"), false, form.MainBoard);
@@ -244,32 +245,32 @@ TEST_F(MacrosTest, MacroTabsOpenCloseToTheirNeighboursAndFollowTheName)
     EXPECT_TRUE(ProjectModified);
     EXPECT_EQ(form.CurrentBoard, left->InnerBoard());
     EXPECT_EQ(form.CurrentDesign, left->SubDesign);
-    EXPECT_EQ(form.TabSet->count(), 2);
-    EXPECT_EQ(form.TabSet->tabText(1), QStringLiteral(" Links "));
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral(" Links "));
     emit form.findChild<QMenu*>("Fenster1")->aboutToShow();
     EXPECT_TRUE(Action(form, "Makrofensterschliessen1")->isEnabled());
     EXPECT_FALSE(Action(form, "Speichern1")->isEnabled());
 
     form.ShowMacroBoard(right);
     form.ShowMacroBoard(left);   // already open: its tab is selected
-    EXPECT_EQ(form.TabSet->count(), 3);
-    EXPECT_EQ(form.TabSet->currentIndex(), 1);
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 1);
 
     // A renamed macro retitles its tab and its panel.
     right->Name = "Neu";
     right->OnEdited(right);
-    EXPECT_EQ(form.TabSet->tabText(2), QStringLiteral(" Neu "));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral(" Neu "));
 
     // Closing a middle tab shows the one after it, the last the one before.
     Action(form, "Makrofensterschliessen1")->trigger();
     EXPECT_EQ(form.CurrentBoard, right->InnerBoard());
     EXPECT_EQ(form.OpenBoards, (std::vector<TPlatine*>{form.MainBoard, right->InnerBoard()}));
-    EXPECT_EQ(form.TabSet->count(), 2);
-    EXPECT_EQ(form.TabSet->currentIndex(), 1);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 1);
     Action(form, "Makrofensterschliessen1")->trigger();
     EXPECT_EQ(form.CurrentBoard, form.MainBoard);
     EXPECT_EQ(form.CurrentDesign, form.Frontplatte->RootDesign());
-    EXPECT_EQ(form.TabSet->count(), 1);
+    EXPECT_EQ(tabs->count(), 1);
     ASSERT_NE(right->InnerBoard(), nullptr);   // the circuit stays with its macro
 
     // Editing inside a macro board works as on the main board; a macro
@@ -282,40 +283,42 @@ TEST_F(MacrosTest, MacroTabsOpenCloseToTheirNeighboursAndFollowTheName)
     form.MainBoard->SelectAll(false);
     form.MainBoard->SelectObject(right, true);
     form.MainBoard->DeleteSelected();
-    EXPECT_EQ(form.TabSet->count(), 1);
+    EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(form.OpenBoards, std::vector<TPlatine*>{form.MainBoard});
 
     // A new project closes every macro tab.
     form.ShowMacroBoard(left);
-    EXPECT_EQ(form.TabSet->count(), 2);
+    EXPECT_EQ(tabs->count(), 2);
     form.ResetProject();
-    EXPECT_EQ(form.TabSet->count(), 1);
+    EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(form.CurrentBoard, form.MainBoard);
 
     // The window goes with a macro tab open.
     form.ImportMacroFile(MacroPath("Links.mak"), false, form.MainBoard);
     form.ShowMacroBoard(Find<TMakro>(*form.MainBoard));
-    EXPECT_EQ(form.TabSet->count(), 2);
+    EXPECT_EQ(tabs->count(), 2);
     form_.reset();
 }
 
 TEST_F(MacrosTest, ThePaletteListsTheMacroFolderAndFallsBackWhenItIsMissing)
 {
     TForm1& form = Create();
+    auto* pathEdit = Control<QLineEdit>(form, "MakroPathEdit");
+    auto* macros = Control<QAction>(form, "Makros1");
     WriteMacro(form, MacroPath("Zweiter.mak"), 2);
     WriteMacro(form, MacroPath("Erster_mit_langem_Namen.mak"), 4);
     WriteFile("Makros/Kaputt.mak", QByteArray("\x02\x00\x00\x2E\x00\x02\x01\x06\x06TMakro", 16));
     form.MacroFolder = Program() + "Makros";
     TModalHook answers({TModalAnswer::Button(IDOK)});
-    form.MakroClick();
+    macros->trigger();
     // The damaged file is named in one message; the others are listed.
     ASSERT_EQ(answers.Requests().size(), 1u);
     EXPECT_NE(answers.Requests()[0].Text.find("Kaputt.mak"), std::string::npos);
     EXPECT_EQ(form.MacroFolder, Program() + "Makros/");
     EXPECT_EQ(form.BiboTag, -1);
-    EXPECT_TRUE(form.MakroPathEdit->isVisibleTo(&form));
-    EXPECT_EQ(form.MakroPathEdit->text().toStdString(), Program() + "Makros/");
-    EXPECT_FALSE(form.ProgressBar1->isVisibleTo(&form));
+    EXPECT_TRUE(pathEdit->isVisibleTo(&form));
+    EXPECT_EQ(pathEdit->text().toStdString(), Program() + "Makros/");
+    EXPECT_FALSE(Control<QProgressBar>(form, "ProgressBar1")->isVisibleTo(&form));
     ASSERT_EQ(form.Bibo->Entries.size(), 2u);
     auto* first = dynamic_cast<TMakro*>(form.Bibo->Entries[0]);
     auto* second = dynamic_cast<TMakro*>(form.Bibo->Entries[1]);
@@ -344,23 +347,23 @@ TEST_F(MacrosTest, ThePaletteListsTheMacroFolderAndFallsBackWhenItIsMissing)
     // the program folder's macro folder, then to the program folder.
     ASSERT_TRUE(QDir(folder_.path()).mkpath("Leer"));
     form.MacroFolder = Program() + "Leer/";
-    form.MakroClick();
+    macros->trigger();
     EXPECT_TRUE(form.Bibo->Entries.empty());
     form.MacroFolder = Program() + "Fehlt/";
-    form.MakroClick();
+    macros->trigger();
     EXPECT_EQ(form.MacroFolder, Program() + "Makros/");
     ASSERT_TRUE(QDir(Path("Makros")).removeRecursively());
     form.MacroFolder = Program() + "Fehlt/";
-    form.MakroClick();
+    macros->trigger();
     EXPECT_EQ(form.MacroFolder, Program());
 
     // The folder box rebuilds the category for an existing folder only.
     ASSERT_TRUE(QDir(folder_.path()).mkpath("Andere"));
-    form.MakroPathEdit->setText(QString::fromStdString(Program() + "Nirgends/"));
-    emit form.MakroPathEdit->textEdited(form.MakroPathEdit->text());
+    pathEdit->setText(QString::fromStdString(Program() + "Nirgends/"));
+    emit pathEdit->textEdited(pathEdit->text());
     EXPECT_EQ(form.MacroFolder, Program());
-    form.MakroPathEdit->setText(QString::fromStdString(Program() + "Andere"));
-    emit form.MakroPathEdit->textEdited(form.MakroPathEdit->text());
+    pathEdit->setText(QString::fromStdString(Program() + "Andere"));
+    emit pathEdit->textEdited(pathEdit->text());
     EXPECT_EQ(form.MacroFolder, Program() + "Andere/");
 }
 
@@ -369,16 +372,16 @@ TEST_F(MacrosTest, DeletingAMacroFileAsksFirst)
     TForm1& form = Create();
     WriteMacro(form, MacroPath("Weg.mak"), 2);
     form.MacroFolder = Program() + "Makros/";
-    form.MakroClick();
+    Control<QAction>(form, "Makros1")->trigger();
     ASSERT_EQ(form.Bibo->Entries.size(), 1u);
     QAction* del = Action(form, "Del1");
     ASSERT_NE(del, nullptr);
-    emit form.PopupBibo->aboutToShow();
+    emit Control<QMenu>(form, "PopupBibo")->aboutToShow();
     EXPECT_FALSE(del->isVisible());
     for (Integer answer : {IDCANCEL, IDOK}) {
         SCOPED_TRACE(answer);
         form.Bibo->PickedMacro = dynamic_cast<TMakro*>(form.Bibo->Entries.at(0));
-        emit form.PopupBibo->aboutToShow();
+        emit Control<QMenu>(form, "PopupBibo")->aboutToShow();
         EXPECT_TRUE(del->isVisible());
         EXPECT_EQ(del->text(), QStringLiteral("Makro l\u00F6schen: Weg"));
         TModalHook answers({TModalAnswer::Button(answer)});

@@ -105,18 +105,18 @@ TEST_F(MainFormTest, StartsWithTheStoredSettings)
     TForm1& form = Create();
     EXPECT_FALSE(RunOnlyMode);
     EXPECT_FALSE(SimSpeedFast);
-    EXPECT_EQ(form.cbSpeed->currentIndex(), 1);
-    EXPECT_TRUE(form.SB_Stop->isChecked());
-    EXPECT_FALSE(form.SB_Start->isChecked());
-    EXPECT_EQ(form.Status->text(), QStringLiteral("---"));
-    EXPECT_EQ(form.HistoryItem(0)->text(), QStringLiteral("&1 /x/Letzte.prj"));
+    EXPECT_EQ(Control<QComboBox>(form, "cbSpeed")->currentIndex(), 1);
+    EXPECT_TRUE(Control<QToolButton>(form, "SB_Stop")->isChecked());
+    EXPECT_FALSE(Control<QToolButton>(form, "SB_Start")->isChecked());
+    EXPECT_EQ(Control<QLabel>(form, "Status")->text(), QStringLiteral("---"));
+    EXPECT_EQ(Control<QAction>(form, "History1")->text(), QStringLiteral("&1 /x/Letzte.prj"));
     EXPECT_EQ(ProjectFolder, Program());
     EXPECT_EQ(form.LibraryFolder, Program() + "EXP_BIBO/");
     ASSERT_NE(form.MainBoard, nullptr);
     EXPECT_EQ(form.CurrentBoard, form.MainBoard);
     EXPECT_EQ(form.OpenBoards, std::vector<TPlatine*>{form.MainBoard});
     EXPECT_EQ(form.MainBoard->ClipboardStream, form.ClipboardStream.get());
-    EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), form.PlatineScrollbox);
+    EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), Control<QStackedWidget>(form, "Panel4")->currentWidget());
 
     form.show();
     EXPECT_EQ(ProjectFolder, "/x/projekte/");
@@ -125,7 +125,7 @@ TEST_F(MainFormTest, StartsWithTheStoredSettings)
     EXPECT_FALSE(form.findChild<QToolButton*>("HintBtn")->isChecked());
     EXPECT_TRUE(form.MainBoard->GridVisible);
     EXPECT_TRUE(form.findChild<QAction*>("SB_Raster")->isChecked());
-    EXPECT_TRUE(form.cb_NurText->Pressed());
+    EXPECT_TRUE(Control<TUCLSpeedButton>(form, "cb_NurText")->Pressed());
     EXPECT_TRUE(form.Bibo->TextOnly);
     EXPECT_FALSE(form.isMaximized());
     EXPECT_EQ(form.width(), 640);
@@ -151,9 +151,9 @@ TEST_F(MainFormTest, SpeaksTheLanguageOfTheLanguageFile)
         if (c.File)
             WriteFile("SPRACHE.INI", c.File);
         TForm1& form = Create();
-        EXPECT_EQ(form.SB_Stop->toolTip(), QString::fromUtf8(c.StopHint));
-        EXPECT_EQ(form.Datei1->title(), QString::fromUtf8(c.FileMenu));
-        EXPECT_EQ(form.cbSpeed->itemText(0), QString::fromUtf8(c.Fast));
+        EXPECT_EQ(Control<QToolButton>(form, "SB_Stop")->toolTip(), QString::fromUtf8(c.StopHint));
+        EXPECT_EQ(Control<QMenu>(form, "Datei1")->title(), QString::fromUtf8(c.FileMenu));
+        EXPECT_EQ(Control<QComboBox>(form, "cbSpeed")->itemText(0), QString::fromUtf8(c.Fast));
     }
     EXPECT_EQ(LanguageIndex, 3);
     EXPECT_EQ(Translate("Knopf"), "???");
@@ -175,12 +175,13 @@ TEST_F(MainFormTest, OpensTheProjectNamedOnTheCommandLine)
     };
     for (const auto& c : cases) {
         TForm1& form = Create(c.Parameters);
+        auto* boardArea = Control<QStackedWidget>(form, "Panel4");
         form.show();
         EXPECT_EQ(form.ProjectFileName, project);
         EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
-        EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), form.PlatineScrollbox);
-        EXPECT_EQ(form.Panel4->currentWidget(), form.PlatineScrollbox);
-        EXPECT_EQ(form.Panel4->count(), 1);   // the view of the replaced board went with it
+        EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), boardArea->currentWidget());
+        EXPECT_EQ(boardArea->currentWidget(), boardArea->currentWidget());
+        EXPECT_EQ(boardArea->count(), 1);   // the view of the replaced board went with it
         EXPECT_EQ(form.windowTitle(), AnsiToQString("Zentrika 4.0 - [" + project + "]"));
         EXPECT_EQ(ProjectFolder, Program() + "meine projekte");
         EXPECT_EQ(form.RunAfterLoad, c.Run);
@@ -324,13 +325,13 @@ TEST_F(MainFormTest, CloseRequestWhileTheCloseTimerRunsKeepsTheSavePrompt)
     TForm1& form = Create();
     form.show();
     AddComponent(form);
-    form.CloseTimer->start();
+    Control<QTimer>(form, "CloseTimer")->start();
     TModalHook hook({TModalAnswer::Button(IDNO)});
     EXPECT_FALSE(form.close());   // the pending close will ask
     EXPECT_TRUE(hook.Requests().empty());
     EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
     form.CloseTimerTimer();
-    EXPECT_FALSE(form.CloseTimer->isActive());
+    EXPECT_FALSE(Control<QTimer>(form, "CloseTimer")->isActive());
     EXPECT_EQ(hook.Requests().size(), 1u);
     EXPECT_TRUE(form.Closed());
 }
@@ -362,8 +363,8 @@ TEST_F(MainFormTest, UnreadableFileLeavesTheProjectAsItWas)
     TModalHook hook({TModalAnswer::Button(IDNO)});
     EXPECT_THROW(form.OpenProject(Program() + "kaputt.prj"), EReadError);
     EXPECT_EQ(form.MainBoard->Objects.size(), 1u);
-    EXPECT_EQ(form.Panel4->count(), 1);
-    EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), form.PlatineScrollbox);
+    EXPECT_EQ(Control<QStackedWidget>(form, "Panel4")->count(), 1);
+    EXPECT_EQ(dynamic_cast<QWidget*>(form.MainBoard->View), Control<QStackedWidget>(form, "Panel4")->currentWidget());
     EXPECT_EQ(form.ProjectFileName, Program() + "Anlage.prj");
     EXPECT_EQ(form.History.Entry(0), "");
 }

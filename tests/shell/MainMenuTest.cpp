@@ -56,7 +56,7 @@ protected:
     static void OpenMenu(TForm1& form, const char* menu) { emit form.findChild<QMenu*>(menu)->aboutToShow(); }
     static void Key(TForm1& form, bool press, int key, bool repeat = false)
     {
-        QTest::simulateEvent(form.PlatineScrollbox, press, key, Qt::ControlModifier, QString(), repeat);
+        QTest::simulateEvent(Control<QStackedWidget>(form, "Panel4")->currentWidget(), press, key, Qt::ControlModifier, QString(), repeat);
     }
     // A further board as a macro's tab would hold it. No macro owns it, so
     // the fixture deletes it while its form still lives.
@@ -65,7 +65,7 @@ protected:
         TPlatine* board = form.CreateBoard();
         form.OpenBoards.push_back(board);
         board->ParentBoard = form.MainBoard;
-        form.TabSet->addTab(QStringLiteral("MCR1"));
+        Control<QTabBar>(form, "TabSet")->addTab(QStringLiteral("MCR1"));
         addedBoards_.push_back(board);
     }
     void TearDown() override
@@ -142,6 +142,7 @@ TEST_F(MainMenuTest, CommandsAreEnabledFromTheBoardTheSelectionAndTheClipboard)
 TEST_F(MainMenuTest, AnotherTabMarksTheProjectModifiedAndDisablesSaving)
 {
     TForm1& form = Create();
+    auto* tabs = Control<QTabBar>(form, "TabSet");
     AddBoard(form);
     ProjectModified = false;
     Menu(form).Commands.NextBoard();
@@ -152,18 +153,18 @@ TEST_F(MainMenuTest, AnotherTabMarksTheProjectModifiedAndDisablesSaving)
     EXPECT_FALSE(Action(form, "Speichernals1")->isEnabled());
     EXPECT_FALSE(Action(form, "ToolButton3")->isEnabled());
     EXPECT_TRUE(Action(form, "naechstes1")->isEnabled());
-    EXPECT_EQ(form.TabSet->currentIndex(), 1);
+    EXPECT_EQ(tabs->currentIndex(), 1);
     Menu(form).Commands.NextBoard();   // after the last, the first
     EXPECT_EQ(form.CurrentBoard, form.MainBoard);
-    EXPECT_EQ(form.TabSet->currentIndex(), 0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
     OpenMenu(form, "Datei1");
     EXPECT_TRUE(Action(form, "Speichern1")->isEnabled());
 
     // A click on a tab shows its board.
     ProjectModified = false;
-    form.TabSet->setCurrentIndex(1);
+    tabs->setCurrentIndex(1);
     EXPECT_EQ(form.CurrentBoard, form.OpenBoards[1]);
-    EXPECT_EQ(form.Panel4->currentWidget(), dynamic_cast<QWidget*>(form.OpenBoards[1]->View));
+    EXPECT_EQ(Control<QStackedWidget>(form, "Panel4")->currentWidget(), dynamic_cast<QWidget*>(form.OpenBoards[1]->View));
     EXPECT_TRUE(ProjectModified);
 }
 
@@ -333,7 +334,7 @@ TEST_F(MainMenuTest, LibraryButtonHidesAndShowsThePanel)
 TEST_F(MainMenuTest, ToolBarHoldsItsPicturesInOrder)
 {
     TForm1& form = Create();
-    const QList<QAction*> actions = form.ToolBar1->actions();
+    const QList<QAction*> actions = Control<QToolBar>(form, "ToolBar1")->actions();
     QStringList names;
     for (QAction* action : actions)
         if (!action->objectName().isEmpty()) {

@@ -190,6 +190,7 @@ TEST_F(PlacingTest, ADeletedMacroTakesItsPanelAlong)
 TEST_F(PlacingTest, PlacingByClassNameHangsTheObjectAtTheCursorAndKeepsTheClipboard)
 {
     TForm1& form = Create();
+    auto* createCombo = Control<QComboBox>(form, "CreateCombo");
     UseFakePanels(form);
     Paste(*form.MainBoard, "TBTInverter");
     form.MainBoard->SelectAll(true);
@@ -233,15 +234,15 @@ TEST_F(PlacingTest, PlacingByClassNameHangsTheObjectAtTheCursorAndKeepsTheClipbo
     // The hidden aid places the class chosen in its sorted list.
     const QStringList names = [&] {
         QStringList list;
-        for (int i = 0; i < form.CreateCombo->count(); ++i)
-            list << form.CreateCombo->itemText(i);
+        for (int i = 0; i < createCombo->count(); ++i)
+            list << createCombo->itemText(i);
         return list;
     }();
     EXPECT_TRUE(names.contains("TBTNor"));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
                                [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
-    form.CreateCombo->setCurrentText("TBTNor");
-    form.Button1Click();
+    createCombo->setCurrentText("TBTNor");
+    Control<QPushButton>(form, "Button1")->click();
     EXPECT_EQ(CountOf(*form.MainBoard, "TBTNor"), 1);
 }
 

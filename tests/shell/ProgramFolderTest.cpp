@@ -434,7 +434,7 @@ TEST_F(ProgramFolderTest, F1OnASelectedComponentOpensItsPageInTheLanguage)
     form.MainBoard->InsertObject(gate);
     form.MainBoard->SelectObject(gate, true);
     form.FocusBoard();
-    QTest::keyClick(form.PlatineScrollbox, Qt::Key_F1);
+    QTest::keyClick(Control<QStackedWidget>(form, "Panel4")->currentWidget(), Qt::Key_F1);
     SetHelpOpener({});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));

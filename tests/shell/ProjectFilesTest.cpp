@@ -304,7 +304,7 @@ TEST_F(ProjectFilesTest, RefusedOrDamagedFilesAreReportedAndLeaveTheProjectAsItW
         EXPECT_EQ(form.CurrentDesign, panel->RootDesign());
         EXPECT_EQ(form.ProjectFileName, Program() + "Aktuell.prj");
         EXPECT_EQ(form.History.Entry(0), recent);
-        EXPECT_EQ(form.Panel4->count(), 1);
+        EXPECT_EQ(Control<QStackedWidget>(form, "Panel4")->count(), 1);
         EXPECT_EQ(QDir::currentPath(), directory);
         EXPECT_EQ(LoadedFileVersion, 44);
     }
@@ -334,7 +334,7 @@ TEST_F(ProjectFilesTest, DamagedFilesAreNamedUnderTheMessageInEveryLanguage)
             std::function<void()> Open;
         } commands[] = {
             {"Kaputt.prj", [&] { form.ffnen2Click(); }},
-            {"Kaputt.bib", [&] { form.LoadBibo1Click(); }},
+            {"Kaputt.bib", [&] { Control<QAction>(form, "LoadBibo1")->trigger(); }},
             {"Kaputt.mak", [&] { form.Makroimportieren1Click(); }},
         };
         for (const auto& c : commands) {
@@ -490,9 +490,9 @@ TEST_F(ProjectFilesTest, RecentFilesAndTheNewCommand)
     form.SaveProject(Program() + "Erste.prj");
     form.SaveProject(Program() + "Zweite.prj");
     TModalHook hook(std::vector<TModalAnswer>{TModalAnswer::Button(IDNO), TModalAnswer::Button(IDNO)});
-    form.HistoryClick(2);
+    Control<QAction>(form, "History2")->trigger();
     EXPECT_EQ(form.ProjectFileName, Program() + "Erste.prj");
-    form.HistoryClick(4);   // an empty entry
+    Control<QAction>(form, "History4")->trigger();   // an empty entry
     EXPECT_EQ(form.ProjectFileName, Program() + "Erste.prj");
 
     Panel(form).Title = "Vorher";
@@ -541,7 +541,7 @@ TEST_F(ProjectFilesTest, LibrariesAreSavedWithoutElementsAndLoadedOntoTheBoardOn
     ASSERT_EQ(panel.Root().ElementCount(), 1);
     {
         TModalHook hook({TModalAnswer::File(Program() + "Eigene.bib")});
-        form.SaveBibo1Click();
+        Control<QAction>(form, "SaveBibo1")->trigger();
         EXPECT_EQ(hook.Requests()[0].File.FileName, "*.bib");
     }
     EXPECT_FALSE(form.MainBoard->WritingLibrary);
@@ -552,7 +552,7 @@ TEST_F(ProjectFilesTest, LibrariesAreSavedWithoutElementsAndLoadedOntoTheBoardOn
     const QString directory = QDir::currentPath();
     {
         TModalHook hook({TModalAnswer::File(Program() + "Eigene.bib"), TModalAnswer::Button(IDNO)});
-        form.LoadBibo1Click();
+        Control<QAction>(form, "LoadBibo1")->trigger();
     }
     EXPECT_FALSE(LibraryLoading);
     EXPECT_EQ(CountOf<TBTTestLamp>(*form.MainBoard), 1);

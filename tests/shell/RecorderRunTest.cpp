@@ -22,7 +22,7 @@ protected:
     {
         if (form_) {
             form_->SB_StopClick();
-            form_->SimTimer->SetEnabled(false);
+            Control<TUCLHiTimer>(*form_, "SimTimer")->SetEnabled(false);
         }
         TShellFixture::TearDown();
     }

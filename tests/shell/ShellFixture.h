@@ -12,9 +12,23 @@
 #include "platform/Stream.h"
 #include "shell/MainForm.h"
 #include "support/TestBoard.h"
+#include "ui/controls/UCLHiTimer.h"
+#include "ui/controls/UCLImageListBox.h"
+#include "ui/controls/UCLSpeedButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -25,6 +39,18 @@
 
 #include <functional>
 #include <memory>
+
+// A control of the window by its object name: the tests' way to the
+// window's controls, which only the window itself holds.
+template <class T>
+T* Control(const QObject& window, const char* name)
+{
+    for (QObject* child : window.findChildren<QObject*>(QString::fromLatin1(name)))
+        if (auto* control = dynamic_cast<T*>(child))
+            return control;
+    ADD_FAILURE() << "no control " << name;
+    return nullptr;
+}
 
 class TShellFixture : public ::testing::Test {
 protected:

@@ -126,7 +126,7 @@ protected:
         TBTRunProbe::Fault = TFault::None;
         if (form_) {
             form_->SB_StopClick();
-            form_->SimTimer->SetEnabled(false);
+            Control<TUCLHiTimer>(*form_, "SimTimer")->SetEnabled(false);
         }
         TShellFixture::TearDown();
     }
@@ -191,14 +191,14 @@ protected:
     static void ExpectStopped(TForm1& form)
     {
         EXPECT_FALSE(SimulationRunning);
-        EXPECT_FALSE(form.SimTimer->Enabled());
-        EXPECT_FALSE(form.UCLHiTimer1->Enabled());
+        EXPECT_FALSE(Control<TUCLHiTimer>(form, "SimTimer")->Enabled());
+        EXPECT_FALSE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
         EXPECT_FALSE(form.MainBoard->Running);
-        EXPECT_EQ(form.Status->text(), QStringLiteral("---"));
-        EXPECT_TRUE(form.SB_Stop->isChecked());
-        EXPECT_TRUE(form.ToolBar1->isEnabled());
-        EXPECT_TRUE(form.Datei1->menuAction()->isEnabled());
-        EXPECT_FALSE(static_cast<TPlatineView*>(form.PlatineScrollbox)->Locked());
+        EXPECT_EQ(Control<QLabel>(form, "Status")->text(), QStringLiteral("---"));
+        EXPECT_TRUE(Control<QToolButton>(form, "SB_Stop")->isChecked());
+        EXPECT_TRUE(Control<QToolBar>(form, "ToolBar1")->isEnabled());
+        EXPECT_TRUE(Control<QMenu>(form, "Datei1")->menuAction()->isEnabled());
+        EXPECT_FALSE(static_cast<TPlatineView*>(Control<QStackedWidget>(form, "Panel4")->currentWidget())->Locked());
         EXPECT_TRUE(form.findChild<QWidget*>("StandardBtn")->isEnabled());
         EXPECT_TRUE(form.findChild<QWidget*>("BiboButton")->isEnabled());
     }
@@ -218,17 +218,17 @@ TEST_F(SimulationTest, FastLoopShowsTheStepRateAndStopsFromInside)
         bool stopPosted = false;
         QString rate;
         TBTRunProbe::OnStep = [&](TBTRunProbe& probe) {
-            editorLocked = !form.ToolBar1->isEnabled() && !form.Datei1->menuAction()->isEnabled()
-                           && static_cast<TPlatineView*>(form.PlatineScrollbox)->Locked() && form.cbSpeed->isEnabled()
-                           && form.SB_Stop->isEnabled() && !form.findChild<QWidget*>("StandardBtn")->isEnabled()
+            editorLocked = !Control<QToolBar>(form, "ToolBar1")->isEnabled() && !Control<QMenu>(form, "Datei1")->menuAction()->isEnabled()
+                           && static_cast<TPlatineView*>(Control<QStackedWidget>(form, "Panel4")->currentWidget())->Locked() && Control<QComboBox>(form, "cbSpeed")->isEnabled()
+                           && Control<QToolButton>(form, "SB_Stop")->isEnabled() && !form.findChild<QWidget*>("StandardBtn")->isEnabled()
                            && !form.findChild<QWidget*>("BiboButton")->isEnabled();
-            if (stopPosted || !form.Status->text().endsWith("Hz"))
+            if (stopPosted || !Control<QLabel>(form, "Status")->text().endsWith("Hz"))
                 return;
             stopPosted = true;
-            rate = form.Status->text();
+            rate = Control<QLabel>(form, "Status")->text();
             Later(form, [&form, stopBy] {
                 if (stopBy == TStopBy::Button)
-                    QTest::mouseClick(form.SB_Stop, Qt::LeftButton);
+                    QTest::mouseClick(Control<QToolButton>(form, "SB_Stop"), Qt::LeftButton);
                 else   // the panel window is in front while the circuit runs
                     QTest::keyClick(form.Frontplatte->Window(), Qt::Key_Escape);
             });
@@ -304,7 +304,7 @@ TEST_F(SimulationTest, SlowSpeedMakesAtMostOneStepPerTick)
     TForm1& form = OpenGates(false);
     TBTRunProbe* probe = Probe(form);
     Int64 ticks = 0;
-    form.SimTimer->SetOnTimer([&](TPersistent*) {
+    Control<TUCLHiTimer>(form, "SimTimer")->SetOnTimer([&](TPersistent*) {
         ++ticks;
         form.SimTimerTimer();
     });
@@ -333,21 +333,21 @@ TEST_F(SimulationTest, SpeedChangesWhileRunningSwitchBetweenLoopAndTimer)
         if (enteredAt < 0)
             enteredAt = p.Steps;
         if (p.Steps == enteredAt + 1000)
-            Later(form, [&form] { form.cbSpeed->setCurrentIndex(1); });
+            Later(form, [&form] { Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1); });
     };
-    form.cbSpeed->setCurrentIndex(0);
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(0);
     TBTRunProbe::OnStep = nullptr;
     EXPECT_TRUE(SimulationRunning);
     EXPECT_FALSE(SimSpeedFast);
     EXPECT_GE(probe->Steps, enteredAt + 1000);
     EXPECT_EQ(ReadFile("Settings/SPEED.INI"), "[Speed]\r\nFast=0\r\n");
-    EXPECT_TRUE(form.SimTimer->Enabled());
+    EXPECT_TRUE(Control<TUCLHiTimer>(form, "SimTimer")->Enabled());
     const Int64 afterLoop = probe->Steps;
     ASSERT_TRUE(ProcessUntil([&] { return probe->Steps >= afterLoop + 3; }));   // the timer steps again
     form.StopRequest();
 
     // Stopped, a change only stores the choice.
-    form.cbSpeed->setCurrentIndex(0);
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(0);
     EXPECT_TRUE(SimSpeedFast);
     EXPECT_FALSE(SimulationRunning);
     EXPECT_EQ(ReadFile("Settings/SPEED.INI"), "[Speed]\r\nFast=1\r\n");
@@ -366,19 +366,20 @@ TEST_F(SimulationTest, StatusShowsTheRateOnceASecond)
         {1234567, LocaliseDecimalSeparator("1234.6") + " kHz"},
     };
     TForm1& form = OpenGates(false);
+    auto* status = Control<QLabel>(form, "Status");
     form.StartRequest();
     ASSERT_TRUE(SimulationRunning);
     TBTRunProbe* probe = Probe(form);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Steps);
-        form.Status->setText("?");
+        status->setText("?");
         form.MainBoard->StepCounter = c.Steps;
         form.TickCounter = 0;
         for (int tick = 1; tick < 20; ++tick)
             form.UCLHiTimer1Timer();
-        EXPECT_EQ(form.Status->text(), QStringLiteral("?"));
+        EXPECT_EQ(status->text(), QStringLiteral("?"));
         form.UCLHiTimer1Timer();
-        EXPECT_EQ(form.Status->text(), AnsiToQString(c.Label));
+        EXPECT_EQ(status->text(), AnsiToQString(c.Label));
         EXPECT_EQ(MeasuredStepRate, c.Steps);
         EXPECT_EQ(form.MainBoard->StepCounter, 0);
         EXPECT_EQ(form.TickCounter, 0);
@@ -416,7 +417,7 @@ TEST_F(SimulationTest, ComponentErrorStopsTheRunCleanlyWithAnErrorBox)
 
         // The next start runs.
         TBTRunProbe::Fault = TFault::None;
-        form.cbSpeed->setCurrentIndex(1);
+        Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
         form.StartRequest();
         EXPECT_TRUE(SimulationRunning);
         form.StopRequest();
@@ -429,7 +430,7 @@ TEST_F(SimulationTest, ErrorOfAStopHookStillStopsEverything)
     form.StartRequest();
     TBTRunProbe::Fault = TFault::Stop;
     TModalHook hook(std::vector<TModalAnswer>{});
-    QTest::mouseClick(form.SB_Stop, Qt::LeftButton);
+    QTest::mouseClick(Control<QToolButton>(form, "SB_Stop"), Qt::LeftButton);
     ASSERT_EQ(hook.Requests().size(), 1u);
     EXPECT_EQ(hook.Requests()[0].Text, "probe stop failed");
     ExpectStopped(form);
@@ -449,7 +450,7 @@ TEST_F(SimulationTest, ClosingWhileRunningStopsFirstAndClosesASecondLater)
     form.StartRequest();
     TBTRunProbe::OnStep = nullptr;
     EXPECT_FALSE(form.Closed());
-    EXPECT_TRUE(form.CloseTimer->isActive());
+    EXPECT_TRUE(Control<QTimer>(form, "CloseTimer")->isActive());
     ExpectStopped(form);
     // Ticks of a pending close are left alone.
     form.SimTimerTimer();
@@ -481,18 +482,19 @@ TEST_F(SimulationTest, ARunAfterASaveLeavesNothingToSave)
 TEST_F(SimulationTest, StartButtonStartsOnTheMouseMoveAfterTheClick)
 {
     TForm1& form = OpenGates(false);
+    auto* start = Control<QToolButton>(form, "SB_Start");
     form.show();
-    QTest::mouseClick(form.SB_Start, Qt::LeftButton);
+    QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(form.StartArmed);
     EXPECT_FALSE(SimulationRunning);
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), form.SB_Start->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), start->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(form.SB_Start, &move);
+    QApplication::sendEvent(start, &move);
     EXPECT_TRUE(SimulationRunning);
     EXPECT_FALSE(form.StartArmed);
-    EXPECT_TRUE(form.SB_Start->isChecked());
+    EXPECT_TRUE(start->isChecked());
     form.StopRequest();
-    EXPECT_TRUE(form.SB_Stop->isChecked());
+    EXPECT_TRUE(Control<QToolButton>(form, "SB_Stop")->isChecked());
 }
 
 TEST_F(SimulationTest, CommandLineSwitchStartsTheOpenedProject)
@@ -502,7 +504,7 @@ TEST_F(SimulationTest, CommandLineSwitchStartsTheOpenedProject)
     form.show();
     EXPECT_FALSE(SimulationRunning);   // started from the message loop
     ASSERT_TRUE(ProcessUntil([] { return SimulationRunning; }));
-    EXPECT_TRUE(form.SB_Start->isChecked());
+    EXPECT_TRUE(Control<QToolButton>(form, "SB_Start")->isChecked());
     TBTRunProbe* probe = Probe(form);
     ASSERT_TRUE(ProcessUntil([&] { return probe->Steps >= 2; }));
     form.StopRequest();
@@ -528,12 +530,13 @@ TEST_F(SimulationTest, RunOnlyCopyStartsWithItsDeviceConnectionsAndStaysLocked)
     ASSERT_TRUE(ProcessUntil([&] { return probe->Steps >= 2; }));
     form.StopRequest();
     EXPECT_FALSE(SimulationRunning);
-    EXPECT_FALSE(form.ToolBar1->isEnabled());   // a compiled program has no editor to give back
+    EXPECT_FALSE(Control<QToolBar>(form, "ToolBar1")->isEnabled());   // a compiled program has no editor to give back
 }
 
 TEST_F(SimulationTest, DisplaySwitches)
 {
     TForm1& form = OpenGates(false);
+    auto* hilo = Control<QToolButton>(form, "SB_HILO");
     const auto objectsShow = [&form](bool TBauteil::*flag) {
         for (TBauteil* object : form.MainBoard->Objects)
             if (!(object->*flag))
@@ -541,18 +544,18 @@ TEST_F(SimulationTest, DisplaySwitches)
         return true;
     };
     // Stopped: the wire states wait for the start, the component states hold at once.
-    QTest::mouseClick(form.SB_HILO, Qt::LeftButton);
+    QTest::mouseClick(hilo, Qt::LeftButton);
     EXPECT_TRUE(form.MainBoard->ShowLineStates);
     EXPECT_FALSE(objectsShow(&TBauteil::ShowLineStates));
-    QTest::mouseClick(form.SB_Status, Qt::LeftButton);
+    QTest::mouseClick(Control<QToolButton>(form, "SB_Status"), Qt::LeftButton);
     EXPECT_TRUE(form.MainBoard->ShowComponentStates);
     EXPECT_TRUE(objectsShow(&TBauteil::ShowComponentStates));
 
     form.StartRequest();
     EXPECT_TRUE(objectsShow(&TBauteil::ShowLineStates));
-    QTest::mouseClick(form.SB_HILO, Qt::LeftButton);   // off while running: at once
+    QTest::mouseClick(hilo, Qt::LeftButton);   // off while running: at once
     EXPECT_FALSE(objectsShow(&TBauteil::ShowLineStates));
-    QTest::mouseClick(form.SB_HILO, Qt::LeftButton);
+    QTest::mouseClick(hilo, Qt::LeftButton);
     EXPECT_TRUE(objectsShow(&TBauteil::ShowLineStates));
     form.StopRequest();
     // The level drawing goes with the stop; the switch stays for the next start.

@@ -23,7 +23,7 @@ protected:
     {
         if (form_) {
             form_->SB_StopClick();
-            form_->SimTimer->SetEnabled(false);
+            Control<TUCLHiTimer>(*form_, "SimTimer")->SetEnabled(false);
         }
         TShellFixture::TearDown();
     }
@@ -51,7 +51,7 @@ TEST_F(WebLinkEndToEndTest, ABrowsersClickOnTheSwitchReachesTheBoardAndTheLedsPi
     auto& panel = dynamic_cast<TFrontplatte&>(*form.Frontplatte);
     panel.SetWebMode(1);   // only while running
     EXPECT_FALSE(peer.Accept(200));
-    form.cbSpeed->setCurrentIndex(1);   // steps on the timer, so the test's loop runs them
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);   // steps on the timer, so the test's loop runs them
     form.StartSimulation();
     ASSERT_TRUE(SimulationRunning);
     ASSERT_TRUE(peer.Accept());
