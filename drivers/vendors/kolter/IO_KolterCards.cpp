@@ -19,16 +19,16 @@ namespace {
 
 // The record after the device's: the counters' oscillator, on a card with counters.
 const TDeviceField KolterCardFields[] = {
-    {.Access = {.Get = [](const TIOInterface& device) {
+    {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TKolterCard&>(device).Counters()->Oscillator);
                 },
-                .Set = [](TIOInterface& device, Integer oscillator) {
+                .Set = [](TIOPort& device, Integer oscillator) {
                     static_cast<TKolterCard&>(device).Counters()->Oscillator = Byte(oscillator);
                 }},
      .Min = 0,
      .Max = TKolterCounterPort::Oscillators - 1,
      .Refuse = true,
-     .Present = [](const TIOInterface& device, Integer) {
+     .Present = [](const TIOPort& device, Integer) {
          return static_cast<const TKolterCard&>(device).Counters() != nullptr;
      }},
 };
