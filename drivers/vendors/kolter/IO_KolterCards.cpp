@@ -33,6 +33,22 @@ const TDeviceField KolterCardFields[] = {
      }},
 };
 
+// An analogue output port's record after the port's, on a card with ranges:
+// the range's index and the polarity (the stored pins keep their ranges).
+bool HasRanges(const TIOPort& port, Integer)
+{
+    return static_cast<const TKolterAOutPort&>(port).PortRow.Ranged;
+}
+
+const TDeviceField KolterAOutFields[] = {
+    {.Access = FieldOf<TKolterAOutPort, &TKolterAOutPort::RangeIndex>,
+     .Min = 0,
+     .Max = TKolterAOutPort::Ranges - 1,
+     .Refuse = true,
+     .Present = HasRanges},
+    {.Access = FieldOf<TKolterAOutPort, &TKolterAOutPort::Unipolar>, .Present = HasRanges},
+};
+
 // The Opto-3's connector pins, by bit.
 constexpr Integer Opto3OutPins[16] = {11, 30, 12, 31, 13, 32, 14, 33, 34, 16, 35, 17, 36, 18, 37, 19};
 constexpr Integer Opto3InPins[16] = {2, 21, 3, 22, 4, 23, 5, 24, 25, 7, 26, 8, 27, 9, 28, 10};
@@ -192,20 +208,13 @@ void TKolterAOutPort::MachEsJetzt()
 void TKolterAOutPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TAOutPort::writeToStream(stream, writer);
-    if (!PortRow.Ranged)
-        return;
-    writer.WriteInteger(RangeIndex);
-    writer.WriteBoolean(Unipolar);
+    WriteFields(*this, KolterAOutFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TKolterAOutPort::readFromStream(TStream& stream, TReader& reader)
 {
     TAOutPort::readFromStream(stream, reader);
-    if (!PortRow.Ranged)
-        return;
-    const Integer range = reader.ReadIntegerWithin(0, Ranges - 1);
-    RangeIndex = Byte(range);
-    Unipolar = reader.ReadBoolean();
+    ReadFields(*this, KolterAOutFields, TFieldPlace::AfterDevice, reader);
 }
 
 TKolterDOutPort::TKolterDOutPort(const TKolterPortRow& row, const TPortAccess& access) : PortRow(row), access_(access)
