@@ -71,11 +71,9 @@ void TQuorinModule::SimStart()
 {
     if (Serial()) {
         TSerialInterface::SimStart();
-        TCate& comm = GetComm();
-        if (comm.IsOpen()) {
-            comm.PurgeIn();
-            comm.PurgeOut();
-        }
+        TComTransport line(GetComm());
+        if (line.IsOpen())
+            line.Purge();
     } else {
         TIOInterface::SimStart();
     }
