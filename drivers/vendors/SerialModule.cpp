@@ -73,7 +73,7 @@ void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
 {
     WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);
     TIOInterface::writeToStream(stream, writer);
-    WriteRepeatedCom(writer, ComInteger());
+    WriteFields(*this, RepeatedComFields(ComInteger()), TFieldPlace::AfterDevice, writer);
     WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
 }
 
@@ -81,7 +81,7 @@ void TSerialModule::readFromStream(TStream& stream, TReader& reader)
 {
     ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
-    ReadRepeatedCom(reader, ComInteger());
+    ReadFields(*this, RepeatedComFields(ComInteger()), TFieldPlace::AfterDevice, reader);
     updatePorts();
     ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
 }

@@ -2,7 +2,7 @@
 
 #include "dialogs/Props.h"
 #include "hardware/framework/DeviceRow.h"
-#include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/IO_Port.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -10,14 +10,21 @@
 
 namespace {
 
-bool InRecord(const TDeviceField& field, const TIOInterface& device, TFieldPlace place, Integer version)
+bool InRecord(const TDeviceField& field, const TIOPort& device, TFieldPlace place, Integer version)
 {
     return field.Place == place && version >= field.Since && (!field.Present || field.Present(device, version));
 }
 
+Integer ReadRawByte(TReader& reader)
+{
+    Byte value = 0;
+    reader.Read(&value, 1);
+    return value;
+}
+
 } // namespace
 
-void WriteFields(const TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place,
+void WriteFields(const TIOPort& device, std::span<const TDeviceField> fields, TFieldPlace place,
                  TWriter& writer)
 {
     for (const TDeviceField& field : fields) {
@@ -33,11 +40,16 @@ void WriteFields(const TIOInterface& device, std::span<const TDeviceField> field
         case TFieldKind::Text:
             writer.WriteString(field.Access.GetText(device));
             break;
+        case TFieldKind::RawByte: {
+            const Byte value = static_cast<Byte>(field.Access.Get(device));
+            writer.Write(&value, 1);
+            break;
+        }
         }
     }
 }
 
-void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader)
+void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader)
 {
     // A field the record holds with what the device takes from it; none for
     // an integer kept as it is.
@@ -46,8 +58,9 @@ void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFie
         if (!InRecord(field, device, place, device.LoadedVersion))
             continue;
         switch (field.Access.Kind) {
-        case TFieldKind::Integer: {
-            const Integer value = reader.ReadInteger();
+        case TFieldKind::Integer:
+        case TFieldKind::RawByte: {
+            const Integer value = field.Access.Kind == TFieldKind::RawByte ? ReadRawByte(reader) : reader.ReadInteger();
             const Integer max = std::max(field.Max, field.RecordMax);
             const bool outside = value < field.Min || value > max;
             if (outside && field.Refuse)
@@ -78,7 +91,7 @@ void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFie
     }
 }
 
-void TFieldRows::Add(const TIOInterface& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
+void TFieldRows::Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
                      bool running)
 {
     edited_.clear();
@@ -92,6 +105,7 @@ void TFieldRows::Add(const TIOInterface& device, std::span<const TDeviceField> f
         TEdit& edit = edited_.emplace_back(TEdit{.Index = i});
         switch (field.Access.Kind) {
         case TFieldKind::Integer:
+        case TFieldKind::RawByte:
             edit.Number = field.Access.Get(device);
             if (field.Choices)
                 props.AddCombo(caption, edit.Number, field.Choices(), field.Width);
@@ -110,7 +124,7 @@ void TFieldRows::Add(const TIOInterface& device, std::span<const TDeviceField> f
     }
 }
 
-void TFieldRows::Apply(TIOInterface& device, std::span<const TDeviceField> fields) const
+void TFieldRows::Apply(TIOPort& device, std::span<const TDeviceField> fields) const
 {
     for (const TEdit& edit : edited_) {
         if (edit.Index >= fields.size())
@@ -118,6 +132,7 @@ void TFieldRows::Apply(TIOInterface& device, std::span<const TDeviceField> field
         const TFieldAccess& access = fields[edit.Index].Access;
         switch (access.Kind) {
         case TFieldKind::Integer:
+        case TFieldKind::RawByte:
             if (edit.Number != access.Get(device))
                 access.Set(device, edit.Number);
             break;

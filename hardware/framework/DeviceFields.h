@@ -1,19 +1,22 @@
 // A family's settings that are fields of its record, as one list: the
 // settings rows, the record's fields before and after the device record and
-// so Cancel's snapshot (which is the record) all come from it. A family
-// writes by hand only what the list cannot say.
+// so Cancel's snapshot (which is the record) all come from it. A port's
+// record is said the same way, its port standing where a device stands.
+// A family writes by hand only what the list cannot say.
 #pragma once
 
 #include "platform/SysTypes.h"
 
 #include <cstddef>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <span>
 #include <type_traits>
 #include <vector>
 
-class TIOInterface;
+class TIOPort;
 class TPropScrollbox;
 class TReader;
 class TWriter;
@@ -22,16 +25,18 @@ class TWriter;
 enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord };
 
 // What the record holds: a typed integer (a number or a choice's index), a
-// Boolean or a text.
-enum class TFieldKind : Byte { Integer, Boolean, Text };
+// Boolean, a text, or one byte without a type (RawByte: a number 0..255,
+// which older records keep so).
+enum class TFieldKind : Byte { Integer, Boolean, Text, RawByte };
 
-// How a field is read from and handed to its device: Get and Set for an
-// integer or a Boolean (0 or 1), GetText and SetText for a text.
+// How a field is read from and handed to its device or port: Get and Set
+// for an integer, a raw byte or a Boolean (0 or 1), GetText and SetText for
+// a text.
 struct TFieldAccess {
-    Integer (*Get)(const TIOInterface& device) = nullptr;
-    void (*Set)(TIOInterface& device, Integer value) = nullptr;
-    AnsiString (*GetText)(const TIOInterface& device) = nullptr;
-    void (*SetText)(TIOInterface& device, const AnsiString& text) = nullptr;
+    Integer (*Get)(const TIOPort& device) = nullptr;
+    void (*Set)(TIOPort& device, Integer value) = nullptr;
+    AnsiString (*GetText)(const TIOPort& device) = nullptr;
+    void (*SetText)(TIOPort& device, const AnsiString& text) = nullptr;
     TFieldKind Kind = TFieldKind::Integer;
 };
 
@@ -70,7 +75,7 @@ decltype(auto) HolderOf(Device& device)
 }
 
 template <class D, auto Object, auto Value, auto Setter, class T>
-void Assign(TIOInterface& device, const T& value)
+void Assign(TIOPort& device, const T& value)
 {
     auto& holder = HolderOf<D, Object>(device);
     if constexpr (std::is_null_pointer_v<decltype(Setter)>)
@@ -94,20 +99,20 @@ constexpr TFieldAccess FieldIn = [] {
     constexpr TFieldKind kind = FieldDetail::KindOf<T>();
     if constexpr (kind == TFieldKind::Text)
         return TFieldAccess{
-            .GetText = [](const TIOInterface& device) -> AnsiString {
+            .GetText = [](const TIOPort& device) -> AnsiString {
                 return FieldDetail::HolderOf<const D, Object>(device).*Value;
             },
-            .SetText = [](TIOInterface& device, const AnsiString& text) {
+            .SetText = [](TIOPort& device, const AnsiString& text) {
                 FieldDetail::Assign<D, Object, Value, Setter>(device, text);
             },
             .Kind = kind,
         };
     else
         return TFieldAccess{
-            .Get = [](const TIOInterface& device) {
+            .Get = [](const TIOPort& device) {
                 return static_cast<Integer>(FieldDetail::HolderOf<const D, Object>(device).*Value);
             },
-            .Set = [](TIOInterface& device, Integer value) {
+            .Set = [](TIOPort& device, Integer value) {
                 if constexpr (kind == TFieldKind::Boolean)
                     FieldDetail::Assign<D, Object, Value, Setter>(device, value != 0);
                 else
@@ -121,10 +126,17 @@ constexpr TFieldAccess FieldIn = [] {
 template <class D, auto Value, auto Setter = nullptr>
 constexpr TFieldAccess FieldOf = FieldIn<D, nullptr, Value, Setter>;
 
+// An integer field that the record keeps as one raw byte.
+constexpr TFieldAccess AsRawByte(TFieldAccess access)
+{
+    access.Kind = TFieldKind::RawByte;
+    return access;
+}
+
 // A place the record keeps for nothing: written as 0, any stored value read past.
 inline constexpr TFieldAccess ReservedInteger = {
-    .Get = [](const TIOInterface&) { return Integer(0); },
-    .Set = [](TIOInterface&, Integer) {},
+    .Get = [](const TIOPort&) { return Integer(0); },
+    .Set = [](TIOPort&, Integer) {},
 };
 
 // The widest limits: every stored integer is taken as it is.
@@ -161,14 +173,24 @@ struct TDeviceField {
     // and the record's version (the writing device's or the stored one):
     // layouts that differ by model or by version. Not by an earlier field
     // of the same list, which is taken only once the whole list is read.
-    bool (*Present)(const TIOInterface& device, Integer version) = nullptr;
+    bool (*Present)(const TIOPort& device, Integer version) = nullptr;
 };
 
-void WriteFields(const TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place,
+// One list of several: a shared part (the serial line's fields) inside a family's list.
+template <std::size_t... N>
+constexpr std::array<TDeviceField, (N + ...)> JoinFields(const std::array<TDeviceField, N>&... parts)
+{
+    std::array<TDeviceField, (N + ...)> joined{};
+    std::size_t i = 0;
+    ((std::copy(parts.begin(), parts.end(), joined.begin() + i), i += N), ...);
+    return joined;
+}
+
+void WriteFields(const TIOPort& device, std::span<const TDeviceField> fields, TFieldPlace place,
                  TWriter& writer);
 // Reads the whole place before the device takes any value: a record refused
 // on the way changes nothing.
-void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader);
+void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader);
 
 // The rows of a field list while the settings are open, on edit copies that
 // OK hands to the setters where they changed; a field without a row is left
@@ -176,8 +198,8 @@ void ReadFields(TIOInterface& device, std::span<const TDeviceField> fields, TFie
 class TFieldRows {
 public:
     // running: the circuit runs (rows marked StoppedOnly are left out).
-    void Add(const TIOInterface& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running);
-    void Apply(TIOInterface& device, std::span<const TDeviceField> fields) const;
+    void Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running);
+    void Apply(TIOPort& device, std::span<const TDeviceField> fields) const;
 
 private:
     struct TEdit {

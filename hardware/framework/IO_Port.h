@@ -93,7 +93,6 @@ private:
     mutable std::vector<Extended> sorted_;
 };
 
-// A port: an ordered list of channels with the per-step transfer hook.
 // True on a falling edge of a channel's level; remembered takes the level.
 inline bool TakeFallingEdge(Byte& remembered, bool high)
 {
@@ -102,6 +101,7 @@ inline bool TakeFallingEdge(Byte& remembered, bool high)
     return falling;
 }
 
+// A port: channels in order, the per-step transfer hook; a hand-written record (a counted list of channel records).
 class TIOPort : public TPersistent, public virtual IDevicePort {
     ZK_CLASS(TIOPort, TPersistent)
 

@@ -325,25 +325,6 @@ void TSerialInterface::applyKonfigData()
 
 // ---- The line's rows and record
 
-namespace {
-
-constexpr Integer ParityCount = static_cast<Integer>(TParity::Space) + 1;
-constexpr Integer DataBitsCount = static_cast<Integer>(TDataBits::_8) + 1;
-constexpr Integer StopBitsCount = static_cast<Integer>(TStopBits::_2) + 1;
-
-bool Within(Integer index, Integer count)
-{
-    return index >= 0 && index < count;
-}
-
-} // namespace
-
-bool TStoredLine::Fits() const
-{
-    return Within(Com, TComPortTable::Size) && Within(Baud, BaudRateCount) && Within(Parity, ParityCount) &&
-           Within(DataBits, DataBitsCount) && Within(StopBits, StopBitsCount);
-}
-
 void TSerialInterface::AddLineRows(TPropScrollbox& props)
 {
     props.AddCaption(Translate("Parameter"));
@@ -353,58 +334,16 @@ void TSerialInterface::AddLineRows(TPropScrollbox& props)
     props.AddCombo("Stop", ComStopBitsIndex, StopBitsList(), 90);
 }
 
-void TSerialInterface::WriteLine(TWriter& writer)
-{
-    writer.WriteInteger(ComNumber);
-    const TCate& comm = GetComm();
-    writer.WriteInteger(comm.BaudRate());
-    writer.WriteInteger(static_cast<Integer>(comm.Parity()));
-    writer.WriteInteger(static_cast<Integer>(comm.Databits()));
-    writer.WriteInteger(static_cast<Integer>(comm.Stopbits()));
-}
+namespace {
 
-TStoredLine TSerialInterface::ReadLine(TReader& reader)
-{
-    TStoredLine line;
-    for (Integer* value : {&line.Com, &line.Baud, &line.Parity, &line.DataBits, &line.StopBits})
-        *value = reader.ReadInteger();
-    return line;
-}
+const TDeviceField RepeatedComInteger[] = {{.Access = RepeatedCom, .Min = AnyInteger[0], .Max = AnyInteger[1]}};
+const TDeviceField RepeatedComByte[] = {{.Access = AsRawByte(RepeatedCom), .Min = 0, .Max = 255}};
 
-void TSerialInterface::WriteRepeatedCom(TWriter& writer, bool asInteger) const
-{
-    if (asInteger) {
-        writer.WriteInteger(ComNumber);
-        return;
-    }
-    const Byte com = static_cast<Byte>(ComNumber);
-    writer.Write(&com, 1);
-}
+} // namespace
 
-void TSerialInterface::ReadRepeatedCom(TReader& reader, bool asInteger)
+std::span<const TDeviceField> RepeatedComFields(bool asInteger)
 {
-    Integer com = 0;
-    if (asInteger) {
-        com = reader.ReadInteger();
-    } else {
-        Byte stored = 0;
-        reader.Read(&stored, 1);
-        com = stored;
-    }
-    Address = ComNumber;
-    SetComPort(com);
-}
-
-void TSerialInterface::TakeLine(const TStoredLine& line)
-{
-    SetComPort(line.Com);
-    TCate& comm = GetComm();
-    if (Within(line.Baud, BaudRateCount))
-        comm.SetBaudRate(line.Baud);
-    if (Within(line.Parity, ParityCount))
-        comm.SetParity(static_cast<TParity>(line.Parity));
-    if (Within(line.DataBits, DataBitsCount))
-        comm.SetDatabits(static_cast<TDataBits>(line.DataBits));
-    if (Within(line.StopBits, StopBitsCount))
-        comm.SetStopbits(static_cast<TStopBits>(line.StopBits));
+    if (asInteger)
+        return RepeatedComInteger;
+    return RepeatedComByte;
 }

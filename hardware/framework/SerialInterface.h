@@ -5,8 +5,11 @@
 #pragma once
 
 #include "hardware/framework/Comm.h"
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/IO_Interface.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 class TComboPropEditor;
@@ -72,19 +75,6 @@ public:
     TSerialDInPort();
 };
 
-// The line as a record keeps it: the COM number and the line settings'
-// indexes (baud, parity, data bits, stop bits), each a typed integer.
-struct TStoredLine {
-    Integer Com = 0;
-    Integer Baud = 0;
-    Integer Parity = 0;
-    Integer DataBits = 0;
-    Integer StopBits = 0;
-
-    // The number and every setting within its table.
-    bool Fits() const;
-};
-
 class TSerialInterface : public TIOInterface {
     ZK_ROW_BASE_CLASS(TSerialInterface, TIOInterface, Row() ? &Row()->Class : nullptr)
 
@@ -123,14 +113,56 @@ public:
 protected:
     // The caption "Parameter" and the rows of baud, data bits, parity and stop bits.
     void AddLineRows(TPropScrollbox& props);
-    void WriteLine(TWriter& writer);
-    static TStoredLine ReadLine(TReader& reader);
-    // The device moves to the stored number; a setting outside its table
-    // leaves the port's own.
-    void TakeLine(const TStoredLine& line);
-    // The COM number a module's record repeats after the device record: a
-    // typed integer or one raw byte. Read, the repeated number decides (one
-    // outside the table keeps the present one).
-    void WriteRepeatedCom(TWriter& writer, bool asInteger) const;
-    void ReadRepeatedCom(TReader& reader, bool asInteger);
 };
+
+// The line's object of a serial device as its record writes it: created
+// with the driver's defaults when missing, as the line's rows find it.
+inline TCate& LineOf(const TIOPort& device)
+{
+    return const_cast<TSerialInterface&>(static_cast<const TSerialInterface&>(device)).GetComm();
+}
+
+// The line as a record keeps it, after the device record: the COM number,
+// then the indexes of baud, parity, data bits and stop bits, each a typed
+// integer. Taken in that order: the device moves to the number, then the
+// settings go to the line object there. refuse: a value outside its table
+// damages the record; else it leaves the present one.
+constexpr std::array<TDeviceField, 5> SerialLineFields(bool refuse)
+{
+    const auto field = [refuse](TFieldAccess access, Integer count) {
+        return TDeviceField{.Access = access, .Min = 0, .Max = count - 1, .Refuse = refuse, .KeepOutside = !refuse};
+    };
+    return {
+        field({.Get = [](const TIOPort& device) { return static_cast<const TSerialInterface&>(device).ComNumber; },
+               .Set = [](TIOPort& device, Integer com) { static_cast<TSerialInterface&>(device).SetComPort(com); }},
+              TComPortTable::Size),
+        field({.Get = [](const TIOPort& device) { return Integer(LineOf(device).BaudRate()); },
+               .Set = [](TIOPort& device, Integer baud) { LineOf(device).SetBaudRate(baud); }},
+              BaudRateCount),
+        field({.Get = [](const TIOPort& device) { return static_cast<Integer>(LineOf(device).Parity()); },
+               .Set = [](TIOPort& device, Integer parity) { LineOf(device).SetParity(static_cast<TParity>(parity)); }},
+              static_cast<Integer>(TParity::Space) + 1),
+        field({.Get = [](const TIOPort& device) { return static_cast<Integer>(LineOf(device).Databits()); },
+               .Set = [](TIOPort& device,
+                         Integer bits) { LineOf(device).SetDatabits(static_cast<TDataBits>(bits)); }},
+              static_cast<Integer>(TDataBits::_8) + 1),
+        field({.Get = [](const TIOPort& device) { return static_cast<Integer>(LineOf(device).Stopbits()); },
+               .Set = [](TIOPort& device,
+                         Integer bits) { LineOf(device).SetStopbits(static_cast<TStopBits>(bits)); }},
+              static_cast<Integer>(TStopBits::_2) + 1),
+    };
+}
+
+// The COM number a module's record repeats after the device record, as a
+// typed integer or as one raw byte (AsRawByte). Read, the device moves to
+// the repeated number (one outside the table keeps the present one).
+inline constexpr TFieldAccess RepeatedCom = {
+    .Get = [](const TIOPort& device) { return static_cast<const TSerialInterface&>(device).ComNumber; },
+    .Set =
+        [](TIOPort& device, Integer com) {
+            auto& serial = static_cast<TSerialInterface&>(device);
+            serial.Address = serial.ComNumber;
+            serial.SetComPort(com);
+        },
+};
+std::span<const TDeviceField> RepeatedComFields(bool asInteger);

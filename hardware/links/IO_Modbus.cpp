@@ -76,12 +76,14 @@ const TDeviceField ModbusTcpFields[] = {
 };
 
 // The unit comes from the UID input, so it has no row.
-const TDeviceField ModbusRtuFields[] = {
-    {.Access = FieldOf<TModbusRTU, &TModbusRTU::UnitAddress>, .Min = 0, .Max = 255, .Refuse = true},
-    {.Access = StartAddressOf<TModbusRTU>, .Min = 1, .Max = 65536, .Refuse = true},
-    {.Access = FieldOf<TModbusRTU, &TModbusRTU::ResponseTimeout>, .Caption = {"Response timeout [ms]"}, .Min = 0,
-     .Max = 20000, .Width = 60, .Refuse = true, .RecordMax = std::numeric_limits<Integer>::max()},
-};
+constexpr auto ModbusRtuFields = JoinFields(
+    std::array<TDeviceField, 3>{{
+        {.Access = FieldOf<TModbusRTU, &TModbusRTU::UnitAddress>, .Min = 0, .Max = 255, .Refuse = true},
+        {.Access = StartAddressOf<TModbusRTU>, .Min = 1, .Max = 65536, .Refuse = true},
+        {.Access = FieldOf<TModbusRTU, &TModbusRTU::ResponseTimeout>, .Caption = {"Response timeout [ms]"}, .Min = 0,
+         .Max = 20000, .Width = 60, .Refuse = true, .RecordMax = std::numeric_limits<Integer>::max()},
+    }},
+    SerialLineFields(true));
 
 
 // A channel as a register: clamped to 0..65535 (NaN 0), rounded half to even.
@@ -606,7 +608,6 @@ void TModbusRTU::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
     WriteFields(*this, ModbusRtuFields, TFieldPlace::AfterDevice, writer);
-    WriteLine(writer);
 }
 
 void TModbusRTU::readFromStream(TStream& stream, TReader& reader)
@@ -617,9 +618,5 @@ void TModbusRTU::readFromStream(TStream& stream, TReader& reader)
         !Function.Fits(DataPort()))
         throw EReadError(SInvalidPropertyValue);
     ReadFields(*this, ModbusRtuFields, TFieldPlace::AfterDevice, reader);
-    const TStoredLine line = ReadLine(reader);
-    if (!line.Fits())
-        throw EReadError(SInvalidPropertyValue);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
-    TakeLine(line);
 }

@@ -176,8 +176,6 @@ private:
     TFieldRows fieldRows_;
 };
 
-// The line after its fields is written by hand: its five values are taken as
-// a whole (the COM port first, then the settings the tables have).
 class TModbusRTU : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TModbusRTU, TSerialInterface, Row() ? &Row()->Class : nullptr)
 

@@ -20,10 +20,10 @@ const TDeviceField LibadxFields[] = {
     {.Access = FieldOf<TBMC_LIBADX, &TBMC_LIBADX::DeviceName>},
     // The function is stored as a byte. Its pin is made anew; the stored
     // value stays, so the record reads back as it was written.
-    {.Access = {.Get = [](const TIOInterface& device) {
+    {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TBMC_LIBADX&>(device).Port().FunctionType);
                 },
-                .Set = [](TIOInterface& device, Integer type) {
+                .Set = [](TIOPort& device, Integer type) {
                     TBMC_LIBADXPort& port = static_cast<TBMC_LIBADX&>(device).Port();
                     const Extended value = port.Pins.empty() ? 0.0L : port.Pins[0]->Value;
                     port.SetFunction(Byte(type));

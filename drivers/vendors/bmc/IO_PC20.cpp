@@ -75,10 +75,10 @@ const TPC20PortRow& PC20Port(Integer kind)
 
 template <Integer Group>
 constexpr TFieldAccess GroupIsInput = {
-    .Get = [](const TIOInterface& device) {
+    .Get = [](const TIOPort& device) {
         return Integer(static_cast<const TBMC_PC20&>(device).DigitalPort(Group).IsInputPort);
     },
-    .Set = [](TIOInterface& device, Integer input) {
+    .Set = [](TIOPort& device, Integer input) {
         static_cast<TBMC_PC20&>(device).DigitalPort(Group).SetInputPort(input != 0);
     },
     .Kind = TFieldKind::Boolean,

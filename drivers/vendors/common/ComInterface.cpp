@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/DLG_Byte.h"
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/EditGrid.h"
 #include "hardware/framework/LineFramer.h"
 #include "platform/Stream.h"
@@ -13,12 +14,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <thread>
 
 namespace {
 
 constexpr Extended Huge = 1e99L;
-constexpr Integer ReservedRecordValue = 0;
 // A value-sender record with this marker carries the format record; older
 // ones carry the decimals there.
 constexpr Integer FormatMarker = 255;
@@ -65,11 +66,35 @@ void WriteText(TCate& comm, const AnsiString& text)
         comm.Write(text.data(), static_cast<Integer>(text.size()));
 }
 
-// The reserved Integer that follows the port record of several ports.
-void WriteReserved(TWriter& writer)
+// The reserved integer that follows the port record of several ports.
+const TDeviceField ReservedFields[] = {{.Access = ReservedInteger}};
+
+// The sequence sender's: the reserved integer, then the definitions of the
+// patterns 0 .. 255.
+template <std::size_t Entry>
+constexpr TFieldAccess SequenceAt = {
+    .GetText = [](const TIOPort& port) { return static_cast<const TComBytefolgeOutPort&>(port).Sequences[Entry]; },
+    .SetText =
+        [](TIOPort& port, const AnsiString& text) {
+            static_cast<TComBytefolgeOutPort&>(port).Sequences[Entry] = text;
+        },
+    .Kind = TFieldKind::Text,
+};
+
+template <std::size_t... Pattern>
+constexpr std::array<TDeviceField, 1 + sizeof...(Pattern)> SequenceFields(std::index_sequence<Pattern...>)
 {
-    writer.WriteInteger(ReservedRecordValue);
+    return {TDeviceField{.Access = ReservedInteger}, TDeviceField{.Access = SequenceAt<Pattern + 1>}...};
 }
+
+constexpr auto BytefolgeFields =
+    SequenceFields(std::make_index_sequence<std::size_t(TComBytefolgeOutPort::SequenceCount)>());
+
+// The receivers up to a delimiter: the reserved integer, then the delimiter's definition.
+const TDeviceField DelimitedFields[] = {
+    {.Access = ReservedInteger},
+    {.Access = FieldOf<TComDelimitedInPort, &TComDelimitedInPort::SyncString, &TComDelimitedInPort::SetSyncString>},
+};
 
 } // namespace
 
@@ -93,13 +118,13 @@ void TComByteOutPort::MachEsJetzt()
 void TComByteOutPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TSerialDOutPort::writeToStream(stream, writer);
-    WriteReserved(writer);
+    WriteFields(*this, ReservedFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TComByteOutPort::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialDOutPort::readFromStream(stream, reader);
-    reader.ReadInteger();
+    ReadFields(*this, ReservedFields, TFieldPlace::AfterDevice, reader);
 }
 
 TComBytefolgeOutPort::TComBytefolgeOutPort() : Sequences(SequenceCount + 1)
@@ -125,17 +150,13 @@ void TComBytefolgeOutPort::MachEsJetzt()
 void TComBytefolgeOutPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TSerialDOutPort::writeToStream(stream, writer);
-    WriteReserved(writer);
-    for (Integer i = 1; i <= SequenceCount; ++i)
-        writer.WriteString(Sequences[static_cast<std::size_t>(i)]);
+    WriteFields(*this, BytefolgeFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TComBytefolgeOutPort::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialDOutPort::readFromStream(stream, reader);
-    reader.ReadInteger();
-    for (Integer i = 1; i <= SequenceCount; ++i)
-        Sequences[static_cast<std::size_t>(i)] = reader.ReadString();
+    ReadFields(*this, BytefolgeFields, TFieldPlace::AfterDevice, reader);
 }
 
 TComZahlOutPort::TComZahlOutPort()
@@ -156,7 +177,7 @@ void TComZahlOutPort::MachEsJetzt()
 void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TSerialDOutPort::writeToStream(stream, writer);
-    WriteReserved(writer);
+    WriteFields(*this, ReservedFields, TFieldPlace::AfterDevice, writer);
     writer.Write(&LegacyFlags, 1);
     writer.WriteInteger(LegacyDigitsA);
     writer.WriteInteger(LegacyDigitsB);
@@ -167,7 +188,7 @@ void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer)
 void TComZahlOutPort::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialDOutPort::readFromStream(stream, reader);
-    reader.ReadInteger();
+    ReadFields(*this, ReservedFields, TFieldPlace::AfterDevice, reader);
     reader.Read(&LegacyFlags, 1);
     LegacyDigitsA = reader.ReadInteger();
     LegacyDigitsB = reader.ReadInteger();
@@ -266,13 +287,13 @@ void TComByteInPort::startReceive()
 void TComByteInPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TComInPort::writeToStream(stream, writer);
-    WriteReserved(writer);
+    WriteFields(*this, ReservedFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TComByteInPort::readFromStream(TStream& stream, TReader& reader)
 {
     TComInPort::readFromStream(stream, reader);
-    reader.ReadInteger();
+    ReadFields(*this, ReservedFields, TFieldPlace::AfterDevice, reader);
 }
 
 TComDelimitedInPort::TComDelimitedInPort(Integer busyChannel) : busyChannel_(busyChannel)
@@ -345,15 +366,13 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
 void TComDelimitedInPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TComInPort::writeToStream(stream, writer);
-    WriteReserved(writer);
-    writer.WriteString(SyncString);
+    WriteFields(*this, DelimitedFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TComDelimitedInPort::readFromStream(TStream& stream, TReader& reader)
 {
     TComInPort::readFromStream(stream, reader);
-    reader.ReadInteger();
-    SetSyncString(reader.ReadString());
+    ReadFields(*this, DelimitedFields, TFieldPlace::AfterDevice, reader);
 }
 
 TComZahlInPort::TComZahlInPort() : TComDelimitedInPort(1)
@@ -534,6 +553,22 @@ constexpr std::unique_ptr<TIOPort> (*PortOfKind[TComInterface::KindCount])() = {
     &MakePort<TComByteInPort>,   &MakePort<TComZahlInPort>,       &MakePort<TComControlPort>,
     &MakePort<TComStringOutPort>, &MakePort<TComStringInPort>,     &MakePort<TComRequestResponsePort>,
 };
+
+// The kind before the device record (it decides the ports the record
+// fills), then after it the line and the frame's definitions.
+constexpr auto ComFields = JoinFields(
+    std::array<TDeviceField, 1>{{
+        {.Access = FieldOf<TComInterface, &TComInterface::Kind, &TComInterface::SetKind>,
+         .Place = TFieldPlace::BeforeDevice,
+         .Min = 0,
+         .Max = TComInterface::KindCount - 1,
+         .Refuse = true},
+    }},
+    SerialLineFields(false),
+    std::array<TDeviceField, 2>{{
+        {.Access = FieldOf<TComInterface, &TComInterface::FramePrefix>},
+        {.Access = FieldOf<TComInterface, &TComInterface::FrameSuffix>},
+    }});
 
 Byte KindOfRow(const TDeviceRow& row)
 {
@@ -742,24 +777,16 @@ void TComInterface::applyKonfigData()
 
 void TComInterface::writeToStream(TStream& stream, TWriter& writer)
 {
-    writer.WriteInteger(Kind);
+    WriteFields(*this, ComFields, TFieldPlace::BeforeDevice, writer);
     TSerialInterface::writeToStream(stream, writer);
-    WriteLine(writer);
-    writer.WriteString(FramePrefix);
-    writer.WriteString(FrameSuffix);
+    WriteFields(*this, ComFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TComInterface::readFromStream(TStream& stream, TReader& reader)
 {
-    const Integer kind = reader.ReadInteger();
-    if (kind < 0 || kind >= KindCount)
-        throw EReadError(SInvalidPropertyValue);
-    SetKind(static_cast<Byte>(kind));
+    ReadFields(*this, ComFields, TFieldPlace::BeforeDevice, reader);
     TSerialInterface::readFromStream(stream, reader);
-    const TStoredLine line = ReadLine(reader);
-    FramePrefix = reader.ReadString();
-    FrameSuffix = reader.ReadString();
-    TakeLine(line);
+    ReadFields(*this, ComFields, TFieldPlace::AfterDevice, reader);
     ParseFrame();
     updatePorts();
     SetInputCountOfKind();

@@ -40,7 +40,9 @@ public:
     void readFromStream(TStream& stream, TReader& reader) override;
 };
 
-// Kind 2: the value of "Z" as the format writes it.
+// Kind 2: the value of "Z" as the format writes it. Its record is written by
+// hand after the reserved integer: a raw byte of older formats, and a marker
+// whose stored value decides whether the format's record follows.
 class TComZahlOutPort : public TSerialDOutPort {
     ZK_CLASS(TComZahlOutPort, TSerialDOutPort)
 public:
@@ -165,10 +167,6 @@ private:
     bool FallingEdge(Integer channel);
 };
 
-// Its record is written by hand: the kind before the device record decides
-// the ports the record fills, and the line's five values are taken as a whole
-// (the COM port first, settings outside the tables kept) before the frame
-// texts. Its ports' records carry a reserved integer and their own settings.
 class TComInterface : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TComInterface, TSerialInterface, Row() ? &Row()->Class : nullptr)
 

@@ -15,8 +15,8 @@ constexpr std::size_t IBPReadChunk = 1000;
 constexpr Integer IBPSilentLimit = 4;
 
 const TDeviceField IBPFields[] = {
-    {.Access = {[](const TIOInterface& device) { return static_cast<const TIBP&>(device).ChannelCount(); },
-                [](TIOInterface& device, Integer count) { static_cast<TIBP&>(device).SetChannelCount(count); }},
+    {.Access = {[](const TIOPort& device) { return static_cast<const TIBP&>(device).ChannelCount(); },
+                [](TIOPort& device, Integer count) { static_cast<TIBP&>(device).SetChannelCount(count); }},
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
      .Min = 1,

@@ -91,9 +91,10 @@ const TOpenLayerRow OpenLayerRowTable[] = {
      .MaxChannels = 0},
 };
 
-const TOpenLayerRow& OlRow(const TIOInterface& device)
+const TOpenLayerRow& OlRow(const TIOPort& device)
 {
-    return FamilyRow<TOpenLayerRow>(device.Row() ? *device.Row() : OpenLayerRowTable[0].Device);
+    const TDeviceRow* row = static_cast<const TIOInterface&>(device).Row();
+    return FamilyRow<TOpenLayerRow>(row ? *row : OpenLayerRowTable[0].Device);
 }
 
 // The counter/timer's lists with the code base of each (code = base + index).
@@ -151,12 +152,12 @@ Integer OlBoardFound(const char* boardName, const char*, std::intptr_t data)
 constexpr Integer CTFrequency = 0, CTPulseWidth = 1, CTCount = 2;
 
 
-bool IsDigital(const TIOInterface& device, Integer)
+bool IsDigital(const TIOPort& device, Integer)
 {
     return OlRow(device).Kind == TOlKind::DOUT || OlRow(device).Kind == TOlKind::DIN;
 }
 
-bool IsCounter(const TIOInterface& device, Integer)
+bool IsCounter(const TIOPort& device, Integer)
 {
     return OlRow(device).Kind == TOlKind::CT;
 }
@@ -165,10 +166,10 @@ template <std::size_t Setting>
 TDeviceField CounterField()
 {
     return {
-    .Access = {.Get = [](const TIOInterface& device) {
+    .Access = {.Get = [](const TIOPort& device) {
                    return static_cast<const TOpenLayerDevice&>(device).Counter[Setting];
                },
-               .Set = [](TIOInterface& device, Integer index) {
+               .Set = [](TIOPort& device, Integer index) {
                    static_cast<TOpenLayerDevice&>(device).Counter[Setting] = index;
                }},
     .Min = 0,

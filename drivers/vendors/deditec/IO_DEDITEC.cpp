@@ -80,9 +80,10 @@ const TDelibRow DelibRowTable[] = {
      .DefaultFunction = 0},
 };
 
-const TDelibRow& DelibRow(const TIOInterface& device)
+const TDelibRow& DelibRow(const TIOPort& device)
 {
-    return FamilyRow<TDelibRow>(device.Row() ? *device.Row() : DelibRowTable[0].Device);
+    const TDeviceRow* row = static_cast<const TIOInterface&>(device).Row();
+    return FamilyRow<TDelibRow>(row ? *row : DelibRowTable[0].Device);
 }
 
 // The devices of the present run in rotation order, and every distinct
@@ -133,7 +134,7 @@ auto DelibCall(F entry, Cardinal handle, Cardinal channel)
 }
 
 
-bool HasFunctions(const TIOInterface& device, Integer)
+bool HasFunctions(const TIOPort& device, Integer)
 {
     return DelibRow(device).Heading != nullptr;
 }
@@ -163,14 +164,14 @@ const TDeviceField DelibFields[] = {
      .Min = 0,
      .Max = Integer(DelibRangeList().size()) - 1,
      .Refuse = true,
-     .Present = [](const TIOInterface& device, Integer) {
+     .Present = [](const TIOPort& device, Integer) {
          return DelibRow(device).Kind == TDelibKind::WriteDA || DelibRow(device).Kind == TDelibKind::ReadAD;
      }},
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::TimeoutSeconds>,
      .Min = 0,
      .Max = 30000,
      .Refuse = true,
-     .Present = [](const TIOInterface& device, Integer) { return DelibRow(device).Kind == TDelibKind::Timeout; }},
+     .Present = [](const TIOPort& device, Integer) { return DelibRow(device).Kind == TDelibKind::Timeout; }},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -74,6 +75,14 @@ void AddADAAddressRow(TIOInterface& device)
     if (device.KonfigDialog)
         device.KonfigDialog->Props->AddEdit(Translate("Basisadresse") + " [hex]", device.AddressText, 4, 50);
 }
+
+// The analogue inputs' record after the port's: the resolution's index.
+const TDeviceField ADAInFields[] = {
+    {.Access = FieldOf<TADA162AInPort, &TADA162AInPort::Resolution, &TADA162AInPort::SetResolution>,
+     .Min = 0,
+     .Max = TADA162AInPort::Resolutions - 1,
+     .Refuse = true},
+};
 
 } // namespace
 
@@ -267,14 +276,13 @@ void TADA162AInPort::MachEsJetzt()
 void TADA162AInPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TAInPort::writeToStream(stream, writer);
-    writer.WriteInteger(Resolution);
+    WriteFields(*this, ADAInFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TADA162AInPort::readFromStream(TStream& stream, TReader& reader)
 {
     TAInPort::readFromStream(stream, reader);
-    const Integer resolution = reader.ReadIntegerWithin(0, Resolutions - 1);
-    SetResolution(resolution);
+    ReadFields(*this, ADAInFields, TFieldPlace::AfterDevice, reader);
 }
 
 TADA162::TADA162() : TADA162(ADARowTable[1]) {}

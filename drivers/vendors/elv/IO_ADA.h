@@ -85,8 +85,8 @@ private:
     const TPortAccess& access_;
 };
 
-// Its record is a port's own (the device field list reaches devices only): the
-// port record, then the resolution.
+// Its record is the port record, then its field list's: the resolution's
+// index.
 class TADA162AInPort : public TAInPort {
     ZK_ABSTRACT_CLASS(TADA162AInPort, TAInPort)
 

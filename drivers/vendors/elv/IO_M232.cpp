@@ -57,8 +57,8 @@ bool TakeReplyByte(TSerialPort& port, std::string& reply, std::size_t limit)
 
 template <std::size_t Line>
 constexpr TFieldAccess LineIsInputOf = {
-    .Get = [](const TIOInterface& device) { return Integer(static_cast<const TM232&>(device).LineIsInput[Line]); },
-    .Set = [](TIOInterface& device, Integer input) { static_cast<TM232&>(device).LineIsInput[Line] = input != 0; },
+    .Get = [](const TIOPort& device) { return Integer(static_cast<const TM232&>(device).LineIsInput[Line]); },
+    .Set = [](TIOPort& device, Integer input) { static_cast<TM232&>(device).LineIsInput[Line] = input != 0; },
     .Kind = TFieldKind::Boolean,
 };
 

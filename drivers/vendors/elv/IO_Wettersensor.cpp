@@ -23,10 +23,10 @@ constexpr Byte Etx = 0x03;
 // The record before the module's: the sensor's address (255 in older
 // records: the remote control's).
 const TDeviceField WettersensorFields[] = {
-    {.Access = {.Get = [](const TIOInterface& device) {
+    {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TWettersensor&>(device).Port().SensorAddress);
                 },
-                .Set = [](TIOInterface& device, Integer stored) {
+                .Set = [](TIOPort& device, Integer stored) {
                     static_cast<TWettersensor&>(device).SetSensorAddress(
                         stored == 255 ? RemoteControlAddress : static_cast<Byte>(stored));
                 }},

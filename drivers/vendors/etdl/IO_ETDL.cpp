@@ -20,10 +20,10 @@ namespace {
 // The record after the device's: the module's address, its number and the request delay.
 const TDeviceField EtdlFields[] = {
     // The address as text: what was typed and the number it stands for.
-    {.Access = {.GetText = [](const TIOInterface& device) {
+    {.Access = {.GetText = [](const TIOPort& device) {
                     return IPAddressToText(static_cast<const TETDLInterface&>(device).Port().IPAddress);
                 },
-                .SetText = [](TIOInterface& device, const AnsiString& text) {
+                .SetText = [](TIOPort& device, const AnsiString& text) {
                     TETDLPort& port = static_cast<TETDLInterface&>(device).Port();
                     port.IPText = text;
                     port.IPAddress = TextToIPAddress(text);

@@ -54,8 +54,8 @@ constexpr Integer HT8841LastMode = Integer(std::size(HT8841Modes)) - 1;
 // The mode after the device record; stored pins that are not the mode's are
 // made anew, so a read never asks for more channels than the converter has.
 const TDeviceField HT8841Fields[] = {
-    {.Access = {[](const TIOInterface& device) { return Integer(static_cast<const THT_USB_8841&>(device).AIn().Mode); },
-                [](TIOInterface& device, Integer mode) {
+    {.Access = {[](const TIOPort& device) { return Integer(static_cast<const THT_USB_8841&>(device).AIn().Mode); },
+                [](TIOPort& device, Integer mode) {
                     THT_USB_8841AInPort& port = static_cast<THT_USB_8841&>(device).AIn();
                     port.Mode = Byte(mode);
                     if (port.Pins.size() != HT8841Modes[mode].Count) {

@@ -37,6 +37,11 @@ enum : Integer {
     AD12Span = 8,
 };
 
+// The inputs' record after the port's: the range (the stored pins keep theirs).
+const TDeviceField AD12InFields[] = {
+    {.Access = FieldOf<TAD12AInPort, &TAD12AInPort::Unipolar>},
+};
+
 } // namespace
 
 std::vector<const TDeviceRow*> AD12LCRows()
@@ -70,13 +75,13 @@ void TAD12AInPort::SetRange(bool unipolar)
 void TAD12AInPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TKolterADPort::writeToStream(stream, writer);
-    writer.WriteBoolean(Unipolar);
+    WriteFields(*this, AD12InFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TAD12AInPort::readFromStream(TStream& stream, TReader& reader)
 {
     TKolterADPort::readFromStream(stream, reader);
-    Unipolar = reader.ReadBoolean();
+    ReadFields(*this, AD12InFields, TFieldPlace::AfterDevice, reader);
 }
 
 bool TAD12AInPort::Ready()

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-// Its record is a port's own (the device field list reaches devices only): the
-// converter's record, then unipolar or not.
+// Its record is the converter's record, then its field list's: unipolar or
+// not.
 class TAD12AInPort : public TKolterADPort {
     ZK_ABSTRACT_CLASS(TAD12AInPort, TKolterADPort)
 

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <iterator>
@@ -33,6 +34,11 @@ struct TADGVTRange {
 
 constexpr TADGVTRange ADGVTRanges[] = {{"+/- 3.3 Volt", 10.0 / 3}, {"+/- 5 Volt", 5}, {"+/- 10 Volt", 10}};
 static_assert(std::size(ADGVTRanges) == TADGVTAInPort::Ranges);
+
+// The inputs' record after the port's: the range's index (the stored pins keep their ranges).
+const TDeviceField ADGVTInFields[] = {
+    {.Access = FieldOf<TADGVTAInPort, &TADGVTAInPort::RangeIndex>, .Min = 0, .Max = 0xFF, .Refuse = true},
+};
 
 } // namespace
 
@@ -70,16 +76,13 @@ void TADGVTAInPort::SetRange(Integer index)
 void TADGVTAInPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TKolterADPort::writeToStream(stream, writer);
-    writer.WriteInteger(RangeIndex);
+    WriteFields(*this, ADGVTInFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TADGVTAInPort::readFromStream(TStream& stream, TReader& reader)
 {
     TKolterADPort::readFromStream(stream, reader);
-    const Integer range = reader.ReadInteger();
-    if (range < 0 || range > 0xFF)
-        throw EReadError(SInvalidPropertyValue);
-    RangeIndex = Byte(range);
+    ReadFields(*this, ADGVTInFields, TFieldPlace::AfterDevice, reader);
 }
 
 void TADGVTAInPort::Put(Integer offset, std::initializer_list<Byte> levels) const

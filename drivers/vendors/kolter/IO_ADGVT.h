@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
-// Its record is a port's own (the device field list reaches devices only): the
-// converter's record, then the range byte.
+// Its record is the converter's record, then its field list's: the range
+// byte.
 class TADGVTAInPort : public TKolterADPort {
     ZK_ABSTRACT_CLASS(TADGVTAInPort, TKolterADPort)
 

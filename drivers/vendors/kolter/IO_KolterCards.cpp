@@ -19,18 +19,34 @@ namespace {
 
 // The record after the device's: the counters' oscillator, on a card with counters.
 const TDeviceField KolterCardFields[] = {
-    {.Access = {.Get = [](const TIOInterface& device) {
+    {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TKolterCard&>(device).Counters()->Oscillator);
                 },
-                .Set = [](TIOInterface& device, Integer oscillator) {
+                .Set = [](TIOPort& device, Integer oscillator) {
                     static_cast<TKolterCard&>(device).Counters()->Oscillator = Byte(oscillator);
                 }},
      .Min = 0,
      .Max = TKolterCounterPort::Oscillators - 1,
      .Refuse = true,
-     .Present = [](const TIOInterface& device, Integer) {
+     .Present = [](const TIOPort& device, Integer) {
          return static_cast<const TKolterCard&>(device).Counters() != nullptr;
      }},
+};
+
+// An analogue output port's record after the port's, on a card with ranges:
+// the range's index and the polarity (the stored pins keep their ranges).
+bool HasRanges(const TIOPort& port, Integer)
+{
+    return static_cast<const TKolterAOutPort&>(port).PortRow.Ranged;
+}
+
+const TDeviceField KolterAOutFields[] = {
+    {.Access = FieldOf<TKolterAOutPort, &TKolterAOutPort::RangeIndex>,
+     .Min = 0,
+     .Max = TKolterAOutPort::Ranges - 1,
+     .Refuse = true,
+     .Present = HasRanges},
+    {.Access = FieldOf<TKolterAOutPort, &TKolterAOutPort::Unipolar>, .Present = HasRanges},
 };
 
 // The Opto-3's connector pins, by bit.
@@ -192,20 +208,13 @@ void TKolterAOutPort::MachEsJetzt()
 void TKolterAOutPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TAOutPort::writeToStream(stream, writer);
-    if (!PortRow.Ranged)
-        return;
-    writer.WriteInteger(RangeIndex);
-    writer.WriteBoolean(Unipolar);
+    WriteFields(*this, KolterAOutFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TKolterAOutPort::readFromStream(TStream& stream, TReader& reader)
 {
     TAOutPort::readFromStream(stream, reader);
-    if (!PortRow.Ranged)
-        return;
-    const Integer range = reader.ReadIntegerWithin(0, Ranges - 1);
-    RangeIndex = Byte(range);
-    Unipolar = reader.ReadBoolean();
+    ReadFields(*this, KolterAOutFields, TFieldPlace::AfterDevice, reader);
 }
 
 TKolterDOutPort::TKolterDOutPort(const TKolterPortRow& row, const TPortAccess& access) : PortRow(row), access_(access)

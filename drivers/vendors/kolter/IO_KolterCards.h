@@ -57,8 +57,8 @@ struct TKolterCardRow {
     bool ResetAtStart;
 };
 
-// Its record is a port's own (the device field list reaches devices only): on a
-// ranged card the range and unipolar or not after the port record.
+// Its record is the port record, then its field list's: on a ranged card the
+// range and unipolar or not.
 class TKolterAOutPort : public TAOutPort {
     ZK_ABSTRACT_CLASS(TKolterAOutPort, TAOutPort)
 

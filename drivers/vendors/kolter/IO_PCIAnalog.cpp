@@ -20,10 +20,10 @@ namespace {
 // fills, and the range (any byte is kept for a PCI-DA, which has no range;
 // another card reads one outside the table as +/-10 V).
 const TDeviceField PciAnalogFields[] = {
-    {.Access = {.Get = [](const TIOInterface& device) {
+    {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TPCIAnalogkarte&>(device).CardType);
                 },
-                .Set = [](TIOInterface& device, Integer type) {
+                .Set = [](TIOPort& device, Integer type) {
                     auto& card = static_cast<TPCIAnalogkarte&>(device);
                     card.CardType = Byte(type);
                     card.BuildPorts(type);

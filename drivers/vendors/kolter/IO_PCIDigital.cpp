@@ -18,10 +18,10 @@ namespace {
 
 // The record before the device's: the card type, which makes the ports the record fills.
 const TDeviceField PciDigitalFields[] = {
-    {.Access = {.Get = [](const TIOInterface& device) {
+    {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TPCIDigitalkarte&>(device).CardType);
                 },
-                .Set = [](TIOInterface& device, Integer type) {
+                .Set = [](TIOPort& device, Integer type) {
                     auto& card = static_cast<TPCIDigitalkarte&>(device);
                     card.CardType = Byte(type);
                     card.BuildPorts(type);

@@ -853,32 +853,32 @@ void TLabJack::EditDisabledOnly(TPin& line)
 
 namespace {
 
-const TLabJackRow& LabJackModel(const TIOInterface& device)
+const TLabJackRow& LabJackModel(const TIOPort& device)
 {
     return static_cast<const TLabJack&>(device).Model();
 }
 
-bool HasTimers(const TIOInterface& device, Integer)
+bool HasTimers(const TIOPort& device, Integer)
 {
     return LabJackModel(device).MaxTimers > 0;
 }
 
 template <std::size_t T>
-bool HasTimer(const TIOInterface& device, Integer)
+bool HasTimer(const TIOPort& device, Integer)
 {
     return Integer(T) < LabJackModel(device).MaxTimers;
 }
 
 template <std::size_t T>
 constexpr TFieldAccess TimerModeOf = {
-    .Get = [](const TIOInterface& device) { return static_cast<const TLabJack&>(device).TimerModes[T]; },
-    .Set = [](TIOInterface& device, Integer mode) { static_cast<TLabJack&>(device).TimerModes[T] = mode; },
+    .Get = [](const TIOPort& device) { return static_cast<const TLabJack&>(device).TimerModes[T]; },
+    .Set = [](TIOPort& device, Integer mode) { static_cast<TLabJack&>(device).TimerModes[T] = mode; },
 };
 
 template <std::size_t C>
 constexpr TFieldAccess CounterOf = {
-    .Get = [](const TIOInterface& device) { return Integer(static_cast<const TLabJack&>(device).CounterEnabled[C]); },
-    .Set = [](TIOInterface& device, Integer on) { static_cast<TLabJack&>(device).CounterEnabled[C] = on != 0; },
+    .Get = [](const TIOPort& device) { return Integer(static_cast<const TLabJack&>(device).CounterEnabled[C]); },
+    .Set = [](TIOPort& device, Integer on) { static_cast<TLabJack&>(device).CounterEnabled[C] = on != 0; },
     .Kind = TFieldKind::Boolean,
 };
 
@@ -898,7 +898,7 @@ constexpr TDeviceField TimerModeField = {
 // is read).
 const TDeviceField LabJackFields[] = {
     {.Access = FieldOf<TLabJack, &TLabJack::LocalID>,
-     .Present = [](const TIOInterface& device, Integer version) {
+     .Present = [](const TIOPort& device, Integer version) {
          return LabJackModel(device).Model != TLabJackModel::UE9 || version >= 2;
      }},
     {.Access = FieldOf<TLabJack, &TLabJack::TimerCount>, .Min = AnyInteger[0], .Max = AnyInteger[1], .Present = HasTimers},
@@ -906,7 +906,7 @@ const TDeviceField LabJackFields[] = {
      .Min = 0,
      .Max = TLabJack::LineCount - 1,
      .Refuse = true,
-     .Present = [](const TIOInterface& device, Integer) {
+     .Present = [](const TIOPort& device, Integer) {
          return LabJackModel(device).MaxTimers > 0 && LabJackModel(device).Model != TLabJackModel::UE9;
      }},
     {.Access = FieldOf<TLabJack, &TLabJack::ClockBase>, .Min = AnyInteger[0], .Max = AnyInteger[1], .Present = HasTimers},

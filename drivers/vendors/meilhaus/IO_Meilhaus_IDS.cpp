@@ -40,8 +40,8 @@ template <Integer TIDSInterface::*Value>
 constexpr TFieldAccess IdsField = FieldOf<TIDSInterface, Value>;
 template <std::size_t I>
 constexpr TFieldAccess IdsDir = {
-    [](const TIOInterface& device) { return static_cast<const TIDSInterface&>(device).Dir[I]; },
-    [](TIOInterface& device, Integer value) { static_cast<TIDSInterface&>(device).Dir[I] = value; },
+    [](const TIOPort& device) { return static_cast<const TIDSInterface&>(device).Dir[I]; },
+    [](TIOPort& device, Integer value) { static_cast<TIDSInterface&>(device).Dir[I] = value; },
 };
 
 // The record's sixteen integers before the device record.

@@ -7,6 +7,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -41,6 +42,14 @@ AnsiString ME4600ChannelText(Integer k)
 {
     return ByLanguage<AnsiString>("Kanal ", "Channel ", "Canal ") + std::to_string(k);
 }
+
+// A digital port's record after the port's: its direction.
+const TDeviceField ME4600DFields[] = {
+    {.Access = FieldOf<TME4600DPort, &TME4600DPort::Direction, &TME4600DPort::SetDirection>,
+     .Min = 0,
+     .Max = 1,
+     .Refuse = true},
+};
 
 } // namespace
 
@@ -202,16 +211,15 @@ void TME4600DPort::MachEsJetzt()
 void TME4600DPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOPort::writeToStream(stream, writer);
-    writer.WriteInteger(Direction);
+    WriteFields(*this, ME4600DFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TME4600DPort::readFromStream(TStream& stream, TReader& reader)
 {
     TIOPort::readFromStream(stream, reader);
-    const Integer direction = reader.ReadInteger();
-    if (Pins.size() != 8 || direction < 0 || direction > 1)
+    if (Pins.size() != 8)
         throw EReadError(SInvalidPropertyValue);
-    SetDirection(Byte(direction));
+    ReadFields(*this, ME4600DFields, TFieldPlace::AfterDevice, reader);
 }
 
 // ---- TME4600

@@ -41,8 +41,8 @@ public:
     void MachEsJetzt() override;
 };
 
-// Its record is a port's own (the device field list reaches devices only): the
-// port record, then the direction.
+// Its record is the port record, then its field list's: the direction (input
+// or output).
 class TME4600DPort : public TIOPort {
     ZK_CLASS(TME4600DPort, TIOPort)
 

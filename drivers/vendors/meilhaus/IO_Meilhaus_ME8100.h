@@ -17,8 +17,8 @@ struct TME8100Row {
     TME8100Model Model = TME8100Model::ME8100;
 };
 
-// Its record is a port's own (the device field list reaches devices only): the
-// port record, the letter as a text and the ME8100's sink/source switch.
+// Its record is written by hand: the stored letter (a text) must be one the
+// card has, a check a field's limits cannot say; then the sink/source switch.
 class TME8100DIOPort : public TIOPort {
     ZK_CLASS(TME8100DIOPort, TIOPort)
 

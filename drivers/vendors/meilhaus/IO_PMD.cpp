@@ -135,8 +135,8 @@ AnsiString PMDNumber(Integer i)
 // inputs or not. The channels follow the stored mode before their records
 // are read; the box is told at the next start.
 const TDeviceField PmdFields[] = {
-    {.Access = {.Get = [](const TIOInterface& device) { return Integer(static_cast<const TPMD1008&>(device).DiffMode); },
-                .Set = [](TIOInterface& device, Integer diff) {
+    {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TPMD1008&>(device).DiffMode); },
+                .Set = [](TIOPort& device, Integer diff) {
                     auto& box = static_cast<TPMD1008&>(device);
                     box.DiffMode = diff != 0;
                     if (TPMDPort* analog = box.PortOf(K::AIn))
@@ -144,7 +144,7 @@ const TDeviceField PmdFields[] = {
                 },
                 .Kind = TFieldKind::Boolean},
      .Place = TFieldPlace::BeforeDevice,
-     .Present = [](const TIOInterface& device, Integer) { return static_cast<const TPMD1008&>(device).Model().Modes; }},
+     .Present = [](const TIOPort& device, Integer) { return static_cast<const TPMD1008&>(device).Model().Modes; }},
 };
 
 } // namespace

@@ -32,6 +32,11 @@ const TDeviceField NetAvrFields[] = {
     {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>, .Min = 0, .Max = AvrMaxRequestDelay, .Refuse = true},
 };
 
+// The analogue port's record after the port's: the reference voltage.
+const TDeviceField NetAvrAnalogFields[] = {
+    {.Access = FieldOf<TNetAVRAINPort, &TNetAVRAINPort::Vref>, .Min = 0, .Max = AvrMaxVref, .Refuse = true},
+};
+
 AnsiString AvrChannel(std::size_t pin)
 {
     return std::to_string(pin + 1);
@@ -109,14 +114,13 @@ void TNetAVRAINPort::MachEsJetzt()
 void TNetAVRAINPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TNetAVRPort::writeToStream(stream, writer);
-    writer.WriteInteger(Vref);
+    WriteFields(*this, NetAvrAnalogFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TNetAVRAINPort::readFromStream(TStream& stream, TReader& reader)
 {
     TNetAVRPort::readFromStream(stream, reader);
-    const Integer vref = reader.ReadIntegerWithin(0, AvrMaxVref);
-    Vref = vref;
+    ReadFields(*this, NetAvrAnalogFields, TFieldPlace::AfterDevice, reader);
 }
 
 TNetAVRDOUTPort::TNetAVRDOUTPort()

@@ -35,8 +35,8 @@ public:
     TNetAVRTCP* Device = nullptr;
 };
 
-// Its record is a port's own (the device field list reaches devices only): the
-// port record, then the reference voltage.
+// Its record is the port record, then its field list's: the reference
+// voltage.
 class TNetAVRAINPort : public TNetAVRPort {
     ZK_CLASS(TNetAVRAINPort, TNetAVRPort)
 public:

@@ -66,9 +66,10 @@ const TQLibRow QLibRowTable[] = {
      .Kind = TQuancomKind::Special, .PortTitle = "Special Function", .Functions = {}, .DefaultFunction = 0},
 };
 
-const TQLibRow& QLibRow(const TIOInterface& device)
+const TQLibRow& QLibRow(const TIOPort& device)
 {
-    return FamilyRow<TQLibRow>(device.Row() ? *device.Row() : QLibRowTable[0].Device);
+    const TDeviceRow* row = static_cast<const TIOInterface&>(device).Row();
+    return FamilyRow<TQLibRow>(row ? *row : QLibRowTable[0].Device);
 }
 
 // The digital functions by index: 1, 8, 16, 32 and 64 bits.
@@ -127,12 +128,12 @@ const TDeviceField QLibFields[] = {
      .Min = 0,
      .Max = 255,
      .Refuse = true,
-     .Present = [](const TIOInterface& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
+     .Present = [](const TIOPort& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
     {.Access = FieldIn<TQuancomInterface, &TQuancomInterface::Port, &TQuancomPort::Mode>,
      .Min = 0,
      .Max = 255,
      .Refuse = true,
-     .Present = [](const TIOInterface& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
+     .Present = [](const TIOPort& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
 };
 
 } // namespace

@@ -160,17 +160,14 @@ void TQUORIN_Kalvo::StartModule()
             ModuleSleep(KalvoNetSettleMs);
         return;
     }
-    TCate& comm = GetComm();
+    TComTransport line(GetComm());
     if (Kalvo.AutoUpload) {
-        TComTransport line(comm);
         Kalvo.Config.Upload(line, false);
         return;
     }
     ModuleSleep(KalvoSerialSettleMs);
-    if (comm.IsOpen()) {
-        comm.PurgeIn();
-        comm.PurgeOut();
-    }
+    if (line.IsOpen())
+        line.Purge();
     ModuleSleep(KalvoSerialSettleMs);
 }
 

@@ -5,11 +5,50 @@
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 namespace {
 
 constexpr Integer StartPauseMs = 100;
+
+const TQuorinRow& QuorinRowOf(const TIOPort& device)
+{
+    return FamilyRow<TQuorinRow>(*static_cast<const TQuorinModule&>(device).Row());
+}
+
+// The link's record after the device record: host and port on the network,
+// the repeated COM number (as the row stores it) on a COM port; the
+// module's own values follow it, then the write bar where the row has it.
+const TDeviceField QuorinLinkFields[] = {
+    {.Access = FieldOf<TQuorinModule, &TQuorinModule::Host>,
+     .Present = [](const TIOPort& device, Integer) { return !static_cast<const TQuorinModule&>(device).Serial(); }},
+    {.Access = FieldOf<TQuorinModule, &TQuorinModule::Port>,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Present = [](const TIOPort& device, Integer) { return !static_cast<const TQuorinModule&>(device).Serial(); }},
+    {.Access = RepeatedCom,
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Present =
+         [](const TIOPort& device, Integer) {
+             return static_cast<const TQuorinModule&>(device).Serial() &&
+                    QuorinRowOf(device).Com == TQuorinComRecord::Integer;
+         }},
+    {.Access = AsRawByte(RepeatedCom),
+     .Min = 0,
+     .Max = 255,
+     .Present =
+         [](const TIOPort& device, Integer) {
+             return static_cast<const TQuorinModule&>(device).Serial() &&
+                    QuorinRowOf(device).Com == TQuorinComRecord::RawByte;
+         }},
+};
+
+const TDeviceField QuorinBarFields[] = {
+    {.Access = FieldOf<TQuorinModule, &TQuorinModule::ProhibitWrite>,
+     .Present = [](const TIOPort& device, Integer) { return QuorinRowOf(device).WriteBar; }},
+};
 
 } // namespace
 
@@ -32,11 +71,9 @@ void TQuorinModule::SimStart()
 {
     if (Serial()) {
         TSerialInterface::SimStart();
-        TCate& comm = GetComm();
-        if (comm.IsOpen()) {
-            comm.PurgeIn();
-            comm.PurgeOut();
-        }
+        TComTransport line(GetComm());
+        if (line.IsOpen())
+            line.Purge();
     } else {
         TIOInterface::SimStart();
     }
@@ -201,28 +238,16 @@ void TQuorinModule::applyKonfigData()
 void TQuorinModule::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    if (!Serial()) {
-        writer.WriteString(Host);
-        writer.WriteInteger(Port);
-    } else {
-        WriteRepeatedCom(writer, row_.Com == TQuorinComRecord::Integer);
-    }
+    WriteFields(*this, QuorinLinkFields, TFieldPlace::AfterDevice, writer);
     WriteProtocol(writer);
-    if (row_.WriteBar)
-        writer.WriteBoolean(ProhibitWrite);
+    WriteFields(*this, QuorinBarFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TQuorinModule::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    if (!Serial()) {
-        Host = reader.ReadString();
-        Port = reader.ReadInteger();
-    } else {
-        ReadRepeatedCom(reader, row_.Com == TQuorinComRecord::Integer);
-    }
+    ReadFields(*this, QuorinLinkFields, TFieldPlace::AfterDevice, reader);
     ReadProtocol(reader);
-    if (row_.WriteBar)
-        ProhibitWrite = reader.ReadBoolean();
+    ReadFields(*this, QuorinBarFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
 }

@@ -19,8 +19,8 @@ namespace {
 // The record after the device's: the function, then the register.
 const TDeviceField WascoFields[] = {
     // The stored pins give way to the function's own; their values stay.
-    {.Access = {.Get = [](const TIOInterface& device) { return Integer(static_cast<const TWasco&>(device).Port().Function); },
-                .Set = [](TIOInterface& device, Integer function) {
+    {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TWasco&>(device).Port().Function); },
+                .Set = [](TIOPort& device, Integer function) {
                     TWascoFunctionPort& port = static_cast<TWasco&>(device).Port();
                     std::vector<Extended> values;
                     for (const auto& pin : port.Pins)

@@ -314,7 +314,7 @@ const TDeviceField KindsFields[] = {
     {.Access = FieldOf<TKindsCard, &TKindsCard::Extra>,
      .Min = AnyInteger[0],
      .Max = AnyInteger[1],
-     .Present = [](const TIOInterface& device, Integer) { return static_cast<const TKindsCard&>(device).Model2; }},
+     .Present = [](const TIOPort& device, Integer) { return static_cast<const TKindsCard&>(device).Model2; }},
 };
 
 void TKindsCard::getKonfigData()
@@ -493,3 +493,57 @@ TEST_F(DeviceFieldsTest, TheRowsOfEachKindHandTheirCopiesOver)
 }
 
 } // namespace
+
+// ---- A port's own record from a list, with a value kept as one raw byte.
+
+class TRawBytePort : public TIOPort {
+    ZK_CLASS(TRawBytePort, TIOPort)
+
+public:
+    Byte Code = 0;
+    Integer Level = 0;
+};
+
+const TDeviceField RawBytePortFields[] = {
+    {.Access = AsRawByte(FieldOf<TRawBytePort, &TRawBytePort::Code>), .Min = 1, .Max = 200, .Refuse = true},
+    {.Access = FieldOf<TRawBytePort, &TRawBytePort::Level>, .Min = 0, .Max = 9},
+};
+
+TEST_F(DeviceFieldsTest, APortsListKeepsARawByteAsOneByteAndRefusesItOutsideItsLimits)
+{
+    const struct {
+        const char* Name;
+        std::vector<Byte> Bytes;   // the fields' part of the record
+        bool Refused;
+        Byte Code;                 // read into a port holding 7
+    } cases[] = {
+        {"the lowest", {0x01, 0x02, 0x05}, false, 1},
+        {"the highest", {0xC8, 0x02, 0x05}, false, 200},
+        {"above the limits", {0xC9, 0x02, 0x05}, true, 7},
+        {"zero", {0x00, 0x02, 0x05}, true, 7},
+        {"cut after the byte", {0x10}, true, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawBytePort port;
+        port.Code = 7;
+        TMemoryStream stream(c.Bytes);
+        TReader r(stream);
+        if (c.Refused) {
+            EXPECT_THROW(ReadFields(port, RawBytePortFields, TFieldPlace::AfterDevice, r), EReadError);
+            EXPECT_EQ(port.Level, 0);
+        } else {
+            ReadFields(port, RawBytePortFields, TFieldPlace::AfterDevice, r);
+            EXPECT_EQ(port.Level, 5);
+        }
+        EXPECT_EQ(port.Code, c.Code);
+        if (c.Refused)
+            continue;
+        TMemoryStream written;
+        {
+            TWriter w(written);
+            WriteFields(port, RawBytePortFields, TFieldPlace::AfterDevice, w);
+        }
+        EXPECT_EQ(written.Bytes(), c.Bytes);
+    }
+}
