@@ -57,7 +57,8 @@ bool BorderHasMinMax(const TPanelBorderOptions& options);
 // "_Default.set"; an unnamed project uses ProgramFolder + "UNSAVED.PRJ".
 AnsiString PanelRunStateFileName(const AnsiString& projectFileName);
 
-// How the panel is printed: the preview dialog's choices.
+// How the panel is printed: the preview dialog's choices, stored in the
+// window's block of a project file.
 struct TPanelPrintLayout {
     AnsiString PrintHeadline;
     std::vector<AnsiString> PrintComment;
@@ -70,6 +71,10 @@ struct TPanelPrintLayout {
     Integer PrintOrientation = 0;
     QPoint PrintOffset;     // panel pixels
     QPoint PreviewOffset;   // preview pixels
+
+    void Write(TWriter& writer) const;
+    // The zoom and the orientation are brought into range.
+    void Read(TReader& reader);
 };
 
 // Where the printer output goes; tests point it at a PDF file.
@@ -139,7 +144,6 @@ public:
     bool ShowHints = true;        // the window shows hints
     QRect NormalBounds;           // frame position and client size
 
-    // The print layout, kept in the panel block of the project file.
     TPanelPrintLayout PrintLayout;
 
     // ---- IFrontplatte
