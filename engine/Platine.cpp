@@ -242,10 +242,10 @@ void TPlatine::WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly
         }
     }
     if (IsFileStream(stream))
-        WritePrintSettings(writer);
+        PrintLayout.Write(writer);
 }
 
-void TPlatine::WritePrintSettings(TWriter& writer) const
+void TBoardPrintLayout::Write(TWriter& writer) const
 {
     writer.WriteInteger(PrintOriginX);
     writer.WriteInteger(PrintOriginY);
@@ -266,7 +266,7 @@ void TPlatine::WritePrintSettings(TWriter& writer) const
 
 namespace {
 
-void ClampPrintSettings(TPlatine& b)
+void ClampPrintSettings(TBoardPrintLayout& b)
 {
     // A damaged file must not ask a dialog or a printer for a huge, negative
     // or undefined page; sound values stay exactly as stored.
@@ -283,7 +283,7 @@ void ClampPrintSettings(TPlatine& b)
 
 }   // namespace
 
-void TPlatine::ReadPrintSettings(TReader& reader)
+void TBoardPrintLayout::Read(TReader& reader)
 {
     PrintOriginX = reader.ReadInteger();
     PrintOriginY = reader.ReadInteger();
@@ -394,7 +394,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
     }
     naming.Finish();
     if (version >= fvLooks && IsFileStream(stream))
-        ReadPrintSettings(reader);
+        PrintLayout.Read(reader);
 }
 
 // ---- Clipboard

@@ -90,6 +90,40 @@ protected:
     ~IShownBoard() = default;
 };
 
+// What the project reader and writer need of a board: its block of a
+// project, macro or library file (and of the clipboard copy, which the board
+// writes itself).
+class IBoardFile {
+public:
+    virtual void WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly) = 0;
+    virtual void ReadObjects(TStream& stream, TReader& reader, Byte version) = 0;
+
+protected:
+    ~IBoardFile() = default;
+};
+
+// What runs a project's circuit on the root board: the start, the steps, the
+// timer ticks and the stop, the two display switches, and the components'
+// retained states. The simulation control calls these; the run-state file
+// takes the board as nothing more. The rest of the board is the editor's.
+class IBoardStep {
+public:
+    // The start: run lists, nets, input links, DDE clients, wired groups,
+    // reset. On an error the board steps nothing.
+    virtual void PrepareSimulation() = 0;
+    // Every component's stop hook, devices detached, DDE conversations freed.
+    virtual void StopSimulation() = 0;
+    virtual void Step() = 0;
+    virtual void Tick() = 0;
+    virtual void SetShowLineStates(bool show) = 0;
+    virtual void SetShowComponentStates(bool show) = 0;
+    virtual void SaveComponentStates(TCustomIniFile& ini) = 0;
+    virtual void LoadComponentStates(TCustomIniFile& ini, Integer flag) = 0;
+
+protected:
+    ~IBoardStep() = default;
+};
+
 // The board's message to the main window with the hint text of the object
 // under the mouse (a zero-terminated text in lParam, 0 to hide the hint).
 inline constexpr Cardinal WM_BOARDHINT = 0x0400 + 15;
@@ -97,12 +131,34 @@ inline constexpr Cardinal WM_BOARDHINT = 0x0400 + 15;
 // (the object in lParam), sent when its selection changes.
 inline constexpr Cardinal WM_BOARDREPAINTOBJECT = 0x0400 + 1;
 
+// How a board is printed, in the order of its record at the end of the
+// board's part of a project file.
+struct TBoardPrintLayout {
+    Integer PrintOriginX = 0;     // board units
+    Integer PrintOriginY = 0;
+    Integer PreviewOffsetX = 0;   // preview pixels
+    Integer PreviewOffsetY = 0;
+    Integer PrintSize = 120;      // the size bar's position 0..200
+    double PrintScale = 0.5;
+    AnsiString PrintHeadline;
+    bool PrintBlackWhiteOption = true;
+    bool PrintCentred = true;
+    bool PrintBackground = false;
+    Integer PrinterIndex = -1;    // -1: the default printer
+    Integer PrintOrientation = 0;
+    std::vector<AnsiString> PrintTextLines;
+
+    void Write(TWriter& writer) const;
+    // Values a damaged record cannot print with are brought into range.
+    void Read(TReader& reader);
+};
+
 inline constexpr Byte InMemoryVersion = 255;   // records copied inside the program
 // The board editor's mouse mode: zoom, select and move, wire, place (a
 // pasted or picked object hangs at the cursor), text.
 enum class TBoardMode : Byte { Zoom, Select, Wire, Placing, Text };
 
-class TPlatine : public IShownBoard {
+class TPlatine : public IShownBoard, public IBoardFile, public IBoardStep {
 public:
     TPlatine();
     virtual ~TPlatine();
@@ -120,19 +176,8 @@ public:
     TPlatine* ParentBoard = nullptr;            // inner boards: the board holding the macro
     bool Running = false;
 
-    Integer PrintOriginX = 0;
-    Integer PrintOriginY = 0;
-    Integer PreviewOffsetX = 0;
-    Integer PreviewOffsetY = 0;
-    Integer PrintSize = 120;
-    double PrintScale = 0.5;
-    AnsiString PrintHeadline;
-    bool PrintBlackWhiteOption = true;
-    bool PrintCentred = true;
-    bool PrintBackground = false;
-    Integer PrinterIndex = -1;
-    Integer PrintOrientation = 0;
-    std::vector<AnsiString> PrintTextLines;
+    // Kept in the board's part of a project file; the print dialog edits it.
+    TBoardPrintLayout PrintLayout;
 
     std::function<void(TPlatine* board, TIOBauteil* component, TStream& stream, TReader& reader, Byte version)>
         OnNeuesBauteil;
@@ -146,8 +191,9 @@ public:
         OnNeuesMakro;
 
     TPlatine* RootBoard();
-    void WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly);
-    void ReadObjects(TStream& stream, TReader& reader, Byte version);
+    // ---- IBoardFile (the project reader and writer)
+    void WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly) final;
+    void ReadObjects(TStream& stream, TReader& reader, Byte version) final;
     void CopySelection();
     virtual void PasteFromStream(TStream& stream, Byte version);
     bool ClipboardFilled() const;
@@ -302,20 +348,19 @@ public:
     const std::vector<TMakro*>& MacroList() const { return macroList_; }
     // Every wire and pin stub.
     const std::vector<TSegment*>& WireList() const { return wireList_; }
-    Integer StepCounter = 0;             // root board: steps since the last rate display
-    bool ShowLineStates = false;         // root board: the two display switches
+
+    // ---- IBoardStep, and what the simulation control sets beside it on the root board
+    Integer StepCounter = 0;             // steps since the last rate display
+    bool ShowLineStates = false;         // the two display switches
     bool ShowComponentStates = false;
-    // The start, on the root board: run lists, nets, input links, DDE
-    // clients, wired groups, reset. On an error the board steps nothing.
-    void PrepareSimulation();
-    // Every component's stop hook, devices detached, DDE conversations freed.
-    void StopSimulation();
-    void Step();
-    void Tick();
-    void SetShowLineStates(bool show);
-    void SetShowComponentStates(bool show);
-    void SaveComponentStates(TCustomIniFile& ini);
-    void LoadComponentStates(TCustomIniFile& ini, Integer flag);
+    void PrepareSimulation() final;
+    void StopSimulation() final;
+    void Step() final;
+    void Tick() final;
+    void SetShowLineStates(bool show) final;
+    void SetShowComponentStates(bool show) final;
+    void SaveComponentStates(TCustomIniFile& ini) final;
+    void LoadComponentStates(TCustomIniFile& ini, Integer flag) final;
 
 private:
     // ---- IShownBoard
@@ -410,8 +455,6 @@ private:
     void InstallHooks(TBauteil* object);
     void AdoptComponent(TIOBauteil* component);
     void DetachObject(TBauteil* object);
-    void ReadPrintSettings(TReader& reader);
-    void WritePrintSettings(TWriter& writer) const;
     // One display switch set on every object, here and on the macros' inner
     // boards; the object's pending refresh for it is dropped.
     void SetDisplaySwitch(bool TBauteil::*displaySwitch, bool TBauteil::*dirty, bool show);

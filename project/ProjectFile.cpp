@@ -54,7 +54,7 @@ Byte ReadProjectHeader(TReader& reader, bool compiled)
     return header[3];
 }
 
-void ReadProjectFile(const AnsiString& fileName, TPlatine& board, IFrontplatte* panel, TPanelLinks& links)
+void ReadProjectFile(const AnsiString& fileName, IBoardFile& board, IFrontplatte* panel, TPanelLinks& links)
 {
     // The links point where they did afterwards, however the read ends.
     struct TRestoreLinks {
@@ -88,7 +88,7 @@ void ReadProjectFile(const AnsiString& fileName, TPlatine& board, IFrontplatte* 
     }
 }
 
-void WriteProjectFile(const AnsiString& fileName, TPlatine& board, IDesign& design, IFrontplatte& panel)
+void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& design, IFrontplatte& panel)
 {
     // A link is followed: the file it points at is replaced, the link stays.
     QString target = QtFileName(ResolvePath(fileName));

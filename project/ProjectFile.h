@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+class IBoardFile;
 class IDesign;
 class IFrontplatte;
 class TBauteil;
 class TPanelLinks;
-class TPlatine;
 
 // A file whose header is not this program's, or whose format is newer than
 // this program reads. what() is the message of the current language (UTF-8).
@@ -45,7 +45,7 @@ Byte ReadProjectHeader(TReader& reader, bool compiled);
 // LoadedFileVersion is as it was and the caller frees the fresh board and
 // panel (the board first: its components' elements leave the panel), so the
 // open project stays as it was.
-void ReadProjectFile(const AnsiString& fileName, TPlatine& board, IFrontplatte* panel, TPanelLinks& links);
+void ReadProjectFile(const AnsiString& fileName, IBoardFile& board, IFrontplatte* panel, TPanelLinks& links);
 
 // The stream of a project, macro or library file: the header (with the
 // run-only prefix while SaveCompiled is set), the board block, the design
@@ -53,7 +53,7 @@ void ReadProjectFile(const AnsiString& fileName, TPlatine& board, IFrontplatte* 
 // target's folder, flushed to the disk and renamed over the target (which
 // keeps its permissions); on any failure the new file is removed, the
 // previous file is left as it was and the error is raised.
-void WriteProjectFile(const AnsiString& fileName, TPlatine& board, IDesign& design, IFrontplatte& panel);
+void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& design, IFrontplatte& panel);
 
 // A library file of one object per class name (a component class, or a
 // device class inside a hardware component), one below the other, with the

@@ -94,13 +94,13 @@ TIniValues TRunStateFile::ReadSectionValues(std::string_view section)
     return values;
 }
 
-void SaveRunState(TPlatine& board, const AnsiString& projectFileName)
+void SaveRunState(IBoardStep& board, const AnsiString& projectFileName)
 {
     TRunStateFile file(projectFileName);
     board.SaveComponentStates(file);
 }
 
-void LoadRunState(TPlatine& board, const AnsiString& projectFileName)
+void LoadRunState(IBoardStep& board, const AnsiString& projectFileName)
 {
     TRunStateFile file(projectFileName);
     board.LoadComponentStates(file, 0);

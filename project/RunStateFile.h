@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-class TPlatine;
+class IBoardStep;
 
 // The retained-state file of a project: the project file's folder, its title
 // in upper case and "_Default.set"; for an unnamed project (empty name)
@@ -34,5 +34,5 @@ public:
 };
 
 // The board's retained states into the project's file, and back at a start.
-void SaveRunState(TPlatine& board, const AnsiString& projectFileName);
-void LoadRunState(TPlatine& board, const AnsiString& projectFileName);
+void SaveRunState(IBoardStep& board, const AnsiString& projectFileName);
+void LoadRunState(IBoardStep& board, const AnsiString& projectFileName);

@@ -36,38 +36,6 @@ QString Text(const char* de, const char* en, const char* fr)
     return QString::fromUtf8(ByLanguage(de, en, fr));
 }
 
-// The print settings, to put back when the dialog is cancelled.
-struct TPrintSettings {
-    Integer OriginX, OriginY, PreviewX, PreviewY, Size, Orientation, PrinterIndex;
-    double Scale;
-    bool Centred, BlackWhite, Background;
-    AnsiString Headline;
-    std::vector<AnsiString> Lines;
-
-    static TPrintSettings Of(const TPlatine& b)
-    {
-        return {b.PrintOriginX, b.PrintOriginY, b.PreviewOffsetX, b.PreviewOffsetY, b.PrintSize, b.PrintOrientation,
-                b.PrinterIndex, b.PrintScale, b.PrintCentred, b.PrintBlackWhiteOption, b.PrintBackground,
-                b.PrintHeadline, b.PrintTextLines};
-    }
-    void Into(TPlatine& b) const
-    {
-        b.PrintOriginX = OriginX;
-        b.PrintOriginY = OriginY;
-        b.PreviewOffsetX = PreviewX;
-        b.PreviewOffsetY = PreviewY;
-        b.PrintSize = Size;
-        b.PrintOrientation = Orientation;
-        b.PrinterIndex = PrinterIndex;
-        b.PrintScale = Scale;
-        b.PrintCentred = Centred;
-        b.PrintBlackWhiteOption = BlackWhite;
-        b.PrintBackground = Background;
-        b.PrintHeadline = Headline;
-        b.PrintTextLines = Lines;
-    }
-};
-
 }   // namespace
 
 double PrintFactorOf(Integer size)
@@ -89,17 +57,17 @@ void PaintBoardForPrint(TPlatine& board, QPainter& painter, QSize area, bool bla
     const double height = objects.Bottom - objects.Top;
     if (width <= 0 || height <= 0)
         return;
-    const Integer size = preview ? preview->ZoomScroller->value() : board.PrintSize;
+    const Integer size = preview ? preview->ZoomScroller->value() : board.PrintLayout.PrintSize;
     const double k = std::min(area.width() / width, area.height() / height) * PrintFactorOf(size);
     if (!std::isfinite(k) || k <= 0)
         return;
-    Integer offsetX = board.PrintOriginX;
-    Integer offsetY = board.PrintOriginY;
+    Integer offsetX = board.PrintLayout.PrintOriginX;
+    Integer offsetY = board.PrintLayout.PrintOriginY;
     if (preview) {
         offsetX = Round(preview->PreviewOffset.x() / k);
         offsetY = Round(preview->PreviewOffset.y() / k);
     }
-    if (preview ? preview->CB_Mitte->isChecked() : board.PrintCentred) {
+    if (preview ? preview->CB_Mitte->isChecked() : board.PrintLayout.PrintCentred) {
         offsetX = Round(area.width() / 2.0 / k - objects.Left - width / 2.0);
         offsetY = Round(area.height() / 2.0 / k - objects.Top - height / 2.0);
         if (preview)
@@ -107,8 +75,8 @@ void PaintBoardForPrint(TPlatine& board, QPainter& painter, QSize area, bool bla
     }
     // The print-out takes the last preview's placement.
     if (preview) {
-        board.PrintOriginX = offsetX;
-        board.PrintOriginY = offsetY;
+        board.PrintLayout.PrintOriginX = offsetX;
+        board.PrintLayout.PrintOriginY = offsetY;
     }
 
     TCanvas canvas(painter);
@@ -143,16 +111,16 @@ void PrintBoard(TForm1& form)
     TPlatine& board = *form.CurrentBoard;
     board.SelectAll(false);
 
-    const TPrintSettings before = TPrintSettings::Of(board);
+    const TBoardPrintLayout before = board.PrintLayout;
     TPreviewDlg dialog(&form, &BoardPrinter());
-    dialog.SelectPrinter(board.PrinterIndex, board.PrintOrientation);
-    dialog.TextDlg->SetHeadline(board.PrintHeadline);
-    dialog.TextDlg->SetLines(board.PrintTextLines);
-    dialog.CB_Mitte->setChecked(board.PrintCentred);
-    dialog.CB_SW->setChecked(board.PrintBlackWhiteOption);
-    dialog.cb_Hintergrund->setChecked(board.PrintBackground);
-    dialog.ZoomScroller->setValue(std::clamp<Integer>(board.PrintSize, 0, 200));
-    dialog.PreviewOffset = QPoint(board.PreviewOffsetX, board.PreviewOffsetY);
+    dialog.SelectPrinter(board.PrintLayout.PrinterIndex, board.PrintLayout.PrintOrientation);
+    dialog.TextDlg->SetHeadline(board.PrintLayout.PrintHeadline);
+    dialog.TextDlg->SetLines(board.PrintLayout.PrintTextLines);
+    dialog.CB_Mitte->setChecked(board.PrintLayout.PrintCentred);
+    dialog.CB_SW->setChecked(board.PrintLayout.PrintBlackWhiteOption);
+    dialog.cb_Hintergrund->setChecked(board.PrintLayout.PrintBackground);
+    dialog.ZoomScroller->setValue(std::clamp<Integer>(board.PrintLayout.PrintSize, 0, 200));
+    dialog.PreviewOffset = QPoint(board.PrintLayout.PreviewOffsetX, board.PrintLayout.PreviewOffsetY);
     // The stored scale stays as it is until the user moves the size bar; it
     // goes to the project file, the drawing follows the size position.
     dialog.OnPaint = [&](QPainter& painter) {
@@ -161,10 +129,10 @@ void PrintBoard(TForm1& form)
         PaintBoardForPrint(board, painter, area.size(), dialog.CB_SW->isChecked(), &dialog);
     };
     dialog.OnBeschriftungChange = [&] {
-        board.PrintHeadline = dialog.TextDlg->Headline();
-        board.PrintTextLines = dialog.TextDlg->Lines();
+        board.PrintLayout.PrintHeadline = dialog.TextDlg->Headline();
+        board.PrintLayout.PrintTextLines = dialog.TextDlg->Lines();
     };
-    dialog.OnZoomChange = [&] { board.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
+    dialog.OnZoomChange = [&] { board.PrintLayout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
     // Not offered for the board.
     dialog.cb_Hintergrund->hide();
     dialog.TextBtn->hide();
@@ -174,17 +142,17 @@ void PrintBoard(TForm1& form)
     dialog.OnBeschriftungChange = nullptr;
     dialog.OnZoomChange = nullptr;
     if (result == mrCancel || result == mrNone) {
-        before.Into(board);
+        board.PrintLayout = before;
         return;
     }
-    board.PrintOrientation = dialog.Orientation() & 0x7F;
-    board.PrinterIndex = dialog.PrinterIndex();
-    board.PrintCentred = dialog.CB_Mitte->isChecked();
-    board.PrintBlackWhiteOption = dialog.CB_SW->isChecked();
-    board.PrintBackground = dialog.cb_Hintergrund->isChecked();
-    board.PrintSize = dialog.ZoomScroller->value();
-    board.PreviewOffsetX = dialog.PreviewOffset.x();
-    board.PreviewOffsetY = dialog.PreviewOffset.y();
+    board.PrintLayout.PrintOrientation = dialog.Orientation() & 0x7F;
+    board.PrintLayout.PrinterIndex = dialog.PrinterIndex();
+    board.PrintLayout.PrintCentred = dialog.CB_Mitte->isChecked();
+    board.PrintLayout.PrintBlackWhiteOption = dialog.CB_SW->isChecked();
+    board.PrintLayout.PrintBackground = dialog.cb_Hintergrund->isChecked();
+    board.PrintLayout.PrintSize = dialog.ZoomScroller->value();
+    board.PrintLayout.PreviewOffsetX = dialog.PreviewOffset.x();
+    board.PrintLayout.PreviewOffsetY = dialog.PreviewOffset.y();
     if (result != TPreviewDlg::mrPrint)
         return;
 
@@ -199,7 +167,8 @@ void PrintBoard(TForm1& form)
                    "Zentrika", MB_OK | MB_ICONERROR);
         return;
     }
-    PaintBoardForPrint(board, painter, QSize(printer.width(), printer.height()), board.PrintBlackWhiteOption, nullptr);
+    PaintBoardForPrint(board, painter, QSize(printer.width(), printer.height()), board.PrintLayout.PrintBlackWhiteOption,
+                       nullptr);
     painter.end();
 }
 

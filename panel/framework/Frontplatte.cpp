@@ -79,6 +79,30 @@ Integer Round(double value)
     return static_cast<Integer>(std::nearbyint(value));
 }
 
+// The move and align buttons of the tool strip, in strip order: the move
+// buttons step the selection by the grid, the align buttons line it up.
+struct TStripCommand {
+    const char* Name;
+    const char* Caption;
+    bool Align;
+    Integer Tag;
+    const char* De;
+    const char* En;
+    const char* Fr;
+};
+constexpr TStripCommand StripCommands[] = {
+    {"SB_Left", "\u2190", false, 1, "Nach links verschieben", "Move left", "Déplacer à gauche"_utf8},
+    {"SB_Up", "\u2191", false, 2, "Nach oben verschieben", "Move up", "Déplacer en haut"_utf8},
+    {"SB_Down", "\u2193", false, 3, "Nach unten verschieben", "Move down", "Déplacer en bas"_utf8},
+    {"SB_Right", "\u2192", false, 4, "Nach rechts verschieben", "Move right", "Déplacer à droite"_utf8},
+    {"ar_Links_Btn", "\u258F", true, 0, "Links ausrichten", "Adjust left", "Ajuster à gauche"_utf8},
+    {"ar_Rechts_Btn", "\u2595", true, 1, "Rechts ausrichten", "Adjust right", "Ajuster à droite"_utf8},
+    {"ar_Oben_Btn", "\u2594", true, 2, "Oben ausrichten", "Adjust top", "Ajuster en haut"},
+    {"ar_Unten_Btn", "\u2581", true, 3, "Unten ausrichten", "Adjust bottom", "Ajuster en bas"},
+    {"SpeedButton3", "\u2503", true, 4, "Mittig ausrichten", "Adjust center", "Ajuster au centre"},
+    {"SpeedButton4", "\u2501", true, 5, "Mittig ausrichten", "Adjust center", "Ajuster au centre"},
+};
+
 // The virtual-key codes of the keys the window handles itself.
 constexpr Word VK_ESCAPE_ = 27;
 constexpr Word VK_LEFT_ = 37;
@@ -289,26 +313,17 @@ void TFrontplatte::CreateControls()
     GridColorBtn = speed("GridColorBtn", "", 22);
     GridColorBtn->setStyleSheet("background: #808080;");
     connect(GridColorBtn, &QToolButton::clicked, this, [this] { GridColorBtnClick(); });
-    strip->addSpacing(8);
-    const struct {
-        const char* Name;
-        const char* Caption;
-        Integer Tag;
-    } moves[] = {{"SB_Left", "\u2190", 1}, {"SB_Up", "\u2191", 2}, {"SB_Down", "\u2193", 3}, {"SB_Right", "\u2192", 4}};
-    for (const auto& m : moves) {
-        QToolButton* button = speed(m.Name, m.Caption, 22);
-        connect(button, &QToolButton::clicked, this, [this, tag = m.Tag] { SB_CursorClick(tag, GridSize); });
-    }
-    strip->addSpacing(8);
-    const struct {
-        const char* Name;
-        const char* Caption;
-        Integer Tag;
-    } aligns[] = {{"ar_Links_Btn", "\u258F", 0}, {"ar_Rechts_Btn", "\u2595", 1}, {"ar_Oben_Btn", "\u2594", 2},
-                  {"ar_Unten_Btn", "\u2581", 3}, {"SpeedButton3", "\u2503", 4}, {"SpeedButton4", "\u2501", 5}};
-    for (const auto& a : aligns) {
-        QToolButton* button = speed(a.Name, a.Caption, 22);
-        connect(button, &QToolButton::clicked, this, [this, tag = a.Tag] { AlignClick(tag); });
+    static_assert(std::size(StripCommands) == StripCommandCount);
+    for (std::size_t i = 0; i < std::size(StripCommands); ++i) {
+        const TStripCommand& c = StripCommands[i];
+        if (i == 0 || c.Align != StripCommands[i - 1].Align)
+            strip->addSpacing(8);
+        QToolButton* button = speed(c.Name, c.Caption, 22);
+        stripCommandButtons_[i] = button;
+        if (c.Align)
+            connect(button, &QToolButton::clicked, this, [this, tag = c.Tag] { AlignClick(tag); });
+        else
+            connect(button, &QToolButton::clicked, this, [this, tag = c.Tag] { SB_CursorClick(tag, GridSize); });
     }
     strip->addStretch(1);
     Statusbar->installEventFilter(this);
@@ -393,24 +408,8 @@ void TFrontplatte::TranslateCaptions()
     }
     tip(SB_ZeichneRaster, "Raster einblenden", "Show grid", "Montrer grille");
     tip(GridColorBtn, "Rasterfarbe", "Grid colour", "Couleur grille");
-    const struct {
-        const char* Name;
-        const char* De;
-        const char* En;
-        const char* Fr;
-    } hints[] = {{"SB_Left", "Nach links verschieben", "Move left", "Déplacer à gauche"_utf8},
-                 {"SB_Up", "Nach oben verschieben", "Move up", "Déplacer en haut"_utf8},
-                 {"SB_Down", "Nach unten verschieben", "Move down", "Déplacer en bas"_utf8},
-                 {"SB_Right", "Nach rechts verschieben", "Move right", "Déplacer à droite"_utf8},
-                 {"ar_Links_Btn", "Links ausrichten", "Adjust left", "Ajuster à gauche"_utf8},
-                 {"ar_Rechts_Btn", "Rechts ausrichten", "Adjust right", "Ajuster à droite"_utf8},
-                 {"ar_Oben_Btn", "Oben ausrichten", "Adjust top", "Ajuster en haut"},
-                 {"ar_Unten_Btn", "Unten ausrichten", "Adjust bottom", "Ajuster en bas"},
-                 {"SpeedButton3", "Mittig ausrichten", "Adjust center", "Ajuster au centre"},
-                 {"SpeedButton4", "Mittig ausrichten", "Adjust center", "Ajuster au centre"}};
-    for (const auto& h : hints)
-        if (auto* w = findChild<QWidget*>(h.Name))
-            tip(w, h.De, h.En, h.Fr);
+    for (std::size_t i = 0; i < std::size(StripCommands); ++i)
+        tip(stripCommandButtons_[i], StripCommands[i].De, StripCommands[i].En, StripCommands[i].Fr);
     Umbenennen->setText(Q(T("Eigenschaften") + "..."));
     Nachlinks1->setText(QString::fromUtf8(ByLanguage("Nach links setzen", "Move left", "Déplacer à gauche"_utf8)));
     Nachrechts1->setText(QString::fromUtf8(ByLanguage("Nach rechts setzen", "Move right", "Déplacer à droite"_utf8)));
@@ -1340,44 +1339,44 @@ void SetUpPrinter(QPrinter& printer, Integer printerIndex, Integer orientation)
 void TFrontplatte::PreviewPanel(const QPixmap& picture)
 {
     TPreviewDlg dlg(this);
-    dlg.SelectPrinter(PrinterIndex, PrintOrientation);
-    dlg.TextDlg->SetHeadline(PrintHeadline);
-    dlg.TextDlg->SetLines(PrintComment);
-    dlg.CB_Mitte->setChecked(PrintCentered);
-    dlg.CB_SW->setChecked(PrintMono);
-    dlg.cb_Hintergrund->setChecked(PrintBackground);
-    dlg.ZoomScroller->setValue(PrintZoom);
-    dlg.PreviewOffset = PreviewOffset;
+    dlg.SelectPrinter(PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
+    dlg.TextDlg->SetHeadline(PrintLayout.PrintHeadline);
+    dlg.TextDlg->SetLines(PrintLayout.PrintComment);
+    dlg.CB_Mitte->setChecked(PrintLayout.PrintCentered);
+    dlg.CB_SW->setChecked(PrintLayout.PrintMono);
+    dlg.cb_Hintergrund->setChecked(PrintLayout.PrintBackground);
+    dlg.ZoomScroller->setValue(PrintLayout.PrintZoom);
+    dlg.PreviewOffset = PrintLayout.PreviewOffset;
     // A picture of the window: neither black-and-white nor a background of its own.
     dlg.CB_SW->hide();
     dlg.cb_Hintergrund->hide();
     dlg.OnPaint = [this, &dlg, &picture](QPainter& painter) {
-        PrintCentered = dlg.CB_Mitte->isChecked();
-        PreviewOffset = dlg.PreviewOffset;
+        PrintLayout.PrintCentered = dlg.CB_Mitte->isChecked();
+        PrintLayout.PreviewOffset = dlg.PreviewOffset;
         DrawPrintout(painter, picture, dlg.pvPaintBox->width(), dlg.pvPaintBox->height(), true);
-        dlg.PreviewOffset = PreviewOffset;
+        dlg.PreviewOffset = PrintLayout.PreviewOffset;
     };
     dlg.OnBeschriftungChange = [this, &dlg] {
-        PrintHeadline = dlg.TextDlg->Headline();
-        PrintComment = dlg.TextDlg->Lines();
+        PrintLayout.PrintHeadline = dlg.TextDlg->Headline();
+        PrintLayout.PrintComment = dlg.TextDlg->Lines();
     };
-    dlg.OnZoomChange = [this, &dlg] { PrintScale = PrintScaleOf(dlg.ZoomScroller->value()); };
-    PrintScale = PrintScaleOf(PrintZoom);
+    dlg.OnZoomChange = [this, &dlg] { PrintLayout.PrintScale = PrintScaleOf(dlg.ZoomScroller->value()); };
+    PrintLayout.PrintScale = PrintScaleOf(PrintLayout.PrintZoom);
     const Integer result = dlg.ShowModal();
     dlg.OnPaint = nullptr;
     dlg.OnBeschriftungChange = nullptr;
     dlg.OnZoomChange = nullptr;
     if (result != mrCancel) {
-        PrintOrientation = dlg.Orientation();
-        PrinterIndex = dlg.PrinterIndex();
-        PrintCentered = dlg.CB_Mitte->isChecked();
-        PrintMono = dlg.CB_SW->isChecked();
-        PrintBackground = dlg.cb_Hintergrund->isChecked();
-        PrintZoom = dlg.ZoomScroller->value();
-        PrintScale = PrintScaleOf(PrintZoom);
-        PrintHeadline = dlg.TextDlg->Headline();
-        PrintComment = dlg.TextDlg->Lines();
-        PreviewOffset = dlg.PreviewOffset;
+        PrintLayout.PrintOrientation = dlg.Orientation();
+        PrintLayout.PrinterIndex = dlg.PrinterIndex();
+        PrintLayout.PrintCentered = dlg.CB_Mitte->isChecked();
+        PrintLayout.PrintMono = dlg.CB_SW->isChecked();
+        PrintLayout.PrintBackground = dlg.cb_Hintergrund->isChecked();
+        PrintLayout.PrintZoom = dlg.ZoomScroller->value();
+        PrintLayout.PrintScale = PrintScaleOf(PrintLayout.PrintZoom);
+        PrintLayout.PrintHeadline = dlg.TextDlg->Headline();
+        PrintLayout.PrintComment = dlg.TextDlg->Lines();
+        PrintLayout.PreviewOffset = dlg.PreviewOffset;
     }
     if (result == TPreviewDlg::mrPrint)
         PrintPanel(picture);
@@ -1386,7 +1385,7 @@ void TFrontplatte::PreviewPanel(const QPixmap& picture)
 void TFrontplatte::PrintPanel(const QPixmap& picture)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, PrinterIndex, PrintOrientation);
+    SetUpPrinter(printer, PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
     printer.setDocName(QStringLiteral("FPL"));
     QPainter painter;
     if (!painter.begin(&printer))
@@ -1402,19 +1401,20 @@ void TFrontplatte::DrawPrintout(QPainter& painter, const QPixmap& picture, int p
     const int h = std::max(1, height());
     const int bw = picture.width();
     const int bh = picture.height();
-    const double s = std::min(double(pageWidth) / w, double(pageHeight) / h) * static_cast<double>(PrintScale);
-    int x = PrintOffset.x();
-    int y = PrintOffset.y();
+    const double s =
+        std::min(double(pageWidth) / w, double(pageHeight) / h) * static_cast<double>(PrintLayout.PrintScale);
+    int x = PrintLayout.PrintOffset.x();
+    int y = PrintLayout.PrintOffset.y();
     if (preview) {
-        x = Round(PreviewOffset.x() / s);
-        y = Round(PreviewOffset.y() / s);
+        x = Round(PrintLayout.PreviewOffset.x() / s);
+        y = Round(PrintLayout.PreviewOffset.y() / s);
         painter.fillRect(0, 0, pageWidth, pageHeight, Qt::white);
-        if (PrintCentered) {
+        if (PrintLayout.PrintCentered) {
             x = Round(pageWidth / 2.0 / s - bw / 2.0);
             y = Round(pageHeight / 2.0 / s - bh / 2.0);
-            PreviewOffset = QPoint(Round(s * x), Round(s * y));
+            PrintLayout.PreviewOffset = QPoint(Round(s * x), Round(s * y));
         }
-        PrintOffset = QPoint(x, y);
+        PrintLayout.PrintOffset = QPoint(x, y);
     }
     const QRect target(Round(x * s), Round(y * s), Round(bw * s), Round(bh * s));
     if (target.width() > 0 && target.height() > 0)
@@ -1427,8 +1427,8 @@ void TFrontplatte::DrawPrintout(QPainter& painter, const QPixmap& picture, int p
     font.setBold(true);
     font.setPixelSize(std::max(1, Round(s * 20)));
     painter.setFont(font);
-    if (!PrintHeadline.empty()) {
-        const QString text = Q(PrintHeadline);
+    if (!PrintLayout.PrintHeadline.empty()) {
+        const QString text = Q(PrintLayout.PrintHeadline);
         const QFontMetrics metrics(font, painter.device());
         const int tw = metrics.horizontalAdvance(text);
         const int th = metrics.height();
@@ -1441,10 +1441,10 @@ void TFrontplatte::DrawPrintout(QPainter& painter, const QPixmap& picture, int p
     painter.setFont(font);
     const QFontMetrics metrics(font, painter.device());
     const int lineHeight = metrics.height();
-    for (std::size_t i = 0; i < PrintComment.size(); ++i) {
+    for (std::size_t i = 0; i < PrintLayout.PrintComment.size(); ++i) {
         const int lx = Round(x * s);
         const int ly = Round(s * (bh + y) + (static_cast<int>(i) + 1) * lineHeight);
-        painter.drawText(lx, ly + metrics.ascent(), Q(PrintComment[i]));
+        painter.drawText(lx, ly + metrics.ascent(), Q(PrintLayout.PrintComment[i]));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,26 @@ bool BorderHasMinMax(const TPanelBorderOptions& options);
 // The run-state file of a project: its folder, its title in upper case and
 // "_Default.set"; an unnamed project uses ProgramFolder + "UNSAVED.PRJ".
 AnsiString PanelRunStateFileName(const AnsiString& projectFileName);
+
+// How the panel is printed: the preview dialog's choices, stored in the
+// window's block of a project file.
+struct TPanelPrintLayout {
+    AnsiString PrintHeadline;
+    std::vector<AnsiString> PrintComment;
+    Integer PrintZoom = 100;
+    Extended PrintScale = 1.0L;
+    bool PrintCentered = true;
+    bool PrintMono = false;
+    bool PrintBackground = false;
+    Integer PrinterIndex = -1;
+    Integer PrintOrientation = 0;
+    QPoint PrintOffset;     // panel pixels
+    QPoint PreviewOffset;   // preview pixels
+
+    void Write(TWriter& writer) const;
+    // The zoom and the orientation are brought into range.
+    void Read(TReader& reader);
+};
 
 // Where the printer output goes; tests point it at a PDF file.
 extern std::function<void(QPrinter&)> PanelPrinterSetup;
@@ -123,18 +144,7 @@ public:
     bool ShowHints = true;        // the window shows hints
     QRect NormalBounds;           // frame position and client size
 
-    // Print layout.
-    AnsiString PrintHeadline;
-    std::vector<AnsiString> PrintComment;
-    Integer PrintZoom = 100;
-    Extended PrintScale = 1.0L;
-    bool PrintCentered = true;
-    bool PrintMono = false;
-    bool PrintBackground = false;
-    Integer PrinterIndex = -1;
-    Integer PrintOrientation = 0;
-    QPoint PrintOffset;
-    QPoint PreviewOffset;
+    TPanelPrintLayout PrintLayout;
 
     // ---- IFrontplatte
     TDesign* RootDesign() const override { return Root.get(); }
@@ -261,6 +271,9 @@ private:
     QToolButton* SB_R32;
     QToolButton* SB_ZeichneRaster;
     QToolButton* GridColorBtn;
+    // The move and align buttons, in the order of the file's table of them.
+    static constexpr std::size_t StripCommandCount = 10;
+    std::array<QToolButton*, StripCommandCount> stripCommandButtons_{};
     QWidget* Panel1;
     QWidget* HiddenPanel;
     QMenu* FPopup;

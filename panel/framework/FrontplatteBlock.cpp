@@ -34,6 +34,40 @@ Integer Clamp(Integer value, Integer low, Integer high)
 
 } // namespace
 
+void TPanelPrintLayout::Write(TWriter& writer) const
+{
+    writer.WriteInteger(PrintOffset.x());
+    writer.WriteInteger(PrintOffset.y());
+    writer.WriteInteger(PreviewOffset.x());
+    writer.WriteInteger(PreviewOffset.y());
+    writer.WriteInteger(PrintZoom);
+    writer.WriteFloat(PrintScale);
+    writer.WriteString(PrintHeadline);
+    writer.WriteBoolean(PrintMono);
+    writer.WriteBoolean(PrintCentered);
+    writer.WriteBoolean(PrintBackground);
+    writer.WriteInteger(PrinterIndex);
+    writer.WriteInteger(PrintOrientation);
+    WriteLines16(writer, PrintComment);
+}
+
+void TPanelPrintLayout::Read(TReader& reader)
+{
+    PrintOffset.setX(reader.ReadInteger());
+    PrintOffset.setY(reader.ReadInteger());
+    PreviewOffset.setX(reader.ReadInteger());
+    PreviewOffset.setY(reader.ReadInteger());
+    PrintZoom = Clamp(reader.ReadInteger(), 0, 200);
+    PrintScale = reader.ReadFloat();
+    PrintHeadline = reader.ReadString();
+    PrintMono = reader.ReadBoolean();
+    PrintCentered = reader.ReadBoolean();
+    PrintBackground = reader.ReadBoolean();
+    PrinterIndex = reader.ReadInteger();
+    PrintOrientation = Clamp(reader.ReadInteger(), 0, 1);
+    ReadLines(reader, PrintComment);
+}
+
 void TFrontplatte::WriteToStream(TStream&, TWriter& writer)
 {
     const QRect bounds = WindowStateValue() == 0 ? WindowBounds() : NormalBounds;
@@ -63,19 +97,7 @@ void TFrontplatte::WriteToStream(TStream&, TWriter& writer)
     writer.Write(colour, sizeof colour);
 
     writer.WriteBoolean(ShowInternalBtn);
-    writer.WriteInteger(PrintOffset.x());
-    writer.WriteInteger(PrintOffset.y());
-    writer.WriteInteger(PreviewOffset.x());
-    writer.WriteInteger(PreviewOffset.y());
-    writer.WriteInteger(PrintZoom);
-    writer.WriteFloat(PrintScale);
-    writer.WriteString(PrintHeadline);
-    writer.WriteBoolean(PrintMono);
-    writer.WriteBoolean(PrintCentered);
-    writer.WriteBoolean(PrintBackground);
-    writer.WriteInteger(PrinterIndex);
-    writer.WriteInteger(PrintOrientation);
-    WriteLines16(writer, PrintComment);
+    PrintLayout.Write(writer);
     writer.WriteInteger(ToolbarMode);
 
     writer.WriteString(WebServerPath);
@@ -165,19 +187,7 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
             ShowInternalBtn = false;
         } else {
             ShowInternalBtn = reader.ReadBoolean();
-            PrintOffset.setX(reader.ReadInteger());
-            PrintOffset.setY(reader.ReadInteger());
-            PreviewOffset.setX(reader.ReadInteger());
-            PreviewOffset.setY(reader.ReadInteger());
-            PrintZoom = Clamp(reader.ReadInteger(), 0, 200);
-            PrintScale = reader.ReadFloat();
-            PrintHeadline = reader.ReadString();
-            PrintMono = reader.ReadBoolean();
-            PrintCentered = reader.ReadBoolean();
-            PrintBackground = reader.ReadBoolean();
-            PrinterIndex = reader.ReadInteger();
-            PrintOrientation = Clamp(reader.ReadInteger(), 0, 1);
-            ReadLines(reader, PrintComment);
+            PrintLayout.Read(reader);
             ToolbarMode = Clamp(reader.ReadInteger(), 0, 2);
         }
         if (version < fvWebPages) {

@@ -70,17 +70,17 @@ void BuildGoldenBoard(TTestBoard& t)
     inner->FindMacroPin(2)->Label = "Q";
     TTestHost::UpdateMacroPins(*macro);
     TPlatine& board = t.Board();
-    board.PrintOriginX = 1;
-    board.PrintOriginY = 2;
-    board.PreviewOffsetX = 3;
-    board.PreviewOffsetY = 4;
-    board.PrintSize = 5;
-    board.PrintHeadline = "H";
-    board.PrintBlackWhiteOption = false;
-    board.PrintBackground = true;
-    board.PrinterIndex = 6;
-    board.PrintOrientation = 1;
-    board.PrintTextLines = {"a", "b"};
+    board.PrintLayout.PrintOriginX = 1;
+    board.PrintLayout.PrintOriginY = 2;
+    board.PrintLayout.PreviewOffsetX = 3;
+    board.PrintLayout.PreviewOffsetY = 4;
+    board.PrintLayout.PrintSize = 5;
+    board.PrintLayout.PrintHeadline = "H";
+    board.PrintLayout.PrintBlackWhiteOption = false;
+    board.PrintLayout.PrintBackground = true;
+    board.PrintLayout.PrinterIndex = 6;
+    board.PrintLayout.PrintOrientation = 1;
+    board.PrintLayout.PrintTextLines = {"a", "b"};
 }
 
 class BoardStreamTest : public ::testing::Test {
@@ -136,9 +136,9 @@ TEST_F(BoardStreamTest, GoldenBoardReadsBackWithStubsAndSelection)
     EXPECT_EQ(CountOf<TSegment>(board), 1 + 1 + 3 + 2);   // the wire and one stub per pin
     for (const TBauteil* o : board.Objects)
         EXPECT_TRUE(o->IsSelected());
-    EXPECT_EQ(board.PrintTextLines, (std::vector<AnsiString>{"a", "b"}));
-    EXPECT_EQ(board.PrintScale, 0.5);
-    EXPECT_TRUE(board.PrintBackground);
+    EXPECT_EQ(board.PrintLayout.PrintTextLines, (std::vector<AnsiString>{"a", "b"}));
+    EXPECT_EQ(board.PrintLayout.PrintScale, 0.5);
+    EXPECT_TRUE(board.PrintLayout.PrintBackground);
 
     TMakro* macro = nullptr;
     for (TBauteil* o : board.Objects)
@@ -170,7 +170,7 @@ TEST_F(BoardStreamTest, MemoryStreamsCarryNoPrintSettings)
     EXPECT_EQ(bytes, GoldenBoard(false));
     TTestBoard copy;
     copy.ReadFromMemory(bytes, InMemoryVersion);
-    EXPECT_EQ(copy.Board().PrintSize, 120);
+    EXPECT_EQ(copy.Board().PrintLayout.PrintSize, 120);
     EXPECT_EQ(copy.WriteToMemory(), bytes);
 }
 
@@ -218,7 +218,7 @@ TEST_F(BoardStreamTest, PrintSettingsOnlyFromVersion40Files)
     for (Byte version : {Byte{39}, Byte{40}}) {
         TTestBoard t;
         ReadFile(t.Board(), b.Bytes, version);
-        EXPECT_EQ(t.Board().PrintSize, version >= 40 ? 77 : 120);
+        EXPECT_EQ(t.Board().PrintLayout.PrintSize, version >= 40 ? 77 : 120);
         EXPECT_EQ(CountOf<TSegment>(t.Board()), 1);
     }
 }

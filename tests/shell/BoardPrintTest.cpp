@@ -87,7 +87,7 @@ protected:
         const TRect objects = board.GetObjectsRect(false);
         return std::min(double(printable.width()) / (objects.Right - objects.Left),
                         double(printable.height()) / (objects.Bottom - objects.Top)) *
-               PrintFactorOf(board.PrintSize);
+               PrintFactorOf(board.PrintLayout.PrintSize);
     }
     // A left-button drag on the widget.
     static void Drag(QWidget& widget, QPointF from, QPointF to)
@@ -126,8 +126,8 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
     TForm1& form = Create();
     PutGate(form, 1000, 1000);
     TPlatine& board = *form.MainBoard;
-    board.PrintHeadline = "Kopf";
-    board.PrintTextLines = {"eins", "zwei"};
+    board.PrintLayout.PrintHeadline = "Kopf";
+    board.PrintLayout.PrintTextLines = {"eins", "zwei"};
     TPrintHook printer(Path("unused.pdf"));
 
     // OK without touching the size keeps the stored scale of 0.5.
@@ -144,8 +144,8 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
         RunPrint(form);
         EXPECT_EQ(hook.Shown().size(), 1u);
     }
-    EXPECT_EQ(board.PrintSize, 120);
-    EXPECT_EQ(board.PrintScale, 0.5);
+    EXPECT_EQ(board.PrintLayout.PrintSize, 120);
+    EXPECT_EQ(board.PrintLayout.PrintScale, 0.5);
 
     // Cancel puts everything back, the scale the size bar changed too.
     {
@@ -158,10 +158,10 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
         }});
         RunPrint(form);
     }
-    EXPECT_EQ(board.PrintSize, 120);
-    EXPECT_EQ(board.PrintScale, 0.5);
-    EXPECT_TRUE(board.PrintBlackWhiteOption);
-    EXPECT_TRUE(board.PrintCentred);
+    EXPECT_EQ(board.PrintLayout.PrintSize, 120);
+    EXPECT_EQ(board.PrintLayout.PrintScale, 0.5);
+    EXPECT_TRUE(board.PrintLayout.PrintBlackWhiteOption);
+    EXPECT_TRUE(board.PrintLayout.PrintCentred);
 
     // OK keeps them; the headline and lines pass unchanged.
     {
@@ -175,13 +175,13 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
         }});
         RunPrint(form);
     }
-    EXPECT_EQ(board.PrintSize, 100);
-    EXPECT_DOUBLE_EQ(board.PrintScale, 1.0);
-    EXPECT_FALSE(board.PrintBlackWhiteOption);
-    EXPECT_FALSE(board.PrintCentred);
-    EXPECT_EQ(board.PreviewOffsetX, 17);
-    EXPECT_EQ(board.PrintHeadline, "Kopf");
-    EXPECT_EQ(board.PrintTextLines, (std::vector<AnsiString>{"eins", "zwei"}));
+    EXPECT_EQ(board.PrintLayout.PrintSize, 100);
+    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, 1.0);
+    EXPECT_FALSE(board.PrintLayout.PrintBlackWhiteOption);
+    EXPECT_FALSE(board.PrintLayout.PrintCentred);
+    EXPECT_EQ(board.PrintLayout.PreviewOffsetX, 17);
+    EXPECT_EQ(board.PrintLayout.PrintHeadline, "Kopf");
+    EXPECT_EQ(board.PrintLayout.PrintTextLines, (std::vector<AnsiString>{"eins", "zwei"}));
 }
 
 TEST_F(BoardPrintTest, PrintOutShowsTheBoardCentredAtTheChosenSize)
@@ -202,8 +202,8 @@ TEST_F(BoardPrintTest, PrintOutShowsTheBoardCentredAtTheChosenSize)
         }});
         RunPrint(form);
     }
-    EXPECT_EQ(board.PrintSize, 150);
-    EXPECT_DOUBLE_EQ(board.PrintScale, PrintScaleOf(150));
+    EXPECT_EQ(board.PrintLayout.PrintSize, 150);
+    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, PrintScaleOf(150));
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(PageCount(pdf), 1);
 
@@ -251,7 +251,7 @@ TEST_F(BoardPrintTest, DefaultPrintFillsThePrintableWidthOrHeightWhateverTheView
         PutGate(form, 1000, 1000);
         PutGate(form, c.Second.X, c.Second.Y);
         TPlatine& board = *form.MainBoard;
-        board.PrintSize = c.Size;
+        board.PrintLayout.PrintSize = c.Size;
         QRect inks[2];
         for (int i = 0; i < 2; ++i) {
             board.SetZoom(i == 0 ? 1.0 : 20.0);
@@ -360,8 +360,8 @@ TEST_F(BoardPrintTest, WithoutCentringTheDraggedPreviewPlacesThePrintOut)
         }});
         RunPrint(form);
     }
-    EXPECT_EQ(board.PreviewOffsetX, 60);
-    EXPECT_EQ(board.PreviewOffsetY, 90);
+    EXPECT_EQ(board.PrintLayout.PreviewOffsetX, 60);
+    EXPECT_EQ(board.PrintLayout.PreviewOffsetY, 90);
     const QImage page = Rasterise(pdf);
     ASSERT_FALSE(page.isNull());
     const QRect ink = Ink(page);
@@ -373,7 +373,7 @@ TEST_F(BoardPrintTest, WithoutCentringTheDraggedPreviewPlacesThePrintOut)
     const double k = PixelsPerUnit(board, printable);
     // The gate's bounds reach a little beyond its ink (pin names, caption room).
     const TRect bounds = board.GetObjectsRect(false);
-    const double left = (printable.left() + (board.PrintOriginX + bounds.Left) * k) * toPoints;
+    const double left = (printable.left() + (board.PrintLayout.PrintOriginX + bounds.Left) * k) * toPoints;
     EXPECT_GE(ink.left(), left - 1);
     EXPECT_LE(ink.left(), left + 0.2 * (bounds.Right - bounds.Left) * k * toPoints + 1);
     EXPECT_GT(ink.left(), printable.left() * toPoints + 10);
@@ -388,27 +388,27 @@ TEST_F(BoardPrintTest, StoredSettingsKeepTheirBytesAndDamagedOnesAreClamped)
     TModalHook answers([](const TModalRequest&) { return TModalAnswer::Button(IDNO); });
     form.SaveProject(first);
     ASSERT_TRUE(form.OpenProject(first));
-    EXPECT_EQ(form.MainBoard->PrintSize, 120);
-    EXPECT_EQ(form.MainBoard->PrintScale, 0.5);
+    EXPECT_EQ(form.MainBoard->PrintLayout.PrintSize, 120);
+    EXPECT_EQ(form.MainBoard->PrintLayout.PrintScale, 0.5);
     form.SaveProject(second);
     EXPECT_EQ(ReadFile("eins.prj"), ReadFile("zwei.prj"));
 
     TPlatine& board = *form.MainBoard;
-    board.PrintSize = 100000;
-    board.PrintScale = -4.0;
-    board.PrintOriginX = 2000000000;
-    board.PreviewOffsetY = -2000000000;
-    board.PrintOrientation = 77;
-    board.PrinterIndex = -9;
+    board.PrintLayout.PrintSize = 100000;
+    board.PrintLayout.PrintScale = -4.0;
+    board.PrintLayout.PrintOriginX = 2000000000;
+    board.PrintLayout.PreviewOffsetY = -2000000000;
+    board.PrintLayout.PrintOrientation = 77;
+    board.PrintLayout.PrinterIndex = -9;
     form.SaveProject(first);
     ASSERT_TRUE(form.OpenProject(first));
     TPlatine& read = *form.MainBoard;
-    EXPECT_EQ(read.PrintSize, 200);
-    EXPECT_DOUBLE_EQ(read.PrintScale, 0.1);
-    EXPECT_EQ(read.PrintOriginX, 1000000);
-    EXPECT_EQ(read.PreviewOffsetY, -1000000);
-    EXPECT_EQ(read.PrintOrientation, 1);
-    EXPECT_EQ(read.PrinterIndex, -1);
+    EXPECT_EQ(read.PrintLayout.PrintSize, 200);
+    EXPECT_DOUBLE_EQ(read.PrintLayout.PrintScale, 0.1);
+    EXPECT_EQ(read.PrintLayout.PrintOriginX, 1000000);
+    EXPECT_EQ(read.PrintLayout.PreviewOffsetY, -1000000);
+    EXPECT_EQ(read.PrintLayout.PrintOrientation, 1);
+    EXPECT_EQ(read.PrintLayout.PrinterIndex, -1);
 }
 
 TEST_F(BoardPrintTest, MaterialsTextPrintsAfterThePrintDialog)

@@ -114,8 +114,8 @@ TEST_F(ProjectFilesTest, OpeningAndSavingAgainGivesTheSameBytes)
     {
         TForm1& form = Create();
         AddCircuit(form);
-        form.MainBoard->PrintHeadline = "Kopf";
-        form.MainBoard->PrintTextLines = {"eins", "zwei"};
+        form.MainBoard->PrintLayout.PrintHeadline = "Kopf";
+        form.MainBoard->PrintLayout.PrintTextLines = {"eins", "zwei"};
         TFrontplatte& panel = Panel(form);
         panel.Title = "Pumpensteuerung mit einem Titel, der länger ist als fünfzig Zeichen"_ansi;
         panel.TabControl1->setTabText(0, "Bedienung");
@@ -123,7 +123,7 @@ TEST_F(ProjectFilesTest, OpeningAndSavingAgainGivesTheSameBytes)
         panel.TabControl1->setCurrentIndex(1);
         panel.move(30, 40);
         panel.AutoSaveOption = false;
-        panel.PrintComment = {"Zeile"};
+        panel.PrintLayout.PrintComment = {"Zeile"};
         WebServerPath = "/opt/web";
         panel.SetWebMode(2);
         panel.FullScreen = true;

@@ -176,6 +176,38 @@ TEST_F(FrontplatteTest, TheGridButtonFitsItsCaptionInEveryLanguage)
     LanguageIndex = 0;
 }
 
+// The strip's move and align buttons, in order, each with its hint in the
+// program's language.
+TEST_F(FrontplatteTest, TheMoveAndAlignButtonsCarryTheirHintsInEveryLanguage)
+{
+    const struct {
+        Integer Language;
+        const char* Name;
+        const char* Hint;
+    } cases[] = {{0, "SB_Left", "Nach links verschieben"},
+                 {1, "SB_Down", "Move down"},
+                 {2, "SB_Right", "Déplacer à droite"_utf8},
+                 {0, "ar_Links_Btn", "Links ausrichten"},
+                 {1, "ar_Unten_Btn", "Adjust bottom"},
+                 {2, "SpeedButton4", "Ajuster au centre"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LanguageIndex = c.Language;
+        TFrontplatte panel;
+        const auto* button = panel.findChild<QToolButton*>(c.Name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.Hint));
+    }
+    LanguageIndex = 0;
+    const char* const order[] = {"SB_Left",       "SB_Up",       "SB_Down",      "SB_Right",     "ar_Links_Btn",
+                                 "ar_Rechts_Btn", "ar_Oben_Btn", "ar_Unten_Btn", "SpeedButton3", "SpeedButton4"};
+    Panel->show();
+    QApplication::processEvents();
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        EXPECT_LT(Panel->findChild<QToolButton*>(order[i - 1])->x(), Panel->findChild<QToolButton*>(order[i])->x())
+            << order[i];
+}
+
 TEST_F(FrontplatteTest, FullScreenInRunModeIsBorderlessAndEditModeReturnsToTheNormalBounds)
 {
     Panel->AutoSaveOption = false;
@@ -473,16 +505,16 @@ TEST_F(FrontplatteTest, BlockRoundTripKeepsEveryItem)
     Panel->HelpFile = "hilfe.pdf";
     Panel->ShowHints = false;
     PanelDefaultColor = 0x123456;
-    Panel->PrintOffset = {3, 4};
-    Panel->PreviewOffset = {5, 6};
-    Panel->PrintZoom = 150;
-    Panel->PrintScale = PrintScaleOf(150);
-    Panel->PrintHeadline = "Kopf";
-    Panel->PrintMono = true;
-    Panel->PrintCentered = false;
-    Panel->PrinterIndex = 2;
-    Panel->PrintOrientation = 1;
-    Panel->PrintComment = {"eins", "zwei"};
+    Panel->PrintLayout.PrintOffset = {3, 4};
+    Panel->PrintLayout.PreviewOffset = {5, 6};
+    Panel->PrintLayout.PrintZoom = 150;
+    Panel->PrintLayout.PrintScale = PrintScaleOf(150);
+    Panel->PrintLayout.PrintHeadline = "Kopf";
+    Panel->PrintLayout.PrintMono = true;
+    Panel->PrintLayout.PrintCentered = false;
+    Panel->PrintLayout.PrinterIndex = 2;
+    Panel->PrintLayout.PrintOrientation = 1;
+    Panel->PrintLayout.PrintComment = {"eins", "zwei"};
     Panel->ToolbarMode = 2;
     WebServerPath = "/opt/web/server";
     Panel->SetWebMode(1);
@@ -503,7 +535,7 @@ TEST_F(FrontplatteTest, BlockRoundTripKeepsEveryItem)
     EXPECT_EQ(WebRefreshSeconds, 12);
     EXPECT_EQ(read->WebMode(), 1);
     EXPECT_TRUE(read->FullScreen);
-    EXPECT_EQ(read->PrintComment, (std::vector<AnsiString>{"eins", "zwei"}));
+    EXPECT_EQ(read->PrintLayout.PrintComment, (std::vector<AnsiString>{"eins", "zwei"}));
     EXPECT_EQ(read->ToolbarMode, 2);
     EXPECT_FALSE(read->HintBtn->isChecked());
     // Written again, the same bytes.
@@ -848,8 +880,8 @@ TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace
     Panel->Root->ColorFollowsPanel = false;
     Panel->Root->BackgroundFollowsPanel = false;
     Panel->SetWindowBounds(QRect(0, 0, 400, 300));
-    Panel->PrintCentered = false;
-    Panel->PrintOffset = {50, 100};
+    Panel->PrintLayout.PrintCentered = false;
+    Panel->PrintLayout.PrintOffset = {50, 100};
     const QString pdf = Path("panel.pdf");
     PanelPrinterSetup = [pdf](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -869,7 +901,7 @@ TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace
     Panel->PrintBtnClick();
     PanelPrinterSetup = nullptr;
     ASSERT_EQ(hook.Shown().size(), 1u);
-    EXPECT_EQ(Panel->PrintHeadline, "Anlage");
+    EXPECT_EQ(Panel->PrintLayout.PrintHeadline, "Anlage");
     ASSERT_TRUE(QFile::exists(pdf));
     ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "20", "-png", "-singlefile", pdf, Path("page")}), 0);
     const QImage page(Path("page.png"));
