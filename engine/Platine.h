@@ -104,8 +104,8 @@ protected:
 
 // What runs a project's circuit on the root board: the start, the steps, the
 // timer ticks and the stop, the two display switches, and the components'
-// retained states. The simulation control calls these; the run-state file
-// takes the board as nothing more. The rest of the board is the editor's.
+// retained states. The simulation control and the run-state file hold the
+// board as nothing more. The rest of the board is the editor's.
 class IBoardStep {
 public:
     // The start: run lists, nets, input links, DDE clients, wired groups,
@@ -119,6 +119,16 @@ public:
     virtual void SetShowComponentStates(bool show) = 0;
     virtual void SaveComponentStates(TCustomIniFile& ini) = 0;
     virtual void LoadComponentStates(TCustomIniFile& ini, Integer flag) = 0;
+
+    // Beside the calls, on the root board: the steps since the last rate
+    // display (the step counts them, the control reads and clears them), the
+    // running flag the control sets for the board's background, and the two
+    // display switches as the control's buttons stand (the Set calls hand
+    // them to the objects).
+    Integer StepCounter = 0;
+    bool Running = false;
+    bool ShowLineStates = false;
+    bool ShowComponentStates = false;
 
 protected:
     ~IBoardStep() = default;
@@ -174,7 +184,6 @@ public:
     const TPalette* BoardPalette = nullptr;
     TMakro* OwnerMacro() const { return ownerMacro_; }   // inner boards: the macro
     TPlatine* ParentBoard = nullptr;            // inner boards: the board holding the macro
-    bool Running = false;
 
     // Kept in the board's part of a project file; the print dialog edits it.
     TBoardPrintLayout PrintLayout;
@@ -349,10 +358,7 @@ public:
     // Every wire and pin stub.
     const std::vector<TSegment*>& WireList() const { return wireList_; }
 
-    // ---- IBoardStep, and what the simulation control sets beside it on the root board
-    Integer StepCounter = 0;             // steps since the last rate display
-    bool ShowLineStates = false;         // the two display switches
-    bool ShowComponentStates = false;
+    // ---- IBoardStep
     void PrepareSimulation() final;
     void StopSimulation() final;
     void Step() final;

@@ -44,6 +44,7 @@ class TInfoDlg;
 class TObjektliste;
 class TSList;
 class TBoardMouse;
+class IBoardStep;
 class TMainMenu;
 class QToolButton;
 class TDesign;
@@ -380,6 +381,9 @@ private:
     // Ends a run that a component's or a file's error broke off, whatever
     // part of the start or stop it reached, and reports the error.
     void AbortSimulation(const std::exception& error);
+    // The main board as the run sees it: the start, steps, ticks, stop and
+    // the display switches go through this, not the editor's board.
+    IBoardStep& MainStep() const;
     // Runs a handler of a control, reporting what it raises.
     void Guarded(const std::function<void()>& handler);
     // The panel, the hidden file and library commands and the library

@@ -23,11 +23,11 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
         Guarded([this, menu] {
             const bool running = SimulationRunning;
             if (running)
-                MainBoard->StopSimulation();
+                MainStep().StopSimulation();
             menu->Commands.HardwareSettingsDialog();
             // Prepared afresh: the devices take their new settings.
             if (running)
-                MainBoard->PrepareSimulation();
+                MainStep().PrepareSimulation();
         });
     };
     if (RunOnlyMode)

@@ -63,6 +63,11 @@ struct TRunScope {
 
 } // namespace
 
+IBoardStep& TForm1::MainStep() const
+{
+    return *MainBoard;
+}
+
 void TForm1::SB_StartClick()
 {
     StartArmed = true;
@@ -119,7 +124,7 @@ void TForm1::StartSimulation()
             Status->repaint();
             {
                 TWaitCursor wait;
-                MainBoard->PrepareSimulation();   // leaves nothing prepared when it fails
+                MainStep().PrepareSimulation();   // leaves nothing prepared when it fails
                 boardPrepared_ = true;
                 // After every device's start: the link servers listen.
                 StartLinkServers();
@@ -132,12 +137,12 @@ void TForm1::StartSimulation()
             if (CurrentBoard->View)
                 CurrentBoard->View->SetBoardCursor(crMagnifier);
             ShowPanelWindow();
-            MainBoard->StepCounter = 0;
+            MainStep().StepCounter = 0;
             TickCounter = 0;
             UCLHiTimer1->SetEnabled(true);
             SimulationRunning = true;
             SimTimer->SetEnabled(true);
-            MainBoard->Running = true;
+            MainStep().Running = true;
             CurrentBoard->Repaint();
             // The states of the last run, before any message can lead to a
             // step: the first step follows the reset and these states.
@@ -149,7 +154,7 @@ void TForm1::StartSimulation()
                 Frontplatte->ResetElementsToDefault();
             }
             ShowPanelWindow();
-            LoadRunState(*MainBoard, ProjectFileName);
+            LoadRunState(MainStep(), ProjectFileName);
             CurrentDesign->RefreshTransparency(nullptr);
             if (QWidget* panel = Frontplatte->Window())
                 panel->repaint();
@@ -168,8 +173,8 @@ void TForm1::RunFastLoop()
     TRunScope scope(runDepth_);
     try {
         while (SimulationRunning && SimSpeedFast) {
-            MainBoard->Step();
-            if (MainBoard->StepCounter % FastLoopMessageInterval == 0)
+            MainStep().Step();
+            if (MainStep().StepCounter % FastLoopMessageInterval == 0)
                 QCoreApplication::processEvents();
         }
     } catch (const std::exception& error) {
@@ -189,7 +194,7 @@ void TForm1::SimTimerTimer()
         // arrives meanwhile waits for the next tick.
         QCoreApplication::processEvents();
         if (SimulationRunning && !SimSpeedFast) {
-            MainBoard->Step();
+            MainStep().Step();
             QCoreApplication::processEvents();
         }
     } catch (const std::exception& error) {
@@ -209,13 +214,13 @@ void TForm1::UCLHiTimer1Timer()
     TRunScope scope(runDepth_);
     try {
         if (++TickCounter >= TicksPerRateDisplay) {
-            MeasuredStepRate = static_cast<double>(MainBoard->StepCounter);
-            Status->setText(AnsiToQString(StepRateText(MainBoard->StepCounter)));
+            MeasuredStepRate = static_cast<double>(MainStep().StepCounter);
+            Status->setText(AnsiToQString(StepRateText(MainStep().StepCounter)));
             Status->repaint();
             TickCounter = 0;
-            MainBoard->StepCounter = 0;
+            MainStep().StepCounter = 0;
         }
-        MainBoard->Tick();
+        MainStep().Tick();
         BoardMouse->ShowHoveredPin();
     } catch (const std::exception& error) {
         AbortSimulation(error);
@@ -244,7 +249,7 @@ void TForm1::SB_StopClick()
         if (Frontplatte->AutoSave())
             Frontplatte->SaveDefaultSettings(ProjectFileName);
     });
-    attempt([this] { SaveRunState(*MainBoard, ProjectFileName); });
+    attempt([this] { SaveRunState(MainStep(), ProjectFileName); });
     attempt([this] { Frontplatte->SetRunMode(false); });
     if (!RunOnlyMode)
         LockEditor(false);
@@ -255,14 +260,14 @@ void TForm1::SB_StopClick()
     SB_Stop->setChecked(true);
     attempt([this] {
         // The level drawing goes; the switch stays on for the next start.
-        if (MainBoard->ShowLineStates)
-            MainBoard->SetShowLineStates(false);
+        if (MainStep().ShowLineStates)
+            MainStep().SetShowLineStates(false);
     });
-    attempt([this] { MainBoard->StopSimulation(); });
+    attempt([this] { MainStep().StopSimulation(); });
     // Each run builds its connections anew.
     attempt([] { StopLinkPools(); });
     boardPrepared_ = false;
-    MainBoard->Running = false;
+    MainStep().Running = false;
     CurrentBoard->Repaint();
     attempt([this] {
         Frontplatte->ShowPanel(CurrentDesign);
@@ -290,14 +295,14 @@ void TForm1::AbortSimulation(const std::exception& error)
     StartArmed = false;
     if (boardPrepared_ && MainBoard) {
         try {
-            MainBoard->StopSimulation();
+            MainStep().StopSimulation();
         } catch (...) {
         }
     }
     StopLinkPools();
     boardPrepared_ = false;
     if (MainBoard)
-        MainBoard->Running = false;
+        MainStep().Running = false;
     if (!RunOnlyMode)
         LockEditor(false);
     try {
@@ -342,13 +347,13 @@ void TForm1::LockEditor(bool running)
 
 void TForm1::SB_Hilo1Click()
 {
-    MainBoard->ShowLineStates = SB_HILO->isChecked();
+    MainStep().ShowLineStates = SB_HILO->isChecked();
     if (SimulationRunning)
-        MainBoard->SetShowLineStates(SB_HILO->isChecked());
+        MainStep().SetShowLineStates(SB_HILO->isChecked());
 }
 
 void TForm1::SB_StatusClick()
 {
-    MainBoard->ShowComponentStates = SB_Status->isChecked();
-    MainBoard->SetShowComponentStates(SB_Status->isChecked());
+    MainStep().ShowComponentStates = SB_Status->isChecked();
+    MainStep().SetShowComponentStates(SB_Status->isChecked());
 }
