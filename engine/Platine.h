@@ -134,6 +134,46 @@ protected:
     ~IBoardStep() = default;
 };
 
+// The board editor's mouse mode: zoom, select and move, wire, place (a
+// pasted or picked object hangs at the cursor), text.
+enum class TBoardMode : Byte { Zoom, Select, Wire, Placing, Text };
+
+// What the main window's editing commands use of the shown board: the
+// clipboard, the selection and its order, the zoom commands, the mouse mode
+// and the view's cursor. The commands hold the board as nothing more.
+class IBoardEditor {
+public:
+    // Every object on the board, owned; drawing order and calculation order.
+    std::vector<TBauteil*> Objects;
+    TBoardMode Mode = TBoardMode::Select;
+    TBoardMode PreviousMode = TBoardMode::Select;
+    Integer ScrollX = 0;
+    Integer ScrollY = 0;
+    IBoardView* View = nullptr;   // set through SetView
+
+    virtual void CopySelection() = 0;
+    virtual void PasteFromStream(TStream& stream, Byte version) = 0;
+    // The undo hook: every edit asks for a snapshot first.
+    virtual void TakeSnapshot() = 0;
+    virtual void DeleteSelected() = 0;
+    virtual void SelectAll(bool selected) = 0;
+    virtual Integer SelectAllLooseWires() = 0;
+    // The selected non-wire object when it is the only one, else nullptr.
+    virtual TBauteil* SingleSelected() const = 0;
+    virtual void BringToFront() = 0;
+    virtual void SendToBack() = 0;
+    virtual void EditSelection() = 0;
+    virtual void MirrorSelected() = 0;
+    virtual void ZoomIn(TPoint controlPoint) = 0;
+    virtual void ZoomOut(TPoint controlPoint) = 0;
+    virtual void ZoomToFit() = 0;
+    virtual void ZoomToObjects(bool selectedOnly) = 0;
+    virtual void Repaint() = 0;
+
+protected:
+    ~IBoardEditor() = default;
+};
+
 // The board's message to the main window with the hint text of the object
 // under the mouse (a zero-terminated text in lParam, 0 to hide the hint).
 inline constexpr Cardinal WM_BOARDHINT = 0x0400 + 15;
@@ -164,20 +204,15 @@ struct TBoardPrintLayout {
 };
 
 inline constexpr Byte InMemoryVersion = 255;   // records copied inside the program
-// The board editor's mouse mode: zoom, select and move, wire, place (a
-// pasted or picked object hangs at the cursor), text.
-enum class TBoardMode : Byte { Zoom, Select, Wire, Placing, Text };
 
-class TPlatine : public IShownBoard, public IBoardFile, public IBoardStep {
+class TPlatine : public IShownBoard, public IBoardFile, public IBoardStep, public IBoardEditor {
 public:
     TPlatine();
     virtual ~TPlatine();
     TPlatine(const TPlatine&) = delete;
     TPlatine& operator=(const TPlatine&) = delete;
 
-    // ---- Object list and stream
-    // Every object on the board, owned; drawing order and calculation order.
-    std::vector<TBauteil*> Objects;
+    // ---- Object list (IBoardEditor::Objects) and stream
     TMemoryStream* ClipboardStream = nullptr;   // shared, owned by the main window
     bool WritingLibrary = false;
     const AnsiString& BoardName() const { return boardName_; }
@@ -203,8 +238,8 @@ public:
     // ---- IBoardFile (the project reader and writer)
     void WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly) final;
     void ReadObjects(TStream& stream, TReader& reader, Byte version) final;
-    void CopySelection();
-    virtual void PasteFromStream(TStream& stream, Byte version);
+    void CopySelection() final;
+    void PasteFromStream(TStream& stream, Byte version) final;
     bool ClipboardFilled() const;
     // Appends an object made outside a stream the way the reader takes one in
     // (board, palette, stubs, number, names, hooks), without the read event.
@@ -212,14 +247,14 @@ public:
     void CreatePinStubs(TIOBauteil* component);
     void RemovePinStubs(TIOBauteil* component);
     void OnPinsChangedHandler(TIOBauteil* component);
-    void SendToBack();
-    void SelectAll(bool selected);
+    void SendToBack() final;
+    void SelectAll(bool selected) final;
     bool AnySelected() const;
     bool OneComponentSelected() const;
     bool SelectedIsMacro() const;
     bool CanEditSelection() const;
-    void EditSelection();
-    void MirrorSelected();
+    void EditSelection() final;
+    void MirrorSelected() final;
     void InvalidateObject(const TBauteil* object);
     void SetBoardName(const AnsiString& name);
     void CreateDdeServerItems();
@@ -245,15 +280,13 @@ public:
     };
 
     // ---- Editing state used here (the editor builds on it)
-    TBoardMode Mode = TBoardMode::Select;
-    TBoardMode PreviousMode = TBoardMode::Select;
     bool Tracking = false;
     // In select and place modes the mouse position (board-control pixels) of
     // the last drag step; in wire mode the start of the wire piece, in board units.
     TPoint TrackPoint() const { return trackPoint_; }
     // The undo hook: every edit asks for a snapshot first. The board keeps no
     // edit history, so nothing is recorded and Undo and Redo change nothing.
-    virtual void TakeSnapshot() {}
+    void TakeSnapshot() final {}
     void SelectObject(TBauteil* object, bool selected);
     Integer SelectedCount() const;
     TRect GetObjectsRect(bool selectedOnly) const;   // 0,0,0,0 when no object qualifies
@@ -268,7 +301,7 @@ public:
     // The last wire under the control point that an output drives, or nullptr.
     TSegment* DrivenWireAt(Integer x, Integer y) const;
     // The selected non-wire object when it is the only one, else nullptr.
-    TBauteil* SingleSelected() const;
+    TBauteil* SingleSelected() const final;
 
     // ---- Moving, deleting and tidying up the selection
     const std::vector<TGummibandPoint>& RubberBands() const { return rubberBands_; }
@@ -276,28 +309,25 @@ public:
     // Set while a macro pin of this board is being deleted.
     bool DeletingMacroPin() const { return deletingMacroPin_; }
     void EndDrag(Integer x, Integer y, Byte shift, TMouseButton button);
-    void DeleteSelected();
-    void BringToFront();
+    void DeleteSelected() final;
+    void BringToFront() final;
     // Selects one more wire piece with a free end; false when there is none.
     bool SelectLooseWire();
     // As SelectLooseWire until it finds none, in one pass; answers how many.
-    Integer SelectAllLooseWires();
+    Integer SelectAllLooseWires() final;
 
-    // ---- View: mapping and repaint requests
+    // ---- View: mapping and repaint requests (ScrollX, ScrollY and View with the editor)
     // 254 board units (one inch) are round(Zoom * 16) pixels.
     double Zoom = 5.0;
-    Integer ScrollX = 0;
-    Integer ScrollY = 0;
     Integer Left = 0;          // the board control's place in its scroll box (-ScrollX, -ScrollY)
     Integer Top = 0;
     bool UpdateLocked = false;
-    IBoardView* View = nullptr;   // set through SetView
     // Attaches a view (nullptr detaches): the step looks at the inner
     // boards' views only while some board other than the root has one.
     void SetView(IBoardView* view);
     TMapping BoardMapping() const;
     void PrepareCanvas(TCanvas& canvas) const;
-    void Repaint();
+    void Repaint() final;
 
     // ---- View: size, zoom, painting and scrolling
     Integer Grid = 20;
@@ -312,11 +342,11 @@ public:
     // After the board changed its zoom or its scroll offsets.
     std::function<void()> OnChange;
     void SetZoom(double zoom);
-    void ZoomIn(TPoint controlPoint);
-    void ZoomOut(TPoint controlPoint);
+    void ZoomIn(TPoint controlPoint) final;
+    void ZoomOut(TPoint controlPoint) final;
     void ZoomToRect(TPoint controlPoint);
-    void ZoomToFit();
-    void ZoomToObjects(bool selectedOnly);
+    void ZoomToFit() final;
+    void ZoomToObjects(bool selectedOnly) final;
     TPoint DeviceToBoard(TPoint controlPoint) const;
     TPoint BoardToParent(TPoint boardPoint) const;
     TPoint SnapToGrid(TPoint boardPoint) const;

@@ -46,14 +46,14 @@ void RemoveFile(const AnsiString& fileName)
 
 } // namespace
 
-TPlatine& TMainCommands::Board() const
+IBoardEditor& TMainCommands::Board() const
 {
     return *form_.CurrentBoard;
 }
 
 TPoint TMainCommands::ViewCentre() const
 {
-    const TPlatine& board = Board();
+    const IBoardEditor& board = Board();
     const TPoint box = board.View ? board.View->ScrollBoxSize() : TPoint{};
     return TPoint{box.X / 2 + board.ScrollX, box.Y / 2 + board.ScrollY};
 }
@@ -126,7 +126,7 @@ void TMainCommands::SelectAll()
 
 void TMainCommands::TidyUp()
 {
-    TPlatine& board = Board();
+    IBoardEditor& board = Board();
     board.SelectAll(false);
     board.SelectAllLooseWires();
     board.Repaint();
@@ -196,7 +196,7 @@ void TMainCommands::SetMode(TBoardMode mode)
     for (const TModeCursor& entry : ModeCursors)
         if (entry.Mode == mode)
             cursor = entry.Cursor;
-    for (TPlatine* board : form_.OpenBoards) {
+    for (IBoardEditor* board : form_.OpenBoards) {
         board->Mode = mode;
         board->PreviousMode = mode;
         if (board->View)

@@ -10,7 +10,7 @@
 class TForm1;
 class TIOBauteil;
 class TIOInterface;
-class TPlatine;
+class IBoardEditor;
 enum class TBoardMode : Byte;
 
 class TMainCommands {
@@ -75,7 +75,7 @@ public:
     void OpenForum();
 
 private:
-    TPlatine& Board() const;
+    IBoardEditor& Board() const;
     // The centre of the shown part of the board in board-control pixels.
     TPoint ViewCentre() const;
     TForm1& form_;
