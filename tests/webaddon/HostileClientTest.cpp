@@ -54,7 +54,21 @@ protected:
         const std::string settings = base.toStdString() + "/WebServer.ini";
         std::ofstream(settings) << "[Server]\r\nPort=0\r\nLinkPort=" << FreePort() << "\r\nFolder=" << base.toStdString()
                                 << "\r\n";
+#if defined(__SANITIZE_ADDRESS__)
+        // Freed memory waits in AddressSanitizer's quarantine (256 MB by default), which counts as
+        // resident: with a small one the bound measures what the add-on keeps, and a use of what it
+        // freed last is still caught.
+        const bool hadOptions = qEnvironmentVariableIsSet("ASAN_OPTIONS");
+        const QByteArray options = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "quarantine_size_mb=8");
+#endif
         AddOn = std::make_unique<TChildProcess>(ZK_WEBADDON_PROGRAM, std::vector<std::string>{settings});
+#if defined(__SANITIZE_ADDRESS__)
+        if (hadOptions)
+            qputenv("ASAN_OPTIONS", options);
+        else
+            qunsetenv("ASAN_OPTIONS");
+#endif
         int link = 0;
         ASSERT_EQ(std::sscanf(AddOn->Read(15000).constData(), "http %d link %d", &Port, &link), 2);
     }
