@@ -173,6 +173,16 @@ void TMeterDecoder::Decode(AnsiString&, TMultimeter& meter)
 
 // ---- TSerialMultimeter
 
+void SetMeterLine(TCate& comm, const TMeterLine& line)
+{
+    const auto* baud = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), line.Baud);
+    comm.SetBaudRate(baud != std::end(BaudRateTable) ? static_cast<TBaudRate>(baud - std::begin(BaudRateTable)) : 6);
+    comm.SetDatabits(static_cast<TDataBits>(std::clamp<int>(line.DataBits, 4, 8) - 4));
+    comm.SetParity(line.Parity);
+    comm.SetStopbits(line.StopBits);
+    comm.SetPort(NoPort);
+}
+
 namespace {
 
 // A line that fails reads and sends nothing: the watchdog reports the
@@ -186,23 +196,36 @@ void OnLine(F&& f)
     }
 }
 
+// The meter of a code without a protocol asks with "D" and reads channel 1 as 0.
+constexpr TSerialMeterRow PlainRow = {.Request = "D"};
+
 } // namespace
 
-TSerialMultimeter::TSerialMultimeter()
-    : WatchdogTimer(2000, [this] { WatchdogTick(); })
+TSerialMultimeter::TSerialMultimeter() : TSerialMultimeter(PlainRow, std::make_unique<TMeterDecoder>()) {}
+
+TSerialMultimeter::TSerialMultimeter(const TSerialMeterRow& row, std::unique_ptr<TMeterDecoder> decoder)
+    : WatchdogTimer(row.WatchdogMs > 0 ? row.WatchdogMs : 2000, [this] { WatchdogTick(); }),
+      row_(&row), decoder_(std::move(decoder))
 {
-    Comm.OnRxChar = [this](TCustomComm&, Integer count) { RxChar(count); };
-    Comm.SetReadBufferSize(256);
-    Comm.SetWriteBufferSize(256);
+    if (row.Framing != TSerialFraming::Polled)
+        Comm.OnRxChar = [this](TCustomComm&, Integer count) { RxChar(count); };
+    Comm.SetReadBufferSize(row.BufferSize);
+    Comm.SetWriteBufferSize(row.BufferSize);
     Comm.SetMultimeter(true);
+    Comm.SetBisteGDM(row.RtsOn);
     Comm.SetParity(TParity::None);
-    Comm.SetPort(NoPort);
-    WatchdogTimer.SetEnabled(true);
+    OnLine([&] { SetMeterLine(Comm, row.Line); });
+    WatchdogTimer.SetEnabled(row.WatchdogMs > 0);
     SetKanalAnz(1);
     SetHasData(false);
-    FrameWindowTimer.SetInterval(200);
+    KeepFrameText = row.KeepFrameText;
+    FrameWindowTimer.SetInterval(row.WindowMs);
     FrameWindowTimer.SetResolution(10);
     FrameWindowTimer.OnTimer = [this](TMMTimer&) { FrameTimer(); };
+    RequestDelayTimer.SetInterval(std::max<Cardinal>(row.RequestDelayMs, 1));
+    RequestDelayTimer.SetResolution(10);
+    RequestDelayTimer.OnTimer = [this](TMMTimer&) { SendDelayedRequest(); };
+    decoder_->SetChannels(*this);
 }
 
 TSerialMultimeter::~TSerialMultimeter()
@@ -216,6 +239,9 @@ void TSerialMultimeter::StopTimers()
     WatchdogTimer.SetEnabled(false);
     FrameWindowTimer.SetEnabled(false);
     windowOpen_.store(false, std::memory_order_release);
+    std::lock_guard guard(delayLock_);
+    RequestDelayTimer.SetEnabled(false);
+    armed_ = false;
 }
 
 void TSerialMultimeter::SetLine(Cardinal baud, TDataBits dataBits, TParity parity, TStopBits stopBits)
@@ -236,38 +262,134 @@ void TSerialMultimeter::SetPort(Integer n)
     windowOpen_.store(false, std::memory_order_release);
     OnLine([&] { Comm.SetPort(n); });
     PortNumber = static_cast<Byte>(n);
-    OnLine([&] { Request(); });
+    decoder_->Reset();
+    for (Byte k = 0; k < row_->RequestsOnOpen; ++k)
+        OnLine([&] { Request(); });
 }
 
 void TSerialMultimeter::Decode()
 {
-    SetValue(1, 0.0L);
+    decoder_->Decode(FrameText, *this);
 }
 
 void TSerialMultimeter::Request()
 {
-    const Byte request = 'D';
-    Comm.Write(&request, 1);
+    if (row_->LinePower && Comm.IsOpen()) {
+        Comm.SetDTR(true);
+        Comm.SetRTS(false);
+    }
+    if (row_->Request.empty())
+        return;
+    if (row_->RequestDelayMs == 0) {
+        SendRequest();
+        return;
+    }
+    std::lock_guard guard(delayLock_);
+    // The restart joins the previous pause's thread; its first tick is the
+    // whole pause from now.
+    RequestDelayTimer.SetEnabled(true);
+    armed_ = true;
+}
+
+void TSerialMultimeter::SendRequest()
+{
+    Comm.Write(row_->Request.data(), static_cast<Integer>(row_->Request.size()));
+}
+
+void TSerialMultimeter::SendDelayedRequest()
+{
+    if (!armed_.exchange(false))
+        return;
+    OnLine([&] { SendRequest(); });
+    // The pause is over: the timer stops until the next request. A request
+    // restarting it right now holds the lock and waits for this handler, so
+    // the handler only tries.
+    std::unique_lock lock(delayLock_, std::try_to_lock);
+    if (lock.owns_lock() && !armed_)
+        RequestDelayTimer.StopTimer();
+}
+
+void TSerialMultimeter::PurgeLine()
+{
+    OnLine([&] { Comm.PurgeIn(); });
+}
+
+void TSerialMultimeter::SetWatchdogInterval(Cardinal ms)
+{
+    if (WatchdogTimer.Interval() != ms)
+        WatchdogTimer.SetInterval(ms);
 }
 
 void TSerialMultimeter::WatchdogTick()
 {
+    const bool polled = row_->Framing == TSerialFraming::Polled;
+    if (polled) {
+        if (Comm.Port() == NoPort)
+            return;
+        const AnsiString bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
+        if (!bytes.empty()) {
+            FrameText += bytes;
+            Decode();
+        }
+    }
     if (FrameSeen.exchange(false)) {
         MissCount = 0;
         return;
     }
-    OnLine([&] { Request(); });
-    if (MissCount < 2)
+    if (!polled) {
+        OnLine([&] { Request(); });
+        SetHasData(false);
+    }
+    if (MissCount < row_->SilentLimit)
         ++MissCount;
-    if (MissCount == 2)
+    if (MissCount != row_->SilentLimit)
+        return;
+    if (polled)
+        SetHasData(false);
+    if (row_->SilenceClears)
         ClearValues();
-    SetHasData(false);
+}
+
+AnsiString TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
+{
+    AnsiString bytes;
+    OnLine([&] {
+        while (bytes.size() < limit) {
+            const Integer waiting = std::min<Integer>(Comm.InQueue(), ChunkSize);
+            if (waiting <= 0)
+                break;
+            Byte buffer[ChunkSize];
+            const Integer read = Comm.Read(buffer, waiting);
+            if (read <= 0)
+                break;
+            for (Integer k = 0; k < read; ++k)
+                bytes += static_cast<char>(buffer[k] & mask);
+        }
+    });
+    return bytes;
 }
 
 void TSerialMultimeter::RxChar(Integer)
 {
+    switch (row_->Framing) {
+    case TSerialFraming::Polled:
+        return;
+    case TSerialFraming::Receive:
+        FrameText += ReadWaiting(row_->Mask, row_->ReadLimit);
+        Decode();
+        return;
+    case TSerialFraming::Whole:
+        SetHasData(true);
+        if (!WindowOpen()) {
+            FrameText.clear();
+            OpenFrameWindow();
+        }
+        return;
+    case TSerialFraming::Window:
+        break;
+    }
     SetHasData(true);
-    if (windowOpen_.load(std::memory_order_acquire))
+    if (WindowOpen())
         return;
     Byte buffer[ChunkSize + 1] = {};
     OnLine([&] {

@@ -1,15 +1,13 @@
 // The meter base of the instruments. TMultimeter is the channel model a
 // device's port reads in every step: one value per channel, the channel
 // names, the display text and the data flag, with the number rule and the
-// unit prefixes every decoder uses. TMeterDecoder is the parse function of
-// one frame that a meter's frame assembly hands its frames to (the HID
-// meters' and the formats that reach the computer both ways).
-// TSerialMultimeter is the meter on a COM line: its own serial port, the
-// frame assembly (the first bytes of a burst open a 200 ms window on the
-// multimedia timer, whose end reads the rest and decodes on the timer's
-// thread), the request and the 2 s watchdog. A serial protocol (an MM_ class
-// per frame family) derives from it and overrides Decode and Request, and
-// where its framing needs it SetPort, WatchdogTick or RxChar.
+// unit prefixes every decoder uses. TMeterDecoder is the parse function of a
+// meter protocol: the frames its meter's frame assembly cuts go in, values
+// come out; it owns no line or timer, so a format that reaches the computer
+// both ways is one decoder. TSerialMultimeter is the frame assembly of a COM
+// line, driven by its protocol's TSerialMeterRow: the line, how frames are
+// cut (a 200 ms window opened by the first bytes of a burst, the receive
+// event, or a poll), what is sent to ask and the watchdog.
 #pragma once
 
 #include "drivers/instruments/ClockTimer.h"
@@ -19,6 +17,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 
@@ -70,6 +70,14 @@ public:
     // destroyed. Base: none.
     virtual void StopTimers() {}
 
+    // What a decoder tells the line its frames came from; a meter without
+    // a line of its own ignores them. A whole frame came (the watchdog is
+    // content); what is queued belongs to a frame cut anywhere; the meter
+    // sends at another pace, so the watchdog follows it (main thread).
+    virtual void FrameDecoded() {}
+    virtual void PurgeLine() {}
+    virtual void SetWatchdogInterval(Cardinal) {}
+
 private:
     const bool germanNames_;
     Integer kanalAnz_ = 0;
@@ -94,47 +102,123 @@ public:
     // read (a stream of fixed blocks keeps its unfinished block). Base:
     // channel 1 := 0.
     virtual void Decode(AnsiString& frame, TMultimeter& meter);
+    // The line was opened anew: what was kept from the old one goes.
+    virtual void Reset() {}
 };
+
+// A model's serial line.
+struct TMeterLine {
+    Cardinal Baud = 9600;
+    Byte DataBits = 8;
+    TParity Parity = TParity::None;
+    TStopBits StopBits = TStopBits::_1;
+};
+
+// How a serial meter's bytes reach its decoder.
+enum class TSerialFraming : Byte {
+    // The first chunk of a burst (at most 99 bytes, cut at a zero byte)
+    // opens the frame window; its end (timer thread) reads the rest and
+    // decodes.
+    Window,
+    // The receive event only opens the window: a frame is exactly what the
+    // window's end reads, zero bytes included.
+    Whole,
+    // The receive event reads what is waiting and decodes at once (main
+    // thread); the decoder cuts its frames from what it is given.
+    Receive,
+    // No receive event: the watchdog tick reads what is waiting and decodes
+    // (main thread).
+    Polled,
+};
+
+// A serial meter protocol's line and how its meter asks and listens: a row
+// per protocol (or per type code where the codes differ in these).
+struct TSerialMeterRow {
+    TMeterLine Line = {};
+    Integer BufferSize = 256;
+    TSerialFraming Framing = TSerialFraming::Window;
+    // Window: the first chunk is appended to what the last decode left (a
+    // stream of fixed blocks) instead of replacing it.
+    bool KeepFrameText = false;
+    Cardinal WindowMs = 200;
+    // 0: no watchdog (a meter that is never asked and never missed).
+    Cardinal WatchdogMs = 2000;
+    // Sent at every request; empty: the meter sends unasked.
+    std::string_view Request = {};
+    // Requests sent when the port opens.
+    Byte RequestsOnOpen = 1;
+    // Each request goes out this long after the last call, every call
+    // starting the pause anew (a meter that needs a pause between answers).
+    Cardinal RequestDelayMs = 0;
+    // The meter's optical link draws its power from DTR on and RTS off,
+    // which every request holds while the port is open.
+    bool LinePower = false;
+    // The line's RTS on while open (the meter's interface needs it).
+    bool RtsOn = false;
+    // Receive and Polled: the most a read takes, so a flooding line cannot
+    // hold the thread; every byte and-ed with Mask.
+    std::size_t ReadLimit = 64 * 99;
+    Byte Mask = 0xFF;
+    // Silent watchdog ticks in a row after which the values clear (unless
+    // the meter keeps its last reading); a meter that is asked loses
+    // HasData and asks again at every silent tick, a polled one at the limit.
+    Integer SilentLimit = 2;
+    bool SilenceClears = true;
+};
+
+// The line on a port, which stays closed until it is chosen.
+void SetMeterLine(TCate& comm, const TMeterLine& line);
 
 class TSerialMultimeter : public TMultimeter {
 public:
+    // The plain meter: the default row, a decoder that reads channel 1 as 0.
     TSerialMultimeter();
+    // The protocol's row (which outlives the meter) and its decoder.
+    TSerialMultimeter(const TSerialMeterRow& row, std::unique_ptr<TMeterDecoder> decoder);
     // The owner calls StopTimers first: a window must not end in a decoder
     // that is half destroyed.
     ~TSerialMultimeter() override;
 
-    // The decoder's own port: 256-byte buffers, meter line mode (DTR on,
-    // RTS off), no parity, closed until SetPort.
+    // The meter's own port: the row's buffers, meter line mode (DTR on,
+    // RTS off), closed until SetPort.
     TCate Comm;
     Byte PortNumber = 0;
-    // 2000 ms, from construction; a model may change its interval.
+    // The row's interval, from construction; the meter may change it.
     TClockTimer WatchdogTimer;
-    // 200 ms from the first bytes of a burst, 10 ms resolution.
+    // The row's window from the first bytes of a burst, 10 ms resolution.
     TMMTimer FrameWindowTimer;
+    // The row's pause before a request goes out.
+    TMMTimer RequestDelayTimer;
     // The bytes of the current frame, one character per byte. The receive
     // event writes it while no window is open, the window's end (timer
     // thread) while one is; Decode reads it there.
     AnsiString FrameText;
     std::atomic<bool> FrameSeen{false};   // a frame completed since the last watchdog tick
-    Integer MissCount = 0;                // silent watchdog ticks in a row, 0..2
+    Integer MissCount = 0;                // silent watchdog ticks in a row, 0..SilentLimit
 
-    // Opens the port of COM number n (0: closes it) and sends a request;
-    // an open window is dropped first.
+    const TSerialMeterRow& Row() const { return *row_; }
+    TMeterDecoder& Decoder() const { return *decoder_; }
+
+    // Opens the port of COM number n (0: closes it), starts the decoder
+    // anew and sends the row's requests; an open window is dropped first.
     virtual void SetPort(Integer n);
-    // FrameText into channel values and DisplayText; runs on the timer
-    // thread, so no window or dialog calls. Base: channel 1 := 0.
+    // FrameText to the decoder; on the window's end this runs on the timer
+    // thread, so no window or dialog calls.
     virtual void Decode();
-    // Asks for the next reading, through Comm only; runs on both threads, so
-    // a model keeps no state here but atomics. Base: the byte "D".
+    // Asks for the next reading, through Comm only; runs on both threads.
     virtual void Request();
-    // Main thread: a silent period sets HasData false and sends a request;
-    // the second and every further one clears the values.
+    // Main thread. A polling meter reads what is waiting first. A silent
+    // period sets HasData false and sends a request; the row's silent limit
+    // clears the values (a polling meter drops HasData only there).
     virtual void WatchdogTick();
-    // Main thread, bytes are waiting: opens the frame window with the first
-    // chunk (at most 99 bytes, cut at a zero byte) unless one is open.
+    // Main thread, bytes are waiting: by the row's framing, opens the frame
+    // window (with the first chunk) unless one is open, or reads and decodes.
     virtual void RxChar(Integer count);
-    // Both timers off; a window running now has ended when this returns.
+    // Every timer off; a window running now has ended when this returns.
     void StopTimers() override;
+    void FrameDecoded() override { FrameSeen = true; }
+    void PurgeLine() override;
+    void SetWatchdogInterval(Cardinal ms) override;
     bool WindowOpen() const { return windowOpen_.load(std::memory_order_acquire); }
     bool KeepsFrameText() const { return KeepFrameText; }
     // A model's line (baud as a number of the baud table), then the port
@@ -146,6 +230,9 @@ protected:
     static constexpr Integer ChunkSize = 99;
     // Starts the frame window; the receive event calls it while none is open.
     void OpenFrameWindow();
+    // Every byte waiting, read in chunks of at most 99, each and-ed with
+    // mask; at most `limit` bytes.
+    AnsiString ReadWaiting(Byte mask, std::size_t limit);
     // The receive event appends the first chunk of a burst to what Decode
     // left in FrameText instead of replacing it (a stream of fixed blocks).
     bool KeepFrameText = false;
@@ -153,8 +240,18 @@ protected:
 private:
     // The window's end, on the timer thread.
     void FrameTimer();
+    void SendRequest();
+    void SendDelayedRequest();
 
+    const TSerialMeterRow* row_;
+    std::unique_ptr<TMeterDecoder> decoder_;
     std::atomic<bool> windowOpen_{false};
+    // Requests come from the frame window's thread and the main thread; the
+    // delay timer is restarted by one at a time. Its handler sends the armed
+    // request and stops the timer only when no restart is under way, so a
+    // restart may wait for it.
+    std::mutex delayLock_;
+    std::atomic<bool> armed_{false};
 };
 
 // Frees a meter after stopping its timers.

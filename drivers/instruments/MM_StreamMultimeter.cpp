@@ -9,16 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-void SetMeterLine(TCate& comm, const TMeterLine& line)
-{
-    const auto* baud = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), line.Baud);
-    comm.SetBaudRate(baud != std::end(BaudRateTable) ? static_cast<TBaudRate>(baud - std::begin(BaudRateTable)) : 6);
-    comm.SetDatabits(static_cast<TDataBits>(std::clamp<int>(line.DataBits, 4, 8) - 4));
-    comm.SetParity(line.Parity);
-    comm.SetStopbits(line.StopBits);
-    comm.SetPort(NoPort);
-}
-
 AnsiString MeterFixedText(Extended value, int decimals, bool grouping)
 {
     double v = static_cast<double>(value);
@@ -66,29 +56,6 @@ std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t positi
     if (position < 1 || frame.size() < position - 1 + length)
         return std::nullopt;
     return frame.substr(position - 1, length);
-}
-
-// ---- TStreamMultimeter
-
-AnsiString TStreamMultimeter::ReadWaiting(Byte mask, std::size_t limit)
-{
-    AnsiString bytes;
-    try {
-        while (bytes.size() < limit) {
-            const Integer waiting = std::min<Integer>(Comm.InQueue(), ChunkSize);
-            if (waiting <= 0)
-                break;
-            Byte buffer[ChunkSize];
-            const Integer read = Comm.Read(buffer, waiting);
-            if (read <= 0)
-                break;
-            for (Integer k = 0; k < read; ++k)
-                bytes += static_cast<char>(buffer[k] & mask);
-        }
-    } catch (const ECommError&) {
-        // A failing line reads as a silent one.
-    }
-    return bytes;
 }
 
 // ---- TPolledMultimeter

@@ -11,17 +11,6 @@
 #include <optional>
 #include <string_view>
 
-// A model's serial line.
-struct TMeterLine {
-    Cardinal Baud = 9600;
-    Byte DataBits = 8;
-    TParity Parity = TParity::None;
-    TStopBits StopBits = TStopBits::_1;
-};
-
-// The line on the decoder's port, which stays closed until SetPort.
-void SetMeterLine(TCate& comm, const TMeterLine& line);
-
 // The value with `decimals` places after rounding to 12 significant digits,
 // with the locale's decimal separator; with grouping, also its thousands
 // separators. From 1E12 on scientific with 12 digits; non-finite values give
@@ -43,11 +32,6 @@ public:
     // frames, each frame decoded.
     virtual void TakeBytes(const AnsiString& bytes) = 0;
     void Request() override {}
-
-protected:
-    // Every byte waiting, read in chunks of at most 99, each and-ed with
-    // mask; at most `limit` bytes, so a flooding line cannot hold the thread.
-    AnsiString ReadWaiting(Byte mask, std::size_t limit);
 };
 
 // How a polling decoder polls: its period, the silent polls after which its

@@ -336,8 +336,9 @@ TEST_F(HidDMMTest, EveryMeterStandsAMisbehavingDevice)
                 for (Integer k = 1; k <= meter.KanalAnz(); ++k)
                     ASSERT_TRUE(std::isfinite(double(meter.GetValue(k)))) << name << " " << int(type);
             }
-            if (std::string_view(name) == "silence")
+            if (std::string_view(name) == "silence") {
                 EXPECT_FALSE(meter.HasData()) << int(type);
+            }
         }
     }
 }
