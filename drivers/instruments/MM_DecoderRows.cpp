@@ -37,6 +37,14 @@ TPtr Make(const TDecoderRow<TPtr>& row)
 using TSerialRow = TDecoderRow<TDecoderPtr>;
 using THidRow = TDecoderRow<THidDecoderPtr>;
 
+// A serial meter: the row's line driving the decoder class made from the row.
+template <class T>
+TDecoderPtr Serial(const TSerialRow& row)
+{
+    const THidRow decoder = {row.TypeCode, nullptr, row.Format};
+    return TDecoderPtr(new TSerialMultimeter(*row.Line, Make<T>(decoder)));
+}
+
 constexpr TSerialRow SerialRows[] = {
     {0, Make<TMetex>},
     {1, Make<TMetex>},

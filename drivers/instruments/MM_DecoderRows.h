@@ -31,13 +31,15 @@ Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte
 
 // A type code's decoder: its class's factory and the parameters it reads
 // (the format row of a format decoder; a class that serves several codes reads the
-// code) and, for a HID meter, the cable its frames come through.
+// code) and the frame assembly its frames come through: for a HID meter its
+// cable, for a serial meter the protocol's line row.
 template <class TPtr>
 struct TDecoderRow {
     Byte TypeCode = 0;
     TPtr (*Make)(const TDecoderRow& row) = nullptr;
     const TMeterFormat* Format = nullptr;
     TCable Cable = TCable::VC9x0;
+    const TSerialMeterRow* Line = nullptr;
 };
 
 // The decoder rows of the two transports.
