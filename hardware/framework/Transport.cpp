@@ -99,6 +99,12 @@ void TComTransport::Purge()
     line_->PurgeIn();
 }
 
+void TComTransport::PurgeAll()
+{
+    line_->PurgeIn();
+    line_->PurgeOut();
+}
+
 bool TComTransport::SetLine(const TSerialParams& params)
 {
     line_->SetBaudRate(params.Baud);

@@ -69,6 +69,9 @@ public:
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
     void Purge() override;
+    // The bytes not yet sent go as well: for a device that owns what its
+    // line sends (a shared line's other devices would lose their requests).
+    void PurgeAll();
     bool SetLine(const TSerialParams& params) override;
 
 private:

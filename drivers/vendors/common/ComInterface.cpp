@@ -9,6 +9,7 @@
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/EditGrid.h"
 #include "hardware/framework/LineFramer.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Stream.h"
 
 #include <chrono>
@@ -63,7 +64,13 @@ Byte Pattern(TIOPort& port)
 void WriteText(TCate& comm, const AnsiString& text)
 {
     if (!text.empty())
-        comm.Write(text.data(), static_cast<Integer>(text.size()));
+        TComTransport(comm).Write(text);
+}
+
+// Some bytes of a fixed buffer.
+std::string_view Bytes(const Byte* bytes, Integer count)
+{
+    return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)};
 }
 
 // The reserved integer that follows the port record of several ports.
@@ -112,7 +119,7 @@ void TComByteOutPort::MachEsJetzt()
     if (!Comm)
         return;
     const Byte value = Pattern(*this);
-    Comm->Write(&value, 1);
+    TComTransport(*Comm).Write(Bytes(&value, 1));
 }
 
 void TComByteOutPort::writeToStream(TStream& stream, TWriter& writer)
@@ -144,7 +151,7 @@ void TComBytefolgeOutPort::MachEsJetzt()
     TByteDefinitionBuffer bytes;
     const Integer count = ParseByteDefinition(Sequences[Pattern(*this) + 1u], bytes);
     if (count > 0)
-        Comm->Write(bytes.data(), count);
+        TComTransport(*Comm).Write(Bytes(bytes.data(), count));
 }
 
 void TComBytefolgeOutPort::writeToStream(TStream& stream, TWriter& writer)
@@ -257,11 +264,12 @@ TComByteInPort::TComByteInPort()
 
 void TComByteInPort::MachEsJetzt()
 {
-    if (!Comm || !Busy || Comm->InQueue() <= 0)
+    if (!Comm || !Busy)
         return;
-    Byte value = 0;
-    if (Comm->Read(&value, 1) != 1)
+    const std::string read = TComTransport(*Comm).Read(1);
+    if (read.size() != 1)
         return;
+    const auto value = static_cast<Byte>(read[0]);
     for (Integer i = 0; i < 8; ++i)
         setPinValue(i, (value >> i) & 1 ? 5.0L : 0.0L);
     setPinValue(8, 0.0L);
@@ -331,11 +339,12 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
     AnsiString collected;
     bool pieces = false;
     const auto burstEnd = std::chrono::steady_clock::now() + BurstBudget;
-    for (std::size_t budget = ReceiveBudget; Busy && budget > 0 && comm.InQueue() > 0; --budget) {
-        char c = 0;
-        if (comm.Read(&c, 1) != 1)
+    TComTransport line(comm);
+    for (std::size_t budget = ReceiveBudget; Busy && budget > 0 && line.Available() > 0; --budget) {
+        const std::string c = line.Read(1);
+        if (c.size() != 1)
             break;
-        framer.Feed(RxBuffer, std::string_view(&c, 1));
+        framer.Feed(RxBuffer, c);
         std::optional<std::string> frame = framer.Take(RxBuffer);
         if (!frame)
             continue;
@@ -350,7 +359,7 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
         collected += *frame;
         pieces = true;
         std::this_thread::sleep_for(QuietCheck);
-        if (comm.InQueue() <= 0 || std::chrono::steady_clock::now() >= burstEnd)
+        if (line.Available() <= 0 || std::chrono::steady_clock::now() >= burstEnd)
             break;
     }
     // The pieces of a burst are the text, whether the line fell quiet, its
@@ -484,9 +493,9 @@ void TComRequestResponsePort::MachEsJetzt()
         setPinValue(RrError, 5.0L);
         return;
     }
+    TComTransport line(*Comm);
     if (FallingEdge(RrFlush)) {
-        Comm->PurgeIn();
-        Comm->PurgeOut();
+        line.PurgeAll();
         Busy = false;
     }
     const TPin* readLength = PinAt(RrReadLength);
@@ -498,10 +507,10 @@ void TComRequestResponsePort::MachEsJetzt()
         Busy = true;
         try {
             if (COMInterface && COMInterface->PrefixCount > 0)
-                Comm->Write(COMInterface->PrefixBytes.data(), COMInterface->PrefixCount);
+                line.Write(Bytes(COMInterface->PrefixBytes.data(), COMInterface->PrefixCount));
             WriteText(*Comm, getStringInput(RrRequest));
             if (COMInterface && COMInterface->SuffixCount > 0)
-                Comm->Write(COMInterface->SuffixBytes.data(), COMInterface->SuffixCount);
+                line.Write(Bytes(COMInterface->SuffixBytes.data(), COMInterface->SuffixCount));
         } catch (const ECommError&) {
             setPinValue(RrError, 5.0L);
         }
@@ -639,12 +648,12 @@ void TComInterface::setDefaultComParams()
 
 void TComInterface::WriteFramed(TIOPort& port)
 {
-    TCate& comm = GetComm();
+    TComTransport line(GetComm());
     if (PrefixCount > 0)
-        comm.Write(PrefixBytes.data(), PrefixCount);
+        line.Write(Bytes(PrefixBytes.data(), PrefixCount));
     port.MachEsJetzt();
     if (SuffixCount > 0)
-        comm.Write(SuffixBytes.data(), SuffixCount);
+        line.Write(Bytes(SuffixBytes.data(), SuffixCount));
 }
 
 void TComInterface::MachEsJetzt()
@@ -708,8 +717,7 @@ void TComInterface::SimStart()
     // A new device sends the frame it shows, without a trip through the settings.
     ParseFrame();
     TSerialInterface::SimStart();
-    GetComm().PurgeIn();
-    GetComm().PurgeOut();
+    TComTransport(GetComm()).PurgeAll();
 }
 
 // ---- Settings

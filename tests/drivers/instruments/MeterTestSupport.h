@@ -18,39 +18,54 @@
 
 constexpr Integer MeterCom = 3;
 
-class TRecordingDecoder : public TSerialMultimeter {
+// Keeps every frame it is given and shows its length as channel 1.
+class TFrameRecorder : public TMeterDecoder {
 public:
-    void Decode() override
+    void Decode(AnsiString& frame, TMultimeter& meter) override
     {
         {
             std::lock_guard guard(lock_);
-            frames_.push_back(FrameText);
-            SetValue(1, static_cast<Extended>(FrameText.size()));
-            SetDisplayText(FrameText);
+            frames_.push_back(frame);
+            meter.SetValue(1, static_cast<Extended>(frame.size()));
+            meter.SetDisplayText(frame);
         }
         if (AfterDecode)
             AfterDecode();
-    }
-    void RxChar(Integer count) override
-    {
-        ++RxEvents;
-        TSerialMultimeter::RxChar(count);
     }
     std::vector<AnsiString> Frames() const
     {
         std::lock_guard guard(lock_);
         return frames_;
     }
-
-    // On the window's thread after each frame, between the window's last
-    // read and its close; set before the first window opens.
     std::function<void()> AfterDecode;
-    // The receive events taken, with a window open or not.
-    std::atomic<int> RxEvents{0};
 
 private:
     mutable std::mutex lock_;
     std::vector<AnsiString> frames_;
+};
+
+// A serial meter that asks with "D" and records its frames.
+class TRecordingDecoder : public TSerialMultimeter {
+public:
+    TRecordingDecoder() : TSerialMultimeter(Row, std::make_unique<TFrameRecorder>())
+    {
+        // Every receive event counted, with a window open or not.
+        Comm.OnRxChar = [this, taken = Comm.OnRxChar](TCustomComm& comm, Integer count) {
+            ++RxEvents;
+            taken(comm, count);
+        };
+    }
+    std::vector<AnsiString> Frames() const { return Recorder().Frames(); }
+
+    // On the window's thread after each frame, between the window's last
+    // read and its close; set before the first window opens.
+    std::function<void()>& AfterDecode = Recorder().AfterDecode;
+    // The receive events taken, with a window open or not.
+    std::atomic<int> RxEvents{0};
+
+private:
+    static constexpr TSerialMeterRow Row = {.Request = "D"};
+    TFrameRecorder& Recorder() const { return static_cast<TFrameRecorder&>(Decoder()); }
 };
 
 // True once done holds; events are processed meanwhile (10 s at most).
