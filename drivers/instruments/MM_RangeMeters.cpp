@@ -53,16 +53,6 @@ constexpr TFunctionScale PeakScales[] = {
     {0x6, PeakFarads}, {0xB, PeakVolts},  {0xD, PeakMicroAmps}, {0xF, PeakMilliAmps},
 };
 
-const TRangePollRow DpmRow = {.Poll = {.IntervalMs = 300, .SilentLimit = 15},
-                              .Line = {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd},
-                              .Framing = TRangeFraming::Every11};
-const TRangePollRow BenningRow = {.Poll = {.IntervalMs = 300, .SilentLimit = 20, .Mask = 0x7F},
-                                  .Line = {.Baud = 19200},
-                                  .Framing = TRangeFraming::Every11};
-const TRangePollRow PeakTechRow = {.Poll = {.IntervalMs = 300, .SilentLimit = 20, .Mask = 0x7F},
-                                   .Line = {.Baud = 19200, .DataBits = 7},
-                                   .Framing = TRangeFraming::LineOf14};
-
 constexpr std::size_t Every11Bytes = 11;
 constexpr std::size_t LineBytes = 14;
 
@@ -71,11 +61,26 @@ Byte At(const AnsiString& frame, std::size_t position)
     return static_cast<Byte>(frame[position - 1]);
 }
 
-// Channel 2 of the meters that show overload there.
-void NameOverrange(TMultimeter& meter)
+// Two channels, the second showing overload.
+void SetOverrangeChannels(TMultimeter& meter)
 {
+    meter.SetKanalAnz(2);
     meter.LongNames[1] = "Overrange";
     meter.ShortNames[1] = "OL";
+}
+
+// Every 11 bytes from the first on are a frame, whatever they hold: each
+// whole one is decoded (from the frame's start, which the decode may empty)
+// and goes.
+template <class F>
+void EachBlock(AnsiString& frame, TMultimeter& meter, F decodeBlock)
+{
+    while (frame.size() >= Every11Bytes) {
+        meter.SetHasData(true);
+        meter.FrameDecoded();
+        decodeBlock();
+        frame.erase(0, Every11Bytes);
+    }
 }
 
 } // namespace
@@ -95,111 +100,97 @@ TScale FindScale(std::span<const TFunctionScale> table, std::span<const TScaleRu
     return {"", 1.0L};
 }
 
-// ---- TRangePolledMeter
-
-TRangePolledMeter::TRangePolledMeter(const TRangePollRow& row) : TPolledMultimeter(row.Poll), range_(row)
-{
-    SetMeterLine(Comm, range_.Line);
-}
-
-void TRangePolledMeter::TakeBytes(const AnsiString& bytes)
-{
-    if (range_.Framing == TRangeFraming::Every11) {
-        FrameText += bytes;
-        while (FrameText.size() >= Every11Bytes) {
-            SetHasData(true);
-            FrameSeen = true;
-            Decode();
-            if (FrameText.size() <= Every11Bytes)
-                FrameText.clear();
-            else
-                FrameText.erase(0, Every11Bytes);
-        }
-        return;
-    }
-    for (const char c : bytes) {
-        FrameText += c;
-        if (c != '\n')
-            continue;
-        if (FrameText.size() == LineBytes) {
-            SetHasData(true);
-            FrameSeen = true;
-            Decode();
-        }
-        FrameText.clear();
-    }
-    // A line that never ends is no frame.
-    if (FrameText.size() > LineBytes)
-        FrameText.clear();
-}
+constexpr TSerialMeterRow DPM8xxLine = {.Line = {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd},
+                                        .Framing = TSerialFraming::Polled,
+                                        .WatchdogMs = 300,
+                                        .SilentLimit = 15};
+constexpr TSerialMeterRow BenningMM10Line = {.Line = {.Baud = 19200},
+                                             .Framing = TSerialFraming::Polled,
+                                             .WatchdogMs = 300,
+                                             .Mask = 0x7F,
+                                             .SilentLimit = 20};
+constexpr TSerialMeterRow PeakTech3430Line = {.Line = {.Baud = 19200, .DataBits = 7},
+                                              .Framing = TSerialFraming::Polled,
+                                              .WatchdogMs = 300,
+                                              .Mask = 0x7F,
+                                              .SilentLimit = 20};
+constexpr TSerialMeterRow UT70BLine = {.Line = {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd}};
 
 // ---- TDPM8xx
 
-TDPM8xx::TDPM8xx() : TRangePolledMeter(DpmRow) {}
-
-void TDPM8xx::Decode()
+void TDPM8xx::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (FrameText.size() < Every11Bytes)
-        return;
-    if (At(FrameText, 10) != '\r' || At(FrameText, 11) != '\n') {
-        // Out of step: what is queued belongs to a frame cut anywhere.
-        Comm.PurgeIn();
-        FrameText.clear();
-        return;
-    }
-    AnsiString digits = FrameText.substr(1, 4);
-    Extended value = NumberValue(digits);
-    const bool negative = At(FrameText, 7) & 0x04;
-    if (negative)
-        value = -value;
-    digits.insert(0, negative ? "-" : " ");
-    const TScale scale = FindScale(DpmScales, DpmOther, At(FrameText, 6), At(FrameText, 1) - '0');
-    SetValue(1, scale.Factor * value);
-    SetDisplayText(digits + " " + scale.Unit);
+    EachBlock(frame, meter, [&] {
+        if (At(frame, 10) != '\r' || At(frame, 11) != '\n') {
+            // Out of step: what is queued belongs to a frame cut anywhere.
+            meter.PurgeLine();
+            frame.clear();
+            return;
+        }
+        AnsiString digits = frame.substr(1, 4);
+        Extended value = TMultimeter::NumberValue(digits);
+        const bool negative = At(frame, 7) & 0x04;
+        if (negative)
+            value = -value;
+        digits.insert(0, negative ? "-" : " ");
+        const TScale scale = FindScale(DpmScales, DpmOther, At(frame, 6), At(frame, 1) - '0');
+        meter.SetValue(1, scale.Factor * value);
+        meter.SetDisplayText(digits + " " + scale.Unit);
+    });
 }
 
 // ---- TBenningMM10
 
-TBenningMM10::TBenningMM10() : TRangePolledMeter(BenningRow) {}
-
-void TBenningMM10::Decode()
+void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (FrameText.size() < Every11Bytes)
-        return;
-    const auto count = MeterStrToInt(std::string_view(FrameText).substr(1, 4));
-    if (!count)
-        return;
-    const Extended value = (At(FrameText, 7) & 0x04) ? -*count : *count;
-    const TScale scale = FindScale(BenningScales, BenningOther, At(FrameText, 6), At(FrameText, 1) & 0x0F);
-    const Extended reading = value * scale.Factor;
-    SetValue(1, reading);
-    SetDisplayText(MeterFixedText(reading / UnitFactor(scale.Unit), 3, true) + " " + scale.Unit);
+    EachBlock(frame, meter, [&] {
+        const auto count = MeterStrToInt(std::string_view(frame).substr(1, 4));
+        if (!count)
+            return;
+        const Extended value = (At(frame, 7) & 0x04) ? -*count : *count;
+        const TScale scale = FindScale(BenningScales, BenningOther, At(frame, 6), At(frame, 1) & 0x0F);
+        const Extended reading = value * scale.Factor;
+        meter.SetValue(1, reading);
+        meter.SetDisplayText(MeterFixedText(reading / TMultimeter::UnitFactor(scale.Unit), 3, true) + " " + scale.Unit);
+    });
 }
 
 // ---- TPeakTech3430
 
-TPeakTech3430::TPeakTech3430() : TRangePolledMeter(PeakTechRow)
+void TPeakTech3430::SetChannels(TMultimeter& meter) const
 {
-    SetKanalAnz(2);
-    NameOverrange(*this);
+    SetOverrangeChannels(meter);
 }
 
-void TPeakTech3430::Decode()
+void TPeakTech3430::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (FrameText.size() < 11)
-        return;
-    const Integer status = At(FrameText, 8) - 0x30;
+    for (auto end = frame.find('\n'); end != AnsiString::npos; end = frame.find('\n')) {
+        if (end + 1 == LineBytes) {
+            meter.SetHasData(true);
+            meter.FrameDecoded();
+            DecodeLine(frame.substr(0, LineBytes), meter);
+        }
+        frame.erase(0, end + 1);
+    }
+    // A line that never ends is no frame.
+    if (frame.size() > LineBytes)
+        frame.clear();
+}
+
+void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
+{
+    const Integer status = At(line, 8) - 0x30;
     if (status & 0x01) {
-        SetValue(2, 5.0L);
-        SetDisplayText("O.L ");
+        meter.SetValue(2, 5.0L);
+        meter.SetDisplayText("O.L ");
         return;
     }
-    const Integer count = MeterStrToInt(std::string_view(FrameText).substr(1, 5)).value_or(0);
+    const Integer count = MeterStrToInt(std::string_view(line).substr(1, 5)).value_or(0);
     const Extended value = (status & 0x04) ? -count : count;
-    const Integer rd = At(FrameText, 1) - 0x30;
-    const Integer f = At(FrameText, 7) & 0x0F;
+    const Integer rd = At(line, 1) - 0x30;
+    const Integer f = At(line, 7) & 0x0F;
     TScale scale = FindScale(PeakScales, PeakOther, f, rd);
-    const Byte flags = At(FrameText, 11);
+    const Byte flags = At(line, 11);
     if (flags & 0x01) {
         if (flags & 0x02)
             scale = FindScale(PeakScales, PeakOther, 0x2, rd);
@@ -209,9 +200,9 @@ void TPeakTech3430::Decode()
     // The first frame of a new range may still carry the old range's digits.
     if (rd == LastRange) {
         const Extended reading = value * scale.Factor;
-        SetValue(1, UnitFactor(scale.Unit) * reading);
-        SetValue(2, 0.0L);
-        SetDisplayText(MeterFixedText(reading, 4) + " " + scale.Unit);
+        meter.SetValue(1, TMultimeter::UnitFactor(scale.Unit) * reading);
+        meter.SetValue(2, 0.0L);
+        meter.SetDisplayText(MeterFixedText(reading, 4) + " " + scale.Unit);
     }
     LastRange = rd;
 }
@@ -257,24 +248,21 @@ constexpr std::size_t UT70BMinBytes = 12;
 
 } // namespace
 
-TUT70B::TUT70B()
+void TUT70B::SetChannels(TMultimeter& meter) const
 {
-    SetMeterLine(Comm, {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd});
-    Comm.SetMultimeter(true);
-    SetKanalAnz(2);
-    NameOverrange(*this);
+    SetOverrangeChannels(meter);
 }
 
-void TUT70B::Decode()
+void TUT70B::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (FrameText.size() < UT70BMinBytes)
+    if (frame.size() < UT70BMinBytes)
         return;
-    const char function = FrameText[5];
-    const char range = FrameText[0];
-    const Byte status = At(FrameText, 7);
+    const char function = frame[5];
+    const char range = frame[0];
+    const Byte status = At(frame, 7);
     AnsiString number;
     for (std::size_t k = 2; k <= 5; ++k)
-        number += static_cast<char>('0' + (At(FrameText, k) & 0x0F));
+        number += static_cast<char>('0' + (At(frame, k) & 0x0F));
     const Integer point = ByRange(UT70BPoints, function, range, 2);
     number.insert(static_cast<std::size_t>(point), point > 3 ? " " : ".");
     number.insert(0, status & 0x04 ? "-" : " ");
@@ -283,7 +271,7 @@ void TUT70B::Decode()
         number = " O.L";
     AnsiString unit = function == '4' ? (status & 0x08 ? "\xB0" "C" : "\xB0" "F") : ByRange(UT70BUnits, function, range, "");
     unit.insert(0, ByRange(UT70BPrefixes, function, range, ""));
-    SetValue(1, NumberValue(number) * UnitFactor(unit));
-    SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
-    SetValue(2, overload ? 5.0L : 0.0L);
+    meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
+    meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
+    meter.SetValue(2, overload ? 5.0L : 0.0L);
 }

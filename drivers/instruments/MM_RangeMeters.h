@@ -3,7 +3,8 @@
 // status characters with flag bits, CR LF. The scale of a reading comes from
 // the pair (function, range) by a table of rules; sign and overload from the
 // status bits. The DPM 8xx panel meters, the Benning MM10 and the PeakTech
-// 3430 poll their port; the UT70B takes the base frame window.
+// 3430 are polled and cut their frames from what each poll brings; the
+// UT70B's frames come through the frame window.
 #pragma once
 
 #include "drivers/instruments/MM_StreamMultimeter.h"
@@ -33,60 +34,48 @@ struct TScale {
 TScale FindScale(std::span<const TFunctionScale> table, std::span<const TScaleRule> other, Integer function,
                  Integer range);
 
-// How a polling range meter cuts its frames.
-enum class TRangeFraming : Byte {
-    Every11,    // 11 bytes from the first byte on, whatever they hold
-    LineOf14,   // lines up to LF, taken when exactly 14 bytes long
-};
+// The lines of the four meters: the DPM, the Benning and the PeakTech are
+// polled, the UT70B sends unasked into the frame window.
+extern const TSerialMeterRow DPM8xxLine;
+extern const TSerialMeterRow BenningMM10Line;
+extern const TSerialMeterRow PeakTech3430Line;
+extern const TSerialMeterRow UT70BLine;
 
-struct TRangePollRow {
-    TPollRow Poll;
-    TMeterLine Line;
-    TRangeFraming Framing;
-};
-
-class TRangePolledMeter : public TPolledMultimeter {
+// Panel meters: frames of 11 bytes from the first byte on, whatever they
+// hold; range "0".."6", digits 2-5, function 6, sign at 7 bit 2, CR LF at
+// 10-11.
+class TDPM8xx : public TMeterDecoder {
 public:
-    explicit TRangePolledMeter(const TRangePollRow& row);
-    // The frames by the row's framing, each decoded as it completes.
-    void TakeBytes(const AnsiString& bytes) override;
-
-private:
-    const TRangePollRow& range_;
-};
-
-// Panel meters: range "0".."6", digits 2-5, function 6, sign at 7 bit 2,
-// CR LF at 10-11.
-class TDPM8xx : public TRangePolledMeter {
-public:
-    TDPM8xx();
     // A frame without CR LF at its end purges the line: the next frame
     // starts clean.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class TBenningMM10 : public TRangePolledMeter {
+// Frames of 11 bytes as the DPM's.
+class TBenningMM10 : public TMeterDecoder {
 public:
-    TBenningMM10();
     // The range in the low nibble of position 1; unit and factor by the
     // function at 6.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class TPeakTech3430 : public TRangePolledMeter {
+// Lines up to LF, taken when exactly 14 bytes long.
+class TPeakTech3430 : public TMeterDecoder {
 public:
-    TPeakTech3430();
+    void SetChannels(TMultimeter& meter) const override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
     // The range of the previous frame: a reading shows only when its range is
     // that of the frame before.
     Integer LastRange = -1000;
-    void Decode() override;
+
+private:
+    void DecodeLine(const AnsiString& line, TMultimeter& meter);
 };
 
-class TUT70B : public TSerialMultimeter {
+class TUT70B : public TMeterDecoder {
 public:
-    TUT70B();
+    void SetChannels(TMultimeter& meter) const override;
     // Frames of 12 bytes or more: point and prefix by (function, range),
     // overload on channel 2.
-    void Decode() override;
-    void Request() override {}
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };

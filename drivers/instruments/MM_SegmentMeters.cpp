@@ -8,7 +8,6 @@ namespace {
 // ---- VC 608
 
 constexpr std::size_t HC608Bytes = 15;           // display bits 1..120
-constexpr std::size_t HC608ReadLimit = 1000;     // bytes per receive event
 constexpr std::size_t HC608BufferLimit = 1000;   // characters kept while no "]" comes
 
 // The weight of each of a digit's seven bits, from its first bit on.
@@ -160,32 +159,39 @@ std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayou
     return TTaggedReading{reading * factor, MeterFixedText(reading, 3, true) + " " + prefix + unit};
 }
 
+namespace {
+
+// A tagged frame's reading on channel 1 and the display; nothing for a short frame.
+void ShowTagged(const AnsiString& frame, TTaggedLayout layout, TMultimeter& meter)
+{
+    if (const auto reading = DecodeTagged(frame, layout)) {
+        meter.SetValue(1, reading->Value);
+        meter.SetDisplayText(reading->Text);
+    }
+}
+
+} // namespace
+
 // ---- THC608
 
-THC608::THC608()
-{
-    SetMeterLine(Comm, {.Baud = 9600, .DataBits = 7});
-    FrameWindowTimer.SetEnabled(false);
-    WatchdogTimer.SetEnabled(false);
-}
+constexpr TSerialMeterRow HC608Line = {.Line = {.Baud = 9600, .DataBits = 7},
+                                       .Framing = TSerialFraming::Receive,
+                                       .WatchdogMs = 0,
+                                       .ReadLimit = 1000};
 
-void THC608::RxChar(Integer)
+void THC608::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    SetHasData(true);
-    FrameSeen = true;
-    TakeBytes(ReadWaiting(0xFF, HC608ReadLimit));
-}
-
-void THC608::TakeBytes(const AnsiString& bytes)
-{
-    SegmentBuffer += bytes;
+    meter.SetHasData(true);
+    meter.FrameDecoded();
+    SegmentBuffer += frame;
+    frame.clear();
     for (auto end = SegmentBuffer.find(']'); end != AnsiString::npos; end = SegmentBuffer.find(']')) {
         // From after the opening character up to "]" and the character after it.
         const AnsiString text = SegmentBuffer.substr(1, end + 1);
-        FrameText.clear();
+        AnsiString bits;
         for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-            FrameText += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
-        Decode();
+            bits += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
+        DecodeBits(bits, meter);
         SegmentBuffer.erase(0, end + 1);
     }
     // Without its "]" a text is no frame: what piles up is noise.
@@ -193,22 +199,22 @@ void THC608::TakeBytes(const AnsiString& bytes)
         SegmentBuffer.clear();
 }
 
-void THC608::Decode()
+void THC608::DecodeBits(const AnsiString& bits, TMultimeter& meter)
 {
-    if (FrameText.size() < HC608Bytes)
+    if (bits.size() < HC608Bytes)
         return;
     AnsiString number;
     for (const TNumberPart& part : NumberLayout) {
         if (!part.Mark)
-            number += SegmentDigit(FrameText, part.Bit);
-        else if (DisplayBit(FrameText, part.Bit))
+            number += SegmentDigit(bits, part.Bit);
+        else if (DisplayBit(bits, part.Bit))
             number += part.Mark;
     }
     if (number.find('/') != AnsiString::npos)
         number = " O.L";
     Integer range = 0;
     for (const auto& [bit, code] : RangeBits)
-        if (DisplayBit(FrameText, bit))
+        if (DisplayBit(bits, bit))
             range = code;
     // The first frame after the point moved may still show the old digits.
     if (range != LastRange) {
@@ -217,89 +223,60 @@ void THC608::Decode()
     }
     AnsiString unit;
     for (const TBitText& prefix : PrefixBits)
-        if (DisplayBit(FrameText, prefix.Bit))
+        if (DisplayBit(bits, prefix.Bit))
             unit = prefix.Text;
     for (const TBitText& part : UnitBits)
-        if (DisplayBit(FrameText, part.Bit))
+        if (DisplayBit(bits, part.Bit))
             unit += part.Text;
-    SetValue(1, UnitFactor(unit) * NumberValue(number));
-    SetDisplayText(number + " " + unit);
+    meter.SetValue(1, TMultimeter::UnitFactor(unit) * TMultimeter::NumberValue(number));
+    meter.SetDisplayText(number + " " + unit);
 }
 
 // ---- TDT_4000ZC
 
-TDT_4000ZC::TDT_4000ZC(Byte)
-{
-    SetMeterLine(Comm, {.Baud = 2400});
-    WatchdogTimer.SetInterval(3000);
-}
+constexpr TSerialMeterRow DT4000ZCLine = {.Line = {.Baud = 2400},
+                                          .Framing = TSerialFraming::Receive,
+                                          .WatchdogMs = 3000};
 
-void TDT_4000ZC::RxChar(Integer)
+void TDT_4000ZC::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    TakeBytes(ReadWaiting(0xFF, 64 * ChunkSize));
-}
-
-void TDT_4000ZC::TakeBytes(const AnsiString& bytes)
-{
-    FrameText += bytes;
-    const auto start = FrameText.find_first_of(AnsiString("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F"));
+    const auto start =
+        frame.find_first_of(AnsiString("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F"));
     // Everything before a byte tagged 1 goes, but the last byte stays.
-    FrameText.erase(0, std::min(start == AnsiString::npos ? FrameText.size() : start,
-                                FrameText.empty() ? 0 : FrameText.size() - 1));
-    if (FrameText.size() < TaggedFrameBytes)
+    frame.erase(0, std::min(start == AnsiString::npos ? frame.size() : start, frame.empty() ? 0 : frame.size() - 1));
+    if (frame.size() < TaggedFrameBytes)
         return;
-    SetHasData(true);
-    FrameSeen = true;
-    Decode();
-    FrameText.clear();
-}
-
-void TDT_4000ZC::Decode()
-{
-    if (const auto reading = DecodeTagged(FrameText.substr(0, TaggedFrameBytes), TTaggedLayout::DT4000ZC)) {
-        SetValue(1, reading->Value);
-        SetDisplayText(reading->Text);
-    }
+    meter.SetHasData(true);
+    meter.FrameDecoded();
+    ShowTagged(frame.substr(0, TaggedFrameBytes), TTaggedLayout::DT4000ZC, meter);
+    frame.clear();
 }
 
 // ---- TVA18B
 
-namespace {
-const TPollRow VA18BPoll = {.IntervalMs = 300, .SilentLimit = 10};
-} // namespace
+constexpr TSerialMeterRow VA18BLine = {.Line = {.Baud = 2400},
+                                       .Framing = TSerialFraming::Polled,
+                                       .WatchdogMs = 300,
+                                       .SilentLimit = 10};
 
-TVA18B::TVA18B(Byte) : TPolledMultimeter(VA18BPoll)
+void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    SetMeterLine(Comm, {.Baud = 2400});
-}
-
-void TVA18B::TakeBytes(const AnsiString& bytes)
-{
-    for (const char c : bytes) {
+    for (const char c : frame) {
         const auto v = static_cast<Byte>(c);
         const Integer p = v >> 4;
         if (p < LastPosition) {
             FrameLength = LastPosition;
             Variant = FrameLength == 15 ? 2 : 1;
-            const Cardinal interval = Variant == 2 ? 100 : 300;
-            if (WatchdogTimer.Interval() != interval)
-                WatchdogTimer.SetInterval(interval);
-            FrameText.assign(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
-                             static_cast<std::size_t>(FrameLength));
-            SetHasData(true);
-            FrameSeen = true;
-            Decode();
+            meter.SetWatchdogInterval(Variant == 2 ? 100 : 300);
+            meter.SetHasData(true);
+            meter.FrameDecoded();
+            const AnsiString tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
+                                    static_cast<std::size_t>(FrameLength));
+            ShowTagged(tagged, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B, meter);
         }
         if (p >= 1)
             PositionBuffer[static_cast<std::size_t>(p)] = v;
         LastPosition = p;
     }
-}
-
-void TVA18B::Decode()
-{
-    if (const auto reading = DecodeTagged(FrameText, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B)) {
-        SetValue(1, reading->Value);
-        SetDisplayText(reading->Text);
-    }
+    frame.clear();
 }

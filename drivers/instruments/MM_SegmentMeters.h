@@ -11,20 +11,26 @@
 
 #include <array>
 
-// The VC 608: its own receive event collects the text up to "]".
-class THC608 : public TStreamMultimeter {
+// The lines of the three meters: the VC 608 and the DT 4000 ZC are read at
+// their receive events, the VA18B is polled.
+extern const TSerialMeterRow HC608Line;
+extern const TSerialMeterRow DT4000ZCLine;
+extern const TSerialMeterRow VA18BLine;
+
+// The VC 608: texts up to "]" of character pairs, each pair a byte of the
+// display bits.
+class THC608 : public TMeterDecoder {
 public:
-    THC608();
+    // Every receive event is taken for data; each text up to "]" among what
+    // it brings becomes a frame of bytes, decoded.
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
     AnsiString SegmentBuffer;   // received characters not yet consumed
     Integer LastRange = 0;      // the decimal-point position code of the previous frame
 
-    // Main thread: every waiting byte (1000 at most) to TakeBytes.
-    void RxChar(Integer count) override;
-    // Each text up to "]" becomes a frame of bytes, decoded.
-    void TakeBytes(const AnsiString& bytes) override;
+private:
     // Display bits 1..120: five digits, point, sign, prefix and unit; the
     // first frame after the point moved is only remembered.
-    void Decode() override;
+    void DecodeBits(const AnsiString& bits, TMultimeter& meter);
 };
 
 // The frame layouts of the position-tagged meters.
@@ -39,28 +45,23 @@ struct TTaggedReading {
 };
 std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayout layout);
 
-// The DT 4000 ZC: its own receive event syncs on the byte tagged 1.
-class TDT_4000ZC : public TStreamMultimeter {
+// The DT 4000 ZC: syncs on the byte tagged 1.
+class TDT_4000ZC : public TMeterDecoder {
 public:
-    explicit TDT_4000ZC(Byte typeCode);
-    // Main thread: every waiting byte to TakeBytes.
-    void RxChar(Integer count) override;
-    // Bytes before one tagged 1 are dropped; 14 bytes make a frame.
-    void TakeBytes(const AnsiString& bytes) override;
-    void Decode() override;
+    // Bytes before one tagged 1 are dropped; 14 bytes make a frame, and what
+    // came with them goes.
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// The VA18B: polled; it learns the frame length from the positions.
-class TVA18B : public TPolledMultimeter {
+// The VA18B: it learns the frame length from the positions.
+class TVA18B : public TMeterDecoder {
 public:
-    explicit TVA18B(Byte typeCode);
+    // A position lower than the previous one ends a frame: decoded, and its
+    // length chooses the variant and the meter's poll period. Every byte is
+    // consumed.
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
     Integer FrameLength = 0;   // bytes in the last complete frame
     Integer LastPosition = 0;  // position of the previous byte
     Integer Variant = 1;       // 1: frames up to 14 bytes, 2: 15-byte frames
     std::array<Byte, 16> PositionBuffer = {};   // the byte of position p at index p
-
-    // A position lower than the previous one ends a frame: decoded, and its
-    // length chooses the variant and the poll period.
-    void TakeBytes(const AnsiString& bytes) override;
-    void Decode() override;
 };

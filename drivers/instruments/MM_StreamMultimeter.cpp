@@ -57,36 +57,3 @@ std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t positi
         return std::nullopt;
     return frame.substr(position - 1, length);
 }
-
-// ---- TPolledMultimeter
-
-namespace {
-// A poll reads what a fast line brings in a few seconds, not more.
-constexpr std::size_t PollReadLimit = 64 * 99;
-} // namespace
-
-TPolledMultimeter::TPolledMultimeter(const TPollRow& row) : row_(row)
-{
-    WatchdogTimer.SetInterval(row_.IntervalMs);
-    // The poll is the only reader of the port.
-    Comm.OnRxChar = nullptr;
-}
-
-void TPolledMultimeter::WatchdogTick()
-{
-    if (Comm.Port() == NoPort)
-        return;
-    const AnsiString bytes = ReadWaiting(row_.Mask, PollReadLimit);
-    if (!bytes.empty())
-        TakeBytes(bytes);
-    if (FrameSeen.exchange(false)) {
-        MissCount = 0;
-        return;
-    }
-    if (MissCount < row_.SilentLimit)
-        ++MissCount;
-    if (MissCount == row_.SilentLimit) {
-        ClearValues();
-        SetHasData(false);
-    }
-}

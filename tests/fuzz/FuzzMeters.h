@@ -1,8 +1,9 @@
 // What the meter decoders' fuzz targets share: frames of any bytes through
 // the serial decoders of a family. Input: the decoder (a byte indexing the
 // family's type codes), then frames as a length byte and that many bytes,
-// fed in order to a fresh decoder the way its port brings them (a stream
-// meter's bytes, or a frame window's text after what the decoder kept).
+// fed in order to a fresh decoder the way its port brings them (what a
+// receive event or a poll reads, or a frame window's text, after what the
+// decoder kept).
 // Values stay finite, the overrange channel reads 0 or 5, the frame text
 // and the display text stay bounded; a family's own check looks at what its
 // decoders keep. The corpus seeds are the golden frames.

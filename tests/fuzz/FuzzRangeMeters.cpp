@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr Byte Types[] = {25, 26, 29, 36};
     TFuzzInput input(data, size);
     FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
-        if (dynamic_cast<const TPeakTech3430*>(&decoder))
+        if (dynamic_cast<const TPeakTech3430*>(&decoder.Decoder()))
             FUZZ_CHECK(decoder.FrameText.size() <= 14);
-        else if (dynamic_cast<const TRangePolledMeter*>(&decoder))
+        else if (decoder.Row().Framing == TSerialFraming::Polled)
             FUZZ_CHECK(decoder.FrameText.size() < 11);
     });
     return 0;

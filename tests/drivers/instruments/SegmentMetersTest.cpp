@@ -1,6 +1,6 @@
 // The LCD-segment decoders (their golden frames are in
 // golden/LcdSegment.cpp): the VA18B's variant and poll period following the
-// frame length and its own silence count; the three meters end to end on a
+// frame length and its silence count; the three meters end to end on a
 // pty behind the instrument device.
 #include "drivers/instruments/MM_SegmentMeters.h"
 
@@ -35,22 +35,28 @@ TEST_F(SegmentMetersTest, TheLinesAndTimersOfTheThreeMeters)
 
 TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)
 {
-    TVA18B decoder(24);
-    decoder.StopTimers();
-    decoder.TakeBytes(SegmentFrame::VA18B15 + SegmentFrame::VA18B15);
+    const TDecoderPtr meter = CreateDecoder(24);
+    meter->StopTimers();
+    auto& decoder = dynamic_cast<TVA18B&>(meter->Decoder());
+    const auto poll = [&](const AnsiString& bytes) {
+        meter->FrameText += bytes;
+        meter->Decode();
+    };
+    poll(SegmentFrame::VA18B15 + SegmentFrame::VA18B15);
     EXPECT_EQ(decoder.FrameLength, 15);
     EXPECT_EQ(decoder.Variant, 2);
-    EXPECT_EQ(decoder.WatchdogTimer.Interval(), 100u);
-    decoder.TakeBytes(SegmentFrame::DT4000ZC + SegmentFrame::DT4000ZC.substr(0, 1));
+    EXPECT_EQ(meter->WatchdogTimer.Interval(), 100u);
+    poll(SegmentFrame::DT4000ZC + SegmentFrame::DT4000ZC.substr(0, 1));
     // The 15-byte frame ends at the 14-byte one's first byte, that one at the next.
     EXPECT_EQ(decoder.FrameLength, 14);
     EXPECT_EQ(decoder.Variant, 1);
-    EXPECT_EQ(decoder.WatchdogTimer.Interval(), 300u);
-    EXPECT_DOUBLE_EQ(static_cast<double>(decoder.GetValue(1)), 0.001234);
+    EXPECT_EQ(meter->WatchdogTimer.Interval(), 300u);
+    EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), 0.001234);
     // A byte of position 0 ends a frame and is not kept.
-    decoder.TakeBytes("\x05");
+    poll("\x05");
     EXPECT_EQ(decoder.LastPosition, 0);
     EXPECT_EQ(decoder.PositionBuffer[0], 0);
+    EXPECT_TRUE(meter->FrameText.empty());
 }
 
 TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)

@@ -1,6 +1,6 @@
 // What the frame families share: the display's fixed-notation texts in the
-// locale, the strict integer fields, the frame fields, the line rows, and a
-// polling decoder that does not poll a closed port.
+// locale, the strict integer fields, the frame fields, the line rows, and
+// the meter of a polled row that does not poll a closed port.
 #include "drivers/instruments/MM_StreamMultimeter.h"
 
 #include "engine/Globals.h"
@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -78,26 +79,27 @@ TEST_F(StreamMultimeterTest, ALineRowSetsTheClosedPort)
     EXPECT_EQ(comm.Port(), NoPort);
 }
 
-class TCountingPolled : public TPolledMultimeter {
+// Counts the frames it is given.
+class TCountingDecoder : public TMeterDecoder {
 public:
-    TCountingPolled() : TPolledMultimeter(Row) {}
-    void TakeBytes(const AnsiString&) override { ++Taken; }
-    void Decode() override {}
+    void Decode(AnsiString&, TMultimeter&) override { ++Taken; }
     int Taken = 0;
-    static inline const TPollRow Row = {.IntervalMs = 300, .SilentLimit = 2};
 };
 
 TEST_F(StreamMultimeterTest, APollingDecoderLeavesAClosedPortAlone)
 {
-    TCountingPolled decoder;
-    decoder.StopTimers();
-    decoder.SetValue(1, 2.0L);
-    decoder.SetHasData(true);
+    static constexpr TSerialMeterRow Row = {.Framing = TSerialFraming::Polled, .WatchdogMs = 300, .SilentLimit = 2};
+    auto counting = std::make_unique<TCountingDecoder>();
+    const TCountingDecoder& decoder = *counting;
+    TSerialMultimeter meter(Row, std::move(counting));
+    meter.StopTimers();
+    meter.SetValue(1, 2.0L);
+    meter.SetHasData(true);
     for (int k = 0; k < 5; ++k)
-        decoder.WatchdogTick();
-    EXPECT_EQ(decoder.MissCount, 0);
-    EXPECT_TRUE(decoder.HasData());
-    EXPECT_EQ(decoder.GetValue(1), 2.0L);
+        meter.WatchdogTick();
+    EXPECT_EQ(meter.MissCount, 0);
+    EXPECT_TRUE(meter.HasData());
+    EXPECT_EQ(meter.GetValue(1), 2.0L);
     EXPECT_EQ(decoder.Taken, 0);
 }
 

@@ -44,15 +44,12 @@ struct TGoldenRegistration {
 std::vector<TGoldenFrame> AllGoldenFrames();
 
 // One frame into a serial decoder by the way its port brings it: the bytes
-// of a stream meter's port, or a frame window's text (after what the
-// decoder kept, for one that keeps it).
+// a receive event or a poll reads, or a frame window's text, each after
+// what the decoder kept, for one that keeps it.
 inline void FeedFrame(TSerialMultimeter& decoder, const std::string& bytes)
 {
-    if (auto* stream = dynamic_cast<TStreamMultimeter*>(&decoder)) {
-        stream->TakeBytes(bytes);
-        return;
-    }
-    if (decoder.KeepsFrameText())
+    const TSerialFraming framing = decoder.Row().Framing;
+    if (decoder.KeepsFrameText() || framing == TSerialFraming::Receive || framing == TSerialFraming::Polled)
         decoder.FrameText.append(bytes);
     else
         decoder.FrameText = bytes;
