@@ -18,14 +18,15 @@ namespace {
 
 using THidDecoderPtr = std::unique_ptr<TMeterDecoder>;
 
-// A decoder class made from its row: a format's from its format row (on the
-// HID meter with the cable's frame length), a class that serves several
-// codes from the code.
+// A decoder class made from its row: a format's from its format row with the
+// frame length of the row's transport (a row with a serial line is a serial
+// meter's, else the cable's), a class that serves several codes from the
+// code.
 template <class T, class TPtr>
 TPtr Make(const TDecoderRow<TPtr>& row)
 {
     if constexpr (std::is_constructible_v<T, const TMeterFormat&, std::size_t>)
-        return TPtr(new T(*row.Format, row.Format->UsbMoreThan));
+        return TPtr(new T(*row.Format, row.Line ? row.Format->SerialMoreThan : row.Format->UsbMoreThan));
     else if constexpr (std::is_constructible_v<T, const TMeterFormat&>)
         return TPtr(new T(*row.Format));
     else if constexpr (std::is_constructible_v<T, Byte>)
@@ -41,7 +42,7 @@ using THidRow = TDecoderRow<THidDecoderPtr>;
 template <class T>
 TDecoderPtr Serial(const TSerialRow& row)
 {
-    const THidRow decoder = {row.TypeCode, nullptr, row.Format};
+    const THidRow decoder = {.TypeCode = row.TypeCode, .Format = row.Format, .Line = row.Line};
     return TDecoderPtr(new TSerialMultimeter(*row.Line, Make<T>(decoder)));
 }
 
@@ -55,33 +56,33 @@ constexpr TSerialRow SerialRows[] = {
     {6, Make<TVC350>},
     {7, Make<TVC6x0>},
     {8, Make<TVC350>},
-    {9, Make<TAnemometer8903>},
-    {10, Make<THygrometer8711>},
+    {.TypeCode = 9, .Make = Serial<TAnemometer8903>, .Line = &AnemometerLine},
+    {.TypeCode = 10, .Make = Serial<THygrometer8711>, .Line = &HygrometerLine},
     {11, Make<TME32>},
-    {12, Make<TSartoriusWaage>},
+    {.TypeCode = 12, .Make = Serial<TSartoriusWaage>, .Line = &SartoriusLine},
     {13, Make<TVC6x5>},
-    {14, Make<TTwinSerialMeter>, &VC8x0Format},
+    {.TypeCode = 14, .Make = Serial<TFormatDecoder>, .Format = &VC8x0Format, .Line = &VC8x0Format.Serial},
     {.TypeCode = 15, .Make = Serial<THC608>, .Line = &HC608Line},
-    {16, Make<TThermometer8851>},
-    {17, Make<TManometer82xxx>},
-    {18, Make<TThermometer8851>},
+    {.TypeCode = 16, .Make = Serial<TThermometer8851>, .Line = &GaugeLine},
+    {.TypeCode = 17, .Make = Serial<TManometer82xxx>, .Line = &GaugeLine},
+    {.TypeCode = 18, .Make = Serial<TThermometer8851>, .Line = &GaugeLine},
     {19, Make<TGDM70x>},
     {.TypeCode = 20, .Make = Serial<TDT_4000ZC>, .Line = &DT4000ZCLine},
-    {21, Make<TTwinSerialMeter>, &VC9x0Format},
-    {22, Make<TLX1108>},
+    {.TypeCode = 21, .Make = Serial<TFormatDecoder>, .Format = &VC9x0Format, .Line = &VC9x0Format.Serial},
+    {.TypeCode = 22, .Make = Serial<TLX1108>, .Line = &LX1108Line},
     {23, Make<TMetexMS1280>},
     {.TypeCode = 24, .Make = Serial<TVA18B>, .Line = &VA18BLine},
     {.TypeCode = 25, .Make = Serial<TDPM8xx>, .Line = &DPM8xxLine},
     {.TypeCode = 26, .Make = Serial<TBenningMM10>, .Line = &BenningMM10Line},
-    {27, Make<TTwinSerialMeter>, &UT803Format},
+    {.TypeCode = 27, .Make = Serial<TFormatDecoder>, .Format = &UT803Format, .Line = &UT803Format.Serial},
     {28, Make<TUT70D>},
     {.TypeCode = 29, .Make = Serial<TUT70B>, .Line = &UT70BLine},
-    {30, Make<TTwinSerialMeter>, &VC870Format},
-    {31, Make<TTwinSerialMeter>, &VC850Format},
-    {32, Make<TTwinSerialMeter>, &UT803IIFormat},
-    {33, Make<TTwinSerialMeter>, &UT61EFormat},
-    {34, Make<TManometer910>},
-    {35, Make<TPCE_T390>},
+    {.TypeCode = 30, .Make = Serial<TFormatDecoder>, .Format = &VC870Format, .Line = &VC870Format.Serial},
+    {.TypeCode = 31, .Make = Serial<TFormatDecoder>, .Format = &VC850Format, .Line = &VC850Format.Serial},
+    {.TypeCode = 32, .Make = Serial<TFormatDecoder>, .Format = &UT803IIFormat, .Line = &UT803IIFormat.Serial},
+    {.TypeCode = 33, .Make = Serial<TFormatDecoder>, .Format = &UT61EFormat, .Line = &UT61EFormat.Serial},
+    {.TypeCode = 34, .Make = Serial<TManometer910>, .Line = &PceLine},
+    {.TypeCode = 35, .Make = Serial<TPCE_T390>, .Line = &PceLine},
     {.TypeCode = 36, .Make = Serial<TPeakTech3430>, .Line = &PeakTech3430Line},
 };
 

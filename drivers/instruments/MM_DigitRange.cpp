@@ -341,17 +341,17 @@ void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)
 
 } // namespace
 
-const TMeterFormat VC9x0Format = {.Baud = 2400, .Channels = 1, .SerialMoreThan = 8,
+const TMeterFormat VC9x0Format = {.Serial = {.Line = {.Baud = 2400}}, .Channels = 1, .SerialMoreThan = 8,
                                   .UsbMoreThan = 8, .Decode = DecodeVC9x0};
-const TMeterFormat UT803Format = {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::Odd,
+const TMeterFormat UT803Format = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::Odd}},
                                   .Channels = 2, .Overrange = true, .SerialMoreThan = 8,
                                   .UsbMoreThan = 8, .Decode = DecodeUT803};
-const TMeterFormat UT803IIFormat = {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::None,
+const TMeterFormat UT803IIFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::None}},
                                     .Channels = 2, .Overrange = true,
                                     .SerialMoreThan = 8, .UsbMoreThan = 8, .Decode = DecodeUT803};
-const TMeterFormat UT61EFormat = {.Baud = 19200, .DataBits = TDataBits::_7, .Parity = TParity::Odd,
+const TMeterFormat UT61EFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::Odd},
+                                             .KeepFrameText = true, .LinePower = true},
                                   .Channels = 2, .Overrange = true, .SerialMoreThan = 13,
-                                  .UsbMoreThan = 13, .KeepFrameText = true, .LinePower = true,
-                                  .Decode = DecodeUT61E};
-const TMeterFormat VC870Format = {.Baud = 9600, .Channels = 3, .Overrange = true,
+                                  .UsbMoreThan = 13, .Decode = DecodeUT61E};
+const TMeterFormat VC870Format = {.Serial = {.Line = {.Baud = 9600}}, .Channels = 3, .Overrange = true,
                                   .SerialMoreThan = 22, .UsbMoreThan = 19, .Decode = DecodeVC870};

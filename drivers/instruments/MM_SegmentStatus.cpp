@@ -135,8 +135,8 @@ void DecodeVC850(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 
 } // namespace
 
-const TMeterFormat VC8x0Format = {.Baud = 2400, .Channels = 1, .SerialMoreThan = EndByte,
+const TMeterFormat VC8x0Format = {.Serial = {.Line = {.Baud = 2400}}, .Channels = 1, .SerialMoreThan = EndByte,
                                   .UsbMoreThan = EndByte, .Decode = DecodeVC8x0};
-const TMeterFormat VC850Format = {.Baud = 2400, .Parity = TParity::Odd, .Channels = 2,
+const TMeterFormat VC850Format = {.Serial = {.Line = {.Baud = 2400, .Parity = TParity::Odd}}, .Channels = 2,
                                   .Overrange = true, .SerialMoreThan = 11, .UsbMoreThan = 10,
                                   .Decode = DecodeVC850};

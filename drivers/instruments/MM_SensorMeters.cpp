@@ -1,28 +1,26 @@
 #include "drivers/instruments/MM_SensorMeters.h"
 
+#include "drivers/instruments/MM_StreamMultimeter.h"
 #include "engine/Language.h"
 
 #include <algorithm>
+#include <iterator>
+
+constexpr TSerialMeterRow AnemometerLine = {.Line = {.Baud = 2400}, .WatchdogMs = 3000};
+constexpr TSerialMeterRow HygrometerLine = {.Line = {.Baud = 1200, .DataBits = 7}, .WindowMs = 300,
+                                            .WatchdogMs = 3000};
+constexpr TSerialMeterRow GaugeLine = {.Line = {.Baud = 2400}};
+// The balance prints its reading when asked: at the port's opening, at
+// every window's end and at every silent watchdog tick.
+constexpr TSerialMeterRow SartoriusLine = {.Line = {.Baud = 1200, .DataBits = 7, .Parity = TParity::Odd},
+                                           .Request = "\x1B" "P\r\n",
+                                           .RequestsOnOpen = 2};
+constexpr TSerialMeterRow PceLine = {.Line = {.Baud = 9600}};
+// The light meter's interface takes the multimeter line (DTR on, RTS off),
+// not the GDM's RTS.
+constexpr TSerialMeterRow LX1108Line = {.Line = {.Baud = 9600}, .BufferSize = 2048, .RtsOn = false};
 
 namespace {
-
-constexpr TMeterLine Line2400 = {.Baud = 2400};
-constexpr TMeterLine Line9600 = {.Baud = 9600};
-
-const TSensorRow AnemometerRow = {.Line = Line2400, .Channels = 2, .WatchdogMs = 3000};
-const TSensorRow HygrometerRow = {.Line = {.Baud = 1200, .DataBits = 7}, .Channels = 2, .WatchdogMs = 3000,
-                                  .WindowMs = 300};
-const TSensorRow Thermometer1Row = {.Line = Line2400, .Channels = 1};
-const TSensorRow Thermometer2Row = {.Line = Line2400, .Channels = 2};
-const TSensorRow ManometerRow = {.Line = Line2400, .Channels = 1};
-// One channel first: the balance's names come with its second channel.
-const TSensorRow SartoriusRow = {.Line = {.Baud = 1200, .DataBits = 7, .Parity = TParity::Odd}, .Channels = 1};
-const TSensorRow Manometer910Row = {.Line = Line9600, .Channels = 2};
-const TSensorRow PCE_T390Row = {.Line = Line9600, .Channels = 4};
-const TSensorRow LX1108Row = {.Line = Line9600,
-                              .Channels = 4,
-                              .BufferSize = 2048,
-                              .Names = {{{2, "Overrange", "O"}, {3, "Underrange", "U"}, {4, "Lux/Fc", "Lux"}}}};
 
 // The number rule on the first number run of a text.
 Extended NumberIn(const AnsiString& text)
@@ -51,126 +49,82 @@ std::optional<AnsiString> PlacePoint(AnsiString digits, Integer dp)
 
 } // namespace
 
-TSensorMeter::TSensorMeter(const TSensorRow& row)
+void TSensorDecoder::SetChannels(TMultimeter& meter) const
 {
-    SetMeterLine(Comm, row.Line);
-    Comm.SetReadBufferSize(row.BufferSize);
-    Comm.SetWriteBufferSize(row.BufferSize);
-    SetKanalAnz(row.Channels);
-    for (const TChannelName& name : row.Names) {
-        if (name.Channel < 1 || name.Channel > KanalAnz())
-            continue;
-        LongNames[static_cast<std::size_t>(name.Channel - 1)] = name.Long;
-        ShortNames[static_cast<std::size_t>(name.Channel - 1)] = name.Short;
-    }
-    WatchdogTimer.SetInterval(row.WatchdogMs);
-    FrameWindowTimer.SetInterval(row.WindowMs);
+    meter.SetKanalAnz(channels_);
 }
 
 // ---- HYGROSENS
 
-TAnemometer8903::TAnemometer8903() : TSensorMeter(AnemometerRow) {}
-
-void TAnemometer8903::Decode()
+void TAnemometer8903::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const auto speed = FrameField(FrameText, 9, 8);
+    const auto speed = FrameField(frame, 9, 8);
     if (!speed)
         return;
-    const AnsiString piece = FrameText.substr(0, 7);
-    const AnsiString unit = piece.size() >= 7 ? TrimSpaces(piece.substr(6, 1)) : AnsiString();
-    SetValue(1, NumberIn(*speed));
-    SetValue(2, UnitFactor(unit) * NumberIn(piece));
+    const AnsiString piece = frame.substr(0, 7);
+    const AnsiString unit = piece.size() >= 7 ? TMultimeter::TrimSpaces(piece.substr(6, 1)) : AnsiString();
+    meter.SetValue(1, NumberIn(*speed));
+    meter.SetValue(2, TMultimeter::UnitFactor(unit) * NumberIn(piece));
 }
 
-THygrometer8711::THygrometer8711() : TSensorMeter(HygrometerRow) {}
-
-void THygrometer8711::Decode()
+void THygrometer8711::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const auto humidity = FrameField(FrameText, 8, 8);
+    const auto humidity = FrameField(frame, 8, 8);
     if (!humidity)
         return;
     const auto percent = humidity->find('%');
     if (percent == AnsiString::npos)
         return;
-    SetValue(1, NumberValue(TrimSpaces(Before(*humidity, 2, percent + 1))));
-    const AnsiString temperature = FrameText.substr(0, 9);
+    meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::TrimSpaces(Before(*humidity, 2, percent + 1))));
+    const AnsiString temperature = frame.substr(0, 9);
     auto degree = temperature.find('C');
     if (degree == AnsiString::npos)
         degree = temperature.find('F');
     if (degree == AnsiString::npos)
         return;
     // Degrees as the instrument shows them, Celsius or Fahrenheit.
-    SetValue(2, NumberValue(TrimSpaces(Before(temperature, 2, degree + 1))));
+    meter.SetValue(2, TMultimeter::NumberValue(TMultimeter::TrimSpaces(Before(temperature, 2, degree + 1))));
 }
 
-TThermometer8851::TThermometer8851(Byte typeCode)
-    : TSensorMeter(typeCode == 18 ? Thermometer2Row : Thermometer1Row)
-{
-}
-
-void TThermometer8851::Decode()
+void TThermometer8851::Decode(AnsiString& frame, TMultimeter& meter)
 {
     static constexpr std::size_t Pieces[2][2] = {{1, 9}, {10, 14}};
-    for (Integer k = 1; k <= std::min<Integer>(KanalAnz(), 2); ++k) {
-        const auto piece = FrameField(FrameText, Pieces[k - 1][0], Pieces[k - 1][1]);
+    for (Integer k = 1; k <= std::min<Integer>(meter.KanalAnz(), 2); ++k) {
+        const auto piece = FrameField(frame, Pieces[k - 1][0], Pieces[k - 1][1]);
         if (!piece || piece->find_first_of("CF") == AnsiString::npos)
             return;
-        SetValue(k, NumberIn(*piece));
+        meter.SetValue(k, NumberIn(*piece));
     }
 }
 
-TManometer82xxx::TManometer82xxx() : TSensorMeter(ManometerRow) {}
-
-void TManometer82xxx::Decode()
+void TManometer82xxx::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    SetValue(1, NumberValue(ExtractNumber(FrameText).substr(0, 8)));
+    meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::ExtractNumber(frame).substr(0, 8)));
 }
 
 // ---- Sartorius
 
-TSartoriusWaage::TSartoriusWaage() : TSensorMeter(SartoriusRow)
+void TSartoriusWaage::SetChannels(TMultimeter& meter) const
 {
-    SetKanalAnz(2);
+    TSensorDecoder::SetChannels(meter);
+    meter.ShortNames[0] = "Z";
+    meter.LongNames[0] = ByLanguage("Wert", "Value", "Valeur");
+    meter.ShortNames[1] = "RDY";
+    meter.LongNames[1] = "Ready";
 }
 
-void TSartoriusWaage::SetKanalAnz(Integer n)
+void TSartoriusWaage::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    TSensorMeter::SetKanalAnz(n);
-    if (n < 2)
-        return;
-    ShortNames[0] = "Z";
-    LongNames[0] = ByLanguage("Wert", "Value", "Valeur");
-    ShortNames[1] = "RDY";
-    LongNames[1] = "Ready";
-}
-
-void TSartoriusWaage::SetPort(Integer n)
-{
-    TSensorMeter::SetPort(n);
-    try {
-        Request();
-    } catch (const ECommError&) {
-    }
-}
-
-void TSartoriusWaage::Decode()
-{
-    const auto number = FrameField(FrameText, 3, 8);
+    const auto number = FrameField(frame, 3, 8);
     if (!number)
         return;
-    const AnsiString record = FrameText.substr(0, 13);
-    const AnsiString unit = record.size() > 11 ? TrimSpaces(record.substr(11, 3)) : AnsiString();
-    Extended value = NumberValue(TrimSpaces(*number));
+    const AnsiString record = frame.substr(0, 13);
+    const AnsiString unit = record.size() > 11 ? TMultimeter::TrimSpaces(record.substr(11, 3)) : AnsiString();
+    Extended value = TMultimeter::NumberValue(TMultimeter::TrimSpaces(*number));
     if (record[0] == '-')
         value = -value;
-    SetValue(1, value);
-    SetValue(2, unit.empty() ? 0.0L : 5.0L);
-}
-
-void TSartoriusWaage::Request()
-{
-    static constexpr Byte Print[] = {0x1B, 'P', 0x0D, 0x0A};
-    Comm.Write(Print, sizeof Print);
+    meter.SetValue(1, value);
+    meter.SetValue(2, unit.empty() ? 0.0L : 5.0L);
 }
 
 // ---- PCE
@@ -227,17 +181,15 @@ constexpr std::size_t MaxLineSize = 254;
 
 } // namespace
 
-TManometer910::TManometer910() : TSensorMeter(Manometer910Row) {}
-
-void TManometer910::Decode()
+void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
 {
     struct TEmptied {
         AnsiString& Text;
         ~TEmptied() { Text.clear(); }
-    } emptied{FrameText};
-    if (FrameText.size() < PceRecordSize)
+    } emptied{frame};
+    if (frame.size() < PceRecordSize)
         return;
-    const AnsiString record = FrameText.substr(0, PceRecordSize);
+    const AnsiString record = frame.substr(0, PceRecordSize);
     const auto fields = ReadPceRecord(record);
     if (!fields)
         return;
@@ -248,26 +200,21 @@ void TManometer910::Decode()
     const auto value = SignedValue(record, fields->Digits);
     if (!value)
         return;
-    SetValue(1, *value * unit->ToPascal);
-    SetValue(2, *value);
-    SetDisplayText(MeterFixedText(*value, 3) + " " + unit->Text);
+    meter.SetValue(1, *value * unit->ToPascal);
+    meter.SetValue(2, *value);
+    meter.SetDisplayText(MeterFixedText(*value, 3) + " " + unit->Text);
 }
 
-TPCE_T390::TPCE_T390() : TSensorMeter(PCE_T390Row) {}
-
-void TPCE_T390::SetPort(Integer n)
+void TPCE_T390::Reset()
 {
-    TSensorMeter::SetPort(n);
-    // The window is closed now: nothing decodes while the line is emptied.
-    // A part of a record from the old port would shift every record after it.
     RecordBuffer.clear();
     DisplayAccumulator.clear();
 }
 
-void TPCE_T390::Decode()
+void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    RecordBuffer += FrameText;
-    FrameText.clear();
+    RecordBuffer += frame;
+    frame.clear();
     std::size_t at = 0;
     for (; RecordBuffer.size() - at >= PceRecordSize; at += PceRecordSize) {
         const AnsiString record = RecordBuffer.substr(at, PceRecordSize);
@@ -279,12 +226,12 @@ void TPCE_T390::Decode()
             continue;
         AnsiString entry = "-----;";
         if (fields->NoSensor) {
-            SetValue(*channel, 0.0L);
+            meter.SetValue(*channel, 0.0L);
         } else {
             const auto value = SignedValue(record, fields->Digits);
             if (!value)
                 continue;
-            SetValue(*channel, *value);
+            meter.SetValue(*channel, *value);
             entry = MeterFixedText(*value, 3) + ";";
         }
         // Only channel 4 ends a line; a line that never ends (no record of
@@ -293,7 +240,7 @@ void TPCE_T390::Decode()
             DisplayAccumulator.clear();
         DisplayAccumulator += entry;
         if (*channel == 4) {
-            SetDisplayText(DisplayAccumulator + (fields->Code == 1 ? "\xB0" "C" : "\xB0" "F"));
+            meter.SetDisplayText(DisplayAccumulator + (fields->Code == 1 ? "\xB0" "C" : "\xB0" "F"));
             DisplayAccumulator.clear();
         }
     }
@@ -316,18 +263,28 @@ constexpr TLightRange LightRanges[] = {
     {'7', 10, 0, "0"}, {'8', 100, 0, "00"},
 };
 
+// The names of the channels after the reading.
+constexpr struct {
+    const char* Long;
+    const char* Short;
+} LightChannels[] = {{"Overrange", "O"}, {"Underrange", "U"}, {"Lux/Fc", "Lux"}};
+
 } // namespace
 
-TLX1108::TLX1108() : TSensorMeter(LX1108Row)
+void TLX1108::SetChannels(TMultimeter& meter) const
 {
-    Comm.SetBisteGDM(false);
+    TSensorDecoder::SetChannels(meter);
+    for (std::size_t k = 0; k < std::size(LightChannels); ++k) {
+        meter.LongNames[k + 1] = LightChannels[k].Long;
+        meter.ShortNames[k + 1] = LightChannels[k].Short;
+    }
 }
 
-void TLX1108::Decode()
+void TLX1108::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (FrameText.size() != 16)
+    if (frame.size() != 16)
         return;
-    AnsiString digits = FrameText.substr(11, 4);
+    AnsiString digits = frame.substr(11, 4);
     // An underrange mark zeroes the digits before the overrange mark is looked for.
     const bool under = digits.find('\x19') != AnsiString::npos;
     const bool over = !under && digits.find('\x18') != AnsiString::npos;
@@ -336,17 +293,17 @@ void TLX1108::Decode()
     const auto count = MeterStrToInt(digits);
     if (!count)
         return;
-    const bool lux = FrameText[4] == '5';
+    const bool lux = frame[4] == '5';
     // A range without a row reads as range 0.
     const auto range = std::find_if(std::begin(LightRanges), std::end(LightRanges),
-                                    [&](const TLightRange& r) { return r.Code == FrameText[6]; });
+                                    [&](const TLightRange& r) { return r.Code == frame[6]; });
     const TLightRange& taken = range != std::end(LightRanges) ? *range : LightRanges[0];
     if (taken.Point > 0)
         digits.insert(taken.Point - 1, ".");
     digits += taken.Zeros;
-    SetValue(1, *count * taken.Factor);
-    SetValue(2, over ? 5.0L : 0.0L);
-    SetValue(3, under ? 5.0L : 0.0L);
-    SetValue(4, lux ? 5.0L : 0.0L);
-    SetDisplayText(digits + (lux ? " Lux" : " Fc"));
+    meter.SetValue(1, *count * taken.Factor);
+    meter.SetValue(2, over ? 5.0L : 0.0L);
+    meter.SetValue(3, under ? 5.0L : 0.0L);
+    meter.SetValue(4, lux ? 5.0L : 0.0L);
+    meter.SetDisplayText(digits + (lux ? " Lux" : " Fc"));
 }

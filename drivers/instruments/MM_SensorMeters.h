@@ -2,109 +2,108 @@
 // instrument device: the HYGROSENS anemometer, hygrometer, thermometers and
 // one-number instruments (manometers, sound level, pH/mV), the Sartorius
 // balance, the PCE-910 manometer, the PCE-T390 four-channel thermometer and
-// the LX 1108 light meter. Each takes its frames from the base frame window;
-// a row gives its line, channels, names and timer intervals.
+// the LX 1108 light meter. Each takes the frames of its line's frame window;
+// a line row per protocol gives the line and its timer intervals.
 #pragma once
 
-#include "drivers/instruments/MM_StreamMultimeter.h"
+#include "drivers/instruments/MM_Multimeter.h"
 
-#include <array>
+// The lines. The instruments send unasked, but for the balance.
+// 2400 8N1, watched every 3 s.
+extern const TSerialMeterRow AnemometerLine;
+// 1200 7N1, a 300 ms window, watched every 3 s.
+extern const TSerialMeterRow HygrometerLine;
+// 2400 8N1: the thermometers 8851/8856 and the manometers 82...
+extern const TSerialMeterRow GaugeLine;
+// 1200 7O1; asks with ESC "P" CR LF, twice when its port opens.
+extern const TSerialMeterRow SartoriusLine;
+// 9600 8N1: the PCE-910 and the PCE-T390.
+extern const TSerialMeterRow PceLine;
+// 9600 8N1 with 2048-byte buffers, in the multimeter line mode.
+extern const TSerialMeterRow LX1108Line;
 
-// A channel with names of its own (counted from 1; 0 ends the list).
-struct TChannelName {
-    Integer Channel = 0;
-    const char* Long = nullptr;
-    const char* Short = nullptr;
-};
-
-struct TSensorRow {
-    TMeterLine Line;
-    Integer Channels = 1;
-    Cardinal WatchdogMs = 2000;
-    Cardinal WindowMs = 200;
-    Integer BufferSize = 256;
-    std::array<TChannelName, 3> Names = {};
-};
-
-// The family's base: the row applied, no request (the instruments only
-// listen).
-class TSensorMeter : public TSerialMultimeter {
+// The family's decoders: a number of channels with the default names.
+class TSensorDecoder : public TMeterDecoder {
 public:
-    explicit TSensorMeter(const TSensorRow& row);
-    void Request() override {}
+    explicit TSensorDecoder(Integer channels) : channels_(channels) {}
+    void SetChannels(TMultimeter& meter) const override;
+
+private:
+    const Integer channels_;
 };
 
-class TAnemometer8903 : public TSensorMeter {
+class TAnemometer8903 : public TSensorDecoder {
 public:
-    TAnemometer8903();
+    TAnemometer8903() : TSensorDecoder(2) {}
     // Channel 1 the number in positions 9-16; channel 2 that in 1-7 times
     // the factor of the prefix at position 7.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class THygrometer8711 : public TSensorMeter {
+class THygrometer8711 : public TSensorDecoder {
 public:
-    THygrometer8711();
+    THygrometer8711() : TSensorDecoder(2) {}
     // Channel 1 the number before "%" in positions 8-15, channel 2 that
     // before "C" (or "F") in positions 1-9.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
 // Type 16 one channel, 18 two.
-class TThermometer8851 : public TSensorMeter {
+class TThermometer8851 : public TSensorDecoder {
 public:
-    explicit TThermometer8851(Byte typeCode);
+    explicit TThermometer8851(Byte typeCode) : TSensorDecoder(typeCode == 18 ? 2 : 1) {}
     // Positions 1-9 and 10-23, each holding "C" or "F", in order, up to the
     // first that does not.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class TManometer82xxx : public TSensorMeter {
+class TManometer82xxx : public TSensorDecoder {
 public:
-    TManometer82xxx();
+    TManometer82xxx() : TSensorDecoder(1) {}
     // The frame's first number, at most 8 characters of it.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class TSartoriusWaage : public TSensorMeter {
+class TSartoriusWaage : public TSensorDecoder {
 public:
-    TSartoriusWaage();
-    // With two channels or more: "Wert"/"Value"/"Valeur" ("Z") and "Ready" ("RDY").
-    void SetKanalAnz(Integer n) override;
-    // The first request, then one more.
-    void SetPort(Integer n) override;
+    TSartoriusWaage() : TSensorDecoder(2) {}
+    // "Wert"/"Value"/"Valeur" ("Z") and "Ready" ("RDY").
+    void SetChannels(TMultimeter& meter) const override;
     // The weight in positions 3-10, negative with "-" at position 1; Ready
     // while positions 12-14 hold a unit.
-    void Decode() override;
-    // ESC "P" CR LF.
-    void Request() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class TManometer910 : public TSensorMeter {
+class TManometer910 : public TSensorDecoder {
 public:
-    TManometer910();
+    TManometer910() : TSensorDecoder(2) {}
     // A 16-character record: unit code, sign, point position, eight digits;
-    // channel 1 in Pa, channel 2 in the instrument's unit.
-    void Decode() override;
+    // channel 1 in Pa, channel 2 in the instrument's unit. The frame is
+    // used up.
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class TPCE_T390 : public TSensorMeter {
+class TPCE_T390 : public TSensorDecoder {
 public:
-    TPCE_T390();
+    TPCE_T390() : TSensorDecoder(4) {}
     AnsiString RecordBuffer;         // received characters not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
 
-    // A new port starts a new line of records.
-    void SetPort(Integer n) override;
     // 16-character records, one per channel, each adding its entry to the
     // line; the record of channel 4 ends the line and shows it.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
+    // A new port starts a new line of records: a part of a record from the
+    // old port would shift every record after it.
+    void Reset() override;
 };
 
-class TLX1108 : public TSensorMeter {
+class TLX1108 : public TSensorDecoder {
 public:
-    TLX1108();
+    TLX1108() : TSensorDecoder(4) {}
+    // "Overrange" ("O"), "Underrange" ("U") and "Lux/Fc" ("Lux") after the
+    // reading.
+    void SetChannels(TMultimeter& meter) const override;
     // A 16-character frame: the count in positions 12-15, its range at 7,
     // Lux or Fc at 5; under- and overrange marks in the count.
-    void Decode() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };

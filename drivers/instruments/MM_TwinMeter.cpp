@@ -21,25 +21,3 @@ void TFormatDecoder::Decode(AnsiString& frame, TMultimeter& meter)
     if (frame.size() > moreThan_)
         format_.Decode(frame, meter, memory_);
 }
-
-// ---- TTwinSerialMeter
-
-TTwinSerialMeter::TTwinSerialMeter(const TMeterFormat& format) : decoder_(format, format.SerialMoreThan)
-{
-    SetLine(format.Baud, format.DataBits, format.Parity, format.StopBits);
-    decoder_.SetChannels(*this);
-    KeepFrameText = format.KeepFrameText;
-}
-
-void TTwinSerialMeter::Decode()
-{
-    decoder_.Decode(FrameText, *this);
-}
-
-void TTwinSerialMeter::Request()
-{
-    if (!decoder_.Format().LinePower || !Comm.IsOpen())
-        return;
-    Comm.SetDTR(true);
-    Comm.SetRTS(false);
-}

@@ -1,8 +1,9 @@
 // The meter formats that reach the computer both on a COM port and through a
 // USB adapter cable. One decoder of the frame serves both: the serial meter
 // feeds it the frame of its 200 ms window, the HID meter the line its
-// cable's report framing cut out. A format is a row: the serial line, the
-// channels, the frame lengths each side accepts and the decode itself.
+// cable's report framing cut out. A format is a row: the serial meter's
+// line row, the channels, the frame lengths each side accepts and the
+// decode itself.
 #pragma once
 
 #include "drivers/instruments/MM_Multimeter.h"
@@ -16,23 +17,17 @@ struct TFormatMemory {
 };
 
 struct TMeterFormat {
-    // The serial line.
-    Cardinal Baud = 2400;
-    TDataBits DataBits = TDataBits::_8;
-    TParity Parity = TParity::None;
-    TStopBits StopBits = TStopBits::_1;
+    // The line of the format's serial meter, which sends without being
+    // asked: a stream of fixed blocks keeps what the last decode left
+    // (KeepFrameText); a meter whose optical link draws its power from the
+    // modem lines has LinePower.
+    TSerialMeterRow Serial = {};
     Integer Channels = 1;
     // The last channel is "Overrange"/"OL".
     bool Overrange = false;
     // Frames longer than this are decoded; shorter ones change nothing.
     std::size_t SerialMoreThan = 0;
     std::size_t UsbMoreThan = 0;
-    // A stream of fixed blocks: the serial receive event appends to what the
-    // last decode left.
-    bool KeepFrameText = false;
-    // The meter's optical link draws its power from DTR on and RTS off,
-    // which every serial request holds while the port is open.
-    bool LinePower = false;
     // The frame into the meter's values and display text. It reads no byte
     // past the frame's end and may consume what it has read (a stream of
     // fixed blocks keeps its unfinished block).
@@ -53,18 +48,4 @@ private:
     const TMeterFormat& format_;
     const std::size_t moreThan_;
     TFormatMemory memory_;
-};
-
-// A format on the serial line: its line and its decoder; the meter sends
-// without being asked.
-class TTwinSerialMeter : public TSerialMultimeter {
-public:
-    explicit TTwinSerialMeter(const TMeterFormat& format);
-    // FrameText to the format's decoder.
-    void Decode() override;
-    void Request() override;
-    const TMeterFormat& Format() const { return decoder_.Format(); }
-
-private:
-    TFormatDecoder decoder_;
 };

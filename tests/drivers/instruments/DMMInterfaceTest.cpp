@@ -157,7 +157,7 @@ TEST_F(DMMInterfaceTest, TheRecordReadsTheTypeFromTheModelName)
         EXPECT_EQ(read->TypeCode, 30);
         EXPECT_EQ(read->ComNumber, 4);
         EXPECT_EQ(read->Address, 4);
-        const auto* twin = dynamic_cast<TTwinSerialMeter*>(&read->Decoder());
+        const auto* twin = dynamic_cast<const TFormatDecoder*>(&read->Decoder().Decoder());
         ASSERT_NE(twin, nullptr);
         EXPECT_EQ(&twin->Format(), &VC870Format);
         EXPECT_EQ(read->Decoder().KanalAnz(), 3);

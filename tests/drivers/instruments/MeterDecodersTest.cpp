@@ -187,7 +187,8 @@ std::string UT61EBlock(char range, const std::string& digits, char function)
 
 TEST_F(MeterDecodersTest, TheUT61EReadsTheLastWholeBlockAndKeepsTheRest)
 {
-    TTwinSerialMeter meter(UT61EFormat);
+    const TDecoderPtr made = CreateDecoder(33);
+    TSerialMultimeter& meter = *made;
     meter.StopTimers();
     const std::string first = UT61EBlock('0', "11111", '1');
     const std::string second = UT61EBlock('0', "22222", '1');
@@ -215,7 +216,8 @@ std::string VC870Frame(char function, char range, bool second, const std::string
 
 TEST_F(MeterDecodersTest, TheVC870ReadsOnlyOnceFunctionRangeAndSecondDisplayHoldStill)
 {
-    TTwinSerialMeter meter(VC870Format);
+    const TDecoderPtr made = CreateDecoder(30);
+    TSerialMultimeter& meter = *made;
     meter.StopTimers();
     const auto decode = [&](const std::string& frame) {
         meter.FrameText = frame;
@@ -263,7 +265,8 @@ TEST_F(MeterDecodersTest, TheUT61EHoldsDTROnAndRTSOffWhileItsPortIsOpen)
     // pty lacks: a fake line.
     TFakeSerialLines lines;
     const auto line = lines.Add(SerialDevicePath(6));
-    TTwinSerialMeter meter(UT61EFormat);
+    const TDecoderPtr made = CreateDecoder(33);
+    TSerialMultimeter& meter = *made;
     meter.StopTimers();
     meter.Request();
     EXPECT_TRUE(line->Escapes().empty());

@@ -63,6 +63,8 @@ TEST_F(SensorMetersTest, EachTypeHasItsLineChannelsAndTimers)
         EXPECT_EQ(decoder->FrameWindowTimer.Interval(), c.Window);
     }
     EXPECT_EQ(CreateDecoder(22)->Comm.ReadBufferSize(), 2048);
+    // The light meter's line stays in the multimeter mode, without the GDM's RTS.
+    EXPECT_FALSE(CreateDecoder(22)->Comm.BisteGDM());
 }
 
 TEST_F(SensorMetersTest, TheBalanceAndTheLightMeterNameTheirChannels)
@@ -117,18 +119,19 @@ TEST_F(SensorMetersTest, TheHygrosensDeviceReadsAThermometerOnAPty)
 
 TEST_F(SensorMetersTest, APortChangeStartsANewLineOfTheFourChannelThermometer)
 {
-    TPCE_T390 decoder;
-    decoder.StopTimers();
-    decoder.FrameText = "\x02" "41010100000235\r" "\x02" "42010100000100\r" "\x02" "4301";
-    decoder.Decode();
+    const TDecoderPtr meter = CreateDecoder(35);
+    meter->StopTimers();
+    const auto& decoder = dynamic_cast<const TPCE_T390&>(meter->Decoder());
+    meter->FrameText = "\x02" "41010100000235\r" "\x02" "42010100000100\r" "\x02" "4301";
+    meter->Decode();
     EXPECT_FALSE(decoder.DisplayAccumulator.empty());
     EXPECT_FALSE(decoder.RecordBuffer.empty());
-    decoder.SetPort(NoPort);
+    meter->SetPort(NoPort);
     EXPECT_TRUE(decoder.DisplayAccumulator.empty());
     EXPECT_TRUE(decoder.RecordBuffer.empty());
-    decoder.FrameText = "\x02" "43010100000300\r" "\x02" "44010100000400\r";
-    decoder.Decode();
-    EXPECT_EQ(decoder.DisplayText(), "30.000;40.000;\xB0" "C");
+    meter->FrameText = "\x02" "43010100000300\r" "\x02" "44010100000400\r";
+    meter->Decode();
+    EXPECT_EQ(meter->DisplayText(), "30.000;40.000;\xB0" "C");
 }
 
 TEST_F(SensorMetersTest, AFourChannelLineThatNeverEndsStaysBounded)
@@ -136,17 +139,18 @@ TEST_F(SensorMetersTest, AFourChannelLineThatNeverEndsStaysBounded)
     // An instrument that sends no record of channel 4: its line is dropped
     // before it grows without bound, and the next channel 4 ends a line.
     TPCE_T390 decoder;
-    decoder.StopTimers();
+    TMultimeter meter;
+    decoder.SetChannels(meter);
     for (int i = 0; i < 100; ++i) {
-        decoder.FrameText = "\x02" "41010100000235\r" "\x02" "42010100000100\r";
-        decoder.Decode();
+        AnsiString frame = "\x02" "41010100000235\r" "\x02" "42010100000100\r";
+        decoder.Decode(frame, meter);
         ASSERT_LE(decoder.DisplayAccumulator.size(), 254u);
     }
-    EXPECT_EQ(decoder.DisplayText(), "");
-    decoder.FrameText = "\x02" "44010100000400\r";
-    decoder.Decode();
-    EXPECT_TRUE(decoder.DisplayText().ends_with("23.500;10.000;40.000;\xB0" "C"));
-    EXPECT_LE(decoder.DisplayText().size(), 256u);
+    EXPECT_EQ(meter.DisplayText(), "");
+    AnsiString frame = "\x02" "44010100000400\r";
+    decoder.Decode(frame, meter);
+    EXPECT_TRUE(meter.DisplayText().ends_with("23.500;10.000;40.000;\xB0" "C"));
+    EXPECT_LE(meter.DisplayText().size(), 256u);
 }
 
 } // namespace
