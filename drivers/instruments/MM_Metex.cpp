@@ -1,6 +1,5 @@
 #include "drivers/instruments/MM_Metex.h"
 
-
 namespace {
 
 constexpr std::size_t RecordLength = 14;
@@ -46,6 +45,7 @@ AnsiString MetexDisplay(AnsiString display)
 constexpr TSerialMeterRow MetexLine = RecordLine(1200);
 constexpr TSerialMeterRow Metex4660Line = RecordLine(9600);
 constexpr TSerialMeterRow ME22Line = RecordLine(2400, 400);
+// At 600 baud a record takes some 230 ms: the window waits 400 ms.
 constexpr TSerialMeterRow ME32Line = RecordLine(600, 400, 400);
 constexpr TSerialMeterRow VC6x0Line = RecordLine(4800);
 

@@ -60,7 +60,7 @@ void NameOverrange(TMultimeter& meter)
     meter.ShortNames.back() = "OL";
 }
 
-// The GDM's: polled every 10 ms, never asked; 2000 bytes a poll at most.
+// The GDM's: polled every 10 ms, never asked; some 2000 bytes a poll at most.
 // Silent 101 polls (1 s after the last byte's poll), it has no data but
 // keeps its values.
 constexpr TSerialMeterRow GDMLine(bool rtsOn)
