@@ -1,7 +1,5 @@
 #include "drivers/instruments/MM_CodedMeters.h"
 
-#include "drivers/instruments/MM_StreamMultimeter.h"
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -137,33 +135,24 @@ AnsiString BcdDisplay(Byte flags, Byte high, Byte low)
 
 } // namespace
 
+constexpr TSerialMeterRow UT70DLine = {.Line = {.Baud = 9600}, .Request = "\x89"};
+constexpr TSerialMeterRow MS1280Line = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Whole, .Request = "D"};
+
 // ---- TUT70D
 
-TUT70D::TUT70D()
+void TUT70D::SetChannels(TMultimeter& meter) const
 {
-    SetKanalAnz(2);
-    LongNames[1] = "Overrange";
-    ShortNames[1] = "OL";
-    SetMeterLine(Comm, {.Baud = 9600});
-    Comm.SetMultimeter(true);
-    try {
-        Request();
-    } catch (const ECommError&) {
-    }
+    meter.SetKanalAnz(2);
+    meter.LongNames[1] = "Overrange";
+    meter.ShortNames[1] = "OL";
 }
 
-void TUT70D::Request()
+void TUT70D::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const Byte request = 0x89;
-    Comm.Write(&request, 1);
-}
-
-void TUT70D::Decode()
-{
-    if (FrameText.size() < UT70DMinBytes)
+    if (frame.size() < UT70DMinBytes)
         return;
-    const AnsiString frame = static_cast<Byte>(FrameText[0]) == UT70DLead ? FrameText.substr(1) : FrameText;
-    const auto at = [&](std::size_t position) { return static_cast<Byte>(frame[position - 1]); };
+    const AnsiString bytes = static_cast<Byte>(frame[0]) == UT70DLead ? frame.substr(1) : frame;
+    const auto at = [&](std::size_t position) { return static_cast<Byte>(bytes[position - 1]); };
     const Byte f = at(2);
     const Byte r = at(3) & 0xBF;
     const Byte flags = at(5);
@@ -180,46 +169,35 @@ void TUT70D::Decode()
     if (digit(7) == ':')
         number = " O.L";
     const AnsiString unit = AnsiString(UT70DPrefix(f, r, frequency)) + UT70DUnit(f, r, frequency);
-    SetValue(1, NumberValue(number) * UnitFactor(unit));
-    SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
-    SetValue(2, overload ? 5.0L : 0.0L);
+    meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
+    meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
+    meter.SetValue(2, overload ? 5.0L : 0.0L);
 }
 
 // ---- TMetexMS1280
 
-TMetexMS1280::TMetexMS1280(Byte)
+void TMetexMS1280::SetChannels(TMultimeter& meter) const
 {
-    SetMeterLine(Comm, {.Baud = 9600});
-    SetKanalAnz(3);
-    LongNames[2] = "Overrange";
-    ShortNames[2] = "OL";
-    FrameWindowTimer.SetInterval(200);
+    meter.SetKanalAnz(3);
+    meter.LongNames[2] = "Overrange";
+    meter.ShortNames[2] = "OL";
 }
 
-void TMetexMS1280::RxChar(Integer)
-{
-    SetHasData(true);
-    if (!WindowOpen()) {
-        FrameText.clear();
-        OpenFrameWindow();
-    }
-}
-
-void TMetexMS1280::Decode()
+void TMetexMS1280::Decode(AnsiString& frame, TMultimeter& meter)
 {
     struct TEmptied {
         AnsiString& Text;
         ~TEmptied() { Text.clear(); }
-    } emptied{FrameText};
-    if (FrameText.size() > MS1280Bytes) {
-        Comm.PurgeIn();
-        SetDisplayText("----");
-        SetHasData(false);
+    } emptied{frame};
+    if (frame.size() > MS1280Bytes) {
+        meter.PurgeLine();
+        meter.SetDisplayText("----");
+        meter.SetHasData(false);
         return;
     }
-    if (FrameText.size() < MS1280Bytes)
+    if (frame.size() < MS1280Bytes)
         return;
-    const auto at = [&](std::size_t position) { return static_cast<Byte>(FrameText[position - 1]); };
+    const auto at = [&](std::size_t position) { return static_cast<Byte>(frame[position - 1]); };
     const Byte function = at(2);
     AnsiString main;
     if (!(at(3) & 0x20) && (function & 0xB0) == 0xB0) {
@@ -234,11 +212,11 @@ void TMetexMS1280::Decode()
     const AnsiString unit1 = units != std::end(MS1280Units) ? units->Main : "";
     const AnsiString unit2 = units != std::end(MS1280Units) ? units->Sub : "";
     const bool over = main.find("O.L") != AnsiString::npos;
-    SetValue(3, over ? 5.0L : 0.0L);
+    meter.SetValue(3, over ? 5.0L : 0.0L);
     if (!over)
-        SetValue(1, NumberValue(main) * UnitFactor(unit1));
-    SetDisplayText(main + " " + unit1);
+        meter.SetValue(1, TMultimeter::NumberValue(main) * TMultimeter::UnitFactor(unit1));
+    meter.SetDisplayText(main + " " + unit1);
     const AnsiString sub = BcdDisplay(at(6), at(7), at(8));
     if (sub.find("O.L") == AnsiString::npos)
-        SetValue(2, NumberValue(sub) * UnitFactor(unit2));
+        meter.SetValue(2, TMultimeter::NumberValue(sub) * TMultimeter::UnitFactor(unit2));
 }

@@ -7,22 +7,24 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
-class TUT70D : public TSerialMultimeter {
+class TUT70D : public TMeterDecoder {
 public:
-    TUT70D();
+    void SetChannels(TMultimeter& meter) const override;
     // Frames of 12 bytes or more, after a leading E2h.
-    void Decode() override;
-    // The byte 89h.
-    void Request() override;
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-class TMetexMS1280 : public TSerialMultimeter {
+// A frame is exactly what one window collects, zero bytes included.
+class TMetexMS1280 : public TMeterDecoder {
 public:
-    explicit TMetexMS1280(Byte typeCode);
-    // Only opens the frame window: a frame is exactly what one window
-    // collects, zero bytes included.
-    void RxChar(Integer count) override;
+    void SetChannels(TMultimeter& meter) const override;
     // Exactly 9 bytes decode; more are two answers in one window: the line
-    // is purged and the display shows "----" without data.
-    void Decode() override;
+    // is purged and the display shows "----" without data. The frame is
+    // emptied either way.
+    void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
+
+// The lines: 9600 8N1, asked with 89h (UT70D, type 28) and "D" (MS-1280,
+// type 23, whose frame is a whole window).
+extern const TSerialMeterRow UT70DLine;
+extern const TSerialMeterRow MS1280Line;

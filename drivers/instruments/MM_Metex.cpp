@@ -1,29 +1,17 @@
 #include "drivers/instruments/MM_Metex.h"
 
-
 namespace {
 
 constexpr std::size_t RecordLength = 14;
 
-// The line, the channels and the frame window of a type code.
-struct TMetexRow {
-    Byte TypeCode;
-    Cardinal Baud;
-    Integer Channels;
-    bool Overrange;
-    Cardinal FrameWindowMs;
-};
-constexpr TMetexRow Rows[] = {
-    {0, 1200, 2, true, 200}, {1, 9600, 5, true, 200},  {4, 2400, 2, true, 200},
-    {5, 600, 2, true, 400},  {11, 600, 2, true, 400}, {7, 4800, 1, false, 200},
-};
-
-const TMetexRow* RowOf(Byte typeCode)
+// 7N2, asked with "D", twice when the port opens.
+constexpr TSerialMeterRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, Cardinal windowMs = 200)
 {
-    for (const TMetexRow& row : Rows)
-        if (row.TypeCode == typeCode)
-            return &row;
-    return nullptr;
+    return {.Line = {.Baud = baud, .DataBits = 7, .StopBits = TStopBits::_2},
+            .WindowMs = windowMs,
+            .Request = "D",
+            .RequestsOnOpen = 2,
+            .RequestDelayMs = requestDelayMs};
 }
 
 struct TRecord {
@@ -54,116 +42,60 @@ AnsiString MetexDisplay(AnsiString display)
 
 } // namespace
 
+constexpr TSerialMeterRow MetexLine = RecordLine(1200);
+constexpr TSerialMeterRow Metex4660Line = RecordLine(9600);
+constexpr TSerialMeterRow ME22Line = RecordLine(2400, 400);
+// At 600 baud a record takes some 230 ms: the window waits 400 ms.
+constexpr TSerialMeterRow ME32Line = RecordLine(600, 400, 400);
+constexpr TSerialMeterRow VC6x0Line = RecordLine(4800);
+
 // ---- TMetex
 
-TMetex::TMetex(Byte typeCode)
+TMetex::TMetex(Byte typeCode) : records_(typeCode == 1 ? 4 : 1) {}
+
+void TMetex::SetChannels(TMultimeter& meter) const
 {
-    const TMetexRow* row = RowOf(typeCode);
-    if (!row)
-        return;
-    SetLine(row->Baud, TDataBits::_7, TParity::None, TStopBits::_2);
-    SetKanalAnz(row->Channels);
-    if (row->Overrange) {
-        LongNames.back() = "Overrange";
-        ShortNames.back() = "OL";
-    }
-    FrameWindowTimer.SetInterval(row->FrameWindowMs);
+    meter.SetKanalAnz(records_ + 1);
+    meter.LongNames.back() = "Overrange";
+    meter.ShortNames.back() = "OL";
 }
 
-void TMetex::SetPort(Integer n)
+void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    TSerialMultimeter::SetPort(n);
-    try {
-        Request();
-    } catch (const ECommError&) {
-    }
-}
-
-void TMetex::Decode()
-{
-    const Integer n = KanalAnz();
-    if (n < 2 || FrameText.size() != static_cast<std::size_t>(n - 1) * RecordLength)
+    if (frame.size() != static_cast<std::size_t>(records_) * RecordLength)
         return;
-    const AnsiString display = MetexDisplay(FrameText.substr(0, RecordLength));
-    SetDisplayText(display);
+    const AnsiString display = MetexDisplay(frame.substr(0, RecordLength));
+    meter.SetDisplayText(display);
     const bool overrange = display.find("OL") != AnsiString::npos || display.find("O.L") != AnsiString::npos;
-    SetValue(n, overrange ? 5.0L : 0.0L);
+    meter.SetValue(records_ + 1, overrange ? 5.0L : 0.0L);
     if (overrange)
         return;
     // A record without a unit takes the factor of the record before it.
     Extended factor = 1.0L;
-    for (Integer i = 0; i < n - 1; ++i) {
-        const TRecord record = RecordOf(FrameText, static_cast<std::size_t>(i));
+    for (Integer i = 0; i < records_; ++i) {
+        const TRecord record = RecordOf(frame, static_cast<std::size_t>(i));
         if (!record.Unit.empty())
-            factor = UnitFactor(record.Unit);
-        SetValue(i + 1, factor * NumberValue(record.Number));
+            factor = TMultimeter::UnitFactor(record.Unit);
+        meter.SetValue(i + 1, factor * TMultimeter::NumberValue(record.Number));
     }
-}
-
-// ---- TME32
-
-TME32::TME32(Byte typeCode) : TMetex(typeCode)
-{
-    RequestDelayTimer.SetInterval(400);
-    RequestDelayTimer.SetResolution(10);
-    RequestDelayTimer.OnTimer = [this](TMMTimer&) { SendDelayedRequest(); };
-}
-
-TME32::~TME32()
-{
-    std::lock_guard guard(delayLock_);
-    RequestDelayTimer.SetEnabled(false);
-}
-
-void TME32::Request()
-{
-    std::lock_guard guard(delayLock_);
-    // The restart joins the previous pause's thread; its first tick is the
-    // whole pause from now.
-    RequestDelayTimer.SetEnabled(true);
-    armed_.store(true);
-}
-
-void TME32::SendDelayedRequest()
-{
-    if (!armed_.exchange(false))
-        return;
-    const Byte request = 'D';
-    try {
-        Comm.Write(&request, 1);
-    } catch (const ECommError&) {
-    }
-    // The pause is over: the timer stops until the next request. A request
-    // restarting it right now holds the lock and waits for this handler, so
-    // the handler only tries.
-    std::unique_lock lock(delayLock_, std::try_to_lock);
-    if (lock.owns_lock() && !armed_.load())
-        RequestDelayTimer.StopTimer();
 }
 
 // ---- TVC6x0
 
-TVC6x0::TVC6x0(Byte typeCode) : TMetex(typeCode) {}
-
-void TVC6x0::Decode()
+void TVC6x0::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const Integer n = KanalAnz();
-    if (FrameText.size() != static_cast<std::size_t>(n) * RecordLength)
+    if (frame.size() != RecordLength)
         return;
-    AnsiString display = FrameText.substr(0, RecordLength);
-    Extended factor = 1.0L;
-    for (Integer i = 0; i < n; ++i) {
-        TRecord record = RecordOf(FrameText, static_cast<std::size_t>(i));
-        // The meter shows kilohertz but sends "Hz" outside its frequency-generator mode.
-        if (record.Unit == "Hz" && record.Mode != "FG") {
-            record.Unit = "kHz";
-            const auto hz = display.find("Hz");
-            if (hz != AnsiString::npos && hz >= 1)
-                display[hz - 1] = 'k';
-        }
-        if (!record.Unit.empty())
-            factor = UnitFactor(record.Unit);
-        SetValue(i + 1, factor * NumberValue(record.Number));
+    AnsiString display = frame;
+    TRecord record = RecordOf(frame, 0);
+    // The meter shows kilohertz but sends "Hz" outside its frequency-generator mode.
+    if (record.Unit == "Hz" && record.Mode != "FG") {
+        record.Unit = "kHz";
+        const auto hz = display.find("Hz");
+        if (hz != AnsiString::npos && hz >= 1)
+            display[hz - 1] = 'k';
     }
-    SetDisplayText(display);
+    const Extended factor = record.Unit.empty() ? 1.0L : TMultimeter::UnitFactor(record.Unit);
+    meter.SetValue(1, factor * TMultimeter::NumberValue(record.Number));
+    meter.SetDisplayText(display);
 }

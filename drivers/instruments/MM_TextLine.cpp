@@ -1,10 +1,6 @@
 #include "drivers/instruments/MM_TextLine.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -14,7 +10,7 @@ constexpr char MeterOmega = '\xEA';
 constexpr char Stx = '\x02';
 // A line or poll buffer that has grown this long without its end is
 // garbage: it is dropped, so a meter that never ends its lines costs no
-// more memory than this.
+// more memory than this (and one read).
 constexpr std::size_t LineLimit = 2048;
 
 // Characters first .. first + count - 1 (0-based), as far as the text goes.
@@ -64,31 +60,47 @@ void NameOverrange(TMultimeter& meter)
     meter.ShortNames.back() = "OL";
 }
 
-bool OnMainThread()
+// The GDM's: polled every 10 ms, never asked; some 2000 bytes a poll at most.
+// Silent 101 polls (1 s after the last byte's poll), it has no data but
+// keeps its values.
+constexpr TSerialMeterRow GDMLine(bool rtsOn)
 {
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread();
+    return {.Line = {.Baud = 9600},
+            .BufferSize = 2048,
+            .Framing = TSerialFraming::Polled,
+            .WatchdogMs = 10,
+            .RtsOn = rtsOn,
+            .ReadLimit = 2000,
+            .SilentLimit = 101,
+            .SilenceClears = false};
 }
 
 } // namespace
 
+constexpr TSerialMeterRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = "D"};
+// The VC 350 answers quickly: a silent 300 ms asks again.
+constexpr TSerialMeterRow VC350OldLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\xFF"};
+constexpr TSerialMeterRow VC350NewLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\x0D"};
+constexpr TSerialMeterRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive};
+constexpr TSerialMeterRow GDM703Line = GDMLine(true);
+constexpr TSerialMeterRow GDM70xLine = GDMLine(false);
+
 // ---- TPR506
 
-TPR506::TPR506()
+void TPR506::SetChannels(TMultimeter& meter) const
 {
-    SetLine(1200, TDataBits::_7, TParity::None, TStopBits::_2);
-    SetKanalAnz(2);
-    NameOverrange(*this);
+    meter.SetKanalAnz(2);
+    NameOverrange(meter);
 }
 
-void TPR506::Decode()
+void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (FrameText.size() <= 5)
+    if (frame.size() <= 5)
         return;
     // The mode word goes; the number is the next word; the unit the last
     // word with the blank before it, without the line's end.
-    const auto modeEnd = FrameText.find(' ');
-    const AnsiString line = Field(FrameText, modeEnd == AnsiString::npos ? 0 : modeEnd + 1, 100);
+    const auto modeEnd = frame.find(' ');
+    const AnsiString line = Field(frame, modeEnd == AnsiString::npos ? 0 : modeEnd + 1, 100);
     const auto numberEnd = line.find(' ');
     AnsiString number = numberEnd == AnsiString::npos ? AnsiString() : line.substr(0, std::min<std::size_t>(numberEnd, 8));
     const AnsiString rest = numberEnd == AnsiString::npos ? line : line.substr(numberEnd + 1);
@@ -100,61 +112,43 @@ void TPR506::Decode()
     while (p > 1 && rest[p - 1] != ' ')
         --p;
     const AnsiString unit = p > 1 ? rest.substr(p - 1, rest.size() - p) : rest;
-    const Extended value = UnitFactor(unit) * NumberValue(number);
+    const Extended value = TMultimeter::UnitFactor(unit) * TMultimeter::NumberValue(number);
     AnsiString display = number + " " + unit;
     ReplaceFirst(display, '^', Degree);
     const auto ohm = display.find("ohm");
     if (ohm != AnsiString::npos)
         display[ohm] = 'O';
-    SetDisplayText(display);
+    meter.SetDisplayText(display);
     if (ShowsOverload(display)) {
-        SetValue(2, 5.0L);
+        meter.SetValue(2, 5.0L);
         return;
     }
-    SetValue(2, 0.0L);
-    SetValue(1, value);
+    meter.SetValue(2, 0.0L);
+    meter.SetValue(1, value);
 }
 
 // ---- TVC350
 
-TVC350::TVC350(Byte typeCode) : TypeCode(typeCode)
+void TVC350::SetChannels(TMultimeter& meter) const
 {
-    const bool known = typeCode == 6 || typeCode == 8;
-    if (known) {
-        SetKanalAnz(2);
-        NameOverrange(*this);
-    }
-    SetLine(known ? 1200 : BaudRateTable[Comm.BaudRate()], TDataBits::_8, TParity::None, TStopBits::_1);
+    meter.SetKanalAnz(2);
+    NameOverrange(meter);
 }
 
-void TVC350::Request()
+void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    // The watchdog is a window timer: only the main thread may change it,
-    // and the first request comes from there (opening the port).
-    if (OnMainThread() && WatchdogTimer.Interval() != 300)
-        WatchdogTimer.SetInterval(300);
-    const Byte old[] = {0xE0, 0xFF};
-    const Byte current[] = {0xE0, 0x0D};
-    if (TypeCode == 6)
-        Comm.Write(old, 2);
-    else if (TypeCode == 8)
-        Comm.Write(current, 2);
-}
-
-void TVC350::Decode()
-{
-    if (ShowsOverload(FrameText)) {
-        SetValue(2, 5.0L);
+    if (ShowsOverload(frame)) {
+        meter.SetValue(2, 5.0L);
         return;
     }
-    SetValue(2, 0.0L);
-    if (FrameText.size() <= 11 || (FrameText[10] != ' ' && FrameText[10] != 'z'))
+    meter.SetValue(2, 0.0L);
+    if (frame.size() <= 11 || (frame[10] != ' ' && frame[10] != 'z'))
         return;
-    const AnsiString raw = FrameText.substr(0, 11);
+    const AnsiString raw = frame.substr(0, 11);
     AnsiString display = raw;
     ReplaceFirst(display, MeterDegree, Degree);
     SpellOhm(display);
-    SetDisplayText(display);
+    meter.SetDisplayText(display);
     const AnsiString unit = Trimmed(raw, 8, 3);
     const AnsiString number = Trimmed(raw, 0, 8);
     const bool numberOk = std::all_of(number.begin(), number.end(), [](char c) { return c == '-' || c == '.' || IsDigit(c); });
@@ -162,124 +156,82 @@ void TVC350::Decode()
         return c == ' ' || IsLetter(c) || c == MeterOmega || c == MeterDegree;
     });
     if (numberOk && unitOk)
-        SetValue(1, (unit.empty() ? 1.0L : UnitFactor(unit)) * NumberValue(number));
+        meter.SetValue(1, (unit.empty() ? 1.0L : TMultimeter::UnitFactor(unit)) * TMultimeter::NumberValue(number));
 }
 
 // ---- TVC6x5
 
-TVC6x5::TVC6x5(Byte typeCode)
-{
-    if (typeCode == 13) {
-        SetLine(2400, TDataBits::_8, TParity::None, TStopBits::_1);
-        SetKanalAnz(1);
-    }
-}
+namespace {
 
-void TVC6x5::Request() {}
-
-void TVC6x5::RxChar(Integer)
+// One line without its LF: the record before the CR (1 to 14 characters).
+void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
 {
-    Byte buffer[ChunkSize + 1] = {};
-    try {
-        const Integer waiting = std::min(Comm.InQueue(), ChunkSize);
-        if (waiting > 0)
-            Comm.Read(buffer, waiting);
-    } catch (const ECommError&) {
-    }
-    FrameText.append(reinterpret_cast<const char*>(buffer));
-    if (FrameText.find('\n') == AnsiString::npos) {
-        if (FrameText.size() > LineLimit)
-            FrameText.clear();
-        return;
-    }
-    SetHasData(true);
-    FrameSeen = true;
-    Decode();
-    FrameText.clear();
-}
-
-void TVC6x5::Decode()
-{
-    const auto cr = FrameText.find('\r');
+    const auto cr = line.find('\r');
     if (cr == AnsiString::npos || cr == 0 || cr > 14)
         return;
     const std::size_t n = cr;
-    const AnsiString record = FrameText.substr(0, n);
+    const AnsiString record = line.substr(0, n);
     AnsiString display = record;
     SpellOhm(display);
     ReplaceFirst(display, MeterDegree, Degree);
-    SetDisplayText(display);
+    meter.SetDisplayText(display);
     // The number ends at the last digit, the unit follows it.
     std::size_t j = n;
     while (j >= 1 && !IsDigit(record[j - 1]))
         --j;
-    const AnsiString unit = TrimSpaces(Field(record, j, n - j)).substr(0, 5);
-    AnsiString number = j >= 3 ? TrimSpaces(Field(record, 2, j - 2)).substr(0, 8) : AnsiString();
+    const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
+    AnsiString number = j >= 3 ? TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8) : AnsiString();
     number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
     ReplaceFirst(number, '+', ' ');
-    SetValue(1, NumberValue(number) * UnitFactor(unit));
+    meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
+}
+
+} // namespace
+
+void TVC6x5::Decode(AnsiString& frame, TMultimeter& meter)
+{
+    for (auto lf = frame.find('\n'); lf != AnsiString::npos; lf = frame.find('\n')) {
+        const AnsiString line = frame.substr(0, lf);
+        // What follows the LF is the start of the next line.
+        frame.erase(0, lf + 1);
+        meter.SetHasData(true);
+        meter.FrameDecoded();
+        DecodeVC6x5Line(line, meter);
+    }
+    if (frame.size() > LineLimit)
+        frame.clear();
 }
 
 // ---- TGDM70x
 
-TGDM70x::TGDM70x(Byte typeCode) : TypeCode(typeCode)
+void TGDM70x::SetChannels(TMultimeter& meter) const
 {
-    WatchdogTimer.SetInterval(10);
-    SetKanalAnz(2);
-    Comm.OnRxChar = nullptr;
-    Comm.SetReadBufferSize(2048);
-    Comm.SetWriteBufferSize(2048);
-    Comm.SetBisteGDM(typeCode == 3);
-    SetLine(9600, TDataBits::_8, TParity::None, TStopBits::_1);
+    meter.SetKanalAnz(2);
 }
 
-void TGDM70x::Request() {}
-
-void TGDM70x::WatchdogTick()
+void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (SilentTicks >= 100)
-        SetHasData(false);
-    else
-        ++SilentTicks;
-    Integer queued = 0;
-    try {
-        queued = Comm.InQueue();
-    } catch (const ECommError&) {
-    }
-    if (queued <= 0)
-        return;
-    SilentTicks = 0;
-    const Integer count = std::min<Integer>(queued, 2000);
-    std::vector<Byte> buffer(static_cast<std::size_t>(count) + 1, 0);
-    try {
-        Comm.Read(buffer.data(), count);
-    } catch (const ECommError&) {
-    }
-    PollBuffer.append(reinterpret_cast<const char*>(buffer.data()));
-    const auto last = PollBuffer.rfind(Stx);
-    const auto before = last == AnsiString::npos || last == 0 ? AnsiString::npos : PollBuffer.rfind(Stx, last - 1);
+    // Bytes came: the meter is not silent, whether or not they end a frame.
+    meter.FrameDecoded();
+    const auto last = frame.rfind(Stx);
+    const auto before = last == AnsiString::npos || last == 0 ? AnsiString::npos : frame.rfind(Stx, last - 1);
     if (before == AnsiString::npos) {
-        if (PollBuffer.size() > LineLimit)
-            PollBuffer.clear();
+        if (frame.size() > LineLimit)
+            frame.clear();
         return;
     }
-    FrameText = PollBuffer.substr(before + 1, last - before - 1);
-    Decode();
-    PollBuffer.erase(0, last);
-    SetHasData(true);
-}
-
-void TGDM70x::Decode()
-{
-    const AnsiString unit1 = Trimmed(FrameText, 8, 4);
-    const AnsiString number1 = Trimmed(FrameText, 2, 6);
-    SetValue(1, UnitFactor(unit1) * NumberValue(number1));
+    const AnsiString text = frame.substr(before + 1, last - before - 1);
+    frame.erase(0, last);
+    const AnsiString unit1 = Trimmed(text, 8, 4);
+    const AnsiString number1 = Trimmed(text, 2, 6);
+    meter.SetValue(1, TMultimeter::UnitFactor(unit1) * TMultimeter::NumberValue(number1));
     AnsiString display = (number1 + " " + unit1).substr(0, 14);
     const auto ohm = display.find("OHM");
     if (ohm != AnsiString::npos)
         display.replace(ohm, 3, "Ohm");
-    SetDisplayText(display);
-    const AnsiString unit2 = Trimmed(FrameText, 20, 4);
-    const AnsiString number2 = Trimmed(FrameText, 14, 6);
-    SetValue(2, UnitFactor(unit2) * NumberValue(number2));
+    meter.SetDisplayText(display);
+    const AnsiString unit2 = Trimmed(text, 20, 4);
+    const AnsiString number2 = Trimmed(text, 14, 6);
+    meter.SetValue(2, TMultimeter::UnitFactor(unit2) * TMultimeter::NumberValue(number2));
+    meter.SetHasData(true);
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr Byte Types[] = {23, 28};
     TFuzzInput input(data, size);
     FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
-        if (dynamic_cast<const TMetexMS1280*>(&decoder))
+        if (dynamic_cast<const TMetexMS1280*>(&decoder.Decoder()))
             FUZZ_CHECK(decoder.FrameText.empty());
     });
     return 0;

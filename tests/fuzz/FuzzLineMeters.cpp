@@ -7,7 +7,6 @@
 // a length byte and that many bytes.
 #include "FuzzMeters.h"
 
-#include "drivers/instruments/MM_TextLine.h"
 #include "fakes/FakeSerialLine.h"
 #include "platform/SerialLine.h"
 
@@ -33,9 +32,8 @@ void ReadLine(bool gdm, TFuzzInput& input)
             input.Byte();
         Line->Send(bytes);
         if (gdm) {
-            auto& poll = static_cast<TGDM70x&>(*decoder);
-            poll.WatchdogTick();
-            FUZZ_CHECK(poll.PollBuffer.size() <= 2048 + 2000);
+            decoder->WatchdogTick();
+            FUZZ_CHECK(decoder->FrameText.size() <= 2048 + 2000);
         } else {
             decoder->RxChar(0);
             FUZZ_CHECK(decoder->FrameText.size() <= 2048 + 99);

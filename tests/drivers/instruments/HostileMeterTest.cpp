@@ -32,14 +32,14 @@ struct TMeterFamily {
     Byte TypeCode;
 };
 
-// One type code of each protocol: codes of the same decoder and format are
-// the same on the line.
+// One type code of each protocol: codes of the same decoder, format and
+// line row are the same on the line.
 std::vector<TMeterFamily> MeterFamilies()
 {
     std::vector<TMeterFamily> families;
-    std::set<std::pair<const void*, const void*>> protocols;
+    std::set<std::tuple<const void*, const void*, const void*>> protocols;
     for (const auto& row : MeterDecoders.Serial)
-        if (protocols.insert({reinterpret_cast<const void*>(row.Make), row.Format}).second)
+        if (protocols.insert({reinterpret_cast<const void*>(row.Make), row.Format, row.Line}).second)
             families.push_back({"Type" + std::to_string(row.TypeCode), row.TypeCode});
     return families;
 }

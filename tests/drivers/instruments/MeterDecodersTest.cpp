@@ -7,8 +7,6 @@
 #include "drivers/instruments/IO_DMM.h"
 #include "drivers/instruments/IO_HID_DMM.h"
 #include "drivers/instruments/MM_DigitRange.h"
-#include "drivers/instruments/MM_Metex.h"
-#include "drivers/instruments/MM_TextLine.h"
 
 #include "MeterTestSupport.h"
 #include "engine/Globals.h"
@@ -290,79 +288,96 @@ protected:
 
 TEST_F(MeterRequestTest, AMetexAsksTwiceWhenItsPortOpens)
 {
-    TMetex decoder(0);
-    decoder.SetPort(MeterCom);
+    const TDecoderPtr decoder = CreateDecoder(0);
+    decoder->SetPort(MeterCom);
     EXPECT_EQ(meter_.pty.Device.Read(2, 2000), "DD");
     EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
-    decoder.StopTimers();
-    decoder.SetPort(NoPort);
+    decoder->StopTimers();
+    decoder->SetPort(NoPort);
 }
 
 TEST_F(MeterRequestTest, TheME32SendsItsRequestAPauseAfterTheLastCall)
 {
-    TME32 decoder(5);
+    const TDecoderPtr decoder = CreateDecoder(5);
     QElapsedTimer clock;
     clock.start();
-    decoder.SetPort(MeterCom);
-    // Three calls (the base's, the Metex's, this one's), one "D" after the last.
-    decoder.Request();
+    decoder->SetPort(MeterCom);
+    // Three calls (the two of the port's opening, this one), one "D" after the last.
+    decoder->Request();
     EXPECT_EQ(meter_.pty.Device.Read(1, 250), "");
     EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
     EXPECT_GE(clock.elapsed(), 400);
     // The pause is over: its timer rests until the next request.
-    EXPECT_TRUE(WaitFor([&] { return !decoder.RequestDelayTimer.IsRunning(); }));
+    EXPECT_TRUE(WaitFor([&] { return !decoder->RequestDelayTimer.IsRunning(); }));
     EXPECT_EQ(meter_.pty.Device.Read(1, 600), "");
-    decoder.Request();
-    EXPECT_TRUE(decoder.RequestDelayTimer.IsRunning());
+    decoder->Request();
+    EXPECT_TRUE(decoder->RequestDelayTimer.IsRunning());
     EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
-    decoder.StopTimers();
-    decoder.SetPort(NoPort);
+    decoder->StopTimers();
+    decoder->SetPort(NoPort);
 }
 
 TEST_F(MeterRequestTest, TheVC350AsksWithItsTwoBytesAndWatchesEvery300ms)
 {
     for (const auto& [type, request] : {std::pair<Byte, std::string>{8, "\xE0\x0D"}, {6, "\xE0\xFF"}}) {
-        TVC350 decoder(type);
-        EXPECT_EQ(decoder.WatchdogTimer.Interval(), 2000u);
-        decoder.SetPort(MeterCom);
+        const TDecoderPtr decoder = CreateDecoder(type);
+        EXPECT_EQ(decoder->WatchdogTimer.Interval(), 300u);
+        decoder->SetPort(MeterCom);
         EXPECT_EQ(meter_.pty.Device.Read(2, 2000), request);
-        EXPECT_EQ(decoder.WatchdogTimer.Interval(), 300u);
-        decoder.StopTimers();
-        decoder.SetPort(NoPort);
+        EXPECT_EQ(decoder->WatchdogTimer.Interval(), 300u);
+        decoder->StopTimers();
+        decoder->SetPort(NoPort);
     }
 }
 
 TEST_F(MeterRequestTest, TheVC6x5GathersItsLineUpToLF)
 {
-    TVC6x5 decoder(13);
-    decoder.SetPort(MeterCom);
+    const TDecoderPtr decoder = CreateDecoder(13);
+    decoder->SetPort(MeterCom);
     EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
     meter_.pty.Device.Write("  -0.5");
-    ASSERT_TRUE(WaitFor([&] { return decoder.FrameText.size() == 6; }));
-    EXPECT_FALSE(decoder.HasData());
+    ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.size() == 6; }));
+    EXPECT_FALSE(decoder->HasData());
     meter_.pty.Device.Write("  mV\r\n");
-    ASSERT_TRUE(WaitFor([&] { return decoder.FrameText.empty(); }));
-    EXPECT_DOUBLE_EQ(double(decoder.GetValue(1)), -0.0005);
-    EXPECT_TRUE(decoder.HasData());
-    EXPECT_TRUE(decoder.FrameSeen);
+    ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.empty(); }));
+    EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), -0.0005);
+    EXPECT_TRUE(decoder->HasData());
+    EXPECT_TRUE(decoder->FrameSeen);
     // A meter that never ends its line costs bounded memory: past 2048
     // bytes the line is dropped.
     const std::string chunk(90, 'x');
     for (std::size_t i = 1; i <= 30; ++i) {
         meter_.pty.Device.Write(chunk);
         const std::size_t expected = i <= 22 ? i * 90 : (i - 23) * 90;
-        ASSERT_TRUE(WaitFor([&] { return decoder.FrameText.size() == expected; })) << i;
+        ASSERT_TRUE(WaitFor([&] { return decoder->FrameText.size() == expected; })) << i;
     }
-    decoder.StopTimers();
-    decoder.SetPort(NoPort);
+    decoder->StopTimers();
+    decoder->SetPort(NoPort);
+}
+
+TEST_F(MeterRequestTest, TheVC6x5KeepsTheStartOfTheNextLineThatCameWithALineEnd)
+{
+    const TDecoderPtr decoder = CreateDecoder(13);
+    decoder->SetPort(MeterCom);
+    // A line's end and the next line's start in one read: the start waits
+    // for the rest of its line, which is not read from its tail alone.
+    meter_.pty.Device.Write("  -0.5  mV\r\nDC  12.");
+    ASSERT_TRUE(WaitFor([&] { return decoder->GetValue(1) != 0.0L && decoder->Comm.InQueue() == 0; }));
+    EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), -0.0005);
+    meter_.pty.Device.Write("34 mV\r\n");
+    ASSERT_TRUE(WaitFor([&] { return decoder->DisplayText() != "  -0.5  mV"; }));
+    EXPECT_EQ(decoder->DisplayText(), "DC  12.34 mV");
+    EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), 0.01234);
+    decoder->StopTimers();
+    decoder->SetPort(NoPort);
 }
 
 TEST_F(MeterRequestTest, TheGDMPollDecodesTheNewestWholeFrameAndKeepsItsValuesThroughSilence)
 {
     TFakeClock clock(1'000'000'000);
     TScopedClock installed(clock);
-    TGDM70x decoder(19);
-    decoder.SetPort(MeterCom);
+    const TDecoderPtr decoder = CreateDecoder(19);
+    decoder->SetPort(MeterCom);
     const auto frame = [](const std::string& number) {
         return "\x02" "DC" + number + "   V" + "  " + "  0.00" + "  Hz";
     };
@@ -374,22 +389,22 @@ TEST_F(MeterRequestTest, TheGDMPollDecodesTheNewestWholeFrameAndKeepsItsValuesTh
     meter_.pty.Device.Write(frame(" 1.000") + frame(" 2.000") + "\x02");
     ASSERT_TRUE(WaitFor([&] {
         tick();
-        return decoder.HasData();
+        return decoder->HasData();
     }));
-    EXPECT_DOUBLE_EQ(double(decoder.GetValue(1)), 2.0);
-    EXPECT_EQ(decoder.PollBuffer, "\x02");
-    EXPECT_EQ(decoder.DisplayText(), "2.000 V");
+    EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), 2.0);
+    EXPECT_EQ(decoder->FrameText, "\x02");
+    EXPECT_EQ(decoder->DisplayText(), "2.000 V");
     // Bytes without the frame's closing STX: nothing decoded, kept.
     meter_.pty.Device.Write(frame(" 3.000").substr(1));
     ASSERT_TRUE(WaitFor([&] {
         tick();
-        return decoder.PollBuffer.size() > 1;
+        return decoder->FrameText.size() > 1;
     }));
-    EXPECT_DOUBLE_EQ(double(decoder.GetValue(1)), 2.0);
+    EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), 2.0);
     meter_.pty.Device.Write("\x02");
     ASSERT_TRUE(WaitFor([&] {
         tick();
-        return decoder.GetValue(1) == 3.0L;
+        return decoder->GetValue(1) == 3.0L;
     }));
     // Silent for a second: no data, the values stay.
     for (int i = 0; i < 101; ++i) {
@@ -398,11 +413,11 @@ TEST_F(MeterRequestTest, TheGDMPollDecodesTheNewestWholeFrameAndKeepsItsValuesTh
     }
     ASSERT_TRUE(WaitFor([&] {
         tick();
-        return !decoder.HasData();
+        return !decoder->HasData();
     }));
-    EXPECT_EQ(decoder.GetValue(1), 3.0L);
-    decoder.StopTimers();
-    decoder.SetPort(NoPort);
+    EXPECT_EQ(decoder->GetValue(1), 3.0L);
+    decoder->StopTimers();
+    decoder->SetPort(NoPort);
 }
 
 } // namespace

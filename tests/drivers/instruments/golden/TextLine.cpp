@@ -1,6 +1,6 @@
 // The text-line meters: Protek 506 words, VC 350 lines in the meter's own
 // character set, VC 635/655/675 lines up to CR, GDM 70x two-channel frames
-// (as the poll cuts them out between two STX).
+// (each between two STX, as the poll reads them).
 #include "GoldenFrames.h"
 
 namespace {
@@ -32,9 +32,10 @@ std::vector<TGoldenFrame> TextLineFrames()
     add("VC6x5_CRFirst", 13, "\r\n", {Unchanged}, UnchangedText);
     add("VC6x5_TooLong", 13, "DC  1.234567 mV\r\n", {Unchanged}, UnchangedText);
     add("VC6x5_NoCR", 13, "DC 12 V\n", {Unchanged}, UnchangedText);
-    add("GDM70x_TwoReadings", 3, std::string("AC") + " 1.234" + "  mV" + "  " + "50.000" + " kHz", {0.001234, 50000}, "1.234 mV");
-    add("GDM70x_Ohm", 19, std::string("DC") + " 12.34" + "kOHM" + "  " + " 0.000" + "    ", {12340, 0}, "12.34 kOhm");
-    add("GDM70x_Short", 3, "DC -5.00 V", {-5, 0}, "-5.00 V");
+    const auto gdm = [](const std::string& frame) { return "\x02" + frame + "\x02"; };
+    add("GDM70x_TwoReadings", 3, gdm(std::string("AC") + " 1.234" + "  mV" + "  " + "50.000" + " kHz"), {0.001234, 50000}, "1.234 mV");
+    add("GDM70x_Ohm", 19, gdm(std::string("DC") + " 12.34" + "kOHM" + "  " + " 0.000" + "    "), {12340, 0}, "12.34 kOhm");
+    add("GDM70x_Short", 3, gdm("DC -5.00 V"), {-5, 0}, "-5.00 V");
     return frames;
 }
 
