@@ -16,77 +16,64 @@
 
 namespace {
 
-using THidDecoderPtr = std::unique_ptr<TMeterDecoder>;
-
 // A decoder class made from its row: a format's from its format row with the
 // frame length of the row's transport (a row with a serial line is a serial
 // meter's, else the cable's), a class that serves several codes from the
 // code.
-template <class T, class TPtr>
-TPtr Make(const TDecoderRow<TPtr>& row)
+template <class T>
+std::unique_ptr<TMeterDecoder> Make(const TDecoderRow& row)
 {
     if constexpr (std::is_constructible_v<T, const TMeterFormat&, std::size_t>)
-        return TPtr(new T(*row.Format, row.Line ? row.Format->SerialMoreThan : row.Format->UsbMoreThan));
+        return std::make_unique<T>(*row.Format, row.Line ? row.Format->SerialMoreThan : row.Format->UsbMoreThan);
     else if constexpr (std::is_constructible_v<T, const TMeterFormat&>)
-        return TPtr(new T(*row.Format));
+        return std::make_unique<T>(*row.Format);
     else if constexpr (std::is_constructible_v<T, Byte>)
-        return TPtr(new T(row.TypeCode));
+        return std::make_unique<T>(row.TypeCode);
     else
-        return TPtr(new T);
+        return std::make_unique<T>();
 }
 
-using TSerialRow = TDecoderRow<TDecoderPtr>;
-using THidRow = TDecoderRow<THidDecoderPtr>;
-
-// A serial meter: the row's line driving the decoder class made from the row.
-template <class T>
-TDecoderPtr Serial(const TSerialRow& row)
-{
-    const THidRow decoder = {.TypeCode = row.TypeCode, .Format = row.Format, .Line = row.Line};
-    return TDecoderPtr(new TSerialMultimeter(*row.Line, Make<T>(decoder)));
-}
-
-constexpr TSerialRow SerialRows[] = {
-    {.TypeCode = 0, .Make = Serial<TMetex>, .Line = &MetexLine},
-    {.TypeCode = 1, .Make = Serial<TMetex>, .Line = &Metex4660Line},
-    {.TypeCode = 2, .Make = Serial<TPR506>, .Line = &PR506Line},
-    {.TypeCode = 3, .Make = Serial<TGDM70x>, .Line = &GDM703Line},
-    {.TypeCode = 4, .Make = Serial<TMetex>, .Line = &ME22Line},
-    {.TypeCode = 5, .Make = Serial<TMetex>, .Line = &ME32Line},
-    {.TypeCode = 6, .Make = Serial<TVC350>, .Line = &VC350OldLine},
-    {.TypeCode = 7, .Make = Serial<TVC6x0>, .Line = &VC6x0Line},
-    {.TypeCode = 8, .Make = Serial<TVC350>, .Line = &VC350NewLine},
-    {.TypeCode = 9, .Make = Serial<TAnemometer8903>, .Line = &AnemometerLine},
-    {.TypeCode = 10, .Make = Serial<THygrometer8711>, .Line = &HygrometerLine},
-    {.TypeCode = 11, .Make = Serial<TMetex>, .Line = &ME32Line},
-    {.TypeCode = 12, .Make = Serial<TSartoriusWaage>, .Line = &SartoriusLine},
-    {.TypeCode = 13, .Make = Serial<TVC6x5>, .Line = &VC6x5Line},
-    {.TypeCode = 14, .Make = Serial<TFormatDecoder>, .Format = &VC8x0Format, .Line = &VC8x0Format.Serial},
-    {.TypeCode = 15, .Make = Serial<THC608>, .Line = &HC608Line},
-    {.TypeCode = 16, .Make = Serial<TThermometer8851>, .Line = &GaugeLine},
-    {.TypeCode = 17, .Make = Serial<TManometer82xxx>, .Line = &GaugeLine},
-    {.TypeCode = 18, .Make = Serial<TThermometer8851>, .Line = &GaugeLine},
-    {.TypeCode = 19, .Make = Serial<TGDM70x>, .Line = &GDM70xLine},
-    {.TypeCode = 20, .Make = Serial<TDT_4000ZC>, .Line = &DT4000ZCLine},
-    {.TypeCode = 21, .Make = Serial<TFormatDecoder>, .Format = &VC9x0Format, .Line = &VC9x0Format.Serial},
-    {.TypeCode = 22, .Make = Serial<TLX1108>, .Line = &LX1108Line},
-    {.TypeCode = 23, .Make = Serial<TMetexMS1280>, .Line = &MS1280Line},
-    {.TypeCode = 24, .Make = Serial<TVA18B>, .Line = &VA18BLine},
-    {.TypeCode = 25, .Make = Serial<TDPM8xx>, .Line = &DPM8xxLine},
-    {.TypeCode = 26, .Make = Serial<TBenningMM10>, .Line = &BenningMM10Line},
-    {.TypeCode = 27, .Make = Serial<TFormatDecoder>, .Format = &UT803Format, .Line = &UT803Format.Serial},
-    {.TypeCode = 28, .Make = Serial<TUT70D>, .Line = &UT70DLine},
-    {.TypeCode = 29, .Make = Serial<TUT70B>, .Line = &UT70BLine},
-    {.TypeCode = 30, .Make = Serial<TFormatDecoder>, .Format = &VC870Format, .Line = &VC870Format.Serial},
-    {.TypeCode = 31, .Make = Serial<TFormatDecoder>, .Format = &VC850Format, .Line = &VC850Format.Serial},
-    {.TypeCode = 32, .Make = Serial<TFormatDecoder>, .Format = &UT803IIFormat, .Line = &UT803IIFormat.Serial},
-    {.TypeCode = 33, .Make = Serial<TFormatDecoder>, .Format = &UT61EFormat, .Line = &UT61EFormat.Serial},
-    {.TypeCode = 34, .Make = Serial<TManometer910>, .Line = &PceLine},
-    {.TypeCode = 35, .Make = Serial<TPCE_T390>, .Line = &PceLine},
-    {.TypeCode = 36, .Make = Serial<TPeakTech3430>, .Line = &PeakTech3430Line},
+constexpr TDecoderRow SerialRows[] = {
+    {.TypeCode = 0, .Make = Make<TMetex>, .Line = &MetexLine},
+    {.TypeCode = 1, .Make = Make<TMetex>, .Line = &Metex4660Line},
+    {.TypeCode = 2, .Make = Make<TPR506>, .Line = &PR506Line},
+    {.TypeCode = 3, .Make = Make<TGDM70x>, .Line = &GDM703Line},
+    {.TypeCode = 4, .Make = Make<TMetex>, .Line = &ME22Line},
+    {.TypeCode = 5, .Make = Make<TMetex>, .Line = &ME32Line},
+    {.TypeCode = 6, .Make = Make<TVC350>, .Line = &VC350OldLine},
+    {.TypeCode = 7, .Make = Make<TVC6x0>, .Line = &VC6x0Line},
+    {.TypeCode = 8, .Make = Make<TVC350>, .Line = &VC350NewLine},
+    {.TypeCode = 9, .Make = Make<TAnemometer8903>, .Line = &AnemometerLine},
+    {.TypeCode = 10, .Make = Make<THygrometer8711>, .Line = &HygrometerLine},
+    {.TypeCode = 11, .Make = Make<TMetex>, .Line = &ME32Line},
+    {.TypeCode = 12, .Make = Make<TSartoriusWaage>, .Line = &SartoriusLine},
+    {.TypeCode = 13, .Make = Make<TVC6x5>, .Line = &VC6x5Line},
+    {.TypeCode = 14, .Make = Make<TFormatDecoder>, .Format = &VC8x0Format, .Line = &VC8x0Format.Serial},
+    {.TypeCode = 15, .Make = Make<THC608>, .Line = &HC608Line},
+    {.TypeCode = 16, .Make = Make<TThermometer8851>, .Line = &GaugeLine},
+    {.TypeCode = 17, .Make = Make<TManometer82xxx>, .Line = &GaugeLine},
+    {.TypeCode = 18, .Make = Make<TThermometer8851>, .Line = &GaugeLine},
+    {.TypeCode = 19, .Make = Make<TGDM70x>, .Line = &GDM70xLine},
+    {.TypeCode = 20, .Make = Make<TDT_4000ZC>, .Line = &DT4000ZCLine},
+    {.TypeCode = 21, .Make = Make<TFormatDecoder>, .Format = &VC9x0Format, .Line = &VC9x0Format.Serial},
+    {.TypeCode = 22, .Make = Make<TLX1108>, .Line = &LX1108Line},
+    {.TypeCode = 23, .Make = Make<TMetexMS1280>, .Line = &MS1280Line},
+    {.TypeCode = 24, .Make = Make<TVA18B>, .Line = &VA18BLine},
+    {.TypeCode = 25, .Make = Make<TDPM8xx>, .Line = &DPM8xxLine},
+    {.TypeCode = 26, .Make = Make<TBenningMM10>, .Line = &BenningMM10Line},
+    {.TypeCode = 27, .Make = Make<TFormatDecoder>, .Format = &UT803Format, .Line = &UT803Format.Serial},
+    {.TypeCode = 28, .Make = Make<TUT70D>, .Line = &UT70DLine},
+    {.TypeCode = 29, .Make = Make<TUT70B>, .Line = &UT70BLine},
+    {.TypeCode = 30, .Make = Make<TFormatDecoder>, .Format = &VC870Format, .Line = &VC870Format.Serial},
+    {.TypeCode = 31, .Make = Make<TFormatDecoder>, .Format = &VC850Format, .Line = &VC850Format.Serial},
+    {.TypeCode = 32, .Make = Make<TFormatDecoder>, .Format = &UT803IIFormat, .Line = &UT803IIFormat.Serial},
+    {.TypeCode = 33, .Make = Make<TFormatDecoder>, .Format = &UT61EFormat, .Line = &UT61EFormat.Serial},
+    {.TypeCode = 34, .Make = Make<TManometer910>, .Line = &PceLine},
+    {.TypeCode = 35, .Make = Make<TPCE_T390>, .Line = &PceLine},
+    {.TypeCode = 36, .Make = Make<TPeakTech3430>, .Line = &PeakTech3430Line},
 };
 
-constexpr THidRow UsbRows[] = {
+constexpr TDecoderRow UsbRows[] = {
     {0, Make<TMetexHID>, nullptr, TCable::M3890D},
     {1, Make<TFormatDecoder>, &VC9x0Format, TCable::VC9x0},
     {2, Make<TFormatDecoder>, &VC8x0Format, TCable::VC8x0},
@@ -102,8 +89,7 @@ constexpr THidRow UsbRows[] = {
 // A HID meter of a code without a row sends and decodes nothing.
 constexpr TCableRow NoCable = {.Framing = TReportFraming::Whole, .NoData = 0, .LineLimit = 0};
 
-template <class TPtr>
-const TDecoderRow<TPtr>* FindRow(std::span<const TDecoderRow<TPtr>> rows, Byte typeCode)
+const TDecoderRow* FindRow(std::span<const TDecoderRow> rows, Byte typeCode)
 {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.TypeCode == typeCode; });
     return row != rows.end() ? &*row : nullptr;
@@ -132,13 +118,13 @@ Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte
 
 TDecoderPtr CreateDecoder(Byte typeCode)
 {
-    const TSerialRow* row = FindRow(MeterDecoders.Serial, typeCode);
-    return row ? row->Make(*row) : TDecoderPtr(new TSerialMultimeter);
+    const TDecoderRow* row = FindRow(MeterDecoders.Serial, typeCode);
+    return row ? TDecoderPtr(new TSerialMultimeter(*row->Line, row->Make(*row))) : TDecoderPtr(new TSerialMultimeter);
 }
 
 THidMeterPtr CreateHidMeter(Byte typeCode)
 {
-    const THidRow* row = FindRow(MeterDecoders.Usb, typeCode);
+    const TDecoderRow* row = FindRow(MeterDecoders.Usb, typeCode);
     if (!row)
         return THidMeterPtr(new THIDMultimeter(NoCable, std::make_unique<TMeterDecoder>()));
     return THidMeterPtr(new THIDMultimeter(CableRow(row->Cable), row->Make(*row)));

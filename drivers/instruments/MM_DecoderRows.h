@@ -33,10 +33,9 @@ Byte ModelType(std::span<const TMeterModel> models, const AnsiString& name, Byte
 // (the format row of a format decoder; a class that serves several codes reads the
 // code) and the frame assembly its frames come through: for a HID meter its
 // cable, for a serial meter the protocol's line row.
-template <class TPtr>
 struct TDecoderRow {
     Byte TypeCode = 0;
-    TPtr (*Make)(const TDecoderRow& row) = nullptr;
+    std::unique_ptr<TMeterDecoder> (*Make)(const TDecoderRow& row) = nullptr;
     const TMeterFormat* Format = nullptr;
     TCable Cable = TCable::VC9x0;
     const TSerialMeterRow* Line = nullptr;
@@ -44,8 +43,8 @@ struct TDecoderRow {
 
 // The decoder rows of the two transports.
 struct TMeterDecoders {
-    std::span<const TDecoderRow<TDecoderPtr>> Serial;                       // TDMMInterface's type codes
-    std::span<const TDecoderRow<std::unique_ptr<TMeterDecoder>>> Usb;       // THID_DMM's decoder types
+    std::span<const TDecoderRow> Serial;   // TDMMInterface's type codes
+    std::span<const TDecoderRow> Usb;      // THID_DMM's decoder types
 };
 extern const TMeterDecoders MeterDecoders;
 

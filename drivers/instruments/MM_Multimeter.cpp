@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -199,6 +200,9 @@ void OnLine(F&& f)
 // The meter of a code without a protocol asks with "D" and reads channel 1 as 0.
 constexpr TSerialMeterRow PlainRow = {.Request = "D"};
 
+// The window reads at most this much at its opening and at its end.
+constexpr std::size_t WindowRead = 99;
+
 } // namespace
 
 TSerialMultimeter::TSerialMultimeter() : TSerialMultimeter(PlainRow, std::make_unique<TMeterDecoder>()) {}
@@ -207,18 +211,17 @@ TSerialMultimeter::TSerialMultimeter(const TSerialMeterRow& row, std::unique_ptr
     : WatchdogTimer(row.WatchdogMs > 0 ? row.WatchdogMs : 2000, [this] { WatchdogTick(); }),
       row_(&row), decoder_(std::move(decoder))
 {
+    TCate& comm = Comm();
     if (row.Framing != TSerialFraming::Polled)
-        Comm.OnRxChar = [this](TCustomComm&, Integer count) { RxChar(count); };
-    Comm.SetReadBufferSize(row.BufferSize);
-    Comm.SetWriteBufferSize(row.BufferSize);
-    Comm.SetMultimeter(true);
-    Comm.SetBisteGDM(row.RtsOn);
-    Comm.SetParity(TParity::None);
-    OnLine([&] { SetMeterLine(Comm, row.Line); });
+        comm.OnRxChar = [this](TCustomComm&, Integer) { RxChar(); };
+    comm.SetReadBufferSize(row.BufferSize);
+    comm.SetWriteBufferSize(row.BufferSize);
+    comm.SetMultimeter(true);
+    comm.SetBisteGDM(row.RtsOn);
+    OnLine([&] { SetMeterLine(comm, row.Line); });
     WatchdogTimer.SetEnabled(row.WatchdogMs > 0);
     SetKanalAnz(1);
     SetHasData(false);
-    KeepFrameText = row.KeepFrameText;
     FrameWindowTimer.SetInterval(row.WindowMs);
     FrameWindowTimer.SetResolution(10);
     FrameWindowTimer.OnTimer = [this](TMMTimer&) { FrameTimer(); };
@@ -231,7 +234,7 @@ TSerialMultimeter::TSerialMultimeter(const TSerialMeterRow& row, std::unique_ptr
 TSerialMultimeter::~TSerialMultimeter()
 {
     StopTimers();
-    Comm.OnRxChar = nullptr;
+    Comm().OnRxChar = nullptr;
 }
 
 void TSerialMultimeter::StopTimers()
@@ -244,23 +247,12 @@ void TSerialMultimeter::StopTimers()
     armed_ = false;
 }
 
-void TSerialMultimeter::SetLine(Cardinal baud, TDataBits dataBits, TParity parity, TStopBits stopBits)
-{
-    const auto index = std::find(std::begin(BaudRateTable), std::end(BaudRateTable), baud);
-    if (index != std::end(BaudRateTable))
-        Comm.SetBaudRate(static_cast<TBaudRate>(index - std::begin(BaudRateTable)));
-    Comm.SetDatabits(dataBits);
-    Comm.SetParity(parity);
-    Comm.SetStopbits(stopBits);
-    OnLine([&] { Comm.SetPort(NoPort); });
-}
-
 void TSerialMultimeter::SetPort(Integer n)
 {
     // The window's end must not read a port that is changing.
     FrameWindowTimer.SetEnabled(false);
     windowOpen_.store(false, std::memory_order_release);
-    OnLine([&] { Comm.SetPort(n); });
+    OnLine([&] { Comm().SetPort(n); });
     PortNumber = static_cast<Byte>(n);
     decoder_->Reset();
     for (Byte k = 0; k < row_->RequestsOnOpen; ++k)
@@ -274,9 +266,9 @@ void TSerialMultimeter::Decode()
 
 void TSerialMultimeter::Request()
 {
-    if (row_->LinePower && Comm.IsOpen()) {
-        Comm.SetDTR(true);
-        Comm.SetRTS(false);
+    if (row_->LinePower && Line.IsOpen()) {
+        Comm().SetDTR(true);
+        Comm().SetRTS(false);
     }
     if (row_->Request.empty())
         return;
@@ -293,7 +285,7 @@ void TSerialMultimeter::Request()
 
 void TSerialMultimeter::SendRequest()
 {
-    Comm.Write(row_->Request.data(), static_cast<Integer>(row_->Request.size()));
+    Line.Write(row_->Request);
 }
 
 void TSerialMultimeter::SendDelayedRequest()
@@ -311,7 +303,7 @@ void TSerialMultimeter::SendDelayedRequest()
 
 void TSerialMultimeter::PurgeLine()
 {
-    OnLine([&] { Comm.PurgeIn(); });
+    OnLine([&] { Line.Purge(); });
 }
 
 void TSerialMultimeter::SetWatchdogInterval(Cardinal ms)
@@ -324,7 +316,7 @@ void TSerialMultimeter::WatchdogTick()
 {
     const bool polled = row_->Framing == TSerialFraming::Polled;
     if (polled) {
-        if (Comm.Port() == NoPort)
+        if (Comm().Port() == NoPort)
             return;
         const AnsiString bytes = ReadWaiting(row_->Mask, row_->ReadLimit);
         if (!bytes.empty()) {
@@ -353,23 +345,14 @@ void TSerialMultimeter::WatchdogTick()
 AnsiString TSerialMultimeter::ReadWaiting(Byte mask, std::size_t limit)
 {
     AnsiString bytes;
-    OnLine([&] {
-        while (bytes.size() < limit) {
-            const Integer waiting = std::min<Integer>(Comm.InQueue(), ChunkSize);
-            if (waiting <= 0)
-                break;
-            Byte buffer[ChunkSize];
-            const Integer read = Comm.Read(buffer, waiting);
-            if (read <= 0)
-                break;
-            for (Integer k = 0; k < read; ++k)
-                bytes += static_cast<char>(buffer[k] & mask);
-        }
-    });
+    OnLine([&] { bytes = Line.Read(limit); });
+    if (mask != 0xFF)
+        for (char& c : bytes)
+            c = static_cast<char>(static_cast<Byte>(c) & mask);
     return bytes;
 }
 
-void TSerialMultimeter::RxChar(Integer)
+void TSerialMultimeter::RxChar()
 {
     switch (row_->Framing) {
     case TSerialFraming::Polled:
@@ -391,16 +374,14 @@ void TSerialMultimeter::RxChar(Integer)
     SetHasData(true);
     if (WindowOpen())
         return;
-    Byte buffer[ChunkSize + 1] = {};
-    OnLine([&] {
-        const Integer waiting = std::min(Comm.InQueue(), ChunkSize);
-        if (waiting > 0)
-            Comm.Read(buffer, waiting);
-    });
-    if (KeepFrameText)
-        FrameText.append(reinterpret_cast<const char*>(buffer));
+    // The first chunk of a burst ends at a zero byte, as the meters' text
+    // frames do; the window's end takes the rest whole.
+    AnsiString chunk = ReadWaiting(0xFF, WindowRead);
+    chunk.resize(std::strlen(chunk.c_str()));
+    if (row_->KeepFrameText)
+        FrameText += chunk;
     else
-        FrameText.assign(reinterpret_cast<const char*>(buffer));
+        FrameText = std::move(chunk);
     OpenFrameWindow();
 }
 
@@ -417,31 +398,25 @@ void TSerialMultimeter::FrameTimer()
         return;
     // Whatever happens here, the window closes: the next bytes open another.
     struct TCloser {
-        TSerialMultimeter& Decoder;
+        TSerialMultimeter& Meter;
         ~TCloser()
         {
             // Stopped from its own thread, the timer is joined by the next window.
-            Decoder.FrameWindowTimer.StopTimer();
-            Decoder.windowOpen_.store(false, std::memory_order_release);
+            Meter.FrameWindowTimer.StopTimer();
+            Meter.windowOpen_.store(false, std::memory_order_release);
         }
     };
     {
         TCloser closer{*this};
-        Byte buffer[ChunkSize + 1] = {};
-        OnLine([&] {
-            const Integer waiting = std::min(Comm.InQueue(), ChunkSize);
-            const Integer read = waiting > 0 ? Comm.Read(buffer, waiting) : 0;
-            if (read > 0)
-                FrameText.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(read));
-        });
+        FrameText += ReadWaiting(0xFF, WindowRead);
         FrameSeen.store(true);
         Decode();
     }
     // Bytes that came after the last read had their receive event while the
     // window was open, which passed them over: handed to the main thread
     // again, they open the next window instead of waiting for another burst.
-    if (Comm.InQueue() > 0)
-        Comm.PostRxChar();
+    if (Line.Available() > 0)
+        Comm().PostRxChar();
     OnLine([&] { Request(); });
 }
 

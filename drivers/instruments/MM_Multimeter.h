@@ -13,6 +13,7 @@
 #include "drivers/instruments/ClockTimer.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/MMTimer.h"
+#include "hardware/framework/Transport.h"
 #include "platform/HandOffQueue.h"
 
 #include <atomic>
@@ -171,7 +172,7 @@ void SetMeterLine(TCate& comm, const TMeterLine& line);
 
 class TSerialMultimeter : public TMultimeter {
 public:
-    // The plain meter: the default row, a decoder that reads channel 1 as 0.
+    // The plain meter: asks with "D", a decoder that reads channel 1 as 0.
     TSerialMultimeter();
     // The protocol's row (which outlives the meter) and its decoder.
     TSerialMultimeter(const TSerialMeterRow& row, std::unique_ptr<TMeterDecoder> decoder);
@@ -179,19 +180,22 @@ public:
     // that is half destroyed.
     ~TSerialMultimeter() override;
 
-    // The meter's own port: the row's buffers, meter line mode (DTR on,
-    // RTS off), closed until SetPort.
-    TCate Comm;
+    // The meter's own line: its bytes go through the transport; what only a
+    // COM line has (the receive event, the modem lines, the buffers, the
+    // meter line mode: DTR on, RTS off) is set on the line. Closed until
+    // SetPort.
+    TComTransport Line{NoPort};
+    TCate& Comm() { return Line.Line(); }
     Byte PortNumber = 0;
-    // The row's interval, from construction; the meter may change it.
+    // The row's interval, from construction; the decoder may change it.
     TClockTimer WatchdogTimer;
     // The row's window from the first bytes of a burst, 10 ms resolution.
     TMMTimer FrameWindowTimer;
     // The row's pause before a request goes out.
     TMMTimer RequestDelayTimer;
-    // The bytes of the current frame, one character per byte. The receive
-    // event writes it while no window is open, the window's end (timer
-    // thread) while one is; Decode reads it there.
+    // The bytes not yet decoded, one character per byte. The receive event
+    // writes it while no window is open, the window's end (timer thread)
+    // while one is; the decoder reads and may consume it there.
     AnsiString FrameText;
     std::atomic<bool> FrameSeen{false};   // a frame completed since the last watchdog tick
     Integer MissCount = 0;                // silent watchdog ticks in a row, 0..SilentLimit
@@ -201,45 +205,33 @@ public:
 
     // Opens the port of COM number n (0: closes it), starts the decoder
     // anew and sends the row's requests; an open window is dropped first.
-    virtual void SetPort(Integer n);
+    void SetPort(Integer n);
     // FrameText to the decoder; on the window's end this runs on the timer
     // thread, so no window or dialog calls.
-    virtual void Decode();
-    // Asks for the next reading, through Comm only; runs on both threads.
-    virtual void Request();
+    void Decode();
+    // Asks for the next reading as the row says; runs on both threads.
+    void Request();
     // Main thread. A polling meter reads what is waiting first. A silent
     // period sets HasData false and sends a request; the row's silent limit
     // clears the values (a polling meter drops HasData only there).
-    virtual void WatchdogTick();
+    void WatchdogTick();
     // Main thread, bytes are waiting: by the row's framing, opens the frame
     // window (with the first chunk) unless one is open, or reads and decodes.
-    virtual void RxChar(Integer count);
+    void RxChar();
     // Every timer off; a window running now has ended when this returns.
     void StopTimers() override;
     void FrameDecoded() override { FrameSeen = true; }
     void PurgeLine() override;
     void SetWatchdogInterval(Cardinal ms) override;
     bool WindowOpen() const { return windowOpen_.load(std::memory_order_acquire); }
-    bool KeepsFrameText() const { return KeepFrameText; }
-    // A model's line (baud as a number of the baud table), then the port
-    // closed again, as every model's constructor leaves it.
-    void SetLine(Cardinal baud, TDataBits dataBits, TParity parity, TStopBits stopBits);
-
-protected:
-    // Bytes per read: a 100-byte buffer with room for the end mark.
-    static constexpr Integer ChunkSize = 99;
-    // Starts the frame window; the receive event calls it while none is open.
-    void OpenFrameWindow();
-    // Every byte waiting, read in chunks of at most 99, each and-ed with
-    // mask; at most `limit` bytes.
-    AnsiString ReadWaiting(Byte mask, std::size_t limit);
-    // The receive event appends the first chunk of a burst to what Decode
-    // left in FrameText instead of replacing it (a stream of fixed blocks).
-    bool KeepFrameText = false;
 
 private:
+    // Starts the frame window; the receive event calls it while none is open.
+    void OpenFrameWindow();
     // The window's end, on the timer thread.
     void FrameTimer();
+    // At most `limit` of the bytes waiting, each and-ed with mask.
+    AnsiString ReadWaiting(Byte mask, std::size_t limit);
     void SendRequest();
     void SendDelayedRequest();
 

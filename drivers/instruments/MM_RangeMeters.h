@@ -7,7 +7,7 @@
 // UT70B's frames come through the frame window.
 #pragma once
 
-#include "drivers/instruments/MM_StreamMultimeter.h"
+#include "drivers/instruments/MM_MeterText.h"
 
 #include <span>
 

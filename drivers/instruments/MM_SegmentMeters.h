@@ -7,7 +7,7 @@
 // layout and the annunciators of each frame layout are tables.
 #pragma once
 
-#include "drivers/instruments/MM_StreamMultimeter.h"
+#include "drivers/instruments/MM_MeterText.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "drivers/instruments/MM_SensorMeters.h"
 
-#include "drivers/instruments/MM_StreamMultimeter.h"
+#include "drivers/instruments/MM_MeterText.h"
 #include "engine/Language.h"
 
 #include <algorithm>

@@ -23,7 +23,7 @@ void ReadLine(bool gdm, TFuzzInput& input)
     TDecoderPtr decoder = CreateDecoder(gdm ? 3 : 13);
     decoder->StopTimers();
     // The receive events are called here, not from the line's thread.
-    decoder->Comm.OnRxChar = nullptr;
+    decoder->Comm().OnRxChar = nullptr;
     decoder->SetPort(Com);
     for (int piece = 0; piece < MaxMeterFrames && !input.Empty(); ++piece) {
         const std::size_t length = input.Byte();
@@ -35,7 +35,7 @@ void ReadLine(bool gdm, TFuzzInput& input)
             decoder->WatchdogTick();
             FUZZ_CHECK(decoder->FrameText.size() <= 2048 + 2000);
         } else {
-            decoder->RxChar(0);
+            decoder->RxChar();
             FUZZ_CHECK(decoder->FrameText.size() <= 2048 + 99);
         }
         CheckMeter(*decoder);

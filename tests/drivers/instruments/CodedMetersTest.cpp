@@ -20,12 +20,12 @@ protected:
 TEST_F(CodedMetersTest, TheLinesAndChannels)
 {
     const TDecoderPtr ut70d = CreateDecoder(28);
-    EXPECT_EQ(BaudRateTable[ut70d->Comm.BaudRate()], 9600u);
-    EXPECT_TRUE(ut70d->Comm.Multimeter());
+    EXPECT_EQ(BaudRateTable[ut70d->Comm().BaudRate()], 9600u);
+    EXPECT_TRUE(ut70d->Comm().Multimeter());
     EXPECT_EQ(ut70d->ShortNames, (std::vector<AnsiString>{"K1", "OL"}));
     const TDecoderPtr ms1280 = CreateDecoder(23);
-    EXPECT_EQ(BaudRateTable[ms1280->Comm.BaudRate()], 9600u);
-    EXPECT_EQ(ms1280->Comm.Databits(), TDataBits::_8);
+    EXPECT_EQ(BaudRateTable[ms1280->Comm().BaudRate()], 9600u);
+    EXPECT_EQ(ms1280->Comm().Databits(), TDataBits::_8);
     EXPECT_EQ(ms1280->LongNames[2], "Overrange");
     EXPECT_EQ(ms1280->ShortNames[2], "OL");
 }

@@ -164,7 +164,7 @@ TEST_F(DMMInterfaceTest, TheRecordReadsTheTypeFromTheModelName)
         EXPECT_EQ(read->Port().Pins.size(), count);
         EXPECT_EQ(read->Port().Pins[3]->ShortName, "ERR");
         // The decoder's port stays closed outside a run.
-        EXPECT_FALSE(read->Decoder().Comm.IsOpen());
+        EXPECT_FALSE(read->Decoder().Comm().IsOpen());
     }
 }
 
@@ -300,9 +300,9 @@ TEST_F(DMMInterfaceTest, ARunReadsTheMeterAndReportsItsSilence)
     device->Port().setKanalPins();
     device->BuildPinList();
     const Integer err = 1;
-    EXPECT_FALSE(device->Decoder().Comm.IsOpen());
+    EXPECT_FALSE(device->Decoder().Comm().IsOpen());
     device->SimStart();
-    ASSERT_TRUE(device->Decoder().Comm.IsOpen());
+    ASSERT_TRUE(device->Decoder().Comm().IsOpen());
     EXPECT_EQ(meter.pty.Device.Read(1, 2000), "D");
     EXPECT_EQ(device->getOutputValue(err), 5.0L);
     meter.pty.Device.Write("0123456");
@@ -319,7 +319,7 @@ TEST_F(DMMInterfaceTest, ARunReadsTheMeterAndReportsItsSilence)
     clock.AdvanceMs(2000);
     ASSERT_TRUE(WaitFor([&] { return device->getOutputValue(0) == 0.0L; }));
     device->SimStop();
-    EXPECT_FALSE(device->Decoder().Comm.IsOpen());
+    EXPECT_FALSE(device->Decoder().Comm().IsOpen());
     EXPECT_FALSE(device->Decoder().WatchdogTimer.Enabled());
 }
 
@@ -345,7 +345,7 @@ TEST_F(DMMInterfaceTest, TheTextDeviceShowsTheDisplayOnItsTextPinAndErrorInSilen
     EXPECT_TRUE(output("$D").IsTextPin());
 
     hardware->ResetForStart();
-    ASSERT_TRUE(decoder.Comm.IsOpen());
+    ASSERT_TRUE(decoder.Comm().IsOpen());
     hardware->Calculate();
     EXPECT_EQ(output("ERR").Value, 5.0L);
     EXPECT_EQ(output("$D").GetText(), "Error");
@@ -370,7 +370,7 @@ TEST_F(DMMInterfaceTest, TheTextDeviceShowsTheDisplayOnItsTextPinAndErrorInSilen
     EXPECT_EQ(output("$D").GetText(), "Error");
     EXPECT_EQ(output("K1").Value, 1234.0L);
     hardware->SimulationStopped();
-    EXPECT_FALSE(decoder.Comm.IsOpen());
+    EXPECT_FALSE(decoder.Comm().IsOpen());
 }
 
 } // namespace

@@ -114,12 +114,12 @@ TEST_F(MeterDecodersTest, EachTypeCodeGetsItsLineAndChannels)
         for (const TTypeCase& c : cases) {
             const TDecoderPtr decoder = CreateDecoder(c.Type);
             SCOPED_TRACE(int(c.Type));
-            EXPECT_EQ(BaudRateTable[decoder->Comm.BaudRate()], c.Baud);
-            EXPECT_EQ(decoder->Comm.Databits(), c.DataBits);
-            EXPECT_EQ(decoder->Comm.Parity(), c.Parity);
-            EXPECT_EQ(decoder->Comm.Stopbits(), c.StopBits);
+            EXPECT_EQ(BaudRateTable[decoder->Comm().BaudRate()], c.Baud);
+            EXPECT_EQ(decoder->Comm().Databits(), c.DataBits);
+            EXPECT_EQ(decoder->Comm().Parity(), c.Parity);
+            EXPECT_EQ(decoder->Comm().Stopbits(), c.StopBits);
             EXPECT_EQ(decoder->FrameWindowTimer.Interval(), c.FrameWindow);
-            EXPECT_FALSE(decoder->Comm.IsOpen());
+            EXPECT_FALSE(decoder->Comm().IsOpen());
             ASSERT_EQ(decoder->KanalAnz(), c.Channels);
             const char* first[] = {"Kanal 1", "Channel 1", "Canal 1"};
             EXPECT_EQ(decoder->LongNames[0], first[language]);
@@ -129,11 +129,11 @@ TEST_F(MeterDecodersTest, EachTypeCodeGetsItsLineAndChannels)
     // The GDM's line: big buffers, RTS on for the GDM 703/704/705 only;
     // no receive event, the watchdog polls every 10 ms.
     const TDecoderPtr gdm = CreateDecoder(3);
-    EXPECT_TRUE(gdm->Comm.BisteGDM());
-    EXPECT_EQ(gdm->Comm.ReadBufferSize(), 2048);
+    EXPECT_TRUE(gdm->Comm().BisteGDM());
+    EXPECT_EQ(gdm->Comm().ReadBufferSize(), 2048);
     EXPECT_EQ(gdm->WatchdogTimer.Interval(), 10u);
-    EXPECT_FALSE(gdm->Comm.OnRxChar);
-    EXPECT_FALSE(CreateDecoder(19)->Comm.BisteGDM());
+    EXPECT_FALSE(gdm->Comm().OnRxChar);
+    EXPECT_FALSE(CreateDecoder(19)->Comm().BisteGDM());
     // The second display keeps its default name.
     LanguageIndex = 0;
     EXPECT_EQ(CreateDecoder(30)->LongNames[1], "Kanal 2");
@@ -171,7 +171,7 @@ TEST_F(MeterDecodersTest, EveryModelHasADecoderRowOnItsTransport)
             EXPECT_TRUE(hasRow(MeterDecoders.Usb, device.ModelToType(model))) << row->Class.Name << " " << model;
     }
     for (const auto& row : MeterDecoders.Serial)
-        EXPECT_GE(row.Make(row)->KanalAnz(), 1) << int(row.TypeCode);
+        EXPECT_GE(CreateDecoder(row.TypeCode)->KanalAnz(), 1) << int(row.TypeCode);
     for (const auto& row : MeterDecoders.Usb)
         EXPECT_GE(CreateHidMeter(row.TypeCode)->KanalAnz(), 1) << int(row.TypeCode);
 }
@@ -362,7 +362,7 @@ TEST_F(MeterRequestTest, TheVC6x5KeepsTheStartOfTheNextLineThatCameWithALineEnd)
     // A line's end and the next line's start in one read: the start waits
     // for the rest of its line, which is not read from its tail alone.
     meter_.pty.Device.Write("  -0.5  mV\r\nDC  12.");
-    ASSERT_TRUE(WaitFor([&] { return decoder->GetValue(1) != 0.0L && decoder->Comm.InQueue() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return decoder->GetValue(1) != 0.0L && decoder->Comm().InQueue() == 0; }));
     EXPECT_DOUBLE_EQ(double(decoder->GetValue(1)), -0.0005);
     meter_.pty.Device.Write("34 mV\r\n");
     ASSERT_TRUE(WaitFor([&] { return decoder->DisplayText() != "  -0.5  mV"; }));

@@ -24,7 +24,7 @@ protected:
     {
         if (device_) {
             device_->SimStop();
-            EXPECT_FALSE(device_->Decoder().Comm.IsOpen());
+            EXPECT_FALSE(device_->Decoder().Comm().IsOpen());
         }
         ResetGlobals();
     }
@@ -36,7 +36,7 @@ protected:
         device_->SetType(device_->ModelToType(model));
         device_->SetComPort(MeterCom);
         device_->SimStart();
-        EXPECT_TRUE(device_->Decoder().Comm.IsOpen());
+        EXPECT_TRUE(device_->Decoder().Comm().IsOpen());
         return *device_;
     }
     void Send(const std::string& bytes) { meter_.pty.Device.Write(bytes); }

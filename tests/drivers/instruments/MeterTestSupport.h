@@ -50,7 +50,7 @@ public:
     TRecordingDecoder() : TSerialMultimeter(Row, std::make_unique<TFrameRecorder>())
     {
         // Every receive event counted, with a window open or not.
-        Comm.OnRxChar = [this, taken = Comm.OnRxChar](TCustomComm& comm, Integer count) {
+        Comm().OnRxChar = [this, taken = Comm().OnRxChar](TCustomComm& comm, Integer count) {
             ++RxEvents;
             taken(comm, count);
         };

@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         decoder_.SetPort(MeterCom);
-        ASSERT_TRUE(decoder_.Comm.IsOpen());
+        ASSERT_TRUE(decoder_.Comm().IsOpen());
         // The first request.
         EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
     }
@@ -236,7 +236,7 @@ TEST_F(FrameWindowTest, ClosingThePortDropsAnOpenWindow)
     ASSERT_TRUE(WaitFor([&] { return decoder_.WindowOpen(); }));
     decoder_.SetPort(NoPort);
     EXPECT_FALSE(decoder_.WindowOpen());
-    EXPECT_FALSE(decoder_.Comm.IsOpen());
+    EXPECT_FALSE(decoder_.Comm().IsOpen());
     Linger(300);
     EXPECT_TRUE(decoder_.Frames().empty());
 }

@@ -31,7 +31,7 @@ struct TMeterRun {
     bool SendAndWait(const std::string& bytes)
     {
         Send(bytes);
-        return WaitFor([&] { return Decoder().Comm.InQueue() >= static_cast<Integer>(bytes.size()); });
+        return WaitFor([&] { return Decoder().Comm().InQueue() >= static_cast<Integer>(bytes.size()); });
     }
     // The next watchdog tick (a poll) is due.
     void Poll() { clock.AdvanceMs(Decoder().WatchdogTimer.Interval()); }

@@ -35,12 +35,12 @@ TEST_F(RangeMetersTest, EachTypeHasItsLineAndChannels)
     for (const TRangeLineCase& c : cases) {
         SCOPED_TRACE(c.Type);
         const TDecoderPtr decoder = CreateDecoder(c.Type);
-        EXPECT_EQ(BaudRateTable[decoder->Comm.BaudRate()], c.Baud);
-        EXPECT_EQ(decoder->Comm.Databits(), c.Bits);
-        EXPECT_EQ(decoder->Comm.Parity(), c.Parity);
+        EXPECT_EQ(BaudRateTable[decoder->Comm().BaudRate()], c.Baud);
+        EXPECT_EQ(decoder->Comm().Databits(), c.Bits);
+        EXPECT_EQ(decoder->Comm().Parity(), c.Parity);
         EXPECT_EQ(decoder->KanalAnz(), c.Channels);
         EXPECT_EQ(decoder->WatchdogTimer.Interval(), c.Polled ? 300u : 2000u);
-        EXPECT_EQ(static_cast<bool>(decoder->Comm.OnRxChar), !c.Polled);
+        EXPECT_EQ(static_cast<bool>(decoder->Comm().OnRxChar), !c.Polled);
         if (c.Channels == 2) {
             EXPECT_EQ(decoder->LongNames[1], "Overrange");
             EXPECT_EQ(decoder->ShortNames[1], "OL");
@@ -71,7 +71,7 @@ TEST_F(RangeMetersTest, ThePollingMetersReadTheirPortAndCountTheirSilence)
         for (int poll = 0; poll < 2; ++poll) {
             ASSERT_TRUE(run.SendAndWait(c.Bytes));
             run.Poll();
-            ASSERT_TRUE(WaitFor([&] { return run.Decoder().Comm.InQueue() == 0 && run.Decoder().FrameSeen == false; }));
+            ASSERT_TRUE(WaitFor([&] { return run.Decoder().Comm().InQueue() == 0 && run.Decoder().FrameSeen == false; }));
         }
         ASSERT_TRUE(run.WaitChannel(1, c.Channel1));
         EXPECT_EQ(run.Decoder().DisplayText(), c.Display);

@@ -21,16 +21,16 @@ protected:
 TEST_F(SegmentMetersTest, TheLinesAndTimersOfTheThreeMeters)
 {
     const TDecoderPtr hc608 = CreateDecoder(15);
-    EXPECT_EQ(BaudRateTable[hc608->Comm.BaudRate()], 9600u);
-    EXPECT_EQ(hc608->Comm.Databits(), TDataBits::_7);
+    EXPECT_EQ(BaudRateTable[hc608->Comm().BaudRate()], 9600u);
+    EXPECT_EQ(hc608->Comm().Databits(), TDataBits::_7);
     EXPECT_FALSE(hc608->WatchdogTimer.Enabled());
     const TDecoderPtr dt = CreateDecoder(20);
-    EXPECT_EQ(BaudRateTable[dt->Comm.BaudRate()], 2400u);
+    EXPECT_EQ(BaudRateTable[dt->Comm().BaudRate()], 2400u);
     EXPECT_EQ(dt->WatchdogTimer.Interval(), 3000u);
     const TDecoderPtr va = CreateDecoder(24);
-    EXPECT_EQ(BaudRateTable[va->Comm.BaudRate()], 2400u);
+    EXPECT_EQ(BaudRateTable[va->Comm().BaudRate()], 2400u);
     EXPECT_EQ(va->WatchdogTimer.Interval(), 300u);
-    EXPECT_FALSE(va->Comm.OnRxChar);
+    EXPECT_FALSE(va->Comm().OnRxChar);
 }
 
 TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)

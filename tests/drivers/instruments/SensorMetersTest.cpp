@@ -53,18 +53,18 @@ TEST_F(SensorMetersTest, EachTypeHasItsLineChannelsAndTimers)
     for (const TLineCase& c : cases) {
         SCOPED_TRACE(c.Type);
         const TDecoderPtr decoder = CreateDecoder(c.Type);
-        EXPECT_EQ(BaudRateTable[decoder->Comm.BaudRate()], c.Baud);
-        EXPECT_EQ(decoder->Comm.Databits(), c.Bits);
-        EXPECT_EQ(decoder->Comm.Parity(), c.Parity);
-        EXPECT_EQ(decoder->Comm.Stopbits(), TStopBits::_1);
-        EXPECT_EQ(decoder->Comm.Port(), NoPort);
+        EXPECT_EQ(BaudRateTable[decoder->Comm().BaudRate()], c.Baud);
+        EXPECT_EQ(decoder->Comm().Databits(), c.Bits);
+        EXPECT_EQ(decoder->Comm().Parity(), c.Parity);
+        EXPECT_EQ(decoder->Comm().Stopbits(), TStopBits::_1);
+        EXPECT_EQ(decoder->Comm().Port(), NoPort);
         EXPECT_EQ(decoder->KanalAnz(), c.Channels);
         EXPECT_EQ(decoder->WatchdogTimer.Interval(), c.Watchdog);
         EXPECT_EQ(decoder->FrameWindowTimer.Interval(), c.Window);
     }
-    EXPECT_EQ(CreateDecoder(22)->Comm.ReadBufferSize(), 2048);
+    EXPECT_EQ(CreateDecoder(22)->Comm().ReadBufferSize(), 2048);
     // The light meter's line stays in the multimeter mode, without the GDM's RTS.
-    EXPECT_FALSE(CreateDecoder(22)->Comm.BisteGDM());
+    EXPECT_FALSE(CreateDecoder(22)->Comm().BisteGDM());
 }
 
 TEST_F(SensorMetersTest, TheBalanceAndTheLightMeterNameTheirChannels)

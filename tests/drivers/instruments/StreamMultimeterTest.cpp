@@ -1,7 +1,7 @@
 // What the frame families share: the display's fixed-notation texts in the
 // locale, the strict integer fields, the frame fields, the line rows, and
 // the meter of a polled row that does not poll a closed port.
-#include "drivers/instruments/MM_StreamMultimeter.h"
+#include "drivers/instruments/MM_MeterText.h"
 
 #include "engine/Globals.h"
 

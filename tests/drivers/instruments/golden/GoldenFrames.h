@@ -9,7 +9,7 @@
 
 #include "drivers/instruments/MM_HIDMultimeter.h"
 #include "drivers/instruments/MM_Multimeter.h"
-#include "drivers/instruments/MM_StreamMultimeter.h"
+#include "drivers/instruments/MM_MeterText.h"
 
 #include <initializer_list>
 #include <memory>
@@ -49,7 +49,7 @@ std::vector<TGoldenFrame> AllGoldenFrames();
 inline void FeedFrame(TSerialMultimeter& decoder, const std::string& bytes)
 {
     const TSerialFraming framing = decoder.Row().Framing;
-    if (decoder.KeepsFrameText() || framing == TSerialFraming::Receive || framing == TSerialFraming::Polled)
+    if (decoder.Row().KeepFrameText || framing == TSerialFraming::Receive || framing == TSerialFraming::Polled)
         decoder.FrameText.append(bytes);
     else
         decoder.FrameText = bytes;

@@ -1,4 +1,4 @@
-#include "drivers/instruments/MM_StreamMultimeter.h"
+#include "drivers/instruments/MM_MeterText.h"
 
 #include "platform/AnsiText.h"
 
