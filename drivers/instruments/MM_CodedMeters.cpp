@@ -135,8 +135,8 @@ AnsiString BcdDisplay(Byte flags, Byte high, Byte low)
 
 } // namespace
 
-constexpr TSerialMeterRow UT70DLine = {.Line = {.Baud = 9600}, .Request = "\x89"};
-constexpr TSerialMeterRow MS1280Line = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Whole, .Request = "D"};
+constexpr TMeterLineRow UT70DLine = {.Line = {.Baud = 9600}, .Request = "\x89"};
+constexpr TMeterLineRow MS1280Line = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Whole, .Request = "D"};
 
 // ---- TUT70D
 

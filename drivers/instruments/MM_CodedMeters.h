@@ -26,5 +26,5 @@ public:
 
 // The lines: 9600 8N1, asked with 89h (UT70D, type 28) and "D" (MS-1280,
 // type 23, whose frame is a whole window).
-extern const TSerialMeterRow UT70DLine;
-extern const TSerialMeterRow MS1280Line;
+extern const TMeterLineRow UT70DLine;
+extern const TMeterLineRow MS1280Line;

@@ -38,7 +38,7 @@ struct TDecoderRow {
     std::unique_ptr<TMeterDecoder> (*Make)(const TDecoderRow& row) = nullptr;
     const TMeterFormat* Format = nullptr;
     TCable Cable = TCable::VC9x0;
-    const TSerialMeterRow* Line = nullptr;
+    const TMeterLineRow* Line = nullptr;
 };
 
 // The decoder rows of the two transports.

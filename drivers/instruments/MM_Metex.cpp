@@ -5,7 +5,7 @@ namespace {
 constexpr std::size_t RecordLength = 14;
 
 // 7N2, asked with "D", twice when the port opens.
-constexpr TSerialMeterRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, Cardinal windowMs = 200)
+constexpr TMeterLineRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, Cardinal windowMs = 200)
 {
     return {.Line = {.Baud = baud, .DataBits = 7, .StopBits = TStopBits::_2},
             .WindowMs = windowMs,
@@ -42,12 +42,12 @@ AnsiString MetexDisplay(AnsiString display)
 
 } // namespace
 
-constexpr TSerialMeterRow MetexLine = RecordLine(1200);
-constexpr TSerialMeterRow Metex4660Line = RecordLine(9600);
-constexpr TSerialMeterRow ME22Line = RecordLine(2400, 400);
+constexpr TMeterLineRow MetexLine = RecordLine(1200);
+constexpr TMeterLineRow Metex4660Line = RecordLine(9600);
+constexpr TMeterLineRow ME22Line = RecordLine(2400, 400);
 // At 600 baud a record takes some 230 ms: the window waits 400 ms.
-constexpr TSerialMeterRow ME32Line = RecordLine(600, 400, 400);
-constexpr TSerialMeterRow VC6x0Line = RecordLine(4800);
+constexpr TMeterLineRow ME32Line = RecordLine(600, 400, 400);
+constexpr TMeterLineRow VC6x0Line = RecordLine(4800);
 
 // ---- TMetex
 

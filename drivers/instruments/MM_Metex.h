@@ -32,8 +32,8 @@ public:
 };
 
 // The lines, by type code.
-extern const TSerialMeterRow MetexLine;        // 0: 1200 baud
-extern const TSerialMeterRow Metex4660Line;    // 1: 9600 baud
-extern const TSerialMeterRow ME22Line;         // 4: 2400 baud, the pause
-extern const TSerialMeterRow ME32Line;         // 5 and 11: 600 baud, the pause, a 400 ms window
-extern const TSerialMeterRow VC6x0Line;        // 7: 4800 baud
+extern const TMeterLineRow MetexLine;        // 0: 1200 baud
+extern const TMeterLineRow Metex4660Line;    // 1: 9600 baud
+extern const TMeterLineRow ME22Line;         // 4: 2400 baud, the pause
+extern const TMeterLineRow ME32Line;         // 5 and 11: 600 baud, the pause, a 400 ms window
+extern const TMeterLineRow VC6x0Line;        // 7: 4800 baud

@@ -198,7 +198,7 @@ void OnLine(F&& f)
 }
 
 // The meter of a code without a protocol asks with "D" and reads channel 1 as 0.
-constexpr TSerialMeterRow PlainRow = {.Request = "D"};
+constexpr TMeterLineRow PlainRow = {.Request = "D"};
 
 // The window reads at most this much at its opening and at its end.
 constexpr std::size_t WindowRead = 99;
@@ -207,7 +207,7 @@ constexpr std::size_t WindowRead = 99;
 
 TSerialMultimeter::TSerialMultimeter() : TSerialMultimeter(PlainRow, std::make_unique<TMeterDecoder>()) {}
 
-TSerialMultimeter::TSerialMultimeter(const TSerialMeterRow& row, std::unique_ptr<TMeterDecoder> decoder)
+TSerialMultimeter::TSerialMultimeter(const TMeterLineRow& row, std::unique_ptr<TMeterDecoder> decoder)
     : WatchdogTimer(row.WatchdogMs > 0 ? row.WatchdogMs : 2000, [this] { WatchdogTick(); }),
       row_(&row), decoder_(std::move(decoder))
 {

@@ -5,7 +5,7 @@
 // meter protocol: the frames its meter's frame assembly cuts go in, values
 // come out; it owns no line or timer, so a format that reaches the computer
 // both ways is one decoder. TSerialMultimeter is the frame assembly of a COM
-// line, driven by its protocol's TSerialMeterRow: the line, how frames are
+// line, driven by its protocol's TMeterLineRow: the line, how frames are
 // cut (a 200 ms window opened by the first bytes of a burst, the receive
 // event, or a poll), what is sent to ask and the watchdog.
 #pragma once
@@ -134,7 +134,7 @@ enum class TSerialFraming : Byte {
 
 // A serial meter protocol's line and how its meter asks and listens: a row
 // per protocol (or per type code where the codes differ in these).
-struct TSerialMeterRow {
+struct TMeterLineRow {
     TMeterLine Line = {};
     Integer BufferSize = 256;
     TSerialFraming Framing = TSerialFraming::Window;
@@ -175,7 +175,7 @@ public:
     // The plain meter: asks with "D", a decoder that reads channel 1 as 0.
     TSerialMultimeter();
     // The protocol's row (which outlives the meter) and its decoder.
-    TSerialMultimeter(const TSerialMeterRow& row, std::unique_ptr<TMeterDecoder> decoder);
+    TSerialMultimeter(const TMeterLineRow& row, std::unique_ptr<TMeterDecoder> decoder);
     // The owner calls StopTimers first: a window must not end in a decoder
     // that is half destroyed.
     ~TSerialMultimeter() override;
@@ -200,7 +200,7 @@ public:
     std::atomic<bool> FrameSeen{false};   // a frame completed since the last watchdog tick
     Integer MissCount = 0;                // silent watchdog ticks in a row, 0..SilentLimit
 
-    const TSerialMeterRow& Row() const { return *row_; }
+    const TMeterLineRow& Row() const { return *row_; }
     TMeterDecoder& Decoder() const { return *decoder_; }
 
     // Opens the port of COM number n (0: closes it), starts the decoder
@@ -235,7 +235,7 @@ private:
     void SendRequest();
     void SendDelayedRequest();
 
-    const TSerialMeterRow* row_;
+    const TMeterLineRow* row_;
     std::unique_ptr<TMeterDecoder> decoder_;
     std::atomic<bool> windowOpen_{false};
     // Requests come from the frame window's thread and the main thread; the

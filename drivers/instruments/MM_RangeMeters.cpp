@@ -100,21 +100,21 @@ TScale FindScale(std::span<const TFunctionScale> table, std::span<const TScaleRu
     return {"", 1.0L};
 }
 
-constexpr TSerialMeterRow DPM8xxLine = {.Line = {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd},
+constexpr TMeterLineRow DPM8xxLine = {.Line = {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd},
                                         .Framing = TSerialFraming::Polled,
                                         .WatchdogMs = 300,
                                         .SilentLimit = 15};
-constexpr TSerialMeterRow BenningMM10Line = {.Line = {.Baud = 19200},
+constexpr TMeterLineRow BenningMM10Line = {.Line = {.Baud = 19200},
                                              .Framing = TSerialFraming::Polled,
                                              .WatchdogMs = 300,
                                              .Mask = 0x7F,
                                              .SilentLimit = 20};
-constexpr TSerialMeterRow PeakTech3430Line = {.Line = {.Baud = 19200, .DataBits = 7},
+constexpr TMeterLineRow PeakTech3430Line = {.Line = {.Baud = 19200, .DataBits = 7},
                                               .Framing = TSerialFraming::Polled,
                                               .WatchdogMs = 300,
                                               .Mask = 0x7F,
                                               .SilentLimit = 20};
-constexpr TSerialMeterRow UT70BLine = {.Line = {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd}};
+constexpr TMeterLineRow UT70BLine = {.Line = {.Baud = 2400, .DataBits = 7, .Parity = TParity::Odd}};
 
 // ---- TDPM8xx
 

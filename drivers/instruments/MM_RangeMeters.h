@@ -36,10 +36,10 @@ TScale FindScale(std::span<const TFunctionScale> table, std::span<const TScaleRu
 
 // The lines of the four meters: the DPM, the Benning and the PeakTech are
 // polled, the UT70B sends unasked into the frame window.
-extern const TSerialMeterRow DPM8xxLine;
-extern const TSerialMeterRow BenningMM10Line;
-extern const TSerialMeterRow PeakTech3430Line;
-extern const TSerialMeterRow UT70BLine;
+extern const TMeterLineRow DPM8xxLine;
+extern const TMeterLineRow BenningMM10Line;
+extern const TMeterLineRow PeakTech3430Line;
+extern const TMeterLineRow UT70BLine;
 
 // Panel meters: frames of 11 bytes from the first byte on, whatever they
 // hold; range "0".."6", digits 2-5, function 6, sign at 7 bit 2, CR LF at

@@ -174,7 +174,7 @@ void ShowTagged(const AnsiString& frame, TTaggedLayout layout, TMultimeter& mete
 
 // ---- THC608
 
-constexpr TSerialMeterRow HC608Line = {.Line = {.Baud = 9600, .DataBits = 7},
+constexpr TMeterLineRow HC608Line = {.Line = {.Baud = 9600, .DataBits = 7},
                                        .Framing = TSerialFraming::Receive,
                                        .WatchdogMs = 0,
                                        .ReadLimit = 1000};
@@ -234,7 +234,7 @@ void THC608::DecodeBits(const AnsiString& bits, TMultimeter& meter)
 
 // ---- TDT_4000ZC
 
-constexpr TSerialMeterRow DT4000ZCLine = {.Line = {.Baud = 2400},
+constexpr TMeterLineRow DT4000ZCLine = {.Line = {.Baud = 2400},
                                           .Framing = TSerialFraming::Receive,
                                           .WatchdogMs = 3000};
 
@@ -254,7 +254,7 @@ void TDT_4000ZC::Decode(AnsiString& frame, TMultimeter& meter)
 
 // ---- TVA18B
 
-constexpr TSerialMeterRow VA18BLine = {.Line = {.Baud = 2400},
+constexpr TMeterLineRow VA18BLine = {.Line = {.Baud = 2400},
                                        .Framing = TSerialFraming::Polled,
                                        .WatchdogMs = 300,
                                        .SilentLimit = 10};

@@ -13,9 +13,9 @@
 
 // The lines of the three meters: the VC 608 and the DT 4000 ZC are read at
 // their receive events, the VA18B is polled.
-extern const TSerialMeterRow HC608Line;
-extern const TSerialMeterRow DT4000ZCLine;
-extern const TSerialMeterRow VA18BLine;
+extern const TMeterLineRow HC608Line;
+extern const TMeterLineRow DT4000ZCLine;
+extern const TMeterLineRow VA18BLine;
 
 // The VC 608: texts up to "]" of character pairs, each pair a byte of the
 // display bits.

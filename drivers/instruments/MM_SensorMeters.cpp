@@ -6,19 +6,19 @@
 #include <algorithm>
 #include <iterator>
 
-constexpr TSerialMeterRow AnemometerLine = {.Line = {.Baud = 2400}, .WatchdogMs = 3000};
-constexpr TSerialMeterRow HygrometerLine = {.Line = {.Baud = 1200, .DataBits = 7}, .WindowMs = 300,
+constexpr TMeterLineRow AnemometerLine = {.Line = {.Baud = 2400}, .WatchdogMs = 3000};
+constexpr TMeterLineRow HygrometerLine = {.Line = {.Baud = 1200, .DataBits = 7}, .WindowMs = 300,
                                             .WatchdogMs = 3000};
-constexpr TSerialMeterRow GaugeLine = {.Line = {.Baud = 2400}};
+constexpr TMeterLineRow GaugeLine = {.Line = {.Baud = 2400}};
 // The balance prints its reading when asked: at the port's opening, at
 // every window's end and at every silent watchdog tick.
-constexpr TSerialMeterRow SartoriusLine = {.Line = {.Baud = 1200, .DataBits = 7, .Parity = TParity::Odd},
+constexpr TMeterLineRow SartoriusLine = {.Line = {.Baud = 1200, .DataBits = 7, .Parity = TParity::Odd},
                                            .Request = "\x1B" "P\r\n",
                                            .RequestsOnOpen = 2};
-constexpr TSerialMeterRow PceLine = {.Line = {.Baud = 9600}};
+constexpr TMeterLineRow PceLine = {.Line = {.Baud = 9600}};
 // The light meter's interface takes the multimeter line (DTR on, RTS off),
 // not the GDM's RTS.
-constexpr TSerialMeterRow LX1108Line = {.Line = {.Baud = 9600}, .BufferSize = 2048, .RtsOn = false};
+constexpr TMeterLineRow LX1108Line = {.Line = {.Baud = 9600}, .BufferSize = 2048, .RtsOn = false};
 
 namespace {
 

@@ -10,17 +10,17 @@
 
 // The lines. The instruments send unasked, but for the balance.
 // 2400 8N1, watched every 3 s.
-extern const TSerialMeterRow AnemometerLine;
+extern const TMeterLineRow AnemometerLine;
 // 1200 7N1, a 300 ms window, watched every 3 s.
-extern const TSerialMeterRow HygrometerLine;
+extern const TMeterLineRow HygrometerLine;
 // 2400 8N1: the thermometers 8851/8856 and the manometers 82...
-extern const TSerialMeterRow GaugeLine;
+extern const TMeterLineRow GaugeLine;
 // 1200 7O1; asks with ESC "P" CR LF, twice when its port opens.
-extern const TSerialMeterRow SartoriusLine;
+extern const TMeterLineRow SartoriusLine;
 // 9600 8N1: the PCE-910 and the PCE-T390.
-extern const TSerialMeterRow PceLine;
+extern const TMeterLineRow PceLine;
 // 9600 8N1 with 2048-byte buffers, in the multimeter line mode.
-extern const TSerialMeterRow LX1108Line;
+extern const TMeterLineRow LX1108Line;
 
 // The family's decoders: a number of channels with the default names.
 class TSensorDecoder : public TMeterDecoder {

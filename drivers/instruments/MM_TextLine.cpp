@@ -63,7 +63,7 @@ void NameOverrange(TMultimeter& meter)
 // The GDM's: polled every 10 ms, never asked; some 2000 bytes a poll at most.
 // Silent 101 polls (1 s after the last byte's poll), it has no data but
 // keeps its values.
-constexpr TSerialMeterRow GDMLine(bool rtsOn)
+constexpr TMeterLineRow GDMLine(bool rtsOn)
 {
     return {.Line = {.Baud = 9600},
             .BufferSize = 2048,
@@ -77,13 +77,13 @@ constexpr TSerialMeterRow GDMLine(bool rtsOn)
 
 } // namespace
 
-constexpr TSerialMeterRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = "D"};
+constexpr TMeterLineRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = "D"};
 // The VC 350 answers quickly: a silent 300 ms asks again.
-constexpr TSerialMeterRow VC350OldLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\xFF"};
-constexpr TSerialMeterRow VC350NewLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\x0D"};
-constexpr TSerialMeterRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive};
-constexpr TSerialMeterRow GDM703Line = GDMLine(true);
-constexpr TSerialMeterRow GDM70xLine = GDMLine(false);
+constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\xFF"};
+constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\x0D"};
+constexpr TMeterLineRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive};
+constexpr TMeterLineRow GDM703Line = GDMLine(true);
+constexpr TMeterLineRow GDM70xLine = GDMLine(false);
 
 // ---- TPR506
 

@@ -41,9 +41,9 @@ public:
 };
 
 // The lines, by type code.
-extern const TSerialMeterRow PR506Line;       // 2
-extern const TSerialMeterRow VC350OldLine;    // 6
-extern const TSerialMeterRow VC350NewLine;    // 8
-extern const TSerialMeterRow VC6x5Line;       // 13
-extern const TSerialMeterRow GDM703Line;      // 3
-extern const TSerialMeterRow GDM70xLine;      // 19
+extern const TMeterLineRow PR506Line;       // 2
+extern const TMeterLineRow VC350OldLine;    // 6
+extern const TMeterLineRow VC350NewLine;    // 8
+extern const TMeterLineRow VC6x5Line;       // 13
+extern const TMeterLineRow GDM703Line;      // 3
+extern const TMeterLineRow GDM70xLine;      // 19

@@ -21,7 +21,7 @@ struct TMeterFormat {
     // asked: a stream of fixed blocks keeps what the last decode left
     // (KeepFrameText); a meter whose optical link draws its power from the
     // modem lines has LinePower.
-    TSerialMeterRow Serial = {};
+    TMeterLineRow Serial = {};
     Integer Channels = 1;
     // The last channel is "Overrange"/"OL".
     bool Overrange = false;

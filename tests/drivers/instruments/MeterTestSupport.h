@@ -64,7 +64,7 @@ public:
     std::atomic<int> RxEvents{0};
 
 private:
-    static constexpr TSerialMeterRow Row = {.Request = "D"};
+    static constexpr TMeterLineRow Row = {.Request = "D"};
     TFrameRecorder& Recorder() const { return static_cast<TFrameRecorder&>(Decoder()); }
 };
 

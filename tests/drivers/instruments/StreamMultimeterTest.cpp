@@ -88,7 +88,7 @@ public:
 
 TEST_F(StreamMultimeterTest, APollingDecoderLeavesAClosedPortAlone)
 {
-    static constexpr TSerialMeterRow Row = {.Framing = TSerialFraming::Polled, .WatchdogMs = 300, .SilentLimit = 2};
+    static constexpr TMeterLineRow Row = {.Framing = TSerialFraming::Polled, .WatchdogMs = 300, .SilentLimit = 2};
     auto counting = std::make_unique<TCountingDecoder>();
     const TCountingDecoder& decoder = *counting;
     TSerialMultimeter meter(Row, std::move(counting));

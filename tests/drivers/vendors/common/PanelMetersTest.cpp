@@ -23,7 +23,7 @@ protected:
                     continue;
                 QElapsedTimer queued;
                 queued.start();
-                while (device.Decoder().Comm.InQueue() < Integer(std::strlen(frame)) && queued.elapsed() < 2000)
+                while (device.Decoder().Comm().InQueue() < Integer(std::strlen(frame)) && queued.elapsed() < 2000)
                     QThread::usleep(200);
                 bench.Clock().AdvanceMs(device.Decoder().WatchdogTimer.Interval());
             }
@@ -116,7 +116,7 @@ TEST_F(PanelMetersTest, TheFramesOfTheThreeDecodersComeThroughThePty)
         device.PortName = c.Model;
         device.SetType(device.ModelToType(device.PortName));
         bench->Start();
-        ASSERT_TRUE(device.Decoder().Comm.IsOpen());
+        ASSERT_TRUE(device.Decoder().Comm().IsOpen());
         EXPECT_TRUE(Replay(*bench, device, c.Frames, c.Channel0, c.Display, c.Polled))
             << double(device.getOutputValue(0)) << " " << device.Decoder().DisplayText();
         bench->Stop();
