@@ -142,9 +142,7 @@ constexpr TMeterLineRow MS1280Line = {.Line = {.Baud = 9600}, .Framing = TSerial
 
 void TUT70D::SetChannels(TMultimeter& meter) const
 {
-    meter.SetKanalAnz(2);
-    meter.LongNames[1] = "Overrange";
-    meter.ShortNames[1] = "OL";
+    SetOverrangeChannels(meter, 2);
 }
 
 void TUT70D::Decode(AnsiString& frame, TMultimeter& meter)
@@ -178,9 +176,7 @@ void TUT70D::Decode(AnsiString& frame, TMultimeter& meter)
 
 void TMetexMS1280::SetChannels(TMultimeter& meter) const
 {
-    meter.SetKanalAnz(3);
-    meter.LongNames[2] = "Overrange";
-    meter.ShortNames[2] = "OL";
+    SetOverrangeChannels(meter, 3);
 }
 
 void TMetexMS1280::Decode(AnsiString& frame, TMultimeter& meter)

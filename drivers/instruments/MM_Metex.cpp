@@ -55,9 +55,7 @@ TMetex::TMetex(Byte typeCode) : records_(typeCode == 1 ? 4 : 1) {}
 
 void TMetex::SetChannels(TMultimeter& meter) const
 {
-    meter.SetKanalAnz(records_ + 1);
-    meter.LongNames.back() = "Overrange";
-    meter.ShortNames.back() = "OL";
+    SetOverrangeChannels(meter, records_ + 1);
 }
 
 void TMetex::Decode(AnsiString& frame, TMultimeter& meter)

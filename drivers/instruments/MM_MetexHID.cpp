@@ -43,9 +43,7 @@ char DigitChar(unsigned nibble)
 
 void TMetexHID::SetChannels(TMultimeter& meter) const
 {
-    meter.SetKanalAnz(4);
-    meter.LongNames[3] = "Overrange";
-    meter.ShortNames[3] = "OL";
+    SetOverrangeChannels(meter, 4);
 }
 
 void TMetexHID::Decode(AnsiString& frame, TMultimeter& meter)

@@ -160,6 +160,15 @@ Extended TMultimeter::NumberValue(const AnsiString& text)
     return value;
 }
 
+void SetOverrangeChannels(TMultimeter& meter, Integer n)
+{
+    meter.SetKanalAnz(n);
+    if (n < 1)
+        return;
+    meter.LongNames.back() = "Overrange";
+    meter.ShortNames.back() = "OL";
+}
+
 // ---- TMeterDecoder
 
 void TMeterDecoder::SetChannels(TMultimeter& meter) const

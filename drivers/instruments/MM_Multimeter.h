@@ -88,6 +88,9 @@ private:
     THandOffCell<bool> hasData_;
 };
 
+// n channels, the last one "Overrange" ("OL"): the meter's overload as a pin.
+void SetOverrangeChannels(TMultimeter& meter, Integer n);
+
 // A meter protocol's parse function: one frame in, the meter's values and
 // display text out. It owns no line or timer: the device's frame assembly
 // (a serial line's frame window, a HID cable's report framing) cuts the

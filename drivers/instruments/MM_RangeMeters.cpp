@@ -61,14 +61,6 @@ Byte At(const AnsiString& frame, std::size_t position)
     return static_cast<Byte>(frame[position - 1]);
 }
 
-// Two channels, the second showing overload.
-void SetOverrangeChannels(TMultimeter& meter)
-{
-    meter.SetKanalAnz(2);
-    meter.LongNames[1] = "Overrange";
-    meter.ShortNames[1] = "OL";
-}
-
 // Every 11 bytes from the first on are a frame, whatever they hold: each
 // whole one is decoded (from the frame's start, which the decode may empty)
 // and goes.
@@ -159,7 +151,7 @@ void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
 
 void TPeakTech3430::SetChannels(TMultimeter& meter) const
 {
-    SetOverrangeChannels(meter);
+    SetOverrangeChannels(meter, 2);
 }
 
 void TPeakTech3430::Decode(AnsiString& frame, TMultimeter& meter)
@@ -250,7 +242,7 @@ constexpr std::size_t UT70BMinBytes = 12;
 
 void TUT70B::SetChannels(TMultimeter& meter) const
 {
-    SetOverrangeChannels(meter);
+    SetOverrangeChannels(meter, 2);
 }
 
 void TUT70B::Decode(AnsiString& frame, TMultimeter& meter)

@@ -54,12 +54,6 @@ bool ShowsOverload(const AnsiString& text)
     return text.find("OL") != AnsiString::npos || text.find("O.L") != AnsiString::npos;
 }
 
-void NameOverrange(TMultimeter& meter)
-{
-    meter.LongNames.back() = "Overrange";
-    meter.ShortNames.back() = "OL";
-}
-
 // The GDM's: polled every 10 ms, never asked; some 2000 bytes a poll at most.
 // Silent 101 polls (1 s after the last byte's poll), it has no data but
 // keeps its values.
@@ -89,8 +83,7 @@ constexpr TMeterLineRow GDM70xLine = GDMLine(false);
 
 void TPR506::SetChannels(TMultimeter& meter) const
 {
-    meter.SetKanalAnz(2);
-    NameOverrange(meter);
+    SetOverrangeChannels(meter, 2);
 }
 
 void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
@@ -131,8 +124,7 @@ void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
 
 void TVC350::SetChannels(TMultimeter& meter) const
 {
-    meter.SetKanalAnz(2);
-    NameOverrange(meter);
+    SetOverrangeChannels(meter, 2);
 }
 
 void TVC350::Decode(AnsiString& frame, TMultimeter& meter)

@@ -9,11 +9,10 @@ TFormatDecoder::TFormatDecoder(const TMeterFormat& format, std::size_t moreThan)
 
 void TFormatDecoder::SetChannels(TMultimeter& meter) const
 {
-    meter.SetKanalAnz(format_.Channels);
-    if (!format_.Overrange)
-        return;
-    meter.LongNames.back() = "Overrange";
-    meter.ShortNames.back() = "OL";
+    if (format_.Overrange)
+        SetOverrangeChannels(meter, format_.Channels);
+    else
+        meter.SetKanalAnz(format_.Channels);
 }
 
 void TFormatDecoder::Decode(AnsiString& frame, TMultimeter& meter)
