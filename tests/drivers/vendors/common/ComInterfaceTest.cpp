@@ -271,6 +271,27 @@ TEST_F(ComInterfaceTest, ReceiveValueCompletesOnlyAtTheDelimiter)
     EXPECT_EQ(hardware->Outputs[1].Value, 12.5L);
 }
 
+TEST_F(ComInterfaceTest, TheStartDropsWhatWaitedOnAnOpenLine)
+{
+    TBTHardware* hardware = Place("TComZahlEmpfangen", PtyCom, {0});
+    // The shared line is open before the run, and an old reading waits on it.
+    TCate& line = Device(hardware).GetComm();
+    line.SetPort(PtyCom);
+    ASSERT_TRUE(line.IsOpen());
+    peer_.Run([this] { pty_.Device.Write("99\r"); });
+    peer_.Join();
+    const auto waited = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (line.InQueue() < 3 && std::chrono::steady_clock::now() < waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(line.InQueue(), 3);
+    Start();
+    EXPECT_EQ(line.InQueue(), 0);
+    Fall(0);
+    peer_.Run([this] { pty_.Device.Write("12.5\r"); });
+    ASSERT_TRUE(StepUntil([&] { return hardware->Outputs[0].Value == 0.0L; }));
+    EXPECT_EQ(hardware->Outputs[1].Value, 12.5L);
+}
+
 TEST_F(ComInterfaceTest, DelimitersOfTheValueReception)
 {
     const struct {
