@@ -366,8 +366,9 @@ TEST_F(IDSTest, ReportedCountsOutOfBoundsStayBounded)
         EXPECT_EQ(rows[0].Items.size(), c.DeviceItems);
         EXPECT_EQ(rows[1].Items.size(), c.SubdeviceItems);
         EXPECT_EQ(Ids(bench).Port().Pins.size(), c.Pins);
-        if (!pinPage.empty())
+        if (!pinPage.empty()) {
             EXPECT_EQ(pinPage[0].Items.size(), c.RangeItems);
+        }
         bench.Start();
         bench.Step();
         bench.Stop();
