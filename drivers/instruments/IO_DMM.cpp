@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QToolButton>
@@ -85,6 +86,25 @@ const TDMMRow Rows[] = {
      .UnknownType = 12,
      .PortCaption = {"Sartorius-Waage", "Sartorius scales", "Balances Sartorius"},
      .DialogCaption = "Sartorius"},
+};
+
+// After the device record: the type code, kept for older readers (read
+// past: the stored model name decides the type), and the COM number again
+// (one outside the table keeps the present one).
+const TDeviceField DMMFields[] = {
+    {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TDMMInterface&>(device).TypeCode); },
+                .Set = [](TIOPort&, Integer) {}},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
+    {.Access = {.Get = [](const TIOPort& device) { return static_cast<const TDMMInterface&>(device).ComNumber; },
+                .Set =
+                    [](TIOPort& device, Integer com) {
+                        auto& meter = static_cast<TDMMInterface&>(device);
+                        meter.SetComPort(com);
+                        meter.Address = meter.ComNumber;
+                    }},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
 };
 
 } // namespace
@@ -195,17 +215,12 @@ void TDMMInterface::applyKonfigData()
 void TDMMInterface::writeToStream(TStream& stream, TWriter& writer)
 {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(TypeCode);
-    writer.WriteInteger(ComNumber);
+    WriteFields(*this, DMMFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TDMMInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    reader.ReadInteger();   // the stored type code: the model name decides
-    const Integer com = reader.ReadInteger();
+    ReadFields(*this, DMMFields, TFieldPlace::AfterDevice, reader);
     SetType(ModelToType(PortName));
-    // A number outside the table keeps the present one.
-    SetComPort(com);
-    Address = ComNumber;
 }
