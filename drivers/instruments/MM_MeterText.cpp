@@ -57,3 +57,8 @@ std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t positi
         return std::nullopt;
     return frame.substr(position - 1, length);
 }
+
+bool ShowsOverload(const AnsiString& display)
+{
+    return display.find("OL") != AnsiString::npos || display.find("O.L") != AnsiString::npos;
+}

@@ -1,6 +1,6 @@
 // What the meter frame families share beside the decoder base: the
-// fixed-notation display texts, the strict integer reading of frame fields
-// and the fields of a frame.
+// fixed-notation display texts, the strict integer reading of frame fields,
+// the fields of a frame and the overload a display shows.
 #pragma once
 
 #include "drivers/instruments/MM_Multimeter.h"
@@ -20,3 +20,6 @@ std::optional<Integer> MeterStrToInt(std::string_view text);
 // The field of `length` bytes at `position` (counted from 1), or nothing
 // when the frame ends before the field does.
 std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t position, std::size_t length);
+
+// The display shows an overload: "OL" or "O.L" in it.
+bool ShowsOverload(const AnsiString& display);

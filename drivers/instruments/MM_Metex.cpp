@@ -1,5 +1,7 @@
 #include "drivers/instruments/MM_Metex.h"
 
+#include "drivers/instruments/MM_MeterText.h"
+
 namespace {
 
 constexpr std::size_t RecordLength = 14;
@@ -64,7 +66,7 @@ void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
         return;
     const AnsiString display = MetexDisplay(frame.substr(0, RecordLength));
     meter.SetDisplayText(display);
-    const bool overrange = display.find("OL") != AnsiString::npos || display.find("O.L") != AnsiString::npos;
+    const bool overrange = ShowsOverload(display);
     meter.SetValue(records_ + 1, overrange ? 5.0L : 0.0L);
     if (overrange)
         return;

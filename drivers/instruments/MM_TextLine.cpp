@@ -1,5 +1,7 @@
 #include "drivers/instruments/MM_TextLine.h"
 
+#include "drivers/instruments/MM_MeterText.h"
+
 #include <algorithm>
 
 namespace {
@@ -47,11 +49,6 @@ void SpellOhm(AnsiString& text)
     const auto at = text.find(MeterOmega);
     if (at != AnsiString::npos)
         text = text.substr(0, at) + "Ohm";
-}
-
-bool ShowsOverload(const AnsiString& text)
-{
-    return text.find("OL") != AnsiString::npos || text.find("O.L") != AnsiString::npos;
 }
 
 // The GDM's: polled every 10 ms, never asked; some 2000 bytes a poll at most.
