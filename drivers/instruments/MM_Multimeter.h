@@ -145,7 +145,8 @@ struct TMeterLineRow {
     // stream of fixed blocks) instead of replacing it.
     bool KeepFrameText = false;
     Cardinal WindowMs = 200;
-    // 0: no watchdog (a meter that is never asked and never missed).
+    // 0: the watchdog waits for the device's start, which runs it every
+    // 2000 ms: no silence is reported before the run.
     Cardinal WatchdogMs = 2000;
     // Sent at every request; empty: the meter sends unasked.
     std::string_view Request = {};
