@@ -62,3 +62,25 @@ bool ShowsOverload(const AnsiString& display)
 {
     return display.find("OL") != AnsiString::npos || display.find("O.L") != AnsiString::npos;
 }
+
+bool IsMeterText(std::string_view text)
+{
+    return text.find('\0') == std::string_view::npos;
+}
+
+std::optional<Extended> DisplayedNumber(std::string_view field)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!IsMeterText(field))
+        return std::nullopt;
+    if (std::none_of(field.begin(), field.end(), isDigit))
+        return 0.0L;
+    std::size_t i = field.find_first_not_of(' ');
+    if (field[i] == '+' || field[i] == '-')
+        ++i;
+    const std::string_view rest = field.substr(i, field.find_last_not_of(' ') + 1 - i);
+    if (std::count(rest.begin(), rest.end(), '.') > 1 ||
+        !std::all_of(rest.begin(), rest.end(), [&](char c) { return c == '.' || isDigit(c); }))
+        return std::nullopt;
+    return TMultimeter::NumberValue(AnsiString(field));
+}

@@ -2,9 +2,14 @@
 
 #include "drivers/instruments/MM_MeterText.h"
 
+#include <array>
+#include <optional>
+
 namespace {
 
 constexpr std::size_t RecordLength = 14;
+// The most records a frame holds (type 1).
+constexpr Integer MaxRecords = 4;
 
 // 7N2, asked with "D", twice when the port opens.
 constexpr TMeterLineRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, Cardinal windowMs = 200)
@@ -17,15 +22,19 @@ constexpr TMeterLineRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, C
 }
 
 struct TRecord {
-    AnsiString Mode, Number, Unit;
+    AnsiString Mode, Unit;
+    Extended Number = 0.0L;
 };
 
-// Record i of the frame, its fields without their blanks.
-TRecord RecordOf(const AnsiString& frame, std::size_t i)
+// Record i of the frame, its texts without their blanks; nothing for a
+// record the meter cannot send (a zero byte, a number in another form).
+std::optional<TRecord> RecordOf(const AnsiString& frame, std::size_t i)
 {
     const AnsiString record = frame.substr(i * RecordLength, RecordLength);
-    return {TMultimeter::TrimSpaces(record.substr(0, 2)), TMultimeter::TrimSpaces(record.substr(2, 7)),
-            TMultimeter::TrimSpaces(record.substr(9, 4))};
+    const auto number = DisplayedNumber(record.substr(2, 7));
+    if (!IsMeterText(record) || !number)
+        return std::nullopt;
+    return TRecord{TMultimeter::TrimSpaces(record.substr(0, 2)), TMultimeter::TrimSpaces(record.substr(9, 4)), *number};
 }
 
 // The display of a temperature gets its degree sign before the "C"; a
@@ -53,7 +62,7 @@ constexpr TMeterLineRow VC6x0Line = RecordLine(4800);
 
 // ---- TMetex
 
-TMetex::TMetex(Byte typeCode) : records_(typeCode == 1 ? 4 : 1) {}
+TMetex::TMetex(Byte typeCode) : records_(typeCode == 1 ? MaxRecords : 1) {}
 
 void TMetex::SetChannels(TMultimeter& meter) const
 {
@@ -64,6 +73,13 @@ void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
 {
     if (frame.size() != static_cast<std::size_t>(records_) * RecordLength)
         return;
+    std::array<TRecord, MaxRecords> records;
+    for (Integer i = 0; i < records_; ++i) {
+        const auto record = RecordOf(frame, static_cast<std::size_t>(i));
+        if (!record)
+            return;
+        records[static_cast<std::size_t>(i)] = *record;
+    }
     const AnsiString display = MetexDisplay(frame.substr(0, RecordLength));
     meter.SetDisplayText(display);
     const bool overrange = ShowsOverload(display);
@@ -73,10 +89,10 @@ void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
     // A record without a unit takes the factor of the record before it.
     Extended factor = 1.0L;
     for (Integer i = 0; i < records_; ++i) {
-        const TRecord record = RecordOf(frame, static_cast<std::size_t>(i));
+        const TRecord& record = records[static_cast<std::size_t>(i)];
         if (!record.Unit.empty())
             factor = TMultimeter::UnitFactor(record.Unit);
-        meter.SetValue(i + 1, factor * TMultimeter::NumberValue(record.Number));
+        meter.SetValue(i + 1, factor * record.Number);
     }
 }
 
@@ -86,16 +102,18 @@ void TVC6x0::Decode(AnsiString& frame, TMultimeter& meter)
 {
     if (frame.size() != RecordLength)
         return;
+    auto record = RecordOf(frame, 0);
+    if (!record)
+        return;
     AnsiString display = frame;
-    TRecord record = RecordOf(frame, 0);
     // The meter shows kilohertz but sends "Hz" outside its frequency-generator mode.
-    if (record.Unit == "Hz" && record.Mode != "FG") {
-        record.Unit = "kHz";
+    if (record->Unit == "Hz" && record->Mode != "FG") {
+        record->Unit = "kHz";
         const auto hz = display.find("Hz");
         if (hz != AnsiString::npos && hz >= 1)
             display[hz - 1] = 'k';
     }
-    const Extended factor = record.Unit.empty() ? 1.0L : TMultimeter::UnitFactor(record.Unit);
-    meter.SetValue(1, factor * TMultimeter::NumberValue(record.Number));
+    const Extended factor = record->Unit.empty() ? 1.0L : TMultimeter::UnitFactor(record->Unit);
+    meter.SetValue(1, factor * record->Number);
     meter.SetDisplayText(display);
 }

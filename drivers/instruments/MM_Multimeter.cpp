@@ -1,5 +1,6 @@
 #include "drivers/instruments/MM_Multimeter.h"
 
+#include "drivers/instruments/MM_MeterText.h"
 #include "engine/Language.h"
 
 #include <algorithm>
@@ -40,8 +41,9 @@ Extended TMultimeter::GetValue(Integer n) const
 
 void TMultimeter::SetValue(Integer n, Extended value)
 {
-    if (n >= 1 && n <= kanalAnz_)
-        values_[static_cast<std::size_t>(n - 1)].Put(static_cast<double>(value));
+    const auto stored = static_cast<double>(value);
+    if (n >= 1 && n <= kanalAnz_ && std::isfinite(stored))
+        values_[static_cast<std::size_t>(n - 1)].Put(stored);
 }
 
 void TMultimeter::ClearValues()
@@ -57,6 +59,8 @@ AnsiString TMultimeter::DisplayText() const
 
 void TMultimeter::SetDisplayText(const AnsiString& text)
 {
+    if (!IsMeterText(text))
+        return;
     displayText_.Put(text);
     overload_.Put(text.find("O.L") != AnsiString::npos);
 }

@@ -42,9 +42,13 @@ public:
     // Values, display text and data flag are written by the decoding thread
     // and read by the step: each read sees a whole value and a whole text.
     // Channel n counts from 1; outside 1..KanalAnz reads 0.0 and writes nothing.
+    // A value an 8-byte float cannot hold is no reading: the channel keeps
+    // its value, so every channel stays finite.
     Extended GetValue(Integer n) const;
     void SetValue(Integer n, Extended value);
     void ClearValues();
+    // A text pin shows the display text: one holding a zero byte is no
+    // display, the last one stays.
     AnsiString DisplayText() const;
     void SetDisplayText(const AnsiString& text);
     // "O.L" occurs in the display text.

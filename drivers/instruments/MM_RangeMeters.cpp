@@ -120,7 +120,10 @@ void TDPM8xx::Decode(AnsiString& frame, TMultimeter& meter)
             return;
         }
         AnsiString digits = frame.substr(1, 4);
-        Extended value = TMultimeter::NumberValue(digits);
+        const auto shown = DisplayedNumber(digits);
+        if (!shown)
+            return;
+        Extended value = *shown;
         const bool negative = At(frame, 7) & 0x04;
         if (negative)
             value = -value;

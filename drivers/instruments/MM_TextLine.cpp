@@ -85,7 +85,7 @@ void TPR506::SetChannels(TMultimeter& meter) const
 
 void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (frame.size() <= 5)
+    if (frame.size() <= 5 || !IsMeterText(frame))
         return;
     // The mode word goes; the number is the next word; the unit the last
     // word with the blank before it, without the line's end.
@@ -102,7 +102,10 @@ void TPR506::Decode(AnsiString& frame, TMultimeter& meter)
     while (p > 1 && rest[p - 1] != ' ')
         --p;
     const AnsiString unit = p > 1 ? rest.substr(p - 1, rest.size() - p) : rest;
-    const Extended value = TMultimeter::UnitFactor(unit) * TMultimeter::NumberValue(number);
+    const auto shown = DisplayedNumber(number);
+    if (!shown)
+        return;
+    const Extended value = TMultimeter::UnitFactor(unit) * *shown;
     AnsiString display = number + " " + unit;
     ReplaceFirst(display, '^', Degree);
     const auto ohm = display.find("ohm");
@@ -126,6 +129,8 @@ void TVC350::SetChannels(TMultimeter& meter) const
 
 void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
 {
+    if (!IsMeterText(frame))
+        return;
     if (ShowsOverload(frame)) {
         meter.SetValue(2, 5.0L);
         return;
@@ -160,10 +165,6 @@ void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
         return;
     const std::size_t n = cr;
     const AnsiString record = line.substr(0, n);
-    AnsiString display = record;
-    SpellOhm(display);
-    ReplaceFirst(display, MeterDegree, Degree);
-    meter.SetDisplayText(display);
     // The number ends at the last digit, the unit follows it.
     std::size_t j = n;
     while (j >= 1 && !IsDigit(record[j - 1]))
@@ -172,7 +173,14 @@ void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
     AnsiString number = j >= 3 ? TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8) : AnsiString();
     number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
     ReplaceFirst(number, '+', ' ');
-    meter.SetValue(1, TMultimeter::NumberValue(number) * TMultimeter::UnitFactor(unit));
+    const auto value = DisplayedNumber(number);
+    if (!IsMeterText(line) || !value)
+        return;
+    AnsiString display = record;
+    SpellOhm(display);
+    ReplaceFirst(display, MeterDegree, Degree);
+    meter.SetDisplayText(display);
+    meter.SetValue(1, *value * TMultimeter::UnitFactor(unit));
 }
 
 } // namespace
@@ -213,14 +221,19 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     frame.erase(0, last);
     const AnsiString unit1 = Trimmed(text, 8, 4);
     const AnsiString number1 = Trimmed(text, 2, 6);
-    meter.SetValue(1, TMultimeter::UnitFactor(unit1) * TMultimeter::NumberValue(number1));
+    const AnsiString unit2 = Trimmed(text, 20, 4);
+    const AnsiString number2 = Trimmed(text, 14, 6);
+    const auto value1 = DisplayedNumber(number1);
+    const auto value2 = DisplayedNumber(number2);
+    // A damaged frame is skipped like an older one: the values stay.
+    if (!IsMeterText(text) || !value1 || !value2)
+        return;
+    meter.SetValue(1, TMultimeter::UnitFactor(unit1) * *value1);
     AnsiString display = (number1 + " " + unit1).substr(0, 14);
     const auto ohm = display.find("OHM");
     if (ohm != AnsiString::npos)
         display.replace(ohm, 3, "Ohm");
     meter.SetDisplayText(display);
-    const AnsiString unit2 = Trimmed(text, 20, 4);
-    const AnsiString number2 = Trimmed(text, 14, 6);
-    meter.SetValue(2, TMultimeter::UnitFactor(unit2) * TMultimeter::NumberValue(number2));
+    meter.SetValue(2, TMultimeter::UnitFactor(unit2) * *value2);
     meter.SetHasData(true);
 }

@@ -1,8 +1,10 @@
-// The decoder base: the number rule, the unit prefixes and the text helpers
-// by tables of cases; the channel names; the frame window on a real pty (a
-// frame in two bursts is one decode, long bursts, a zero byte, garbage,
-// bytes arriving as the window closes); the watchdog on a fake clock.
+// The decoder base: the number rule, a text meter's number fields, the unit
+// prefixes and the text helpers by tables of cases; the channel names; the
+// frame window on a real pty (a frame in two bursts is one decode, long
+// bursts, a zero byte, garbage, bytes arriving as the window closes); the
+// watchdog on a fake clock.
 #include "drivers/instruments/MM_Multimeter.h"
+#include "drivers/instruments/MM_MeterText.h"
 
 #include "MeterTestSupport.h"
 #include "engine/Globals.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -43,6 +46,23 @@ TEST_F(MultimeterTest, TheNumberRuleReadsUpToTheFirstCharacterThatDoesNotContinu
     };
     for (const TNumberCase& c : cases)
         EXPECT_DOUBLE_EQ(static_cast<double>(TMultimeter::NumberValue(c.Text)), c.Value) << c.Text;
+}
+
+TEST_F(MultimeterTest, ANumberFieldOfATextMeterIsANumberAsItsDisplayShowsItOrNone)
+{
+    using namespace std::string_literals;
+    const std::pair<AnsiString, std::optional<double>> cases[] = {
+        {" -1.234", -1.234}, {"+12.5 ", 12.5},      {"  0023", 23},        {"7.", 7},          {".5", 0.5},
+        {"   O.L ", 0},      {"----", 0},           {"", 0},               {"44e302", {}},     {"1E-01", {}},
+        {"1.2.3", {}},       {"- 1", {}},           {"12 3", {}},          {"1O", {}},         {"1"s + '\0', {}},
+        {"\0O.L"s, {}},
+    };
+    for (const auto& [field, value] : cases) {
+        const auto shown = DisplayedNumber(field);
+        ASSERT_EQ(shown.has_value(), value.has_value()) << field;
+        if (value)
+            EXPECT_DOUBLE_EQ(static_cast<double>(*shown), *value) << field;
+    }
 }
 
 TEST_F(MultimeterTest, TheUnitFactorIsThatOfThePrefix)

@@ -1,9 +1,12 @@
 // The fixed 14-character records: one record and the overrange channel
 // (types 0, 4, 5, 11), four records (type 1), the VC 630/650/670's record
-// (type 7); temperatures, "DB", kilohertz, and frames of the wrong length.
+// (type 7); temperatures, "DB", kilohertz, frames of the wrong length and
+// damaged frames.
 #include "GoldenFrames.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // A record: its first 13 characters and the carriage return.
 std::string Record(const std::string& text)
@@ -40,6 +43,13 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("VC6x0_Generator", 7, Record("FG  1.234  Hz"), {1.234}, Record("FG  1.234  Hz"));
     add("VC6x0_MilliVolt", 7, Record("DC -12.34  mV"), {-0.01234}, Record("DC -12.34  mV"));
     add("VC6x0_TooLong", 7, Record("DC -12.34  mV") + Record("DC -12.34  mV"), {Unchanged}, UnchangedText);
+    // A zero byte or a number the meter cannot send is a damaged frame.
+    add("Metex_ZeroByte", 0, Record("DC -1.234"s + '\0' + "  V"), {Unchanged, Unchanged}, UnchangedText);
+    add("Metex_FourRecordsOneDamaged", 1,
+        Record("DC  01.23  mV") + Record("    01.00    ") + Record("AC  1E-01   A") + Record("TE   0023   C"),
+        {Unchanged, Unchanged, Unchanged, Unchanged, Unchanged}, UnchangedText);
+    add("VC6x0_Exponent", 7, Record("DC 44e302  MV"), {Unchanged}, UnchangedText);
+    add("VC6x0_ZeroByte", 7, Record("DC -12."s + '\0' + "4  mV"), {Unchanged}, UnchangedText);
     return frames;
 }
 

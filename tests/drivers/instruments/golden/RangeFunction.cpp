@@ -16,6 +16,8 @@ std::vector<TGoldenFrame> RangeFunctionFrames()
         {"DPM: no CR LF at the end resyncs", 25, {"41234; xx\n\r"}, {0}, ""},
         {"DPM: the frame after the resync", 25, {"41234; xx\n\r", "31234; xx\r\n"}, {123.4}, " 1234 V"},
         {"DPM: two frames in one poll", 25, {"31234; xx\r\n41111; xx\r\n"}, {1111}, " 1111 V"},
+        {"DPM: a zero byte among the digits is a damaged frame", 25, {"41234; xx\r\n", std::string("412\0" "4; xx\r\n", 11)},
+         {1234}, " 1234 V"},
         {"Benning: 15000 kOhm", 26, {"215003 xxxx"}, {15000}, "15.000 KOhm"},
         {"Benning: millivolts in range 4", 26, {"41234; xxxx"}, {0.1234}, "123.400 mV"},
         {"Benning: negative", 26, {"215003$xxxx"}, {-15000}, "-15.000 KOhm"},

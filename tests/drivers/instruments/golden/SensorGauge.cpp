@@ -10,6 +10,9 @@ std::vector<TGoldenFrame> SensorGaugeFrames()
     return {
         {"anemometer: speed with its prefix, temperature", 9, {"  1.2 k   23.4 C"}, {23.4, 1200}},
         {"anemometer: a frame shorter than its fields", 9, {"  1.2 k   23.4 C", "  9.9 k  "}, {23.4, 1200}},
+        // No channel holds a value an 8-byte float cannot: the speed stays.
+        PresetFrame("anemometer: a speed beyond any value", TMeterBus::Serial, 9, "1E308 G   23.4 C", {23.4, Unchanged},
+                    UnchangedText),
         {"hygrometer: humidity and temperature", 10, {" 23.4C  45.6%  \r"}, {45.6, 23.4}},
         {"hygrometer: no % leaves both", 10, {" 23.4C  45.6%  \r", " 11.1C  22.2   \r"}, {45.6, 23.4}},
         {"hygrometer: Fahrenheit as shown", 10, {" 74.1F  45.6%  \r"}, {45.6, 74.1}},
