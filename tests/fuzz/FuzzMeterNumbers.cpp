@@ -1,10 +1,12 @@
 // The decoder base's readers of meter texts, which every decoder runs on the
 // bytes of its frames: the number rule, the number run, the unit prefix and
-// the blank trimming, and a frame through the plain decoder. Input: the
-// text's bytes. A value must be finite; the number run holds only its set.
+// the blank trimming, the number as a text meter sends it, and a frame
+// through the plain decoder. Input: the text's bytes. A value must be
+// finite; the number run holds only its set.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
+#include "drivers/instruments/MM_MeterText.h"
 #include "drivers/instruments/MM_Multimeter.h"
 
 #include <cmath>
@@ -22,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AnsiString number = TMultimeter::ExtractNumber(text);
     FUZZ_CHECK(number.find_first_not_of("+-.0123456789E") == AnsiString::npos);
     FUZZ_CHECK(number.size() <= text.size());
+    // A number as a text meter sends it reads by the number rule; one with
+    // an exponent or a zero byte is none.
+    if (const auto shown = DisplayedNumber(text)) {
+        FUZZ_CHECK(*shown == TMultimeter::NumberValue(text));
+        FUZZ_CHECK(IsMeterText(text));
+        FUZZ_CHECK(text.find_first_of("eE") == AnsiString::npos ||
+                   text.find_first_of("0123456789") == AnsiString::npos);
+    }
     const Extended factor = TMultimeter::UnitFactor(text);
     FUZZ_CHECK(factor >= 1E-12L && factor <= 1E9L);
     const AnsiString trimmed = TMultimeter::TrimSpaces(text);

@@ -5,8 +5,9 @@
 // receive event or a poll reads, or a frame window's text, after what the
 // decoder kept).
 // Values stay finite, the overrange channel reads 0 or 5, the frame text
-// and the display text stay bounded; a family's own check looks at what its
-// decoders keep. The corpus seeds are the golden frames.
+// and the display text stay bounded, the display holds no zero byte; a
+// family's own check looks at what its decoders keep. The corpus seeds are
+// the golden frames.
 #pragma once
 
 #include "FuzzCheck.h"
@@ -30,6 +31,8 @@ inline void CheckMeter(const TSerialMultimeter& decoder)
         FUZZ_CHECK(overrange == 0.0L || overrange == 5.0L);
     }
     FUZZ_CHECK(decoder.DisplayText().size() <= 256);
+    // The display goes to a text pin.
+    FUZZ_CHECK(IsMeterText(decoder.DisplayText()));
 }
 
 inline void FuzzMeterFrames(std::span<const Byte> types, TFuzzInput& input,
