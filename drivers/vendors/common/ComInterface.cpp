@@ -316,13 +316,19 @@ void TComDelimitedInPort::SetSyncString(const AnsiString& text)
     DelimiterCount = ParseByteDefinition(text, DelimiterBytes);
 }
 
+void TComDelimitedInPort::SimStart()
+{
+    // Nothing an earlier run received begins this run's first reception.
+    RxBuffer.clear();
+    TComInPort::SimStart();
+}
+
 void TComDelimitedInPort::startReceive()
 {
     if (Busy)
         return;
     setPinValue(busyChannel_, 5.0L);
     Busy = true;
-    RxBuffer.clear();
 }
 
 bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std::size_t length,
@@ -363,8 +369,9 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
             break;
     }
     // The pieces of a burst are the text, whether the line fell quiet, its
-    // last bytes have no delimiter yet (they wait in the buffer) or the
-    // budget ran out.
+    // last bytes have no delimiter yet or the budget ran out. Bytes without
+    // their delimiter stay in the buffer: they begin the next reception, so
+    // a piece the burst cut is delivered whole there.
     if (!pieces)
         return false;
     received = std::move(collected);
@@ -540,7 +547,6 @@ void TComRequestResponsePort::SimStart()
     setPinValue(RrBusy, 0.0L);
     setPinValue(RrError, 0.0L);
     setStringValue(RrResponse, {});
-    RxBuffer.clear();
     TComDelimitedInPort::SimStart();
 }
 

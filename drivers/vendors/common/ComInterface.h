@@ -109,7 +109,11 @@ public:
     AnsiString SyncString;   // the delimiter's definition; set it through SetSyncString
     void SetSyncString(const AnsiString& text);
 
-    // Value and string: BSY high, the reception armed and its bytes dropped.
+    // RxBuffer emptied: a run starts with no bytes of an earlier one.
+    void SimStart() override;
+    // Value and string: BSY high and the reception armed. RxBuffer stays: a
+    // completed reception leaves it empty, or holding the start of a piece
+    // that the last burst cut, which belongs to this reception.
     void startReceive() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -25,6 +25,7 @@
 #include "support/HostilePty.h"
 #include "support/StepGuard.h"
 #include "support/TestBoard.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,64 @@ TEST_F(ComInterfaceTest, ReceiveStringCollectsABurstAndDropsOnlyTheLastDelimiter
     ASSERT_TRUE(StepUntil([&] { return hardware->Outputs[0].Value == 0.0L; }));
     EXPECT_EQ(hardware->Outputs[1].Text, "EF");
 }
+
+// A text whose line falls quiet inside a piece: the burst ends with the
+// pieces before it, and the cut piece, completed later, is the next text
+// whole; never a cut, empty or merged one. The request's response in
+// delimiter mode ends the same way. The fake line's bytes come only between
+// steps, so every step's end of the line is a chosen moment.
+struct TQuietLineKind {
+    const char* Name;
+    const char* Class;
+    bool Request;
+};
+
+const TQuietLineKind QuietLineKinds[] = {
+    {"ReceiveString", "TComStringEmpfangen", false},
+    {"RequestResponse", "TComRequestResponse", true},
+};
+
+void PrintTo(const TQuietLineKind& kind, std::ostream* out)
+{
+    *out << kind.Class;
+}
+
+class ComInterfaceQuietLineTest : public ComInterfaceTest, public ::testing::WithParamInterface<TQuietLineKind> {};
+
+TEST_P(ComInterfaceQuietLineTest, APieceCutByAQuietLineIsTheNextTextWhole)
+{
+    const struct {
+        const char* Sync;
+        const char* Bytes[2];   // what the line brings for each reception
+        const char* Texts[2];
+    } cases[] = {
+        {"13", {"AB\rCD", "\r"}, {"AB", "CD"}},
+        {"13", {"AB\rCDEFG", "HIJ\r"}, {"AB", "CDEFGHIJ"}},
+        {"13", {"AB\r", "CD\r"}, {"AB", "CD"}},           // quiet just after a delimiter
+        {"13 10", {"AB\r\nCD\r", "\n"}, {"AB", "CD"}},   // quiet inside the delimiter
+    };
+    const TQuietLineKind& kind = GetParam();
+    // The clock is input 0 of both, the request's text input 3; output 0 is BSY.
+    TBTHardware* hardware = kind.Request ? Place(kind.Class, FakeCom, {0, 3}) : Place(kind.Class, FakeCom, {0});
+    if (kind.Request)
+        SetText(3, "?");
+    const std::size_t text = kind.Request ? 2 : 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes[0]);
+        static_cast<TComDelimitedInPort&>(Device(hardware).Port()).SetSyncString(c.Sync);
+        Start();
+        for (std::size_t i = 0; i < 2; ++i) {
+            Fall(0);
+            fake_->Send(c.Bytes[i]);
+            t.Board().Step();
+            EXPECT_EQ(hardware->Outputs[0].Value, 0.0L) << "reception " << i;
+            EXPECT_EQ(hardware->Outputs[text].Text, c.Texts[i]) << "reception " << i;
+        }
+        Stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ComInterfaceQuietLineTest, ::testing::ValuesIn(QuietLineKinds), TRowName());
 
 // A line that never pauses: a value receive without its delimiter reads a
 // bounded amount per step and waits on; a text receive whose pieces keep
