@@ -876,6 +876,13 @@ void TDesign::RefreshTransparency(IFP_Element*)
 
 // ---- Painting
 
+void TDesign::FollowPanelColours()
+{
+    TFP_Element::FollowPanelColours();
+    for (TFP_Element* element : Elements)
+        element->FollowPanelColours();
+}
+
 void TDesign::Paint(TCanvas& canvas)
 {
     TFP_Element::Paint(canvas);
