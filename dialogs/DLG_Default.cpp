@@ -92,7 +92,7 @@ void TDefault_Dlg::BeforeShow()
 
 bool TDefault_Dlg::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, helpContext_))
+    if (ShowHelpOnRequest(*this, event, helpContext_))
         return true;
     return TModalForm::event(event);
 }

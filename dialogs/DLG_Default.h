@@ -43,7 +43,8 @@ public:
     TUCLImageList* MeterBitmaps;
 
     Integer HelpContext() const { return helpContext_; }
-    // A help context other than 0 shows the help button (not in run-only copies).
+    // A help context other than 0 shows the help button and lets F1 open the
+    // page (not in run-only copies).
     void SetHelpContext(Integer context);
 
     // Relayout, AlignCaptions and FitWidth of the sheet, then the dialog's

@@ -277,7 +277,7 @@ void TPanelDlg::showEvent(QShowEvent* event)
 
 bool TPanelDlg::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, HelpContext))
+    if (ShowHelpOnRequest(*this, event, HelpContext))
         return true;
     return TModalForm::event(event);
 }

@@ -7,10 +7,12 @@
 #include "platform/Utf8Literal.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWhatsThis>
+#include <QWidget>
 #include <string>
 
 namespace {
@@ -148,11 +150,23 @@ void SetHelpOpener(THelpOpener opener)
     HelpOpener() = std::move(opener);
 }
 
-bool ShowHelpOnHelpButton(QEvent* event, Integer context)
+bool ShowHelpOnRequest(const QWidget& dialog, QEvent* event, Integer context)
 {
-    if (event->type() != QEvent::EnterWhatsThisMode)
+    if (context == 0 || !(dialog.windowFlags() & Qt::WindowContextHelpButtonHint))
         return false;
-    QWhatsThis::leaveWhatsThisMode();
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // F1 is the dialog's, whatever control has the focus (a control may
+        // take every key it is given): the question whether a key is a
+        // shortcut comes up from the focused control before the key itself.
+        auto& key = static_cast<QKeyEvent&>(*event);
+        if (key.key() != Qt::Key_F1 || key.modifiers() != Qt::NoModifier)
+            return false;
+        key.accept();
+    } else {
+        return false;
+    }
     ShowHelpTopic(context);
     return true;
 }

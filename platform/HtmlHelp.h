@@ -10,6 +10,7 @@
 
 class QEvent;
 class QUrl;
+class QWidget;
 
 inline constexpr Cardinal HH_DISPLAY_TOPIC = 1;    // the help file's start page
 inline constexpr Cardinal HH_HELP_CONTEXT = 15;    // the page of the context number in data
@@ -41,9 +42,12 @@ void ShowHelpTopic(Integer context);
 // while one is set). When the desktop has no opener, or its opener ends with
 // a failure because no browser takes the file, the user is told so.
 void ShowHelpFile(const AnsiString& fileName);
-// The help button of a window's title bar: the event that starts the
-// what's-this mode shows the page of the context instead; true when it did.
-bool ShowHelpOnHelpButton(QEvent* event, Integer context);
+// A dialog's help requests, for its event(): the help button of its title
+// bar (the event that starts the what's-this mode) and F1 show the page of
+// the context; true when the event was such a request. A window manager may
+// draw no help button, so F1 does what the button does wherever the dialog
+// offers one (its help-button flag), and nothing where it does not.
+bool ShowHelpOnRequest(const QWidget& dialog, QEvent* event, Integer context);
 // Replaces the browser call (tests); an empty function restores it.
 using THelpOpener = std::function<void(const QUrl&)>;
 void SetHelpOpener(THelpOpener opener);

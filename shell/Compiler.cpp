@@ -233,7 +233,7 @@ void TCompiler::BeforeShow()
 
 bool TCompiler::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, HelpContext))
+    if (ShowHelpOnRequest(*this, event, HelpContext))
         return true;
     return TModalForm::event(event);
 }

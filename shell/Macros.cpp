@@ -18,6 +18,7 @@
 #include "platform/Stream.h"
 #include "shell/BoardMouse.h"
 #include "shell/MainForm.h"
+#include "shell/TranslateUI.h"
 #include "panel/framework/Frontplatte.h"
 #include "project/ProjectFile.h"
 #include "ui/controls/UCLSpeedButton.h"
@@ -141,8 +142,8 @@ void TForm1::MakroSpeichern1Click()
     }
     TFileDialog dialog;
     dialog.Kind = TFileDialogKind::Save;
-    dialog.Title = "Makro speichern";
-    dialog.Filter = "Makro|*.mak";
+    dialog.Title = QStringToAnsi(MainWindowText("SaveMakroDialog", TUiProperty::Title, LanguageChoice()));
+    dialog.Filter = QStringToAnsi(MainWindowText("SaveMakroDialog", TUiProperty::Filter, LanguageChoice()));
     dialog.FilterIndex = 1;
     dialog.DefaultExt = "mak";
     dialog.FileName = "*.mak";
@@ -162,7 +163,7 @@ void TForm1::MakroSpeichern1Click()
 void TForm1::Makroimportieren1Click()
 {
     TFileDialog dialog;
-    dialog.Filter = "Projektdatei|*.prj|Makro|*.mak";
+    dialog.Filter = QStringToAnsi(MainWindowText("OpenDialog1", TUiProperty::Filter, LanguageChoice()));
     dialog.FilterIndex = 2;
     dialog.DefaultExt = "mak";
     dialog.FileName = "*.mak";

@@ -580,6 +580,23 @@ void TForm1::CloseRequest()
     close();
 }
 
+void TForm1::EndOnRequest()
+{
+    endRequested_ = true;
+    // An open dialog or question has its caller on the stack, which must
+    // return before the project goes: it is cancelled, and the request
+    // comes back once the caller has returned.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(50, this, [this] { EndOnRequest(); });
+        return;
+    }
+    if (closed_)
+        QApplication::quit();
+    else
+        close();
+}
+
 // ---- Boards -----------------------------------------------------------------
 
 TPlatine* TForm1::CreateBoard()

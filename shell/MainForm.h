@@ -95,6 +95,12 @@ public:
     // True once the close has been accepted (the window may never have been
     // visible, as in a run-only start without its project).
     bool Closed() const { return closed_; }
+    // A request from outside to end the program (SIGTERM: a logout, a service
+    // stop): the program closes as its window's close does, but asks nothing
+    // (nobody may be there to answer); a project with unsaved changes goes
+    // to the backup file instead. A dialog or question still open is
+    // cancelled first.
+    void EndOnRequest();
     // Every component and device class, for creation by its stored name.
     static void RegisterComponentClasses();
 
@@ -399,6 +405,8 @@ private:
     AnsiString ChooseFileToOpen(const AnsiString& pattern);
     // SaveProject's writing, without naming the project.
     void WriteProject(const AnsiString& fileName, bool isMacro);
+    // The project saved as the backup file, keeping the project's name.
+    void SaveBackup();
     // The project as saved now: what the save prompt compares with.
     void ProjectSaved();
 
@@ -410,6 +418,7 @@ private:
     QAction* historyItems_[TRecentFiles::Count] = {};
     bool shown_ = false;
     bool closed_ = false;
+    bool endRequested_ = false;    // ended from outside: the close asks nothing
     bool boardPrepared_ = false;   // prepared for a run and not stopped yet
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
     QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project

@@ -289,14 +289,14 @@ void TSList::SB_PrintClick()
 
 bool TSList::event(QEvent* event)
 {
-    return ShowHelpOnHelpButton(event, HelpContext) || QWidget::event(event);
+    return ShowHelpOnRequest(*this, event, HelpContext) || QWidget::event(event);
 }
 
 // ---- The settings overview
 
 bool TObjektliste::event(QEvent* event)
 {
-    return ShowHelpOnHelpButton(event, HelpContext) || TModalForm::event(event);
+    return ShowHelpOnRequest(*this, event, HelpContext) || TModalForm::event(event);
 }
 
 TObjektliste::TObjektliste(QWidget* parent) : TModalForm(parent)

@@ -99,6 +99,19 @@ bool TForm1::AskSaveChanges()
     // left: a run, a look at a macro or a scroll changes nothing of it.
     if (!savedProject_.isEmpty() && ProjectBytes() == savedProject_)
         return true;
+    if (endRequested_) {
+        // Ended from outside, nobody may be there to answer: the changes go
+        // to the backup file. A backup that cannot be written ends the
+        // program all the same, said where a session or a service manager
+        // keeps it; a question would only hold up the logout until the
+        // session kills the program, which loses as much.
+        try {
+            SaveBackup();
+        } catch (const std::exception& error) {
+            qWarning("The changes were not saved: %s", error.what());
+        }
+        return true;
+    }
     const Integer answer = MessageBox(ByLanguage("Möchten Sie die aktuelle Schaltung speichern?"_ansi, "Save changes?",
                                            "Sauvegarder modifications ?"),
                                       "Zentrika", MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -159,6 +172,18 @@ void TForm1::SaveProject(const AnsiString& fileName)
     }
     SetProjectName(fileName);
     AddToHistory(fileName);
+}
+
+void TForm1::SaveBackup()
+{
+    const AnsiString kept = ProjectFileName;
+    try {
+        SaveProject(ProgramFolder() + "Backup.prj");
+    } catch (...) {
+        SetProjectName(kept);
+        throw;
+    }
+    SetProjectName(kept);
 }
 
 void TForm1::WriteProject(const AnsiString& fileName, bool isMacro)

@@ -103,14 +103,7 @@ void TForm1::StartSimulation()
             // The panel returns to these bounds in edit mode.
             Frontplatte->RememberNormalBounds();
             if (!RunOnlyMode) {
-                const AnsiString kept = ProjectFileName;
-                try {
-                    SaveProject(ProgramFolder() + "Backup.prj");
-                } catch (...) {
-                    SetProjectName(kept);
-                    throw;
-                }
-                SetProjectName(kept);
+                SaveBackup();
             } else {
                 TIniFile devices(ProgramFolder() + "Settings/HARDWARE.INI");
                 Integer counter = 1;

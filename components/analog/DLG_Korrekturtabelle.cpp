@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QWhatsThis>
 
 namespace {
 
@@ -215,10 +214,7 @@ void TKorrekturtabelleDlg::ImportBtnClick()
 
 bool TKorrekturtabelleDlg::event(QEvent* event)
 {
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpTopic(HelpTopic);
+    if (ShowHelpOnRequest(*this, event, HelpTopic))
         return true;
-    }
     return TModalForm::event(event);
 }

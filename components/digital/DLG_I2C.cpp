@@ -166,7 +166,7 @@ void TI2C_Dlg::AddBtnClick(Integer tag)
 
 bool TI2C_Dlg::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, 18757))
+    if (ShowHelpOnRequest(*this, event, 18757))
         return true;
     return TModalForm::event(event);
 }

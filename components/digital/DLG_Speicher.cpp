@@ -393,7 +393,7 @@ void THexEditor::done(int result)
 
 bool THexEditor::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, HelpTopic))
+    if (ShowHelpOnRequest(*this, event, HelpTopic))
         return true;
     return TModalForm::event(event);
 }

@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QWhatsThis>
 
 #include <string>
 #include <utility>
@@ -129,10 +128,7 @@ void TDLLDlg::done(int result)
 
 bool TDLLDlg::event(QEvent* event)
 {
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpTopic(HelpTopic);
+    if (ShowHelpOnRequest(*this, event, HelpTopic))
         return true;
-    }
     return TModalForm::event(event);
 }

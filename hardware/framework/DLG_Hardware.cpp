@@ -162,7 +162,7 @@ void THardware_Dlg::BeforeShow()
 
 bool THardware_Dlg::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, HelpContext))
+    if (ShowHelpOnRequest(*this, event, HelpContext))
         return true;
     return TModalForm::event(event);
 }

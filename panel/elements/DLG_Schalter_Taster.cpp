@@ -578,7 +578,7 @@ void TSchalterDlg::FontControlsFromPreview()
 
 bool TSchalterDlg::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, HelpContext))
+    if (ShowHelpOnRequest(*this, event, HelpContext))
         return true;
     return TModalForm::event(event);
 }

@@ -167,6 +167,7 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     element->raise();
     if (auto* nested = dynamic_cast<TDesign*>(element))
         nested->isEditing = isEditing;
+    element->FollowPanelColours();
     return element;
 }
 
@@ -876,6 +877,13 @@ void TDesign::RefreshTransparency(IFP_Element*)
 
 // ---- Painting
 
+void TDesign::FollowPanelColours()
+{
+    TFP_Element::FollowPanelColours();
+    for (TFP_Element* element : Elements)
+        element->FollowPanelColours();
+}
+
 void TDesign::Paint(TCanvas& canvas)
 {
     TFP_Element::Paint(canvas);
@@ -1079,6 +1087,9 @@ void TDesign::ReadElement(IFP_Element* element, TStream& stream, TReader& reader
     const Integer top = std::clamp(reader.ReadInteger(), -MaxElementPosition, MaxElementPosition);
     own->move(left, top);
     own->ReadData(stream, reader, version);
+    // As its first paint leaves it (a project read from a file does it again
+    // once the panel's colour is known).
+    own->FollowPanelColours();
     if (!dynamic_cast<TFileStream*>(&stream))
         own->SetFrontplattenNR(newElementPage_);
     if (own->FrontplattenNR() != AktiveFrontplatte && IsTopContainer() && own->parentWidget() == this)

@@ -81,6 +81,7 @@ public:
 
     // ---- Element overrides
     void Paint(TCanvas& canvas) override;
+    void FollowPanelColours() override;
     void ResetToDefault() override;
     void ClearContents() override;
     void SetFrontplattenNR(Integer page) override;

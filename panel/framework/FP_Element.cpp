@@ -320,6 +320,16 @@ void TFP_Element::Paint(TCanvas& canvas)
     canvas.Rectangle(w, w, width() - w, height() - w);
 }
 
+void TFP_Element::FollowPanelColours()
+{
+    // A transparent element paints its snapshot and takes nothing.
+    if (GetBisteTransparent())
+        return;
+    if (ColorFollowsPanel)
+        color_ = PanelDefaultColor;
+    SetHintergrundFarbe(BackgroundFollowsPanel ? PanelDefaultColor : HintergrundFarbe);
+}
+
 void TFP_Element::DrawFocusMark(TCanvas& canvas) const
 {
     canvas.Pen.Color = clRed;

@@ -89,6 +89,12 @@ public:
     // The frame and background; an element that paints calls it first and
     // then draws its content inside the frame.
     virtual void Paint(TCanvas& canvas);
+    // What a paint takes from the panel, taken without one: the control colour
+    // and the background of an element that follows the panel's (the
+    // background then is stored as the element's own). A project just read
+    // is thus as its first paint leaves it, so a paint changes nothing the
+    // project stores. A container does it for its elements too.
+    virtual void FollowPanelColours();
     virtual void WriteData(TStream& stream, TWriter& writer);
     // version: the file's version byte, 255 for a copy in memory.
     virtual void ReadData(TStream& stream, TReader& reader, Byte version);

@@ -223,4 +223,7 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
     TabControl1Change();
     SetRunMode(RunMode);
     ShowPanel(Shown);
+    // The block is the file's last: every element is read and the panel's
+    // colour known, so the elements can be as their first paint leaves them.
+    Root->FollowPanelColours();
 }

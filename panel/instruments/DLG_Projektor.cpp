@@ -226,7 +226,7 @@ void TProjektor_Dlg::done(int result)
 
 bool TProjektor_Dlg::event(QEvent* event)
 {
-    if (ShowHelpOnHelpButton(event, HelpContext))
+    if (ShowHelpOnRequest(*this, event, HelpContext))
         return true;
     return TModalForm::event(event);
 }

@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QWhatsThis>
 
 namespace {
 
@@ -168,11 +167,8 @@ void TWochenUhr_Dlg::BeforeShow()
 
 bool TWochenUhr_Dlg::event(QEvent* event)
 {
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpTopic(HelpTopic);
+    if (ShowHelpOnRequest(*this, event, HelpTopic))
         return true;
-    }
     return TModalForm::event(event);
 }
 

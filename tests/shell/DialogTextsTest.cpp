@@ -1,6 +1,8 @@
 // Every dialog the program can open without a person, in each of its three
 // languages: no caption, label, button, list entry or tab reads "???", the
-// answer of the term table for a term it does not hold.
+// answer of the term table for a term it does not hold; and in English and
+// French no window, file dialog or message box is titled with a German text
+// for which the program holds the language's own.
 #include "shell/ShellFixture.h"
 
 #include "dialogs/DLG_Default.h"
@@ -9,6 +11,7 @@
 #include "dialogs/ModalForm.h"
 #include "engine/Bauteil.h"
 #include "engine/Bibo.h"
+#include "engine/TermTable.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/Frontplatte.h"
@@ -20,6 +23,7 @@
 #include "shell/InfoDlg.h"
 #include "shell/MaterialsList.h"
 #include "shell/OnlineUpdate.h"
+#include "shell/TranslateUI.h"
 #include "project/ProjectFile.h"
 
 #include <QAbstractButton>
@@ -65,27 +69,56 @@ std::vector<std::pair<QString, QString>> ShownTexts(QWidget& form)
     return texts;
 }
 
+// The language's own text of a German one, from the term table or the main
+// window's table; empty when the program holds none.
+QString OwnText(const QString& german, Integer language)
+{
+    for (const TUiTranslation& row : MainWindowTranslations())
+        if (row.English && german == QString::fromUtf8(row.German))
+            return MainWindowText(row.Control, row.Property, language);
+    for (const TTranslation& term : TermTable())
+        if (german == AnsiToQString(term.Text[0]))
+            return AnsiToQString(term.Text[language]);
+    return QString();
+}
+
 class DialogTextsTest : public TShellFixture {
 protected:
-    // The forms of one language: "form: object: text" for every untranslated text.
+    // The forms of one language: "form: object: text" for every untranslated
+    // text or German-only title.
     std::vector<std::string> Untranslated;
 
+    // A window's title in the program's language: in English and French a
+    // German text that has its own in the language is German-only.
+    void CheckTitle(const QString& title, const std::string& opener)
+    {
+        if (LanguageIndex == 0 || title.isEmpty())
+            return;
+        const QString own = OwnText(title, LanguageIndex);
+        if (!own.isEmpty() && own != title)
+            Untranslated.push_back(opener + ": title " + title.toStdString() + " instead of " + own.toStdString());
+    }
     // Records the untranslated texts of a form; values that read "???" until
     // they are known are named in `values`.
     void Check(QWidget& form, const std::string& opener, const std::set<QString>& values = {})
     {
+        CheckTitle(form.windowTitle(), opener);
         for (const auto& [name, text] : ShownTexts(form))
             if (text.contains(QStringLiteral("???")) && !values.count(name))
                 Untranslated.push_back(opener + ": " + name.toStdString() + ": " + text.toStdString());
     }
     // Runs an opener; every form it shows is checked and cancelled, every
-    // question answered with Cancel.
+    // question answered with Cancel and its title checked.
     void Open(const std::string& opener, const std::function<void()>& open)
     {
         TModalHook questions(std::vector<TModalAnswer>{});
         const TFormHook::TAction check = [&](TModalForm& form) { Check(form, opener); };
-        TFormHook forms(std::vector<TFormHook::TAction>(8, check));
-        open();
+        {
+            TFormHook forms(std::vector<TFormHook::TAction>(8, check));
+            open();
+        }
+        for (const TModalRequest& request : questions.Requests())
+            CheckTitle(AnsiToQString(request.Caption), opener);
     }
     // A form made and shown here.
     template <class Form>
@@ -151,6 +184,9 @@ TEST_F(DialogTextsTest, NoDialogShowsAnUnknownTermInAnyLanguage)
             }
         Open("panel window", [&] { panel.SetupBtnClick(); });
         Open("panel", [&] { panel.Root->EditProperties(); });
+        // The main window's file dialogs (the board holds macro pins now).
+        for (const char* command : {"ffnen2", "Speichernals1", "Beispiele1", "Makroimportieren1", "MakroSpeichern1"})
+            Open(command, [&] { form.findChild<QAction*>(command)->trigger(); });
 
         Show<TCompiler>("compiler");
         Show<TInfoDlg>("about box");

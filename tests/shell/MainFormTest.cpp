@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -318,6 +319,39 @@ TEST_F(MainFormTest, TheProgramEndsWhenItIsToldTo)
     EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
     // It closed as its window does: the settings were written.
     EXPECT_TRUE(TIniFile(SettingsFileName()).ValueExists("HAUPTFENSTER", "MAX"));
+}
+
+// Ended from outside (SIGTERM) with changes nobody saved: nobody may be
+// there to answer, so the program asks nothing, ends, and the changes are in
+// the backup file; the project file stays as it was. A dialog open at that
+// moment is cancelled first.
+TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndKeepsTheChangesInTheBackup)
+{
+    for (bool dialogOpen : {false, true}) {
+        SCOPED_TRACE(dialogOpen);
+        QFile::remove(Path("Backup.prj"));
+        TForm1& form = Create();
+        form.show();
+        AddComponent(form);
+        form.SetProjectName(Program() + "Anlage.prj");
+        TModalHook noQuestions(std::vector<TModalAnswer>{});
+        if (dialogOpen) {
+            QDialog dialog(&form);
+            QTimer::singleShot(0, &form, [&form] { form.EndOnRequest(); });
+            EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+            EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Closed(); }));
+        } else {
+            form.EndOnRequest();
+        }
+        EXPECT_TRUE(form.Closed());
+        EXPECT_TRUE(noQuestions.Requests().empty());
+        EXPECT_FALSE(QFile::exists(Path("Anlage.prj")));
+        ASSERT_TRUE(QFile::exists(Path("Backup.prj")));
+        TForm1& again = Create();
+        ASSERT_TRUE(again.OpenProject(Program() + "Backup.prj"));
+        EXPECT_EQ(again.MainBoard->Objects.size(), 1u);
+        form_.reset();
+    }
 }
 
 TEST_F(MainFormTest, CloseRequestWhileTheCloseTimerRunsKeepsTheSavePrompt)

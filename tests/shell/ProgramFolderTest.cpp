@@ -8,19 +8,24 @@
 #include "components/analog/BT_Regler.h"
 #include "components/digital/BT_Dekoder.h"
 #include "components/digital/BT_Gatter.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
 #include "drivers/instruments/MM_Multimeter.h"
 #include "engine/Bauteil.h"
 #include "engine/Platine.h"
+#include "hardware/framework/BT_Hardware.h"
 #include "panel/elements/FP_7Segment.h"
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Lampe.h"
 #include "panel/elements/FP_Schalter.h"
+#include "panel/framework/FP_Element.h"
 #include "panel/framework/Frontplatte.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
+#include "project/ProjectFile.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -279,6 +284,32 @@ TEST_F(ProgramFolderTest, EveryLanguageHasExamplesThatOpenAndRun)
     }
 }
 
+// An example opened from the command line, its windows shown and painted, is
+// as it was read: nobody changed it, so closing asks nothing.
+TEST_F(ProgramFolderTest, AnExampleJustOpenedAndShownClosesWithoutAQuestion)
+{
+    for (int language = 0; language < 3; ++language) {
+        const QDir folder(ProgramDir() + "/" + ExampleFolders[language]);
+        for (const QString& project : folder.entryList({"*.prj"}, QDir::Files)) {
+            SCOPED_TRACE(folder.filePath(project).toStdString());
+            WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+            TForm1& form = Create({folder.filePath(project)});
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            ASSERT_EQ(form.ProjectFileName, QStringToAnsi(folder.filePath(project)));
+            QWidget* panel = form.Frontplatte->Window();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+            // Every element of the panel painted, whenever the window system asks.
+            panel->grab();
+            QCoreApplication::processEvents();
+            TModalHook noQuestions(std::vector<TModalAnswer>{});
+            EXPECT_TRUE(form.close());
+            EXPECT_EQ(noQuestions.Requests().size(), 0u);
+            form_.reset();
+        }
+    }
+}
+
 // The program's start and its examples in one main window: the search list
 // reads every library file of the program folder as the start does (each
 // with LibraryLoading set), then each example of each language opens, runs,
@@ -438,6 +469,89 @@ TEST_F(ProgramFolderTest, F1OnASelectedComponentOpensItsPageInTheLanguage)
     SetHelpOpener({});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
+}
+
+// F1 in a settings dialog opens the dialog's help page in the program's
+// language, as F1 on a component in the main window does: the title bar's
+// help button was all a dialog had, and a window manager may not draw it.
+struct TSettingsCase {
+    const char* Name;
+    // Places the component and opens the settings dialog; its help context.
+    std::function<Integer(TForm1& form)> Open;
+    Integer Context;
+};
+
+class DialogHelpTest : public ProgramFolderTest {
+protected:
+    // The URLs the help opened while open ran; each dialog gets F1 on the
+    // control that has its focus.
+    std::vector<QUrl> PressF1In(const std::function<void()>& open)
+    {
+        std::vector<QUrl> opened;
+        SetHelpOpener([&](const QUrl& url) { opened.push_back(url); });
+        TModalHook questions(std::vector<TModalAnswer>{});
+        TFormHook forms({[](TModalForm& form) {
+            QWidget* focused = form.focusWidget();
+            EXPECT_NE(focused, nullptr) << form.Caption();
+            QTest::keyClick(focused ? focused : &form, Qt::Key_F1);
+        }});
+        open();
+        SetHelpOpener({});
+        return opened;
+    }
+};
+
+TEST_F(DialogHelpTest, F1InADevicesAndAnElementsSettingsOpensTheirPageInEachLanguage)
+{
+    const std::vector<TSettingsCase> cases = {
+        {"device",
+         [](TForm1& form) {
+             // As the library places the serial multimeter.
+             TBauteil* meter = CreateLibraryObject("TDMMInterface");
+             EXPECT_NE(dynamic_cast<TBTHardware*>(meter), nullptr);
+             form.MainBoard->InsertObject(meter);
+             return meter->EditProperties();
+         },
+         36000},
+        {"element",
+         [](TForm1& form) {
+             TIOBauteil* bar = Paste(*form.MainBoard, "TBTLedBar");
+             return bar->PanelElement->EditProperties();
+         },
+         18020},
+    };
+    const char* const folders[3] = {"de", "en", "fr"};
+    for (Byte language : {0, 1, 2}) {
+        SCOPED_TRACE(folders[language]);
+        QDir(folder_.path()).mkpath(QString("help/") + folders[language]);
+        TForm1& form = Create();
+        LanguageIndex = language;
+        for (const TSettingsCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const QString page = Path(QString("help/%1/%2.html").arg(folders[language]).arg(c.Context));
+            QFile file(page);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            const std::vector<QUrl> opened = PressF1In([&] { c.Open(form); });
+            EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(page)});
+        }
+    }
+}
+
+// A dialog that offers no help (context 0, or a run-only copy) leaves F1
+// alone.
+TEST_F(DialogHelpTest, F1DoesNothingWhereTheDialogHasNoHelp)
+{
+    QDir(folder_.path()).mkpath("help/de");
+    TForm1& form = Create();
+    TIOBauteil* bar = Paste(*form.MainBoard, "TBTLedBar");
+    QFile file(Path("help/de/18020.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(PressF1In([&] { AnsiString name = "LB1"; EditTextRow("Text", 0, "Name", name, 10, 64); }), std::vector<QUrl>{});
+    RunOnlyMode = true;
+    EXPECT_EQ(PressF1In([&] { bar->PanelElement->EditProperties(); }), std::vector<QUrl>{});
+    RunOnlyMode = false;
 }
 
 }   // namespace

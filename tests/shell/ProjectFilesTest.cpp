@@ -202,7 +202,9 @@ TEST_F(ProjectFilesTest, OldFormatsReadWithTheDefaultsOfTheMissingFields)
         TColor Background;
     } cases[] = {
         {2, false, true, 5, NewPanelColor},
-        {40, true, true, 5, 255},
+        // The stored 255 gives way to the panel's colour (1, 2, 3), which
+        // the root's background follows, as its first paint would have it.
+        {40, true, true, 5, 0x030201},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Version);
