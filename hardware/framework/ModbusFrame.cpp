@@ -164,7 +164,7 @@ TSplit SplitTcp(std::string_view bytes, TTcpReply& reply, std::size_t& consumed)
         return TSplit::Incomplete;
     reply.Transaction = WordAt(bytes, 0);
     reply.Unit = At(bytes, 6);
-    reply.Pdu.assign(bytes.substr(MbapSize, length - 1u));
+    reply.Pdu = bytes.substr(MbapSize, length - 1u);
     consumed = 6u + length;
     return TSplit::Frame;
 }
@@ -212,11 +212,12 @@ TSplit TakeReply(TFrameKind kind, std::string& bytes, Word transaction, std::str
         const TSplit split = SplitTcp(bytes, reply, consumed);
         if (split != TSplit::Frame)
             return split;
+        const bool ours = reply.Transaction == transaction;
+        if (ours)
+            pdu.assign(reply.Pdu);
         bytes.erase(0, consumed);
-        if (reply.Transaction == transaction) {
-            pdu = std::move(reply.Pdu);
+        if (ours)
             return TSplit::Frame;
-        }
         foreign = true;
     }
 }
@@ -248,30 +249,34 @@ std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc)
     return bytes;
 }
 
-TReply DecodeReply(std::string_view pdu, Byte function, Integer quantity)
+void DecodeReply(std::string_view pdu, Byte function, Integer quantity, TReply& reply)
 {
-    TReply reply;
+    reply.Status = TReply::Invalid;
+    reply.ExceptionCode = 0;
+    reply.Values.clear();
     if (pdu.size() < 2)
-        return reply;
+        return;
     const Byte code = At(pdu, 0);
     if (code == (function | ExceptionBit)) {
         if (pdu.size() == 2) {
             reply.Status = TReply::Exception;
             reply.ExceptionCode = At(pdu, 1);
         }
-        return reply;
+        return;
     }
     if (code != function || quantity < 0 || PduLength(pdu) != pdu.size())
-        return reply;
+        return;
     const auto count = static_cast<std::size_t>(quantity);
     if (function == 1 || function == 2) {
         if (At(pdu, 1) != (count + 7) / 8)
-            return reply;
+            return;
+        reply.Values.reserve(count);
         for (std::size_t k = 0; k < count; ++k)
             reply.Values.push_back(At(pdu, 2 + k / 8) >> (k % 8) & 1);
     } else if (function == 3 || function == 4) {
         if (At(pdu, 1) != 2 * count)
-            return reply;
+            return;
+        reply.Values.reserve(count);
         for (std::size_t k = 0; k < count; ++k)
             reply.Values.push_back(WordAt(pdu, 2 + 2 * k));
     } else if (function == 5) {
@@ -282,7 +287,6 @@ TReply DecodeReply(std::string_view pdu, Byte function, Integer quantity)
         reply.Values.push_back(At(pdu, 4));
     }
     reply.Status = TReply::Valid;
-    return reply;
 }
 
 Word TTransactionCounter::Next()

@@ -57,7 +57,7 @@ int PduRest(Byte function, Byte second);
 struct TTcpReply {
     Word Transaction = 0;
     Byte Unit = 0;
-    std::string Pdu;
+    std::string_view Pdu;   // within the bytes split
 };
 enum class TSplit { Frame, Incomplete, Invalid };
 // Frame: the first frame, and consumed its size. Incomplete: more bytes may
@@ -77,7 +77,8 @@ enum class TFrameKind : Byte { Tcp, Rtu };
 // The request's frame (the transaction travels in a TCP frame only).
 std::string RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu);
 // The reply to the request of that transaction from the bytes received so
-// far. Frame: its PDU, and the bytes it took leave the buffer. Incomplete:
+// far. Frame: its PDU (into the caller's string, whose storage is reused),
+// and the bytes it took leave the buffer. Incomplete:
 // more bytes may complete it. Invalid: no reply of the kind starts so (an RTU
 // frame with a wrong CRC included). A TCP frame of another transaction is
 // taken from the buffer and dropped; foreign then tells so.
@@ -95,8 +96,10 @@ struct TReply {
 };
 // Valid only when the function byte is the request's, the length is the one
 // the function needs and, for codes 1 .. 4, the byte count is the one the
-// quantity needs and present in full.
-TReply DecodeReply(std::string_view pdu, Byte function, Integer quantity);
+// quantity needs and present in full. The reply is written whole; the
+// storage of its values is kept, so a caller that keeps its reply decodes
+// without allocating.
+void DecodeReply(std::string_view pdu, Byte function, Integer quantity, TReply& reply);
 
 // A program-wide transaction counter: incremented before every request, the
 // value after 30000 is 1. Any thread may take the next value; each taker

@@ -30,11 +30,18 @@ Integer PollAvailable(int waitMs, Count count)
     }
 }
 
-std::string TakeFront(std::string& input, std::size_t max)
+// Moves at most max bytes from the front of input to the end of into.
+void MoveFront(std::string& input, std::string& into, std::size_t max)
 {
     const std::size_t n = std::min(max, input.size());
-    std::string bytes = input.substr(0, n);
+    into.append(input, 0, n);
     input.erase(0, n);
+}
+
+std::string TakeFront(std::string& input, std::size_t max)
+{
+    std::string bytes;
+    MoveFront(input, bytes, max);
     return bytes;
 }
 
@@ -171,6 +178,12 @@ std::string TTcpTransport::Read(std::size_t max)
 {
     const auto connection = client_->Connection();
     return connection ? TakeFront(connection->Input, max) : std::string();
+}
+
+void TTcpTransport::ReadInto(std::string& into, std::size_t max)
+{
+    if (const auto connection = client_->Connection())
+        MoveFront(connection->Input, into, max);
 }
 
 void TTcpTransport::Purge()

@@ -44,6 +44,9 @@ public:
     virtual Integer Available(int waitMs = 0) = 0;
     // At most max of the waiting bytes; never waits.
     virtual std::string Read(std::size_t max) = 0;
+    // The same appended to into: where the transport keeps the bytes, a
+    // caller that keeps its string reads without allocating.
+    virtual void ReadInto(std::string& into, std::size_t max) { into += Read(max); }
     // Drops the bytes waiting.
     virtual void Purge() = 0;
     // The line's serial parameters; false for a transport that has none.
@@ -98,6 +101,7 @@ public:
     bool Write(std::string_view bytes) override;
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
+    void ReadInto(std::string& into, std::size_t max) override;
     void Purge() override;
 
 private:

@@ -240,10 +240,10 @@ std::string TModbusFunction::RequestPdu(const TModbusDataPort& data) const
     }
 }
 
-Extended TModbusFunction::ApplyReply(std::string_view pdu, TModbusDataPort& data) const
+Extended TModbusFunction::ApplyReply(std::string_view pdu, TModbusDataPort& data, Modbus::TReply& reply) const
 {
     const auto code = static_cast<Byte>(FunctionCode);
-    const Modbus::TReply reply = Modbus::DecodeReply(pdu, code, static_cast<Integer>(data.Pins.size()));
+    Modbus::DecodeReply(pdu, code, static_cast<Integer>(data.Pins.size()), reply);
     if (reply.Status == Modbus::TReply::Exception)
         return ExceptionBase + reply.ExceptionCode;
     if (reply.Status != Modbus::TReply::Valid)
@@ -353,14 +353,13 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
 {
     const Integer waiting = link.Available(reply_.empty() ? pollMs : 0);
     if (waiting > 0 && reply_.size() < max)
-        reply_ += link.Read(max - reply_.size());
+        link.ReadInto(reply_, max - reply_.size());
     return waiting;
 }
 
 bool TModbusDevice::TakeReply(bool& foreign)
 {
-    std::string pdu;
-    switch (Modbus::TakeReply(kind_, reply_, static_cast<Word>(TcpCounter.Current()), pdu, foreign)) {
+    switch (Modbus::TakeReply(kind_, reply_, static_cast<Word>(TcpCounter.Current()), pdu_, foreign)) {
     case Modbus::TSplit::Incomplete:
         return false;
     case Modbus::TSplit::Invalid:
@@ -369,7 +368,7 @@ bool TModbusDevice::TakeReply(bool& foreign)
     case Modbus::TSplit::Frame:
         break;
     }
-    Finish(function_.ApplyReply(pdu, DataPort()));
+    Finish(function_.ApplyReply(pdu_, DataPort(), decoded_));
     return true;
 }
 

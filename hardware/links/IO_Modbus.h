@@ -73,8 +73,9 @@ public:
     AnsiString BiboName() const;
     // The request's PDU from the data channels; empty for an unknown code.
     std::string RequestPdu(const TModbusDataPort& data) const;
-    // The ERR value of a reply PDU; a valid read reply sets the data channels.
-    Extended ApplyReply(std::string_view pdu, TModbusDataPort& data) const;
+    // The ERR value of a reply PDU; a valid read reply sets the data
+    // channels. The PDU is decoded into reply, which the caller keeps.
+    Extended ApplyReply(std::string_view pdu, TModbusDataPort& data, Modbus::TReply& reply) const;
     // The function heading, the start address and the channel count.
     void AddRows(TPropScrollbox& props, const TModbusDataPort& data);
     // A damaged record: the data channels do not fit the function.
@@ -131,7 +132,11 @@ private:
     TModbusFunction& function_;
     Modbus::TFrameKind kind_;
     Cardinal sendTime_ = 0;   // GetTickCount of the last send
-    std::string reply_;       // what arrived since the last send
+    // What arrived since the last send, the reply's PDU and its values: kept
+    // from request to request, so a running device allocates nothing for them.
+    std::string reply_;
+    std::string pdu_;
+    Modbus::TReply decoded_;
 };
 
 // The row of a single-request device: its function code.

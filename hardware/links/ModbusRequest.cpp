@@ -353,7 +353,7 @@ std::optional<std::string> TModbusConnectData::ReceiveTcp(int timeoutMs)
         std::size_t consumed = 0;
         switch (Modbus::SplitTcp(input, reply, consumed)) {
         case Modbus::TSplit::Frame:
-            return reply.Pdu;
+            return std::string(reply.Pdu);
         case Modbus::TSplit::Invalid:
             return std::nullopt;
         case Modbus::TSplit::Incomplete:
@@ -541,7 +541,8 @@ std::string TModbusRequest::Pdu() const
 Integer TModbusRequest::Decode(std::string_view pdu)
 {
     Values.clear();
-    const Modbus::TReply reply = Modbus::DecodeReply(pdu, FunctionCode(), RegisterCount());
+    Modbus::TReply reply;
+    Modbus::DecodeReply(pdu, FunctionCode(), RegisterCount(), reply);
     if (reply.Status == Modbus::TReply::Exception)
         return 256 + reply.ExceptionCode;
     if (reply.Status != Modbus::TReply::Valid)

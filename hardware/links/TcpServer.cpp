@@ -9,6 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace {
+
+// How long the listening thread waits before it accepts again when the
+// system had no descriptor, memory or thread for a connection.
+constexpr int AcceptPauseMs = 100;
+
+} // namespace
+
 TTcpServer::TTcpServer(Word defaultPort, THandlers handlers) : DefaultPort(defaultPort), handlers_(std::move(handlers))
 {
 }
@@ -23,7 +31,9 @@ bool TTcpServer::SetActive(bool active)
     if (active == Active())
         return true;
     if (active) {
-        const int s = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking: a connection that goes before it is taken leaves
+        // the listening thread waiting in poll, not in accept.
+        const int s = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         const int off = 0;
         const int on = 1;
         sockaddr_in6 address{};
@@ -45,42 +55,89 @@ bool TTcpServer::SetActive(bool active)
         return true;
     }
     stopping_ = true;
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+    Signal();
     listenThread_.join();
     ::close(listener_);
-    ::close(wake_);
-    listener_ = wake_ = -1;
+    listener_ = -1;
     // No new session can start now: end and join the present ones.
-    std::lock_guard lock(sessionLock_);
-    for (TSession& session : sessions_) {
-        session.Connection->Close();
-        session.Connection->Wake();
+    {
+        std::lock_guard lock(sessionLock_);
+        for (TSession& session : sessions_) {
+            session.Connection->Close();
+            session.Connection->Wake();
+        }
+        for (TSession& session : sessions_)
+            session.Thread.join();
+        sessions_.clear();
     }
-    for (TSession& session : sessions_)
-        session.Thread.join();
-    sessions_.clear();
+    // Only now: an ending session signals through it.
+    ::close(wake_);
+    wake_ = -1;
     return true;
+}
+
+void TTcpServer::Signal()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
 }
 
 void TTcpServer::Listen()
 {
     pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    while (!stopping_) {
-        const int ready = ::poll(fds, 2, -1);
+    // After the system had no room for a connection, that connection still
+    // waits in the queue and keeps the listener readable: for a while only
+    // the wake-up is watched, or the thread would spin on it.
+    for (bool pause = false; !stopping_;) {
+        fds[0].revents = fds[1].revents = 0;
+        const int ready = pause ? ::poll(&fds[1], 1, AcceptPauseMs) : ::poll(fds, 2, -1);
         if (ready < 0 && errno != EINTR)
             break;
-        if (stopping_ || ready <= 0 || !(fds[0].revents & POLLIN))
-            continue;
-        const int s = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (s < 0)
-            continue;
-        std::lock_guard lock(sessionLock_);
-        ReapSessions();
-        TSession& session = sessions_.emplace_back();
-        session.Connection = std::make_shared<TTcpConnection>(s);
-        session.Thread = std::thread([this, &session] { Serve(session); });
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+        }
+        if (stopping_)
+            break;
+        // Ended connections go at once, their descriptors with them.
+        {
+            std::lock_guard lock(sessionLock_);
+            ReapSessions();
+        }
+        if (pause || (fds[0].revents & POLLIN))
+            pause = !Accept();
     }
+}
+
+bool TTcpServer::Accept()
+{
+    const int s = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (s < 0)
+        return errno != EMFILE && errno != ENFILE && errno != ENOMEM && errno != ENOBUFS;
+    std::lock_guard lock(sessionLock_);
+    if (sessions_.size() >= MaxConnections) {
+        ::close(s);
+        return true;
+    }
+    std::shared_ptr<TTcpConnection> connection;
+    try {
+        connection = std::make_shared<TTcpConnection>(s);
+    } catch (const std::bad_alloc&) {
+        // make_shared allocates before it constructs: the socket is not taken.
+        ::close(s);
+        return false;
+    }
+    try {
+        TSession& session = sessions_.emplace_back();
+        session.Connection = connection;
+        session.Thread = std::thread([this, &session] { Serve(session); });
+    } catch (const std::exception&) {
+        // No memory or no thread for it: the connection closes.
+        if (!sessions_.empty() && sessions_.back().Connection == connection)
+            sessions_.pop_back();
+        return false;
+    }
+    return true;
 }
 
 void TTcpServer::ReapSessions()
@@ -121,6 +178,7 @@ void TTcpServer::Serve(TSession& session)
     } catch (...) {
     }
     session.Done = true;
+    Signal();
 }
 
 Integer TTcpServer::ConnectionCount() const

@@ -16,7 +16,8 @@ namespace {
 
 void Decode(std::string_view pdu, Byte function, Word quantity)
 {
-    const Modbus::TReply reply = Modbus::DecodeReply(pdu, function, quantity);
+    Modbus::TReply reply;
+    Modbus::DecodeReply(pdu, function, quantity, reply);
     if (reply.Status != Modbus::TReply::Valid) {
         FUZZ_CHECK(reply.Values.empty());
         return;

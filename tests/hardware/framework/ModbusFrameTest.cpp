@@ -116,12 +116,14 @@ TEST(ModbusFrameTest, RepliesDecodeOnlyWhatTheRequestAskedFor)
         {"long exception", Hex("83 02 00"), 3, 1, R::Invalid, {}},
         {"empty", "", 3, 1, R::Invalid, {}},
     };
+    // One reply for all, as a device keeps it: nothing of a case stays for the next.
+    R reply;
     for (const TDecodeCase& c : cases) {
-        const R reply = Modbus::DecodeReply(c.Pdu, c.Function, c.Quantity);
+        Modbus::DecodeReply(c.Pdu, c.Function, c.Quantity, reply);
         EXPECT_EQ(reply.Status, c.Status) << c.Name;
         EXPECT_EQ(reply.Values, c.Values) << c.Name;
+        EXPECT_EQ(reply.ExceptionCode, c.Status == R::Exception ? 2 : 0) << c.Name;
     }
-    EXPECT_EQ(Modbus::DecodeReply(Hex("83 02"), 3, 1).ExceptionCode, 2);
 }
 
 TEST(ModbusFrameTest, TransactionCounterWrapsAndGivesEveryThreadItsOwnValues)

@@ -15,6 +15,7 @@
 #include "hardware/links/LinkPools.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "support/AllocationCount.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,39 @@ TEST_F(ModbusDeviceTest, EveryFunctionReadsAndWritesTheServersMemory)
         EXPECT_EQ(m.tab_registers[111], 65535);
         EXPECT_EQ(m.tab_registers[112], 42);
     });
+}
+
+// Request after request the device keeps what it reads a reply into (the
+// bytes, the PDU, the values): once the first requests sized them, a running
+// device allocates nothing, on any thread (the server's in this process
+// included).
+TEST_F(ModbusDeviceTest, ARunningDeviceAllocatesNothingPerRequest)
+{
+    TModbusPeer peer;
+    struct TCase {
+        const char* Class;
+        Integer Channels;
+    } cases[] = {
+        {"TModbus_ReadRegs", 10},      {"TModbus_ReadCoils", 10},       {"TModbus_ReadInputRegs", 64},
+        {"TModbus_WriteSingleReg", 1}, {"TModbus_WriteSingleCoil", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class);
+        auto device = Tcp(c.Class, peer.Port(), c.Channels);
+        device->SimStart();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(Send(*device));
+        bool answered = true;
+        const long allocations = AllocationsOnEveryThreadDuring([&] {
+            for (int i = 0; i < 8; ++i)
+                answered = Send(*device) && answered;
+        });
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(Err(*device), 0.0L);
+        EXPECT_EQ(allocations, 0);
+        device->SimStop();
+        StopLinkPools();
+    }
 }
 
 TEST_F(ModbusDeviceTest, AFaultyReplyIsAnErrorAndNeverAValue)

@@ -1,8 +1,8 @@
 // The TCP links against real sockets on 127.0.0.1: the framing and the
 // channel-link record, the raw TCP device in both roles against a peer of the
 // test, shared connections, two channel-link devices linked through a server,
-// a peer that sends garbage or goes away, and many runs that leave no thread
-// and no socket behind.
+// a peer that sends garbage or goes away, many runs that leave no thread
+// and no socket behind, and peers that open connections without end.
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 
@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 #include "support/ChildProcess.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,9 +41,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -740,6 +749,211 @@ TEST_F(TcpLinkTest, HundredRunsLeaveNoThreadAndNoSocket)
     }
     EXPECT_EQ(Entries("/proc/self/task"), threads);
     EXPECT_EQ(Entries("/proc/self/fd"), files);
+}
+
+// ---- Peers that open connections without end
+
+// The two listening servers: the channel link's and the raw TCP device's.
+struct TListeningServer {
+    const char* Name;
+    // A device of the server role on the port, started.
+    std::unique_ptr<TIOInterface> (*Start)(Word port);
+    TTcpServer& (*Server)(Word port);
+};
+
+template <class Device>
+std::unique_ptr<TIOInterface> StartServerDevice(Word port)
+{
+    auto device = std::make_unique<Device>();
+    device->Role = Device::ServerRole;
+    device->PortNumber = port;
+    device->SimStart();
+    return device;
+}
+
+void PrintTo(const TListeningServer& server, std::ostream* out)
+{
+    *out << server.Name;
+}
+
+const TListeningServer ListeningServers[] = {
+    {"ChannelLink", StartServerDevice<TTCP>, [](Word port) -> TTcpServer& { return Servers().GetServer(port)->TcpServer; }},
+    {"RawTcp", StartServerDevice<TPureTCP>,
+     [](Word port) -> TTcpServer& { return PureServers().GetServer(port)->TcpServer; }},
+};
+
+std::set<std::string> Tasks()
+{
+    std::set<std::string> tasks;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        tasks.insert(entry.path().filename().string());
+    return tasks;
+}
+
+// The processor time a thread of this process has used, in clock ticks.
+long CpuTicks(const std::string& task)
+{
+    std::ifstream file("/proc/self/task/" + task + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    // After the name in parentheses: fields 3 and on; utime and stime are 14 and 15.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14)
+            ticks += std::stol(field);
+    return ticks;
+}
+
+// A descriptor limit of 1024 (the common default of a desktop session) for
+// this process and the processes it starts, the former one back at the end.
+class TDescriptorLimit {
+public:
+    TDescriptorLimit()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(1024, saved_.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~TDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    TDescriptorLimit(const TDescriptorLimit&) = delete;
+    TDescriptorLimit& operator=(const TDescriptorLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+class TcpServerFlood : public ::testing::TestWithParam<TListeningServer> {
+protected:
+    void TearDown() override
+    {
+        if (device_)
+            device_->SimStop();
+        StopLinkPools();
+        ResetGlobals();
+    }
+    // The server listens on a free port; the listening thread is the one
+    // task that came with it.
+    TTcpServer& Listen()
+    {
+        port_ = FreePort();
+        device_ = GetParam().Start(port_);
+        const std::set<std::string> before = Tasks();
+        StartLinkServers();
+        for (const std::string& task : Tasks())
+            if (!before.count(task))
+                listener_.push_back(task);
+        return GetParam().Server(port_);
+    }
+
+    Word port_ = 0;
+    std::unique_ptr<TIOInterface> device_;
+    std::vector<std::string> listener_;
+};
+
+// A peer of many connections: another process of this test program (its own
+// descriptors are not this one's), which opens them, says so and holds them
+// until it is ended.
+constexpr int FloodConnections = 600;
+const char* const FloodPortVariable = "ZK_FLOOD_PEER_PORT";
+const char* const FloodOpened = "connections opened";
+
+// Connections beyond the most a server holds are closed at once, so they
+// take no descriptor and no thread for long: the program still opens files
+// while the peer holds its connections, and once the peer has gone its
+// connections are freed and the listening thread waits without working.
+TEST_P(TcpServerFlood, APeerOfMoreConnectionsThanTheMostLeavesTheProgramItsDescriptors)
+{
+    const TDescriptorLimit limit;
+    TTcpServer& server = Listen();
+    ASSERT_EQ(listener_.size(), 1u);
+    const std::size_t threads = Entries("/proc/self/task");
+    const std::size_t files = Entries("/proc/self/fd");
+    {
+        ::setenv(FloodPortVariable, std::to_string(port_).c_str(), 1);
+        TChildProcess peer(QCoreApplication::applicationFilePath().toStdString(),
+                           {"--gtest_filter=TcpServerFloodPeer.DISABLED_OpensConnectionsAndHoldsThem",
+                            "--gtest_also_run_disabled_tests"});
+        ::unsetenv(FloodPortVariable);
+        std::string output;
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (output.find(FloodOpened) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            const QByteArray bytes = peer.Read(1000);
+            if (bytes.isEmpty())
+                std::this_thread::sleep_for(10ms);
+            output += bytes.toStdString();
+        }
+        ASSERT_NE(output.find(FloodOpened), std::string::npos) << output;
+        EXPECT_TRUE(Eventually([&] { return server.ConnectionCount() == Integer(TTcpServer::MaxConnections); }))
+            << server.ConnectionCount();
+        const int file = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(file, 0) << std::strerror(errno);
+        if (file >= 0)
+            ::close(file);
+        EXPECT_LE(Entries("/proc/self/fd"), files + 2 * TTcpServer::MaxConnections + 2);
+    }   // the peer is ended: its connections close
+    EXPECT_TRUE(Eventually([&] {
+        return server.ConnectionCount() == 0 && Entries("/proc/self/task") == threads &&
+               Entries("/proc/self/fd") == files;
+    })) << server.ConnectionCount();
+    const long ticks = CpuTicks(listener_[0]);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(CpuTicks(listener_[0]) - ticks, 3);
+}
+
+// Connections opened and closed again, round after round: each closed
+// connection's thread and descriptors go with it, not at the next accept.
+TEST_P(TcpServerFlood, ClosedConnectionsLeaveNoThreadAndNoDescriptor)
+{
+    TTcpServer& server = Listen();
+    const std::size_t threads = Entries("/proc/self/task");
+    const std::size_t files = Entries("/proc/self/fd");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        {
+            // Fewer than the listen queue holds: no connect waits for a retry.
+            std::vector<TPeer> peers(12);
+            for (TPeer& peer : peers)
+                ASSERT_TRUE(peer.Connect(port_));
+            ASSERT_TRUE(Eventually([&] { return server.ConnectionCount() == 12; }));
+        }
+        EXPECT_TRUE(Eventually([&] {
+            return server.ConnectionCount() == 0 && Entries("/proc/self/task") == threads &&
+                   Entries("/proc/self/fd") == files;
+        })) << Entries("/proc/self/fd") << " descriptors, " << files << " before";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TcpServerFlood, ::testing::ValuesIn(ListeningServers), TRowName());
+
+// The peer of the flood test above, run only as its peer process: it ends
+// with this test program's process that started it.
+TEST(TcpServerFloodPeer, DISABLED_OpensConnectionsAndHoldsThem)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const QString port = qEnvironmentVariable(FloodPortVariable);
+    ASSERT_FALSE(port.isEmpty()) << "run by TcpServerFlood";
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<Word>(port.toUInt()));
+    // One after the other, each connected before the next and with a pause
+    // for the server to take it: a burst would overflow the listen queue and
+    // wait for the system's retries. A connect that a server no longer
+    // taking connections leaves waiting ends it.
+    for (int i = 0; i < FloodConnections; ++i, std::this_thread::sleep_for(200us)) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(s, 0) << std::strerror(errno);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            continue;
+        pollfd connecting{s, POLLOUT, 0};
+        if (errno != EINPROGRESS || ::poll(&connecting, 1, 5000) <= 0)
+            break;
+    }
+    std::cout << FloodOpened << std::endl;
+    std::this_thread::sleep_for(120s);
 }
 
 } // namespace
