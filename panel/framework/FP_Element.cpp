@@ -879,6 +879,9 @@ void TFP_Element::WriteHtmlDetails(THtmlLines& lines)
 {
     WriteHtmlTitle(lines);
     lines.insert(lines.end(), HtmlHead.begin(), HtmlHead.end());
+    // The page reloads itself: each load shows the element as it is now,
+    // not as the panel's page last painted it.
+    SaveSnapshotJpeg();
     lines.push_back(H6 + WebPictureName() + H7 + Hint() + H8);
     WriteHtmlControls(lines);
     lines.insert(lines.end(), HtmlFoot.begin(), HtmlFoot.end());

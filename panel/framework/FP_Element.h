@@ -125,7 +125,8 @@ public:
     // ---- Web pages (built on the main thread; see Frontplatte's web link)
     // The element's block on a panel page: title, head lines, body, foot lines.
     virtual void WriteHtml(THtmlLines& lines);
-    // The element's detail page (reloads itself every 3 seconds).
+    // The element's detail page (reloads itself every 3 seconds; the base's
+    // shows a fresh picture).
     virtual void WriteHtmlDetails(THtmlLines& lines);
     // The picture file, the picture linked to the detail page, the controls.
     virtual void WriteHtmlBody(THtmlLines& lines);

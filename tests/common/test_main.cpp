@@ -2,8 +2,45 @@
 // platform unless a display is set, so widget tests run headless (CTest's
 // test discovery runs the binary outside the test environment).
 #include <QApplication>
+#include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Whether a thread of Qt's pool still runs in this process.
+bool PoolThreadsLeft()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "Thread (pooled)")
+            return true;
+    }
+    return false;
+}
+
+// Qt paints and scales pictures on its global thread pool. The pool's
+// threads are detached: the application's end waits for their work and asks
+// them to end, but they are still unwinding when the process exits, where
+// LeakSanitizer stops and scans every thread and meets them half gone. The
+// pool is ended here and its threads awaited before anything is freed.
+void EndPoolThreads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (PoolThreadsLeft() && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(1);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,5 +48,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    EndPoolThreads();
+    return result;
 }

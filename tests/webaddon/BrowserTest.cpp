@@ -13,6 +13,7 @@
 #include "engine/ComponentRow.h"
 #include "panel/elements/ElementClasses.h"
 #include "panel/elements/ElementFamilies.h"
+#include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Schalter.h"
 #include "panel/framework/Frontplatte.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace webtest;
 
@@ -100,21 +102,48 @@ private:
     }
 };
 
-// Each picture of the page as the browser decoded it: its source and a sum
-// of its pixels, or -1 while it is not loaded.
-const char* PicturesScript = R"js(
-  const result = {};
-  for (const image of document.images) {
-    if (!image.complete || image.naturalWidth === 0) { result[image.src] = -1; continue; }
+// The sum of a decoded picture's pixels, or -1 while it is not loaded.
+const std::string PictureSum = R"js(
+  function pictureSum(image) {
+    if (!image.complete || image.naturalWidth === 0) return -1;
     const canvas = document.createElement('canvas');
     canvas.width = image.naturalWidth; canvas.height = image.naturalHeight;
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
     let sum = 0;
     for (const byte of context.getImageData(0, 0, canvas.width, canvas.height).data) sum += byte;
-    result[image.src] = sum;
-  }
+    return sum;
+  })js";
+
+// Each picture of the page as the browser decoded it: its source and its sum.
+const std::string PicturesScript = PictureSum + R"js(
+  const result = {};
+  for (const image of document.images) result[image.src] = pictureSum(image);
   return result;)js";
+
+// A detail page not looked at before, once its picture is loaded: the
+// generation its foot line names and its picture's sum; null otherwise. The
+// page is marked as looked at.
+const std::string FreshDetailScript = PictureSum + R"js(
+  const generation = document.getElementById('generation');
+  if (document.body === null || document.body.hasAttribute('data-seen') || generation === null ||
+      document.images.length !== 1 || pictureSum(document.images[0]) < 0) return null;
+  document.body.setAttribute('data-seen', '1');
+  return {generation: Number(generation.textContent), sum: pictureSum(document.images[0])};)js";
+
+struct TDetailLoad {
+    int Generation = 0;
+    double Sum = 0;
+};
+
+// The next load of the detail page the browser shows (it reloads itself).
+std::optional<TDetailLoad> NextDetailLoad(TBrowserSession& browser)
+{
+    QJsonObject load;
+    if (!WaitUntil([&] { return !(load = browser.Run(FreshDetailScript).toObject()).isEmpty(); }, 30000))
+        return std::nullopt;
+    return TDetailLoad{load["generation"].toInt(), load["sum"].toDouble()};
+}
 
 std::map<std::string, double> Pictures(TBrowserSession& browser)
 {
@@ -295,6 +324,77 @@ TEST_F(BrowserTest, AClickActsOnceAndTheRefreshingDetailPageOnlyShows)
             << refresh;
         EXPECT_TRUE(element->State()) << "after refresh " << refresh;
     }
+    Panel->StopWebLink();
+}
+
+// A switch clicked in the browser, whose detail page then reloads itself
+// while the program turns the switch over, and the LED's detail page while
+// the board lights it: every load shows the element as the program had it
+// when the page was built. A foot line on each element names the program's
+// state the page was built in (its generation), so no load is judged by
+// the time it came.
+TEST_F(BrowserTest, TheRefreshingDetailPageShowsTheElementAsItIsNow)
+{
+    Build(1);
+    auto* element = static_cast<TSchalter*>(Panel->Root->Elements[0]);
+    auto* lamp = static_cast<TPLED*>(Panel->Root->Elements[1]);
+    Browser->Open(Url("/Front?ClientNo=1&FPLNo=0"));
+    const std::map<std::string, double> front = LoadedPictures();
+    const double switchOff = PictureOf(front, "MainModul.S1");
+    const double ledOff = PictureOf(front, "MainModul.LED1");
+    ASSERT_FALSE(element->State());
+    ASSERT_FALSE(lamp->GetEingeschaltet());
+
+    int generation = 0;
+    std::map<int, bool> switchOn;   // the switch's state by generation
+    const auto changed = [&] {
+        ++generation;
+        for (TFP_Element* shown : {static_cast<TFP_Element*>(element), static_cast<TFP_Element*>(lamp)})
+            shown->HtmlFoot = {"<p id=\"generation\">" + std::to_string(generation) + "</p>"};
+        switchOn[generation] = element->State();
+    };
+    changed();
+    switchOn[generation] = true;   // the click's
+    ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
+    ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return location.pathname;").toString() == "/Details"; }));
+    std::optional<double> switchOnSum;
+    // The page the click led to and three refreshes; before each refresh the
+    // program turns the switch over.
+    for (int load = 0; load <= 3; ++load) {
+        const std::optional<TDetailLoad> page = NextDetailLoad(*Browser);
+        ASSERT_TRUE(page) << load;
+        ASSERT_TRUE(switchOn.contains(page->Generation)) << load;
+        if (!switchOn[page->Generation]) {
+            EXPECT_EQ(page->Sum, switchOff) << "load " << load;
+        } else {
+            EXPECT_NE(page->Sum, switchOff) << "load " << load;
+            EXPECT_EQ(page->Sum, switchOnSum.value_or(page->Sum)) << "load " << load;
+            switchOnSum = page->Sum;
+        }
+        element->SetEingeschaltet(!element->State());
+        changed();
+    }
+
+    // The LED's detail page, dark; the board lights the LED: the next page
+    // built shows it lit (a load already under way may still show it dark).
+    element->SetEingeschaltet(false);
+    Board.CalculateAll();
+    ASSERT_FALSE(lamp->GetEingeschaltet());
+    changed();
+    const int dark = generation;
+    Browser->Open(Url("/Details?ClientNo=1&FPLNo=0&Control=MainModul.LED1"));
+    std::optional<TDetailLoad> page = NextDetailLoad(*Browser);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Sum, ledOff);
+    element->SetEingeschaltet(true);
+    Board.CalculateAll();
+    ASSERT_TRUE(lamp->GetEingeschaltet());
+    changed();
+    for (int load = 0; load < 2 && page && page->Generation == dark; ++load)
+        page = NextDetailLoad(*Browser);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Generation, generation);
+    EXPECT_NE(page->Sum, ledOff);
     Panel->StopWebLink();
 }
 
