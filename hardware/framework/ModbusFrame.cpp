@@ -61,44 +61,40 @@ std::string SinglePdu(Byte code, Word address, Word value)
     return pdu;
 }
 
-std::string CoilsPdu(Word address, const std::vector<bool>& coils)
+void CoilsPdu(Word address, std::span<const Word> coils, std::string& pdu)
 {
+    pdu.clear();
     const std::size_t count = (coils.size() + 7) / 8;
     if (coils.size() > 0xFFFF || 6 + count > MaxPdu)
-        return {};
-    std::string pdu(1, '\x0F');
+        return;
+    pdu += '\x0F';
     PutWord(pdu, address);
     PutWord(pdu, static_cast<Word>(coils.size()));
     pdu += static_cast<char>(count);
-    std::string bits(count, '\0');
+    pdu.append(count, '\0');
+    char* const bits = pdu.data() + 6;
     for (std::size_t i = 0; i < coils.size(); ++i)
-        if (coils[i])
+        if (coils[i] != 0)
             bits[i / 8] = static_cast<char>(static_cast<Byte>(bits[i / 8]) | 1u << (i % 8));
-    return pdu + bits;
 }
 
-std::string RegistersPdu(Word address, const std::vector<Word>& registers)
+void RegistersPdu(Word address, std::span<const Word> registers, std::string& pdu)
 {
+    pdu.clear();
     if (6 + 2 * registers.size() > MaxPdu)
-        return {};
-    std::string pdu(1, '\x10');
+        return;
+    pdu += '\x10';
     PutWord(pdu, address);
     PutWord(pdu, static_cast<Word>(registers.size()));
     pdu += static_cast<char>(2 * registers.size());
     for (const Word value : registers)
         PutWord(pdu, value);
-    return pdu;
 }
 
 std::string TcpFrame(Word transaction, Byte unit, std::string_view pdu)
 {
     std::string frame;
-    frame.reserve(MbapSize + pdu.size());
-    PutWord(frame, transaction);
-    PutWord(frame, 0);
-    PutWord(frame, static_cast<Word>(pdu.size() + 1));
-    frame += static_cast<char>(unit);
-    frame += pdu;
+    RequestFrame(TFrameKind::Tcp, transaction, unit, pdu, frame);
     return frame;
 }
 
@@ -112,11 +108,8 @@ Word Crc(std::string_view bytes)
 
 std::string RtuFrame(Byte unit, std::string_view pdu)
 {
-    std::string frame(1, static_cast<char>(unit));
-    frame += pdu;
-    const Word crc = Crc(frame);
-    frame += static_cast<char>(crc & 0xFF);
-    frame += static_cast<char>(crc >> 8);
+    std::string frame;
+    RequestFrame(TFrameKind::Rtu, 0, unit, pdu, frame);
     return frame;
 }
 
@@ -182,9 +175,23 @@ std::optional<std::string> RtuPdu(std::string_view frame, bool checkCrc)
     return std::string(pdu);
 }
 
-std::string RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu)
+void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, std::string& frame)
 {
-    return kind == TFrameKind::Tcp ? TcpFrame(transaction, unit, pdu) : RtuFrame(unit, pdu);
+    frame.clear();
+    frame.reserve(MbapSize + pdu.size());
+    if (kind == TFrameKind::Tcp) {
+        PutWord(frame, transaction);
+        PutWord(frame, 0);
+        PutWord(frame, static_cast<Word>(pdu.size() + 1));
+        frame += static_cast<char>(unit);
+        frame += pdu;
+        return;
+    }
+    frame += static_cast<char>(unit);
+    frame += pdu;
+    const Word crc = Crc(frame);
+    frame += static_cast<char>(crc & 0xFF);
+    frame += static_cast<char>(crc >> 8);
 }
 
 TSplit TakeReply(TFrameKind kind, std::string& bytes, Word transaction, std::string& pdu, bool& foreign)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,19 @@ bool IsKnownFunction(Byte code);
 bool IsReadFunction(Byte code);   // 1 .. 4
 
 // Request PDUs; an empty result when the request does not fit a frame (a
-// quantity the byte count cannot carry).
+// quantity the byte count cannot carry). The PDUs of several values are
+// written into the caller's string, whose storage is kept: a caller that
+// keeps its string builds them without allocating (the others always fit
+// a string's own storage).
 // Codes 1 .. 4: address and quantity.
 std::string ReadPdu(Byte code, Word address, Word quantity);
 // Codes 5 and 6: address and value.
 std::string SinglePdu(Byte code, Word address, Word value);
-// Code 15: coil i is bit (i mod 8) of byte (i div 8); unused bits are 0.
-std::string CoilsPdu(Word address, const std::vector<bool>& coils);
+// Code 15: coil i (on when not 0) is bit (i mod 8) of byte (i div 8);
+// unused bits are 0.
+void CoilsPdu(Word address, std::span<const Word> coils, std::string& pdu);
 // Code 16: the registers high byte first.
-std::string RegistersPdu(Word address, const std::vector<Word>& registers);
+void RegistersPdu(Word address, std::span<const Word> registers, std::string& pdu);
 
 // The TCP frame: transaction, protocol 0, length, unit, PDU (one write).
 std::string TcpFrame(Word transaction, Byte unit, std::string_view pdu);
@@ -74,8 +79,9 @@ std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc);
 
 // The frames of the single-request devices: a TCP connection or an RTU line.
 enum class TFrameKind : Byte { Tcp, Rtu };
-// The request's frame (the transaction travels in a TCP frame only).
-std::string RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu);
+// The request's frame (the transaction travels in a TCP frame only), written
+// into the caller's string, whose storage is kept.
+void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, std::string& frame);
 // The reply to the request of that transaction from the bytes received so
 // far. Frame: its PDU (into the caller's string, whose storage is reused),
 // and the bytes it took leave the buffer. Incomplete:

@@ -209,34 +209,39 @@ AnsiString TModbusFunction::BiboName() const
     return Translate("Funktion") + " " + FunctionText().substr(0, 2) + "\r" + Beschriftung();
 }
 
-std::string TModbusFunction::RequestPdu(const TModbusDataPort& data) const
+void TModbusFunction::RequestPdu(const TModbusDataPort& data, std::vector<Word>& values, std::string& pdu) const
 {
     const auto address = static_cast<Word>(StartAddress - 1);
     const auto code = static_cast<Byte>(FunctionCode);
     const auto& pins = data.Pins;
-    if (Modbus::IsReadFunction(code))
-        return Modbus::ReadPdu(code, address, static_cast<Word>(pins.size()));
+    pdu.clear();
+    if (Modbus::IsReadFunction(code)) {
+        pdu = Modbus::ReadPdu(code, address, static_cast<Word>(pins.size()));
+        return;
+    }
     if (pins.empty())
-        return {};
+        return;
     switch (code) {
     case 5:
-        return Modbus::SinglePdu(5, address, pins[0]->GetLogic() ? 0xFF00 : 0x0000);
+        pdu = Modbus::SinglePdu(5, address, pins[0]->GetLogic() ? 0xFF00 : 0x0000);
+        return;
     case 6:
-        return Modbus::SinglePdu(6, address, RegisterOf(*pins[0]));
-    case 15: {
-        std::vector<bool> coils;
+        pdu = Modbus::SinglePdu(6, address, RegisterOf(*pins[0]));
+        return;
+    case 15:
+        values.clear();
         for (const auto& pin : pins)
-            coils.push_back(pin->GetLogic());
-        return Modbus::CoilsPdu(address, coils);
-    }
-    case 16: {
-        std::vector<Word> registers;
+            values.push_back(pin->GetLogic());
+        Modbus::CoilsPdu(address, values, pdu);
+        return;
+    case 16:
+        values.clear();
         for (const auto& pin : pins)
-            registers.push_back(RegisterOf(*pin));
-        return Modbus::RegistersPdu(address, registers);
-    }
+            values.push_back(RegisterOf(*pin));
+        Modbus::RegistersPdu(address, values, pdu);
+        return;
     default:
-        return {};
+        return;
     }
 }
 
@@ -337,10 +342,13 @@ bool TModbusDevice::Send(TTransport& link, Byte unit, bool expectReply)
     const Word transaction = kind_ == Modbus::TFrameKind::Tcp ? TcpCounter.Next() : 0;
     sendTime_ = GetTickCount();
     reply_.clear();
-    const std::string pdu = function_.RequestPdu(DataPort());
+    function_.RequestPdu(DataPort(), values_, request_);
     // What an abandoned request's late reply left is not this request's.
     link.Purge();
-    if (pdu.empty() || !link.Write(Modbus::RequestFrame(kind_, transaction, unit, pdu)))
+    if (request_.empty())
+        return false;
+    Modbus::RequestFrame(kind_, transaction, unit, request_, frame_);
+    if (!link.Write(frame_))
         return false;
     if (expectReply) {
         Status(BSY, 5.0L);

@@ -72,7 +72,9 @@ public:
     // Translate("Funktion"), the code's two digits, a new line, Beschriftung.
     AnsiString BiboName() const;
     // The request's PDU from the data channels; empty for an unknown code.
-    std::string RequestPdu(const TModbusDataPort& data) const;
+    // values holds the channels' values of a multiple write; the caller keeps
+    // it and the PDU, whose storage is reused.
+    void RequestPdu(const TModbusDataPort& data, std::vector<Word>& values, std::string& pdu) const;
     // The ERR value of a reply PDU; a valid read reply sets the data
     // channels. The PDU is decoded into reply, which the caller keeps.
     Extended ApplyReply(std::string_view pdu, TModbusDataPort& data, Modbus::TReply& reply) const;
@@ -132,8 +134,12 @@ private:
     TModbusFunction& function_;
     Modbus::TFrameKind kind_;
     Cardinal sendTime_ = 0;   // GetTickCount of the last send
-    // What arrived since the last send, the reply's PDU and its values: kept
-    // from request to request, so a running device allocates nothing for them.
+    // The request's values, PDU and frame, what arrived since the last send,
+    // the reply's PDU and its values: kept from request to request, so a
+    // running device allocates nothing for them.
+    std::vector<Word> values_;
+    std::string request_;
+    std::string frame_;
     std::string reply_;
     std::string pdu_;
     Modbus::TReply decoded_;

@@ -522,16 +522,20 @@ std::string TModbusRequest::Pdu() const
         return Modbus::SinglePdu(6, address, swapped(EncodeWriteValue(0)));
     case 15: {
         const Word mask = EncodeWriteValue(0);
-        std::vector<bool> coils(static_cast<std::size_t>(count));
+        std::vector<Word> coils(static_cast<std::size_t>(count));
         for (std::size_t i = 0; i < coils.size() && i < 16; ++i)
-            coils[i] = (mask >> i & 1) != 0;
-        return Modbus::CoilsPdu(address, coils);
+            coils[i] = mask >> i & 1;
+        std::string pdu;
+        Modbus::CoilsPdu(address, coils, pdu);
+        return pdu;
     }
     case 16: {
         std::vector<Word> registers;
         for (Integer i = 0; i < count; ++i)
             registers.push_back(swapped(EncodeWriteValue(i)));
-        return Modbus::RegistersPdu(address, registers);
+        std::string pdu;
+        Modbus::RegistersPdu(address, registers, pdu);
+        return pdu;
     }
     default:
         return {};

@@ -20,22 +20,31 @@ TEST(ModbusFrameTest, RequestPayloads)
     EXPECT_EQ(Modbus::ReadPdu(1, 0xFFFF, 1), Hex("01 FFFF 0001"));
     EXPECT_EQ(Modbus::SinglePdu(5, 0x00AC, 0xFF00), Hex("05 00AC FF00"));
     // Nine coils: two bytes, coil 8 is bit 0 of the second, its other bits 0.
-    std::vector<bool> coils(9, false);
-    coils[0] = coils[2] = coils[8] = true;
-    EXPECT_EQ(Modbus::CoilsPdu(0x0013, coils), Hex("0F 0013 0009 02 05 01"));
-    EXPECT_EQ(Modbus::RegistersPdu(1, {0x000A, 0x0102}), Hex("10 0001 0002 04 000A 0102"));
+    std::vector<Word> coils(9, 0);
+    coils[0] = coils[2] = coils[8] = 1;
+    // One PDU for all, as a device keeps it: nothing of one stays for the next.
+    std::string pdu = "left from before";
+    Modbus::CoilsPdu(0x0013, coils, pdu);
+    EXPECT_EQ(pdu, Hex("0F 0013 0009 02 05 01"));
+    const std::vector<Word> registers = {0x000A, 0x0102};
+    Modbus::RegistersPdu(1, registers, pdu);
+    EXPECT_EQ(pdu, Hex("10 0001 0002 04 000A 0102"));
     // What a byte count cannot carry is not sent.
-    EXPECT_TRUE(Modbus::RegistersPdu(0, std::vector<Word>(124)).empty());
-    EXPECT_FALSE(Modbus::RegistersPdu(0, std::vector<Word>(123)).empty());
-    EXPECT_TRUE(Modbus::CoilsPdu(0, std::vector<bool>(2000)).empty());
+    Modbus::RegistersPdu(0, std::vector<Word>(124), pdu);
+    EXPECT_TRUE(pdu.empty());
+    Modbus::RegistersPdu(0, std::vector<Word>(123), pdu);
+    EXPECT_FALSE(pdu.empty());
+    Modbus::CoilsPdu(0, std::vector<Word>(2000), pdu);
+    EXPECT_TRUE(pdu.empty());
 }
 
 TEST(ModbusFrameTest, TcpRtuAndAsciiFrames)
 {
     // Length 9 for function 15 with nine coils: unit, function, address,
     // quantity, byte count and two data bytes.
-    std::vector<bool> coils(9, true);
-    EXPECT_EQ(Modbus::TcpFrame(7, 1, Modbus::CoilsPdu(0, coils)), Hex("0007 0000 0009 01 0F 0000 0009 02 FF 01"));
+    std::string coils;
+    Modbus::CoilsPdu(0, std::vector<Word>(9, 1), coils);
+    EXPECT_EQ(Modbus::TcpFrame(7, 1, coils), Hex("0007 0000 0009 01 0F 0000 0009 02 FF 01"));
     EXPECT_EQ(Modbus::RtuFrame(1, Modbus::ReadPdu(3, 0, 10)), Hex("01 03 0000 000A C5CD"));
     EXPECT_EQ(Modbus::AsciiFrame(1, Modbus::ReadPdu(3, 0, 1)), ":010300000001FB\r\n");
     EXPECT_EQ(Modbus::Lrc(Hex("01 03 02 000A")), 0xF0);

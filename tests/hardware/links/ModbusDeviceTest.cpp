@@ -184,10 +184,11 @@ TEST_F(ModbusDeviceTest, EveryFunctionReadsAndWritesTheServersMemory)
     });
 }
 
-// Request after request the device keeps what it reads a reply into (the
-// bytes, the PDU, the values): once the first requests sized them, a running
-// device allocates nothing, on any thread (the server's in this process
-// included).
+// Request after request the device keeps what it builds a request in (the
+// values, the PDU, the frame) and what it reads a reply into (the bytes, the
+// PDU, the values): once the first requests sized them, a running device
+// allocates nothing, on any thread (the server's in this process included),
+// the writes of many values too.
 TEST_F(ModbusDeviceTest, ARunningDeviceAllocatesNothingPerRequest)
 {
     TModbusPeer peer;
@@ -196,7 +197,8 @@ TEST_F(ModbusDeviceTest, ARunningDeviceAllocatesNothingPerRequest)
         Integer Channels;
     } cases[] = {
         {"TModbus_ReadRegs", 10},      {"TModbus_ReadCoils", 10},       {"TModbus_ReadInputRegs", 64},
-        {"TModbus_WriteSingleReg", 1}, {"TModbus_WriteSingleCoil", 1},
+        {"TModbus_WriteSingleReg", 1}, {"TModbus_WriteSingleCoil", 1}, {"TModbus_WriteRegs", 10},
+        {"TModbus_WriteCoils", 64},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Class);
