@@ -10,6 +10,8 @@ std::vector<TGoldenFrame> SensorGaugeFrames()
     return {
         {"anemometer: speed with its prefix, temperature", 9, {"  1.2 k   23.4 C"}, {23.4, 1200}},
         {"anemometer: a frame shorter than its fields", 9, {"  1.2 k   23.4 C", "  9.9 k  "}, {23.4, 1200}},
+        {"anemometer: a zero byte among the digits is a damaged frame", 9,
+         {"  1.2 k   23.4 C", std::string("  1.2 k   2\0" ".4 C", 16)}, {23.4, 1200}},
         // No channel holds a value an 8-byte float cannot: the speed stays.
         PresetFrame("anemometer: a speed beyond any value", TMeterBus::Serial, 9, "1E308 G   23.4 C", {23.4, Unchanged},
                     UnchangedText),
@@ -30,6 +32,8 @@ std::vector<TGoldenFrame> SensorGaugeFrames()
          {102350, 1023.5}, "1023.500 mbar"},
         {"manometer 910: code not a number", 34, {"\x02" "41860100010235\r", "\x02" "41X60100020000\r", "\x02" "418x0100020000\r"},
          {102350, 1023.5}, "1023.500 mbar"},
+        {"manometer 910: a zero byte among the digits is a damaged record", 34,
+         {"\x02" "41860100010235\r", std::string("\x02" "418601000\0" "0235\r", 16)}, {102350, 1023.5}, "1023.500 mbar"},
         {"manometer 910: short record", 34, {"\x02" "4186010001023"}, {0, 0}, ""},
         // The point stands before position 9 - dp of the eight digits.
         {"manometer 910: point position 0", 34, {"\x02" "41860012345678\r"}, {1234567800, 12345678}, "12345678.000 mbar"},
