@@ -180,8 +180,12 @@ void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
         meter.SetDisplayText("O.L ");
         return;
     }
-    const Integer count = MeterStrToInt(std::string_view(line).substr(1, 5)).value_or(0);
-    const Extended value = (status & 0x04) ? -count : count;
+    // Digits that are not five digits (a zero byte among them): a damaged
+    // line that changes nothing.
+    const auto count = MeterStrToInt(std::string_view(line).substr(1, 5));
+    if (!count)
+        return;
+    const Extended value = (status & 0x04) ? -*count : *count;
     const Integer rd = At(line, 1) - 0x30;
     const Integer f = At(line, 7) & 0x0F;
     TScale scale = FindScale(PeakScales, PeakOther, f, rd);

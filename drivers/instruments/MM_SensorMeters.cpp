@@ -59,7 +59,7 @@ void TSensorDecoder::SetChannels(TMultimeter& meter) const
 void TAnemometer8903::Decode(AnsiString& frame, TMultimeter& meter)
 {
     const auto speed = FrameField(frame, 9, 8);
-    if (!speed)
+    if (!speed || !IsMeterText(frame))
         return;
     const AnsiString piece = frame.substr(0, 7);
     const AnsiString unit = piece.size() >= 7 ? TMultimeter::TrimSpaces(piece.substr(6, 1)) : AnsiString();
@@ -70,7 +70,7 @@ void TAnemometer8903::Decode(AnsiString& frame, TMultimeter& meter)
 void THygrometer8711::Decode(AnsiString& frame, TMultimeter& meter)
 {
     const auto humidity = FrameField(frame, 8, 8);
-    if (!humidity)
+    if (!humidity || !IsMeterText(frame))
         return;
     const auto percent = humidity->find('%');
     if (percent == AnsiString::npos)
@@ -89,6 +89,8 @@ void THygrometer8711::Decode(AnsiString& frame, TMultimeter& meter)
 void TThermometer8851::Decode(AnsiString& frame, TMultimeter& meter)
 {
     static constexpr std::size_t Pieces[2][2] = {{1, 9}, {10, 14}};
+    if (!IsMeterText(frame))
+        return;
     for (Integer k = 1; k <= std::min<Integer>(meter.KanalAnz(), 2); ++k) {
         const auto piece = FrameField(frame, Pieces[k - 1][0], Pieces[k - 1][1]);
         if (!piece || piece->find_first_of("CF") == AnsiString::npos)
@@ -99,6 +101,8 @@ void TThermometer8851::Decode(AnsiString& frame, TMultimeter& meter)
 
 void TManometer82xxx::Decode(AnsiString& frame, TMultimeter& meter)
 {
+    if (!IsMeterText(frame))
+        return;
     meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::ExtractNumber(frame).substr(0, 8)));
 }
 
@@ -116,7 +120,7 @@ void TSartoriusWaage::SetChannels(TMultimeter& meter) const
 void TSartoriusWaage::Decode(AnsiString& frame, TMultimeter& meter)
 {
     const auto number = FrameField(frame, 3, 8);
-    if (!number)
+    if (!number || !IsMeterText(frame))
         return;
     const AnsiString record = frame.substr(0, 13);
     const AnsiString unit = record.size() > 11 ? TMultimeter::TrimSpaces(record.substr(11, 3)) : AnsiString();
@@ -164,14 +168,15 @@ std::optional<TPceRecord> ReadPceRecord(const AnsiString& record)
     return TPceRecord{*code, *placed, digits.substr(4, 4) == "\x18\x18\x18\x18"};
 }
 
-// The sign field: 1 negative, any other digit positive.
+// The sign field: 1 negative, any other digit positive. Nothing when the
+// digits are not digits (a zero byte among them): a damaged record.
 std::optional<Extended> SignedValue(const AnsiString& record, const AnsiString& digits)
 {
     const auto sign = MeterStrToInt(std::string_view(record).substr(5, 1));
-    if (!sign)
+    const auto value = DisplayedNumber(digits);
+    if (!sign || !value)
         return std::nullopt;
-    const Extended value = TMultimeter::NumberValue(digits);
-    return *sign == 1 ? -value : value;
+    return *sign == 1 ? -*value : *value;
 }
 
 constexpr std::size_t PceRecordSize = 16;

@@ -3,7 +3,9 @@
 // one-number instruments (manometers, sound level, pH/mV), the Sartorius
 // balance, the PCE-910 manometer, the PCE-T390 four-channel thermometer and
 // the LX 1108 light meter. Each takes the frames of its line's frame window;
-// a line row per protocol gives the line and its timer intervals.
+// a line row per protocol gives the line and its timer intervals. The
+// instruments send text: a frame holding a zero byte, or digits that are
+// not digits, is damaged and changes nothing.
 #pragma once
 
 #include "drivers/instruments/MM_Multimeter.h"

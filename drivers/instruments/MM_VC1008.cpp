@@ -1,5 +1,7 @@
 #include "drivers/instruments/MM_VC1008.h"
 
+#include "drivers/instruments/MM_MeterText.h"
+
 namespace {
 
 constexpr std::size_t NumberAt = 20;
@@ -30,7 +32,12 @@ void TVC1008::Decode(AnsiString& frame, TMultimeter& meter)
     if (frame.size() < UnitAt + UnitLength)
         return;
     AnsiString number = frame.substr(NumberAt, NumberLength);
-    if (number.find('L') != AnsiString::npos) {
+    const bool overload = number.find('L') != AnsiString::npos;
+    // The number and the unit are text: a line with a zero byte in them or
+    // another number is damaged and changes nothing, not even the counters.
+    if (!IsMeterText(frame.substr(NumberAt, NumberLength + UnitLength)) || (!overload && !DisplayedNumber(number)))
+        return;
+    if (overload) {
         if (OverloadCount < OverloadFrames) {
             ++OverloadCount;
             return;

@@ -14,6 +14,7 @@ public:
     Integer OverloadCount = 0;
 
     // The number in bytes 21..26 of the line and the unit in bytes 27..29
-    // (counted from 1); a shorter line is dropped.
+    // (counted from 1); a shorter line is dropped, and so is one whose
+    // number or unit holds a zero byte or whose number is no number.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };

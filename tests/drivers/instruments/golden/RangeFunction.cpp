@@ -35,6 +35,8 @@ std::vector<TGoldenFrame> RangeFunctionFrames()
         {"PeakTech: overload", 36, {"401234100000\r\n", "401234100000\r\n", "401234110000\r\n"}, {0.1234, 5}, "O.L "},
         {"PeakTech: kilohertz", 36, {"301234200000\r\n", "301234200000\r\n"}, {1234, 0}, "1.2340 KHz"},
         {"PeakTech: percent", 36, {"401234200010\r\n", "401234200010\r\n"}, {12.34, 0}, "12.3400 %"},
+        {"PeakTech: a zero byte among the digits is a damaged line", 36,
+         {"401234100000\r\n", "401234100000\r\n", std::string("4012\0" "4100000\r\n", 14)}, {0.1234, 0}, "0.1234 V"},
         {"PeakTech: a line of 13 bytes is dropped", 36, {"401234100000\r\n", "40123410000\r\n", "401234100000\r\n"},
          {0.1234, 0}, "0.1234 V"},
         {"UT70B: 0.123 kOhm", 29, {"101233000000"}, {123, 0}, " 0.123 kOhm"},

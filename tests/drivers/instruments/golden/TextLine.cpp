@@ -1,6 +1,6 @@
 // The text-line meters: Protek 506 words, VC 350 lines in the meter's own
 // character set, VC 635/655/675 lines up to CR, GDM 70x two-channel frames
-// (each between two STX, as the poll reads them).
+// (each between two STX, as the poll reads them), VC1008 lines.
 #include "GoldenFrames.h"
 
 namespace {
@@ -49,6 +49,11 @@ std::vector<TGoldenFrame> TextLineFrames()
         {Unchanged, Unchanged}, UnchangedText);
     add("GDM70x_Exponent", 19, gdm(std::string("DC") + "  1E99" + "   V" + "  " + " 0.000" + "    "), {Unchanged, Unchanged},
         UnchangedText);
+    // The VC1008's line as its cable cuts it out: 20 bytes, the number, the
+    // unit, the end 5Ah. A reading shows at the seventh line of a new point
+    // position.
+    const std::string vc1008Zero = std::string(20, '#') + " 1"s + '\0' + ".34" + "mV " + "\x5A";
+    frames.push_back(PresetFrame("VC1008_ZeroByte", TMeterBus::Usb, 3, vc1008Zero, {Unchanged}, UnchangedText, 7));
     return frames;
 }
 
