@@ -834,8 +834,9 @@ protected:
         StopLinkPools();
         ResetGlobals();
     }
-    // The server listens on a free port; the listening thread is the one
-    // task that came with it.
+    // The server listens on a free port; the listening thread is among the
+    // tasks that came with it (ThreadSanitizer's runtime starts a thread of
+    // its own beside the process's first one).
     TTcpServer& Listen()
     {
         port_ = FreePort();
@@ -868,7 +869,7 @@ TEST_P(TcpServerFlood, APeerOfMoreConnectionsThanTheMostLeavesTheProgramItsDescr
 {
     const TDescriptorLimit limit;
     TTcpServer& server = Listen();
-    ASSERT_EQ(listener_.size(), 1u);
+    ASSERT_FALSE(listener_.empty());
     const std::size_t threads = Entries("/proc/self/task");
     const std::size_t files = Entries("/proc/self/fd");
     {
@@ -898,9 +899,15 @@ TEST_P(TcpServerFlood, APeerOfMoreConnectionsThanTheMostLeavesTheProgramItsDescr
         return server.ConnectionCount() == 0 && Entries("/proc/self/task") == threads &&
                Entries("/proc/self/fd") == files;
     })) << server.ConnectionCount();
-    const long ticks = CpuTicks(listener_[0]);
+    const auto listenerTicks = [&] {
+        long ticks = 0;
+        for (const std::string& task : listener_)
+            ticks += CpuTicks(task);
+        return ticks;
+    };
+    const long ticks = listenerTicks();
     std::this_thread::sleep_for(300ms);
-    EXPECT_LE(CpuTicks(listener_[0]) - ticks, 3);
+    EXPECT_LE(listenerTicks() - ticks, 3);
 }
 
 // Connections opened and closed again, round after round: each closed
