@@ -44,19 +44,17 @@ sanitize: deps
 # panel's web link, the e-mail component's mail worker, the meters' frame
 # window and request delay, the Modbus workers and the browser component's
 # page requests, the UDP client, the network modules with their models and
-# the web-server add-on, the HID panel's reader and the sensor bus's worker
-# (test suites named to match TSAN_TESTS).
+# the web-server add-on with its pages in a browser, the TCP servers' flood,
+# the HID panel's reader, the sensor bus's worker and the check that a race
+# of ours is still reported (test suites named to match TSAN_TESTS).
 TSAN_MODULES = VModul|LineADC|KolterUSB|SensorSystems|LabInstruments|FramedIO|ComDeviceRows|Wettersensor|SerRelais|ModuleRows|M232|Intelligent|ByteCommand|ComBoards
-TSAN_TESTS ?= Hostile|Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|$(TSAN_MODULES)|TcpLink|Dde|Lcd|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent|UdpClient|Ravlin|SelectRavlin|GarloNet|PindleNet|FreqNet|AuxNet|AvrNetIo|TeracomAgent|WebServerTest|WebAddOnProgram|HttpRequest|ElvBat|HidTest|EasyBus|RoboInterface|Mardo|Kalvo
-# Drawing only: the gradient of the DDE symbol is painted on Qt's own pool
-# threads, whose synchronisation ThreadSanitizer cannot see in Debian's Qt.
-TSAN_SKIP ?= DdeTest.TheSymbolsShowDdeInTheBody
+TSAN_TESTS ?= Hostile|Midi|Serial|Comm|Transport|MMTimer|ComInterface|COM_D|$(TSAN_MODULES)|TcpLink|Dde|Lcd|WebLink|EmailTest|FrameWindow|DMMInterface|Modbus|SensorMeters|SegmentMeters|RangeMeters|CodedMeters|MeterRequest|MeterRun|BrowserComponent|UdpClient|Ravlin|SelectRavlin|GarloNet|PindleNet|FreqNet|AuxNet|AvrNetIo|TeracomAgent|WebServerTest|WebAddOnProgram|HttpRequest|ElvBat|HidTest|EasyBus|RoboInterface|Mardo|Kalvo|ThreadCheck|TcpServer|BrowserTest
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_hardware_framework test_hardware_links test_platform test_panel_framework test_components_system test_drivers_instruments test_drivers_vendors test_panel_instruments test_webaddon zentrika-webserver
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/common/tsan.supp" \
-	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIP)'
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The fuzz targets of tests/fuzz as libFuzzer binaries (clang), and a run of
 # each for FUZZ_TIME seconds that adds what it finds to a work folder.

@@ -2,8 +2,8 @@
 
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
+#include "platform/QueuedCall.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
@@ -249,38 +249,32 @@ bool TWebThread::WriteLines(const std::vector<AnsiString>& lines)
 
 void TWebThread::Post(const TWebRequest& request)
 {
-    QMetaObject::invokeMethod(
-        context_,
-        [shared = shared_, request] {
-            if (shared->Stop)
-                return;
-            try {
-                shared->Handler(request);
-            } catch (...) {
-                // Nothing of a request may leave the event loop.
-            }
-        },
-        Qt::QueuedConnection);
+    PostQueuedCall(context_, [shared = shared_, request] {
+        if (shared->Stop)
+            return;
+        try {
+            shared->Handler(request);
+        } catch (...) {
+            // Nothing of a request may leave the event loop.
+        }
+    });
 }
 
 std::optional<std::vector<AnsiString>> TWebThread::Ask(const TWebRequest& request)
 {
     auto promise = std::make_shared<std::promise<std::vector<AnsiString>>>();
     std::future<std::vector<AnsiString>> answer = promise->get_future();
-    QMetaObject::invokeMethod(
-        context_,
-        [shared = shared_, request, promise] {
-            std::vector<AnsiString> lines;
-            if (!shared->Stop) {
-                try {
-                    lines = shared->Handler(request);
-                } catch (...) {
-                    lines.clear();
-                }
+    PostQueuedCall(context_, [shared = shared_, request, promise] {
+        std::vector<AnsiString> lines;
+        if (!shared->Stop) {
+            try {
+                lines = shared->Handler(request);
+            } catch (...) {
+                lines.clear();
             }
-            promise->set_value(std::move(lines));
-        },
-        Qt::QueuedConnection);
+        }
+        promise->set_value(std::move(lines));
+    });
     // The main thread may itself be stopping the link: the stop flag ends
     // the wait, so the worker can be joined.
     while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)

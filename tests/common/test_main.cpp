@@ -10,9 +10,40 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 namespace {
+
+#ifdef __SANITIZE_THREAD__
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+// Ends the pool thread's exemption as the thread ends, after Qt's last use
+// of it: the checker refuses a thread that ends while it is ignored.
+struct TIgnoredThread {
+    TIgnoredThread() { __tsan_ignore_thread_begin(); }
+    ~TIgnoredThread() { __tsan_ignore_thread_end(); }
+};
+
+// Qt Gui paints, converts and scales pictures on Qt's global pool and hands
+// them over through locks of its own, which the thread checker cannot see in
+// a Qt not built for it. None of our work runs on the pool, so its thread
+// is left out of the check: one thread that never expires, told by its
+// first task to be ignored until it ends.
+void LeavePoolOutOfTheThreadCheck()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    std::promise<void> ignored;
+    pool->start([&ignored] {
+        thread_local TIgnoredThread thread;
+        ignored.set_value();
+    });
+    ignored.get_future().wait();
+}
+#endif
 
 // Whether a thread of Qt's pool still runs in this process.
 bool PoolThreadsLeft()
@@ -47,6 +78,9 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+#ifdef __SANITIZE_THREAD__
+    LeavePoolOutOfTheThreadCheck();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     EndPoolThreads();

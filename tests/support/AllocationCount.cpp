@@ -4,6 +4,12 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtimes have it; GCC ships no header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onAllocation)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
+#endif
+
 namespace {
 
 thread_local bool Counting = false;
@@ -17,21 +23,10 @@ void CountAll()
         AllAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Every thread's count is taken where the C library allocates (the
-// resolver's and the system libraries' allocations count too); under a
-// sanitizer, which owns malloc, where operator new allocates.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool CountedByMalloc = false;
-#else
-constexpr bool CountedByMalloc = true;
-#endif
-
 void Count()
 {
     if (Counting)
         ++Allocations;
-    if (!CountedByMalloc)
-        CountAll();
 }
 
 // Stops counting also when work throws.
@@ -42,9 +37,28 @@ struct TCountingScope {
     ~TCountingScope() { On = false; }
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer owns malloc and operator new, and calls this for every
+// allocation of either on every thread. Replacing operator new here instead
+// would put a frame of ours between Qt and the allocator, where the thread
+// checker's suppressions of Qt's own hand-overs no longer see Qt's caller.
+void OnAllocation(const volatile void*, std::size_t)
+{
+    Count();
+    CountAll();
+}
+
+void OnFree(const volatile void*) {}
+
+const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnAllocation, OnFree);
+#endif
+
 } // namespace
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Every thread's count is taken where the C library allocates (the
+// resolver's and the system libraries' allocations count too), this
+// thread's where operator new allocates.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -68,7 +82,6 @@ void* realloc(void* p, std::size_t size)
     return __libc_realloc(p, size);
 }
 }
-#endif
 
 void* operator new(std::size_t size)
 {
@@ -100,6 +113,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
+#endif
 
 long AllocationsDuring(const std::function<void()>& work)
 {

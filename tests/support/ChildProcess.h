@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -33,6 +34,14 @@ public:
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+#ifdef __SANITIZE_THREAD__
+            // Qt sizes its pool by the processors a program may use: on one,
+            // the child's pool has one thread, as the test programs' has.
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(::sched_getcpu(), &one);
+            ::sched_setaffinity(0, sizeof one, &one);
+#endif
             ::dup2(pipeEnds[1], STDOUT_FILENO);
             ::execvp(argv[0], argv.data());
             ::_exit(127);

@@ -11,6 +11,7 @@
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -78,7 +79,11 @@ TEST_F(SerRelaisTest, APatternSentInAnEarlierRunIsNotSentAgain)
     device->SimStop();
     device->SimStart();
     device->MachEsJetzt();
-    cards.Serve(2000);
+    // The three commands may come through the pty in pieces on a loaded machine.
+    QElapsedTimer waited;
+    waited.start();
+    while (cards.Commands.size() < 3 && waited.elapsed() < 2000)
+        cards.Serve(100);
     cards.Serve(100);
     ASSERT_EQ(cards.Commands.size(), 3u);
     EXPECT_EQ(Hex(cards.Commands[1]), "03 01 02 00");
