@@ -63,11 +63,6 @@ bool ShowsOverload(const AnsiString& display)
     return display.find("OL") != AnsiString::npos || display.find("O.L") != AnsiString::npos;
 }
 
-bool IsMeterText(std::string_view text)
-{
-    return text.find('\0') == std::string_view::npos;
-}
-
 std::optional<Extended> DisplayedNumber(std::string_view field)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };

@@ -25,11 +25,6 @@ std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t positi
 // The display shows an overload: "OL" or "O.L" in it.
 bool ShowsOverload(const AnsiString& display);
 
-// Text as a meter sends or shows it: no zero byte. A frame of a meter that
-// sends its display as text is damaged when it holds one; a text pin shows
-// the display, which never holds one.
-bool IsMeterText(std::string_view text);
-
 // A number field as a text meter sends it: an optional sign and digits with
 // at most one point between blanks, read by the number rule; a field
 // without a digit (" O.L", "----") reads 0 as the rule has it. Nothing for

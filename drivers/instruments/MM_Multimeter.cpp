@@ -1,6 +1,5 @@
 #include "drivers/instruments/MM_Multimeter.h"
 
-#include "drivers/instruments/MM_MeterText.h"
 #include "engine/Language.h"
 
 #include <algorithm>
@@ -55,6 +54,11 @@ void TMultimeter::ClearValues()
 AnsiString TMultimeter::DisplayText() const
 {
     return displayText_.Get();
+}
+
+bool IsMeterText(std::string_view text)
+{
+    return text.find('\0') == std::string_view::npos;
 }
 
 void TMultimeter::SetDisplayText(const AnsiString& text)

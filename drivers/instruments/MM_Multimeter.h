@@ -22,6 +22,10 @@
 #include <string_view>
 #include <vector>
 
+// Text as a meter sends or shows it: no zero byte. A frame of a meter that
+// sends its display as text is damaged when it holds one; a text pin shows
+// the display, which never holds one.
+bool IsMeterText(std::string_view text);
 
 class TMultimeter {
 public:
