@@ -8,9 +8,11 @@
 #include "engine/Platine.h"
 #include "engine/ShellHooks.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/FileHeader.h"
+#include "platform/FlagScope.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/TextLanguage.h"
@@ -72,6 +74,9 @@ void ReadProjectFile(const AnsiString& fileName, IBoardFile& board, IFrontplatte
         links.Panel = panel;
         links.Design = panel->RootDesign();
     }
+    // The panel's colour is the window block's, the file's last: the elements
+    // take it there, not the colour of the project open meanwhile.
+    const TFlagScope pending(PanelColourPending, panel != nullptr);
     try {
         TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
         TReader reader(file);

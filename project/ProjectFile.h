@@ -39,7 +39,8 @@ Byte ReadProjectHeader(TReader& reader, bool compiled);
 // SaveCompiled is set) into a fresh board, whose handlers are the links',
 // and, unless panel is null (a library read onto a board), a fresh panel:
 // the board block, then the design and window blocks. While it reads, the
-// links fill the fresh panel; afterwards they point where they did.
+// links fill the fresh panel; afterwards they point where they did. The
+// elements take the panel's colours from the window block, the file's last.
 // LoadedFileVersion takes the file's version byte. A foreign header raises
 // EFileFormatError, a damaged or short file the stream error; then
 // LoadedFileVersion is as it was and the caller frees the fresh board and

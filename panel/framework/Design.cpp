@@ -167,7 +167,8 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     element->raise();
     if (auto* nested = dynamic_cast<TDesign*>(element))
         nested->isEditing = isEditing;
-    element->FollowPanelColours();
+    if (!PanelColourPending)
+        element->FollowPanelColours();
     return element;
 }
 
@@ -1087,9 +1088,10 @@ void TDesign::ReadElement(IFP_Element* element, TStream& stream, TReader& reader
     const Integer top = std::clamp(reader.ReadInteger(), -MaxElementPosition, MaxElementPosition);
     own->move(left, top);
     own->ReadData(stream, reader, version);
-    // As its first paint leaves it (a project read from a file does it again
-    // once the panel's colour is known).
-    own->FollowPanelColours();
+    // As its first paint leaves it; an element of a project file waits for
+    // the file's panel colour.
+    if (!PanelColourPending)
+        own->FollowPanelColours();
     if (!dynamic_cast<TFileStream*>(&stream))
         own->SetFrontplattenNR(newElementPage_);
     if (own->FrontplattenNR() != AktiveFrontplatte && IsTopContainer() && own->parentWidget() == this)

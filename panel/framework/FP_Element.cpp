@@ -307,11 +307,16 @@ void TFP_Element::Paint(TCanvas& canvas)
             painter.drawPixmap(0, 0, Snapshot);
         return;
     }
-    if (ColorFollowsPanel && color_ != PanelDefaultColor)
+    // What the paint takes from the panel becomes the element's own, but not
+    // from the colour held while a project file is read (a container's
+    // snapshot paints its elements then): the file's comes last.
+    const bool takeColours = !PanelColourPending;
+    if (takeColours && ColorFollowsPanel && color_ != PanelDefaultColor)
         color_ = PanelDefaultColor;
     PaintPanelFrame(painter, rect(), color_, BevelOuter, BevelInner, BevelWidth, BorderWidth);
     const TColor background = BackgroundFollowsPanel ? PanelDefaultColor : HintergrundFarbe;
-    SetHintergrundFarbe(background);
+    if (takeColours)
+        SetHintergrundFarbe(background);
     canvas.Brush.SetColor(background);
     canvas.Pen.Color = background;
     canvas.Pen.Width = 0;

@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 
 TColor PanelDefaultColor = NewPanelColor;
+bool PanelColourPending = false;
 TPoint ElementCascade{32, 32};
 Integer GridSize = 16;
 bool GridVisible = false;
@@ -11,6 +12,7 @@ TColor GridColor = 0x808080;
 void ResetPanelGlobals()
 {
     PanelDefaultColor = NewPanelColor;
+    PanelColourPending = false;
     ElementCascade = {32, 32};
     GridSize = 16;
     GridVisible = false;

@@ -11,6 +11,10 @@
 // paint in PanelDefaultColor.
 inline constexpr TColor NewPanelColor = 0xD8E9EC;
 extern TColor PanelDefaultColor;
+// Set while a project file is read: its panel colour comes with the file's
+// last block, so what is read before takes the panel's colours only then
+// (the colour held meanwhile is another project's).
+extern bool PanelColourPending;
 // Where the next new element is placed (a 5 x 5 grid of positions 32 apart).
 extern TPoint ElementCascade;
 // The editing grid in pixels (1 = no snapping), whether it is drawn and in

@@ -1,7 +1,9 @@
 // Panels in project files, through the project reader and writer: a panel
 // of decorations on two pages with a macro panel saves, reopens and saves
-// again byte for byte, and a file written before the panel classes existed
-// (its design block laid out by the tables) reads and writes the same.
+// again byte for byte, a file written before the panel classes existed (its
+// design block laid out by the tables) reads and writes the same, and what
+// reading takes from the panel's colour is the file's colour.
+#include "support/FramedProject.h"
 #include "support/StreamBytes.h"
 #include "support/TestComponents.h"
 
@@ -12,6 +14,7 @@
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelClasses.h"
+#include "panel/framework/PanelGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "project/PanelLinks.h"
@@ -255,4 +258,41 @@ TEST_F(PanelProjectTest, AFileWhosePanelBlocksWereKeptWholeReadsAndWritesTheSame
     const QByteArray saved = Bytes("Neu.prj");
     EXPECT_EQ(TBytes(saved.begin(), saved.end()), file);
     EXPECT_TRUE(hook.Requests().empty());
+}
+
+// The panel's colour is the file's last block: whatever colour the program
+// held while reading (a fresh program's, another project's or the same), an
+// element whose background follows the panel keeps its own frame colour on
+// every page and in a macro's panel, and the project saves the bytes it was
+// read from, also after its first paint.
+TEST_F(PanelProjectTest, ReadingKeepsTheFrameColourOfAnElementWhoseBackgroundFollowsThePanel)
+{
+    WriteFramedProject(Program() + "Rahmen.prj");
+    const QByteArray file = Bytes("Rahmen.prj");
+    ASSERT_FALSE(file.isEmpty());
+    const struct {
+        const char* Program;
+        TColor Held;
+    } cases[] = {
+        {"freshly started", NewPanelColor},
+        {"holding another project", 0x336699},
+        {"holding this project", FramedFileColour},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Program);
+        PanelDefaultColor = c.Held;
+        TReadProject project(Program() + "Rahmen.prj");
+        EXPECT_EQ(PanelDefaultColor, FramedFileColour);
+        const std::vector<TBeschriftung*> labels = FramedLabels(project.Root());
+        ASSERT_EQ(labels.size(), 3u);
+        for (const TBeschriftung* label : labels) {
+            EXPECT_EQ(label->Color(), FramedOwnFrame) << label->x() << " on page " << label->FrontplattenNR();
+            EXPECT_EQ(label->HintergrundFarbe, FramedFileColour);
+        }
+        project.Save(Program() + "Gelesen.prj");
+        EXPECT_TRUE(Bytes("Gelesen.prj") == file) << "saved unchanged, the project differs from its file";
+        project.panel.grab();
+        project.Save(Program() + "Gemalt.prj");
+        EXPECT_TRUE(Bytes("Gemalt.prj") == file) << "its first paint changed the project";
+    }
 }
