@@ -193,7 +193,9 @@ AnsiString OneLine(const AnsiString& text)
 
 void TIOBauteil::SetCaption(const AnsiString& text)
 {
-    Caption = OneLine(text);
+    // The type name is the default caption as it stands, a line break in it
+    // included: a component saved with it reads back unchanged.
+    Caption = text == GetTypeName() ? text : OneLine(text);
 }
 
 void TIOBauteil::SetSelected(bool selected)

@@ -225,6 +225,8 @@ public:
     // The row's type name in the program's language; "" without a row.
     virtual AnsiString GetTypeName() const;
     virtual AnsiString GetCaption() const { return Caption; }
+    // Line breaks become blanks, but the type name (the default caption)
+    // stands as it is.
     virtual void SetCaption(const AnsiString& text);
     virtual void SetPanelElement(IFP_Element* element) { PanelElement = element; }
     // The board the component lies on (a macro's Board is its inner board).

@@ -158,12 +158,32 @@ TEST(Pins, RebuiltOutputsLeaveNoLinksBehind)
     EXPECT_EQ(probe->Inputs[0].Source, nullptr);
 }
 
+// A gate whose type name has two lines, as some components' have.
+class TTwoLineGate : public TBTTestGate {
+public:
+    AnsiString GetTypeName() const override { return "Test\rUND"; }
+};
+
 TEST(Caption, DefaultsToTheTypeNameAndTakesLineBreaksAsBlanks)
 {
     std::unique_ptr<TBTTestGate> gate(CreateBauteil<TBTTestGate>());
     EXPECT_EQ(gate->GetCaption(), "TESTUND");
-    gate->SetCaption("Al\r\narm\rnow\nhere");
-    EXPECT_EQ(gate->GetCaption(), "Al arm now here");
+    std::unique_ptr<TTwoLineGate> twoLines(CreateBauteil<TTwoLineGate>());
+    EXPECT_EQ(twoLines->GetCaption(), "Test\rUND");
+    const struct {
+        const char* Text;
+        const char* Caption;
+    } cases[] = {
+        {"Al\r\narm\rnow\nhere", "Al arm now here"},
+        // The type name stands as the default caption does.
+        {"Test\rUND", "Test\rUND"},
+        {"Test\r\nUND", "Test UND"},
+        {"Test\nUND", "Test UND"},
+    };
+    for (const auto& c : cases) {
+        twoLines->SetCaption(c.Text);
+        EXPECT_EQ(twoLines->GetCaption(), c.Caption) << c.Text;
+    }
 }
 
 TEST(Hint, DesignatorNumberCaptionAndTypeName)
@@ -231,6 +251,21 @@ const std::vector<Byte> GateRecord = {
 TEST(BaseRecord, WrittenFieldByField)
 {
     EXPECT_EQ(Record(*ConfiguredGate()), GateRecord);
+}
+
+// A component saved with its default caption reads back unchanged, a line
+// break in its type name included.
+TEST(BaseRecord, ADefaultCaptionOfTwoLinesReadsBackAsWritten)
+{
+    std::unique_ptr<TTwoLineGate> saved(CreateBauteil<TTwoLineGate>());
+    const std::vector<Byte> record = Record(*saved);
+    for (Byte version : {Byte{46}, InMemoryVersion}) {
+        std::unique_ptr<TTwoLineGate> gate(CreateBauteil<TTwoLineGate>());
+        gate->SetCaption("Alarm");
+        ReadRecord(*gate, record, version);
+        EXPECT_EQ(gate->GetCaption(), "Test\rUND");
+        EXPECT_EQ(Record(*gate), record);
+    }
 }
 
 TEST(BaseRecord, ReadBackInMemoryAndFromFiles)

@@ -4,6 +4,7 @@
 // page in the texts its settings and pins show.
 #include "platform/Utf8Literal.h"
 #include "shell/ShellFixture.h"
+#include "support/FramedProject.h"
 
 #include "components/analog/BT_Regler.h"
 #include "components/digital/BT_Dekoder.h"
@@ -285,23 +286,39 @@ TEST_F(ProgramFolderTest, EveryLanguageHasExamplesThatOpenAndRun)
 }
 
 // An example opened from the command line, its windows shown and painted, is
-// as it was read: nobody changed it, so closing asks nothing.
-TEST_F(ProgramFolderTest, AnExampleJustOpenedAndShownClosesWithoutAQuestion)
+// as it was read and as its file holds it: nobody changed it, so saving
+// writes the file's bytes and closing asks nothing. Besides the examples, a
+// project of two pages and a macro's panel whose elements keep a frame colour
+// of their own in another panel colour than a started program's: elements
+// on the page not shown and in the container are read the same way.
+TEST_F(ProgramFolderTest, AnExampleJustOpenedAndShownSavesItsFileAndClosesWithoutAQuestion)
 {
+    Create();
+    const QString framed = Path("Rahmen.prj");
+    WriteFramedProject(QStringToAnsi(framed));
+    form_.reset();
     for (int language = 0; language < 3; ++language) {
         const QDir folder(ProgramDir() + "/" + ExampleFolders[language]);
-        for (const QString& project : folder.entryList({"*.prj"}, QDir::Files)) {
-            SCOPED_TRACE(folder.filePath(project).toStdString());
+        QStringList projects;
+        for (const QString& project : folder.entryList({"*.prj"}, QDir::Files))
+            projects.push_back(folder.filePath(project));
+        projects.push_back(framed);
+        for (const QString& project : projects) {
+            SCOPED_TRACE(project.toStdString());
+            QFile file(project);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray onDisk = file.readAll();
             WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
-            TForm1& form = Create({folder.filePath(project)});
+            TForm1& form = Create({project});
             form.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-            ASSERT_EQ(form.ProjectFileName, QStringToAnsi(folder.filePath(project)));
+            ASSERT_EQ(form.ProjectFileName, QStringToAnsi(project));
             QWidget* panel = form.Frontplatte->Window();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
             // Every element of the panel painted, whenever the window system asks.
             panel->grab();
             QCoreApplication::processEvents();
+            EXPECT_TRUE(form.ProjectBytes() == onDisk) << "saved unchanged, the project differs from its file";
             TModalHook noQuestions(std::vector<TModalAnswer>{});
             EXPECT_TRUE(form.close());
             EXPECT_EQ(noQuestions.Requests().size(), 0u);
