@@ -2,7 +2,8 @@
 // of decorations on two pages with a macro panel saves, reopens and saves
 // again byte for byte, a file written before the panel classes existed (its
 // design block laid out by the tables) reads and writes the same, and what
-// reading takes from the panel's colour is the file's colour.
+// reading takes from the panel's colour is the file's colour (a file cut
+// short leaves the program's).
 #include "support/FramedProject.h"
 #include "support/StreamBytes.h"
 #include "support/TestComponents.h"
@@ -295,4 +296,37 @@ TEST_F(PanelProjectTest, ReadingKeepsTheFrameColourOfAnElementWhoseBackgroundFol
         project.Save(Program() + "Gemalt.prj");
         EXPECT_TRUE(Bytes("Gemalt.prj") == file) << "its first paint changed the project";
     }
+}
+
+// A file cut short anywhere, up to just before its panel colour or its last
+// byte, is refused and leaves the program's panel colour as it was, its
+// elements taking it again, and the whole file still reads as it was saved.
+TEST_F(PanelProjectTest, ACutFileLeavesThePanelColourToTheProjectOpen)
+{
+    WriteFramedProject(Program() + "Rahmen.prj");
+    const QByteArray file = Bytes("Rahmen.prj");
+    const QByteArray colour("\x40\x80\xC0\x00", 4);
+    const qsizetype colourAt = file.lastIndexOf(colour);
+    ASSERT_GT(colourAt, 0);
+    constexpr TColor Held = 0x336699;
+    for (const qsizetype size : {file.size() / 8, file.size() / 2, colourAt, colourAt + 2, file.size() - 1}) {
+        SCOPED_TRACE(size);
+        WriteFile("Kurz.prj", file.left(size));
+        PanelDefaultColor = Held;
+        EXPECT_THROW(TReadProject(Program() + "Kurz.prj"), EReadError);
+        EXPECT_EQ(PanelDefaultColor, Held);
+        // The open project's elements take its colour as before.
+        TProjectRig open(false);
+        auto* label = Add<TBeschriftung>(open.Root(), "TBeschriftung", 0, 0, 60, 20);
+        label->SetHintergrundFarbe(0x123456);
+        label->grab();
+        EXPECT_EQ(label->HintergrundFarbe, Held);
+        EXPECT_EQ(label->Color(), Held);
+    }
+    PanelDefaultColor = NewPanelColor;
+    TReadProject project(Program() + "Rahmen.prj");
+    for (const TBeschriftung* label : FramedLabels(project.Root()))
+        EXPECT_EQ(label->Color(), FramedOwnFrame);
+    project.Save(Program() + "Gelesen.prj");
+    EXPECT_TRUE(Bytes("Gelesen.prj") == file);
 }
