@@ -285,6 +285,13 @@ TEST_F(ProgramFolderTest, EveryLanguageHasExamplesThatOpenAndRun)
     }
 }
 
+// A file's bytes, none when it cannot be read.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // An example opened from the command line, its windows shown and painted, is
 // as it was read and as its file holds it: nobody changed it, so saving
 // writes the file's bytes and closing asks nothing. Besides the examples, a
@@ -305,9 +312,8 @@ TEST_F(ProgramFolderTest, AnExampleJustOpenedAndShownSavesItsFileAndClosesWithou
         projects.push_back(framed);
         for (const QString& project : projects) {
             SCOPED_TRACE(project.toStdString());
-            QFile file(project);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray onDisk = file.readAll();
+            const QByteArray onDisk = FileBytes(project);
+            ASSERT_FALSE(onDisk.isEmpty());
             WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
             TForm1& form = Create({project});
             form.show();
@@ -325,6 +331,34 @@ TEST_F(ProgramFolderTest, AnExampleJustOpenedAndShownSavesItsFileAndClosesWithou
             form_.reset();
         }
     }
+}
+
+// Read in a program that has another project open, in another panel colour,
+// each example and the framed project still save the bytes of their files.
+TEST_F(ProgramFolderTest, AProjectReadWhileAnotherIsOpenSavesItsFile)
+{
+    TForm1& form = Create();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QString framed = Path("Rahmen.prj");
+    WriteFramedProject(QStringToAnsi(framed));
+    const QByteArray framedBytes = FileBytes(framed);
+    TModalHook noQuestions(std::vector<TModalAnswer>{});
+    ASSERT_TRUE(form.OpenProject(QStringToAnsi(framed)));
+    for (int language = 0; language < 3; ++language) {
+        LanguageIndex = language;
+        const QDir folder(ProgramDir() + "/" + ExampleFolders[language]);
+        for (const QString& example : folder.entryList({"*.prj"}, QDir::Files)) {
+            SCOPED_TRACE(folder.filePath(example).toStdString());
+            ASSERT_TRUE(form.OpenProject(QStringToAnsi(folder.filePath(example))));
+            form.Frontplatte->Window()->grab();
+            EXPECT_TRUE(form.ProjectBytes() == FileBytes(folder.filePath(example))) << "the example differs";
+            ASSERT_TRUE(form.OpenProject(QStringToAnsi(framed)));
+            form.Frontplatte->Window()->grab();
+            EXPECT_TRUE(form.ProjectBytes() == framedBytes) << "the framed project differs";
+        }
+    }
+    EXPECT_EQ(noQuestions.Requests().size(), 0u);
 }
 
 // The program's start and its examples in one main window: the search list
