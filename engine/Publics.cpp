@@ -365,8 +365,14 @@ AnsiString ResolveDataFile(const AnsiString& fileName)
     const AnsiString name = ExtractFileName(fileName);
     AnsiString result = ResolvePath(fileName);
     // Without a project folder there is nothing to look in (not the root).
-    if (!ProjectFolder.empty() && FileExists(ProjectFolder + "/" + name))
-        result = ResolvePath(ProjectFolder + "/" + name);
+    // A folder given with its separator (a stored setting) names the file as
+    // one without it does, so the stored name stays the same.
+    if (!ProjectFolder.empty()) {
+        const bool separated = ProjectFolder.back() == '/' || ProjectFolder.back() == '\\';
+        const AnsiString inProject = ProjectFolder + (separated ? "" : "/") + name;
+        if (FileExists(inProject))
+            result = ResolvePath(inProject);
+    }
     const AnsiString dataPath = ResolvePath(ProgramFolder() + "Data/" + name);
     if (FileExists(dataPath))
         result = dataPath;

@@ -54,6 +54,48 @@ AnsiString Utf8ToAnsi(const char* text)
     return QStringToAnsi(QString::fromUtf8(text));
 }
 
+// The project folder of a file, as every open and save sets it: without a
+// trailing separator (but the root stays "/").
+AnsiString FolderOf(const AnsiString& fileName)
+{
+    AnsiString folder = ExtractFilePath(fileName);
+    if (folder.size() > 1)
+        folder.pop_back();
+    return folder;
+}
+
+// While a file is read, its data files (pictures, sounds, users' libraries
+// ...) are looked up in its own folder and relative names are taken from
+// there. A project read to its end keeps both; a read that fails gives both
+// back, and a library read onto the board never takes the project folder.
+class TReadingFolder {
+public:
+    TReadingFolder(const AnsiString& folder, bool library)
+        : directory_(QDir::currentPath()), projectFolder_(ProjectFolder), library_(library)
+    {
+        QDir::setCurrent(QtFileName(folder));
+        if (!library_)
+            ProjectFolder = folder;
+    }
+    ~TReadingFolder()
+    {
+        if (kept_)
+            return;
+        QDir::setCurrent(directory_);
+        ProjectFolder = projectFolder_;
+    }
+    TReadingFolder(const TReadingFolder&) = delete;
+    TReadingFolder& operator=(const TReadingFolder&) = delete;
+
+    void Keep() { kept_ = !library_; }
+
+private:
+    const QString directory_;
+    const AnsiString projectFolder_;
+    const bool library_;
+    bool kept_ = false;
+};
+
 } // namespace
 
 // ---- The window's parts for files, panel and library
@@ -262,7 +304,7 @@ bool TForm1::Speichernals1Click()
         SaveProject(fileName);
         saved = true;
         ProjectSaved();
-        ProjectFolder = ExtractFilePath(fileName);
+        ProjectFolder = FolderOf(fileName);
         if (Frontplatte->AutoSave())
             Frontplatte->SaveDefaultSettings(ProjectFileName);
         SaveRunState(*MainBoard, ProjectFileName);
@@ -290,11 +332,7 @@ bool TForm1::OpenProject(const AnsiString& requested)
         fileName = QStringToAnsi(QDir::currentPath()) + "/" + fileName;
     // A name typed in other letter case names the file as it is spelt.
     fileName = ResolvePath(fileName);
-    AnsiString folder = ExtractFilePath(fileName);
-    if (folder.size() > 1)
-        folder.pop_back();
-    const QString previousDirectory = QDir::currentPath();
-    QDir::setCurrent(QtFileName(folder));
+    TReadingFolder reading(FolderOf(fileName), LibraryLoading);
 
     // The file is read into a board and a panel of their own; only a file
     // read to its end replaces the project. A library read onto the board
@@ -307,9 +345,9 @@ bool TForm1::OpenProject(const AnsiString& requested)
     } catch (...) {
         // Its components' elements leave the fresh panel before it goes.
         DeleteBoard(board);
-        QDir::setCurrent(previousDirectory);
         throw;
     }
+    reading.Keep();
 
     CloseMacroTabs();
     TPlatine* replaced = MainBoard;
@@ -326,7 +364,6 @@ bool TForm1::OpenProject(const AnsiString& requested)
         PanelWindow = Frontplatte.get();
         Links.Panel = Frontplatte.get();
         CurrentDesign = Frontplatte->RootDesign();
-        ProjectFolder = folder;
         KeepPanelOnScreen();
         if (RunOnlyMode)
             QCoreApplication::setApplicationName(AnsiToQString(Frontplatte->WindowCaption()));
@@ -339,9 +376,7 @@ bool TForm1::OpenProject(const AnsiString& requested)
     MainBoard->ZoomToObjects(false);
     AddToHistory(fileName);
     RescueOffscreenForms();
-    if (LibraryLoading)
-        QDir::setCurrent(previousDirectory);
-    else if (!RunOnlyMode)
+    if (!LibraryLoading && !RunOnlyMode)
         Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
     // A library read onto the board is an edit; an opened project is as saved.
     if (!LibraryLoading && !RunOnlyMode)

@@ -341,6 +341,18 @@ TEST_F(FolderTest, ResolveDataFilePrefersDataOverProject)
         EXPECT_EQ(ResolveDataFile(c.FileName), c.Expected) << c.FileName;
 }
 
+// A project folder from the settings ends with its separator, one set by an
+// open does not: the file found there is named alike, so a project saved
+// after either reads back the same name.
+TEST_F(FolderTest, ResolveDataFileNamesAProjectFileAlikeWithOrWithoutTheSeparator)
+{
+    Touch("proj/logo.bmp");
+    for (const AnsiString& folder : {root + "/proj", root + "/proj/"}) {
+        ProjectFolder = folder;
+        EXPECT_EQ(ResolveDataFile("C:\\Bilder\\logo.bmp"), root + "/proj/logo.bmp") << folder;
+    }
+}
+
 TEST_F(FolderTest, ResolveDataFileWithoutProjectFolder)
 {
     Touch("prog/Data/both.txt");

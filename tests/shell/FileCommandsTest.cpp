@@ -9,6 +9,7 @@
 #include "components/digital/BT_Gatter.h"
 #include "engine/Bauteil.h"
 #include "engine/Platine.h"
+#include "panel/framework/FP_Decorations.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -263,6 +265,45 @@ TEST_F(FileCommandsTest, TheBoardHasTheFocusAfterEveryFileCommand)
         command.Run(form);
         EXPECT_EQ(QApplication::focusWidget(), Control<QStackedWidget>(form, "Panel4")->currentWidget());
     }
+}
+
+// Save As makes the file's folder the project folder as an open of the file
+// does: a picture chosen afterwards is named alike and the project saves the
+// same bytes after every open.
+TEST_F(FileCommandsTest, SaveAsSetsTheProjectFolderAsAnOpenOfTheFileWould)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Anlagen"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(Path("Anlagen/logo.bmp"), "BMP"));
+    const AnsiString project = Program() + "Anlagen/Anlage.prj";
+    TForm1& form = Shown();
+    form.MainBoard->InsertObject(CreateComponent("TBTOr"));
+    {
+        TModalHook hook({TModalAnswer::File(project)});
+        ASSERT_TRUE(form.Speichernals1Click());
+    }
+    EXPECT_EQ(ProjectFolder, Program() + "Anlagen");
+    // The picture as its dialog sets it, by a name from elsewhere.
+    auto* logo = dynamic_cast<TLogo*>(form.Frontplatte->RootDesign()->AddElement("TLogo"));
+    ASSERT_NE(logo, nullptr);
+    logo->FileName = "C:\\Bilder\\logo.bmp";
+    logo->LoadPicture();
+    EXPECT_EQ(logo->FileName, Program() + "Anlagen/logo.bmp");
+    EXPECT_FALSE(logo->ShowsPlaceholder());
+    ASSERT_TRUE(form.Speichern1Click());
+    QFile file(AnsiToQString(project));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+
+    TModalHook hook(std::vector<TModalAnswer>{});
+    ASSERT_TRUE(form.OpenProject(project));
+    EXPECT_EQ(ProjectFolder, Program() + "Anlagen");
+    ASSERT_TRUE(form.Speichern1Click());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_TRUE(hook.Requests().empty());
 }
 
 TEST_F(FileCommandsTest, CommandLineOpensZoomedAsFileOpenDoes)

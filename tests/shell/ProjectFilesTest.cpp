@@ -10,6 +10,7 @@
 #include "support/TestComponents.h"
 
 #include "components/digital/BT_Gatter.h"
+#include "components/system/BT_DLL.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Bibo.h"
 #include "engine/Globals.h"
@@ -17,8 +18,10 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
+#include "platform/FlagScope.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
@@ -29,6 +32,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStackedWidget>
 
 #include <stdexcept>
@@ -76,6 +80,41 @@ protected:
         form.MainBoard->AddWireAndNormalise({in.X, out.Y}, {in.X, in.Y});
     }
     static TFrontplatte& Panel(TForm1& form) { return static_cast<TFrontplatte&>(*form.Frontplatte); }
+
+    // A project in the folder that shows the picture "logo.bmp" (all of the
+    // colour given) and calculates with the user's library "Regler.so" (the
+    // fake library of the variant given), both beside it and named by their
+    // paths there; other folders hold files of the same names. Written by a
+    // window of its own.
+    void WriteWithDataFiles(const QString& project, QRgb colour, const char* library, bool compiled = false)
+    {
+        const QString folder = QFileInfo(project).path();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(folder + "/logo.bmp", "BMP"));
+        QFile::remove(folder + "/Regler.so");
+        ASSERT_TRUE(QFile::copy(ZK_FAKE_USER_LIBRARIES "/libUser" + QString::fromLatin1(library) + ".so",
+                                folder + "/Regler.so"));
+        TForm1 writer(QStringList{Path("zentrika40")});
+        auto* logo = dynamic_cast<TLogo*>(writer.Frontplatte->RootDesign()->AddElement("TLogo"));
+        ASSERT_NE(logo, nullptr);
+        logo->FileName = QStringToAnsi(folder + "/logo.bmp");
+        logo->SetBounds(10, 10, 8, 8);
+        auto* dll = dynamic_cast<TBTDLL*>(Add(writer, CreateComponent("TBTDLL"), 100, 100));
+        ASSERT_NE(dll, nullptr);
+        dll->LoadLibraryFile(QStringToAnsi(folder + "/Regler.so"));
+        ASSERT_NE(dll->LibraryHandle, nullptr);
+        const TFlagScope prefix(SaveCompiled, compiled);
+        writer.SaveProject(QStringToAnsi(project));
+    }
+    static TLogo* Logo(TForm1& form)
+    {
+        for (TFP_Element* element : Panel(form).Root->Elements)
+            if (auto* logo = dynamic_cast<TLogo*>(element))
+                return logo;
+        return nullptr;
+    }
 };
 
 TEST_F(ProjectFilesTest, NewProjectIsWrittenAsTheFormatTablesSay)
@@ -527,6 +566,88 @@ TEST_F(ProjectFilesTest, TheFileMenuAsksToSaveOnceBeforeAProjectIsReplaced)
         EXPECT_EQ(hook.Requests().size(), 1u);
         EXPECT_TRUE(form.MainBoard->Objects.empty());
     }
+}
+
+// Two projects, each with a picture and a user's library of the same names
+// in its own folder. Whichever way the second is opened after the first, it
+// reads its own files and saves the bytes it was read from; a file that
+// cannot be read leaves the project folder with the project still open.
+TEST_F(ProjectFilesTest, AProjectReadsItsDataFilesFromItsOwnFolderHoweverItIsOpened)
+{
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    const QString first = Path("A/Anlage.prj");
+    WriteWithDataFiles(first, red, "SUM");   // two inputs
+    const struct {
+        const char* Way;
+        QString Project;
+        QStringList Parameters;
+        QString Executable;
+        std::function<void(TForm1&)> Open;   // none: opened at the start
+    } ways[] = {
+        {"File > Open", Path("B/Anlage.prj"), {}, "zentrika40", [](TForm1& form) { form.ffnen2Click(); }},
+        {"recent file", Path("B/Anlage.prj"), {}, "zentrika40",
+         [](TForm1& form) { Control<QAction>(form, "History2")->trigger(); }},
+        {"examples", Path("Beispiele/Anlage.prj"), {}, "zentrika40",
+         [](TForm1& form) { Control<QAction>(form, "Beispiele1")->trigger(); }},
+        {"command line", Path("B/Anlage.prj"), {Path("B/Anlage.prj")}, "zentrika40", {}},
+        {"run-only start", Path("comp.mod"), {}, "Pumpe", {}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        const bool runOnly = way.Executable != "zentrika40";
+        WriteWithDataFiles(way.Project, blue, "MIXED", runOnly);   // four inputs
+        const QByteArray written = Bytes(QDir(folder_.path()).relativeFilePath(way.Project));
+        // The first project's folder is the stored one, and it is open.
+        WriteFile("Settings/EXPKIT.INI", "[DIRECTORIES]\r\nPROJECTS=" + Path("A").toUtf8() +
+                                             "\r\n[History]\r\nD1=" + way.Project.toUtf8() + "\r\n");
+        TModalHook hook([&](const TModalRequest& request) {
+            return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(way.Project))
+                                                          : TModalAnswer::Button(IDNO);
+        });
+        TForm1& form = Create(way.Parameters, way.Executable);
+        form.show();
+        if (way.Open) {
+            ASSERT_TRUE(form.OpenProject(QStringToAnsi(first)));
+            ASSERT_EQ(Logo(form)->Image.pixel(0, 0), red);
+            way.Open(form);
+        }
+        for (const TModalRequest& request : hook.Requests())
+            EXPECT_NE(request.Kind, TModalKind::MessageBox) << request.Text;
+        const QString folder = QFileInfo(way.Project).path();
+        EXPECT_EQ(form.ProjectFileName, QStringToAnsi(way.Project));
+        EXPECT_EQ(ProjectFolder, QStringToAnsi(folder));
+        TLogo* logo = Logo(form);
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->FileName, QStringToAnsi(folder + "/logo.bmp"));
+        EXPECT_EQ(logo->Image.pixel(0, 0), blue);
+        auto* dll = Find<TBTDLL>(*form.MainBoard);
+        ASSERT_NE(dll, nullptr);
+        EXPECT_EQ(dll->FileName, QStringToAnsi(folder + "/Regler.so"));
+        EXPECT_EQ(dll->InputCount, 4);
+        if (!runOnly) {
+            EXPECT_TRUE(form.Speichern1Click());
+            EXPECT_EQ(Bytes(QDir(folder_.path()).relativeFilePath(way.Project)), written);
+        }
+        form_.reset();
+    }
+
+    // A file cut short in a third folder: the second project stays open
+    // with its folder, its picture and its library.
+    WriteWithDataFiles(Path("C/Anlage.prj"), qRgb(0, 255, 0), "SUM");
+    const QByteArray whole = Bytes("C/Anlage.prj");
+    WriteFile("C/Anlage.prj", whole.left(whole.size() - 12));
+    TForm1& form = Create();
+    TModalHook hook({TModalAnswer::File(QStringToAnsi(Path("C/Anlage.prj"))), TModalAnswer::Button(IDOK)});
+    ASSERT_TRUE(form.OpenProject(QStringToAnsi(Path("B/Anlage.prj"))));
+    const IFrontplatte* panel = form.Frontplatte.get();
+    form.ffnen2Click();
+    ASSERT_EQ(hook.Requests().size(), 2u);
+    EXPECT_EQ(hook.Requests()[1].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ProjectFolder, QStringToAnsi(Path("B")));
+    EXPECT_EQ(form.ProjectFileName, QStringToAnsi(Path("B/Anlage.prj")));
+    EXPECT_EQ(form.Frontplatte.get(), panel);
+    EXPECT_EQ(Logo(form)->Image.pixel(0, 0), blue);
+    EXPECT_EQ(Find<TBTDLL>(*form.MainBoard)->InputCount, 4);
 }
 
 TEST_F(ProjectFilesTest, LibrariesAreSavedWithoutElementsAndLoadedOntoTheBoardOnly)
