@@ -54,6 +54,11 @@ AnsiString Utf8ToAnsi(const char* text)
     return QStringToAnsi(QString::fromUtf8(text));
 }
 
+bool IsMacroFile(const AnsiString& fileName)
+{
+    return AnsiUpperCase(ExtractFileExt(fileName)) == ".MAK";
+}
+
 // The project folder of a file, as every open and save sets it: without a
 // trailing separator (but the root stays "/").
 AnsiString FolderOf(const AnsiString& fileName)
@@ -203,7 +208,7 @@ void TForm1::SetProjectName(const AnsiString& fileName)
 void TForm1::SaveProject(const AnsiString& fileName)
 {
     // A macro file holds the board and the panel being edited.
-    const bool isMacro = AnsiUpperCase(ExtractFileExt(fileName)) == ".MAK";
+    const bool isMacro = IsMacroFile(fileName);
     WriteProject(fileName, isMacro);
     // Only a written project file names the project: a macro file named so
     // would take the next save of the project.
@@ -299,11 +304,15 @@ bool TForm1::Speichernals1Click()
     const AnsiString fileName = ExecuteFileDialog(dialog);
     if (fileName.empty())
         return false;
+    // A macro file written from here leaves the project as unsaved as it
+    // was: its next close, open or new still asks.
+    const bool project = !IsMacroFile(fileName);
     bool saved = false;
     try {
         SaveProject(fileName);
-        saved = true;
-        ProjectSaved();
+        saved = project;
+        if (project)
+            ProjectSaved();
         ProjectFolder = FolderOf(fileName);
         if (Frontplatte->AutoSave())
             Frontplatte->SaveDefaultSettings(ProjectFileName);

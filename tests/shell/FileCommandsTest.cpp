@@ -267,6 +267,58 @@ TEST_F(FileCommandsTest, TheBoardHasTheFocusAfterEveryFileCommand)
     }
 }
 
+// A macro file is no save of the project: every command that replaces the
+// project still asks, and Yes to the question with a macro name keeps it.
+TEST_F(FileCommandsTest, SavingAsAMacroLeavesTheProjectToBeSaved)
+{
+    const AnsiString project = Program() + "Anlage.prj";
+    const AnsiString macro = Program() + "Teil.mak";
+    WriteProject(project);
+    const struct {
+        const char* Command;
+        AnsiString Chosen;   // in the open dialog
+        std::function<void(TForm1&)> Run;
+    } commands[] = {
+        {"close", "", [](TForm1& form) { EXPECT_FALSE(form.close()); }},
+        {"new", "", [](TForm1& form) { form.DateiNeuBtnClick(); }},
+        {"open", project, [](TForm1& form) { form.ffnen2Click(); }},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.Command);
+        QFile::remove(AnsiToQString(macro));
+        TForm1& form = Shown();
+        ASSERT_TRUE(form.OpenProject(project));
+        form.MainBoard->InsertObject(CreateComponent("TBTOr"));
+        const std::size_t objects = form.MainBoard->Objects.size();
+        {
+            TModalHook hook({TModalAnswer::File(macro)});
+            form.Speichernals1Click();
+        }
+        EXPECT_TRUE(QFile::exists(AnsiToQString(macro)));
+        std::vector<TModalAnswer> answers;
+        if (!command.Chosen.empty())
+            answers.push_back(TModalAnswer::File(command.Chosen));
+        answers.push_back(TModalAnswer::Cancel());
+        TModalHook hook(answers);
+        command.Run(form);
+        const std::vector<TModalRequest> boxes = Boxes(hook);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(form.MainBoard->Objects.size(), objects);
+        form_.reset();
+    }
+
+    // A new project: Yes, then a macro name in the save dialog.
+    QFile::remove(AnsiToQString(macro));
+    TForm1& form = Shown();
+    form.MainBoard->InsertObject(CreateComponent("TBTOr"));
+    const std::size_t objects = form.MainBoard->Objects.size();
+    TModalHook hook({TModalAnswer::Button(IDYES), TModalAnswer::File(macro)});
+    form.DateiNeuBtnClick();
+    EXPECT_EQ(hook.Requests().size(), 2u);
+    EXPECT_EQ(form.MainBoard->Objects.size(), objects);
+}
+
 // Save As makes the file's folder the project folder as an open of the file
 // does: a picture chosen afterwards is named alike and the project saves the
 // same bytes after every open.
