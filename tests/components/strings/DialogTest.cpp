@@ -112,6 +112,20 @@ TEST_F(TextDialogs, PartsAndAddAndMultiplexer)
     Edit(mux, {1}, false);   // Cancel: the kind stays
     EXPECT_EQ(Shown.back(), 3);
     EXPECT_EQ(mux->InputCount, 21);
+    // A record may bring an input count of no kind: the sheet shows the
+    // largest kind whose pins exist, and Cancel, or OK on that same kind,
+    // leaves the pins and their wires as they are.
+    mux->SetInputCount(9);
+    mux->Inputs[8].Inverted = true;   // a rebuilt pin would lose the mark
+    Edit(mux, {}, false);
+    EXPECT_EQ(Shown.back(), 1);
+    ASSERT_EQ(mux->InputCount, 9);
+    EXPECT_TRUE(mux->Inputs[8].Inverted);
+    Edit(mux, {}, true);
+    ASSERT_EQ(mux->InputCount, 9);
+    EXPECT_TRUE(mux->Inputs[8].Inverted);
+    Edit(mux, {2}, true);
+    EXPECT_EQ(mux->InputCount, 12);
 }
 
 TEST_F(TextDialogs, InfoOffersItsItemsUntranslated)
