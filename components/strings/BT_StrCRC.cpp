@@ -6,7 +6,6 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -135,22 +134,21 @@ void TBTStrBytes::Calculate()
     SetOutputString(OutputCount - 1, built_);
 }
 
-// The counts only while stopped; whatever the result, the output count and
-// then the input count are set from the rows (Cancel leaves them as they
-// were).
+// The counts only while stopped. Whatever the result, the output count and
+// then the input count are set from the rows' values, which Cancel (and a
+// run, which offers no rows) leaves as they were: a count a record brought
+// stays, even one the rows cannot show.
 Integer TBTStrBytes::EditProperties()
 {
     TSettingsSheet sheet(*this);
-    Integer inputs = std::clamp<Integer>(InputCount - 1, 1, MaxBytes);
-    Integer outputs = std::clamp<Integer>(OutputCount - 1, 1, MaxBytes);
+    Integer inputs = InputCount - 1;
+    Integer outputs = OutputCount - 1;
     if (!SimulationRunning && !RunOnlyMode) {
         sheet.Props().AddSpin(Translate("Eingänge"_ansi), inputs, 1, MaxBytes, 80);
         sheet.Props().AddSpin(Translate("Ausgänge"_ansi), outputs, 1, MaxBytes, 80);
     }
     const Integer result = sheet.Show();
-    if (!SimulationRunning && !RunOnlyMode) {
-        SetOutputCount(std::clamp<Integer>(outputs, 1, MaxBytes) + 1);
-        SetInputCount(std::clamp<Integer>(inputs, 1, MaxBytes) + 1);
-    }
+    SetOutputCount(outputs + 1);
+    SetInputCount(inputs + 1);
     return result;
 }

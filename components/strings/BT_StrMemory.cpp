@@ -77,15 +77,17 @@ void TBTStrMux::Calculate()
     SetOutputString(0, InputText(2 + kind_ + channel));
 }
 
-// Whatever the result, the kind is set from the entry; the same kind after
-// Cancel leaves the pins as they are.
+// Whatever the result, the kind is set from the entry; the kind shown after
+// Cancel, or chosen again, leaves the pins as they are, also when a record
+// brought an input count of no kind.
 Integer TBTStrMux::EditProperties()
 {
     TSettingsSheet sheet(*this, AnsiString(Designator));
-    Integer kind = std::max<Integer>(kind_, 0);
+    const Integer shown = std::max<Integer>(kind_, 0);
+    Integer kind = shown;
     sheet.Props().AddCombo(Translate("Kanäle"_ansi), kind, {"2", "4", "8", "16"}, 64);
     const Integer result = sheet.Dialog().ShowModal();
-    if (kind >= 0)
+    if (kind >= 0 && kind != shown)
         SetChannels(kind);
     return result;
 }

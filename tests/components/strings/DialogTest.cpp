@@ -6,6 +6,7 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "platform/Utf8Literal.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -111,6 +112,20 @@ TEST_F(TextDialogs, PartsAndAddAndMultiplexer)
     Edit(mux, {1}, false);   // Cancel: the kind stays
     EXPECT_EQ(Shown.back(), 3);
     EXPECT_EQ(mux->InputCount, 21);
+    // A record may bring an input count of no kind: the sheet shows the
+    // largest kind whose pins exist, and Cancel, or OK on that same kind,
+    // leaves the pins and their wires as they are.
+    mux->SetInputCount(9);
+    mux->Inputs[8].Inverted = true;   // a rebuilt pin would lose the mark
+    Edit(mux, {}, false);
+    EXPECT_EQ(Shown.back(), 1);
+    ASSERT_EQ(mux->InputCount, 9);
+    EXPECT_TRUE(mux->Inputs[8].Inverted);
+    Edit(mux, {}, true);
+    ASSERT_EQ(mux->InputCount, 9);
+    EXPECT_TRUE(mux->Inputs[8].Inverted);
+    Edit(mux, {2}, true);
+    EXPECT_EQ(mux->InputCount, 12);
 }
 
 TEST_F(TextDialogs, InfoOffersItsItemsUntranslated)
@@ -125,6 +140,74 @@ TEST_F(TextDialogs, InfoOffersItsItemsUntranslated)
     Edit(info, {79}, true);
     EXPECT_EQ(info->ItemIndex, 79);
     EXPECT_EQ(Caption, "$Info");
+}
+
+TEST_F(TextDialogs, BytesCountsFromTheirSpinRows)
+{
+    auto* bytes = PlaceAs<TBTStrBytes>(t, "TBTStrBytes", 1000, 100);
+    bytes->SetCaption("Frame");
+    struct TSpinRow {
+        std::string Caption;
+        Integer Shown;
+    };
+    std::vector<TSpinRow> spins;
+    // Opens the sheet, notes its spin rows, types the given values into them
+    // and presses OK or Cancel.
+    auto edit = [&](std::vector<Integer> values, bool ok) {
+        spins.clear();
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            Caption = dlg.Caption();
+            RowCount = dlg.Props->Rows.size();
+            for (const auto& row : dlg.Props->Rows) {
+                auto* spin = dynamic_cast<TSpinPropEditor*>(row->Editor);
+                if (!spin)
+                    continue;
+                spins.push_back({spin->NameLabel->text().toStdString(), spin->Spin->Value()});
+                if (spins.size() <= values.size())
+                    spin->Spin->SetValue(values[spins.size() - 1]);
+            }
+            QTest::mouseClick(ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
+        }});
+        return bytes->EditProperties();
+    };
+
+    EXPECT_EQ(edit({3, 5}, true), 1);
+    EXPECT_EQ(Caption, "Frame");
+    EXPECT_EQ(RowCount, 5u);   // with the options section
+    ASSERT_EQ(spins.size(), 2u);
+    EXPECT_EQ(spins[0].Caption, "Eingänge"_utf8);
+    EXPECT_EQ(spins[0].Shown, 8);
+    EXPECT_EQ(spins[1].Caption, "Ausgänge"_utf8);
+    EXPECT_EQ(spins[1].Shown, 8);
+    EXPECT_EQ(bytes->InputCount, 4);
+    EXPECT_EQ(bytes->OutputCount, 6);
+    EXPECT_EQ(bytes->Outputs[5].Name, "$OUT");
+
+    EXPECT_EQ(edit({1, 1}, false), 2);   // Cancel leaves both
+    EXPECT_EQ(bytes->InputCount, 4);
+    EXPECT_EQ(bytes->OutputCount, 6);
+
+    // A record may bring no byte pins at all: Cancel keeps the text pins and
+    // their wires as they are, and OK takes the lowest count the rows offer.
+    bytes->SetInputCount(1);
+    bytes->SetOutputCount(1);
+    bytes->Inputs[0].Inverted = true;   // a rebuilt pin would lose the mark
+    bytes->Outputs[0].Inverted = true;
+    edit({}, false);
+    EXPECT_EQ(bytes->InputCount, 1);
+    EXPECT_EQ(bytes->OutputCount, 1);
+    EXPECT_TRUE(bytes->Inputs[0].Inverted);
+    EXPECT_TRUE(bytes->Outputs[0].Inverted);
+    edit({}, true);
+    EXPECT_EQ(bytes->InputCount, 2);
+    EXPECT_EQ(bytes->OutputCount, 2);
+
+    SimulationRunning = true;   // no rows while running: the counts stay
+    EXPECT_EQ(edit({}, true), 1);
+    EXPECT_EQ(RowCount, 0u);
+    EXPECT_EQ(bytes->InputCount, 2);
+    EXPECT_EQ(bytes->OutputCount, 2);
 }
 
 } // namespace
