@@ -121,8 +121,9 @@ void PrintBoard(TForm1& form)
     dialog.cb_Hintergrund->setChecked(board.PrintLayout.PrintBackground);
     dialog.ZoomScroller->setValue(std::clamp<Integer>(board.PrintLayout.PrintSize, 0, 200));
     dialog.PreviewOffset = QPoint(board.PrintLayout.PreviewOffsetX, board.PrintLayout.PreviewOffsetY);
-    // The stored scale stays as it is until the user moves the size bar; it
-    // goes to the project file, the drawing follows the size position.
+    // The scale always follows the size bar, from its first position on.
+    const auto updatePrintScale = [&] { board.PrintLayout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
+    updatePrintScale();
     dialog.OnPaint = [&](QPainter& painter) {
         const QRect area = dialog.PrintableArea();
         painter.translate(area.topLeft());
@@ -132,7 +133,7 @@ void PrintBoard(TForm1& form)
         board.PrintLayout.PrintHeadline = dialog.TextDlg->Headline();
         board.PrintLayout.PrintTextLines = dialog.TextDlg->Lines();
     };
-    dialog.OnZoomChange = [&] { board.PrintLayout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
+    dialog.OnZoomChange = updatePrintScale;
     // Not offered for the board.
     dialog.cb_Hintergrund->hide();
     dialog.TextBtn->hide();
@@ -142,6 +143,7 @@ void PrintBoard(TForm1& form)
     dialog.OnBeschriftungChange = nullptr;
     dialog.OnZoomChange = nullptr;
     if (result == mrCancel || result == mrNone) {
+        // Everything back, the scale too: it stays in step with the size.
         board.PrintLayout = before;
         return;
     }

@@ -3,6 +3,7 @@
 // 1 ms tick of speed "Slow"), the 50 ms tick with the step rate, and the stop.
 #include "shell/MainForm.h"
 
+#include "engine/Bibo.h"
 #include "engine/Globals.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTimer>
@@ -39,6 +41,8 @@ namespace {
 
 // Steps between two looks at the window messages in the fast loop.
 constexpr Int64 FastLoopMessageInterval = 17;
+// Calls of the message processing before and after a slow step.
+constexpr int SlowTickMessageCalls = 100;
 // 50 ms ticks per display of the step rate.
 constexpr Integer TicksPerRateDisplay = 20;
 // "9999 Hz"; from 10000 on kilohertz with one decimal.
@@ -49,6 +53,22 @@ AnsiString StepRateText(Int64 rate)
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(rate) / 1000.0);
     return LocaliseDecimalSeparator(text) + " kHz";
+}
+
+// What the handlers post in turn is done too, up to the burst's length.
+void ProcessMessageBurst()
+{
+    for (int call = 0; call < SlowTickMessageCalls; ++call)
+        QCoreApplication::processEvents();
+}
+
+// Raises and activates a shown window; a hidden one stays hidden.
+void BringToFront(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->raise();
+    window->activateWindow();
 }
 
 // Counts a piece of simulation code on the stack for the life of the object.
@@ -119,8 +139,6 @@ void TForm1::StartSimulation()
                 TWaitCursor wait;
                 MainStep().PrepareSimulation();   // leaves nothing prepared when it fails
                 boardPrepared_ = true;
-                // After every device's start: the link servers listen.
-                StartLinkServers();
                 MeasuredStepRate = 0;
             }
             CurrentDesign->DeselectIndex(-1);
@@ -151,6 +169,7 @@ void TForm1::StartSimulation()
             CurrentDesign->RefreshTransparency(nullptr);
             if (QWidget* panel = Frontplatte->Window())
                 panel->repaint();
+            StartLinkServers();
             Frontplatte->StartWebLink();
         } catch (const std::exception& error) {
             AbortSimulation(error);
@@ -183,12 +202,10 @@ void TForm1::SimTimerTimer()
     SimTimerBusy = true;
     SimTimer->SetEnabled(false);
     try {
-        // Whatever is pending, once before and once after the step; what
-        // arrives meanwhile waits for the next tick.
-        QCoreApplication::processEvents();
+        ProcessMessageBurst();
         if (SimulationRunning && !SimSpeedFast) {
             MainStep().Step();
-            QCoreApplication::processEvents();
+            ProcessMessageBurst();
         }
     } catch (const std::exception& error) {
         SimTimerBusy = false;
@@ -251,6 +268,8 @@ void TForm1::SB_StopClick()
     Status->setText(QStringLiteral("---"));
     // Whichever way the stop came (button, key, close, error), the buttons show it.
     SB_Stop->setChecked(true);
+    if (MainMenu)
+        MainMenu->BoardModeChange();
     attempt([this] {
         // The level drawing goes; the switch stays on for the next start.
         if (MainStep().ShowLineStates)
@@ -267,9 +286,10 @@ void TForm1::SB_StopClick()
         Frontplatte->SetWebMode(Frontplatte->WebMode());
         if (!Frontplatte->AutoSave())
             Frontplatte->ResetElementsToDefault();
-        if (QWidget* panel = Frontplatte->Window(); panel && panel->isVisible())
-            panel->raise();
+        BringToFront(Frontplatte->Window());
     });
+    if (MainMenu)
+        MainMenu->UpdateCommandStates();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -323,13 +343,16 @@ void TForm1::LockEditor(bool running)
     for (QAction* menu : menuBar()->actions())
         menu->setEnabled(!running);
     // The library and the edit modes; the start, stop, display and speed controls stay.
-    std::vector<QWidget*> locked = {SB_Bibliothek, BiboButton, cb_NurText, SearchBtn, sb_BiboPlus, sb_BiboMinus};
+    std::vector<QWidget*> locked = {SB_Bibliothek, BiboButton,   cb_NurText,   SearchBtn,
+                                    sb_BiboPlus,   sb_BiboMinus, MakroPathEdit};
     if (MainMenu)
         for (QToolButton* mode : MainMenu->ModeButtons())
             locked.push_back(mode);
     for (QWidget* control : locked)
         if (control)
             control->setEnabled(!running);
+    if (Bibo)
+        Bibo->update();
     // The boards take no edits; the mouse over them zooms and shows wire values.
     for (TPlatine* board : OpenBoards)
         if (auto* view = dynamic_cast<TPlatineView*>(board->View))
@@ -341,12 +364,15 @@ void TForm1::LockEditor(bool running)
 void TForm1::SB_Hilo1Click()
 {
     MainStep().ShowLineStates = SB_HILO->isChecked();
-    if (SimulationRunning)
+    if (SimulationRunning) {
         MainStep().SetShowLineStates(SB_HILO->isChecked());
+        BringToFront(Frontplatte->Window());
+    }
 }
 
 void TForm1::SB_StatusClick()
 {
     MainStep().ShowComponentStates = SB_Status->isChecked();
     MainStep().SetShowComponentStates(SB_Status->isChecked());
+    BringToFront(Frontplatte->Window());
 }

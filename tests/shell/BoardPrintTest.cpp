@@ -121,7 +121,7 @@ TEST_F(BoardPrintTest, SizePositionGivesTheScale)
         EXPECT_NEAR(PrintScaleOf(c.Size), c.Scale, 0.001) << c.Size;
 }
 
-TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStaysUntilTheSizeMoves)
+TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheScaleFollowsTheSize)
 {
     TForm1& form = Create();
     PutGate(form, 1000, 1000);
@@ -130,7 +130,7 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
     board.PrintLayout.PrintTextLines = {"eins", "zwei"};
     TPrintHook printer(Path("unused.pdf"));
 
-    // OK without touching the size keeps the stored scale of 0.5.
+    // OK without touching the size: the stored scale of 0.5 becomes the size's.
     {
         TFormHook hook({[](TModalForm& shown) {
             auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
@@ -145,7 +145,7 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
         EXPECT_EQ(hook.Shown().size(), 1u);
     }
     EXPECT_EQ(board.PrintLayout.PrintSize, 120);
-    EXPECT_EQ(board.PrintLayout.PrintScale, 0.5);
+    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, PrintScaleOf(120));
 
     // Cancel puts everything back, the scale the size bar changed too.
     {
@@ -159,7 +159,7 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheStoredScaleStay
         RunPrint(form);
     }
     EXPECT_EQ(board.PrintLayout.PrintSize, 120);
-    EXPECT_EQ(board.PrintLayout.PrintScale, 0.5);
+    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, PrintScaleOf(120));
     EXPECT_TRUE(board.PrintLayout.PrintBlackWhiteOption);
     EXPECT_TRUE(board.PrintLayout.PrintCentred);
 

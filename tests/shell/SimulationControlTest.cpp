@@ -320,6 +320,35 @@ TEST_F(SimulationTest, SlowSpeedMakesAtMostOneStepPerTick)
     EXPECT_EQ(probe->Steps, stepped);
 }
 
+// A slow tick processes the pending messages a hundred times before and after
+// its step, so what a handler posts in turn is done before the next step.
+TEST_F(SimulationTest, ASlowTickLetsChainedMessagesFinishBeforeTheNextStep)
+{
+    TForm1& form = OpenGates(false);
+    TBTRunProbe* probe = Probe(form);
+    Control<TUCLHiTimer>(form, "SimTimer")->SetOnTimer([](TPersistent*) {});   // the test gives the ticks
+    form.StartRequest();
+    ASSERT_TRUE(SimulationRunning);
+    constexpr int ChainLength = 10;
+    int done = 0;
+    std::function<void(int)> post = [&](int left) {
+        Later(form, [&, left] {
+            ++done;
+            if (left > 1)
+                post(left - 1);
+        });
+    };
+    TBTRunProbe::OnStep = [&](TBTRunProbe&) {
+        TBTRunProbe::OnStep = nullptr;
+        post(ChainLength);
+    };
+    const Int64 before = probe->Steps;
+    form.SimTimerTimer();
+    EXPECT_EQ(probe->Steps, before + 1);
+    EXPECT_EQ(done, ChainLength);
+    form.StopRequest();
+}
+
 TEST_F(SimulationTest, SpeedChangesWhileRunningSwitchBetweenLoopAndTimer)
 {
     TForm1& form = OpenGates(false);
@@ -531,6 +560,69 @@ TEST_F(SimulationTest, RunOnlyCopyStartsWithItsDeviceConnectionsAndStaysLocked)
     form.StopRequest();
     EXPECT_FALSE(SimulationRunning);
     EXPECT_FALSE(Control<QToolBar>(form, "ToolBar1")->isEnabled());   // a compiled program has no editor to give back
+}
+
+// Every control the editor lock names is disabled while running and given
+// back at the stop; the start, stop, display and speed controls stay.
+TEST_F(SimulationTest, TheRunLocksEveryEditingControlAndGivesItBack)
+{
+    TForm1& form = OpenGates(false);
+    const struct {
+        const char* Name;
+        bool Locked;
+    } controls[] = {
+        {"ToolBar1", true},     {"SB_Bibliothek", true}, {"BiboButton", true}, {"cb_NurText", true},
+        {"SearchBtn", true},    {"sb_BiboPlus", true},   {"sb_BiboMinus", true}, {"MakroPathEdit", true},
+        {"StandardBtn", true},  {"LineBtn", true},       {"ZoomBtn", true},    {"SB_Start", false},
+        {"SB_Stop", false},     {"SB_HILO", false},      {"SB_Status", false}, {"cbSpeed", false},
+    };
+    form.StartRequest();
+    ASSERT_TRUE(SimulationRunning);
+    for (const auto& c : controls) {
+        QWidget* control = form.findChild<QWidget*>(c.Name);
+        ASSERT_NE(control, nullptr) << c.Name;
+        EXPECT_EQ(control->isEnabled(), !c.Locked) << c.Name << " while running";
+    }
+    EXPECT_FALSE(Control<QMenu>(form, "Datei1")->menuAction()->isEnabled());
+    form.StopRequest();
+    for (const auto& c : controls)
+        EXPECT_TRUE(form.findChild<QWidget*>(c.Name)->isEnabled()) << c.Name << " after the stop";
+}
+
+// The stop presses the mode button of the mode the shown board is in.
+TEST_F(SimulationTest, TheStopShowsTheModeOfTheShownBoard)
+{
+    TForm1& form = OpenGates(false);
+    form.StartRequest();
+    ASSERT_TRUE(SimulationRunning);
+    form.CurrentBoard->Mode = TBoardMode::Wire;
+    form.StopRequest();
+    EXPECT_TRUE(Control<QToolButton>(form, "LineBtn")->isChecked());
+    EXPECT_FALSE(Control<QToolButton>(form, "StandardBtn")->isChecked());
+}
+
+// Both display switches bring the panel window to the front: the wire
+// switch only while running, the component switch always.
+TEST_F(SimulationTest, DisplaySwitchesBringThePanelToTheFront)
+{
+    TForm1& form = OpenGates(false);
+    form.show();
+    QWidget* panel = form.Frontplatte->Window();
+    form.ShowPanelWindow();
+    const auto clickLeavesPanelInFront = [&](const char* button) {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(Control<QToolButton>(form, button), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return panel->isActiveWindow();
+    };
+    EXPECT_FALSE(clickLeavesPanelInFront("SB_HILO"));
+    EXPECT_TRUE(clickLeavesPanelInFront("SB_Status"));
+    form.StartRequest();
+    ASSERT_TRUE(SimulationRunning);
+    EXPECT_TRUE(clickLeavesPanelInFront("SB_HILO"));
+    EXPECT_TRUE(clickLeavesPanelInFront("SB_Status"));
+    form.StopRequest();
 }
 
 TEST_F(SimulationTest, DisplaySwitches)

@@ -3,20 +3,25 @@
 #include "platform/AnsiText.h"
 #include "platform/GdiDraw.h"
 #include "platform/HtmlHelp.h"
+#include "platform/SoundPlayback.h"
 #include "ui/controls/Frame3D.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <numbers>
 
 namespace {
 
@@ -127,6 +132,54 @@ const QImage& MarkPicture()
         return mark;
     }();
     return image;
+}
+
+// The hover sound "PREKO": a short soft click, 16-bit mono PCM.
+QByteArray HoverSoundWave()
+{
+    constexpr int Rate = 22050;
+    constexpr int Samples = Rate / 25;   // 40 ms
+    constexpr double Pitch = 1200.0;
+    QByteArray wave;
+    auto put = [&wave](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave.append(char((value >> (8 * i)) & 0xFF));
+    };
+    wave.append("RIFF");
+    put(36 + 2 * Samples, 4);
+    wave.append("WAVEfmt ");
+    put(16, 4);
+    put(1, 2);          // PCM
+    put(1, 2);          // mono
+    put(Rate, 4);
+    put(2 * Rate, 4);   // bytes per second
+    put(2, 2);          // bytes per sample
+    put(16, 2);         // bits per sample
+    wave.append("data");
+    put(2 * Samples, 4);
+    for (int i = 0; i < Samples; ++i) {
+        const double t = double(i) / Rate;
+        const double sample = 6000.0 * std::exp(-t * 120.0) * std::sin(2.0 * std::numbers::pi * Pitch * t);
+        put(quint32(qint16(std::lround(sample))) & 0xFFFF, 2);
+    }
+    return wave;
+}
+
+// The hover sound as a file of its own for the run; empty when it cannot be
+// written (the button then stays silent).
+const AnsiString& HoverSoundFile()
+{
+    static QTemporaryDir folder;
+    static const AnsiString name = [] {
+        if (!folder.isValid())
+            return AnsiString();
+        QFile file(folder.filePath(QStringLiteral("preko.wav")));
+        const QByteArray wave = HoverSoundWave();
+        if (!file.open(QIODevice::WriteOnly) || file.write(wave) != wave.size())
+            return AnsiString();
+        return QStringToAnsi(file.fileName());
+    }();
+    return name;
 }
 
 struct TKindInfo {
@@ -582,6 +635,8 @@ void TZVQCustomButton::MouseEnter()
         setFocus();
     if (CursorHandCustom)
         setCursor(Qt::PointingHandCursor);
+    if (PlayMusic && !HoverSoundFile().empty())
+        PlaySoundFile(HoverSoundFile());
     if (FStyle == stFlat && FColorMarginStyle == cmDefault)
         DefaultEdgeColors(FColorLeftTop, FColorRightBottom);
     update();

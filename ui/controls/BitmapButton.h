@@ -69,8 +69,7 @@ public:
     bool HotTrack = true;
     TColor HotTrackColor = clBlue;
     bool CursorHandCustom = true;
-    // The hover sound needs a sound output this library does not link; the
-    // setting is kept for forms that store it.
+    // A short click sound when the mouse enters the enabled button.
     bool PlayMusic = false;
 
     QMenu* PopupMenu() const { return FPopupMenu; }

@@ -79,12 +79,13 @@ void TScrollBoxEx::ScrollAction(QScrollBar* bar, int action, bool horz)
         OnScroll(this, ScrollCode(action), horz);
 }
 
+// The owner hears of the drag before the content follows the thumb.
 void TScrollBoxEx::ThumbMoved(QScrollBar* bar, int position, bool horz)
 {
-    if (smoothScrolling_)
-        bar->setValue(position);
     if (OnScroll)
         OnScroll(this, SB_THUMBTRACK, horz);
+    if (smoothScrolling_)
+        bar->setValue(position);
 }
 
 void TScrollBoxEx::ThumbReleased(QScrollBar* bar, bool horz)

@@ -31,7 +31,8 @@ public:
 
     explicit TScrollBoxEx(QWidget* parent = nullptr);
 
-    // Fired after the scroll bar moved, with the scroll code and the bar.
+    // Fired with the scroll code and the bar: after the content moved for a
+    // step, before it follows a dragged thumb.
     TScrollNotifyEvent OnScroll;
     // Asked for arrows, tab, return and escape; unanswered, the box does not
     // want them (they move the focus or go to the parent).

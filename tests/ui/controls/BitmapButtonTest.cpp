@@ -1,8 +1,12 @@
 #include "ui/controls/BitmapButton.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Paths.h"
+#include "platform/SoundPlayback.h"
 
 #include <QDialog>
+#include <QEnterEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -336,6 +340,50 @@ TEST(BitmapButton, HintSecondLineNeedsAHint)
     EXPECT_TRUE(button.toolTip().isEmpty());
     button.SetHint("erste");
     EXPECT_EQ(button.toolTip(), "erste\rzweite");
+}
+
+// The mouse entering an enabled button plays the hover sound, a wave file,
+// only with PlayMusic set.
+TEST(BitmapButton, HoverSoundPlaysOnEnteringWithPlayMusic)
+{
+    struct TRecorder : TSoundBackend {
+        std::vector<AnsiString> Played;
+        void Play(const AnsiString& fileName) override { Played.push_back(fileName); }
+    } sound;
+    SetSoundBackend(&sound);
+    const struct {
+        const char* Name;
+        bool PlayMusic;
+        bool Enabled;
+        std::size_t Sounds;
+    } cases[] = {
+        {"silent by default", false, true, 0},
+        {"with PlayMusic", true, true, 1},
+        {"disabled", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sound.Played.clear();
+        TColourField f;
+        f.Button->PlayMusic = c.PlayMusic;
+        f.Button->setEnabled(c.Enabled);
+        // Entered, left and entered again, as the window system reports it.
+        for (int pass = 0; pass < 2; ++pass) {
+            const QPointF at(10, 8);
+            QEnterEvent enter(at, at, f.Button->mapToGlobal(at));
+            QCoreApplication::sendEvent(f.Button, &enter);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(f.Button, &leave);
+        }
+        ASSERT_EQ(sound.Played.size(), c.Sounds * 2);
+        for (const AnsiString& played : sound.Played) {
+            QFile file(QtFileName(played));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray head = file.read(12);
+            EXPECT_TRUE(head.startsWith("RIFF") && head.endsWith("WAVE"));
+        }
+    }
+    SetSoundBackend(nullptr);
 }
 
 }   // namespace

@@ -81,7 +81,8 @@ TEST(ScrollBoxEx, ThumbDraggingMovesTheContentOnlyWithSmoothScrolling)
         v->setSliderPosition(500);   // the thumb dragged
         ASSERT_FALSE(b.Scrolls.empty());
         EXPECT_EQ(b.Scrolls.back().Code, SB_THUMBTRACK);
-        EXPECT_EQ(b.Scrolls.back().Position, smooth ? 500 : 0) << smooth;
+        // The owner is told before the content follows the thumb.
+        EXPECT_EQ(b.Scrolls.back().Position, 0) << smooth;
         EXPECT_EQ(-b.Box.Content()->y(), smooth ? 500 : 0) << smooth;
         v->setSliderDown(false);     // let go
         EXPECT_EQ(v->value(), 500);
