@@ -50,6 +50,13 @@ TEST_F(FilesTest, ReaderShowsEachByteThenTheEndAndRewindsOnReset)
     Clock(*reader);
     EXPECT_EQ(ByteShown(*reader), 0x41);
     EXPECT_EQ(reader->Position, 1);
+    // Stopping the simulation closes the file and nothing more: the last
+    // byte stays on the outputs until the next start clears them.
+    reader->SimulationStopped();
+    EXPECT_EQ(ByteShown(*reader), 0x41);
+    EXPECT_TRUE(High(*reader, 0));
+    reader->ResetForStart();
+    EXPECT_EQ(ByteShown(*reader), 0);
 }
 
 TEST_F(FilesTest, ReaderWithResetLowAtTheFallingEdgeKeepsItsPlace)
