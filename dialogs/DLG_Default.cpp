@@ -208,9 +208,9 @@ TSettingsSheet::TSettingsSheet(TIOBauteil& component, const AnsiString& title)
     dlg_.SetHelpContext(component.HelpContext);
 }
 
-Integer TSettingsSheet::Show()
+Integer TSettingsSheet::Show(Integer nameWidth)
 {
-    dlg_.Props->AddOptionsSection(name_, component_.RuntimeAdjustable);
+    dlg_.Props->AddOptionsSection(name_, component_.RuntimeAdjustable, nameWidth);
     const Integer result = dlg_.ShowModal();
     if (result == 1)
         component_.SetCaption(name_);

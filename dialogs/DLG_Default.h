@@ -87,8 +87,8 @@ public:
     TSettingsSheet(TIOBauteil& component, const AnsiString& title);
     TPropScrollbox& Props() { return *dlg_.Props; }
     TDefault_Dlg& Dialog() { return dlg_; }
-    // The modal result.
-    Integer Show();
+    // The modal result; the options section's name edit nameWidth wide.
+    Integer Show(Integer nameWidth = 120);
 
 private:
     TIOBauteil& component_;

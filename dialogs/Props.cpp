@@ -477,12 +477,12 @@ TDialogProp* TPropScrollbox::AddDialog(const AnsiString& caption, Integer& modal
     return &prop;
 }
 
-void TPropScrollbox::AddOptionsSection(AnsiString& name, bool& runtimeAdjustable)
+void TPropScrollbox::AddOptionsSection(AnsiString& name, bool& runtimeAdjustable, Integer nameWidth)
 {
     if (SimulationRunning || RunOnlyMode)
         return;
     AddCaption(Translate("Optionen"));
-    AddEdit(Translate("Name"), name, 0, 120);
+    AddEdit(Translate("Name"), name, 0, nameWidth);
     AddCheck(Translate("Zur Laufzeit einstellbar"), runtimeAdjustable);
 }
 

@@ -137,8 +137,8 @@ public:
 
     // The standard options section of a component, only while the simulation
     // is stopped and the program is not a run-only copy: a heading
-    // "Optionen", the name and the run-time flag.
-    void AddOptionsSection(AnsiString& name, bool& runtimeAdjustable);
+    // "Optionen", the name (its edit nameWidth wide) and the run-time flag.
+    void AddOptionsSection(AnsiString& name, bool& runtimeAdjustable, Integer nameWidth = 120);
 
     // Every row placed below the previous shown one; headings after the first
     // end in "..." while collapsed and lose their trailing points while open.

@@ -28,6 +28,8 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
 };
 
+// Writes nothing at a start or a stop: the output keeps the last run's value
+// until its first step.
 class TBTPolynom : public TAnalogBT {
 public:
     static constexpr Integer MaxOrder = 15;
@@ -35,7 +37,6 @@ public:
 
     explicit TBTPolynom(const TComponentRow& row);
 
-    void ResetForStart() override { SetOutputValue(0, 0.0L); }
     void Calculate() override;
     void InputsCreated() override;
     void Draw(TCanvas& canvas) override;

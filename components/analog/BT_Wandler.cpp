@@ -68,7 +68,9 @@ void TWandler::Draw(TCanvas& canvas)
 }
 
 // The bit count follows the spin (shown only while stopped), the range the
-// two texts, whatever the result.
+// two texts, whatever the result. The code step follows at once: kept from
+// the start, a range changed at run time would scale the D/A converter's
+// code by the old step from the new minimum.
 Integer TWandler::EditProperties()
 {
     TSettingsSheet sheet(*this);
@@ -85,6 +87,7 @@ Integer TWandler::EditProperties()
         SetOutputCount(bits);
     else
         SetInputCount(bits);
+    ResetForStart();
     return result;
 }
 

@@ -1,6 +1,7 @@
 // The A/D converter (a value in a set range to 2..16 bit outputs) and the D/A
 // converter (2..16 bit inputs to a value in the range). The bit count is the
-// output (A/D) or input (D/A) count; the code step is computed at each start.
+// output (A/D) or input (D/A) count; the code step is computed at each start
+// and whenever the settings sheet closes.
 #pragma once
 
 #include "components/analog/AnalogBT.h"

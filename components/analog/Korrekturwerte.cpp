@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -25,21 +26,108 @@ void Pad(TKorrekturwerte& values)
         values.Add(1.0L, 1.0L);
 }
 
+// The first pair of each run of equal inputs, by ascending input, that adding
+// the pairs one by one (Add) would leave. An Add moves the first pair of every
+// run of higher input to that run's end, so each run is a queue turned once
+// per lower pair added while it exists; the turns are counted per run from a
+// running count of the pairs added per input, instead of touching the list.
+std::vector<TKorrekturwert> FirstOfEachRun(const std::vector<TKorrekturwert>& pairs)
+{
+    std::vector<Extended> keys;
+    keys.reserve(pairs.size());
+    for (const TKorrekturwert& p : pairs)
+        keys.push_back(p.Input);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const std::size_t n = keys.size();
+    // Pairs added so far per key, as a Fenwick tree: lower(k) counts those of
+    // the keys below k.
+    std::vector<std::size_t> added(n + 1, 0);
+    const auto lower = [&](std::size_t k) {
+        std::size_t sum = 0;
+        for (std::size_t i = k; i > 0; i -= i & (0 - i))
+            sum += added[i];
+        return sum;
+    };
+    struct TRun {
+        std::deque<TKorrekturwert> Queue;
+        std::size_t Seen = 0;   // lower(k) when the queue was last turned
+    };
+    std::vector<TRun> runs(n);
+    const auto turn = [&](std::size_t k) {
+        TRun& run = runs[k];
+        const std::size_t now = lower(k);
+        if (!run.Queue.empty())
+            for (std::size_t t = (now - run.Seen) % run.Queue.size(); t > 0; --t) {
+                run.Queue.push_back(run.Queue.front());
+                run.Queue.pop_front();
+            }
+        run.Seen = now;
+    };
+    for (const TKorrekturwert& p : pairs) {
+        const auto k = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), p.Input) - keys.begin());
+        turn(k);
+        runs[k].Queue.push_back(p);
+        for (std::size_t i = k + 1; i <= n; i += i & (0 - i))
+            ++added[i];
+    }
+    std::vector<TKorrekturwert> first;
+    first.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        turn(k);
+        first.push_back(runs[k].Queue.front());
+    }
+    return first;
+}
+
 } // namespace
 
 void TKorrekturwerte::Add(Extended input, Extended output)
 {
-    // Inserting after the equal inputs keeps the list sorted in one pass; a
-    // full exchange sort after each pair made a long import take hours.
-    const auto at = std::upper_bound(pairs_.begin(), pairs_.end(), input,
+    const bool wasSorted = sorted_;
+    pairs_.push_back({input, output});
+    if (!wasSorted) {
+        Sort();
+        return;
+    }
+    // On a sorted list the exchange sort moves only the new pair and, behind
+    // it, the first pair of each run of equal inputs: the new pair goes after
+    // every pair of lower or equal input, and each later run has its first
+    // pair moved to its end. Done in one pass instead of the full sort, which
+    // made a long import take hours.
+    const auto last = pairs_.end() - 1;
+    const auto at = std::upper_bound(pairs_.begin(), last, input,
                                      [](Extended x, const TKorrekturwert& p) { return x < p.Input; });
-    pairs_.insert(at, TKorrekturwert{input, output});
+    std::rotate(at, last, pairs_.end());
+    for (auto run = at + 1; run != pairs_.end();) {
+        auto end = run + 1;
+        while (end != pairs_.end() && end->Input == run->Input)
+            ++end;
+        std::rotate(run, run + 1, end);
+        run = end;
+    }
+}
+
+void TKorrekturwerte::Sort()
+{
+    if (sorted_)
+        return;
+    const std::size_t n = pairs_.size();
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (pairs_[j].Input < pairs_[i].Input)
+                std::swap(pairs_[i], pairs_[j]);
+    sorted_ = true;
 }
 
 void TKorrekturwerte::Change(Integer index, Extended input, Extended output)
 {
-    if (index >= 0 && index < Count())
-        pairs_[static_cast<std::size_t>(index)] = {input, output};
+    if (index < 0 || index >= Count())
+        return;
+    const std::size_t i = static_cast<std::size_t>(index);
+    pairs_[i] = {input, output};
+    if ((i > 0 && !(pairs_[i - 1].Input <= input)) || (i + 1 < pairs_.size() && !(input <= pairs_[i + 1].Input)))
+        sorted_ = false;
 }
 
 void TKorrekturwerte::Delete(Integer index)
@@ -50,7 +138,7 @@ void TKorrekturwerte::Delete(Integer index)
 
 void TKorrekturwerte::Reset()
 {
-    pairs_.clear();
+    Clear();
     Add(0.0L, 0.0L);
     Add(1.0L, 1.0L);
 }
@@ -113,7 +201,7 @@ void TKorrekturwerte::ReadFrom(TReader& reader)
     if (count < 0 || count > MaxCount)
         throw EReadError(SReadError);
     TKorrekturwerte read;
-    read.pairs_.clear();
+    read.Clear();
     for (Integer i = 0; i < count; ++i) {
         const Extended input = reader.ReadFloat();
         const Extended output = reader.ReadFloat();
@@ -162,13 +250,13 @@ std::optional<TKorrekturwerte> ImportCorrectionText(std::string_view text)
         if (Finite(input) && Finite(output))
             read.push_back({input, output});
     }
-    // Sorting all at once keeps equal inputs in file order, as adding them
-    // one by one does.
-    std::stable_sort(read.begin(), read.end(),
-                     [](const TKorrekturwert& a, const TKorrekturwert& b) { return a.Input < b.Input; });
+    // The list the lines added one by one would give, less the duplicates
+    // the import removes: a long file in descending order costs no quadratic
+    // time. Padding a list of one pair before removing duplicates and again
+    // after gives what padding the full list does.
     TKorrekturwerte values;
     values.Clear();
-    for (const TKorrekturwert& p : read)
+    for (const TKorrekturwert& p : FirstOfEachRun(read))
         values.Add(p.Input, p.Output);
     Pad(values);
     for (Integer i = values.Count() - 1; i >= 1; --i)

@@ -29,13 +29,23 @@ public:
     const TKorrekturwert& operator[](Integer i) const { return pairs_[static_cast<std::size_t>(i)]; }
     const std::vector<TKorrekturwert>& Pairs() const { return pairs_; }
 
-    // A new pair in its place: after every pair of lower or equal input.
+    // A new pair appended, then the list sorted (Sort).
     void Add(Extended input, Extended output);
     // Both values of the pair at index; no sort (ignored outside the list).
     void Change(Integer index, Extended input, Extended output);
     void Delete(Integer index);   // ignored outside the list
     void Reset();
-    void Clear() { pairs_.clear(); }
+    void Clear()
+    {
+        pairs_.clear();
+        sorted_ = true;
+    }
+    // The exchange sort by ascending input: for each place from the first,
+    // every later pair of strictly lower input is exchanged with it. Pairs of
+    // equal input are never exchanged with each other, but a lower pair
+    // passing through moves the first of each run of equal inputs to the
+    // run's end; which of several equal inputs comes first depends on it.
+    void Sort();
     // The first index whose input is >= x; the last index when there is none.
     Integer FindIndex(Extended x) const;
     // The curve at x. Tables the editor does not make still give a finite
@@ -52,14 +62,17 @@ public:
 
 private:
     std::vector<TKorrekturwert> pairs_;
+    // The pairs are in ascending order of input (Change may break it).
+    bool sorted_ = true;
 };
 
 // The pairs of the lines of an import file: per line the input before the
 // first ";" and the output after it (up to 1000 characters), decimal commas
 // accepted; a line without ";" gives input 0 and its number as output, a line
-// without a number 0. Lines whose numbers are not finite are skipped. Padded
-// to two pairs, and of several equal inputs the first stays. Nothing when the
-// text holds more than MaxCount lines.
+// without a number 0. Lines whose numbers are not finite are skipped. The
+// pairs are added line by line (Add), padded to two pairs, and of several
+// equal inputs the first in the list stays. Nothing when the text holds more
+// than MaxCount lines.
 std::optional<TKorrekturwerte> ImportCorrectionText(std::string_view text);
 // The same from a file; nothing when it cannot be read.
 std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName);

@@ -60,15 +60,13 @@ void TSamplePeriod::Choose(Integer index)
     seconds_ = Real48ToExtended(stored_);
 }
 
+// A period not above zero is "Max": the PI controller moves its reference
+// by the period, so zero would never move it and a negative one move it
+// backwards. Any positive period stands as stored; a long one only means the
+// block waits that long (references move by clamped tick counts).
 void TSamplePeriod::SetStored(const TReal48& bytes)
 {
-    const Extended seconds = Real48ToExtended(bytes);
-    if (!(seconds > 0.0L))
-        stored_ = SamplePeriodBytes(0);
-    else if (seconds > LongestSamplePeriod)
-        stored_ = SamplePeriodBytes(SamplePeriodCount - 1);
-    else
-        stored_ = bytes;
+    stored_ = Real48ToExtended(bytes) > 0.0L ? bytes : SamplePeriodBytes(0);
     seconds_ = Real48ToExtended(stored_);
 }
 

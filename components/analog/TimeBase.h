@@ -30,10 +30,6 @@ extern const std::array<TSamplePeriodRow, SamplePeriodCount> SamplePeriodTable;
 // The table's periods as the file keeps them (the nearest six-byte reals).
 const TReal48& SamplePeriodBytes(Integer index);
 
-// The longest period a file may bring (the table's last row); anything longer
-// is clamped, anything not above zero means "Max".
-inline constexpr Extended LongestSamplePeriod = 1800.0L;
-
 // The sample period of a block: the six-byte value as stored, the chosen row,
 // and the period as a number for the step (kept in step with the bytes).
 class TSamplePeriod {
@@ -48,7 +44,7 @@ public:
 
     // The row's index and the row's period.
     void Choose(Integer index);
-    // Only what a file brings: the stored value, clamped to the table's span.
+    // Only what a file brings: the stored value; one not above zero is "Max".
     void SetStored(const TReal48& bytes);
 
     // Six raw bytes of the period, then the index as two raw bytes

@@ -175,8 +175,9 @@ void TBTFileWrite::ResetForStart()
 
 AnsiString TBTFileWrite::Target()
 {
+    // A bare name has no folder that exists either: it is resolved too.
     const AnsiString folder = ExtractFilePath(FileName);
-    if (!folder.empty() && !DirectoryExists(folder))
+    if (folder.empty() || !DirectoryExists(folder))
         FileName = ResolveDataFile(FileName);
     return FileName;
 }

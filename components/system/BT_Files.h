@@ -45,6 +45,9 @@ public:
 
     void ResetForStart() override;
     void Calculate() override;
+    // The file is closed after every access, so stopping has nothing to
+    // close: the outputs keep the last byte until the next start.
+    void SimulationStopped() override {}
 
 private:
     void ShowByte(Integer byte);

@@ -76,7 +76,7 @@ Integer TBtSendMessage::EditProperties()
         items.push_back(std::to_string(items.size()) + " - " + name);
     Integer code = FunctionCode < items.size() ? Integer(FunctionCode) : -1;
     sheet.Props().AddCombo(Translate("Funktion") + " [wparam]", code, items, 160);
-    const Integer result = sheet.Show();
+    const Integer result = sheet.Show(160);
     if (code >= 0)
         FunctionCode = Word(code);
     return result;

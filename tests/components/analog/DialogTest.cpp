@@ -136,6 +136,26 @@ TEST_F(AnalogDialog, TheConvertersBitsAndRange)
     EXPECT_EQ(adc->RangeMax, 10);
 }
 
+// A range changed while the simulation runs (the converter adjustable at
+// run time) takes effect at once: the code step follows the new range, so a
+// D/A converter's full code gives the new maximum, not the old step from the
+// new minimum.
+TEST_F(AnalogDialog, ARangeChangedWhileRunningTakesEffect)
+{
+    auto dac = Make<TBTDAC>("TBTDAC");
+    dac->ResetForStart();
+    TFeeder feed;
+    SimulationRunning = true;
+    Edit(*dac, true, [](TDefault_Dlg& dlg) {
+        Row<TRangePropEditor>(dlg, 0).FromEdit->setText("2");
+        Row<TRangePropEditor>(dlg, 0).ToEdit->setText("12");
+    });
+    feed.Step(*dac, {5, 5, 5, 5, 5, 5, 5, 5});
+    EXPECT_EQ(dac->Outputs[0].Value, 12);
+    feed.Step(*dac, {0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(dac->Outputs[0].Value, 2);
+}
+
 TEST_F(AnalogDialog, IntegerSettingsAndChannels)
 {
     auto conv = Make<TBTIntConv>("TBTIntConv");

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,6 +112,37 @@ TEST_F(CorrectionTable, AddKeepsTheOrderAndChangeDoesNotSort)
     EXPECT_EQ(PairsOf(values), (Pairs{{0, 0}, {0.7L, 6}, {1, 1}, {1, 8}}));
 }
 
+// Each Add ends in the exchange sort: a lower pair passing a run of equal
+// inputs moves the run's first pair to its end, and a list that Change left
+// out of order is sorted whole.
+TEST_F(CorrectionTable, AddSortsAsTheExchangeSortDoes)
+{
+    const struct {
+        const char* Name;
+        Pairs Added;
+        Integer ChangeIndex;   // -1: no change before the last add
+        std::pair<Extended, Extended> Changed;
+        Pairs Expected;
+    } cases[] = {
+        {"lower pair passes a run", {{1, 3}, {1, 7}, {0, 0}}, -1, {}, {{0, 0}, {1, 7}, {1, 3}}},
+        {"two runs rotate", {{1, 1}, {1, 2}, {2, 3}, {2, 4}, {0, 5}}, -1, {}, {{0, 5}, {1, 2}, {1, 1}, {2, 4}, {2, 3}}},
+        {"equal pair goes behind", {{1, 3}, {1, 7}, {1, 9}}, -1, {}, {{1, 3}, {1, 7}, {1, 9}}},
+        {"run before the new pair stays", {{1, 3}, {1, 7}, {2, 0}}, -1, {}, {{1, 3}, {1, 7}, {2, 0}}},
+        {"changed out of order, then sorted whole", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0, {5, 5},
+         {{1, 1}, {2, 2}, {3, 3}, {5, 5}}},
+    };
+    for (const auto& c : cases) {
+        TKorrekturwerte values;
+        values.Clear();
+        for (std::size_t i = 0; i + 1 < c.Added.size(); ++i)
+            values.Add(c.Added[i].first, c.Added[i].second);
+        if (c.ChangeIndex >= 0)
+            values.Change(c.ChangeIndex, c.Changed.first, c.Changed.second);
+        values.Add(c.Added.back().first, c.Added.back().second);
+        EXPECT_EQ(PairsOf(values), c.Expected) << c.Name;
+    }
+}
+
 class CorrectionRecord : public AnalogClockTest {
 protected:
     static void Read(TBTKorrekturtabelle& block, const std::vector<Byte>& bytes)
@@ -172,6 +205,7 @@ TEST_F(CorrectionTable, ImportOfTextLines)
         {"Eingang;Ausgang\n2;20\n4;40", {{0, 0}, {2, 20}, {4, 40}}},
         {"Eingang;Ausgang\n0;5\n4;40", {{0, 0}, {4, 40}}},   // the header's (0, 0) came first
         {"0;5\nEingang;Ausgang\n4;40", {{0, 5}, {4, 40}}},
+        {"1;3\n1;7\n0;0", {{0, 0}, {1, 7}}},                  // the lower pair moved (1, 3) behind (1, 7)
         {"1;7", {{1, 7}, {1, 1}}},                            // padded with (1, 1) after the duplicates went
         {"3;9", {{1, 1}, {3, 9}}},
         {"12.5\r-1;2", {{-1, 2}, {0, 12.5L}}},               // no ";": input 0, the number as output
@@ -188,6 +222,40 @@ TEST_F(CorrectionTable, ImportOfTextLines)
     for (Integer i = 0; i <= TKorrekturwerte::MaxCount; ++i)
         tooLong += "1;1\n";
     EXPECT_FALSE(ImportCorrectionText(tooLong));
+}
+
+// The import gives what adding its lines one by one, padding, removing the
+// duplicates and padding again gives, for files with many equal inputs in
+// any order.
+TEST_F(CorrectionTable, ImportIsTheLinesAddedOneByOne)
+{
+    std::mt19937 random(7);
+    for (int file = 0; file < 300; ++file) {
+        const int lines = static_cast<int>(random() % 40);
+        const int keys = 1 + static_cast<int>(random() % 6);
+        std::string text;
+        TKorrekturwerte added;
+        added.Clear();
+        for (int i = 0; i < lines; ++i) {
+            const int x = static_cast<int>(random() % keys);
+            text += std::to_string(x) + ";" + std::to_string(i) + "\n";
+            added.Add(x, i);
+        }
+        const auto pad = [](TKorrekturwerte& v) {
+            if (v.Count() == 0)
+                v.Add(0, 0);
+            if (v.Count() == 1)
+                v.Add(1, 1);
+        };
+        pad(added);
+        for (Integer i = added.Count() - 1; i >= 1; --i)
+            if (added[i].Input == added[i - 1].Input)
+                added.Delete(i);
+        pad(added);
+        const auto imported = ImportCorrectionText(text);
+        ASSERT_TRUE(imported);
+        EXPECT_EQ(PairsOf(*imported), PairsOf(added)) << text;
+    }
 }
 
 class CorrectionEditor : public AnalogClockTest {

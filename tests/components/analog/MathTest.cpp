@@ -203,6 +203,11 @@ TEST_F(MathFunction, ThePolynomial)
     EXPECT_EQ(poly->Inputs[3].Name, "C2");
     feed.Step(*poly, {2, 1, 0, 3});
     EXPECT_EQ(poly->Outputs[0].Value, 13);
+    // Like the math function it writes nothing at a start or a stop: the
+    // value of the last run stays until its first step.
+    poly->ResetForStart();
+    poly->SimulationStopped();
+    EXPECT_EQ(poly->Outputs[0].Value, 13);
     feed.Step(*poly, {0, 1, 5, 3});   // 0^0 is 1
     EXPECT_EQ(poly->Outputs[0].Value, 1);
 

@@ -228,12 +228,16 @@ TEST_F(ZeitRecords, ValuesFromADamagedFileAreClamped)
              TPeriodCase{{0x81, 0, 0, 0, 0, 0x00, 0xF4, 0x01}, 20, 1.0L},           // index 500
              TPeriodCase{{0x83, 0, 0, 0, 0, 0xA0, 1, 0}, 1, -1.0L},                 // -5 s: "Max"
              TPeriodCase{{0x00, 0, 0, 0, 0, 0x00, 2, 0}, 2, -1.0L},                 // 0 s: "Max"
-             TPeriodCase{{0xE0, 0, 0, 0, 0, 0x00, 3, 0}, 3, LongestSamplePeriod},   // 2^95 s
+             TPeriodCase{{0xE0, 0, 0, 0, 0, 0x00, 3, 0}, 3, 0x1p95L},               // 2^95 s: as stored
+             TPeriodCase{{0x8c, 0, 0, 0, 0, 0x61, 20, 0}, 20, 3600.0L},             // 1 h: as stored
              TPeriodCase{{0x78, 0x8d, 0x97, 0x6e, 0x12, 0x03, 0xFF, 0xFF}, 20, Real48ToExtended({0x78, 0x8d, 0x97, 0x6e, 0x12, 0x03})},
          }) {
         const auto read = ReadAs<TBTIntegrierer>("TBTIntegrierer", WithTail(*integrator, c.Tail), 46);
         EXPECT_EQ(read->SamplePeriod.Index(), c.Index);
         EXPECT_EQ(read->SamplePeriod.Seconds(), c.Seconds);
+        if (c.Seconds > 0) {   // a period the file holds is written back as it came
+            EXPECT_TRUE(std::equal(c.Tail.begin(), c.Tail.begin() + 6, read->SamplePeriod.Stored().begin()));
+        }
     }
 
     auto pi = Make<TBT_PI_Regler>("TBT_PI_Regler");

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -244,6 +245,13 @@ TEST_F(ExeTest, FunctionListHasFiftyFourEntriesInTheLanguage)
     });
     EXPECT_EQ(sv->FunctionCode, 33);   // the row writes back on OK only
     EXPECT_EQ(RowCaptions.front(), "Funktion [wparam]");
+    // The name edit of its options section is as wide as the list.
+    Edit(*sv, false, [](TDefault_Dlg& dlg) {
+        const auto edits = dlg.Props->findChildren<QLineEdit*>();
+        ASSERT_FALSE(edits.isEmpty());
+        EXPECT_EQ(edits.back()->width(), 160);
+    });
+    EXPECT_EQ(RowCaptions.value(2), "Name");
 }
 
 // The receiving window lives in another process: a helper that listens on

@@ -50,6 +50,13 @@ TEST_F(FilesTest, ReaderShowsEachByteThenTheEndAndRewindsOnReset)
     Clock(*reader);
     EXPECT_EQ(ByteShown(*reader), 0x41);
     EXPECT_EQ(reader->Position, 1);
+    // Stopping the simulation closes the file and nothing more: the last
+    // byte stays on the outputs until the next start clears them.
+    reader->SimulationStopped();
+    EXPECT_EQ(ByteShown(*reader), 0x41);
+    EXPECT_TRUE(High(*reader, 0));
+    reader->ResetForStart();
+    EXPECT_EQ(ByteShown(*reader), 0);
 }
 
 TEST_F(FilesTest, ReaderWithResetLowAtTheFallingEdgeKeepsItsPlace)
@@ -112,14 +119,22 @@ TEST_F(FilesTest, WriterAppendsBytesAndEmptiesTheFileOnReset)
     EXPECT_EQ(ReadFile("Data/out.bin"), "G");
 }
 
+// A folder that does not exist, and a bare name (no folder at all), give the
+// resolved data-file name, kept in the component.
 TEST_F(FilesTest, WriterWithAMissingFolderWritesIntoTheDataFolder)
 {
-    auto writer = Make<TBTFileWrite>("TBTFileWrite");
-    writer->FileName = "/no/such/folder/Out.txt";
-    writer->ResetForStart();
-    Step(*writer, {{0, 5.0L}, {8, 5.0L}});
-    EXPECT_EQ(writer->FileName, Program() + "Data/Out.txt");
-    EXPECT_EQ(ReadFile("Data/Out.txt"), "\xFF");
+    const struct {
+        const char* Name;
+        const char* Written;
+    } cases[] = {{"/no/such/folder/Out.txt", "Data/Out.txt"}, {"Plain.txt", "Data/Plain.txt"}};
+    for (const auto& c : cases) {
+        auto writer = Make<TBTFileWrite>("TBTFileWrite");
+        writer->FileName = c.Name;
+        writer->ResetForStart();
+        Step(*writer, {{0, 5.0L}, {8, 5.0L}});
+        EXPECT_EQ(writer->FileName, Program() + c.Written) << c.Name;
+        EXPECT_EQ(ReadFile(c.Written), "\xFF") << c.Name;
+    }
 }
 
 TEST_F(FilesTest, LineReaderChoosesLinesByRoundedIndex)
