@@ -71,6 +71,9 @@ void TPlatine::SetView(IBoardView* view)
 
 TPlatine::~TPlatine()
 {
+    // A board that goes while it holds the pointer lets it go.
+    if (cursorConfined_)
+        ReleaseCursor();
     if (View)
         View->BoardDestroyed();
     SetView(nullptr);
@@ -452,6 +455,8 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
     Tracking = true;
     if (View)
         View->CentreMousePointer();
+    // What hangs at the pointer stays on the board until it is placed.
+    ConfineCursor();
     for (std::size_t i = 0; i < Objects.size(); ++i) {
         TBauteil* object = Objects[i];
         if (object->IsSelected()) {

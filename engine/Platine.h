@@ -50,6 +50,10 @@ public:
     virtual TRect ScrollBoxScreenRect() const = 0;
     // The mouse pointer at the latest mouse event, in screen pixels.
     virtual TPoint CursorScreenPos() const = 0;
+    // While a drag, a wire or a placement confines the pointer to the scroll
+    // box, the view takes every mouse event, also from outside it, and keeps
+    // the pointer inside.
+    virtual void HoldMousePointer(bool) {}
     // The board's size changed (zoom): new scroll ranges, same offsets.
     virtual void BoardResized() = 0;
     // The board changed its zoom or wants other scroll offsets: the scroll

@@ -152,14 +152,18 @@ void TPlatine::SelectClick(Integer x, Integer y, Byte shift, TMouseButton button
 
 void TPlatine::ConfineCursor()
 {
-    if (View)
+    if (View) {
         ClipCursor(View->ScrollBoxScreenRect());
+        View->HoldMousePointer(true);
+    }
     cursorConfined_ = true;
 }
 
 void TPlatine::ReleaseCursor()
 {
     ClipCursor(std::nullopt);
+    if (View)
+        View->HoldMousePointer(false);
     cursorConfined_ = false;
 }
 

@@ -10,7 +10,6 @@
 #include "engine/Segment.h"
 #include "engine/ShellHooks.h"
 #include "engine/WireIndex.h"
-#include "platform/MouseCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +114,8 @@ void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)
         if (View)
             View->SetBoardCursor(SavedCursor);
         if (PlacedFromLibrary && left) {
-            ClipCursor(std::nullopt);
+            // The pointer is free for the settings dialog.
+            ReleaseCursor();
             // The placed component, not the pin stubs that follow it in the list.
             const auto placed = std::find_if(Objects.rbegin(), Objects.rend(),
                                              [](const TBauteil* o) { return !IsStub(o); });
@@ -124,10 +124,9 @@ void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)
         }
     }
     Tracking = false;
-    cursorConfined_ = false;
     FirstMove = true;
     PlacedFromLibrary = false;
-    ClipCursor(std::nullopt);
+    ReleaseCursor();
 }
 
 // ---- Rubber bands

@@ -9,6 +9,7 @@
 #include "platform/ScreenCursors.h"
 #include "platform/VirtualKeys.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -122,6 +123,58 @@ TRect TPlatineView::ScrollBoxScreenRect() const
     return {origin.x(), origin.y(), origin.x() + viewport()->width(), origin.y() + viewport()->height()};
 }
 
+void TPlatineView::HoldMousePointer(bool hold)
+{
+    holdPointer_ = hold;
+    // A dialog over the window takes the mouse for its time.
+    if (hold)
+        window()->installEventFilter(this);
+    else
+        window()->removeEventFilter(this);
+    UpdatePointerHold();
+}
+
+bool TPlatineView::HoldsPointer() const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return holdPointer_ && board_ && !locked_ && isVisible() && (!modal || modal == window());
+}
+
+void TPlatineView::UpdatePointerHold()
+{
+    QWidget* area = viewport();
+    const bool hold = HoldsPointer();
+    if (hold && QWidget::mouseGrabber() != area)
+        area->grabMouse();
+    else if (!hold && QWidget::mouseGrabber() == area)
+        area->releaseMouse();
+}
+
+void TPlatineView::SetLocked(bool locked)
+{
+    locked_ = locked;
+    UpdatePointerHold();
+}
+
+bool TPlatineView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked))
+        UpdatePointerHold();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TPlatineView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    UpdatePointerHold();
+}
+
+void TPlatineView::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    UpdatePointerHold();
+}
+
 TPoint TPlatineView::CursorScreenPos() const
 {
     const QPoint p = haveGlobalPos_ ? lastGlobalPos_ : QCursor::pos();
@@ -151,6 +204,7 @@ void TPlatineView::BoardChanged()
 void TPlatineView::BoardDestroyed()
 {
     board_ = nullptr;
+    HoldMousePointer(false);
     autoScrollTimer_.stop();
     viewport()->update();
 }
@@ -228,9 +282,17 @@ bool TPlatineView::viewportEvent(QEvent* event)
 
 TPoint TPlatineView::ControlPoint(const QMouseEvent& event)
 {
-    lastGlobalPos_ = event.globalPosition().toPoint();
+    QPoint global = event.globalPosition().toPoint();
+    QPoint p = event.position().toPoint();
+    if (HoldsPointer()) {
+        const TPoint held = KeepCursorInside(TPoint{global.x(), global.y()});
+        if (held != TPoint{global.x(), global.y()}) {
+            global = QPoint(held.X, held.Y);
+            p = viewport()->mapFromGlobal(global);
+        }
+    }
+    lastGlobalPos_ = global;
     haveGlobalPos_ = true;
-    const QPoint p = event.position().toPoint();
     return {p.x() + board_->ScrollX, p.y() + board_->ScrollY};
 }
 

@@ -34,7 +34,7 @@ public:
     TScrollBoxMouse ScrollBoxMouse;
     // While the simulation runs the board takes no mouse input of its own;
     // the scroll box gets all of it.
-    void SetLocked(bool locked) { locked_ = locked; }
+    void SetLocked(bool locked);
     bool Locked() const { return locked_; }
 
     // IBoardView
@@ -47,6 +47,7 @@ public:
     TPoint ScrollBoxSize() const override;
     TRect ScrollBoxScreenRect() const override;
     TPoint CursorScreenPos() const override;
+    void HoldMousePointer(bool hold) override;
     void BoardResized() override;
     void BoardChanged() override;
     void BoardDestroyed() override;
@@ -54,6 +55,9 @@ public:
     bool BoardVisible() const override { return isVisible(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -67,8 +71,15 @@ protected:
 private:
     void UpdateRanges();
     void TakeScrollPositions();
-    // Mouse position in board-control pixels; remembers the pointer.
+    // Mouse position in board-control pixels; remembers the pointer. While
+    // the pointer is held, a position outside the scroll box counts at its
+    // edge, where the pointer is put back.
     TPoint ControlPoint(const QMouseEvent& event);
+    // The pointer is held while the board asks for it and can use the mouse:
+    // shown, not locked for a run, not blocked by a dialog.
+    bool HoldsPointer() const;
+    // Takes or gives back the mouse as HoldsPointer says.
+    void UpdatePointerHold();
     // Whether a mouse event at this control point belongs to the scroll box.
     bool ScrollBoxPoint(TPoint controlPoint) const;
     // Runs an editor call; an error ends in the error box, never in Qt's loop.
@@ -83,6 +94,7 @@ private:
     Integer cursor_ = 0;
     bool locked_ = false;
     bool scrollBoxGrab_ = false;   // a button went down on the scroll box
+    bool holdPointer_ = false;     // the board confines the pointer
     QPoint lastGlobalPos_;
     bool haveGlobalPos_ = false;
     QTimer autoScrollTimer_;

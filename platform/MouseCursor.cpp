@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<TRect> CursorClip;
@@ -22,6 +24,17 @@ void ClipCursor(std::optional<TRect> screenRect)
 std::optional<TRect> GetClipCursor()
 {
     return CursorClip;
+}
+
+TPoint KeepCursorInside(TPoint screenPoint)
+{
+    if (!CursorClip || CursorClip->IsEmpty())
+        return screenPoint;
+    const TPoint held{std::clamp(screenPoint.X, CursorClip->Left, CursorClip->Right - 1),
+                      std::clamp(screenPoint.Y, CursorClip->Top, CursorClip->Bottom - 1)};
+    if (held != screenPoint)
+        SetCursorPos(held);
+    return held;
 }
 
 TWaitCursor::TWaitCursor()

@@ -445,6 +445,7 @@ void TForm1::ApplySettings()
     ShowComponentHints = Settings.ComponentHint;
     if (HintBtn)
         HintBtn->setChecked(Settings.ComponentHint);
+    MainMenu->SetShowHint(Settings.Hint);
     if (Settings.MainMax) {
         setWindowState(Qt::WindowMaximized);
     } else {
@@ -549,6 +550,7 @@ bool TForm1::FormCloseQuery()
         if (cb_NurText)
             Settings.TextOnly = cb_NurText->Pressed();
         Settings.ComponentHint = ShowComponentHints;
+        Settings.Hint = MainMenu->ShowHint();
         Settings.MainMax = isMaximized();
         const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
         Settings.MainX = isMaximized() ? x() : place.x();

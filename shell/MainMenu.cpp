@@ -312,7 +312,17 @@ void TMainMenu::BuildMenus()
     raster_->setCheckable(true);
     hints_ = Command("Hinweistexte");
     hints_->setCheckable(true);
-    hints_->setChecked(true);
+    hints_->setChecked(form_.Settings.Hint);
+}
+
+bool TMainMenu::ShowHint() const
+{
+    return hints_->isChecked();
+}
+
+void TMainMenu::SetShowHint(bool show)
+{
+    hints_->setChecked(show);
 }
 
 void TMainMenu::BuildToolBar()
@@ -551,7 +561,7 @@ bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::ToolTip && hints_ && !hints_->isChecked()) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        return widget && widget->window() == &form_;
+        return widget && (widget->window() == &form_ || widget->window() == form_.materialsWindow_.data());
     }
     if (type == QEvent::Wheel)
         return LibraryWheel(qobject_cast<QWidget*>(watched), static_cast<QWheelEvent&>(*event));

@@ -112,6 +112,10 @@ public:
     void BoardModeChange();
     void BoardPopupRequest();
     void ToggleLibrary();
+    // The tool tips of the main window and of the bill of materials: the
+    // check mark of "&Hinweistexte".
+    bool ShowHint() const;
+    void SetShowHint(bool show);
     QMenu* BauteilMenu = nullptr;
     bool CtrlLatch = false;
 

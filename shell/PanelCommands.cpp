@@ -1,11 +1,12 @@
 // The main window and the front-panel window: the callbacks the panel window
-// calls (start, stop, hardware and configuration dialogs, the run-only close),
+// calls (start, stop, hardware dialog and settings overview, the run-only close),
 // showing it and keeping it on the screen.
 #include "shell/MainForm.h"
 
 #include "engine/Globals.h"
 #include "engine/Platine.h"
 #include "shell/MainMenu.h"
+#include "shell/MaterialsList.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,20 +17,26 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
     panel.OnStopKey = [this] { StopRequest(); };
     panel.OnStartKey = [this] { StartRequest(); };
     // The board stops for the dialog and starts afresh after it.
-    panel.OnHardwareDialog = [this] {
-        TMainMenu* menu = MainMenu;
-        if (!menu || !MainBoard)
-            return;
-        Guarded([this, menu] {
-            const bool running = SimulationRunning;
-            if (running)
-                MainStep().StopSimulation();
-            menu->Commands.HardwareSettingsDialog();
-            // Prepared afresh: the devices take their new settings.
-            if (running)
-                MainStep().PrepareSimulation();
-        });
+    const auto onStoppedBoard = [this](void (*dialog)(TForm1&)) {
+        return [this, dialog] {
+            if (!MainBoard)
+                return;
+            Guarded([this, dialog] {
+                const bool running = SimulationRunning;
+                if (running)
+                    MainStep().StopSimulation();
+                dialog(*this);
+                // Prepared afresh: the components and devices take their new settings.
+                if (running)
+                    MainStep().PrepareSimulation();
+            });
+        };
     };
+    panel.OnHardwareDialog = onStoppedBoard([](TForm1& form) {
+        if (form.MainMenu)
+            form.MainMenu->Commands.HardwareSettingsDialog();
+    });
+    panel.OnConfiguration = onStoppedBoard(ShowSettingsOverview);
     if (RunOnlyMode)
         panel.OnCloseRequest = [this] { CloseRequest(); };
 }

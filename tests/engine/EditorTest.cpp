@@ -7,7 +7,12 @@
 #include "engine/Segment.h"
 #include "platform/Messages.h"
 
+#include <QCursor>
+#include <QDialog>
+#include <QWidget>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -366,6 +371,108 @@ TEST_F(EditorTest, RightPressWhilePlacingDeletesWhatWasPlaced)
     Release(Point(700, 400), Qt::RightButton);
 }
 
+// While a drag, a placement or a wire holds the pointer, a pointer moved out
+// of the scroll box (onto a window beside it) is put back at the box's edge
+// and counts there: what hangs at it follows to the edge, where the board
+// scrolls. Once the operation ends, the pointer moves freely again.
+TEST_F(EditorTest, ThePointerStaysInTheScrollBoxWhileADragAPlacementOrAWireHoldsIt)
+{
+    view.AutoScrollTimer().stop();
+    const QRect box(Port()->mapToGlobal(QPoint(0, 0)), Port()->size());
+    QWidget beside;
+    beside.setGeometry(view.frameGeometry().right() + 20, box.top(), 80, box.height());
+    beside.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+    const QPoint outside(beside.geometry().center().x(), box.center().y());
+    const auto pointerTo = [](QPoint p) {
+        QCursor::setPos(p);
+        QCoreApplication::processEvents();
+    };
+    // The rightmost board point the pointer can reach on the way out.
+    const auto edge = [&] { return BoardAt(Port()->mapFromGlobal(QPoint(box.right(), outside.y()))).X; };
+
+    TBTTestGate* gate = Gate();
+    const auto placed = [&] {
+        const auto last = std::find_if(board.Objects.rbegin(), board.Objects.rend(), [](const TBauteil* o) {
+            const auto* w = dynamic_cast<const TSegment*>(o);
+            return !w || !w->IsStub();
+        });
+        const TRect r = (*last)->GetBounds();
+        return (r.Left + r.Right) / 2;
+    };
+    const struct {
+        const char* Operation;
+        std::function<void()> Start;
+        std::function<Integer()> Follower;   // the board x that follows the pointer
+        std::function<void()> End;
+    } cases[] = {
+        {"drag", [&] { Press(Point(350, 300)); }, [&] { return gate->X + 50; },
+         [&] { Release(BoardAt(Port()->mapFromGlobal(QCursor::pos()))); }},
+        {"placement",
+         [&] {
+             board.SelectAll(false);
+             board.SelectObject(gate, true);
+             board.CopySelection();
+             board.PasteFromStream(t.Clipboard(), 46);
+             QCoreApplication::processEvents();
+         },
+         placed, [&] { Click(Point(500, 400)); }},
+        {"wire",
+         [&] {
+             board.Mode = TBoardMode::Wire;
+             Click(Point(200, 500));
+         },
+         [&] { return board.Templine ? board.Templine->EndPoint.X : 0; },
+         [&] { Click(Point(200, 500), Qt::RightButton); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Operation);
+        pointerTo(box.center());
+        c.Start();
+        ASSERT_TRUE(board.CursorConfined());
+        pointerTo(outside);
+        EXPECT_EQ(QCursor::pos(), QPoint(box.right(), outside.y()));
+        EXPECT_NEAR(c.Follower(), edge(), board.Grid);
+        EXPECT_EQ(board.AutoScrollDir, 4);
+        pointerTo(box.center());
+        EXPECT_EQ(board.AutoScrollDir, 0);
+
+        c.End();
+        EXPECT_FALSE(board.CursorConfined());
+        pointerTo(outside);
+        EXPECT_EQ(QCursor::pos(), outside);
+    }
+}
+
+// The held pointer gives way to what needs the mouse: a dialog over the
+// window, a run that locks the board, another board shown; it is held again
+// when they are gone.
+TEST_F(EditorTest, AHeldPointerGivesWayToADialogARunAndAnotherBoard)
+{
+    board.Mode = TBoardMode::Wire;
+    Click(Point(200, 500));
+    ASSERT_TRUE(board.CursorConfined());
+    EXPECT_EQ(QWidget::mouseGrabber(), Port());
+    {
+        QDialog dialog;
+        dialog.setModal(true);
+        dialog.show();
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+    EXPECT_EQ(QWidget::mouseGrabber(), Port());
+    view.SetLocked(true);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    view.SetLocked(false);
+    EXPECT_EQ(QWidget::mouseGrabber(), Port());
+    view.hide();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    view.show();
+    EXPECT_EQ(QWidget::mouseGrabber(), Port());
+    Click(Point(200, 500), Qt::RightButton);
+    EXPECT_FALSE(board.CursorConfined());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 // A hardware component that counts its settings dialogs.
 class TBTCountedHardware : public TBTTestHardware {
     ZK_CLASS(TBTCountedHardware, TBTTestHardware)
@@ -374,6 +481,9 @@ public:
     Integer EditProperties() override
     {
         ++Dialogs;
+        // The dialog gets the pointer.
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_FALSE(GetClipCursor());
         return 1;
     }
     static inline Integer Dialogs = 0;

@@ -11,7 +11,9 @@
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
+#include "shell/EventHook.h"
 #include "shell/MainForm.h"
+#include "shell/MaterialsList.h"
 #include "shell/ProgressWindow.h"
 #include "shell/Settings.h"
 #include "shell/ShellFixture.h"
@@ -23,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -290,6 +293,47 @@ TEST_F(MainFormTest, EmptyProjectClosesWithoutAQuestionAndKeepsTheSettings)
     EXPECT_TRUE(settings.ValueExists("OPTIONS", "FPGrid"));
     EXPECT_TRUE(settings.ReadBool("OPTIONS", "RASTER", false));
     EXPECT_FALSE(settings.ReadBool("OPTIONS", "COMPONENTHINT", true));
+}
+
+// The tool tips of the main window and of the bill of materials follow the
+// "&Hinweistexte" item, which starts as the settings file says and is stored
+// at the close, so a switch survives the restart.
+TEST_F(MainFormTest, ToolTipSettingIsAppliedToBothWindowsAndSurvivesARestart)
+{
+    // Whether a tool-tip request reaches the control (which would show its
+    // tip); the request is stopped there.
+    const auto tipShown = [](QWidget* widget) {
+        bool reached = false;
+        TEventHook control([&](QObject*, QEvent* event) {
+            reached = reached || event->type() == QEvent::ToolTip;
+            return event->type() == QEvent::ToolTip;
+        });
+        widget->installEventFilter(&control);
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(widget, &help);
+        return reached;
+    };
+    WriteFile("Settings/EXPKIT.INI", "[OPTIONS]\r\nHINT=0\r\n");
+    bool stored = false;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        TForm1& form = Create();
+        form.show();
+        QAction* hints = form.findChild<QAction*>("Hinweistexte");
+        ASSERT_NE(hints, nullptr);
+        EXPECT_EQ(hints->isChecked(), stored);
+        form.findChild<QAction*>("Stueckliste")->trigger();
+        TSList& materials = MaterialsWindow(form);
+        EXPECT_EQ(tipShown(form.findChild<QWidget*>("HintBtn")), stored);
+        EXPECT_EQ(tipShown(materials.SB_Load), stored);
+
+        hints->trigger();
+        stored = !stored;
+        EXPECT_EQ(tipShown(form.findChild<QWidget*>("HintBtn")), stored);
+        EXPECT_EQ(tipShown(materials.SB_Load), stored);
+        ASSERT_TRUE(form.close());
+        EXPECT_EQ(TIniFile(SettingsFileName()).ReadString("OPTIONS", "HINT", ""), stored ? "1" : "0");
+    }
 }
 
 // Closing the main window ends the program: no window of it stays open.

@@ -5,6 +5,7 @@
 // saved, reopened, run and stopped.
 #include "shell/ShellFixture.h"
 
+#include "dialogs/ModalForm.h"
 #include "engine/Bibo.h"
 #include "engine/GrundBT.h"
 #include "engine/Platine.h"
@@ -292,6 +293,56 @@ TEST_F(PanelWindowTest, ThePanelWindowSpeaksTheProgramsLanguage)
         EXPECT_EQ(panel.windowTitle(), QString::fromUtf8(c.Title));
         EXPECT_EQ(panel.PageNames(), QStringList{QString::fromUtf8(c.Page)});
         EXPECT_EQ(panel.PrintBtn->toolTip(), QString::fromUtf8(c.PrintHint));
+    }
+}
+
+// The panel's "Konfiguration: Anwendung..." button shows the overview of the
+// components' settings, in the program's language, while the board runs:
+// in a run-only program the operator's only way to it.
+TEST_F(PanelWindowTest, ConfigurationButtonShowsTheSettingsOverviewAlsoInARunOnlyProgram)
+{
+    {
+        TForm1& form = Create();
+        Panel(form).ShowInternalBtn = true;
+        PlaceSwitch(form);
+        form.SaveProject(Program() + "Anlage.prj");
+        SaveCompiled = true;
+        form.SaveProject(Program() + "comp.mod");
+        SaveCompiled = false;
+    }
+    const struct {
+        const char* Language;
+        const char* Executable;
+        const char* Caption;
+    } cases[] = {
+        {"0", "zentrika40", "Konfiguration"},
+        {"1", "zentrika40", "Configuration"},
+        {"2", "Pumpe", "Configuration"},
+        {"0", "Pumpe", "Konfiguration"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Executable) + " " + c.Language);
+        WriteFile("SPRACHE.INI", QByteArray("[Sprache]\r\nSprache=") + c.Language + "\r\n");
+        TForm1& form = Create({}, c.Executable);
+        form.show();
+        if (!RunOnlyMode) {
+            ASSERT_TRUE(form.OpenProject(Program() + "Anlage.prj"));
+            form.StartRequest();
+        }
+        // A run-only program starts its package from the message loop; the
+        // panel's tool bar then lays out the buttons of the run.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(SimulationRunning);
+        auto* button = Control<QToolButton>(Panel(form), "InternalBtn");
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        TFormHook hook({[](TModalForm& overview) { Control<QPushButton>(overview, "CloseButton")->click(); }});
+        button->click();
+        EXPECT_EQ(hook.Shown(), std::vector<AnsiString>{c.Caption});
+        EXPECT_TRUE(SimulationRunning);
+        form.StopRequest();
+        form_.reset();
     }
 }
 
