@@ -64,6 +64,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A window's place as the settings keep it: maximised or not, and its
+// position and size (those it returns to while it is maximised).
+void StoreWindowPlace(const QWidget& window, bool& maximised, Integer& x, Integer& y, Integer& w, Integer& h)
+{
+    maximised = window.isMaximized();
+    const QRect place = window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
+    x = maximised ? window.x() : place.x();
+    y = maximised ? window.y() : place.y();
+    w = maximised ? window.width() : place.width();
+    h = maximised ? window.height() : place.height();
+}
+
+} // namespace
+
 TForm1* Form1 = nullptr;
 
 bool IsRunOnlyExecutable(const QString& executablePath)
@@ -551,12 +567,13 @@ bool TForm1::FormCloseQuery()
             Settings.TextOnly = cb_NurText->Pressed();
         Settings.ComponentHint = ShowComponentHints;
         Settings.Hint = MainMenu->ShowHint();
-        Settings.MainMax = isMaximized();
-        const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
-        Settings.MainX = isMaximized() ? x() : place.x();
-        Settings.MainY = isMaximized() ? y() : place.y();
-        Settings.MainW = isMaximized() ? width() : place.width();
-        Settings.MainH = isMaximized() ? height() : place.height();
+        StoreWindowPlace(*this, Settings.MainMax, Settings.MainX, Settings.MainY, Settings.MainW, Settings.MainH);
+        // The panel's grid as its buttons left it, and where its window stands.
+        Settings.FPGridVisible = GridVisible;
+        Settings.FPGridColor = GridColor;
+        Settings.FPGrid = GridSize;
+        if (const QWidget* panel = Frontplatte->Window())
+            StoreWindowPlace(*panel, Settings.FPMax, Settings.FPX, Settings.FPY, Settings.FPW, Settings.FPH);
         Settings.MacroFolder = MacroFolder;
         Settings.ProjectFolder = ProjectFolder;
         WriteProgramSettings(*SettingsIni, Settings);

@@ -5,6 +5,7 @@
 #include "engine/GrundBT.h"
 #include "engine/Language.h"
 #include "engine/Platine.h"
+#include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -334,6 +335,46 @@ TEST_F(MainFormTest, ToolTipSettingIsAppliedToBothWindowsAndSurvivesARestart)
         ASSERT_TRUE(form.close());
         EXPECT_EQ(TIniFile(SettingsFileName()).ReadString("OPTIONS", "HINT", ""), stored ? "1" : "0");
     }
+}
+
+// The panel's grid (shown, colour, step) as its buttons leave it, and where
+// its window stands, are written at the close; the grid comes back at the
+// next start.
+TEST_F(MainFormTest, PanelGridAndPanelWindowPlaceAreStoredAtTheClose)
+{
+    WriteFile("Settings/EXPKIT.INI", "[OPTIONS]\r\nFPGridVisible=0\r\nFPGrid=16\r\nFPGridColor=12632256\r\n");
+    {
+        TForm1& form = Create();
+        form.show();
+        form.ShowPanelWindow();
+        QWidget* panel = form.Frontplatte->Window();
+        Control<QToolButton>(*panel, "SB_ZeichneRaster")->click();
+        Control<QToolButton>(*panel, "SB_R8")->click();
+        GridColor = 0x0000FF;   // as the colour dialog leaves it
+        panel->setGeometry(110, 120, 500, 400);
+        ASSERT_TRUE(form.close());
+    }
+    TIniFile settings(SettingsFileName());
+    EXPECT_TRUE(settings.ReadBool("OPTIONS", "FPGridVisible", false));
+    EXPECT_EQ(settings.ReadInteger("OPTIONS", "FPGrid", 0), 8);
+    EXPECT_EQ(settings.ReadInteger("OPTIONS", "FPGridColor", 0), 0x0000FF);
+    EXPECT_FALSE(settings.ReadBool("OPTIONS", "FPMAX", true));
+    EXPECT_EQ(settings.ReadInteger("OPTIONS", "FPX", 0), 110);
+    EXPECT_EQ(settings.ReadInteger("OPTIONS", "FPY", 0), 120);
+    EXPECT_EQ(settings.ReadInteger("OPTIONS", "FPW", 0), 500);
+    EXPECT_EQ(settings.ReadInteger("OPTIONS", "FPH", 0), 400);
+
+    GridVisible = false;
+    GridSize = 16;
+    GridColor = 0x808080;
+    TForm1& again = Create();
+    again.show();
+    QWidget* panel = again.Frontplatte->Window();
+    EXPECT_TRUE(GridVisible);
+    EXPECT_EQ(GridSize, 8);
+    EXPECT_EQ(GridColor, 0x0000FFu);
+    EXPECT_TRUE(Control<QToolButton>(*panel, "SB_ZeichneRaster")->isChecked());
+    EXPECT_TRUE(Control<QToolButton>(*panel, "SB_R8")->isChecked());
 }
 
 // Closing the main window ends the program: no window of it stays open.
