@@ -53,8 +53,8 @@ TRect TBTJump::GetBounds() const
 
 void TBTJump::DrawArrow(const TIOBauteil& component, TCanvas& canvas)
 {
-    // The brush keeps the colour the pin drawing left; the tag is filled
-    // white so that the caption stays readable on it.
+    // The tag is filled white, not in the colour the pin drawing left: on a
+    // connected jump that is black, and the black caption would vanish.
     canvas.Brush.Style = TBrushStyle::bsSolid;
     canvas.Brush.Color = clWhite;
     canvas.Font.Name = ArialFamily;
