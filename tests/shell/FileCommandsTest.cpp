@@ -238,7 +238,7 @@ TEST_F(FileCommandsTest, ExamplesAndSaveAsUseTheFolderOfTheProgramsLanguage)
     }
     // Another folder stays as the user left it.
     WriteFile("Settings/EXPKIT.INI", QByteArray("[DIRECTORIES]\r\nPROJECTS=") + Program().c_str() + "Anlagen/\r\n");
-    TForm1& form = Shown();
+    Shown();
     EXPECT_EQ(ProjectFolder, Program() + "Anlagen/");
 }
 
