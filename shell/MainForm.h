@@ -391,6 +391,9 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    // A run-only program whose panel keeps its last settings takes what its
+    // operator changed into its package for the next start.
+    void SaveRunOnlyProject();
     void ApplySettings();
     void OpenFromCommandLine();
     void ShowError(const std::exception& error);

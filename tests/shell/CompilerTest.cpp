@@ -703,6 +703,58 @@ TEST_F(CompilerTest, CompiledProgramShowsOnlyItsPanelAndThatOnTheScreen)
     ProcessEventsUntil([&form] { return form.Closed(); });
 }
 
+// A compiled program whose panel keeps its last settings takes what changed
+// while it ran into its package when it closes, and has it at the next
+// start; without that option its package stays as compiled.
+TEST_F(CompilerTest, ACompiledProgramKeepingItsSettingsKeepsWhatChangedInItsPackage)
+{
+    // Slow: the fast loop would keep this test's message processing to itself.
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        const QString folder = keeps ? "Behalten/" : "Fest/";
+        SetProgramFolder(Program());
+        TForm1& editor = Create();
+        ASSERT_NE(Paste(*editor.MainBoard, "TBTRAM"), nullptr);
+        dynamic_cast<TFrontplatte&>(*editor.Frontplatte).AutoSaveOption = keeps;
+        CompileInto(editor, Path(folder), "anlage");
+        const std::string compiled = ReadFile(folder + "comp.mod");
+        ASSERT_FALSE(compiled.empty());
+
+        SetProgramFolder(QStringToAnsi(Path(folder)));
+        TForm1& form = Create({}, folder + "anlage");
+        form.show();
+        ASSERT_TRUE(ProcessEventsUntil([] { return SimulationRunning; }));
+        // What the circuit wrote into its memory while it ran.
+        Find<TBTRAM>(*form.MainBoard)->Memory[7] = 0x5A;
+        form.close();
+        ASSERT_TRUE(ProcessEventsUntil([&form] { return form.Closed(); }));
+
+        if (!keeps) {
+            EXPECT_TRUE(ReadFile(folder + "comp.mod") == compiled) << "the package was written";
+            continue;
+        }
+        EXPECT_FALSE(ReadFile(folder + "comp.mod") == compiled) << "the package was not written";
+        // Written as every save is: nothing is left beside it.
+        EXPECT_EQ(QDir(Path(folder)).entryList({"comp.mod*", "*.tmp"}, QDir::Files), QStringList{"comp.mod"});
+        TForm1& again = Create({}, folder + "anlage");
+        again.show();
+        ASSERT_FALSE(again.Closed());
+        EXPECT_EQ(Find<TBTRAM>(*again.MainBoard)->Memory[7], 0x5A);
+
+        // A package that cannot be written is reported, and the program
+        // ends all the same: it has no other way out.
+        ASSERT_TRUE(QFile::remove(Path(folder + "comp.mod")));
+        ASSERT_TRUE(QDir().mkpath(Path(folder + "comp.mod")));
+        ASSERT_TRUE(ProcessEventsUntil([] { return SimulationRunning; }));
+        TModalHook error({TModalAnswer::Button(IDOK)});
+        again.close();
+        ASSERT_TRUE(ProcessEventsUntil([&again] { return again.Closed(); }));
+        ASSERT_EQ(error.Requests().size(), 1u);
+        EXPECT_EQ(error.Requests()[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    }
+}
+
 // A serial device the project reaches through the program folder's port
 // mapping is reached by the compiled copy too: the mapping goes along.
 TEST_F(CompilerTest, TheCompiledCopyReachesTheSerialDevicesOfThePortMapping)
