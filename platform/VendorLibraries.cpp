@@ -26,17 +26,14 @@ std::vector<TLoaded>& Loaded()
     return loaded;
 }
 
-// "X" of "X.dll" (the name may come without the extension).
-std::string BaseName(std::string_view dllName)
+// The folder's entries that are the name in any letter case.
+std::vector<std::string> EntriesNamed(const QDir& folder, const std::string& name)
 {
-    std::string name(dllName);
-    // A maker's driver file ("B32E.drv") is a library under another extension.
-    if (name.size() > 4) {
-        const std::string_view extension = std::string_view(name).substr(name.size() - 4);
-        if (AnsiSameText(extension, ".dll") || AnsiSameText(extension, ".drv"))
-            name.resize(name.size() - 4);
-    }
-    return name;
+    std::vector<std::string> found;
+    for (const QString& entry : folder.entryList(QDir::Files))
+        if (AnsiSameText(QStringToAnsi(entry), name))
+            found.push_back(QStringToAnsi(folder.filePath(entry)));
+    return found;
 }
 
 } // namespace
@@ -60,21 +57,53 @@ void ReleaseVendorLibraries()
         library.Release();
 }
 
+std::vector<std::string> VendorLibraryNames(std::string_view dllName)
+{
+    const std::size_t dot = dllName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dllName.find_first_of("/\\") != std::string_view::npos)
+        return {};
+    const std::string_view extension = dllName.substr(dot);
+    if (!AnsiSameText(extension, ".dll") && !AnsiSameText(extension, ".drv"))
+        return {};
+    const std::string base(dllName.substr(0, dot));
+    return {"lib" + base + ".so", base + ".so"};
+}
+
+std::vector<std::string> FindVendorLibraries(std::string_view folder, std::string_view dllName)
+{
+    const QDir dir(QtFileName(folder));
+    std::vector<std::string> found;
+    for (const std::string& name : VendorLibraryNames(dllName))
+        for (std::string& file : EntriesNamed(dir, name))
+            if (std::find(found.begin(), found.end(), file) == found.end())
+                found.push_back(std::move(file));
+    return found;
+}
+
+std::vector<std::string> LibraryFileCandidates(std::string_view path)
+{
+    if (path.empty())
+        return {};
+    const QFileInfo info(QtFileName(ResolvePath(path)));
+    std::vector<std::string> candidates;
+    if (info.isFile())
+        candidates.push_back(QStringToAnsi(info.absoluteFilePath()));
+    for (std::string& file : FindVendorLibraries(QStringToAnsi(info.absolutePath()), QStringToAnsi(info.fileName())))
+        if (QFileInfo(QtFileName(file)).isFile() &&
+            std::find(candidates.begin(), candidates.end(), file) == candidates.end())
+            candidates.push_back(std::move(file));
+    return candidates;
+}
+
 void* LoadVendorLibrary(std::string_view dllName)
 {
-    const std::string base = BaseName(dllName);
-    if (base.empty() || base.find('/') != std::string::npos)
+    const std::vector<std::string> names = VendorLibraryNames(dllName);
+    if (names.empty())
         return nullptr;
-    const QDir folder(QtFileName(ProgramFolder()));
-    for (const std::string& candidate : {"lib" + base + ".so", base + ".so"}) {
-        for (const QString& entry : folder.entryList(QDir::Files)) {
-            if (!AnsiSameText(QStringToAnsi(entry), candidate))
-                continue;
-            if (void* handle = dlopen(QFile::encodeName(folder.filePath(entry)).constData(), RTLD_NOW | RTLD_LOCAL))
-                return handle;
-        }
-    }
-    return dlopen(("lib" + base + ".so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    for (const std::string& file : FindVendorLibraries(ProgramFolder(), dllName))
+        if (void* handle = dlopen(LocalFileName(file).c_str(), RTLD_NOW | RTLD_LOCAL))
+            return handle;
+    return dlopen(names.front().c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void FreeVendorLibrary(void* handle)
@@ -85,18 +114,9 @@ void FreeVendorLibrary(void* handle)
 
 void* LoadLibraryFile(std::string_view path)
 {
-    if (path.empty())
-        return nullptr;
-    const QFileInfo info(QtFileName(ResolvePath(path)));
-    QStringList candidates{info.absoluteFilePath()};
-    const std::string base = BaseName(QStringToAnsi(info.fileName()));
-    if (base.size() != std::size_t(info.fileName().size()))
-        for (const std::string& name : {base + ".so", "lib" + base + ".so"})
-            candidates << QtFileName(ResolvePath(QStringToAnsi(info.dir().filePath(AnsiToQString(name)))));
-    for (const QString& candidate : candidates)
-        if (QFileInfo(candidate).isFile())
-            if (void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL))
-                return handle;
+    for (const std::string& file : LibraryFileCandidates(path))
+        if (void* handle = dlopen(LocalFileName(file).c_str(), RTLD_NOW | RTLD_LOCAL))
+            return handle;
     return nullptr;
 }
 

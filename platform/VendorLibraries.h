@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Adds the release function of a loaded library; adding it again changes
 // nothing until it has been released. place: its place in the main window's
@@ -28,13 +30,26 @@ void ReleaseVendorLibraries();
 template <class Exports>
 inline constexpr std::size_t ReleasePlace = 0;
 
-// A library by its Windows name ("X.dll", or a maker's driver file "X.drv"):
-// "libX.so" or "X.so" in any letter case in ProgramFolder, else "libX.so" on
-// the system's library path; nullptr when none loads.
+// The Linux names of a library known by its Windows name ("X.dll", or a
+// maker's driver file "X.drv", in any letter case), in the order they are
+// looked for: "libX.so", "X.so". None for another name ("K8E.exe"), which
+// is no library. The loader and the compiler, which takes the libraries
+// along, both go by this.
+std::vector<std::string> VendorLibraryNames(std::string_view dllName);
+// The files in the folder that stand for a library's Windows name: its Linux
+// names in their order, each in any letter case. Empty when none exists.
+std::vector<std::string> FindVendorLibraries(std::string_view folder, std::string_view dllName);
+// The files a library path chosen by a user stands for, in the order they
+// are tried: the file itself, then for a Windows name its Linux names in its
+// folder. Only files that exist.
+std::vector<std::string> LibraryFileCandidates(std::string_view path);
+
+// A library by its Windows name: FindVendorLibraries in ProgramFolder, else
+// "libX.so" on the system's library path; nullptr when none loads.
 void* LoadVendorLibrary(std::string_view dllName);
 void FreeVendorLibrary(void* handle);
-// A library by the path a user chose: the file itself, or for a Windows name
-// ("X.dll") "X.so" or "libX.so" in its folder; nullptr when none loads.
+// A library by the path a user chose: the first of LibraryFileCandidates
+// that loads; nullptr when none does.
 void* LoadLibraryFile(std::string_view path);
 // An export of a loaded library; nullptr when it has none of that name.
 void* LibraryExport(void* handle, const char* name);

@@ -1,6 +1,12 @@
 #include "shell/Compiler.h"
 
 #include "components/digital/BT_Speicher.h"
+#include "components/system/BT_DLL.h"
+#include "components/system/BT_Email_Senden.h"
+#include "components/system/BT_Files.h"
+#include "components/system/BT_Sampler.h"
+#include "components/system/BT_Sound.h"
+#include "components/system/SslMailParams.h"
 #include "engine/DeviceInterfaces.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -11,7 +17,10 @@
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "panel/elements/FP_Tabelle.h"
 #include "panel/instruments/BT_MediaPlayer.h"
+#include "panel/instruments/BT_Projektor.h"
+#include "panel/instruments/FP_Graf.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -24,6 +33,7 @@
 #include "platform/SafeSave.h"
 #include "platform/SerialLine.h"
 #include "platform/Utf8Literal.h"
+#include "platform/VendorLibraries.h"
 #include "shell/HardwareSettings.h"
 #include "shell/MainForm.h"
 #include "ui/controls/UCLBrowseDlg.h"
@@ -142,21 +152,12 @@ std::vector<AnsiString> VendorLibraryFiles(const TClassInfo& driverClass)
 std::vector<AnsiString> VendorLibraryCandidates(const AnsiString& folder, const AnsiString& name)
 {
     const AnsiString base = WithSlash(UnixPathName(folder));
-    std::vector<AnsiString> names;
-    const AnsiString extension = ExtractFileExt(name);
-    if (AnsiSameText(extension, ".dll")) {
-        const AnsiString stem = name.substr(0, name.size() - extension.size());
-        names = {"lib" + stem + ".so", stem + ".so"};
-    } else {
-        names = {name};
-    }
-    std::vector<AnsiString> found;
-    for (const AnsiString& candidate : names) {
-        const AnsiString path = ResolvePath(base + candidate);
-        if (FileExists(path) && std::find(found.begin(), found.end(), path) == found.end())
-            found.push_back(path);
-    }
-    return found;
+    if (!VendorLibraryNames(name).empty())
+        return FindVendorLibraries(base, name);
+    const AnsiString path = ResolvePath(base + name);
+    if (FileExists(path))
+        return {path};
+    return {};
 }
 
 // ---- The dialog ----------------------------------------------------------------
@@ -428,34 +429,77 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
 
 void TForm1::CopyProjectFiles(TPlatine& board, const AnsiString& folder)
 {
-    const auto copyNamed = [this, &folder](const AnsiString& stored) {
-        if (stored.empty())
-            return;
-        const AnsiString source = ResolveDataFile(stored);
-        CopyFileLogged(source, folder + ExtractFileName(source));
-    };
     for (TBauteil* object : board.Objects) {
         if (auto* macro = dynamic_cast<TMakro*>(object)) {
             if (TPlatine* inner = macro->InnerBoard())
                 CopyProjectFiles(*inner, folder);
+        } else if (auto* sound = dynamic_cast<TBTSound*>(object)) {
+            CopyNamedFile(sound->WaveFile, folder);
+        } else if (auto* media = dynamic_cast<TBTMediaPlayer*>(object)) {
+            CopyNamedFile(media->GetMediaFileName(), folder);
+        } else if (auto* user = dynamic_cast<TBTDLL*>(object)) {
+            CopyUserLibrary(user->FileName, folder);
+        } else if (auto* reader = dynamic_cast<TBTFileRead*>(object)) {
+            CopyNamedFile(reader->FileName, folder);
+        } else if (auto* lineReader = dynamic_cast<TBTFileReadLine*>(object)) {
+            CopyNamedFile(lineReader->FileName, folder);
         } else if (auto* memory = dynamic_cast<TSpeicher*>(object)) {
             if (memory->AutoLoad)
-                copyNamed(memory->FileName);
-        } else if (auto* media = dynamic_cast<TBTMediaPlayer*>(object)) {
-            copyNamed(media->GetMediaFileName());
+                CopyNamedFile(memory->FileName, folder);
+        } else if (auto* sampler = dynamic_cast<TBTSampler*>(object)) {
+            if (sampler->CopyToFile)
+                CopyNamedFile(sampler->SampleFileName, folder);
+        } else if (auto* projector = dynamic_cast<TBTProjektor*>(object)) {
+            if (const auto* element = dynamic_cast<const TProjektor*>(projector->PanelElement))
+                for (const AnsiString& picture : element->Pictures)
+                    CopyNamedFile(picture, folder);
+        } else if (dynamic_cast<TBTEmailSenden*>(object)) {
+            // The TLS mail library, and the certificates it trusts where
+            // the operator's server has its own.
+            CopyProgramLibrary(SslMailLibraryName, folder);
+            const AnsiString certificates = ResolvePath(ProgramFolder() + SslMailCertificatesName);
+            if (FileExists(certificates))
+                CopyFileLogged(certificates, folder + ExtractFileName(certificates));
         } else if (auto* hardware = dynamic_cast<IHardwareComponent*>(object)) {
             const auto* driver = dynamic_cast<const TPersistent*>(hardware->Driver());
             if (!driver)
                 continue;
-            for (const AnsiString& name : VendorLibraryFiles(driver->ClassType())) {
-                const std::vector<AnsiString> found = VendorLibraryCandidates(ProgramFolder(), name);
-                if (found.empty())
-                    CopyFileLogged(ProgramFolder() + name, folder + name);   // logged as missing
-                for (const AnsiString& file : found)
-                    CopyFileLogged(file, folder + ExtractFileName(file));
-            }
+            for (const AnsiString& name : VendorLibraryFiles(driver->ClassType()))
+                CopyProgramLibrary(name, folder);
         }
     }
+}
+
+void TForm1::CopyNamedFile(const AnsiString& stored, const AnsiString& folder)
+{
+    if (stored.empty())
+        return;
+    const AnsiString source = ResolveDataFile(stored);
+    CopyFileLogged(source, folder + ExtractFileName(source));
+}
+
+void TForm1::CopyProgramLibrary(const AnsiString& name, const AnsiString& folder)
+{
+    const std::vector<AnsiString> found = VendorLibraryCandidates(ProgramFolder(), name);
+    if (found.empty())
+        CopyFileLogged(ProgramFolder() + name, folder + name);   // logged as missing
+    for (const AnsiString& file : found)
+        CopyFileLogged(file, folder + ExtractFileName(file));
+}
+
+void TForm1::CopyUserLibrary(const AnsiString& stored, const AnsiString& folder)
+{
+    if (stored.empty())
+        return;
+    // Where the component looks when the project is read, else the path it
+    // was loaded from; a Windows name stands for its Linux library beside it.
+    const AnsiString resolved = ResolveDataFile(stored);
+    std::vector<std::string> found = LibraryFileCandidates(resolved);
+    if (found.empty())
+        found = LibraryFileCandidates(stored);
+    // Under the stored name, which the compiled program resolves in its
+    // folder and loads whatever the file is called here.
+    CopyFileLogged(found.empty() ? resolved : found.front(), folder + ExtractFileName(stored));
 }
 
 void TForm1::CopyPanelFiles(TDesign& design, const AnsiString& folder)
@@ -464,11 +508,13 @@ void TForm1::CopyPanelFiles(TDesign& design, const AnsiString& folder)
         if (IsClass(*element, "TDesign")) {
             CopyPanelFiles(static_cast<TDesign&>(*element), folder);
         } else if (IsClass(*element, "TLogo")) {
-            const auto& logo = static_cast<const TLogo&>(*element);
-            if (!logo.FileName.empty()) {
-                const AnsiString source = ResolveDataFile(logo.FileName);
-                CopyFileLogged(source, folder + ExtractFileName(source));
-            }
+            CopyNamedFile(static_cast<const TLogo&>(*element).FileName, folder);
+        } else if (IsClass(*element, "TFPGraf")) {
+            CopyNamedFile(static_cast<const TFPGraf&>(*element).ImportFile, folder);
+        } else if (IsClass(*element, "TTabelle")) {
+            const auto& table = static_cast<const TTabelle&>(*element);
+            CopyNamedFile(table.WordTemplate, folder);
+            CopyNamedFile(table.ExcelTemplate, folder);
         }
     }
 }

@@ -88,8 +88,8 @@ AnsiString CompiledExecutableName(const AnsiString& programName);
 // (a driver class matches its subclasses), in the order of the table; none
 // for a driver that loads no library.
 std::vector<AnsiString> VendorLibraryFiles(const TClassInfo& driverClass);
-// The files in the folder that stand for a vendor library name: "X.dll" is
-// found as "libX.so" or "X.so" in any letter case, where the library loader
-// looks for it; other names (drivers, helper programs) as they are, in any
-// letter case. Empty when none exists.
+// The files in the folder that stand for a vendor library name: a library
+// ("X.dll", "X.drv") as the loader finds it (FindVendorLibraries); other
+// names (drivers, helper programs) as they are, in any letter case. Empty
+// when none exists.
 std::vector<AnsiString> VendorLibraryCandidates(const AnsiString& folder, const AnsiString& name);

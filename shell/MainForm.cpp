@@ -22,6 +22,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FlagScope.h"
 #include "platform/Hid.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
@@ -551,6 +552,8 @@ bool TForm1::FormCloseQuery()
 
     SimulationRunning = false;
     SimTimer->SetEnabled(false);
+    if (RunOnlyMode && Frontplatte && Frontplatte->AutoSave())
+        SaveRunOnlyProject();
     if (RunOnlyMode) {
         // The package's device list, written anew from the project.
         const AnsiString devices = ProgramFolder() + "Settings/HARDWARE.INI";
@@ -586,6 +589,22 @@ bool TForm1::FormCloseQuery()
     CurrentBoard = nullptr;
     OpenBoards.clear();
     return true;
+}
+
+void TForm1::SaveRunOnlyProject()
+{
+    try {
+        const TFlagScope compiled(SaveCompiled, true);
+        const TFlagScope editing(RunOnlyMode, false);
+        WriteProject(ProgramFolder() + "comp.mod", false);
+    } catch (const std::exception& error) {
+        // The package stays as it was (the save writes a temporary file
+        // first); the program ends all the same, it has no other way out.
+        if (endRequested_)
+            qWarning("The changes were not saved: %s", error.what());
+        else
+            ShowError(error);
+    }
 }
 
 void TForm1::CloseTimerTimer()

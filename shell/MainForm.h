@@ -356,8 +356,18 @@ private:
     // Everything into the executable's folder; a failed copy is logged and
     // the next file follows, a failed save of "comp.mod" is raised.
     void CompileProject(const AnsiString& exeFileName);
+    // The files the board's components and the design's elements name, and
+    // the libraries they load; a named file that is missing is logged so.
     void CopyProjectFiles(TPlatine& board, const AnsiString& folder);
     void CopyPanelFiles(TDesign& design, const AnsiString& folder);
+    // A file named by a component or element, from where it finds it, under
+    // its file name; nothing for an empty name.
+    void CopyNamedFile(const AnsiString& stored, const AnsiString& folder);
+    // A user library under its stored file name (see Compiler.cpp).
+    void CopyUserLibrary(const AnsiString& stored, const AnsiString& folder);
+    // A library of the program folder by its Windows name, under each of
+    // its Linux names found there.
+    void CopyProgramLibrary(const AnsiString& name, const AnsiString& folder);
     // Logs the target's name with "OK" or the error mark; true when copied.
     bool CopyFileLogged(const AnsiString& source, const AnsiString& target);
     // ---- Settings and simulation control
@@ -381,6 +391,9 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    // A run-only program whose panel keeps its last settings takes what its
+    // operator changed into its package for the next start.
+    void SaveRunOnlyProject();
     void ApplySettings();
     void OpenFromCommandLine();
     void ShowError(const std::exception& error);

@@ -164,11 +164,11 @@ void TBTEmailSenden::SendSmtp()
 void TBTEmailSenden::SendTls()
 {
     // Only the library beside the program, in any letter case.
-    void* library = LoadLibraryFile(ProgramFolder() + "SSLMAIL.DLL");
+    void* library = LoadLibraryFile(ProgramFolder() + SslMailLibraryName);
     auto* send = reinterpret_cast<TSendSSLMail*>(LibraryExport(library, "SendSSLMail"));
     if (!send) {
         FreeVendorLibrary(library);
-        MessageBox("DLL not load!", "SSLMAIL.DLL", MB_OK | MB_ICONWARNING);
+        MessageBox("DLL not load!", SslMailLibraryName, MB_OK | MB_ICONWARNING);
         return;
     }
     // What the record points into, owned by the job until the call returned.

@@ -8,6 +8,12 @@
 #include <atomic>
 #include <cstdint>
 
+// The library's Windows name (libSSLMAIL.so or SSLMAIL.so beside the
+// program) and the certificates it trusts when that file lies beside it:
+// what the e-mail component needs from the program folder.
+inline constexpr const char* SslMailLibraryName = "SSLMAIL.DLL";
+inline constexpr const char* SslMailCertificatesName = "SSLMAIL.crt";
+
 struct TMailList {
     std::int32_t Count;
     const char* const* Items;

@@ -11,6 +11,12 @@
 #include "components/digital/BT_FlipFlop.h"
 #include "components/digital/BT_Gatter.h"
 #include "components/digital/BT_Speicher.h"
+#include "components/system/BT_DLL.h"
+#include "components/system/BT_Email_Senden.h"
+#include "components/system/BT_Files.h"
+#include "components/system/BT_Sampler.h"
+#include "components/system/BT_Sound.h"
+#include "components/system/SslMailParams.h"
 #include "engine/DeviceInterfaces.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
@@ -24,6 +30,12 @@
 #include "platform/SerialLine.h"
 #include "platform/ShellExecute.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "panel/elements/BT_Tabelle.h"
+#include "panel/elements/FP_Tabelle.h"
+#include "panel/instruments/BT_Graf.h"
+#include "panel/instruments/BT_Projektor.h"
+#include "panel/instruments/FP_Graf.h"
+#include "platform/VendorLibraries.h"
 #include "shell/Compiler.h"
 
 #include <QAction>
@@ -294,7 +306,7 @@ TEST_F(CompilerTest, VendorLibrariesOfADriverClassAndItsSubclasses)
 
 TEST_F(CompilerTest, VendorLibraryIsFoundWhereTheLoaderLooks)
 {
-    for (const char* name : {"libk8061.so", "MPUSBAPI.so", "K8061.DLL", "b32e.DRV"})
+    for (const char* name : {"libk8061.so", "MPUSBAPI.so", "K8061.DLL", "b32e.DRV", "libB32E.so", "k8e.EXE"})
         WriteFile(name, "x");
     const struct {
         const char* Name;
@@ -302,11 +314,16 @@ TEST_F(CompilerTest, VendorLibraryIsFoundWhereTheLoaderLooks)
     } cases[] = {
         {"K8061.DLL", {Program() + "libk8061.so"}},   // the Windows file itself is of no use here
         {"MPUSBAPI.DLL", {Program() + "MPUSBAPI.so"}},
-        {"B32E.drv", {Program() + "b32e.DRV"}},
+        {"B32E.drv", {Program() + "libB32E.so"}},     // a maker's driver file is a library too
         {"IOWKIT.DLL", {}},
+        {"K8E.exe", {Program() + "k8e.EXE"}},         // no library: taken as it is
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(VendorLibraryCandidates(Program(), c.Name), c.Found) << c.Name;
+        // What the loader finds is what the compile takes along.
+        if (!VendorLibraryNames(c.Name).empty())
+            EXPECT_EQ(FindVendorLibraries(Program(), c.Name), c.Found) << c.Name;
+    }
 }
 
 // ---- Compiling ---------------------------------------------------------------------
@@ -444,6 +461,134 @@ TEST_F(CompileProjectTest, LanguageOfTheLog)
     }
 }
 
+// A project with a component or element of every kind that names a file of
+// its own, each file in the project's folder: a user library known by its
+// Windows name beside the Linux one, the e-mail component's TLS library and
+// certificates beside the program.
+class NamedFilesTest : public CompilerTest {
+protected:
+    struct TNamed {
+        const char* Logged;   // the file's line in the log
+        const char* Source;   // its file in the project's folder or the program folder
+    };
+    static std::vector<TNamed> Named()
+    {
+        return {{"klang.wav", "src/klang.wav"},       {"usersum.dll", "src/libUserSUM.so"},
+                {"daten.bin", "src/daten.bin"},       {"zeilen.txt", "src/zeilen.txt"},
+                {"aufnahme.smp", "src/aufnahme.smp"}, {"dia1.bmp", "src/dia1.bmp"},
+                {"dia2.jpg", "src/dia2.jpg"},         {"libsslmail.so", "libSSLMAIL.so"},
+                {"sslmail.crt", "SSLMAIL.crt"},       {"kurve.grf", "src/kurve.grf"},
+                {"brief.dot", "src/brief.dot"},       {"mappe.xlt", "src/mappe.xlt"}};
+    }
+    // The files, real libraries where one is loaded.
+    void WriteNamedFiles()
+    {
+        for (const TNamed& named : Named())
+            WriteFile(named.Source, "x");
+        for (const char* library : {"src/libUserSUM.so", "libSSLMAIL.so"}) {
+            QFile::remove(Path(library));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_FAKE_USER_LIBRARIES "/libUserSUM.so"), Path(library)));
+        }
+    }
+    // A component of the class placed on the board.
+    template <class T>
+    static T* Place(TPlatine& board, const char* className)
+    {
+        auto* placed = dynamic_cast<T*>(Paste(board, className));
+        EXPECT_NE(placed, nullptr) << className;
+        return placed;
+    }
+    template <class T>
+    static T* ElementOf(const TIOBauteil* component)
+    {
+        return component ? dynamic_cast<T*>(component->PanelElement) : nullptr;
+    }
+    TForm1& Build()
+    {
+        TForm1& form = Create();
+        TPlatine& board = *form.MainBoard;
+        const AnsiString src = Program() + "src/";
+        Place<TBTSound>(board, "TBTSound")->WaveFile = src + "klang.wav";
+        Place<TBTDLL>(board, "TBTDLL")->LoadLibraryFile(src + "UserSUM.dll");
+        Place<TBTFileRead>(board, "TBTFileRead")->FileName = src + "daten.bin";
+        Place<TBTFileReadLine>(board, "TBTFileReadLine")->FileName = src + "zeilen.txt";
+        auto* sampler = Place<TBTSampler>(board, "TBTSampler");
+        sampler->CopyToFile = true;
+        sampler->SampleFileName = src + "aufnahme.smp";
+        // Not copied: without the option its sample file is not the program's.
+        Place<TBTSampler>(board, "TBTSampler")->SampleFileName = src + "anders.smp";
+        ElementOf<TProjektor>(Place<TBTProjektor>(board, "TBTProjektor"))->Pictures = {src + "dia1.bmp",
+                                                                                        src + "dia2.jpg"};
+        Place<TBTEmailSenden>(board, "TBTEmailSenden");
+        ElementOf<TFPGraf>(Place<TBTGraf>(board, "TBTGraf"))->ImportFile = src + "kurve.grf";
+        auto* table = ElementOf<TTabelle>(Place<TTabelleBT>(board, "TBTTabelle"));
+        table->WordTemplate = src + "brief.dot";
+        table->ExcelTemplate = src + "mappe.xlt";
+        form.SaveProject(src + "Anlage.prj");
+        return form;
+    }
+};
+
+// Compiled, moved elsewhere and its project's folder gone, the program reads
+// its project and finds every file there in its own folder.
+TEST_F(NamedFilesTest, EveryNamedFileGoesAlongAndTheMovedProgramFindsIt)
+{
+    WriteNamedFiles();
+    const QStringList log = CompileInto(Build(), Path("Ziel/"), "anlage");
+    for (const TNamed& named : Named())
+        EXPECT_TRUE(log.contains(QString(named.Logged) + " ... OK")) << named.Logged << "\n"
+                                                                     << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("anders.smp ... OK"));
+    EXPECT_EQ(log.value(log.size() - 1), "Fertig.");
+
+    ASSERT_TRUE(QDir().rename(Path("Ziel"), Path("Verschoben")));
+    ASSERT_TRUE(QDir(Path("src")).removeRecursively());
+    const AnsiString moved = QStringToAnsi(Path("Verschoben/"));
+    SetProgramFolder(moved);
+    TForm1& form = Create({}, "Verschoben/anlage");
+    form.show();
+    ASSERT_FALSE(form.Closed());
+    TPlatine& board = *form.MainBoard;
+    // Each name as the component takes it when it runs.
+    const auto there = [&](const AnsiString& name, const char* file) {
+        EXPECT_EQ(QDir::cleanPath(AnsiToQString(name)).toStdString(),
+                  QDir::cleanPath(AnsiToQString(moved + file)).toStdString());
+        EXPECT_TRUE(FileExists(name)) << name;
+    };
+    there(Find<TBTSound>(board)->WaveFile, "klang.wav");
+    EXPECT_NE(Find<TBTDLL>(board)->LibraryHandle, nullptr);
+    EXPECT_EQ(Find<TBTDLL>(board)->InputCount, 2);
+    there(ResolveDataFile(Find<TBTFileRead>(board)->FileName), "daten.bin");
+    there(ResolveDataFile(Find<TBTFileReadLine>(board)->FileName), "zeilen.txt");
+    there(ResolveDataFile(Find<TBTSampler>(board)->SampleFileName), "aufnahme.smp");
+    const std::vector<AnsiString>& pictures = ElementOf<TProjektor>(Find<TBTProjektor>(board))->Pictures;
+    ASSERT_EQ(pictures.size(), 2u);
+    there(pictures[0], "dia1.bmp");
+    there(pictures[1], "dia2.jpg");
+    void* mail = LoadLibraryFile(ProgramFolder() + SslMailLibraryName);
+    EXPECT_NE(mail, nullptr);
+    FreeVendorLibrary(mail);
+    there(ResolvePath(ProgramFolder() + SslMailCertificatesName), "SSLMAIL.crt");
+    there(ElementOf<TFPGraf>(Find<TBTGraf>(board))->ImportFile, "kurve.grf");
+    const TTabelle* table = ElementOf<TTabelle>(Find<TTabelleBT>(board));
+    there(ResolveDataFile(table->WordTemplate), "brief.dot");
+    there(ResolveDataFile(table->ExcelTemplate), "mappe.xlt");
+}
+
+// A file a component names that is not there is logged as a failed copy,
+// and so is the e-mail component's library; certificates are not needed.
+TEST_F(NamedFilesTest, EveryNamedFileThatIsMissingIsLoggedAsAnError)
+{
+    const QStringList log = CompileInto(Build(), Path("Ziel/"), "anlage");
+    for (const TNamed& named : Named()) {
+        const QString file = named.Logged == std::string("libsslmail.so") ? "sslmail.dll" : named.Logged;
+        if (file != "sslmail.crt")
+            EXPECT_TRUE(log.contains(file + " ... *** FEHLER ***")) << named.Logged << "\n"
+                                                                   << log.join('\n').toStdString();
+    }
+    EXPECT_FALSE(log.join('\n').contains("sslmail.crt"));
+}
+
 // A copy that fails is logged as an error, and the compile goes on.
 TEST_F(CompilerTest, FailedCopiesAreErrorsAndTheRestFollows)
 {
@@ -556,6 +701,58 @@ TEST_F(CompilerTest, CompiledProgramShowsOnlyItsPanelAndThatOnTheScreen)
     EXPECT_TRUE(screen.contains(panel->frameGeometry())) << panel->x() << "," << panel->y();
     form.close();
     ProcessEventsUntil([&form] { return form.Closed(); });
+}
+
+// A compiled program whose panel keeps its last settings takes what changed
+// while it ran into its package when it closes, and has it at the next
+// start; without that option its package stays as compiled.
+TEST_F(CompilerTest, ACompiledProgramKeepingItsSettingsKeepsWhatChangedInItsPackage)
+{
+    // Slow: the fast loop would keep this test's message processing to itself.
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        const QString folder = keeps ? "Behalten/" : "Fest/";
+        SetProgramFolder(Program());
+        TForm1& editor = Create();
+        ASSERT_NE(Paste(*editor.MainBoard, "TBTRAM"), nullptr);
+        dynamic_cast<TFrontplatte&>(*editor.Frontplatte).AutoSaveOption = keeps;
+        CompileInto(editor, Path(folder), "anlage");
+        const std::string compiled = ReadFile(folder + "comp.mod");
+        ASSERT_FALSE(compiled.empty());
+
+        SetProgramFolder(QStringToAnsi(Path(folder)));
+        TForm1& form = Create({}, folder + "anlage");
+        form.show();
+        ASSERT_TRUE(ProcessEventsUntil([] { return SimulationRunning; }));
+        // What the circuit wrote into its memory while it ran.
+        Find<TBTRAM>(*form.MainBoard)->Memory[7] = 0x5A;
+        form.close();
+        ASSERT_TRUE(ProcessEventsUntil([&form] { return form.Closed(); }));
+
+        if (!keeps) {
+            EXPECT_TRUE(ReadFile(folder + "comp.mod") == compiled) << "the package was written";
+            continue;
+        }
+        EXPECT_FALSE(ReadFile(folder + "comp.mod") == compiled) << "the package was not written";
+        // Written as every save is: nothing is left beside it.
+        EXPECT_EQ(QDir(Path(folder)).entryList({"comp.mod*", "*.tmp"}, QDir::Files), QStringList{"comp.mod"});
+        TForm1& again = Create({}, folder + "anlage");
+        again.show();
+        ASSERT_FALSE(again.Closed());
+        EXPECT_EQ(Find<TBTRAM>(*again.MainBoard)->Memory[7], 0x5A);
+
+        // A package that cannot be written is reported, and the program
+        // ends all the same: it has no other way out.
+        ASSERT_TRUE(QFile::remove(Path(folder + "comp.mod")));
+        ASSERT_TRUE(QDir().mkpath(Path(folder + "comp.mod")));
+        ASSERT_TRUE(ProcessEventsUntil([] { return SimulationRunning; }));
+        TModalHook error({TModalAnswer::Button(IDOK)});
+        again.close();
+        ASSERT_TRUE(ProcessEventsUntil([&again] { return again.Closed(); }));
+        ASSERT_EQ(error.Requests().size(), 1u);
+        EXPECT_EQ(error.Requests()[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    }
 }
 
 // A serial device the project reaches through the program folder's port

@@ -34,7 +34,7 @@ std::string OwnCertificates()
     if (!dladdr(reinterpret_cast<void*>(&OwnCertificates), &info) || !info.dli_fname)
         return {};
     std::string path = info.dli_fname;
-    path = path.substr(0, path.rfind('/') + 1) + "SSLMAIL.crt";
+    path = path.substr(0, path.rfind('/') + 1) + SslMailCertificatesName;
     struct stat status{};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? path : std::string();
 }
