@@ -1,8 +1,7 @@
 // The data recorder at its fastest: nanoseconds per recorded line of a
 // recorder with eight fixed-point channels, time and date, whose |Add input
-// falls in every step (one line per step, as with a 1 ms clock), with the
-// 50 ms tick that hands the gathered lines to the file every fifty lines.
-// The file lies in a temporary program folder.
+// falls in every step (one line per step, as with a 1 ms clock); each line
+// goes to the file in its step. The file lies in a temporary program folder.
 #include "components/system/BT_Messwertrekorder.h"
 #include "platform/Paths.h"
 
@@ -35,14 +34,11 @@ void BM_RecorderLine(benchmark::State& state)
     }
     TBauteilPin& add = pins[Channels];
     recorder->ResetForStart();
-    Integer lines = 0;
     for (auto _ : state) {
         add.SetValue(5.0L);
         recorder->Calculate();
         add.SetValue(0.0L);
         recorder->Calculate();
-        if (++lines % 50 == 0)
-            recorder->TimerTick();
     }
     recorder->SimulationStopped();
     state.SetItemsProcessed(state.iterations());

@@ -296,7 +296,7 @@ AnsiString FormatDateAndTime(double seconds, TDateTime origin)
 
 AnsiString LongTimeText(TDateTime when)
 {
-    return QStringToAnsi(QLocale().toString(DateTimeToQDateTime(when).time(), LongTimeFormatWithoutZone()));
+    return QStringToAnsi(QLocale().toString(SplitDateTime(when).Time, LongTimeFormatWithoutZone()));
 }
 
 AnsiString ShortDateText(TDateTime when)
@@ -305,7 +305,7 @@ AnsiString ShortDateText(TDateTime when)
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return QStringToAnsi(QLocale().toString(DateTimeToQDateTime(when).date(), format));
+    return QStringToAnsi(QLocale().toString(SplitDateTime(when).Date, format));
 }
 
 AnsiString FormatDuration(double seconds)

@@ -58,7 +58,7 @@ TDateTime QDateTimeToDateTime(const QDateTime& value)
     return days >= 0 ? days + time : days - time;
 }
 
-QDateTime DateTimeToQDateTime(TDateTime value)
+TDayAndTime SplitDateTime(TDateTime value)
 {
     double days = std::trunc(value);
     Int64 ms = std::llround(std::fabs(value - days) * MsPerDay);
@@ -66,7 +66,13 @@ QDateTime DateTimeToQDateTime(TDateTime value)
         ms = 0;
         days += value >= 0 ? 1 : -1;
     }
-    return QDateTime(DateOrigin().addDays(Int64(days)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return {DateOrigin().addDays(Int64(days)), QTime::fromMSecsSinceStartOfDay(int(ms))};
+}
+
+QDateTime DateTimeToQDateTime(TDateTime value)
+{
+    const TDayAndTime parts = SplitDateTime(value);
+    return QDateTime(parts.Date, parts.Time);
 }
 
 TFakeClock::TFakeClock(Int64 nanoseconds, TDateTime now)

@@ -27,6 +27,14 @@ TDateTime Now();
 // day, also for dates before it (-1.25 is 29 December 1899, 06:00).
 TDateTime QDateTimeToDateTime(const QDateTime& value);
 QDateTime DateTimeToQDateTime(TDateTime value);   // local time, to the millisecond
+// The calendar day and the clock time a TDateTime holds, to the millisecond,
+// without a time zone: no look at the system's zone data (which a local
+// QDateTime takes at every call), for texts of the day or the time alone.
+struct TDayAndTime {
+    QDate Date;
+    QTime Time;
+};
+TDayAndTime SplitDateTime(TDateTime value);
 
 // A clock that moves only when told. Safe to read from other threads.
 class TFakeClock : public TClock {

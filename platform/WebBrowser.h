@@ -30,6 +30,9 @@ public:
     // History steps; without a page to go to they throw std::runtime_error.
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
+    // Silent: pages open no dialog box (alert, confirm, prompt); confirm
+    // and prompt answer as cancelled, leaving a page is never held.
+    virtual void SetSilent(bool silent) = 0;
 };
 
 using TWebBrowserFactory = std::function<TWebBrowser*(QWidget* parent)>;

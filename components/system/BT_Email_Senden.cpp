@@ -81,6 +81,11 @@ bool ParseInteger(const AnsiString& text, Integer& value)
 
 } // namespace
 
+TBTEmailSenden::TBTEmailSenden(const TComponentRow& row)
+    : TAnalogBT(row), Worker(std::chrono::seconds(TSmtpSettings{}.TimeoutSeconds))
+{
+}
+
 void TBTEmailSenden::InputsCreated()
 {
     for (Integer i = FirstTextInput; i < InputCount; ++i)

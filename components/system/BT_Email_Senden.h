@@ -4,7 +4,9 @@
 // program's SMTP client (AUTH LOGIN), TLS through the mail library
 // "SSLMAIL.DLL" beside the program. The message is put together in the step
 // and sent by the component's mail worker, so the step and the window never
-// wait for a server; a failing send is lost silently.
+// wait for a server; a failing send is lost silently. A message handed to the
+// worker still goes out when the component ends (its end waits, at most for
+// the transfer's time-out).
 #pragma once
 
 #include "components/analog/AnalogBT.h"
@@ -17,7 +19,7 @@ public:
     static constexpr Integer MaxTextInputs = 20;
     static constexpr Integer FirstTextInput = 3;
 
-    explicit TBTEmailSenden(const TComponentRow& row) : TAnalogBT(row) {}
+    explicit TBTEmailSenden(const TComponentRow& row);
 
     AnsiString Host;
     Integer Port = 25;

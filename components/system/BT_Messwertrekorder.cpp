@@ -38,7 +38,6 @@ AnsiString DataFolder()
 
 TBTMesswertRecorder::TBTMesswertRecorder(const TComponentRow& row) : TAnalogBT(row)
 {
-    NeedsTimerTick = true;
     FilePrefix = ByLanguage("Datei", "File", "Fichier");
     for (TFormat& format : Formats) {
         format.Options = {TFormatOption::Fixed};

@@ -4,9 +4,8 @@
 // program's "Data" folder. Each start (and each fall of "/RST") empties the
 // file or moves on to the next numbered one.
 //
-// Lines are gathered and appended in blocks of whole lines on the 50 ms tick,
-// at the stop and when a block is full, so a recorder sampling every
-// millisecond costs the step no file access per line.
+// Each line is in the file when its step ends (the file stays open through a
+// run), so a component reading the file in the next step finds it.
 #pragma once
 
 #include "components/analog/AnalogBT.h"
@@ -42,8 +41,7 @@ public:
     void InputsCreated() override;
     void ResetForStart() override;
     void Calculate() override;
-    void TimerTick() override { Output.Flush(); }
-    // Writes what is gathered; the next start chooses the file again.
+    // The next start chooses the file again.
     void SimulationStopped() override { Output.Close(); }
     Integer EditProperties() override;
     void WriteData(TStream& stream, TWriter& writer) override;

@@ -23,39 +23,28 @@ void TLineAppender::AddLine(const AnsiString& line)
 {
     if (fd_ < 0)
         return;
-    pending_ += line;
-    pending_ += "\r\n";
-    if (pending_.size() >= BlockBytes)
-        Flush();
-}
-
-void TLineAppender::Flush()
-{
-    if (fd_ < 0 || pending_.empty())
-        return;
-    const off_t before = ::lseek(fd_, 0, SEEK_END);
+    line_.assign(line);
+    line_ += "\r\n";
     std::size_t done = 0;
-    while (done < pending_.size()) {
-        const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    while (done < line_.size()) {
+        const ssize_t n = ::write(fd_, line_.data() + done, line_.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            // Disk full or the like: the lines are lost, and the part of
-            // them that reached the file goes again so that the next block
-            // starts on a line of its own.
-            if (before >= 0)
-                while (::ftruncate(fd_, before) < 0 && errno == EINTR) {
+            // Disk full or the like: the line is lost, and the part of it
+            // that reached the file goes again so that the next line starts
+            // on a line of its own.
+            if (const off_t end = ::lseek(fd_, 0, SEEK_END); done > 0 && end >= off_t(done))
+                while (::ftruncate(fd_, end - off_t(done)) < 0 && errno == EINTR) {
                 }
-            break;
+            return;
         }
         done += static_cast<std::size_t>(n);
     }
-    pending_.clear();
 }
 
 void TLineAppender::Truncate()
 {
-    pending_.clear();
     if (fd_ >= 0)
         while (::ftruncate(fd_, 0) < 0 && errno == EINTR) {
         }
@@ -65,7 +54,6 @@ void TLineAppender::Close()
 {
     if (fd_ < 0)
         return;
-    Flush();
     ::close(fd_);
     fd_ = -1;
 }

@@ -1,43 +1,33 @@
-// A text file that grows by whole lines: lines are gathered in memory and
-// handed to the file in blocks of whole lines, each block appended with one
-// write at the file's end. A block that cannot be written whole is cut off
-// again, so the file always ends after a complete line and a process killed
-// at any moment leaves every line before the last block readable. Writing
-// never waits for the disk: the page cache takes the block.
+// A text file that grows by whole lines: each line goes to the file's end
+// with one write as it comes, so a reader of the file (a component of the
+// same circuit, another program) finds it there at once and a killed process
+// loses no line it has added. A line that cannot be written whole is cut off
+// again, so the file always ends after a complete line. Writing never waits
+// for the disk: the page cache takes the line.
 #pragma once
 
 #include "platform/SysTypes.h"
 
-#include <string>
-
 class TLineAppender {
 public:
-    // A block this large is written at once, without waiting for Flush.
-    static constexpr std::size_t BlockBytes = 64 * 1024;
-
     TLineAppender() = default;
     ~TLineAppender() { Close(); }
     TLineAppender(const TLineAppender&) = delete;
     TLineAppender& operator=(const TLineAppender&) = delete;
 
     enum class TCreate { Truncate, New };
-    // Closes the current file (after flushing it) and creates the named one
-    // empty: Truncate empties an existing file, New fails when the name
-    // exists. False (and no file) on failure; the caller's lines are then
-    // dropped.
+    // Closes the current file and creates the named one empty: Truncate
+    // empties an existing file, New fails when the name exists. False (and
+    // no file) on failure; the caller's lines are then dropped.
     bool Create(const AnsiString& fileName, TCreate how);
     bool IsOpen() const { return fd_ >= 0; }
-    // One line; the line end is added. Dropped while no file is open.
+    // Appends one line; the line end is added. Dropped while no file is open.
     void AddLine(const AnsiString& line);
-    // Appends the gathered lines.
-    void Flush();
-    // Drops the gathered lines and empties the file.
+    // Empties the file.
     void Truncate();
     void Close();
-    // Lines gathered but not yet written.
-    std::size_t Pending() const { return pending_.size(); }
 
 private:
     int fd_ = -1;
-    std::string pending_;
+    AnsiString line_;   // the line with its end, kept to reuse its memory
 };

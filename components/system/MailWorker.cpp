@@ -1,12 +1,25 @@
 #include "components/system/MailWorker.h"
 
+#include "platform/MouseCursor.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
 #include <exception>
+#include <optional>
 
 TMailWorker::~TMailWorker()
 {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         stopping_ = true;
+        if (busy_ || !jobs_.empty()) {
+            // The program seems to hang meanwhile: say that it works.
+            std::optional<TWaitCursor> wait;
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                wait.emplace();
+            idle_.wait_for(lock, EndWait, [this] { return !busy_ && jobs_.empty(); });
+        }
         jobs_.clear();
     }
     cancel_ = true;
@@ -33,10 +46,11 @@ void TMailWorker::Run()
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
+            if (jobs_.empty())
                 return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            busy_ = true;
         }
         // A failing message is lost silently, as every mail failure is.
         try {
@@ -44,5 +58,10 @@ void TMailWorker::Run()
         } catch (...) {
         }
         ++finished_;
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
     }
 }

@@ -22,6 +22,8 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
@@ -256,6 +258,14 @@ AnsiString TTabelle::RtfDocument() const
 AnsiString TTabelle::HandOff(THandOff kind)
 {
     CopyToClipboard();
+    // The spreadsheet's and the word processor's template, found as a data
+    // file and kept under its full name.
+    AnsiString* pattern = kind == THandOff::Spreadsheet     ? &ExcelTemplate
+                          : kind == THandOff::WordProcessor ? &WordTemplate
+                                                            : nullptr;
+    if (pattern && !pattern->empty())
+        *pattern = ResolveDataFile(*pattern);
+    const bool fromTemplate = pattern && !pattern->empty() && FileExists(*pattern);
     // A folder of its own for each hand-off; the application opens the file
     // after this call returns, so the folder stays.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zentrika-table-XXXXXX"));
@@ -265,19 +275,28 @@ AnsiString TTabelle::HandOff(THandOff kind)
     const AnsiString base = QStringToAnsi(folder.path()) + "/" + SanitizeFileName(Hint().empty() ? "Tabelle" : Hint());
     AnsiString fileName;
     bool written = false;
-    switch (kind) {
-    case THandOff::Spreadsheet:
-        fileName = base + ".csv";
-        written = WriteLinesFile(fileName, SeparatedLines(';'));
-        break;
-    case THandOff::WordProcessor:
-        fileName = base + ".rtf";
-        written = WriteLinesFile(fileName, {RtfDocument()});
-        break;
-    case THandOff::TextEditor:
-        fileName = base + ".txt";
-        written = WriteLinesFile(fileName, SeparatedLines('\t'));
-        break;
+    if (fromTemplate) {
+        // A copy of the template, which its program opens as a new document
+        // (the template itself stays untouched); the table waits on the
+        // clipboard to be pasted into it.
+        const QString suffix = QFileInfo(QtFileName(*pattern)).suffix();
+        fileName = base + (suffix.isEmpty() ? AnsiString() : "." + QStringToAnsi(suffix));
+        written = QFile::copy(QtFileName(*pattern), QtFileName(fileName));
+    } else {
+        switch (kind) {
+        case THandOff::Spreadsheet:
+            fileName = base + ".csv";
+            written = WriteLinesFile(fileName, SeparatedLines(';'));
+            break;
+        case THandOff::WordProcessor:
+            fileName = base + ".rtf";
+            written = WriteLinesFile(fileName, {RtfDocument()});
+            break;
+        case THandOff::TextEditor:
+            fileName = base + ".txt";
+            written = WriteLinesFile(fileName, SeparatedLines('\t'));
+            break;
+        }
     }
     if (!written || !ShellExecute({.Verb = "open", .File = fileName, .ShowCommand = SW_SHOWMAXIMIZED}))
         return {};

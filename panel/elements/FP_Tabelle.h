@@ -3,7 +3,8 @@
 // The operator exports it to a ";"-separated text file, copies it to the
 // clipboard as tab-separated text, or hands it to the desktop's spreadsheet,
 // word processor or text editor (a temporary file opened with the desktop's
-// default application). The rows live only in memory.
+// default application; with a spreadsheet or word-processor template, a copy
+// of the template, the table on the clipboard). The rows live only in memory.
 #pragma once
 
 #include "engine/Formats.h"
@@ -55,6 +56,8 @@ public:
     bool WriteExportFile(const AnsiString& fileName) const;
     // Copies, writes the table into a temporary file of the kind and opens it
     // with the desktop's default application; the file, or "" on failure.
+    // With the kind's template (made a full name as a data file) the file is
+    // a copy of the template instead, to paste the table into.
     AnsiString HandOff(THandOff kind);
     // The table as a word-processor document (RTF) in the grid's font.
     AnsiString RtfDocument() const;

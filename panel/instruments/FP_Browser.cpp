@@ -46,6 +46,8 @@ void TFP_Browser::RebuildBrowser()
     if (!browser_)
         return;
     browser_->setObjectName("Browser");
+    // A running panel has no one to answer a page's questions.
+    browser_->SetSilent(true);
     const Integer f = FrameWidth();
     browser_->setGeometry(f, f, std::max(width() - 2 * f, 0), std::max(height() - 2 * f, 0));
     // While the panel is edited the container takes every click.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <stdexcept>
@@ -16,10 +17,40 @@
 
 namespace {
 
+// The engine's page with its script dialogs switched off while silent.
+class TScriptDialogPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    bool Silent = false;
+
+protected:
+    void javaScriptAlert(const QUrl& origin, const QString& text) override
+    {
+        if (!Silent)
+            QWebEnginePage::javaScriptAlert(origin, text);
+    }
+    // The engine asks through the same question whether a page may be left
+    // ("beforeunload"): a silent page is always left, as nobody can answer.
+    bool javaScriptConfirm(const QUrl& origin, const QString& text) override
+    {
+        if (!Silent)
+            return QWebEnginePage::javaScriptConfirm(origin, text);
+        return text == QCoreApplication::translate(
+                           "QWebEnginePage",
+                           "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& value, QString* result) override
+    {
+        return !Silent && QWebEnginePage::javaScriptPrompt(origin, text, value, result);
+    }
+};
+
 class TWebEngineBrowser : public TWebBrowser {
 public:
-    explicit TWebEngineBrowser(QWidget* parent) : TWebBrowser(parent), view_(new QWebEngineView(this))
+    explicit TWebEngineBrowser(QWidget* parent)
+        : TWebBrowser(parent), view_(new QWebEngineView(this)), page_(new TScriptDialogPage(view_))
     {
+        view_->setPage(page_);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view_);
@@ -46,6 +77,7 @@ public:
         return QStringToAnsi(title);
     }
     bool Busy() const override { return busy_; }
+    void SetSilent(bool silent) override { page_->Silent = silent; }
     void Refresh() override { view_->reload(); }
     void GoBack() override
     {
@@ -65,6 +97,7 @@ private:
     void Load(const QWebEngineHttpRequest& request) { view_->load(request); }
 
     QWebEngineView* view_;
+    TScriptDialogPage* page_;   // owned by the view
     bool busy_ = false;
 };
 

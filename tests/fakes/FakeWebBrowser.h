@@ -45,8 +45,10 @@ public:
         ++at_;
         actions_.push_back("FWD");
     }
+    void SetSilent(bool silent) override { Silent = silent; }
 
     bool IsBusy = false;
+    bool Silent = false;
     AnsiString Title;
 
 private:

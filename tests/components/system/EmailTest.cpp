@@ -287,9 +287,28 @@ TEST_F(EmailTest, RecordReadsTheListsByFileVersion)
     EXPECT_EQ(read->Encryption, 0);
 }
 
+// Mails handed over just before the component ends ("send the alarm, then
+// stop"): its end waits until the server has them.
+TEST_F(EmailTest, MailsHandedOverGoOutBeforeTheComponentEnds)
+{
+    TSmtpServer server({"plain"});
+    ASSERT_GT(server.Port, 0);
+    auto mail = Mailer(server.Port);
+    mail->Recipients = {"alarm@example.org"};
+    FeedText(*mail, 2, "first");
+    Send(*mail);
+    FeedText(*mail, 2, "second");
+    Send(*mail);
+    mail.reset();
+    for (const char* subject : {"first", "second"}) {
+        const QJsonObject received = server.Next();
+        EXPECT_TRUE(received["data"].toString().contains(QString("Subject: ") + subject + "\r\n")) << subject;
+    }
+}
+
 // A server that takes the connection and never answers: the step goes on at
-// once, the transfer ends by its time-out, and freeing the component ends it
-// at once.
+// once, the transfer ends by its time-out, and the component's end waits no
+// longer than its bound, then cancels the transfer.
 TEST_F(EmailTest, SilentServerHoldsNeitherTheStepNorTheEnd)
 {
     QTcpServer silent;
@@ -318,7 +337,8 @@ TEST_F(EmailTest, SilentServerHoldsNeitherTheStepNorTheEnd)
     while (taken.size() < 2 && waited.elapsed() < 60000)
         QTest::qWait(20);
     EXPECT_EQ(mail->Worker.Finished(), 0);
-    mail.reset();   // cancels the transfer and joins the worker
+    mail->Worker.EndWait = std::chrono::milliseconds(200);
+    mail.reset();   // waits its bound, cancels the transfer and joins the worker
 }
 
 } // namespace

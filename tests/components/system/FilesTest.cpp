@@ -10,22 +10,7 @@
 
 namespace {
 
-class FilesTest : public SystemTest {
-protected:
-    // One clock period of the byte reader: high, then low.
-    void Clock(TIOBauteil& reader, bool reset = true)
-    {
-        Step(reader, {{0, 5.0L}, {1, reset ? 5.0L : 0.0L}});
-        Step(reader, {{0, 0.0L}, {1, reset ? 5.0L : 0.0L}});
-    }
-    static Integer ByteShown(const TBTFileRead& reader)
-    {
-        Integer byte = 0;
-        for (Integer i = 0; i < 8; ++i)
-            byte |= High(reader, TBTFileRead::BitOutput(i)) << i;
-        return byte;
-    }
-};
+using FilesTest = SystemTest;
 
 TEST_F(FilesTest, ReaderShowsEachByteThenTheEndAndRewindsOnReset)
 {

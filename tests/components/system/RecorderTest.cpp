@@ -1,8 +1,9 @@
 // The data recorder: the file chosen at start (overwritten or numbered), the
 // line of formatted channels, time and date, /RST, the sheet with its
-// formats, the record with its version gate, and the appends: whole lines in
-// blocks, a file that only grows by complete lines even when the writing
-// process is killed, a prefix that cannot leave the data folder.
+// formats, the record with its version gate, and the appends: each line in
+// the file when its step ends, a file that only grows by complete lines even
+// when the writing process is killed, a prefix that cannot leave the data
+// folder.
 #include "SystemTestSupport.h"
 
 #include "components/system/LineAppender.h"
@@ -68,10 +69,8 @@ TEST_F(RecorderTest, OverwriteEmptiesTheSameFileAtEachStartAndReset)
     // /RST falls: the file is empty again, and nothing is written while it stays low.
     Step(*recorder, {{1, 5.0L}, {2, 0.0L}});
     Step(*recorder, {{1, 0.0L}, {2, 0.0L}});
-    recorder->TimerTick();
     EXPECT_EQ(ReadFile("Data/Test.TXT"), "");
     Add(*recorder, {{0, 4.0L}});
-    recorder->TimerTick();
     EXPECT_EQ(ReadFile("Data/Test.TXT"), " 0004,00;14:07:09\r\n");
 }
 
@@ -129,27 +128,24 @@ TEST_F(RecorderTest, APrefixCannotLeaveTheDataFolderAndAMissingFolderLosesTheLin
     EXPECT_FALSE(recorder->Output.IsOpen());
 }
 
-TEST_F(RecorderTest, LinesWaitForTheTickOrAFullBlockAndNeverWaitForTheFile)
+// Each line is in the file when its step ends: the byte reader of the same
+// circuit reads it in the next step, no tick and no stop in between.
+TEST_F(RecorderTest, EachLineIsInTheFileWhenItsStepEnds)
 {
     auto recorder = Recorder(1, "Fast", true);
+    recorder->Formats[0].Options = {TFormatOption::Hexadecimal};
+    recorder->Formats[0].Digits = 2;
     recorder->ResetForStart();
-    Add(*recorder);
-    EXPECT_EQ(ReadFile("Data/Fast.TXT"), "");
-    EXPECT_GT(recorder->Output.Pending(), 0u);
-    recorder->TimerTick();
-    EXPECT_EQ(recorder->Output.Pending(), 0u);
-    EXPECT_EQ(ReadFile("Data/Fast.TXT").count("\r\n"), 1);
-    // A full block goes at once, as whole lines.
-    const std::size_t line = recorder->BuildLine().size() + 2;
-    const std::size_t lines = TLineAppender::BlockBytes / line + 1;
-    for (std::size_t i = 0; i < lines; ++i)
-        Add(*recorder);
-    const QByteArray written = ReadFile("Data/Fast.TXT");
-    EXPECT_GE(std::size_t(written.size()), TLineAppender::BlockBytes);
-    EXPECT_TRUE(written.endsWith("\r\n"));
-    // The recorder's end writes what is left.
-    recorder.reset();
-    EXPECT_EQ(std::size_t(ReadFile("Data/Fast.TXT").count("\r\n")), lines + 1);
+    auto reader = Make<TBTFileRead>("TBTFileRead");
+    reader->FileName = recorder->FileName;
+    reader->ResetForStart();
+    Add(*recorder, {{0, 0x51}});
+    Clock(*reader);
+    EXPECT_TRUE(High(*reader, 0));
+    EXPECT_EQ(ByteShown(*reader), '5');
+    EXPECT_EQ(ReadFile("Data/Fast.TXT"), "51;14:07:09\r\n");
+    Add(*recorder, {{0, 0x52}});
+    EXPECT_EQ(ReadFile("Data/Fast.TXT"), "51;14:07:09\r\n52;14:07:09\r\n");
 }
 
 // A writer killed while it appends: every line that reached its end is
@@ -164,11 +160,8 @@ TEST_F(RecorderTest, AKilledWriterLeavesOnlyWholeLines)
         TLineAppender out;
         if (!out.Create(name, TLineAppender::TCreate::Truncate))
             ::_exit(1);
-        for (long i = 0;; ++i) {
+        for (long i = 0;; ++i)
             out.AddLine("line " + std::to_string(i) + ";" + std::string(static_cast<std::size_t>(i % 97), 'x'));
-            if (i % 50 == 0)
-                out.Flush();
-        }
     }
     // Until a good number of blocks went out; generous deadline.
     for (int wait = 0; wait < 2000 && QFileInfo(Path("Data/Kill.TXT")).size() < 4 * 1024 * 1024; ++wait)

@@ -117,6 +117,19 @@ protected:
     }
     static bool High(const TIOBauteil& component, Integer o) { return component.Outputs[o].Value >= 2.5L; }
     static Extended Out(const TIOBauteil& component, Integer o) { return component.Outputs[o].Value; }
+    // One clock period of the byte reader: high, then low.
+    void Clock(TIOBauteil& reader, bool reset = true)
+    {
+        Step(reader, {{0, 5.0L}, {1, reset ? 5.0L : 0.0L}});
+        Step(reader, {{0, 0.0L}, {1, reset ? 5.0L : 0.0L}});
+    }
+    static Integer ByteShown(const TBTFileRead& reader)
+    {
+        Integer byte = 0;
+        for (Integer i = 0; i < 8; ++i)
+            byte |= High(reader, TBTFileRead::BitOutput(i)) << i;
+        return byte;
+    }
 
     // The component's record, and the component read back from it.
     static std::vector<Byte> Record(TIOBauteil& component)

@@ -53,6 +53,20 @@ TEST_F(UserDllTest, SumLibraryGivesTwoInputsAndAddsThem)
     EXPECT_EQ(Out(*dll, 0), 3.5L);
 }
 
+// The example the program carries, built as its comment says, and named as
+// a project made on Windows names it.
+TEST_F(UserDllTest, TheExampleLibraryAddsItsTwoInputs)
+{
+    auto dll = Make<TBTDLL>("TBTDLL");
+    dll->LoadLibraryFile(ZK_FAKE_USER_LIBRARIES "/UserLibrary.dll");
+    ASSERT_NE(dll->LibraryHandle, nullptr);
+    ASSERT_EQ(dll->InputCount, 2);
+    ASSERT_EQ(dll->OutputCount, 1);
+    dll->ResetForStart();
+    Step(*dll, {{0, 1.5L}, {1, 2.25L}});
+    EXPECT_EQ(Out(*dll, 0), 3.75L);
+}
+
 TEST_F(UserDllTest, LaterCountExportsWinAndUnderscoreNamesAreFound)
 {
     auto dll = Load("MIXED");

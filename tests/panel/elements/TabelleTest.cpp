@@ -199,6 +199,66 @@ TEST_F(Tabelle, TheDesktopHandOffs)
     EXPECT_EQ(table.HandOff(TTabelle::THandOff::TextEditor), "");
 }
 
+// With a template that exists, the spreadsheet and the word processor get a
+// copy of it to open as a new document, the table on the clipboard; the
+// template is found as a data file (here in the project's folder) and
+// stays as it was. A template that is gone: the table's own file as before.
+TEST_F(Tabelle, TemplatesGoAsCopiesWithTheTableOnTheClipboard)
+{
+    std::vector<TShellRequest> requests;
+    SetShellLauncher([&](const TShellRequest& request) {
+        requests.push_back(request);
+        return true;
+    });
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ProjectFolder = QStringToAnsi(project.path());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(project.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("Messung.XLT", "spreadsheet template");
+    write("Bericht.dot", "word template");
+    auto read = [](const AnsiString& name) {
+        QFile file(QString::fromStdString(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    TTabelle table;
+    table.Grid->SetCell(0, 0, "U");
+    Fill(table, {{"2.5", "t", "d"}});
+    table.ExcelTemplate = QStringToAnsi(project.filePath("Messung.XLT"));
+    table.WordTemplate = "Bericht.dot";
+    const struct {
+        TTabelle::THandOff Kind;
+        const char* Suffix;
+        QByteArray Bytes;
+    } cases[] = {{TTabelle::THandOff::Spreadsheet, ".XLT", "spreadsheet template"},
+                 {TTabelle::THandOff::WordProcessor, ".dot", "word template"}};
+    for (const auto& c : cases) {
+        QGuiApplication::clipboard()->clear();
+        const AnsiString opened = table.HandOff(c.Kind);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().File, opened);
+        EXPECT_TRUE(opened.ends_with(c.Suffix)) << opened;
+        EXPECT_FALSE(opened.starts_with(ProjectFolder)) << opened;
+        EXPECT_EQ(read(opened), c.Bytes);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "U\tZeit\tDatum\r\n2.5\tt\td\r\n");
+        QDir(QFileInfo(QString::fromStdString(opened)).path()).removeRecursively();
+    }
+    EXPECT_EQ(table.WordTemplate, QStringToAnsi(project.filePath("Bericht.dot")));
+    EXPECT_EQ(read(table.ExcelTemplate), "spreadsheet template");
+    EXPECT_EQ(read(table.WordTemplate), "word template");
+    // Gone: the table as its own file.
+    ASSERT_TRUE(QFile::remove(project.filePath("Messung.XLT")));
+    const AnsiString csv = table.HandOff(TTabelle::THandOff::Spreadsheet);
+    EXPECT_TRUE(csv.ends_with(".csv")) << csv;
+    EXPECT_EQ(read(csv), "U;Zeit;Datum\r\n2.5;t;d\r\n");
+    QDir(QFileInfo(QString::fromStdString(csv)).path()).removeRecursively();
+    ProjectFolder.clear();
+}
+
 TEST_F(Tabelle, TheMenuAndTheHotkeysOfARunningPanel)
 {
     TTabelle* table = OnRunningPanel<TTabelle>("TTabelle");

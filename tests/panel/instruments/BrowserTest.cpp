@@ -58,6 +58,8 @@ TEST_F(BrowserElement, ControlComesWithTheParentAndOpensTheHomeAddress)
         ASSERT_NE(element.Browser(), nullptr);
         EXPECT_EQ(element.CurrentURL, homes[language]);
         EXPECT_EQ(browsers.Visited, TLog{homes[language]});
+        // Pages show no dialog boxes.
+        EXPECT_TRUE(browsers.Last->Silent);
         const Integer f = element.FrameWidth();
         EXPECT_EQ(element.Browser()->geometry(), QRect(f, f, 200 - 2 * f, 200 - 2 * f));
         // Off the panel the control goes.

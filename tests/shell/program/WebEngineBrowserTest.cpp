@@ -1,6 +1,7 @@
 // The program's browser control for real: pages served on 127.0.0.1 shown in
 // the browser element, and the browser component reporting them, asking for
-// a new address through its worker and stepping back in the history. Its own
+// a new address through its worker and stepping back in the history; a
+// page's questions answered without a dialog box. Its own
 // entry: the web engine is prepared before the application object.
 #include "shell/program/WebEngineBrowser.h"
 
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWebEngineView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -28,6 +30,8 @@ namespace {
 
 // Serves two pages, one with a title and one without, over HTTP/1.0; each
 // ends 300 ms after its start: the steps see the control busy on the page.
+// A third page asks its questions (alert, confirm, prompt), puts the answers
+// into its title and asks to be kept when it is left.
 class TPageServer {
 public:
     TPageServer()
@@ -37,9 +41,15 @@ public:
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                     const QByteArray request = socket->readAll();
-                    const QByteArray head = request.startsWith("GET /titled.html")
-                                                ? "<html><head><title>Zentrika Test</title></head><body>"
-                                                : "<html><body>";
+                    const QByteArray head =
+                        request.startsWith("GET /titled.html")
+                            ? "<html><head><title>Zentrika Test</title></head><body>"
+                        : request.startsWith("GET /dialogs.html")
+                            ? "<html><head><script>alert('Alarm'); const c = confirm('Weiter?');"
+                              "const p = prompt('Name?', 'Vorgabe'); document.title = 'c=' + c + ' p=' + p;"
+                              "window.onbeforeunload = e => { e.preventDefault(); return e.returnValue = 'bleiben'; };"
+                              "</script></head><body>"
+                            : "<html><body>";
                     socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" + head);
                     QTimer::singleShot(300, socket, [socket] {
                         socket->write("Seite</body></html>");
@@ -154,6 +164,42 @@ TEST_F(WebEngineBrowser, ShowsLocalPagesAndTheComponentFollowsThem)
     keys->Values[3] = 0;
     t.CalculateAll();
     EXPECT_EQ(element->Browser()->LocationURL(), server.Url("untitled.html"));
+}
+
+// A page's questions on a running panel: no dialog box opens; confirm and
+// prompt answer as cancelled, and a page that asks to be kept is left all
+// the same when the circuit sends the browser on.
+TEST_F(WebEngineBrowser, PagesOpenNoDialogBoxes)
+{
+    // Whatever dialog opens is counted and answered with Return.
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++dialogs;
+            QTest::keyClick(modal, Qt::Key_Return);
+        }
+    });
+    watch.start(20);
+    element = std::make_unique<TFP_Browser>();
+    element->HomeURL = server.Url("dialogs.html");
+    component->SetPanelElement(element.get());
+    element->setParent(&panel);
+    element->show();
+    ASSERT_NE(element->Browser(), nullptr);
+    component->ResetForStart();
+    StepUntilShown(server.Url("dialogs.html"));
+    EXPECT_EQ(element->Browser()->LocationName(), "c=false p=null");
+    // A click in the page: the engine asks before leaving only a page the
+    // user worked with.
+    auto* view = element->Browser()->findChild<QWebEngineView*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::qWait(200);
+    url->Texts[0] = server.Url("titled.html");
+    StepUntilShown(server.Url("titled.html"));
+    EXPECT_EQ(element->Browser()->LocationName(), "Zentrika Test");
+    EXPECT_EQ(dialogs, 0);
 }
 
 } // namespace
