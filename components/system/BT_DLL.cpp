@@ -50,6 +50,25 @@ AnsiString TextName(const char* name)
     return AnsiString(name, strnlen(name, std::min(NameBytes - 1, PinNameLength)));
 }
 
+// A library a project names "X.dll" is, on this system, "libX.so" or "X.so".
+// It is looked for where a data file is (beside the stored name, in the
+// project folder, in Data/), as the named file first and then under those
+// names; one found keeps the stored file name, in the folder where it lies,
+// so the project saves the same name on every open.
+AnsiString ResolveUserLibrary(const AnsiString& name)
+{
+    const AnsiString resolved = ResolveDataFile(name);
+    if (FileExists(resolved))
+        return resolved;
+    const AnsiString stored = ExtractFileName(name);
+    for (const std::string& linuxName : VendorLibraryNames(stored)) {
+        const AnsiString found = ResolveDataFile(ExtractFilePath(name) + linuxName);
+        if (FileExists(found))
+            return ExtractFilePath(found) + stored;
+    }
+    return resolved;
+}
+
 } // namespace
 
 void TDllExports::Bind(void* library)
@@ -325,7 +344,7 @@ void TBTDLL::ReadData(TStream& stream, TReader& reader, Byte version)
     if (withUserValues)
         for (long double& value : user)
             value = reader.ReadFloat();
-    LoadLibraryFile(name.empty() ? name : ResolveDataFile(name));
+    LoadLibraryFile(name.empty() ? name : ResolveUserLibrary(name));
     if (withUserValues)
         UserExt = user;
     CopyUserToDbl();

@@ -8,6 +8,8 @@
 #include "platform/Dialogs.h"
 #include "platform/VendorLibraries.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 
 namespace {
@@ -171,6 +173,41 @@ TEST_F(UserDllTest, WindowsNameFindsTheSharedLibraryBesideIt)
     dll->LoadLibraryFile(AnsiString(ZK_FAKE_USER_LIBRARIES "/UserSUM.dll"));
     EXPECT_NE(dll->LibraryHandle, nullptr);
     EXPECT_EQ(dll->InputCount, 2);
+}
+
+// A project made elsewhere names its library "X.dll"; here it lies as
+// libX.so beside the stored name, in the project's folder or in Data/. The
+// project loads it and keeps the stored file name, so it saves the same.
+TEST_F(UserDllTest, AWindowsNameInAProjectFindsTheSharedLibraryWhereDataFilesAre)
+{
+    const AnsiString project = Program() + "Anlage";
+    const AnsiString data = Program() + "Data";
+    ASSERT_TRUE(QDir().mkpath(QtFileName(project)) && QDir().mkpath(QtFileName(data)));
+    const struct {
+        const char* Name;
+        AnsiString Stored;
+        AnsiString CopyTo;       // where libRegler.so lies; empty: nowhere
+        AnsiString Expected;     // the name the component keeps
+    } cases[] = {
+        {"beside the stored name", Program() + "libs/Regler.dll", Program() + "libs", Program() + "libs/Regler.dll"},
+        {"in the project folder", "C:\\Anlagen\\Regler.dll", project, project + "/Regler.dll"},
+        {"in Data", "Regler.dll", data, data + "/Regler.dll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(QDir().mkpath(QtFileName(c.CopyTo)));
+        const QString copy = QtFileName(c.CopyTo + "/libRegler.so");
+        ASSERT_TRUE(QFile::copy(QtFileName(Library("SUM")), copy));
+        ProjectFolder = project;
+        auto dll = Make<TBTDLL>("TBTDLL");
+        dll->FileName = c.Stored;
+        auto read = ReadBack<TBTDLL>(Record(*dll), "TBTDLL");
+        EXPECT_NE(read->LibraryHandle, nullptr);
+        EXPECT_EQ(read->InputCount, 2);
+        EXPECT_EQ(read->FileName, c.Expected);
+        EXPECT_EQ(ReadBack<TBTDLL>(Record(*read), "TBTDLL")->FileName, c.Expected);
+        QFile::remove(copy);
+    }
 }
 
 TEST_F(UserDllTest, DialogListsTheExportsAndConfiguresTheUserValues)
