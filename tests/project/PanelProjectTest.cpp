@@ -4,7 +4,9 @@
 // design block laid out by the tables) reads and writes the same, and what
 // reading takes from the panel's colour is the file's colour (a file cut
 // short leaves the program's).
+#include "support/FileBytes.h"
 #include "support/FramedProject.h"
+#include "support/ProjectRig.h"
 #include "support/StreamBytes.h"
 #include "support/TestComponents.h"
 
@@ -32,34 +34,6 @@
 namespace {
 
 constexpr int PanelColor = 14215660;
-
-// A project as the program holds one: a board and a panel window, paired
-// by the links.
-struct TProjectRig {
-    // A new project's panel, or a bare one for a file to fill.
-    explicit TProjectRig(bool newProject = true)
-    {
-        if (newProject)
-            panel.ResetToNewProject();
-        links.Panel = &panel;
-        links.Design = panel.RootDesign();
-        links.Attach(*board);
-    }
-    ~TProjectRig()
-    {
-        // Its components' elements leave the panel before it goes.
-        board.reset();
-    }
-    TFrontplatte panel;
-    TPanelLinks links;
-    std::unique_ptr<TPlatine> board = std::make_unique<TPlatine>();
-    TDesign& Root() { return dynamic_cast<TDesign&>(*panel.RootDesign()); }
-    void Save(const AnsiString& fileName)
-    {
-        panel.RootDesign()->RenumberZOrder();
-        WriteProjectFile(fileName, *board, *panel.RootDesign(), panel);
-    }
-};
 
 // A project read from a file into a fresh board and panel.
 struct TReadProject : TProjectRig {
@@ -92,11 +66,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QByteArray Bytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray Bytes(const QString& name) const { return FileBytes(Path(name)); }
     template <class T>
     static T* Add(TDesign& design, const char* className, Integer left, Integer top, Integer width, Integer height)
     {

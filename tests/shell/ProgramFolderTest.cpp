@@ -285,13 +285,6 @@ TEST_F(ProgramFolderTest, EveryLanguageHasExamplesThatOpenAndRun)
     }
 }
 
-// A file's bytes, none when it cannot be read.
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // An example opened from the command line, its windows shown and painted, is
 // as it was read and as its file holds it: nobody changed it, so saving
 // writes the file's bytes and closing asks nothing. Besides the examples, a
