@@ -18,6 +18,7 @@
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "project/PanelLinks.h"
@@ -266,6 +267,33 @@ TEST_F(PanelProjectTest, ReadingKeepsTheFrameColourOfAnElementWhoseBackgroundFol
         project.Save(Program() + "Gemalt.prj");
         EXPECT_TRUE(Bytes("Gemalt.prj") == file) << "its first paint changed the project";
     }
+}
+
+// A transparent element's picture of what lies beneath, as reading leaves
+// it (without the window ever shown): the frame of an element that follows
+// the panel shows the file's panel colour, not the colour its record stored.
+TEST_F(PanelProjectTest, ReadingTakesThePanelColourBeforeThePicturesBeneathTransparentElements)
+{
+    constexpr TColor Stored = 0x0000FF;
+    {
+        TProjectRig project;
+        PanelDefaultColor = FramedFileColour;
+        project.Root().FollowPanelColours();
+        auto* label = Add<TBeschriftung>(project.Root(), "TBeschriftung", 20, 30, 120, 20);
+        label->BorderWidth = 4;
+        // Following the panel, but saved unpainted in another colour.
+        label->SetColor(Stored);
+        Add<TFlaeche>(project.Root(), "TFlaeche", 10, 25, 50, 30)->SetBisteTransparent(true);
+        project.Save(Program() + "Durchsichtig.prj");
+    }
+    PanelDefaultColor = 0x336699;
+    TReadProject project(Program() + "Durchsichtig.prj");
+    ASSERT_EQ(project.Root().Elements.size(), 2u);
+    const auto* shape = dynamic_cast<TFlaeche*>(project.Root().Elements[1]);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_FALSE(shape->Snapshot.isNull());
+    // The label's left border at (21, 40) of the panel.
+    EXPECT_EQ(shape->Snapshot.toImage().pixelColor(11, 15), ColorToQColor(FramedFileColour));
 }
 
 // A file cut short anywhere, up to just before its panel colour or its last
