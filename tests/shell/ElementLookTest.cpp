@@ -109,7 +109,8 @@ TEST_F(ElementLookTest, EveryElementSavesWhatItReadsBackAfterTheLookDialog)
     std::map<std::string, std::string> owners;
     for (const TClassInfo* info : ComponentClassTable()) {
         std::unique_ptr<TBauteil> sample(CreateLibraryObject(info->Name));
-        if (auto* component = dynamic_cast<TIOBauteil*>(sample.get()); component && !component->PanelElementClass.empty())
+        const auto* component = dynamic_cast<const TIOBauteil*>(sample.get());
+        if (component && !component->PanelElementClass.empty())
             owners.emplace(UpperCase(component->PanelElementClass), info->Name);
     }
     for (const TClassInfo* info : RegisteredClasses()) {
@@ -125,7 +126,7 @@ TEST_F(ElementLookTest, EveryElementSavesWhatItReadsBackAfterTheLookDialog)
         }
         SCOPED_TRACE(elementClass);
         form.DateiNeuBtnClick();
-        // Opening a project makes its panel window anew.
+        // Each project has a panel window of its own.
         auto& panel = dynamic_cast<TFrontplatte&>(*form.Frontplatte);
         // Each element as the dialog left it, still selected.
         std::vector<std::vector<QRect>> edited;
