@@ -8,6 +8,7 @@ set(ZK_COMPILED_ALONE
   tests/panel/instruments/ScopeTest.cpp
   tests/panel/instruments/FPXYTest.cpp
   tests/panel/instruments/RecorderSettingsTest.cpp
+  tests/shell/InstrumentsEndToEndTest.cpp
   hardware/links/LinkPools.cpp
   panel/instruments/FP_Graf.cpp
   panel/instruments/BT_Oszillograph.cpp

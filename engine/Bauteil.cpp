@@ -13,6 +13,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -195,7 +196,10 @@ void TIOBauteil::SetCaption(const AnsiString& text)
 {
     // The type name is the default caption as it stands, a line break in it
     // included: a component saved with it reads back unchanged.
-    Caption = text == GetTypeName() ? text : OneLine(text);
+    const bool typeName = text == GetTypeName() ||
+                          (Row && std::any_of(std::begin(Row->TypeName), std::end(Row->TypeName),
+                                              [&](const char* name) { return name && text == name; }));
+    Caption = typeName ? text : OneLine(text);
 }
 
 void TIOBauteil::SetSelected(bool selected)

@@ -225,8 +225,9 @@ public:
     // The row's type name in the program's language; "" without a row.
     virtual AnsiString GetTypeName() const;
     virtual AnsiString GetCaption() const { return Caption; }
-    // Line breaks become blanks, but the type name (the default caption)
-    // stands as it is.
+    // Line breaks become blanks, but the type name (the default caption) in
+    // any of the program's languages stands as it is: a project made in one
+    // language keeps its default captions when opened in another.
     virtual void SetCaption(const AnsiString& text);
     virtual void SetPanelElement(IFP_Element* element) { PanelElement = element; }
     // The board the component lies on (a macro's Board is its inner board).

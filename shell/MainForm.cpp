@@ -83,6 +83,70 @@ void StoreWindowPlace(const QWidget& window, bool& maximised, Integer& x, Intege
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+// Fits the board of a project named on the command line to its view each
+// time the view takes another size, until the user first acts (a click, a
+// key, the wheel), zooms or opens another board: the window gets its final
+// size (maximised by the window manager) only once it is on the screen, and
+// the board then shows as File > Open shows it.
+class TFitToFinalSize : public QObject {
+public:
+    TFitToFinalSize(TForm1& form, TPlatine& board) : QObject(&form), form_(form), board_(&board)
+    {
+        view_ = dynamic_cast<QWidget*>(board.View);
+        fitted_ = board.Zoom;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            Stop();
+            break;
+        case QEvent::Resize:
+            // After the view has taken its new size and scroll ranges.
+            if (watched == view_)
+                QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        if (!board_ || form_.MainBoard != board_ || board_->Zoom != fitted_) {
+            Stop();
+            return;
+        }
+        board_->ZoomToObjects(false);
+        fitted_ = board_->Zoom;
+    }
+    void Stop()
+    {
+        if (!board_)
+            return;
+        board_ = nullptr;
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    TForm1& form_;
+    TPlatine* board_;
+    QWidget* view_ = nullptr;
+    double fitted_ = 0;
+};
+
+} // namespace
+
 bool IsRunOnlyExecutable(const QString& executablePath)
 {
     return QFileInfo(executablePath).fileName().toLower() != QLatin1String(DevelopmentProgramName);
@@ -486,16 +550,7 @@ void TForm1::OpenFromCommandLine()
         ShowError(error);
         return;
     }
-    // The window takes its final size (maximised) only once it is on the
-    // screen: zoom again then, unless the user has zoomed meanwhile.
-    const double zoom = MainBoard->Zoom;
-    QMetaObject::invokeMethod(
-        this,
-        [this, board = MainBoard, zoom] {
-            if (board == MainBoard && board->Zoom == zoom)
-                board->ZoomToObjects(false);
-        },
-        Qt::QueuedConnection);
+    new TFitToFinalSize(*this, *MainBoard);
 }
 
 // ---- Shutdown ---------------------------------------------------------------

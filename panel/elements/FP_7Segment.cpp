@@ -41,12 +41,6 @@ void T7Segment::SizeChanged()
     FitDigit();
 }
 
-void T7Segment::EditPanelLook()
-{
-    TFP_Element::EditPanelLook();
-    FitDigit();
-}
-
 void T7Segment::SetPattern(Byte pattern)
 {
     if (pattern == Display->Pattern())

@@ -23,7 +23,6 @@ public:
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     Integer EditProperties() override;
     void SetHintergrundFarbe(TColor color) override;
-    void EditPanelLook() override;
 
 protected:
     void SizeChanged() override;

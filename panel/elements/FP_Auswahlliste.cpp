@@ -227,7 +227,6 @@ void TAuswahlliste::ReadData(TStream& stream, TReader& reader, Byte version)
     HintergrundFarbe = background;
     Combo->SetColor(background);
     Choose(DefaultIndex);
-    Layout();
     update();
 }
 
@@ -454,7 +453,6 @@ void TSetliste::ReadData(TStream& stream, TReader& reader, Byte version)
     SetFontColor(static_cast<TColor>(reader.ReadInteger()));
     DefaultIndex = reader.ReadInteger();
     Select(DefaultIndex);
-    Layout();
     update();
 }
 

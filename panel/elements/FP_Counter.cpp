@@ -157,12 +157,6 @@ void TCounter::SizeChanged()
     FitWidth();
 }
 
-void TCounter::EditPanelLook()
-{
-    TFP_Element::EditPanelLook();
-    FitWidth();
-}
-
 void TCounter::SetCZaehlerstand(Integer value)
 {
     if (value == Wheel->CZaehlerstand)

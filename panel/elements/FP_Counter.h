@@ -73,7 +73,6 @@ public:
     void ResetToDefault() override { SetCZaehlerstand(Wheel->Preset); }
     void SaveState(TCustomIniFile& file, const AnsiString& prefix) override;
     bool LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly) override;
-    void EditPanelLook() override;
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;

@@ -152,9 +152,8 @@ void THexInput::Layout()
     }
 }
 
-void THexInput::resizeEvent(QResizeEvent* event)
+void THexInput::SizeChanged()
 {
-    TFP_Element::resizeEvent(event);
     Layout();
 }
 
@@ -200,7 +199,6 @@ void THexInput::ReadData(TStream& stream, TReader& reader, Byte version)
     SetStand(Vorgabe);
     if (version >= fvPages)
         DecimalMode = reader.ReadBoolean();
-    Layout();
     update();
 }
 

@@ -53,9 +53,8 @@ void TPLampe::AlignRenderer()
     Renderer->SetBounds(QRect(w, w, std::max(width() - 2 * w, 0), std::max(height() - 2 * w, 0)));
 }
 
-void TPLampe::resizeEvent(QResizeEvent* event)
+void TPLampe::SizeChanged()
 {
-    TFP_Element::resizeEvent(event);
     if (aligned_)
         AlignRenderer();
 }

@@ -40,7 +40,7 @@ public:
     void SetRendererAligned(bool aligned);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     bool aligned_ = true;

@@ -60,12 +60,6 @@ void TMeter::SizeChanged()
     AlignMovement();
 }
 
-void TMeter::EditPanelLook()
-{
-    TFP_Element::EditPanelLook();
-    AlignMovement();
-}
-
 // ---- Value and range
 
 void TMeter::SetMWert(double value)
@@ -303,7 +297,9 @@ void TMeter::ReadData(TStream& stream, TReader& reader, Byte version)
     SetMGrossSchritt(step);
     SetMGrossStart(start);
     SetBounds(x(), y(), w, height());
-    if (const long double r = GetAspectRatio(); r > 0)
+    // A record with its height keeps it: the container fits the width to the
+    // height inside the frame, which the width alone cannot give back.
+    if (const long double r = GetAspectRatio(); r > 0 && version < fvPages)
         SetBounds(x(), y(), width(), static_cast<Integer>(std::nearbyint(width() / r)));
     AlignMovement();
 }

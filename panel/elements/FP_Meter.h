@@ -55,7 +55,6 @@ public:
     void SetBisteTransparent(bool transparent) override;
     long double GetAspectRatio() const override;
     void SetHintergrundFarbe(TColor color) override;
-    void EditPanelLook() override;
 
 protected:
     void SizeChanged() override;

@@ -167,8 +167,9 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     element->raise();
     if (auto* nested = dynamic_cast<TDesign*>(element))
         nested->isEditing = isEditing;
-    if (!PanelColourPending)
-        element->FollowPanelColours();
+    // As its first paint leaves it; an element read from a file takes its
+    // colours from its record and the file's panel colour afterwards.
+    element->FollowPanelColours();
     return element;
 }
 

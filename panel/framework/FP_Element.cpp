@@ -439,6 +439,7 @@ void TFP_Element::ReadLook(TReader& reader)
     SetColor(static_cast<TColor>(reader.ReadInteger()));
     ColorFollowsPanel = reader.ReadBoolean();
     BackgroundFollowsPanel = reader.ReadBoolean();
+    SizeChanged();
 }
 
 void TFP_Element::WriteWebTail(TWriter& writer)
@@ -688,6 +689,7 @@ void TFP_Element::ApplyLook(bool transparent, Integer inner, Integer outer, Inte
     ColorFollowsPanel = colorFollows;
     // After the background, so the frame colour is the one that stays.
     SetColor(color);
+    SizeChanged();
 }
 
 void TFP_Element::EditPanelLook()

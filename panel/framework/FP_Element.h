@@ -228,8 +228,11 @@ protected:
     void AddBackgroundRow(TColor& background) const;
     // The hotkeys' caption and a row for each hotkey.
     void AddHotkeyRows(TPropScrollbox& props) const;
-    // The element's inner parts placed for its size, after SetBounds and on
-    // every resize (a hidden element gets no resize event until it is shown).
+    // The element's inner parts placed for its size and frame: after
+    // SetBounds, on every resize (a hidden element gets no resize event until
+    // it is shown) and whenever the frame may have changed (the look dialog's
+    // OK, the look part of a record), so the dialog leaves an element as
+    // reading its record lays it out.
     virtual void SizeChanged() {}
     void resizeEvent(QResizeEvent* event) override;
     // The look dialog's values and their application after OK.

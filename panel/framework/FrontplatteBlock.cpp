@@ -220,10 +220,11 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
     TabControl1->setCurrentIndex(Clamp(tabIndex, 0, TabControl1->count() - 1));
     SetWindowStateValue(windowState);
 
+    // The block is the file's last: every element is read and the panel's
+    // colour known, so the elements can be as their first paint leaves them,
+    // before the pictures beneath transparent elements are taken.
+    Root->FollowPanelColours();
     TabControl1Change();
     SetRunMode(RunMode);
     ShowPanel(Shown);
-    // The block is the file's last: every element is read and the panel's
-    // colour known, so the elements can be as their first paint leaves them.
-    Root->FollowPanelColours();
 }

@@ -10,7 +10,6 @@
 #include "platform/Stream.h"
 
 #include <QRect>
-#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -52,9 +51,8 @@ void TMediPlayer::ReloadMedia()
     player_->SetDisplayRect(DisplayRect());
 }
 
-void TMediPlayer::resizeEvent(QResizeEvent* event)
+void TMediPlayer::SizeChanged()
 {
-    TFP_Element::resizeEvent(event);
     // The video follows the element; the media plays on.
     player_->SetDisplayRect(DisplayRect());
 }

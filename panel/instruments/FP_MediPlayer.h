@@ -39,7 +39,7 @@ public:
 
 protected:
     void HotkeyPressed(THotkey* hotkey) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void SizeChanged() override;
 
 private:
     QRect DisplayRect() const;

@@ -4,7 +4,9 @@
 // design block laid out by the tables) reads and writes the same, and what
 // reading takes from the panel's colour is the file's colour (a file cut
 // short leaves the program's).
+#include "support/FileBytes.h"
 #include "support/FramedProject.h"
+#include "support/ProjectRig.h"
 #include "support/StreamBytes.h"
 #include "support/TestComponents.h"
 
@@ -16,6 +18,7 @@
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "project/PanelLinks.h"
@@ -32,34 +35,6 @@
 namespace {
 
 constexpr int PanelColor = 14215660;
-
-// A project as the program holds one: a board and a panel window, paired
-// by the links.
-struct TProjectRig {
-    // A new project's panel, or a bare one for a file to fill.
-    explicit TProjectRig(bool newProject = true)
-    {
-        if (newProject)
-            panel.ResetToNewProject();
-        links.Panel = &panel;
-        links.Design = panel.RootDesign();
-        links.Attach(*board);
-    }
-    ~TProjectRig()
-    {
-        // Its components' elements leave the panel before it goes.
-        board.reset();
-    }
-    TFrontplatte panel;
-    TPanelLinks links;
-    std::unique_ptr<TPlatine> board = std::make_unique<TPlatine>();
-    TDesign& Root() { return dynamic_cast<TDesign&>(*panel.RootDesign()); }
-    void Save(const AnsiString& fileName)
-    {
-        panel.RootDesign()->RenumberZOrder();
-        WriteProjectFile(fileName, *board, *panel.RootDesign(), panel);
-    }
-};
 
 // A project read from a file into a fresh board and panel.
 struct TReadProject : TProjectRig {
@@ -92,11 +67,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QByteArray Bytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray Bytes(const QString& name) const { return FileBytes(Path(name)); }
     template <class T>
     static T* Add(TDesign& design, const char* className, Integer left, Integer top, Integer width, Integer height)
     {
@@ -296,6 +267,33 @@ TEST_F(PanelProjectTest, ReadingKeepsTheFrameColourOfAnElementWhoseBackgroundFol
         project.Save(Program() + "Gemalt.prj");
         EXPECT_TRUE(Bytes("Gemalt.prj") == file) << "its first paint changed the project";
     }
+}
+
+// A transparent element's picture of what lies beneath, as reading leaves
+// it (without the window ever shown): the frame of an element that follows
+// the panel shows the file's panel colour, not the colour its record stored.
+TEST_F(PanelProjectTest, ReadingTakesThePanelColourBeforeThePicturesBeneathTransparentElements)
+{
+    constexpr TColor Stored = 0x0000FF;
+    {
+        TProjectRig project;
+        PanelDefaultColor = FramedFileColour;
+        project.Root().FollowPanelColours();
+        auto* label = Add<TBeschriftung>(project.Root(), "TBeschriftung", 20, 30, 120, 20);
+        label->BorderWidth = 4;
+        // Following the panel, but saved unpainted in another colour.
+        label->SetColor(Stored);
+        Add<TFlaeche>(project.Root(), "TFlaeche", 10, 25, 50, 30)->SetBisteTransparent(true);
+        project.Save(Program() + "Durchsichtig.prj");
+    }
+    PanelDefaultColor = 0x336699;
+    TReadProject project(Program() + "Durchsichtig.prj");
+    ASSERT_EQ(project.Root().Elements.size(), 2u);
+    const auto* shape = dynamic_cast<TFlaeche*>(project.Root().Elements[1]);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_FALSE(shape->Snapshot.isNull());
+    // The label's left border at (21, 40) of the panel.
+    EXPECT_EQ(shape->Snapshot.toImage().pixelColor(11, 15), ColorToQColor(FramedFileColour));
 }
 
 // A file cut short anywhere, up to just before its panel colour or its last

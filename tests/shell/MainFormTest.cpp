@@ -5,6 +5,7 @@
 #include "engine/GrundBT.h"
 #include "engine/Language.h"
 #include "engine/Platine.h"
+#include "engine/PlatineView.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
@@ -192,6 +193,59 @@ TEST_F(MainFormTest, OpensTheProjectNamedOnTheCommandLine)
         EXPECT_EQ(form.RunAfterLoad, c.Run);
         form_.reset();
     }
+}
+
+// A project named on the command line shows as File > Open shows it in the
+// window's final size, also when the window takes that size only once it is
+// on the screen (as a window manager maximises it); once the user has acted,
+// a new size leaves the board as it is.
+TEST_F(MainFormTest, TheCommandLineProjectFillsTheWindowsFinalSize)
+{
+    // Two components far apart: the board is zoomed out to show both.
+    const AnsiString project = Program() + "Pumpe.prj";
+    {
+        TForm1 writer(QStringList{Path("zentrika40")});
+        for (const Integer at : {200, 3000}) {
+            auto* component = CreateBauteil<TGrundBT>();
+            component->X = at;
+            component->Y = at;
+            component->LayoutPins();
+            writer.MainBoard->InsertObject(component);
+        }
+        writer.SaveProject(project);
+    }
+    const QSize final(760, 720);
+    const auto shown = [&](TForm1& form, QSize size) {
+        form.setWindowState(Qt::WindowNoState);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.resize(size);
+        QApplication::processEvents();
+    };
+    double opened = 0;
+    {
+        TForm1& form = Create();
+        shown(form, final);
+        ASSERT_TRUE(form.OpenProject(project));
+        QApplication::processEvents();
+        opened = form.MainBoard->Zoom;
+        form_.reset();
+    }
+    TForm1& form = Create({AnsiToQString(project)});
+    shown(form, QSize(600, 400));
+    form.resize(final);
+    QApplication::processEvents();
+    // Fitted again from another zoom, the board's scale rounds otherwise by
+    // less than a percent.
+    EXPECT_NEAR(form.MainBoard->Zoom, opened, opened * 0.01);
+
+    auto* view = dynamic_cast<TPlatineView*>(form.MainBoard->View);
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    const double kept = form.MainBoard->Zoom;
+    form.resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(form.MainBoard->Zoom, kept);
 }
 
 TEST_F(MainFormTest, RunOnlyCopyWithoutItsPackageEndsWithoutAWindow)

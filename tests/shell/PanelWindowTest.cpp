@@ -60,11 +60,7 @@ protected:
         form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
         return static_cast<TStateElement*>(Panel(form).Root->Elements.back());
     }
-    QByteArray Bytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray Bytes(const QString& name) const { return FileBytes(Path(name)); }
     static TStateElement* SwitchNamed(TForm1& form, const char* name)
     {
         for (TFP_Element* element : Panel(form).Root->Elements)

@@ -41,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -285,13 +286,6 @@ TEST_F(ProgramFolderTest, EveryLanguageHasExamplesThatOpenAndRun)
     }
 }
 
-// A file's bytes, none when it cannot be read.
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // An example opened from the command line, its windows shown and painted, is
 // as it was read and as its file holds it: nobody changed it, so saving
 // writes the file's bytes and closing asks nothing. Besides the examples, a
@@ -357,6 +351,28 @@ TEST_F(ProgramFolderTest, AProjectReadWhileAnotherIsOpenSavesItsFile)
             form.Frontplatte->Window()->grab();
             EXPECT_TRUE(form.ProjectBytes() == framedBytes) << "the framed project differs";
         }
+    }
+    EXPECT_EQ(noQuestions.Requests().size(), 0u);
+}
+
+// An example opened in the program of another of its three languages keeps
+// its components' default captions as they stand: it saves the bytes of its
+// file.
+TEST_F(ProgramFolderTest, AnExampleOpenedInAnotherLanguageSavesItsFile)
+{
+    TForm1& form = Create();
+    TModalHook noQuestions(std::vector<TModalAnswer>{});
+    for (int made = 0; made < 3; ++made) {
+        const QDir folder(ProgramDir() + "/" + ExampleFolders[made]);
+        for (const QString& example : folder.entryList({"*.prj"}, QDir::Files))
+            for (int opened = 0; opened < 3; ++opened) {
+                if (opened == made)
+                    continue;
+                SCOPED_TRACE(folder.filePath(example).toStdString() + " in language " + std::to_string(opened));
+                LanguageIndex = opened;
+                ASSERT_TRUE(form.OpenProject(QStringToAnsi(folder.filePath(example))));
+                EXPECT_TRUE(form.ProjectBytes() == FileBytes(folder.filePath(example))) << "the example differs";
+            }
     }
     EXPECT_EQ(noQuestions.Requests().size(), 0u);
 }

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "project/RunStateFile.h"
 #include "shell/Settings.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,11 +28,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    std::string ReadFile(const QString& name) const
-    {
-        QFile file(folder_.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
+    std::string ReadFile(const QString& name) const { return FileBytes(folder_.filePath(name)).toStdString(); }
 
     QTemporaryDir folder_;
 };

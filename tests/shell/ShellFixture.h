@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "shell/MainForm.h"
+#include "support/FileBytes.h"
 #include "support/TestBoard.h"
 #include "ui/controls/UCLHiTimer.h"
 #include "ui/controls/UCLImageListBox.h"
@@ -78,11 +79,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    std::string ReadFile(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
+    std::string ReadFile(const QString& name) const { return FileBytes(Path(name)).toStdString(); }
 
     // The development program (or a program of another name) with the given parameters.
     TForm1& Create(const QStringList& parameters = {}, const QString& executable = "zentrika40")

@@ -7,17 +7,15 @@
 // registered.
 #pragma once
 
+#include "support/ProjectRig.h"
+
 #include "engine/Bauteil.h"
 #include "engine/Makro.h"
 #include "engine/Platine.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
-#include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelGlobals.h"
-#include "project/PanelLinks.h"
-#include "project/ProjectFile.h"
 
-#include <memory>
 #include <vector>
 
 inline constexpr TColor FramedFileColour = 0xC08040;
@@ -25,15 +23,9 @@ inline constexpr TColor FramedOwnFrame = 0x0000FF;
 
 inline void WriteFramedProject(const AnsiString& fileName)
 {
-    TFrontplatte panel;
-    panel.ResetToNewProject();
+    TProjectRig project;
     PanelDefaultColor = FramedFileColour;
-    TPanelLinks links;
-    links.Panel = &panel;
-    links.Design = panel.RootDesign();
-    auto board = std::make_unique<TPlatine>();
-    links.Attach(*board);
-    auto& root = dynamic_cast<TDesign&>(*panel.RootDesign());
+    TDesign& root = project.Root();
     root.FollowPanelColours();
     const auto add = [](TDesign& design, const char* className, Integer left, Integer top, Integer width,
                         Integer height) {
@@ -56,21 +48,19 @@ inline void WriteFramedProject(const AnsiString& fileName)
     auto* macro = CreateBauteil<TMakro>();
     macro->SetInputCount(0);
     macro->SetOutputCount(0);
-    links.Attach(*board->CreateInnerBoard(macro));
+    project.links.Attach(*project.board->CreateInnerBoard(macro));
     auto* nested = dynamic_cast<TDesign*>(root.AddElement("TDesign"));
     nested->OwnerDesign = &root;
     macro->SubDesign = nested;
     macro->ParentDesign = &root;
-    board->InsertObject(macro);
+    project.board->InsertObject(macro);
     framed(*nested, 6, 0);
     add(*nested, "TFlaeche", 10, 10, 30, 30)->SetBisteTransparent(true);
     nested->SetBounds(150, 150, 160, 70);
     root.RenumberZOrder();
-    panel.CheckeFrontplattenNummern();
-    panel.grab();
-    WriteProjectFile(fileName, *board, root, panel);
-    // Its components' elements leave the panel before it goes.
-    board.reset();
+    project.panel.CheckeFrontplattenNummern();
+    project.panel.grab();
+    project.Save(fileName);
 }
 
 // The labels of the project, in its macro's panel too.

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -118,6 +119,30 @@ TEST_F(DigitalStreamTest, EveryClassRoundTrips)
         EXPECT_EQ(read->Caption, "Teil");
         EXPECT_EQ(copy.WriteToMemory(), bytes);
     }
+}
+
+// A default caption stands as it was saved in whichever of the program's
+// three languages the project was made and is opened: a German project's
+// type name of two lines keeps its line break in the English program, and
+// the project writes the bytes it was read from.
+TEST_F(DigitalStreamTest, EveryClassKeepsTheDefaultCaptionOfAnyLanguage)
+{
+    for (const char* className : AllClasses)
+        for (Integer made = 0; made < 3; ++made)
+            for (Integer opened = 0; opened < 3; ++opened) {
+                SCOPED_TRACE(std::string(className) + " made in language " + std::to_string(made) +
+                             ", opened in " + std::to_string(opened));
+                LanguageIndex = made;
+                TTestBoard board;
+                const AnsiString caption = board.Place(className, 100, 100)->Caption;
+                const TBytes bytes = board.WriteToMemory();
+                LanguageIndex = opened;
+                TTestBoard copy;
+                TIOBauteil* read = ReadOne(copy, bytes, 46);
+                ASSERT_NE(read, nullptr);
+                EXPECT_EQ(read->Caption, caption);
+                EXPECT_EQ(copy.WriteToMemory(), bytes);
+            }
 }
 
 // Before version 40 the monoflop kept its duration as an Integer of 50 ms

@@ -377,6 +377,24 @@ TEST_F(Meter, TheRecordKeepsEverySettingAndTheCaptionItsFirstTwentyCharacters)
     EXPECT_DOUBLE_EQ(reversed.MRechts, 0);
 }
 
+// The panel fits a meter's width to its height inside the frame (after its
+// dialogs, while it is resized); the record gives that size back, which the
+// width alone cannot: its height is not the width over the ratio.
+TEST_F(Meter, AMeterFittedInsideItsFrameReadsBackItsSize)
+{
+    TMeter meter;
+    ASSERT_GT(meter.FrameWidth(), 0);
+    meter.SetBounds(0, 0, 160, 96);
+    meter.ApplyAspectRatio();
+    const QSize fitted = meter.size();
+    ASSERT_NE(fitted.height(), static_cast<int>(std::nearbyint(fitted.width() / meter.GetAspectRatio())));
+    const std::vector<Byte> bytes = Record(meter);
+    TMeter copy;
+    Read(copy, bytes, 46);
+    EXPECT_EQ(copy.size(), fitted);
+    EXPECT_EQ(Record(copy), bytes);
+}
+
 TEST_F(Meter, OlderRecordsKeepTheSchemeColoursAndTheLayout)
 {
     // Version 2: the base record's z-order and transparency, then the meter
