@@ -34,6 +34,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -712,7 +713,9 @@ Integer TFPGraf::EditProperties()
     for (const TTimebase& entry : Timebases)
         timebaseNames.push_back(entry.Caption);
     props.AddCombo(Translate("Abtastrate"), timebase, timebaseNames, 120);
-    Integer display = Graph->TimeMode() == tmUhrzeit ? 1 : 0;
+    // The row's index is the time mode less one: plain numbers (a loaded
+    // graph file's mode) show no entry and stay so.
+    Integer display = Graph->TimeMode() - 1;
     props.AddCombo(Translate("Anzeige"), display,
                    {ByLanguage<AnsiString>("Relativ", "Relative", "Relatif"),
                     ByLanguage<AnsiString>("Absolut", "Absolute", "Absolu")},
@@ -752,7 +755,7 @@ Integer TFPGraf::EditProperties()
     if (result != mrOk)
         return result;
 
-    Graph->SetTimeMode(static_cast<Byte>(display == 1 ? tmUhrzeit : tmZeit));
+    Graph->SetTimeMode(static_cast<Byte>(std::clamp(display + 1, Integer(tmNone), Integer(tmUhrzeit))));
     for (Integer k = 0; k < ChannelCount; ++k) {
         Graph->Curves[std::size_t(k)]->Color = colours[std::size_t(k)];
         Graph->Curves[std::size_t(k)]->PenWidth = pens[std::size_t(k)];
@@ -886,11 +889,16 @@ void TFPGraf::WebAction(Byte code)
 
 void TFPGraf::WebSetValue(const AnsiString& value)
 {
-    // A browser's value: anything but "T" and an entry of the table is ignored.
-    if (value.size() > 1 && value[0] == 'T' && value.size() <= 4 &&
-        std::all_of(value.begin() + 1, value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const Integer index = std::stoi(value.substr(1));
-        if (index < TimebaseCount) {
+    // A browser's value: "T" and the entry's number; a number that does not
+    // convert chooses entry 0, one outside the table is ignored.
+    if (!value.empty() && value[0] == 'T') {
+        Integer index = 0;
+        const char* first = value.data() + 1;
+        const char* last = value.data() + value.size();
+        const auto [end, error] = std::from_chars(first, last, index);
+        if (error != std::errc() || end != last)
+            index = 0;
+        if (index >= 0 && index < TimebaseCount) {
             ControlBar->TB_Combo->setCurrentIndex(index);
             TimebaseIndex = index;
         }
