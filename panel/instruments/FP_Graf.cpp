@@ -9,6 +9,7 @@
 #include "engine/Publics.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/instruments/GraphFile.h"
+#include "panel/instruments/InstrumentWindow.h"
 #include "panel/instruments/YT_Control.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
@@ -34,7 +35,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -889,19 +889,12 @@ void TFPGraf::WebAction(Byte code)
 
 void TFPGraf::WebSetValue(const AnsiString& value)
 {
-    // A browser's value: "T" and the entry's number; a number that does not
-    // convert chooses entry 0, one outside the table is ignored.
-    if (!value.empty() && value[0] == 'T') {
-        Integer index = 0;
-        const char* first = value.data() + 1;
-        const char* last = value.data() + value.size();
-        const auto [end, error] = std::from_chars(first, last, index);
-        if (error != std::errc() || end != last)
-            index = 0;
-        if (index >= 0 && index < TimebaseCount) {
-            ControlBar->TB_Combo->setCurrentIndex(index);
-            TimebaseIndex = index;
+    // A browser's value: "T" and the entry's number (0 when it does not
+    // convert); an entry outside the table is ignored.
+    if (!value.empty() && value[0] == 'T')
+        if (const std::optional<int> index = WebListEntry(value, *ControlBar->TB_Combo)) {
+            ControlBar->TB_Combo->setCurrentIndex(*index);
+            TimebaseIndex = *index;
         }
-    }
     update();
 }
