@@ -104,6 +104,12 @@ void TPanelDlg::TShape::paintEvent(QPaintEvent*)
     Frame3D(p, outline, PenColor, PenColor, 1, true);
 }
 
+void TPanelDlg::TShape::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && OnMouseDown && isEnabled())
+        OnMouseDown();
+}
+
 void TPanelDlg::TShape::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && OnMouseUp && isEnabled())

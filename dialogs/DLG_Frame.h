@@ -46,11 +46,13 @@ public:
         TColor BrushColor = 0xFFFFFF;
         TColor PenColor = 0;
         bool DottedPen = false;
+        std::function<void()> OnMouseDown;
         std::function<void()> OnMouseUp;
         void SetBrushColor(TColor color);
 
     protected:
         void paintEvent(QPaintEvent* event) override;
+        void mousePressEvent(QMouseEvent* event) override;
         void mouseReleaseEvent(QMouseEvent* event) override;
     };
 

@@ -602,14 +602,15 @@ void TFP_Element::AddHotkeyRows(TPropScrollbox& props) const
         props.AddHotkey(Translate("Hotkey") + " " + std::to_string(n + 1), *Hotkeys[n], ExtraList);
 }
 
-Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options)
+Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options,
+                                 THintRow hintRow)
 {
     TPropScrollbox& props = *dlg.Props;
     props.AddCaption(Translate("Optionen"));
     if (options)
         options(props);
     AnsiString hint = hint_;
-    props.AddEdit(Translate("Hinweistext"), hint, 0, 190);
+    props.AddEdit(Translate("Hinweistext"), hint, hintRow.MaxLength, hintRow.Width);
     if (userEdit)
         props.AddCheck(Translate("Zur Laufzeit einstellbar"), RuntimeAdjustable);
     const Integer result = dlg.ShowModal();

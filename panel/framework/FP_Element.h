@@ -33,6 +33,13 @@ using THtmlLines = std::vector<AnsiString>;
 // Bevel codes as stored: none, lowered, raised, space.
 enum TBevelCut : Integer { bvNone = 0, bvLowered = 1, bvRaised = 2, bvSpace = 3 };
 
+// The hint row of an element's settings sheet: its limit of characters (0:
+// none) and its width.
+struct THintRow {
+    Integer MaxLength = 0;
+    Integer Width = 190;
+};
+
 class TFP_Element : public QWidget, public TPersistent, public virtual IFP_Element {
     ZK_ABSTRACT_CLASS(TFP_Element, TPersistent)
 public:
@@ -222,7 +229,9 @@ protected:
     // yet). Without family the sheet has no help page.
     TDefault_Dlg& SettingsSheet(const TRowList& family) const;
     TDefault_Dlg& SettingsSheet() const;
-    Integer ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options = {});
+    // hintRow: the hint row's limit of characters and its width.
+    Integer ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options = {},
+                         THintRow hintRow = {});
     // The shared sheet's background colour row, while the element has a
     // background of its own.
     void AddBackgroundRow(TColor& background) const;

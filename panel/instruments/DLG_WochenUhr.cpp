@@ -103,11 +103,11 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     SetModalResult(OKBtn, mrOk);
     SetModalResult(CancelBtn, mrCancel);
 
-    S_Zeichen->OnMouseUp = [this] {
+    S_Zeichen->OnMouseDown = [this] {
         S_Zeichen->SetBrushColor(ChooseColor(S_Zeichen->BrushColor));
         ShowPreview();
     };
-    S_BK->OnMouseUp = [this] {
+    S_BK->OnMouseDown = [this] {
         S_BK->SetBrushColor(ChooseColor(S_BK->BrushColor));
         ShowPreview();
     };

@@ -107,7 +107,7 @@ Integer TFP_Analyser::EditProperties()
     TColor background = HintergrundFarbe;
     AddBackgroundRow(background);
     AddHotkeyRows(props);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.MaxLength = 200});
     if (result == mrOk) {
         for (Integer i = 0; i < TMyAnalyser::ChannelCount; ++i) {
             w.SetChannelName(i, names[std::size_t(i)]);

@@ -9,6 +9,7 @@
 #include "engine/Publics.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/instruments/GraphFile.h"
+#include "panel/instruments/InstrumentWindow.h"
 #include "panel/instruments/YT_Control.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
@@ -712,7 +713,9 @@ Integer TFPGraf::EditProperties()
     for (const TTimebase& entry : Timebases)
         timebaseNames.push_back(entry.Caption);
     props.AddCombo(Translate("Abtastrate"), timebase, timebaseNames, 120);
-    Integer display = Graph->TimeMode() == tmUhrzeit ? 1 : 0;
+    // The row's index is the time mode less one: plain numbers (a loaded
+    // graph file's mode) show no entry and stay so.
+    Integer display = Graph->TimeMode() - 1;
     props.AddCombo(Translate("Anzeige"), display,
                    {ByLanguage<AnsiString>("Relativ", "Relative", "Relatif"),
                     ByLanguage<AnsiString>("Absolut", "Absolute", "Absolu")},
@@ -748,11 +751,11 @@ Integer TFPGraf::EditProperties()
     const Integer result = ShowSettings(dlg, [&](TPropScrollbox& options) {
         options.AddCheck("Soft-Scrolling", softScrolling);
         options.AddCheck("Auto-Zoom", autoZoom);
-    });
+    }, {.Width = 200});
     if (result != mrOk)
         return result;
 
-    Graph->SetTimeMode(static_cast<Byte>(display == 1 ? tmUhrzeit : tmZeit));
+    Graph->SetTimeMode(static_cast<Byte>(std::clamp(display + 1, Integer(tmNone), Integer(tmUhrzeit))));
     for (Integer k = 0; k < ChannelCount; ++k) {
         Graph->Curves[std::size_t(k)]->Color = colours[std::size_t(k)];
         Graph->Curves[std::size_t(k)]->PenWidth = pens[std::size_t(k)];
@@ -886,14 +889,12 @@ void TFPGraf::WebAction(Byte code)
 
 void TFPGraf::WebSetValue(const AnsiString& value)
 {
-    // A browser's value: anything but "T" and an entry of the table is ignored.
-    if (value.size() > 1 && value[0] == 'T' && value.size() <= 4 &&
-        std::all_of(value.begin() + 1, value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const Integer index = std::stoi(value.substr(1));
-        if (index < TimebaseCount) {
-            ControlBar->TB_Combo->setCurrentIndex(index);
-            TimebaseIndex = index;
+    // A browser's value: "T" and the entry's number (0 when it does not
+    // convert); an entry outside the table is ignored.
+    if (!value.empty() && value[0] == 'T')
+        if (const std::optional<int> index = WebListEntry(value, *ControlBar->TB_Combo)) {
+            ControlBar->TB_Combo->setCurrentIndex(*index);
+            TimebaseIndex = *index;
         }
-    }
     update();
 }

@@ -85,7 +85,7 @@ Integer TMediPlayer::EditProperties()
     props.AddFile(Translate("Datei") + " [*.*]", FileName, 0, 300, "Media (*.*)|*.*", "");
     AddHotkeyRows(props);
     TColor background = HintergrundFarbe;
-    const Integer result = ShowSettings(dlg, [&](TPropScrollbox&) { AddBackgroundRow(background); });
+    const Integer result = ShowSettings(dlg, [&](TPropScrollbox&) { AddBackgroundRow(background); }, {.MaxLength = 190});
     SetHintergrundFarbe(background);
     ReloadMedia();
     update();

@@ -146,7 +146,7 @@ Integer TSchaltUhr::EditProperties()
     props.AddColor(Translate("Alarm"), alarmColour);
     AddBackgroundRow(background);
     AddHotkeyRows(props);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.MaxLength = 190});
     AlarmTime = alarm;
     AlarmDay = day;
     TimeColour = time;

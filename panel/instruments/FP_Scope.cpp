@@ -72,7 +72,7 @@ Integer TFP_Scope::EditProperties()
     Integer style = Window->FarbStil;
     props.AddCombo(Translate("Anzeige"), style, {Translate("Blau"), Translate("Gr\xFCn"), Translate("Gelb")}, 80);
     AddHotkeyRows(props);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.MaxLength = 200});
     Window->SetFarbStil(static_cast<TFarbStil>(std::clamp<Integer>(style, fsBlue, fsYellow)));
     return result;
 }

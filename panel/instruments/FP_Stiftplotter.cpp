@@ -521,7 +521,7 @@ Integer TStiftplotter::EditProperties()
     props.AddCaption(Translate("Export"));
     props.AddCombo(Translate("Format"), format, {"JPEG (*.JPG)", "BITMAP (*.BMP)"}, 120);
     AddHotkeyRows(props);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.MaxLength = 120});
     UnitX = unitX;
     UnitY = unitY;
     ShowTop = top;

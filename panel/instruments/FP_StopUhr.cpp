@@ -179,7 +179,7 @@ Integer TStopUhr::EditProperties()
     props.AddColor(Translate("Farbe"), text);
     AddBackgroundRow(background);
     AddHotkeyRows(props);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.MaxLength = 190});
     TextColour = text;
     SetHintergrundFarbe(background);
     update();

@@ -123,26 +123,37 @@ AnsiString TXScale::LabelText(Extended x) const
     return TimeValueText(x, TimeMode, XMin, XMax, StartZeit, 2);
 }
 
+std::vector<TAxisLabel> TXScale::Labels() const
+{
+    std::vector<TAxisLabel> labels;
+    const QFontMetrics metrics(font());
+    const auto centred = [&](const AnsiString& text, Integer x, Integer top) {
+        const Integer left = x - metrics.horizontalAdvance(AnsiToQString(text)) / 2;
+        if (left >= 0)
+            labels.push_back({text, QPoint(left, top)});
+    };
+    ForEachMultiple(XMin, XMax, Step, true, [&](Extended k) {
+        const Integer x = ValueToX(k);
+        centred(LabelText(k), x, 2);
+        if (TimeMode == tmUhrzeit && k > 0)
+            centred(FormatDateAndTime(static_cast<double>(k), StartZeit), x, 12);
+    });
+    return labels;
+}
+
 void TXScale::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QColor ink = ColorToQColor(TextColor);
     painter.setPen(ink);
-    const QFontMetrics metrics(font());
     ForEachMultiple(XMin, XMax, Step, true, [&](Extended k) {
         const Integer x = ValueToX(k);
-        PixelLine(painter, x, 0, x, 3, ink);
-        const QString text = AnsiToQString(LabelText(k));
-        const int left = x - metrics.horizontalAdvance(text) / 2;
-        if (left < 0 || left + metrics.horizontalAdvance(text) > width())
-            return;
-        painter.drawText(left, 3 + metrics.ascent(), text);
-        if (TimeMode == tmUhrzeit && k > 0) {
-            const QString date = AnsiToQString(FormatDateAndTime(static_cast<double>(k), StartZeit));
-            painter.drawText(x - metrics.horizontalAdvance(date) / 2, 3 + metrics.height() + metrics.ascent(), date);
-        }
+        PixelLine(painter, x, 0, x, 2, ink);
     });
+    const QFontMetrics metrics(font());
+    for (const TAxisLabel& label : Labels())
+        painter.drawText(label.At + QPoint(0, metrics.ascent()), AnsiToQString(label.Text));
 }
 
 void TXScale::mousePressEvent(QMouseEvent* event)
@@ -179,7 +190,7 @@ void TYScale::SetRange(double ymax, double ymin)
 Integer TYScale::ValueToY(Extended y) const
 {
     const Integer h = height() - TGraf::XAxisHeight;
-    return PixelOf(h - 1 - (h - 1) * (y - YMin) / (YMax - YMin), OffScaleY);
+    return PixelOf(h - (y - YMin) * h / (YMax - YMin) + 5, OffScaleY);
 }
 
 AnsiString TYScale::LabelText(Extended y) const
@@ -197,24 +208,29 @@ Integer TYScale::NeededWidth() const
     return widest + 6;
 }
 
+std::vector<TAxisLabel> TYScale::Labels() const
+{
+    std::vector<TAxisLabel> labels;
+    const QFontMetrics metrics(font());
+    ForEachMultiple(YMin, YMax, Step, true, [&](Extended k) {
+        const Integer y = ValueToY(k);
+        if (y <= 8 || y == OffScaleY)
+            return;
+        const AnsiString text = LabelText(k);
+        labels.push_back({text, QPoint(width() - metrics.horizontalAdvance(AnsiToQString(text)) - 1, y - 10)});
+    });
+    return labels;
+}
+
 void TYScale::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    const QColor ink = ColorToQColor(TextColor);
-    painter.setPen(ink);
+    painter.setPen(ColorToQColor(TextColor));
     const QFontMetrics metrics(font());
-    const Integer bottom = height() - TGraf::XAxisHeight;
-    ForEachMultiple(YMin, YMax, Step, true, [&](Extended k) {
-        const Integer y = ValueToY(k);
-        const int top = y - metrics.height() / 2;
-        if (top < 0 || top + metrics.height() > bottom + metrics.height() / 2)
-            return;
-        const QString text = AnsiToQString(LabelText(k));
-        painter.drawText(width() - metrics.horizontalAdvance(text) - 4, top + metrics.ascent(), text);
-        PixelLine(painter, width() - 3, y, width(), y, ink);
-    });
+    for (const TAxisLabel& label : Labels())
+        painter.drawText(label.At + QPoint(0, metrics.ascent()), AnsiToQString(label.Text));
 }
 
 void TYScale::mousePressEvent(QMouseEvent* event)

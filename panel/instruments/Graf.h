@@ -32,6 +32,12 @@ struct RecorderSample {
     double Value;
 };
 
+// A text an axis draws, with its top-left corner.
+struct TAxisLabel {
+    AnsiString Text;
+    QPoint At;
+};
+
 // A trace: the points it draws (records its owner keeps), its colour and pen.
 class TKurve {
 public:
@@ -63,6 +69,10 @@ public:
     Integer ValueToX(Extended x) const;
     // The label of a tick (the date of day below it in time-of-day mode).
     AnsiString LabelText(Extended x) const;
+    // The labels drawn: each centred under its tick, the date of day below
+    // it in time-of-day mode; a text whose left edge would lie left of the
+    // axis is left out.
+    std::vector<TAxisLabel> Labels() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,11 +94,14 @@ public:
     TColor TextColor = 0x000000;
 
     void SetRange(double ymax, double ymin);
-    // The pixel of a value: the plot area's, which lies from the top of the
-    // axis down to its height less the x axis.
+    // The pixel of a value on the axis: the span lies over its height less
+    // the x axis, five pixels down.
     Integer ValueToY(Extended y) const;
     // A value whose magnitude is below a 100000th of the span shows as 0.
     AnsiString LabelText(Extended y) const;
+    // The labels drawn: right-aligned, their top ten pixels above the
+    // value's pixel, only for pixels below the top eight.
+    std::vector<TAxisLabel> Labels() const;
     // The width the widest label needs.
     Integer NeededWidth() const;
 

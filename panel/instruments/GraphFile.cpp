@@ -203,7 +203,9 @@ TGraphFile ParseGraphFile(const std::string& bytes)
         file.TimebaseIndex = TGraphFile::OldLayoutTimebase;
         file.TimeLabel = first;
     } else {
-        if (!(index >= 0 && index < 20))
+        // An index outside the sampling table is kept and changes no entry;
+        // only one beyond a whole number's range is damage.
+        if (!(index >= std::numeric_limits<Integer>::min() && index <= std::numeric_limits<Integer>::max()))
             throw EGraphFileError(Damaged(1));
         file.TimebaseIndex = static_cast<Integer>(index);
         file.TimeLabel = in.Text();
@@ -224,7 +226,8 @@ TGraphFile ParseGraphFile(const std::string& bytes)
     if (marker != AnsiString::npos) {
         Int64 version = 0;
         const std::string_view number = Trimmed(std::string_view(headline).substr(marker + Marker.size(), 10));
-        if (!TLineReader::ParseInt(number, version) || version < 0)
+        if (!TLineReader::ParseInt(number, version) || version < std::numeric_limits<Integer>::min() ||
+            version > std::numeric_limits<Integer>::max())
             throw EGraphFileError(Damaged(in.LineNumber()));
         file.Version = static_cast<Integer>(version);
     }

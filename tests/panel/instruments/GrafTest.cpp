@@ -124,6 +124,46 @@ TEST_F(GrafTest, XLabelStepsFollowTheLaddersAndTheTextsTheSpan)
     EXPECT_NE(std::find(labels.begin(), labels.end(), "1:00"), labels.end());
 }
 
+// The value axis puts a label ten pixels above its value's pixel (the span
+// over the axis height less the x axis, five pixels down), right-aligned one
+// pixel from the edge, and none for a pixel in the top eight; the x axis
+// centres a label under its tick and leaves out only one that would begin
+// left of the axis.
+TEST_F(GrafTest, AxisLabelsStandWhereTheirRulesPutThem)
+{
+    graf->resize(530, 225);
+    graf->SetView(0, 10, -10, 10);
+    ASSERT_EQ(graf->YScale->height(), 225);
+    const QFontMetrics yMetrics(graf->YScale->font());
+    struct TCase {
+        const char* Text;
+        int Top;
+    };
+    const TCase yCases[] = {{"-10", 195}, {"-5", 145}, {"0", 95}, {"5", 45}};
+    const std::vector<TAxisLabel> yLabels = graf->YScale->Labels();
+    ASSERT_EQ(yLabels.size(), std::size(yCases));
+    for (std::size_t i = 0; i < yLabels.size(); ++i) {
+        SCOPED_TRACE(yCases[i].Text);
+        EXPECT_EQ(yLabels[i].Text, yCases[i].Text);
+        EXPECT_EQ(yLabels[i].At.y(), yCases[i].Top);
+        EXPECT_EQ(yLabels[i].At.x() + yMetrics.horizontalAdvance(yCases[i].Text), graf->YScale->width() - 1);
+    }
+    EXPECT_EQ(graf->YScale->ValueToY(10), 5);
+
+    std::vector<AnsiString> xTexts;
+    for (const TAxisLabel& label : graf->XScale->Labels()) {
+        xTexts.push_back(label.Text);
+        EXPECT_EQ(label.At.y(), 2) << label.Text;
+    }
+    // "0" would begin left of the axis; "10" runs past the right end and stays.
+    EXPECT_EQ(xTexts, (std::vector<AnsiString>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    graf->SetTimeMode(tmUhrzeit);
+    bool dates = false;
+    for (const TAxisLabel& label : graf->XScale->Labels())
+        dates |= label.At.y() == 12;
+    EXPECT_TRUE(dates);
+}
+
 TEST_F(GrafTest, LabelsShowNoResidueOfTheArithmeticForZero)
 {
     for (const double low : {-0.3, -0.7, -1.1, -0.03}) {

@@ -176,6 +176,9 @@ TEST_F(GraphFileTest, ReadsTheOlderLayouts)
         {"index 0", "0\r\nZeit\r\nV\r\n" + Reals8 + "Kopf\r\n" + tail, 0, "Zeit", tmZeit},
         {"version 39", "2\r\nt\r\nV\r\n" + Reals8 + "Kopf#FileVersion39\r\n" + tail, 2, "t", tmZeit},
         {"version 40", "2\r\nt\r\nV\r\n" + Reals8 + "Kopf#FileVersion40\r\n0\r\n 0.0\r\n" + tail, 2, "t", tmNone},
+        {"version -1", "3\r\nt\r\nV\r\n" + Reals8 + "Kopf#FileVersion-1\r\n" + tail, 3, "t", tmZeit},
+        // An index outside the sampling table is kept and changes no entry.
+        {"index beyond the table", "25\r\nt\r\nV\r\n" + Reals8 + "Kopf\r\n" + tail, 25, "t", tmZeit},
         {"LF only", "9\nt\nV\n0\n10\n-1\n1\n-1e33\n1e33\n-1e20\n1e20\nKopf\n0\n0\n0", 9, "t", tmZeit},
     };
     for (const TCase& c : cases) {
@@ -236,7 +239,7 @@ TEST_F(GraphFileTest, DamagedFilesAreRefusedAndTheRecorderStaysAsItWas)
         {"empty", ""},
         {"ends early", bytes.substr(0, bytes.size() / 2)},
         {"a text where a real belongs", "6\r\nt\r\nV\r\nzero\r\n"},
-        {"an index beyond the table", "25\r\nt\r\nV\r\n" + Reals8 + "K\r\n0\r\n0\r\n0\r\n"},
+        {"an index beyond a whole number", "3000000000\r\nt\r\nV\r\n" + Reals8 + "K\r\n0\r\n0\r\n0\r\n"},
         {"a version that is no number", "6\r\nt\r\nV\r\n" + Reals8 + "K#FileVersionxx\r\n0\r\n0\r\n0\r\n"},
         {"a count beyond the file", "6\r\nt\r\nV\r\n" + Reals8 + "K\r\n0\r\n1\r\n\r\nKurve\r\n255\r\n2000000000\r\n1\r\n"},
         {"a negative count", "6\r\nt\r\nV\r\n" + Reals8 + "K\r\n-1\r\n0\r\n0\r\n"},

@@ -158,6 +158,24 @@ TEST_F(RecorderSettings, OkAppliesTheRowsAndCancelKeepsEverything)
     EXPECT_EQ(element->YRangeUnit, "Millivolt ");
 }
 
+// "Anzeige" shows the time mode less one; an OK keeps a mode the row does not
+// list (plain numbers from a graph file).
+TEST_F(RecorderSettings, TheDisplayRowKeepsTheTimeModeOnAnUnchangedOk)
+{
+    const struct {
+        Byte Mode;
+        Integer Shown;
+    } cases[] = {{tmNone, -1}, {tmZeit, 0}, {tmUhrzeit, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Mode));
+        element->Graph->SetTimeMode(c.Mode);
+        Integer shown = -2;
+        Edit([&](TDefault_Dlg& dlg) { shown = Row<TComboPropEditor>(dlg, "Anzeige")->Combo->currentIndex(); }, true);
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_EQ(element->Graph->TimeMode(), c.Mode);
+    }
+}
+
 TEST_F(RecorderSettings, StateKeysAndTheRuleAfterAnImport)
 {
     QTemporaryDir folder;
@@ -279,10 +297,18 @@ TEST_F(RecorderSettings, WebClicksRunTheButtonsAndTheFormChoosesTheEntry)
     EXPECT_EQ(element->TimebaseIndex, 5);
     EXPECT_EQ(element->ControlBar->TB_Combo->currentIndex(), 5);
     EXPECT_DOUBLE_EQ(element->SampleInterval, interval);   // applied at the next REC
-    // Untrusted values change nothing.
-    for (const char* value : {"T20", "T-1", "Tx", "T", "T5.5", "X3", "T99999999999", ""}) {
-        element->WebSetValue(value);
-        EXPECT_EQ(element->TimebaseIndex, 5) << value;
+    // An entry outside the table or a value without the letter changes
+    // nothing; a number that does not convert chooses entry 0.
+    const struct {
+        const char* Value;
+        Integer Index;
+    } values[] = {{"T20", 5}, {"T-1", 5}, {"X3", 5}, {"", 5}, {"t3", 5},
+                  {"Tx", 0}, {"T", 0}, {"T5.5", 0}, {"T99999999999", 0}};
+    for (const auto& c : values) {
+        element->WebSetValue("T5");
+        element->WebSetValue(c.Value);
+        EXPECT_EQ(element->TimebaseIndex, c.Index) << c.Value;
+        EXPECT_EQ(element->ControlBar->TB_Combo->currentIndex(), c.Index) << c.Value;
     }
 }
 

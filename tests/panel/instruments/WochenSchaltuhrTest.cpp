@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -403,10 +405,20 @@ TEST_F(WeekTimer, DialogAddsEditsAndDeletesEntriesAndOkResyncs)
         EXPECT_EQ(dlg.ZeitenListbox->currentRow(), 1);
         dlg.DeleteBtn->click();
         EXPECT_EQ(Listed(dlg.Zeiten), (std::vector<std::string>{"2 17:0:0 off"}));
+        // A press on a colour square opens the colour dialog at once.
+        TModalHook colours({TModalAnswer::Colour(0x0000FF), TModalAnswer::Colour(0x00FFFF)});
+        QTemporaryDir folder;
+        SetProgramFolder(folder.path().toStdString() + "/");   // the custom colours file
+        QTest::mousePress(dlg.S_Zeichen, Qt::LeftButton);
+        QTest::mousePress(dlg.S_BK, Qt::LeftButton);
+        SetProgramFolder("");
+        EXPECT_EQ(colours.Requests().size(), 2u);
         dlg.OKBtn->click();
     }});
     EXPECT_EQ(timer.EditProperties(), mrOk);
     EXPECT_EQ(Listed(timer.SwitchTimes), (std::vector<std::string>{"2 17:0:0 off"}));
+    EXPECT_EQ(timer.TextColour, 0x0000FFu);
+    EXPECT_EQ(timer.HintergrundFarbe, 0x00FFFFu);
     // Resynced at noon: before the only entry, the state it leaves.
     EXPECT_EQ(timer.OutputState, 0);
 }
