@@ -10,7 +10,10 @@
 #include "hardware/framework/EditGrid.h"
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/Transport.h"
+#include "platform/AnsiText.h"
 #include "platform/Stream.h"
+
+#include <QTableWidgetItem>
 
 #include <chrono>
 #include <cmath>
@@ -746,6 +749,8 @@ void TComInterface::getKonfigData()
     case SendSequence: {
         auto& sequences = static_cast<TComBytefolgeOutPort&>(Port()).Sequences;
         TByte_Dlg& dialog = Byte_Dlg();
+        // Column 1 is the sequences, their heading included.
+        dialog.Grid->setHorizontalHeaderItem(1, new QTableWidgetItem(AnsiToQString(sequences[0])));
         for (Integer row = 0; row < TByte_Dlg::SequenceCount; ++row)
             dialog.Grid->SetCellText(row, sequences[static_cast<std::size_t>(row) + 1]);
         SequenceDialogResult = mrOk;

@@ -815,7 +815,8 @@ TEST_F(ComInterfaceTest, TheSequencesTakeTheGridUnlessItsDialogWasCancelled)
         sequences[6] = "\"old\"";
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
-            // The grid shows the sequences; what the byte dialog would leave.
+            // The grid shows the sequences under their heading; what the byte dialog would leave.
+            EXPECT_EQ(Byte_Dlg().Grid->horizontalHeaderItem(1)->text(), " Definition");
             EXPECT_EQ(Byte_Dlg().Grid->CellText(5), "\"old\"");
             Byte_Dlg().Grid->SetCellText(5, "\"new\"");
             device.SequenceDialogResult = dialogResult;
