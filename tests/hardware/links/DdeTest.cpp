@@ -410,6 +410,25 @@ TEST_F(DdeTest, DISABLED_PeerClient)
     t.Board().StopSimulation();
 }
 
+// The poke client is a client with a clock: it has the client's type name.
+TEST_F(DdeTest, TypeNamesInEveryLanguage)
+{
+    struct TCase {
+        const char* Class;
+        const char* Names[3];
+    } cases[] = {
+        {"TBT_DDE_Server", {"DDE Server", "DDE server", "Serveur DDE"}},
+        {"TBT_DDE_Client", {"DDE Client", "DDE client", "Client DDE"}},
+        {"TBT_DDE_Client_Poke", {"DDE Client", "DDE client", "Client DDE"}},
+    };
+    for (Byte language : {0, 1, 2}) {
+        LanguageIndex = language;
+        TTestBoard t;
+        for (const TCase& c : cases)
+            EXPECT_EQ(t.Place(c.Class, 100, 100)->GetTypeName(), c.Names[language]) << c.Class << " " << int(language);
+    }
+}
+
 // The symbols: "DDE" written down the body of the three components (red
 // while selected), beside the hardware symbols of the MIDI and OPC devices.
 // ZK_LOOK_DIR set: the board in each language as a picture there.
