@@ -248,7 +248,7 @@ Integer TBT_DDE_Client::EditProperties()
     props.AddEdit(Translate("Server"), Service, 0, 200);
     props.AddEdit(Translate("Thema"), Topic, 0, 200);
     props.AddEdit(Translate("Objekt"), ItemName, 0, 200);
-    return sheet.Show();
+    return sheet.Show(200);
 }
 
 void TBT_DDE_Client::ResetForStart()
