@@ -36,7 +36,7 @@ const TComponentRow Rows[] = {
      .Inputs = {.Count = 0},
      .Outputs = {.Count = 1, .Names = "$"}},
     {.Class = RowClass<TBT_DDE_Client_Poke>("TBT_DDE_Client_Poke"),
-     .TypeName = {"DDE Client (Poke)", "DDE client (poke)", "Client DDE (poke)"},
+     .TypeName = {"DDE Client", "DDE client", "Client DDE"},
      .Designator = "DDECP",
      .HelpContext = 18862,
      .HasDialog = true,
@@ -248,7 +248,7 @@ Integer TBT_DDE_Client::EditProperties()
     props.AddEdit(Translate("Server"), Service, 0, 200);
     props.AddEdit(Translate("Thema"), Topic, 0, 200);
     props.AddEdit(Translate("Objekt"), ItemName, 0, 200);
-    return sheet.Show();
+    return sheet.Show(200);
 }
 
 void TBT_DDE_Client::ResetForStart()

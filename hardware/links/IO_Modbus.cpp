@@ -420,6 +420,7 @@ bool TModbusTCP::PortsFit() const
 
 void TModbusTCP::SimStart()
 {
+    FramingMode = TFraming::Modbus;
     TPureTCP::SimStart();
     Core.Start();
 }

@@ -25,7 +25,7 @@ const TDeviceField PureTcpFields[] = {
     {.Access = FieldOf<TPureTCP, &TPureTCP::Role>, .Min = 0, .Max = 1, .Refuse = true},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Host>},
     {.Access = FieldOf<TPureTCP, &TPureTCP::PortNumber>, .Min = 0, .Max = 65535, .Refuse = true},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::FramingMode>, .Min = 0, .Max = 1, .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::FramingMode>, .Min = 0, .Max = TFraming::Modbus, .Refuse = true},
     {.Access = FieldOf<TPureTCP, &TPureTCP::FixedLength>,
      .Min = 1,
      .Max = static_cast<Integer>(TFraming::MaxFrameLength),

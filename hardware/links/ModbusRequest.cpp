@@ -607,6 +607,9 @@ AnsiString TModbusRequest::FormatResult() const
             return ::Hex(mask, 4);
         if (OutputFormat == Bin)
             return FormatBinary(static_cast<Integer>(mask), std::max(16, static_cast<int>(std::bit_width(mask))));
+        // The mask is a count of bits, never the bits of a float.
+        if (OutputFormat == FloatFormat)
+            return LocaliseDecimalSeparator(FormatGeneral(mask, 6, 0));
         return format(mask);
     }
     AnsiString result = "SUCCESS!";

@@ -12,7 +12,9 @@
 
 struct TFraming {
     static constexpr std::size_t MaxFrameLength = 1000;
-    enum : Byte { Delimited = 0, FixedLength = 1 };
+    // Modbus: what a Modbus TCP device's run puts in; its replies are cut by
+    // the Modbus codec, so it means nothing to a framer (cut as Delimited).
+    enum : Byte { Delimited = 0, FixedLength = 1, Modbus = 2 };
 
     Byte Mode = Delimited;
     AnsiString Delimiter;   // the bytes up to the definition's first 0 byte

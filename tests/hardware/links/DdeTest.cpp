@@ -338,8 +338,12 @@ TEST_F(DdeTest, TheClientRecordAndSettings)
     std::vector<AnsiString> captions;
     TFormHook hook({[&](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
-        for (const auto& row : dlg.Props->Rows)
+        for (const auto& row : dlg.Props->Rows) {
             captions.push_back(row->Caption);
+            // Server, topic, item and the name: 200 wide each.
+            if (const auto* edit = row->Editor->findChild<QLineEdit*>())
+                EXPECT_EQ(edit->width(), 200) << row->Caption;
+        }
         const char* values[] = {"Excel", "Sheet1", "R1C1"};
         for (int i = 0; i < 3; ++i)
             dlg.Props->Rows[std::size_t(i)]->Editor->findChild<QLineEdit*>()->setText(values[i]);
@@ -408,6 +412,25 @@ TEST_F(DdeTest, DISABLED_PeerClient)
         std::cout << "GOT " << text << std::endl;
     }
     t.Board().StopSimulation();
+}
+
+// The poke client is a client with a clock: it has the client's type name.
+TEST_F(DdeTest, TypeNamesInEveryLanguage)
+{
+    struct TCase {
+        const char* Class;
+        const char* Names[3];
+    } cases[] = {
+        {"TBT_DDE_Server", {"DDE Server", "DDE server", "Serveur DDE"}},
+        {"TBT_DDE_Client", {"DDE Client", "DDE client", "Client DDE"}},
+        {"TBT_DDE_Client_Poke", {"DDE Client", "DDE client", "Client DDE"}},
+    };
+    for (Byte language : {0, 1, 2}) {
+        LanguageIndex = language;
+        TTestBoard t;
+        for (const TCase& c : cases)
+            EXPECT_EQ(t.Place(c.Class, 100, 100)->GetTypeName(), c.Names[language]) << c.Class << " " << int(language);
+    }
 }
 
 // The symbols: "DDE" written down the body of the three components (red

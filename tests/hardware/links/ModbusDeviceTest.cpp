@@ -533,6 +533,14 @@ TEST_F(ModbusDeviceTest, RecordsReadBackAndADamagedOneIsRefused)
     EXPECT_EQ(copy->PortNumber, 1502);
     EXPECT_EQ(copy->DataPort().Pins.size(), 5u);
     EXPECT_EQ(written(*copy), written(*tcp));
+    // A run puts framing 2 into the device (it only travels to the shared
+    // client): a record saved after a run reads back.
+    tcp->SimStart();
+    tcp->SimStop();
+    EXPECT_EQ(tcp->FramingMode, 2);
+    auto afterRun = Make<TModbusTCP>("TModbus_WriteRegs");
+    read(*afterRun, written(*tcp));
+    EXPECT_EQ(afterRun->FramingMode, 2);
     // A single-coil device's record with five data channels does not fit it.
     auto single = Make<TModbusTCP>("TModbus_WriteSingleCoil");
     EXPECT_THROW(read(*single, written(*tcp)), EReadError);

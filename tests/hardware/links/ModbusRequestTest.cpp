@@ -120,6 +120,7 @@ TEST_F(ModbusRequestTest, RepliesBecomeTextsInTheOutputFormat)
         {"int16 bin", 3, TModbusRequest::Int16, 1, TModbusRequest::Bin, Hex("04 02 FFFE"), "%1111111111111110"},
         {"coils", 0, TModbusRequest::UInt16, 3, TModbusRequest::Dec, Hex("01 01 05"), "5"},
         {"coils hex", 0, TModbusRequest::UInt16, 3, TModbusRequest::Hex, Hex("01 01 05"), "$0005"},
+        {"coils of a float request", 0, TModbusRequest::Float, 3, TModbusRequest::FloatFormat, Hex("01 01 05"), "5"},
         {"20 coils dec", 0, TModbusRequest::UInt16, 20, TModbusRequest::Dec, Hex("01 03 FF FF 0F"), "1048575"},
         {"20 coils hex", 0, TModbusRequest::UInt16, 20, TModbusRequest::Hex, Hex("01 03 FF FF 0F"), "$FFFFF"},
         {"20 coils bin", 0, TModbusRequest::UInt16, 20, TModbusRequest::Bin, Hex("01 03 01 00 08"),
