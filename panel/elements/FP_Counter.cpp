@@ -262,7 +262,10 @@ Integer TCounter::EditProperties()
     props.AddEdit(Translate("Vorgabe"), preset, 8, 64);
     props.AddColor(Translate("Farbe"), Wheel->DigitColor);
     TColor background = HintergrundFarbe;
-    AddBackgroundRow(background);
+    // The cells' colour is kept for a transparent counter too: it shows
+    // again once the counter is opaque.
+    if (!BackgroundFollowsPanel)
+        props.AddColor(Translate("Hintergrund"), background);
     AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 
