@@ -262,10 +262,7 @@ Integer TCounter::EditProperties()
     props.AddEdit(Translate("Vorgabe"), preset, 8, 64);
     props.AddColor(Translate("Farbe"), Wheel->DigitColor);
     TColor background = HintergrundFarbe;
-    // The cells' colour is kept for a transparent counter too: it shows
-    // again once the counter is opaque.
-    if (!BackgroundFollowsPanel)
-        props.AddColor(Translate("Hintergrund"), background);
+    AddBackgroundRow(background, true);
     AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 

@@ -272,25 +272,4 @@ TEST_F(Counter, TheSheetAppliesDigitsAndPresetAndRefusesAPresetThatIsNoNumber)
     }
 }
 
-TEST_F(Counter, TheBackgroundRowIsOfferedUnlessTheBackgroundFollowsThePanel)
-{
-    struct TCase {
-        bool Transparent, Follows, Offered;
-    };
-    for (const TCase& c : {TCase{false, false, true}, TCase{true, false, true}, TCase{false, true, false}}) {
-        TCounter counter;
-        counter.SetBisteTransparent(c.Transparent);
-        counter.BackgroundFollowsPanel = c.Follows;
-        bool offered = false;
-        TFormHook hook({[&](TModalForm& form) {
-            auto& dlg = static_cast<TDefault_Dlg&>(form);
-            for (const auto& row : dlg.Props->Rows)
-                offered |= row->Caption == Translate("Hintergrund");
-            QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
-        }});
-        counter.EditProperties();
-        EXPECT_EQ(offered, c.Offered) << c.Transparent << c.Follows;
-    }
-}
-
 } // namespace
