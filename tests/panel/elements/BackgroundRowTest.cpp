@@ -15,6 +15,8 @@
 #include "panel/elements/FP_Meter.h"
 #include "panel/elements/FP_NumDisplay.h"
 #include "panel/elements/FP_NumEingabe.h"
+#include "panel/elements/FP_Poti.h"
+#include "panel/elements/FP_Slider.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +31,9 @@ struct TCase {
     const char* Name;
     std::function<std::unique_ptr<TFP_Element>()> Make;
     bool OfferedWhileTransparent;
+    // The row heads the options section instead of standing among the
+    // colours.
+    bool InOptions = false;
 };
 
 template <class T>
@@ -37,14 +42,20 @@ std::function<std::unique_ptr<TFP_Element>()> Maker()
     return [] { return std::make_unique<T>(); };
 }
 
-// Whether the element's sheet offers the background row.
-bool Offered(TFP_Element& element)
+// Whether the element's sheet offers the background row; inOptions tells
+// whether it follows the options heading at once.
+bool Offered(TFP_Element& element, bool* inOptions = nullptr)
 {
     bool offered = false;
     TFormHook hook({[&](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
-        for (const auto& row : dlg.Props->Rows)
-            offered |= row->Caption == Translate("Hintergrund");
+        const auto& rows = dlg.Props->Rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->Caption == Translate("Hintergrund")) {
+                offered = true;
+                if (inOptions)
+                    *inOptions = i > 0 && rows[i - 1]->Caption == Translate("Optionen");
+            }
         QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
     }});
     element.EditProperties();
@@ -65,13 +76,18 @@ TEST(BackgroundRow, OfferedByTheRuleOfEachElement)
         {"TASCII_Display", Maker<TASCII_Display>(), false},
         {"TNumEingabe", Maker<TNumEingabe>(), false},
         {"TFPJoystick", Maker<TFPJoystick>(), true},
+        {"TPoti", Maker<TPoti>(), false, true},
+        {"TDPoti", Maker<TDPoti>(), false, true},
+        {"TSlider", Maker<TSlider>(), false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::unique_ptr<TFP_Element> element = c.Make();
         element->BackgroundFollowsPanel = false;
         element->SetBisteTransparent(false);
-        EXPECT_TRUE(Offered(*element));
+        bool inOptions = false;
+        EXPECT_TRUE(Offered(*element, &inOptions));
+        EXPECT_EQ(inOptions, c.InOptions);
         element->SetBisteTransparent(true);
         EXPECT_EQ(Offered(*element), c.OfferedWhileTransparent);
         element->SetBisteTransparent(false);
