@@ -223,7 +223,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     TypCombo = Place(new QComboBox(GroupBox1), "TypCombo", 10, 20, 280, 22);
     for (const TText3& t : LookTexts)
         TypCombo->addItem(t.Text());
-    DefaultBox = Place(new QGroupBox(L("Default", "Default", "Par défaut"_utf8), this), "DefaultBox", 316, 6, 176, 52);
+    DefaultBox = Place(new QGroupBox("Default", this), "DefaultBox", 316, 6, 176, 52);
     RB_DefOn = Place(new QRadioButton("O&N", DefaultBox), "RB_DefOn", 12, 22, 70, 20);
     RB_DefOff = Place(new QRadioButton("O&FF", DefaultBox), "RB_DefOff", 92, 22, 76, 20);
     RB_DefOff->setChecked(true);
@@ -321,7 +321,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
                                     GB_Btmap3),
                     "BitBtn4", 10, 70, 270, 28);
     BitBtn4->setProperty("tag", 1);
-    cb_Transparent = Place(new QCheckBox(L("&transparent", "&Transparent", "&Transparent"), GB_Btmap3),
+    cb_Transparent = Place(new QCheckBox("&transparent", GB_Btmap3),
                            "cb_Transparent", 12, 110, 260, 20);
     Label(GB_Btmap3, preview, 290, 18, 184);
     Panel1 = Place(PreviewFrame(GB_Btmap3, "Panel1"), "Panel1", 290, 36, 184, contentBottom - 36 - 36);
@@ -334,7 +334,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     // ---- Look 3: the plastic lamp switch
     GB_Plastik = Place(new QGroupBox(properties, this), "GB_Plastik", lookArea.x(), lookArea.y(), lookArea.width(),
                        lookArea.height());
-    GroupBox7 = Place(new QGroupBox(L("Design", "Design", "Apparence"), GB_Plastik), "GroupBox7", 10, 16, 240, inner);
+    GroupBox7 = Place(new QGroupBox("Design", GB_Plastik), "GroupBox7", 10, 16, 240, inner);
     const int rowStep = std::min(34, (inner - 30) / 4);
     const int row0 = 24 + (inner - 24 - 4 * rowStep) / 2;
     Label(GroupBox7, L("Farbe:", "Colour:", "Couleur:"), 12, row0 + 4, 100)->setObjectName("Label1");
@@ -441,8 +441,7 @@ void TSchalterDlg::FillFrom(TSchalter& element)
     filling_ = true;
     pushButton_ = element.Taster();
     TypCombo->setCurrentIndex(element.Look());
-    if (!element.Hint().empty())
-        SetCaption(element.Hint());
+    SetCaption(element.Hint());
 
     // The button's colours at rest: while it shows on, they are swapped.
     TGradBtn& button = *element.Button;

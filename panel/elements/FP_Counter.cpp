@@ -256,7 +256,7 @@ Integer TCounter::EditProperties()
     props.AddEdit(Translate("Vorgabe"), preset, 8, 64);
     props.AddColor(Translate("Farbe"), Wheel->DigitColor);
     TColor background = HintergrundFarbe;
-    AddBackgroundRow(background);
+    AddBackgroundRow(background, true);
     AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
 

@@ -78,7 +78,7 @@ Integer THexDisplay::EditProperties()
     TDefault_Dlg& dlg = SettingsSheet(HexRows());
     TColor ink = ZeichenFarbe, background = HintergrundFarbe;
     dlg.Props->AddColor(Translate("Farbe"), ink);
-    AddBackgroundRow(background);
+    AddBackgroundRow(background, true);
     const Integer result = ShowSettings(dlg);
     SetZeichenFarbe(ink);
     SetHintergrundFarbe(background);

@@ -224,7 +224,7 @@ Integer THexInput::EditProperties()
     TPropScrollbox& props = *dlg.Props;
     TColor ink = ZeichenFarbe, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), ink);
-    AddBackgroundRow(background);
+    AddBackgroundRow(background, true);
     Integer range = DecimalMode ? 0 : 1;
     props.AddCombo(Translate("Bereich"), range, {"0..9", "0..15"}, 64);
     Integer preset = Vorgabe;

@@ -330,8 +330,7 @@ Integer TFPJoystick::EditProperties()
     TPropScrollbox& props = *dlg.Props;
     TColor knob = Knob->KnobColor, background = HintergrundFarbe;
     props.AddColor(Translate("Farbe"), knob);
-    if (!BackgroundFollowsPanel)
-        props.AddColor(Translate("Hintergrund"), background);
+    AddBackgroundRow(background, true);
     Integer defaultX = DefaultX, defaultY = DefaultY;
     props.AddSpin(Translate("Vorgabe") + " [X]", defaultX, -100, 100, 64);
     props.AddSpin(Translate("Vorgabe") + " [Y]", defaultY, -100, 100, 64);

@@ -13,20 +13,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 #include <algorithm>
 
 namespace {
 
 constexpr Integer MaxFontHeight = 500;
-
-QColor Shade(TColor colour, double factor)
-{
-    const QColor c = ColorToQColor(colour);
-    auto channel = [factor](int v) { return std::clamp(static_cast<int>(v * factor + 0.5), 0, 255); };
-    return QColor(channel(c.red()), channel(c.green()), channel(c.blue()));
-}
 
 } // namespace
 
@@ -140,55 +132,6 @@ bool TPLED::OnHiddenPage() const
 
 // ---- Painting
 
-const QImage& TPLED::ShapePicture(const TRect& r, TColor colour)
-{
-    // Antialiased gradients cost far more than copying a picture; an LED
-    // switching between two looks draws each once.
-    const bool bright = eingeschaltet_ || IsRGB;
-    for (const TShapePicture& cached : pictures_)
-        if (cached.Size == size() && cached.Shape == Shape && cached.Frame == r.Left && cached.Colour == colour &&
-            cached.Bright == bright)
-            return cached.Picture;
-    if (pictures_.size() >= 4)
-        pictures_.erase(pictures_.begin());
-    TShapePicture entry{size(), Shape, r.Left, colour, bright, QImage(size(), QImage::Format_ARGB32_Premultiplied)};
-    entry.Picture.fill(Qt::transparent);
-    QPainter painter(&entry.Picture);
-    const QPainterPath path = LedShapePath(Shape, r);
-    const QRectF box = path.boundingRect();
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The dome: the colour itself in the middle, darker towards the rim,
-    // lit from the top left.
-    QRadialGradient dome(box.center(), std::max(box.width(), box.height()) * 0.62,
-                         box.center() - QPointF(box.width() * 0.12, box.height() * 0.12));
-    dome.setColorAt(0.0, Shade(colour, 1.0));
-    dome.setColorAt(0.55, Shade(colour, 0.86));
-    dome.setColorAt(1.0, Shade(colour, 0.45));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dome);
-    painter.drawPath(path);
-    // The reflection on the plastic.
-    painter.setClipPath(path);
-    const QPointF spot = box.topLeft() + QPointF(box.width() * 0.33, box.height() * 0.30);
-    const double radius = std::max(box.width(), box.height()) * 0.26;
-    QRadialGradient highlight(spot, radius);
-    highlight.setColorAt(0.0, QColor(255, 255, 255, bright ? 230 : 150));
-    highlight.setColorAt(1.0, QColor(255, 255, 255, 0));
-    painter.setBrush(highlight);
-    painter.drawEllipse(spot, radius, radius);
-    // The shadow of the holder on the plastic's edge.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 80), 2.5));
-    painter.drawPath(path);
-    painter.setClipping(false);
-    // The rim of the holder.
-    painter.setPen(QPen(ColorToQColor(0xC0C0C0), 1));
-    painter.drawPath(path);
-    painter.end();
-    pictures_.push_back(std::move(entry));
-    return pictures_.back().Picture;
-}
-
 TRect TPLED::ShapeRect() const
 {
     const Integer w = FrameWidth();
@@ -200,8 +143,15 @@ void TPLED::Paint(TCanvas& canvas)
     TFP_Element::Paint(canvas);
     const TRect r = ShapeRect();
     const TColor colour = GetLedColor();
-    if (Shape != LuminousText && r.Right > r.Left && r.Bottom > r.Top)
-        canvas.Painter()->drawImage(0, 0, ShapePicture(r, colour));
+    if (Shape != LuminousText && r.Right > r.Left && r.Bottom > r.Top) {
+        QPainter& painter = *canvas.Painter();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ColorToQColor(Outline), 1));
+        painter.setBrush(ColorToQColor(colour));
+        painter.drawPath(LedShapePath(Shape, r));
+        painter.restore();
+    }
     if (!LedText.empty()) {
         TFont font = Font;
         // The luminous text is the LED itself.

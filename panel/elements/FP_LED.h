@@ -1,18 +1,16 @@
 // The panel LEDs: one LED in one colour, a two-colour LED with four states
 // (off, colour 1, colour 2, both = colour 3) and an LED in any colour. One
 // class; the two subclasses only switch its mode. Drawn in one of seven
-// shapes with an optional text, lit with a dome shading and a highlight, and
-// reporting the mouse back for the single LED component's sensor outputs.
+// shapes, filled with its colour inside a light grey outline, with an
+// optional text, and reporting the mouse back for the single LED
+// component's sensor outputs.
 #pragma once
 
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/IndicatorElements.h"
 #include "platform/Canvas.h"
 
-#include <QImage>
 #include <QPainterPath>
-
-#include <vector>
 
 class TPLED : public TFP_Element, public ILedElement {
     ZK_CLASS(TPLED, TFP_Element)
@@ -21,6 +19,7 @@ public:
 
     enum TShape : Byte { Round = 0, Square, TriangleUp, TriangleDown, TriangleLeft, TriangleRight, LuminousText };
     static constexpr TColor OffGrey = 0x808080;
+    static constexpr TColor Outline = 0xC0C0C0;
 
     bool IsDuo = false;
     bool IsRGB = false;
@@ -69,19 +68,6 @@ private:
     Byte duoStatus_ = 1;
     TColor rgbFarbe_ = 0;
     bool repaintPending_ = false;
-
-    // The drawn shape of the last looks, each for its size, shape, frame,
-    // colour and brightness.
-    struct TShapePicture {
-        QSize Size;
-        Byte Shape;
-        Integer Frame;
-        TColor Colour;
-        bool Bright;
-        QImage Picture;
-    };
-    std::vector<TShapePicture> pictures_;
-    const QImage& ShapePicture(const TRect& r, TColor colour);
 };
 
 class TDuoLED : public TPLED {

@@ -67,8 +67,13 @@ void TNumEingabe::AcceptInput()
 
 void TNumEingabe::Take(long double value)
 {
-    const auto v = static_cast<double>(value);
-    Edit->SetText(AnsiToQString(ShownText(std::isfinite(v) ? v : Value)));
+    // Announced as it comes, then once more as the acceptance reads it back
+    // from its shown text.
+    if (const auto v = static_cast<double>(value); std::isfinite(v))
+        Value = v;
+    Edit->SetText(AnsiToQString(ShownText(Value)));
+    if (OnSetWert)
+        OnSetWert(this);
     AcceptInput();
 }
 
@@ -92,10 +97,19 @@ void TNumEingabe::SaveState(TCustomIniFile& file, const AnsiString& prefix)
 bool TNumEingabe::LoadState(TCustomIniFile& file, const AnsiString& prefix, bool checkOnly)
 {
     const AnsiString section = StateSection(prefix);
-    if (checkOnly)
-        return file.ValueExists(section, "Value");
-    Take(TextToFloat(file.ReadString(section, "Value", "0")));
-    return true;
+    bool answer = true;
+    if (checkOnly) {
+        answer = file.ValueExists(section, "Value");
+    } else {
+        Edit->SetText(AnsiToQString(" " + file.ReadString(section, "Value", "0")));
+        if (const auto v = static_cast<double>(TextToFloat(QStringToAnsi(Edit->GetText()))); std::isfinite(v))
+            Value = v;
+        if (OnSetWert)
+            OnSetWert(this);
+    }
+    // Also a check takes what the field holds.
+    AcceptInput();
+    return answer;
 }
 
 // ---- The record

@@ -30,8 +30,9 @@ public:
     // far as it is one), shows it in the uniform format, fires OnSetWert,
     // and the field takes its normal colours again.
     void AcceptInput() override;
-    // The value shown and accepted; one beyond the 64-bit range keeps the
-    // accepted value.
+    // The value announced through OnSetWert, shown and accepted (which
+    // announces it again); one beyond the 64-bit range keeps the accepted
+    // value.
     void Take(long double value);
 
     // ---- Element

@@ -473,14 +473,12 @@ Integer TPoti::EditProperties()
         KnobStyleWords(s, material, colour);
         styles.push_back(Translate(material) + " " + Translate(colour));
     }
-    // Wider than the other lists: "Métallique Argent" needs it.
-    props.AddCombo(Translate("Knopf"), style, styles, 150);
+    props.AddCombo(Translate("Knopf"), style, styles, 120);
     props.AddColor(Translate("Zeiger"), marker);
     props.AddCheck(Translate("Mittelstellung einrastend"), detent);
     Scale.AddRows(props);
     AddHotkeyRows(props);
-    AddBackgroundRow(background);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, [&](TPropScrollbox&) { AddBackgroundRow(background); });
 
     // Applied whatever the result: the rows wrote back on OK only.
     MarkerColor = marker;

@@ -276,7 +276,10 @@ void TSchalter::SetBisteTransparent(bool transparent)
 void TSchalter::EditPanelLook()
 {
     TFP_Element::EditPanelLook();
-    LoadPictures();
+    // The user's pictures are the only copy: a reload would replace them
+    // with switch pictures.
+    if (look_ != LookUser)
+        LoadPictures();
 }
 
 Integer TSchalter::EditProperties()

@@ -436,8 +436,7 @@ Integer TSlider::EditProperties()
     props.AddCheck(Translate("Mittelstellung einrastend"), detent);
     Scale.AddRows(props);
     AddHotkeyRows(props);
-    AddBackgroundRow(background);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, [&](TPropScrollbox&) { AddBackgroundRow(background); });
 
     // Applied whatever the result: the rows wrote back on OK only.
     GanzWert = wholeValues;

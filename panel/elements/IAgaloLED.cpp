@@ -75,6 +75,99 @@ void LightenBitmap(QImage& image, Integer amount)
     ShiftBitmap(image, amount);
 }
 
+// ---- The glow
+
+// Adds the halo to what its parent and the siblings below it painted: each
+// colour channel grows by the lamp colour's share of the halo's strength,
+// strongest at the centre, within 255.
+class TIAgaloLED::TGlow : public QWidget {
+public:
+    explicit TGlow(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    void SetLook(TColor colour, Integer intensity)
+    {
+        if (colour == colour_ && intensity == intensity_)
+            return;
+        colour_ = colour;
+        intensity_ = intensity;
+        halo_ = QImage();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (halo_.size() != size())
+            BuildHalo();
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.drawImage(0, 0, halo_);
+    }
+
+private:
+    void BuildHalo()
+    {
+        halo_ = QImage(size(), QImage::Format_RGB32);
+        const Integer w = std::max(width(), 1), h = std::max(height(), 1);
+        const Integer rgb[3] = {static_cast<Integer>(colour_ & 0xFF), static_cast<Integer>((colour_ >> 8) & 0xFF),
+                                static_cast<Integer>((colour_ >> 16) & 0xFF)};
+        for (int row = 0; row < halo_.height(); ++row) {
+            auto* line = reinterpret_cast<QRgb*>(halo_.scanLine(row));
+            const double u = 2.0 * row / h - 1;
+            for (int column = 0; column < halo_.width(); ++column) {
+                const double v = 2.0 * column / w - 1;
+                const Integer o = Clamp255(RoundEven((255 - 255 * std::sqrt(u * u + v * v)) * intensity_ / 10));
+                line[column] = qRgb(o * rgb[0] / 255, o * rgb[1] / 255, o * rgb[2] / 255);
+            }
+        }
+    }
+
+    TColor colour_ = 0;
+    Integer intensity_ = 0;
+    QImage halo_;
+};
+
+void TIAgaloLED::UpdateGlow()
+{
+    const bool shown = parentWidget() && !isHidden() && ledOn_ && galoOn_ && galoSize_ > 0;
+    if (!shown) {
+        if (glow_)
+            glow_->hide();
+        return;
+    }
+    if (!glow_ || glow_->parentWidget() != parentWidget()) {
+        delete glow_;
+        glow_ = new TGlow(parentWidget());
+    }
+    glow_->SetLook(plasticColor_, galoIntensity_);
+    glow_->setGeometry(geometry().adjusted(-galoSize_, -galoSize_, galoSize_, galoSize_));
+    glow_->raise();
+    glow_->show();
+}
+
+void TIAgaloLED::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        UpdateGlow();
+}
+
+void TIAgaloLED::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    UpdateGlow();
+}
+
+void TIAgaloLED::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    UpdateGlow();
+}
+
 // ---- Construction
 
 TIAgaloLED::TIAgaloLED(QWidget* owner) : QWidget(owner)
@@ -91,7 +184,10 @@ TIAgaloLED::TIAgaloLED(QWidget* owner) : QWidget(owner)
     }
 }
 
-TIAgaloLED::~TIAgaloLED() = default;
+TIAgaloLED::~TIAgaloLED()
+{
+    delete glow_;
+}
 
 Integer TIAgaloLED::RimDepth() const
 {
@@ -217,6 +313,7 @@ void TIAgaloLED::SetLedPlasticColor(TColor colour)
     if (colour == plasticColor_)
         return;
     plasticColor_ = colour;
+    UpdateGlow();
     Rerender();
 }
 
@@ -225,6 +322,7 @@ void TIAgaloLED::SetLedPlasticColorLater(TColor colour)
     if (colour == plasticColor_)
         return;
     plasticColor_ = colour;
+    UpdateGlow();
     picturesStale_ = true;
     RequestRepaint();
 }
@@ -264,6 +362,7 @@ void TIAgaloLED::SetLedOn(bool on)
     if (on == ledOn_)
         return;
     ledOn_ = on;
+    UpdateGlow();
     Rerender();
 }
 
@@ -306,6 +405,7 @@ void TIAgaloLED::SetGaloON(bool on)
     if (galoOn_ && !on)
         GlowErase = true;
     galoOn_ = on;
+    UpdateGlow();
     update();
 }
 
@@ -314,6 +414,7 @@ void TIAgaloLED::SetGaloSize(Integer size)
     if (size == galoSize_ || size < 0 || size > 49)
         return;
     galoSize_ = size;
+    UpdateGlow();
     update();
 }
 
@@ -322,6 +423,7 @@ void TIAgaloLED::SetGaloIntensity(Integer intensity)
     if (intensity == galoIntensity_ || intensity < 1 || intensity > 10)
         return;
     galoIntensity_ = intensity;
+    UpdateGlow();
     update();
 }
 
@@ -354,20 +456,22 @@ void TIAgaloLED::SetBounds(const QRect& bounds)
 {
     setGeometry(bounds);
     SizeChanged();
+    // A widget not shown yet gets its move event only when it is shown.
+    UpdateGlow();
 }
 
 void TIAgaloLED::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     SizeChanged();
+    UpdateGlow();
 }
 
 void TIAgaloLED::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    // A glow belongs to the place the lamp left.
-    if (parentWidget() && galoOn_ && ledOn_)
-        parentWidget()->update();
+    // The glow goes with the lamp.
+    UpdateGlow();
 }
 
 void TIAgaloLED::SizeChanged()

@@ -10,6 +10,7 @@
 #include "platform/SysTypes.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QPolygon>
 #include <QPolygonF>
 #include <QWidget>
@@ -132,8 +133,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    class TGlow;
+    // The halo of a lit lamp with the glow on: a sibling over the lamp and
+    // what surrounds it in the parent, shown, moved, repainted or hidden as
+    // the lamp and its glow settings change.
+    void UpdateGlow();
+    QPointer<TGlow> glow_;
     bool RightAngle() const;
     void Reshape();
     void Rerender();

@@ -308,7 +308,7 @@ void tmesswerk::DrawScale(QPainter& painter) const
     for (Integer j = 0; j <= MSkalenteile; ++j) {
         const double angle = TickAngle(j);
         const bool isMajor = IsMajorTick(j, k);
-        painter.setPen(QPen(ink, isMajor ? 1.5 : 1, Qt::SolidLine, Qt::FlatCap));
+        painter.setPen(QPen(ink, 1, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(ScalePointF(r0, angle), ScalePointF(isMajor ? major : minor, angle));
     }
 }
@@ -367,12 +367,6 @@ void tmesswerk::DrawNeedleLine(QPainter& painter, double angle) const
     const QColor colour = ColorToQColor(NeedleColor);
     painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(from + shift, tip + shift);
-    // The quarter arcs show the needle's pivot: a small hub.
-    if (MeterType >= 4) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(from + shift, 3.5, 3.5);
-    }
 }
 
 void tmesswerk::paintEvent(QPaintEvent*)

@@ -618,9 +618,9 @@ Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TP
     return result;
 }
 
-void TFP_Element::AddBackgroundRow(TColor& background) const
+void TFP_Element::AddBackgroundRow(TColor& background, bool alsoTransparent) const
 {
-    if (!BackgroundFollowsPanel && !GetBisteTransparent())
+    if (!BackgroundFollowsPanel && (alsoTransparent || !GetBisteTransparent()))
         Default_Dlg().Props->AddColor(Translate("Hintergrund"), background);
 }
 

@@ -233,8 +233,9 @@ protected:
     Integer ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options = {},
                          THintRow hintRow = {});
     // The shared sheet's background colour row, while the element has a
-    // background of its own.
-    void AddBackgroundRow(TColor& background) const;
+    // background of its own; with alsoTransparent also while it is
+    // transparent (the colour shows again once it is opaque).
+    void AddBackgroundRow(TColor& background, bool alsoTransparent = false) const;
     // The hotkeys' caption and a row for each hotkey.
     void AddHotkeyRows(TPropScrollbox& props) const;
     // The element's inner parts placed for its size and frame: after

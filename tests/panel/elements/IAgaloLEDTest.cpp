@@ -230,3 +230,55 @@ TEST(IAgaloLED, TexturesCoverThePlasticAndTheRims)
 }
 
 } // namespace
+
+namespace {
+
+// The lamp's parent as it is shown.
+QImage ParentWithGlow(QWidget& parent)
+{
+    return parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(IAgaloLED, AGlowAroundALitLampIsAddedToWhatSurroundsItAndGoesWithIt)
+{
+    QWidget parent;
+    parent.resize(100, 100);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    parent.setPalette(palette);
+    auto* lamp = new TIAgaloLED(&parent);
+    lamp->SetBounds(QRect(40, 40, 20, 20));
+    lamp->SetLedPlasticColor(0x0000FF);
+    lamp->SetGaloSize(10);
+    lamp->SetGaloIntensity(5);
+    lamp->SetLedOn(true);
+    // Column 5 of the 40 x 40 halo, its middle row: 0.75 from the centre,
+    // o = round((255 - 191.25) * 5 / 10) = 32, added to the red channel.
+    const QPoint beside(35, 50), far(20, 50);
+    EXPECT_EQ(ParentWithGlow(parent).pixelColor(beside), QColor(Qt::black));
+    lamp->SetGaloON(true);
+    QImage shown = ParentWithGlow(parent);
+    EXPECT_EQ(shown.pixelColor(beside), QColor(32, 0, 0));
+    EXPECT_EQ(shown.pixelColor(far), QColor(Qt::black));
+    // The glow follows the lamp and goes when it is switched off, when the
+    // lamp goes out or when its size is 0.
+    lamp->SetBounds(QRect(10, 40, 20, 20));
+    shown = ParentWithGlow(parent);
+    EXPECT_EQ(shown.pixelColor(QPoint(65, 50)), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(QPoint(5, 50)), QColor(32, 0, 0));
+    lamp->SetLedOn(false);
+    EXPECT_EQ(ParentWithGlow(parent).pixelColor(QPoint(5, 50)), QColor(Qt::black));
+    lamp->SetLedOn(true);
+    lamp->SetGaloSize(0);
+    EXPECT_EQ(ParentWithGlow(parent).pixelColor(QPoint(5, 50)), QColor(Qt::black));
+    lamp->SetGaloSize(10);
+    lamp->SetGaloON(false);
+    EXPECT_EQ(ParentWithGlow(parent).pixelColor(QPoint(5, 50)), QColor(Qt::black));
+    // A lamp freed before its parent takes its glow along.
+    lamp->SetGaloON(true);
+    delete lamp;
+    EXPECT_EQ(parent.findChildren<QWidget*>().size(), 0);
+}

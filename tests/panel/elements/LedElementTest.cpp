@@ -13,6 +13,7 @@
 #include "panel/framework/DisplayThrottle.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/Colors.h"
 #include "platform/Stream.h"
 #include "support/StreamBytes.h"
 
@@ -114,6 +115,31 @@ TEST_F(LedElement, EachShapeIsDrawnInTheLedColourWithItsOutline)
                 ++lit;
         }
     EXPECT_GT(lit, 20);
+}
+
+TEST_F(LedElement, TheShapeIsFilledWithTheLedColourItselfInsideItsGreyOutline)
+{
+    struct TCase {
+        const char* Kind;
+        Byte Status;
+        TColor Shown;
+    };
+    for (const TCase& c : {TCase{"single", 1, 0x00FF00}, {"duo 2", 2, 0x0000FF}, {"duo 3", 3, 0x00FFFF}}) {
+        SCOPED_TRACE(c.Kind);
+        TDuoLED led;
+        led.resize(40, 40);
+        led.SetDuoLEDStatus(c.Status);
+        const QImage image = Render(led);
+        const QColor shown = ColorToQColor(c.Shown);
+        // The middle, the upper left and near the rim: one flat colour.
+        for (const QPoint p : {QPoint(20, 20), QPoint(12, 12), QPoint(20, 4), QPoint(35, 20)})
+            EXPECT_EQ(image.pixelColor(p), shown) << p.x() << "," << p.y();
+        // The outline on the rim at the top (its smoothed edge takes a little
+        // of the fill).
+        const QColor rim = image.pixelColor(20, 1);
+        for (const int channel : {rim.red(), rim.green(), rim.blue()})
+            EXPECT_NEAR(channel, 0xC0, 8);
+    }
 }
 
 TEST_F(LedElement, OnlyTheRoundLedKeepsItsAspect)

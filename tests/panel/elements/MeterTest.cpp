@@ -541,4 +541,28 @@ TEST_F(Meter, TheNeedleIsDrawnOverTheDialInItsColour)
     EXPECT_EQ(mv.LastTip, last);
 }
 
+TEST_F(Meter, AQuarterArcsNeedleStartsAtItsPivotWithoutAHub)
+{
+    // Layouts 4 to 7: beside the pivot, away from the needle, the dial shows.
+    struct TCase {
+        Integer Type;
+        QPoint Away;   // from the pivot, on the side the needle never takes
+    };
+    for (const TCase& c : {TCase{4, {-1, 3}}, {5, {3, 2}}, {6, {-1, -2}}, {7, {3, -1}}}) {
+        SCOPED_TRACE(c.Type);
+        TMeter meter;
+        meter.SetMeterType(c.Type);
+        meter.resize(120, 120);
+        meter.SetMTraegheit(0);
+        meter.SetScaleType(tmesswerk::NoScale);
+        meter.SetMEinheit("");
+        meter.SetMWert(50);
+        const QImage image = Painted(meter);
+        const QPoint pivot = meter.Movement->pos() + meter.Movement->GetCentre();
+        const QColor beside = image.pixelColor(pivot + c.Away);
+        EXPECT_GT(beside.green(), 200);
+        EXPECT_GT(beside.blue(), 200);
+    }
+}
+
 } // namespace

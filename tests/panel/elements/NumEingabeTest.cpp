@@ -141,7 +141,8 @@ TEST_F(NumEingabe, TheHotkeysOfARunningPanel)
     PressHotkey(*input, TNumEingabe::ToDefault);
     EXPECT_EQ(input->Value, 2.5);
     EXPECT_EQ(Text(*input), " 2.5");
-    EXPECT_EQ(Taken, (std::vector<double>{0, 2.5}));
+    // Each announced as it comes and once more as it is accepted.
+    EXPECT_EQ(Taken, (std::vector<double>{0, 0, 2.5, 2.5}));
     // " ---" takes the value again: an unconfirmed text gives way to it.
     input->Edit->SetText("77");
     PressHotkey(*input, TNumEingabe::NoAction);
@@ -161,15 +162,22 @@ TEST_F(NumEingabe, ResetAndTheStateText)
     input.ResetToDefault();
     EXPECT_EQ(input.Value, -4);
     EXPECT_EQ(Text(input), " -4");
-    EXPECT_EQ(Taken, std::vector<double>{-4});
+    EXPECT_EQ(Taken, (std::vector<double>{-4, -4}));
 
+    // A check takes what the field holds: a typed text too.
+    Taken.clear();
+    input.Edit->SetText("3");
     EXPECT_FALSE(input.LoadState(file, "MAIN", true));
+    EXPECT_EQ(input.Value, 3);
+    EXPECT_EQ(Taken, std::vector<double>{3});
     file.WriteString("MAIN.Num1", "Value", "12.5");
     EXPECT_TRUE(input.LoadState(file, "MAIN", true));
-    EXPECT_EQ(input.Value, -4);
+    EXPECT_EQ(input.Value, 3);
+    Taken.clear();
     EXPECT_TRUE(input.LoadState(file, "MAIN", false));
     EXPECT_EQ(input.Value, 12.5);
     EXPECT_EQ(Text(input), " 12.5");
+    EXPECT_EQ(Taken, (std::vector<double>{12.5, 12.5}));
     // The text as shown is saved, also one not yet confirmed.
     input.Edit->SetText("99");
     input.SaveState(file, "MAIN");
@@ -256,7 +264,7 @@ TEST_F(NumEingabe, TheWebFormReachesTheElement)
     EXPECT_EQ(input.Value, 7.25);
     input.WebSetValue("nan");
     EXPECT_EQ(input.Value, 0);
-    EXPECT_EQ(Taken, (std::vector<double>{7.25, 7.25, 0}));
+    EXPECT_EQ(Taken, (std::vector<double>{7.25, 7.25, 7.25, 7.25, 0, 0}));
 }
 
 TEST_F(NumEingabe, TheSettingsSheet)

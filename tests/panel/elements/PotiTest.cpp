@@ -566,9 +566,11 @@ TEST_F(Poti, TheSettingsSheetInEachLanguage)
         std::vector<AnsiString> styles;
         Sheet([&] { return knob.EditProperties(); },
               [&](const AnsiString& caption, TPropEditor* editor) {
-                  if (auto* combo = dynamic_cast<TComboPropEditor*>(editor); combo && caption == Translate("Knopf"))
+                  if (auto* combo = dynamic_cast<TComboPropEditor*>(editor); combo && caption == Translate("Knopf")) {
                       for (int i = 0; i < combo->Combo->count(); ++i)
                           styles.push_back(QStringToAnsi(combo->Combo->itemText(i)));
+                      EXPECT_EQ(combo->Combo->width(), 120);
+                  }
               },
               false, &captions, &help);
         EXPECT_EQ(help, 18150);

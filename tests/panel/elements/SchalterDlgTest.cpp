@@ -576,6 +576,21 @@ TEST_F(SchalterDlg, TextsInTheThreeLanguages)
         EXPECT_EQ(dlg.CB_Form->itemText(5), QString::fromUtf8(c.Shape5));
         EXPECT_EQ(dlg.cbFontFX->count(), 3);
         EXPECT_EQ(dlg.cbVerlauf->count(), 2);
+        // Texts the form keeps in every language.
+        EXPECT_EQ(dlg.DefaultBox->title(), "Default");
+        EXPECT_EQ(dlg.GroupBox7->title(), "Design");
+        EXPECT_EQ(dlg.cb_Transparent->text(), "&transparent");
+    }
+}
+
+TEST_F(SchalterDlg, TheCaptionIsTheElementsHint)
+{
+    for (const char* hint : {"Netz", ""}) {
+        TSchalter s;
+        s.SetHint(hint);
+        QString shown = "-";
+        Edit(s, [&](TSchalterDlg& dlg) { shown = dlg.windowTitle(); }, false);
+        EXPECT_EQ(shown, QString::fromUtf8(hint));
     }
 }
 

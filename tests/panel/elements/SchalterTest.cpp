@@ -4,6 +4,8 @@
 #include "panel/elements/FP_Schalter.h"
 #include "panel/elements/SwitchPictures.h"
 
+#include "dialogs/DLG_Frame.h"
+#include "dialogs/ModalForm.h"
 #include "engine/Hotkey.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -308,6 +310,27 @@ TEST(Schalter, UserPicturesTravelInsideTheStream)
     EXPECT_EQ(copy.size(), QSize(40, 30));
     EXPECT_EQ(copy.OnPicture.convertToFormat(QImage::Format_RGB32), s.OnPicture);
     EXPECT_EQ(copy.OffPicture.convertToFormat(QImage::Format_RGB32), s.OffPicture);
+}
+
+TEST(Schalter, FrameDialogKeepsTheUserPictures)
+{
+    TSchalter s;
+    s.SetLook(TSchalter::LookUser);
+    QImage on(13, 7, QImage::Format_RGB32);
+    on.fill(qRgb(10, 200, 30));
+    s.OnPicture = on;
+    s.OffPicture = on.mirrored();
+    s.resize(40, 30);
+    for (const bool ok : {false, true}) {
+        TFormHook hook({[&](TModalForm& form) {
+            auto& d = dynamic_cast<TPanelDlg&>(form);
+            (ok ? d.OKBtn : d.CancelBtn)->click();
+        }});
+        s.EditPanelLook();
+        EXPECT_EQ(s.OnPicture, on) << ok;
+        EXPECT_EQ(s.OffPicture, on.mirrored()) << ok;
+        EXPECT_EQ(s.size(), QSize(40, 30)) << ok;
+    }
 }
 
 TEST(Schalter, LampLookRecord)
