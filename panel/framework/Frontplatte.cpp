@@ -952,16 +952,11 @@ void TFrontplatte::Timer1Timer()
 
 void TFrontplatte::FormKeyDown(Word key, Byte shift)
 {
-    if (key == VK_ESCAPE_) {
-        if (OnStopKey)
-            OnStopKey();
-        return;
-    }
-    if (key == VK_F9_) {
-        if (OnStartKey)
-            OnStartKey();
-        return;
-    }
+    if (key == VK_ESCAPE_ && OnStopKey)
+        OnStopKey();
+    else if (key == VK_F9_ && OnStartKey)
+        OnStartKey();
+    // A run still going after them takes these keys to its hotkeys too.
     if (RunMode) {
         switch (key) {
         case VK_F1_: HelpBtnClick(); break;

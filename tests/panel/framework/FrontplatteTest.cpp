@@ -412,6 +412,41 @@ TEST_F(FrontplatteTest, KeysInEditAndRunMode)
     EXPECT_FALSE(Panel->ShowHints);
 }
 
+// In run mode every key reaches the hotkeys, Escape and F9 too, after their
+// callbacks have had them.
+TEST_F(FrontplatteTest, InRunModeEscapeAndF9ReachTheHotkeysAfterTheirCallbacks)
+{
+    std::vector<std::string> order;
+    Panel->OnStopKey = [&] { order.push_back("stop"); };
+    Panel->OnStartKey = [&] { order.push_back("start"); };
+    THotkey escape, f9;
+    escape.Key = 27;
+    f9.Key = 120;
+    escape.OnPress = [&](THotkey*) { order.push_back("escape hotkey"); };
+    f9.OnPress = [&](THotkey*) { order.push_back("F9 hotkey"); };
+    HotkeyReceivers = {&escape, &f9};
+
+    Operation().FormKeyDown(120, 0);
+    Operation().FormKeyDown(27, 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "stop"}));   // edit mode: no hotkeys
+
+    order.clear();
+    Panel->SetRunMode(true);
+    Operation().FormKeyDown(120, 0);
+    Operation().FormKeyDown(27, 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "F9 hotkey", "stop", "escape hotkey"}));
+
+    // A stop that ends run mode at once leaves the key to nobody else.
+    order.clear();
+    Panel->OnStopKey = [&] {
+        order.push_back("stop");
+        Panel->SetRunMode(false);
+    };
+    Operation().FormKeyDown(27, 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"stop"}));
+    HotkeyReceivers.clear();
+}
+
 // A key the focus widget leaves travels up to the window; the window acts on
 // it once, wherever the focus is. F9 runs the circuit inside its own key
 // event until Escape stops it: acted on again, it started the run anew.
