@@ -163,6 +163,8 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     element->userEdit = true;
     element->SetFrontplattenNR(AktiveFrontplatte);
     element->SetZOrder(static_cast<Integer>(Elements.size()));
+    // Decorations show no tip.
+    element->ShowHint = !IsDecoration(element);
     element->show();
     element->raise();
     if (auto* nested = dynamic_cast<TDesign*>(element))

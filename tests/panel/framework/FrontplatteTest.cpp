@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -366,6 +367,31 @@ TEST_F(FrontplatteTest, HintBoxShowsNearTheCursorAndHidesForNoText)
     Panel->ShowHintText(&text);
     Panel->ShowHintText(nullptr);
     EXPECT_FALSE(Panel->HintBox->isVisible());
+}
+
+// An operated element shows its label as a tip while the window shows hints;
+// decorations show none.
+TEST_F(FrontplatteTest, ElementsShowTheirLabelAsATipWhileHintsAreOn)
+{
+    Panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+    TFP_Element* label = AddLabel(0);
+    label->SetHint("Label");
+    TStateElement* pump = AddState("S1", 0);
+    pump->SetHint("Pump");
+    TStateElement* valve = AddState("S2", 0);
+    valve->SetHint("Valve");
+    Panel->SetRunMode(true);
+    const auto ask = [](QWidget* element) {
+        QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), element->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(element, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(ask(label), QString());
+    EXPECT_EQ(ask(pump), "Pump");
+    Panel->ShowHints = false;
+    EXPECT_NE(ask(valve), "Valve");
+    QToolTip::hideText();
 }
 
 // ---- Keys
