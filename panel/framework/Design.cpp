@@ -4,6 +4,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
@@ -463,6 +464,11 @@ void TDesign::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!isEditing || event->button() == Qt::RightButton)
         return;
+    // The window left run mode and asked for one repaint at the next mouse-up.
+    if (PanelRepaintPending) {
+        PanelRepaintPending = false;
+        update();
+    }
     if (pressedFrame_ && event->button() == Qt::LeftButton) {
         QPointer<QWidget> frame = pressedFrame_;
         pressedFrame_ = nullptr;
