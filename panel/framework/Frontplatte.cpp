@@ -157,7 +157,6 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window)
     Root = std::make_unique<TDesign>();
     Root->setParent(ScrollBox);
     Root->IsRootPanel = true;
-    Root->WebTitle = false;
     Root->PageTabs = TabControl1;
     Root->HiddenPanel = HiddenPanel;
     Root->SetisEditing(true);

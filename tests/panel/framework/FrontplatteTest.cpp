@@ -553,6 +553,22 @@ TEST_F(FrontplatteTest, BlockOfANewProjectByteForByte)
     EXPECT_EQ(BlockBytes(), b.Bytes);
 }
 
+// The root container's own block in a new project: no decorations, its look
+// following the panel, published, with a title and no HTML.
+TEST_F(FrontplatteTest, RootDesignBlockOfANewProjectByteForByte)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        Panel->Root->WriteToStream(stream, writer);
+        writer.FlushBuffer();
+    }
+    TStreamBytes b;
+    b.Int(0).Int(0).Int(1).Int(0).Int(0).Int(0xD8E9EC).Int(0xD8E9EC).Bool(true).Bool(true);
+    b.Int(0).Bool(true).Bool(true).Int(0).Int(0);
+    EXPECT_EQ(stream.Bytes(), b.Bytes);
+}
+
 TEST_F(FrontplatteTest, BlockRoundTripKeepsEveryItem)
 {
     Panel->Title = "Ein Titel, der länger ist als fünfzig Zeichen, wird gekürzt"_ansi;
