@@ -4,6 +4,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
@@ -163,6 +164,8 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     element->userEdit = true;
     element->SetFrontplattenNR(AktiveFrontplatte);
     element->SetZOrder(static_cast<Integer>(Elements.size()));
+    // Decorations show no tip.
+    element->ShowHint = !IsDecoration(element);
     element->show();
     element->raise();
     if (auto* nested = dynamic_cast<TDesign*>(element))
@@ -462,6 +465,11 @@ void TDesign::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!isEditing || event->button() == Qt::RightButton)
         return;
+    // The window left run mode and asked for one repaint at the next mouse-up.
+    if (PanelRepaintPending) {
+        PanelRepaintPending = false;
+        update();
+    }
     if (pressedFrame_ && event->button() == Qt::LeftButton) {
         QPointer<QWidget> frame = pressedFrame_;
         pressedFrame_ = nullptr;

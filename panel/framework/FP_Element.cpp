@@ -32,6 +32,7 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <charconv>
@@ -372,6 +373,17 @@ void TFP_Element::GrabBackground()
 }
 
 // ---- Mouse and focus
+
+bool TFP_Element::event(QEvent* event)
+{
+    // The label is the tip of the element and of inner controls without one
+    // of their own; the window holds tips back while its hints are off.
+    if (event->type() == QEvent::ToolTip && ShowHint && !hint_.empty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), AnsiToQString(hint_), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 void TFP_Element::mouseDoubleClickEvent(QMouseEvent* event)
 {

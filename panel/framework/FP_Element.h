@@ -52,6 +52,7 @@ public:
     TColor HintergrundFarbe;         // background inside the frame
     bool RuntimeAdjustable = false;  // the dialog opens by double-click while operated
     bool userEdit = true;            // the panel is being edited
+    bool ShowHint = true;            // the label shows as a tip (off for decorations)
     QPixmap Snapshot;                // what lies beneath, for fake transparency
     TDesign* OwnerDesign = nullptr;
     bool ColorFollowsPanel = true;
@@ -191,6 +192,7 @@ public:
     void SetMouseTransparent(bool transparent);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

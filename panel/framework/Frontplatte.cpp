@@ -157,7 +157,6 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window)
     Root = std::make_unique<TDesign>();
     Root->setParent(ScrollBox);
     Root->IsRootPanel = true;
-    Root->WebTitle = false;
     Root->PageTabs = TabControl1;
     Root->HiddenPanel = HiddenPanel;
     Root->SetisEditing(true);
@@ -952,16 +951,11 @@ void TFrontplatte::Timer1Timer()
 
 void TFrontplatte::FormKeyDown(Word key, Byte shift)
 {
-    if (key == VK_ESCAPE_) {
-        if (OnStopKey)
-            OnStopKey();
-        return;
-    }
-    if (key == VK_F9_) {
-        if (OnStartKey)
-            OnStartKey();
-        return;
-    }
+    if (key == VK_ESCAPE_ && OnStopKey)
+        OnStopKey();
+    else if (key == VK_F9_ && OnStartKey)
+        OnStartKey();
+    // A run still going after them takes these keys to its hotkeys too.
     if (RunMode) {
         switch (key) {
         case VK_F1_: HelpBtnClick(); break;

@@ -240,9 +240,12 @@ void TBTGraf::SampleTimer()
         return;
     const double interval = Element()->SampleInterval;
     if (interval > MaxTimerSeconds) {
-        const Integer ticks = static_cast<Integer>(std::nearbyint(interval / MaxTimerSeconds));
-        if (++TickCounter < ticks)
+        // The timer comes every minute: a sample once the minutes since the
+        // last one cover the interval.
+        if ((TickCounter + 1) * MaxTimerSeconds < interval) {
+            ++TickCounter;
             return;
+        }
         TickCounter = 0;
     }
     if (!Playing) {

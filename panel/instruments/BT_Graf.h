@@ -39,7 +39,7 @@ public:
     Integer UpdateCounter = 0;
     Integer SampleCount = 0;
     Integer PlayPosition = 0;
-    Integer TickCounter = 0;       // timer ticks since the last sample
+    Integer TickCounter = 0;       // minute ticks since the last sample
     bool LastRec = false, LastStp = false, LastPly = false;
     std::array<bool, ChannelCount> ChannelConnected{};
 

@@ -177,7 +177,7 @@ TEST_F(PanelProjectTest, AFileWhosePanelBlocksWereKeptWholeReadsAndWritesTheSame
     for (bool publish : {false, true}) {
         TStreamBytes emptyDesign;
         emptyDesign.Int(0).Int(0).Int(1).Int(0).Int(0).Int(PanelColor).Int(PanelColor).Bool(true).Bool(true);
-        emptyDesign.Int(0).Bool(publish).Bool(false).Int(0).Int(0);
+        emptyDesign.Int(0).Bool(publish).Bool(true).Int(0).Int(0);
         start = head.Bytes;
         start.insert(start.end(), emptyDesign.Bytes.begin(), emptyDesign.Bytes.end());
         publishes = publish;

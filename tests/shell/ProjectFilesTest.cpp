@@ -130,7 +130,7 @@ TEST_F(ProjectFilesTest, NewProjectIsWrittenAsTheFormatTablesSay)
     // panel colour twice, both follow flags, web order, publish (the root
     // panel always publishes), title, head, foot.
     b.Int(0).Int(0).Int(1).Int(0).Int(0).Int(14215660).Int(14215660).Bool(true).Bool(true);
-    b.Int(0).Bool(true).Bool(false).Int(0).Int(0);
+    b.Int(0).Bool(true).Bool(true).Int(0).Int(0);
     // Window block: bounds as raw 16-bit numbers, the title in 51 raw bytes.
     b.Raw({100, 0, 100, 0, 0x9F, 1, 0x35, 1});                                   // (100, 100), 415 x 309
     b.Raw({11, 'F', 'r', 'o', 'n', 't', 'p', 'l', 'a', 't', 't', 'e'});

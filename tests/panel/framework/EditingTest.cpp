@@ -8,6 +8,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
 #include "panel/framework/FP_Decorations.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -98,6 +99,14 @@ TEST_F(EditingTest, ClickShiftClickAndRubberBandSelect)
         changed += during.pixel(x, 9) != after.pixel(x, 9);
     EXPECT_GT(changed, 20);
     EXPECT_LT(changed, 70);
+}
+
+// Leaving run mode asks for a repaint at the next mouse-up on the panel.
+TEST_F(EditingTest, TheFirstMouseUpAfterARunRepaintsThePanel)
+{
+    PanelRepaintPending = true;
+    QTest::mouseClick(W(), Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_FALSE(PanelRepaintPending);
 }
 
 TEST_F(EditingTest, DragsMoveInGridStepsUnlessCtrlAndStopAtTheEdges)

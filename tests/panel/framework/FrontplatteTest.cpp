@@ -38,6 +38,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -368,6 +369,31 @@ TEST_F(FrontplatteTest, HintBoxShowsNearTheCursorAndHidesForNoText)
     EXPECT_FALSE(Panel->HintBox->isVisible());
 }
 
+// An operated element shows its label as a tip while the window shows hints;
+// decorations show none.
+TEST_F(FrontplatteTest, ElementsShowTheirLabelAsATipWhileHintsAreOn)
+{
+    Panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+    TFP_Element* label = AddLabel(0);
+    label->SetHint("Label");
+    TStateElement* pump = AddState("S1", 0);
+    pump->SetHint("Pump");
+    TStateElement* valve = AddState("S2", 0);
+    valve->SetHint("Valve");
+    Panel->SetRunMode(true);
+    const auto ask = [](QWidget* element) {
+        QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), element->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(element, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(ask(label), QString());
+    EXPECT_EQ(ask(pump), "Pump");
+    Panel->ShowHints = false;
+    EXPECT_NE(ask(valve), "Valve");
+    QToolTip::hideText();
+}
+
 // ---- Keys
 
 TEST_F(FrontplatteTest, KeysInEditAndRunMode)
@@ -410,6 +436,41 @@ TEST_F(FrontplatteTest, KeysInEditAndRunMode)
     Panel->SetRunMode(true);
     Operation().FormKeyDown(119, 0);
     EXPECT_FALSE(Panel->ShowHints);
+}
+
+// In run mode every key reaches the hotkeys, Escape and F9 too, after their
+// callbacks have had them.
+TEST_F(FrontplatteTest, InRunModeEscapeAndF9ReachTheHotkeysAfterTheirCallbacks)
+{
+    std::vector<std::string> order;
+    Panel->OnStopKey = [&] { order.push_back("stop"); };
+    Panel->OnStartKey = [&] { order.push_back("start"); };
+    THotkey escape, f9;
+    escape.Key = 27;
+    f9.Key = 120;
+    escape.OnPress = [&](THotkey*) { order.push_back("escape hotkey"); };
+    f9.OnPress = [&](THotkey*) { order.push_back("F9 hotkey"); };
+    HotkeyReceivers = {&escape, &f9};
+
+    Operation().FormKeyDown(120, 0);
+    Operation().FormKeyDown(27, 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "stop"}));   // edit mode: no hotkeys
+
+    order.clear();
+    Panel->SetRunMode(true);
+    Operation().FormKeyDown(120, 0);
+    Operation().FormKeyDown(27, 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "F9 hotkey", "stop", "escape hotkey"}));
+
+    // A stop that ends run mode at once leaves the key to nobody else.
+    order.clear();
+    Panel->OnStopKey = [&] {
+        order.push_back("stop");
+        Panel->SetRunMode(false);
+    };
+    Operation().FormKeyDown(27, 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"stop"}));
+    HotkeyReceivers.clear();
 }
 
 // A key the focus widget leaves travels up to the window; the window acts on
@@ -490,6 +551,22 @@ TEST_F(FrontplatteTest, BlockOfANewProjectByteForByte)
     b.Str("").Bool(false).Bool(true).Bool(false).Int(-1).Int(0).Int(0).Int(0);
     b.Str("").Int(0).Int(5).Int(0).Bool(false);
     EXPECT_EQ(BlockBytes(), b.Bytes);
+}
+
+// The root container's own block in a new project: no decorations, its look
+// following the panel, published, with a title and no HTML.
+TEST_F(FrontplatteTest, RootDesignBlockOfANewProjectByteForByte)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        Panel->Root->WriteToStream(stream, writer);
+        writer.FlushBuffer();
+    }
+    TStreamBytes b;
+    b.Int(0).Int(0).Int(1).Int(0).Int(0).Int(0xD8E9EC).Int(0xD8E9EC).Bool(true).Bool(true);
+    b.Int(0).Bool(true).Bool(true).Int(0).Int(0);
+    EXPECT_EQ(stream.Bytes(), b.Bytes);
 }
 
 TEST_F(FrontplatteTest, BlockRoundTripKeepsEveryItem)

@@ -154,6 +154,28 @@ TEST_F(GrafComponent, IntervalsAboveAMinuteTakeASampleEveryFewMinuteTicks)
     }
 }
 
+// An interval that is no whole number of minutes (one outside the table, as
+// a record may bring) takes its sample once the minute ticks cover it.
+TEST_F(GrafComponent, AnIntervalBetweenWholeMinutesSamplesWhenItsMinutesHaveRunOut)
+{
+    Feed(component, 3);
+    component->ResetForStart();
+    element->TimebaseIndex = TimebaseCount;   // no entry: the interval stays
+    element->SetSampleInterval(150);
+    element->ExecuteCommand(1);
+    ASSERT_TRUE(component->Running);
+    EXPECT_EQ(element->SampleTimer->Interval(), 60000u);
+    element->SampleTimer->SetEnabled(false);
+    Tick(2);
+    EXPECT_TRUE(element->Channels[0].empty());
+    Tick();   // (2 + 1) x 60 >= 150
+    EXPECT_EQ(element->Channels[0].size(), 1u);
+    Tick(2);
+    EXPECT_EQ(element->Channels[0].size(), 1u);
+    Tick();
+    EXPECT_EQ(element->Channels[0].size(), 2u);
+}
+
 TEST_F(GrafComponent, AStoppedRecordingWithAPrefixIsSavedInTheDataFolder)
 {
     TFakeClock clock(0, 45634.5871875);   // 8 December 2024, 14:05:33
