@@ -74,8 +74,27 @@ std::optional<Extended> DisplayedNumber(std::string_view field)
     if (field[i] == '+' || field[i] == '-')
         ++i;
     const std::string_view rest = field.substr(i, field.find_last_not_of(' ') + 1 - i);
-    if (std::count(rest.begin(), rest.end(), '.') > 1 ||
-        !std::all_of(rest.begin(), rest.end(), [&](char c) { return c == '.' || isDigit(c); }))
+    // Digits with at most one point, then an optional exponent: "E" or "e",
+    // an optional sign and at least one digit.
+    std::string_view mantissa = rest;
+    const auto e = rest.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        mantissa = rest.substr(0, e);
+        std::string_view exponent = rest.substr(e + 1);
+        if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-'))
+            exponent.remove_prefix(1);
+        if (exponent.empty() || !std::all_of(exponent.begin(), exponent.end(), isDigit) ||
+            std::none_of(mantissa.begin(), mantissa.end(), isDigit))
+            return std::nullopt;
+    }
+    if (std::count(mantissa.begin(), mantissa.end(), '.') > 1 ||
+        !std::all_of(mantissa.begin(), mantissa.end(), [&](char c) { return c == '.' || isDigit(c); }))
         return std::nullopt;
-    return TMultimeter::NumberValue(AnsiString(field));
+    const Extended value = TMultimeter::NumberValue(AnsiString(field));
+    // An exponent beyond what a value holds reads 0 by the rule: no display
+    // shows that, so the field is damaged.
+    const bool nonZero = std::any_of(mantissa.begin(), mantissa.end(), [](char c) { return c >= '1' && c <= '9'; });
+    if (value == 0.0L && nonZero)
+        return std::nullopt;
+    return value;
 }

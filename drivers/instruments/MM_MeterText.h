@@ -25,9 +25,10 @@ std::optional<AnsiString> FrameField(const AnsiString& frame, std::size_t positi
 // The display shows an overload: "OL" or "O.L" in it.
 bool ShowsOverload(const AnsiString& display);
 
-// A number field as a text meter sends it: an optional sign and digits with
-// at most one point between blanks, read by the number rule; a field
-// without a digit (" O.L", "----") reads 0 as the rule has it. Nothing for
-// any other form (an exponent, a letter among the digits, a zero byte): the
-// meter cannot send it, so its frame is damaged.
+// A number field as a text meter sends it: an optional sign, digits with
+// at most one point and an optional exponent ("E", sign, digits) between
+// blanks, read by the number rule; a field without a digit (" O.L", "----")
+// reads 0 as the rule has it. Nothing for any other form (a letter among the
+// digits, a zero byte, an exponent no value holds): the meter cannot send
+// it, so its frame is damaged.
 std::optional<Extended> DisplayedNumber(std::string_view field);

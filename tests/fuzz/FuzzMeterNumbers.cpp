@@ -25,12 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(number.find_first_not_of("+-.0123456789E") == AnsiString::npos);
     FUZZ_CHECK(number.size() <= text.size());
     // A number as a text meter sends it reads by the number rule; one with
-    // an exponent or a zero byte is none.
+    // a zero byte is none.
     if (const auto shown = DisplayedNumber(text)) {
         FUZZ_CHECK(*shown == TMultimeter::NumberValue(text));
         FUZZ_CHECK(IsMeterText(text));
-        FUZZ_CHECK(text.find_first_of("eE") == AnsiString::npos ||
-                   text.find_first_of("0123456789") == AnsiString::npos);
     }
     const Extended factor = TMultimeter::UnitFactor(text);
     FUZZ_CHECK(factor >= 1E-12L && factor <= 1E9L);

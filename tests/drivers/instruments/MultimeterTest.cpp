@@ -53,7 +53,9 @@ TEST_F(MultimeterTest, ANumberFieldOfATextMeterIsANumberAsItsDisplayShowsItOrNon
     using namespace std::string_literals;
     const std::pair<AnsiString, std::optional<double>> cases[] = {
         {" -1.234", -1.234}, {"+12.5 ", 12.5},      {"  0023", 23},        {"7.", 7},          {".5", 0.5},
-        {"   O.L ", 0},      {"----", 0},           {"", 0},               {"44e302", {}},     {"1E-01", {}},
+        {"   O.L ", 0},      {"----", 0},           {"", 0},               {"44e302", 4.4E303},     {"1E-01", 0.1},
+        {" -1.5e+3 ", -1500}, {"2E0", 2},           {"1E", {}},            {"E5", {}},         {"1E-", {}},
+        {"1E2.5", {}},       {".E2", {}},           {"0E999", 0},          {"1E-999", {}},
         {"1.2.3", {}},       {"- 1", {}},           {"12 3", {}},          {"1O", {}},         {"1"s + '\0', {}},
         {"\0O.L"s, {}},
     };

@@ -28,6 +28,7 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("Metex_TooLong", 0, Record("DC -1.234   V") + "x", {Unchanged, Unchanged}, UnchangedText);
     add("Metex_Temperature", 0, Record("TE   0023   C"), {23, 0}, Record("TE   0023  \xB0" "C"));
     add("Metex_Decibel", 0, Record("AC  -12.3  DB"), {-12.3, 0}, Record("AC  -12.3  dB"));
+    add("Metex_Exponent", 0, Record("DC 1.2E-3   V"), {0.0012, 0}, Record("DC 1.2E-3   V"));
     // Only the unit "DB" is spelt "dB": a "D" of the mode stays.
     add("Metex_DecibelDC", 0, Record("DC   -4.5  DB"), {-4.5, 0}, Record("DC   -4.5  dB"));
     add("Metex_KiloOhm", 0, Record("OH  1.234 kOhm").substr(0, 14), {1234, 0}, "OH  1.234 kOhm");
@@ -43,12 +44,14 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("VC6x0_Generator", 7, Record("FG  1.234  Hz"), {1.234}, Record("FG  1.234  Hz"));
     add("VC6x0_MilliVolt", 7, Record("DC -12.34  mV"), {-0.01234}, Record("DC -12.34  mV"));
     add("VC6x0_TooLong", 7, Record("DC -12.34  mV") + Record("DC -12.34  mV"), {Unchanged}, UnchangedText);
-    // A zero byte or a number the meter cannot send is a damaged frame.
+    // A zero byte or a number in no form the meter sends is a damaged frame.
     add("Metex_ZeroByte", 0, Record("DC -1.234"s + '\0' + "  V"), {Unchanged, Unchanged}, UnchangedText);
     add("Metex_FourRecordsOneDamaged", 1,
-        Record("DC  01.23  mV") + Record("    01.00    ") + Record("AC  1E-01   A") + Record("TE   0023   C"),
+        Record("DC  01.23  mV") + Record("    01.00    ") + Record("AC  1.0.1   A") + Record("TE   0023   C"),
         {Unchanged, Unchanged, Unchanged, Unchanged, Unchanged}, UnchangedText);
-    add("VC6x0_Exponent", 7, Record("DC 44e302  MV"), {Unchanged}, UnchangedText);
+    add("VC6x0_Exponent", 7, Record("DC 1.2E-3  mV"), {1.2E-6}, Record("DC 1.2E-3  mV"));
+    // A reading beyond what a value holds leaves the channel as it was.
+    add("VC6x0_ExponentBeyondAValue", 7, Record("DC 44e302  MV"), {Unchanged}, Record("DC 44e302  MV"));
     add("VC6x0_ZeroByte", 7, Record("DC -12."s + '\0' + "4  mV"), {Unchanged}, UnchangedText);
     return frames;
 }

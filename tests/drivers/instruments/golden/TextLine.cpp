@@ -19,7 +19,8 @@ std::vector<TGoldenFrame> TextLineFrames()
     add("PR506_Degree", 2, "TEMP 23.5 ^C\r", {23.5, 0}, " 23.5 \xB0" "C\r");
     add("PR506_Overload", 2, "OHM OL Mohm\r", {Unchanged, 5}, " OL MOhm\r");
     add("PR506_Short", 2, "DC 1\r", {Unchanged, Unchanged}, UnchangedText);
-    add("PR506_Exponent", 2, "OH 1E308 GV\r", {Unchanged, Unchanged}, UnchangedText);
+    add("PR506_Exponent", 2, "DC 1.5E-3 V\r", {0.0015, 0}, " 1.5E-3 V\r");
+    add("PR506_ExponentBeyondAValue", 2, "OH 1E308 GV\r", {Unchanged, 0}, " 1E308 GV\r");
     add("VC350_KiloHertz", 8, " 1.234  kHz\r", {1234, 0}, " 1.234  kHz");
     add("VC350_KiloOhm", 6, "  1.234 k\xEA \r", {1234, 0}, "  1.234 kOhm");
     add("VC350_Degree", 8, "  23.5  \xF8" "C \r", {23.5, 0}, "  23.5  \xB0" "C ");
@@ -35,20 +36,21 @@ std::vector<TGoldenFrame> TextLineFrames()
     add("VC6x5_CRFirst", 13, "\r\n", {Unchanged}, UnchangedText);
     add("VC6x5_TooLong", 13, "DC  1.234567 mV\r\n", {Unchanged}, UnchangedText);
     add("VC6x5_NoCR", 13, "DC 12 V\n", {Unchanged}, UnchangedText);
-    // A zero byte or a number in a form the meter cannot send: a damaged
+    // A zero byte or a number in no form the meter sends: a damaged
     // line, and the next line of the same read still counts.
     const std::string zeroLine = "DC 1"s + '\0' + ".5 V\r\n";
     add("VC6x5_ZeroByte", 13, zeroLine, {Unchanged}, UnchangedText);
     add("VC6x5_ZeroByteThenALine", 13, zeroLine + "DC  2.5 V\r\n", {2.5}, "DC  2.5 V");
-    add("VC6x5_Exponent", 13, "DC 1E308 GV\r\n", {Unchanged}, UnchangedText);
+    add("VC6x5_Exponent", 13, "DC 2.5E3 mV\r\n", {2.5}, "DC 2.5E3 mV");
+    add("VC6x5_ExponentBeyondAValue", 13, "DC 1E308 GV\r\n", {Unchanged}, "DC 1E308 GV");
     const auto gdm = [](const std::string& frame) { return "\x02" + frame + "\x02"; };
     add("GDM70x_TwoReadings", 3, gdm(std::string("AC") + " 1.234" + "  mV" + "  " + "50.000" + " kHz"), {0.001234, 50000}, "1.234 mV");
     add("GDM70x_Ohm", 19, gdm(std::string("DC") + " 12.34" + "kOHM" + "  " + " 0.000" + "    "), {12340, 0}, "12.34 kOhm");
     add("GDM70x_Short", 3, gdm("DC -5.00 V"), {-5, 0}, "-5.00 V");
     add("GDM70x_ZeroByte", 3, gdm("AC "s + '\0' + ".234" + "  mV" + "  " + "50.000" + " kHz"),
         {Unchanged, Unchanged}, UnchangedText);
-    add("GDM70x_Exponent", 19, gdm(std::string("DC") + "  1E99" + "   V" + "  " + " 0.000" + "    "), {Unchanged, Unchanged},
-        UnchangedText);
+    add("GDM70x_Exponent", 19, gdm(std::string("DC") + "  1E-3" + "   V" + "  " + " 0.000" + "    "), {1E-3, 0},
+        "1E-3 V");
     // The VC1008's line as its cable cuts it out: 20 bytes, the number, the
     // unit, the end 5Ah. A reading shows at the seventh line of a new point
     // position.
