@@ -56,11 +56,7 @@ protected:
         RegisterClass(TBTUnwritable::StaticClass());
     }
 
-    QByteArray Bytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray Bytes(const QString& name) const { return FileBytes(Path(name)); }
     static TIOBauteil* Add(TForm1& form, TIOBauteil* component, Integer x, Integer y)
     {
         component->X = x;
