@@ -466,7 +466,7 @@ Integer TTabelle::EditProperties()
     props.AddFile("MS-Word", WordTemplate, 0, 180, "MS-Word (*.DOT)|*.DOT", "DOT");
     props.AddFile("MS-Excel", ExcelTemplate, 0, 180, "MS-Excel (*.XLT)|*.XLT", "XLT");
     AddHotkeyRows(props);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.Width = 140});
 
     SetHintergrundFarbe(background);
     ApplyGridFont();

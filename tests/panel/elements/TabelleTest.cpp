@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PopupMenu.h"
 #include "platform/ShellExecute.h"
+#include "ui/controls/UCLBrowseEdit.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -372,9 +373,27 @@ TEST_F(Tabelle, TheSettingsSheet)
         if (auto* edit = dynamic_cast<TEditPropEditor*>(editor); edit && caption == "Spalte 2")
             edit->Edit->setText("Strom");
     };
+    // The width of each kind of row: titles and hint 140, column widths 64,
+    // templates 180.
+    std::vector<std::pair<AnsiString, int>> widths;
+    auto measure = [&](const AnsiString& caption, TPropEditor* editor) {
+        if (auto* edit = dynamic_cast<TEditPropEditor*>(editor))
+            widths.emplace_back(caption, edit->Edit->width());
+        else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
+            widths.emplace_back(caption + " (spin)", spin->Spin->width());
+        else if (auto* file = dynamic_cast<TFilePropEditor*>(editor))
+            widths.emplace_back(caption, file->FileEdit->width());
+    };
     std::vector<AnsiString> captions;
     Integer help = 0;
-    Sheet([&] { return table.EditProperties(); }, fill, false, &captions, &help);
+    Sheet([&] { return table.EditProperties(); }, measure, false, &captions, &help);
+    EXPECT_EQ(widths, (std::vector<std::pair<AnsiString, int>>{{"Spalte 1", 140},
+                                                               {"Spalte 2", 140},
+                                                               {"Spalte 1 (spin)", 64},
+                                                               {"Spalte 2 (spin)", 64},
+                                                               {"MS-Word", 180},
+                                                               {"MS-Excel", 180},
+                                                               {"Hinweistext", 140}}));
     EXPECT_EQ(help, 18060);
     EXPECT_EQ(table.Grid->Cell(1, 0), "");
     for (const char* caption : {"Farbe", "Text", "Hintergrund", "Titel", "\xDC" "berschrift", "Breite", "Format",
