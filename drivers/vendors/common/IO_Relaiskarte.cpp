@@ -49,11 +49,12 @@ void TRelaiskarteOutPort::MachEsJetzt()
     const Integer byte = GetPinsAsMask16() & 0xFF;
     if (byte == LastByte)
         return;
-    // A byte the device does not take is lost: it goes again only with the
-    // next change or after a reset.
-    LastByte = byte;
+    // A byte the device does not take (no port, port in use, printer
+    // offline) is tried again in the next step, so the relays never stay
+    // behind the pins unnoticed.
     const char data = char(byte);
-    WritePrinterDevice(Address, std::string_view(&data, 1));
+    if (WritePrinterDevice(Address, std::string_view(&data, 1)))
+        LastByte = byte;
 }
 
 void TRelaiskarteOutPort::resetValues()

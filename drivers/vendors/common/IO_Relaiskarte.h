@@ -17,7 +17,7 @@ public:
     // Forgets the byte last written and sets every relay off.
     void resetValues() override;
 
-    Integer LastByte = -1;   // the byte last handed to the printer device; -1: none yet
+    Integer LastByte = -1;   // the byte the printer device last took; -1: none yet
 };
 
 class TRelaiskarte : public TIOInterface {

@@ -78,9 +78,9 @@ TEST_F(RelaiskarteTest, OneByteGoesToThePrinterDeviceOnEveryChange)
     EXPECT_TRUE(bench.Boxes().empty());
 }
 
-// No parallel port: the byte is lost without a word and the run goes on;
-// it goes again only with the next change.
-TEST_F(RelaiskarteTest, APrinterDeviceThatCannotBeOpenedLosesTheByte)
+// No parallel port yet: the run goes on without a word, and the pattern the
+// device did not take goes once it can be opened, without waiting for a change.
+TEST_F(RelaiskarteTest, APatternThePrinterDeviceDidNotTakeGoesOnceItCan)
 {
     TDriverBench bench("TRelaiskarte");
     SetAddress(bench, 1);
@@ -90,10 +90,10 @@ TEST_F(RelaiskarteTest, APrinterDeviceThatCannotBeOpenedLosesTheByte)
     EXPECT_TRUE(bench.Device().Running);
     Attach(1);
     bench.Step(2);
-    EXPECT_EQ(Printed(1), "");
+    EXPECT_EQ(Printed(1), "\x04");
     bench.SetInput(3, true);
     bench.Step();
-    EXPECT_EQ(Printed(1), "\x0C");
+    EXPECT_EQ(Printed(1), "\x04\x0C");
     bench.Stop();
     EXPECT_TRUE(bench.Boxes().empty());
 }
