@@ -4,6 +4,7 @@
 #include "ui/controls/UCLApplication.h"
 
 #include "platform/Paths.h"
+#include "ui/controls/UCLControl.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,17 @@
 #include <vector>
 
 namespace {
+
+class TThemeCounter : public TUCLCustomControl {
+public:
+    using TUCLCustomControl::TUCLCustomControl;
+    void ThemeChanged() override
+    {
+        ++Calls;
+        TUCLCustomControl::ThemeChanged();
+    }
+    int Calls = 0;
+};
 
 std::vector<int> FiringTicks(TUCLTimerPool& pool, TUCLTimerItem& item, int ticks)
 {
@@ -262,4 +274,23 @@ TEST(LibraryApplication, RegistryKeyAndLogFileName)
         EXPECT_EQ(app.LogFileName(), c.expected) << c.name;
     }
     app.LogPathPrefix = ppProgram;
+}
+
+TEST(LibraryApplication, SwitchingThemesReachesTheControlsOfVisibleWindows)
+{
+    QWidget shown, hidden;
+    auto* plain = new QWidget(&shown);   // library controls below plain widgets too
+    auto* outer = new TThemeCounter(plain);
+    auto* inner = new TThemeCounter(outer);
+    auto* unseen = new TThemeCounter(&hidden);
+    shown.show();
+    TUCLApplication::SetThemesAvailable(true);
+    TUCLApplication& app = LibraryApplication();
+    app.SetUseXPThemes(true);
+    app.SetUseXPThemes(true);   // unchanged: nothing
+    app.SetUseXPThemes(false);
+    TUCLApplication::SetThemesAvailable(false);
+    EXPECT_EQ(outer->Calls, 2);
+    EXPECT_EQ(inner->Calls, 2);
+    EXPECT_EQ(unseen->Calls, 0);
 }
