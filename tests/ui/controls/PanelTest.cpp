@@ -3,6 +3,8 @@
 // goes through QWidget::grab on the offscreen platform.
 #include "ui/controls/UCLPanel.h"
 
+#include "ui/controls/UCLFaceController.h"
+
 #include "platform/Colors.h"
 
 #include <QApplication>
@@ -123,6 +125,28 @@ TEST(Panel, FlatPanelShowsItsBevelOnlyWhenHotOrFocused)
     EXPECT_EQ(Px(panel, 20, 29), C(clBtnShadow));
     Leave(panel);
     EXPECT_EQ(Px(panel, 20, 0), QColor(Qt::yellow));
+}
+
+TEST(Panel, FlatPanelShowsTheBevelItsFaceControllerSupplies)
+{
+    TUCLFaceController controller;
+    auto* bevel = new TUCLBevel;
+    bevel->SetStyleOuter(TUCLBevelStyle::bvRaised);
+    bevel->SetWidthOuter(2);
+    controller.SettingObjects().AddSetting(bevel, "Rahmen");
+    controller.AddState().Settings = {"Rahmen"};
+    controller.BeginLoading();
+    controller.Loaded();
+
+    TUCLSimplePanel panel;
+    panel.resize(40, 30);
+    panel.SetColor(clYellow);
+    panel.SetFlat(true);
+    EXPECT_EQ(Px(panel, 20, 0), QColor(Qt::yellow));
+    panel.SetFaceController(&controller);
+    EXPECT_EQ(Px(panel, 20, 0), C(clBtnHighlight));   // neither hot nor focused
+    EXPECT_EQ(Px(panel, 20, 29), C(clBtnShadow));
+    panel.SetFaceController(nullptr);
 }
 
 TEST(Panel, WindowsModeHasTheWindowBorderAndFlatBordersReplaceIt)
