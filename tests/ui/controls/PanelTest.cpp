@@ -4,6 +4,7 @@
 #include "ui/controls/UCLPanel.h"
 
 #include "ui/controls/UCLFaceController.h"
+#include "ui/controls/UCLParentPanel.h"
 
 #include "platform/Colors.h"
 
@@ -127,9 +128,11 @@ TEST(Panel, FlatPanelShowsItsBevelOnlyWhenHotOrFocused)
     EXPECT_EQ(Px(panel, 20, 0), QColor(Qt::yellow));
 }
 
-TEST(Panel, FlatPanelShowsTheBevelItsFaceControllerSupplies)
+namespace {
+
+// A face controller whose normal state brings a raised bevel of width 2.
+void RaisedBevelFace(TUCLFaceController& controller)
 {
-    TUCLFaceController controller;
     auto* bevel = new TUCLBevel;
     bevel->SetStyleOuter(TUCLBevelStyle::bvRaised);
     bevel->SetWidthOuter(2);
@@ -137,16 +140,31 @@ TEST(Panel, FlatPanelShowsTheBevelItsFaceControllerSupplies)
     controller.AddState().Settings = {"Rahmen"};
     controller.BeginLoading();
     controller.Loaded();
+}
 
+class TFillPanel : public TUCLCustomPanelFill {
+public:
+    using TUCLCustomPanelFill::TUCLCustomPanelFill;
+};
+
+}   // namespace
+
+TEST(Panel, FlatPanelsShowTheBevelTheirFaceControllerSupplies)
+{
+    TUCLFaceController controller;
+    RaisedBevelFace(controller);
     TUCLSimplePanel panel;
-    panel.resize(40, 30);
-    panel.SetColor(clYellow);
-    panel.SetFlat(true);
-    EXPECT_EQ(Px(panel, 20, 0), QColor(Qt::yellow));
-    panel.SetFaceController(&controller);
-    EXPECT_EQ(Px(panel, 20, 0), C(clBtnHighlight));   // neither hot nor focused
-    EXPECT_EQ(Px(panel, 20, 29), C(clBtnShadow));
-    panel.SetFaceController(nullptr);
+    TFillPanel fill;
+    for (TUCLCustomBevelPanel* p : std::initializer_list<TUCLCustomBevelPanel*>{&panel, &fill}) {
+        p->resize(40, 30);
+        p->SetColor(clYellow);
+        p->SetFlat(true);
+        EXPECT_EQ(Px(*p, 20, 0), QColor(Qt::yellow));
+        p->SetFaceController(&controller);
+        EXPECT_EQ(Px(*p, 20, 0), C(clBtnHighlight));   // neither hot nor focused
+        EXPECT_EQ(Px(*p, 20, 29), C(clBtnShadow));
+        p->SetFaceController(nullptr);
+    }
 }
 
 TEST(Panel, WindowsModeHasTheWindowBorderAndFlatBordersReplaceIt)
