@@ -165,6 +165,12 @@ TEST(Panel, FlatPanelsShowTheBevelTheirFaceControllerSupplies)
         EXPECT_EQ(Px(*p, 20, 29), C(clBtnShadow));
         p->SetFaceController(nullptr);
     }
+    // The panel fill's bevel draws its border band also on a transparent panel.
+    fill.SetFlat(false);
+    fill.SetTransparent(true);
+    fill.Bevel().SetBorderWidth(2);
+    fill.Bevel().SetColor(0, clRed);
+    EXPECT_EQ(Px(fill, 20, 1), QColor(Qt::red));
 }
 
 TEST(Panel, WindowsModeHasTheWindowBorderAndFlatBordersReplaceIt)
