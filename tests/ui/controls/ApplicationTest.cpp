@@ -115,7 +115,9 @@ TEST(UCLTimer, PooledIntervalsRoundUpToTheBaseAndLaterChangesMustFit)
         Word interval;
         Word itemInterval;
     };
-    for (const Case c : {Case{120, 150}, Case{100, 100}, Case{1, 50}}) {
+    // The longest intervals keep to the largest multiple a Word holds
+    // instead of wrapping round to a few milliseconds.
+    for (const Case c : {Case{120, 150}, Case{100, 100}, Case{1, 50}, Case{65501, 65500}, Case{65535, 65500}}) {
         TUCLTimer timer(c.interval, nullptr, true, true);
         ASSERT_NE(timer.Ident(), 0);
         EXPECT_EQ(LibraryApplication().FindTimer(timer.Ident())->Interval(), c.itemInterval) << c.interval;
