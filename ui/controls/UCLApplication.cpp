@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
+#include "ui/controls/UCLControl.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -200,6 +201,32 @@ void TUCLApplication::SetUseXPThemes(bool Value)
     if (Value == FUseXPThemes || (Value && !ThemesAvailable()))
         return;
     FUseXPThemes = Value;
+    ThemeChanged();
+}
+
+namespace {
+
+// A windowed library control passes the news on to its own children.
+void NotifyThemeChanged(QWidget* Widget)
+{
+    if (auto* c = dynamic_cast<TUCLCustomControl*>(Widget)) {
+        c->ThemeChanged();
+        return;
+    }
+    if (auto* g = dynamic_cast<TUCLControl*>(Widget))
+        g->ThemeChanged();
+    for (QObject* child : Widget->children())
+        if (auto* w = qobject_cast<QWidget*>(child))
+            NotifyThemeChanged(w);
+}
+
+}   // namespace
+
+void TUCLApplication::ThemeChanged()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            NotifyThemeChanged(window);
 }
 
 TUCLApplication& LibraryApplication()

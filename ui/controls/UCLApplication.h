@@ -73,8 +73,10 @@ public:
     static bool ThemesAvailable() { return FThemesAvailable; }
     static void SetThemesAvailable(bool Value) { FThemesAvailable = Value; }
     bool GetUseXPThemes() const { return FUseXPThemes && ThemesAvailable(); }
-    // Switching on is refused while themes are not available.
+    // Switching on is refused while themes are not available; a switch
+    // redraws the library controls of every visible window.
     void SetUseXPThemes(bool Value);
+    void ThemeChanged();
 
     // The settings component the controls use when told to take the global one.
     TUCLIniCtrl& IniControl();

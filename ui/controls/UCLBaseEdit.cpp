@@ -1,5 +1,6 @@
 #include "ui/controls/UCLBaseEdit.h"
 
+#include "platform/AnsiText.h"
 #include "platform/Caret.h"
 #include "platform/GdiDraw.h"
 #include "platform/PopupMenu.h"
@@ -364,4 +365,59 @@ void TUCLBaseEdit::ShowContextMenu(QPoint Pos)
     menu.addSeparator();
     menu.addAction(QStringLiteral("Select all"), [this] { SelectAll(); })->setEnabled(!FText.isEmpty());
     PopupMenuAt(menu, global);
+}
+
+Integer TUCLBaseEdit::EditMessage(Cardinal Msg, Integer WParam, Integer LParam, AnsiString* Line, TPoint* Point,
+                                  TRect* Rect)
+{
+    const Integer length = TextLength();
+    switch (Msg) {
+    case WM_GETTEXTLENGTH:
+    case EM_LINELENGTH: return length;
+    case EM_GETSEL: {
+        const Integer from = SelStart() - 1, to = SelStart() + SelLength() - 1;
+        return Integer((Cardinal(Word(to)) << 16) | Word(from));
+    }
+    case EM_SETSEL:
+        if (WParam == -1) {
+            SetIntegerOption(2, 0);
+        } else if (WParam == 0 && LParam == -1) {
+            SelectAll();
+        } else {
+            SetIntegerOption(5, WParam + 1);
+            SetIntegerOption(2, LParam - SelStart() + 1);
+        }
+        return 0;
+    case EM_GETRECT:
+        if (Rect)
+            *Rect = TextRect();
+        return 0;
+    case EM_GETMODIFY: return Modified() ? 1 : 0;
+    case EM_SETMODIFY: SetBooleanOption(2, WParam != 0); return 0;
+    case EM_GETLINECOUNT: return 1;
+    case EM_GETLINE: {
+        if (!Line)
+            return 0;
+        *Line = QStringToAnsi(FText.left(std::max<Integer>(LParam, 0)));
+        return Integer(Line->size());
+    }
+    case EM_REPLACESEL:
+        ReplaceSelection(Line ? AnsiToQString(*Line) : QString());
+        if (WParam == 0)
+            ClearUndo();
+        return 0;
+    case EM_LIMITTEXT: SetIntegerOption(0, WParam); return 0;
+    case EM_GETLIMITTEXT: return MaxLength();
+    case EM_CANUNDO: return CanUndo() ? 1 : 0;
+    case EM_UNDO: Undo(); return CanUndo() ? 1 : 0;
+    case EM_EMPTYUNDOBUFFER: ClearUndo(); return 0;
+    case EM_SETREADONLY: SetBooleanOption(1, WParam != 0); return 1;
+    case EM_POSFROMCHAR:
+        if (Point)
+            *Point = TPoint{TextWidth(FText.left(std::clamp<Integer>(WParam, 0, length))) + TextRect().Left -
+                                ScrollOffset(),
+                            0};
+        return 0;
+    default: return 0;   // EM_CHARFROMPOS too: no line or column is hit-tested here
+    }
 }

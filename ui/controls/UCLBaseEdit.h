@@ -28,6 +28,38 @@ using TUCLEditOptions = Byte;
 using TKeyEvent = std::function<void(TPersistent* Sender, Word& Key, Byte Shift)>;
 using TContextPopupEvent = std::function<void(TPersistent* Sender, QPoint MousePos, bool& Handled)>;
 
+// The edit messages, by the system's numbers.
+inline constexpr Cardinal WM_GETTEXTLENGTH = 0x000E;
+inline constexpr Cardinal EM_GETSEL = 0x00B0;
+inline constexpr Cardinal EM_SETSEL = 0x00B1;
+inline constexpr Cardinal EM_GETRECT = 0x00B2;
+inline constexpr Cardinal EM_SETRECT = 0x00B3;
+inline constexpr Cardinal EM_SETRECTNP = 0x00B4;
+inline constexpr Cardinal EM_SCROLL = 0x00B5;
+inline constexpr Cardinal EM_LINESCROLL = 0x00B6;
+inline constexpr Cardinal EM_SCROLLCARET = 0x00B7;
+inline constexpr Cardinal EM_GETMODIFY = 0x00B8;
+inline constexpr Cardinal EM_SETMODIFY = 0x00B9;
+inline constexpr Cardinal EM_GETLINECOUNT = 0x00BA;
+inline constexpr Cardinal EM_LINEINDEX = 0x00BB;
+inline constexpr Cardinal EM_LINELENGTH = 0x00C1;
+inline constexpr Cardinal EM_REPLACESEL = 0x00C2;
+inline constexpr Cardinal EM_GETLINE = 0x00C4;
+inline constexpr Cardinal EM_LIMITTEXT = 0x00C5;
+inline constexpr Cardinal EM_CANUNDO = 0x00C6;
+inline constexpr Cardinal EM_UNDO = 0x00C7;
+inline constexpr Cardinal EM_FMTLINES = 0x00C8;
+inline constexpr Cardinal EM_LINEFROMCHAR = 0x00C9;
+inline constexpr Cardinal EM_SETPASSWORDCHAR = 0x00CC;
+inline constexpr Cardinal EM_EMPTYUNDOBUFFER = 0x00CD;
+inline constexpr Cardinal EM_GETFIRSTVISIBLELINE = 0x00CE;
+inline constexpr Cardinal EM_SETREADONLY = 0x00CF;
+inline constexpr Cardinal EM_GETPASSWORDCHAR = 0x00D2;
+inline constexpr Cardinal EM_GETMARGINS = 0x00D4;
+inline constexpr Cardinal EM_GETLIMITTEXT = 0x00D5;
+inline constexpr Cardinal EM_POSFROMCHAR = 0x00D6;
+inline constexpr Cardinal EM_CHARFROMPOS = 0x00D7;
+
 class TUCLBaseEdit : public TUCLCustomBevelPanel, public TUCLEditEngine, public IUCLFaceEdit {
     Q_OBJECT
     ZK_ABSTRACT_CLASS(TUCLBaseEdit, TUCLCustomBevelPanel)
@@ -44,6 +76,15 @@ public:
     TContextPopupEvent OnContextPopup;
     // Shown on a right click instead of the edit's own menu.
     QPointer<QMenu> PopupMenu;
+
+    // The edit messages, answered from the edit's own state with characters
+    // counted from 0 as the system's edit control counts them; messages not
+    // listed answer 0 and change nothing. EM_GETLINE copies the text into
+    // Line, at most LParam characters (the buffer's size); EM_REPLACESEL
+    // takes its text from Line; EM_GETRECT stores the text rectangle in Rect;
+    // EM_POSFROMCHAR stores the point in Point.
+    virtual Integer EditMessage(Cardinal Msg, Integer WParam, Integer LParam, AnsiString* Line = nullptr,
+                                TPoint* Point = nullptr, TRect* Rect = nullptr);
 
     TUCLCaret& Caret() { return FCaret; }
     // The text's 3D style and the extra pixels between characters.

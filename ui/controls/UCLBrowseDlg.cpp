@@ -35,21 +35,45 @@ AnsiString SystemFolderPath(TUCLSystemFolders Folder)
 bool TUCLBrowseDlg::Execute()
 {
     const AnsiString title = CaptionTitle.empty() ? Caption : CaptionTitle;
+    if (OnInit)
+        OnInit(this);
     if (Options & doBrowseForComputer) {
         const AnsiString host = ExecuteHostDialog(title, FDisplayName);
         if (host.empty())
             return false;
         SelectedFolder.clear();   // a computer has no file-system path
         FDisplayName = host;
+        SelectionChanged(SelectedFolder);
         return true;
     }
     const AnsiString start = SelectedFolder.empty() ? SystemFolderPath(StartFolder) : SelectedFolder;
-    const AnsiString folder = ExecuteFolderDialog(title, start);
-    if (folder.empty())
-        return false;
+    AnsiString folder;
+    for (;;) {
+        folder = ExecuteFolderDialog(title, start);
+        if (folder.empty())
+            return false;
+        if (!(Options & doAllowEdit) || QFileInfo(AnsiToQString(folder)).isDir())
+            break;
+        // A typed name that is no folder: the handler may keep the chooser
+        // open; otherwise it closes without a choice.
+        bool cancel = false;
+        if (OnValidate)
+            OnValidate(this, folder, cancel);
+        if (!cancel)
+            return false;
+    }
+    SelectionChanged(folder);
     SelectedFolder = folder;
     FDisplayName = QStringToAnsi(QFileInfo(AnsiToQString(folder)).fileName());
     if (FDisplayName.empty())
         FDisplayName = folder;   // the root
     return true;
+}
+
+void TUCLBrowseDlg::SelectionChanged(const AnsiString& Path)
+{
+    if (Options & doShowPath)
+        StatusText = ShortenPath(Path, 40);
+    if (OnSelectionChanged)
+        OnSelectionChanged(this, Path);
 }

@@ -28,6 +28,11 @@ int SystemFolderNumber(TUCLSystemFolders Folder);
 // personal and profile folders and those without a counterpart.
 AnsiString SystemFolderPath(TUCLSystemFolders Folder);
 
+// A folder was chosen (Path empty for a computer).
+using TUCLBrowseDlgSelectionChangeEvent = std::function<void(TPersistent* Sender, const AnsiString& Path)>;
+// A typed name is no folder; Cancel keeps the chooser open for another try.
+using TUCLBrowseDlgEditValidateEvent = std::function<void(TPersistent* Sender, const AnsiString& Path, bool& Cancel)>;
+
 class TUCLBrowseDlg : public TUCLCustomComponent {
     ZK_CLASS(TUCLBrowseDlg, TUCLCustomComponent)
 public:
@@ -41,6 +46,13 @@ public:
     TUCLDlgPosition Position = bpCenter;
     TUCLSystemFolders StartFolder = TUCLSystemFolders::bfoDesktopExpanded;
 
+    // With doShowPath the chosen folder, shortened to 40 characters.
+    AnsiString StatusText;
+    TNotifyEvent OnInit;   // the chooser is about to open
+    TUCLBrowseDlgSelectionChangeEvent OnSelectionChanged;
+    // With doAllowEdit, for a chosen name that is no existing folder.
+    TUCLBrowseDlgEditValidateEvent OnValidate;
+
     const AnsiString& DisplayName() const { return FDisplayName; }
     // True when something was chosen: a folder (SelectedFolder and its name in
     // DisplayName) or a computer (its name in DisplayName, SelectedFolder
@@ -48,5 +60,7 @@ public:
     bool Execute();
 
 private:
+    void SelectionChanged(const AnsiString& Path);
+
     AnsiString FDisplayName;
 };

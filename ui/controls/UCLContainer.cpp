@@ -110,8 +110,6 @@ void TUCLListItem::AssignHeader(const TUCLListItem& Source)
 void TUCLListItem::Changed()
 {
     TUCLCustomComponent::Changed();
-    if (Updating())
-        return;
     if (TUCLCustomContainer* owner = Container(); owner && owner->OnChange)
         owner->OnChange(this);
 }
@@ -265,10 +263,12 @@ AnsiString ContainerFileExt(int Type, bool WithDot)
 int ReadContainerFileHeader(const std::string& FileName, Integer& Count, std::vector<Integer>* Offsets)
 {
     TFileStream file(FileName, TFileMode::fmOpenRead);
-    const AnsiString signature = ReadStreamShortString(file);
+    // The signature field is always 9 bytes: a length byte and 8 characters.
+    char signature[SignatureLength + 1];
+    file.ReadBuffer(signature, sizeof signature);
     int type = ctUnknown;
     for (int t = 0; t < ctUnknown; ++t)
-        if (signature.size() == SignatureLength && signature == Signatures[t])
+        if (signature[0] == SignatureLength && std::memcmp(signature + 1, Signatures[t], SignatureLength) == 0)
             type = t;
     Count = ReadStreamInteger(file);
     if (type != ctUnknown && Offsets) {

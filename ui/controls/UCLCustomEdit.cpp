@@ -1,5 +1,6 @@
 #include "ui/controls/UCLCustomEdit.h"
 
+#include "platform/AnsiText.h"
 #include "platform/GdiDraw.h"
 #include "ui/controls/UCLEditAutoComplete.h"
 #include "ui/controls/UCLSBtn.h"
@@ -319,4 +320,17 @@ void TUCLCustomEdit::PaintText(QPainter& Painter)
     if (highlight)
         drawText(TRect{start, r.Top, end + d + e, r.Bottom}, FDisplayText.mid(selStart - 1, selLength), HighlightText);
     Painter.restore();
+}
+
+Integer TUCLCustomEdit::EditMessage(Cardinal Msg, Integer WParam, Integer LParam, AnsiString* Line, TPoint* Point,
+                                    TRect* Rect)
+{
+    // The character travels as its byte in the program's code page.
+    if (Msg == EM_GETPASSWORDCHAR)
+        return FPasswordChar.isNull() ? 0 : Byte(QStringToAnsi(QString(FPasswordChar)).front());
+    if (Msg == EM_SETPASSWORDCHAR) {
+        SetPasswordChar(Byte(WParam) == 0 ? QChar() : AnsiToQString(AnsiString(1, char(Byte(WParam)))).front());
+        return 0;
+    }
+    return TUCLBaseEdit::EditMessage(Msg, WParam, LParam, Line, Point, Rect);
 }

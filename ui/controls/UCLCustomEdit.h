@@ -28,6 +28,9 @@ public:
     QChar PasswordChar() const { return FPasswordChar; }
     // A change rebuilds the display text and fires the change events.
     void SetPasswordChar(QChar Value);
+    // Also answers EM_GETPASSWORDCHAR and EM_SETPASSWORDCHAR.
+    Integer EditMessage(Cardinal Msg, Integer WParam, Integer LParam, AnsiString* Line = nullptr,
+                        TPoint* Point = nullptr, TRect* Rect = nullptr) override;
     // What is drawn: the text, or PasswordChar once per character.
     virtual QString GetDisplayText() const;
     const QString& DisplayText() const { return FDisplayText; }

@@ -1241,7 +1241,8 @@ void TUCLCustomMemo::wheelEvent(QWheelEvent* Event)
 
 // ---------------------------------------------------------------- edit messages
 
-Integer TUCLCustomMemo::EditMessage(Cardinal Msg, Integer WParam, Integer LParam, AnsiString* Line, TPoint* Point)
+Integer TUCLCustomMemo::EditMessage(Cardinal Msg, Integer WParam, Integer LParam, AnsiString* Line, TPoint* Point,
+                                   TRect* Rect)
 {
     Integer number = 0;
     switch (Msg) {
@@ -1298,8 +1299,7 @@ Integer TUCLCustomMemo::EditMessage(Cardinal Msg, Integer WParam, Integer LParam
             *Point = TPoint{x, y};
         return Integer((Cardinal(Word(y)) << 16) | Word(x));
     }
-    case EM_GETMARGINS: return 0;
     case EM_FMTLINES: FormatLines = WParam != 0; return WParam;
-    default: return 0;
+    default: return TUCLBaseEdit::EditMessage(Msg, WParam, LParam, Line, Point, Rect);
     }
 }

@@ -85,7 +85,9 @@ void TUCLCustomBevelPanel::Paint(QPainter& Painter)
     const TRect client = Rect(nc, nc, w - nc, h - nc);
     if (!DrawsParentBackground())
         FillRect(Painter, client, CurrentColor());
-    if (!Flat() || HasFocus())
+    // A bevel from the face controller is the look of the current state: it
+    // shows on a flat panel too.
+    if (!Flat() || HasFocus() || TUCLCustomControl::CurrentBevel())
         CurrentBevel()->PaintBevel(Painter, client, CurrentTransparent());
     else if (nc == 0)
         ShowsHotBorder() ? DrawHotBorder(Painter) : DrawFlatBorder(Painter);

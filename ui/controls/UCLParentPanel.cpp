@@ -172,8 +172,10 @@ void TUCLCustomPanelFill::Paint(QPainter& Painter)
         return;
     PaintBackground(Painter);
     TRect r = Rect(0, 0, width(), height());
-    if (!Flat() || HasFocus())
-        r = Bevel().PaintBevel(Painter, r, CurrentTransparent());
+    // The face controller's bevel shows on a flat panel too; the bevel fills
+    // its bands even on a transparent panel.
+    if (!Flat() || HasFocus() || TUCLCustomControl::CurrentBevel())
+        r = CurrentBevel()->PaintBevel(Painter, r, false);
     DrawCaption(Painter, r, FCaptionAlignment);
 }
 

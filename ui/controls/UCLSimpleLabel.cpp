@@ -71,6 +71,22 @@ void TUCLBaseLabel::SetFontColor(TColor Value)
     update();
 }
 
+void TUCLBaseLabel::SetFontSmoothing(bool Value)
+{
+    FFontSmoothing = Value;
+    ApplyFontSmoothing();
+}
+
+void TUCLBaseLabel::ApplyFontSmoothing()
+{
+    const QFont::StyleStrategy wanted = FFontSmoothing ? QFont::PreferAntialias : QFont::PreferDefault;
+    if (font().styleStrategy() == wanted)
+        return;
+    QFont f = font();
+    f.setStyleStrategy(wanted);
+    setFont(f);
+}
+
 void TUCLBaseLabel::SetOption(int Index, bool Value)
 {
     switch (Index) {
@@ -173,6 +189,8 @@ bool TUCLBaseLabel::event(QEvent* Event)
     }
     if (Event->type() == QEvent::EnabledChange && FTimer)
         FTimer->SetEnabled(isEnabled());
+    if (Event->type() == QEvent::FontChange)
+        ApplyFontSmoothing();
     return TUCLBaseGraphicControl::event(Event);
 }
 

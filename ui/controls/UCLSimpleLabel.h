@@ -50,6 +50,10 @@ public:
     QPointer<QWidget> FocusControl;
     TColor FontColor() const { return FFontColor; }
     void SetFontColor(TColor Value);
+    // Antialiased text when on, the desktop's default when off; kept through
+    // font changes.
+    bool FontSmoothing() const { return FFontSmoothing; }
+    void SetFontSmoothing(bool Value);
 
     virtual AnsiString GetLabelText() const { return FCaption; }
     virtual void AdjustBounds() {}
@@ -64,6 +68,8 @@ protected:
     bool event(QEvent* Event) override;
 
 private:
+    void ApplyFontSmoothing();
+
     AnsiString FCaption;
     TUCLAlignment FAlignment = agTopLeft;
     TUCLLabelOptions FOptions = 0;
@@ -73,6 +79,7 @@ private:
     bool FTwinkle = false;
     bool FPhaseVisible = true;
     bool FPainting = false;
+    bool FFontSmoothing = false;
     TColor FFontColor;
     std::unique_ptr<TUCLTimer> FTimer;
 };

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QPrinterInfo>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -399,4 +401,37 @@ AnsiString TUCLSysInfo::GetLocaleInfo(int Index) const
     case 26: return FormatSeparator(locale.timeFormat(QLocale::ShortFormat));
     case 27: return LocaleText(WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
     }
+}
+
+namespace {
+
+std::vector<AnsiString> SortedTexts(QStringList Texts)
+{
+    std::sort(Texts.begin(), Texts.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::vector<AnsiString> result;
+    result.reserve(Texts.size());
+    for (const QString& t : Texts)
+        result.push_back(QStringToAnsi(t));
+    return result;
+}
+
+}   // namespace
+
+const std::vector<AnsiString>& TUCLSysInfo::Environment()
+{
+    FEnvironment.clear();
+    for (char** line = environ; line && *line; ++line)
+        FEnvironment.push_back(QStringToAnsi(QString::fromLocal8Bit(*line)));
+    return FEnvironment;
+}
+
+std::vector<AnsiString> TUCLSysInfo::AllFonts() const
+{
+    return SortedTexts(QFontDatabase::families());
+}
+
+std::vector<AnsiString> TUCLSysInfo::AllPrinters() const
+{
+    return SortedTexts(QPrinterInfo::availablePrinterNames());
 }

@@ -19,6 +19,8 @@
 
 #include "ui/controls/UCLBase.h"
 
+#include <vector>
+
 // The processor as CPUID reports it. Without CPUID (other processors) every
 // item is 0, false or empty.
 class TUCLCPUInfoObject : public TUCLObject {
@@ -147,6 +149,14 @@ public:
 
     TUCLCPUInfoObject& ProcessorInfo() { return FProcessorInfo; }
 
+    // One "NAME=value" line per environment variable; the same list refilled
+    // at every read.
+    const std::vector<AnsiString>& Environment();
+    // The font families and the printers, sorted.
+    std::vector<AnsiString> AllFonts() const;
+    std::vector<AnsiString> AllPrinters() const;
+
 private:
+    std::vector<AnsiString> FEnvironment;
     TUCLCPUInfoObject FProcessorInfo;
 };

@@ -166,8 +166,10 @@ void TUCLTimer::Arm()
 {
     Release();
     if (FPooled) {
-        const Word base = 50;
-        const Word interval = static_cast<Word>((FInterval + base - 1) / base * base);
+        // Rounded up to the pool's base, but never past the largest multiple
+        // a Word holds (rounding 65535 up would wrap round to 14).
+        const int base = 50;
+        const Word interval = static_cast<Word>(std::min((FInterval + base - 1) / base * base, 0xFFFF / base * base));
         TUCLApplication& app = LibraryApplication();
         FIdent = app.AddTimer(interval, [this](TPersistent*) { DoTimer(); });
         if (FIdent == 0)

@@ -4,6 +4,7 @@
 #include "ui/controls/UCLApplication.h"
 
 #include "platform/Paths.h"
+#include "ui/controls/UCLControl.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,17 @@
 #include <vector>
 
 namespace {
+
+class TThemeCounter : public TUCLCustomControl {
+public:
+    using TUCLCustomControl::TUCLCustomControl;
+    void ThemeChanged() override
+    {
+        ++Calls;
+        TUCLCustomControl::ThemeChanged();
+    }
+    int Calls = 0;
+};
 
 std::vector<int> FiringTicks(TUCLTimerPool& pool, TUCLTimerItem& item, int ticks)
 {
@@ -103,7 +115,9 @@ TEST(UCLTimer, PooledIntervalsRoundUpToTheBaseAndLaterChangesMustFit)
         Word interval;
         Word itemInterval;
     };
-    for (const Case c : {Case{120, 150}, Case{100, 100}, Case{1, 50}}) {
+    // The longest intervals keep to the largest multiple a Word holds
+    // instead of wrapping round to a few milliseconds.
+    for (const Case c : {Case{120, 150}, Case{100, 100}, Case{1, 50}, Case{65501, 65500}, Case{65535, 65500}}) {
         TUCLTimer timer(c.interval, nullptr, true, true);
         ASSERT_NE(timer.Ident(), 0);
         EXPECT_EQ(LibraryApplication().FindTimer(timer.Ident())->Interval(), c.itemInterval) << c.interval;
@@ -262,4 +276,23 @@ TEST(LibraryApplication, RegistryKeyAndLogFileName)
         EXPECT_EQ(app.LogFileName(), c.expected) << c.name;
     }
     app.LogPathPrefix = ppProgram;
+}
+
+TEST(LibraryApplication, SwitchingThemesReachesTheControlsOfVisibleWindows)
+{
+    QWidget shown, hidden;
+    auto* plain = new QWidget(&shown);   // library controls below plain widgets too
+    auto* outer = new TThemeCounter(plain);
+    auto* inner = new TThemeCounter(outer);
+    auto* unseen = new TThemeCounter(&hidden);
+    shown.show();
+    TUCLApplication::SetThemesAvailable(true);
+    TUCLApplication& app = LibraryApplication();
+    app.SetUseXPThemes(true);
+    app.SetUseXPThemes(true);   // unchanged: nothing
+    app.SetUseXPThemes(false);
+    TUCLApplication::SetThemesAvailable(false);
+    EXPECT_EQ(outer->Calls, 2);
+    EXPECT_EQ(inner->Calls, 2);
+    EXPECT_EQ(unseen->Calls, 0);
 }

@@ -216,6 +216,13 @@ TEST(Container, ItemsNotifyTheContainerAndLinksFollowChanges)
     EXPECT_EQ(senders, (std::vector<TPersistent*>{list.Item(0)}));
     EXPECT_EQ(linkCalls, 1);   // an item change is not passed to the links
 
+    // The container hears of every item change, grouped or not.
+    senders.clear();
+    list.Item(0)->BeginUpdate();
+    list.Item(0)->SetHeight(8);
+    list.Item(0)->EndUpdate(true);
+    EXPECT_EQ(senders.size(), 2u);
+
     delete list.Item(0);       // a freed item leaves the list
     EXPECT_EQ(list.Count(), 0);
 }
@@ -328,6 +335,21 @@ TEST(ContainerFile, UnknownSignatureIsTypeSixAndRefusesItems)
     }
     Integer count = 0;
     EXPECT_EQ(ReadContainerFileHeader(name, count, nullptr), ctUnknown);
+    EXPECT_EQ(count, 1);
+    {
+        // A longer first string: the count still follows the 9 signature bytes.
+        TFileStream file(name, TFileMode::fmCreate);
+        WriteStreamShortString(file, "UCLIML30 and more");
+    }
+    EXPECT_EQ(ReadContainerFileHeader(name, count, nullptr), ctUnknown);
+    EXPECT_EQ(count, 0x646E6120);   // " and" read as the count
+    {
+        TFileStream file(name, TFileMode::fmCreate);
+        WriteStreamShortString(file, "UCLXXX30");
+        WriteStreamInteger(file, 1);
+        WriteStreamInteger(file, 13);
+        WriteStreamByte(file, 0);
+    }
     TUCLImageListItem item;
     try {
         LoadItemFromContainerFile(name, ctImageList, nullptr, 0, item);

@@ -321,3 +321,59 @@ TEST_F(Edit, EnterAndExitEvents)
 }
 
 } // namespace
+
+TEST_F(Edit, EditMessagesAnswerFromTheEditsOwnState)
+{
+    E->SetText("Hallo Welt");
+    EXPECT_EQ(E->EditMessage(WM_GETTEXTLENGTH, 0, 0), 10);
+    EXPECT_EQ(E->EditMessage(EM_LINELENGTH, 0, 0), 10);
+    EXPECT_EQ(E->EditMessage(EM_GETLINECOUNT, 0, 0), 1);
+
+    // Selections are 0-based, the end exclusive.
+    E->EditMessage(EM_SETSEL, 2, 5);
+    EXPECT_EQ(E->GetSelText(), "llo");
+    EXPECT_EQ(E->EditMessage(EM_GETSEL, 0, 0), (5 << 16) | 2);
+    E->EditMessage(EM_SETSEL, 0, -1);
+    EXPECT_EQ(E->SelLength(), 10);
+    E->EditMessage(EM_SETSEL, -1, 0);
+    EXPECT_EQ(E->SelLength(), 0);
+
+    AnsiString line;
+    EXPECT_EQ(E->EditMessage(EM_GETLINE, 0, 5, &line), 5);
+    EXPECT_EQ(line, "Hallo");
+    TRect rect{};
+    E->EditMessage(EM_GETRECT, 0, 0, nullptr, nullptr, &rect);
+    EXPECT_EQ(rect.Left, E->TextRect().Left);
+    EXPECT_EQ(rect.Right, E->TextRect().Right);
+    TPoint point{-1, -1};
+    E->EditMessage(EM_POSFROMCHAR, 3, 0, nullptr, &point);
+    EXPECT_EQ(point.X, XBefore(4));
+    EXPECT_EQ(point.Y, 0);
+
+    // Replacing keeps an undo step unless told not to.
+    E->EditMessage(EM_SETSEL, 0, 5);
+    AnsiString replacement = "Tsch\xFCss";   // CP1252
+    E->EditMessage(EM_REPLACESEL, 1, 0, &replacement);
+    EXPECT_EQ(E->GetText(), "Tschüss Welt"_utf8);
+    EXPECT_EQ(E->EditMessage(EM_CANUNDO, 0, 0), 1);
+    E->EditMessage(EM_UNDO, 0, 0);
+    EXPECT_EQ(E->GetText(), "Hallo Welt");
+    E->EditMessage(EM_SETSEL, 0, 5);
+    E->EditMessage(EM_REPLACESEL, 0, 0, &replacement);
+    EXPECT_EQ(E->EditMessage(EM_CANUNDO, 0, 0), 0);
+
+    E->EditMessage(EM_SETMODIFY, 0, 0);
+    EXPECT_EQ(E->EditMessage(EM_GETMODIFY, 0, 0), 0);
+    E->EditMessage(EM_SETMODIFY, 1, 0);
+    EXPECT_TRUE(E->Modified());
+    E->EditMessage(EM_LIMITTEXT, 4, 0);
+    EXPECT_EQ(E->EditMessage(EM_GETLIMITTEXT, 0, 0), 4);
+    EXPECT_EQ(E->GetText(), "Tschüss Welt"_utf8);   // a limit cuts nothing present
+    EXPECT_EQ(E->EditMessage(EM_SETREADONLY, 1, 0), 1);
+    EXPECT_TRUE(E->ReadOnly());
+
+    E->EditMessage(EM_SETPASSWORDCHAR, '*', 0);
+    EXPECT_EQ(E->PasswordChar(), QChar('*'));
+    EXPECT_EQ(E->EditMessage(EM_GETPASSWORDCHAR, 0, 0), '*');
+    EXPECT_EQ(E->EditMessage(EM_CHARFROMPOS, 0, 0), 0);
+}

@@ -3,6 +3,9 @@
 // goes through QWidget::grab on the offscreen platform.
 #include "ui/controls/UCLPanel.h"
 
+#include "ui/controls/UCLFaceController.h"
+#include "ui/controls/UCLParentPanel.h"
+
 #include "platform/Colors.h"
 
 #include <QApplication>
@@ -123,6 +126,51 @@ TEST(Panel, FlatPanelShowsItsBevelOnlyWhenHotOrFocused)
     EXPECT_EQ(Px(panel, 20, 29), C(clBtnShadow));
     Leave(panel);
     EXPECT_EQ(Px(panel, 20, 0), QColor(Qt::yellow));
+}
+
+namespace {
+
+// A face controller whose normal state brings a raised bevel of width 2.
+void RaisedBevelFace(TUCLFaceController& controller)
+{
+    auto* bevel = new TUCLBevel;
+    bevel->SetStyleOuter(TUCLBevelStyle::bvRaised);
+    bevel->SetWidthOuter(2);
+    controller.SettingObjects().AddSetting(bevel, "Rahmen");
+    controller.AddState().Settings = {"Rahmen"};
+    controller.BeginLoading();
+    controller.Loaded();
+}
+
+class TFillPanel : public TUCLCustomPanelFill {
+public:
+    using TUCLCustomPanelFill::TUCLCustomPanelFill;
+};
+
+}   // namespace
+
+TEST(Panel, FlatPanelsShowTheBevelTheirFaceControllerSupplies)
+{
+    TUCLFaceController controller;
+    RaisedBevelFace(controller);
+    TUCLSimplePanel panel;
+    TFillPanel fill;
+    for (TUCLCustomBevelPanel* p : std::initializer_list<TUCLCustomBevelPanel*>{&panel, &fill}) {
+        p->resize(40, 30);
+        p->SetColor(clYellow);
+        p->SetFlat(true);
+        EXPECT_EQ(Px(*p, 20, 0), QColor(Qt::yellow));
+        p->SetFaceController(&controller);
+        EXPECT_EQ(Px(*p, 20, 0), C(clBtnHighlight));   // neither hot nor focused
+        EXPECT_EQ(Px(*p, 20, 29), C(clBtnShadow));
+        p->SetFaceController(nullptr);
+    }
+    // The panel fill's bevel draws its border band also on a transparent panel.
+    fill.SetFlat(false);
+    fill.SetTransparent(true);
+    fill.Bevel().SetBorderWidth(2);
+    fill.Bevel().SetColor(0, clRed);
+    EXPECT_EQ(Px(fill, 20, 1), QColor(Qt::red));
 }
 
 TEST(Panel, WindowsModeHasTheWindowBorderAndFlatBordersReplaceIt)

@@ -140,3 +140,18 @@ TEST(SimpleLabel, TransparentEmptyLabelIsEmpty)
     label.SetCaption("x");
     EXPECT_FALSE(label.IsEmpty());
 }
+
+TEST(SimpleLabel, FontSmoothingSwitchesAntialiasingAndOutlivesFontChanges)
+{
+    TUCLSimpleLabel label;
+    EXPECT_EQ(label.font().styleStrategy(), QFont::PreferDefault);
+    label.SetFontSmoothing(true);
+    EXPECT_EQ(label.font().styleStrategy(), QFont::PreferAntialias);
+    QFont bigger = label.font();
+    bigger.setStyleStrategy(QFont::PreferDefault);
+    bigger.setPointSize(bigger.pointSize() + 4);
+    label.setFont(bigger);
+    EXPECT_EQ(label.font().styleStrategy(), QFont::PreferAntialias);
+    label.SetFontSmoothing(false);
+    EXPECT_EQ(label.font().styleStrategy(), QFont::PreferDefault);
+}

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <pwd.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -129,6 +131,21 @@ TEST(SysInfo, SystemItemsAndFixedAnswers)
     EXPECT_EQ(info.GetStringInfo(16), "");
     EXPECT_EQ(info.GetIntegerInfo(5), 0);
     EXPECT_FALSE(info.GetBooleanInfo(10));
+}
+
+TEST(SysInfo, EnvironmentIsOneListRefilledAndFontsAreSorted)
+{
+    TUCLSysInfo info;
+    const std::vector<AnsiString>& first = info.Environment();
+    qputenv("ZK_SYSINFO_PROBE", "1");
+    const std::vector<AnsiString>& second = info.Environment();
+    qunsetenv("ZK_SYSINFO_PROBE");
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "ZK_SYSINFO_PROBE=1"), 1);
+    const std::vector<AnsiString> fonts = info.AllFonts();
+    EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end(), [](const AnsiString& a, const AnsiString& b) {
+        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+    }));
 }
 
 #if defined(__x86_64__) || defined(__i386__)
