@@ -607,6 +607,8 @@ bool TForm1::FormCloseQuery()
 
     SimulationRunning = false;
     SimTimer->SetEnabled(false);
+    // The web link stopped above stays stopped while the program ends.
+    Timer10Sec->stop();
     if (RunOnlyMode && Frontplatte && Frontplatte->AutoSave())
         SaveRunOnlyProject();
     if (RunOnlyMode) {
