@@ -211,10 +211,10 @@ void TForm1::CreateControls()
         connect(item, &QAction::triggered, this, [this, i] { HistoryClick(i + 1); });
         historyItems_[i] = item;
     }
-    // Empty entries stay out of sight.
+    // Entries of no more than one character stay out of sight.
     connect(Datei1, &QMenu::aboutToShow, this, [this] {
         for (int i = 0; i < TRecentFiles::Count; ++i)
-            historyItems_[i]->setVisible(!History.Entry(i).empty());
+            historyItems_[i]->setVisible(History.Entry(i).size() > 1);
     });
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));

@@ -41,7 +41,7 @@ const TCommand FileItems[] = {
     {"DateiNeuBtn", "&Neu", "Ctrl+N", TRule::Always, [](C& c) { c.NewProject(); }},
     {"ffnen2", "Ö&ffnen..."_utf8, "Ctrl+L", TRule::Always, [](C& c) { c.OpenProjectDialog(); }},
     {"Speichern1", "&Speichern", "Ctrl+S", TRule::MainBoardShown, [](C& c) { c.Form().Speichern1Click(); }},
-    {"Speichernals1", "Speichern &unter...", nullptr, TRule::MainBoardShown, [](C& c) { c.Form().Speichernals1Click(); }},
+    {"Speichernals1", "Speichern &unter..", nullptr, TRule::MainBoardShown, [](C& c) { c.Form().Speichernals1Click(); }},
     {"Beispiele1", "&Beispiele...", "Ctrl+B", TRule::Always, [](C& c) { c.OpenExample(); }},
     {"Makroimportieren1", "&Makro importieren...", "Ctrl+J", TRule::Always, [](C& c) { c.Form().Makroimportieren1Click(); }},
     {"MakroSpeichern1", "Als Makro s&peichern...", "Ctrl+M", TRule::Always, [](C& c) { c.Form().MakroSpeichern1Click(); }},
@@ -78,7 +78,7 @@ const TCommand ConfigurationItems[] = {
 };
 
 const TCommand OptionItems[] = {
-    {"Raster", "&Raster", nullptr, TRule::Always, [](C& c) { c.ToggleGrid(); }},
+    {"Raster", "&Raster", "Ctrl+G", TRule::Always, [](C& c) { c.ToggleGrid(); }},
     {"Hinweistexte", "&Hinweistexte", nullptr, TRule::Always, nullptr},
     {"Stueckliste", "&Stückliste erstellen..."_utf8, nullptr, TRule::Always, [](C& c) { SB_SListClick(c.Form()); }},
 };
@@ -296,7 +296,10 @@ void TMainMenu::BuildMenus()
     for (const TCommand& command : FileItems)
         file->insertAction(history, MakeAction(command, &form_));
     file->insertSeparator(history);
-    file->addSeparator();
+    // The line below the recent files follows the first of them.
+    QAction* belowHistory = file->addSeparator();
+    connect(file, &QMenu::aboutToShow, this,
+            [this, belowHistory] { belowHistory->setVisible(form_.HistoryItem(0)->isVisible()); });
     QAction* quit = MakeAction({"Beenden1", "&Beenden", nullptr, TRule::Always, [](C& c) { c.Quit(); }}, &form_);
     file->addAction(quit);
     connect(file, &QMenu::aboutToShow, this, &TMainMenu::UpdateCommandStates);

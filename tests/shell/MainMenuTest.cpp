@@ -2,6 +2,7 @@
 // board, its selection and the clipboard; command keys; modes; grid; tabs;
 // the hardware settings file.
 #include "ShellFixture.h"
+#include "shell/FakePanel.h"
 
 #include "engine/GrundBT.h"
 #include "platform/Utf8Literal.h"
@@ -244,6 +245,69 @@ TEST_F(MainMenuTest, GridToggleShowsOnMenuAndButton)
     Action(form, "Raster")->trigger();
     EXPECT_FALSE(form.MainBoard->GridVisible);
     EXPECT_FALSE(Action(form, "SB_Raster")->isChecked());
+}
+
+TEST_F(MainMenuTest, CtrlGTogglesTheGrid)
+{
+    TForm1& form = Shown();
+    QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(form.MainBoard->GridVisible);
+    QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(form.MainBoard->GridVisible);
+}
+
+// A recent file shows when its stored path is longer than one character; the
+// line below the four follows the first.
+TEST_F(MainMenuTest, RecentFilesShowFromTwoCharactersAndTheLineBelowFollowsTheFirst)
+{
+    const struct {
+        const char* D1;
+        const char* D2;
+        bool Shown[2];
+    } cases[] = {
+        {"", "", {false, false}},
+        {"x", "/p/b.prj", {false, true}},
+        {"/p/a.prj", "y", {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.D1);
+        WriteFile("Settings/EXPKIT.INI", QByteArray("[History]\r\nD1=") + c.D1 + "\r\nD2=" + c.D2 + "\r\n");
+        TForm1& form = Create();
+        auto* file = form.findChild<QMenu*>("Datei1");
+        emit file->aboutToShow();
+        const QList<QAction*> items = file->actions();
+        const qsizetype last = items.indexOf(Action(form, "History4"));
+        ASSERT_GE(last, 0);
+        const auto below = std::find_if(items.begin() + last, items.end(), [](QAction* a) { return a->isSeparator(); });
+        ASSERT_NE(below, items.end());
+        EXPECT_EQ(Action(form, "History1")->isVisible(), c.Shown[0]);
+        EXPECT_EQ(Action(form, "History2")->isVisible(), c.Shown[1]);
+        EXPECT_EQ((*below)->isVisible(), c.Shown[0]);
+    }
+}
+
+// A paste brings the panel's selection to the front; a duplicate shows its
+// copies' states when the board shows states.
+TEST_F(MainMenuTest, PasteBringsThePanelSelectionForwardAndDuplicatesShowTheBoardsStates)
+{
+    TForm1& form = Create();
+    TFakeFrontplatte& panel = UseFakePanels(form);
+    TSegment* wire = AddWire(form, 100);
+    form.CurrentBoard->SelectAll(true);
+    Menu(form).Commands.Copy();
+    Menu(form).Commands.Paste();
+    EXPECT_EQ(panel.Root().BroughtToFront, 1);
+    form.CurrentBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
+
+    form.findChild<QToolButton*>("SB_Status")->click();
+    form.CurrentBoard->SelectAll(false);
+    form.CurrentBoard->SelectObject(wire, true);
+    const std::size_t before = form.CurrentBoard->Objects.size();
+    Menu(form).Commands.Duplicate();
+    EXPECT_EQ(panel.Root().BroughtToFront, 2);
+    ASSERT_EQ(form.CurrentBoard->Objects.size(), before + 1);
+    for (const TBauteil* object : form.CurrentBoard->Objects)
+        EXPECT_TRUE(object->ShowComponentStates);
 }
 
 TEST_F(MainMenuTest, TidyUpSelectsTheLooseWiresOnly)
