@@ -380,17 +380,18 @@ void TForm1::FormCreate()
     // folder is.
     LanguageIndex = ReadLanguageSetting();
     TranslateUI();
-    startupPicture_ = ShowStartupPicture(*this);
+    RunOnlyMode = IsRunOnlyExecutable(commandLine_.value(0));
+    if (RunOnlyMode && FileExists("ICON.ICO"))
+        QApplication::setWindowIcon(QIcon(QStringLiteral("ICON.ICO")));
+    // A packaged program shows nothing of the editor, its title picture neither.
+    if (!RunOnlyMode)
+        startupPicture_ = ShowStartupPicture(*this);
     // The panel window, made anew in the language just chosen.
     Frontplatte = CreateFrontplatte();
     Frontplatte->ResetToNewProject();
     PanelWindow = Frontplatte.get();
     Links.Panel = Frontplatte.get();
     CurrentDesign = Frontplatte->RootDesign();
-
-    RunOnlyMode = IsRunOnlyExecutable(commandLine_.value(0));
-    if (RunOnlyMode && FileExists("ICON.ICO"))
-        QApplication::setWindowIcon(QIcon(QStringLiteral("ICON.ICO")));
 
     const AnsiString program = ProgramFolder();
     // The web-server add-on installed beside the program; a project may name another.

@@ -249,6 +249,17 @@ TEST_F(MainFormTest, TheCommandLineProjectFillsTheWindowsFinalSize)
     EXPECT_EQ(form.MainBoard->Zoom, kept);
 }
 
+// The title picture stands while the editor starts; a packaged program
+// shows none.
+TEST_F(MainFormTest, OnlyTheEditorShowsItsTitlePictureWhileItStarts)
+{
+    for (const auto& [executable, shown] : {std::pair{"zentrika40", true}, std::pair{"Pumpe", false}}) {
+        SCOPED_TRACE(executable);
+        TForm1& form = Create({}, executable);
+        EXPECT_EQ(form.findChild<QWidget*>("StartupPicture") != nullptr, shown);
+    }
+}
+
 TEST_F(MainFormTest, RunOnlyCopyWithoutItsPackageEndsWithoutAWindow)
 {
     TForm1& form = Create({}, "Pumpe");
