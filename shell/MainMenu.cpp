@@ -494,6 +494,8 @@ void TMainMenu::BoardPopupRequest()
     const TIOBauteil* component = Commands.SelectedComponent();
     QAction* help = Command("Hilfe2");
     help->setVisible(component != nullptr);
+    // The maker's links are there only for a selected hardware component.
+    Command("HerstellerDatenblattVertrieb1")->setVisible(Commands.SelectedDevice() != nullptr);
     if (component) {
         AnsiString name = component->GetTypeName();
         for (char& c : name)
