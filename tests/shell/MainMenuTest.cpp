@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QWheelEvent>
 #include <QTest>
@@ -385,14 +386,30 @@ TEST_F(MainMenuTest, ContextMenuNamesTheSelectedComponentOnOneLine)
     }
 }
 
-TEST_F(MainMenuTest, LibraryButtonHidesAndShowsThePanel)
+// The library panel's width follows its splitter, whose handle goes and
+// comes with the panel.
+TEST_F(MainMenuTest, LibraryButtonHidesAndShowsThePanelWithItsSplitter)
 {
     TForm1& form = Shown();
+    auto* splitter = form.findChild<QSplitter*>("Splitter1");
+    ASSERT_NE(splitter, nullptr);
+    QWidget* library = form.findChild<QWidget*>("P_Bibo");
+    ASSERT_EQ(splitter->indexOf(library), 0);
+    EXPECT_EQ(library->width(), LibraryPanelWidth);
+    splitter->setSizes({LibraryPanelWidth + 60, form.width()});
+    EXPECT_EQ(library->width(), LibraryPanelWidth + 60);
+
     auto* button = form.findChild<QToolButton*>("CloseBibo");
     button->click();
+    QCoreApplication::processEvents();   // the splitter lays out afterwards
     EXPECT_EQ(button->text(), QStringLiteral(">>>"));
+    EXPECT_FALSE(library->isVisible());
+    EXPECT_FALSE(splitter->handle(1)->isVisible());
     button->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(button->text(), QStringLiteral("<<<"));
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_TRUE(splitter->handle(1)->isVisible());
 }
 
 TEST_F(MainMenuTest, ToolBarHoldsItsPicturesInOrder)
