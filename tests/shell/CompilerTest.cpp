@@ -239,9 +239,9 @@ TEST_F(CompilerTest, DialogTextsInEachLanguage)
         {1, "The compiler creates an executable file",
          "The project is compiled to this directory. The directory will be created, if necessary.",
          "Name of executable file. (without extension)", "Status:", "&Close", "C&ompile", "Compile + &Run"},
-        {2, "Le compilateur créé un fichier exécutable"_utf8,
+        {2, "Le compilateur crée un fichier exécutable"_utf8,
          "Le projet est compilé dans ce répertoire. Le répertoire sera créé, si nécessaire."_utf8,
-         "Nom du fichier exécutable. (sans extension)"_utf8, "Status:", "&Fermer", "C&ompiler", "Compiler + &Exécuter"_utf8},
+         "Nom du fichier exécutable. (sans extension)"_utf8, "État :"_utf8, "&Fermer", "C&ompiler", "Compiler + &Exécuter"_utf8},
     };
     for (const auto& c : cases) {
         LanguageIndex = c.Language;
