@@ -269,12 +269,15 @@ void TPlatineView::paintEvent(QPaintEvent* event)
 
 bool TPlatineView::viewportEvent(QEvent* event)
 {
-    // The crosshair goes when the mouse leaves the board; a pointer that left
-    // without a button held scrolls nothing.
+    // The crosshair and the line of a wire being drawn go when the mouse
+    // leaves the board (the next move over it shows the line again); a
+    // pointer that left without a button held scrolls nothing.
     if (event->type() == QEvent::Leave && board_) {
         Shown().HideHint();
         if (board_->Crosshair)
             board_->Crosshair->Hide();
+        if (board_->Templine)
+            board_->Templine->Hide();
         board_->AutoScrollDir = 0;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -134,7 +134,7 @@ QWidget* TForm1::CreateLibraryPanel(QWidget* parent)
 {
     P_Bibo = new QWidget(parent);
     NamedControls.Add(*P_Bibo, "P_Bibo");
-    P_Bibo->setFixedWidth(180);
+    P_Bibo->setMinimumWidth(LibraryPanelWidth / 2);
     auto* column = new QVBoxLayout(P_Bibo);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

@@ -6,6 +6,7 @@
 #include "engine/HelpBinding.h"
 #include "engine/Language.h"
 #include "engine/Makro.h"
+#include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
 #include "engine/ShellHooks.h"
 #include "hardware/framework/IO_Interface.h"
@@ -111,12 +112,19 @@ void TMainCommands::Paste()
         return;
     form_.ClipboardStream->SetPosition(0);
     Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
+    if (form_.CurrentDesign)
+        form_.CurrentDesign->BringSelectionToFront();
 }
 
 void TMainCommands::Duplicate()
 {
     Copy();
     Paste();
+    // The copies show their states as the rest of the board does (the root
+    // board keeps the state button's setting).
+    const IBoardStep& root = *form_.MainBoard;
+    IBoardStep& shown = *form_.CurrentBoard;
+    shown.SetShowComponentStates(root.ShowComponentStates);
 }
 
 void TMainCommands::SelectAll()

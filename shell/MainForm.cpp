@@ -211,10 +211,10 @@ void TForm1::CreateControls()
         connect(item, &QAction::triggered, this, [this, i] { HistoryClick(i + 1); });
         historyItems_[i] = item;
     }
-    // Empty entries stay out of sight.
+    // Entries of no more than one character stay out of sight.
     connect(Datei1, &QMenu::aboutToShow, this, [this] {
         for (int i = 0; i < TRecentFiles::Count; ++i)
-            historyItems_[i]->setVisible(!History.Entry(i).empty());
+            historyItems_[i]->setVisible(History.Entry(i).size() > 1);
     });
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
@@ -380,17 +380,18 @@ void TForm1::FormCreate()
     // folder is.
     LanguageIndex = ReadLanguageSetting();
     TranslateUI();
-    startupPicture_ = ShowStartupPicture(*this);
+    RunOnlyMode = IsRunOnlyExecutable(commandLine_.value(0));
+    if (RunOnlyMode && FileExists("ICON.ICO"))
+        QApplication::setWindowIcon(QIcon(QStringLiteral("ICON.ICO")));
+    // A packaged program shows nothing of the editor, its title picture neither.
+    if (!RunOnlyMode)
+        startupPicture_ = ShowStartupPicture(*this);
     // The panel window, made anew in the language just chosen.
     Frontplatte = CreateFrontplatte();
     Frontplatte->ResetToNewProject();
     PanelWindow = Frontplatte.get();
     Links.Panel = Frontplatte.get();
     CurrentDesign = Frontplatte->RootDesign();
-
-    RunOnlyMode = IsRunOnlyExecutable(commandLine_.value(0));
-    if (RunOnlyMode && FileExists("ICON.ICO"))
-        QApplication::setWindowIcon(QIcon(QStringLiteral("ICON.ICO")));
 
     const AnsiString program = ProgramFolder();
     // The web-server add-on installed beside the program; a project may name another.
@@ -607,6 +608,8 @@ bool TForm1::FormCloseQuery()
 
     SimulationRunning = false;
     SimTimer->SetEnabled(false);
+    // The web link stopped above stays stopped while the program ends.
+    Timer10Sec->stop();
     if (RunOnlyMode && Frontplatte && Frontplatte->AutoSave())
         SaveRunOnlyProject();
     if (RunOnlyMode) {

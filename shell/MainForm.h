@@ -76,6 +76,8 @@ AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterL
 // The column of mode and display buttons left of the board: one size for all.
 inline constexpr int ColumnButtonSize = 30;
 inline constexpr int ColumnIconSize = 20;
+// The library panel's width at start; the splitter beside it changes it.
+inline constexpr int LibraryPanelWidth = 180;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

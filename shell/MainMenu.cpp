@@ -78,7 +78,7 @@ const TCommand ConfigurationItems[] = {
 };
 
 const TCommand OptionItems[] = {
-    {"Raster", "&Raster", nullptr, TRule::Always, [](C& c) { c.ToggleGrid(); }},
+    {"Raster", "&Raster", "Ctrl+G", TRule::Always, [](C& c) { c.ToggleGrid(); }},
     {"Hinweistexte", "&Hinweistexte", nullptr, TRule::Always, nullptr},
     {"Stueckliste", "&Stückliste erstellen..."_utf8, nullptr, TRule::Always, [](C& c) { SB_SListClick(c.Form()); }},
 };
@@ -296,7 +296,10 @@ void TMainMenu::BuildMenus()
     for (const TCommand& command : FileItems)
         file->insertAction(history, MakeAction(command, &form_));
     file->insertSeparator(history);
-    file->addSeparator();
+    // The line below the recent files follows the first of them.
+    QAction* belowHistory = file->addSeparator();
+    connect(file, &QMenu::aboutToShow, this,
+            [this, belowHistory] { belowHistory->setVisible(form_.HistoryItem(0)->isVisible()); });
     QAction* quit = MakeAction({"Beenden1", "&Beenden", nullptr, TRule::Always, [](C& c) { c.Quit(); }}, &form_);
     file->addAction(quit);
     connect(file, &QMenu::aboutToShow, this, &TMainMenu::UpdateCommandStates);
@@ -491,6 +494,8 @@ void TMainMenu::BoardPopupRequest()
     const TIOBauteil* component = Commands.SelectedComponent();
     QAction* help = Command("Hilfe2");
     help->setVisible(component != nullptr);
+    // The maker's links are there only for a selected hardware component.
+    Command("HerstellerDatenblattVertrieb1")->setVisible(Commands.SelectedDevice() != nullptr);
     if (component) {
         AnsiString name = component->GetTypeName();
         for (char& c : name)

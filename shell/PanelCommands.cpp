@@ -5,6 +5,8 @@
 
 #include "engine/Globals.h"
 #include "engine/Platine.h"
+#include "panel/framework/Design.h"
+#include "shell/EventHook.h"
 #include "shell/MainMenu.h"
 #include "shell/MaterialsList.h"
 
@@ -39,6 +41,18 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
     panel.OnConfiguration = onStoppedBoard(ShowSettingsOverview);
     if (RunOnlyMode)
         panel.OnCloseRequest = [this] { CloseRequest(); };
+    // An element's hint goes when the pointer leaves the panel window; it
+    // would stay over whatever the user turns to.
+    QWidget* window = panel.Window();
+    if (auto* hints = dynamic_cast<IPanelHintWindow*>(&panel); hints && window) {
+        auto* hook = new TEventHook([hints](QObject*, QEvent* event) {
+            if (event->type() == QEvent::Leave)
+                hints->ShowHintText(nullptr);
+            return false;
+        });
+        hook->setParent(window);
+        window->installEventFilter(hook);
+    }
 }
 
 void TForm1::ShowPanelWindow()

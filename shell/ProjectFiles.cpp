@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -133,7 +134,17 @@ void TForm1::CreateProjectControls(QBoxLayout& centre)
     connect(SaveBibo1, &QAction::triggered, this, [this] { Guarded([this] { SaveBibo1Click(); }); });
     connect(LoadBibo1, &QAction::triggered, this, [this] { Guarded([this] { LoadBibo1Click(); }); });
 
-    centre.insertWidget(1, CreateLibraryPanel(centre.parentWidget()));
+    // The library panel left of the board area, its width the user's to drag.
+    auto* splitter = new QSplitter(Qt::Horizontal, centre.parentWidget());
+    NamedControls.Add(*splitter, "Splitter1");
+    splitter->setChildrenCollapsible(false);
+    QWidget* boardArea = centre.itemAt(1)->widget();
+    centre.removeWidget(boardArea);
+    splitter->addWidget(CreateLibraryPanel(splitter));
+    splitter->addWidget(boardArea);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({LibraryPanelWidth, width() - LibraryPanelWidth});
+    centre.insertWidget(1, splitter, 1);
 }
 
 // ---- The save prompt and the empty project

@@ -223,6 +223,27 @@ TEST_F(BoardMouseTest, ComponentHintGoesWhenTheMouseLeavesOrTheBoardChanges)
     }
 }
 
+// Leaving the board takes the crosshair and the line of the wire being drawn
+// off it; the next move over the board shows the line again.
+TEST_F(BoardMouseTest, LeavingTheBoardHidesTheCrosshairAndTheWireLine)
+{
+    TForm1& form = Shown();
+    QWidget* box = Box(form);
+    TPlatine& board = *form.CurrentBoard;
+    form.findChild<QToolButton*>("LineBtn")->click();
+    Move(box, QPoint(100, 100));
+    ASSERT_TRUE(board.Crosshair && board.Crosshair->Shown);
+    QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    Move(box, QPoint(200, 100));
+    ASSERT_TRUE(board.Templine && board.Templine->Shown);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box, &leave);
+    EXPECT_FALSE(board.Crosshair->Shown);
+    EXPECT_FALSE(board.Templine->Shown);
+    Move(box, QPoint(220, 100));
+    EXPECT_TRUE(board.Templine->Shown);
+}
+
 TEST_F(BoardMouseTest, DragFromThePalettePlacesWhereReleasedAsAClickThereWould)
 {
     TForm1& form = Shown();

@@ -170,17 +170,21 @@ TEST_F(HardwareCommands, ThePopupItemShowsTheLinksOfTheSelectedDevice)
     HardwareLinksIni()->WriteString("TAdresskarte", "Link1", "www.karten.example");
     QAction* item = Action(form, "HerstellerDatenblattVertrieb1");
 
-    // Another component, or none: no links.
+    // Another component, or none: no links, and the context menu shows no such item.
     auto* gate = CreateBauteil<TBTTestGate>();
     form.MainBoard->InsertObject(gate);
     form.MainBoard->SelectAll(true);
-    menu.UpdateCommandStates();
+    menu.BoardPopupRequest();
+    menu.BauteilMenu->close();
     EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(item->isVisible());
     form.MainBoard->SelectAll(false);
     TBTHardware& hardware = Place(*form.MainBoard, 0x300);
     hardware.SetSelected(true);
-    menu.UpdateCommandStates();
+    menu.BoardPopupRequest();
+    menu.BauteilMenu->close();
     ASSERT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->isVisible());
 
     AnsiString caption;
     TFormHook hook({[&](TModalForm& dlg) {

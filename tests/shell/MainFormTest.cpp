@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
+#include "panel/framework/Design.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
@@ -248,6 +249,17 @@ TEST_F(MainFormTest, TheCommandLineProjectFillsTheWindowsFinalSize)
     EXPECT_EQ(form.MainBoard->Zoom, kept);
 }
 
+// The title picture stands while the editor starts; a packaged program
+// shows none.
+TEST_F(MainFormTest, OnlyTheEditorShowsItsTitlePictureWhileItStarts)
+{
+    for (const auto& [executable, shown] : {std::pair{"zentrika40", true}, std::pair{"Pumpe", false}}) {
+        SCOPED_TRACE(executable);
+        TForm1& form = Create({}, executable);
+        EXPECT_EQ(form.findChild<QWidget*>("StartupPicture") != nullptr, shown);
+    }
+}
+
 TEST_F(MainFormTest, RunOnlyCopyWithoutItsPackageEndsWithoutAWindow)
 {
     TForm1& form = Create({}, "Pumpe");
@@ -429,6 +441,33 @@ TEST_F(MainFormTest, PanelGridAndPanelWindowPlaceAreStoredAtTheClose)
     EXPECT_EQ(GridColor, 0x0000FFu);
     EXPECT_TRUE(Control<QToolButton>(*panel, "SB_ZeichneRaster")->isChecked());
     EXPECT_TRUE(Control<QToolButton>(*panel, "SB_R8")->isChecked());
+}
+
+// An element's hint goes with the pointer leaving the panel window, also in
+// a panel window made by an open; the main window's close stops the timer
+// that would start the panel's web link again.
+TEST_F(MainFormTest, PanelHintGoesWhenThePointerLeavesAndTheWebTimerStopsAtTheClose)
+{
+    TForm1& form = Create();
+    form.show();
+    const AnsiString file = QStringToAnsi(Path("Hint.prj"));
+    form.SaveProject(file);
+    ASSERT_TRUE(form.OpenProject(file));
+    form.ShowPanelWindow();
+    QWidget* panel = form.Frontplatte->Window();
+    auto* hints = dynamic_cast<IPanelHintWindow*>(form.Frontplatte.get());
+    ASSERT_NE(hints, nullptr);
+    QWidget* box = Control<QWidget>(*panel, "HintBox");
+    const AnsiString text = "Taster S1";
+    hints->ShowHintText(&text);
+    ASSERT_TRUE(box->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel, &leave);
+    EXPECT_FALSE(box->isVisible());
+
+    ASSERT_TRUE(Control<QTimer>(form, "Timer10Sec")->isActive());
+    ASSERT_TRUE(form.close());
+    EXPECT_FALSE(Control<QTimer>(form, "Timer10Sec")->isActive());
 }
 
 // Closing the main window ends the program: no window of it stays open.

@@ -2,6 +2,7 @@
 // board, its selection and the clipboard; command keys; modes; grid; tabs;
 // the hardware settings file.
 #include "ShellFixture.h"
+#include "shell/FakePanel.h"
 
 #include "engine/GrundBT.h"
 #include "platform/Utf8Literal.h"
@@ -19,6 +20,7 @@
 #include <QToolTip>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QWheelEvent>
 #include <QTest>
@@ -246,6 +248,69 @@ TEST_F(MainMenuTest, GridToggleShowsOnMenuAndButton)
     EXPECT_FALSE(Action(form, "SB_Raster")->isChecked());
 }
 
+TEST_F(MainMenuTest, CtrlGTogglesTheGrid)
+{
+    TForm1& form = Shown();
+    QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(form.MainBoard->GridVisible);
+    QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_FALSE(form.MainBoard->GridVisible);
+}
+
+// A recent file shows when its stored path is longer than one character; the
+// line below the four follows the first.
+TEST_F(MainMenuTest, RecentFilesShowFromTwoCharactersAndTheLineBelowFollowsTheFirst)
+{
+    const struct {
+        const char* D1;
+        const char* D2;
+        bool Shown[2];
+    } cases[] = {
+        {"", "", {false, false}},
+        {"x", "/p/b.prj", {false, true}},
+        {"/p/a.prj", "y", {true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.D1);
+        WriteFile("Settings/EXPKIT.INI", QByteArray("[History]\r\nD1=") + c.D1 + "\r\nD2=" + c.D2 + "\r\n");
+        TForm1& form = Create();
+        auto* file = form.findChild<QMenu*>("Datei1");
+        emit file->aboutToShow();
+        const QList<QAction*> items = file->actions();
+        const qsizetype last = items.indexOf(Action(form, "History4"));
+        ASSERT_GE(last, 0);
+        const auto below = std::find_if(items.begin() + last, items.end(), [](QAction* a) { return a->isSeparator(); });
+        ASSERT_NE(below, items.end());
+        EXPECT_EQ(Action(form, "History1")->isVisible(), c.Shown[0]);
+        EXPECT_EQ(Action(form, "History2")->isVisible(), c.Shown[1]);
+        EXPECT_EQ((*below)->isVisible(), c.Shown[0]);
+    }
+}
+
+// A paste brings the panel's selection to the front; a duplicate shows its
+// copies' states when the board shows states.
+TEST_F(MainMenuTest, PasteBringsThePanelSelectionForwardAndDuplicatesShowTheBoardsStates)
+{
+    TForm1& form = Create();
+    TFakeFrontplatte& panel = UseFakePanels(form);
+    TSegment* wire = AddWire(form, 100);
+    form.CurrentBoard->SelectAll(true);
+    Menu(form).Commands.Copy();
+    Menu(form).Commands.Paste();
+    EXPECT_EQ(panel.Root().BroughtToFront, 1);
+    form.CurrentBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
+
+    form.findChild<QToolButton*>("SB_Status")->click();
+    form.CurrentBoard->SelectAll(false);
+    form.CurrentBoard->SelectObject(wire, true);
+    const std::size_t before = form.CurrentBoard->Objects.size();
+    Menu(form).Commands.Duplicate();
+    EXPECT_EQ(panel.Root().BroughtToFront, 2);
+    ASSERT_EQ(form.CurrentBoard->Objects.size(), before + 1);
+    for (const TBauteil* object : form.CurrentBoard->Objects)
+        EXPECT_TRUE(object->ShowComponentStates);
+}
+
 TEST_F(MainMenuTest, TidyUpSelectsTheLooseWiresOnly)
 {
     TForm1& form = Create();
@@ -321,14 +386,30 @@ TEST_F(MainMenuTest, ContextMenuNamesTheSelectedComponentOnOneLine)
     }
 }
 
-TEST_F(MainMenuTest, LibraryButtonHidesAndShowsThePanel)
+// The library panel's width follows its splitter, whose handle goes and
+// comes with the panel.
+TEST_F(MainMenuTest, LibraryButtonHidesAndShowsThePanelWithItsSplitter)
 {
     TForm1& form = Shown();
+    auto* splitter = form.findChild<QSplitter*>("Splitter1");
+    ASSERT_NE(splitter, nullptr);
+    QWidget* library = form.findChild<QWidget*>("P_Bibo");
+    ASSERT_EQ(splitter->indexOf(library), 0);
+    EXPECT_EQ(library->width(), LibraryPanelWidth);
+    splitter->setSizes({LibraryPanelWidth + 60, form.width()});
+    EXPECT_EQ(library->width(), LibraryPanelWidth + 60);
+
     auto* button = form.findChild<QToolButton*>("CloseBibo");
     button->click();
+    QCoreApplication::processEvents();   // the splitter lays out afterwards
     EXPECT_EQ(button->text(), QStringLiteral(">>>"));
+    EXPECT_FALSE(library->isVisible());
+    EXPECT_FALSE(splitter->handle(1)->isVisible());
     button->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(button->text(), QStringLiteral("<<<"));
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_TRUE(splitter->handle(1)->isVisible());
 }
 
 TEST_F(MainMenuTest, ToolBarHoldsItsPicturesInOrder)
