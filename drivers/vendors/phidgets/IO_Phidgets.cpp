@@ -258,6 +258,22 @@ std::optional<Integer> PhidgetCountOf(TActiveXControl& control, const TPhidgetCo
     return std::clamp<Integer>(sum + count.Extra, 0, PhidgetCountMax);
 }
 
+// Opens the device, reads the counts of every port and closes it again
+// whatever it answered; false when a call failed.
+bool PhidgetQueryCounts(TActiveXControl& control, Integer serial, const TPhidgetsRow& row,
+                        std::array<Integer, PhidgetPortKinds>& counts)
+{
+    bool answered = control.Call(PhidgetOpen, serial) &&
+                    control.Call(PhidgetWaitForAttachment, TPhidgets::AttachTimeoutMs);
+    for (std::size_t p = 0; answered && p < counts.size(); ++p) {
+        const auto count = PhidgetCountOf(control, row.Counts[p]);
+        answered = count.has_value();
+        counts[p] = count.value_or(0);
+    }
+    control.Call(PhidgetClose);
+    return answered;
+}
+
 template <class P>
 P* AddPhidgetPort(std::vector<std::unique_ptr<TIOPort>>& ports, Byte count)
 {
@@ -383,20 +399,16 @@ TPhidgets::~TPhidgets() = default;
 
 void TPhidgets::SetDevicePins()
 {
-    if (Address == 0 || !control_)
-        return;
     std::array<Integer, PhidgetPortKinds> counts{};
-    bool answered = control_->Call(PhidgetOpen, Integer(Address)) &&
-                    control_->Call(PhidgetWaitForAttachment, AttachTimeoutMs);
-    for (std::size_t p = 0; answered && p < counts.size(); ++p) {
-        const auto count = PhidgetCountOf(*control_, kindRow_.Counts[p]);
-        answered = count.has_value();
-        counts[p] = count.value_or(0);
-    }
-    // Opened only for the question: closed again whatever it answered.
-    control_->Call(PhidgetClose);
-    if (!answered)
+    if (Address == 0 || !control_) {
+        // Without a device to ask, the motor control falls back to one of
+        // each; every other kind keeps its pins.
+        if (Kind != PhidgetMotorControl)
+            return;
+        counts.fill(1);
+    } else if (!PhidgetQueryCounts(*control_, Integer(Address), kindRow_, counts)) {
         return;
+    }
     TPhidgets_Port* const ports[] = {DOutPort, DInPort, EncoderPort, SensorPort};
     for (std::size_t p = 0; p < counts.size(); ++p)
         if (ports[p])

@@ -297,6 +297,45 @@ TEST_F(PhidgetsTest, SerialNumberRowRefusalAndCompiledRun)
     EXPECT_TRUE(control.Calls.empty());
 }
 
+// A settings confirmation with no device to ask (serial number 0, or no
+// control): the motor control rebuilds its ports with one of each, one motor
+// of four pins; every other kind keeps the pins it has.
+TEST_F(PhidgetsTest, WithoutADeviceToAskOnlyTheMotorControlFallsBackToOneOfEach)
+{
+    const struct {
+        const char* Class;
+        const char* Fake;   // nullptr: no library, no control
+        std::vector<const char*> Serials;
+        std::vector<std::size_t> Pins;
+    } cases[] = {
+        {"TPhidgets_Motor", "PhidgetMotorControl", {"2", "0"}, {4, 1, 1, 1}},
+        {"TPhidgets_Motor", nullptr, {"5"}, {4, 1, 1, 1}},
+        {"TPhidgets_IFK", "PhidgetIFKControl", {"2", "0"}, PhidgetKind("TPhidgets_IFK").DevicePins},
+        {"TPhidgets_IFK", nullptr, {"5"}, PhidgetKind("TPhidgets_IFK").NewPins},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Class) + (c.Fake ? "" : " without the library"));
+        TDriverBench bench(c.Class, c.Fake);
+        TFakeControlState* control = c.Fake ? &TDriverBench::Control(PhidgetKind(c.Class).ClassId) : nullptr;
+        for (const char* serial : c.Serials) {
+            if (control)
+                control->Calls.clear();
+            Serial(bench, serial);
+        }
+        EXPECT_EQ(PhidgetPinCounts(Device(bench)), c.Pins);
+        if (control)
+            EXPECT_TRUE(control->Calls.empty());
+        EXPECT_EQ(Device(bench).getPinCount(), Integer(bench.Hardware().InputCount + bench.Hardware().OutputCount));
+    }
+    TDriverBench bench("TPhidgets_Motor", nullptr);
+    Serial(bench, "5");
+    const TPhidgets_DOutPort& motors = *Device(bench).DOutPort;
+    ASSERT_EQ(motors.Pins.size(), 4u);
+    EXPECT_EQ(motors.Pins[0]->Description, "Mot 0 Velocity [%]");
+    EXPECT_EQ(motors.Pins[3]->ShortName, "C0");
+    EXPECT_EQ(motors.Pins[3]->Direction, PinHardwareInput);
+}
+
 // "Name" and "SerialNo" in decimal; a store without "SerialNo" keeps the
 // number, the ports are not rebuilt from a store.
 TEST_F(PhidgetsTest, ConnectionStoreKeepsTheSerialNumberWithoutItsKey)
