@@ -2,6 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "drivers/vendors/SerialModule.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -61,8 +62,8 @@ enum : Integer {
 
 constexpr Integer PhidgetCountMax = 255;
 constexpr Integer PhidgetServoCount = 8;
-constexpr double PhidgetAdvancedServoStartMs = 800;
-constexpr double PhidgetAdvancedServoStopMs = 500;
+constexpr Cardinal PhidgetAdvancedServoStartMs = 800;
+constexpr Cardinal PhidgetAdvancedServoStopMs = 500;
 constexpr Extended PhidgetAdvancedServoMin = 0.0L;
 constexpr Extended PhidgetAdvancedServoMax = 180.0L;
 
@@ -462,29 +463,29 @@ void TPhidgets::readConnection(TCustomIniFile& ini, const AnsiString& section)
 
 void TPhidgets::SimStart()
 {
-    // Started first, so the advanced servo's pause below steps the circuit.
-    TIOInterface::SimStart();
     FirstTransfer = true;
-    if (Address == 0 || !control_)
-        return;
-    control_->Call(PhidgetOpen, Integer(Address));
-    if (Kind != PhidgetAdvancedServo)
-        return;
-    // The servos settle before they are engaged.
-    WaitMs(PhidgetAdvancedServoStartMs);
-    for (Integer servo = 0; servo < PhidgetServoCount; ++servo)
-        control_->Put(PhidgetEngaged, servo, true);
+    if (Address != 0 && control_) {
+        control_->Call(PhidgetOpen, Integer(Address));
+        if (Kind == PhidgetAdvancedServo) {
+            // The servos settle before they are engaged; the circuit does not
+            // step meanwhile, as the run has not started yet.
+            ModuleSleep(PhidgetAdvancedServoStartMs);
+            for (Integer servo = 0; servo < PhidgetServoCount; ++servo)
+                control_->Put(PhidgetEngaged, servo, true);
+        }
+    }
+    TIOInterface::SimStart();
 }
 
 void TPhidgets::SimStop()
 {
-    const bool opened = Address != 0 && control_;
-    // The advanced servo finishes its last move while the device still runs.
-    if (opened && Kind == PhidgetAdvancedServo)
-        WaitMs(PhidgetAdvancedServoStopMs);
     TIOInterface::SimStop();
-    if (opened)
-        control_->Call(PhidgetClose);
+    if (Address == 0 || !control_)
+        return;
+    // The advanced servo finishes its last move before it is closed.
+    if (Kind == PhidgetAdvancedServo)
+        ModuleSleep(PhidgetAdvancedServoStopMs);
+    control_->Call(PhidgetClose);
 }
 
 void TPhidgets::MachEsJetzt()
