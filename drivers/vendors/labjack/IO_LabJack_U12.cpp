@@ -97,7 +97,7 @@ TLabJack_U12Port::TLabJack_U12Port(TLabJackU12PortKind kind) : Kind(kind)
         break;
     case U::IODirection:
         PortName = ByLanguage<AnsiString>("Richtung DIO0..DIO3 (Low=Ausgang)", "Direction DIO0..DIO3 (Low=Output)",
-                                          "Direction DIO0..DIO3 (Bas=Sortie)");
+                                          "Direction DIO0..DIO3 (Low=Output)");
         lines(ByLanguage<AnsiString>("Richtung IO", "Direction IO", "Direction IO"), "DIO", 4, false);
         break;
     case U::DIn:
@@ -110,7 +110,7 @@ TLabJack_U12Port::TLabJack_U12Port(TLabJackU12PortKind kind) : Kind(kind)
         break;
     case U::DDirection:
         PortName = ByLanguage<AnsiString>("Richtung DD0..DD15 (Low=Ausgang)", "Direction DD0..DD15 (Low=Output)",
-                                          "Direction DD0..DD15 (Bas=Sortie)");
+                                          "Direction DD0..DD15 (Low=Output)");
         lines(ByLanguage<AnsiString>("Richtung D", "Direction D", "Direction D"), "DD", 16, false);
         break;
     case U::Control:

@@ -35,17 +35,23 @@
     X(me95DOSetByte, Integer, (Cardinal card, Cardinal port, Cardinal value))    \
     X(me96DOSetByte, Integer, (Cardinal card, Cardinal port, Cardinal value))
 
+// The interrupt entries of the ME-1400 and ME-8100 are bound with the rest
+// but never called: their ports are polled.
 #define ME1400_EXPORTS(X)                                                                   \
     X(me1400DIOSetPortDirection, Integer, (Cardinal card, Cardinal port, Cardinal output))  \
     X(me1400DIGetByte, Integer, (Cardinal card, Cardinal port, Word* value))                \
-    X(me1400DOSetByte, Integer, (Cardinal card, Cardinal port, Cardinal value))
+    X(me1400DOSetByte, Integer, (Cardinal card, Cardinal port, Cardinal value))             \
+    X(me1400EnableInt, Integer, (Cardinal card))                                            \
+    X(me1400DisableInt, Integer, (Cardinal card))
 
 #define ME8100_EXPORTS(X)                                                                   \
     X(me8100DIGetWord, Integer, (Cardinal card, Cardinal port, Integer* value))             \
     X(me8100DOSetWord, Integer, (Cardinal card, Cardinal port, Cardinal value))             \
     X(me8100SetSinkSourceMode, Integer, (Cardinal card, Cardinal port, Cardinal source))    \
     X(me8100DIOSetTristateON, Integer, (Cardinal card, Cardinal port))                      \
-    X(me8100DIOSetTristateOFF, Integer, (Cardinal card, Cardinal port))
+    X(me8100DIOSetTristateOFF, Integer, (Cardinal card, Cardinal port))                     \
+    X(me8100EnableInt, Integer, (Cardinal card))                                            \
+    X(me8100DisableInt, Integer, (Cardinal card))
 
 #define ME1000_EXPORTS(X)                                                                   \
     X(me1000DIOSetPortDirection, Integer, (Cardinal card, Cardinal port, Cardinal output))  \

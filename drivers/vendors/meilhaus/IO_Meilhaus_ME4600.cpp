@@ -226,7 +226,7 @@ void TME4600DPort::readFromStream(TStream& stream, TReader& reader)
 
 TME4600::TME4600() : TME4600(ME4600RowTable[0]) {}
 
-TME4600::TME4600(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe4000>})
+TME4600::TME4600(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe4000>, .DriverName = "ME4600"})
 {
     Ports.push_back(std::make_unique<TME4600AInPort>());
     Ports.push_back(std::make_unique<TME4600AOutPort>());

@@ -72,7 +72,7 @@ void TME630InPort::MachEsJetzt()
 
 TME630::TME630() : TME630(ME630RowTable[0]) {}
 
-TME630::TME630(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe630>})
+TME630::TME630(const TDeviceRow& row) : TMeilhausCard(row, {.Load = &LoadMeilhausDll<TMe630>, .DriverName = "ME630"})
 {
     Ports.push_back(std::make_unique<TME630Relais>());
     Ports.push_back(std::make_unique<TME630InPort>("Port A (TTL)", "TTL ", 'A', false));

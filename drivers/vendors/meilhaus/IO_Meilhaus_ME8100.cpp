@@ -242,8 +242,8 @@ void TME8100::PortRowChanged()
     // the page is freed.
     if (!letterEditor_ || !directionEditor_)
         return;
+    // The letter shows at once; the direction only takes effect with OK.
     const Integer letter = std::clamp(letterEditor_->Combo->currentIndex(), 0, LetterCount(Model) - 1);
-    Port().SetInputPort(directionEditor_->Combo->currentIndex() != 1);
     Port().SetPortLetter(char('A' + letter));
     if (modeEditor_) {
         const bool output = directionEditor_->Combo->currentIndex() == 1;
@@ -277,8 +277,12 @@ void TME8100::getKonfigData()
         ModeRow = Port().SinkSource;
         modeEditor_ = props.AddCombo(Translate("Modus"), ModeRow, {"Sink", "Source"}, 130);
     }
-    for (TComboPropEditor* row : {letterEditor_, directionEditor_})
-        QObject::connect(row->Combo, &QComboBox::currentIndexChanged, row->Combo, [this] { PortRowChanged(); });
+    // The direction row only shows or hides the ME-8100's mode row.
+    QObject::connect(letterEditor_->Combo, &QComboBox::currentIndexChanged, letterEditor_->Combo,
+                     [this] { PortRowChanged(); });
+    if (modeEditor_)
+        QObject::connect(directionEditor_->Combo, &QComboBox::currentIndexChanged, directionEditor_->Combo,
+                         [this] { PortRowChanged(); });
     PortRowChanged();
 }
 

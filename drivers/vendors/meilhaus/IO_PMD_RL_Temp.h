@@ -45,6 +45,9 @@ class TPMD_Temp_Counter : public TIOPort {
 
 public:
     TPMD_Temp_Counter();
+    // The port is never started: it does not count as running, so the pause
+    // after its read ends at once and the counter is read at every step.
+    void SimStart() override {}
     void MachEsJetzt() override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "drivers/vendors/SerialModule.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -61,8 +62,8 @@ enum : Integer {
 
 constexpr Integer PhidgetCountMax = 255;
 constexpr Integer PhidgetServoCount = 8;
-constexpr double PhidgetAdvancedServoStartMs = 800;
-constexpr double PhidgetAdvancedServoStopMs = 500;
+constexpr Cardinal PhidgetAdvancedServoStartMs = 800;
+constexpr Cardinal PhidgetAdvancedServoStopMs = 500;
 constexpr Extended PhidgetAdvancedServoMin = 0.0L;
 constexpr Extended PhidgetAdvancedServoMax = 180.0L;
 
@@ -258,6 +259,22 @@ std::optional<Integer> PhidgetCountOf(TActiveXControl& control, const TPhidgetCo
     return std::clamp<Integer>(sum + count.Extra, 0, PhidgetCountMax);
 }
 
+// Opens the device, reads the counts of every port and closes it again
+// whatever it answered; false when a call failed.
+bool PhidgetQueryCounts(TActiveXControl& control, Integer serial, const TPhidgetsRow& row,
+                        std::array<Integer, PhidgetPortKinds>& counts)
+{
+    bool answered = control.Call(PhidgetOpen, serial) &&
+                    control.Call(PhidgetWaitForAttachment, TPhidgets::AttachTimeoutMs);
+    for (std::size_t p = 0; answered && p < counts.size(); ++p) {
+        const auto count = PhidgetCountOf(control, row.Counts[p]);
+        answered = count.has_value();
+        counts[p] = count.value_or(0);
+    }
+    control.Call(PhidgetClose);
+    return answered;
+}
+
 template <class P>
 P* AddPhidgetPort(std::vector<std::unique_ptr<TIOPort>>& ports, Byte count)
 {
@@ -383,20 +400,16 @@ TPhidgets::~TPhidgets() = default;
 
 void TPhidgets::SetDevicePins()
 {
-    if (Address == 0 || !control_)
-        return;
     std::array<Integer, PhidgetPortKinds> counts{};
-    bool answered = control_->Call(PhidgetOpen, Integer(Address)) &&
-                    control_->Call(PhidgetWaitForAttachment, AttachTimeoutMs);
-    for (std::size_t p = 0; answered && p < counts.size(); ++p) {
-        const auto count = PhidgetCountOf(*control_, kindRow_.Counts[p]);
-        answered = count.has_value();
-        counts[p] = count.value_or(0);
-    }
-    // Opened only for the question: closed again whatever it answered.
-    control_->Call(PhidgetClose);
-    if (!answered)
+    if (Address == 0 || !control_) {
+        // Without a device to ask, the motor control falls back to one of
+        // each; every other kind keeps its pins.
+        if (Kind != PhidgetMotorControl)
+            return;
+        counts.fill(1);
+    } else if (!PhidgetQueryCounts(*control_, Integer(Address), kindRow_, counts)) {
         return;
+    }
     TPhidgets_Port* const ports[] = {DOutPort, DInPort, EncoderPort, SensorPort};
     for (std::size_t p = 0; p < counts.size(); ++p)
         if (ports[p])
@@ -450,29 +463,29 @@ void TPhidgets::readConnection(TCustomIniFile& ini, const AnsiString& section)
 
 void TPhidgets::SimStart()
 {
-    // Started first, so the advanced servo's pause below steps the circuit.
-    TIOInterface::SimStart();
     FirstTransfer = true;
-    if (Address == 0 || !control_)
-        return;
-    control_->Call(PhidgetOpen, Integer(Address));
-    if (Kind != PhidgetAdvancedServo)
-        return;
-    // The servos settle before they are engaged.
-    WaitMs(PhidgetAdvancedServoStartMs);
-    for (Integer servo = 0; servo < PhidgetServoCount; ++servo)
-        control_->Put(PhidgetEngaged, servo, true);
+    if (Address != 0 && control_) {
+        control_->Call(PhidgetOpen, Integer(Address));
+        if (Kind == PhidgetAdvancedServo) {
+            // The servos settle before they are engaged; the circuit does not
+            // step meanwhile, as the run has not started yet.
+            ModuleSleep(PhidgetAdvancedServoStartMs);
+            for (Integer servo = 0; servo < PhidgetServoCount; ++servo)
+                control_->Put(PhidgetEngaged, servo, true);
+        }
+    }
+    TIOInterface::SimStart();
 }
 
 void TPhidgets::SimStop()
 {
-    const bool opened = Address != 0 && control_;
-    // The advanced servo finishes its last move while the device still runs.
-    if (opened && Kind == PhidgetAdvancedServo)
-        WaitMs(PhidgetAdvancedServoStopMs);
     TIOInterface::SimStop();
-    if (opened)
-        control_->Call(PhidgetClose);
+    if (Address == 0 || !control_)
+        return;
+    // The advanced servo finishes its last move before it is closed.
+    if (Kind == PhidgetAdvancedServo)
+        ModuleSleep(PhidgetAdvancedServoStopMs);
+    control_->Call(PhidgetClose);
 }
 
 void TPhidgets::MachEsJetzt()

@@ -39,3 +39,11 @@ Integer me1400CntInitSrc(Cardinal card, Cardinal counter, Cardinal source)
 {
     return FakeAnswer(__func__, 0, card, counter, source);
 }
+Integer me1400EnableInt(Cardinal card)
+{
+    return FakeAnswer(__func__, 0, card);
+}
+Integer me1400DisableInt(Cardinal card)
+{
+    return FakeAnswer(__func__, 0, card);
+}

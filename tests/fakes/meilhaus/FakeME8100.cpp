@@ -44,3 +44,11 @@ Integer me8100CntRead(Cardinal card, Cardinal counter, Cardinal* value)
     Read(__func__, value, "cnt." + Key(card, counter));
     return 0;
 }
+Integer me8100EnableInt(Cardinal card)
+{
+    return FakeAnswer(__func__, 0, card);
+}
+Integer me8100DisableInt(Cardinal card)
+{
+    return FakeAnswer(__func__, 0, card);
+}

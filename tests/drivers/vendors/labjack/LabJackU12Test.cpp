@@ -87,11 +87,13 @@ TEST_F(LabJackU12Test, PortsAndTextsInThreeLanguages)
         Integer Language;
         const char* AIn;
         const char* Direction;
+        const char* DDirection;
         const char* Counter;
     } cases[] = {
-        {0, "Analog IN", "Richtung DIO0..DIO3 (Low=Ausgang)", "Zählerstand"_utf8},
-        {1, "Analogue IN", "Direction DIO0..DIO3 (Low=Output)", "Count"},
-        {2, "Analogique IN", "Direction DIO0..DIO3 (Bas=Sortie)", "Compteur"},
+        // The direction ports keep their English names in French.
+        {0, "Analog IN", "Richtung DIO0..DIO3 (Low=Ausgang)", "Richtung DD0..DD15 (Low=Ausgang)", "Zählerstand"_utf8},
+        {1, "Analogue IN", "Direction DIO0..DIO3 (Low=Output)", "Direction DD0..DD15 (Low=Output)", "Count"},
+        {2, "Analogique IN", "Direction DIO0..DIO3 (Low=Output)", "Direction DD0..DD15 (Low=Output)", "Compteur"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -105,6 +107,7 @@ TEST_F(LabJackU12Test, PortsAndTextsInThreeLanguages)
         EXPECT_EQ(box.Ports.size(), 10u);
         EXPECT_EQ(box.Ports[0]->PortName, c.AIn);
         EXPECT_EQ(box.Ports[4]->PortName, c.Direction);
+        EXPECT_EQ(box.Ports[7]->PortName, c.DDirection);
         EXPECT_EQ(Pin(bench, U::Counter, 0).Description, QStringToAnsi(QString::fromUtf8(c.Counter)));
         EXPECT_EQ(Pin(bench, U::AIn, 3).Description, std::string(c.AIn) + "3");
         EXPECT_TRUE(Pin(bench, U::AIn, 2).Configurable);

@@ -214,11 +214,11 @@ TEST_F(ME4600Test, MissingLibraryWarnsYetOpensTheSettingsAndTransfersNothing)
 {
     TDriverBench bench("TME4600");
     bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Port A", 1); });
-    EXPECT_EQ(bench.DriverMissing("Meilhaus ME-4600-Karte"), 1);
+    EXPECT_EQ(bench.DriverMissing("ME4600"), 1);
     EXPECT_EQ(Card(bench).InputCount, 12);
     bench.SetInputValue(0, 4.0L);
     bench.Start();
-    EXPECT_EQ(bench.DriverMissing("Meilhaus ME-4600-Karte"), 2);
+    EXPECT_EQ(bench.DriverMissing("ME4600"), 2);
     bench.Step(2);
     EXPECT_EQ(bench.Device().Ports[1]->Pins[0]->LastSentValue, -111.0L);
     bench.Stop();
@@ -239,7 +239,7 @@ TEST_F(ME4600Test, LibraryWithoutDigitalCallsRunsTheAnalogueChannels)
     TFakeVendorState& fake = bench.Fake<TMe4000>();
     EXPECT_EQ(fake.CallsOf("me4000AISingle").size(), 8u);
     EXPECT_TRUE(fake.CallsOf("me4000DIOSetByte").empty());
-    EXPECT_EQ(bench.DriverMissing("Meilhaus ME-4600-Karte"), 0);
+    EXPECT_EQ(bench.DriverMissing("ME4600"), 0);
     bench.Stop();
 }
 

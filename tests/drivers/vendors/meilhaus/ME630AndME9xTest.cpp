@@ -126,10 +126,15 @@ TEST_F(ME630AndME9xTest, PortCShowsBitsTwoAndFourOnly)
 
 TEST_F(ME630AndME9xTest, MissingLibraryRefusesTheSettingsAndMakesNoCallOrPause)
 {
-    for (const char* name : {"TME630", "TME96"}) {
-        SCOPED_TRACE(name);
-        TDriverBench bench(name);
-        const AnsiString device = bench.Device().PortName;
+    // The ME-630 warns with its short name, the ME-9x cards with the device's.
+    const struct {
+        const char* Class;
+        const char* Warned;
+    } cases[] = {{"TME630", "ME630"}, {"TME96", "Meilhaus ME-96"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        TDriverBench bench(c.Class);
+        const AnsiString device = c.Warned;
         EXPECT_EQ(bench.Settings(TDriverBench::Ok), 2);
         EXPECT_TRUE(bench.LastRows.empty());
         EXPECT_EQ(bench.DriverMissing(device), 1);

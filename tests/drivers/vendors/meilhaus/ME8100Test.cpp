@@ -1,6 +1,7 @@
 // The single-port cards ME-1400, ME-8100 and ME-1000 on their fake
-// libraries: port letter and direction rebuilding the pins while the
-// settings are open (undone by Cancel), the library's port numbers, the
+// libraries: the port letter rebuilding the pins while the settings are
+// open (undone by Cancel), the direction taking effect with OK, the
+// library's port numbers, the
 // ME-8100's output enable around a new word, its driver mode, a negative
 // input word, and the ME-1000's connection entry.
 #include "dialogs/Props.h"
@@ -61,7 +62,7 @@ TEST_F(ME8100Test, LettersAddressTheLibrarysPortNumbers)
     }
 }
 
-TEST_F(ME8100Test, PortAndDirectionRowsRebuildThePinsAtOnceAndCancelUndoesThem)
+TEST_F(ME8100Test, ThePortRowRebuildsThePinsAtOnceTheDirectionWaitsForOk)
 {
     TDriverBench bench("TME8100", "ME8100");
     TME8100& card = Card(bench);
@@ -78,13 +79,14 @@ TEST_F(ME8100Test, PortAndDirectionRowsRebuildThePinsAtOnceAndCancelUndoesThem)
         EXPECT_FALSE(modeRow()->isHidden());
         page.Set("Port", 1);
         page.Set("Richtung", 0);
+        // The letter at once; the direction (and with it the "OE" pin) with OK.
         EXPECT_EQ(card.Port().PortName, "ME-8100 Port B");
-        EXPECT_EQ(card.Port().Pins.size(), 16u);
+        EXPECT_EQ(card.Port().Pins.size(), 17u);
         EXPECT_EQ(card.Port().Pins[3]->Description, "Port B Bit 3");
         EXPECT_TRUE(modeRow()->isHidden());
         const auto& ports = PinPortDlg().PinEdit->Portliste();
         ASSERT_EQ(ports.size(), 1u);
-        EXPECT_EQ(ports[0]->Pins[0]->Direction, PinHardwareInput);
+        EXPECT_EQ(ports[0]->Pins[0]->Direction, PinHardwareOutput);
     }));
     EXPECT_EQ(card.Port().PortName, "ME-8100 Port A");
     EXPECT_EQ(Shorts(card.Port()).back(), "OE");

@@ -199,3 +199,29 @@ using TMeilhausBindings =
                      TMe1400CounterBinding, TMe4000CounterBinding, TMe8100CounterBinding, TMeIdsBinding>;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Meilhaus, VendorBindingTest, TMeilhausBindings);
+
+namespace {
+
+template <class Exports>
+std::vector<std::string> MeilhausExportNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Exports{}.Table())
+        names.emplace_back(entry.Name);
+    return names;
+}
+
+} // namespace
+
+// The port libraries of the single-port cards bind their interrupt entries as
+// well, though the drivers poll the ports and never call them.
+TEST(MeilhausExportListsTest, ThePortLibrariesBindTheirInterruptEntriesToo)
+{
+    EXPECT_EQ(MeilhausExportNames<TMe1400Exports>(),
+              (std::vector<std::string>{"me1400DIOSetPortDirection", "me1400DIGetByte", "me1400DOSetByte",
+                                        "me1400EnableInt", "me1400DisableInt"}));
+    EXPECT_EQ(MeilhausExportNames<TMe8100Exports>(),
+              (std::vector<std::string>{"me8100DIGetWord", "me8100DOSetWord", "me8100SetSinkSourceMode",
+                                        "me8100DIOSetTristateON", "me8100DIOSetTristateOFF", "me8100EnableInt",
+                                        "me8100DisableInt"}));
+}

@@ -218,7 +218,11 @@ TEST_F(RedLabTempTest, CounterAndItsResetEdge)
     Start(bench);
     TFakeVendorState& fake = bench.Fake<TUniLab>();
     bench.Script<TUniLab>("cbCIn32.count", {4294967295});
+    bench.IdleSteps = 0;
     bench.Step();
+    // Only the lines pause: the counter port is not started, so its pause
+    // ends at once.
+    EXPECT_EQ(bench.IdleSteps, 2);
     EXPECT_EQ(PinOf(bench, 3, 0).Value, 4294967295.0L);
     const Integer reset = InputOf(bench, "|RST");
     bench.Step(2);

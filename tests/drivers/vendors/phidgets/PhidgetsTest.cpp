@@ -2,6 +2,7 @@
 // shows, the serial number with the count query that rebuilds its ports, the
 // install check, the connection store, the transfers of each kind with their
 // waits, and controls that fail, raise or report counts out of all measure.
+#include "drivers/vendors/SerialModule.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/phidgets/IO_Phidgets.h"
 #include "engine/AnsiLiteral.h"
@@ -98,8 +99,17 @@ std::vector<std::size_t> PhidgetPinCounts(const TPhidgets& device)
 
 class PhidgetsTest : public ::testing::Test {
 protected:
-    void SetUp() override { TDriverBench::RegisterRows(VendorDeviceRows()); }
-    void TearDown() override { RunOnlyMode = false; }
+    void SetUp() override
+    {
+        TDriverBench::RegisterRows(VendorDeviceRows());
+        // The advanced servo's settle times pass at once unless a test looks at them.
+        SetModuleSleep([](Cardinal) {});
+    }
+    void TearDown() override
+    {
+        RunOnlyMode = false;
+        SetModuleSleep(nullptr);
+    }
 
     static TPhidgets& Device(TDriverBench& bench) { return bench.DeviceAs<TPhidgets>(); }
     static void Serial(TDriverBench& bench, const AnsiString& text)
@@ -295,6 +305,45 @@ TEST_F(PhidgetsTest, SerialNumberRowRefusalAndCompiledRun)
     EXPECT_EQ(Device(bench).Address, 815);
     EXPECT_EQ(PhidgetPinCounts(Device(bench)), PhidgetKind("TPhidgets_Motor").DevicePins);
     EXPECT_TRUE(control.Calls.empty());
+}
+
+// A settings confirmation with no device to ask (serial number 0, or no
+// control): the motor control rebuilds its ports with one of each, one motor
+// of four pins; every other kind keeps the pins it has.
+TEST_F(PhidgetsTest, WithoutADeviceToAskOnlyTheMotorControlFallsBackToOneOfEach)
+{
+    const struct {
+        const char* Class;
+        const char* Fake;   // nullptr: no library, no control
+        std::vector<const char*> Serials;
+        std::vector<std::size_t> Pins;
+    } cases[] = {
+        {"TPhidgets_Motor", "PhidgetMotorControl", {"2", "0"}, {4, 1, 1, 1}},
+        {"TPhidgets_Motor", nullptr, {"5"}, {4, 1, 1, 1}},
+        {"TPhidgets_IFK", "PhidgetIFKControl", {"2", "0"}, PhidgetKind("TPhidgets_IFK").DevicePins},
+        {"TPhidgets_IFK", nullptr, {"5"}, PhidgetKind("TPhidgets_IFK").NewPins},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Class) + (c.Fake ? "" : " without the library"));
+        TDriverBench bench(c.Class, c.Fake);
+        TFakeControlState* control = c.Fake ? &TDriverBench::Control(PhidgetKind(c.Class).ClassId) : nullptr;
+        for (const char* serial : c.Serials) {
+            if (control)
+                control->Calls.clear();
+            Serial(bench, serial);
+        }
+        EXPECT_EQ(PhidgetPinCounts(Device(bench)), c.Pins);
+        if (control)
+            EXPECT_TRUE(control->Calls.empty());
+        EXPECT_EQ(Device(bench).getPinCount(), Integer(bench.Hardware().InputCount + bench.Hardware().OutputCount));
+    }
+    TDriverBench bench("TPhidgets_Motor", nullptr);
+    Serial(bench, "5");
+    const TPhidgets_DOutPort& motors = *Device(bench).DOutPort;
+    ASSERT_EQ(motors.Pins.size(), 4u);
+    EXPECT_EQ(motors.Pins[0]->Description, "Mot 0 Velocity [%]");
+    EXPECT_EQ(motors.Pins[3]->ShortName, "C0");
+    EXPECT_EQ(motors.Pins[3]->Direction, PinHardwareInput);
 }
 
 // "Name" and "SerialNo" in decimal; a store without "SerialNo" keeps the
@@ -499,28 +548,37 @@ TEST_F(PhidgetsTest, MotorSettingsAreSentOnlyWhenTheyChange)
     bench.Stop();
 }
 
-// The advanced servo settles 800 ms after its open and 500 ms before its
-// close; the circuit steps meanwhile but the device is not entered.
-TEST_F(PhidgetsTest, AdvancedServoPausesWithoutReenteringTheDevice)
+// The advanced servo settles 800 ms after its open, before the run starts,
+// and 500 ms after the run stopped, before its close: the thread pauses and
+// the circuit does not step.
+TEST_F(PhidgetsTest, AdvancedServoPausesWithoutSteppingTheCircuit)
 {
     TDriverBench bench("TPhidgets_AdvancedServo", "PhidgetAdvancedServoControl");
     TFakeControlState& control = TDriverBench::Control(PhidgetKind("TPhidgets_AdvancedServo").ClassId);
     Serial(bench, "11");
     control.Calls.clear();
-    bench.Watched = &control;
+    std::vector<std::string> pauses;
+    SetModuleSleep([&](Cardinal ms) {
+        pauses.push_back(std::to_string(ms) + " ms after " + control.Calls.back() + ", running " +
+                         std::to_string(Device(bench).DOutPort->Running));
+        bench.Clock().AdvanceMs(ms);
+    });
     bench.Start();
-    EXPECT_GE(bench.IdleSteps, 800);
+    EXPECT_EQ(bench.IdleSteps, 0);
     TPhidgetCalls start = {"Open(11)"};
     for (Integer servo = 0; servo < 8; ++servo)
         start.push_back("Engaged[" + std::to_string(servo) + "]:=-1");
     EXPECT_EQ(control.Calls, start);
     bench.Step();
     control.Calls.clear();
+    control.Calls.push_back("the last step");
     bench.IdleSteps = 0;
     bench.Stop();
-    EXPECT_GE(bench.IdleSteps, 500);
-    EXPECT_EQ(control.Calls, TPhidgetCalls{"Close()"});
-    EXPECT_EQ(bench.Reentries, 0);
+    SetModuleSleep(nullptr);
+    EXPECT_EQ(bench.IdleSteps, 0);
+    EXPECT_EQ(control.Calls, (TPhidgetCalls{"the last step", "Close()"}));
+    EXPECT_EQ(pauses, (std::vector<std::string>{"800 ms after Open(11), running 0",
+                                                "500 ms after the last step, running 0"}));
 }
 
 // A device unplugged during a run: every call raises. The pins keep their
