@@ -138,9 +138,10 @@ void TNetAVRDOUTPort::MachEsJetzt()
         const bool high = pin.GetLogic();
         if (high == bool(pin.LastLevel))
             continue;
-        pin.LastLevel = high;
+        // A level the lost connection did not take is sent again once it is back.
         if (!Device->Ask("SETPORT " + AvrChannel(i) + (high ? ".1" : ".0")))
             return;
+        pin.LastLevel = high;
     }
 }
 
