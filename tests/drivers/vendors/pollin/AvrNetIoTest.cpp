@@ -214,6 +214,26 @@ TEST_F(AvrNetIoTest, OnePortPerStepFullCycleInThreeSteps)
     bench.Stop();
 }
 
+// The start is the board's own: the board is a client whatever role its
+// record holds, and the raw TCP device's start, which would reset its
+// transmit and receive ports (here the board's ports of other classes) and
+// write into them as if they were, is not run.
+TEST_F(AvrNetIoTest, TheStartIsTheBoardsOwnAsAClient)
+{
+    TDriverBench bench("TNetAVRTCP");
+    auto& device = OnBoard(bench, board.Port());
+    device.Role = TPureTCP::ServerRole;
+    for (const auto& port : device.Ports)
+        static_cast<TNetAVRPort&>(*port).Device = &device;
+    bench.Start();
+    ASSERT_TRUE(device.Connection && device.Connection->Client.Connected());
+    for (const auto& port : device.Ports)
+        EXPECT_EQ(static_cast<TNetAVRPort&>(*port).Device, &device);
+    EXPECT_EQ(device.AnalogPort().Vref, 5000);
+    bench.Stop();
+    EXPECT_FALSE(device.Connection->Client.Connected());
+}
+
 TEST_F(AvrNetIoTest, RequestDelayPacesTheTurns)
 {
     TDriverBench bench("TNetAVRTCP");
