@@ -146,7 +146,7 @@ void TDLP_IO8Port::MachEsJetzt()
 TDLP_IOR4Port::TDLP_IOR4Port()
 {
     PortName = DLPChannelsCaption();
-    const AnsiString relay = ByLanguage("Relais ", "Relay ", "Relais ");
+    const AnsiString relay = Translate("Relais") + " ";
     for (Integer n = 1; n <= 4; ++n)
         AddPin(relay + std::to_string(n), "RL" + std::to_string(n), 0.0L, 5.0L, false);
     SetInputPort(false);

@@ -258,9 +258,11 @@ void TEasyBus::SimStop()
     if (Active)
         TEasyBus_Dll::Call(&TEasyBusExports::EBCloseCom);
     // Closing the bus ends a call that did not return; its results belong to
-    // the stopped run.
+    // the stopped run, and so does its trigger. A trigger still waiting for
+    // its turn made no call: it goes out in the next run.
+    if (Transfer)
+        Pending = false;
     Transfer.reset();
-    Pending = false;
     Active = false;
 }
 

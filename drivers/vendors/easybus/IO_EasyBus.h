@@ -70,7 +70,8 @@ public:
     // Warns without the library: the device then stays inactive for the run.
     void SimStart() override;
     // Waits for a call still on the bus (bounded) before the bus closes; its
-    // results belong to the stopped run and are dropped.
+    // results belong to the stopped run and are dropped. A trigger still
+    // waiting for its turn stays pending for the next run.
     void SimStop() override;
     void MachEsJetzt() override;
 

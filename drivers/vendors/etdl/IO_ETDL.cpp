@@ -1,6 +1,7 @@
 #include "drivers/vendors/etdl/IO_ETDL.h"
 
 #include "dialogs/DLG_Default.h"
+#include "drivers/vendors/SerialModule.h"
 #include "dialogs/Props.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -76,6 +77,8 @@ const TEtdlRow EtdlRowTable[] = {
 
 constexpr double EtdlDigitalPauseMs = 2;
 constexpr double EtdlAnalogPauseMs = 10;
+// A stopping device lets a transfer under way end before it disconnects.
+constexpr Cardinal EtdlStopPauseMs = 100;
 
 std::optional<Integer> EtdlNumber(std::string_view text)
 {
@@ -249,6 +252,8 @@ void TETDLInterface::SimStart()
         Connected = status && *status != 0;
         if (!Connected)
             Connected = TEtdl::Call(&TEtdlExports::ETDL_Connect, Port().IPAddress) == Word(0);
+        // The module takes its request delay before the first request.
+        ModuleSleep(Cardinal(Port().RequestDelay));
     }
     Port().Connected = Connected;
     Port().LastTick = GetTickCount();
@@ -261,6 +266,7 @@ void TETDLInterface::SimStop()
     if (!TEtdl::Loaded() || !Connected)
         return;
     Connected = false;
+    ModuleSleep(EtdlStopPauseMs);
     Port().Connected = false;
     TEtdl::Call(&TEtdlExports::ETDL_Disconnect);
 }

@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
+#include "engine/ByteDefinition.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
@@ -138,9 +139,10 @@ void TNetAVRDOUTPort::MachEsJetzt()
         const bool high = pin.GetLogic();
         if (high == bool(pin.LastLevel))
             continue;
-        pin.LastLevel = high;
+        // A level the lost connection did not take is sent again once it is back.
         if (!Device->Ask("SETPORT " + AvrChannel(i) + (high ? ".1" : ".0")))
             return;
+        pin.LastLevel = high;
     }
 }
 
@@ -297,8 +299,16 @@ void TNetAVRTCP::readFromStream(TStream& stream, TReader& reader)
 
 void TNetAVRTCP::SimStart()
 {
+    // The board is the client of its connection whatever role a record
+    // holds; the raw device's start also resets its transmit and receive
+    // ports, which this board replaced by its own: only its client's part
+    // is taken.
+    Role = ClientRole;
     FramingMode = TFraming::Delimited;
-    TPureTCP::SimStart();
+    ParseByteDefinition(Delimiter, DelimiterBytes);
+    Connection = PureClients().GetClient(PortNumber, Host, Protocol());
+    ConnectClient(StartConnectTimeoutMs, true);
+    TIOInterface::SimStart();
     TurnMark = GetTickCount();
     Dropped = 0;
     droppedReported_ = false;

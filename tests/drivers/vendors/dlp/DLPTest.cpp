@@ -8,6 +8,8 @@
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -39,6 +41,30 @@ TEST(DLPAnswerTest, AnswersConvertedByModeSensorAndUnit)
     }
     EXPECT_FALSE(DLPAnswerValue(DLPAnalog, 0, 0, "\x03").has_value());
     EXPECT_NEAR(double(512 * 5.0L / 1023), 2.502, 1e-3);
+}
+
+TEST(DLPNamesTest, ChannelsAndRelaysNamedInEachLanguage)
+{
+    const struct {
+        Integer Language;
+        AnsiString Port, Channel, Relay;
+    } cases[] = {
+        {0, "Kanäle"_ansi, "Kanal 1", "Relais 1"},
+        {1, "Channels", "Channel 1", "Relays 1"},
+        {2, "Canaux", "Canal 1", "Relais 1"},
+    };
+    const Integer kept = LanguageIndex;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        LanguageIndex = c.Language;
+        const TDLP_IO8Port channels;
+        const TDLP_IOR4Port relays;
+        EXPECT_EQ(channels.PortName, c.Port);
+        EXPECT_EQ(channels.Pins[0]->Description, c.Channel);
+        EXPECT_EQ(relays.PortName, c.Port);
+        EXPECT_EQ(relays.Pins[0]->Description, c.Relay);
+    }
+    LanguageIndex = kept;
 }
 
 // Answers analogue requests with Analog, temperature requests with

@@ -139,6 +139,40 @@ TEST_F(EasyBusTest, TheTurnServesOneDeviceAtATime)
     bench.Stop();
 }
 
+// The stop ends the run's call with its trigger; a trigger that still waited
+// for its turn made no call and goes out in the next run.
+TEST_F(EasyBusTest, ATriggerWaitingForItsTurnGoesOutInTheNextRun)
+{
+    TDriverBench bench("TEasyBus", "B32E");
+    Choose(bench, 1);
+    std::unique_ptr<TPersistent> holder;
+    TEasyBus& other = *Second(holder);
+    other.Address = 2;
+    bench.Start();
+    other.SimStart();
+    bench.SetInput(3, true);
+    other.SendPort().Pins[3]->SetValue(5.0L);
+    bench.Step();
+    other.MachEsJetzt();
+    bench.SetInput(3, false);
+    other.SendPort().Pins[3]->SetValue(0.0L);
+    bench.Step();
+    other.MachEsJetzt();
+    ASSERT_TRUE(Device(bench).Transfer);
+    ASSERT_FALSE(other.Transfer);
+    other.SimStop();
+    bench.Stop();
+    EXPECT_FALSE(Device(bench).Pending);
+    EXPECT_TRUE(other.Pending);
+    bench.Start();
+    other.SimStart();
+    StepUntil(bench, [&] { return !other.Pending; }, {&other});
+    EXPECT_EQ(bench.Fake<TEasyBus_Dll>().CallsOf("EBTransmit"),
+              (TEasyBusCalls{"EBTransmit(1,0,0,0,0)", "EBTransmit(2,0,0,0,0)"}));
+    other.SimStop();
+    bench.Stop();
+}
+
 TEST_F(EasyBusTest, StopDuringACallThatNeverReturnsEndsWithAMessage)
 {
     TDriverBench bench("TEasyBus", "B32E");

@@ -3,6 +3,7 @@
 // written only when their byte changed, one library call at a time across
 // devices, and the analogue input's type and channel kept in the project.
 #include "dialogs/ModalForm.h"
+#include "drivers/vendors/SerialModule.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
 #include "support/DriverBench.h"
@@ -31,7 +32,15 @@ std::size_t CountOf(const TCalls& calls, const std::string& start)
 
 class EtdlTest : public ::testing::Test {
 protected:
-    void SetUp() override { TDriverBench::RegisterRows(VendorDeviceRows()); }
+    void SetUp() override
+    {
+        TDriverBench::RegisterRows(VendorDeviceRows());
+        SetModuleSleep([this](Cardinal ms) { Pauses.push_back(ms); });
+    }
+    void TearDown() override { SetModuleSleep(nullptr); }
+
+    // The blocking pauses the drivers took.
+    std::vector<Cardinal> Pauses;
 
     // A bench on the fake library with the module at 192.168.1.20.
     static std::unique_ptr<TDriverBench> Bench(const char* name, Integer delay = 0)
@@ -117,6 +126,27 @@ TEST_F(EtdlTest, RequestDelayOf500IsTwoTransfersASecond)
     bench->Step(2000);
     EXPECT_EQ(CountOf(fake.Calls, "ReadDigital"), 2u * 4);
     bench->Stop();
+}
+
+// Connecting blocks for the request delay before the first request; a
+// stopping device pauses before it disconnects, so that a transfer under way
+// ends first. Without the library nothing pauses.
+TEST_F(EtdlTest, ConnectTakesTheRequestDelayAndStopPausesBeforeDisconnecting)
+{
+    auto bench = Bench("TETDL_ReadDI", 500);
+    auto& fake = bench->Fake<TEtdl>();
+    bench->Start();
+    EXPECT_EQ(Pauses, std::vector<Cardinal>{500});
+    bench->Stop();
+    EXPECT_EQ(Pauses, (std::vector<Cardinal>{500, 100}));
+    EXPECT_EQ(fake.Calls.back(), "ETDL_Disconnect()");
+
+    bench.reset();
+    Pauses.clear();
+    TDriverBench missing("TETDL_ReadDI");
+    missing.Start();
+    missing.Stop();
+    EXPECT_TRUE(Pauses.empty());
 }
 
 // While one device's transfer waits, the circuit steps on (window messages

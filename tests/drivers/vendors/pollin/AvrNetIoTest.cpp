@@ -214,6 +214,26 @@ TEST_F(AvrNetIoTest, OnePortPerStepFullCycleInThreeSteps)
     bench.Stop();
 }
 
+// The start is the board's own: the board is a client whatever role its
+// record holds, and the raw TCP device's start, which would reset its
+// transmit and receive ports (here the board's ports of other classes) and
+// write into them as if they were, is not run.
+TEST_F(AvrNetIoTest, TheStartIsTheBoardsOwnAsAClient)
+{
+    TDriverBench bench("TNetAVRTCP");
+    auto& device = OnBoard(bench, board.Port());
+    device.Role = TPureTCP::ServerRole;
+    for (const auto& port : device.Ports)
+        static_cast<TNetAVRPort&>(*port).Device = &device;
+    bench.Start();
+    ASSERT_TRUE(device.Connection && device.Connection->Client.Connected());
+    for (const auto& port : device.Ports)
+        EXPECT_EQ(static_cast<TNetAVRPort&>(*port).Device, &device);
+    EXPECT_EQ(device.AnalogPort().Vref, 5000);
+    bench.Stop();
+    EXPECT_FALSE(device.Connection->Client.Connected());
+}
+
 TEST_F(AvrNetIoTest, RequestDelayPacesTheTurns)
 {
     TDriverBench bench("TNetAVRTCP");
@@ -299,6 +319,35 @@ TEST_F(AvrNetIoTest, ClosedSocketReconnectsAtSecondZeroOrThirty)
     while (board.Connections() < 2 && std::chrono::steady_clock::now() < deadline)
         bench.Step();
     EXPECT_EQ(board.Connections(), 2);
+    bench.Stop();
+}
+
+// An output that changed while the connection broke reaches the board after
+// the reconnect; the turn stays with the port whose exchange failed.
+TEST_F(AvrNetIoTest, AnOutputTheLostConnectionDidNotTakeIsSentAfterTheReconnect)
+{
+    TDriverBench bench("TNetAVRTCP");
+    auto& device = OnBoard(bench, board.Port());
+    bench.Clock().SetNow(AtSecond(7, 10));
+    bench.Start();
+    ASSERT_TRUE(device.Connection && device.Connection->Client.Connected());
+    bench.Step();   // the analogue port
+    board.Hangup();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the board has closed its end
+    bench.SetInput(0, true);   // DO0
+    bench.Step();
+    ASSERT_FALSE(device.Connection->Client.Connected());
+    EXPECT_EQ(device.PortTurn, 1);
+    board.Clear();
+    bench.Clock().SetNow(AtSecond(7, 30));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!device.Connection->Client.Connected() && std::chrono::steady_clock::now() < deadline)
+        bench.Step();
+    ASSERT_TRUE(device.Connection->Client.Connected());
+    bench.Step();
+    // The output port's turn comes first after the reconnect.
+    ASSERT_FALSE(board.Commands().empty());
+    EXPECT_EQ(board.Commands().front(), "SETPORT 1.1");
     bench.Stop();
 }
 
