@@ -13,6 +13,7 @@
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
 #include "fakes/FakeCard.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 #include "platform/TextLanguage.h"
@@ -69,6 +70,10 @@ class HardwareComponentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Only the classes named here: suites run before in the same process
+        // leave the drivers' rows registered. They get them back afterwards.
+        registered_ = RegisteredClasses();
+        UnregisterAllClassesForTest();
         RegisterClass(TBTHardware::StaticClass());
         RegisterClass(TBTClockStep::StaticClass());
         RegisterFakeCards();
@@ -80,6 +85,9 @@ protected:
     {
         ResetGlobals();
         LanguageIndex = 0;
+        UnregisterAllClassesForTest();
+        for (const TClassInfo* info : registered_)
+            RegisterClass(*info);
     }
 
     // A hardware component holding a fake card, placed on the board.
@@ -119,6 +127,9 @@ protected:
     }
 
     TTestBoard t;
+
+private:
+    std::vector<const TClassInfo*> registered_;
 };
 
 TEST_F(HardwareComponentTest, LegacyNamesGiveTheirDeviceClassesWhateverTheLetterCase)
