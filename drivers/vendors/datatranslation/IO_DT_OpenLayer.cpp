@@ -257,7 +257,6 @@ TOpenLayerDevice::TOpenLayerDevice(const TDeviceRow& row)
     }
     port->PortName = model.Caption ? AnsiString(model.Caption) : PortName;
     Ports.push_back(std::move(port));
-    AddressKey = "Device";
     BuildPinList();
 }
 

@@ -6,9 +6,13 @@
 #include "drivers/vendors/datatranslation/DLL_DataTranslation.h"
 #include "drivers/vendors/datatranslation/IO_DT_OpenLayer.h"
 #include "engine/AnsiLiteral.h"
+#include "platform/AnsiText.h"
+#include "platform/IniFile.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -87,6 +91,22 @@ TEST_F(OpenLayerTest, SubsystemKindsAsRows)
         EXPECT_EQ(bench.Reentries, 0);
         EXPECT_TRUE(bench.RecordReadsBack());
     }
+}
+
+// The board index goes to the connection store under the shared key, as four
+// hexadecimal digits, and comes back from it.
+TEST_F(OpenLayerTest, BoardIndexInTheConnectionStore)
+{
+    TDriverBench bench("TOpenLayer_AD", "Oldaapi32");
+    Choose(bench, 2);
+    QTemporaryDir folder;
+    TIniFile ini(QStringToAnsi(folder.filePath("links.ini")));
+    bench.Device().writeConnection(ini, "1");
+    EXPECT_EQ(ini.ReadString("1", "Basisadresse", ""), "0002");
+    EXPECT_EQ(ini.ReadString("1", "Device", "none"), "none");
+    ini.WriteString("2", "Basisadresse", "0001");
+    bench.Device().readConnection(ini, "2");
+    EXPECT_EQ(bench.Device().Address, 1);
 }
 
 // Without a board or without a device handle nothing is configured and no
