@@ -253,6 +253,7 @@ TOpenLayerDevice::TOpenLayerDevice(const TDeviceRow& row)
         pin.Max = model.Max;
         pin.Configurable = model.Configurable;
         pin.Direction = model.Output ? PinHardwareOutput : PinHardwareInput;
+        pin.ChannelMode = IsDigital(*this, 0) ? 1 : 0;
         port->SetPinCount(model.DefaultPins);
     }
     port->PortName = model.Caption ? AnsiString(model.Caption) : PortName;

@@ -190,6 +190,26 @@ TEST_F(OpenLayerTest, ChannelsShrinkAndGrowFromTheModelPin)
     EXPECT_EQ(Device(copy).Port().Pins.size(), 5u);
 }
 
+// The digital subsystems' channels are digital (a flag of the stored channel
+// record), from the model pin and on every channel added later.
+TEST_F(OpenLayerTest, DigitalSubsystemsHaveDigitalChannels)
+{
+    const struct {
+        const char* Class;
+        Byte Digital;
+    } cases[] = {{"TOpenLayer_DIN", 1}, {"TOpenLayer_DOUT", 1}, {"TOpenLayer_AD", 0}, {"TOpenLayer_DA", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        TDriverBench bench(c.Class, "Oldaapi32");
+        Choose(bench, 0, 12);
+        for (const auto& pin : Device(bench).Port().Pins)
+            EXPECT_EQ(pin->ChannelMode, c.Digital) << pin->ShortName;
+        TDriverBench copy(c.Class, "Oldaapi32");
+        copy.ReadRecord(bench.Record());
+        EXPECT_EQ(Device(copy).Port().Pins.back()->ChannelMode, c.Digital);
+    }
+}
+
 TEST_F(OpenLayerTest, AnalogueOutputWrittenOnceAndNotAgainAfterRestart)
 {
     TDriverBench bench("TOpenLayer_DA", "Oldaapi32");
