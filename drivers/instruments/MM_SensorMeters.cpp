@@ -144,7 +144,7 @@ struct TPressureUnit {
 constexpr TPressureUnit PressureUnits[] = {
     {23, "psi", 6894.757293178},     {25, "inch(H2O)", 249.08891},  {26, "Atm", 101325},
     {77, "Kg/cm\xB2", 98066.5},      {78, "mm(Hg)", 133.3223684211}, {79, "m(H2O)", 9806.65},
-    {80, "inch(Hg)", 3386.388157896}, {86, "mbar", 100},
+    {80, "inch(Hg)", 3386.388157896448}, {86, "mbar", 100},
 };
 
 // The fields the PCE records share: unit code (4-5), sign (6), point

@@ -253,11 +253,11 @@ TOpenLayerDevice::TOpenLayerDevice(const TDeviceRow& row)
         pin.Max = model.Max;
         pin.Configurable = model.Configurable;
         pin.Direction = model.Output ? PinHardwareOutput : PinHardwareInput;
+        pin.ChannelMode = IsDigital(*this, 0) ? 1 : 0;
         port->SetPinCount(model.DefaultPins);
     }
     port->PortName = model.Caption ? AnsiString(model.Caption) : PortName;
     Ports.push_back(std::move(port));
-    AddressKey = "Device";
     BuildPinList();
 }
 

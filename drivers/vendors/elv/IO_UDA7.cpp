@@ -32,7 +32,8 @@ Byte UDA7ValueByte(Extended volts)
     // Not a number goes out as 0 V, as a negative value does.
     if (!(volts > 0))
         return 0;
-    return Byte(std::lround(std::fmin(volts, UDA7MaxVolts) * 100));
+    // Halves go to the even count, as every value sent as an integer.
+    return Byte(std::nearbyint(std::fmin(volts, UDA7MaxVolts) * 100));
 }
 
 TUDA7AOutPort::TUDA7AOutPort()

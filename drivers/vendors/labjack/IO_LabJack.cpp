@@ -231,7 +231,10 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
             if (model != TLabJackModel::UE9)
                 settings(pin, LJDacDialog, LJDacOut);
         }
-        SetInputPort(false);
+        // The U6 makes every port an input port and gives each line its direction.
+        SetInputPort(model == TLabJackModel::U6);
+        for (const auto& pin : Pins)
+            pin->Direction = PinHardwareOutput;
         break;
     case LabJackKind::Ain:
         if (model == TLabJackModel::UE9) {

@@ -64,7 +64,8 @@ void TPMDCounterControlPort::MachEsJetzt()
 {
     if (!UniLabLoaded() || Pins.empty())
         return;
-    if (TakeFallingEdge(LastReset, Pins[0]->GetLogic())) {
+    // Low only below 2.5: the threshold itself counts as high.
+    if (TakeFallingEdge(LastReset, Pins[0]->GetValue() >= 2.5L)) {
         TUniLab::Call(&TUniLabExports::cbCLoad32, Address, PMD31xxCounter, 0u);
         WaitMs(PMD31xxPauseMs);
     }

@@ -70,6 +70,25 @@ TEST_P(GoldenFrameTest, DecodesToItsValuesAndDisplay)
 
 INSTANTIATE_TEST_SUITE_P(Meters, GoldenFrameTest, ::testing::ValuesIn(AllGoldenFrames()), GoldenTestName);
 
+// The PCE-910's factors to pascal, each to its last digit (the golden frames
+// compare to twelve digits only): a reading of 1 in each unit.
+TEST(Manometer910Test, EveryUnitConvertsWithItsWholeFactor)
+{
+    const struct {
+        const char* Code;
+        double Pascal;
+    } units[] = {{"23", 6894.757293178},  {"25", 249.08891},      {"26", 101325},         {"77", 98066.5},
+                 {"78", 133.3223684211}, {"79", 9806.65},        {"80", 3386.388157896448}, {"86", 100}};
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit.Code);
+        const std::string frame = std::string("\x02" "41") + unit.Code + "0300001000\r";
+        const TGoldenDecoder decoder({.Name = "manometer", .Type = 34, .Frames = {frame}});
+        EXPECT_EQ(decoder.Meter().GetValue(1), Extended(unit.Pascal));
+        EXPECT_EQ(decoder.Meter().GetValue(2), 1.0L);
+    }
+    ResetGlobals();
+}
+
 class MeterDecodersTest : public ::testing::Test {
 protected:
     void TearDown() override

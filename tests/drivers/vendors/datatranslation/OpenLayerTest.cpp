@@ -6,9 +6,13 @@
 #include "drivers/vendors/datatranslation/DLL_DataTranslation.h"
 #include "drivers/vendors/datatranslation/IO_DT_OpenLayer.h"
 #include "engine/AnsiLiteral.h"
+#include "platform/AnsiText.h"
+#include "platform/IniFile.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -87,6 +91,22 @@ TEST_F(OpenLayerTest, SubsystemKindsAsRows)
         EXPECT_EQ(bench.Reentries, 0);
         EXPECT_TRUE(bench.RecordReadsBack());
     }
+}
+
+// The board index goes to the connection store under the shared key, as four
+// hexadecimal digits, and comes back from it.
+TEST_F(OpenLayerTest, BoardIndexInTheConnectionStore)
+{
+    TDriverBench bench("TOpenLayer_AD", "Oldaapi32");
+    Choose(bench, 2);
+    QTemporaryDir folder;
+    TIniFile ini(QStringToAnsi(folder.filePath("links.ini")));
+    bench.Device().writeConnection(ini, "1");
+    EXPECT_EQ(ini.ReadString("1", "Basisadresse", ""), "0002");
+    EXPECT_EQ(ini.ReadString("1", "Device", "none"), "none");
+    ini.WriteString("2", "Basisadresse", "0001");
+    bench.Device().readConnection(ini, "2");
+    EXPECT_EQ(bench.Device().Address, 1);
 }
 
 // Without a board or without a device handle nothing is configured and no
@@ -168,6 +188,26 @@ TEST_F(OpenLayerTest, ChannelsShrinkAndGrowFromTheModelPin)
     TDriverBench copy("TOpenLayer_AD", "Oldaapi32");
     copy.ReadRecord(bench.Record());
     EXPECT_EQ(Device(copy).Port().Pins.size(), 5u);
+}
+
+// The digital subsystems' channels are digital (a flag of the stored channel
+// record), from the model pin and on every channel added later.
+TEST_F(OpenLayerTest, DigitalSubsystemsHaveDigitalChannels)
+{
+    const struct {
+        const char* Class;
+        Byte Digital;
+    } cases[] = {{"TOpenLayer_DIN", 1}, {"TOpenLayer_DOUT", 1}, {"TOpenLayer_AD", 0}, {"TOpenLayer_DA", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class);
+        TDriverBench bench(c.Class, "Oldaapi32");
+        Choose(bench, 0, 12);
+        for (const auto& pin : Device(bench).Port().Pins)
+            EXPECT_EQ(pin->ChannelMode, c.Digital) << pin->ShortName;
+        TDriverBench copy(c.Class, "Oldaapi32");
+        copy.ReadRecord(bench.Record());
+        EXPECT_EQ(Device(copy).Port().Pins.back()->ChannelMode, c.Digital);
+    }
 }
 
 TEST_F(OpenLayerTest, AnalogueOutputWrittenOnceAndNotAgainAfterRestart)

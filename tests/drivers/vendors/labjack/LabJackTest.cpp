@@ -469,6 +469,18 @@ TEST_F(LabJackTest, U6LinesAndAnalogueInputs)
     EXPECT_EQ(LastList(), (TList{"15,0,0,1", "10,3,0,0"}));
 }
 
+// The U6 makes every port an input port and gives each line its direction:
+// its DAC lines are outputs in an input port, and stay so read back.
+TEST_F(LabJackTest, U6PortsAreInputPortsWithLinesOfTheirOwnDirection)
+{
+    TDriverBench bench("TLabJack_U6", "LabJackUD");
+    for (const auto& port : bench.Device().Ports)
+        EXPECT_TRUE(port->IsInputPort) << port->PortName;
+    for (Integer i = 0; i < 2; ++i)
+        EXPECT_EQ(Line(bench, K::Dac, i).Direction, PinHardwareOutput);
+    EXPECT_TRUE(bench.RecordReadsBack());
+}
+
 // The U3's flexible line dialog: the negative channel only for an analogue
 // input; the function sets the line's direction.
 TEST_F(LabJackTest, U3FlexibleLineDialog)

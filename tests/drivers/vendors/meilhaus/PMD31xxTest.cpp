@@ -174,6 +174,21 @@ TEST_F(PMD31xxTest, CounterResetsOnTheFallingEdge)
     bench.Stop();
 }
 
+// "/RES" is low only below 2.5: at 2.5 it is high, so going from there to
+// 0 is a falling edge.
+TEST_F(PMD31xxTest, ResetLevelIsHighFromTwoAndAHalf)
+{
+    TDriverBench bench("TPMD_31xx", "cbw32");
+    bench.Start();
+    const Integer reset = InputOf(bench, "/RES");
+    bench.SetInputValue(reset, 2.5L);
+    bench.Step(2);
+    bench.SetInputValue(reset, 0.0L);
+    bench.Step(2);
+    EXPECT_EQ(bench.Fake<TUniLab>().CallsOf("cbCLoad32"), (TCalls{"cbCLoad32(0,1,0)"}));
+    bench.Stop();
+}
+
 TEST_F(PMD31xxTest, WithoutTheLibrary)
 {
     TDriverBench bench("TPMD_31xx");
