@@ -205,8 +205,14 @@ void TQUORIN_Kalvo::ReceiveStep()
         const AnsiString line = Kalvo.Config.ReceiveReply(NetLink());
         // The miss is the back-off's business; the next poll goes out when it is over.
         Kalvo.Config.Failed = false;
-        Received(!line.empty());
-        Kalvo.TakeLine(*this, line);
+        if (line.empty()) {
+            Received(false);
+            return;
+        }
+        // A whole datagram that is no value line leaves the back-off as it is.
+        Awaiting = false;
+        if (Kalvo.TakeLine(*this, line))
+            BackOff = 0;
         return;
     }
     TComTransport comm(GetComm());

@@ -214,9 +214,13 @@ TEST_F(KalvoNetTest, UploadsThenPollsWithoutWritingAndBacksOffAfterASilentModule
     EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
     EXPECT_EQ(ReadPin(kalvo, 1, 0), -3.25);
     const Cardinal failed = kalvo.LastRequest;
-    model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = 1000; });
+    // A line of the right length without its CR is no answer: the back-off stays.
+    model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = 1000, r.LineEnd = "\n\n", 0; });
     ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 4 && !kalvo.Awaiting; }, 60000));
     EXPECT_GE(kalvo.LastRequest - failed, 50u + 20000u);
+    EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
+    model.With([](TKalvoRegisters& r) { return r.LineEnd = "\r\n", 0; });
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 5 && !kalvo.Awaiting; }, 60000));
     EXPECT_EQ(kalvo.BackOff, 0u);
     bench.Stop();
 }
