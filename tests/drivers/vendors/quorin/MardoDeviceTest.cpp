@@ -92,6 +92,7 @@ TEST_F(MardoDeviceTest, RequestsCarryTheValuesAndTheFirstTriggeringChannel)
     bench.Start();
     EXPECT_EQ(model.Log(), (std::vector<std::string>{"E 0"}));
     EXPECT_EQ(mardo.Mardo.Modes[9], 9);
+    EXPECT_EQ(bench.IdleSteps, 0);   // no pause of its own after the modes were read
 
     const Integer b0 = Input(mardo, "WRITE B0");
     const Integer b1 = Input(mardo, "WRITE B1");
