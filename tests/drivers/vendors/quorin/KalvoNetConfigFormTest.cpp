@@ -95,7 +95,7 @@ TEST_F(KalvoNetFormTest, TicksShowTheLiveValuesAlarmAndLimitsAndTheSwitchSendsOn
     const std::vector<std::string> values = Lines(form.ValueList);
     ASSERT_EQ(values.size(), 12u);
     EXPECT_EQ(values[11], "  ON  ");
-    EXPECT_EQ(values[9], "12.5\xB0" "C ");   // the display's code back as text
+    EXPECT_EQ(values[9], "12.5\xB0 ");   // the display's code back as the degree sign
     EXPECT_EQ(values[5], "21.0\xB0 ");
     EXPECT_EQ(Text(form.DisplayLabel), "  ON  ");
     EXPECT_EQ(Text(form.AlarmValueLabel), "Kanal C2 =   7.25");
