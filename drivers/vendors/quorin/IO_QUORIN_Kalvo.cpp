@@ -202,16 +202,12 @@ void TQUORIN_Kalvo::SendStep()
 void TQUORIN_Kalvo::ReceiveStep()
 {
     if (!Serial()) {
+        // A miss stays marked: the next due poll is not sent, it clears the
+        // mark and backs off. A whole datagram that is no value line leaves
+        // the back-off as it is.
         const AnsiString line = Kalvo.Config.ReceiveReply(NetLink());
-        // The miss is the back-off's business; the next poll goes out when it is over.
-        Kalvo.Config.Failed = false;
-        if (line.empty()) {
-            Received(false);
-            return;
-        }
-        // A whole datagram that is no value line leaves the back-off as it is.
         Awaiting = false;
-        if (Kalvo.TakeLine(*this, line))
+        if (!line.empty() && Kalvo.TakeLine(*this, line))
             BackOff = 0;
         return;
     }
