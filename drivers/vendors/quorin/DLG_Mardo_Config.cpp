@@ -366,7 +366,7 @@ void TMardoConfigForm::ConnectNetwork()
         return;
     TUdpTransport& link = Link.To(host, port);
     // Only a Mardo gets the dialog's frames; any other module is left alone.
-    if (!RavlinIsUsable(module_.get()) || (module_->Version.Type() & 0x7F) != rmtPwmServo) {
+    if (!RavlinIsUsable(module_.get()) || module_->Version.Type() != rmtPwmServo) {
         model_.Udp = nullptr;
         model_.NoResponse = true;
         return;
