@@ -258,11 +258,16 @@ AnsiString TKalvoConfigForm::FormCaption() const
 
 void TKalvoConfigForm::BeforeShow()
 {
-    // The box starts at the program's language (a French program reads the
-    // English texts), so showing the form switches nothing; only a choice
-    // made in the box changes the whole program's language.
-    cbSprache->setCurrentIndex(LanguageIndex == 0 ? 0 : 1);
-    SetzeSprache();
+    // The tool shows the language its box holds (its recent file's). Inside
+    // the program the box starts at the program's language (a French program
+    // reads the English texts), so showing the form switches nothing; only a
+    // choice made in the box changes the whole program's language.
+    if (IsStandalone()) {
+        cbSpracheChange();
+    } else {
+        cbSprache->setCurrentIndex(LanguageIndex == 0 ? 0 : 1);
+        SetzeSprache();
+    }
     ConnectLabel->hide();
 }
 
