@@ -110,5 +110,11 @@ bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target)
 
 bool CommitSaveFile(QSaveFile& file)
 {
+    // The commit flushes the file's buffer without looking at the result: a
+    // disk that took no more would rename a cut file over the target.
+    if (!file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit() && TargetFolderSynced(QFile::encodeName(file.fileName()));
 }

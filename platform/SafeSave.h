@@ -32,6 +32,7 @@ bool SyncFolder(const QByteArray& folder);
 // save stands there as before.
 bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target);
 
-// QSaveFile::commit (its data synced and renamed over the target), then the
-// folder synced as RenameOverTarget does.
+// The file's buffered data flushed (a flush the disk refuses cancels the
+// save: false, the target stays), QSaveFile::commit (its data synced and
+// renamed over the target), then the folder synced as RenameOverTarget does.
 bool CommitSaveFile(QSaveFile& file);

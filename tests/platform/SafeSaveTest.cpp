@@ -2,6 +2,7 @@
 // the rename over the target with its folder synced.
 #include "platform/SafeSave.h"
 #include "support/EndedProcess.h"
+#include "support/NoFileGrowth.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,17 @@ TEST(SafeSave, ASaveFileCommitsIntoItsFolderOrReportsFailure)
     QSaveFile missing(dir.filePath("fehlt/Farben.dat"));
     EXPECT_FALSE(missing.open(QIODevice::WriteOnly));
     EXPECT_FALSE(CommitSaveFile(missing));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Farben.dat"});
+    // Data the disk does not take (it is held in the file's buffer until the
+    // commit): failure is reported and the old file stays.
+    {
+        QSaveFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("voll");
+        const TNoFileGrowth full;
+        EXPECT_FALSE(CommitSaveFile(file));
+    }
+    EXPECT_EQ(Content(target), "neu");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Farben.dat"});
 }
 

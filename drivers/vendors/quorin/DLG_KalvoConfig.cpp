@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -256,11 +258,16 @@ AnsiString TKalvoConfigForm::FormCaption() const
 
 void TKalvoConfigForm::BeforeShow()
 {
-    // The box starts at the program's language (a French program reads the
-    // English texts), so showing the form switches nothing; only a choice
-    // made in the box changes the whole program's language.
-    cbSprache->setCurrentIndex(LanguageIndex == 0 ? 0 : 1);
-    SetzeSprache();
+    // The tool shows the language its box holds (its recent file's). Inside
+    // the program the box starts at the program's language (a French program
+    // reads the English texts), so showing the form switches nothing; only a
+    // choice made in the box changes the whole program's language.
+    if (IsStandalone()) {
+        cbSpracheChange();
+    } else {
+        cbSprache->setCurrentIndex(LanguageIndex == 0 ? 0 : 1);
+        SetzeSprache();
+    }
     ConnectLabel->hide();
 }
 
@@ -594,14 +601,19 @@ void TKalvoConfigForm::TakeTrailer(const TKalvoFileTrailer& trailer)
 
 bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
 {
-    try {
-        QDir().mkpath(QFileInfo(KalvoQ(fileName)).path());
-        TFileStream file(LocalFileName(fileName), TFileMode::fmCreate);
-        WriteKalvoFile(file, Config, Trailer());
-        return true;
-    } catch (const EFilerError&) {
-        return false;   // the recent file is a convenience: no message
+    // The recent file is a convenience: a failed save shows no message.
+    TMemoryStream bytes;
+    WriteKalvoFile(bytes, Config, Trailer());
+    QDir().mkpath(QFileInfo(KalvoQ(fileName)).path());
+    // Written beside and renamed over it: a save that fails keeps the old file.
+    QSaveFile file(QtFileName(ResolvePath(fileName)));
+    const auto size = qint64(bytes.Bytes().size());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.Bytes().data()), size) != size) {
+        file.cancelWriting();
+        return false;
     }
+    return CommitSaveFile(file);
 }
 
 bool TKalvoConfigForm::LoadFromFile(const AnsiString& fileName)

@@ -8,6 +8,7 @@
 #include "hardware/framework/Comm.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
@@ -364,7 +366,7 @@ void TMardoConfigForm::ConnectNetwork()
         return;
     TUdpTransport& link = Link.To(host, port);
     // Only a Mardo gets the dialog's frames; any other module is left alone.
-    if (!RavlinIsUsable(module_.get()) || (module_->Version.Type() & 0x7F) != rmtPwmServo) {
+    if (!RavlinIsUsable(module_.get()) || module_->Version.Type() != rmtPwmServo) {
         model_.Udp = nullptr;
         model_.NoResponse = true;
         return;
@@ -671,10 +673,16 @@ void TMardoConfigForm::LoadRecentConfig(const AnsiString& fileName)
     SpracheBtn->setText(LanguageIndex != 0 ? "DE" : "UK");
 }
 
-void TMardoConfigForm::SaveRecentConfig(const AnsiString& fileName)
+bool TMardoConfigForm::SaveRecentConfig(const AnsiString& fileName)
 {
     const std::string bytes = WriteMardoRecent({LanguageIndex, ComCombo->currentIndex(),
                                                 QStringToAnsi(IP_Edit->text()), QStringToAnsi(Port_Edit->text()),
                                                 rbUSB->isChecked()});
-    std::ofstream(LocalFileName(fileName), std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    // Written beside and renamed over it: a save that fails keeps the old file.
+    QSaveFile file(QtFileName(ResolvePath(fileName)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return CommitSaveFile(file);
 }

@@ -110,7 +110,7 @@ public:
     void UpdateEnabled();
     void SetzeSprache();
     void LoadRecentConfig(const AnsiString& fileName);
-    void SaveRecentConfig(const AnsiString& fileName);
+    bool SaveRecentConfig(const AnsiString& fileName);
 
 protected:
     void BeforeShow() override;

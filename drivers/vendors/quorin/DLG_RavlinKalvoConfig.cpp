@@ -1,5 +1,6 @@
 #include "drivers/vendors/quorin/DLG_RavlinKalvoConfig.h"
 
+#include "drivers/vendors/SerialModule.h"
 #include "drivers/vendors/quorin/DLG_SelectRavlin.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
@@ -8,6 +9,7 @@
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr std::size_t KalvoGroupSize = 14;
+constexpr Cardinal UploadPauseMs = 200;
 
 // The value text of a channel at its fixed place in the line, decoded.
 AnsiString KalvoLiveValue(const std::string& line, Integer channel)
@@ -35,7 +38,10 @@ AnsiString KalvoConfigFolder()
     AnsiString folder = documents.isEmpty() ? ProgramFolder() : QStringToAnsi(documents);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    return folder + "KALVO_CONFIG/";
+    folder += "KALVO_CONFIG/";
+    // With the documents folder itself where the desktop made none.
+    QDir().mkpath(AnsiToQString(folder));
+    return folder;
 }
 
 TKalvoNetConfigForm& KalvoNetConfigForm()
@@ -229,6 +235,8 @@ bool TKalvoNetConfigForm::UploadToDevice()
     Progress->setValue(0);
     Progress->show();
     Config.OnProgress = [this] {
+        // The module takes its time with each block before it hears the next.
+        ModuleSleep(UploadPauseMs);
         ConnectLabel->hide();
         UploadBtn->setEnabled(true);
         UploadProgress();

@@ -65,5 +65,5 @@ private:
 // The program's one form, made on first use and kept to the end.
 TKalvoNetConfigForm& KalvoNetConfigForm();
 // The user's documents folder (the program's folder without one) with
-// "KALVO_CONFIG/"; the form makes it when it writes a file there.
+// "KALVO_CONFIG/", made when missing.
 AnsiString KalvoConfigFolder();

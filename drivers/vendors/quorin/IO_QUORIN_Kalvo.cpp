@@ -202,11 +202,13 @@ void TQUORIN_Kalvo::SendStep()
 void TQUORIN_Kalvo::ReceiveStep()
 {
     if (!Serial()) {
+        // A miss stays marked: the next due poll is not sent, it clears the
+        // mark and backs off. A whole datagram that is no value line leaves
+        // the back-off as it is.
         const AnsiString line = Kalvo.Config.ReceiveReply(NetLink());
-        // The miss is the back-off's business; the next poll goes out when it is over.
-        Kalvo.Config.Failed = false;
-        Received(!line.empty());
-        Kalvo.TakeLine(*this, line);
+        Awaiting = false;
+        if (!line.empty() && Kalvo.TakeLine(*this, line))
+            BackOff = 0;
         return;
     }
     TComTransport comm(GetComm());

@@ -6,6 +6,7 @@
 #include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
+#include "platform/AnsiText.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Stream.h"
 
@@ -193,7 +194,7 @@ void TQUORIN_Mardo::applyKonfigData()
 void TQUORIN_Mardo::BeforeConfigDialog()
 {
     TMardoConfigForm& form = MardoConfigForm();
-    form.IP_Edit->setText(QString::fromStdString(Host));
+    form.IP_Edit->setText(AnsiToQString(Host));
     form.Port_Edit->setText(QString::number(Port));
     form.ComCombo->setCurrentIndex(std::clamp(ComIndex, 0, form.ComCombo->count() - 1));
     if (UseCom) {
@@ -210,9 +211,9 @@ void TQUORIN_Mardo::AfterConfigDialog()
     if (DialogResult != mrOk)
         return;
     TMardoConfigForm& form = MardoConfigForm();
-    Host = form.IP_Edit->text().toStdString();
+    Host = QStringToAnsi(form.IP_Edit->text());
     // A port that is no number is refused; the old one stays.
-    if (const auto port = MardoPortNumber(form.Port_Edit->text().toStdString()))
+    if (const auto port = MardoPortNumber(QStringToAnsi(form.Port_Edit->text())))
         Port = *port;
     ComIndex = form.ComCombo->currentIndex();
     UseCom = form.rbUSB->isChecked();

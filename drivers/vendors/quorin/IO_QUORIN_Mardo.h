@@ -50,6 +50,8 @@ public:
     void AfterConfigDialog();
 
 protected:
+    // The start has no pause of its own: the exchange of the modes paused already.
+    void StartModule() override {}
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;

@@ -46,10 +46,13 @@ struct TLcdCode {
     const char* Text;
     char Code;
 };
-// Decoding takes the same table back: 03h..05h keep their letter, so a unit
-// read back still says which scale it is.
 const TLcdCode KalvoLcdCodes[] = {
     {"°C"_ansi, '\x03'}, {"°F"_ansi, '\x04'}, {"°K"_ansi, '\x05'}, {"°"_ansi, '\x02'}, {"µ"_ansi, '\x01'}, {"\x80", '\x06'},
+};
+// The live view's texts of the codes, in this order: a scale's code shows
+// as the degree sign or as its letter alone.
+const TLcdCode KalvoLcdShown[] = {
+    {"°"_ansi, '\x03'}, {"F", '\x04'}, {"K", '\x05'}, {"°"_ansi, '\x02'}, {"µ"_ansi, '\x01'}, {"\x80", '\x06'},
 };
 
 AnsiString ReplaceAll(AnsiString text, std::string_view from, std::string_view to)
@@ -503,7 +506,7 @@ AnsiString TKalvoConfig::EncodeLcdText(AnsiString text)
 
 AnsiString TKalvoConfig::DecodeLcdText(AnsiString text)
 {
-    for (const TLcdCode& code : KalvoLcdCodes)
+    for (const TLcdCode& code : KalvoLcdShown)
         text = ReplaceAll(std::move(text), std::string_view(&code.Code, 1), code.Text);
     return text;
 }

@@ -303,6 +303,26 @@ TEST_F(KalvoFormTest, ShowingTheFormKeepsTheProgramsLanguage)
     EXPECT_EQ(LanguageIndex, 0);
 }
 
+// The tool has no language but its own: it starts in its recent file's.
+TEST_F(KalvoFormTest, TheToolShowsTheLanguageOfItsRecentFile)
+{
+    const AnsiString recent = ProgramFolder() + "Recent_Config.Kalvo";
+    {
+        TKalvoConfigForm english;
+        english.cbSprache->setCurrentIndex(1);
+        ASSERT_TRUE(english.SaveToFile(recent));
+    }
+    LanguageIndex = 0;
+    TKalvoTool tool;
+    ASSERT_TRUE(tool.LoadFromFile(recent));
+    TFormHook look({[](TModalForm& shown) {
+        EXPECT_EQ(QString(AnsiToQString(shown.Caption())), QString("Ulmo /Kalvo - Configuration"));
+    }});
+    tool.ShowModal();
+    EXPECT_EQ(LanguageIndex, 1);
+    LanguageIndex = 0;
+}
+
 TEST_F(KalvoFormTest, TheSerialDevicesRowHandsItsConfigurationToTheDialogAndBack)
 {
     TDriverBench::RegisterRows(QuorinDeviceRows());

@@ -288,20 +288,21 @@ TEST(KalvoConfig, UploadBlocksByteForByte)
 
 TEST(KalvoConfig, DisplayTextsAreWindows1252BytesAndSlotsCountBytes)
 {
+    // The live view shows a scale's code as the degree sign or the letter alone.
     struct TCase {
-        AnsiString Text, Encoded;
+        AnsiString Text, Encoded, Decoded;
     };
     const TCase cases[] = {
-        {"°C"_ansi, "\x03"},
-        {"°F°K"_ansi, "\x04\x05"},
-        {"12°"_ansi, "12\x02"},
-        {"µA"_ansi, "\x01" "A"},
-        {"5\x80", "5\x06"},
-        {"Tank", "Tank"},
+        {"°C"_ansi, "\x03", "°"_ansi},
+        {"°F°K"_ansi, "\x04\x05", "FK"},
+        {"12°"_ansi, "12\x02", "12°"_ansi},
+        {"µA"_ansi, "\x01" "A", "µA"_ansi},
+        {"5\x80", "5\x06", "5\x80"},
+        {"Tank", "Tank", "Tank"},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TKalvoConfig::EncodeLcdText(c.Text), c.Encoded) << c.Text;
-        EXPECT_EQ(TKalvoConfig::DecodeLcdText(c.Encoded), c.Text) << c.Text;
+        EXPECT_EQ(TKalvoConfig::DecodeLcdText(c.Encoded), c.Decoded) << c.Text;
     }
     // "°C°C" is two bytes on the display, "µµµ" three: cut after encoding;
     // the slot's bytes after its end are those "[" held ("S" of B0-DIS).

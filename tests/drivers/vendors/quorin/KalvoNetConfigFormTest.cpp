@@ -6,6 +6,7 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "drivers/vendors/QuorinFamilies.h"
+#include "drivers/vendors/SerialModule.h"
 #include "drivers/vendors/quorin/DLG_RavlinKalvoConfig.h"
 #include "drivers/vendors/quorin/DLG_SelectRavlin.h"
 #include "drivers/vendors/quorin/IO_QUORIN_Kalvo.h"
@@ -20,11 +21,13 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -92,7 +95,7 @@ TEST_F(KalvoNetFormTest, TicksShowTheLiveValuesAlarmAndLimitsAndTheSwitchSendsOn
     const std::vector<std::string> values = Lines(form.ValueList);
     ASSERT_EQ(values.size(), 12u);
     EXPECT_EQ(values[11], "  ON  ");
-    EXPECT_EQ(values[9], "12.5\xB0" "C ");   // the display's code back as text
+    EXPECT_EQ(values[9], "12.5\xB0 ");   // the display's code back as the degree sign
     EXPECT_EQ(values[5], "21.0\xB0 ");
     EXPECT_EQ(Text(form.DisplayLabel), "  ON  ");
     EXPECT_EQ(Text(form.AlarmValueLabel), "Kanal C2 =   7.25");
@@ -156,11 +159,21 @@ TEST_F(KalvoNetFormTest, UploadsOverTheLinkAndItsFilesCarryHostAndPort)
 {
     TKalvoNetModel model("127.0.0.8", port_);
     ASSERT_TRUE(model.Module.Bound());
+    // The folder is made when missing, with the documents folder above it.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(documents.startsWith(home_.path()));
+    QDir(documents).removeRecursively();
+    EXPECT_TRUE(QDir(AnsiToQString(KalvoConfigFolder())).exists());
     TKalvoNetConfigForm form;
     Address(form, "127.0.0.8");
     form.Timer1Timer();
     form.Config.Channel(3).Mode = kmDigitalIn;
+    std::vector<Cardinal> pauses;
+    SetModuleSleep([&pauses](Cardinal ms) { pauses.push_back(ms); });
     EXPECT_TRUE(form.UploadToDevice());
+    SetModuleSleep(nullptr);
+    // 200 ms after each reply before the next block.
+    EXPECT_EQ(pauses, std::vector<Cardinal>(25, 200));
     const std::vector<std::string> blocks = model.Blocks();
     ASSERT_EQ(blocks.size(), 26u);   // the poll, then the upload
     EXPECT_EQ(blocks[1][0], 'I');

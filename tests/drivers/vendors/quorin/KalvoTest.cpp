@@ -211,12 +211,21 @@ TEST_F(KalvoNetTest, UploadsThenPollsWithoutWritingAndBacksOffAfterASilentModule
 
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = r.Blocks.size(); });
     ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 3 && !kalvo.Awaiting; }));
-    EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
+    EXPECT_TRUE(kalvo.Kalvo.Config.Failed);
     EXPECT_EQ(ReadPin(kalvo, 1, 0), -3.25);
+    // The next due poll is not sent: it clears the miss and backs off.
+    ASSERT_TRUE(StepUntil(bench, [&] { return kalvo.BackOff == TQUORIN_Kalvo::BackOffMs; }));
+    EXPECT_FALSE(kalvo.Kalvo.Config.Failed);
+    EXPECT_FALSE(kalvo.Awaiting);
+    EXPECT_EQ(Count(model.Blocks(), 'B'), 3u);
     const Cardinal failed = kalvo.LastRequest;
-    model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = 1000; });
+    // A line of the right length without its CR is no answer: the back-off stays.
+    model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = 1000, r.LineEnd = "\n\n", 0; });
     ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 4 && !kalvo.Awaiting; }, 60000));
     EXPECT_GE(kalvo.LastRequest - failed, 50u + 20000u);
+    EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
+    model.With([](TKalvoRegisters& r) { return r.LineEnd = "\r\n", 0; });
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 5 && !kalvo.Awaiting; }, 60000));
     EXPECT_EQ(kalvo.BackOff, 0u);
     bench.Stop();
 }

@@ -352,20 +352,24 @@ TEST_F(MardoConfigTest, TheLanguageButtonNamesTheOtherLanguage)
 TEST_F(MardoConfigTest, AModuleOfAnotherTypeIsLeftAlone)
 {
     TMardoNetModel mardo("127.0.0.95", port_);
+    // A Garlo, and a type byte of 85h: the whole byte must read 5.
     TMardoNetModel garlo("127.0.0.96", port_, rmtDigitalIO);
-    ASSERT_TRUE(mardo.Module.Bound() && garlo.Module.Bound());
-    TMardoConfigForm form;
-    MardoDialogModel->UdpReadTimeoutMs = 200;
-    Connect(form, "127.0.0.95");
-    ASSERT_EQ(MardoDialogModel->Udp, form.Link.Get());
-    Connect(form, "127.0.0.96");
-    EXPECT_EQ(MardoDialogModel->Udp, nullptr);
-    form.Timer1Timer();
-    Choose(form, "ChannelCombo", 3);
-    Choose(form, "ModeCombo", 4);
-    for (const std::string& request : garlo.Module.Requests())
-        EXPECT_NE(request.substr(0, 6), "TXDATA");
-    EXPECT_TRUE(garlo.Log().empty());
+    TMardoNetModel marked("127.0.0.97", port_, 0x80 | rmtPwmServo);
+    ASSERT_TRUE(mardo.Module.Bound() && garlo.Module.Bound() && marked.Module.Bound());
+    for (TMardoNetModel* other : {&garlo, &marked}) {
+        TMardoConfigForm form;
+        MardoDialogModel->UdpReadTimeoutMs = 200;
+        Connect(form, "127.0.0.95");
+        ASSERT_EQ(MardoDialogModel->Udp, form.Link.Get());
+        Connect(form, other == &garlo ? "127.0.0.96" : "127.0.0.97");
+        EXPECT_EQ(MardoDialogModel->Udp, nullptr);
+        form.Timer1Timer();
+        Choose(form, "ChannelCombo", 3);
+        Choose(form, "ModeCombo", 4);
+        for (const std::string& request : other->Module.Requests())
+            EXPECT_NE(request.substr(0, 6), "TXDATA");
+        EXPECT_TRUE(other->Log().empty());
+    }
 }
 
 TEST_F(MardoConfigTest, TheRecentFileHoldsLanguageComAddressAndTransport)

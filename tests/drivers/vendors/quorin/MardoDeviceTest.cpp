@@ -10,6 +10,7 @@
 #include "fakes/ComPortFolder.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/Comm.h"
+#include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ TEST_F(MardoDeviceTest, RequestsCarryTheValuesAndTheFirstTriggeringChannel)
     bench.Start();
     EXPECT_EQ(model.Log(), (std::vector<std::string>{"E 0"}));
     EXPECT_EQ(mardo.Mardo.Modes[9], 9);
+    EXPECT_EQ(bench.IdleSteps, 0);   // no pause of its own after the modes were read
 
     const Integer b0 = Input(mardo, "WRITE B0");
     const Integer b1 = Input(mardo, "WRITE B1");
@@ -280,6 +282,8 @@ TEST_F(MardoDeviceTest, TheConfigurationDialogTakesAndGivesTheAddress)
         {"Cancel", mrCancel, "10.0.0.1", "1234", 5, true, "127.0.0.87", port_, 0, false},
         {"Ok", mrOk, "10.0.0.1", "1234", 5, true, "10.0.0.1", 1234, 5, true},
         {"PortNoNumber", mrOk, "10.0.0.2", "12a", 6, false, "10.0.0.2", 1234, 6, false},
+        // The host keeps its Windows-1252 bytes both ways.
+        {"HostBeyondAscii", mrOk, "Büro"_utf8, "1234", 6, false, "B\xFCro", 1234, 6, false},
     };
     for (const TAfterCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -294,6 +298,8 @@ TEST_F(MardoDeviceTest, TheConfigurationDialogTakesAndGivesTheAddress)
         EXPECT_EQ(mardo.ComIndex, c.ExpectedCom);
         EXPECT_EQ(mardo.UseCom, c.ExpectedUseCom);
     }
+    mardo.BeforeConfigDialog();
+    EXPECT_EQ(form.IP_Edit->text(), QString::fromUtf8("Büro"_utf8));
 }
 
 } // namespace
