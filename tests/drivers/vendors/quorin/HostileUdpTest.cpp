@@ -26,14 +26,28 @@ struct TNetFamily {
     const char* Name;
     const char* Class;
     std::function<void(TIOInterface&)> Prepare;   // beyond host, port and delay
+    // Whether the device counts its last exchange as missed; by default it
+    // then backs off at once.
+    std::function<bool(TIOInterface&)> Missed = [](TIOInterface& d) {
+        return dynamic_cast<TQuorinModule&>(d).BackOff != 0;
+    };
 };
+
+// A network Kalvo keeps a miss marked until its next due poll, which then
+// backs off instead of sending.
+bool KalvoMissed(TIOInterface& d)
+{
+    auto& kalvo = dynamic_cast<TQUORIN_Kalvo&>(d);
+    return kalvo.BackOff != 0 || kalvo.Kalvo.Config.Failed;
+}
 
 const TNetFamily NetFamilies[] = {
     {"Garlo", "TQUORIN_Garlo_NET", {}},
     {"Pindle", "TQUORIN_Pindle_NET", {}},
     {"Freq", "TQuorinFreqNet", {}},
     {"Aux", "TQUORIN_AUX_NET", {}},
-    {"Kalvo", "TQUORIN_KalvoNET", [](TIOInterface& d) { dynamic_cast<TQUORIN_Kalvo&>(d).Kalvo.AutoUpload = false; }},
+    {"Kalvo", "TQUORIN_KalvoNET", [](TIOInterface& d) { dynamic_cast<TQUORIN_Kalvo&>(d).Kalvo.AutoUpload = false; },
+     KalvoMissed},
     {"Mardo", "TQUORIN_Mardo", {}},
 };
 
@@ -97,9 +111,9 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
             SCOPED_TRACE(exchange);
             ASSERT_NO_FATAL_FAILURE(Exchange(bench));
             if (behaviour.Behaviour == TUdpMisbehaviour::OtherSender)
-                EXPECT_NE(device.BackOff, 0u) << "a reply of another sender was taken";
+                EXPECT_TRUE(family.Missed(device)) << "a reply of another sender was taken";
             if (behaviour.Behaviour == TUdpMisbehaviour::Duplicate)
-                EXPECT_EQ(device.BackOff, 0u) << "a reply was lost";
+                EXPECT_FALSE(family.Missed(device)) << "a reply was lost";
         }
         bench.Stop();
     }
