@@ -286,6 +286,26 @@ void TUCLCustomListBox::SetMeasureItemEvent(bool Value)
     RefreshItemSizes();
 }
 
+void TUCLCustomListBox::SetVirtualMode(bool Value)
+{
+    if (Value == FVirtualMode)
+        return;
+    FVirtualMode = Value;
+    RefreshItemSizes();
+}
+
+void TUCLCustomListBox::SetCount(int Value)
+{
+    if (!FVirtualMode)
+        return;
+    Value = std::max(Value, 0);
+    while (count() > Value)
+        delete takeItem(count() - 1);
+    while (count() < Value)
+        InsertItem(count(), QString());
+    viewport()->update();
+}
+
 void TUCLCustomListBox::RefreshItemSizes()
 {
     scheduleDelayedItemsLayout();
@@ -333,6 +353,12 @@ TRect TUCLCustomListBox::GetItemRect(int Index) const
 
 QString TUCLCustomListBox::GetItemText(int Index) const
 {
+    if (FVirtualMode) {
+        QString data;
+        if (OnData)
+            OnData(const_cast<TUCLCustomListBox*>(this), Index, data);
+        return data;
+    }
     return ItemText(Index);
 }
 
@@ -909,6 +935,7 @@ void TUCLListBox::SetStyle(TListBoxStyle Value)
 {
     FStyle = Value;
     FList->SetMeasureItemEvent(Value == TListBoxStyle::lbOwnerDrawVariable || Value == TListBoxStyle::lbVirtualOwnerDraw);
+    FList->SetVirtualMode(Value == TListBoxStyle::lbVirtual || Value == TListBoxStyle::lbVirtualOwnerDraw);
     RefreshList();
 }
 

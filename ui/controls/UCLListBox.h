@@ -120,12 +120,18 @@ public:
     void SetItemAutoHeight(bool Value);
     bool MeasureItemEvent() const { return FMeasureItemEvent; }
     void SetMeasureItemEvent(bool Value);
-    bool VariableHeights() const { return FItemAutoHeight || FMeasureItemEvent; }
+    // A virtual list has rows of ItemHeight whatever the measuring options say.
+    bool VariableHeights() const { return !FVirtualMode && (FItemAutoHeight || FMeasureItemEvent); }
+    // A virtual list holds Count empty rows; OnData gives each row's text.
+    bool VirtualMode() const { return FVirtualMode; }
+    void SetVirtualMode(bool Value);
+    std::function<void(TUCLCustomListBox* Sender, int Index, QString& Data)> OnData;
+    void SetCount(int Value);
     int WidestItem() const { return FWidest; }
 
     // Virtual operations of the list.
     virtual int ItemTextWidth(int Index);
-    virtual bool CanEditItems() const { return true; }
+    virtual bool CanEditItems() const { return !FVirtualMode; }
     virtual TRect GetItemRect(int Index) const;
     virtual QString GetItemText(int Index) const;
     virtual void DoSelect();
@@ -173,6 +179,7 @@ private:
     bool FVerticalScrollBar = true;
     bool FItemAutoHeight = false;
     bool FMeasureItemEvent = false;
+    bool FVirtualMode = false;
     bool FSelecting = false;   // programmatic selection: no OnSelect
     TUCLListBoxLargeTextOptions FLargeTextOptions = TUCLListBoxLargeTextOptions::lbltNone;
     int FItemHeight = 16;

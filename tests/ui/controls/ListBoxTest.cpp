@@ -130,6 +130,31 @@ TEST(ListBoxEditor, RefusedWhenNotAllowedOrCancelled)
     EXPECT_EQ(f.list.ItemIndex(), 0);
 }
 
+// A virtual list: Count empty rows whose texts come from OnData, never
+// edited in place; the list with header switches it with its style.
+TEST(ListBox, VirtualModeTakesTextsFromOnData)
+{
+    ListFixture f({});
+    f.list.OnData = [](TUCLCustomListBox*, int Index, QString& Data) { Data = QString("Row %1").arg(Index); };
+    f.list.SetVirtualMode(true);
+    f.list.SetCount(3);
+    ASSERT_EQ(f.list.ItemCount(), 3);
+    EXPECT_EQ(f.list.GetItemText(2), "Row 2");
+    EXPECT_FALSE(f.list.CanEditItems());
+    f.list.EditItem(false, 1);
+    EXPECT_EQ(f.list.Editor(), nullptr);
+    f.list.SetCount(1);
+    EXPECT_EQ(f.list.ItemCount(), 1);
+    f.list.SetMeasureItemEvent(true);
+    EXPECT_FALSE(f.list.VariableHeights());
+
+    TUCLListBox header;
+    header.SetStyle(TListBoxStyle::lbVirtual);
+    EXPECT_TRUE(header.List()->VirtualMode());
+    header.SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+    EXPECT_FALSE(header.List()->VirtualMode());
+}
+
 TEST(ListBox, DeletingMovesTheCurrentItem)
 {
     ListFixture f({"a", "b", "c"});
