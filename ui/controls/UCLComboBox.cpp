@@ -331,7 +331,8 @@ void TUCLCustomComboBox::ChooseItem(int Index)
     if (Index != currentIndex())
         setCurrentIndex(Index);
     DoSelect();
-    if (FMRUList && Index >= 0) {
+    // A block of at most MRUMax entries: none when MRUMax is 0.
+    if (FMRUList && Index >= 0 && FMRUMax > 0) {
         const QString text = currentText();
         int k = 0;
         while (k < FRecentCount - 1 && itemText(k) != text)
@@ -340,7 +341,7 @@ void TUCLCustomComboBox::ChooseItem(int Index)
             setCurrentIndex(k);
         } else {
             const QVariant object = itemData(currentIndex());
-            if (FRecentCount >= FMRUMax && FMRUMax > 0)
+            if (FRecentCount >= FMRUMax)
                 removeItem(FMRUMax - 1);
             else
                 ++FRecentCount;
@@ -415,7 +416,9 @@ void TUCLCustomComboBox::paintEvent(QPaintEvent* event)
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     painter.save();
     painter.setClipRect(field);
+    FPaintingField = true;
     DrawItem(painter, currentIndex(), field, false);
+    FPaintingField = false;
     painter.restore();
 }
 
@@ -429,10 +432,16 @@ void TUCLCustomComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect
         Canvas.drawText(Rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                         itemText(Index));
     }
-    // A double line under the last recent entry separates the block from the rest.
-    if (FMRUList && Index == FRecentCount - 1) {
-        Canvas.setPen(QPen(Qt::black, 0));
-        Canvas.drawLine(Rect.left(), Rect.bottom() - 2, Rect.right(), Rect.bottom() - 2);
-        Canvas.drawLine(Rect.left(), Rect.bottom(), Rect.right(), Rect.bottom());
-    }
+    DrawRecentSeparator(Canvas, Index, Rect);
+}
+
+void TUCLCustomComboBox::DrawRecentSeparator(QPainter& Canvas, int Index, const QRect& Rect) const
+{
+    if (!FMRUList || FPaintingField || FRecentCount == 0 || Index != FRecentCount - 1)
+        return;
+    Canvas.save();
+    Canvas.setPen(QPen(Qt::black, 0));
+    Canvas.drawLine(Rect.left(), Rect.bottom() - 2, Rect.right(), Rect.bottom() - 2);
+    Canvas.drawLine(Rect.left(), Rect.bottom(), Rect.right(), Rect.bottom());
+    Canvas.restore();
 }

@@ -84,6 +84,9 @@ public:
     bool DroppedDown() const;
 
 protected:
+    // The double line under the last recent entry; drawn in the dropped-down
+    // list only, never in the closed box.
+    void DrawRecentSeparator(QPainter& Canvas, int Index, const QRect& Rect) const;
     void keyPressEvent(QKeyEvent* event) override;
     // An owner-drawn box shows its current item as the list draws it.
     void paintEvent(QPaintEvent* event) override;
@@ -105,6 +108,7 @@ private:
     bool FMRUList = false;
     int FMRUMax = 5;
     int FRecentCount = 0;
+    bool FPaintingField = false;   // DrawItem paints the closed box's field
     int FDropDownWidth = 0;
     int FItemHeight = 16;
     bool FKeyNavigation = false;

@@ -219,7 +219,7 @@ void TUCLFontComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, 
     Canvas.drawText(QRect(x, Rect.top() + 1, Rect.right() - x, Rect.height() - 1), Qt::AlignVCenter | Qt::TextSingleLine,
                     name);
     Canvas.setClipping(false);
-    TUCLCustomComboBox::DrawItem(Canvas, -1, Rect, Selected);   // the recent-entries separator
+    DrawRecentSeparator(Canvas, Index, Rect);
 }
 
 // --- font list ---

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +54,27 @@ TEST(FontCombo, SelectsNamesIgnoringCase)
 
     combo.SetOptions(foScreenFonts | foTrueTypeOnly);
     EXPECT_EQ(Items(combo), (QStringList{"Other Outline", "Outline Sans"}));
+}
+
+// An item of the font list keeps its drawn name (the recent-entries
+// separator of the base paints no item of its own over it).
+TEST(FontCombo, ItemShowsItsName)
+{
+    FakeFonts fonts;
+    TUCLFontComboBox combo;
+    combo.SetFontColor(clBlack);
+    QImage image(200, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        combo.DrawItem(painter, 2, QRect(0, 0, 200, 20), false);
+    }
+    const QRgb base = image.pixel(199, 10);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixel(x, y) != base;
+    EXPECT_GT(ink, 20);
 }
 
 TEST(FontCombo, ListsTheSystemFonts)
