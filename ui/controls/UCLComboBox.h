@@ -93,6 +93,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // The flat look while idle (button-face rings, a window-colour ring
+    // inside), else the 3D look; over the whole control.
+    void PaintFrame(QPainter& Painter);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showPopup() override;
     void EndHot();

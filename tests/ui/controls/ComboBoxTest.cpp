@@ -143,6 +143,28 @@ TEST(ComboBoxRecent, SeparatorOnlyInTheList)
     EXPECT_LT(black, field.width());   // no line across the field
 }
 
+// The frame, column by column at mid-height: the flat look while idle, the
+// 3D look otherwise.
+TEST(ComboBoxFrame, FlatWhenIdleElse3D)
+{
+    struct Col {
+        int X;
+        TColor Color;
+    };
+    auto check = [](TUCLComboBox& combo, std::initializer_list<Col> cols) {
+        const QImage image = combo.grab().toImage();
+        const int y = image.height() / 2;
+        for (const Col& c : cols)
+            EXPECT_EQ(image.pixel(c.X, y) & 0xFFFFFFu, ColorToQColor(c.Color).rgb() & 0xFFFFFFu) << c.X;
+    };
+    TUCLComboBox combo;
+    combo.SetStyle(TComboBoxStyle::csDropDownList);
+    combo.resize(100, 24);
+    check(combo, {{0, clBtnShadow}, {1, clWindowFrame}, {98, clBtnFace}, {99, clBtnHighlight}});
+    combo.Flat = true;
+    check(combo, {{0, clBtnFace}, {1, clBtnFace}, {2, clWindow}, {97, clWindow}, {98, clBtnFace}, {99, clBtnFace}});
+}
+
 TEST(ComboBoxFocus, MouseAndEnterHandOverArrowKeysDoNot)
 {
     QWidget window;
