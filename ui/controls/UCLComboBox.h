@@ -87,6 +87,8 @@ protected:
     // The double line under the last recent entry; drawn in the dropped-down
     // list only, never in the closed box.
     void DrawRecentSeparator(QPainter& Canvas, int Index, const QRect& Rect) const;
+    // DrawItem is painting the closed box's field, not the dropped-down list.
+    bool PaintingField() const { return FPaintingField; }
     void keyPressEvent(QKeyEvent* event) override;
     // An owner-drawn box shows its current item as the list draws it.
     void paintEvent(QPaintEvent* event) override;

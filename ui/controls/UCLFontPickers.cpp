@@ -212,7 +212,10 @@ void TUCLFontComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, 
     }
     const int x = DrawFontSymbol(Canvas, Rect, ItemObject(Index), FOptions & foDisplaySymbol);
     QFont font = this->font();
-    if (FOptions & foDisplayFont)
+    // The closed box shows the chosen name in its own font only with
+    // foDisplaySelectedFont.
+    const bool ownFontInField = (FOptions & foDisplaySelectedFont) || !PaintingField() || name != currentText();
+    if ((FOptions & foDisplayFont) && ownFontInField)
         font.setFamily(name);
     Canvas.setFont(font);
     Canvas.setClipRect(Rect);

@@ -77,6 +77,27 @@ TEST(FontCombo, ItemShowsItsName)
     EXPECT_GT(ink, 20);
 }
 
+// The closed box draws the chosen name in the control's font unless
+// foDisplaySelectedFont asks for the name's own font.
+TEST(FontCombo, SelectedFontInTheClosedBoxFollowsTheOption)
+{
+    TUCLFontComboBox combo;
+    combo.resize(220, 24);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(14);
+    combo.setFont(font);
+    auto fieldWith = [&](TUCLFontCBOptions options) {
+        combo.SetOptions(options);
+        combo.SelectFont("DejaVu Serif");
+        return combo.grab().toImage();
+    };
+    if (combo.findText("DejaVu Serif") < 0 || combo.findText("DejaVu Sans") < 0)
+        GTEST_SKIP() << "needs the DejaVu fonts";
+    const QImage controlFont = fieldWith(foScreenFonts | foDisplayFont);
+    const QImage ownFont = fieldWith(foScreenFonts | foDisplayFont | foDisplaySelectedFont);
+    EXPECT_NE(controlFont, ownFont);
+}
+
 TEST(FontCombo, ListsTheSystemFonts)
 {
     TUCLFontComboBox combo;
