@@ -98,6 +98,35 @@ TEST(FontCombo, SelectedFontInTheClosedBoxFollowsTheOption)
     EXPECT_NE(controlFont, ownFont);
 }
 
+// Fast mode: every screen font name with no type, kept through Refill and
+// option changes; an item learns its TrueType mark when it is drawn.
+TEST(FontCombo, FastModeListsBareNames)
+{
+    {
+        FakeFonts fonts;
+        TUCLFontComboBox combo;
+        combo.SetOptions(foScreenFonts | foTrueTypeOnly);
+        EXPECT_EQ(Items(combo), (QStringList{"Other Outline", "Outline Sans"}));
+        combo.SetFastMode(true);
+        EXPECT_EQ(Items(combo), (QStringList{"Fixed Bitmap", "Other Outline", "Outline Sans"}));
+        for (int k = 0; k < combo.ItemCount(); ++k)
+            EXPECT_EQ(combo.ItemObject(k), 0);
+        combo.Refill();
+        combo.SetOptions(foScreenFonts);
+        EXPECT_EQ(combo.ItemCount(), 3);
+    }
+    TUCLFontComboBox combo;
+    combo.SetFastMode(true);
+    const int index = combo.findText("DejaVu Sans");
+    if (index < 0)
+        GTEST_SKIP() << "needs the DejaVu fonts";
+    EXPECT_EQ(combo.ItemObject(index), 0);
+    QImage image(200, 20, QImage::Format_RGB32);
+    QPainter painter(&image);
+    combo.DrawItem(painter, index, QRect(0, 0, 200, 20), false);
+    EXPECT_EQ(combo.ItemObject(index), TrueTypeFontType);
+}
+
 TEST(FontCombo, ListsTheSystemFonts)
 {
     TUCLFontComboBox combo;
