@@ -1,5 +1,7 @@
 #include "ui/controls/UCLListBox.h"
 
+#include "platform/GdiDraw.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,6 +82,7 @@ TUCLCustomListBox::TUCLCustomListBox(QWidget* Parent) : QListWidget(Parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::SingleSelection);
     SetColor(Color);
+    FFont3D.OnChange = [this](TPersistent*) { Font3DChanged(); };
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!FSelecting)
             DoSelect();
@@ -88,7 +91,13 @@ TUCLCustomListBox::TUCLCustomListBox(QWidget* Parent) : QListWidget(Parent)
 
 TUCLCustomListBox::~TUCLCustomListBox()
 {
+    FFont3D.OnChange = nullptr;
     delete FHint;
+}
+
+void TUCLCustomListBox::Font3DChanged()
+{
+    viewport()->update();
 }
 
 QString TUCLCustomListBox::ItemText(int Index) const
@@ -316,7 +325,10 @@ void TUCLCustomListBox::RefreshItemSizes()
 
 int TUCLCustomListBox::ItemTextWidth(int Index)
 {
-    return fontMetrics().horizontalAdvance(GetItemText(Index)) + 4;
+    const QString text = GetItemText(Index);
+    TRect r = Rect(0, 0, fontMetrics().horizontalAdvance(text) + FFont3D.Tracing() * Integer(text.size()), 0);
+    AddEffectExtent(r, FFont3D);
+    return r.Width() + 4;
 }
 
 void TUCLCustomListBox::RecalcWidestItem()
@@ -478,7 +490,9 @@ void TUCLCustomListBox::DrawItem(QPainter& Canvas, int Index, const TRect& Rect,
     }
     if (State & odDisabled)
         Canvas.setPen(ColorToQColor(clGrayText));
-    Canvas.drawText(ToQRect(r), TextFlags(), ShownText(GetItemText(Index), r.Width()));
+    const Cardinal format = DT_NOPREFIX | DT_VCENTER | (FMultiLine ? DT_WORDBREAK : DT_SINGLELINE);
+    PaintCaption3D(Canvas, ShownText(GetItemText(Index), r.Width()), &FFont3D, r, format,
+                   (State & odDisabled) ? 0 : pcEnabled);
 }
 
 // --- selection, deleting and keys ---

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/controls/UCLBase.h"
+#include "ui/controls/UCLCaption.h"
 
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
@@ -129,7 +130,12 @@ public:
     void SetCount(int Value);
     int WidestItem() const { return FWidest; }
 
+    // The 3D look of the item texts; assigned, never replaced.
+    TUCL3DCaption& Font3D() { return FFont3D; }
+    void SetFont3D(const TUCL3DCaption& Value) { FFont3D.Assign(Value); }
+
     // Virtual operations of the list.
+    virtual void Font3DChanged();
     virtual int ItemTextWidth(int Index);
     virtual bool CanEditItems() const { return !FVirtualMode; }
     virtual TRect GetItemRect(int Index) const;
@@ -173,6 +179,7 @@ private:
     void WidthRemoved(int Index, int Width);
     int SortedPosition(const QString& Text) const;
 
+    TUCL3DCaption FFont3D;
     bool FSorted = false;
     bool FTransparent = false;
     bool FMultiLine = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,37 @@ TEST(ListBox, VirtualModeTakesTextsFromOnData)
     EXPECT_TRUE(header.List()->VirtualMode());
     header.SetStyle(TListBoxStyle::lbOwnerDrawFixed);
     EXPECT_FALSE(header.List()->VirtualMode());
+}
+
+// Item texts take the list's 3D caption: a shadow style draws the shadow
+// colour beside the text, and the horizontal extent makes room for it.
+TEST(ListBox, ItemTextsTakeTheFont3D)
+{
+    ListFixture f({"MMMM"});
+    f.list.SetLargeTextOptions(TUCLListBoxLargeTextOptions::lbltHorzScrollBar);
+    const int plain = f.list.ItemTextWidth(0);
+    auto shadowPixels = [&] {
+        QImage image(120, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            f.list.DrawItem(painter, 0, Rect(0, 0, 120, 20), 0);
+        }
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        return n;
+    };
+    EXPECT_EQ(shadowPixels(), 0);
+    TUCL3DCaption caption;
+    caption.SetStyle(TUCLThreeDStyle::tdShadow);
+    caption.SetColor(1, 0x0000FF);   // red shadow
+    caption.SetDepth(1, 2);
+    f.list.SetFont3D(caption);
+    EXPECT_GT(shadowPixels(), 0);
+    EXPECT_GT(f.list.ItemTextWidth(0), plain);
 }
 
 TEST(ListBox, DeletingMovesTheCurrentItem)
