@@ -398,9 +398,12 @@ void TUCLCustomListBox::MeasureItem(int Index, int& Height)
     if (Index == -1 || !FItemAutoHeight)
         return;
     const QFontMetrics metrics = fontMetrics();
-    const int measured =
-        FMultiLine ? metrics.boundingRect(QRect(0, 0, viewport()->width(), 100000), TextFlags(), GetItemText(Index)).height()
-                   : metrics.boundingRect(QStringLiteral("Wq")).height();
+    TRect text = Rect(0, 0, 0,
+                      FMultiLine ? metrics.boundingRect(QRect(0, 0, viewport()->width(), 100000), TextFlags(),
+                                                        GetItemText(Index)).height()
+                                 : metrics.boundingRect(QStringLiteral("Wq")).height());
+    AddEffectExtent(text, FFont3D);   // the 3D effect below the text
+    const int measured = text.Height();
     if (Height < measured)
         Height = measured + 1;
 }

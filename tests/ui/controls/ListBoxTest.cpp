@@ -182,9 +182,13 @@ TEST(ListBox, ItemTextsTakeTheFont3D)
     caption.SetStyle(TUCLThreeDStyle::tdShadow);
     caption.SetColor(1, 0x0000FF);   // red shadow
     caption.SetDepth(1, 2);
+    f.list.SetItemAutoHeight(true);
+    f.list.SetItemHeight(1);   // the text decides the height
+    const int plainHeight = f.list.MeasuredHeight(0);
     f.list.SetFont3D(caption);
     EXPECT_GT(shadowPixels(), 0);
     EXPECT_GT(f.list.ItemTextWidth(0), plain);
+    EXPECT_GT(f.list.MeasuredHeight(0), plainHeight);
 }
 
 TEST(ListBox, DeletingMovesTheCurrentItem)
