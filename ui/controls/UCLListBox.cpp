@@ -1,6 +1,7 @@
 #include "ui/controls/UCLListBox.h"
 
 #include "platform/GdiDraw.h"
+#include "ui/controls/UCLBevel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -93,6 +94,39 @@ TUCLCustomListBox::~TUCLCustomListBox()
 {
     FFont3D.OnChange = nullptr;
     delete FHint;
+}
+
+bool TUCLCustomListBox::event(QEvent* event)
+{
+    const bool result = QListWidget::event(event);
+    if (!Flat)
+        return result;
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(this);
+        PaintFrame(painter);
+        break;
+    }
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: update(); break;
+    default: break;
+    }
+    return result;
+}
+
+void TUCLCustomListBox::PaintFrame(QPainter& Painter)
+{
+    TRect r = Rect(0, 0, width(), height());
+    if (hasFocus() || underMouse()) {
+        DrawStandardBorder(Painter, r, TUCLBorderStyle::lsLoweredExt);
+        return;
+    }
+    // A three-pixel pen on the window's outline: two pixels show inside.
+    const TColor color = isEnabled() ? Color : DisabledColor;
+    FrameRect(Painter, r, color);
+    FrameRect(Painter, Rect(1, 1, r.Right - 1, r.Bottom - 1), color);
 }
 
 void TUCLCustomListBox::Font3DChanged()

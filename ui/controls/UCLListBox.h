@@ -166,6 +166,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // A flat list paints its own frame over the platform's: a ring in its
+    // colour while idle, the lowered border while focused or under the mouse.
+    bool event(QEvent* event) override;
+    void PaintFrame(QPainter& Painter);
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -191,6 +191,25 @@ TEST(ListBox, ItemTextsTakeTheFont3D)
     EXPECT_GT(f.list.MeasuredHeight(0), plainHeight);
 }
 
+// A flat list shows a ring in its colour while idle; a list that is not flat
+// keeps the platform's frame.
+TEST(ListBox, FlatFrameWhenIdle)
+{
+    ListFixture f({"a"});
+    f.list.SetColor(clRed);
+    auto ring = [&] {
+        const QImage image = f.list.grab().toImage();
+        const int y = image.height() / 2;
+        int red = 0;
+        for (int x : {0, 1, image.width() - 2, image.width() - 1})
+            red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        return red;
+    };
+    EXPECT_LT(ring(), 4);
+    f.list.Flat = true;
+    EXPECT_EQ(ring(), 4);
+}
+
 TEST(ListBox, DeletingMovesTheCurrentItem)
 {
     ListFixture f({"a", "b", "c"});
