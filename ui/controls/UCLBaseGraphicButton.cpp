@@ -357,7 +357,7 @@ void TUCLBaseGraphicButton::mouseReleaseEvent(QMouseEvent* Event)
     if (inside && !RepeatedClick)
         Click();
     if (FGlyph.NumGlyphs() > 2 || GlyphChangesOnHot())
-        SetState(CursorInside() && !FPressed ? Byte(bsHot) : state, false);
+        SetState(CursorInside() ? Byte(bsHot) : state, false);
 }
 
 void TUCLBaseGraphicButton::mouseDoubleClickEvent(QMouseEvent* Event)

@@ -1,5 +1,7 @@
 #include "ui/controls/UCLComboBox.h"
 
+#include "platform/GdiDraw.h"
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -298,6 +300,26 @@ void TUCLCustomComboBox::focusOutEvent(QFocusEvent* event)
     EndHot();
 }
 
+void TUCLCustomComboBox::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    update();
+}
+
+void TUCLCustomComboBox::enterEvent(QEnterEvent* event)
+{
+    QComboBox::enterEvent(event);
+    if (Flat)
+        update();
+}
+
+void TUCLCustomComboBox::leaveEvent(QEvent* event)
+{
+    QComboBox::leaveEvent(event);
+    if (Flat)
+        update();
+}
+
 void TUCLCustomComboBox::EndHot()
 {
     if (FSearch && FSearchTimer) {
@@ -310,10 +332,10 @@ void TUCLCustomComboBox::EndHot()
 bool TUCLCustomComboBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit()) {
-        if (event->type() == QEvent::FocusIn)
-            FEditFocused = true;
-        else if (event->type() == QEvent::FocusOut)
-            FEditFocused = false;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            FEditFocused = event->type() == QEvent::FocusIn;
+            update();
+        }
         else if (event->type() == QEvent::MouseButtonPress && OnEditClick)
             OnEditClick(this);
     } else if (event->type() == QEvent::KeyPress) {   // keys in the dropped-down list
@@ -331,7 +353,8 @@ void TUCLCustomComboBox::ChooseItem(int Index)
     if (Index != currentIndex())
         setCurrentIndex(Index);
     DoSelect();
-    if (FMRUList && Index >= 0) {
+    // A block of at most MRUMax entries: none when MRUMax is 0.
+    if (FMRUList && Index >= 0 && FMRUMax > 0) {
         const QString text = currentText();
         int k = 0;
         while (k < FRecentCount - 1 && itemText(k) != text)
@@ -340,7 +363,7 @@ void TUCLCustomComboBox::ChooseItem(int Index)
             setCurrentIndex(k);
         } else {
             const QVariant object = itemData(currentIndex());
-            if (FRecentCount >= FMRUMax && FMRUMax > 0)
+            if (FRecentCount >= FMRUMax)
                 removeItem(FMRUMax - 1);
             else
                 ++FRecentCount;
@@ -399,11 +422,28 @@ int TUCLCustomComboBox::MeasuredHeight(int Index)
     return height;
 }
 
+void TUCLCustomComboBox::PaintFrame(QPainter& Painter)
+{
+    const int w = width(), h = height();
+    if (Flat && !underMouse() && !hasFocus() && !FEditFocused) {
+        FrameRect(Painter, Rect(0, 0, w, h), clBtnFace);
+        FrameRect(Painter, Rect(1, 1, w - 1, h - 1), clBtnFace);
+        FrameRect(Painter, Rect(2, 2, w - 2, h - 2), clWindow);
+        return;
+    }
+    FrameRect(Painter, Rect(1, 1, w, h), clWindowFrame);
+    FrameRect(Painter, Rect(0, 0, w - 1, h - 1), clBtnFace);
+    TRect r = Rect(0, 0, w, h);
+    DrawEdge(Painter, r, BDR_SUNKENOUTER, BF_RECT);
+}
+
 void TUCLCustomComboBox::paintEvent(QPaintEvent* event)
 {
     const bool ownerDrawn = FStyle == TComboBoxStyle::csOwnerDrawFixed || FStyle == TComboBoxStyle::csOwnerDrawVariable;
     if (!ownerDrawn || isEditable() || currentIndex() < 0) {
         QComboBox::paintEvent(event);
+        QPainter frame(this);
+        PaintFrame(frame);
         return;
     }
     QStylePainter painter(this);
@@ -415,8 +455,11 @@ void TUCLCustomComboBox::paintEvent(QPaintEvent* event)
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     painter.save();
     painter.setClipRect(field);
+    FPaintingField = true;
     DrawItem(painter, currentIndex(), field, false);
+    FPaintingField = false;
     painter.restore();
+    PaintFrame(painter);
 }
 
 void TUCLCustomComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, bool Selected)
@@ -429,10 +472,16 @@ void TUCLCustomComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect
         Canvas.drawText(Rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                         itemText(Index));
     }
-    // A double line under the last recent entry separates the block from the rest.
-    if (FMRUList && Index == FRecentCount - 1) {
-        Canvas.setPen(QPen(Qt::black, 0));
-        Canvas.drawLine(Rect.left(), Rect.bottom() - 2, Rect.right(), Rect.bottom() - 2);
-        Canvas.drawLine(Rect.left(), Rect.bottom(), Rect.right(), Rect.bottom());
-    }
+    DrawRecentSeparator(Canvas, Index, Rect);
+}
+
+void TUCLCustomComboBox::DrawRecentSeparator(QPainter& Canvas, int Index, const QRect& Rect) const
+{
+    if (!FMRUList || FPaintingField || FRecentCount == 0 || Index != FRecentCount - 1)
+        return;
+    Canvas.save();
+    Canvas.setPen(QPen(Qt::black, 0));
+    Canvas.drawLine(Rect.left(), Rect.bottom() - 2, Rect.right(), Rect.bottom() - 2);
+    Canvas.drawLine(Rect.left(), Rect.bottom(), Rect.right(), Rect.bottom());
+    Canvas.restore();
 }

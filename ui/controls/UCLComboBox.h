@@ -84,12 +84,23 @@ public:
     bool DroppedDown() const;
 
 protected:
+    // The double line under the last recent entry; drawn in the dropped-down
+    // list only, never in the closed box.
+    void DrawRecentSeparator(QPainter& Canvas, int Index, const QRect& Rect) const;
+    // DrawItem is painting the closed box's field, not the dropped-down list.
+    bool PaintingField() const { return FPaintingField; }
     void keyPressEvent(QKeyEvent* event) override;
     // An owner-drawn box shows its current item as the list draws it.
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // The flat look while idle (button-face rings, a window-colour ring
+    // inside), else the 3D look; over the whole control.
+    void PaintFrame(QPainter& Painter);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showPopup() override;
     void EndHot();
@@ -105,6 +116,7 @@ private:
     bool FMRUList = false;
     int FMRUMax = 5;
     int FRecentCount = 0;
+    bool FPaintingField = false;   // DrawItem paints the closed box's field
     int FDropDownWidth = 0;
     int FItemHeight = 16;
     bool FKeyNavigation = false;

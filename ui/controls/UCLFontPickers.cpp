@@ -1,5 +1,7 @@
 #include "ui/controls/UCLFontPickers.h"
 
+#include "ui/controls/UCLGraph.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -127,6 +129,8 @@ TUCLFontComboBox::~TUCLFontComboBox()
 
 void TUCLFontComboBox::FillList()
 {
+    if (FFastMode)
+        return;
     setUpdatesEnabled(false);
     ClearItems();
     if (FOptions & (foScreenFonts | foPrinterFonts)) {   // one database serves screen and printer
@@ -140,6 +144,30 @@ void TUCLFontComboBox::FillList()
     setUpdatesEnabled(true);
 }
 
+void TUCLFontComboBox::FillNames()
+{
+    if (!FFastMode) {
+        FillList();
+        return;
+    }
+    setUpdatesEnabled(false);
+    ClearItems();
+    for (const auto& [name, type] : FontSource().Families())
+        if (findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+            AddItem(name, 0);
+    setUpdatesEnabled(true);
+}
+
+void TUCLFontComboBox::SetFastMode(bool Value)
+{
+    if (Value == FFastMode)
+        return;
+    FFastMode = Value;
+    const QString text = currentText();
+    FillNames();
+    SelectFont(text);
+}
+
 void TUCLFontComboBox::SelectFont(const QString& Name)
 {
     if (currentText() == Name && currentIndex() >= 0)
@@ -151,7 +179,7 @@ void TUCLFontComboBox::SelectFont(const QString& Name)
 void TUCLFontComboBox::Refill()
 {
     const QString text = currentText();
-    FillList();
+    FillNames();
     UpdateItemHeight();
     SelectFont(text);
 }
@@ -161,6 +189,10 @@ void TUCLFontComboBox::SetOptions(TUCLFontCBOptions Value)
     if (Value == FOptions)
         return;
     FOptions = Value;
+    if (FFastMode) {
+        update();
+        return;
+    }
     const QString text = currentText();
     FillList();
     SelectFont(text);
@@ -210,16 +242,21 @@ void TUCLFontComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, 
         Canvas.fillRect(Rect, palette().color(QPalette::Base));
         Canvas.setPen(isEnabled() ? palette().color(QPalette::Text) : ColorToQColor(clInactiveCaption));
     }
+    if (FFastMode && ItemObject(Index) == 0 && IsTrueTypeFont(QFont(name)))
+        setItemData(Index, TrueTypeFontType);
     const int x = DrawFontSymbol(Canvas, Rect, ItemObject(Index), FOptions & foDisplaySymbol);
     QFont font = this->font();
-    if (FOptions & foDisplayFont)
+    // The closed box shows the chosen name in its own font only with
+    // foDisplaySelectedFont.
+    const bool ownFontInField = (FOptions & foDisplaySelectedFont) || !PaintingField() || name != currentText();
+    if ((FOptions & foDisplayFont) && ownFontInField)
         font.setFamily(name);
     Canvas.setFont(font);
     Canvas.setClipRect(Rect);
     Canvas.drawText(QRect(x, Rect.top() + 1, Rect.right() - x, Rect.height() - 1), Qt::AlignVCenter | Qt::TextSingleLine,
                     name);
     Canvas.setClipping(false);
-    TUCLCustomComboBox::DrawItem(Canvas, -1, Rect, Selected);   // the recent-entries separator
+    DrawRecentSeparator(Canvas, Index, Rect);
 }
 
 // --- font list ---

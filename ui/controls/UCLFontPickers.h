@@ -56,6 +56,10 @@ public:
 
     TUCLFontCBOptions Options() const { return FOptions; }
     void SetOptions(TUCLFontCBOptions Value);
+    // Fast mode lists the screen's font names without their types and finds
+    // the TrueType mark of an item when it is first drawn.
+    bool FastMode() const { return FFastMode; }
+    void SetFastMode(bool Value);
     QString GetSelectedFont() const { return currentText(); }
     // The first name equal ignoring case, or none; the change handling runs.
     void SelectFont(const QString& Name);
@@ -72,6 +76,9 @@ protected:
 
 private:
     void ShowExampleFor(const QString& Family);
+    // FillList, or in fast mode the bare screen font names.
+    void FillNames();
+    bool FFastMode = false;
     TUCLFontCBOptions FOptions = foScreenFonts | foDisplaySymbol | foDisplaySelectedFont;
     QLabel* FExample = nullptr;
 };

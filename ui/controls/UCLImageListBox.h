@@ -76,7 +76,7 @@ public:
     void FillImageItems();
 
     int ItemTextWidth(int Index) override;
-    bool CanEditItems() const override { return !FImages.ImagesOnly; }
+    bool CanEditItems() const override { return !FImages.ImagesOnly && !VirtualMode(); }
     QString GetItemText(int Index) const override;
     void DrawItem(QPainter& Canvas, int Index, const TRect& Rect, Byte State) override;
     void MeasureItem(int Index, int& Height) override;

@@ -1,5 +1,8 @@
 #include "ui/controls/UCLListBox.h"
 
+#include "platform/GdiDraw.h"
+#include "ui/controls/UCLBevel.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,6 +83,7 @@ TUCLCustomListBox::TUCLCustomListBox(QWidget* Parent) : QListWidget(Parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::SingleSelection);
     SetColor(Color);
+    FFont3D.OnChange = [this](TPersistent*) { Font3DChanged(); };
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!FSelecting)
             DoSelect();
@@ -88,7 +92,46 @@ TUCLCustomListBox::TUCLCustomListBox(QWidget* Parent) : QListWidget(Parent)
 
 TUCLCustomListBox::~TUCLCustomListBox()
 {
+    FFont3D.OnChange = nullptr;
     delete FHint;
+}
+
+bool TUCLCustomListBox::event(QEvent* event)
+{
+    const bool result = QListWidget::event(event);
+    if (!Flat)
+        return result;
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(this);
+        PaintFrame(painter);
+        break;
+    }
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: update(); break;
+    default: break;
+    }
+    return result;
+}
+
+void TUCLCustomListBox::PaintFrame(QPainter& Painter)
+{
+    TRect r = Rect(0, 0, width(), height());
+    if (hasFocus() || underMouse()) {
+        DrawStandardBorder(Painter, r, TUCLBorderStyle::lsLoweredExt);
+        return;
+    }
+    // A three-pixel pen on the window's outline: two pixels show inside.
+    const TColor color = isEnabled() ? Color : DisabledColor;
+    FrameRect(Painter, r, color);
+    FrameRect(Painter, Rect(1, 1, r.Right - 1, r.Bottom - 1), color);
+}
+
+void TUCLCustomListBox::Font3DChanged()
+{
+    viewport()->update();
 }
 
 QString TUCLCustomListBox::ItemText(int Index) const
@@ -286,6 +329,26 @@ void TUCLCustomListBox::SetMeasureItemEvent(bool Value)
     RefreshItemSizes();
 }
 
+void TUCLCustomListBox::SetVirtualMode(bool Value)
+{
+    if (Value == FVirtualMode)
+        return;
+    FVirtualMode = Value;
+    RefreshItemSizes();
+}
+
+void TUCLCustomListBox::SetCount(int Value)
+{
+    if (!FVirtualMode)
+        return;
+    Value = std::max(Value, 0);
+    while (count() > Value)
+        delete takeItem(count() - 1);
+    while (count() < Value)
+        InsertItem(count(), QString());
+    viewport()->update();
+}
+
 void TUCLCustomListBox::RefreshItemSizes()
 {
     scheduleDelayedItemsLayout();
@@ -296,7 +359,10 @@ void TUCLCustomListBox::RefreshItemSizes()
 
 int TUCLCustomListBox::ItemTextWidth(int Index)
 {
-    return fontMetrics().horizontalAdvance(GetItemText(Index)) + 4;
+    const QString text = GetItemText(Index);
+    TRect r = Rect(0, 0, fontMetrics().horizontalAdvance(text) + FFont3D.Tracing() * Integer(text.size()), 0);
+    AddEffectExtent(r, FFont3D);
+    return r.Width() + 4;
 }
 
 void TUCLCustomListBox::RecalcWidestItem()
@@ -333,6 +399,12 @@ TRect TUCLCustomListBox::GetItemRect(int Index) const
 
 QString TUCLCustomListBox::GetItemText(int Index) const
 {
+    if (FVirtualMode) {
+        QString data;
+        if (OnData)
+            OnData(const_cast<TUCLCustomListBox*>(this), Index, data);
+        return data;
+    }
     return ItemText(Index);
 }
 
@@ -360,9 +432,12 @@ void TUCLCustomListBox::MeasureItem(int Index, int& Height)
     if (Index == -1 || !FItemAutoHeight)
         return;
     const QFontMetrics metrics = fontMetrics();
-    const int measured =
-        FMultiLine ? metrics.boundingRect(QRect(0, 0, viewport()->width(), 100000), TextFlags(), GetItemText(Index)).height()
-                   : metrics.boundingRect(QStringLiteral("Wq")).height();
+    TRect text = Rect(0, 0, 0,
+                      FMultiLine ? metrics.boundingRect(QRect(0, 0, viewport()->width(), 100000), TextFlags(),
+                                                        GetItemText(Index)).height()
+                                 : metrics.boundingRect(QStringLiteral("Wq")).height());
+    AddEffectExtent(text, FFont3D);   // the 3D effect below the text
+    const int measured = text.Height();
     if (Height < measured)
         Height = measured + 1;
 }
@@ -452,7 +527,9 @@ void TUCLCustomListBox::DrawItem(QPainter& Canvas, int Index, const TRect& Rect,
     }
     if (State & odDisabled)
         Canvas.setPen(ColorToQColor(clGrayText));
-    Canvas.drawText(ToQRect(r), TextFlags(), ShownText(GetItemText(Index), r.Width()));
+    const Cardinal format = DT_NOPREFIX | DT_VCENTER | (FMultiLine ? DT_WORDBREAK : DT_SINGLELINE);
+    PaintCaption3D(Canvas, ShownText(GetItemText(Index), r.Width()), &FFont3D, r, format,
+                   (State & odDisabled) ? 0 : pcEnabled);
 }
 
 // --- selection, deleting and keys ---
@@ -909,6 +986,7 @@ void TUCLListBox::SetStyle(TListBoxStyle Value)
 {
     FStyle = Value;
     FList->SetMeasureItemEvent(Value == TListBoxStyle::lbOwnerDrawVariable || Value == TListBoxStyle::lbVirtualOwnerDraw);
+    FList->SetVirtualMode(Value == TListBoxStyle::lbVirtual || Value == TListBoxStyle::lbVirtualOwnerDraw);
     RefreshList();
 }
 

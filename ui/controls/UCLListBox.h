@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/controls/UCLBase.h"
+#include "ui/controls/UCLCaption.h"
 
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
@@ -120,12 +121,23 @@ public:
     void SetItemAutoHeight(bool Value);
     bool MeasureItemEvent() const { return FMeasureItemEvent; }
     void SetMeasureItemEvent(bool Value);
-    bool VariableHeights() const { return FItemAutoHeight || FMeasureItemEvent; }
+    // A virtual list has rows of ItemHeight whatever the measuring options say.
+    bool VariableHeights() const { return !FVirtualMode && (FItemAutoHeight || FMeasureItemEvent); }
+    // A virtual list holds Count empty rows; OnData gives each row's text.
+    bool VirtualMode() const { return FVirtualMode; }
+    void SetVirtualMode(bool Value);
+    std::function<void(TUCLCustomListBox* Sender, int Index, QString& Data)> OnData;
+    void SetCount(int Value);
     int WidestItem() const { return FWidest; }
 
+    // The 3D look of the item texts; assigned, never replaced.
+    TUCL3DCaption& Font3D() { return FFont3D; }
+    void SetFont3D(const TUCL3DCaption& Value) { FFont3D.Assign(Value); }
+
     // Virtual operations of the list.
+    virtual void Font3DChanged();
     virtual int ItemTextWidth(int Index);
-    virtual bool CanEditItems() const { return true; }
+    virtual bool CanEditItems() const { return !FVirtualMode; }
     virtual TRect GetItemRect(int Index) const;
     virtual QString GetItemText(int Index) const;
     virtual void DoSelect();
@@ -154,6 +166,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // A flat list paints its own frame over the platform's: a ring in its
+    // colour while idle, the lowered border while focused or under the mouse.
+    bool event(QEvent* event) override;
+    void PaintFrame(QPainter& Painter);
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -167,12 +183,14 @@ private:
     void WidthRemoved(int Index, int Width);
     int SortedPosition(const QString& Text) const;
 
+    TUCL3DCaption FFont3D;
     bool FSorted = false;
     bool FTransparent = false;
     bool FMultiLine = false;
     bool FVerticalScrollBar = true;
     bool FItemAutoHeight = false;
     bool FMeasureItemEvent = false;
+    bool FVirtualMode = false;
     bool FSelecting = false;   // programmatic selection: no OnSelect
     TUCLListBoxLargeTextOptions FLargeTextOptions = TUCLListBoxLargeTextOptions::lbltNone;
     int FItemHeight = 16;

@@ -296,7 +296,8 @@ QImage TUCLSpinButton::StackedFace(TUCLSpinButtonKind Button, TUCLSpinButtonStat
     QPainter p(&face);
     TRect r{0, 0, W, faceHeight};
     if (State == sbsPressed) {
-        DrawEdge(p, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+        // The inner edge lies over the outer one at the top and left.
+        DrawEdge(p, r, BDR_SUNKENOUTER, BF_RECT);
         DrawEdge(p, r, BDR_SUNKENINNER, BF_TOPLEFT);
     } else {
         DrawEdge(p, r, BDR_RAISEDOUTER, BF_RECT | BF_SOFT | BF_ADJUST);

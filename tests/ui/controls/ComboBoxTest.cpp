@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,69 @@ TEST(ComboBoxRecent, ChoicesBuildTheBlockOfRecentEntries)
     EXPECT_EQ(Items(combo), (QStringList{"f", "e", "a", "b", "c", "d", "e", "f", "g"}));
     combo.SetMRUList(false);
     EXPECT_EQ(Items(combo), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
+    // No block at all with MRUMax 0.
+    combo.SetMRUList(true);
+    combo.SetMRUMax(0);
+    choose("c");
+    choose("d");
+    EXPECT_EQ(combo.RecentCount(), 0);
+    EXPECT_EQ(Items(combo), (QStringList{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+// The double line under the last recent entry belongs to the dropped-down
+// list; the closed box showing that entry draws none.
+TEST(ComboBoxRecent, SeparatorOnlyInTheList)
+{
+    TUCLComboBox combo;
+    combo.resize(120, 24);
+    for (const char* text : {"a", "b"})
+        combo.AddItem(text);
+    combo.SetMRUList(true);
+    combo.ChooseItem(1);
+    ASSERT_EQ(combo.RecentCount(), 1);
+    ASSERT_EQ(combo.ItemIndex(), 0);
+    auto blackRows = [](const QImage& image, int x) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            n += (image.pixel(x, y) & 0xFFFFFF) == 0;
+        return n;
+    };
+    QImage item(100, 20, QImage::Format_RGB32);
+    item.fill(Qt::white);
+    {
+        QPainter painter(&item);
+        combo.DrawItem(painter, 0, QRect(0, 0, 100, 20), false);
+    }
+    EXPECT_EQ(blackRows(item, 90), 2);
+    const QImage closed = combo.grab().toImage();
+    const QRect field(4, 4, closed.width() / 2, closed.height() - 8);
+    int black = 0;
+    for (int y = field.top(); y <= field.bottom(); ++y)
+        for (int x = field.left(); x <= field.right(); ++x)
+            black += (closed.pixel(x, y) & 0xFFFFFF) == 0;
+    EXPECT_LT(black, field.width());   // no line across the field
+}
+
+// The frame, column by column at mid-height: the flat look while idle, the
+// 3D look otherwise.
+TEST(ComboBoxFrame, FlatWhenIdleElse3D)
+{
+    struct Col {
+        int X;
+        TColor Color;
+    };
+    auto check = [](TUCLComboBox& combo, std::initializer_list<Col> cols) {
+        const QImage image = combo.grab().toImage();
+        const int y = image.height() / 2;
+        for (const Col& c : cols)
+            EXPECT_EQ(image.pixel(c.X, y) & 0xFFFFFFu, ColorToQColor(c.Color).rgb() & 0xFFFFFFu) << c.X;
+    };
+    TUCLComboBox combo;
+    combo.SetStyle(TComboBoxStyle::csDropDownList);
+    combo.resize(100, 24);
+    check(combo, {{0, clBtnShadow}, {1, clWindowFrame}, {98, clBtnFace}, {99, clBtnHighlight}});
+    combo.Flat = true;
+    check(combo, {{0, clBtnFace}, {1, clBtnFace}, {2, clWindow}, {97, clWindow}, {98, clBtnFace}, {99, clBtnFace}});
 }
 
 TEST(ComboBoxFocus, MouseAndEnterHandOverArrowKeysDoNot)

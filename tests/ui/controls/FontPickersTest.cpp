@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +54,77 @@ TEST(FontCombo, SelectsNamesIgnoringCase)
 
     combo.SetOptions(foScreenFonts | foTrueTypeOnly);
     EXPECT_EQ(Items(combo), (QStringList{"Other Outline", "Outline Sans"}));
+}
+
+// An item of the font list keeps its drawn name (the recent-entries
+// separator of the base paints no item of its own over it).
+TEST(FontCombo, ItemShowsItsName)
+{
+    FakeFonts fonts;
+    TUCLFontComboBox combo;
+    combo.SetFontColor(clBlack);
+    QImage image(200, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        combo.DrawItem(painter, 2, QRect(0, 0, 200, 20), false);
+    }
+    const QRgb base = image.pixel(199, 10);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixel(x, y) != base;
+    EXPECT_GT(ink, 20);
+}
+
+// The closed box draws the chosen name in the control's font unless
+// foDisplaySelectedFont asks for the name's own font.
+TEST(FontCombo, SelectedFontInTheClosedBoxFollowsTheOption)
+{
+    TUCLFontComboBox combo;
+    combo.resize(220, 24);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(14);
+    combo.setFont(font);
+    auto fieldWith = [&](TUCLFontCBOptions options) {
+        combo.SetOptions(options);
+        combo.SelectFont("DejaVu Serif");
+        return combo.grab().toImage();
+    };
+    if (combo.findText("DejaVu Serif") < 0 || combo.findText("DejaVu Sans") < 0)
+        GTEST_SKIP() << "needs the DejaVu fonts";
+    const QImage controlFont = fieldWith(foScreenFonts | foDisplayFont);
+    const QImage ownFont = fieldWith(foScreenFonts | foDisplayFont | foDisplaySelectedFont);
+    EXPECT_NE(controlFont, ownFont);
+}
+
+// Fast mode: every screen font name with no type, kept through Refill and
+// option changes; an item learns its TrueType mark when it is drawn.
+TEST(FontCombo, FastModeListsBareNames)
+{
+    {
+        FakeFonts fonts;
+        TUCLFontComboBox combo;
+        combo.SetOptions(foScreenFonts | foTrueTypeOnly);
+        EXPECT_EQ(Items(combo), (QStringList{"Other Outline", "Outline Sans"}));
+        combo.SetFastMode(true);
+        EXPECT_EQ(Items(combo), (QStringList{"Fixed Bitmap", "Other Outline", "Outline Sans"}));
+        for (int k = 0; k < combo.ItemCount(); ++k)
+            EXPECT_EQ(combo.ItemObject(k), 0);
+        combo.Refill();
+        combo.SetOptions(foScreenFonts);
+        EXPECT_EQ(combo.ItemCount(), 3);
+    }
+    TUCLFontComboBox combo;
+    combo.SetFastMode(true);
+    const int index = combo.findText("DejaVu Sans");
+    if (index < 0)
+        GTEST_SKIP() << "needs the DejaVu fonts";
+    EXPECT_EQ(combo.ItemObject(index), 0);
+    QImage image(200, 20, QImage::Format_RGB32);
+    QPainter painter(&image);
+    combo.DrawItem(painter, index, QRect(0, 0, 200, 20), false);
+    EXPECT_EQ(combo.ItemObject(index), TrueTypeFontType);
 }
 
 TEST(FontCombo, ListsTheSystemFonts)

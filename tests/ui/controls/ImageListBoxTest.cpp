@@ -109,6 +109,9 @@ TEST(ImageListBox, ImagesOnlyMakesOneItemPerImageAndRefusesEditing)
 
     box.SetImagesOnly(false);
     EXPECT_EQ(box.ItemCount(), 0);
+    EXPECT_TRUE(box.CanEditItems());
+    box.SetVirtualMode(true);   // a virtual list is not edited in place either
+    EXPECT_FALSE(box.CanEditItems());
 
     TUCLImageComboBox combo;
     combo.SetImageList(&bitmaps);

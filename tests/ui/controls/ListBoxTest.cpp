@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,85 @@ TEST(ListBoxEditor, RefusedWhenNotAllowedOrCancelled)
     QTest::keyClick(&f.list, Qt::Key_F2);
     EXPECT_EQ(f.list.Editor(), nullptr);
     EXPECT_EQ(f.list.ItemIndex(), 0);
+}
+
+// A virtual list: Count empty rows whose texts come from OnData, never
+// edited in place; the list with header switches it with its style.
+TEST(ListBox, VirtualModeTakesTextsFromOnData)
+{
+    ListFixture f({});
+    f.list.OnData = [](TUCLCustomListBox*, int Index, QString& Data) { Data = QString("Row %1").arg(Index); };
+    f.list.SetVirtualMode(true);
+    f.list.SetCount(3);
+    ASSERT_EQ(f.list.ItemCount(), 3);
+    EXPECT_EQ(f.list.GetItemText(2), "Row 2");
+    EXPECT_FALSE(f.list.CanEditItems());
+    f.list.EditItem(false, 1);
+    EXPECT_EQ(f.list.Editor(), nullptr);
+    f.list.SetCount(1);
+    EXPECT_EQ(f.list.ItemCount(), 1);
+    f.list.SetMeasureItemEvent(true);
+    EXPECT_FALSE(f.list.VariableHeights());
+
+    TUCLListBox header;
+    header.SetStyle(TListBoxStyle::lbVirtual);
+    EXPECT_TRUE(header.List()->VirtualMode());
+    header.SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+    EXPECT_FALSE(header.List()->VirtualMode());
+}
+
+// Item texts take the list's 3D caption: a shadow style draws the shadow
+// colour beside the text, and the horizontal extent makes room for it.
+TEST(ListBox, ItemTextsTakeTheFont3D)
+{
+    ListFixture f({"MMMM"});
+    f.list.SetLargeTextOptions(TUCLListBoxLargeTextOptions::lbltHorzScrollBar);
+    const int plain = f.list.ItemTextWidth(0);
+    auto shadowPixels = [&] {
+        QImage image(120, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            f.list.DrawItem(painter, 0, Rect(0, 0, 120, 20), 0);
+        }
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        return n;
+    };
+    EXPECT_EQ(shadowPixels(), 0);
+    TUCL3DCaption caption;
+    caption.SetStyle(TUCLThreeDStyle::tdShadow);
+    caption.SetColor(1, 0x0000FF);   // red shadow
+    caption.SetDepth(1, 2);
+    f.list.SetItemAutoHeight(true);
+    f.list.SetItemHeight(1);   // the text decides the height
+    const int plainHeight = f.list.MeasuredHeight(0);
+    f.list.SetFont3D(caption);
+    EXPECT_GT(shadowPixels(), 0);
+    EXPECT_GT(f.list.ItemTextWidth(0), plain);
+    EXPECT_GT(f.list.MeasuredHeight(0), plainHeight);
+}
+
+// A flat list shows a ring in its colour while idle; a list that is not flat
+// keeps the platform's frame.
+TEST(ListBox, FlatFrameWhenIdle)
+{
+    ListFixture f({"a"});
+    f.list.SetColor(clRed);
+    auto ring = [&] {
+        const QImage image = f.list.grab().toImage();
+        const int y = image.height() / 2;
+        int red = 0;
+        for (int x : {0, 1, image.width() - 2, image.width() - 1})
+            red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        return red;
+    };
+    EXPECT_LT(ring(), 4);
+    f.list.Flat = true;
+    EXPECT_EQ(ring(), 4);
 }
 
 TEST(ListBox, DeletingMovesTheCurrentItem)

@@ -263,6 +263,25 @@ TEST_F(SpeedButton, GlyphStripSetsNumGlyphs)
     EXPECT_EQ(b->GetGlyph().size(), QSize(64, 16));
 }
 
+// A glyph strip has a hot image: after the click the cursor decides, so a
+// button latched under the cursor shows hot and goes back to down when the
+// mouse leaves.
+TEST_F(SpeedButton, LatchedStripButtonUnderCursorShowsHot)
+{
+    TUCLSpeedButton* b = Add(1);
+    QImage strip(64, 16, QImage::Format_RGB32);
+    strip.fill(Qt::gray);
+    b->SetGlyph(strip);
+    QCursor::setPos(b->mapToGlobal(QPoint(5, 5)));
+    Click(b);
+    EXPECT_TRUE(b->Pressed());
+    EXPECT_EQ(b->State(), bsHot);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_EQ(b->State(), bsDown);
+    EXPECT_TRUE(b->Pressed());
+}
+
 TEST_F(SpeedButton, DoubleClickOnLatchedButton)
 {
     TUCLSpeedButton* b = Add(1);

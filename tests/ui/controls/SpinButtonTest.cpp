@@ -149,4 +149,37 @@ TEST(SpinButtonFace, DisabledLeftArrowIsGreyTriangle)
         EXPECT_EQ(face.pixel(p) & 0xFFFFFF, 0xFFFFFFu) << p.x() << "," << p.y();
 }
 
+// The classic faces of a stacked pair, row by row: a pressed face has the
+// sunken inner edge on the very top row and left column (over the sunken
+// outer one), a normal face a soft raised frame with the raised inner edge
+// inside it at the bottom.
+TEST(SpinButtonFace, StackedFaceEdgeRows)
+{
+    TUCLSpinButton btn;
+    btn.SetButtons(sbUp | sbDown);
+    btn.SetDiagonal(false);
+    btn.SetColor(clWhite);
+    btn.resize(15, 20);
+    btn.show();
+    Press(&btn, {3, 3});
+    ASSERT_EQ(btn.ButtonState(sbUp), sbsPressed);
+    const QImage face = btn.grab().toImage();
+    auto rgb = [&](int x, int y) { return face.pixel(x, y) & 0xFFFFFFu; };
+    auto color = [](TColor c) { return ColorToQColor(c).rgb() & 0xFFFFFFu; };
+    struct Row {
+        int X, Y;
+        TColor Expected;
+    };
+    const Row rows[] = {
+        // pressed up face (rows 0 to 9)
+        {7, 0, cl3DDkShadow}, {0, 5, cl3DDkShadow}, {7, 1, clWhite}, {1, 5, clWhite},
+        {7, 9, clBtnHighlight}, {14, 5, clBtnHighlight},
+        // normal down face (rows 10 to 19)
+        {7, 10, clBtnHighlight}, {0, 15, clBtnHighlight}, {7, 11, clWhite},
+        {7, 19, cl3DDkShadow}, {14, 15, cl3DDkShadow}, {7, 18, clBtnShadow}, {13, 15, clBtnShadow},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(rgb(r.X, r.Y), color(r.Expected)) << r.X << "," << r.Y;
+}
+
 } // namespace
