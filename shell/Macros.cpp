@@ -184,7 +184,12 @@ void TForm1::ImportMacroFile(const AnsiString& fileName, bool placeByHand, TPlat
     {
         // A file that is not read to its end leaves the board as it was.
         TKeep<Byte> version(LoadedFileVersion);
-        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
+        // Its data files are looked up beside it, not in the open project's
+        // folder, which stays the project's.
+        const AnsiString path = ResolvePath(fileName);
+        TKeep<AnsiString> folder(ProjectFolder);
+        ProjectFolder = ExtractFilePath(path);
+        TFileStream file(LocalFileName(path), TFileMode::fmOpenRead);
         TReader reader(file);
         LoadedFileVersion = ReadProjectHeader(reader, SaveCompiled);
         macro = ReadMacro(nullptr, file, fileName, LoadedFileVersion, board, reader);
