@@ -18,6 +18,7 @@
 #include "platform/Stream.h"
 #include "shell/BoardMouse.h"
 #include "shell/MainForm.h"
+#include "shell/ReadingFolder.h"
 #include "shell/TranslateUI.h"
 #include "panel/framework/Frontplatte.h"
 #include "project/ProjectFile.h"
@@ -187,8 +188,7 @@ void TForm1::ImportMacroFile(const AnsiString& fileName, bool placeByHand, TPlat
         // Its data files are looked up beside it, not in the open project's
         // folder, which stays the project's.
         const AnsiString path = ResolvePath(fileName);
-        TKeep<AnsiString> folder(ProjectFolder);
-        ProjectFolder = ExtractFilePath(path);
+        const TReadingFolder reading(FolderOf(path), false);
         TFileStream file(LocalFileName(path), TFileMode::fmOpenRead);
         TReader reader(file);
         LoadedFileVersion = ReadProjectHeader(reader, SaveCompiled);

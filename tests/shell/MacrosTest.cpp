@@ -219,13 +219,15 @@ TEST_F(MacrosTest, AnImportedMacroFindsItsDataFilesBesideItWhicheverProjectIsOpe
         SCOPED_TRACE(h.Program);
         form.ResetProject();
         ProjectFolder = h.Folder;
+        const QString directory = QDir::currentPath();
         form.ImportMacroFile(MacroPath("Klingel.mak"), false, form.MainBoard);
+        EXPECT_EQ(QDir::currentPath(), directory);
         auto* macro = Find<TMakro>(*form.MainBoard);
         ASSERT_NE(macro, nullptr);
         auto* sound = Find<TBTSound>(*macro->InnerBoard());
         ASSERT_NE(sound, nullptr);
         EXPECT_EQ(sound->WaveFile, beside);
-        // The project's folder is the project's still.
+        // The project's folder (and the current one) are the project's still.
         EXPECT_EQ(ProjectFolder, h.Folder);
     }
 }
