@@ -18,6 +18,7 @@
 #include "platform/Stream.h"
 #include "shell/BoardMouse.h"
 #include "shell/MainForm.h"
+#include "shell/ReadingFolder.h"
 #include "shell/TranslateUI.h"
 #include "panel/framework/Frontplatte.h"
 #include "project/ProjectFile.h"
@@ -184,7 +185,11 @@ void TForm1::ImportMacroFile(const AnsiString& fileName, bool placeByHand, TPlat
     {
         // A file that is not read to its end leaves the board as it was.
         TKeep<Byte> version(LoadedFileVersion);
-        TFileStream file(LocalFileName(ResolvePath(fileName)), TFileMode::fmOpenRead);
+        // Its data files are looked up beside it, not in the open project's
+        // folder, which stays the project's.
+        const AnsiString path = ResolvePath(fileName);
+        const TReadingFolder reading(FolderOf(path), false);
+        TFileStream file(LocalFileName(path), TFileMode::fmOpenRead);
         TReader reader(file);
         LoadedFileVersion = ReadProjectHeader(reader, SaveCompiled);
         macro = ReadMacro(nullptr, file, fileName, LoadedFileVersion, board, reader);

@@ -20,6 +20,7 @@
 #include "project/RunStateFile.h"
 #include "shell/MainForm.h"
 #include "shell/ProgramTitle.h"
+#include "shell/ReadingFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,48 +60,6 @@ bool IsMacroFile(const AnsiString& fileName)
 {
     return AnsiUpperCase(ExtractFileExt(fileName)) == ".MAK";
 }
-
-// The project folder of a file, as every open and save sets it: without a
-// trailing separator (but the root stays "/").
-AnsiString FolderOf(const AnsiString& fileName)
-{
-    AnsiString folder = ExtractFilePath(fileName);
-    if (folder.size() > 1)
-        folder.pop_back();
-    return folder;
-}
-
-// While a file is read, its data files (pictures, sounds, users' libraries
-// ...) are looked up in its own folder and relative names are taken from
-// there. A project read to its end keeps both; a read that fails gives both
-// back, and a library read onto the board never takes the project folder.
-class TReadingFolder {
-public:
-    TReadingFolder(const AnsiString& folder, bool library)
-        : directory_(QDir::currentPath()), projectFolder_(ProjectFolder), library_(library)
-    {
-        QDir::setCurrent(QtFileName(folder));
-        if (!library_)
-            ProjectFolder = folder;
-    }
-    ~TReadingFolder()
-    {
-        if (kept_)
-            return;
-        QDir::setCurrent(directory_);
-        ProjectFolder = projectFolder_;
-    }
-    TReadingFolder(const TReadingFolder&) = delete;
-    TReadingFolder& operator=(const TReadingFolder&) = delete;
-
-    void Keep() { kept_ = !library_; }
-
-private:
-    const QString directory_;
-    const AnsiString projectFolder_;
-    const bool library_;
-    bool kept_ = false;
-};
 
 } // namespace
 

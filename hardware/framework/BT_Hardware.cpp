@@ -346,6 +346,9 @@ void TBTHardware::ReadData(TStream& stream, TReader& reader, Byte version)
     }
     legacy_ = false;
     device_->readFromStream(stream, reader);
+    // Library entries show the names of the program's language.
+    if (!LibraryLoading)
+        device_->KeepStoredNames();
     Caption = device_->PortName;
     TakeDevicePins();
 }

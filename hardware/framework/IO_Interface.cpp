@@ -306,11 +306,65 @@ std::vector<IDevicePort*> TIOInterface::DevicePorts() const
 
 // ---- Record
 
+TIOInterface::TStoredNames::TStoredNames(const TIOPort& port) : name_{port.StoredName, port.PortName}
+{
+    // By index: a driver may have made its channels anew after the record.
+    for (std::size_t i = 0; i < port.Pins.size() && i < port.StoredPinNames.size(); ++i) {
+        const auto& [description, shortName] = port.StoredPinNames[i];
+        pins_.push_back({{description, port.Pins[i]->Description}, {shortName, port.Pins[i]->ShortName}});
+    }
+}
+
+void TIOInterface::TStoredNames::Write(TIOPort& port, bool own, TStream& stream, TWriter& writer) const
+{
+    std::vector<std::pair<AnsiString*, AnsiString>> given;
+    const auto take = [&given](AnsiString& text, const TPair& pair) {
+        if (pair.Stored && text == pair.Given) {
+            given.emplace_back(&text, text);
+            text = *pair.Stored;
+        }
+    };
+    take(port.PortName, name_);
+    for (std::size_t i = 0; i < port.Pins.size() && i < pins_.size(); ++i) {
+        take(port.Pins[i]->Description, pins_[i].first);
+        take(port.Pins[i]->ShortName, pins_[i].second);
+    }
+    const auto restore = [&given] {
+        for (auto& [text, value] : given)
+            *text = value;
+    };
+    try {
+        if (own)
+            port.TIOPort::writeToStream(stream, writer);
+        else
+            port.writeToStream(stream, writer);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 void TIOInterface::writeToStream(TStream& stream, TWriter& writer)
 {
-    TIOPort::writeToStream(stream, writer);
+    if (storedNames_.empty())
+        TIOPort::writeToStream(stream, writer);
+    else
+        storedNames_[0].Write(*this, true, stream, writer);
+    for (std::size_t i = 0; i < Ports.size(); ++i) {
+        if (i + 1 < storedNames_.size())
+            storedNames_[i + 1].Write(*Ports[i], false, stream, writer);
+        else
+            Ports[i]->writeToStream(stream, writer);
+    }
+}
+
+void TIOInterface::KeepStoredNames()
+{
+    storedNames_.clear();
+    storedNames_.emplace_back(*this);
     for (const auto& port : Ports)
-        port->writeToStream(stream, writer);
+        storedNames_.emplace_back(*port);
 }
 
 void TIOInterface::readFromStream(TStream& stream, TReader& reader)

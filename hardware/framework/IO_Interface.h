@@ -45,6 +45,10 @@ public:
     void getKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
+    // Called once a project's record is read: a port or channel name that the
+    // program gives (in its language) is written as it was read for as long
+    // as the program gives the same name, so the file saves as it was.
+    void KeepStoredNames();
     void SimStart() override;
     void SimStop() override;
     void openDevice() override {}
@@ -86,7 +90,26 @@ public:
     bool IsListedAtEnd() const override { return ListAtEnd != 0; }
 
 private:
+    // The names of one port as read and as the program gave them afterwards.
+    class TStoredNames {
+    public:
+        explicit TStoredNames(const TIOPort& port);
+        // Writes the port with the names it was read with where the program
+        // still gives the same ones; the port keeps the program's.
+        void Write(TIOPort& port, bool own, TStream& stream, TWriter& writer) const;
+
+    private:
+        struct TPair {
+            std::optional<AnsiString> Stored;
+            AnsiString Given;
+        };
+        TPair name_;
+        std::vector<std::pair<TPair, TPair>> pins_;   // description, short name
+    };
     const TDeviceRow* row_ = nullptr;
+    // The device itself first, then its ports in order; empty when the
+    // record was not read from a project.
+    std::vector<TStoredNames> storedNames_;
 };
 
 // The one settings snapshot of the program (the dialogs are modal); exists

@@ -185,10 +185,11 @@ void TPin::WriteRecord(TWriter& writer)
         writer.WriteInteger(value);
 }
 
-void TPin::ReadRecord(TReader& reader, bool takeNames)
+std::pair<AnsiString, AnsiString> TPin::ReadRecord(TReader& reader, bool takeNames)
 {
     auto [description, version] = SplitVersion(reader.ReadString());
     AnsiString shortName = reader.ReadString();
+    std::pair<AnsiString, AnsiString> stored{description, shortName};
     if (takeNames) {
         Description = std::move(description);
         ShortName = std::move(shortName);
@@ -206,7 +207,7 @@ void TPin::ReadRecord(TReader& reader, bool takeNames)
         Offset = 0;
         Direction = DriverByte1 = DriverByte2 = ChannelMode = 0;
         DriverInts.fill(0);
-        return;
+        return stored;
     }
     Factor = reader.ReadFloat();
     Offset = reader.ReadFloat();
@@ -216,6 +217,7 @@ void TPin::ReadRecord(TReader& reader, bool takeNames)
     ChannelMode = static_cast<Byte>(reader.ReadInteger());
     for (Integer& value : DriverInts)
         value = reader.ReadInteger();
+    return stored;
 }
 
 // ---- TIOPort
@@ -303,6 +305,7 @@ void TIOPort::readFromStream(TStream&, TReader& reader)
 {
     auto [name, version] = SplitVersion(reader.ReadString());
     LoadedVersion = version;
+    StoredName = name;
     if (KeepsStoredName(ClassName()))
         PortName = std::move(name);
     Address = reader.ReadInteger();
@@ -318,9 +321,10 @@ void TIOPort::readFromStream(TStream&, TReader& reader)
         for (Integer i = 0; i < count; ++i)
             Pins.push_back(std::make_unique<TPin>());
     }
+    StoredPinNames.clear();
     for (Integer i = 0; i < count; ++i) {
         TPin& pin = *Pins[static_cast<std::size_t>(i)];
-        pin.ReadRecord(reader, takeNames);
+        StoredPinNames.push_back(pin.ReadRecord(reader, takeNames));
         pin.PinIndex = i;
     }
     if (LoadedVersion < ChannelFieldsVersion)

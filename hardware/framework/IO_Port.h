@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDefault_Dlg;
@@ -82,9 +83,10 @@ public:
 
     // The channel record; writing turns a "^" of the description into a
     // blank, as the version mark follows it. Reading takes the names only when
-    // asked (not into the present channels of a library file).
+    // asked (not into the present channels of a library file); it answers
+    // the description and short name the record held.
     void WriteRecord(TWriter& writer);
-    void ReadRecord(TReader& reader, bool takeNames);
+    std::pair<AnsiString, AnsiString> ReadRecord(TReader& reader, bool takeNames);
     // Value and time stamp only: no Changed flag, no history (the masks).
     void StoreDirect(Extended value, Int64 now);
 
@@ -118,6 +120,11 @@ public:
     std::vector<std::unique_ptr<TPin>> Pins;
     Integer Address = 0;          // I/O base, COM number, device index ... by driver
     AnsiString PortName;
+    // The names the last record read held (in the language it was saved
+    // in): the port's, none for a port not read from a record, and its
+    // channels' descriptions and short names by index.
+    std::optional<AnsiString> StoredName;
+    std::vector<std::pair<AnsiString, AnsiString>> StoredPinNames;
     TDefault_Dlg* KonfigDialog = nullptr;   // while the settings dialog exists
     bool Running = false;
     bool Waiting = false;         // only inside WaitMs

@@ -190,13 +190,7 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
             PrintLayout.Read(reader);
             ToolbarMode = Clamp(reader.ReadInteger(), 0, 2);
         }
-        if (version < fvWebPages) {
-            if (version >= fvLooks) {
-                WebServerPath = DefaultWebServerPath();
-                SetWebMode(0);
-                WebRefreshSeconds = 5;
-            }
-        } else {
+        if (version >= fvWebPages) {
             WebServerPath = reader.ReadString();
             // A compiled program takes the add-on that was compiled along
             // beside it, wherever it was moved: the stored place is the
@@ -210,6 +204,13 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
             windowState = Clamp(reader.ReadInteger(), 0, 2);
             FullScreen = reader.ReadBoolean();
         }
+    }
+    // A file without web settings has a new project's, not those of the
+    // project open before.
+    if (version < fvWebPages) {
+        WebServerPath = DefaultWebServerPath();
+        SetWebMode(0);
+        WebRefreshSeconds = 5;
     }
     if (version < fvWindowState) {
         windowState = 0;

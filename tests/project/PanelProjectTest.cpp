@@ -16,10 +16,12 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "project/PanelLinks.h"
 #include "project/ProjectFile.h"
@@ -327,4 +329,54 @@ TEST_F(PanelProjectTest, ACutFileLeavesThePanelColourToTheProjectOpen)
         EXPECT_EQ(label->Color(), FramedOwnFrame);
     project.Save(Program() + "Gelesen.prj");
     EXPECT_TRUE(Bytes("Gelesen.prj") == file);
+}
+
+// A file from before the web pages holds no web settings: it takes those of
+// a new project, not those of the project open before or of the program's
+// last look at the web dialog, and saves the same whatever the program held.
+TEST_F(PanelProjectTest, AFileWithoutWebSettingsTakesThoseOfANewProject)
+{
+    // An empty board and design, and the window block as far as the version
+    // had it: bounds, title and (from the pages on) pages, options and colour.
+    const auto oldFile = [](int version) {
+        TStreamBytes file;
+        file.Raw({2, 0, 0, version, 0}).Int(0).Int(0);
+        file.Raw({10, 0, 20, 0, 144, 1, 44, 1, 3, 'A', 'l', 't'});
+        file.Bytes.resize(file.Bytes.size() + TFrontplatte::TitleLength - 3, 0);
+        if (version >= fvPages) {
+            file.Int(1).Str("Seite").Int(0);
+            for (int i = 0; i < 7; ++i)
+                file.Bool(i == 0);
+            file.Str("").Bool(true).Bool(false).Bool(false).Bool(false).Str("").Bool(false);
+            file.Raw({0x40, 0x80, 0xC0, 0});
+        }
+        return QByteArray(reinterpret_cast<const char*>(file.Bytes.data()), qsizetype(file.Bytes.size()));
+    };
+    const struct {
+        const char* Program;
+        AnsiString ServerPath;
+        Integer Refresh;
+    } held[] = {
+        {"freshly started", DefaultWebServerPath(), 5},
+        {"after a project with a web server of its own", "/opt/anlage/webserver", 60},
+    };
+    for (const int version : {int(fvPages) - 1, int(fvPages), int(fvLooks) - 1}) {
+        SCOPED_TRACE(version);
+        WriteFile("Alt.prj", oldFile(version));
+        QByteArray first;
+        for (const auto& h : held) {
+            SCOPED_TRACE(h.Program);
+            WebServerPath = h.ServerPath;
+            WebRefreshSeconds = h.Refresh;
+            TReadProject project(Program() + "Alt.prj");
+            EXPECT_EQ(WebServerPath, DefaultWebServerPath());
+            EXPECT_EQ(WebRefreshSeconds, 5);
+            EXPECT_EQ(project.panel.WebMode(), 0);
+            project.Save(Program() + "Gelesen.prj");
+            const QByteArray saved = Bytes("Gelesen.prj");
+            if (first.isEmpty())
+                first = saved;
+            EXPECT_TRUE(saved == first) << "the saved project depends on the project open before";
+        }
+    }
 }

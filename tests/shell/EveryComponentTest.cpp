@@ -7,7 +7,8 @@
 // device without one takes the driver-missing way. COM numbers name missing
 // lines, the network modules are pointed at 127.0.0.1 and the port
 // instructions go to a simulated port space, so no device reaches a real
-// line, module or card.
+// line, module or card. Saved in one language, every class's project opens
+// in the others and saves its file.
 #include "shell/ShellFixture.h"
 
 #include "dialogs/ModalForm.h"
@@ -260,6 +261,56 @@ TEST_F(EveryComponentTest, EachClassIsPlacedSetUpRunSavedReopenedAndDeleted)
             continue;
         EXPECT_TRUE(GoesTheWholeWay(form, info->Name, QDir(saved.path()).filePath(QString(info->Name) + ".prj")))
             << info->Name;
+    }
+}
+
+// A project saved in one language, opened in another, saves the bytes of its
+// file, also after a device's settings were looked at: the names of its ports
+// and channels, which the program gives in its language, are written as the
+// file held them for as long as the program gives them the same names.
+TEST_F(EveryComponentTest, EachClassSavedInOneLanguageOpensInAnotherAndSavesItsFile)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    TModalHook person([&](const TModalRequest& request) {
+        return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(saveAs_))
+                                                      : TModalAnswer::Cancel();
+    });
+    TForm1& form = Create();
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    for (const TClassInfo* info : ComponentClassTable()) {
+        if (NotPlaced.count(info->Name))
+            continue;
+        SCOPED_TRACE(info->Name);
+        LanguageIndex = 0;
+        TPlatine* board = form.MainBoard;
+        {
+            std::unique_ptr<TBauteil> source(CreateLibraryObject(info->Name));
+            TMemoryStream stream;
+            WritePlacingStream(*source, stream);
+            board->PasteFromStream(stream, FileVersion);
+        }
+        board->EndDrag(0, 0, 0, TMouseButton::mbLeft);
+        saveAs_ = QDir(saved.path()).filePath(QString(info->Name) + ".prj");
+        ASSERT_TRUE(form.Speichernals1Click());
+        const QByteArray file = FileBytes(saveAs_);
+        for (const Integer language : {1, 2}) {
+            LanguageIndex = language;
+            ASSERT_TRUE(form.OpenProject(QStringToAnsi(saveAs_)));
+            EXPECT_TRUE(form.ProjectBytes() == file) << info->Name << " in language " << language;
+            TBauteil* placed = form.MainBoard->Objects.back();
+            if (language == 2 && dynamic_cast<IHardwareComponent*>(placed)) {
+                // A device's settings looked at and cancelled (it reads its
+                // record again) change nothing either.
+                TFormHook forms(std::vector<TFormHook::TAction>{});
+                placed->EditProperties();
+                EXPECT_TRUE(form.ProjectBytes() == file) << info->Name << " after its settings were cancelled";
+            }
+        }
+        LanguageIndex = 0;
+        DeleteAll(*form.MainBoard);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "components/digital/BT_Gatter.h"
 #include "components/digital/BT_Versorgung.h"
+#include "components/system/BT_Sound.h"
 #include "engine/Bibo.h"
 #include "engine/Makro.h"
 #include "engine/PlatineView.h"
@@ -193,6 +194,42 @@ TEST_F(MacrosTest, AnImportedMacroIsNamedAfterItsFileAndHangsAtTheCursor)
     ASSERT_NE(macro->InnerBoard(), nullptr);
     EXPECT_EQ(CountOf(*macro->InnerBoard(), "TBTAnd"), 1);
     EXPECT_EQ(LoadedFileVersion, FileVersion);
+}
+
+// A macro's data files are looked up beside the macro file, as a project's
+// beside the project: whichever project is open, and whatever lies in its
+// folder, an imported macro names the same files.
+TEST_F(MacrosTest, AnImportedMacroFindsItsDataFilesBesideItWhicheverProjectIsOpen)
+{
+    TForm1& form = Create();
+    ASSERT_TRUE(QDir(AnsiToQString(Program())).mkpath("Projekt"));
+    WriteFile("Makros/klang.wav", "RIFF");
+    WriteFile("Projekt/klang.wav", "RIFF");
+    const AnsiString beside = MacroPath("klang.wav");
+    dynamic_cast<TBTSound&>(*Put(*form.MainBoard, "TBTSound", 300, 300)).WaveFile = beside;
+    WriteMacro(form, MacroPath("Klingel.mak"), 1);
+    const struct {
+        const char* Program;
+        AnsiString Folder;
+    } held[] = {
+        {"freshly started", ""},
+        {"holding a project with a file of that name", Program() + "Projekt"},
+    };
+    for (const auto& h : held) {
+        SCOPED_TRACE(h.Program);
+        form.ResetProject();
+        ProjectFolder = h.Folder;
+        const QString directory = QDir::currentPath();
+        form.ImportMacroFile(MacroPath("Klingel.mak"), false, form.MainBoard);
+        EXPECT_EQ(QDir::currentPath(), directory);
+        auto* macro = Find<TMakro>(*form.MainBoard);
+        ASSERT_NE(macro, nullptr);
+        auto* sound = Find<TBTSound>(*macro->InnerBoard());
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->WaveFile, beside);
+        // The project's folder (and the current one) are the project's still.
+        EXPECT_EQ(ProjectFolder, h.Folder);
+    }
 }
 
 TEST_F(MacrosTest, ADamagedMacroFileIsRefusedAndTheProjectStaysAsItWas)

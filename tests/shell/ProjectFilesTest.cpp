@@ -246,12 +246,12 @@ TEST_F(ProjectFilesTest, OldFormatsReadWithTheDefaultsOfTheMissingFields)
         write(c.Version);
         TForm1& form = Create();
         // The program starts with the add-on installed beside it, and
-        // projects without a stored one keep it.
+        // projects without a stored one take it, whatever the program held.
         const AnsiString addOn = Program() + "WebServer/zentrika-webserver";
         EXPECT_EQ(WebServerPath, addOn);
         WebServerPath.clear();
         ASSERT_TRUE(form.OpenProject(Program() + "Alt.prj"));
-        EXPECT_EQ(WebServerPath, c.Version >= 40 ? addOn : "");
+        EXPECT_EQ(WebServerPath, addOn);
         EXPECT_EQ(LoadedFileVersion, c.Version);
         TFrontplatte& panel = Panel(form);
         EXPECT_EQ(panel.Title, "Alt");
