@@ -236,6 +236,7 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
     dlg.SetCaption(Translate("Text"));
     dlg.SetHelpContext(0);
     // The sheet shows sizes; the label's height in board units is shown as one.
+    const Integer storedHeight = font.Height;
     font.Height = FontHeightForSize(std::abs(font.Height));
     AnsiString edited = text;
     dlg.Props->AddEdit(Translate("Text"), edited, 50, 190);
@@ -244,7 +245,9 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
     dlg.Props->AddFontStyle(Translate("Stil"), font);
     dlg.Props->AddColor(Translate("Farbe"), font.Color);
     const Integer result = dlg.ShowModal();
-    font.Height = FontSizeOf(font);
+    // The size chosen becomes a positive height; a cancelled sheet leaves the
+    // label as it was, a height stored negative included.
+    font.Height = result == mrOk ? FontSizeOf(font) : storedHeight;
     text = edited.substr(0, 50);
     return result;
 }

@@ -756,7 +756,8 @@ TEST(TextRowSheet, OneRowWithTheTitleTheHelpAndTheLength)
 namespace {
 
 // The label's sheet shows its height as the size and gives the chosen size
-// back as a positive height; the text is cut to 50 and changes on OK only.
+// back as a positive height; the text is cut to 50. Cancel changes nothing,
+// neither the text nor a height stored negative.
 TEST(TextLabelSheet, SizeBecomesTheHeightAndTheTextIsCut)
 {
     FontSource().Families = [] { return std::vector<std::pair<QString, int>>{{"Arial", TrueTypeFontType}}; };
@@ -792,7 +793,7 @@ TEST(TextLabelSheet, SizeBecomesTheHeightAndTheTextIsCut)
         EXPECT_EQ(captions, (QStringList{"Text", "Schriftart", "Name", "Stil", "Farbe"}));
         EXPECT_EQ(shownSize, 27);
         EXPECT_EQ(maxLength, 50);
-        EXPECT_EQ(font.Height, ok ? 30 : 27);
+        EXPECT_EQ(font.Height, ok ? 30 : -27);
         EXPECT_EQ(text, ok ? std::string(50, 'x') : "Text");
     }
     ResetFontSource();
