@@ -218,6 +218,15 @@ protected:
         }
         return false;
     }
+    // Message boxes (driver missing, a line that cannot be opened) are
+    // cancelled; Save As is given saveAs_.
+    TModalHandler SaveAsAnswers()
+    {
+        return [this](const TModalRequest& request) {
+            return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(saveAs_))
+                                                          : TModalAnswer::Cancel();
+        };
+    }
     // The name Save As is given.
     QString saveAs_;
     TUdpPeer silentPeer_;
@@ -236,12 +245,7 @@ TEST_F(EveryComponentTest, EachClassIsPlacedSetUpRunSavedReopenedAndDeleted)
     TFakePortSpaceScope ports;
     // Nothing answers the modules' requests: a short wait for each.
     RavlinNet().AnswerMs = 250;
-    // Message boxes (driver missing, a line that cannot be opened) answered;
-    // Save As is given the name of the class's file.
-    TModalHook person([&](const TModalRequest& request) {
-        return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(saveAs_))
-                                                      : TModalAnswer::Cancel();
-    });
+    TModalHook person(SaveAsAnswers());
     TForm1& form = Create();
     QTemporaryDir saved;
     ASSERT_TRUE(saved.isValid());
@@ -273,10 +277,7 @@ TEST_F(EveryComponentTest, EachClassSavedInOneLanguageOpensInAnotherAndSavesItsF
     InstallFakeLibraries();
     MissingComLines();
     TFakePortSpaceScope ports;
-    TModalHook person([&](const TModalRequest& request) {
-        return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(saveAs_))
-                                                      : TModalAnswer::Cancel();
-    });
+    TModalHook person(SaveAsAnswers());
     TForm1& form = Create();
     QTemporaryDir saved;
     ASSERT_TRUE(saved.isValid());

@@ -57,6 +57,17 @@ protected:
         bench.Step();
         bench.SetInput(3, false);
     }
+    // Both devices see a falling trigger in the same steps: the bench's
+    // device takes the turn, the other waits for it.
+    static void TriggerBoth(TDriverBench& bench, TEasyBus& other)
+    {
+        for (const bool high : {true, false}) {
+            bench.SetInput(3, high);
+            other.SendPort().Pins[3]->SetValue(high ? 5.0L : 0.0L);
+            bench.Step();
+            other.MachEsJetzt();
+        }
+    }
 };
 
 TEST_F(EasyBusTest, FallingTriggerCallsTheFunctionOnTheWorker)
@@ -118,14 +129,7 @@ TEST_F(EasyBusTest, TheTurnServesOneDeviceAtATime)
     bench.Start();
     other.SimStart();
     bench.Script<TEasyBus_Dll>("EBTransmit.sleepMs", {40, 0});
-    bench.SetInput(3, true);
-    other.SendPort().Pins[3]->SetValue(5.0L);
-    bench.Step();
-    other.MachEsJetzt();
-    bench.SetInput(3, false);
-    other.SendPort().Pins[3]->SetValue(0.0L);
-    bench.Step();
-    other.MachEsJetzt();
+    TriggerBoth(bench, other);
     EXPECT_TRUE(Device(bench).Transfer);
     EXPECT_FALSE(other.Transfer);
     EXPECT_TRUE(other.Pending);
@@ -150,14 +154,7 @@ TEST_F(EasyBusTest, ATriggerWaitingForItsTurnGoesOutInTheNextRun)
     other.Address = 2;
     bench.Start();
     other.SimStart();
-    bench.SetInput(3, true);
-    other.SendPort().Pins[3]->SetValue(5.0L);
-    bench.Step();
-    other.MachEsJetzt();
-    bench.SetInput(3, false);
-    other.SendPort().Pins[3]->SetValue(0.0L);
-    bench.Step();
-    other.MachEsJetzt();
+    TriggerBoth(bench, other);
     ASSERT_TRUE(Device(bench).Transfer);
     ASSERT_FALSE(other.Transfer);
     other.SimStop();
