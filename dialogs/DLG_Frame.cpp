@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 QString Q(const char* ansi)
@@ -143,6 +146,37 @@ void TPanelDlg::TPreviewPanel::paintEvent(QPaintEvent*)
 
 // ---- The dialog ------------------------------------------------------------------
 
+// The colour rows' and the transparent box's texts are longer than their
+// places in French and in fonts wider than the original's: each column widens as far as its texts need,
+// the shapes, the right column and the buttons move along, nothing is cut.
+void TPanelDlg::FitColourTexts()
+{
+    const auto widen = [](QGroupBox* group, QRadioButton* own, TShape* shape, QRadioButton* follow) {
+        const int ownExtra = std::max(0, own->sizeHint().width() - own->width());
+        own->resize(own->width() + ownExtra, own->height());
+        shape->move(shape->x() + ownExtra, shape->y());
+        follow->resize(std::max(follow->width(), follow->sizeHint().width()), follow->height());
+        // The margins the original places leave at the right.
+        const int needed = std::max(shape->x() + shape->width() + 16, follow->x() + follow->width() + 10);
+        return std::max(0, needed - group->width());
+    };
+    cb_Transparent->resize(std::max(cb_Transparent->width(), cb_Transparent->sizeHint().width()),
+                           cb_Transparent->height());
+    const int left = widen(GroupBox2, rb_Individuell, ColorShape, rb_Anpassen);
+    const int right = widen(GroupBox4, rb_BK_Individuell, BK_Shape, rb_BK_Anpassen);
+    if (left == 0 && right == 0)
+        return;
+    for (QGroupBox* group : {GroupBox1, GroupBox2})
+        group->resize(group->width() + left, group->height());
+    for (QWidget* column : std::initializer_list<QWidget*>{GroupBox3, GroupBox4, cb_Transparent})
+        column->move(column->x() + left, column->y());
+    for (QGroupBox* group : {GroupBox3, GroupBox4})
+        group->resize(group->width() + right, group->height());
+    for (QPushButton* button : {OKBtn, CancelBtn})
+        button->move(button->x() + left + right, button->y());
+    setFixedSize(width() + left + right, height());
+}
+
 TPanelDlg::TPanelDlg()
 {
     setObjectName("PanelDlg");
@@ -190,6 +224,7 @@ TPanelDlg::TPanelDlg()
     SetModalResult(OKBtn, mrOk);
     CancelBtn = Place(new QPushButton(Q(t.Cancel), this), "CancelBtn", 388, 218, 75, 25);
     SetModalResult(CancelBtn, mrCancel);
+    FitColourTexts();
 
     for (TUCLSpinEdit* spin : {se_Border, se_Bevel})
         spin->OnChange = [this](TPersistent*) { Preview(); };

@@ -114,6 +114,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void FitColourTexts();
     void ShapeClicked(TShape* shape, QRadioButton* own);
     void FollowClicked(TShape* shape, QRadioButton* own);
     void TransparentClicked();

@@ -203,4 +203,28 @@ TEST(FrameDialogTexts, FollowTheLanguage)
     LanguageIndex = 0;
 }
 
+// Every text of the dialog has room in each language: nothing is cut, and
+// every control lies inside its group and the dialog.
+TEST_F(FrameDialog, EveryTextFitsInEachLanguage)
+{
+    for (Integer language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageIndex = language;
+        TPanelDlg dlg;
+        for (QWidget* text : std::initializer_list<QWidget*>{dlg.rb_Individuell, dlg.rb_Anpassen, dlg.rb_BK_Individuell,
+                                                             dlg.rb_BK_Anpassen, dlg.cb_Transparent}) {
+            SCOPED_TRACE(text->objectName().toStdString());
+            EXPECT_GE(text->width(), text->sizeHint().width());
+        }
+        for (QWidget* control : dlg.findChildren<QWidget*>()) {
+            QWidget* parent = control->parentWidget();
+            if (control->isWindow() || (parent != &dlg && !qobject_cast<QGroupBox*>(parent)))
+                continue;
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_TRUE(parent->rect().contains(control->geometry()));
+        }
+    }
+    LanguageIndex = 0;
+}
+
 }   // namespace
