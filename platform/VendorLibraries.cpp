@@ -75,8 +75,7 @@ std::vector<std::string> FindVendorLibraries(std::string_view folder, std::strin
     std::vector<std::string> found;
     for (const std::string& name : VendorLibraryNames(dllName))
         for (std::string& file : EntriesNamed(dir, name))
-            if (std::find(found.begin(), found.end(), file) == found.end())
-                found.push_back(std::move(file));
+            found.push_back(std::move(file));
     return found;
 }
 
@@ -88,10 +87,10 @@ std::vector<std::string> LibraryFileCandidates(std::string_view path)
     std::vector<std::string> candidates;
     if (info.isFile())
         candidates.push_back(QStringToAnsi(info.absoluteFilePath()));
+    // The Linux names end in ".so", never in the Windows name's extension:
+    // none of them is the file itself.
     for (std::string& file : FindVendorLibraries(QStringToAnsi(info.absolutePath()), QStringToAnsi(info.fileName())))
-        if (QFileInfo(QtFileName(file)).isFile() &&
-            std::find(candidates.begin(), candidates.end(), file) == candidates.end())
-            candidates.push_back(std::move(file));
+        candidates.push_back(std::move(file));
     return candidates;
 }
 

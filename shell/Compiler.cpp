@@ -439,10 +439,9 @@ void TForm1::CopyProjectFiles(TPlatine& board, const AnsiString& folder)
             CopyNamedFile(media->GetMediaFileName(), folder);
         } else if (auto* user = dynamic_cast<TBTDLL*>(object)) {
             CopyUserLibrary(user->FileName, folder);
-        } else if (auto* reader = dynamic_cast<TBTFileRead*>(object)) {
-            CopyNamedFile(reader->FileName, folder);
-        } else if (auto* lineReader = dynamic_cast<TBTFileReadLine*>(object)) {
-            CopyNamedFile(lineReader->FileName, folder);
+        } else if (dynamic_cast<TBTFileRead*>(object) || dynamic_cast<TBTFileReadLine*>(object)) {
+            // The file a reader reads; a writer makes its own.
+            CopyNamedFile(static_cast<TFileBT*>(object)->FileName, folder);
         } else if (auto* memory = dynamic_cast<TSpeicher*>(object)) {
             if (memory->AutoLoad)
                 CopyNamedFile(memory->FileName, folder);

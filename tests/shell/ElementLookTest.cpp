@@ -12,26 +12,19 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/Frontplatte.h"
+#include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 #include "shell/ComponentClasses.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Element classes are named in either letter case.
-std::string UpperCase(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    return name;
-}
 
 // What the dialog is given, and the page the element then goes to.
 struct TLookCase {
@@ -105,20 +98,21 @@ TEST_F(ElementLookTest, EveryElementSavesWhatItReadsBackAfterTheLookDialog)
     // Questions to save the project that is replaced are answered No.
     TModalHook person([](const TModalRequest&) { return TModalAnswer::Button(IDNO); });
 
-    // Each element class with the component that owns one; none for a decoration.
+    // Each element class with the component that owns one; none for a
+    // decoration. Element classes are named in either letter case.
     std::map<std::string, std::string> owners;
     for (const TClassInfo* info : ComponentClassTable()) {
         std::unique_ptr<TBauteil> sample(CreateLibraryObject(info->Name));
         const auto* component = dynamic_cast<const TIOBauteil*>(sample.get());
         if (component && !component->PanelElementClass.empty())
-            owners.emplace(UpperCase(component->PanelElementClass), info->Name);
+            owners.emplace(AnsiUpperCase(component->PanelElementClass), info->Name);
     }
     for (const TClassInfo* info : RegisteredClasses()) {
         if (!info->Create || !info->InheritsFrom(TFP_Element::StaticClass()) ||
             info->InheritsFrom(TDesign::StaticClass()))
             continue;
         const std::string elementClass = info->Name;
-        const auto owner = owners.find(UpperCase(elementClass));
+        const auto owner = owners.find(AnsiUpperCase(elementClass));
         std::unique_ptr<TFP_Element> sample(dynamic_cast<TFP_Element*>(info->Create(*info)));
         if (owner == owners.end() && !TDesign::IsDecoration(sample.get())) {
             ADD_FAILURE() << elementClass << ": neither a decoration nor the element of a component";

@@ -344,17 +344,14 @@ TEST_F(FileCommandsTest, SaveAsSetsTheProjectFolderAsAnOpenOfTheFileWould)
     EXPECT_EQ(logo->FileName, Program() + "Anlagen/logo.bmp");
     EXPECT_FALSE(logo->ShowsPlaceholder());
     ASSERT_TRUE(form.Speichern1Click());
-    QFile file(AnsiToQString(project));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray saved = file.readAll();
-    file.close();
+    const QByteArray saved = FileBytes(AnsiToQString(project));
+    ASSERT_FALSE(saved.isEmpty());
 
     TModalHook hook(std::vector<TModalAnswer>{});
     ASSERT_TRUE(form.OpenProject(project));
     EXPECT_EQ(ProjectFolder, Program() + "Anlagen");
     ASSERT_TRUE(form.Speichern1Click());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_EQ(FileBytes(AnsiToQString(project)), saved);
     EXPECT_TRUE(hook.Requests().empty());
 }
 
