@@ -43,6 +43,14 @@ AnsiString Damaged(std::size_t line)
                                   "Le fichier n'est pas un fichier graphique lisible (ligne " + n + ").");
 }
 
+// Whether a number read from the file fits a whole-number field (not a
+// number does not).
+template <class T>
+bool FitsInteger(T value)
+{
+    return value >= std::numeric_limits<Integer>::min() && value <= std::numeric_limits<Integer>::max();
+}
+
 std::string_view Trimmed(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -205,7 +213,7 @@ TGraphFile ParseGraphFile(const std::string& bytes)
     } else {
         // An index outside the sampling table is kept and changes no entry;
         // only one beyond a whole number's range is damage.
-        if (!(index >= std::numeric_limits<Integer>::min() && index <= std::numeric_limits<Integer>::max()))
+        if (!FitsInteger(index))
             throw EGraphFileError(Damaged(1));
         file.TimebaseIndex = static_cast<Integer>(index);
         file.TimeLabel = in.Text();
@@ -226,8 +234,7 @@ TGraphFile ParseGraphFile(const std::string& bytes)
     if (marker != AnsiString::npos) {
         Int64 version = 0;
         const std::string_view number = Trimmed(std::string_view(headline).substr(marker + Marker.size(), 10));
-        if (!TLineReader::ParseInt(number, version) || version < std::numeric_limits<Integer>::min() ||
-            version > std::numeric_limits<Integer>::max())
+        if (!TLineReader::ParseInt(number, version) || !FitsInteger(version))
             throw EGraphFileError(Damaged(in.LineNumber()));
         file.Version = static_cast<Integer>(version);
     }

@@ -129,32 +129,18 @@ TUCLFontComboBox::~TUCLFontComboBox()
 
 void TUCLFontComboBox::FillList()
 {
-    if (FFastMode)
-        return;
     setUpdatesEnabled(false);
     ClearItems();
-    if (FOptions & (foScreenFonts | foPrinterFonts)) {   // one database serves screen and printer
+    // Fast mode lists every screen font by its name alone; an item learns its
+    // type when it is drawn.
+    if (FFastMode || (FOptions & (foScreenFonts | foPrinterFonts))) {   // one database serves screen and printer
         for (const auto& [name, type] : FontSource().Families()) {
-            if ((FOptions & foTrueTypeOnly) && !(type & TrueTypeFontType))
+            if (!FFastMode && (FOptions & foTrueTypeOnly) && !(type & TrueTypeFontType))
                 continue;
             if (findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-                AddItem(name, type);
+                AddItem(name, FFastMode ? 0 : type);
         }
     }
-    setUpdatesEnabled(true);
-}
-
-void TUCLFontComboBox::FillNames()
-{
-    if (!FFastMode) {
-        FillList();
-        return;
-    }
-    setUpdatesEnabled(false);
-    ClearItems();
-    for (const auto& [name, type] : FontSource().Families())
-        if (findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-            AddItem(name, 0);
     setUpdatesEnabled(true);
 }
 
@@ -164,7 +150,7 @@ void TUCLFontComboBox::SetFastMode(bool Value)
         return;
     FFastMode = Value;
     const QString text = currentText();
-    FillNames();
+    FillList();
     SelectFont(text);
 }
 
@@ -179,7 +165,7 @@ void TUCLFontComboBox::SelectFont(const QString& Name)
 void TUCLFontComboBox::Refill()
 {
     const QString text = currentText();
-    FillNames();
+    FillList();
     UpdateItemHeight();
     SelectFont(text);
 }

@@ -76,8 +76,6 @@ protected:
 
 private:
     void ShowExampleFor(const QString& Family);
-    // FillList, or in fast mode the bare screen font names.
-    void FillNames();
     bool FFastMode = false;
     TUCLFontCBOptions FOptions = foScreenFonts | foDisplaySymbol | foDisplaySelectedFont;
     QLabel* FExample = nullptr;

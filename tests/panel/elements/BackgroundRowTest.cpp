@@ -1,11 +1,8 @@
 // The background colour row of the elements' settings sheets: never while
 // the background follows the panel; on a transparent element only for the
 // elements whose sheet keeps the colour for the day they are opaque again.
-#include "dialogs/DLG_Default.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
-#include "engine/Globals.h"
-#include "engine/Language.h"
+#include "OperatingElementTest.h"
+
 #include "panel/elements/FP_ASCII_Display.h"
 #include "panel/elements/FP_Counter.h"
 #include "panel/elements/FP_HEX_Display.h"
@@ -18,12 +15,12 @@
 #include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Slider.h"
 
-#include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,29 +39,23 @@ std::function<std::unique_ptr<TFP_Element>()> Maker()
     return [] { return std::make_unique<T>(); };
 }
 
-// Whether the element's sheet offers the background row; inOptions tells
-// whether it follows the options heading at once.
-bool Offered(TFP_Element& element, bool* inOptions = nullptr)
-{
-    bool offered = false;
-    TFormHook hook({[&](TModalForm& form) {
-        auto& dlg = static_cast<TDefault_Dlg&>(form);
-        const auto& rows = dlg.Props->Rows;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->Caption == Translate("Hintergrund")) {
-                offered = true;
-                if (inOptions)
-                    *inOptions = i > 0 && rows[i - 1]->Caption == Translate("Optionen");
-            }
-        QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
-    }});
-    element.EditProperties();
-    return offered;
-}
+class BackgroundRow : public OperatingElementTest {
+protected:
+    // Whether the element's sheet offers the background row; inOptions tells
+    // whether it follows the options heading at once.
+    static bool Offered(TFP_Element& element, bool* inOptions = nullptr)
+    {
+        std::vector<AnsiString> captions;
+        Sheet([&] { return element.EditProperties(); }, [](const AnsiString&, TPropEditor*) {}, false, &captions);
+        const auto row = std::find(captions.begin(), captions.end(), Translate("Hintergrund"));
+        if (inOptions && row != captions.end())
+            *inOptions = row != captions.begin() && *(row - 1) == Translate("Optionen");
+        return row != captions.end();
+    }
+};
 
-TEST(BackgroundRow, OfferedByTheRuleOfEachElement)
+TEST_F(BackgroundRow, OfferedByTheRuleOfEachElement)
 {
-    ResetGlobals();
     const TCase cases[] = {
         {"TPLED", Maker<TPLED>(), false},
         {"TMeter", Maker<TMeter>(), false},
@@ -94,7 +85,6 @@ TEST(BackgroundRow, OfferedByTheRuleOfEachElement)
         element->BackgroundFollowsPanel = true;
         EXPECT_FALSE(Offered(*element));
     }
-    ResetGlobals();
 }
 
 } // namespace
