@@ -84,9 +84,8 @@ std::vector<TKorrekturwert> FirstOfEachRun(const std::vector<TKorrekturwert>& pa
 
 void TKorrekturwerte::Add(Extended input, Extended output)
 {
-    const bool wasSorted = sorted_;
     pairs_.push_back({input, output});
-    if (!wasSorted) {
+    if (!sorted_) {
         Sort();
         return;
     }

@@ -126,6 +126,12 @@ void TPureTCP::ConnectClient(int timeoutMs, bool wait)
         Connection->Client.StartConnect(timeoutMs);
 }
 
+void TPureTCP::StartClient()
+{
+    Connection = PureClients().GetClient(PortNumber, Host, Protocol());
+    ConnectClient(StartConnectTimeout, true);
+}
+
 void TPureTCP::SimStart()
 {
     PrefixLength = ParseByteDefinition(Prefix, PrefixBytes);
@@ -135,8 +141,7 @@ void TPureTCP::SimStart()
     clientArmed_ = false;
     if (Role == ClientRole) {
         Server.reset();
-        Connection = PureClients().GetClient(PortNumber, Host, Protocol());
-        ConnectClient(StartConnectTimeout, true);
+        StartClient();
     } else {
         Connection.reset();
         Server = PureServers().GetServer(PortNumber);

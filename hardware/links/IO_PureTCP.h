@@ -98,6 +98,9 @@ protected:
     virtual TPureProtocol Protocol() const { return TPureProtocol::Text; }
     // Connects the pool's client unless it is connected (or connecting).
     void ConnectClient(int timeoutMs, bool wait);
+    // The start of a client: takes the pool's client of the host and port
+    // and connects it, waiting up to the start's time-out.
+    void StartClient();
 
 private:
     void ClientStep();

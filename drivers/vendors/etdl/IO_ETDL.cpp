@@ -1,8 +1,8 @@
 #include "drivers/vendors/etdl/IO_ETDL.h"
 
 #include "dialogs/DLG_Default.h"
-#include "drivers/vendors/SerialModule.h"
 #include "dialogs/Props.h"
+#include "drivers/vendors/SerialModule.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"

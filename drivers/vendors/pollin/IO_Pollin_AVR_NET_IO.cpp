@@ -306,8 +306,7 @@ void TNetAVRTCP::SimStart()
     Role = ClientRole;
     FramingMode = TFraming::Delimited;
     ParseByteDefinition(Delimiter, DelimiterBytes);
-    Connection = PureClients().GetClient(PortNumber, Host, Protocol());
-    ConnectClient(StartConnectTimeoutMs, true);
+    StartClient();
     TIOInterface::SimStart();
     TurnMark = GetTickCount();
     Dropped = 0;

@@ -65,7 +65,6 @@ class TNetAVRTCP : public TPureTCP {
     ZK_ROW_BASE_CLASS(TNetAVRTCP, TPureTCP, Row() ? &Row()->Class : nullptr)
 
 public:
-    static constexpr int StartConnectTimeoutMs = 20000;
     static constexpr int ReconnectTimeoutMs = 3000;
 
     TNetAVRTCP();

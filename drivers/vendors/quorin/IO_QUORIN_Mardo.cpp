@@ -6,8 +6,8 @@
 #include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "platform/AnsiText.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "platform/AnsiText.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>

@@ -41,18 +41,16 @@ constexpr Cardinal KalvoReplyMs = 2000;
 constexpr Cardinal KalvoSettleMs = 300;
 constexpr Integer KalvoMaxVref = 5500;
 
-// Display codes in the order they are applied.
+// Display codes in the order they are applied: encoding takes Text, the live
+// view shows Shown (a scale's code as the degree sign or its letter alone).
 struct TLcdCode {
     const char* Text;
+    const char* Shown;
     char Code;
 };
 const TLcdCode KalvoLcdCodes[] = {
-    {"°C"_ansi, '\x03'}, {"°F"_ansi, '\x04'}, {"°K"_ansi, '\x05'}, {"°"_ansi, '\x02'}, {"µ"_ansi, '\x01'}, {"\x80", '\x06'},
-};
-// The live view's texts of the codes, in this order: a scale's code shows
-// as the degree sign or as its letter alone.
-const TLcdCode KalvoLcdShown[] = {
-    {"°"_ansi, '\x03'}, {"F", '\x04'}, {"K", '\x05'}, {"°"_ansi, '\x02'}, {"µ"_ansi, '\x01'}, {"\x80", '\x06'},
+    {"°C"_ansi, "°"_ansi, '\x03'}, {"°F"_ansi, "F", '\x04'},       {"°K"_ansi, "K", '\x05'},
+    {"°"_ansi, "°"_ansi, '\x02'},  {"µ"_ansi, "µ"_ansi, '\x01'}, {"\x80", "\x80", '\x06'},
 };
 
 AnsiString ReplaceAll(AnsiString text, std::string_view from, std::string_view to)
@@ -506,8 +504,8 @@ AnsiString TKalvoConfig::EncodeLcdText(AnsiString text)
 
 AnsiString TKalvoConfig::DecodeLcdText(AnsiString text)
 {
-    for (const TLcdCode& code : KalvoLcdShown)
-        text = ReplaceAll(std::move(text), std::string_view(&code.Code, 1), code.Text);
+    for (const TLcdCode& code : KalvoLcdCodes)
+        text = ReplaceAll(std::move(text), std::string_view(&code.Code, 1), code.Shown);
     return text;
 }
 
