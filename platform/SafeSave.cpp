@@ -1,5 +1,7 @@
 #include "platform/SafeSave.h"
 
+#include "platform/Paths.h"
+
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
@@ -117,4 +119,14 @@ bool CommitSaveFile(QSaveFile& file)
         return false;
     }
     return file.commit() && TargetFolderSynced(QFile::encodeName(file.fileName()));
+}
+
+bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes)
+{
+    QSaveFile file(QtFileName(ResolvePath(fileName)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return CommitSaveFile(file);
 }

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+
+#include <string>
 
 class QSaveFile;
 
@@ -36,3 +39,8 @@ bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target);
 // save: false, the target stays), QSaveFile::commit (its data synced and
 // renamed over the target), then the folder synced as RenameOverTarget does.
 bool CommitSaveFile(QSaveFile& file);
+
+// Saves bytes as the file a stored name names (found without regard to letter
+// case, as every look-up): written beside, then CommitSaveFile. False, the
+// target as it was, when the file cannot be opened, written whole or committed.
+bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes);

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -85,12 +84,5 @@ bool SaveHexFile(const AnsiString& fileName, const Byte* memory, Integer size)
         text.append(Digits[memory[i] & 15]);
         text.append("\r\n", 2);
     }
-    QSaveFile file(QtFileName(ResolvePath(fileName)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return CommitSaveFile(file);
+    return SaveFileBytes(fileName, text);
 }

@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -606,14 +605,7 @@ bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
     WriteKalvoFile(bytes, Config, Trailer());
     QDir().mkpath(QFileInfo(KalvoQ(fileName)).path());
     // Written beside and renamed over it: a save that fails keeps the old file.
-    QSaveFile file(QtFileName(ResolvePath(fileName)));
-    const auto size = qint64(bytes.Bytes().size());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.Bytes().data()), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return CommitSaveFile(file);
+    return SaveFileBytes(fileName, QByteArrayView(bytes.Bytes().data(), qsizetype(bytes.Bytes().size())));
 }
 
 bool TKalvoConfigForm::LoadFromFile(const AnsiString& fileName)

@@ -26,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
@@ -679,10 +678,5 @@ bool TMardoConfigForm::SaveRecentConfig(const AnsiString& fileName)
                                                 QStringToAnsi(IP_Edit->text()), QStringToAnsi(Port_Edit->text()),
                                                 rbUSB->isChecked()});
     // Written beside and renamed over it: a save that fails keeps the old file.
-    QSaveFile file(QtFileName(ResolvePath(fileName)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return CommitSaveFile(file);
+    return SaveFileBytes(fileName, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
