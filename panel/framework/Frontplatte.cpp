@@ -613,6 +613,11 @@ void TFrontplatte::ResetToNewProject()
     Root->BackgroundFollowsPanel = true;
     Root->SetHintergrundFarbe(PanelDefaultColor);
     Root->SetColor(PanelDefaultColor);
+    // Its web part too: the next save would write the last project's.
+    Root->WebSortOrder = 0;
+    Root->WebTitle = true;
+    Root->HtmlHead.clear();
+    Root->HtmlFoot.clear();
     Root->setEnabled(true);
     SetRunMode(false);
     SetWebMode(0);

@@ -21,6 +21,7 @@
 #include "platform/FlagScope.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "panel/framework/Design.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
@@ -539,6 +540,28 @@ TEST_F(ProjectFilesTest, RecentFilesAndTheNewCommand)
     EXPECT_EQ(Panel(form).Title, "Frontplatte");
     EXPECT_EQ(form.CurrentDesign, form.Frontplatte->RootDesign());
     EXPECT_EQ(hook.Requests().size(), 2u);
+}
+
+// A new project's root panel is a new project's whatever was open before,
+// its web part (order, title, head and foot lines) included.
+TEST_F(ProjectFilesTest, TheNewCommandWritesTheBytesOfAFreshWindowsNewProject)
+{
+    Create().SaveProject(Program() + "Leer.prj");
+    {
+        TForm1& form = Create();
+        auto& root = static_cast<TDesign&>(*form.Frontplatte->RootDesign());
+        root.WebSortOrder = 7;
+        root.WebTitle = false;
+        root.HtmlHead = {"<meta name=\"x\">"};
+        root.HtmlFoot = {"Fuss", "zwei"};
+        form.SaveProject(Program() + "Web.prj");
+    }
+    ASSERT_NE(Bytes("Web.prj"), Bytes("Leer.prj"));
+    TForm1& form = Create();
+    ASSERT_TRUE(form.OpenProject(Program() + "Web.prj"));
+    form.DateiNeuBtnClick();
+    form.SaveProject(Program() + "Neu.prj");
+    EXPECT_EQ(Bytes("Neu.prj"), Bytes("Leer.prj"));
 }
 
 TEST_F(ProjectFilesTest, TheFileMenuAsksToSaveOnceBeforeAProjectIsReplaced)
