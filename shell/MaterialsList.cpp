@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -310,6 +311,9 @@ TObjektliste::TObjektliste(QWidget* parent) : TModalForm(parent)
     VTree->setHeaderHidden(true);
     VTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     VTree->setExpandsOnDoubleClick(false);
+    // An entry wider than the window scrolls into view rather than being cut off.
+    VTree->header()->setStretchLastSection(false);
+    VTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     column->addWidget(VTree, 1);
     CloseButton = new QPushButton(this);
     CloseButton->setObjectName("CloseButton");

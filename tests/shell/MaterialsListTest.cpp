@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -276,6 +278,28 @@ TEST_F(MaterialsListTest, OverviewMarksRunTimeSettingsAndOpensSettingsOnDoubleCl
     ASSERT_EQ(overview.VTree->topLevelItemCount(), 1);   // only what may be set at run time
     EXPECT_FALSE(overview.VTree->topLevelItem(0)->font(0).bold());
     EXPECT_EQ(overview.VTree->topLevelItem(0)->foreground(0).color(), QColor(Qt::black));
+}
+
+// An entry wider than the window is shown whole: the tree scrolls sideways
+// instead of cutting it off.
+TEST_F(MaterialsListTest, OverviewEntriesWiderThanTheWindowScrollSideways)
+{
+    TForm1& form = Create();
+    auto* gate = Put<TBTTestGate>(*form.MainBoard);
+    gate->HasPropertyDialog = true;
+    gate->Caption = "Einsteller analog (Potentiometer) mit einem Namen, der breiter ist als das Fenster";
+    TObjektliste& overview = OverviewWindow(form);
+    overview.VTree->clear();
+    overview.FillFromBoard(*form.MainBoard);
+    overview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overview));
+    ASSERT_EQ(overview.VTree->topLevelItemCount(), 1);
+    QTreeWidgetItem* node = overview.VTree->topLevelItem(0);
+    const int textWidth = QFontMetrics(node->font(0)).horizontalAdvance(node->text(0));
+    EXPECT_GT(textWidth, overview.VTree->viewport()->width());
+    EXPECT_GE(overview.VTree->visualItemRect(node).width(), textWidth);
+    EXPECT_GT(overview.VTree->horizontalScrollBar()->maximum(), 0);
+    overview.hide();
 }
 
 }   // namespace
