@@ -435,6 +435,7 @@ private:
     bool closed_ = false;
     bool endRequested_ = false;    // ended from outside: the close asks nothing
     bool boardPrepared_ = false;   // prepared for a run and not stopped yet
+    bool editorLocked_ = false;    // a run holds the boards: no command, key or pick edits them
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
     QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project
 };

@@ -16,20 +16,25 @@
 #include "shell/OnlineUpdate.h"
 #include "ui/controls/UCLSpeedButton.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -185,6 +190,19 @@ const char* CtrlKeyAction(const QKeyEvent& event)
         if (key.Key == event.key())
             return key.Action;
     return nullptr;
+}
+
+// A text field's own editing keys, which the field keeps from the window's
+// commands of the same keys.
+bool TextEditingKey(const QWidget& widget, const QKeyEvent& key)
+{
+    const auto* combo = qobject_cast<const QComboBox*>(&widget);
+    const bool text = qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QTextEdit*>(&widget)
+                      || qobject_cast<const QPlainTextEdit*>(&widget) || qobject_cast<const QAbstractSpinBox*>(&widget)
+                      || (combo && combo->isEditable());
+    return text
+           && (key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)
+               || key.matches(QKeySequence::Paste));
 }
 
 QIcon Picture(const char* path)
@@ -468,7 +486,7 @@ void TMainMenu::UpdateCommandStates()
 {
     const TCommandState state = CurrentState();
     for (const TRuled& ruled : ruled_)
-        ruled.Action->setEnabled(RuleHolds(ruled.Rule, state));
+        ruled.Action->setEnabled(!form_.editorLocked_ && RuleHolds(ruled.Rule, state));
     if (form_.MainBoard) {
         raster_->setChecked(form_.MainBoard->GridVisible);
         form_.SB_Raster->setChecked(form_.MainBoard->GridVisible);
@@ -554,11 +572,14 @@ bool TMainMenu::CommandKey(QKeyEvent& event)
             CtrlLatch = false;
         return false;
     }
-    if (event.key() == Qt::Key_F1 && !CtrlLatch) {
-        Run([](C& c) { c.Help(); });
-        return true;
+    if (CtrlLatch)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_F1: Run([](C& c) { c.Help(); }); return true;
+    // The panel's menu item is off while a run locks the editor: its key is the window's own then.
+    case Qt::Key_F12: form_.ShowPanelWindow(); return true;
+    default: return false;
     }
-    return false;
 }
 
 bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
@@ -576,6 +597,8 @@ bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != &form_ || QApplication::activeWindow() != &form_)
         return false;
     auto& key = static_cast<QKeyEvent&>(*event);
+    if (TextEditingKey(*widget, key))
+        return false;
     if (type == QEvent::KeyRelease) {
         // X11 repeats a held key as release and press pairs marked as repeats.
         if (!key.isAutoRepeat())

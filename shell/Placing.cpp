@@ -68,6 +68,9 @@ void TForm1::InstallLibraryDrag()
 
 void TForm1::PlaceNewObject(const AnsiString& className)
 {
+    // The search list stays usable while a run locks the boards.
+    if (editorLocked_)
+        return;
     CurrentBoard->SelectAll(false);
     std::unique_ptr<TBauteil> object(CreateLibraryObject(className));
     // Its own stream, not the clipboard: placing keeps what the user copied.

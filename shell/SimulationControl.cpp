@@ -339,6 +339,7 @@ void TForm1::cbSpeedChange()
 
 void TForm1::LockEditor(bool running)
 {
+    editorLocked_ = running;
     ToolBar1->setEnabled(!running);
     for (QAction* menu : menuBar()->actions())
         menu->setEnabled(!running);
@@ -359,6 +360,10 @@ void TForm1::LockEditor(bool running)
             view->SetLocked(running);
     if (!running)
         BoardMouse->PinHintBox->hide();
+    // The commands themselves, not only their menus: their keys and the
+    // board's pop-up menu reach them too.
+    if (MainMenu)
+        MainMenu->UpdateCommandStates();
 }
 
 void TForm1::SB_Hilo1Click()

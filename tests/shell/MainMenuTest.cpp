@@ -11,9 +11,13 @@
 #include "engine/Segment.h"
 #include "platform/Dialogs.h"
 #include "shell/MainMenu.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QHelpEvent>
 #include <QMenuBar>
@@ -211,6 +215,52 @@ TEST_F(MainMenuTest, CtrlKeysCopyAndPasteTheSelection)
     Key(form, true, Qt::Key_V);
     EXPECT_EQ(form.CurrentBoard->Objects.size(), 2u);
     EXPECT_EQ(form.CurrentBoard->Mode, TBoardMode::Placing);   // the copy hangs at the cursor
+}
+
+// A text field with the focus keeps its own Ctrl+A, C, X and V: they act on
+// its text, not on the board's objects, in the main window's library search
+// field and in a settings dialog's edit alike.
+TEST_F(MainMenuTest, CtrlKeysInATextFieldActOnTheText)
+{
+    TForm1& form = Shown();
+    AddWire(form, 100);
+    auto check = [&form](QLineEdit& edit) {
+        QWidget* window = edit.window();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        edit.setFocus();
+        edit.setText("abc");
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit.selectedText(), "abc");
+        QTest::keyClick(&edit, Qt::Key_Z);   // typed over the selection
+        EXPECT_EQ(edit.text(), "z");
+        edit.setText("abc");
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");
+        QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), "");
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit.text(), "abcabc");
+        EXPECT_FALSE(form.CurrentBoard->AnySelected());
+        EXPECT_FALSE(form.CurrentBoard->ClipboardFilled());
+        EXPECT_EQ(form.CurrentBoard->Objects.size(), 1u);
+    };
+    QTest::mouseClick(Control<TUCLSpeedButton>(form, "SearchBtn"), Qt::LeftButton);
+    {
+        SCOPED_TRACE("library search field");
+        check(*Control<QLineEdit>(form, "SearchEdit"));
+    }
+    {
+        SCOPED_TRACE("settings dialog");
+        TDefault_Dlg dialog(&form);
+        AnsiString name = "Name";
+        dialog.Props->AddEdit("Name", name, 0, 120);
+        TFormHook hook({[&](TModalForm&) { check(*dialog.findChild<QLineEdit*>()); }});
+        dialog.ShowModal();
+    }
 }
 
 TEST_F(MainMenuTest, ModeButtonsSetEveryBoardAndFollowTheShownBoard)

@@ -17,8 +17,14 @@
 #include "shell/Settings.h"
 #include "shell/ShellFixture.h"
 #include "support/TestBoard.h"
+#include "support/TestNames.h"
+#include "project/ProjectFile.h"
+#include "engine/Bibo.h"
+#include "ui/controls/UCLImageListBox.h"
+#include "ui/controls/UCLSpeedButton.h"
 #include "ui/controls/UCLHiTimer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -587,6 +593,182 @@ TEST_F(SimulationTest, TheRunLocksEveryEditingControlAndGivesItBack)
     form.StopRequest();
     for (const auto& c : controls)
         EXPECT_TRUE(form.findChild<QWidget*>(c.Name)->isEnabled()) << c.Name << " after the stop";
+}
+
+// Every way a key or a command reaches a board, tried while the circuit runs
+// with the main window active: none of them changes the board, and the run
+// stops cleanly afterwards.
+struct TLockPath {
+    const char* Name;
+    bool Selected;   // the whole board selected before the press
+    void (*Press)(TForm1& form);
+};
+
+QWidget* BoardView(TForm1& form)
+{
+    return Control<QStackedWidget>(form, "Panel4")->currentWidget();
+}
+
+void Keys(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(BoardView(form), key, modifiers);
+}
+
+const TLockPath LockPaths[] = {
+    {"CtrlA", false, [](TForm1& form) { Keys(form, Qt::Key_A, Qt::ControlModifier); }},
+    {"CtrlX", true, [](TForm1& form) { Keys(form, Qt::Key_X, Qt::ControlModifier); }},
+    {"CtrlC", true, [](TForm1& form) { Keys(form, Qt::Key_C, Qt::ControlModifier); }},
+    {"CtrlV", false, [](TForm1& form) { Keys(form, Qt::Key_V, Qt::ControlModifier); }},
+    {"CtrlD", true, [](TForm1& form) { Keys(form, Qt::Key_D, Qt::ControlModifier); }},
+    {"Del", true, [](TForm1& form) { Keys(form, Qt::Key_Delete, Qt::NoModifier); }},
+    {"CtrlDel", true, [](TForm1& form) { Keys(form, Qt::Key_Delete, Qt::ControlModifier); }},
+    {"ShiftPgUp", true, [](TForm1& form) { Keys(form, Qt::Key_PageUp, Qt::ShiftModifier); }},
+    {"ShiftPgDown", true, [](TForm1& form) { Keys(form, Qt::Key_PageDown, Qt::ShiftModifier); }},
+    {"CtrlN", false, [](TForm1& form) { Keys(form, Qt::Key_N, Qt::ControlModifier); }},
+    // "&Bearbeiten", "&Löschen" from the keyboard.
+    {"EditMenu", true,
+     [](TForm1& form) {
+         Keys(form, Qt::Key_B, Qt::AltModifier);
+         if (QWidget* menu = QApplication::activePopupWidget()) {
+             QTest::keyClick(menu, Qt::Key_L);
+             if (QApplication::activePopupWidget())
+                 QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+         }
+     }},
+    {"DeleteButton", true,
+     [](TForm1& form) {
+         auto* bar = Control<QToolBar>(form, "ToolBar1");
+         QTest::mouseClick(bar->widgetForAction(Control<QAction>(form, "ToolButton9")), Qt::LeftButton);
+     }},
+    {"PasteButton", false,
+     [](TForm1& form) {
+         auto* bar = Control<QToolBar>(form, "ToolBar1");
+         QTest::mouseClick(bar->widgetForAction(Control<QAction>(form, "ToolButton8")), Qt::LeftButton);
+     }},
+    // The board's pop-up menu, its "Löschen" chosen where it shows.
+    {"PopupMenu", true,
+     [](TForm1& form) {
+         const TBauteil& first = *form.MainBoard->Objects.front();
+         const QPoint at(first.X + 5 - form.MainBoard->ScrollX, first.Y + 5 - form.MainBoard->ScrollY);
+         QTest::mouseClick(static_cast<TPlatineView*>(BoardView(form))->viewport(), Qt::RightButton, {}, at);
+         if (Control<QMenu>(form, "BauteilMenu")->isVisible())
+             Control<QAction>(form, "Lschen2")->trigger();
+     }},
+    {"SearchDoubleClick", false,
+     [](TForm1& form) {
+         auto* results = Control<TUCLImageListBox>(form, "SearchResultListbox");
+         results->SetItemIndex(0);
+         const QPoint at = results->visualItemRect(results->item(0)).center();
+         QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseRelease(results->viewport(), Qt::LeftButton, {}, at);
+     }},
+    {"SearchPopup", false,
+     [](TForm1& form) {
+         Control<TUCLImageListBox>(form, "SearchResultListbox")->SetItemIndex(0);
+         emit Control<QMenu>(form, "SearchPopup")->aboutToShow();
+         Control<QAction>(form, "SearchAdd")->trigger();
+     }},
+    // A pick from the palette placed with a click on the board.
+    {"Palette", false,
+     [](TForm1& form) {
+         TBibo& palette = *form.Bibo;
+         const TPoint sample =
+             palette.Mapping().LPtoDP(TPoint{palette.StripWidth / 2, palette.Entries.at(0)->GetBounds().Top + 30});
+         QTest::mouseClick(&palette, Qt::LeftButton, {}, QPoint(sample.X, sample.Y));
+         QTest::mouseClick(static_cast<TPlatineView*>(BoardView(form))->viewport(), Qt::LeftButton, {}, QPoint(300, 300));
+     }},
+};
+
+struct TSpeedRow {
+    const char* Name;
+    bool Fast;
+};
+const TSpeedRow Speeds[] = {{"Slow", false}, {"Fast", true}};
+
+class RunLockTest : public SimulationTest,
+                    public ::testing::WithParamInterface<std::tuple<TLockPath, TSpeedRow>> {
+protected:
+    // The gates open, the main window active, the clipboard filled, the
+    // search list showing the library's entries.
+    TForm1& Prepared(bool fast)
+    {
+        EXPECT_TRUE(QDir(folder_.path()).mkpath("EXP_BIBO"));
+        WriteLibraryFile(Program() + "EXP_BIBO/gatter.bib", {"TBTInverter"});
+        TForm1& form = OpenGates(fast);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        OpenCategory(form, "Gatter");
+        form.MainBoard->SelectAll(true);
+        Keys(form, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(form.MainBoard->ClipboardFilled());
+        form.MainBoard->SelectAll(false);
+        QTest::mouseClick(Control<TUCLSpeedButton>(form, "SearchBtn"), Qt::LeftButton);
+        return form;
+    }
+    // Runs the press from the message processing of the running circuit,
+    // with the main window active, and stops the run a little later.
+    static void WhileRunning(TForm1& form, const std::function<void()>& press)
+    {
+        bool pressed = false;
+        TBTRunProbe::OnStep = [&](TBTRunProbe&) {
+            if (std::exchange(pressed, true))
+                return;
+            Later(form, [&form, &press] {
+                QApplication::setActiveWindow(&form);
+                press();
+                QTimer::singleShot(100, &form, [&form] { form.StopRequest(); });
+            });
+        };
+        form.StartRequest();
+        EXPECT_TRUE(ProcessUntil([] { return !SimulationRunning; }));
+        TBTRunProbe::OnStep = nullptr;
+    }
+};
+
+TEST_P(RunLockTest, NothingEditsTheRunningBoard)
+{
+    const auto& [path, speed] = GetParam();
+    TModalHook noSave({TModalAnswer::Button(IDNO)});
+    TForm1& form = Prepared(speed.Fast);
+    std::vector<TBauteil*> objects;
+    std::vector<bool> selected;
+    WhileRunning(form, [&] {
+        ASSERT_EQ(QApplication::activeWindow(), &form);
+        form.MainBoard->SelectAll(path.Selected);
+        objects = form.MainBoard->Objects;
+        for (const TBauteil* object : objects)
+            selected.push_back(object->IsSelected());
+        path.Press(form);
+    });
+    ExpectStopped(form);
+    EXPECT_EQ(form.MainBoard->Objects, objects);
+    for (std::size_t i = 0; i < objects.size() && i < form.MainBoard->Objects.size(); ++i)
+        EXPECT_EQ(form.MainBoard->Objects[i]->IsSelected(), selected[i]) << i;
+    EXPECT_NE(form.MainBoard->Mode, TBoardMode::Placing);
+    ASSERT_NE(Probe(form), nullptr);
+    EXPECT_GT(Probe(form)->Steps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, RunLockTest, ::testing::Combine(::testing::ValuesIn(LockPaths), ::testing::ValuesIn(Speeds)),
+                         TRowPairName());
+
+// F12 in the main window shows the panel window while the circuit runs, as
+// its button's hint says.
+TEST_F(SimulationTest, F12ActivatesThePanelWindowWhileRunning)
+{
+    TForm1& form = OpenGates(false);
+    form.show();
+    form.StartRequest();
+    ASSERT_TRUE(SimulationRunning);
+    QWidget* panel = form.Frontplatte->Window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(BoardView(form), Qt::Key_F12);
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return QApplication::activeWindow() == panel; }));
+    form.StopRequest();
+    ExpectStopped(form);
 }
 
 // The stop presses the mode button of the mode the shown board is in.
