@@ -1,6 +1,6 @@
 // The Y(t) recorder's costs: adding a sample (constant, whatever the channel
 // holds), a full repaint of four channels of 72000 samples on a plot 1000
-// pixels wide (the traces keep a minimum and a maximum a pixel column), and
+// pixels wide (the traces keep about a sample a pixel column), and
 // one second of following a recording sampled every 10 ms on a shown
 // element (the time of one iteration over one second is the share of a core).
 #include "panel/instruments/FP_Graf.h"

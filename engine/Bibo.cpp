@@ -300,11 +300,9 @@ bool TBibo::HelpMarkHit(Integer x, Integer y) const
     });
 }
 
-// Devices that are not listed last and whose maker's links hold something:
-// an empty link dialog is nothing to find.
 bool TBibo::HasInfoMark(const IDevice* device)
 {
-    return device && !device->IsListedAtEnd() && ShellHooks.HasMakerLinks && ShellHooks.HasMakerLinks(*device);
+    return device && !device->IsListedAtEnd();
 }
 
 bool TBibo::InfoMarkHit(Integer x, Integer y) const

@@ -433,9 +433,6 @@ private:
 
     // ---- Editor state and steps of the mouse editing
     Integer SavedCursor = 0;
-    // Wiring: the control point of the left press that started or continued
-    // the wire, so that a release elsewhere (a drag) ends the piece there.
-    std::optional<TPoint> WirePress;
     TPoint WireEnd;
     bool SuppressMouseDown = false;
     bool FirstMove = true;

@@ -18,9 +18,6 @@
 namespace {
 
 constexpr const char* TextLabelClass = "TText";
-// Device pixels a pressed mouse may move before a press and release count as
-// a drag rather than a click.
-constexpr Integer DragThreshold = 5;
 
 } // namespace
 
@@ -70,7 +67,6 @@ void TPlatine::MouseDown(TMouseButton button, Byte shift, Integer x, Integer y)
         case TBoardMode::Wire:
             TakeSnapshot();
             WireClick(x, y, button);
-            WirePress = Tracking ? std::optional<TPoint>(TPoint{x, y}) : std::nullopt;
             break;
         case TBoardMode::Text: PlaceTextLabel(b); break;
         default: break;
@@ -308,16 +304,6 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
 
 void TPlatine::MouseUp(TMouseButton button, Byte shift, Integer x, Integer y)
 {
-    // A press, drag and release in wiring mode draws one piece from the press
-    // to the release and ends the wire: nothing stays stuck to the pointer.
-    if (button == TMouseButton::mbLeft && Mode == TBoardMode::Wire && WirePress) {
-        const TPoint press = *WirePress;
-        WirePress.reset();
-        if (Tracking && (std::abs(x - press.X) > DragThreshold || std::abs(y - press.Y) > DragThreshold)) {
-            WireClick(x, y, TMouseButton::mbLeft);
-            WireClick(x, y, TMouseButton::mbRight);
-        }
-    }
     if (button == TMouseButton::mbLeft && Mode == TBoardMode::Zoom)
         ZoomToRect(TPoint{x, y});
     if (button == TMouseButton::mbLeft && (Mode == TBoardMode::Select || Mode == TBoardMode::Placing)) {

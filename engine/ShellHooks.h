@@ -65,9 +65,6 @@ struct TShellHooks {
     std::function<TBauteil*(IDevice* device)> CreateHardwareHolding;
     // The device maker's link dialog (the information mark of a library entry).
     std::function<void(IDevice& device)> ShowMakerLinks;
-    // Whether that dialog has a link to show for the device; the library
-    // draws the information mark only then. Unset, none has.
-    std::function<bool(const IDevice& device)> HasMakerLinks;
 
     // The run's close request, as a component that ends the run sends it:
     // the main window's stop path (in a run-only copy its own close).

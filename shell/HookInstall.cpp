@@ -23,10 +23,6 @@ void InstallHardwareHooks()
         if (auto* driver = dynamic_cast<TIOInterface*>(&device))
             ShowMakerLinks(*driver);
     };
-    ShellHooks.HasMakerLinks = [](const IDevice& device) {
-        const auto* driver = dynamic_cast<const TIOInterface*>(&device);
-        return driver && HasMakerLinks(*driver);
-    };
 }
 
 void InstallShellHooks(TForm1& form, TMainMenu& menu)

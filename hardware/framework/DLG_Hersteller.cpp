@@ -15,9 +15,6 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <iterator>
-
 namespace {
 
 TCustomIniFile* LinksIni = nullptr;
@@ -99,14 +96,6 @@ void THerstellerDlg::showEvent(QShowEvent* event)
             Navigate(QStringToAnsi(edit->text()));
             return;
         }
-}
-
-bool HasMakerLinks(const TIOInterface& device)
-{
-    TCustomIniFile* ini = HardwareLinksIni();
-    return ini && std::any_of(std::begin(LinkKeys), std::end(LinkKeys), [&](const char* key) {
-               return !ini->ReadString(device.ClassName(), key, "").empty();
-           });
 }
 
 void ShowMakerLinks(TIOInterface& device)

@@ -45,5 +45,3 @@ void SetHardwareLinksIni(TCustomIniFile* ini);
 // The links dialog of the device's class (the section named after the class,
 // keys "Link1" .. "Link3"); the edits are written back when it closes.
 void ShowMakerLinks(TIOInterface& device);
-// Whether the links file holds a link for the device's class.
-bool HasMakerLinks(const TIOInterface& device);

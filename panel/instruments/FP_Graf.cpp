@@ -301,60 +301,31 @@ void TFPGraf::FollowRecording(Integer pixels)
 
 void TFPGraf::RebuildTraces()
 {
-    const double x0 = Graph->XScale->XMin, x1 = Graph->XScale->XMax;
     const Integer columns = std::max(Graph->Raster->width(), 1);
-    const double perColumn = (x1 - x0) / columns;
-    const auto byTime = [](const RecorderSample& s, double t) { return s.Time < t; };
+    const double step = std::max((Graph->XScale->XMax - Graph->XScale->XMin) / SampleInterval / columns, 1.0);
     for (Integer i = 0; i < ChannelCount; ++i) {
         const auto& samples = Channels[static_cast<std::size_t>(i)];
+        if (samples.size() < 2)
+            continue;
         auto& points = Graph->Curves[static_cast<std::size_t>(i)]->Points;
         points.clear();
-        if (samples.size() < 2 || !(perColumn > 0))
-            continue;
-        // The samples in the view and one neighbour on each side.
-        auto first = std::lower_bound(samples.begin(), samples.end(), x0, byTime);
-        auto last = std::lower_bound(first, samples.end(), x1, byTime);
-        if (first != samples.begin())
-            --first;
-        if (last != samples.end())
-            ++last;
-        if (last - first < 2)
-            continue;
-        // Per pixel column the lowest and the highest sample in their order:
-        // every peak stays visible, however many samples share a column.
-        points.push_back(&*first);
-        Int64 column = std::numeric_limits<Int64>::min();
-        const RecorderSample* low = nullptr;
-        const RecorderSample* high = nullptr;
-        const auto flush = [&] {
-            if (!low)
-                return;
-            if (low == high) {
-                points.push_back(low);
-            } else if (low->Time <= high->Time) {
-                points.push_back(low);
-                points.push_back(high);
-            } else {
-                points.push_back(high);
-                points.push_back(low);
-            }
-        };
-        for (auto it = first + 1; it != last - 1; ++it) {
-            const RecorderSample& s = *it;
-            const double place = std::floor((s.Time - x0) / perColumn);
-            const Int64 c = std::isfinite(place) ? static_cast<Int64>(std::clamp(place, -1e9, 1e9)) : 0;
-            if (c != column) {
-                flush();
-                column = c;
-                low = high = &s;
-            } else if (s.Value < low->Value) {
-                low = &s;
-            } else if (s.Value > high->Value) {
-                high = &s;
-            }
+        const Int64 count = static_cast<Int64>(samples.size());
+        const Int64 s = std::max<Int64>(GetViewStartSample(), 0);
+        const Int64 e = std::min<Int64>(GetViewEndSample(), count - 1);
+        if (s >= e)
+            return;
+        // The sample just left of the view, every step-th from the view's
+        // first (which a zoomed-in view would otherwise lose at its edge), and
+        // the next one of that grid after the view.
+        if (s > 0)
+            points.push_back(&samples[static_cast<std::size_t>(s - 1)]);
+        double j = static_cast<double>(s);
+        for (Int64 k = 1; j <= e; ++k) {
+            points.push_back(&samples[static_cast<std::size_t>(j)]);
+            j = static_cast<double>(s) + std::nearbyint(static_cast<double>(k) * step);
         }
-        flush();
-        points.push_back(&*(last - 1));
+        if (j <= count - 1)
+            points.push_back(&samples[static_cast<std::size_t>(j)]);
     }
 }
 

@@ -1,9 +1,9 @@
 // The Y(t) recorder element: four channels of samples against time, shown as
 // four traces of the recorder chart with a control bar below it. It keeps
 // every sample in memory (up to 72000 a channel: the 72000th asks to stop),
-// shows only what lies in the view (at most a minimum and a maximum a pixel
-// column), follows a running recording by scrolling, zooms and pages, and
-// saves and loads graph files. It does not sample by itself: its component
+// shows only what lies in the view (about a sample a pixel column), follows
+// a running recording by scrolling, zooms and pages, and saves and loads
+// graph files. It does not sample by itself: its component
 // drives the sampling timer and hands each value to AddSample, and hears the
 // operator's REC, PLAY and STOP through the element's events.
 #pragma once
@@ -69,9 +69,9 @@ public:
     // The sample index at the view's left and right edge.
     Integer GetViewStartSample() const;
     Integer GetViewEndSample() const;
-    // The traces from the samples in the view: per pixel column the lowest
-    // and the highest sample, in their order, and the neighbours just
-    // outside the view.
+    // The traces from the samples in the view, subsampled to about one a
+    // pixel column, and a neighbour just outside each side. A view without
+    // two samples of a channel ends the rebuild there.
     void RebuildTraces();
     void ZoomAll();
     void ZoomReset();

@@ -68,7 +68,6 @@ protected:
     {
         ShellHooks.CreateHardwareHolding = nullptr;
         ShellHooks.ShowMakerLinks = nullptr;
-        ShellHooks.HasMakerLinks = nullptr;
         SetHelpOpener({});
         SetProgramFolder("");
         LibraryLoading = false;
@@ -317,9 +316,15 @@ TEST_F(BiboTest, LeftClickHandsTheEntryOverAsAOneObjectStreamAtTheOrigin)
     EXPECT_EQ(t.Board().Mode, TBoardMode::Placing);
 }
 
+// Every hardware entry not listed last has the information mark, drawn and
+// answering its click with the maker's links, whether or not a link is stored
+// for it; its help mark opens the class's page. Each row: an entry, whether it
+// has the mark, and the picks counted after a click on the mark's square.
 TEST_F(BiboTest, MarksOpenHelpAndTheMakersLinksInsteadOfPicking)
 {
-    palette_.LoadFromFile(WriteLibrary("karten.bib", {Holder(new TTestCard), Holder(new TTestOldCard)}));
+    palette_.LoadFromFile(
+        WriteLibrary("karten.bib", {Holder(new TTestCard), Holder(new TTestOldCard), Make<TBTTestGate>()}));
+    ASSERT_EQ(palette_.Entries.size(), 3u);
     // The help context is the class's own.
     const QString page = QString("help/%1.html").arg(palette_.Entries[0]->HelpContext);
     ASSERT_TRUE(QDir(folder_.path()).mkpath("help"));
@@ -331,30 +336,42 @@ TEST_F(BiboTest, MarksOpenHelpAndTheMakersLinksInsteadOfPicking)
     SetHelpOpener([&](const QUrl& url) { help.push_back(url); });
     std::vector<IDevice*> links;
     ShellHooks.ShowMakerLinks = [&](IDevice& device) { links.push_back(&device); };
-    bool stored = false;
-    ShellHooks.HasMakerLinks = [&](const IDevice&) { return stored; };
     int picks = 0;
     palette_.OnPick = [&](TBibo*) { ++picks; };
 
-    const Integer first = palette_.EntryBottoms[0];
-    const Integer second = palette_.EntryBottoms[1];
-    palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(first - 10));
+    palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(palette_.EntryBottoms[0] - 10));
     ASSERT_EQ(help.size(), 1u);
     EXPECT_TRUE(help[0].toLocalFile().endsWith(page));
-    // Without a stored link the dialog would be empty: no mark, the square picks.
-    palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(first - 60));
-    EXPECT_TRUE(links.empty());
-    EXPECT_EQ(picks, 1);
-    stored = true;
-    palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(first - 60));
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0], dynamic_cast<IHardwareComponent*>(palette_.Entries[0])->Driver());
-    EXPECT_EQ(picks, 1);
 
-    // A device listed last has no information mark: its square picks.
-    palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(second - 60));
-    EXPECT_EQ(links.size(), 1u);
-    EXPECT_EQ(picks, 2);
+    palette_.resize(PaletteWidth, Pixel(palette_.EntryBottoms.back() + 45));
+    QImage image(palette_.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        TCanvas canvas(painter);
+        palette_.Paint(canvas);
+    }
+    struct TCase {
+        const char* Name;
+        std::size_t Entry;
+        bool Mark;
+        int PicksAfter;
+    };
+    // The card listed last went behind the gate.
+    ASSERT_NE(dynamic_cast<TTestOldCard*>(dynamic_cast<IHardwareComponent*>(palette_.Entries[2])->Driver()), nullptr);
+    for (const TCase& c :
+         {TCase{"card", 0, true, 0}, TCase{"gate", 1, false, 1}, TCase{"card listed last", 2, false, 2}}) {
+        SCOPED_TRACE(c.Name);
+        TBauteil* entry = palette_.Entries[c.Entry];
+        const Integer bottom = palette_.EntryBottoms[c.Entry];
+        // The mark's square: its left edge in the marks' grey.
+        EXPECT_EQ(image.pixel(0, Pixel(bottom - 67)) == QColor(0x80, 0x80, 0x80).rgb(), c.Mark);
+        const std::size_t opened = links.size();
+        palette_.MouseDown(TMouseButton::mbLeft, 0, 5, Pixel(bottom - 60));
+        EXPECT_EQ(links.size(), opened + (c.Mark ? 1 : 0));
+        if (c.Mark)
+            EXPECT_EQ(links.back(), dynamic_cast<IHardwareComponent*>(entry)->Driver());
+        EXPECT_EQ(picks, c.PicksAfter);
+    }
 }
 
 // However long a type name, its caption leaves the marks at the left edge

@@ -123,6 +123,34 @@ TEST_F(EditorTest, WirePiecesRunAlongTheLongerDistance)
     }
 }
 
+// A release in wiring mode does nothing: a corner clicked with a shaky hand,
+// or pressed and dragged, ends the piece at the press and the wire goes on.
+// Each row: where the press at the corner (600, 500) is released.
+TEST_F(EditorTest, AReleaseInWiringModeNeitherEndsTheWireNorAddsAPiece)
+{
+    board.Mode = TBoardMode::Wire;
+    struct TCase {
+        const char* Name;
+        TPoint Release;
+    };
+    for (const TCase& c : {TCase{"still", Point(600, 500)}, TCase{"shaky", Point(612, 504)},
+                           TCase{"dragged", Point(700, 580)}}) {
+        SCOPED_TRACE(c.Name);
+        Click(Point(600, 400));
+        Move(Point(600, 500));
+        Press(Point(600, 500));
+        Move(c.Release);
+        Release(c.Release);
+        EXPECT_TRUE(board.Tracking);
+        EXPECT_EQ(board.TrackPoint(), Point(600, 500));
+        EXPECT_EQ(Pieces(board), (TList{"600,400-600,500"}));
+        Click(c.Release, Qt::RightButton);
+        EXPECT_FALSE(board.Tracking);
+        board.SelectAll(true);
+        board.DeleteSelected();
+    }
+}
+
 TEST_F(EditorTest, PinEndsOffTheGridAreReachedFromBothSides)
 {
     // Off the grid by 6 units across the pins: the inputs end at (266, 240)

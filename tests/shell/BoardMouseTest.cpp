@@ -288,36 +288,6 @@ TEST_F(BoardMouseTest, DragFromThePalettePlacesWhereReleasedAsAClickThereWould)
     EXPECT_TRUE(board.Tracking);
 }
 
-TEST_F(BoardMouseTest, DragInWiringModeDrawsOnePieceToTheReleaseAndLeavesNoWireAtThePointer)
-{
-    TForm1& form = Shown();
-    TPlatine& board = *form.CurrentBoard;
-    QWidget* box = Box(form);
-    board.Mode = TBoardMode::Wire;
-    const QPoint from(120, 100), to(120, 260);
-    QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, from);
-    Move(box, QPoint(120, 180), Qt::NoModifier, Qt::LeftButton);
-    Move(box, to, Qt::NoModifier, Qt::LeftButton);
-    QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, to);
-
-    EXPECT_FALSE(board.Tracking);
-    EXPECT_TRUE(!board.Templine || !board.Templine->Shown);
-    EXPECT_EQ(board.Mode, TBoardMode::Wire);
-    std::vector<TSegment*> wires;
-    for (TBauteil* o : board.Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(o))
-            wires.push_back(wire);
-    ASSERT_EQ(wires.size(), 1u);
-    const TPoint start = board.SnapToGrid(board.DeviceToBoard(TPoint{from.x() + board.ScrollX, from.y() + board.ScrollY}));
-    const TPoint end = board.SnapToGrid(board.DeviceToBoard(TPoint{to.x() + board.ScrollX, to.y() + board.ScrollY}));
-    EXPECT_EQ(std::min(wires[0]->StartPoint.Y, wires[0]->EndPoint.Y), start.Y);
-    EXPECT_EQ(std::max(wires[0]->StartPoint.Y, wires[0]->EndPoint.Y), end.Y);
-
-    // Clicks still draw piece by piece.
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
-    EXPECT_TRUE(board.Tracking);
-}
-
 TEST_F(BoardMouseTest, WindowsOutsideTheScreenComeBackOneBelowTheOther)
 {
     TForm1& form = Shown();

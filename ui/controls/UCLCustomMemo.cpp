@@ -1050,8 +1050,8 @@ void TUCLCustomMemo::VertScroll(TPersistent*, Integer Code, Integer& Pos)
         switch (Code) {
         case 0: ScrollRowsDown(1); break;
         case 1: ScrollRowsUp(1); break;
-        case 2: ScrollRowsDown(std::max(VisibleRows() - 1, 1)); break;
-        case 3: ScrollRowsUp(std::max(VisibleRows() - 1, 1)); break;
+        case 2: ScrollRowsDown(FDisplayedRows - 2); break;
+        case 3: ScrollRowsUp(FDisplayedRows - 1); break;
         case 4:
             SetScrollInfo(1, std::max(ScrollToRow(Pos), 1));
             RepaintText(-1);
@@ -1170,9 +1170,15 @@ void TUCLCustomMemo::EditKeyDown(Word& Key, TUCLEditMode Shift)
         return;
     case VK_PRIOR:
     case VK_NEXT: {
+        // The view and the caret move by the same rows, so that the caret
+        // keeps its place in the view.
         const Integer start = RowStartOf(CaretPos(), number);
         const Integer column = CaretPos() - start;
-        const Integer n = std::max(VisibleRows() - 1, 1);
+        const Integer n = FDisplayedRows - 2;
+        if (Key == VK_PRIOR)
+            ScrollRowsUp(n);
+        else
+            ScrollRowsDown(n);
         Integer target = start;
         for (Integer i = 0; i < n; ++i)
             target = Key == VK_PRIOR ? PrevRowStart(target) : std::min(NextRowStart(target), length + 1);
@@ -1201,13 +1207,23 @@ void TUCLCustomMemo::EditKeyDown(Word& Key, TUCLEditMode Shift)
             CaretToColumn(PrevRowStart(start), column, 2);
         } else {
             const Integer next = NextRowStart(start);
-            if (next > length + ((length > 0 && FText[length - 1] == LF) ? 1 : 0))
+            if (next > length + ((length > 0 && FText[length - 1] == LF) ? 1 : 0)) {
                 SetIntegerOption(5, length + 1);
-            else
+            } else {
+                // From the view's last row the view moves one row, not a page.
+                if (FDisplayedRows >= 2 && start == FRowStarts[FDisplayedRows - 2])
+                    ScrollRowsDown(1);
                 CaretToColumn(next, column, 2);
+            }
         }
         return;
     }
+    case VK_RIGHT:
+        // The step past the view's last row moves the view one row, not a page.
+        if (FDisplayedRows >= 2 && CaretPos() < FRowStarts[FDisplayedRows - 1] &&
+            CaretPos() + 2 >= FRowStarts[FDisplayedRows - 1])
+            ScrollRowsDown(1);
+        break;
     default: break;
     }
     TUCLBaseEdit::EditKeyDown(Key, Shift);

@@ -131,18 +131,4 @@ TEST_F(MakerLinks, TheGroupCaptionFollowsTheLanguage)
     }
 }
 
-// The library shows the information mark only for a class with a stored
-// link: the dialog of any other would be empty.
-TEST_F(MakerLinks, OnlyAClassWithAStoredLinkHasSomethingToShow)
-{
-    EXPECT_FALSE(HasMakerLinks(card_));
-    Ini().WriteString("TAndereKarte", "Link1", "www.anders.example");
-    Ini().WriteString("TLinkCard", "Link1", "");
-    EXPECT_FALSE(HasMakerLinks(card_));
-    Ini().WriteString("TLinkCard", "Link3", "www.hersteller.example/daten");
-    EXPECT_TRUE(HasMakerLinks(card_));
-    SetHardwareLinksIni(nullptr);
-    EXPECT_FALSE(HasMakerLinks(card_));
-}
-
 }   // namespace

@@ -1,6 +1,6 @@
 // The Y(t) recorder element: the sample store and its stop request, the
 // sampling table and its combo, following a recording in its three ways, the
-// traces kept to a minimum and a maximum a pixel column, zoom all, reset and
+// traces subsampled to about a sample a pixel column, zoom all, reset and
 // paging, the control bar, pop-up menu and hotkeys, the run state, and the
 // element's record.
 #include "panel/instruments/FP_Graf.h"
@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -182,29 +184,56 @@ TEST_F(FPGrafTest, WithATimeWindowTheRepaintWaitsForAPixelColumnsTime)
     EXPECT_GT(element->LastRepaintCount, first);
 }
 
-TEST_F(FPGrafTest, TracesKeepTheLowestAndHighestSampleOfEachColumn)
+// Each row: where the view starts (a sample index) and how many samples it
+// spans, the first samples of channel 1's trace (the one left of the view,
+// then every step-th from the view's first), the trace's length and a
+// peak sample that shows only when the trace takes it. Spans and lengths
+// count Fixed + PerColumn x the plot's pixel columns. The interval is a power
+// of two, so that the view's times and the step come out exact.
+TEST_F(FPGrafTest, TracesTakeEveryStepthSampleOfTheViewAndItsNeighbours)
 {
-    element->SampleInterval = 0.001;
-    Fill(20000, [](std::size_t i) { return i == 12345 ? 500.0 : (i == 777 ? -300.0 : std::sin(i * 0.01)); });
-    element->Graph->SetView(0, 20, -1000, 1000);
-    const auto& points = element->Graph->Curves[0]->Points;
-    const std::size_t columns = element->Graph->Raster->width();
-    EXPECT_LE(points.size(), 2 * columns + 2);
-    EXPECT_GE(points.size(), columns);
-    const auto has = [&](double value) {
-        return std::any_of(points.begin(), points.end(), [&](const RecorderSample* s) { return s->Value == value; });
+    element->SampleInterval = 0.125;
+    const std::vector<std::size_t> peaks = {1050, 1000, 41, 19700};
+    Fill(20000, [&](std::size_t i) {
+        return std::find(peaks.begin(), peaks.end(), i) != peaks.end() ? 500.0 : std::sin(double(i) * 0.01);
+    });
+    element->Graph->SetView(0, 1, -1000, 1000);
+    const Integer columns = element->Graph->Raster->width();
+    ASSERT_GT(columns, 150);
+    struct TCount {
+        double Fixed, PerColumn;
+        double In(Integer Columns) const { return Fixed + PerColumn * Columns; }
     };
-    EXPECT_TRUE(has(500));
-    EXPECT_TRUE(has(-300));
-    for (std::size_t i = 1; i < points.size(); ++i)
-        EXPECT_LE(points[i - 1]->Time, points[i]->Time);
-    // Zoomed in to fewer samples than columns: every sample and a neighbour
-    // on each side.
-    element->Graph->SetView(1, 1.1, -1000, 1000);
-    EXPECT_GE(points.size(), 102u);
-    EXPECT_LE(points.size(), 103u);
-    EXPECT_NEAR(points.front()->Time, 0.999, 1e-12);
-    EXPECT_GE(points.back()->Time, 1.1);
+    struct TCase {
+        const char* Name;
+        Integer Start;
+        TCount Span;
+        std::vector<Integer> First;
+        TCount Length;
+        Integer Peak;   // -1: none
+        bool PeakShown;
+    };
+    const TCase cases[] = {
+        {"EverySampleWhenZoomedIn", 1000, {100, 0}, {999, 1000, 1001, 1002}, {103, 0}, 1050, true},
+        {"EveryThirdFromTheStart", 0, {0, 3}, {0, 3, 6, 9}, {2, 1}, 1000, false},
+        // Sample 40 + round(k x 2.5): halves round to even.
+        {"HalvesRoundToEven", 40, {0, 2.5}, {39, 40, 42, 45, 48, 50, 52, 55}, {3, 1}, 41, false},
+        {"NoRightNeighbourAfterTheLastSample", 19699, {0, 3}, {19698, 19699, 19702, 19705}, {102, 0}, 19700, false},
+        {"ViewAfterTheLastSample", 25000, {0, 1}, {}, {0, 0}, -1, false},
+    };
+    const double dt = element->SampleInterval;
+    const auto& points = element->Graph->Curves[0]->Points;
+    for (const TCase& c : cases) {
+        element->Graph->SetView(c.Start * dt, (c.Start + c.Span.In(columns)) * dt, -1000, 1000);
+        std::vector<Integer> indices;
+        for (const RecorderSample* s : points)
+            indices.push_back(static_cast<Integer>(std::lround(s->Time / dt)));
+        ASSERT_GE(indices.size(), c.First.size()) << c.Name;
+        EXPECT_EQ(std::vector<Integer>(indices.begin(), indices.begin() + c.First.size()), c.First) << c.Name;
+        EXPECT_EQ(double(indices.size()), c.Length.In(columns)) << c.Name;
+        if (c.Peak >= 0)
+            EXPECT_EQ(std::count(indices.begin(), indices.end(), c.Peak), c.PeakShown ? 1 : 0) << c.Name;
+    }
 }
 
 TEST_F(FPGrafTest, ZoomAllResetAndPaging)

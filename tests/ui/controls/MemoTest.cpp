@@ -263,6 +263,71 @@ TEST_F(Memo, UpDownKeepTheColumnAndCtrlEndGoesToTheEnd)
     EXPECT_EQ(M.CaretPos(), 19);
 }
 
+// Paging and stepping on a memo of 40 lines ("line 00" .. "line 39", 9
+// characters each with the line break): each row starts with the view at a
+// top row and the caret at a row and column, sends a key or a vertical bar
+// code and expects the view's new top row and the caret's new row and column.
+// Row numbers are counted in views: Pages x the visible rows + Rows.
+TEST_F(Memo, PageAndRowKeysAndTheBarsCodesMoveTheViewByTheirCounts)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += (i ? "\r\nline " : "line ") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    M.Lines().SetTextStr(text);
+    M.SetScrollBars(TUCLMemoScrollBarKind::skVertical);
+    M.setFocus();
+    const Integer v = M.VisibleRows();
+    ASSERT_GE(v, 4);
+    ASSERT_LE(v, 15);
+    struct TRows {
+        Integer Pages, Rows;
+        Integer In(Integer Visible) const { return Pages * Visible + Rows; }
+    };
+    struct TCase {
+        const char* Name;
+        int QtKey;      // 0: the bar's Code
+        Integer Code;
+        TRows Top, Row;
+        Integer Column;
+        TRows NewTop, NewRow;
+        Integer NewColumn;
+    };
+    const TCase cases[] = {
+        // PgDn and PgUp: the view and the caret by the displayed rows - 2.
+        {"PgDnFromTheTop", Qt::Key_PageDown, 0, {0, 1}, {0, 1}, 2, {1, 0}, {1, 0}, 2},
+        {"PgDnInTheMiddle", Qt::Key_PageDown, 0, {0, 5}, {0, 7}, 3, {1, 4}, {1, 6}, 3},
+        {"PgUp", Qt::Key_PageUp, 0, {0, 20}, {0, 21}, 4, {-1, 21}, {-1, 22}, 4},
+        // Down and Right at the view's last row scroll one row.
+        {"DownAtTheLastRow", Qt::Key_Down, 0, {0, 5}, {1, 4}, 3, {0, 6}, {1, 5}, 3},
+        {"DownInsideTheView", Qt::Key_Down, 0, {0, 5}, {0, 6}, 3, {0, 5}, {0, 7}, 3},
+        {"RightAtTheLastRowsEnd", Qt::Key_Right, 0, {0, 5}, {1, 4}, 7, {0, 6}, {1, 5}, 0},
+        {"RightInsideTheLastRow", Qt::Key_Right, 0, {0, 5}, {1, 4}, 2, {0, 5}, {1, 4}, 3},
+        // The bar: steps of one row, a page down by the displayed rows - 2,
+        // a page up by the displayed rows - 1; the caret stays.
+        {"BarStepDown", 0, 0, {0, 5}, {0, 5}, 0, {0, 6}, {0, 5}, 0},
+        {"BarStepUp", 0, 1, {0, 20}, {0, 20}, 0, {0, 19}, {0, 20}, 0},
+        {"BarPageDown", 0, 2, {0, 5}, {0, 5}, 0, {1, 4}, {0, 5}, 0},
+        {"BarPageUp", 0, 3, {0, 20}, {0, 20}, 0, {-1, 20}, {0, 20}, 0},
+    };
+    const auto rowStart = [](Integer Row) { return (Row - 1) * 9 + 1; };
+    for (const TCase& c : cases) {
+        Integer top = c.Top.In(v);
+        M.VertScroll(M.VertBar(), 4, top);
+        M.SetIntegerOption(5, rowStart(c.Row.In(v)) + c.Column);
+        ASSERT_EQ(M.TopRow(), c.Top.In(v)) << c.Name;
+        if (c.QtKey) {
+            Key(c.QtKey);
+        } else {
+            Integer pos = M.VertBar()->Position();
+            M.VertScroll(M.VertBar(), c.Code, pos);
+        }
+        EXPECT_EQ(M.TopRow(), c.NewTop.In(v)) << c.Name;
+        EXPECT_EQ(M.FirstVisible(), rowStart(c.NewTop.In(v))) << c.Name;
+        EXPECT_EQ(M.RowOfChar(M.CaretPos()) + 1, c.NewRow.In(v)) << c.Name;
+        EXPECT_EQ(M.CaretColumn() - 1, c.NewColumn) << c.Name;
+    }
+}
+
 TEST_F(Memo, ClickPlacesTheCaretInTheRowUnderTheMouse)
 {
     M.Lines().SetTextStr("abc\r\ndef");
