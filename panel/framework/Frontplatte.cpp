@@ -757,13 +757,7 @@ void TFrontplatte::SetRunMode(bool run)
 {
     if (!run)
         PanelRepaintPending = true;
-    if (run && !RunMode)
-        editSettings_ = CurrentWindowSettings();
     RunMode = run;
-    if (!run && editSettings_) {
-        ApplyWindowSettings(*editSettings_);
-        editSettings_.reset();
-    }
     ApplyRunMode();
     if (Shown)
         ShownPanel()->RefreshTransparency(nullptr);

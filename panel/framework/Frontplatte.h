@@ -18,7 +18,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAction;
@@ -363,9 +362,6 @@ private:
 
     TPanelBorder border_ = TPanelBorder::Sizeable;
     bool applyingBorder_ = false;
-    // The window as it was before a run: whatever the run changes (settings
-    // files, F8, the operator's moves), edit mode comes back to it.
-    std::optional<TWindowSettings> editSettings_;
     // The key events acted on at the focus widget, known again when they
     // reach the window.
     struct TKeySeen {

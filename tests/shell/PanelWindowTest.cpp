@@ -1,17 +1,22 @@
 // The main window and the front-panel window together: the panel commands,
 // F12, run mode around a run, the panel's state kept across stop and start,
-// the run-only title, keeping the window on screen, new elements placed
-// beside each other, and a project with a panel of two pages and wires
-// saved, reopened, run and stopped.
+// the run-only title, keeping the window on screen, the window shown by every
+// open, Enter on the elements' settings sheets, new elements placed beside
+// each other, and a project with a panel of two pages and wires saved,
+// reopened, run and stopped.
 #include "shell/ShellFixture.h"
 
+#include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
 #include "engine/Bibo.h"
 #include "engine/GrundBT.h"
 #include "engine/Platine.h"
+#include "panel/framework/Design.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
@@ -20,11 +25,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -138,34 +147,27 @@ TEST_F(PanelWindowTest, RunModeAroundARunAndTheStateKeptWhenThePanelRemembersIt)
     EXPECT_EQ(TIniFile(Program() + "UNSAVED_Default.set").ReadInteger("MainModul.Frontplatte.S1", "Status", -1), 1);
 }
 
-TEST_F(PanelWindowTest, ARunShowsThePanelWindowAsTheUserArrangedItSavedOrNot)
+// A panel that keeps its last settings runs where its last run left it (the
+// run-state file's bounds); a first run, without that file, where it is.
+TEST_F(PanelWindowTest, ARunShowsThePanelWindowWhereTheLastRunLeftIt)
 {
     TForm1& form = Create();
     form.show();
     TFrontplatte& panel = Panel(form);
     ASSERT_TRUE(panel.AutoSave());   // a new project remembers its panel
-    // A first run leaves the run-state file with the window of that run.
+    form.SaveProject(Program() + "Anlage.prj");
+    const QRect arranged(150, 60, 320, 240);
+    const QRect leftByTheRun(60, 90, 340, 220);
+    panel.SetWindowBounds(arranged);
     form.StartRequest();
+    EXPECT_EQ(panel.WindowBounds(), arranged);
+    panel.SetWindowBounds(leftByTheRun);   // the operator moves it
     form.StopRequest();
-    const struct {
-        const char* Name;
-        const char* SavedAs;
-        QRect Arranged;
-    } cases[] = {
-        {"unsaved", nullptr, QRect(100, 80, 500, 400)},
-        {"saved", "Anlage.prj", QRect(150, 60, 520, 380)},
-        {"saved and run before", nullptr, QRect(60, 90, 540, 420)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        if (c.SavedAs)
-            form.SaveProject(Program() + c.SavedAs);
-        panel.SetWindowBounds(c.Arranged);
-        form.StartRequest();
-        EXPECT_EQ(panel.WindowBounds(), c.Arranged);
-        form.StopRequest();
-        EXPECT_EQ(panel.WindowBounds(), c.Arranged);
-    }
+    EXPECT_EQ(panel.WindowBounds(), leftByTheRun);
+    panel.SetWindowBounds(arranged);
+    form.StartRequest();
+    EXPECT_EQ(panel.WindowBounds(), leftByTheRun);
+    form.StopRequest();
 }
 
 TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)
