@@ -1003,6 +1003,13 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event)
         FitShownPanel();
         return false;
     }
+    if (type == QEvent::MouseMove && transparencyPending_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && Shown) {
+            transparencyPending_ = false;
+            ShownPanel()->RefreshTransparency(nullptr);
+        }
+    }
     if ((watched == NewToolPanel) && (type == QEvent::Enter || type == QEvent::MouseMove)) {
         if (!(ToolbarMode == 2 && (RunMode || RunOnlyMode)))
             NewToolPanel->setFixedHeight(25);
@@ -1099,6 +1106,7 @@ void TFrontplatte::resizeEvent(QResizeEvent* event)
             ShownPanel()->RefreshTransparency(nullptr);
         WindowShown = false;
     }
+    transparencyPending_ = true;
     FitShownPanel();
 }
 

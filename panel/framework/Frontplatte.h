@@ -362,6 +362,10 @@ private:
 
     TPanelBorder border_ = TPanelBorder::Sizeable;
     bool applyingBorder_ = false;
+    // Set by every resize: the next mouse move over the window refreshes the
+    // shown panel's transparency (what lay outside a smaller window is in
+    // no element's snapshot).
+    bool transparencyPending_ = false;
     // The key events acted on at the focus widget, known again when they
     // reach the window.
     struct TKeySeen {

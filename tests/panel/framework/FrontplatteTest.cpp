@@ -226,6 +226,36 @@ TEST_F(FrontplatteTest, FullScreenInRunModeIsBorderlessAndEditModeReturnsToTheNo
     EXPECT_TRUE(PanelRepaintPending);
 }
 
+// A transparent element that lay partly outside a small window holds the
+// panel colour there in its snapshot; after the window is enlarged, the next
+// mouse move over it gives the element what the panel shows beneath it.
+TEST_F(FrontplatteTest, AResizeRefreshesTransparencyAtTheNextMouseMove)
+{
+    GridVisible = true;   // a panel that is not one colour
+    GridSize = 8;
+    Panel->SetWindowBounds(QRect(100, 100, 200, 150));
+    Panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+    TFP_Element* label = AddLabel(0);
+    label->SetBounds(150, 40, 120, 60);
+    label->SetBisteTransparent(true);
+    Panel->Root->RefreshTransparency(nullptr);
+    ASSERT_LT(Panel->Root->width(), 150 + 120);
+    const QImage small = label->Snapshot.toImage();
+
+    Panel->SetWindowBounds(QRect(100, 100, 500, 400));
+    QApplication::processEvents();
+    ASSERT_GE(Panel->Root->width(), 150 + 120);
+    EXPECT_EQ(label->Snapshot.toImage(), small);   // not before the mouse moves
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), Panel->Root->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Panel->Root.get(), &move);
+    const QImage afterMove = label->Snapshot.toImage();
+    Panel->Root->RefreshTransparency(nullptr);
+    EXPECT_EQ(afterMove, label->Snapshot.toImage());
+    EXPECT_NE(afterMove, small);
+}
+
 // ---- Pages
 
 TEST_F(FrontplatteTest, NewProjectHasOnePageWithoutTabStrip)
