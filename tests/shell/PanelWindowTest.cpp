@@ -170,6 +170,39 @@ TEST_F(PanelWindowTest, ARunShowsThePanelWindowWhereTheLastRunLeftIt)
     form.StopRequest();
 }
 
+// Opening a project shows its panel window, also when the user had closed
+// it: File > Open, an example and a recent file alike.
+TEST_F(PanelWindowTest, OpeningAProjectShowsThePanelWindowTheUserHadClosed)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Beispiele"));
+    {
+        TForm1& writer = Create();
+        writer.SaveProject(Program() + "Beispiele/Beispiel.prj");
+        writer.SaveProject(Program() + "Anlage.prj");   // the recent file D1
+    }
+    const struct {
+        const char* Name;
+        const char* File;
+        void (*Run)(TForm1&);
+    } paths[] = {
+        {"recent file", nullptr, [](TForm1& form) { form.findChild<QAction*>("History1")->trigger(); }},
+        {"File > Open", "Anlage.prj", [](TForm1& form) { form.ffnen2Click(); }},
+        {"example", "Beispiele/Beispiel.prj", [](TForm1& form) { form.findChild<QAction*>("Beispiele1")->trigger(); }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Name);
+        TForm1& form = Create();
+        form.show();
+        Panel(form).close();
+        ASSERT_FALSE(Panel(form).isVisible());
+        TModalHook hook(path.File ? std::vector<TModalAnswer>{TModalAnswer::File(Program() + path.File)}
+                                  : std::vector<TModalAnswer>{});
+        path.Run(form);
+        EXPECT_EQ(form.ProjectFileName, Program() + (path.File ? path.File : "Anlage.prj"));
+        EXPECT_TRUE(Panel(form).isVisible());
+    }
+}
+
 TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)
 {
     {
