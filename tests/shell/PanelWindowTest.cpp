@@ -203,6 +203,48 @@ TEST_F(PanelWindowTest, OpeningAProjectShowsThePanelWindowTheUserHadClosed)
     }
 }
 
+// Enter accepts an element's settings sheet also where its first row is a
+// colour row, whose button has the focus when the sheet opens.
+TEST_F(PanelWindowTest, EnterAcceptsEveryElementSheetWhoseFirstRowIsAColour)
+{
+    TForm1& form = Create();
+    TFrontplatte& panel = Panel(form);
+    form.show();
+    std::set<std::string> colourFirst;
+    for (const TClassInfo* info : RegisteredClasses()) {
+        if (!info->Create || !info->InheritsFrom(TFP_Element::StaticClass()) ||
+            info->InheritsFrom(TDesign::StaticClass()))
+            continue;
+        auto* element = dynamic_cast<TFP_Element*>(panel.Root->AddElement(info->Name));
+        ASSERT_NE(element, nullptr) << info->Name;
+        TModalHook colours(std::vector<TModalAnswer>{});
+        bool accepted = false;
+        TFormHook sheet({[&](TModalForm& shown) {
+            if (!dynamic_cast<TDefault_Dlg*>(&shown))
+                return;
+            shown.activateWindow();
+            (void)QTest::qWaitForWindowActive(&shown);
+            QWidget* focus = QApplication::focusWidget();
+            bool atColour = false;
+            for (QWidget* w = focus; w && !atColour; w = w->parentWidget())
+                atColour = dynamic_cast<TColorPropEditor*>(w) != nullptr;
+            if (!atColour)
+                return;
+            colourFirst.insert(info->Name);
+            QTest::keyClick(focus, Qt::Key_Return);
+            accepted = !shown.isVisible() && shown.result() == mrOk;
+        }});
+        element->EditProperties();
+        if (colourFirst.count(info->Name)) {
+            EXPECT_TRUE(accepted) << info->Name;
+            EXPECT_TRUE(colours.Requests().empty()) << info->Name;
+        }
+    }
+    for (const char* name : {"TPLED", "TDuoLED", "T7Segment", "THexDisplay", "THexInput", "TFPJoystick",
+                             "TNumEingabe", "TAuswahlliste", "TStopUhr", "TFP_Str_Edit"})
+        EXPECT_TRUE(colourFirst.count(name)) << name;
+}
+
 TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)
 {
     {
