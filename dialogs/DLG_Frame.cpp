@@ -245,8 +245,11 @@ void TPanelDlg::LoadLook(const TPanelLook& look)
 {
     cb_Transparent->setChecked(look.Transparent);
     TransparentClicked();
-    cb_Inner->setCurrentIndex(std::clamp(look.InnerBevel, 0, 2));
-    cb_Outer->setCurrentIndex(std::clamp(look.OuterBevel, 0, 2));
+    loadedInner_ = look.InnerBevel;
+    loadedOuter_ = look.OuterBevel;
+    const auto item = [](Integer bevel) { return bevel >= 0 && bevel <= 2 ? bevel : -1; };
+    cb_Inner->setCurrentIndex(item(look.InnerBevel));
+    cb_Outer->setCurrentIndex(item(look.OuterBevel));
     se_Border->SetValue(look.BorderWidth);
     se_Bevel->SetValue(look.BevelWidth);
     ColorShape->SetBrushColor(look.Color);
@@ -261,8 +264,8 @@ void TPanelDlg::StoreLook(TPanelLook& look) const
 {
     auto value = [](TUCLSpinEdit* spin) { return std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue()); };
     look.Transparent = cb_Transparent->isChecked();
-    look.InnerBevel = cb_Inner->currentIndex();
-    look.OuterBevel = cb_Outer->currentIndex();
+    look.InnerBevel = BevelOf(cb_Inner, loadedInner_);
+    look.OuterBevel = BevelOf(cb_Outer, loadedOuter_);
     look.BorderWidth = value(se_Border);
     look.BevelWidth = value(se_Bevel);
     look.BackgroundFollowsPanel = rb_BK_Anpassen->isChecked();
@@ -271,12 +274,17 @@ void TPanelDlg::StoreLook(TPanelLook& look) const
     look.Color = ColorShape->BrushColor;
 }
 
+Integer TPanelDlg::BevelOf(const QComboBox* list, Integer loaded)
+{
+    return list->currentIndex() >= 0 ? list->currentIndex() : loaded;
+}
+
 void TPanelDlg::Preview()
 {
     VorschauPanel->setVisible(!cb_Transparent->isChecked());
     VorschauPanel->Color = ColorShape->BrushColor;
-    VorschauPanel->BevelInner = cb_Inner->currentIndex();
-    VorschauPanel->BevelOuter = cb_Outer->currentIndex();
+    VorschauPanel->BevelInner = BevelOf(cb_Inner, loadedInner_);
+    VorschauPanel->BevelOuter = BevelOf(cb_Outer, loadedOuter_);
     VorschauPanel->BevelWidth = se_Bevel->Value();
     VorschauPanel->BorderWidth = se_Border->Value();
     VorschauPanel->update();

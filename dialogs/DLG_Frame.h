@@ -21,7 +21,7 @@ inline constexpr Integer MaxBorderWidth = 20;
 inline constexpr Integer MaxBevelWidth = 20;
 
 // The look settings of an element that the dialog edits. Bevels: 0 none,
-// 1 lowered, 2 raised.
+// 1 lowered, 2 raised, 3 space (which the lists have no item for).
 struct TPanelLook {
     bool Transparent = false;
     Integer InnerBevel = 0;
@@ -103,7 +103,8 @@ public:
     QPushButton* CancelBtn;
 
     // The element's settings into the controls (a colour that follows the
-    // panel shows PanelDefaultColor), and back after OK.
+    // panel shows PanelDefaultColor), and back after OK. A bevel the lists
+    // have no item for shows none and stays as it was until one is chosen.
     void LoadLook(const TPanelLook& look);
     void StoreLook(TPanelLook& look) const;
 
@@ -118,6 +119,11 @@ private:
     void ShapeClicked(TShape* shape, QRadioButton* own);
     void FollowClicked(TShape* shape, QRadioButton* own);
     void TransparentClicked();
+    // A bevel list's choice, or the bevel loaded when nothing is chosen.
+    static Integer BevelOf(const QComboBox* list, Integer loaded);
+
+    Integer loadedInner_ = 0;
+    Integer loadedOuter_ = 0;
 };
 
 // The shared instance, created on first use and kept for the program's life.

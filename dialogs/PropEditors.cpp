@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +51,26 @@ QToolButton* Toggle(QWidget* parent, const char* name, const QString& text, int 
     return button;
 }
 
+// The colour row's button. The sheet's OK is its default button, so Enter
+// accepts the sheet also while this button has the focus (the first row's
+// editor gets it when the sheet opens); Space chooses the colour.
+class TColorRowButton : public TZVQButton {
+public:
+    using TZVQButton::TZVQButton;
+    void SetDefaultStyle(bool) override { TZVQButton::SetDefaultStyle(false); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+            Click();
+            event->accept();
+            return;
+        }
+        TZVQButton::keyPressEvent(event);
+    }
+};
+
 // Windows' MulDiv: the product divided, rounded half away from zero.
 Integer MulDiv(Integer number, Integer numerator, Integer denominator)
 {
@@ -74,7 +95,7 @@ Integer FontHeightForSize(Integer size)
 
 TColorPropEditor::TColorPropEditor(QWidget* parent) : TPropEditor(parent)
 {
-    ColorBtn = new TZVQButton(PropPanel);
+    ColorBtn = new TColorRowButton(PropPanel);
     ColorBtn->setObjectName("ColorBtn");
     ColorBtn->setGeometry(4, 4, 34, 17);
     ColorBtn->SetButtonStyle(TZVQButton::stRaised);
@@ -379,7 +400,12 @@ void TMemoProp::WriteBack()
     const QString text = Ed().Memo->toPlainText();
     if (text.isEmpty())
         return;
-    for (const QString& line : text.split('\n'))
+    QStringList lines = text.split(u'\n');
+    // A line break ends its line: one after the last line starts no empty
+    // entry of its own (a list would offer it as an item).
+    if (text.endsWith(u'\n'))
+        lines.removeLast();
+    for (const QString& line : lines)
         Value->push_back(QStringToAnsi(line));
 }
 

@@ -466,6 +466,8 @@ void TForm1::FormShow()
     Settings.MainY = y();
     Settings.MainW = width();
     Settings.MainH = height();
+    if (const QWidget* panel = Frontplatte->Window())
+        StoreWindowPlace(*panel, Settings.FPMax, Settings.FPX, Settings.FPY, Settings.FPW, Settings.FPH);
     ReadProgramSettings(*SettingsIni, Settings);
     MacroFolder = Settings.MacroFolder;
     ProjectFolder = ProjectFolderInLanguage(Settings.ProjectFolder);
@@ -494,6 +496,7 @@ void TForm1::FormShow()
 
     ApplySettings();
     ShowPanelWindow();
+    ApplyPanelPlace();
     Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
     OpenFromCommandLine();
     // The update check waits for the server in the message loop, with the
@@ -534,6 +537,23 @@ void TForm1::ApplySettings()
         setWindowState(Qt::WindowNoState);
         setGeometry(Settings.MainX, Settings.MainY, Settings.MainW, Settings.MainH);
     }
+}
+
+// The panel window where the user left it at the last close, once it is shown
+// (its frame is known then); a place of no size keeps the new panel's, one off
+// every screen comes back.
+void TForm1::ApplyPanelPlace()
+{
+    QWidget* panel = Frontplatte->Window();
+    if (!panel)
+        return;
+    if (Settings.FPW > 0 && Settings.FPH > 0)
+        panel->setGeometry(Settings.FPX, Settings.FPY, std::min(Settings.FPW, MaxElementWidth),
+                           std::min(Settings.FPH, MaxElementHeight));
+    if (Settings.FPMax)
+        panel->setWindowState(Qt::WindowMaximized);
+    KeepPanelOnScreen();
+    Frontplatte->RememberNormalBounds();
 }
 
 void TForm1::OpenFromCommandLine()

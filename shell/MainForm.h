@@ -397,6 +397,7 @@ private:
     // operator changed into its package for the next start.
     void SaveRunOnlyProject();
     void ApplySettings();
+    void ApplyPanelPlace();
     void OpenFromCommandLine();
     void ShowError(const std::exception& error);
     // Ends a run that a component's or a file's error broke off, whatever

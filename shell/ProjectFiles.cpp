@@ -336,18 +336,18 @@ bool TForm1::OpenProject(const AnsiString& requested)
     ShowBoard(board);
     DeleteBoard(replaced);
     if (panel) {
-        // The new window takes the old one's place on screen.
-        QWidget* previous = Frontplatte ? Frontplatte->Window() : nullptr;
-        const bool wasVisible = previous && previous->isVisible();
         Frontplatte = std::move(panel);
         PanelWindow = Frontplatte.get();
         Links.Panel = Frontplatte.get();
         CurrentDesign = Frontplatte->RootDesign();
-        KeepPanelOnScreen();
+        // An opened project shows its panel, also when the user had closed
+        // the window (once shown, its frame is known to keep it on the
+        // screen); a run-only program shows it when its run starts.
         if (RunOnlyMode)
             QCoreApplication::setApplicationName(AnsiToQString(Frontplatte->WindowCaption()));
-        if (wasVisible)
+        else
             ShowPanelWindow();
+        KeepPanelOnScreen();
     }
     SetProjectName(fileName);
     MainBoard->SelectAll(false);

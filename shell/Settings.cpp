@@ -97,6 +97,11 @@ void ReadProgramSettings(TCustomIniFile& ini, TProgramSettings& s)
     s.TextOnly = ini.ReadBool("OPTIONS", "TextOnly", s.TextOnly);
     s.ComponentHint = ini.ReadBool("OPTIONS", "COMPONENTHINT", s.ComponentHint);
     s.Hint = ini.ReadBool("OPTIONS", "HINT", s.Hint);
+    s.FPMax = ini.ReadBool("OPTIONS", "FPMAX", s.FPMax);
+    s.FPX = ini.ReadInteger("OPTIONS", "FPX", s.FPX);
+    s.FPY = ini.ReadInteger("OPTIONS", "FPY", s.FPY);
+    s.FPW = ini.ReadInteger("OPTIONS", "FPW", s.FPW);
+    s.FPH = ini.ReadInteger("OPTIONS", "FPH", s.FPH);
     s.MainMax = ini.ReadBool("HAUPTFENSTER", "MAX", s.MainMax);
     s.MainX = ini.ReadInteger("HAUPTFENSTER", "X", s.MainX);
     s.MainY = ini.ReadInteger("HAUPTFENSTER", "Y", s.MainY);

@@ -20,8 +20,8 @@ bool ReadSpeedSetting();
 void WriteSpeedSetting(bool fast);
 
 // The stored options, window places and folders of the main settings file.
-// The defaults are those of a missing file, except the main window's place,
-// which the caller presets with the window's own before reading.
+// The defaults are those of a missing file, except the two windows' places,
+// which the caller presets with the windows' own before reading.
 struct TProgramSettings {
     AnsiString MacroFolder;         // DIRECTORIES/MACROS
     AnsiString ProjectFolder;       // DIRECTORIES/PROJECTS
@@ -33,7 +33,7 @@ struct TProgramSettings {
     bool TextOnly = false;
     bool ComponentHint = true;
     bool Hint = true;
-    bool FPMax = false;             // the panel window: written at the close only
+    bool FPMax = false;             // the panel window
     Integer FPX = 0;
     Integer FPY = 0;
     Integer FPW = 0;
@@ -61,8 +61,8 @@ AnsiString ExamplesFolder(Integer language);
 AnsiString ProjectFolderInLanguage(const AnsiString& folder);
 
 // Reads every key that is read at start-up into settings; a missing key keeps
-// the value settings holds (the panel window's keys are not read). The
-// caller presets the folders and the main window's place.
+// the value settings holds. The caller presets the folders and the windows'
+// places.
 void ReadProgramSettings(TCustomIniFile& ini, TProgramSettings& settings);
 // The close: OPTIONS, HAUPTFENSTER and DIRECTORIES, in the program's order.
 void WriteProgramSettings(TCustomIniFile& ini, const TProgramSettings& settings);

@@ -159,7 +159,7 @@ void TForm1::StartSimulation()
             // step: the first step follows the reset and these states.
             if (Frontplatte->AutoSave()) {
                 Frontplatte->LoadDefaultSettings(ProjectFileName);
-                // The run-only program's file may hold a window of another screen.
+                // The file may hold a window of a screen no longer attached.
                 KeepPanelOnScreen();
             } else {
                 Frontplatte->ResetElementsToDefault();

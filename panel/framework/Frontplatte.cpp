@@ -762,13 +762,7 @@ void TFrontplatte::SetRunMode(bool run)
 {
     if (!run)
         PanelRepaintPending = true;
-    if (run && !RunMode)
-        editSettings_ = CurrentWindowSettings();
     RunMode = run;
-    if (!run && editSettings_) {
-        ApplyWindowSettings(*editSettings_);
-        editSettings_.reset();
-    }
     ApplyRunMode();
     if (Shown)
         ShownPanel()->RefreshTransparency(nullptr);
@@ -1014,6 +1008,13 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event)
         FitShownPanel();
         return false;
     }
+    if (type == QEvent::MouseMove && transparencyPending_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && Shown) {
+            transparencyPending_ = false;
+            ShownPanel()->RefreshTransparency(nullptr);
+        }
+    }
     if ((watched == NewToolPanel) && (type == QEvent::Enter || type == QEvent::MouseMove)) {
         if (!(ToolbarMode == 2 && (RunMode || RunOnlyMode)))
             NewToolPanel->setFixedHeight(25);
@@ -1110,6 +1111,7 @@ void TFrontplatte::resizeEvent(QResizeEvent* event)
             ShownPanel()->RefreshTransparency(nullptr);
         WindowShown = false;
     }
+    transparencyPending_ = true;
     FitShownPanel();
 }
 

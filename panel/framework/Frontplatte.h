@@ -18,7 +18,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAction;
@@ -363,9 +362,10 @@ private:
 
     TPanelBorder border_ = TPanelBorder::Sizeable;
     bool applyingBorder_ = false;
-    // The window as it was before a run: whatever the run changes (settings
-    // files, F8, the operator's moves), edit mode comes back to it.
-    std::optional<TWindowSettings> editSettings_;
+    // Set by every resize: the next mouse move over the window refreshes the
+    // shown panel's transparency (what lay outside a smaller window is in
+    // no element's snapshot).
+    bool transparencyPending_ = false;
     // The key events acted on at the focus widget, known again when they
     // reach the window.
     struct TKeySeen {

@@ -13,7 +13,6 @@
 #include "platform/Paths.h"
 #include "platform/Utf8Literal.h"
 
-#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace {
@@ -145,12 +144,6 @@ void TFrontplatte::SaveDefaultSettings(const AnsiString& projectFileName)
 void TFrontplatte::LoadDefaultSettings(const AnsiString& projectFileName)
 {
     TIniFile ini(PanelRunStateFileName(projectFileName));
-    // The development program runs the window as the user arranged it for
-    // editing: the file holds the geometry of the last run, which may be
-    // long ago or, for an unnamed project, another project's. Only a
-    // run-only program, which has no editing, takes the geometry its
-    // operator left.
-    const QScopedValueRollback keep(KeepWindowGeometry, KeepWindowGeometry || !RunOnlyMode);
     ReadWindowSettings(ini);
     Root->LoadState(ini, ElementPrefix, false);
 }

@@ -114,6 +114,47 @@ TEST_F(FrameDialog, OkWritesTheSettingsBackAndCancelLeavesThem)
     EXPECT_FALSE(look.ColorFollowsPanel);
 }
 
+// A "space" bevel (stored 3) has no item in the lists: they show none, an
+// untouched OK keeps it, and a choice replaces it.
+TEST_F(FrameDialog, ASpaceBevelShowsNoItemAndStaysUntilAnotherIsChosen)
+{
+    const struct {
+        const char* Name;
+        Integer InnerChoice;   // -1: left as shown
+        Integer OuterChoice;
+        Integer Inner;
+        Integer Outer;
+    } cases[] = {
+        {"untouched", -1, -1, 3, 3},
+        {"inner chosen", 1, -1, 1, 3},
+        {"outer chosen", -1, 0, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPanelLook look = ElementLook();
+        look.InnerBevel = 3;
+        look.OuterBevel = 3;
+        Integer shownInner = 0;
+        Integer shownOuter = 0;
+        Integer previewInner = 0;
+        Edit(look, [&](TModalForm&) {
+            shownInner = Dlg.cb_Inner->currentIndex();
+            shownOuter = Dlg.cb_Outer->currentIndex();
+            previewInner = Dlg.VorschauPanel->BevelInner;
+            if (c.InnerChoice >= 0)
+                Dlg.cb_Inner->setCurrentIndex(c.InnerChoice);
+            if (c.OuterChoice >= 0)
+                Dlg.cb_Outer->setCurrentIndex(c.OuterChoice);
+            QTest::mouseClick(Dlg.OKBtn, Qt::LeftButton);
+        });
+        EXPECT_EQ(shownInner, -1);
+        EXPECT_EQ(shownOuter, -1);
+        EXPECT_EQ(previewInner, 3);   // the preview draws the bevel as it is
+        EXPECT_EQ(look.InnerBevel, c.Inner);
+        EXPECT_EQ(look.OuterBevel, c.Outer);
+    }
+}
+
 TEST_F(FrameDialog, FollowingThePanelTakesThePanelColour)
 {
     TPanelLook look = ElementLook();

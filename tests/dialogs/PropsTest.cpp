@@ -17,6 +17,7 @@
 #include "ui/controls/UCLImageListBox.h"
 #include "ui/controls/UCLSpinEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -235,6 +236,81 @@ TEST_F(PropertySheet, ColourRowAsksTheColourChooserAndWritesBackOnOk)
     ASSERT_EQ(colours.Requests().size(), 2u);
     EXPECT_EQ(colours.Requests()[0].Color, clRed);
     SetProgramFolder("");
+}
+
+// Enter accepts the sheet wherever the focus is, a colour row's button
+// included (the first row's editor has the focus when a sheet opens); Space
+// on that button chooses the colour.
+TEST_F(PropertySheet, EnterAcceptsTheSheetAlsoAtAColourRow)
+{
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path().toStdString() + "/");
+    const struct {
+        const char* Name;
+        bool ColourFirst;
+        int Key;
+        Integer Result;
+        std::size_t Choosers;
+    } cases[] = {
+        {"Enter, colour row first", true, Qt::Key_Return, mrOk, 0},
+        {"keypad Enter, colour row first", true, Qt::Key_Enter, mrOk, 0},
+        {"Enter, colour row tabbed to", false, Qt::Key_Return, mrOk, 0},
+        {"Space, colour row first", true, Qt::Key_Space, mrCancel, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TColor colour = clRed;
+        AnsiString text = "alt";
+        if (c.ColourFirst)
+            Dlg.Props->AddColor("Farbe", colour);
+        Dlg.Props->AddEdit("Text", text, 0, 80);
+        if (!c.ColourFirst)
+            Dlg.Props->AddColor("Farbe", colour);
+        TModalHook colours({TModalAnswer::Colour(clLime)});
+        const Integer result = Run({[&](TModalForm& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            auto& ed = Row<TColorPropEditor>(c.ColourFirst ? 0 : 1);
+            if (!c.ColourFirst) {
+                Row<TEditPropEditor>(0).Edit->setText("neu");
+                ed.ColorBtn->setFocus(Qt::TabFocusReason);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), ed.ColorBtn);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.Key));
+        }});
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(colours.Requests().size(), c.Choosers);
+        EXPECT_EQ(colour, clRed);   // chosen, then cancelled; or accepted unchanged
+        EXPECT_EQ(text, c.ColourFirst || c.Result != mrOk ? "alt" : "neu");
+    }
+    SetProgramFolder("");
+}
+
+// A text box's lines as the list takes them: a line break ends a line, so one
+// after the last line adds no empty entry; empty lines before it stay.
+TEST_F(PropertySheet, TextBoxRowTakesALineBreakAsTheEndOfItsLine)
+{
+    const struct {
+        const char* Text;
+        std::vector<AnsiString> Lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\n\n", {"a", ""}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"\n", {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        std::vector<AnsiString> lines{"alt"};
+        Dlg.Props->AddMemo("Liste", lines, 100, 40);
+        Run({[&](TModalForm& form) {
+            Row<TMemoPropEditor>(0).Memo->setPlainText(QString::fromLatin1(c.Text));
+            PressOk(form);
+        }});
+        EXPECT_EQ(lines, c.Lines);
+    }
 }
 
 TEST_F(PropertySheet, FontRowsEditNameSizeAndStyle)

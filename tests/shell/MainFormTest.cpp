@@ -7,6 +7,7 @@
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
 #include "panel/framework/Design.h"
+#include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
@@ -28,9 +29,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -441,6 +444,44 @@ TEST_F(MainFormTest, PanelGridAndPanelWindowPlaceAreStoredAtTheClose)
     EXPECT_EQ(GridColor, 0x0000FFu);
     EXPECT_TRUE(Control<QToolButton>(*panel, "SB_ZeichneRaster")->isChecked());
     EXPECT_TRUE(Control<QToolButton>(*panel, "SB_R8")->isChecked());
+    EXPECT_EQ(panel->geometry(), QRect(110, 120, 500, 400));   // where the close left it
+}
+
+// A start without a project takes the panel window's place from the last
+// close: maximised or at its stored bounds; without a stored place, or with
+// one of no size, a new panel's; a place off every screen comes back onto it.
+TEST_F(MainFormTest, APlainStartPutsThePanelWindowWhereTheLastCloseLeftIt)
+{
+    const struct {
+        const char* Name;
+        const char* Keys;
+        bool Maximised;
+        QRect Place;
+        bool NewPanel;   // where a new panel comes
+    } cases[] = {
+        {"none stored", "", false, QRect(), true},
+        {"stored", "FPMAX=0\r\nFPX=130\r\nFPY=140\r\nFPW=420\r\nFPH=330\r\n", false, QRect(130, 140, 420, 330), false},
+        {"maximised", "FPMAX=1\r\nFPX=130\r\nFPY=140\r\nFPW=420\r\nFPH=330\r\n", true, QRect(), false},
+        {"no size", "FPMAX=0\r\nFPX=130\r\nFPY=140\r\nFPW=0\r\nFPH=0\r\n", false, QRect(), true},
+        {"off every screen", "FPMAX=0\r\nFPX=-5000\r\nFPY=9000\r\nFPW=300\r\nFPH=200\r\n", false, QRect(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile("Settings/EXPKIT.INI", QByteArray("[OPTIONS]\r\n") + c.Keys);
+        TForm1& form = Create();
+        form.show();
+        QWidget* panel = form.Frontplatte->Window();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->isMaximized(), c.Maximised);
+        // Within the frame the platform gives a window shown where it was put.
+        if (c.NewPanel)
+            EXPECT_LE((panel->geometry().topLeft() - QPoint(TFrontplatte::NewLeft, TFrontplatte::NewTop))
+                          .manhattanLength(), 4);
+        else if (!c.Place.isNull())
+            EXPECT_EQ(panel->geometry(), c.Place);
+        const QRect screen = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+        EXPECT_TRUE(screen.contains(panel->frameGeometry().topLeft()));
+    }
 }
 
 // An element's hint goes with the pointer leaving the panel window, also in

@@ -1,17 +1,22 @@
 // The main window and the front-panel window together: the panel commands,
 // F12, run mode around a run, the panel's state kept across stop and start,
-// the run-only title, keeping the window on screen, new elements placed
-// beside each other, and a project with a panel of two pages and wires
-// saved, reopened, run and stopped.
+// the run-only title, keeping the window on screen, the window shown by every
+// open, Enter on the elements' settings sheets, new elements placed beside
+// each other, and a project with a panel of two pages and wires saved,
+// reopened, run and stopped.
 #include "shell/ShellFixture.h"
 
+#include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
 #include "engine/Bibo.h"
 #include "engine/GrundBT.h"
 #include "engine/Platine.h"
+#include "panel/framework/Design.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
@@ -20,11 +25,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -138,34 +147,102 @@ TEST_F(PanelWindowTest, RunModeAroundARunAndTheStateKeptWhenThePanelRemembersIt)
     EXPECT_EQ(TIniFile(Program() + "UNSAVED_Default.set").ReadInteger("MainModul.Frontplatte.S1", "Status", -1), 1);
 }
 
-TEST_F(PanelWindowTest, ARunShowsThePanelWindowAsTheUserArrangedItSavedOrNot)
+// A panel that keeps its last settings runs where its last run left it (the
+// run-state file's bounds); a first run, without that file, where it is.
+TEST_F(PanelWindowTest, ARunShowsThePanelWindowWhereTheLastRunLeftIt)
 {
     TForm1& form = Create();
     form.show();
     TFrontplatte& panel = Panel(form);
     ASSERT_TRUE(panel.AutoSave());   // a new project remembers its panel
-    // A first run leaves the run-state file with the window of that run.
+    form.SaveProject(Program() + "Anlage.prj");
+    const QRect arranged(150, 60, 320, 240);
+    const QRect leftByTheRun(60, 90, 340, 220);
+    panel.SetWindowBounds(arranged);
     form.StartRequest();
+    EXPECT_EQ(panel.WindowBounds(), arranged);
+    panel.SetWindowBounds(leftByTheRun);   // the operator moves it
     form.StopRequest();
+    EXPECT_EQ(panel.WindowBounds(), leftByTheRun);
+    panel.SetWindowBounds(arranged);
+    form.StartRequest();
+    EXPECT_EQ(panel.WindowBounds(), leftByTheRun);
+    form.StopRequest();
+}
+
+// Opening a project shows its panel window, also when the user had closed
+// it: File > Open, an example and a recent file alike.
+TEST_F(PanelWindowTest, OpeningAProjectShowsThePanelWindowTheUserHadClosed)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Beispiele"));
+    {
+        TForm1& writer = Create();
+        writer.SaveProject(Program() + "Beispiele/Beispiel.prj");
+        writer.SaveProject(Program() + "Anlage.prj");   // the recent file D1
+    }
     const struct {
         const char* Name;
-        const char* SavedAs;
-        QRect Arranged;
-    } cases[] = {
-        {"unsaved", nullptr, QRect(100, 80, 500, 400)},
-        {"saved", "Anlage.prj", QRect(150, 60, 520, 380)},
-        {"saved and run before", nullptr, QRect(60, 90, 540, 420)},
+        const char* File;
+        void (*Run)(TForm1&);
+    } paths[] = {
+        {"recent file", nullptr, [](TForm1& form) { form.findChild<QAction*>("History1")->trigger(); }},
+        {"File > Open", "Anlage.prj", [](TForm1& form) { form.ffnen2Click(); }},
+        {"example", "Beispiele/Beispiel.prj", [](TForm1& form) { form.findChild<QAction*>("Beispiele1")->trigger(); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        if (c.SavedAs)
-            form.SaveProject(Program() + c.SavedAs);
-        panel.SetWindowBounds(c.Arranged);
-        form.StartRequest();
-        EXPECT_EQ(panel.WindowBounds(), c.Arranged);
-        form.StopRequest();
-        EXPECT_EQ(panel.WindowBounds(), c.Arranged);
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Name);
+        TForm1& form = Create();
+        form.show();
+        Panel(form).close();
+        ASSERT_FALSE(Panel(form).isVisible());
+        TModalHook hook(path.File ? std::vector<TModalAnswer>{TModalAnswer::File(Program() + path.File)}
+                                  : std::vector<TModalAnswer>{});
+        path.Run(form);
+        EXPECT_EQ(form.ProjectFileName, Program() + (path.File ? path.File : "Anlage.prj"));
+        EXPECT_TRUE(Panel(form).isVisible());
     }
+}
+
+// Enter accepts an element's settings sheet also where its first row is a
+// colour row, whose button has the focus when the sheet opens.
+TEST_F(PanelWindowTest, EnterAcceptsEveryElementSheetWhoseFirstRowIsAColour)
+{
+    TForm1& form = Create();
+    TFrontplatte& panel = Panel(form);
+    form.show();
+    std::set<std::string> colourFirst;
+    for (const TClassInfo* info : RegisteredClasses()) {
+        if (!info->Create || !info->InheritsFrom(TFP_Element::StaticClass()) ||
+            info->InheritsFrom(TDesign::StaticClass()))
+            continue;
+        auto* element = dynamic_cast<TFP_Element*>(panel.Root->AddElement(info->Name));
+        ASSERT_NE(element, nullptr) << info->Name;
+        TModalHook colours(std::vector<TModalAnswer>{});
+        bool accepted = false;
+        TFormHook sheet({[&](TModalForm& shown) {
+            if (!dynamic_cast<TDefault_Dlg*>(&shown))
+                return;
+            shown.activateWindow();
+            (void)QTest::qWaitForWindowActive(&shown);
+            QWidget* focus = QApplication::focusWidget();
+            bool atColour = false;
+            for (QWidget* w = focus; w && !atColour; w = w->parentWidget())
+                atColour = dynamic_cast<TColorPropEditor*>(w) != nullptr;
+            if (!atColour)
+                return;
+            colourFirst.insert(info->Name);
+            QTest::keyClick(focus, Qt::Key_Return);
+            accepted = !shown.isVisible() && shown.result() == mrOk;
+        }});
+        element->EditProperties();
+        if (colourFirst.count(info->Name)) {
+            EXPECT_TRUE(accepted) << info->Name;
+            EXPECT_TRUE(colours.Requests().empty()) << info->Name;
+        }
+    }
+    for (const char* name : {"TPLED", "TDuoLED", "T7Segment", "THexDisplay", "THexInput", "TFPJoystick",
+                             "TNumEingabe", "TAuswahlliste", "TStopUhr", "TFP_Str_Edit"})
+        EXPECT_TRUE(colourFirst.count(name)) << name;
 }
 
 TEST_F(PanelWindowTest, AProjectWithTwoPagesComesBackAsItWasLeft)

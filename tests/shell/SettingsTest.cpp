@@ -67,15 +67,16 @@ TEST_F(SettingsTest, MissingSettingsReadAsDefaults)
     EXPECT_EQ(s.MainW, 800);
 }
 
-TEST_F(SettingsTest, ReadsStoredSettingsAndLeavesThePanelWindowKeysUnread)
+TEST_F(SettingsTest, ReadsStoredSettings)
 {
     WriteFile("Settings/expkit.ini",
               "[OPTIONS]\r\nRASTER=1\r\nFPGridVisible=1\r\nFPGridColor=255\r\nFPGrid=12\r\n"
-              "UpdateInfo=1\r\nTextOnly=1\r\nCOMPONENTHINT=0\r\nHINT=0\r\nFPX=99\r\n"
+              "UpdateInfo=1\r\nTextOnly=1\r\nCOMPONENTHINT=0\r\nHINT=0\r\nFPX=99\r\nFPH=250\r\n"
               "[HAUPTFENSTER]\r\nMAX=0\r\nX=10\r\nY=20\r\nW=300\r\nH=200\r\n"
               "[DIRECTORIES]\r\nMACROS=/m/\r\nPROJECTS=/p\r\n");
     TIniFile ini(SettingsFileName());
     TProgramSettings s;
+    s.FPY = 7;   // the panel window's own place where a key is missing
     ReadProgramSettings(ini, s);
     EXPECT_TRUE(s.Raster);
     EXPECT_TRUE(s.FPGridVisible);
@@ -85,7 +86,10 @@ TEST_F(SettingsTest, ReadsStoredSettingsAndLeavesThePanelWindowKeysUnread)
     EXPECT_TRUE(s.TextOnly);
     EXPECT_FALSE(s.ComponentHint);
     EXPECT_FALSE(s.Hint);
-    EXPECT_EQ(s.FPX, 0);
+    EXPECT_FALSE(s.FPMax);
+    EXPECT_EQ(s.FPX, 99);
+    EXPECT_EQ(s.FPY, 7);
+    EXPECT_EQ(s.FPH, 250);
     EXPECT_FALSE(s.MainMax);
     EXPECT_EQ(s.MainX, 10);
     EXPECT_EQ(s.MainY, 20);

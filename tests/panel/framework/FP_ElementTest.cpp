@@ -359,7 +359,7 @@ TEST_F(ElementTest, TheLookDialogAppliesItsChoicesOnOkOnly)
         element->EditPanelLook();
     }
     EXPECT_EQ(shownCaption, caption + " - Test LED1");
-    EXPECT_EQ(shownInner, 2);
+    EXPECT_EQ(shownInner, -1);
     EXPECT_EQ(dlg.Caption(), caption);
     EXPECT_TRUE(element->GetBisteTransparent());
     EXPECT_EQ(element->BevelInner, bvLowered);

@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
@@ -223,6 +224,36 @@ TEST_F(FrontplatteTest, FullScreenInRunModeIsBorderlessAndEditModeReturnsToTheNo
     EXPECT_EQ(Panel->WindowStateValue(), 0);
     EXPECT_EQ(Panel->WindowBounds(), QRect(50, 60, 300, 200));
     EXPECT_TRUE(PanelRepaintPending);
+}
+
+// A transparent element that lay partly outside a small window holds the
+// panel colour there in its snapshot; after the window is enlarged, the next
+// mouse move over it gives the element what the panel shows beneath it.
+TEST_F(FrontplatteTest, AResizeRefreshesTransparencyAtTheNextMouseMove)
+{
+    GridVisible = true;   // a panel that is not one colour
+    GridSize = 8;
+    Panel->SetWindowBounds(QRect(100, 100, 200, 150));
+    Panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+    TFP_Element* label = AddLabel(0);
+    label->SetBounds(150, 40, 120, 60);
+    label->SetBisteTransparent(true);
+    Panel->Root->RefreshTransparency(nullptr);
+    ASSERT_LT(Panel->Root->width(), 150 + 120);
+    const QImage small = label->Snapshot.toImage();
+
+    Panel->SetWindowBounds(QRect(100, 100, 500, 400));
+    QApplication::processEvents();
+    ASSERT_GE(Panel->Root->width(), 150 + 120);
+    EXPECT_EQ(label->Snapshot.toImage(), small);   // not before the mouse moves
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), Panel->Root->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Panel->Root.get(), &move);
+    const QImage afterMove = label->Snapshot.toImage();
+    Panel->Root->RefreshTransparency(nullptr);
+    EXPECT_EQ(afterMove, label->Snapshot.toImage());
+    EXPECT_NE(afterMove, small);
 }
 
 // ---- Pages
@@ -714,8 +745,8 @@ TEST_F(FrontplatteTest, RunStateBringsWindowAndElementsBack)
                                        "Skalierbar", "AutoSave", "HelpFile", "ShowHint", "HintBtn", "PrintBtn",
                                        "CopyBtn", "IconFile", "HWBtn", "Color", "FullScreen", "Window state", "Left",
                                        "Top", "Width", "Height"}));
-    // The development program keeps the window as the user arranged it; a
-    // run-only program, which has no editing, takes the operator's.
+    // The development program and a run-only program alike take the window
+    // the operator left: its bounds, full screen and state.
     for (bool runOnly : {false, true}) {
         SCOPED_TRACE(runOnly);
         RunOnlyMode = runOnly;
@@ -727,8 +758,15 @@ TEST_F(FrontplatteTest, RunStateBringsWindowAndElementsBack)
         EXPECT_EQ(s1->Status, 3);
         EXPECT_TRUE(Panel->ShowHelpBtn);
         EXPECT_EQ(Panel->ToolbarMode, 2);
-        EXPECT_EQ(Panel->WindowBounds(), runOnly ? QRect(20, 30, 450, 320) : QRect(60, 70, 500, 400));
+        EXPECT_EQ(Panel->WindowBounds(), QRect(20, 30, 450, 320));
     }
+    TIniFile(PanelRunStateFileName(project)).WriteBool("Zentrika", "FullScreen", true);
+    RunOnlyMode = false;
+    Panel->SetRunMode(true);
+    Panel->LoadDefaultSettings(project);
+    EXPECT_TRUE(Panel->FullScreen);
+    EXPECT_EQ(Panel->Border(), TPanelBorder::None);
+    EXPECT_EQ(Panel->WindowStateValue(), 2);
 }
 
 // A project run for the first time has no run-state file: its panel stays
@@ -752,33 +790,38 @@ TEST_F(FrontplatteTest, MissingRunStateFileKeepsTheWindowAsItIs)
     EXPECT_EQ(s1->Status, 0);   // the element's own default for a missing key
 }
 
-// Whatever a run does to the window (a settings file read at the start,
-// F8, moving it), edit mode comes back to the window as it was before.
-TEST_F(FrontplatteTest, AfterARunTheWindowIsAsBeforeIt)
+// What a run changes of the window's options (a settings file loaded with
+// F3, F8) stays after it; the bounds go back to those before the run only
+// when the panel does not keep its last settings.
+TEST_F(FrontplatteTest, OptionsARunChangesStayAfterItAndTheBoundsFollowTheKeptSettings)
 {
-    Panel->ToolbarMode = 0;
-    Panel->ShowHints = true;
-    Panel->ShowHelpBtn = false;
-    Panel->ShowHintBtn = true;
-    Panel->SetWindowBounds(QRect(300, 200, 450, 320));
-    TIniFile file(Program() + "Satz.EST");
-    file.WriteString("Zentrika", "Project", "X");
-    file.WriteInteger("Zentrika", "ToolbarMode", 2);
-    file.WriteBool("Zentrika", "HelpBtn", true);
-    file.WriteInteger("Zentrika", "Left", 5);
-    Panel->SetRunMode(true);
-    Panel->ReadWindowSettings(file);
-    Operation().FormKeyDown(119, 0);   // F8: hints off
-    EXPECT_EQ(Panel->ToolbarMode, 2);
-    EXPECT_TRUE(Panel->ShowHelpBtn);
-    EXPECT_FALSE(Panel->ShowHints);
-    EXPECT_EQ(Panel->WindowBounds().x(), 5);
-    Panel->SetRunMode(false);
-    EXPECT_EQ(Panel->ToolbarMode, 0);
-    EXPECT_FALSE(Panel->ShowHelpBtn);
-    EXPECT_TRUE(Panel->ShowHints);
-    EXPECT_EQ(Panel->WindowBounds(), QRect(300, 200, 450, 320));
-    EXPECT_TRUE(Panel->Statusbar->isVisibleTo(Panel.get()));
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        Panel->AutoSaveOption = keep;
+        Panel->ToolbarMode = 0;
+        Panel->ShowHints = true;
+        Panel->ShowHelpBtn = false;
+        Panel->ShowHintBtn = true;
+        Panel->SetWindowBounds(QRect(300, 200, 450, 320));
+        Panel->RememberNormalBounds();
+        TIniFile file(Program() + "Satz.EST");
+        file.WriteString("Zentrika", "Project", "X");
+        file.WriteInteger("Zentrika", "ToolbarMode", 2);
+        file.WriteBool("Zentrika", "HelpBtn", true);
+        file.WriteBool("Zentrika", "AutoSave", keep);
+        file.WriteInteger("Zentrika", "Left", 5);
+        file.WriteInteger("Zentrika", "Top", 6);
+        Panel->SetRunMode(true);
+        SettingsLoader(Program() + "Satz.EST");
+        Panel->SetWindowBounds(QRect(40, 50, 400, 300));   // the operator moves it
+        Operation().FormKeyDown(119, 0);   // F8: hints off
+        Panel->SetRunMode(false);
+        EXPECT_EQ(Panel->ToolbarMode, 2);
+        EXPECT_TRUE(Panel->ShowHelpBtn);
+        EXPECT_FALSE(Panel->ShowHints);
+        EXPECT_EQ(Panel->WindowBounds(), keep ? QRect(40, 50, 400, 300) : QRect(5, 6, 450, 320));
+        EXPECT_TRUE(Panel->Statusbar->isVisibleTo(Panel.get()));
+    }
 }
 
 TEST_F(FrontplatteTest, SavingASettingsFileReplacesAllItsSections)
