@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "shell/EventHook.h"
 #include "shell/MainForm.h"
+#include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QAction>
