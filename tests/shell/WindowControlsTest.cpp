@@ -6,10 +6,13 @@
 #include "components/digital/DLG_I2C.h"
 #include "components/digital/DLG_Speicher.h"
 #include "dialogs/DLG_Format.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
 #include "hardware/framework/DLG_Hardware.h"
 #include "panel/elements/DLG_Schalter_Taster.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/Canvas.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Colors.h"
 #include "shell/InfoDlg.h"
@@ -18,6 +21,7 @@
 #include "ui/controls/UCLEdit.h"
 #include "ui/controls/UCLFill.h"
 #include "ui/controls/UCLFontPickers.h"
+#include "ui/controls/UCLImageListBox.h"
 #include "ui/controls/UCLLEDLabel.h"
 #include "ui/controls/UCLListBox.h"
 #include "ui/controls/UCLMemo.h"
@@ -168,6 +172,34 @@ const TControlRow ControlRows[] = {
     {"FormatDlg", "NK", IsControl<TUCLSpinEdit>([](TUCLSpinEdit& spin) { SpinRange(spin, 0, 12); })},
     {"FormatDlg", "fStellen", IsControl<TUCLSpinEdit>([](TUCLSpinEdit& spin) { SpinRange(spin, 2, 12); })},
 
+    // The property sheet's rows made at run time.
+    {"PropertySheet", "FileEdit", IsControl<TUCLFileOpenEdit>([](TUCLFileOpenEdit& edit) {
+         EXPECT_EQ(edit.geometry(), QRect(4, 1, 64, 20));
+         EXPECT_FALSE(edit.CtlXP()) << "theming off";
+         EXPECT_FALSE(edit.FilenameOnly());
+         EXPECT_EQ(edit.DefaultExt, ".ICO");
+         EXPECT_EQ(edit.Filter, "Icons (*.ico)|*.ico");
+         EXPECT_EQ(edit.MaxLength(), 80);
+     })},
+    {"PropertySheet", "NameCombo", IsControl<TUCLFontComboBox>([](TUCLFontComboBox& fonts) {
+         EXPECT_EQ(fonts.pos(), QPoint(4, 1));
+         EXPECT_EQ(fonts.width(), 220);
+         EXPECT_TRUE(fonts.ShowExample);
+         EXPECT_EQ(fonts.ExampleFontSize, 20);
+         EXPECT_EQ(fonts.maxVisibleItems(), 40);
+     })},
+    {"PropertySheet", "SizeCombo", IsControl<TUCLFontSizeComboBox>([](TUCLFontSizeComboBox& sizes) {
+         EXPECT_EQ(sizes.pos(), QPoint(4 + 220 + 5, 1));
+         EXPECT_EQ(sizes.width(), 60);
+         EXPECT_EQ(sizes.maxVisibleItems(), 20);
+         ASSERT_NE(sizes.FontCombo(), nullptr);
+         EXPECT_EQ(sizes.FontCombo()->objectName(), "NameCombo");
+     })},
+    {"PropertySheet", "Combo", IsControl<TUCLImageComboBox>([](TUCLImageComboBox& pictures) {
+         EXPECT_EQ(pictures.pos(), QPoint(4, 1));
+         EXPECT_EQ(pictures.maxVisibleItems(), 20);
+     })},
+
     // The controls the panel elements place inside themselves.
     {"TAuswahlliste", "TUCLComboBox", IsControl<TUCLComboBox>([](TUCLComboBox& combo) {
          EXPECT_EQ(combo.Style(), TComboBoxStyle::csDropDownList);
@@ -244,6 +276,14 @@ TEST_F(WindowControlsTest, EveryNamedLibraryControlHasItsKindAndSettings)
     add("HexEditor", new THexEditor);
     add("I2C_Dlg", new TI2C_Dlg);
     add("FormatDlg", new TFormatDlg);
+    static AnsiString icon = "panel.ico";
+    static TFont font;
+    static Integer picture = 0;
+    auto* sheet = new TPropScrollbox;
+    sheet->AddFile("Icon", icon, 80, 64, "Icons (*.ico)|*.ico", ".ICO");
+    sheet->AddFontName("Schrift", font);
+    sheet->AddImageCombo("Bild", picture, {"Eins", "Zwei"}, 64, nullptr);
+    add("PropertySheet", sheet);
     for (const TControlRow& row : ControlRows)
         if (!windows.count(row.Window)) {
             TPersistent* element = CreateObjectByName(row.Window);
