@@ -84,6 +84,9 @@ void TForm1::CreateMacroControls(QVBoxLayout* column, int at)
     MakroPathEdit->Options = doReturnFileSysDirs;
     MakroPathEdit->StartWithLast = true;
     MakroPathEdit->SetCustomButtonsStyle(ubsFlat);
+    // As high as its font asks; the column's layout keeps that height.
+    MakroPathEdit->AdjustHeight();
+    MakroPathEdit->setFixedHeight(MakroPathEdit->height());
     MakroPathEdit->hide();
     column->insertWidget(at, MakroPathEdit);
     ProgressBar1 = new QProgressBar(P_Bibo);

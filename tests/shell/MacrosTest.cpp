@@ -346,8 +346,10 @@ TEST_F(MacrosTest, TheMacroFolderBoxChoosesAFolderStartingFromTheOneTyped)
     ASSERT_TRUE(QDir(folder_.path()).mkpath("Andere"));
     WriteMacro(form, MacroPath("Erster.mak"), 2);
     WriteMacro(form, Program() + "Andere/Zweiter.mak", 4);
+    form.show();
     form.MacroFolder = Program() + "Makros/";
     Control<QAction>(form, "Makros1")->trigger();
+    QApplication::processEvents();
     auto* box = Control<TUCLBrowseEdit>(form, "MakroPathEdit");
     ASSERT_NE(box, nullptr) << "the macro folder box is a folder browse edit";
     EXPECT_EQ(box->Options, doReturnFileSysDirs);
@@ -355,6 +357,8 @@ TEST_F(MacrosTest, TheMacroFolderBoxChoosesAFolderStartingFromTheOneTyped)
     EXPECT_EQ(box->CustomButtonWidth(), 18);
     EXPECT_EQ(box->CustomButtonsStyle(), ubsFlat);
     ASSERT_EQ(form.Bibo->Entries.size(), 1u);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_GE(box->height(), box->fontMetrics().height()) << "the box shows its text";
 
     // The chooser opens on the folder in the box; its choice rebuilds the palette.
     TModalHook answers({TModalAnswer::File(Program() + "Andere")});
