@@ -237,6 +237,7 @@ TFilePropEditor::TFilePropEditor(QWidget* parent, bool save) : TPropEditor(paren
                     : static_cast<TUCLCustomFileEdit*>(new TUCLFileOpenEdit(PropPanel));
     FileEdit->setObjectName("FileEdit");
     FileEdit->SetFilenameOnly(false);
+    FileEdit->SetCtlXP(false);
 }
 
 TSpinPropEditor::TSpinPropEditor(QWidget* parent) : TPropEditor(parent)

@@ -8,9 +8,11 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "platform/AnsiText.h"
+#include "platform/Colors.h"
 #include "platform/Paths.h"
 #include "shell/EventHook.h"
 #include "shell/MainForm.h"
+#include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QAction>
@@ -113,6 +115,14 @@ const char* const KindPictures[CategoryKindCount] = {
 };
 const char* const CategoryPicture = ":/pictures/categories/bibo.svg";
 
+// The look every speed button of the main window shares.
+void FlatToolButton(TUCLSpeedButton& button)
+{
+    button.SetButtonStyle(ubsFlat);
+    button.SetEnterColor(clBtnFace);
+    button.SetEnterColorChange(true);
+}
+
 } // namespace
 
 std::array<TLibraryCategory, LibraryCategoryCount> LibraryCategoryTable()
@@ -152,6 +162,8 @@ QWidget* TForm1::CreateLibraryPanel(QWidget* parent)
     NamedControls.Add(*BiboButton, "BiboButton");
     BiboButton->setFixedHeight(24);
     BiboButton->SetDropDownMenu(PopupBibo);
+    BiboButton->ButtonLayout().SetArrow(true);
+    FlatToolButton(*BiboButton);
     column->addWidget(BiboButton);
 
     SB_Bibliothek = new QScrollArea(P_Bibo);
@@ -185,6 +197,7 @@ QWidget* TForm1::CreateLibraryPanel(QWidget* parent)
         NamedControls.Add(*b, name);
         b->SetCaption(QString::fromLatin1(caption));
         b->setFixedSize(28, 22);
+        FlatToolButton(*b);
         // A group of its own that allows all up makes a toggle.
         if (group != 0) {
             b->SetGroupIndex(group);

@@ -3,6 +3,7 @@
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"
 #include "platform/AnsiText.h"
+#include "platform/Colors.h"
 #include "platform/Paths.h"
 #include "platform/Utf8Literal.h"
 #include "shell/Categories.h"
@@ -61,6 +62,12 @@ void TForm1::CreateSearchPanel(QWidget* parent, QVBoxLayout* column)
     SearchResultListbox = new TUCLImageListBox(SearchPanel);
     NamedControls.Add(*SearchResultListbox, "SearchResultListbox");
     SearchResultListbox->SetSorted(true);
+    SearchResultListbox->SetItemHeight(16);
+    SearchResultListbox->SetColor(clInfoBk);
+    SearchResultListbox->SetVerticalScrollBar(false);
+    SearchResultListbox->CtlXP = false;
+    SearchResultListbox->EditOptions = lboNo3DFrame;
+    SearchResultListbox->Images().Layout.SetAlignment(agTopLeft);
     SearchPopup = new QMenu(SearchResultListbox);
     NamedControls.Add(*SearchPopup, "SearchPopup");
     SearchAdd = SearchPopup->addAction(QString::fromUtf8("Zum Projekt hinzufügen"_utf8));

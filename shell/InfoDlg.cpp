@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Utf8Literal.h"
 #include "shell/MainForm.h"
+#include "ui/controls/UCLSimpleLabel.h"
 
 #include <QApplication>
 
@@ -45,18 +46,19 @@ TInfoDlg::TInfoDlg(QWidget* parent) : TModalForm(parent)
                        QStringLiteral(" +49 1234 56789-0\ninfo@zentrika.example"));
     L_Adresse->adjustSize();
     L_Adresse->move(0, 280);
-    WebLabel = new QLabel(this);
+    // The library's link label; the dialog's own click handler opens the page.
+    WebLabel = new TUCLSimpleLabel(this);
     WebLabel->setObjectName("WebLabel");
-    WebLabel->setText(QStringLiteral("www.zentrika.example"));
+    WebLabel->SetCaption("www.zentrika.example");
     QFont web(QStringLiteral("Tahoma"));
     web.setPixelSize(13);
     WebLabel->setFont(web);
-    QPalette navy = WebLabel->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    WebLabel->setPalette(navy);
+    WebLabel->SetFontColor(clNavy);
     WebLabel->setCursor(Qt::PointingHandCursor);
-    WebLabel->adjustSize();
-    WebLabel->installEventFilter(this);
+    WebLabel->AdjustBounds();
+    WebLabel->OnClick = [this](TPersistent*) { SB_HomepageClick(); };
+    WebLabel->OnMouseEnter = [this](TPersistent*) { WebLabelMouseEnter(); };
+    WebLabel->OnMouseExit = [this](TPersistent*) { WebLabelMouseExit(); };
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
@@ -118,19 +120,6 @@ void TInfoDlg::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(ColorToQColor(FrameColour), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(Titel->geometry().adjusted(0, 0, -1, -1));
-}
-
-bool TInfoDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == WebLabel) {
-        if (event->type() == QEvent::Enter)
-            WebLabelMouseEnter();
-        else if (event->type() == QEvent::Leave)
-            WebLabelMouseExit();
-        else if (event->type() == QEvent::MouseButtonRelease)
-            SB_HomepageClick();
-    }
-    return TModalForm::eventFilter(watched, event);
 }
 
 void TInfoDlg::SB_HomepageClick()

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class TUCLSimpleLabel;
 class QPushButton;
 
 // The program's version as the about box shows it.
@@ -26,7 +27,7 @@ public:
 
     QLabel* Titel = nullptr;
     QLabel* L_Adresse = nullptr;
-    QLabel* WebLabel = nullptr;
+    TUCLSimpleLabel* WebLabel = nullptr;
     QPushButton* OKBtn = nullptr;
     bool SplashMode = false;
     TColor FrameColour = 0xFFFFFF;
@@ -45,7 +46,6 @@ public:
 protected:
     void BeforeShow() override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();

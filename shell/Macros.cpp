@@ -22,6 +22,7 @@
 #include "shell/TranslateUI.h"
 #include "panel/framework/Frontplatte.h"
 #include "project/ProjectFile.h"
+#include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QAction>
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -78,8 +78,15 @@ private:
 
 void TForm1::CreateMacroControls(QVBoxLayout* column, int at)
 {
-    MakroPathEdit = new QLineEdit(P_Bibo);
+    MakroPathEdit = new TUCLBrowseEdit(P_Bibo);
     NamedControls.Add(*MakroPathEdit, "MakroPathEdit");
+    // The chooser opens on the folder typed and gives back a folder of the file system.
+    MakroPathEdit->Options = doReturnFileSysDirs;
+    MakroPathEdit->StartWithLast = true;
+    MakroPathEdit->SetCustomButtonsStyle(ubsFlat);
+    // As high as its font asks; the column's layout keeps that height.
+    MakroPathEdit->AdjustHeight();
+    MakroPathEdit->setFixedHeight(MakroPathEdit->height());
     MakroPathEdit->hide();
     column->insertWidget(at, MakroPathEdit);
     ProgressBar1 = new QProgressBar(P_Bibo);
@@ -89,7 +96,7 @@ void TForm1::CreateMacroControls(QVBoxLayout* column, int at)
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
     column->insertWidget(at + 1, ProgressBar1);
-    connect(MakroPathEdit, &QLineEdit::textEdited, this, [this] { Guarded([this] { MakroPathEditChange(); }); });
+    MakroPathEdit->OnChange = [this](TPersistent*) { Guarded([this] { MakroPathEditChange(); }); };
 
     PopupBibo->addSeparator()->setData(999);
     MakrosItem = PopupBibo->addAction(QIcon(QStringLiteral(":/pictures/categories/makro.svg")),
@@ -371,8 +378,8 @@ void TForm1::MakroClick()
     if (MacroFolder.back() != '/' && MacroFolder.back() != '\\')
         MacroFolder += "/";
     {
-        const QSignalBlocker quiet(MakroPathEdit);
-        MakroPathEdit->setText(AnsiToQString(MacroFolder));
+        const TFlagScope showing(showingMacroFolder_, true);
+        MakroPathEdit->SetPath(AnsiToQString(MacroFolder));
     }
     BiboButton->SetCaption(AnsiToQString(ByLanguage("Makros", "Macros", "Macros")));
     BiboButton->SetGlyph(QIcon(QStringLiteral(":/pictures/categories/makro.svg")).pixmap(16, 16).toImage());
@@ -489,11 +496,11 @@ void TForm1::MakroClick()
 
 void TForm1::MakroPathEditChange()
 {
-    const AnsiString text = QStringToAnsi(MakroPathEdit->text());
-    if (MakroPathEdit->isHidden() || text.empty() || !DirectoryExists(text))
+    const AnsiString text = QStringToAnsi(MakroPathEdit->Path());
+    if (showingMacroFolder_ || MakroPathEdit->isHidden() || text.empty() || !DirectoryExists(text))
         return;
     MacroFolder = text;
-    MakroPathEdit->setToolTip(MakroPathEdit->text());
+    MakroPathEdit->setToolTip(MakroPathEdit->Path());
     MakroClick();
 }
 

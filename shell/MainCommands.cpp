@@ -95,6 +95,10 @@ void TMainCommands::Quit()
 
 void TMainCommands::Cut()
 {
+    // The tool buttons stay enabled: without a selection the clipboard keeps
+    // what it holds and the project stays unmodified.
+    if (!form_.CurrentBoard->AnySelected())
+        return;
     Board().CopySelection();
     Board().TakeSnapshot();
     Board().DeleteSelected();
@@ -103,6 +107,8 @@ void TMainCommands::Cut()
 
 void TMainCommands::Copy()
 {
+    if (!form_.CurrentBoard->AnySelected())
+        return;
     Board().CopySelection();
 }
 
@@ -118,6 +124,8 @@ void TMainCommands::Paste()
 
 void TMainCommands::Duplicate()
 {
+    if (!form_.CurrentBoard->AnySelected())
+        return;
     Copy();
     Paste();
     // The copies show their states as the rest of the board does (the root
@@ -143,7 +151,7 @@ void TMainCommands::TidyUp()
 void TMainCommands::Delete()
 {
     // A board's Del belongs to the main window only; another window keeps its key.
-    if (!form_.isActiveWindow())
+    if (!form_.isActiveWindow() || !form_.CurrentBoard->AnySelected())
         return;
     Board().TakeSnapshot();
     Board().DeleteSelected();

@@ -305,10 +305,12 @@ void TForm1::CreateControls()
     SimTimer = new TUCLHiTimer(this, 1);
     NamedControls.Add(*SimTimer, "SimTimer");
     SimTimer->SetUseThread(false);
+    SimTimer->SetThreadPriority(tpHighest);
     SimTimer->SetOnTimer([this](TPersistent*) { SimTimerTimer(); });
     UCLHiTimer1 = new TUCLHiTimer(this, 50);
     NamedControls.Add(*UCLHiTimer1, "UCLHiTimer1");
     UCLHiTimer1->SetUseThread(false);
+    UCLHiTimer1->SetThreadPriority(tpHighest);
     UCLHiTimer1->SetOnTimer([this](TPersistent*) { UCLHiTimer1Timer(); });
 
     connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });

@@ -58,6 +58,7 @@ class TMemoryStream;
 class TPlatine;
 class TReader;
 class TStream;
+class TUCLBrowseEdit;
 class TUCLHiTimer;
 class TUCLImageListBox;
 class TUCLSpeedButton;
@@ -260,7 +261,7 @@ private:
     TUCLSpeedButton* SearchBtn = nullptr;
     TUCLSpeedButton* sb_BiboPlus = nullptr;
     TUCLSpeedButton* sb_BiboMinus = nullptr;
-    QLineEdit* MakroPathEdit = nullptr;         // the macro folder, shown with the macro category
+    TUCLBrowseEdit* MakroPathEdit = nullptr;         // the macro folder, shown with the macro category
     QProgressBar* ProgressBar1 = nullptr;       // shown while the macro category is built
     QTimer* CloseTimer = nullptr;
     TUCLHiTimer* SimTimer = nullptr;            // 1 ms: one step per tick in speed "Slow"
@@ -431,6 +432,7 @@ private:
     std::unique_ptr<TEventHook> libraryDrag_;   // a drag from the palette onto the board
     std::unique_ptr<TEventHook> searchMouse_;
     bool searchWaitingForMouseUp_ = false;
+    bool showingMacroFolder_ = false;   // the macro folder box shows the folder, no change of it
     QAction* historyItems_[TRecentFiles::Count] = {};
     bool shown_ = false;
     bool closed_ = false;

@@ -20,6 +20,7 @@
 #include "shell/HardwareSettings.h"
 #include "shell/MainMenu.h"
 #include "shell/Settings.h"
+#include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLHiTimer.h"
 #include "ui/controls/UCLSpeedButton.h"
 

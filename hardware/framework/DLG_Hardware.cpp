@@ -9,6 +9,7 @@
 #include "hardware/framework/DeviceChoices.h"
 #include "hardware/framework/IO_Port.h"
 #include "platform/AnsiText.h"
+#include "platform/Colors.h"
 #include "platform/HtmlHelp.h"
 #include "platform/IniFile.h"
 #include "ui/controls/UCLListBox.h"
@@ -37,7 +38,7 @@ constexpr THardwareKey Keys[] = {
 constexpr int Columns = 4;
 constexpr int KindColumn = 2;
 constexpr int ValueColumn = 3;
-constexpr int SectionWidths[Columns] = {80, 230, 80, 110};
+constexpr int SectionWidths[Columns] = {90, 230, 70, 200};
 
 std::vector<TDeviceChoice> NumberedList(const char* prefix, Integer last)
 {
@@ -120,7 +121,14 @@ THardware_Dlg::THardware_Dlg(QWidget* parent) : TModalForm(parent)
     Grid = Place(new QTableWidget(1, Columns, this), "Grid", 8, 8, 504, 270);
     Grid->hide();
     NewGrid = Place(new TUCLListBox(this), "NewGrid", 8, 8, 504, 270);
-    NewGrid->SetBooleanOption(3, true);   // multi-select
+    NewGrid->SetBooleanOption(3, true);    // MultiSelect
+    NewGrid->SetBooleanOption(12, true);   // HeaderHotTrack
+    NewGrid->SetBooleanOption(13, true);   // HeaderFlat
+    NewGrid->SetBooleanOption(14, true);   // AlternateColors
+    NewGrid->SetColorOption(5, clInactiveCaptionText);   // AltLineColor
+    NewGrid->SetIntegerInfo(0, 22);        // HeaderHeight
+    NewGrid->SetIntegerInfo(4, 16);        // ItemHeight
+    NewGrid->SetGridLines(TUCLLBGridLines::glVertical);
     ChangeBtn = Place(new QPushButton(this), "ChangeBtn", 8, 294, 100, 25);
     OK_Btn = Place(new QPushButton("&OK", this), "OK_Btn", 352, 294, 75, 25);
     CancelBtn = Place(new QPushButton(this), "CancelBtn", 437, 294, 75, 25);

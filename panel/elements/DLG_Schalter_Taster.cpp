@@ -273,11 +273,13 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     Text = Place(new QLineEdit(GroupBox3), "Text", 74, 20, 216, 22);
     Label(GroupBox3, L("Schrift:", "Font:", "Police:"), 10, 52, 60);
     cbFontName = Place(new TUCLFontComboBox(GroupBox3), "cbFontName", 74, 48, 158, 22);
+    cbFontName->SetOptions(foScreenFonts | foDisplaySelectedFont);
     cbFontName->ShowExample = true;
     cbFontName->ExampleText = "Abc";
     cbFontName->setMaxVisibleItems(30);
     cbFontSize = Place(new TUCLFontSizeComboBox(GroupBox3), "cbFontSize", 238, 48, 52, 22);
     cbFontSize->SetFontCombo(cbFontName);
+    cbFontSize->SetEditorEnabled(false);
     cbFontSize->setMaxVisibleItems(20);
     Label(GroupBox3, L("Stil:", "Style:", "Style:"), 10, 80, 60);
     BoldBtn = Place(StyleButton(GroupBox3, "BoldBtn", "B", 1), "BoldBtn", 74, 77, 22, 22);

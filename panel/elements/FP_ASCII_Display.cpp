@@ -120,6 +120,7 @@ TASCII_Display::TASCII_Display()
     Memo->SetCtlXP(false);
     Memo->SetCtl3D(false);
     Memo->Bevel().SetMode(TUCLBevelMode::bmStandard);
+    Memo->Bevel().SetStandardStyle(TUCLBorderStyle::lsNone);
     Memo->Bevel().SetWidthInner(0);
     Memo->Bevel().SetWidthOuter(0);
     Memo->SetBooleanOption(1, true);   // read-only

@@ -23,6 +23,8 @@
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Paths.h"
+#include "ui/controls/UCLPanel.h"
+#include "ui/controls/UCLSpeedButton.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -208,9 +210,12 @@ void TFrontplatte::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    NewToolPanel = new QWidget(this);
+    NewToolPanel = new TUCLSimplePanel(this);
     NewToolPanel->setObjectName("NewToolPanel");
     NewToolPanel->setFixedHeight(25);
+    // One edge line at the bottom parts the tools from the panel below.
+    NewToolPanel->Bevel().SetMode(TUCLBevelMode::bmEdge);
+    NewToolPanel->Bevel().SetBorderSides(fsBottom);
     auto* top = new QHBoxLayout(NewToolPanel);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
@@ -309,9 +314,13 @@ void TFrontplatte::CreateControls()
     SB_ZeichneRaster = speed("SB_ZeichneRaster", "V", 22);
     SB_ZeichneRaster->setCheckable(true);
     connect(SB_ZeichneRaster, &QToolButton::clicked, this, [this] { SB_ZeichneRasterClick(); });
-    GridColorBtn = speed("GridColorBtn", "", 22);
-    GridColorBtn->setStyleSheet("background: #808080;");
-    connect(GridColorBtn, &QToolButton::clicked, this, [this] { GridColorBtnClick(); });
+    GridColorBtn = new TUCLSpeedButton(Statusbar);
+    GridColorBtn->setObjectName("GridColorBtn");
+    GridColorBtn->setFixedSize(22, 22);
+    GridColorBtn->SetCtlXP(false);
+    GridColorBtn->SetColor(GridColor);
+    GridColorBtn->OnClick = [this](TPersistent*) { GridColorBtnClick(); };
+    strip->addWidget(GridColorBtn);
     static_assert(std::size(StripCommands) == StripCommandCount);
     for (std::size_t i = 0; i < std::size(StripCommands); ++i) {
         const TStripCommand& c = StripCommands[i];
@@ -887,7 +896,7 @@ void TFrontplatte::ShowGridSize()
     for (QToolButton* b : {SB_R4, SB_R8, SB_R16, SB_R32, SB_ZeichneRaster})
         b->setEnabled(matched);
     SB_ZeichneRaster->setChecked(GridVisible);
-    GridColorBtn->setStyleSheet(QStringLiteral("background: %1;").arg(ColorToQColor(GridColor).name()));
+    GridColorBtn->SetColor(GridColor);
 }
 
 void TFrontplatte::SB_ZeichneRasterClick()
@@ -903,7 +912,7 @@ void TFrontplatte::GridColorBtnClick()
     TCustomColors custom{};
     if (ExecuteColorDialog(color, custom)) {
         GridColor = color;
-        GridColorBtn->setStyleSheet(QStringLiteral("background: %1;").arg(ColorToQColor(GridColor).name()));
+        GridColorBtn->SetColor(GridColor);
     }
     ShownPanel()->update();
     ShownPanel()->RefreshTransparency(nullptr);

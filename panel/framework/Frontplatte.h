@@ -30,6 +30,8 @@ class QToolBar;
 class QToolButton;
 class TCustomIniFile;
 class THintBox;
+class TUCLSimplePanel;
+class TUCLSpeedButton;
 class TPreviewDlg;
 class TWebThread;
 struct TWebRequest;
@@ -109,7 +111,7 @@ public:
 
     // ---- Controls
     QWidget* ScrollBox;
-    QWidget* NewToolPanel;
+    TUCLSimplePanel* NewToolPanel;
     QTabBar* TabControl1;
     QToolBar* ToolBar1;
     QToolButton* PrintBtn;
@@ -269,7 +271,7 @@ private:
     QToolButton* SB_R16;
     QToolButton* SB_R32;
     QToolButton* SB_ZeichneRaster;
-    QToolButton* GridColorBtn;
+    TUCLSpeedButton* GridColorBtn;
     // The move and align buttons, in the order of the file's table of them.
     static constexpr std::size_t StripCommandCount = 10;
     std::array<QToolButton*, StripCommandCount> stripCommandButtons_{};

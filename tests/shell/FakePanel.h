@@ -17,6 +17,7 @@ public:
     IDesign* ShownDesign() const override { return shown_ ? shown_ : &root_; }
     void ShowPanel(IDesign* design) override { shown_ = design; }
     Integer AktiveFrontplatte() const override { return ActivePage; }
+    Integer PageCount() const override { return Pages; }
     void CheckeFrontplattenNummern() override { ++PageChecks; }
     bool AutoSave() const override { return false; }
     void SaveDefaultSettings(const AnsiString&) override {}
@@ -27,6 +28,7 @@ public:
 
     TFakeDesign& Root() { return root_; }
     Integer ActivePage = 0;
+    Integer Pages = 1;
     Integer PageChecks = 0;
     Integer Resets = 0;
 

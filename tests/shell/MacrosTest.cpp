@@ -17,6 +17,9 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "ui/controls/UCLBrowseEdit.h"
+#include "ui/controls/UCLSBtn.h"
+#include "ui/controls/UCLSpeedButton.h"
 
 #include <QTabBar>
 
@@ -337,10 +340,46 @@ TEST_F(MacrosTest, MacroTabsOpenCloseToTheirNeighboursAndFollowTheName)
     form_.reset();
 }
 
+TEST_F(MacrosTest, TheMacroFolderBoxChoosesAFolderStartingFromTheOneTyped)
+{
+    TForm1& form = Create();
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("Andere"));
+    WriteMacro(form, MacroPath("Erster.mak"), 2);
+    WriteMacro(form, Program() + "Andere/Zweiter.mak", 4);
+    form.show();
+    form.MacroFolder = Program() + "Makros/";
+    Control<QAction>(form, "Makros1")->trigger();
+    QApplication::processEvents();
+    auto* box = Control<TUCLBrowseEdit>(form, "MakroPathEdit");
+    ASSERT_NE(box, nullptr) << "the macro folder box is a folder browse edit";
+    EXPECT_EQ(box->Options, doReturnFileSysDirs);
+    EXPECT_TRUE(box->StartWithLast);
+    EXPECT_EQ(box->CustomButtonWidth(), 18);
+    EXPECT_EQ(box->CustomButtonsStyle(), ubsFlat);
+    ASSERT_EQ(form.Bibo->Entries.size(), 1u);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_GE(box->height(), box->fontMetrics().height()) << "the box shows its text";
+
+    // The chooser opens on the folder in the box; its choice rebuilds the palette.
+    TModalHook answers({TModalAnswer::File(Program() + "Andere")});
+    TUCLSpeedButton& button = box->BrowseButton().Button();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(answers.Requests().size(), 1u);
+    EXPECT_EQ(answers.Requests()[0].Kind, TModalKind::FolderDialog);
+    EXPECT_EQ(answers.Requests()[0].InitialDir, Program() + "Makros/");
+    EXPECT_EQ(form.MacroFolder, Program() + "Andere/");
+    EXPECT_EQ(box->Path().toStdString(), Program() + "Andere/");
+    EXPECT_EQ(box->toolTip().toStdString(), Program() + "Andere/");
+    ASSERT_EQ(form.Bibo->Entries.size(), 1u);
+    auto* macro = dynamic_cast<TMakro*>(form.Bibo->Entries[0]);
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->PinCount, 4);
+}
+
 TEST_F(MacrosTest, ThePaletteListsTheMacroFolderAndFallsBackWhenItIsMissing)
 {
     TForm1& form = Create();
-    auto* pathEdit = Control<QLineEdit>(form, "MakroPathEdit");
+    auto* pathEdit = Control<TUCLBrowseEdit>(form, "MakroPathEdit");
     auto* macros = Control<QAction>(form, "Makros1");
     WriteMacro(form, MacroPath("Zweiter.mak"), 2);
     WriteMacro(form, MacroPath("Erster_mit_langem_Namen.mak"), 4);
@@ -354,7 +393,7 @@ TEST_F(MacrosTest, ThePaletteListsTheMacroFolderAndFallsBackWhenItIsMissing)
     EXPECT_EQ(form.MacroFolder, Program() + "Makros/");
     EXPECT_EQ(form.BiboTag, -1);
     EXPECT_TRUE(pathEdit->isVisibleTo(&form));
-    EXPECT_EQ(pathEdit->text().toStdString(), Program() + "Makros/");
+    EXPECT_EQ(pathEdit->Path().toStdString(), Program() + "Makros/");
     EXPECT_FALSE(Control<QProgressBar>(form, "ProgressBar1")->isVisibleTo(&form));
     ASSERT_EQ(form.Bibo->Entries.size(), 2u);
     auto* first = dynamic_cast<TMakro*>(form.Bibo->Entries[0]);
@@ -396,11 +435,9 @@ TEST_F(MacrosTest, ThePaletteListsTheMacroFolderAndFallsBackWhenItIsMissing)
 
     // The folder box rebuilds the category for an existing folder only.
     ASSERT_TRUE(QDir(folder_.path()).mkpath("Andere"));
-    pathEdit->setText(QString::fromStdString(Program() + "Nirgends/"));
-    emit pathEdit->textEdited(pathEdit->text());
+    pathEdit->SetPath(QString::fromStdString(Program() + "Nirgends/"));
     EXPECT_EQ(form.MacroFolder, Program());
-    pathEdit->setText(QString::fromStdString(Program() + "Andere"));
-    emit pathEdit->textEdited(pathEdit->text());
+    pathEdit->SetPath(QString::fromStdString(Program() + "Andere"));
     EXPECT_EQ(form.MacroFolder, Program() + "Andere/");
 }
 

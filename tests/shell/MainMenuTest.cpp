@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "shell/FakePanel.h"
 
+#include "dialogs/ModalForm.h"
 #include "engine/GrundBT.h"
 #include "platform/Utf8Literal.h"
 #include "support/TestComponents.h"
@@ -74,7 +75,8 @@ protected:
         Control<QTabBar>(form, "TabSet")->addTab(QStringLiteral("MCR1"));
         addedBoards_.push_back(board);
     }
-    void TearDown() override
+    // The added boards go while their form still lives.
+    void RemoveAddedBoards()
     {
         if (form_) {
             for (TPlatine* board : addedBoards_) {
@@ -85,6 +87,10 @@ protected:
             }
         }
         addedBoards_.clear();
+    }
+    void TearDown() override
+    {
+        RemoveAddedBoards();
         TShellFixture::TearDown();
     }
 
@@ -92,57 +98,126 @@ private:
     std::vector<TPlatine*> addedBoards_;
 };
 
-TEST_F(MainMenuTest, CommandsAreEnabledFromTheBoardTheSelectionAndTheClipboard)
+// Every menu item, tool button and pop-up item with the rule the window's
+// description gives it, in each state a rule looks at. A tool button has a
+// rule only where the tool bar names one: the menu's rules are the menu's.
+TEST_F(MainMenuTest, EveryCommandIsEnabledByItsOwnRule)
 {
-    enum TSetup { Empty, Objects, Selected, Copied };
+    enum TSetup { Empty, Objects, Selected, Copied, MacroTab, TwoPages, MacroPanel, SetupCount };
+    enum TPartRule { Always, MainTab, HasObjects, AnySelected, Clipboard, RootPanel, SeveralPages, SeveralBoards,
+                     NotMainBoard, CanEdit, OneComponent, MacroSelected };
     const struct {
-        const char* Action;
-        bool Enabled[4];
-    } cases[] = {
-        {"Ausschneiden1", {false, false, true, true}},
-        {"Kopieren1", {false, false, true, true}},
-        {"Duplizieren1", {false, false, true, true}},
-        {"Lschen1", {false, false, true, true}},
-        {"Nachvornesetzen1", {false, false, true, true}},
-        {"Nachhintensetzen1", {false, false, true, true}},
-        {"Einfgen1", {false, false, false, true}},
-        {"Allesauswhlen1", {false, true, true, true}},
-        {"Aufrumen1", {false, true, true, true}},
-        {"ToolButton6", {false, false, true, true}},
-        {"ToolButton8", {false, false, false, true}},
-        {"tb_ZoomObjects", {false, true, true, true}},
-        {"tb_ZoomMarked", {false, false, true, true}},
-        {"Einfgen", {false, false, false, true}},
-        {"Tauschen", {false, false, false, false}},   // a wire is no component
-        {"Speichern1", {true, true, true, true}},
-        {"ToolButton3", {true, true, true, true}},
-        {"naechstes1", {false, false, false, false}},
-        {"DateiNeuBtn", {true, true, true, true}},
-        {"Hardware2", {true, true, true, true}},
-        {"Drucken1", {false, true, true, true}},
-        {"ToolButton4", {false, true, true, true}},
-        {"Stueckliste", {true, true, true, true}},
-        {"ToolButton17", {true, true, true, true}},
-        {"Anwendung1", {true, true, true, true}},
-        {"tb_Config", {true, true, true, true}},
-        {"Info1", {true, true, true, true}},
+        const char* Item;
+        TPartRule Rule;
+    } items[] = {
+        // "&Datei"
+        {"DateiNeuBtn", Always}, {"ffnen2", Always}, {"Speichern1", MainTab}, {"Speichernals1", MainTab},
+        {"Beispiele1", Always}, {"Makroimportieren1", Always}, {"MakroSpeichern1", Always},
+        {"Drucken1", HasObjects}, {"Compilieren", Always}, {"Beenden1", Always},
+        // "&Bearbeiten"
+        {"Ausschneiden1", AnySelected}, {"Kopieren1", AnySelected}, {"Einfgen1", Clipboard},
+        {"Duplizieren1", AnySelected}, {"Allesauswhlen1", HasObjects}, {"Aufrumen1", HasObjects},
+        {"Lschen1", AnySelected}, {"Nachvornesetzen1", AnySelected}, {"Nachhintensetzen1", AnySelected},
+        // "&Frontplatte"
+        {"Eigenschaften1", RootPanel}, {"NeueFrontplatteerzeugen1", RootPanel}, {"Lschen3", SeveralPages},
+        {"FPAnzeigen", Always}, {"Drucken2", Always}, {"Zwischenablage1", Always},
+        // "Konfiguration", "&Optionen", "&Fenster", "&?"
+        {"Anwendung1", Always}, {"Hardware2", Always}, {"Raster", Always}, {"Hinweistexte", Always},
+        {"Stueckliste", Always}, {"naechstes1", SeveralBoards}, {"Makrofensterschliessen1", NotMainBoard},
+        {"Index", Always}, {"InternetUpdate1", Always}, {"InternetForum1", Always}, {"Info1", Always},
+        // The tool bar: only "Speichern" has a rule.
+        {"ToolButton1", Always}, {"ToolButton2", Always}, {"ToolButton3", MainTab}, {"ToolButton4", Always},
+        {"ToolButton6", Always}, {"ToolButton7", Always}, {"ToolButton8", Always}, {"ToolButton12", Always},
+        {"ToolButton9", Always}, {"ToolButton15", Always}, {"SB_Raster", Always}, {"ToolButton17", Always},
+        {"tb_ZoomPlus", Always}, {"tb_ZoomMinus", Always}, {"tb_ZoomAll", Always}, {"tb_ZoomObjects", Always},
+        {"tb_ZoomMarked", Always}, {"tb_Frontplatte", Always}, {"tb_Config", Always}, {"tb_ConfigHW", Always},
+        {"tb_Compile", Always},
+        // The board's pop-up menu.
+        {"Eigenschaften", CanEdit}, {"Ausschneiden2", AnySelected}, {"Kopieren", AnySelected},
+        {"Einfgen", Clipboard}, {"Duplizieren", AnySelected}, {"Lschen2", AnySelected},
+        {"NachVorn", AnySelected}, {"NachHinten", AnySelected}, {"Tauschen", OneComponent},
+        {"Bearbeiten2", MacroSelected},
     };
-    for (TSetup setup : {Empty, Objects, Selected, Copied}) {
+    for (int setup = Empty; setup < SetupCount; ++setup) {
         SCOPED_TRACE(setup);
         TForm1& form = Create();
-        if (setup != Empty)
+        TFakeFrontplatte& panel = UseFakePanels(form);
+        TFakeDesign nested;
+        if (setup >= Objects && setup <= Copied) {
             AddWire(form, 100);
-        if (setup >= Selected)
-            form.CurrentBoard->SelectAll(true);
+            auto* gate = CreateBauteil<TTwoLineComponent>();
+            gate->X = 400;
+            gate->Y = 100;
+            gate->LayoutPins();
+            form.CurrentBoard->InsertObject(gate);
+        }
+        if (setup >= Objects && setup <= Copied)
+            form.CurrentBoard->SelectAll(setup != Objects);
         if (setup == Copied)
             form.CurrentBoard->CopySelection();
-        OpenMenu(form, "Bearbeiten1");
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.Action);
-            ASSERT_NE(Action(form, c.Action), nullptr);
-            EXPECT_EQ(Action(form, c.Action)->isEnabled(), c.Enabled[setup]);
+        if (setup == MacroTab) {
+            AddBoard(form);
+            Menu(form).Commands.NextBoard();
         }
+        if (setup == TwoPages)
+            panel.Pages = 2;
+        if (setup == MacroPanel)
+            panel.ShowPanel(&nested);
+        const TPlatine& board = *form.CurrentBoard;
+        const auto holds = [&](TPartRule rule) {
+            switch (rule) {
+            case Always: return true;
+            case MainTab: return setup != MacroTab;
+            case HasObjects: return setup >= Objects && setup <= Copied;
+            case AnySelected: return setup == Selected || setup == Copied;
+            case Clipboard: return setup == Copied;
+            case RootPanel: return setup != MacroPanel;
+            case SeveralPages: return setup == TwoPages;
+            case SeveralBoards: return setup == MacroTab;
+            case NotMainBoard: return setup == MacroTab;
+            case CanEdit: return board.CanEditSelection();
+            case OneComponent: return board.OneComponentSelected();
+            case MacroSelected: return board.SelectedIsMacro();
+            }
+            return false;
+        };
+        for (const char* menu : {"Datei1", "Bearbeiten1", "Frontplatte1", "Fenster1"})
+            OpenMenu(form, menu);
+        for (const auto& item : items) {
+            SCOPED_TRACE(item.Item);
+            ASSERT_NE(Action(form, item.Item), nullptr);
+            EXPECT_EQ(Action(form, item.Item)->isEnabled(), holds(item.Rule));
+        }
+        RemoveAddedBoards();
     }
+}
+
+// The tool buttons stay enabled without a selection; there they keep the
+// clipboard, the board and the project's state as they are.
+TEST_F(MainMenuTest, ToolButtonsWithoutASelectionChangeNothing)
+{
+    TForm1& form = Shown();
+    AddWire(form, 100);
+    form.CurrentBoard->SelectAll(true);
+    form.CurrentBoard->CopySelection();
+    const auto clipboard = form.ClipboardStream->Bytes();
+    form.CurrentBoard->SelectAll(false);
+    ProjectModified = false;
+    for (const char* button : {"ToolButton6", "ToolButton7", "ToolButton12", "ToolButton9"}) {
+        SCOPED_TRACE(button);
+        Action(form, button)->trigger();
+        EXPECT_EQ(form.ClipboardStream->Bytes(), clipboard);
+        EXPECT_EQ(form.CurrentBoard->Objects.size(), 1u);
+        EXPECT_EQ(form.CurrentBoard->Mode, TBoardMode::Select);
+        EXPECT_FALSE(ProjectModified);
+    }
+    // Printing an empty board shows the preview, which prints nothing.
+    form.CurrentBoard->SelectAll(true);
+    form.CurrentBoard->DeleteSelected();
+    ASSERT_TRUE(form.CurrentBoard->Objects.empty());
+    TFormHook preview(std::vector<TFormHook::TAction>{[](TModalForm&) {}});
+    Action(form, "ToolButton4")->trigger();
+    EXPECT_EQ(preview.Shown().size(), 1u);
 }
 
 TEST_F(MainMenuTest, AnotherTabMarksTheProjectModifiedAndDisablesSaving)

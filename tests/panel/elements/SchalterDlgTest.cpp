@@ -611,9 +611,10 @@ TEST_F(SchalterDlg, FontControlsDriveThePreviewButtonAndTheElementsFont)
             EXPECT_EQ(dlg.cbFontSize->currentText(), "10");
             dlg.cbFontName->setCurrentIndex(dlg.cbFontName->findText("Beta Serif"));
             EXPECT_EQ(dlg.PreviewFont.Name, "Beta Serif");
-            // A size typed into the list's edit field counts as well.
-            dlg.cbFontSize->lineEdit()->selectAll();
-            QTest::keyClicks(dlg.cbFontSize->lineEdit(), "18");
+            // The size list takes no typing; a size chosen from it counts as well.
+            EXPECT_EQ(dlg.cbFontSize->lineEdit(), nullptr);
+            ASSERT_GE(dlg.cbFontSize->findText("18"), 0);
+            dlg.cbFontSize->setCurrentIndex(dlg.cbFontSize->findText("18"));
             EXPECT_EQ(dlg.PreviewFont.Height, FontHeightForSize(18));
             EXPECT_EQ(dlg.GradBtn1->font().pixelSize(), 24);
         },
