@@ -1,7 +1,7 @@
 #include "components/system/BT_Files.h"
 
-#include "dialogs/DLG_Default.h"
 #include "components/system/DataFiles.h"
+#include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
