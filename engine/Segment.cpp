@@ -2,6 +2,7 @@
 
 #include "engine/Coordinates.h"
 #include "engine/Makro.h"
+#include "engine/Platine.h"
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 

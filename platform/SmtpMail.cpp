@@ -106,7 +106,8 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
     for (const unsigned char c : settings.Host)
         if (IsControl(c) || c == '/' || c == '@')
             return "bad server name";
-    if (!IsSafeMailAddress(message.From))
+    // No sender address is the empty reverse path SMTP allows.
+    if (!message.From.empty() && !IsSafeMailAddress(message.From))
         return "bad sender address";
     TList recipients;
     std::string toHeader;
@@ -143,21 +144,24 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
     const std::string from = "<" + message.From + ">";
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+    // Without an address the transfer sends "MAIL FROM:<>" itself.
+    if (!message.From.empty())
+        curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
 
-    std::string fromHeader = "From: ";
+    std::string name;
     if (!message.FromName.empty()) {
-        std::string name = MailHeaderText(message.FromName);
+        name = MailHeaderText(message.FromName);
         if (name.rfind("=?", 0) != 0) {
             std::string quoted;
             for (const char ch : name)
                 quoted += ch == '"' || ch == '\\' ? std::string{'\\', ch} : std::string{ch};
             name = "\"" + quoted + "\"";
         }
-        fromHeader += name + " ";
     }
-    fromHeader += from;
+    // Without an address the sender is a name without members (RFC 6854).
+    const std::string fromHeader = message.From.empty() ? "From: " + (name.empty() ? std::string("\"\"") : name) + ":;"
+                                                        : "From: " + (name.empty() ? "" : name + " ") + from;
     TList headers;
     for (const std::string& header : {std::string("Date: ") + MailDate(), fromHeader, "To: " + toHeader,
                                       "Subject: " + MailHeaderText(message.Subject)})

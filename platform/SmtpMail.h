@@ -27,7 +27,7 @@ struct TSmtpSettings {
 };
 
 struct TSmtpMessage {
-    std::string From;
+    std::string From;          // empty: the empty reverse path ("MAIL FROM:<>")
     std::string FromName;
     std::vector<std::string> To;
     std::string Subject;

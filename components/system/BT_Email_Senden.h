@@ -4,7 +4,8 @@
 // program's SMTP client (AUTH LOGIN), TLS through the mail library
 // "SSLMAIL.DLL" beside the program. The message is put together in the step
 // and sent by the component's mail worker, so the step and the window never
-// wait for a server; a failing send is lost silently. A message handed to the
+// wait for a server; a failing send is lost silently. Without a sender
+// address the message goes with the empty reverse path. A message handed to the
 // worker still goes out when the component ends (its end waits, at most for
 // the transfer's time-out).
 #pragma once

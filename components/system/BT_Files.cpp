@@ -1,9 +1,11 @@
 #include "components/system/BT_Files.h"
 
+#include "components/system/DataFiles.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 
@@ -168,6 +170,7 @@ void TBTFileRead::Calculate()
 
 void TBTFileWrite::ResetForStart()
 {
+    ArmDataFileReport();
     LastClock = false;
     SampledReset = true;
     ResetBefore = true;
@@ -184,25 +187,30 @@ AnsiString TBTFileWrite::Target()
 
 void TBTFileWrite::AppendByte(char byte)
 {
-    if (FileName.empty())
-        return;
-    const AnsiString name = Target();
-    if (FileExists(name) && !IsPlainFile(name))
-        return;
-    QFile file(QtFileName(ResolvePath(name)));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.putChar(byte);
+    QFile file;
+    if (Open(file, QIODevice::Append) && !file.putChar(byte))
+        ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(file.errorString()));
 }
 
 void TBTFileWrite::Empty()
 {
+    QFile file;
+    Open(file, QIODevice::Truncate);
+}
+
+bool TBTFileWrite::Open(QFile& file, QIODevice::OpenMode mode)
+{
     if (FileName.empty())
-        return;
+        return false;
     const AnsiString name = Target();
     if (FileExists(name) && !IsPlainFile(name))
-        return;
-    QFile file(QtFileName(ResolvePath(name)));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return false;
+    MakeFileFolder(name);
+    file.setFileName(QtFileName(ResolvePath(name)));
+    if (file.open(QIODevice::WriteOnly | mode))
+        return true;
+    ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(file.errorString()));
+    return false;
 }
 
 void TBTFileWrite::Calculate()

@@ -8,6 +8,8 @@
 
 #include "components/analog/AnalogBT.h"
 
+#include <QFile>
+
 #include <vector>
 
 // The family's own fields of a row.
@@ -70,6 +72,10 @@ private:
     AnsiString Target();
     void AppendByte(char byte);
     void Empty();
+    // The file opened for writing (with mode), its folder made when missing;
+    // false for no name, no plain file, or a file that cannot be opened
+    // (reported).
+    bool Open(QFile& file, QIODevice::OpenMode mode);
 };
 
 class TBTFileReadLine : public TFileBT {

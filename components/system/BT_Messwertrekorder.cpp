@@ -1,6 +1,7 @@
 #include "components/system/BT_Messwertrekorder.h"
 
 #include "components/analog/BT_SysTime.h"
+#include "components/system/DataFiles.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
@@ -13,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,10 +72,18 @@ void TBTMesswertRecorder::InputsCreated()
     }
 }
 
-// The prefix names a file in the data folder and nothing else: separators
-// and the other characters a file name cannot hold become "_".
 void TBTMesswertRecorder::ResetForStart()
 {
+    ArmDataFileReport();
+    ChooseFile();
+}
+
+// The prefix names a file in the data folder and nothing else: separators
+// and the other characters a file name cannot hold become "_". The folder
+// is made when it is missing (a new program folder has none).
+void TBTMesswertRecorder::ChooseFile()
+{
+    MakeFileFolder(DataFolder());
     const AnsiString stem = DataFolder() + SanitizeFileName(FilePrefix);
     if (Overwrite) {
         FileName = stem + ".TXT";
@@ -122,13 +132,13 @@ void TBTMesswertRecorder::Calculate()
     const bool add = InputLogic(AddPin());
     const bool reset = InputLogic(AddPin() + 1);
     if (reset) {
-        if (LastAdd && !add)
-            Output.AddLine(BuildLine());
+        if (LastAdd && !add && !Output.AddLine(BuildLine()))
+            ReportUnwritableFile(FileName, GetCaption(), std::strerror(Output.Error()));
     } else if (reset != LastReset) {
         if (Overwrite)
             Output.Truncate();
         else
-            ResetForStart();
+            ChooseFile();
     }
     LastAdd = add;
     LastReset = reset;

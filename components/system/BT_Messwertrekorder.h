@@ -5,7 +5,8 @@
 // file or moves on to the next numbered one.
 //
 // Each line is in the file when its step ends (the file stays open through a
-// run), so a component reading the file in the next step finds it.
+// run), so a component reading the file in the next step finds it. A line
+// that cannot be written is reported (once per run).
 #pragma once
 
 #include "components/analog/AnalogBT.h"
@@ -49,6 +50,8 @@ public:
 
 private:
     Integer AddPin() const { return InputCount - 2; }
+    // The file of this start or reset, created empty.
+    void ChooseFile();
 };
 
 // The row of TBTMesswertRecorder.

@@ -1,12 +1,14 @@
 #include "components/system/BT_Sampler.h"
 
 #include "components/analog/TimeBase.h"
+#include "components/system/DataFiles.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -118,6 +120,12 @@ void TBTSampler::ShowState(bool pr)
     SetOutputLogic(RecordOutput(), Active && pr);
 }
 
+void TBTSampler::ResetForStart()
+{
+    ArmDataFileReport();
+    LastRun = false;
+}
+
 void TBTSampler::SimulationStopped()
 {
     ResetForStart();
@@ -202,7 +210,8 @@ void TBTSampler::TakeSample(bool pr)
 }
 
 // Written beside the sample file and renamed over it: a copy that fails
-// half-way leaves the sample file as it was. Failures are not reported.
+// half-way leaves the sample file as it was, and is reported. The folder is
+// made when it is missing.
 void TBTSampler::CopyToSampleFile()
 {
     QFile* work = WorkFile();
@@ -210,14 +219,14 @@ void TBTSampler::CopyToSampleFile()
         return;
     work->flush();
     work->seek(0);
-    QSaveFile target(QtFileName(ResolvePath(SampleFileName)));
-    if (!target.open(QIODevice::WriteOnly))
-        return;
-    if (!CopyBytes(*work, target, work->size())) {
+    const AnsiString name = ResolvePath(SampleFileName);
+    MakeFileFolder(name);
+    QSaveFile target(QtFileName(name));
+    if (!target.open(QIODevice::WriteOnly) || !CopyBytes(*work, target, work->size()) || !CommitSaveFile(target)) {
+        const QString reason = target.errorString();
         target.cancelWriting();
-        return;
+        ReportUnwritableFile(SampleFileName, GetCaption(), QStringToAnsi(reason));
     }
-    CommitSaveFile(target);
 }
 
 // The working file gets what the sample file holds, up to its end; a file

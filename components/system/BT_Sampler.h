@@ -49,7 +49,7 @@ public:
     AnsiString GetHintText() override;
     void InputsCreated() override;
     void OutputsCreated() override;
-    void ResetForStart() override { LastRun = false; }
+    void ResetForStart() override;
     void SimulationStopped() override;
     void Calculate() override;
     Integer EditProperties() override;

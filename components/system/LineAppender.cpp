@@ -16,13 +16,15 @@ bool TLineAppender::Create(const AnsiString& fileName, TCreate how)
     do
         fd_ = ::open(path.constData(), flags, 0666);
     while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+        error_ = errno;
     return fd_ >= 0;
 }
 
-void TLineAppender::AddLine(const AnsiString& line)
+bool TLineAppender::AddLine(const AnsiString& line)
 {
     if (fd_ < 0)
-        return;
+        return false;
     line_.assign(line);
     line_ += "\r\n";
     std::size_t done = 0;
@@ -31,16 +33,18 @@ void TLineAppender::AddLine(const AnsiString& line)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
             // Disk full or the like: the line is lost, and the part of it
             // that reached the file goes again so that the next line starts
             // on a line of its own.
             if (const off_t end = ::lseek(fd_, 0, SEEK_END); done > 0 && end >= off_t(done))
                 while (::ftruncate(fd_, end - off_t(done)) < 0 && errno == EINTR) {
                 }
-            return;
+            return false;
         }
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 void TLineAppender::Truncate()

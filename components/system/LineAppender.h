@@ -21,13 +21,17 @@ public:
     // no file) on failure; the caller's lines are then dropped.
     bool Create(const AnsiString& fileName, TCreate how);
     bool IsOpen() const { return fd_ >= 0; }
-    // Appends one line; the line end is added. Dropped while no file is open.
-    void AddLine(const AnsiString& line);
+    // Appends one line; the line end is added. False when the line is lost:
+    // no file is open, or it could not be written whole.
+    bool AddLine(const AnsiString& line);
+    // The system's error of the last failed create or append (errno).
+    int Error() const { return error_; }
     // Empties the file.
     void Truncate();
     void Close();
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     AnsiString line_;   // the line with its end, kept to reuse its memory
 };

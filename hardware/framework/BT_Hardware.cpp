@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "engine/RunReport.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/TcpSocket.h"
@@ -14,8 +15,6 @@
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "platform/TextLanguage.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,29 +26,13 @@ namespace {
 
 // A serial line that fails inside a transfer (a peer unplugged, a line that
 // refuses its control lines) or a network peer whose bytes a device dropped
-// is reported once per run, after the step: a box inside the step would hold
-// the circuit in the middle of it.
-bool CommErrorShown = false;
-const bool CommErrorResetAdded = AddGlobalsReset([] { CommErrorShown = false; });
+// is reported once per run.
+TRunReport CommErrorReport;
+const bool CommErrorResetAdded = AddGlobalsReset([] { CommErrorReport.Arm(); });
 
 void ReportCommError(const AnsiString& text, const AnsiString& deviceName, const AnsiString& error)
 {
-    if (CommErrorShown)
-        return;
-    CommErrorShown = true;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [text, deviceName, error] {
-            try {
-                MessageBox(text, deviceName, MB_OK | MB_ICONWARNING, error);
-            } catch (...) {
-                // Nothing may leave the event loop's call.
-            }
-        },
-        Qt::QueuedConnection);
+    CommErrorReport.Show(text, deviceName, error, MB_ICONWARNING);
 }
 
 constexpr std::string_view NoDeviceYet = "TIOInterface";
@@ -235,7 +218,7 @@ void TBTHardware::Calculate()
 
 void TBTHardware::ResetForStart()
 {
-    CommErrorShown = false;
+    CommErrorReport.Arm();
     if (!device_)
         return;
     for (Integer i = 0; i < InputCount; ++i)

@@ -43,6 +43,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -671,6 +672,14 @@ TEST_F(CompilerTest, CompiledProgramsPanelGoesWithItsMainWindow)
     ASSERT_TRUE(panel && panel->isVisible());
     // From the run's own message processing, as a click on the close box comes.
     QMetaObject::invokeMethod(panel, [panel] { panel->close(); }, Qt::QueuedConnection);
+    // The run stops first and the close comes again with the close timer
+    // (the main window's own rule while a run is on); nothing else waits.
+    auto* closeTimer = form.findChild<QTimer*>("CloseTimer");
+    ASSERT_NE(closeTimer, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([] { return !SimulationRunning; }));
+    EXPECT_TRUE(closeTimer->isActive());
+    EXPECT_FALSE(form.Closed());
+    closeTimer->start(0);
     EXPECT_TRUE(ProcessEventsUntil([&form] { return form.Closed(); }));
     EXPECT_FALSE(panel->isVisible());
 }

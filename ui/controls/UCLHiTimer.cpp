@@ -105,15 +105,16 @@ public:
     }
 };
 
-// The periodic event of multimedia mode: a thread that sleeps to absolute
-// deadlines and posts one tick per period. Destroying it stops the thread
-// before it returns, so no tick is posted afterwards.
+// The periodic event of multimedia mode: one thread for the timer's life in
+// that mode, armed anew for each arming (the shell's step handler re-arms
+// its timer at every tick), idle while disarmed. Armed, it sleeps to
+// absolute deadlines and posts one tick per period tagged with the arming's
+// id. It posts under its lock, so once Arm or Disarm returned no tick of an
+// earlier arming is posted any more. Destroying it stops the thread before
+// it returns.
 class TUCLMultimediaEvent {
 public:
-    TUCLMultimediaEvent(TUCLHiTimerWindow* window, Cardinal id, Cardinal interval)
-        : FThread([this, window, id, interval] { Run(window, id, interval); })
-    {
-    }
+    explicit TUCLMultimediaEvent(TUCLHiTimerWindow* window) : FWindow(window), FThread([this] { Run(); }) {}
     ~TUCLMultimediaEvent()
     {
         {
@@ -124,26 +125,54 @@ public:
         FThread.join();
     }
 
-private:
-    void Run(TUCLHiTimerWindow* window, Cardinal id, Cardinal interval)
+    // The first tick one full interval from now.
+    void Arm(Cardinal id, Cardinal interval)
     {
-        const auto period = std::chrono::milliseconds(interval);
-        auto next = Clock::now() + period;
+        {
+            std::lock_guard lock(FLock);
+            FId = id;
+            FPeriod = std::chrono::milliseconds(interval);
+            FNext = Clock::now() + FPeriod;
+        }
+        FWake.notify_all();
+    }
+    // The thread finds out at its next deadline: no wake-up for nothing
+    // between a disarming and the arming that follows it at once.
+    void Disarm()
+    {
+        std::lock_guard lock(FLock);
+        FId = 0;
+    }
+
+private:
+    void Run()
+    {
         std::unique_lock lock(FLock);
-        while (!FWake.wait_until(lock, next, [this] { return FStop; })) {
-            if (window->Pending.load() < MaxPendingTicks) {
-                ++window->Pending;
-                QCoreApplication::postEvent(window, new TTickEvent(id));
+        while (!FStop) {
+            if (FId == 0) {
+                FWake.wait(lock, [this] { return FStop || FId != 0; });
+                continue;
             }
-            next += period;
-            if (const auto now = Clock::now(); now - next > MaxLateness)
-                next = now + period;
+            const Cardinal id = FId;
+            if (FWake.wait_until(lock, FNext, [this, id] { return FStop || FId != id; }))
+                continue;
+            if (FWindow->Pending.load() < MaxPendingTicks) {
+                ++FWindow->Pending;
+                QCoreApplication::postEvent(FWindow, new TTickEvent(id));
+            }
+            FNext += FPeriod;
+            if (const auto now = Clock::now(); now - FNext > MaxLateness)
+                FNext = now + FPeriod;
         }
     }
 
+    TUCLHiTimerWindow* const FWindow;
     std::mutex FLock;
     std::condition_variable FWake;
     bool FStop = false;
+    Cardinal FId = 0;   // 0: disarmed
+    Clock::duration FPeriod{};
+    Clock::time_point FNext;
     std::thread FThread;   // last: started after the fields above exist
 };
 
@@ -253,6 +282,7 @@ TUCLHiTimer::~TUCLHiTimer()
     FDestroying = true;
     Update();
     FEnabled = false;
+    FEvent.reset();
     FreeWindow();
 }
 
@@ -323,13 +353,15 @@ void TUCLHiTimer::Update()
         // Waits for a handler call of the worker in progress on another thread.
         std::lock_guard call(worker->CallLock);
     }
-    // A killed event takes its id with it: ticks it queued are stale now, so
-    // a disabled timer never runs its handler again.
-    FEvent.reset();
+    // A disarmed event posts no more ticks of its id: ticks it queued are
+    // stale now, so a disabled timer never runs its handler again.
+    if (FEvent)
+        FEvent->Disarm();
     FEventId = 0;
     if (FDestroying)
         return;
     if (FUseThread) {
+        FEvent.reset();
         FreeWindow();
         if (FEnabled && FOnTimer) {
             FThread = std::make_shared<TUCLThreadedTimer>();
@@ -346,7 +378,9 @@ void TUCLHiTimer::Update()
     }
     if (FInterval != 0 && FEnabled && FOnTimer) {
         FEventId = NextEventId();
-        FEvent = std::make_unique<TUCLMultimediaEvent>(FWindow, FEventId, FInterval);
+        if (!FEvent)
+            FEvent = std::make_unique<TUCLMultimediaEvent>(FWindow);
+        FEvent->Arm(FEventId, FInterval);
     }
 }
 

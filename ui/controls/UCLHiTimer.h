@@ -1,8 +1,9 @@
 // High-resolution timer that drives the simulation's 1 ms step and 50 ms tick.
 //
-// Multimedia mode (UseThread false, what the program uses): a ticker thread
-// sleeps to absolute deadlines and posts one event per tick, tagged with the
-// id of the current arming. The handler runs on the timer's thread (the main
+// Multimedia mode (UseThread false, what the program uses): a ticker thread,
+// one for the timer's life and armed anew at every re-arming, sleeps to
+// absolute deadlines and posts one event per tick, tagged with the id of the
+// current arming. The handler runs on the timer's thread (the main
 // thread) from its event processing, once per event: ticks are never merged,
 // a backlog is worked off one call per tick, a tick of an earlier arming is
 // dropped, and a tick that arrives while this timer's own handler runs (the

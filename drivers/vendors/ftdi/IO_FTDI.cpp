@@ -88,9 +88,9 @@ void TFTDIDevice::applyKonfigData()
 
 void TFTDIDevice::SimStart()
 {
-    GetFtdiDeviceCount();
-    if (FtdiDeviceNames.size() != FtdiDeviceCount)
-        FtdiDeviceNames.clear();
+    // Boards re-plugged between two runs may keep their number and swap
+    // their places: each start finds its board in a list read anew.
+    FtdiDeviceNames.clear();
     Handle = 0;
     const Integer index = FindDeviceIndex();
     if (index < 0)

@@ -52,9 +52,9 @@ public:
     Integer showKonfigDialog() override;
     void getKonfigData() override;
     void applyKonfigData() override;
-    // The chosen board opened, then the device started; a board not found
-    // leaves the device stopped, without a word. A board's start calls
-    // ensureDriver first.
+    // The chosen board found in the devices' list read anew and opened,
+    // then the device started; a board not found leaves the device stopped,
+    // without a word. A board's start calls ensureDriver first.
     void SimStart() override;
     void SimStop() override;
 

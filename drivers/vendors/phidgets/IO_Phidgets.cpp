@@ -408,6 +408,15 @@ void TPhidgets::SetDevicePins()
             return;
         counts.fill(1);
     } else if (!PhidgetQueryCounts(*control_, Integer(Address), kindRow_, counts)) {
+        const AnsiString serial = std::to_string(Address);
+        MessageBox(ByLanguage<AnsiString>(
+                       "Das Gerät \""_ansi + PortName + "\" mit der Seriennummer " + serial +
+                           " meldet seine Kanäle nicht. Seine Anschlüsse bleiben, wie sie waren."_ansi,
+                       "The device \"" + PortName + "\" with the serial number " + serial +
+                           " does not report its channels. Its pins stay as they were.",
+                       "L'appareil \"" + PortName + "\" au numéro de série "_ansi + serial +
+                           " n'indique pas ses canaux. Ses broches restent inchangées."_ansi),
+                   "Phidgets", MB_OK | MB_ICONWARNING);
         return;
     }
     TPhidgets_Port* const ports[] = {DOutPort, DInPort, EncoderPort, SensorPort};

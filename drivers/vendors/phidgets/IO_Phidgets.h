@@ -103,8 +103,9 @@ public:
 
     // With a serial number and the control: opens the device, reads its
     // channel counts, closes it again and rebuilds the ports with them. A
-    // device that does not attach or answer leaves the ports as they are;
-    // without a number or control the motor control has one of each.
+    // device that does not attach or answer leaves the ports as they are,
+    // with a message naming it; without a number or control the motor
+    // control has one of each.
     void SetDevicePins();
 
     // The install warning without the vendor's library, then the page.

@@ -160,6 +160,29 @@ TEST_F(EmailTest, EachFallingEdgeSendsOneMessageWithAuthLogin)
     EXPECT_FALSE(server.Next().isEmpty());
 }
 
+// A new component has no sender address: its mail goes with the empty
+// reverse path, the sender shown by the component's name alone.
+TEST_F(EmailTest, WithoutASenderAddressTheMailGoesWithTheEmptyReversePath)
+{
+    TSmtpServer server({"plain"});
+    ASSERT_GT(server.Port, 0);
+    auto mail = Mailer(server.Port);
+    mail->SenderAddress = Make<TBTEmailSenden>("TBTEmailSenden")->SenderAddress;
+    ASSERT_EQ(mail->SenderAddress, "");
+    mail->Recipients = {"someone@example.org"};
+    mail->SetCaption("Lab board");
+    FeedText(*mail, 2, "Alarm");
+    Send(*mail);
+    const QJsonObject received = server.Next();
+    ASSERT_FALSE(received.isEmpty()) << "no mail";
+    // The server names the empty reverse path by its brackets.
+    EXPECT_EQ(received["from"].toString(), "<>");
+    EXPECT_EQ(Recipients(received), QStringList{"someone@example.org"});
+    const QString data = received["data"].toString();
+    EXPECT_TRUE(data.contains("From: \"Lab board\":;\r\n")) << data.toStdString();
+    EXPECT_TRUE(data.contains("Subject: Alarm\r\n")) << data.toStdString();
+}
+
 TEST_F(EmailTest, LineBreaksInTextsInjectNoCommandsOrHeaders)
 {
     TSmtpServer server({"plain"});

@@ -112,20 +112,16 @@ TEST_F(RecorderTest, LinesHoldFormattedChannelsTextsTimeAndDate)
     EXPECT_EQ(recorder->BuildLine(), "-0002,35;a;b text;00FF h;05.03.2024");
 }
 
-TEST_F(RecorderTest, APrefixCannotLeaveTheDataFolderAndAMissingFolderLosesTheLines)
+// (A missing data folder and a file that cannot be written: DataFilesTest.)
+TEST_F(RecorderTest, APrefixCannotLeaveTheDataFolder)
 {
     auto recorder = Recorder(1, "../../up/x", true);
     recorder->ResetForStart();
     EXPECT_EQ(recorder->FileName, Program() + "Data/.._.._up_x.TXT");
     EXPECT_TRUE(Exists("Data/.._.._up_x.TXT"));
-    ASSERT_TRUE(QDir(Path("Data")).removeRecursively());
-    recorder->ResetForStart();
-    Add(*recorder);
-    recorder->SimulationStopped();
-    EXPECT_FALSE(Exists("Data"));
     recorder->Overwrite = false;
     recorder->ResetForStart();
-    EXPECT_FALSE(recorder->Output.IsOpen());
+    EXPECT_EQ(recorder->FileName, Program() + "Data/.._.._up_x1.TXT");
 }
 
 // Each line is in the file when its step ends: the byte reader of the same

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +62,13 @@ std::unique_ptr<TUCLHiTimer> QuietTimer(TNotifyEvent handler)
     timer->SetOnTimer(std::move(handler));
     timer->SetEnabled(true);
     return timer;
+}
+
+// The ids of this process's threads alive now.
+std::set<QString> Threads()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return {ids.begin(), ids.end()};
 }
 
 }   // namespace
@@ -238,6 +247,34 @@ TEST(HiTimer, HandlerThatDisablesAndReEnablesItselfKeepsTicking)
     timer.SetEnabled(true);
     EXPECT_TRUE(WaitUntil([&] { return calls >= 20; }));
     timer.SetEnabled(false);
+}
+
+// The shell's step handler disables its timer while it runs and enables it
+// after: every period is armed anew, and one ticker thread serves them all
+// for the timer's life. Looked at from the handler, the thread that posted
+// the tick is still there.
+TEST(HiTimer, ReArmingForEveryPeriodKeepsOneTickerThread)
+{
+    const std::set<QString> before = Threads();
+    std::set<QString> started;
+    int calls = 0;
+    TUCLHiTimer timer;
+    timer.SetUseThread(false);
+    timer.SetInterval(1);
+    timer.SetOnTimer([&](TPersistent*) {
+        for (const QString& id : Threads())
+            if (!before.contains(id))
+                started.insert(id);
+        timer.SetEnabled(false);
+        ++calls;
+        timer.SetEnabled(true);
+    });
+    timer.SetEnabled(true);
+    EXPECT_TRUE(WaitUntil([&] { return calls >= 50; }));
+    timer.SetInterval(2);
+    EXPECT_TRUE(WaitUntil([&] { return calls >= 60; }));
+    timer.SetEnabled(false);
+    EXPECT_EQ(started.size(), 1u);
 }
 
 TEST(HiTimer, ThreadModeRunsTheHandlerOnTheWorkerOrSynchronized)

@@ -1,9 +1,12 @@
 // The FTDI device base and its D2XX layer on the fake backend: which board of
 // a description an address opens, the settings' board list, the library
 // missing, the error box texts, a board unplugged mid-run and reopened, every
-// handle closed once; the layer over the maker's library (a fake of it) and
-// over libftdi1 without any board.
+// handle closed once, every board found again when the devices swap places;
+// the layer over the maker's library (a fake of it) and over libftdi1
+// without any board.
 #include "dialogs/DLG_Default.h"
+#include "drivers/vendors/DaqFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/ftdi/D2xxLibFtdi.h"
 #include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
 #include "drivers/vendors/ftdi/IO_FTDI.h"
@@ -229,31 +232,24 @@ TEST_F(FtdiTest, StatusTexts)
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
-// A count that fails is the one status the base shows. The start counts
-// twice when the list must be read again: one failure leaves the second
-// count to find the board, two leave the device stopped.
+// A count that fails is the one status the base shows: the start finds no
+// board, and the next start counts again.
 TEST_F(FtdiTest, FailedCountIsShown)
 {
-    const struct {
-        int Failures;
-        bool Running;
-    } cases[] = {{1, true}, {2, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Failures);
-        TFakeD2xx ftdi;
-        ftdi.Attach("Test board");
-        TDriverBench bench("TFtdiTestBoard");
-        Board(bench).Address = 1;
-        ftdi.Fail("FT_ListDevices", FT_DEVICE_NOT_FOUND, c.Failures);
-        bench.Start();
-        EXPECT_EQ(bench.Boxes(), TTexts(std::size_t(c.Failures), "GetFTDeviceCount - Device not found..."));
-        EXPECT_EQ(Board(bench).Running, c.Running);
-        bench.Stop();
-        bench.Start();
-        EXPECT_TRUE(Board(bench).Running);
-        bench.Stop();
-        EXPECT_EQ(ftdi.HandleFault(), "");
-    }
+    TFakeD2xx ftdi;
+    ftdi.Attach("Test board");
+    TDriverBench bench("TFtdiTestBoard");
+    Board(bench).Address = 1;
+    ftdi.Fail("FT_ListDevices", FT_DEVICE_NOT_FOUND);
+    bench.Start();
+    EXPECT_EQ(bench.Boxes(), TTexts{"GetFTDeviceCount - Device not found..."});
+    EXPECT_FALSE(Board(bench).Running);
+    bench.Stop();
+    bench.Start();
+    EXPECT_TRUE(Board(bench).Running);
+    bench.Stop();
+    EXPECT_EQ(bench.Boxes().size(), 1u);
+    EXPECT_EQ(ftdi.HandleFault(), "");
 }
 
 TEST_F(FtdiTest, UnpluggedMidRunKeepsThePinsAndTheNextStartReopens)
@@ -289,6 +285,46 @@ TEST_F(FtdiTest, UnpluggedMidRunKeepsThePinsAndTheNextStartReopens)
     EXPECT_EQ(ftdi.HandleLog, (TTexts{"open 1 board 1", "close 1", "open 2 board 1", "close 2"}));
     EXPECT_EQ(ftdi.HandleFault(), "");
     EXPECT_TRUE(bench.Boxes().empty());
+}
+
+// A user re-plugs the USB devices between two runs: as many as before, in
+// other places. Each board of the base finds its own again, never the
+// device now at its old place.
+TEST_F(FtdiTest, EveryBoardFindsItsOwnAfterTheDevicesSwappedPlaces)
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    TDriverBench::RegisterRows(DaqDeviceRows());
+    const struct {
+        const char* DeviceClass;
+        const char* Description;
+    } boards[] = {
+        {"TFtdiTestBoard", "Test board"},     {"TUAD8", "ELV USB-AD-Wandler"}, {"TUDA7", "ELV USB-DA-Wandler"},
+        {"TSuper4Rel", "TCTEC USB RELAY"},    {"TTop16", "TCTEC TOP16DIO"},    {"TELV_CSI8", "ELV CSI 8"},
+    };
+    for (const auto& b : boards) {
+        SCOPED_TRACE(b.DeviceClass);
+        TFakeD2xx ftdi;
+        TFakeD2xxBoard& other = ftdi.Attach("USB <-> Serial", "OTHER");
+        TFakeD2xxBoard& own = ftdi.Attach(b.Description, "OWN");
+        TDriverBench bench(b.DeviceClass);
+        bench.DeviceAs<TFTDIDevice>().Address = 1;
+        bench.Start();
+        bench.Step(2);
+        bench.Stop();
+        ftdi.Unplug(0);
+        ftdi.Replug(0);
+        own.Calls.clear();
+        bench.Start();
+        bench.Step(2);
+        bench.Stop();
+        EXPECT_EQ(ftdi.HandleLog, (TTexts{"open 1 board 1", "close 1", "open 2 board 1", "close 2"}));
+        // Its start command, line settings and requests went to its own board.
+        EXPECT_FALSE(own.Calls.empty());
+        EXPECT_TRUE(other.Calls.empty()) << other.Calls.front();
+        EXPECT_TRUE(other.Written.empty());
+        EXPECT_EQ(ftdi.HandleFault(), "");
+        EXPECT_TRUE(bench.Boxes().empty());
+    }
 }
 
 // Two devices on one board: the second does not open it again, and closing

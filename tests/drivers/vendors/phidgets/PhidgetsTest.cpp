@@ -238,7 +238,7 @@ TEST_F(PhidgetsTest, ReportedCountsOutOfMeasureKeepThePortsBounded)
 
 // The device opened for its counts is closed again on every path; a query
 // that fails or raises anywhere leaves the ports with their pins.
-TEST_F(PhidgetsTest, ACountQueryThatFailsClosesTheDeviceAndKeepsThePins)
+TEST_F(PhidgetsTest, ACountQueryThatFailsClosesTheDeviceKeepsThePinsAndSaysSo)
 {
     const struct {
         const char* What;
@@ -268,7 +268,10 @@ TEST_F(PhidgetsTest, ACountQueryThatFailsClosesTheDeviceAndKeepsThePins)
         EXPECT_EQ(PhidgetPinCounts(Device(bench)), (std::vector<std::size_t>{8, 8, 8}));
         ASSERT_EQ(control.Calls.size(), c.Calls + 1);
         EXPECT_EQ(control.Calls.back(), "Close()");
-        EXPECT_TRUE(bench.Boxes().empty());
+        // One message names the device.
+        EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>{"Das Gerät \"Interface Kit\" mit der Seriennummer 99 meldet "
+                                                         "seine Kanäle nicht. Seine Anschlüsse bleiben, wie sie "
+                                                         "waren."_ansi});
     }
 }
 

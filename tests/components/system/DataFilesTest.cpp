@@ -1,0 +1,112 @@
+// The data files the system components write (recorder, byte writer,
+// sampler): a program folder without its "Data" folder gets it at the first
+// write, and a file that cannot be written is reported once per run under
+// the component's caption while the run goes on.
+#include "SystemTestSupport.h"
+
+#include "engine/AnsiLiteral.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+class DataFilesTest : public SystemTest {
+protected:
+    // A component that writes a data file: one write of a run, and the file
+    // it writes, below the program folder.
+    struct TWriter {
+        const char* Name;
+        std::unique_ptr<TIOBauteil> Component;
+        std::function<void()> Write;
+        QString File;
+    };
+    std::vector<TWriter> Writers()
+    {
+        std::vector<TWriter> writers;
+        auto recorder = Make<TBTMesswertRecorder>("TBTMesswertRecorder");
+        recorder->FilePrefix = "Rec";
+        TIOBauteil* r = recorder.get();
+        // |Add falls while /RST is high.
+        writers.push_back({"recorder", std::move(recorder),
+                           [this, r] {
+                               Step(*r, {{1, 5.0L}, {2, 5.0L}});
+                               Step(*r, {{1, 0.0L}, {2, 5.0L}});
+                           },
+                           "Data/Rec.TXT"});
+        auto byteWriter = Make<TBTFileWrite>("TBTFileWrite");
+        byteWriter->FileName = "Out.bin";
+        TIOBauteil* w = byteWriter.get();
+        // A rising clock edge appends the byte.
+        writers.push_back({"byte writer", std::move(byteWriter),
+                           [this, w] {
+                               Step(*w, {{8, 5.0L}, {9, 5.0L}});
+                               Step(*w, {{8, 0.0L}, {9, 5.0L}});
+                           },
+                           "Data/Out.bin"});
+        auto sampler = Make<TBTSampler>("TBTSampler");
+        sampler->SetChannels(1);
+        sampler->SamplePeriod = 1;
+        sampler->CopyToFile = true;
+        sampler->SampleFileName = Program() + "Data/Rec.smp";
+        TIOBauteil* s = sampler.get();
+        // A recording ends: its copy goes to the sample file.
+        writers.push_back({"sampler", std::move(sampler),
+                           [this, s] {
+                               Step(*s, {{0, 5.0L}, {1, 5.0L}, {2, 1.0L}});
+                               Step(*s, {{0, 0.0L}, {1, 5.0L}});
+                           },
+                           "Data/Rec.smp"});
+        for (TWriter& writer : writers)
+            writer.Component->SetCaption(writer.Name);
+        return writers;
+    }
+};
+
+TEST_F(DataFilesTest, AMissingDataFolderIsMadeAtTheFirstWrite)
+{
+    for (TWriter& writer : Writers()) {
+        SCOPED_TRACE(writer.Name);
+        ASSERT_TRUE(QDir(Path("Data")).removeRecursively());
+        writer.Component->ResetForStart();
+        writer.Write();
+        EXPECT_TRUE(Exists(writer.File));
+        EXPECT_GT(ReadFile(writer.File).size(), 0);
+    }
+}
+
+// "Data" is a file here, so no folder can be made: the first write that is
+// lost says so (after the step), the next of the same run does not, and the
+// next start arms the report again.
+TEST_F(DataFilesTest, AFileThatCannotBeWrittenIsReportedOncePerRun)
+{
+    ASSERT_TRUE(QDir(Path("Data")).removeRecursively());
+    WriteFile("Data", "no folder");
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    for (TWriter& writer : Writers()) {
+        SCOPED_TRACE(writer.Name);
+        asked.clear();
+        for (int run = 1; run <= 2; ++run) {
+            writer.Component->ResetForStart();
+            writer.Write();
+            writer.Write();
+            EXPECT_EQ(asked.size(), std::size_t(run - 1)) << "a box inside the step";
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(asked.size(), std::size_t(run));
+        }
+        const TModalRequest& box = asked.back();
+        EXPECT_EQ(box.Text.rfind("Die Datei kann nicht geschrieben werden: "_ansi, 0), 0u) << box.Text;
+        EXPECT_NE(box.Text.find(QFileInfo(writer.File).fileName().toStdString()), AnsiString::npos) << box.Text;
+        EXPECT_EQ(box.Caption, writer.Name);
+        EXPECT_EQ(box.Flags, Cardinal(MB_OK | MB_ICONWARNING));
+        EXPECT_FALSE(box.Details.empty());
+    }
+}
+
+} // namespace
