@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -304,15 +305,25 @@ void TFontNameProp::Prepare()
     auto& ed = Ed();
     ed.SizeCombo->FillSizeList();
     ed.NameCombo->FillList();
-    ed.NameCombo->SelectFont(Q(Value->Name));
+    const QString stored = Q(Value->Name);
+    ed.NameCombo->SelectFont(stored);
+    // A Windows family the program maps (Arial and its friends) is no
+    // installed family: the row shows the family that draws it.
+    for (const QString& substitute : QFont::substitutes(stored)) {
+        if (ed.NameCombo->currentIndex() >= 0)
+            break;
+        ed.NameCombo->SelectFont(substitute);
+    }
+    shownName_ = ed.NameCombo->GetSelectedFont();
     ed.NameCombo->SetOptions(ed.NameCombo->Options() & ~foDisplaySymbol);
     ed.SizeCombo->SetFontSize(FontSizeOf(*Value));
 }
 
 void TFontNameProp::WriteBack()
 {
+    // An untouched name keeps the stored one, so a mapped family stays as written.
     const QString name = Ed().NameCombo->GetSelectedFont();
-    if (!name.isEmpty())
+    if (!name.isEmpty() && name != shownName_)
         Value->Name = QStringToAnsi(name);
     const int size = Ed().SizeCombo->GetFontSize();
     if (size > 0)
