@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -309,11 +310,8 @@ void TFontNameProp::Prepare()
     ed.NameCombo->SelectFont(stored);
     // A Windows family the program maps (Arial and its friends) is no
     // installed family: the row shows the family that draws it.
-    for (const QString& substitute : QFont::substitutes(stored)) {
-        if (ed.NameCombo->currentIndex() >= 0)
-            break;
-        ed.NameCombo->SelectFont(substitute);
-    }
+    if (ed.NameCombo->currentIndex() < 0 && !stored.isEmpty())
+        ed.NameCombo->SelectFont(QFontInfo(QFont(stored)).family());
     shownName_ = ed.NameCombo->GetSelectedFont();
     ed.NameCombo->SetOptions(ed.NameCombo->Options() & ~foDisplaySymbol);
     ed.SizeCombo->SetFontSize(FontSizeOf(*Value));
