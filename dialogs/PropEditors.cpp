@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,15 +328,22 @@ void TFontNameProp::Prepare()
     auto& ed = Ed();
     ed.SizeCombo->FillSizeList();
     ed.NameCombo->FillList();
-    ed.NameCombo->SelectFont(Q(Value->Name));
+    const QString stored = Q(Value->Name);
+    ed.NameCombo->SelectFont(stored);
+    // A Windows family the program maps (Arial and its friends) is no
+    // installed family: the row shows the family that draws it.
+    if (ed.NameCombo->currentIndex() < 0 && !stored.isEmpty())
+        ed.NameCombo->SelectFont(QFontInfo(QFont(stored)).family());
+    shownName_ = ed.NameCombo->GetSelectedFont();
     ed.NameCombo->SetOptions(ed.NameCombo->Options() & ~foDisplaySymbol);
     ed.SizeCombo->SetFontSize(FontSizeOf(*Value));
 }
 
 void TFontNameProp::WriteBack()
 {
+    // An untouched name keeps the stored one, so a mapped family stays as written.
     const QString name = Ed().NameCombo->GetSelectedFont();
-    if (!name.isEmpty())
+    if (!name.isEmpty() && name != shownName_)
         Value->Name = QStringToAnsi(name);
     const int size = Ed().SizeCombo->GetFontSize();
     if (size > 0)

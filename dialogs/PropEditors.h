@@ -7,6 +7,8 @@
 
 #include "platform/Canvas.h"
 
+#include <QString>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -194,6 +196,9 @@ public:
     TFontNamePropEditor& Ed() const { return static_cast<TFontNamePropEditor&>(*Editor); }
     void Prepare() override;
     void WriteBack() override;
+
+private:
+    QString shownName_;   // the family selected when the sheet was shown
 };
 
 class TFontStyleProp : public TProp {

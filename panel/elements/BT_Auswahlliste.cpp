@@ -89,7 +89,8 @@ Integer TAuswahllisteBT::EditProperties()
     TPropScrollbox& props = sheet.Props();
     Integer mode = AnalogMode() ? 1 : 0;
     props.AddCombo(Translate("Ausgang"), mode, {Translate("Digital"), Translate("Analog")}, 120);
-    const Integer result = sheet.Show();
+    // The output kind only: no name or run-time options.
+    const Integer result = sheet.Dialog().ShowModal();
     if (result == 1) {
         if (mode == 1) {
             SetOutputCount(2);

@@ -103,7 +103,8 @@ Integer TTabelleBT::EditProperties()
         items.push_back(std::to_string(n));
     Integer index = (table ? table->Kanal : InputCount - 2) - 1;
     sheet.Props().AddCombo(Translate("Kanäle"_ansi), index, items, 64);
-    const Integer result = sheet.Show();
+    // The channel count only: no name or run-time options.
+    const Integer result = sheet.Dialog().ShowModal();
     const Integer channels = std::clamp(index + 1, 1, static_cast<Integer>(TTabelle::MaxKanal));
     if (table)
         table->SetKanal(channels);

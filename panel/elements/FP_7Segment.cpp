@@ -88,7 +88,7 @@ Integer T7Segment::EditProperties()
     TPropScrollbox& props = *dlg.Props;
     props.AddColor("Segment [H]", Display->LightOnColor);
     props.AddColor("Segment [L]", Display->LightOffColor);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.UnderHeading = false});
     // The new colours show at once.
     Display->UpdateSegments();
     return result;

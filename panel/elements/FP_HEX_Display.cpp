@@ -79,7 +79,7 @@ Integer THexDisplay::EditProperties()
     TColor ink = ZeichenFarbe, background = HintergrundFarbe;
     dlg.Props->AddColor(Translate("Farbe"), ink);
     AddBackgroundRow(background, true);
-    const Integer result = ShowSettings(dlg);
+    const Integer result = ShowSettings(dlg, {}, {.UnderHeading = false});
     SetZeichenFarbe(ink);
     SetHintergrundFarbe(background);
     return result;

@@ -618,12 +618,13 @@ Integer TFP_Element::ShowSettings(TDefault_Dlg& dlg, const std::function<void(TP
                                  THintRow hintRow)
 {
     TPropScrollbox& props = *dlg.Props;
-    props.AddCaption(Translate("Optionen"));
+    if (hintRow.UnderHeading)
+        props.AddCaption(Translate("Optionen"));
     if (options)
         options(props);
     AnsiString hint = hint_;
     props.AddEdit(Translate("Hinweistext"), hint, hintRow.MaxLength, hintRow.Width);
-    if (userEdit)
+    if (userEdit && hintRow.AdjustableRow)
         props.AddCheck(Translate("Zur Laufzeit einstellbar"), RuntimeAdjustable);
     const Integer result = dlg.ShowModal();
     hint_ = hint;

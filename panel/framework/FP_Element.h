@@ -34,10 +34,14 @@ using THtmlLines = std::vector<AnsiString>;
 enum TBevelCut : Integer { bvNone = 0, bvLowered = 1, bvRaised = 2, bvSpace = 3 };
 
 // The hint row of an element's settings sheet: its limit of characters (0:
-// none) and its width.
+// none), its width, whether a heading "Optionen" stands above it and the
+// run-time row below it (most elements' sheets have both; a few list the
+// hint row without).
 struct THintRow {
     Integer MaxLength = 0;
     Integer Width = 190;
+    bool UnderHeading = true;   // below a heading "Optionen"
+    bool AdjustableRow = true;  // followed, in edit mode, by "Zur Laufzeit einstellbar"
 };
 
 class TFP_Element : public QWidget, public TPersistent, public virtual IFP_Element {
@@ -231,7 +235,7 @@ protected:
     // yet). Without family the sheet has no help page.
     TDefault_Dlg& SettingsSheet(const TRowList& family) const;
     TDefault_Dlg& SettingsSheet() const;
-    // hintRow: the hint row's limit of characters and its width.
+    // hintRow: the hint row's limit of characters, its width and heading.
     Integer ShowSettings(TDefault_Dlg& dlg, const std::function<void(TPropScrollbox&)>& options = {},
                          THintRow hintRow = {});
     // The shared sheet's background colour row, while the element has a

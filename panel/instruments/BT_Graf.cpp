@@ -328,17 +328,25 @@ void TBTGraf::ReadData(TStream& stream, TReader& reader, Byte version)
         throw EReadError(SInvalidPropertyValue);
 }
 
-// The playback option rebuilds the pins: it is offered only while the
+// Its own options section: the name and the playback option, no run-time
+// flag. The playback option rebuilds the pins: it is offered only while the
 // simulation stands, when no step reads them.
 Integer TBTGraf::EditProperties()
 {
     TSettingsSheet sheet(*this);
+    TPropScrollbox& props = sheet.Props();
+    AnsiString name = Caption;
     bool allow = AllowPlayback;
+    props.AddCaption(Translate("Optionen"));
+    props.AddEdit(Translate("Name"), name, 0, 120);
     if (!SimulationRunning)
-        sheet.Props().AddCheck(Translate("Wiedergabe"), allow);
-    const Integer result = sheet.Show();
-    if (result == 1 && allow != AllowPlayback)
-        SetAllowPlayback(allow);
+        props.AddCheck(Translate("Wiedergabe"), allow);
+    const Integer result = sheet.Dialog().ShowModal();
+    if (result == 1) {
+        SetCaption(name);
+        if (allow != AllowPlayback)
+            SetAllowPlayback(allow);
+    }
     return result;
 }
 

@@ -722,7 +722,7 @@ Integer TFPGraf::EditProperties()
     const Integer result = ShowSettings(dlg, [&](TPropScrollbox& options) {
         options.AddCheck("Soft-Scrolling", softScrolling);
         options.AddCheck("Auto-Zoom", autoZoom);
-    }, {.Width = 200});
+    }, {.Width = 200, .AdjustableRow = false});
     if (result != mrOk)
         return result;
 

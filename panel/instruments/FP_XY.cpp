@@ -256,7 +256,7 @@ Integer TFPXY::EditProperties()
     TChartColours chart;
     AddChartColourRows(props, chart);
     AddHotkeyRows(props);
-    const Integer result = ShowSettings(dlg, {}, {.Width = 140});
+    const Integer result = ShowSettings(dlg, {}, {.Width = 140, .AdjustableRow = false});
     if (result != mrOk)
         return result;
     ApplyChartColours(chart);

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -347,6 +348,33 @@ TEST_F(PropertySheet, FontRowsEditNameSizeAndStyle)
     EXPECT_EQ(font.Name, "Other Outline");
     EXPECT_EQ(font.Height, -32);
     EXPECT_EQ(font.Style, fsUnderline | fsStrikeOut);
+}
+
+// A Windows family the program maps is no installed family: the row shows
+// the family that draws it, and an untouched OK keeps the stored name.
+TEST_F(PropertySheet, FontRowOfAMappedFamilyShowsTheFamilyThatDrawsIt)
+{
+    FontSource().Families = [] {
+        return std::vector<std::pair<QString, int>>{{"Liberation Sans", TrueTypeFontType}, {"Other Outline", TrueTypeFontType}};
+    };
+    FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{{true, 0}}; };
+    QFont::insertSubstitution("Zk Mapped Family", "Liberation Sans");
+    for (const bool change : {false, true}) {
+        TFont font;
+        font.Name = "ZK MAPPED FAMILY";
+        font.Height = -11;
+        Dlg.Props->AddFontName("Schriftart", font);
+        Run({[&](TModalForm& form) {
+            auto& name = Row<TFontNamePropEditor>(0);
+            EXPECT_EQ(name.NameCombo->GetSelectedFont(), "Liberation Sans");
+            if (change)
+                name.NameCombo->SelectFont("Other Outline");
+            PressOk(form);
+        }});
+        EXPECT_EQ(font.Name, change ? "Other Outline" : "ZK MAPPED FAMILY");
+    }
+    QFont::removeSubstitutions("Zk Mapped Family");
+    ResetFontSource();
 }
 
 TEST_F(PropertySheet, ImageComboRowTakesThePictureHeight)

@@ -2,14 +2,13 @@
 // in one main window: placed as the palette places it, its settings opened
 // and cancelled, a few steps of a run, the project saved, the component
 // deleted, the file opened again (it saves the same bytes), and deleted once
-// more. The program folder holds every fake vendor library and control of
-// the tests as an installed program folder holds the makers' libraries; a
-// device without one takes the driver-missing way. COM numbers name missing
+// more. The program folder holds the fakes (InstalledDevices.h); a device
+// without one takes the driver-missing way. COM numbers name missing
 // lines, the network modules are pointed at 127.0.0.1 and the port
 // instructions go to a simulated port space, so no device reaches a real
 // line, module or card. Saved in one language, every class's project opens
 // in the others and saves its file.
-#include "shell/ShellFixture.h"
+#include "shell/InstalledDevices.h"
 
 #include "dialogs/ModalForm.h"
 #include "drivers/vendors/quorin/QuorinModule.h"
@@ -25,13 +24,9 @@
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
-#include "support/DriverBench.h"
 #include "support/UdpPeer.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -92,12 +87,6 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// The fakes' build folder (the parent of any fake library's folder).
-QString FakesFolder()
-{
-    return QDir::cleanPath(QString::fromStdString(FakeLibraryFolder("")));
-}
-
 // The class a placed object shows in the library: a hardware component's
 // device class, or its own.
 std::string LibraryClass(const TBauteil& object)
@@ -117,30 +106,8 @@ TBauteil* Placed(const TPlatine& board, const std::string& className)
     return nullptr;
 }
 
-class EveryComponentTest : public TShellFixture {
+class EveryComponentTest : public TInstalledDevicesFixture {
 protected:
-    // Links every library and control of the fakes into the program folder;
-    // the variants that lack an export or name them otherwise are left out.
-    void InstallFakeLibraries()
-    {
-        static const QRegularExpression variant(QStringLiteral("Without|OtherNames"));
-        QStringList files;
-        for (QDirIterator it(FakesFolder(), {"*.so"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-            files << it.next();
-        files.sort();
-        for (const QString& file : files)
-            if (!QFileInfo(file).path().contains(variant))
-                QFile::link(file, Path(QFileInfo(file).fileName()));
-    }
-    // Every COM number names a line that does not exist.
-    void MissingComLines()
-    {
-        QByteArray ini = "[COM]\r\n";
-        for (int n = 1; n <= 256; ++n)
-            ini += QByteArray::number(n) + "=" + Path("no-such-line").toUtf8() + "\r\n";
-        WriteFile("ComPorts.ini", ini);
-    }
-
     // The component of the class placed, set up, run, saved, deleted, read
     // back and deleted again.
     ::testing::AssertionResult GoesTheWholeWay(TForm1& form, const AnsiString& className, const QString& file)

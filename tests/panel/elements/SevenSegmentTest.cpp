@@ -156,8 +156,8 @@ TEST_F(SevenSegment, TheSheetSetsTheSegmentColours)
     TFormHook hook({[&](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
         EXPECT_EQ(dlg.HelpContext(), 18045);
-        // Two colours, then the options: hint and run-time flag.
-        EXPECT_EQ(dlg.Props->Rows.size(), 5u);
+        // Two colours, the hint and the run-time flag: no heading.
+        EXPECT_EQ(dlg.Props->Rows.size(), 4u);
         EXPECT_EQ(dlg.Props->Rows[0]->Caption, "Segment [H]");
         EXPECT_EQ(dlg.Props->Rows[1]->Caption, "Segment [L]");
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);

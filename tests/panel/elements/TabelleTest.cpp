@@ -15,9 +15,12 @@
 #include "platform/PopupMenu.h"
 #include "platform/ShellExecute.h"
 #include "ui/controls/UCLBrowseEdit.h"
+#include "ui/controls/UCLFontPickers.h"
 
 #include <QClipboard>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
@@ -376,7 +379,10 @@ TEST_F(Tabelle, TheSettingsSheet)
     // The width of each kind of row: titles and hint 140, column widths 64,
     // templates 180.
     std::vector<std::pair<AnsiString, int>> widths;
+    QString fontShown;   // the grid's "ARIAL" is no installed family
     auto measure = [&](const AnsiString& caption, TPropEditor* editor) {
+        if (auto* font = dynamic_cast<TFontNamePropEditor*>(editor))
+            fontShown = font->NameCombo->GetSelectedFont();
         if (auto* edit = dynamic_cast<TEditPropEditor*>(editor))
             widths.emplace_back(caption, edit->Edit->width());
         else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
@@ -395,6 +401,9 @@ TEST_F(Tabelle, TheSettingsSheet)
                                                                {"MS-Excel", 180},
                                                                {"Hinweistext", 140}}));
     EXPECT_EQ(help, 18060);
+    EXPECT_EQ(fontShown, QFontInfo(QFont("Arial")).family());
+    EXPECT_FALSE(fontShown.isEmpty());
+    EXPECT_EQ(table.Grid->Font.Name, "Arial");
     EXPECT_EQ(table.Grid->Cell(1, 0), "");
     for (const char* caption : {"Farbe", "Text", "Hintergrund", "Titel", "\xDC" "berschrift", "Breite", "Format",
                                 "Schriftart", "Vorlagen", "MS-Word", "MS-Excel", "Hotkey 10", "Hinweistext"})

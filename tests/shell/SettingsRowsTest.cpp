@@ -1,0 +1,999 @@
+// Every class's settings sheet, row by row (kind and caption), as its
+// description gives it: in edit mode, while the simulation runs and in the
+// run-only program, in the three languages. Components are placed as the
+// palette places them; an element owned by a component is opened as the
+// component's, the panel's own elements on the panel. Shared code adds no row
+// a class does not list: the standard options section of a component and the
+// heading above an element's hint row appear only where the class has them.
+#include "shell/InstalledDevices.h"
+
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/Props.h"
+#include "engine/Bauteil.h"
+#include "engine/Bibo.h"
+#include "engine/Globals.h"
+#include "engine/TermTable.h"
+#include "fakes/FakePortSpace.h"
+#include "panel/framework/Design.h"
+#include "panel/framework/FP_Element.h"
+#include "panel/framework/Frontplatte.h"
+#include "platform/AnsiText.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Dialogs.h"
+#include "platform/Utf8Literal.h"
+#include "project/ProjectFile.h"
+#include "shell/ComponentClasses.h"
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sheet of each class, its rows in edit mode in order as "Kind Caption",
+// separated by "; ". A row marked "-" is left out while the simulation runs
+// and in the run-only program (an element's: while the panel is not edited).
+// OPTIONS is a component's standard options section ("Optionen", "Name",
+// "Zur Laufzeit einstellbar", each marked "-"); HOTKEYS n is the heading
+// "Hotkeys" and the rows "Hotkey 1" to "Hotkey n". An element is named by its
+// own class. A device's sheet ends with the hardware component's row
+// "Zur Laufzeit einstellbar". "form X" is a window of its own (no sheet);
+// an empty list is no window at all (a device that shows a message instead).
+struct TSheet {
+    const char* Class;
+    const char* Rows;
+};
+const TSheet Sheets[] = {
+    {"TBT_DDE_Server", "Combo Eingänge"_utf8},
+    {"TBT_DDE_Client", "Edit Server; Edit Thema; Edit Objekt; OPTIONS"},
+    {"TBT_DDE_Client_Poke", "Edit Server; Edit Thema; Edit Objekt; OPTIONS"},
+    {"TBTLed", "Check Sensorausgänge"_utf8},
+    {"TPLED",
+     "Color Farbe; Combo Stil; Caption Text; Edit Text; FontName Schriftart; FontStyle Stil; "
+     "Color Farbe; Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TDuoLED",
+     "Color Farbe [LED1]; Color Farbe [LED2]; Color Farbe [LED1 + LED2]; Combo Stil; "
+     "Caption Text; Edit Text; FontName Schriftart; FontStyle Stil; Color Farbe; "
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TRGBLED",
+     "Color Farbe; Combo Stil; Caption Text; Edit Text; FontName Schriftart; FontStyle Stil; "
+     "Color Farbe; Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TPLampe",
+     "Edit Spannung [V]; Color Farbe; Combo Form; Combo Drehung; Caption Rand; Combo Stil; "
+     "Spin Breite; Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TLEDBAR",
+     "Range Bereich; Combo Orientierung; Combo Modus; Spin Anstiegszeit; Spin Abfallzeit; "
+     "Check Peak hold; Caption LEDs; Spin Anzahl [LEDs]; Spin Abstand; Combo Form; "
+     "Caption Farbe; Color Farbe 1; Spin Grenze 1 [%]; Color Farbe 2; Spin Grenze 2 [%]; "
+     "Color Farbe 3; Spin Grenze 3 [%]; Color Farbe 4; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TLeuchtbalken",
+     "Range Bereich; Combo Orientierung; Combo Modus; Spin Anstiegszeit; Spin Abfallzeit; "
+     "Caption Farbe; Color Farbe 1; Spin Grenze 1 [%]; Color Farbe 2; Spin Grenze 2 [%]; "
+     "Color Farbe 3; Spin Grenze 3 [%]; Color Farbe 4; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TNumDisplay",
+     "Caption Farbe; Color Text; Color Hintergrund; Caption Schriftart; FontName Schriftart; "
+     "FontStyle Stil; Caption Anzeige; Format Format; Edit Einheit; Check AutoRange; "
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TLEDDisplay",
+     "Caption Farbe; Color Inaktive Segmente; Color Hintergrund; Caption LED; Spin Höhe; "_utf8
+     "Spin Breite; Spin Dicke; Caption Anzeige; Format Format; Edit Einheit; Check AutoRange; "_utf8
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBTTextDisplay",
+     "Caption Text; Edit E = 0; Edit E = 1; Edit E = 2; Edit E = 3; Edit E = 4; Edit E = 5; "
+     "Edit E = 6; Edit E = 7; Edit E = 8; Edit E = 9; Edit E = 10; Edit E = 11; Edit E = 12; "
+     "Edit E = 13; Edit E = 14; Edit E = 15; OPTIONS"},
+    {"TTDisplay",
+     "Caption Farbe; Color Text; Color Hintergrund; Caption Schriftart; FontName Schriftart; "
+     "FontStyle Stil; Combo Ausrichtung; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"THexDisplay", "Color Farbe; Color Hintergrund; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"T7Segment", "Color Segment [H]; Color Segment [L]; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TCounter",
+     "Spin Stellen; Edit Vorgabe; Color Farbe; Color Hintergrund; HOTKEYS 10; Caption Optionen; "
+     "Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TMeter",
+     "Caption Farbe; Color Skale; Color Zeiger; Color Spiegel; Color Hintergrund; "_utf8
+     "Caption Messwerk; Range Bereich; Edit Einheit; Combo Charakteristik; Spin Trägheit; "_utf8
+     "ImageCombo Typ; Caption Skale; Combo Skale; Spin Teilungen; Spin Abstand; Spin Start; "_utf8
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBTTabelle", "Combo Kanäle"_utf8},
+    {"TTabelle",
+     "Caption Farbe; Color Text; Color Hintergrund; Color Titel; Caption Überschrift; "_utf8
+     "Edit Spalte 1; Caption Breite; Spin Spalte 1; Caption Format; Format Spalte 1; "_utf8
+     "Caption Schriftart; FontName Schriftart; Caption Vorlagen; File MS-Word; File MS-Excel; "_utf8
+     "HOTKEYS 10; Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBTGraf", "Caption Optionen; Edit Name; -Check Wiedergabe"},
+    {"TFPGraf",
+     "Caption Bereich; Range Bereich; Edit Einheit; Caption Zeitbasis; Combo Abtastrate; "_utf8
+     "Combo Anzeige; Edit Zeitfenster [s]; Caption Farbe; Color Kanal 1; Color Kanal 2; "_utf8
+     "Color Kanal 3; Color Kanal 4; Caption Stiftbreite; Spin Kanal 1; Spin Kanal 2; "_utf8
+     "Spin Kanal 3; Spin Kanal 4; Caption Farbe; Color Hintergrund; Color Raster; "_utf8
+     "Color Nulllinien; Color Text; Caption Export; Edit Dateipräfix; "_utf8
+     "Check Datei überschreiben; Caption Import; File Datei; HOTKEYS 10; Caption Optionen; "_utf8
+     "Check Soft-Scrolling; Check Auto-Zoom; Edit Hinweistext"_utf8},
+    {"TFPXY",
+     "Caption Bereich X; Range Bereich; Edit Einheit; Caption Bereich Y; Range Bereich; "
+     "Edit Einheit; Caption Farbe; Color Hintergrund; Color Raster; Color Nulllinien; "
+     "Color Text; HOTKEYS 10; Caption Optionen; Edit Hinweistext"},
+    {"TFP_Scope",
+     "Caption Farbe; Combo Anzeige; HOTKEYS 10; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TProjektor", "form Projektor_Dlg"},
+    {"TMediPlayer",
+     "Caption Media; File Datei [*.*]; HOTKEYS 10; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TStiftplotter",
+     "Edit Einheit [X]; Edit Einheit [Y]; Caption Bereich; Check Oben; Check Unten; "
+     "Check Links; Check Rechts; Caption Raster; Combo Raster; Check Mittellinie [X]; "
+     "Check Mittellinie [Y]; Check Raster im Vordergrund; Caption Farbe; Color Raster; "
+     "Color Text; Color Hintergrund; Caption Export; Combo Format; HOTKEYS 10; "
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TFP_Browser", "Caption HOME; Edit URL"},
+    {"TSchalter", "form SchalterDlg"},
+    {"TDPoti",
+     "Edit Vorgabe; Combo Charakteristik; Caption Knopf; Combo Knopf; Color Zeiger; "
+     "Check Mittelstellung einrastend; Caption Skale; Color Farbe; Spin Teilungen; "
+     "Spin Abstand; Spin Start; Combo Charakteristik; HOTKEYS 10; Caption Optionen; "
+     "Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TDSlider",
+     "Check Ganze Werte; Edit Vorgabe; Combo Charakteristik; Check Senkrecht; Caption Knopf; "
+     "Check Mittelstellung einrastend; Caption Skale; Color Farbe; Spin Teilungen; "
+     "Spin Abstand; Spin Start; Combo Charakteristik; HOTKEYS 10; Caption Optionen; "
+     "Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"THexInput",
+     "Color Farbe; Color Hintergrund; Combo Bereich; Spin Vorgabe; HOTKEYS 10; "
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TBTAuswahlliste", "Combo Ausgang"},
+    {"TAuswahlliste",
+     "Color Farbe; Color Hintergrund; Spin Vorgabe; Caption Text; Memo Text; HOTKEYS 10; "
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TTastatur",
+     "Caption Farbe; Color Text; Color Hintergrund; Caption Schriftart; FontName Schriftart; "
+     "FontStyle Stil; HOTKEYS 5; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TFPRaendel",
+     "Color Rändelung; Color Rad; Check Waagerecht; HOTKEYS 10; Caption Optionen; "_utf8
+     "Edit Hinweistext; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TSetliste",
+     "Color Text; Color Hintergrund; HOTKEYS 10; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TPoti",
+     "Range Bereich; Edit Vorgabe; Spin Auflösung; Combo Charakteristik; Caption Knopf; "_utf8
+     "Combo Knopf; Color Zeiger; Check Mittelstellung einrastend; Caption Skale; Color Farbe; "_utf8
+     "Spin Teilungen; Spin Abstand; Spin Start; Combo Charakteristik; HOTKEYS 10; "_utf8
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TSlider",
+     "Range Bereich; Check Ganze Werte; Edit Vorgabe; Combo Charakteristik; Check Senkrecht; "
+     "Caption Knopf; Check Mittelstellung einrastend; Caption Skale; Color Farbe; "
+     "Spin Teilungen; Spin Abstand; Spin Start; Combo Charakteristik; HOTKEYS 10; "
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TNumEingabe",
+     "Color Farbe; Color Hintergrund; Edit Vorgabe; HOTKEYS 5; Caption Optionen; "
+     "Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TFPJoystick",
+     "Color Farbe; Color Hintergrund; Spin Vorgabe [X]; Spin Vorgabe [Y]; "_utf8
+     "Check Mittelstellung einrastend; Check Automatische Rückstellung; HOTKEYS 10; "_utf8
+     "Caption Optionen; Edit Hinweistext; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TStopUhr",
+     "Color Farbe; Color Hintergrund; HOTKEYS 10; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TSchaltUhr",
+     "Caption Alarm; DayTime Zeit; Combo Wochentag; Caption Farbe; Color Zeit; Color Alarm; "
+     "Color Hintergrund; HOTKEYS 5; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TTagesSchaltuhr", "form WochenUhr_Dlg"},
+    {"TWochenSchaltuhr", "form WochenUhr_Dlg"},
+    {"TBTAnd", "Combo Eingänge"_utf8},
+    {"TBTOr", "Combo Eingänge"_utf8},
+    {"TBTNand", "Combo Eingänge"_utf8},
+    {"TBTNor", "Combo Eingänge"_utf8},
+    {"TBTExor", "Combo Eingänge"_utf8},
+    {"TBTTaktgeber", "Spin Intervall [x100ms]; OPTIONS"},
+    {"TBTHiTakt", "Spin Frequenz [Hz]; OPTIONS"},
+    {"TBTMonoFlop", "Edit Dauer [s]; Check Retrigger; OPTIONS"},
+    {"TBTMonoFlopDyn", "Check Retrigger; OPTIONS"},
+    {"TBTOnOffDelay", "Spin Einschaltverzögerung [x 50ms]; Spin Ausschaltverzögerung [x 50ms]; OPTIONS"_utf8},
+    {"TBTVerzoegerung", "Spin Systemtakte; OPTIONS"},
+    {"TBTADC", "-Spin Auflösung [bit]; Range Bereich [min/max]; OPTIONS"_utf8},
+    {"TBTDAC", "-Spin Auflösung [bit]; Range Bereich [min/max]; OPTIONS"_utf8},
+    {"TBTRandom", "Combo Ausgang; Spin Bereich [min]; Spin Bereich [max]"},
+    {"TBTSound", "File Datei [*.wav]; OPTIONS"},
+    {"TBtSendMessage", "Combo Funktion [wparam]; OPTIONS"},
+    {"TBTFPActivate", "Spin Frontplatte #; Check Drucken; OPTIONS"},
+    {"TBTJump", "Edit Name"},
+    {"TBTJumpTarget", "Combo Sprung"},
+    {"TBTFest", "Edit Wert; OPTIONS"},
+    {"TRelaiskarte", "Combo LPT; -Check Zur Laufzeit einstellbar"},
+    {"TSerRelais", "Combo COM; -Spin Karten; -Check Zur Laufzeit einstellbar"},
+    {"TLPTInterface",
+     "Caption LPT1=0378 LPT2=0278 LPT3=03BC; Edit Adresse [LPT]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TK8056", "Combo COM; Spin Adresse (Karte); -Check Zur Laufzeit einstellbar"},
+    {"THT_USB_REL", "Spin Karte # [0..31]; -Check Zur Laufzeit einstellbar"},
+    {"TQuancom_USBREL8", "Combo Karte; Combo Typ; -Check Zur Laufzeit einstellbar"},
+    {"TSuper4Rel", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TText", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TLCD",
+     "Caption LPT1=0378 LPT2=0278 LPT3=03BC; Edit Adresse [LPT]; Caption LCD; "
+     "Dialog Konfiguration; -Check Zur Laufzeit einstellbar"},
+    {"TTCP",
+     "-Combo Typ; Edit Port [TCP]; Edit Host; Caption Übertragung; Spin Kanal; -Combo Signal; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TPureTCP",
+     "Caption TCP; -Combo Typ; Edit Host; Edit Port [TCP]; Caption RX; Combo Synchronisation; "
+     "Sync Trennzeichen; Spin Fest (n Bytes); Caption TX; Sync Rahmen; Caption Optionen; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TCW100",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TCW110",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TCW180",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TCW181",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TCW121",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TCW112",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TCW122",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TCW240B",
+     "Caption Host; Edit IP; Spin SNMP Port; Spin Request Delay [x 100ms]; Caption SNMP; "
+     "Edit Read Community; Edit Write Community; -Check Zur Laufzeit einstellbar"},
+    {"TJoystick", "Combo Joystick; -Check Zur Laufzeit einstellbar"},
+    {"TGamePad", "Combo Joystick; -Check Zur Laufzeit einstellbar"},
+    {"T8255Interface",
+     "Edit Basisadresse [hex]; -Caption Richtung; -Combo Port A; -Combo Port B; -Combo Port CL; "
+     "-Combo Port CH; -Check Zur Laufzeit einstellbar"},
+    {"TCOM_D", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TEasyBus",
+     "Combo COM; Combo Converter; Spin Adresse [0..255]; Combo Function; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TQuorinRelais", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_Qyr", "Spin Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TQuorinFreq",
+     "Combo COM; Caption ADC VREF; Combo SOURCE; Spin VREF [mV] ; Caption Konfiguration; "
+     "Check B0 = RESET input (Counter); Check B4 = ENABLE input (Counter) ; "
+     "Check B1 = SYNC/TRG input (Generator 2); Check D7 = CLOCK output (Gate); "
+     "Caption Optionen; Spin Request Delay [ms] ; -Check Zur Laufzeit einstellbar"},
+    {"TQuorinFreqNet",
+     "Caption UDP; Edit IP / Host; Edit Port; Dialog Ravlin / FREQ; Caption ADC VREF; "
+     "Combo SOURCE; Spin VREF [mV] ; Caption Konfiguration; Check B0 = RESET input (Counter); "
+     "Check B4 = ENABLE input (Counter) ; Check B1 = SYNC/TRG input (Generator 2); "
+     "Check D7 = CLOCK output (Gate); Caption Optionen; Spin Request Delay [ms] ; "
+     "Check Schreibzugriff verbieten; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_Multi",
+     "Combo COM; Caption ADC VREF; Combo SOURCE; Spin VREF [mV] ; Caption Optionen; "
+     "Spin Request Delay [ms] ; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_Garlo_NET",
+     "Caption UDP; Edit IP / Host; Edit Port; Dialog Ravlin / Garlo; Caption ADC VREF; "
+     "Combo SOURCE; Spin VREF [mV] ; Caption Optionen; Spin Request Delay [ms] ; "
+     "Check Schreibzugriff verbieten; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_Dadu", "Combo COM; Caption Optionen; Spin Request Delay [ms] ; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_Pindle_NET",
+     "Caption UDP; Edit IP / Host; Edit Port; Dialog Ravlin / Pindle; Caption Optionen; "
+     "Spin Request Delay [ms] ; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_AUX_NET",
+     "Caption UDP; Edit IP / Host; Edit Port; Dialog Ravlin / AUX; Caption Optionen; "
+     "Spin Request Delay [ms] ; Check Schreibzugriff verbieten; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TCH341A", "Spin Gerät; Combo Funktion; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBTStrPlus", "Combo Eingänge"_utf8},
+    {"TBTStrMux", "Combo Kanäle"_utf8},
+    {"TFP_Str_Edit",
+     "Color Farbe; Color Hintergrund; Edit Vorgabe; HOTKEYS 5; Caption Optionen; "
+     "Edit Hinweistext; -Check Zur Laufzeit einstellbar"},
+    {"TBTStrInfo", "Combo Info; OPTIONS"},
+    {"TBTStrFormat", "Format Format; OPTIONS"},
+    {"TBTStrParts", "Combo Trennzeichen; -Combo Ausgänge; OPTIONS"_utf8},
+    {"TBTStrBytes", "-Spin Eingänge; -Spin Ausgänge; OPTIONS"_utf8},
+    {"TBTStrCSV", "Combo Trennzeichen; -Combo Eingänge; OPTIONS"_utf8},
+    {"TBT_Str_Fest", "Edit String; OPTIONS"},
+    {"TBTHotkey_Senden", "Hotkey Hotkey; OPTIONS"},
+    {"TBTHotkey_Empfangen", "Hotkey Hotkey; OPTIONS"},
+    {"TBT_I2C_Master", "form I2C_Dlg"},
+    {"TELV_BAT", "Combo Gerät; Combo @Stop; -Check Zur Laufzeit einstellbar"_utf8},
+    {"THID_OAK", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_OptoIn", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Relais", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Pressure", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Feuchte", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Lux", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Distance", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Motion", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Tilt", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_Acc", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_MagR", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_420mA", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_10V", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOak_DIO", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TDLP_IOR4", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TUserInterface",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Kanäle; Spin Kanäle; Edit ASCII-Separator; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBMC_LIBADX", "Edit Open; Combo Function; Edit Index; Edit Range/Line; -Check Zur Laufzeit einstellbar"},
+    {"TELV_CSI8", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBTGain", "Edit Verstärkung; OPTIONS"_utf8},
+    {"TBTOffset", "Edit Offset; OPTIONS"},
+    {"TBTKorrekturtabelle", "form Korrekturtabelle"},
+    {"TBTTrigger", "Edit Schwelle; OPTIONS"},
+    {"TBTMittelwert", "Combo Abtastrate; Spin Anzahl der Messwerte zur Bildung des Mittelwertes; OPTIONS"},
+    {"TBTAnalogMux", "Combo Kanäle"_utf8},
+    {"TBTAnalogDemux", "Combo Kanäle"_utf8},
+    {"TBTFormel", "-Spin Eingänge; Edit Formel; OPTIONS"_utf8},
+    {"TBTAdd", "Combo Eingänge"_utf8},
+    {"TBTSub", "Combo Eingänge"_utf8},
+    {"TBTMul", "Combo Eingänge"_utf8},
+    {"TBTDiv", "Combo Eingänge"_utf8},
+    {"TBTIntegrierer", "Combo Abtastrate; OPTIONS"},
+    {"TBTDifferenzierer", "Combo Abtastrate; Caption Filter; Check Aktivieren; Edit Filter fo [Hz]; OPTIONS"},
+    {"TBTPT1", "Combo Abtastrate; OPTIONS"},
+    {"TBTPT2", "Combo Abtastrate; OPTIONS"},
+    {"TBTDT1", "Combo Abtastrate; Caption Filter; Check Aktivieren; Edit Filter fo [Hz]; OPTIONS"},
+    {"TBT_PI_Regler",
+     "Combo Abtastrate; Caption Ausgang; Range Grenze [min/max]; Caption Integration; "
+     "Edit Init; OPTIONS"},
+    {"TBT_PID_Regler",
+     "Combo Abtastrate; Caption Ausgang; Range Grenze [min/max]; Caption Integration; "
+     "Edit Init; Caption Filter; Check Aktivieren; Edit Filter fo [Hz]; OPTIONS"},
+    {"TBT_PD_Regler",
+     "Combo Abtastrate; Caption Ausgang; Range Grenze [min/max]; Caption Filter; "
+     "Check Aktivieren; Edit Filter fo [Hz]; OPTIONS"},
+    {"TBT_AnalogDelay", "Spin Verzögerung [x CLK]; OPTIONS"_utf8},
+    {"TBTMath", "Combo Funktion"},
+    {"TBTPolynom", "Spin n-Polynom"},
+    {"TBTMesswertRecorder",
+     "-Spin Kanäle; Edit Dateipräfix; Check Datei überschreiben; Check Zeit aufzeichnen; "_utf8
+     "Check Datum aufzeichnen; Caption Format; Format Kanal 1; OPTIONS"_utf8},
+    {"TBTSampler",
+     "-Spin Kanäle; Spin Abtastrate [ms]; Check Wiedergabeschleife; "_utf8
+     "Check Aufzeichnung in Datei; SaveFile Datei [*.smp]; OPTIONS"_utf8},
+    {"TDMMInterface", "-Combo Gerät; Combo COM; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TDMMStringInterface", "-Combo Gerät; Combo COM; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPCEInterface", "-Combo Gerät; Combo COM; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TTrumeter", "-Combo Gerät; Combo COM; -Check Zur Laufzeit einstellbar"_utf8},
+    {"THID_DMM", "-Combo Gerät; Combo Treiber [HID]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TLCR4080", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TAN80", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TIR365RF", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TMakro", "Edit Bezeichnung"},
+    {"TFP_Analyser",
+     "Caption Name; Edit Kanal 0; Edit Kanal 1; Edit Kanal 2; Edit Kanal 3; Edit Kanal 4; "
+     "Edit Kanal 5; Edit Kanal 6; Edit Kanal 7; Caption Farbe; Color Kanal 0; Color Kanal 1; "
+     "Color Kanal 2; Color Kanal 3; Color Kanal 4; Color Kanal 5; Color Kanal 6; Color Kanal 7; "
+     "Color Hintergrund; HOTKEYS 10; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TASCII_Display",
+     "Caption Farbe; Color Text; Color Hintergrund; Caption Schriftart; FontName Schriftart; "
+     "FontStyle Stil; HOTKEYS 5; Caption Optionen; Edit Hinweistext; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TBTBustreiber", "Combo Kanäle"_utf8},
+    {"TBTAdressdekoder", "-Combo Eingänge; Range Adressbereich [hex]; OPTIONS"_utf8},
+    {"TBTRAM", "form HexEditor"},
+    {"TBTROM", "form HexEditor"},
+    {"TBTPin", "Edit Bezeichnung"},
+    {"TBTFileRead", "File Datei [*.*]; OPTIONS"},
+    {"TBTFileReadLine", "File Datei [*.*]; OPTIONS"},
+    {"TBTFileWrite", "SaveFile Datei [*.*]; OPTIONS"},
+    {"TTop16", "Combo Gerät; Combo Funktion; Spin Kanal; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TCompuLab", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TCompulab_USB",
+     "Combo Gerät; Caption Modus; Combo DI0 .. DI3; Combo DI4 .. DI7; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TSios", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TWR64", "Combo COM; Caption Adresse; Spin Gerät; Spin Gruppe; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TRD30", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TRelInt", "Combo COM; Caption Adresse; Spin Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPIO32", "Edit Basisadresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TELVAnalyser",
+     "Caption LPT1=0378 LPT2=0278 LPT3=03BC; Edit Adresse [LPT]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TELVInterface", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TCSI7001",
+     "Caption LPT1=0378 LPT2=0278 LPT3=03BC; Edit Adresse [LPT]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TCSI7002", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TIO88", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TUIO88", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBMCMEMPIO",
+     "Edit Gerät [hex]; -Caption Richtung; -Combo Port A; -Combo Port B; -Combo Port CL; "_utf8
+     "-Combo Port CH; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBMCUSBPIO",
+     "Edit Gerät [hex]; -Caption Richtung; -Combo Port A; -Combo Port B; -Combo Port CL; "_utf8
+     "-Combo Port CH; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TWasco", "-Check Zur Laufzeit einstellbar; Combo Board; Combo Funktion; Combo Port"},
+    {"TRavar_USB_IO24",
+     "Combo COM; Caption Digital; Combo Port A; Combo Port B; Combo Port C; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TWarrior", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TWarrior56", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TUSBTolva", "Spin Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"THT_USB_32In32Out", "Spin Karte # [0..31]; -Check Zur Laufzeit einstellbar"},
+    {"TPMD1024",
+     "Combo Gerät (InstaCal Bd#); Caption Digital; Combo Port A; Combo Port B; Combo Port C; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TME1000", "Combo Karte; Combo Port; Combo Richtung; -Check Zur Laufzeit einstellbar"},
+    {"TFT_Intelligent", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TFT_IntelligentExtension", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TRoboInterface", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TQuancom_ReadDI",
+     "Caption QUANCOM QLIB; Combo Funktion; Caption Parameter (QLIB); Combo CardID; "
+     "Combo DevNo; Spin Channel; Spin Mode; Caption Optionen; -Check Zur Laufzeit einstellbar"},
+    {"TQuancom_WriteDO",
+     "Caption QUANCOM QLIB; Combo Funktion; Caption Parameter (QLIB); Combo CardID; "
+     "Combo DevNo; Spin Channel; Spin Mode; Caption Optionen; -Check Zur Laufzeit einstellbar"},
+    {"TQuancom_SpecialFunc", "Caption QUANCOM QLIB; Combo CardID; Combo DevNo; -Check Zur Laufzeit einstellbar"},
+    {"TDEDITEC_ReadDI",
+     "Caption DEDITEC DELIB; Combo Funktion; Caption Parameter (DELIB); Combo Interface; "
+     "Spin DevNo; Spin Channel; Caption Optionen; Spin Request Delay [ms]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TDEDITEC_WriteDO",
+     "Caption DEDITEC DELIB API; Combo Funktion; Caption Parameter (DELIB); Combo Interface; "
+     "Spin DevNo; Spin Channel; Caption Optionen; Spin Request Delay [ms]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TDEDITEC_Timeout",
+     "Caption Parameter (DELIB); Combo Interface; Spin DevNo; Spin Timeout [s]; "
+     "Caption Optionen; Spin Request Delay [ms]; -Check Zur Laufzeit einstellbar"},
+    {"TDEDITEC_SpecialCmd",
+     "Caption Parameter (DELIB); Combo Interface; Spin DevNo; -Check Zur Laufzeit einstellbar"},
+    {"TBTIntConv",
+     "Caption Input Integer Format; Combo Signed/Unsigned; Spin Bits; "
+     "Caption Output Integer Format; Combo Signed/Unsigned; Spin Bits"},
+    {"TBTIntOp", "Caption Integer Operation; Combo Operation"},
+    {"TBTIntCheckBit", "Caption Integer Bit; Combo Bit #"},
+    {"TBTIntBit", "Caption Integer Bit; Combo Bit #"},
+    {"TBTEmailSenden",
+     "Spin Eingänge; Caption SMTP; Edit Server; Edit Port; Combo Verschlüsselung; "_utf8
+     "Caption ACCOUNT; Edit Login name; Edit Password; Edit Email address; Caption MESSAGE; "_utf8
+     "Memo Empfänger; Memo Text; Memo Attachments; OPTIONS"_utf8},
+    {"TBTDLL", "form DLL-Import"},
+    {"TBTEXE", "File Datei [*.*]; File Parameter; Combo Fenster; EditCombo Aktion; OPTIONS"},
+    {"TOPC_DA2_ReadClient", "-Check Zur Laufzeit einstellbar"},
+    {"TOPC_DA2_WriteClient", "-Check Zur Laufzeit einstellbar"},
+    {"TDLP_IO8", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TModbusList", "Dialog Konfiguration; Check AutoWrite; Caption Optionen; -Check Zur Laufzeit einstellbar"},
+    {"TModbusTCP",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion Unsupported function 0; "_utf8
+     "Spin Start address; Spin Kanäle; Caption Optionen; Spin Unit ID; "_utf8
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbus_WriteSingleCoil",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 05 Write Single Coil; "
+     "Spin Start address; Caption Optionen; Spin Unit ID; Spin Response timeout [ms]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TModbus_ReadCoils",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 01 Read Coils; "_utf8
+     "Spin Start address; Spin Kanäle; Caption Optionen; Spin Unit ID; "_utf8
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbus_ReadDiscreteInputs",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 02 Read Discrete Inputs; "_utf8
+     "Spin Start address; Spin Kanäle; Caption Optionen; Spin Unit ID; "_utf8
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbus_ReadInputRegs",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 04 Read Input Registers; "_utf8
+     "Spin Start address; Spin Kanäle; Caption Optionen; Spin Unit ID; "_utf8
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbus_ReadRegs",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 03 Read Holding Registers; "_utf8
+     "Spin Start address; Spin Kanäle; Caption Optionen; Spin Unit ID; "_utf8
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbus_WriteSingleReg",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 06 Write Single Register; "
+     "Spin Start address; Caption Optionen; Spin Unit ID; Spin Response timeout [ms]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TModbus_WriteRegs",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; "_utf8
+     "Caption Funktion 16 Write Multiple Registers; Spin Start address; Spin Kanäle; "_utf8
+     "Caption Optionen; Spin Unit ID; Spin Response timeout [ms]; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbus_WriteCoils",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 15 Write Multiple Coils; "_utf8
+     "Spin Start address; Spin Kanäle; Caption Optionen; Spin Unit ID; "_utf8
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbusRTU",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Funktion Unsupported function 0; Spin Start address; Spin Kanäle; "_utf8
+     "Caption Optionen; Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbusRTU_WriteSingleCoil",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Funktion 05 Write Single Coil; Spin Start address; Caption Optionen; "
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"},
+    {"TModbusRTU_ReadCoils",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Funktion 01 Read Coils; Spin Start address; Spin Kanäle; Caption Optionen; "_utf8
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbusRTU_ReadDiscreteInputs",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Funktion 02 Read Discrete Inputs; Spin Start address; Spin Kanäle; "_utf8
+     "Caption Optionen; Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbusRTU_ReadInputRegs",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Funktion 04 Read Input Registers; Spin Start address; Spin Kanäle; "_utf8
+     "Caption Optionen; Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbusRTU_ReadRegs",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Funktion 03 Read Holding Registers; Spin Start address; Spin Kanäle; "_utf8
+     "Caption Optionen; Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbusRTU_WriteSingleReg",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Funktion 06 Write Single Register; Spin Start address; Caption Optionen; "
+     "Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"},
+    {"TModbusRTU_WriteRegs",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Funktion 16 Write Multiple Registers; Spin Start address; Spin Kanäle; "_utf8
+     "Caption Optionen; Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TModbusRTU_WriteCoils",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
+     "Caption Funktion 15 Write Multiple Coils; Spin Start address; Spin Kanäle; "_utf8
+     "Caption Optionen; Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TIBP", "Combo COM; -Spin Kanäle; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TOpenLayer_AD",
+     "Combo Gerät; Caption A/D Subsystem; Spin Subsystem #; Spin Kanäle; Combo Modus; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TOpenLayer_DA",
+     "Combo Gerät; Caption D/A Subsystem; Spin Subsystem #; Spin Kanäle; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TOpenLayer_DOUT",
+     "Combo Gerät; Caption Digital OUT Subsystem; Spin Subsystem #; Combo Port; Spin Kanäle; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TOpenLayer_DIN",
+     "Combo Gerät; Caption Digital IN Subsystem; Spin Subsystem #; Combo Port; Spin Kanäle; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TOpenLayer_CT",
+     "Combo Gerät; Caption Counter/Timer Subsystem; Spin Subsystem #; Combo Mode; "_utf8
+     "Combo Clock Source; Combo Gate Type; Combo Cascade; Combo Pulse Type; "_utf8
+     "Caption Edge-to-edge measurement; Combo Start Edge; Combo Stop Edge; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TMIDIInterface", "Edit Name; Caption MIDI; Combo Ausgang; -Combo MSG; -Check Zur Laufzeit einstellbar"},
+    {"TMIDIReceiveInterface",
+     "Edit Name; Caption MIDI; Combo Eingang; -Combo MSG; -Caption Filter; -Check Channel; "
+     "-Check Note; -Check Zur Laufzeit einstellbar"},
+    {"TMIDIThruInterface", "Caption MIDI; Combo Eingang; Combo Thru to; -Check Zur Laufzeit einstellbar"},
+    {"TBTAudioTrigger", "Combo Eingang; OPTIONS"},
+    {"TwPort", "Edit Adresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TrPort", "Edit Adresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TrPort16", "Edit Adresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TwPort16", "Edit Adresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TComByteSenden",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Optionen; Sync Rahmen; -Check Zur Laufzeit einstellbar"},
+    {"TComBytefolgeSenden",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Optionen; Dialog Abfolgen; Sync Rahmen; -Check Zur Laufzeit einstellbar"},
+    {"TComZahlSenden",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Optionen; Format Format; Sync Rahmen; -Check Zur Laufzeit einstellbar"},
+    {"TComStringSenden",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Optionen; Sync Rahmen; -Check Zur Laufzeit einstellbar"},
+    {"TComStringEmpfangen",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Optionen; Sync Trennzeichen; -Check Zur Laufzeit einstellbar"},
+    {"TComByteEmpfangen",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Optionen; -Check Zur Laufzeit einstellbar"},
+    {"TComZahlEmpfangen",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Optionen; Sync Trennzeichen; -Check Zur Laufzeit einstellbar"},
+    {"TComControl", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TComRequestResponse",
+     "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "
+     "Caption Request; Sync Rahmen; Caption Response; Sync Trennzeichen; Caption Optionen; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"THygrotecInterface", "-Combo Gerät; Combo COM; -Check Zur Laufzeit einstellbar"_utf8},
+    {"THT_Feuchte", "Combo COM; Spin Kanäle; -Check Zur Laufzeit einstellbar"_utf8},
+    {"THT_Wetter", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"THT_Temp16", "Combo COM; Spin Kanäle; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TWatchdogRel",
+     "Caption LPT1=0378 LPT2=0278 LPT3=03BC; Edit Adresse [LPT]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TBMC_PC20",
+     "Edit Gerät; Caption Spannung; Combo Bereich [Jumper]; -Caption Richtung; "_utf8
+     "-Combo Digital [01..08]; -Combo Digital [09..16]; -Combo Digital [17..24]; "_utf8
+     "-Combo Digital [25..32]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBMCMEMADFO", "Edit Gerät [hex]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBMC_AD25A", "Edit Adresse (IP); Caption Spannung; Combo Bereich; -Check Zur Laufzeit einstellbar"},
+    {"TAD16f", "Edit Open; -Check Zur Laufzeit einstellbar"},
+    {"TM232",
+     "Combo COM; -Caption I/O (Digital); -Combo Digital 0; -Combo Digital 1; -Combo Digital 2; "
+     "-Combo Digital 3; -Combo Digital 4; -Combo Digital 5; -Combo Digital 6; -Combo Digital 7; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TADS12",
+     "Caption COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8; Edit Adresse [COM]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TADS12_API", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TADA8", "Edit Basisadresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TADA162", "Edit Basisadresse [hex]; Combo Auflösung; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TWettersensor", "Combo COM; -Combo Sensor; Spin Adresse; -Check Zur Laufzeit einstellbar"},
+    {"TUAD8", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TUDA7", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TLTC2400", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TELV_SLA1", "Caption BAUDRATE => 9600; Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TSerai18",
+     "Caption COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8; Edit Adresse [COM]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TSerai18_API", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TSerai610",
+     "Caption COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8; Edit Adresse [COM]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TSerai610_API", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TSerai812",
+     "Caption COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8; Edit Adresse [COM]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TSerai812_API", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TSerai812_USB", "Combo Gerät; Combo Port C; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TAD210", "Combo COM; Caption Optionen; Spin Request Delay [ms] ; -Check Zur Laufzeit einstellbar"},
+    {"TSartoriusInterface", "-Combo Gerät; Combo COM; -Check Zur Laufzeit einstellbar"_utf8},
+    {"T8KanalInterface",
+     "Caption COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8; Edit Adresse [COM]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"T8KanalInterface_API", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TP500", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TMotech_LPS305", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TVoltcraft_MXG9810A", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TVoltcraft_Digi35CPU", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TVoltcraft_AD_USB3", "Spin Gerät #; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TVoltcraft_AD_USB4", "Spin Gerät #; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPSVC", "Combo COM; Check Auto OFF; -Check Zur Laufzeit einstellbar"},
+    {"THTronic_USB_Modul", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"THTronic_BT_Modul", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"THTronic_HB627", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"THTronic_HB628", "Combo COM; Check Watchdog [3s]; -Check Zur Laufzeit einstellbar"},
+    {"TChromoFlex", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TLabJack_U12", "Edit Local ID (LJControlPanel); -Check Zur Laufzeit einstellbar"},
+    {"TLabJack_UE9",
+     "Caption (@USB: Local ID)   (@Ethernet: IP); Edit Adresse (->LJControlPanel); "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TLabJack_UE9_Timer_Counter",
+     "Caption (@USB: Local ID)   (@Ethernet: IP); Edit Adresse (->LJControlPanel); "
+     "Caption Timers; Spin Number of timers enabled; Caption Timer clock; Combo Base; "
+     "Spin Divisor; Caption Timer mode; Combo Timer 0; Combo Timer 1; Combo Timer 2; "
+     "Combo Timer 3; Combo Timer 4; Combo Timer 5; Caption Counter; Check Counter 0 enabled; "
+     "Check Counter 1 enabled; -Check Zur Laufzeit einstellbar"},
+    {"TLabJack_U3",
+     "Caption Local ID; Edit Adresse (->LJControlPanel); Caption Timers; "
+     "Spin Number of timers enabled; Combo Pin offset; Caption Timer clock; Combo Base; "
+     "Spin Divisor; Caption Timer mode; Combo Timer 0; Combo Timer 1; Caption Counter; "
+     "Check Counter 0 enabled; Check Counter 1 enabled; -Check Zur Laufzeit einstellbar"},
+    {"TLabJack_U6",
+     "Caption Local ID; Edit Adresse (->LJControlPanel); Caption Timers; "
+     "Spin Number of timers enabled; Combo Pin offset; Caption Timer clock; Combo Base; "
+     "Spin Divisor; Caption Timer mode; Combo Timer 0; Combo Timer 1; Combo Timer 2; "
+     "Combo Timer 3; Caption Counter; Check Counter 0 enabled; Check Counter 1 enabled; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TK8000", "Combo Port [LPT]; Combo Karte; -Check Zur Laufzeit einstellbar"},
+    {"TK8000N", "Edit Adresse [hex]; Combo Karte; -Check Zur Laufzeit einstellbar"},
+    {"TK8055", "Spin Adresse [0..3]; -Check Zur Laufzeit einstellbar"},
+    {"TK8061", "Spin Adresse [0..7]; -Check Zur Laufzeit einstellbar"},
+    {"THT_USB_8841", "Spin Karte # [0..31]; Combo Modus; -Check Zur Laufzeit einstellbar"},
+    {"TAD12LC", "Edit Basisadresse [hex]; Combo Analog; Combo Digital; -Check Zur Laufzeit einstellbar"},
+    {"TOpto3", "Edit Basisadresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TDAC4", ""},
+    {"TADGVT", "Edit Basisadresse [hex]; Combo Bereich; -Check Zur Laufzeit einstellbar"},
+    {"TPCIAnalogkarte",
+     "-Combo Typ; Edit Basisadresse [hex]; Combo Bereich [Jumper]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TPCIDigitalkarte", "-Combo Typ; Edit Basisadresse [hex]; -Check Zur Laufzeit einstellbar"},
+    {"TVModul", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TVModulUSB", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TVModulAD", "Combo COM; Combo Bereich [Jumper]; -Check Zur Laufzeit einstellbar"},
+    {"TVModulADUSB", "Combo COM; Combo Bereich [Jumper]; -Check Zur Laufzeit einstellbar"},
+    {"TCounter1", "Edit Basisadresse [hex]; Combo Oszillator; -Check Zur Laufzeit einstellbar"},
+    {"TDAC416", "Edit Basisadresse [hex]; Combo Bereich; Combo Modus; -Check Zur Laufzeit einstellbar"},
+    {"TxcomUSB", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TMini_Counter", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TMini_DAC", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TMini_IO", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TMini_Proto", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TMini_AD", "Combo COM; Combo Bereich [Jumper]; -Check Zur Laufzeit einstellbar"},
+    {"TOpto4Out", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TOpto4In", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TPMD1008",
+     "Combo Gerät (InstaCal Bd#); Caption Digital; Combo Port A; Combo Port B; Combo Port C; "_utf8
+     "Caption Analog; Combo Modus; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD1208LS",
+     "Combo Gerät (InstaCal Bd#); Caption Digital; Combo Port A; Combo Port B; Caption Analog; "_utf8
+     "Combo Modus; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD1208FS",
+     "Combo Gerät (InstaCal Bd#); Caption Digital; Combo Port A; Combo Port B; Caption Analog; "_utf8
+     "Combo Modus; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD1408FS",
+     "Combo Gerät (InstaCal Bd#); Caption Digital; Combo Port A; Combo Port B; Caption Analog; "_utf8
+     "Combo Modus; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD1608", "Combo Gerät (InstaCal Bd#); -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD_Temp", "Combo Gerät (InstaCal Bd#); -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD_RLTempAI", "Combo Gerät (InstaCal Bd#); -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD_RL5201", "Combo Gerät (InstaCal Bd#); -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD_RL5203", "Combo Gerät (InstaCal Bd#); -Check Zur Laufzeit einstellbar"_utf8},
+    {"TPMD_31xx", "Combo Gerät (InstaCal Bd#); -Check Zur Laufzeit einstellbar"_utf8},
+    {"TME94", "Combo Karte; -Check Zur Laufzeit einstellbar"},
+    {"TME95", "Combo Karte; -Check Zur Laufzeit einstellbar"},
+    {"TME96", "Combo Karte; -Check Zur Laufzeit einstellbar"},
+    {"TME630", "Spin Board number; -Check Zur Laufzeit einstellbar"},
+    {"TME1400", "Combo Karte; Combo Port; Combo Richtung; -Check Zur Laufzeit einstellbar"},
+    {"TME8100", "Combo Karte; Combo Port; Combo Richtung; Combo Modus; -Check Zur Laufzeit einstellbar"},
+    {"TME8254",
+     "Combo Typ; Combo Karte; Combo Zähler; Combo Modus; Combo Source; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TME4600",
+     "Combo Karte; Caption A/D; Spin Kanäle; Caption Richtung; Combo Port A; Combo Port B; "_utf8
+     "Combo Port C; Combo Port D; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBMCMEMADDA", "Edit Gerät [hex]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TBMC_USB_AD12", "Edit Gerät [hex]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TIDSInterface",
+     "Combo Device; Combo Subdevice; Combo Mode; Combo Dir0; Combo Dir1; Combo Dir2; "
+     "Combo Dir3; Combo Mode; Combo Clock source; -Check Zur Laufzeit einstellbar"},
+    {"TBK1856D", "Combo COM; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_IFK", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_TEMP", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_ACCEL", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_Servo", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_AdvancedServo", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_Encoder", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_Spatial", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TPhidgets_Motor", "Edit Seriennummer; -Check Zur Laufzeit einstellbar"},
+    {"TNetAVRTCP",
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Optionen; Spin Request Delay [ms]; "
+     "Spin Vref [mV]; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_DAC", "Spin Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TQUORIN_ADC",
+     "Spin Gerät; Caption Optionen; Spin REFCMP [mV]; Spin Request Delay [ms]; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+    {"TQUORIN_ADC_PT100",
+     "Spin Gerät; Caption Optionen; Spin Request Delay [ms]; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TQUORIN_Kalvo",
+     "Combo COM; Dialog Konfiguration; Check Auto-Upload; Caption Optionen; "
+     "Spin Request Delay [ms] ; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_KalvoNET",
+     "Dialog Konfiguration; Check Auto-Upload; Caption Optionen; Spin Request Delay [ms] ; "
+     "Check Schreibzugriff verbieten; -Check Zur Laufzeit einstellbar"},
+    {"TQUORIN_Mardo",
+     "Dialog Konfiguration; Caption Optionen; Spin Request Delay [ms] ; "
+     "Check Schreibzugriff verbieten; -Check Zur Laufzeit einstellbar"},
+    {"TQuancom_WriteDA",
+     "Caption QUANCOM QLIB; Combo Funktion; Caption Parameter (QLIB); Combo CardID; "
+     "Combo DevNo; Spin Channel; Spin Mode; Caption Optionen; -Check Zur Laufzeit einstellbar"},
+    {"TQuancom_ReadAD",
+     "Caption QUANCOM QLIB; Combo Funktion; Caption Parameter (QLIB); Combo CardID; "
+     "Combo DevNo; Spin Channel; Spin Mode; Caption Optionen; -Check Zur Laufzeit einstellbar"},
+    {"TDEDITEC_WriteDA",
+     "Caption DEDITEC DELIB; Combo Funktion; Caption Parameter (DELIB); Combo Interface; "
+     "Spin DevNo; Spin Channel; Combo Mode; Caption Optionen; Spin Request Delay [ms]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TDEDITEC_ReadAD",
+     "Caption DEDITEC DELIB; Combo Funktion; Caption Parameter (DELIB); Combo Interface; "
+     "Spin DevNo; Spin Channel; Combo Mode; Caption Optionen; Spin Request Delay [ms]; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TETDL_ReadDI",
+     "Caption ETDL; Edit IP; Spin Module; Caption Optionen; Spin Request Delay [ms] ; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TETDL_WriteDO",
+     "Caption ETDL; Edit IP; Spin Module; Caption Optionen; Spin Request Delay [ms] ; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TETDL_ReadAI",
+     "Caption ETDL; Edit IP; Spin Module; Spin Type; Spin Channel; Caption Optionen; "
+     "Spin Request Delay [ms] ; -Check Zur Laufzeit einstellbar"},
+    {"TBTHardware", ""},
+    {"TSkale",
+     "Combo Orientierung; Spin Teilungen; Spin Abstand; Spin Start; Color Farbe; "
+     "Color Hintergrund; -Check Zur Laufzeit einstellbar"},
+    {"TBeschriftung",
+     "Edit Text; FontName Schriftart; FontStyle Stil; Color Farbe; Combo Ausrichtung; "
+     "-Check Zur Laufzeit einstellbar"},
+    {"TRahmen", "Combo Stil; Combo Linie; -Check Zur Laufzeit einstellbar"},
+    {"TLogo", "File Bitmap; Check Grösse 1:1; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TFlaeche",
+     "Combo Stil; Spin Stiftbreite; Color Stiftfarbe; Color Füllfarbe; "_utf8
+     "-Check Zur Laufzeit einstellbar"_utf8},
+};
+
+// Captions that stay German in English and French, as their descriptions keep them.
+const std::set<std::string> KeptGerman = {
+    "Server",   // the e-mail component's dialog is untranslated but for four rows
+};
+
+struct TExpected {
+    std::vector<std::string> Edit, Running;
+};
+
+TExpected Expand(const char* rows)
+{
+    std::vector<std::string> all;
+    std::stringstream list{std::string(rows)};
+    for (std::string row; std::getline(list, row, ';');) {
+        row.erase(0, row.find_first_not_of(' '));
+        if (row == "OPTIONS") {
+            for (const char* option : {"Caption Optionen", "Edit Name", "Check Zur Laufzeit einstellbar"})
+                all.push_back(std::string("-") + option);
+        } else if (row.rfind("HOTKEYS ", 0) == 0) {
+            all.push_back("Caption Hotkeys");
+            for (int n = 1; n <= std::stoi(row.substr(8)); ++n)
+                all.push_back("Hotkey Hotkey " + std::to_string(n));
+        } else {
+            all.push_back(row);
+        }
+    }
+    TExpected expected;
+    for (const std::string& row : all) {
+        const bool hidden = row.front() == '-';
+        expected.Edit.push_back(hidden ? row.substr(1) : row);
+        if (!hidden)
+            expected.Running.push_back(row);
+    }
+    return expected;
+}
+
+// The kind of a row: its editor's class without "T" and "PropEditor".
+std::string Kind(const TPropEditor& editor)
+{
+    std::string name = editor.metaObject()->className();
+    name.erase(0, 1);
+    name.erase(name.rfind("PropEditor"));
+    return name;
+}
+
+std::string Joined(const std::vector<std::string>& rows)
+{
+    std::string text;
+    for (const std::string& row : rows)
+        text += (text.empty() ? "" : "; ") + row;
+    return text;
+}
+
+// The German term of a caption or of its head (before " [", " (" or a
+// number), when the term table holds one: its text in the language.
+std::string OwnTerm(const std::string& caption, Integer language)
+{
+    std::vector<std::string> heads{caption};
+    for (const char* end : {" [", " (", " #"})
+        if (const auto at = caption.find(end); at != std::string::npos)
+            heads.push_back(caption.substr(0, at));
+    if (const auto space = caption.rfind(' '); space != std::string::npos &&
+                                                caption.find_first_not_of("0123456789", space + 1) == std::string::npos)
+        heads.push_back(caption.substr(0, space));
+    for (const std::string& head : heads)
+        for (const TTranslation& term : TermTable())
+            if (AnsiToQString(term.Text[0]).toStdString() == head)
+                return AnsiToQString(term.Text[language]).toStdString() == head ? std::string() : head;
+    return {};
+}
+
+class SettingsRowsTest : public TInstalledDevicesFixture {
+protected:
+    // The rows of the sheets an opener shows, "Kind Caption" each; a window
+    // other than the sheet is named by its object name, else its title.
+    static std::vector<std::string> Rows(const std::function<void()>& open)
+    {
+        std::vector<std::string> rows;
+        TModalHook questions(std::vector<TModalAnswer>{});
+        const TFormHook::TAction list = [&](TModalForm& form) {
+            auto* sheet = dynamic_cast<TDefault_Dlg*>(&form);
+            if (!sheet) {
+                const QString name = form.objectName().isEmpty() ? form.windowTitle() : form.objectName();
+                rows.push_back("form " + name.toStdString());
+                return;
+            }
+            for (const auto& row : sheet->Props->Rows)
+                rows.push_back(Kind(*row->Editor) + " " + row->Editor->CaptionText().toStdString());
+        };
+        TFormHook forms(std::vector<TFormHook::TAction>(4, list));
+        open();
+        return rows;
+    }
+};
+
+TEST_F(SettingsRowsTest, EveryClassShowsTheRowsItsDescriptionGives)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    std::map<std::string, TExpected> expected;
+    for (const TSheet& sheet : Sheets)
+        EXPECT_TRUE(expected.emplace(sheet.Class, Expand(sheet.Rows)).second) << sheet.Class;
+
+    std::vector<std::string> differences;
+    // The German rows of each sheet and mode, for the other languages.
+    std::map<std::pair<std::string, int>, std::vector<std::string>> german;
+    std::set<std::string> opened;
+    for (Integer language : {0, 1, 2}) {
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        ASSERT_EQ(LanguageIndex, language);
+        auto& panel = static_cast<TFrontplatte&>(*form.Frontplatte);
+        const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            opened.insert(name);
+            const auto found = expected.find(name);
+            for (const int mode : {0, 1, 2}) {
+                SimulationRunning = mode > 0;
+                RunOnlyMode = mode == 2;
+                if (element)
+                    element->userEdit = mode == 0;
+                const std::vector<std::string> rows = Rows([&] { element ? element->EditProperties() : object->EditProperties(); });
+                SimulationRunning = false;
+                RunOnlyMode = false;
+                if (element)
+                    element->userEdit = true;
+                static const char* const modes[] = {"edit mode", "running", "run-only"};
+                const std::string where = name + " (" + modes[mode] + ", language " + std::to_string(language) + ")";
+                if (language == 0) {
+                    german[{name, mode}] = rows;
+                    if (found == expected.end()) {
+                        differences.push_back(where + ": not in the table: " + Joined(rows));
+                        continue;
+                    }
+                    const auto& want = mode == 0 ? found->second.Edit : found->second.Running;
+                    if (rows != want)
+                        differences.push_back(where + ": " + Joined(rows) + "\n    instead of " + Joined(want));
+                    continue;
+                }
+                const auto& rowsDe = german[{name, mode}];
+                if (rows.size() != rowsDe.size()) {
+                    differences.push_back(where + ": " + Joined(rows) + "\n    against German " + Joined(rowsDe));
+                    continue;
+                }
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const std::string kind = rowsDe[i].substr(0, rowsDe[i].find(' '));
+                    if (rows[i].substr(0, rows[i].find(' ')) != kind)
+                        differences.push_back(where + ": row " + rows[i] + " against German " + rowsDe[i]);
+                    else if (rows[i] == rowsDe[i] && kind != "form") {
+                        const std::string caption = rows[i].substr(kind.size() + 1);
+                        if (!KeptGerman.count(caption) && !OwnTerm(caption, language).empty())
+                            differences.push_back(where + ": row " + rows[i] + " reads German");
+                    }
+                }
+            }
+        };
+        std::set<std::string> elements;
+        for (const TClassInfo* info : ComponentClassTable()) {
+            const AnsiString className = info->Name;
+            std::unique_ptr<TBauteil> source(CreateLibraryObject(className));
+            if (className == "TMakro") {   // a macro comes from its file, with its board: only its name row
+                check(className, source.get(), nullptr);
+                continue;
+            }
+            TMemoryStream stream;
+            WritePlacingStream(*source, stream);
+            form.MainBoard->PasteFromStream(stream, FileVersion);
+            form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
+            // The component follows its pins' stubs in the board's list.
+            TIOBauteil* placed = nullptr;
+            for (auto it = form.MainBoard->Objects.rbegin(); !placed && it != form.MainBoard->Objects.rend(); ++it)
+                placed = dynamic_cast<TIOBauteil*>(*it);
+            ASSERT_NE(placed, nullptr) << className;
+            if (placed->HasPropertyDialog)
+                check(className, placed, nullptr);
+            if (auto* element = dynamic_cast<TFP_Element*>(placed->PanelElement);
+                element && elements.insert(element->ClassName()).second)
+                check(element->ClassName(), nullptr, element);
+        }
+        // The panel's own elements; another suite of this executable
+        // registers an element class of its own.
+        for (const TClassInfo* info : RegisteredClasses())
+            if (info->Create && info->InheritsFrom(TFP_Element::StaticClass()) &&
+                !info->InheritsFrom(TDesign::StaticClass()) && !elements.count(info->Name) &&
+                std::string_view(info->Name) != "TStateElement") {
+                auto* element = dynamic_cast<TFP_Element*>(panel.Root->AddElement(info->Name));
+                ASSERT_NE(element, nullptr) << info->Name;
+                check(info->Name, nullptr, element);
+            }
+        form_.reset();
+        ResetGlobals();
+    }
+    for (const TSheet& sheet : Sheets)
+        if (!opened.count(sheet.Class))
+            differences.push_back(std::string(sheet.Class) + ": no sheet");
+    EXPECT_EQ(differences, std::vector<std::string>{});
+}
+
+} // namespace
