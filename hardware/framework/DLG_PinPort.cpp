@@ -141,10 +141,10 @@ void TPinEdit::ShowPort(Integer index)
     filling_ = true;
     std::vector<AnsiString> names;
     for (std::size_t i = 0; i < count; ++i)
-        names.push_back(port->Pins[i]->ShortName);
+        names.push_back(port->ChannelAt(i).ShortName);
     PinGrid->SetRows(names);
     for (std::size_t i = 0; i < count; ++i)
-        PinGrid->SetCellText(Integer(i), port->Pins[i]->Description);
+        PinGrid->SetCellText(Integer(i), port->ChannelAt(i).Description);
     PinGrid->setEnabled(count > 0);
     editedRow_ = -1;
     if (count > 0)
@@ -154,7 +154,7 @@ void TPinEdit::ShowPort(Integer index)
     if (count == 0) {
         ShowPin(nullptr);
     } else {
-        ShowPin(port->Pins[0].get());
+        ShowPin(port->PinAt(0));
         editedRow_ = 0;
     }
 }
@@ -166,7 +166,7 @@ void TPinEdit::StoreDescriptions()
         return;
     const std::size_t count = std::min(port->Pins.size(), std::size_t(PinGrid->rowCount()));
     for (std::size_t i = 0; i < count; ++i)
-        port->Pins[i]->Description = PinGrid->CellText(Integer(i));
+        port->ChannelAt(i).Description = PinGrid->CellText(Integer(i));
 }
 
 void TPinEdit::GridRowChanged(Integer row)
@@ -177,7 +177,7 @@ void TPinEdit::GridRowChanged(Integer row)
     if (editedRow_ >= 0)
         StoreDescriptions();
     editedRow_ = row;
-    ShowPin(port->Pins[std::size_t(row)].get());
+    ShowPin(port->PinAt(row));
 }
 
 void TPinEdit::ShowPin(TPin* channel)

@@ -311,7 +311,7 @@ TIOInterface::TStoredNames::TStoredNames(const TIOPort& port) : name_{port.Store
     // By index: a driver may have made its channels anew after the record.
     for (std::size_t i = 0; i < port.Pins.size() && i < port.StoredPinNames.size(); ++i) {
         const auto& [description, shortName] = port.StoredPinNames[i];
-        pins_.push_back({{description, port.Pins[i]->Description}, {shortName, port.Pins[i]->ShortName}});
+        pins_.push_back({{description, port.ChannelAt(i).Description}, {shortName, port.ChannelAt(i).ShortName}});
     }
 }
 
@@ -326,8 +326,8 @@ void TIOInterface::TStoredNames::Write(TIOPort& port, bool own, TStream& stream,
     };
     take(port.PortName, name_);
     for (std::size_t i = 0; i < port.Pins.size() && i < pins_.size(); ++i) {
-        take(port.Pins[i]->Description, pins_[i].first);
-        take(port.Pins[i]->ShortName, pins_[i].second);
+        take(port.ChannelAt(i).Description, pins_[i].first);
+        take(port.ChannelAt(i).ShortName, pins_[i].second);
     }
     const auto restore = [&given] {
         for (auto& [text, value] : given)

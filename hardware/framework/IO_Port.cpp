@@ -29,6 +29,10 @@ constexpr Integer ChannelFieldsVersion = 1;
 // More channels than any port has; a record asking for more is damaged.
 constexpr Integer MaxStoredChannels = 4096;
 
+// Reads of the performance counter a busy wait allows per millisecond: a read
+// takes some 20 ns, so a running counter always ends the wait first.
+constexpr double BusyWaitReadsPerMs = 200000;
+
 // NaN sorts last, so a history holding one still has a strict order.
 bool ValueBefore(Extended a, Extended b)
 {
@@ -234,6 +238,14 @@ TPin* TIOPort::PinAt(Integer i) const
     return i >= 0 && static_cast<std::size_t>(i) < Pins.size() ? Pins[static_cast<std::size_t>(i)].get() : nullptr;
 }
 
+TPin& TIOPort::ChannelAt(Integer i) const
+{
+    if (TPin* pin = PinAt(i))
+        return *pin;
+    blank_ = TPin();
+    return blank_;
+}
+
 Integer TIOPort::getPinCount() const
 {
     return static_cast<Integer>(Pins.size());
@@ -406,10 +418,17 @@ void TIOPort::WaitMs(double ms)
     const Int64 frequency = QueryPerformanceFrequency();
     const Int64 start = QueryPerformanceCounter();
     const double span = std::fabs(ms);
+    // A busy wait also counts its reads of the counter, far more than a real
+    // counter allows in the time: a counter that stands still ends it too.
+    const double spins = span * BusyWaitReadsPerMs + 1;
+    double spun = 0;
     for (Int64 now = start; static_cast<double>(now - start) / static_cast<double>(frequency) * 1000.0 < span && Running;
          now = QueryPerformanceCounter()) {
-        if (ms <= 0)
+        if (ms <= 0) {
+            if (++spun > spins)
+                break;
             continue;
+        }
         if (OnIdle)
             OnIdle();
         if (!NoMessagePump)

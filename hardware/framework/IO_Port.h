@@ -182,9 +182,18 @@ public:
     Cardinal GetPinsAsMask32() const;
     Word GetPortChangedMask16();
 
-protected:
+    // A driver reaches its channels only through these: a record may bring
+    // any channel count, and an index outside the list must not crash a run.
     // The channel at i; nullptr outside the list.
     TPin* PinAt(Integer i) const;
+    // The channel at i; outside the list a blank channel of the port's own,
+    // cleared at each such call: it reads 0 and what is written to it goes
+    // nowhere.
+    TPin& ChannelAt(Integer i) const;
+    TPin& LastChannel() const { return ChannelAt(static_cast<Integer>(Pins.size()) - 1); }
+
+private:
+    mutable TPin blank_;
 };
 
 // The standard ports; their names follow LanguageIndex when created.

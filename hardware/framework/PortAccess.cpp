@@ -8,6 +8,7 @@
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Dialogs.h"
 #include "platform/PortIO.h"
+#include "platform/Stream.h"
 
 #include <cerrno>
 
@@ -121,7 +122,7 @@ bool TNT40::Granted(Word port) const
 
 bool TPortAccess::Direct(Integer port, Integer count) const
 {
-    if (port < LowestPort || port < first_ || port + count - 1 > last_ || port < 0 || port + count - 1 > 0xFFFF)
+    if (port < LowestPort || port < first_ || port > PortSpaceEnd - count + 1 || port + count - 1 > last_)
         return false;
     for (Integer k = 0; k < count; ++k)
         if (!NT40Driver.Granted(Word(port + k)))
@@ -131,7 +132,7 @@ bool TPortAccess::Direct(Integer port, Integer count) const
 
 TPortIO* TPortAccess::Library(Integer port, Integer count) const
 {
-    return library_ && port >= LowestPort && port + count - 1 <= 0xFFFF ? PortDll() : nullptr;
+    return library_ && port >= LowestPort && port <= PortSpaceEnd - count + 1 ? PortDll() : nullptr;
 }
 
 Byte TPortAccess::PortReadByte(Integer port) const
@@ -174,7 +175,18 @@ Integer TTVicInterface::claimPortRange()
 {
     if (Address < LowestPort)
         return PortAddressNotSet;
+    if (Address > PortSpaceEnd - PortSpan + 1)
+        return EINVAL;
     return NT40Driver.SetPortRange(Address, Address + PortSpan - 1, true);
+}
+
+void TTVicInterface::readFromStream(TStream& stream, TReader& reader)
+{
+    TIOInterface::readFromStream(stream, reader);
+    // The settings give four hex digits: an address beyond the port space
+    // is a damaged record, and the ports' offsets from it would overflow.
+    if (Address > PortSpaceEnd)
+        throw EReadError(SInvalidPropertyValue);
 }
 
 void TTVicInterface::SimStart()
@@ -183,7 +195,7 @@ void TTVicInterface::SimStart()
     NT40Driver.OpenDevice();
     if (claimPortRange() == 0) {
         Access.Grant(Address, Address + PortSpan - 1);
-    } else if (Address >= LowestPort) {
+    } else if (Address >= LowestPort && Address <= PortSpaceEnd) {
         // The library reaches every port, but only once its driver opened.
         if (LoadPortDll() && PortDll()->SetAccess(0, 0xFFFF, true) == 0)
             Access.UseLibrary(true);

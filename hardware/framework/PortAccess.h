@@ -18,6 +18,8 @@ inline constexpr Integer PortDeviceNotOpen = 9997;
 // lives there, but the system's DMA, interrupt and timer controllers do. No
 // device claims or reaches a port below it, whatever its address says.
 inline constexpr Integer LowestPort = 255;
+// The last port of the 64 K port space.
+inline constexpr Integer PortSpaceEnd = 0xFFFF;
 // A device whose address is below LowestPort claims nothing.
 inline constexpr Integer PortAddressNotSet = 9998;
 
@@ -95,6 +97,7 @@ public:
 
     // Address .. Address + PortSpan - 1; nothing below LowestPort.
     Integer claimPortRange() override;
+    void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void SimStop() override;
     void MachEsJetzt() override;

@@ -212,13 +212,6 @@ AnsiString BarText(const TInsert& insert, Integer n, Extended v)
     return t;
 }
 
-const TPin* ValueInput(const TIOPort& values, Integer channel)
-{
-    return channel >= 0 && static_cast<std::size_t>(channel) < values.Pins.size()
-               ? values.Pins[static_cast<std::size_t>(channel)].get()
-               : nullptr;
-}
-
 } // namespace
 
 const TInsertKindInfo* InsertKindInfo(Integer kind)
@@ -264,7 +257,7 @@ AnsiString TInsert::FormatText(const TIOPort* values)
     Extended v = 0;
     AnsiString s;
     if (values) {
-        if (const TPin* input = ValueInput(*values, Channel)) {
+        if (const TPin* input = values->PinAt(Channel)) {
             v = input->Value;   // the stored value: no median
             s = input->Text;
         }

@@ -739,7 +739,7 @@ void TMIDIInterface::readFromStream(TStream& stream, TReader& reader)
         if (stored != shape.Pins.size() || port->Pins.size() != shape.Pins.size())
             throw EReadError(SInvalidPropertyValue);
         for (std::size_t i = 0; i < shape.Pins.size(); ++i)
-            port->Pins[i]->ShortName = shape.Pins[i]->ShortName;
+            port->ChannelAt(i).ShortName = shape.ChannelAt(i).ShortName;
     }
     ThruOutput = thru;
     if (TMidiPort* port = Port()) {

@@ -58,7 +58,7 @@ public:
     bool IsReceive() const { return receive_; }
     TMidiKind Kind() const { return kind_; }
     Byte SystemKind() const { return systemKind_; }
-    TPin* ClockPin() const { return Pins.empty() ? nullptr : Pins.back().get(); }
+    TPin* ClockPin() const { return PinAt(static_cast<Integer>(Pins.size()) - 1); }
     bool HasDataFilter() const;
     // Main thread: a new system kind rebuilds the channels and the name.
     void SetSystemKind(Byte kind);

@@ -256,9 +256,9 @@ Extended TModbusFunction::ApplyReply(std::string_view pdu, TModbusDataPort& data
     if (Modbus::IsReadFunction(code))
         for (std::size_t i = 0; i < reply.Values.size() && i < data.Pins.size(); ++i) {
             if (code <= 2)
-                data.Pins[i]->SetLogic(reply.Values[i] != 0);
+                data.ChannelAt(i).SetLogic(reply.Values[i] != 0);
             else
-                data.Pins[i]->SetValue(reply.Values[i]);
+                data.ChannelAt(i).SetValue(reply.Values[i]);
         }
     return ReplyOk;
 }
@@ -407,8 +407,8 @@ TModbusTCP::TModbusTCP(const TDeviceRow& row) : TPureTCP(row)
     control.SetInputPort(false);
     TIOPort& status = *Ports[1];
     status.PortName = "Status";
-    status.Pins[ERR]->Description = "Error";
-    status.Pins[ERR]->ShortName = "ERR";
+    status.ChannelAt(ERR).Description = "Error";
+    status.ChannelAt(ERR).ShortName = "ERR";
     PortNumber = 502;
     Core.Build(row, "Modbus/TCP");
 }
@@ -540,7 +540,7 @@ void TModbusRTU::MachEsJetzt()
 {
     if (!Running || IsWaiting())
         return;
-    const Extended uid = ControlPort().Pins[TRTUOutPort::UID]->GetValue();
+    const Extended uid = ControlPort().ChannelAt(TRTUOutPort::UID).GetValue();
     UnitAddress = std::isnan(uid) || uid < 0 ? 0 : static_cast<Integer>(std::nearbyint(ClampValue(uid, 0.0L, 255.0L)));
     TComTransport line(GetComm());
     if (Core.Outstanding()) {

@@ -22,12 +22,6 @@ const TDeviceRow ModbusListRow = {
     .Beschriftung = {"Modbus"},
 };
 
-TPin* Channel(const TIOPort& port, Integer i)
-{
-    return i >= 0 && static_cast<std::size_t>(i) < port.Pins.size() ? port.Pins[static_cast<std::size_t>(i)].get()
-                                                                     : nullptr;
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> ModbusListRows()
@@ -51,7 +45,7 @@ void TMB_ControlPort::Build()
     AddPin("Error", "ERR", 0, 0, false);
     AddPin("Last Error", "$ERR", 0, 0, false);
     SetInputPort(true);
-    Pins[CLK]->Direction = PinHardwareOutput;
+    ChannelAt(CLK).Direction = PinHardwareOutput;
 }
 
 TMB_ReadPort::TMB_ReadPort()
@@ -115,7 +109,7 @@ void TModbusList::RebuildPorts()
 bool TModbusList::IsTriggered()
 {
     TMB_ControlPort& control = ControlPort();
-    const bool high = control.Pins[TMB_ControlPort::CLK]->GetLogic();
+    const bool high = control.ChannelAt(TMB_ControlPort::CLK).GetLogic();
     if (high != (control.ClockLevel != 0)) {
         control.ClockLevel = high;
         return !high;
@@ -138,7 +132,7 @@ void TModbusList::MachEsJetzt()
     TMB_ControlPort& control = ControlPort();
     if (Worker && Worker->Finished())
         RequestDone();
-    if (control.Pins[TMB_ControlPort::BSY]->GetLogic()) {
+    if (control.ChannelAt(TMB_ControlPort::BSY).GetLogic()) {
         if (Worker)
             return;
         if (NextIndex < static_cast<Integer>(Sequence.size())) {
@@ -150,7 +144,7 @@ void TModbusList::MachEsJetzt()
                 targetChannel_ = ReadIndex++;
             } else {
                 targetChannel_ = -1;
-                if (TPin* channel = Channel(WritePort(), WriteIndex++)) {
+                if (TPin* channel = WritePort().PinAt(WriteIndex++)) {
                     job->WriteText = channel->Text;
                     channel->LastSentText = channel->Text;
                 }
@@ -180,7 +174,7 @@ void TModbusList::RequestDone()
         control.setPinValue(TMB_ControlPort::ERR, 5.0L);
         control.setStringValue(TMB_ControlPort::ERRTEXT, currentName_ + ": " + text);
     } else if (currentIsRead_) {
-        if (TPin* channel = Channel(ReadPort(), targetChannel_)) {
+        if (TPin* channel = ReadPort().PinAt(targetChannel_)) {
             channel->Text = text;
             channel->SetValue(ParseValueText(text));
         }

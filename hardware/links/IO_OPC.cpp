@@ -130,8 +130,8 @@ void TOPC_DA2_Client::SimStart()
     TIOInterface::SimStart();
     LastTick = GetTickCount();
     // Raising "EN" after a start writes every item once.
-    if (IsWriteClient() && !ItemPort->Pins.empty())
-        ItemPort->Pins.back()->LastLevel = 0;
+    if (IsWriteClient())
+        ItemPort->LastChannel().LastLevel = 0;
 }
 
 void TOPC_DA2_Client::SimStop()
@@ -169,7 +169,7 @@ void TOPC_DA2_Client::ReadItems()
             item.ValueText = value;
             item.Quality = quality;
         }
-        TPin& channel = *ItemPort->Pins[i];
+        TPin& channel = ItemPort->ChannelAt(i);
         channel.SetValue(ParseValueText(item.ValueText));
         channel.Text = item.ValueText;
     }
@@ -179,7 +179,7 @@ void TOPC_DA2_Client::WriteItems()
 {
     if (ItemPort->Pins.empty())
         return;
-    TPin& enable = *ItemPort->Pins.back();
+    TPin& enable = ItemPort->LastChannel();
     const Byte level = enable.GetLogic() ? 1 : 0;
     const bool force = level != enable.LastLevel;
     enable.LastLevel = level;
@@ -188,7 +188,7 @@ void TOPC_DA2_Client::WriteItems()
     const std::size_t channels = ItemPort->Pins.size() - 1;
     for (std::size_t i = 0; i < Items.size() && i < channels; ++i) {
         TItemData& item = Items[i];
-        TPin& channel = *ItemPort->Pins[i];
+        TPin& channel = ItemPort->ChannelAt(i);
         if (item.CanonicalType == VT_BSTR) {
             if (channel.Text == channel.LastSentText && !force)
                 continue;
@@ -264,7 +264,7 @@ void TOPC_DA2_Client::applyKonfigData()
         failure = QStringToAnsi(QString::fromUtf8(error.what()));
     }
     for (std::size_t i = 0; i < Items.size(); ++i) {
-        TPin& channel = *ItemPort->Pins[i];
+        TPin& channel = ItemPort->ChannelAt(i);
         channel.Description = Items[i].ItemId;
         if (write && Items[i].CanonicalType == VT_BSTR)
             channel.ShortName = "$W" + std::to_string(i);

@@ -113,7 +113,7 @@ Extended TTCP::Value() const
     const TTCPOutPort& out = TransmitPort();
     if (SignalType == DigitalSignal)
         return static_cast<Extended>(out.GetPinsAsMask16()) + 0.1L;
-    return out.Pins.empty() ? 0.0L : out.Pins.front()->GetValue();
+    return out.ChannelAt(0).GetValue();
 }
 
 void TTCP::Show(double value)
@@ -136,7 +136,7 @@ void TTCP::Show(double value)
 bool TTCP::Enabled() const
 {
     const TTCPOutPort& out = TransmitPort();
-    return !out.Pins.empty() && out.Pins.back()->GetLogic();
+    return out.LastChannel().GetLogic();
 }
 
 void TTCP::SetConnected(bool connected)

@@ -189,3 +189,26 @@ TEST(LayerTest, LibraryGeneratorDoesNotIncludeTheMainWindow)
             EXPECT_EQ(text.find("shell/MainForm.h"), std::string::npos) << entry.path();
     }
 }
+
+// A driver reaches a port's channels only through the port's guarded
+// accessors (ChannelAt, LastChannel, PinAt ...): a record may bring any
+// channel count, and an index past the list must read 0 and write nothing
+// rather than crash a run. Only the port model itself indexes its list.
+TEST(LayerTest, DriversIndexNoChannelListDirectly)
+{
+    const std::regex indexing(R"((^|[^\w.]|\.|->)Pins(\[|\.(at|back|front)\())");
+    const std::regex rowTable(R"(\brow_?\.Pins\[|^\s*(\}|TOakPinRow) Pins\[)");
+    std::vector<std::string> found;
+    for (const char* folder : {"drivers", "hardware"})
+        for (const auto& entry : fs::recursive_directory_iterator(Source / folder)) {
+            const std::string path = fs::relative(entry.path(), Source).string();
+            if (!entry.is_regular_file() || path == "hardware/framework/IO_Port.cpp")
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (std::regex_search(line, indexing) && !std::regex_search(line, rowTable))
+                    found.push_back(path + ":" + std::to_string(number) + ": " + line);
+        }
+    EXPECT_TRUE(found.empty()) << found.size() << " direct accesses, the first: " << found.front();
+}

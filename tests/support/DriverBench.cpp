@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -69,6 +70,24 @@ TSettingsRow ReadRow(const TProp& prop)
 
 std::string FakeLibraryFolder(const char* name)
 {
+    if (std::string_view(name) == EveryFakeLibrary) {
+        static const QTemporaryDir every;
+        static const bool linked = [] {
+            QStringList folders = QDir(ZK_FAKE_LIBRARIES).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            // Variants that hide an export or rename one come after the whole fakes.
+            std::stable_partition(folders.begin(), folders.end(), [](const QString& folder) {
+                return !folder.contains("Without") && !folder.contains("OtherNames");
+            });
+            for (const QString& folder : folders) {
+                const QDir dir(QString(ZK_FAKE_LIBRARIES) + "/" + folder);
+                for (const QFileInfo& file : dir.entryInfoList({"*.so"}, QDir::Files | QDir::System))
+                    QFile::link(file.absoluteFilePath(), every.filePath(file.fileName()));
+            }
+            return true;
+        }();
+        static_cast<void>(linked);
+        return QStringToAnsi(every.path()) + "/";
+    }
     return std::string(ZK_FAKE_LIBRARIES) + "/" + name + "/";
 }
 
@@ -258,6 +277,13 @@ void TDriverBench::ReadRecord(const std::vector<Byte>& bytes) const
     TMemoryStream stream(bytes);
     TReader reader(stream);
     Device().readFromStream(stream, reader);
+}
+
+void TDriverBench::ReadComponentRecord(const std::vector<Byte>& bytes) const
+{
+    TMemoryStream stream(bytes);
+    TReader reader(stream);
+    hardware_->ReadData(stream, reader, Byte(FileVersion));
 }
 
 ::testing::AssertionResult TDriverBench::RecordReadsBack() const

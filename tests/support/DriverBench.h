@@ -40,7 +40,11 @@ class TProp;
 // A device's record as the object stream writes it.
 std::vector<Byte> DeviceRecord(TIOInterface& device);
 // The folder of a fake vendor library (zk_fake_vendor_library <name>), with a
-// trailing "/": the program folder of the tests that load it.
+// trailing "/": the program folder of the tests that load it. EveryFakeLibrary
+// names a folder of this process with links to every fake library and
+// control (the first of each file name, variants without an export last):
+// a program folder where any device class finds its library.
+inline constexpr const char* EveryFakeLibrary = "*";
 std::string FakeLibraryFolder(const char* name);
 // With ZK_LOOK_DIR set, pictures to look at: the open settings page as
 // "<name>-dialog-<language>.png" and the component's symbol as
@@ -142,6 +146,9 @@ public:
     // ---- Record
     std::vector<Byte> Record() const;   // the device's record
     void ReadRecord(const std::vector<Byte>& bytes) const;
+    // Reads a component record into the hardware component as a project file
+    // does: a new device of the stored class reads its record.
+    void ReadComponentRecord(const std::vector<Byte>& bytes) const;
     // A fresh device of the class reads the record and writes the same bytes.
     ::testing::AssertionResult RecordReadsBack() const;
     // The hardware component's record as a project stores it.

@@ -121,10 +121,8 @@ TAD210::TAD210(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row)
 {
     auto adc = std::make_unique<TSerialPort>();
     adc->PortName = "ADC";
-    for (Integer n = 1; n <= 2; ++n) {
-        adc->AddPin("ADC " + std::to_string(n), "A" + std::to_string(n), 0.0L, 30.69L, false);
-        adc->Pins.back()->RawMax = 1023;
-    }
+    for (Integer n = 1; n <= 2; ++n)
+        adc->AddPin("ADC " + std::to_string(n), "A" + std::to_string(n), 0.0L, 30.69L, false).RawMax = 1023;
     adc->SetInputPort(true);
     auto pwm = std::make_unique<TSerialPort>();
     pwm->PortName = "DOUT";
@@ -168,7 +166,7 @@ void TAD210::Send()
         return;
     LastRequest = now;
     if (NextCommand == SetPwm) {
-        const long double pwm = std::clamp<long double>(PwmOut().Pins[0]->GetValue(), 0.0L, 255.0L);
+        const long double pwm = std::clamp<long double>(PwmOut().ChannelAt(0).GetValue(), 0.0L, 255.0L);
         const Byte value = static_cast<Byte>(std::nearbyint(pwm));
         SendBytes(AIn(), std::string{static_cast<char>(SetPwm), static_cast<char>(value)});
         NextCommand = ReadFirst;
@@ -189,7 +187,7 @@ void TAD210::Receive()
         return;
     const bool first = NextCommand == ReadFirst;
     const Integer count = static_cast<Byte>(Reply[0]) * 256 + static_cast<Byte>(Reply[1]);
-    AIn().Pins[first ? 0 : 1]->SetValue(count * 0.03L);
+    AIn().ChannelAt(first ? 0 : 1).SetValue(count * 0.03L);
     Reply.clear();
     Receiving = false;
     NextCommand = first ? ReadSecond : SetPwm;
@@ -273,7 +271,7 @@ void TRD30::TakeChange(Byte change)
     const Integer input = change & 0x1F;
     if (input < 1 || input > 30 || !(change & 0xC0))
         return;
-    In().Pins[static_cast<std::size_t>(input - 1)]->SetLogic((change & 0x80) != 0);
+    In().ChannelAt(input - 1).SetLogic((change & 0x80) != 0);
 }
 
 void TRD30::MachEsJetzt()

@@ -87,7 +87,7 @@ void TBK1856DControlPort::MachEsJetzt()
         return;
     // A line that fails ends this step's transfer; the next one tries again.
     try {
-        TPin& remote = *Pins[BKRemote];
+        TPin& remote = ChannelAt(BKRemote);
         const bool remoteOn = remote.GetLogic();
         const bool changed = remoteOn != (remote.LastLevel != 0);
         if (changed) {
@@ -95,19 +95,19 @@ void TBK1856DControlPort::MachEsJetzt()
             Send(remoteOn ? "R1\r" : "R0\r");
         }
         if (remoteOn) {
-            TPin& mode = *Pins[BKMode];
+            TPin& mode = ChannelAt(BKMode);
             if (changed || mode.GetValue() != mode.LastSentValue) {
                 const Integer function = RoundedInto(mode, 4);
                 Send(std::string{'F', BKFunctions[function], '\r'});
                 mode.LastSentValue = function;
             }
-            TPin& gate = *Pins[BKGate];
+            TPin& gate = ChannelAt(BKGate);
             if (changed || gate.GetValue() != gate.LastSentValue) {
                 const Integer time = RoundedInto(gate, 3);
                 Send("G" + std::to_string(time) + "\r");
                 gate.LastSentValue = time;
             }
-            TPin& hold = *Pins[BKHold];
+            TPin& hold = ChannelAt(BKHold);
             const bool holdHigh = hold.GetLogic();
             if (holdHigh != (hold.LastLevel != 0)) {
                 hold.LastLevel = holdHigh;
@@ -138,9 +138,9 @@ void TBK1856DDataPort::TakeByte(Byte value)
         return;
     }
     const TBK1856DReading reading = DecodeBK1856DLine(LineBuffer);
-    Pins[BKDataText]->Text = reading.Data;
-    Pins[BKUnitText]->Text = reading.Unit;
-    Pins[BKValue]->SetValue(reading.Value);
+    ChannelAt(BKDataText).Text = reading.Data;
+    ChannelAt(BKUnitText).Text = reading.Unit;
+    ChannelAt(BKValue).SetValue(reading.Value);
     LineBuffer.clear();
 }
 

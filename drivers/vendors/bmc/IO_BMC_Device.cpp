@@ -151,7 +151,7 @@ void TAD16f_AinPort::MachEsJetzt()
     if (NextChannel < 0 || NextChannel >= channels)
         NextChannel = 0;
     const Integer c = NextChannel;
-    TPin& pin = *Pins[std::size_t(c)];
+    TPin& pin = ChannelAt(c);
     if (pin.Used) {
         if (!IntervalElapsed(BmcTransferIntervalMs))
             return;
@@ -189,7 +189,7 @@ void TAD16f_AoutPort::MachEsJetzt()
     if (!TransferDue())
         return;
     for (std::size_t i = 0; i < Pins.size() && Running; ++i) {
-        TPin& pin = *Pins[i];
+        TPin& pin = ChannelAt(i);
         const Extended value = pin.GetValue();
         if (value != pin.LastSentValue && Control->AnalogOut(Integer(i) + 1, 0, float(value)))
             pin.LastSentValue = value;
@@ -208,7 +208,7 @@ void TAD16f_DinPort::MachEsJetzt()
         return;
     for (std::size_t i = 0; i < Pins.size() && Running; ++i)
         if (const auto high = Control->DigitalInLine(BmcDigitalInPort, Integer(i)))
-            Pins[i]->SetLogic(*high);
+            ChannelAt(i).SetLogic(*high);
 }
 
 TAD16f_DoutPort::TAD16f_DoutPort()
@@ -222,7 +222,7 @@ void TAD16f_DoutPort::MachEsJetzt()
     if (!TransferDue())
         return;
     for (std::size_t i = 0; i < Pins.size() && Running; ++i) {
-        TPin& pin = *Pins[i];
+        TPin& pin = ChannelAt(i);
         const bool high = pin.GetLogic();
         if (high != bool(pin.LastLevel) && Control->DigitalOutLine(BmcDigitalOutPort, Integer(i), high))
             pin.LastLevel = high;

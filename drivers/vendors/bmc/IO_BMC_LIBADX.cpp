@@ -25,9 +25,9 @@ const TDeviceField LibadxFields[] = {
                 },
                 .Set = [](TIOPort& device, Integer type) {
                     TBMC_LIBADXPort& port = static_cast<TBMC_LIBADX&>(device).Port();
-                    const Extended value = port.Pins.empty() ? 0.0L : port.Pins[0]->Value;
+                    const Extended value = port.Pins.empty() ? 0.0L : port.ChannelAt(0).Value;
                     port.SetFunction(Byte(type));
-                    port.Pins[0]->Value = value;
+                    port.ChannelAt(0).Value = value;
                 }},
      .Min = 0,
      .Max = 255,
@@ -109,7 +109,7 @@ void TBMC_LIBADXPort::MachEsJetzt()
     Countdown = LibadxSkippedSteps;
     if (FunctionType >= FunctionCount)
         return;
-    TPin& pin = *Pins[0];
+    TPin& pin = ChannelAt(0);
     const Integer i = ChannelIndex;
     const Integer r = RangeLine;
     const bool valueChanged = pin.GetValue() != pin.LastSentValue;

@@ -88,7 +88,7 @@ void TBMCMEMADDA_AIN::MachEsJetzt()
 {
     for (std::size_t k = 0; k < Pins.size(); ++k)
         if (const auto volts = Control->Get(MemADDAAnalogIn, Integer(k + 1)).As<float>())
-            Pins[k]->SetValue(*volts);
+            ChannelAt(k).SetValue(*volts);
 }
 
 TBMCMEMADDA_AOUT::TBMCMEMADDA_AOUT(TActiveXControl* control) : Control(control)
@@ -108,7 +108,7 @@ void TBMCMEMADDA_AOUT::MachEsJetzt()
 {
     if (Pins.empty())
         return;
-    const Extended volts = ClampValue(Pins[0]->GetValue(), -MemADDAVolts, MemADDAVolts);
+    const Extended volts = ClampValue(ChannelAt(0).GetValue(), -MemADDAVolts, MemADDAVolts);
     if (volts != LastWritten && Control->Put(MemADDAAnalogOut, Integer(1), float(volts)))
         LastWritten = volts;
 }

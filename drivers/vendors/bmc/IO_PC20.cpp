@@ -126,7 +126,7 @@ void TBMC_PC20Port::MachEsJetzt()
     // A record may bring other pin counts: only the port's channels are asked for.
     const Integer count = std::min<Integer>(Integer(Pins.size()), row.Count);
     for (Integer k = 0; k < count; ++k) {
-        TPin& pin = *Pins[std::size_t(k)];
+        TPin& pin = ChannelAt(k);
         const TOleValue channel = OleInt16(SmallInt(row.First + k));
         switch (row.Kind) {
         case TPC20PortKind::AnalogIn:

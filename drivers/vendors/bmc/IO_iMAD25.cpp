@@ -74,7 +74,7 @@ void TBMC_AD25A_AInPort::MachEsJetzt()
     // Channels are numbered from 1. A failed read keeps the channel's value.
     for (std::size_t k = 0; k < Pins.size() && Running; ++k) {
         if (const auto value = Control->AnalogIn(Integer(k) + 1, RangeIndex))
-            Pins[k]->SetValue(*value);
+            ChannelAt(k).SetValue(*value);
         WaitMs(AD25AChannelPauseMs);
     }
 }
@@ -92,7 +92,7 @@ void TBMC_AD25A_Digital1bis4::MachEsJetzt()
     if (!TransferDue())
         return;
     for (std::size_t k = 0; k < Pins.size(); ++k) {
-        TPin& pin = *Pins[k];
+        TPin& pin = ChannelAt(k);
         const bool high = pin.GetLogic();
         if (high == bool(pin.LastLevel))
             continue;

@@ -76,10 +76,10 @@ void TChromoFlexOutPort::MachEsJetzt()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
-    if (!TakeFallingEdge(Pins[CfClock]->LastLevel, Pins[CfClock]->GetLogic()))
+    if (!TakeFallingEdge(ChannelAt(CfClock).LastLevel, ChannelAt(CfClock).GetLogic()))
         return;
-    SendBytes(*this, ChromoFlexEscaped(ChromoFlexFrame(Pins[CfAddress]->GetValue(), Pins[CfCommand]->GetValue(),
-                                                        Pins[CfData]->Text)));
+    SendBytes(*this, ChromoFlexEscaped(ChromoFlexFrame(ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(),
+                                                        ChannelAt(CfData).Text)));
 }
 
 TChromoFlex::TChromoFlex() : TChromoFlex(ChromoFlexDeviceRows[0].Device) {}

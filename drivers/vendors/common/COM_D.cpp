@@ -80,7 +80,7 @@ void TCOM_DInPort::MachEsJetzt()
         bits = 0;
     static constexpr Cardinal Masks[] = {MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON};
     for (std::size_t i = 0; i < std::size(Masks) && i < Pins.size(); ++i)
-        Pins[i]->SetValue(bits & Masks[i] ? 5.0L : 0.0L);
+        ChannelAt(i).SetValue(bits & Masks[i] ? 5.0L : 0.0L);
 }
 
 // ---- TCOM_D

@@ -141,7 +141,7 @@ TComBytefolgeOutPort::TComBytefolgeOutPort() : Sequences(SequenceCount + 1)
 {
     PortName = ByLanguage<const char*>("Bytefolge senden", "Send sequence", "Envoyer séquence"_ansi);
     for (Integer i = 0; i < 8; ++i)
-        Pins[static_cast<std::size_t>(i)]->ShortName = "DS" + std::to_string(i);
+        ChannelAt(i).ShortName = "DS" + std::to_string(i);
     AddChannel(*this, SendEdge(), "|SND");
     SetInputPort(false);
     Sequences[0] = " Definition";
@@ -479,7 +479,7 @@ TComRequestResponsePort::TComRequestResponsePort() : TComDelimitedInPort(RrBusy)
     AddChannel(*this, "Busy", "BSY");
     SetInputPort(true);
     for (Integer i = RrClock; i <= RrReadLength; ++i)
-        Pins[static_cast<std::size_t>(i)]->Direction = PinHardwareOutput;
+        ChannelAt(i).Direction = PinHardwareOutput;
 }
 
 bool TComRequestResponsePort::FallingEdge(Integer channel)

@@ -99,7 +99,7 @@ void T8255Port::SetDirection(bool input)
                                  : ByLanguage(" als Ausgang"_ansi, " as output", " comme sortie");
     PortName = "8255 Port " + AnsiString(row.Letter) + way + row.Bits;
     for (std::size_t i = 0; i < Pins.size(); ++i)
-        Pins[i]->ShortName = row.Letter + std::to_string(row.FirstBit + Integer(i));
+        ChannelAt(i).ShortName = row.Letter + std::to_string(row.FirstBit + Integer(i));
     SetInputPort(input);
 }
 
@@ -121,11 +121,11 @@ void T8255Port::MachEsJetzt()
     if (IsInputPort) {
         const Byte lines = access_.PortReadByte(Address - 1);
         for (std::size_t i = 0; i < count; ++i)
-            Pins[i]->SetLogic((lines >> (row.FirstBit + Integer(i)) & 1) != 0);
+            ChannelAt(i).SetLogic((lines >> (row.FirstBit + Integer(i)) & 1) != 0);
         return;
     }
     for (std::size_t i = 0; i < count; ++i)
-        access_.PortWriteByte(Address, Byte((row.FirstBit + Integer(i)) * 2 + (Pins[i]->GetLogic() ? 1 : 0)));
+        access_.PortWriteByte(Address, Byte((row.FirstBit + Integer(i)) * 2 + (ChannelAt(i).GetLogic() ? 1 : 0)));
 }
 
 // ---- T8255Interface

@@ -68,7 +68,7 @@ void SetChannelsFromLine(TIOPort& port, std::string_view line, char separator)
 {
     const std::vector<AnsiString> parts = SplitValueLine(line, separator);
     for (std::size_t i = 0; i < port.Pins.size(); ++i)
-        port.Pins[i]->SetValue(i < parts.size() ? ParseValueText(parts[i]) : 0.0L);
+        port.ChannelAt(i).SetValue(i < parts.size() ? ParseValueText(parts[i]) : 0.0L);
 }
 
 // ---- TIBPAInPort

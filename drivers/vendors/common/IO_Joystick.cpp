@@ -28,11 +28,11 @@ void SetAxes(TIOPort& port, std::initializer_list<Cardinal> raw)
     std::size_t i = 0;
     for (const Cardinal value : raw) {
         if (i < port.Pins.size())
-            port.Pins[i]->SetRawValue(Integer(value));
+            port.ChannelAt(i).SetRawValue(Integer(value));
         ++i;
     }
     if (port.Pins.size() > 1) {
-        TPin& y = *port.Pins[1];
+        TPin& y = port.ChannelAt(1);
         y.SetValue(-y.Value);
     }
 }
@@ -96,7 +96,7 @@ TJoystickDInPort::TJoystickDInPort()
 void TJoystickDInPort::Apply(const TJoystickPosition& position)
 {
     for (std::size_t b = 0; b < Pins.size(); ++b)
-        Pins[b]->SetLogic(position.Buttons & (Cardinal{1} << b));
+        ChannelAt(b).SetLogic(position.Buttons & (Cardinal{1} << b));
 }
 
 // ---- The game pad's ports
@@ -133,12 +133,12 @@ TGamePadSteuerPort::TGamePadSteuerPort()
 void TGamePadSteuerPort::Apply(const TJoystickPosition& position)
 {
     const Cardinal pov = position.POV;
-    Pins[0]->SetLogic(pov == PovLeft);
-    Pins[1]->SetLogic(pov == PovRight);
-    Pins[2]->SetLogic(pov == PovUp);
-    Pins[3]->SetLogic(pov == PovDown);
+    ChannelAt(0).SetLogic(pov == PovLeft);
+    ChannelAt(1).SetLogic(pov == PovRight);
+    ChannelAt(2).SetLogic(pov == PovUp);
+    ChannelAt(3).SetLogic(pov == PovDown);
     // The angle in degrees; 655.35 while the hat is centred.
-    Pins[4]->SetValue(Extended(pov) / 100);
+    ChannelAt(4).SetValue(Extended(pov) / 100);
 }
 
 TGamePadButtonPort::TGamePadButtonPort()
@@ -152,7 +152,7 @@ TGamePadButtonPort::TGamePadButtonPort()
 void TGamePadButtonPort::Apply(const TJoystickPosition& position)
 {
     // Button 1 = 1, button 2 = 2, button 3 = 4 ...
-    Pins[0]->SetValue(position.Buttons);
+    ChannelAt(0).SetValue(position.Buttons);
 }
 
 // ---- The devices

@@ -247,11 +247,11 @@ void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
         return;
     switch (QueryState) {
     case 0:
-        Pins[0]->SetValue(LeadingNumber(line));
+        ChannelAt(0).SetValue(LeadingNumber(line));
         QueryState = 1;
         break;
     case 1:
-        Pins[1]->SetValue(LeadingNumber(line));
+        ChannelAt(1).SetValue(LeadingNumber(line));
         QueryState = 2;
         break;
     default: {
@@ -261,10 +261,10 @@ void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
         static constexpr int Bits[] = {0, 1, -1, -1, 4, 5, 6, 7, 8, 9, 10};
         for (std::size_t i = 0; i < std::size(Bits); ++i)
             if (Bits[i] >= 0)
-                Pins[i + 2]->SetValue(Flag(bit(Bits[i])));
+                ChannelAt(i + 2).SetValue(Flag(bit(Bits[i])));
         const int tracking = (w >> 2) & 3;   // bits 3 and 2
-        Pins[4]->SetValue(Flag(tracking == 2));
-        Pins[5]->SetValue(Flag(tracking == 3));
+        ChannelAt(4).SetValue(Flag(tracking == 2));
+        ChannelAt(5).SetValue(Flag(tracking == 3));
         QueryState = 0;
         break;
     }
@@ -367,8 +367,8 @@ void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
         const Extended values[] = {reading->Frequency, reading->GateTime, Flag(reading->ChannelAB),
                                    Flag(reading->Hold), Flag(reading->Attenuator)};
         for (std::size_t i = 0; i < std::size(values) && i < Pins.size(); ++i) {
-            Pins[i]->SetValue(values[i]);
-            Pins[i]->TimeStamp = stamp;
+            ChannelAt(i).SetValue(values[i]);
+            ChannelAt(i).TimeStamp = stamp;
         }
     }
     AwaitingReply = false;

@@ -148,7 +148,7 @@ void THT_Temp16AInPort::ParseLine(const std::string& line)
         if (id.empty())
             return;
         for (std::size_t i = 0; i < Pins.size(); ++i) {
-            AnsiString& description = Pins[i]->Description;
+            AnsiString& description = ChannelAt(i).Description;
             if (description.find(id) == AnsiString::npos)
                 continue;
             std::replace(description.begin(), description.end(), '?', '#');
@@ -156,9 +156,9 @@ void THT_Temp16AInPort::ParseLine(const std::string& line)
             return;
         }
         for (std::size_t i = 0; i < Pins.size(); ++i) {
-            if (Pins[i]->Description.find('#') != AnsiString::npos)
+            if (ChannelAt(i).Description.find('#') != AnsiString::npos)
                 continue;
-            Pins[i]->Description = "#" + id;
+            ChannelAt(i).Description = "#" + id;
             CurrentSensor = static_cast<Integer>(i);
             return;
         }
@@ -246,7 +246,7 @@ void THT_WetterAInPort::ParseLine(const std::string& line)
         value = w;
         break;
     }
-    Pins[channel - 1u]->SetValue(value);
+    ChannelAt(channel - 1u).SetValue(value);
 }
 
 // ---- The thermometer

@@ -275,7 +275,7 @@ void TLCR4080DataPort::MachEsJetzt()
         if (ReplyText.size() >= ReplyLength) {
             const TLCRValues values = DecodeLCRReply(ReplyText);
             for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
-                Pins[i]->SetValue(values[i]);
+                ChannelAt(i).SetValue(values[i]);
             ReplyText.clear();
             AwaitingReply = false;
             WaitMs(100);
@@ -318,14 +318,14 @@ void TAN80Port::MachEsJetzt()
     if (!record || Pins.size() < 4)
         return;
     const auto speed = [this, &record](Extended unit) {
-        Pins[0]->SetValue(record->Value);
-        Pins[2]->SetValue(unit);
+        ChannelAt(0).SetValue(record->Value);
+        ChannelAt(2).SetValue(unit);
     };
     switch (record->Code) {
     case 1:
     case 2:
-        Pins[1]->SetValue(record->Value);
-        Pins[3]->SetValue(record->Code == 1 ? 5.0L : 0.0L);
+        ChannelAt(1).SetValue(record->Value);
+        ChannelAt(3).SetValue(record->Code == 1 ? 5.0L : 0.0L);
         break;
     case 8:
         speed(0);
@@ -387,7 +387,7 @@ void THTronic_USB_ModulAInPort::MachEsJetzt()
         return;
     const std::array<Integer, 8> counts = DecodeHTronicReply(ReplyText);
     for (std::size_t i = 0; i < counts.size() && i < Pins.size(); ++i)
-        Pins[i]->SetRawValue(counts[i]);
+        ChannelAt(i).SetRawValue(counts[i]);
     ReplyText.clear();
     AwaitingReply = false;
 }

@@ -145,7 +145,7 @@ void TUserInterface::writeToStream(TStream& stream, TWriter& writer)
     TUserInterfacePort& in = In();
     if (in.Separator.empty())
         in.Separator = "\\";
-    in.Pins.at(0)->DriverInts[SeparatorInt] = static_cast<Byte>(in.Separator[0]);
+    in.ChannelAt(0).DriverInts[SeparatorInt] = static_cast<Byte>(in.Separator[0]);
     BuildPinList();   // the device's copy of the channel carries it too
     TIOInterface::writeToStream(stream, writer);
     for (const Integer value : {ComNumber, BaudIndex, DataBitsIndex, StopBitsIndex, ParityIndex})
@@ -170,7 +170,7 @@ void TUserInterface::readFromStream(TStream& stream, TReader& reader)
     SetComPort(com);
     updatePorts();
     TUserInterfacePort& in = In();
-    const Integer code = in.Pins.empty() ? 0 : in.Pins[0]->DriverInts[SeparatorInt];
+    const Integer code = in.Pins.empty() ? 0 : in.ChannelAt(0).DriverInts[SeparatorInt];
     in.Separator = code > 0 && code < 256 ? AnsiString(1, static_cast<char>(code)) : AnsiString("\\");
     // More channels than offered damage nothing: the port keeps at most its limit.
     if (static_cast<Integer>(in.Pins.size()) > TUserInterfacePort::MaxChannels) {

@@ -59,12 +59,12 @@ void TLPTInterfaceDOutPort::MachEsJetzt()
         return;
     Byte data = 0;
     for (std::size_t i = 0; i < 8 && i < Pins.size(); ++i)
-        if (Pins[i]->GetLogic())
+        if (ChannelAt(i).GetLogic())
             data |= Byte(1u << i);
     access_.PortWriteByte(Address, data);
     Byte control = access_.PortReadByte(Address + 2) & 0xF0;
     for (std::size_t k = 0; k < std::size(ControlLines) && 8 + k < Pins.size(); ++k)
-        if (Pins[8 + k]->GetLogic() != ControlLines[k].Inverted)
+        if (ChannelAt(8 + k).GetLogic() != ControlLines[k].Inverted)
             control |= Byte(1u << ControlLines[k].Bit);
     access_.PortWriteByte(Address + 2, control);
 }
@@ -74,7 +74,7 @@ void TLPTInterfaceDOutPort::readFromStream(TStream& stream, TReader& reader)
     TDOutPort::readFromStream(stream, reader);
     std::erase_if(Pins, [](const std::unique_ptr<TPin>& pin) { return pin->ShortName == "STR"; });
     for (std::size_t i = 0; i < Pins.size(); ++i)
-        Pins[i]->PinIndex = static_cast<Integer>(i);
+        ChannelAt(i).PinIndex = static_cast<Integer>(i);
 }
 
 TLPTInterfaceDInPort::TLPTInterfaceDInPort(const TPortAccess& access) : access_(access)
@@ -91,7 +91,7 @@ void TLPTInterfaceDInPort::MachEsJetzt()
         return;
     const Byte status = access_.PortReadByte(Address + 1);
     for (std::size_t k = 0; k < std::size(StatusLines) && k < Pins.size(); ++k)
-        Pins[k]->SetLogic(((status >> StatusLines[k].Bit) & 1) != StatusLines[k].Inverted);
+        ChannelAt(k).SetLogic(((status >> StatusLines[k].Bit) & 1) != StatusLines[k].Inverted);
 }
 
 // ---- Device

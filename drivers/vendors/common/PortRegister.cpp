@@ -74,7 +74,7 @@ void TPortRegisterPort::MachEsJetzt()
     }
     const Word bits = row_.Bits == 16 ? access_.PortReadWord(Address) : access_.PortReadByte(Address);
     for (Integer i = 0; i < row_.Bits && i < static_cast<Integer>(Pins.size()); ++i)
-        Pins[static_cast<std::size_t>(i)]->SetLogic((bits >> i & 1) != 0);
+        ChannelAt(i).SetLogic((bits >> i & 1) != 0);
 }
 
 // ---- Device

@@ -174,7 +174,7 @@ void TCompulab_USB::MachEsJetzt()
     outputs.WaitMs(CompulabPauseMs);
     Byte mask = 0;
     for (std::size_t i = 0; i < 8 && i < outputs.Pins.size(); ++i)
-        if (outputs.Pins[i]->GetValue() > 2.5L)
+        if (outputs.ChannelAt(i).GetValue() > 2.5L)
             mask |= Byte(1u << i);
     const Byte request[4] = {0x06, mask, 0, 0};
     std::array<Byte, 8> bytes{};
@@ -183,23 +183,23 @@ void TCompulab_USB::MachEsJetzt()
     if (!DeviceIoControl(Handle, CompulabExchange, request, bytes, returned) || returned < bytes.size())
         return;
     const TCompulabReply reply = DecodeCompulabReply(bytes);
-    auto& digital = Ports[1]->Pins;
-    auto& analog = Ports[2]->Pins;
-    for (std::size_t i = 0; i < 8 && i < digital.size(); ++i)
+    TIOPort& digital = *Ports[1];
+    TIOPort& analog = *Ports[2];
+    for (std::size_t i = 0; i < 8 && i < digital.Pins.size(); ++i)
         if (!(i < 4 ? LowGroupAnalog : HighGroupAnalog))
-            digital[i]->SetValue((reply.Inputs >> i) & 1 ? 5.0L : 0.0L);
+            digital.ChannelAt(i).SetValue((reply.Inputs >> i) & 1 ? 5.0L : 0.0L);
     Byte next = AnalogGroup;
     switch (AnalogGroup) {
     case GroupABC:
-        for (std::size_t i = 0; i < 3 && i < analog.size(); ++i)
-            analog[i]->SetValue(CompulabVolts(reply.Counts[i]));
+        for (std::size_t i = 0; i < 3 && i < analog.Pins.size(); ++i)
+            analog.ChannelAt(i).SetValue(CompulabVolts(reply.Counts[i]));
         next = LowGroupAnalog ? GroupLow : HighGroupAnalog ? GroupHigh : GroupABC;
         break;
     case GroupLow:
     case GroupHigh: {
         const std::size_t first = AnalogGroup == GroupLow ? 0 : 4;
-        for (std::size_t i = 0; i < 4 && first + i < digital.size(); ++i)
-            digital[first + i]->SetValue(CompulabVolts(reply.Counts[i]));
+        for (std::size_t i = 0; i < 4 && first + i < digital.Pins.size(); ++i)
+            digital.ChannelAt(first + i).SetValue(CompulabVolts(reply.Counts[i]));
         next = AnalogGroup == GroupLow && HighGroupAnalog ? GroupHigh : GroupABC;
         break;
     }

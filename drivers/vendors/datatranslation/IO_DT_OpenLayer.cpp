@@ -304,7 +304,7 @@ void TOpenLayerDevice::getKonfigData()
     switch (model.Kind) {
     case TOlKind::AD:
         props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, model.MaxChannels, 60);
-        ModeRow = !Port().Pins.empty() && Port().Pins[0]->DriverByte1 ? 1 : 0;
+        ModeRow = !Port().Pins.empty() && Port().ChannelAt(0).DriverByte1 ? 1 : 0;
         static const std::vector<AnsiString> modes = {"single ended", "differential"};
         props.AddCombo(Translate("Modus"), ModeRow, modes, 120);
         break;
@@ -363,7 +363,7 @@ void TOpenLayerDevice::applyKonfigData()
     PortNumber = std::clamp(PortNumber, 0, DigitalPorts - 1);
     TIOInterface::applyKonfigData();
     if (model.Kind == TOlKind::AD && !Port().Pins.empty())
-        Port().Pins[0]->DriverByte1 = ModeRow == 1 ? 1 : 0;
+        Port().ChannelAt(0).DriverByte1 = ModeRow == 1 ? 1 : 0;
     BuildPinList();
     updatePorts();
 }
@@ -451,10 +451,10 @@ void TOpenLayerDevice::ConfigureAnalog(bool withChannelType)
     // beyond it is taken as 16 bits.
     Resolution = Integer(std::clamp<Cardinal>(bits, 1, 16));
     TOldaApi::Call(&TOldaApiExports::olDaGetEncoding, hss, &Encoding);
-    auto& pins = Port().Pins;
-    if (pins.empty())
+    TIOPort& pins = Port();
+    if (pins.Pins.empty())
         return;
-    TPin& first = *pins[0];
+    TPin& first = pins.ChannelAt(0);
     TOldaApi::Call(&TOldaApiExports::olDaSetRange, hss, double(first.Max), double(first.Min));
     TOldaApi::Call(&TOldaApiExports::olDaConfig, hss);
     double max = double(first.Max), min = double(first.Min);
@@ -467,8 +467,8 @@ void TOpenLayerDevice::ConfigureAnalog(bool withChannelType)
         Cardinal type = 0;
         TOldaApi::Call(&TOldaApiExports::olDaGetChannelType, hss, &type);
     }
-    for (std::size_t i = 0; i < pins.size(); ++i) {
-        TPin& pin = *pins[i];
+    for (std::size_t i = 0; i < pins.Pins.size(); ++i) {
+        TPin& pin = pins.ChannelAt(i);
         pin.RawMin = 0;
         pin.RawMax = Word((1u << Resolution) - 1);
         const Cardinal channel = Cardinal(i);
@@ -533,7 +533,7 @@ void TOpenLayerDevice::ReadAnalog()
     const Cardinal half = 1u << (Resolution - 1);
     const Cardinal rawMax = (1u << Resolution) - 1;
     for (std::size_t i = 0; i < Port().Pins.size(); ++i) {
-        TPin& pin = *Port().Pins[i];
+        TPin& pin = Port().ChannelAt(i);
         Integer sample = 0;
         if (TOldaApi::Call(&TOldaApiExports::olDaGetSingleValue, SubsystemHandle, &sample, Cardinal(i),
                            double(pin.Factor))) {
@@ -555,7 +555,7 @@ void TOpenLayerDevice::WriteAnalog()
     const Cardinal half = 1u << (Resolution - 1);
     const Cardinal rawMax = (1u << Resolution) - 1;
     for (std::size_t i = 0; i < Port().Pins.size(); ++i) {
-        TPin& pin = *Port().Pins[i];
+        TPin& pin = Port().ChannelAt(i);
         if (pin.Value == pin.LastSentValue)
             continue;
         pin.LastSentValue = pin.Value;
@@ -576,7 +576,7 @@ void TOpenLayerDevice::WriteAnalog()
 
 void TOpenLayerDevice::TransferCounter()
 {
-    auto& pins = Port().Pins;
+    TIOPort& pins = Port();
     const auto reprogram = [this](TPin& pin, TOlError (*TOldaApiExports::*set)(TOlHandle, double)) {
         if (pin.Value == pin.LastSentValue)
             return true;
@@ -587,12 +587,12 @@ void TOpenLayerDevice::TransferCounter()
         TOldaApi::Call(&TOldaApiExports::olDaStart, SubsystemHandle);
         return Pause();
     };
-    if (!reprogram(*pins[CTFrequency], &TOldaApiExports::olDaSetClockFrequency) ||
-        !reprogram(*pins[CTPulseWidth], &TOldaApiExports::olDaSetPulseWidth))
+    if (!reprogram(pins.ChannelAt(CTFrequency), &TOldaApiExports::olDaSetClockFrequency) ||
+        !reprogram(pins.ChannelAt(CTPulseWidth), &TOldaApiExports::olDaSetPulseWidth))
         return;
     Cardinal count = 0;
     if (TOldaApi::Call(&TOldaApiExports::olDaReadEvents, SubsystemHandle, &count))
-        pins[CTCount]->SetValue(Extended(count));
+        pins.ChannelAt(CTCount).SetValue(Extended(count));
     Pause();
 }
 

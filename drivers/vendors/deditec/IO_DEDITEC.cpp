@@ -188,13 +188,13 @@ std::vector<const TDeviceRow*> DeditecRows()
 
 Integer TDEDITECPort::RequestDelay() const
 {
-    return Pins.empty() ? 0 : Pins[0]->DriverInts[DelayInt];
+    return Pins.empty() ? 0 : ChannelAt(0).DriverInts[DelayInt];
 }
 
 void TDEDITECPort::SetRequestDelay(Integer ms)
 {
     if (!Pins.empty())
-        Pins[0]->DriverInts[DelayInt] = ms;
+        ChannelAt(0).DriverInts[DelayInt] = ms;
 }
 
 void TDEDITECPort::Build(TDelibKind kind, Byte function)
@@ -262,13 +262,13 @@ void TDEDITECPort::MachEsJetzt()
         if (const auto bits = DelibCall(reads[std::min<std::size_t>(FunctionIndex, 4)], ModuleHandle,
                                         Cardinal(Channel)))
             for (std::size_t i = 0; i < Pins.size() && i < 32; ++i)
-                Pins[i]->SetLogic((*bits >> i) & 1);
+                ChannelAt(i).SetLogic((*bits >> i) & 1);
         break;
     }
     case TDelibKind::WriteDO: {
         std::uint64_t mask = 0;
         for (std::size_t i = 0; i < Pins.size() && i < 64; ++i)
-            if (Pins[i]->GetLogic())
+            if (ChannelAt(i).GetLogic())
                 mask |= std::uint64_t(1) << i;
         if (mask != LastMask) {
             LastMask = mask;
@@ -284,7 +284,7 @@ void TDEDITECPort::MachEsJetzt()
         TransferDA();
         break;
     case TDelibKind::ReadAD: {
-        TPin& pin = *Pins[0];
+        TPin& pin = ChannelAt(0);
         if (FunctionIndex == 0) {
             if (const auto count = DelibCall(&TDelibExports::DapiADGet, ModuleHandle, Cardinal(Channel)))
                 pin.SetValue(*count);
@@ -299,7 +299,7 @@ void TDEDITECPort::MachEsJetzt()
         const Cardinal now = GetTickCount();
         if (now < LastSendTick)
             LastSendTick = now;
-        TPin& enable = *Pins[0];
+        TPin& enable = ChannelAt(0);
         const bool high = enable.GetLogic();
         // The enable state repeated every half time-out keeps the outputs alive.
         if (Byte(high) != enable.LastLevel || now - LastSendTick > Cardinal(TimeoutSeconds) * 1000 / 2) {
@@ -310,15 +310,16 @@ void TDEDITECPort::MachEsJetzt()
         break;
     }
     case TDelibKind::SpecialCmd: {
-        TPin& clock = *Pins[4];
+        TPin& clock = ChannelAt(4);
         if (!clock.TakeChanged() || clock.GetLogic())
             return;
         const auto argument = [this](std::size_t i) {
-            return Cardinal(std::int64_t(std::nearbyint(double(ClampValue(Pins[i]->GetValue(), 0, 4294967295.0L)))));
+            const Extended value = ChannelAt(i).GetValue();
+            return Cardinal(std::int64_t(std::nearbyint(double(ClampValue(value, 0, 4294967295.0L)))));
         };
         if (const auto result = TDelib::Call(&TDelibExports::DapiSpecialCommand, ModuleHandle, argument(0),
                                              argument(1), argument(2), argument(3)))
-            Pins[5]->SetValue(Integer(*result));
+            ChannelAt(5).SetValue(Integer(*result));
         return;   // no request delay
     }
     }
@@ -327,7 +328,7 @@ void TDEDITECPort::MachEsJetzt()
 
 void TDEDITECPort::TransferDA()
 {
-    TPin& pin = *Pins[0];
+    TPin& pin = ChannelAt(0);
     const auto clampToRange = [this](Extended value) {
         float min = 0, max = 0;
         DelibRangeLimits(DelibRangeMode(RangeIndex), min, max);
@@ -429,7 +430,7 @@ void TDEDITECInterface::getKonfigData()
         props.AddSpin("Timeout [s]", port.TimeoutSeconds, 1, 30000, width);
     if (model.Kind != TDelibKind::SpecialCmd) {
         props.AddCaption(Translate("Optionen"));
-        props.AddSpin("Request Delay [ms]", port.Pins[0]->DriverInts[TDEDITECPort::DelayInt], 0, 1000, width);
+        props.AddSpin("Request Delay [ms]", port.ChannelAt(0).DriverInts[TDEDITECPort::DelayInt], 0, 1000, width);
     }
 }
 
@@ -489,7 +490,7 @@ void TDEDITECInterface::SimStart()
         port.LastMask = ~port.LastMask;
     if (Kind() == TDelibKind::WriteDA) {
         port.LastInteger = ~port.LastInteger;
-        port.Pins[0]->LastSentValue = port.Pins[0]->Value + 1.0L;
+        port.ChannelAt(0).LastSentValue = port.ChannelAt(0).Value + 1.0L;
     }
     TIOInterface::SimStart();
     if (!ModuleHandle)

@@ -106,7 +106,7 @@ void TDLP_IO8Port::MachEsJetzt()
 {
     if (!Assigned(*this))
         return;
-    TPin& pin = *Pins[static_cast<std::size_t>(Channel)];
+    TPin& pin = ChannelAt(Channel);
     const auto c = static_cast<std::size_t>(Channel);
     if (pin.DriverInts[DLPDisabledInt] == 1 && !AwaitingAnswer) {
         pin.SetValue(0.0L);
@@ -164,7 +164,7 @@ void TDLP_IOR4Port::MachEsJetzt()
     if (!Assigned(*this))
         return;
     const auto r = static_cast<std::size_t>(Relay);
-    TPin& pin = *Pins[r];
+    TPin& pin = ChannelAt(r);
     const bool high = pin.GetLogic();
     if (Byte(high) != pin.LastLevel) {
         pin.LastLevel = high;

@@ -270,10 +270,10 @@ void TEasyBus::MachEsJetzt()
 {
     if (!Running || !Active)
         return;
-    TPin& trigger = *SendPort().Pins[EBFlag];
+    TPin& trigger = SendPort().ChannelAt(EBFlag);
     if (TakeFallingEdge(trigger.LastLevel, trigger.GetLogic()))
         Pending = true;
-    ReceivePort().Pins[EBFlag]->SetLogic(Pending);
+    ReceivePort().ChannelAt(EBFlag).SetLogic(Pending);
     if (EasyBusDevices.empty() || EasyBusTurn >= EasyBusDevices.size() || EasyBusDevices[EasyBusTurn] != this)
         return;
     const auto passTurn = [] { EasyBusTurn = (EasyBusTurn + 1) % EasyBusDevices.size(); };
@@ -283,21 +283,21 @@ void TEasyBus::MachEsJetzt()
             return;
         }
         Transfer = std::make_unique<TTransmitThread>();
-        const auto& send = SendPort().Pins;
+        const TIOPort& send = SendPort();
         Transfer->Address = Address;
         Transfer->FunctionCode = FunctionCode;
-        Transfer->FloatValue = double(send[EBValue]->GetValue());
-        Transfer->IntValue = EasyBusRound(send[EBInteger]->GetValue());
-        Transfer->PriorityValue = EasyBusRound(send[EBPriority]->GetValue());
+        Transfer->FloatValue = double(send.ChannelAt(EBValue).GetValue());
+        Transfer->IntValue = EasyBusRound(send.ChannelAt(EBInteger).GetValue());
+        Transfer->PriorityValue = EasyBusRound(send.ChannelAt(EBPriority).GetValue());
         Transfer->Start();
         return;
     }
     if (!Transfer->Finished())
         return;
-    const auto& receive = ReceivePort().Pins;
-    receive[EBValue]->SetValue(Transfer->FloatValue);
-    receive[EBInteger]->SetValue(Transfer->IntValue);
-    receive[EBPriority]->SetValue(Transfer->PriorityValue);
+    const TIOPort& receive = ReceivePort();
+    receive.ChannelAt(EBValue).SetValue(Transfer->FloatValue);
+    receive.ChannelAt(EBInteger).SetValue(Transfer->IntValue);
+    receive.ChannelAt(EBPriority).SetValue(Transfer->PriorityValue);
     Transfer.reset();
     passTurn();
     Pending = false;

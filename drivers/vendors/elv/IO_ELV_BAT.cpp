@@ -90,12 +90,12 @@ void TELV_BAT_BEEP_Port::MachEsJetzt()
 {
     if (!Panel.IsOpen())
         return;
-    TPin& beep = *Pins[0];
+    TPin& beep = ChannelAt(0);
     const bool high = beep.GetLogic();
     if (high != bool(beep.LastLevel)) {
         beep.LastLevel = high;
         if (high)
-            WriteElvBatReport(Panel, {2, 0xF3, Byte(std::clamp<Integer>(Pins[1]->GetInteger(), 0, 255))});
+            WriteElvBatReport(Panel, {2, 0xF3, Byte(std::clamp<Integer>(ChannelAt(1).GetInteger(), 0, 255))});
         else
             WriteElvBatReport(Panel, {1, 0xF4});
     }
@@ -127,14 +127,14 @@ void TELV_BAT_LCD_Port::MachEsJetzt()
 {
     if (!Panel.IsOpen())
         return;
-    TPin& light = *Pins[0];
+    TPin& light = ChannelAt(0);
     const bool high = light.GetLogic();
     if (fullRefresh_ || high != bool(light.LastLevel)) {
         light.LastLevel = high;
         WriteElvBatReport(Panel, {2, Byte(high ? 0xF1 : 0xF2), 0});
     }
     for (Byte line = 1; line <= 4; ++line) {
-        TPin& text = *Pins[line];
+        TPin& text = ChannelAt(line);
         if (!fullRefresh_ && text.Text == text.LastSentText)
             continue;
         text.LastSentText = text.Text;
@@ -166,12 +166,12 @@ TELV_BAT_WHEEL_Port::TELV_BAT_WHEEL_Port()
     AddPin("Wheel Down", "DN", 0, 5, false);
     AddPin("Wheel Reset ", "|RC", 0, 5, false);
     SetInputPort(true);
-    Pins[4]->Direction = PinHardwareOutput;
+    ChannelAt(4).Direction = PinHardwareOutput;
 }
 
 void TELV_BAT_WHEEL_Port::MachEsJetzt()
 {
-    if (Panel.IsOpen() && TakeFallingEdge(Pins[4]->LastLevel, Pins[4]->GetLogic()))
+    if (Panel.IsOpen() && TakeFallingEdge(ChannelAt(4).LastLevel, ChannelAt(4).GetLogic()))
         WriteElvBatReport(Panel, {1, 0xF6});
 }
 
@@ -202,9 +202,9 @@ void TELV_BAT::ApplyInput(const TElvBatInput& report)
 {
     TIOPort& buttons = *Ports[2];
     TIOPort& wheel = *Ports[3];
-    TPin& buttonA = *buttons.Pins[0];
-    TPin& buttonB = *buttons.Pins[1];
-    TPin& wheelOk = *wheel.Pins[0];
+    TPin& buttonA = buttons.ChannelAt(0);
+    TPin& buttonB = buttons.ChannelAt(1);
+    TPin& wheelOk = wheel.ChannelAt(0);
     // Byte 6 tells every level (a bit set: released); without it byte 3
     // tells only what was pressed.
     if (const Byte released = report[6]) {
@@ -219,19 +219,19 @@ void TELV_BAT::ApplyInput(const TElvBatInput& report)
         if (report[3] & 1)
             wheelOk.SetLogic(true);
     }
-    wheel.Pins[1]->SetValue(report[4]);
+    wheel.ChannelAt(1).SetValue(report[4]);
     if (report[5] >= 1 && report[5] <= 127)
-        wheel.Pins[2]->SetLogic(true);
+        wheel.ChannelAt(2).SetLogic(true);
     else if (report[5] >= 128)
-        wheel.Pins[3]->SetLogic(true);
+        wheel.ChannelAt(3).SetLogic(true);
 }
 
 void TELV_BAT::MachEsJetzt()
 {
     TIOInterface::MachEsJetzt();
     TIOPort& wheel = *Ports[3];
-    ElvBatPulse(*wheel.Pins[2], upCountdown_);
-    ElvBatPulse(*wheel.Pins[3], downCountdown_);
+    ElvBatPulse(wheel.ChannelAt(2), upCountdown_);
+    ElvBatPulse(wheel.ChannelAt(3), downCountdown_);
     TElvBatInput report{};
     while (inputs_.Pop(report))
         ApplyInput(report);

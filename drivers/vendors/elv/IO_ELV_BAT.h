@@ -95,7 +95,7 @@ public:
     std::vector<AnsiString> DeviceNames;   // rebuilt by every settings page
     Integer ChosenDeviceIndex = 0;
 
-    TPin& ButtonA() const { return *Ports[2]->Pins[0]; }
+    TPin& ButtonA() const { return Ports[2]->ChannelAt(0); }
     // Kept in a driver field of "Button A", so its pin record stores it.
     Integer& StopAction() const { return ButtonA().DriverInts[7]; }
 

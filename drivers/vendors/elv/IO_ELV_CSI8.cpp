@@ -84,7 +84,7 @@ void TELV_CSI8::ReadReplyByte()
         return;
     if (const auto inputs = RxBuffer.Inputs()) {
         for (Integer i = 0; i < 8; ++i)
-            Inputs().Pins[i]->SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
+            Inputs().ChannelAt(i).SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
     }
     Inputs().Busy = false;
 }

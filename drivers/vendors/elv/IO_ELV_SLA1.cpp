@@ -67,7 +67,7 @@ void TELV_SLA1DInPort::TakeByte(Byte value)
     if (value != SLA1Etx || escaped)
         return;
     if (const std::optional<TSLA1Value> frame = DecodeSLA1Frame(FrameText))
-        Pins[static_cast<std::size_t>(frame->Channel)]->SetValue(frame->Value);
+        ChannelAt(frame->Channel).SetValue(frame->Value);
     FrameText.clear();
 }
 

@@ -97,7 +97,7 @@ void TUAD8::ReceiveReply()
         return;
     // Anything but four digits between STX and ETX drops the reading.
     if (const auto millivolts = Uad8Millivolts(ReplyText))
-        Port().Pins[Channel - 1]->SetValue(*millivolts / 1000.0L);
+        Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
     ReplyText.clear();
     NextChannel();
 }

@@ -68,7 +68,7 @@ void TUDA7::MachEsJetzt()
     if (!Ftd2xxLoaded() || !Opened())
         return;
     NextChannel();
-    TPin& pin = *Port().Pins[Channel - 1];
+    TPin& pin = Port().ChannelAt(Channel - 1);
     if (pin.Value == pin.LastSentValue)
         return;
     pin.LastSentValue = pin.Value;

@@ -255,7 +255,7 @@ void TWettersensorInPort::MachEsJetzt()
     const std::vector<std::optional<Extended>> values = SensorValues(SensorAddress, receiver.Last);
     for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
         if (values[i])
-            Pins[i]->SetValue(*values[i]);
+            ChannelAt(i).SetValue(*values[i]);
 }
 
 // ---- TWettersensor

@@ -181,7 +181,7 @@ void TETDLPort::Transfer()
                                         Byte(Channel()), &value);
         WaitMs(EtdlAnalogPauseMs);
         if (status == Word(0))
-            Pins[0]->SetValue(value);
+            ChannelAt(0).SetValue(value);
         break;
     }
     }

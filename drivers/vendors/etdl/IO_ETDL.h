@@ -51,8 +51,8 @@ public:
     Integer LastByte = -1;      // the output byte last written; -1: none yet this run
     // The analogue input's type and channel, kept in its channel's driver
     // integers so that the channel record stores them.
-    Integer& AnalogType() { return Pins[0]->DriverInts[0]; }
-    Integer& Channel() { return Pins[0]->DriverInts[1]; }
+    Integer& AnalogType() { return ChannelAt(0).DriverInts[0]; }
+    Integer& Channel() { return ChannelAt(0).DriverInts[1]; }
 
     void SimStart() override;
     void MachEsJetzt() override;

@@ -52,8 +52,8 @@ void TFT_IntelligentDOutPort::NameMotors(Integer firstMotor, const char* frenchM
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         const std::string m = std::to_string(firstMotor + static_cast<Integer>(i / 2));
         const bool isLeft = i % 2 == 0;
-        Pins[i]->Description = motor + m + (isLeft ? left : right);
-        Pins[i]->ShortName = "M" + m + (isLeft ? "L" : "R");
+        ChannelAt(i).Description = motor + m + (isLeft ? left : right);
+        ChannelAt(i).ShortName = "M" + m + (isLeft ? "L" : "R");
     }
 }
 
@@ -80,8 +80,8 @@ void TFT_IntelligentDInPort::NameInputs(Integer first)
     const AnsiString input = ByLanguage("Digitaleingang E", "Digital input E", "Entrée digitale E"_ansi);
     for (std::size_t i = 0; i < Pins.size(); ++i) {
         const std::string n = std::to_string(first + static_cast<Integer>(i));
-        Pins[i]->Description = input + n;
-        Pins[i]->ShortName = "E" + n;
+        ChannelAt(i).Description = input + n;
+        ChannelAt(i).ShortName = "E" + n;
     }
 }
 
@@ -89,8 +89,8 @@ void TFT_IntelligentDInPort::TakeByte(Byte bits)
 {
     const Int64 stamp = QueryPerformanceCounter();
     for (std::size_t i = 0; i < Pins.size() && i < 8; ++i) {
-        Pins[i]->SetValue((bits >> i) & 1u ? 5.0L : 0.0L);
-        Pins[i]->TimeStamp = stamp;
+        ChannelAt(i).SetValue((bits >> i) & 1u ? 5.0L : 0.0L);
+        ChannelAt(i).TimeStamp = stamp;
     }
 }
 

@@ -118,7 +118,7 @@ void TRoboInterfaceAINPort::MachEsJetzt()
     if (!Area)
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i)
-        Pins[i]->SetRawValue(Area.ReadWord(RoboAnalogOffset + 2 * i));
+        ChannelAt(i).SetRawValue(Area.ReadWord(RoboAnalogOffset + 2 * i));
 }
 
 TRoboInterfaceRFPort::TRoboInterfaceRFPort()
@@ -150,7 +150,7 @@ void TRoboInterfacePWMPort::MachEsJetzt()
     if (!Area)
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i)
-        Area.Write(Offset + i, RoboPwmLevel(Pins[i]->GetValue()));
+        Area.Write(Offset + i, RoboPwmLevel(ChannelAt(i).GetValue()));
 }
 
 TRoboInterfaceTimerPort::TRoboInterfaceTimerPort()
@@ -166,7 +166,7 @@ void TRoboInterfaceTimerPort::MachEsJetzt()
     if (!Area)
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i)
-        Pins[i]->SetValue(Area.ReadWord(RoboTimerOffset + 2 * i));
+        ChannelAt(i).SetValue(Area.ReadWord(RoboTimerOffset + 2 * i));
 }
 
 // ---- TRoboInterface

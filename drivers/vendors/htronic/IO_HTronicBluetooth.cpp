@@ -81,10 +81,8 @@ THTronic_BT_ModulAInPort::THTronic_BT_ModulAInPort()
 {
     PortName = AnalogInputsCaption();
     const AnsiString channel = ByLanguage("Kanal ", "Channel ", "Canal ");
-    for (Integer i = 0; i < 8; ++i) {
-        AddPin(channel + std::to_string(i), "AIN" + std::to_string(i), 0.0L, 4.095L, false);
-        Pins.back()->RawMax = 4095;
-    }
+    for (Integer i = 0; i < 8; ++i)
+        AddPin(channel + std::to_string(i), "AIN" + std::to_string(i), 0.0L, 4.095L, false).RawMax = 4095;
     SetInputPort(true);
 }
 
@@ -105,7 +103,7 @@ void THTronic_BT_ModulAInPort::TakeReply(std::string_view bytes)
     if (Reply.size() < ReplyLength)
         return;
     for (std::size_t i = 0; i < 8; ++i)
-        Pins[i]->SetRawValue((static_cast<Byte>(Reply[2 * i]) & 0x0F) * 256 + static_cast<Byte>(Reply[2 * i + 1]));
+        ChannelAt(i).SetRawValue((static_cast<Byte>(Reply[2 * i]) & 0x0F) * 256 + static_cast<Byte>(Reply[2 * i + 1]));
     Reply.clear();
     Waiting = false;
 }

@@ -111,7 +111,7 @@ void THT_USB_8841AInPort::MachEsJetzt()
         !Usb8IoAddLibrary.Succeeded(slot_))
         return;
     for (std::size_t i = 0; i < count; ++i) {
-        TPin& pin = *Pins[i];
+        TPin& pin = ChannelAt(i);
         // A signed byte becomes an excess-128 count.
         pin.SetRawValue(pin.DriverByte1 ? bytes[i + 1] ^ 0x80 : bytes[i + 1]);
     }

@@ -127,7 +127,7 @@ void TAD12DigitalPort::CardNames()
 {
     PortName = "IO-Port";
     for (std::size_t i = 0; i < Pins.size(); ++i)
-        Pins[i]->ShortName = "P" + std::to_string(i + 1);
+        ChannelAt(i).ShortName = "P" + std::to_string(i + 1);
 }
 
 // ---- Device

@@ -309,7 +309,7 @@ void TVModulInPort::MachEsJetzt()
     if (Line.Usb)
         Line.Rts(false);
     for (std::size_t n = 0; n < Pins.size() && n < 16; ++n) {
-        Pins[n]->SetValue(Line.Cts() ? 5.0L : 0.0L);
+        ChannelAt(n).SetValue(Line.Cts() ? 5.0L : 0.0L);
         Line.Clock(*this, IoBreakMs, 7.0, true);
     }
     if (!Line.Usb)

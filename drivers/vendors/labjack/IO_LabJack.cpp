@@ -205,7 +205,7 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
             AddPin("Timer " + LJNumber(t) + " Value", "T" + LJNumber(t) + "V", 0.0L, 255.0L, false);
         SetInputPort(true);
         for (std::size_t i = 0; i < Pins.size(); ++i) {
-            TPin& pin = *Pins[i];
+            TPin& pin = ChannelAt(i);
             const bool reset = i == LJCounterReset || i == LJCounterReset + 1;
             if (reset || Integer(i) >= LJTimerRead + row.MaxTimers)
                 pin.Direction = PinHardwareOutput;
@@ -328,7 +328,7 @@ void TLabJackPort::SimStart()
     if (Row->Model == TLabJackModel::UE9) {
         if (Kind == LabJackKind::Ain) {
             for (std::size_t i = 0; i < Pins.size(); ++i) {
-                const TPin& line = *Pins[i];
+                const TPin& line = ChannelAt(i);
                 double code = line.DriverByte2 ? LJ_rgBIP5V
                                                : LJAt(LJUE9RangeCodes, line.DriverInts[LJFunction], LJ_rgUNI5V);
                 TLabJackUD::Call(&TLabJackUDExports::eGet, handle, LJ_ioPUT_AIN_RANGE, Integer(i), &code, 0);
@@ -344,7 +344,7 @@ void TLabJackPort::SimStart()
     if (!configured)
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& line = *Pins[i];
+        TPin& line = ChannelAt(i);
         const bool digital = Kind == LabJackKind::Cio || (Row->Model == TLabJackModel::U6 && (Kind == LabJackKind::Fio || Kind == LabJackKind::Eio));
         if (digital && line.Direction == PinHardwareOutput)
             line.DriverInts[LJFunction] = LJDigitalOut;
@@ -383,7 +383,7 @@ void TLabJackPort::AddRequests()
         return;
     const bool ue9 = Row->Model == TLabJackModel::UE9;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& line = *Pins[i];
+        TPin& line = ChannelAt(i);
         if (Skipped(line))
             continue;
         const Integer channel = Channel(Integer(i));
@@ -434,7 +434,7 @@ void TLabJackPort::MachEsJetzt()
         return;
     const bool ue9 = Row->Model == TLabJackModel::UE9;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& line = *Pins[i];
+        TPin& line = ChannelAt(i);
         if (Skipped(line)) {
             // The UE9's skipped digital lines keep their values.
             if (!ue9 || Kind == LabJackKind::Ain)
@@ -525,7 +525,7 @@ void TLabJack::MarkTimerLines()
     for (const auto& [kind, first] : {std::pair{LabJackKind::Fio, 0}, std::pair{LabJackKind::Eio, 8}}) {
         TLabJackPort* port = PortOf(kind);
         for (std::size_t k = 0; port && k < port->Pins.size(); ++k)
-            port->Pins[k]->DriverInts[LJTimerUsed] = (used >> (first + Integer(k))) & 1;
+            port->ChannelAt(k).DriverInts[LJTimerUsed] = (used >> (first + Integer(k))) & 1;
     }
 }
 
@@ -627,7 +627,7 @@ void TLabJack::AddTimerCounterRequests()
         const bool writes = mode == 0 || mode == 1 || mode == 7 || (mode == 6 && model != TLabJackModel::UE9);
         const std::size_t valuePin = std::size_t(LJTimerRead + max + t);
         if (writes && valuePin < port.Pins.size()) {
-            TPin& pin = *port.Pins[valuePin];
+            TPin& pin = port.ChannelAt(valuePin);
             const Extended value = pin.GetValue();
             // The U6 writes a timer value when it changes, the others at every step.
             const bool changed = model != TLabJackModel::U6 || value != pin.LastSentValue;
@@ -645,12 +645,12 @@ void TLabJack::ReadTimerCounterResults()
         if (pin >= port.Pins.size())
             return;
         if (!used) {
-            port.Pins[pin]->SetValue(0.0L);
+            port.ChannelAt(pin).SetValue(0.0L);
             return;
         }
         if (const auto result = device.Result(ioType, channel))
             if (const auto count = LJCount(*result))
-                port.Pins[pin]->SetValue(*count);
+                port.ChannelAt(pin).SetValue(*count);
     };
     for (Integer t = 0; t < Model().MaxTimers; ++t)
         take(std::size_t(LJTimerRead + t), t < TimerCount, LJ_ioGET_TIMER, t, *this);

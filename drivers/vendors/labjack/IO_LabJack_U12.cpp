@@ -131,7 +131,7 @@ Cardinal TLabJack_U12Port::HighMask() const
 {
     Cardinal mask = 0;
     for (std::size_t n = 0; n < Pins.size() && n < 32; ++n)
-        if (Pins[n]->GetValue() > 2.5L)
+        if (ChannelAt(n).GetValue() > 2.5L)
             mask |= 1u << n;
     return mask;
 }
@@ -139,7 +139,7 @@ Cardinal TLabJack_U12Port::HighMask() const
 void TLabJack_U12Port::SetFromMask(Cardinal mask)
 {
     for (std::size_t n = 0; n < Pins.size() && n < 32; ++n)
-        Pins[n]->SetValue((mask >> n) & 1 ? 5.0L : 0.0L);
+        ChannelAt(n).SetValue((mask >> n) & 1 ? 5.0L : 0.0L);
 }
 
 void TLabJack_U12Port::SimStart()
@@ -153,7 +153,7 @@ void TLabJack_U12Port::SimStart()
     CodesSE0 = code(0, 1, 2, 3);
     CodesSE4 = code(4, 5, 6, 7);
     CodesDiff = code(U12FirstPair, U12FirstPair + 1, U12FirstPair + 2, U12FirstPair + 3);
-    const auto gain = [this](std::size_t pin) { return pin < Pins.size() ? Pins[pin]->DriverInts[2] : 0; };
+    const auto gain = [this](std::size_t pin) { return pin < Pins.size() ? ChannelAt(pin).DriverInts[2] : 0; };
     GainsDiff = code(gain(0), gain(2), gain(4), gain(6));
 }
 
@@ -236,10 +236,10 @@ void TLabJack_U12::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     // The range index decides the span, whatever Min the record holds.
-    const auto& inputs = Port(U::AIn).Pins;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        inputs[i]->Min = -inputs[i]->Max;
-        inputs[i]->Configurable = i % 2 == 0;
+    const TIOPort& inputs = Port(U::AIn);
+    for (std::size_t i = 0; i < inputs.Pins.size(); ++i) {
+        inputs.ChannelAt(i).Min = -inputs.ChannelAt(i).Max;
+        inputs.ChannelAt(i).Configurable = i % 2 == 0;
     }
     updatePorts();
     BuildPinList();
@@ -282,18 +282,19 @@ bool TLabJack_U12::Sample(Integer channels, Integer gains, Integer led, std::arr
 bool TLabJack_U12::Transfer()
 {
     TLabJack_U12Port& control = Port(U::Control);
-    const Integer reset = control.Pins.empty() || control.Pins[0]->GetValue() < 2.5L ? 1 : 0;
+    const Integer reset = control.Pins.empty() || control.ChannelAt(0).GetValue() < 2.5L ? 1 : 0;
     const Integer led = control.PinHigh(1) ? 1 : 0;
     // A direction pin that is low makes its line an output (bit set).
     const Integer dirIO = Integer(~Port(U::IODirection).HighMask() & 0x000F);
     const Integer dirD = Integer(~Port(U::DDirection).HighMask() & 0xFFFF);
     Integer stateIO = Integer(Port(U::IOOut).HighMask());
     Integer stateD = Integer(Port(U::DOut).HighMask());
-    const auto& outputs = Port(U::AOut).Pins;
+    const TIOPort& outputs = Port(U::AOut);
     std::array<float, 2> analog{};
-    for (std::size_t i = 0; i < analog.size() && i < outputs.size(); ++i) {
-        const Extended value = ClampValue(outputs[i]->GetValue(), outputs[i]->Min, outputs[i]->Max);
-        analog[i] = std::isfinite(double(value)) ? float(value) : float(outputs[i]->Min);
+    for (std::size_t i = 0; i < analog.size() && i < outputs.Pins.size(); ++i) {
+        const TPin& output = outputs.ChannelAt(i);
+        const Extended value = ClampValue(output.GetValue(), output.Min, output.Max);
+        analog[i] = std::isfinite(double(value)) ? float(value) : float(output.Min);
     }
     Integer localId = Address;
     double count = 0;
@@ -301,7 +302,7 @@ bool TLabJack_U12::Transfer()
                                 OleRef(stateIO), Integer(1), reset, OleRef(count), analog[0], analog[1])))
         return false;
     if (std::isfinite(count) && !Port(U::Counter).Pins.empty())
-        Port(U::Counter).Pins[0]->SetValue(count);
+        Port(U::Counter).ChannelAt(0).SetValue(count);
 
     TLabJack_U12Port& inputs = Port(U::AIn);
     std::array<float, 4> readings{};
@@ -312,8 +313,8 @@ bool TLabJack_U12::Transfer()
         for (Integer k = 0; k < U12Channels; ++k) {
             const std::size_t pin = std::size_t(first + k);
             if (pin < inputs.Pins.size() && std::isfinite(readings[std::size_t(k)])) {
-                inputs.Pins[pin]->SetValue(readings[std::size_t(k)]);
-                inputs.Pins[pin]->TimeStamp = stamp;
+                inputs.ChannelAt(pin).SetValue(readings[std::size_t(k)]);
+                inputs.ChannelAt(pin).TimeStamp = stamp;
             }
         }
     }
@@ -321,11 +322,11 @@ bool TLabJack_U12::Transfer()
         return false;
     // A differential pair shows its reading on both of its pins.
     for (std::size_t k = 0; k < std::size_t(U12Channels) && 2 * k + 1 < inputs.Pins.size(); ++k) {
-        if (!inputs.Pins[2 * k]->DriverByte1 || !std::isfinite(readings[k]))
+        if (!inputs.ChannelAt(2 * k).DriverByte1 || !std::isfinite(readings[k]))
             continue;
         for (const std::size_t pin : {2 * k, 2 * k + 1}) {
-            inputs.Pins[pin]->SetValue(readings[k]);
-            inputs.Pins[pin]->TimeStamp = stamp;
+            inputs.ChannelAt(pin).SetValue(readings[k]);
+            inputs.ChannelAt(pin).TimeStamp = stamp;
         }
     }
     Port(U::IOIn).SetFromMask(Cardinal(stateIO));

@@ -115,13 +115,13 @@ void TME8254LadeRegister::MachEsJetzt()
     const TME8254Family& family = FamilyOf(CardType);
     if (!family.Loaded() || Pins.size() < 2)
         return;
-    const bool load = Pins[1]->GetLogic();
+    const bool load = ChannelAt(1).GetLogic();
     if (load == LastLoad)
         return;
     LastLoad = load;
     if (load)
         return;
-    const Extended start = Pins[0]->GetValue();
+    const Extended start = ChannelAt(0).GetValue();
     // Limited, then to the nearest integer (a half to the even one); no number loads 0.
     const Extended limited = std::isnan(start) ? 0 : std::clamp<Extended>(start, 0, ME8254MaxStart);
     family.Write(Cardinal(Address), Cardinal(Counter), ModeCode(), Cardinal(std::nearbyintl(limited)));
@@ -142,7 +142,7 @@ void TME8254CounterRegister::MachEsJetzt()
         return;
     Cardinal count = 0;
     if (family.Read(Cardinal(Address), Cardinal(Counter), &count))
-        Pins[0]->SetValue(static_cast<Integer>(count));
+        ChannelAt(0).SetValue(static_cast<Integer>(count));
     WaitMs(ME8254ReadPauseMs);
 }
 

@@ -390,7 +390,7 @@ void TIDSInterface::applyKonfigData()
         const Integer width = IdsDirectionWidth(description.Caps);
         if (Port().SubdeviceType == MeTypeDIO && width > 1)
             for (std::size_t i = 0; i < Port().Pins.size(); ++i)
-                Port().Pins[i]->Direction = Dir[std::min<std::size_t>(i / std::size_t(width), 3)] == 1
+                Port().ChannelAt(i).Direction = Dir[std::min<std::size_t>(i / std::size_t(width), 3)] == 1
                                                 ? PinHardwareOutput
                                                 : PinHardwareInput;
     }
@@ -443,19 +443,19 @@ void TIDSInterface::ConfigureSubdevice()
     TMeIds::Call(&TMeIdsExports::meQuerySubdeviceCaps, d, s, &caps);
     TMeIds::Call(&TMeIdsExports::meQuerySubdeviceType, d, s, &type, &subtype);
     Port().SubdeviceType = type;
-    auto& pins = Port().Pins;
+    TIOPort& pins = Port();
     switch (type) {
     case MeTypeAO:
     case MeTypeAI:
         TriggerChannel = MeTriggerChannel;
         TriggerType = MeTriggerType;
         TriggerEdge = 0;
-        for (std::size_t i = 0; i < pins.size(); ++i) {
-            TPin& pin = *pins[i];
+        for (std::size_t i = 0; i < pins.Pins.size(); ++i) {
+            TPin& pin = pins.ChannelAt(i);
             Integer reference = type == MeTypeAO ? MeRefAnalogOut : MeRefSingleEnded;
             // A differential input pairs a channel of the first half with
             // one of the second; its ranges are the even ones.
-            if (type == MeTypeAI && i < pins.size() / 2 && pin.DriverByte1 == 1) {
+            if (type == MeTypeAI && i < pins.Pins.size() / 2 && pin.DriverByte1 == 1) {
                 reference = MeRefDifferential;
                 if (pin.DriverInts[RangeIndex] == 1 || pin.DriverInts[RangeIndex] == 3)
                     --pin.DriverInts[RangeIndex];
@@ -476,15 +476,15 @@ void TIDSInterface::ConfigureSubdevice()
     case MeTypeDO:
     case MeTypeDI: {
         const Integer width = IdsDirectionWidth(caps);
-        for (std::size_t i = 0; i < pins.size(); ++i) {
-            if (!IsDigital(*pins[i]))
+        for (std::size_t i = 0; i < pins.Pins.size(); ++i) {
+            if (!IsDigital(pins.ChannelAt(i)))
                 continue;
             if (caps & 0x10)
                 TMeIds::Call(&TMeIdsExports::meIOSingleConfig, d, s, 0, DriveCodes[std::clamp(DriveMode, 0, 2)], 0,
                              0, 0, 0, 0);
             if (width)
                 TMeIds::Call(&TMeIdsExports::meIOSingleConfig, d, s, Integer(i) / width,
-                             pins[i]->Direction == PinHardwareOutput ? Integer(MeConfigOutput)
+                             pins.ChannelAt(i).Direction == PinHardwareOutput ? Integer(MeConfigOutput)
                                                                      : Integer(MeConfigInput),
                              0, 0, 0, 0, 0);
         }
@@ -506,10 +506,10 @@ void TIDSInterface::MachEsJetzt()
     }
     if (type == MeTypeExtIrq || (BusType != MeBusList && BusType != MeBusSingle))
         return;
-    auto& pins = Port().Pins;
-    std::vector<TMeIOSingle> entries(pins.size());
-    for (std::size_t i = 0; i < pins.size(); ++i) {
-        const TPin& pin = *pins[i];
+    TIOPort& pins = Port();
+    std::vector<TMeIOSingle> entries(pins.Pins.size());
+    for (std::size_t i = 0; i < pins.Pins.size(); ++i) {
+        const TPin& pin = pins.ChannelAt(i);
         TMeIOSingle& entry = entries[i];
         entry = {Device - 1, Subdevice, Integer(i), pin.Direction == PinHardwareOutput ? MeDirOutput : MeDirInput,
                  0, 0, IsDigital(pin) ? 1 : 0, 0};
@@ -540,10 +540,10 @@ void TIDSInterface::Transfer(TMeIOSingle* entries, std::size_t count, std::size_
 {
     if (!TMeIds::Call(&TMeIdsExports::meIOSingle, entries, Integer(count), IOFlags))
         return;
-    auto& pins = Port().Pins;
-    for (std::size_t i = 0; i < count && firstPin + i < pins.size(); ++i)
-        if (pins[firstPin + i]->Direction != PinHardwareOutput)
-            TakeInput(*pins[firstPin + i], entries[i]);
+    TIOPort& pins = Port();
+    for (std::size_t i = 0; i < count && firstPin + i < pins.Pins.size(); ++i)
+        if (pins.ChannelAt(firstPin + i).Direction != PinHardwareOutput)
+            TakeInput(pins.ChannelAt(firstPin + i), entries[i]);
 }
 
 void TIDSInterface::TakeInput(TPin& pin, const TMeIOSingle& entry) const
@@ -560,10 +560,10 @@ void TIDSInterface::TakeInput(TPin& pin, const TMeIOSingle& entry) const
 
 void TIDSInterface::CounterStep()
 {
-    auto& pins = Port().Pins;
-    if (pins.size() < 4)
+    TIOPort& pins = Port();
+    if (pins.Pins.size() < 4)
         return;
-    const bool reset = pins[3]->GetLogic();
+    const bool reset = pins.ChannelAt(3).GetLogic();
     if (reset != lastReset_) {
         lastReset_ = reset;
         if (!reset) {
@@ -572,17 +572,17 @@ void TIDSInterface::CounterStep()
             return;
         }
     }
-    const bool load = pins[2]->GetLogic();
+    const bool load = pins.ChannelAt(2).GetLogic();
     if (load != lastLoad_) {
         lastLoad_ = load;
         if (!load) {
-            WriteCounter(pins[0]->GetInteger() & 0xFFFF);
+            WriteCounter(pins.ChannelAt(0).GetInteger() & 0xFFFF);
             return;
         }
     }
     TMeIOSingle entry{Device - 1, Subdevice, 0, MeDirInput, 0, 0, 0, 0};
     if (TMeIds::Call(&TMeIdsExports::meIOSingle, &entry, 1, 0))
-        pins[1]->SetValue(entry.Value);
+        pins.ChannelAt(1).SetValue(entry.Value);
 }
 
 void TIDSInterface::WriteCounter(Integer value) const

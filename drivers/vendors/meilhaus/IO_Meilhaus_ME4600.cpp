@@ -98,7 +98,7 @@ void TME4600AInPort::MachEsJetzt()
     if (!TMe4000::Loaded())
         return;
     for (std::size_t k = 0; k < Pins.size(); ++k) {
-        TPin& channel = *Pins[k];
+        TPin& channel = ChannelAt(k);
         const auto range = Cardinal(channel.DriverInts[1]);
         Word count = 0;
         TMe4000::Call(&TMe4000Exports::me4000AISingle, Cardinal(Address), Cardinal(k), range,
@@ -142,7 +142,7 @@ void TME4600AOutPort::MachEsJetzt()
     if (!TMe4000::Loaded())
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& channel = *Pins[i];
+        TPin& channel = ChannelAt(i);
         Extended value = channel.GetValue();
         if (value == channel.LastSentValue)
             continue;

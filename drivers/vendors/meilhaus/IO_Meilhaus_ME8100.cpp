@@ -174,7 +174,7 @@ void TME8100DIOPort::WriteOutputs()
         return;
     }
     // The outputs go to high impedance before a new word and drive again after it.
-    const bool enable = !Pins.empty() && Pins.back()->GetLogic();
+    const bool enable = LastChannel().GetLogic();
     if (!enable && LastEnable) {
         LastEnable = false;
         TMe8100::Call(&TMe8100Exports::me8100DIOSetTristateON, card, PortNumber());

@@ -99,7 +99,7 @@ void TME9xDIOPort::MachEsJetzt()
         if (PortNumber == 2) {
             // A record may bring other pins: only the two lines are set.
             for (std::size_t i = 0; i < Pins.size() && i < std::size(ME9xPortCBits); ++i)
-                Pins[i]->SetLogic((inputs >> ME9xPortCBits[i]) & 1);
+                ChannelAt(i).SetLogic((inputs >> ME9xPortCBits[i]) & 1);
         } else {
             SetPinsFromMask16(Byte(inputs));
         }

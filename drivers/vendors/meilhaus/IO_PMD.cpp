@@ -268,7 +268,7 @@ void TPMDPort::ConfigurePort()
     case K::Lines:
         for (std::size_t i = 0; i < Pins.size(); ++i)
             UniLabCall(&TUniLabExports::cbDConfigBit, Address, AUXPORT, Integer(i),
-                    Pins[i]->Direction == PinHardwareOutput ? DIGITALOUT : DIGITALIN);
+                    ChannelAt(i).Direction == PinHardwareOutput ? DIGITALOUT : DIGITALIN);
         break;
     default:
         break;
@@ -329,7 +329,7 @@ void TPMDPort::MachEsJetzt()
     case K::Counter: {
         Cardinal count = 0;
         if (UniLabCall(&TUniLabExports::cbCIn32, Address, 1, &count) && !Pins.empty())
-            Pins[0]->SetValue(count);
+            ChannelAt(0).SetValue(count);
         WaitMs(PMDCallPauseMs);
         break;
     }
@@ -339,7 +339,7 @@ void TPMDPort::MachEsJetzt()
 void TPMDPort::ReadAnalog()
 {
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& pin = *Pins[i];
+        TPin& pin = ChannelAt(i);
         const Integer code = RangeCode(pin);
         Word count = 0;
         if (UniLabCall(&TUniLabExports::cbAIn, Address, Integer(i), code, &count)) {
@@ -358,7 +358,7 @@ void TPMDPort::ReadAnalog()
 void TPMDPort::WriteAnalog()
 {
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        const TPin& pin = *Pins[i];
+        const TPin& pin = ChannelAt(i);
         if (Row->AnalogOut == TPMDAnalogOut::Raw10) {
             UniLabCall(&TUniLabExports::cbAOut, Address, Integer(i), Row->OutRange, Word(pin.GetRawValue()));
         } else {
@@ -378,7 +378,7 @@ void TPMDPort::TransferLines()
 {
     const Int64 now = QueryPerformanceCounter();
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& pin = *Pins[i];
+        TPin& pin = ChannelAt(i);
         if (pin.Direction == PinHardwareOutput) {
             UniLabCall(&TUniLabExports::cbDBitOut, Address, AUXPORT, Integer(i), Word(pin.GetLogic() ? 1 : 0));
         } else {
@@ -400,7 +400,7 @@ void TPMDPort::TransferDirections()
 {
     Word mask = 0;
     for (std::size_t i = 0; i < Pins.size() && i < LineIsInput.size(); ++i)
-        if (Pins[i]->GetLogic())
+        if (ChannelAt(i).GetLogic())
             mask |= Word(1u << i);
     if (mask == KeptDirections)
         return;

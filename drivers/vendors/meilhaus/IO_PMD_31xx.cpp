@@ -65,7 +65,7 @@ void TPMDCounterControlPort::MachEsJetzt()
     if (!UniLabLoaded() || Pins.empty())
         return;
     // Low only below 2.5: the threshold itself counts as high.
-    if (TakeFallingEdge(LastReset, Pins[0]->GetValue() >= 2.5L)) {
+    if (TakeFallingEdge(LastReset, ChannelAt(0).GetValue() >= 2.5L)) {
         TUniLab::Call(&TUniLabExports::cbCLoad32, Address, PMD31xxCounter, 0u);
         WaitMs(PMD31xxPauseMs);
     }
@@ -86,7 +86,7 @@ void TPMDCounterPort::MachEsJetzt()
         return;
     Cardinal count = 0;
     if (UniLabCall(&TUniLabExports::cbCIn32, Address, PMD31xxCounter, &count))
-        Pins[0]->SetValue(count);
+        ChannelAt(0).SetValue(count);
     WaitMs(PMD31xxPauseMs);
 }
 
@@ -117,7 +117,7 @@ void TPMD_UOutPort::MachEsJetzt()
     if (!UniLabLoaded())
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& channel = *Pins[i];
+        TPin& channel = ChannelAt(i);
         const Extended value = channel.GetValue();
         if (value == channel.LastSentValue)
             continue;

@@ -87,7 +87,7 @@ void TPMD_Temp_Temp::MachEsJetzt()
     if (!UniLabLoaded() || !IntervalElapsed(RedLabReadingMs))
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& pin = *Pins[i];
+        TPin& pin = ChannelAt(i);
         float value = 0;
         if (UniLabCall(&TUniLabExports::cbTIn, Address, Channel(Integer(i)), pin.DriverInts[1],
                        &value, pin.DriverInts[2]) &&
@@ -124,7 +124,7 @@ void TPMD_Temp_AIN::MachEsJetzt()
         float volts = 0;
         if (UniLabCall(&TUniLabExports::cbVIn, Address, Integer(i), BIP5VOLTS, &volts, 0) &&
             std::isfinite(volts))
-            Pins[i]->SetValue(volts);
+            ChannelAt(i).SetValue(volts);
     }
 }
 
@@ -136,18 +136,18 @@ TPMD_Temp_Counter::TPMD_Temp_Counter()
     AddPin("Counter value", "CNT", 0, 4294967295.0L, false);
     AddPin("Counter reset", "|RST", 0, 5, false);
     SetInputPort(true);
-    Pins[1]->Direction = PinHardwareOutput;
+    ChannelAt(1).Direction = PinHardwareOutput;
 }
 
 void TPMD_Temp_Counter::MachEsJetzt()
 {
     if (!UniLabLoaded() || Pins.size() < 2)
         return;
-    if (TakeFallingEdge(Pins[1]->LastLevel, Pins[1]->GetLogic()))
+    if (TakeFallingEdge(ChannelAt(1).LastLevel, ChannelAt(1).GetLogic()))
         TUniLab::Call(&TUniLabExports::cbCLoad32, Address, 1, 0u);
     Cardinal count = 0;
     if (UniLabCall(&TUniLabExports::cbCIn32, Address, 1, &count))
-        Pins[0]->SetValue(count);
+        ChannelAt(0).SetValue(count);
     WaitMs(RedLabCounterPauseMs);
 }
 

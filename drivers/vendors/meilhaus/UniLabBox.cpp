@@ -86,7 +86,7 @@ void TUniLabLinesPort::SetConfig()
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i)
         TUniLab::Call(&TUniLabExports::cbDConfigBit, Address, AUXPORT, Integer(i),
-                      Pins[i]->Direction == PinHardwareInput ? DIGITALIN : DIGITALOUT);
+                      ChannelAt(i).Direction == PinHardwareInput ? DIGITALIN : DIGITALOUT);
 }
 
 void TUniLabLinesPort::MachEsJetzt()
@@ -94,7 +94,7 @@ void TUniLabLinesPort::MachEsJetzt()
     if (!UniLabLoaded())
         return;
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& line = *Pins[i];
+        TPin& line = ChannelAt(i);
         if (line.Direction == PinHardwareInput) {
             Word value = 0;
             if (UniLabCall(&TUniLabExports::cbDBitIn, Address, AUXPORT, Integer(i), &value))

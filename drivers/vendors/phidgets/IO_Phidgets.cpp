@@ -218,7 +218,7 @@ void PhidgetReadPins(TActiveXControl& control, TIOPort* port, std::size_t first,
     const std::size_t end = std::min(port->Pins.size(), first + count);
     for (std::size_t k = first; k < end; ++k)
         if (const auto value = PhidgetNumber(control.Get(id, Integer(k - first))))
-            port->Pins[k]->SetValue(*value);
+            port->ChannelAt(k).SetValue(*value);
 }
 
 // Digital inputs read inverted: an input the device reports true shows 0.0.
@@ -228,7 +228,7 @@ void PhidgetReadInputs(TActiveXControl& control, TIOPort* port)
         return;
     for (std::size_t k = 0; k < port->Pins.size(); ++k)
         if (const auto state = control.Get(PhidgetInputState, Integer(k)).As<bool>())
-            port->Pins[k]->SetLogic(!*state);
+            port->ChannelAt(k).SetLogic(!*state);
 }
 
 // Servo positions, sent every step.
@@ -237,7 +237,7 @@ void PhidgetWritePositions(TActiveXControl& control, TIOPort* port, bool clamped
     if (!port)
         return;
     for (std::size_t k = 0; k < port->Pins.size(); ++k) {
-        Extended position = port->Pins[k]->GetValue();
+        Extended position = port->ChannelAt(k).GetValue();
         if (clamped)
             position = ClampValue(position, PhidgetAdvancedServoMin, PhidgetAdvancedServoMax);
         control.Put(PhidgetPosition, Integer(k), double(position));
@@ -507,7 +507,7 @@ void TPhidgets::MachEsJetzt()
     case PhidgetInterfaceKit:
         if (DOutPort) {
             for (std::size_t k = 0; k < DOutPort->Pins.size(); ++k) {
-                TPin& pin = *DOutPort->Pins[k];
+                TPin& pin = DOutPort->ChannelAt(k);
                 const bool high = pin.GetLogic();
                 // A write that failed is tried again in the next step.
                 if ((FirstTransfer || high != bool(pin.LastLevel)) && control.Put(PhidgetOutputState, Integer(k), high))
@@ -521,7 +521,7 @@ void TPhidgets::MachEsJetzt()
     case PhidgetTemperature:
         if (SensorPort && !SensorPort->Pins.empty())
             if (const auto ambient = PhidgetNumber(control.Get(PhidgetAmbientTemperature)))
-                SensorPort->Pins[0]->SetValue(*ambient);
+                SensorPort->ChannelAt(0).SetValue(*ambient);
         PhidgetReadPins(control, SensorPort, 1, all, PhidgetTemperatureOf);
         break;
     case PhidgetAccelerometer:
@@ -556,7 +556,7 @@ void TPhidgets::TransferMotors()
     for (std::size_t m = 0; m < motors; ++m) {
         for (std::size_t j = 0; j < std::size(PhidgetMotorPins); ++j) {
             const TPhidgetMotorPin& kind = PhidgetMotorPins[j];
-            TPin& pin = *DOutPort->Pins[m * std::size(PhidgetMotorPins) + j];
+            TPin& pin = DOutPort->ChannelAt(m * std::size(PhidgetMotorPins) + j);
             if (kind.Direction == PinHardwareInput) {
                 if (const auto value = PhidgetNumber(control.Get(kind.DispId, Integer(m))))
                     pin.SetValue(*value);

@@ -108,7 +108,7 @@ void TNetAVRAINPort::MachEsJetzt()
         if (!answer)
             return;
         if (const auto count = AvrNetIo::AdcCount(*answer))
-            Pins[i]->SetValue(*count * (Extended(Vref) / 1000 / 1023));
+            ChannelAt(i).SetValue(*count * (Extended(Vref) / 1000 / 1023));
     }
 }
 
@@ -135,7 +135,7 @@ TNetAVRDOUTPort::TNetAVRDOUTPort()
 void TNetAVRDOUTPort::MachEsJetzt()
 {
     for (std::size_t i = 0; i < Pins.size(); ++i) {
-        TPin& pin = *Pins[i];
+        TPin& pin = ChannelAt(i);
         const bool high = pin.GetLogic();
         if (high == bool(pin.LastLevel))
             continue;
@@ -161,7 +161,7 @@ void TNetAVRDINPort::MachEsJetzt()
         if (!answer || answer->empty())
             return;
         if (const auto level = AvrNetIo::InputLevel(*answer))
-            Pins[i]->SetLogic(*level);
+            ChannelAt(i).SetLogic(*level);
     }
 }
 

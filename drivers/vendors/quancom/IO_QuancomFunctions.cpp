@@ -202,7 +202,7 @@ void TQuancomPort::MachEsJetzt()
         // A failed call leaves the input as it was.
         if (const auto value =
                 TQLib::Call(&TQLibExports::QAPIExtReadAD, CardHandle, Cardinal(Channel), Cardinal(Mode)))
-            Pins[0]->SetValue(*value);
+            ChannelAt(0).SetValue(*value);
         break;
     case TQuancomKind::Special:
         RunSpecial();
@@ -226,14 +226,14 @@ void TQuancomPort::ReadInputs()
     if (!bits)
         return;
     for (std::size_t i = 0; i < Pins.size() && i < 64; ++i)
-        Pins[i]->SetLogic((*bits >> i) & 1);
+        ChannelAt(i).SetLogic((*bits >> i) & 1);
 }
 
 void TQuancomPort::WriteOutputs()
 {
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < Pins.size() && i < 64; ++i)
-        if (Pins[i]->GetLogic())
+        if (ChannelAt(i).GetLogic())
             mask |= std::uint64_t(1) << i;
     if (mask == LastMask)
         return;
@@ -250,7 +250,7 @@ void TQuancomPort::WriteOutputs()
 
 void TQuancomPort::WriteAnalogue()
 {
-    const Integer value = QLibRound(Pins[0]->GetValue(), -2147483648.0L, 2147483647.0L);
+    const Integer value = QLibRound(ChannelAt(0).GetValue(), -2147483648.0L, 2147483647.0L);
     if (value == LastValue)
         return;
     LastValue = value;
@@ -261,15 +261,15 @@ void TQuancomPort::WriteAnalogue()
 
 void TQuancomPort::RunSpecial()
 {
-    TPin& clock = *Pins[3];
+    TPin& clock = ChannelAt(3);
     if (!clock.TakeChanged() || clock.GetLogic())
         return;
     const auto argument = [this](std::size_t i) {
-        return Cardinal(QLibRound(Pins[i]->GetValue(), 0, 2147483647.0L));
+        return Cardinal(QLibRound(ChannelAt(i).GetValue(), 0, 2147483647.0L));
     };
     if (const auto result =
             TQLib::Call(&TQLibExports::QAPIExtSpecial, CardHandle, argument(0), argument(1), argument(2)))
-        Pins[4]->SetValue(*result);
+        ChannelAt(4).SetValue(*result);
 }
 
 // ---- TQuancomInterface

@@ -76,7 +76,7 @@ void TQUORIN_AUX_NET::SendStep()
     if (!ProhibitWrite) {
         TIOPort& outputs = *Ports[Write];
         for (Integer i = 0; i < Integer(outputs.Pins.size()); ++i) {
-            TPin& pin = *outputs.Pins[std::size_t(i)];
+            TPin& pin = outputs.ChannelAt(i);
             if (!pin.TakeChanged())
                 continue;
             const char* state = pin.GetLogic() ? "ON" : "OFF";

@@ -203,12 +203,12 @@ void TCH341APort::MachEsJetzt()
 {
     if (!Running || !CH341DllLoaded() || Pins.size() < std::size_t(PinCount))
         return;
-    if (!TakeFallingEdge(Pins[Clock]->LastLevel, Pins[Clock]->GetLogic()))
+    if (!TakeFallingEdge(ChannelAt(Clock).LastLevel, ChannelAt(Clock).GetLogic()))
         return;
     TCH341AExchange exchange;
     if (FunctionIndex >= 0 && FunctionIndex < Functions) {
-        TCH341ARequest request{Pins[wa]->GetInteger(), Pins[wb]->GetInteger(), Pins[wc]->GetInteger(),
-                               Pins[TextIn]->Text};
+        TCH341ARequest request{ChannelAt(wa).GetInteger(), ChannelAt(wb).GetInteger(), ChannelAt(wc).GetInteger(),
+                               ChannelAt(TextIn).Text};
         exchange.Ok = CH341AFunctionTable[FunctionIndex].Call(Cardinal(Address), request, exchange);
     }
     PutResults(FunctionIndex, exchange);
@@ -218,7 +218,7 @@ void TCH341APort::PutResults(Integer function, const TCH341AExchange& exchange)
 {
     if (Pins.size() < std::size_t(PinCount))
         return;
-    Pins[Error]->SetValue(exchange.Ok ? 0.0L : 5.0L);
+    ChannelAt(Error).SetValue(exchange.Ok ? 0.0L : 5.0L);
     if (function < 0 || function >= Functions)
         return;
     switch (CH341AFunctionTable[function].Result) {
@@ -226,20 +226,20 @@ void TCH341APort::PutResults(Integer function, const TCH341AExchange& exchange)
         break;
     case TCH341AResult::Bytes: {
         const Cardinal length = std::min(exchange.Length, TCH341AExchange::BufferSize);
-        Pins[TextOut]->Text.assign(reinterpret_cast<const char*>(exchange.Buffer.data()), length);
+        ChannelAt(TextOut).Text.assign(reinterpret_cast<const char*>(exchange.Buffer.data()), length);
         break;
     }
     case TCH341AResult::Status: {
         for (Integer i = 0; i < 4; ++i)
-            Pins[ra + i]->SetValue((exchange.Status >> (8 * i)) & 0xFF);
+            ChannelAt(ra + i).SetValue((exchange.Status >> (8 * i)) & 0xFF);
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08X", exchange.Status);
-        Pins[TextOut]->Text = hex;
+        ChannelAt(TextOut).Text = hex;
         break;
     }
     case TCH341AResult::OneByte:
-        Pins[TextOut]->Text.assign(1, char(exchange.Value));
-        Pins[ra]->SetValue(exchange.Value);
+        ChannelAt(TextOut).Text.assign(1, char(exchange.Value));
+        ChannelAt(ra).SetValue(exchange.Value);
         break;
     }
 }

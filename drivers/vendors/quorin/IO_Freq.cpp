@@ -154,7 +154,7 @@ void TFreqProtocol::MakePorts(TIOInterface& device)
 
 std::string TFreqProtocol::Request(TIOInterface& device, bool prohibitWrite) const
 {
-    const auto pin = [&](Integer port, Integer i) -> TPin& { return *device.Ports[std::size_t(port)]->Pins[std::size_t(i)]; };
+    const auto pin = [&](Integer port, Integer i) -> TPin& { return device.Ports[std::size_t(port)]->ChannelAt(i); };
     const auto integer = [&](Integer port, Integer i) { return Cardinal(pin(port, i).GetInteger()); };
     const Word outputs = device.Ports[DigitalOut]->GetPinsAsMask16();
     const bool resetFell = TakeFallingEdge(pin(Counter, CounterReset).LastLevel, pin(Counter, CounterReset).GetLogic());
@@ -213,17 +213,17 @@ void TFreqProtocol::TakeReply(TIOInterface& device, std::string_view reply) cons
     if (period > 0)
         rate = 1 / period;
     // A signal that stopped leaves its last period far behind.
-    counter.Pins[Frequency]->SetValue(elapsed > 10 * period ? 0 : RoundSignificant(gate, rate));
-    counter.Pins[Count]->SetValue(gate == 0 ? n : 0);
+    counter.ChannelAt(Frequency).SetValue(elapsed > 10 * period ? 0 : RoundSignificant(gate, rate));
+    counter.ChannelAt(Count).SetValue(gate == 0 ? n : 0);
     if (rate != 0) {
-        counter.Pins[Period]->SetValue(1 / rate);
-        counter.Pins[Elapsed]->SetValue(elapsed);
+        counter.ChannelAt(Period).SetValue(1 / rate);
+        counter.ChannelAt(Elapsed).SetValue(elapsed);
     } else {
-        counter.Pins[Period]->SetValue(0);
+        counter.ChannelAt(Period).SetValue(0);
     }
     TIOPort& adc = *device.Ports[Adc];
     for (std::size_t i = 0; i < 6; ++i) {
-        TPin& pin = *adc.Pins[i];
+        TPin& pin = adc.ChannelAt(i);
         pin.Max = Extended(VRefMv) / 1000;
         pin.SetRawValue(Integer(Word(Byte(reply[20 + 2 * i]) | Byte(reply[21 + 2 * i]) << 8)));
     }

@@ -138,7 +138,7 @@ void TGarloProtocol::TakeReply(TIOInterface& device, std::string_view reply) con
     const auto byte = [&](std::size_t i) { return Byte(reply[i]); };
     TIOPort& analog = *device.Ports[Analog];
     for (Integer i = 0; i < GarloLines; ++i) {
-        TPin& pin = *analog.Pins[std::size_t(i)];
+        TPin& pin = analog.ChannelAt(i);
         pin.Max = Extended(VRefMv) / 1000;
         pin.SetRawValue(Integer(Word(256 * byte(3 + 2 * i) + byte(4 + 2 * i))));
     }

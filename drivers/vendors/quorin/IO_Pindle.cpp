@@ -88,8 +88,8 @@ void TPindleProtocol::MakePorts(TIOInterface& device)
 TPin& TPindleProtocol::EdgePin(TIOInterface& device, Integer edge)
 {
     const Integer counter = edge % Counters;
-    return *device.Ports[std::size_t(counter)]->Pins[edge < Counters ? TQUORIN_PindleCounterPort::Reset
-                                                                      : TQUORIN_PindleCounterPort::Load];
+    return device.Ports[std::size_t(counter)]->ChannelAt(edge < Counters ? TQUORIN_PindleCounterPort::Reset
+                                                                      : TQUORIN_PindleCounterPort::Load);
 }
 
 std::string TPindleProtocol::Command(TIOInterface& device, Integer edge)
@@ -99,13 +99,13 @@ std::string TPindleProtocol::Command(TIOInterface& device, Integer edge)
     if (edge >= 0) {
         letter = char('A' + edge);
         if (edge >= Counters)
-            value = Cardinal(device.Ports[std::size_t(edge - Counters)]->Pins[TQUORIN_PindleCounterPort::Write]
-                                 ->GetInteger());
+            value = Cardinal(device.Ports[std::size_t(edge - Counters)]->ChannelAt(TQUORIN_PindleCounterPort::Write)
+                                 .GetInteger());
     } else {
         const Word directions = device.Ports[DirectionD]->GetPinsAsMask16() & 0x3F;
         const Byte z = Byte(~(directions << 2));
         const Byte y = Byte((device.Ports[WriteD]->GetPinsAsMask16() & 0x3F) << 2);
-        const Byte x = Byte(device.Ports[WriteD]->Pins[FreqPin]->GetInteger());
+        const Byte x = Byte(device.Ports[WriteD]->ChannelAt(FreqPin).GetInteger());
         if (z != SentZ) {
             letter = 'Z', value = z;
             SentZ = z;
@@ -139,12 +139,12 @@ void TPindleProtocol::TakeReply(TIOInterface& device, std::string_view reply) co
         const std::size_t at = 3 + 4 * std::size_t(k);
         const auto value = std::int32_t(Cardinal(byte(at)) | Cardinal(byte(at + 1)) << 8 |
                                          Cardinal(byte(at + 2)) << 16 | Cardinal(byte(at + 3)) << 24);
-        device.Ports[std::size_t(k)]->Pins[TQUORIN_PindleCounterPort::Count]->SetValue(value);
+        device.Ports[std::size_t(k)]->ChannelAt(TQUORIN_PindleCounterPort::Count).SetValue(value);
     }
     for (Integer k = 0; k < 3; ++k) {
         const std::size_t at = 15 + 2 * std::size_t(k);
         const auto value = std::int16_t(Word(byte(at) | byte(at + 1) << 8));
-        device.Ports[std::size_t(3 + k)]->Pins[TQUORIN_PindleCounterPort::Count]->SetValue(value);
+        device.Ports[std::size_t(3 + k)]->ChannelAt(TQUORIN_PindleCounterPort::Count).SetValue(value);
     }
 }
 

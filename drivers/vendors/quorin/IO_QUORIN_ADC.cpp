@@ -259,10 +259,10 @@ void TQUORIN_ADC::MachEsJetzt()
 {
     if (!Active() || !Paced())
         return;
-    const auto& pins = Port().Pins;
-    Scan.Step([&](Integer c) { return pins[c]->DriverInts[ADCDisabledInt] == 0; },
+    const TIOPort& pins = Port();
+    Scan.Step([&](Integer c) { return pins.ChannelAt(c).DriverInts[ADCDisabledInt] == 0; },
               [&](Byte command) { return ReadConverter(command); });
-    pins[Scan.Current]->SetValue(Extended(Scan.Value[Scan.Current]) / 1000 * RefCmp / 4095);
+    pins.ChannelAt(Scan.Current).SetValue(Extended(Scan.Value[Scan.Current]) / 1000 * RefCmp / 4095);
 }
 
 // ---- TQUORIN_ADC_PT100
@@ -299,14 +299,14 @@ void TQUORIN_ADC_PT100::MachEsJetzt()
 {
     if (!Active() || !Paced())
         return;
-    const auto& pins = Port().Pins;
+    const TIOPort& pins = Port();
     for (Integer step = 0; step < Pt100ScanSteps; ++step) {
         Scan.Step([](Integer c) { return c < TQuorinADCScan::SingleEnded; },
                   [&](Byte command) { return ReadConverter(command); });
         const Integer current = Scan.Current;
         if (current % 2 == 0 || current >= TQuorinADCScan::SingleEnded)
             continue;
-        TPin& sensor = *pins[current / 2];
+        TPin& sensor = pins.ChannelAt(current / 2);
         // The sensor and its shunt carry one current: the ratio of the
         // pair's counts is that of their resistances plus one. Without a
         // count across the shunt there is no temperature.

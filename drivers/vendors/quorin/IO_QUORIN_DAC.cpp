@@ -70,8 +70,8 @@ void TQUORIN_DAC_Port::MachEsJetzt()
 {
     if (!Running || !CH341DllLoaded() || Pins.size() < 2)
         return;
-    const Integer a = Pins[0]->GetRawValue();
-    const Integer b = Pins[1]->GetRawValue();
+    const Integer a = ChannelAt(0).GetRawValue();
+    const Integer b = ChannelAt(1).GetRawValue();
     if (a == LastA && b == LastB)
         return;
     LastA = a;

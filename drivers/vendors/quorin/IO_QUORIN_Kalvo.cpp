@@ -91,7 +91,7 @@ TKalvoBlock TKalvoProtocol::Poll(TIOInterface& device, bool prohibitWrite)
     std::string outputs(12, 'x');
     if (!prohibitWrite)
         for (std::size_t i = 0; i < 12; ++i)
-            outputs[i] = device.Ports[OutB + i / 6]->Pins[i % 6]->GetLogic() ? '1' : '0';
+            outputs[i] = device.Ports[OutB + i / 6]->ChannelAt(i % 6).GetLogic() ? '1' : '0';
     return KalvoPoll(outputs);
 }
 
@@ -101,7 +101,7 @@ bool TKalvoProtocol::TakeLine(TIOInterface& device, std::string_view line)
         return false;
     Config.ParseValueLine(line);
     for (Integer i = 0; i < KalvoPortChannels; ++i)
-        device.Ports[std::size_t(ReadB + i / 6)]->Pins[std::size_t(i % 6)]->SetValue(
+        device.Ports[std::size_t(ReadB + i / 6)]->ChannelAt(i % 6).SetValue(
             KalvoValue(Config.Channel(i).LiveText));
     return true;
 }

@@ -146,7 +146,7 @@ void TQUORIN_Mardo::SendStep()
     frame.Bytes[0] = Byte(ProhibitWrite ? 'T' : 'S');
     Byte trigger = 0;
     for (std::size_t k = 0; k < MardoChannels; ++k) {
-        TPin& pin = *Ports[WriteB + k / MardoPinsPerPort]->Pins[k % MardoPinsPerPort];
+        TPin& pin = Ports[WriteB + k / MardoPinsPerPort]->ChannelAt(k % MardoPinsPerPort);
         frame.Data()[k] = Byte(pin.GetInteger() & 0xFF);
         // The first changed channel of a blink, pulse, ramp or sweep mode
         // starts it; later changes wait for the next request.
@@ -168,7 +168,7 @@ void TQUORIN_Mardo::ReceiveStep()
     if (!taken)
         return;
     for (std::size_t k = 0; k < MardoChannels; ++k)
-        Ports[ReadB + k / MardoPinsPerPort]->Pins[k % MardoPinsPerPort]->SetValue(reply.Data()[k]);
+        Ports[ReadB + k / MardoPinsPerPort]->ChannelAt(k % MardoPinsPerPort).SetValue(reply.Data()[k]);
 }
 
 void TQUORIN_Mardo::getKonfigData()

@@ -45,7 +45,7 @@ void TQuorinRelaisOutPort::MachEsJetzt()
     if (!PortOpen(*this) || Pins.size() < std::size_t(QuorinRelays))
         return;
     const Integer n = NextRelay >= 1 && NextRelay <= QuorinRelays ? NextRelay : 1;
-    TPin& relay = *Pins[std::size_t(n - 1)];
+    TPin& relay = ChannelAt(n - 1);
     const bool on = relay.GetLogic();
     if (on != (relay.LastLevel != 0)) {
         SendBytes(*this, std::string(1, char(n + (on ? QuorinRelayOn : 0))));

@@ -212,9 +212,9 @@ void TSerai812_USB::MachEsJetzt()
     LastTick = now;
     // A failed or short read leaves the inputs it would have set as they were.
     if (ReadMemory(SeraiResults, 16)) {
-        auto& analog = Ports[0]->Pins;
-        for (std::size_t i = 0; i < 8 && i < analog.size(); ++i)
-            analog[i]->SetRawValue(std::min(ReadBuffer[2 * i] * 16 + ReadBuffer[2 * i + 1], SeraiFullScale));
+        TIOPort& analog = *Ports[0];
+        for (std::size_t i = 0; i < 8 && i < analog.Pins.size(); ++i)
+            analog.ChannelAt(i).SetRawValue(std::min(ReadBuffer[2 * i] * 16 + ReadBuffer[2 * i + 1], SeraiFullScale));
     }
     const bool states = ReadMemory(SeraiPinStates, 3);
     const Byte a = ReadBuffer[0], b = ReadBuffer[1], c = ReadBuffer[2];
@@ -229,10 +229,10 @@ void TSerai812_USB::MachEsJetzt()
     }
     if (!states)
         return;
-    auto& portA = Ports[1]->Pins;
-    for (std::size_t i = 0; i < 2 && i < portA.size(); ++i)
-        portA[i]->SetLogic((a >> (4 + i)) & 1);
-    auto& portB = Ports[2]->Pins;
-    for (std::size_t i = 0; i < 3 && i < portB.size(); ++i)
-        portB[i]->SetLogic((b >> (5 + i)) & 1);
+    TIOPort& portA = *Ports[1];
+    for (std::size_t i = 0; i < 2 && i < portA.Pins.size(); ++i)
+        portA.ChannelAt(i).SetLogic((a >> (4 + i)) & 1);
+    TIOPort& portB = *Ports[2];
+    for (std::size_t i = 0; i < 3 && i < portB.Pins.size(); ++i)
+        portB.ChannelAt(i).SetLogic((b >> (5 + i)) & 1);
 }

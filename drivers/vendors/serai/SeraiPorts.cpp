@@ -40,7 +40,7 @@ void TSerai18AInPort::MachEsJetzt()
         Out(UartMcr, 0);
         Pause();
     }
-    Pins[0]->SetRawValue(value);
+    ChannelAt(0).SetRawValue(value);
 }
 
 // ---- SERAI 6-10

@@ -135,7 +135,7 @@ bool TTop16::IsBoxPending() const
 
 void TTop16::SendCommand()
 {
-    TPin& pin = *Port().Pins[0];
+    TPin& pin = Port().ChannelAt(0);
     Byte value = 0;
     switch (Function()) {
     case TTop16Function::DigitalOut: {
@@ -147,7 +147,7 @@ void TTop16::SendCommand()
         break;
     }
     case TTop16Function::AnalogIn:
-        value = Top16PinByte(Port().Pins[1]->GetValue());
+        value = Top16PinByte(Port().ChannelAt(1).GetValue());
         break;
     case TTop16Function::PwmOut:
         value = Top16PinByte(pin.GetValue());
@@ -189,10 +189,10 @@ void TTop16::ReceiveReply()
     switch (function) {
     case TTop16Function::DigitalIn:
     case TTop16Function::DigitalOut:
-        Port().Pins[0]->SetLogic(*value != 0);
+        Port().ChannelAt(0).SetLogic(*value != 0);
         break;
     case TTop16Function::AnalogIn:
-        Port().Pins[0]->SetValue(*value);
+        Port().ChannelAt(0).SetValue(*value);
         break;
     case TTop16Function::PwmOut:
         // The value counts as taken; without this reply it is sent again.
@@ -204,7 +204,7 @@ void TTop16::ReceiveReply()
             CounterTotal = 0;
             ResetPending = 0;
         }
-        Port().Pins[0]->SetValue(CounterTotal);
+        Port().ChannelAt(0).SetValue(CounterTotal);
         break;
     }
 }
@@ -214,7 +214,7 @@ void TTop16::MachEsJetzt()
     if (!Running)
         return;
     if (Function() == TTop16Function::CounterIn) {
-        TPin& reset = *Port().Pins[1];
+        TPin& reset = Port().ChannelAt(1);
         if (TakeFallingEdge(reset.LastLevel, reset.GetLogic()))
             ResetPending = 1;
     }

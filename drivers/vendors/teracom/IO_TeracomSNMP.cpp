@@ -377,10 +377,10 @@ void TTeracomSNMP::AddSetBindings()
         if (WriteMask & (1u << i))
             relays |= triggers[i].Relays;
     }
-    const auto& writes = StatusWritePort().Pins;
-    for (std::size_t r = 0; r < writes.size() && r < WriteOIDs.size(); ++r) {
+    const TIOPort& writes = StatusWritePort();
+    for (std::size_t r = 0; r < writes.Pins.size() && r < WriteOIDs.size(); ++r) {
         if (relays & (1u << r))
-            Request.Add(WriteOIDs[r], writes[r]->GetLogic() ? "1" : "0", Snmp::TagInteger);
+            Request.Add(WriteOIDs[r], writes.ChannelAt(r).GetLogic() ? "1" : "0", Snmp::TagInteger);
     }
     for (std::size_t i = 0; i < triggers.size(); ++i) {
         const TTeracomTrigger& trigger = triggers[i];
@@ -395,14 +395,14 @@ void TTeracomSNMP::AddSetBindings()
 void TTeracomSNMP::OnReply()
 {
     Busy().SetValue(0.0L);
-    const auto& reads = StatusReadPort().Pins;
+    const TIOPort& reads = StatusReadPort();
     for (const Snmp::TBinding& binding : Reply.Bindings) {
         const auto found = std::find(ReadOIDs.begin(), ReadOIDs.end(), binding.Oid);
         const std::size_t i = std::size_t(found - ReadOIDs.begin());
-        if (found == ReadOIDs.end() || i >= reads.size())
+        if (found == ReadOIDs.end() || i >= reads.Pins.size())
             continue;
-        reads[i]->Text = binding.Value;
-        reads[i]->SetValue(TeracomValue(binding.Value, Model().Reads[i].Conversion));
+        reads.ChannelAt(i).Text = binding.Value;
+        reads.ChannelAt(i).SetValue(TeracomValue(binding.Value, Model().Reads[i].Conversion));
     }
 }
 
@@ -429,9 +429,9 @@ bool TTeracomSNMP::WriteDue()
     }
     bool due = false;
     const auto triggers = Model().Triggers;
-    const auto& control = ControlPort().Pins;
-    for (std::size_t i = 0; i < triggers.size() && i + 1 < control.size(); ++i) {
-        TPin& pin = *control[i];
+    const TIOPort& control = ControlPort();
+    for (std::size_t i = 0; i < triggers.size() && i + 1 < control.Pins.size(); ++i) {
+        TPin& pin = control.ChannelAt(i);
         const bool high = pin.GetLogic();
         if (high == bool(pin.LastLevel))
             continue;
@@ -477,7 +477,7 @@ void TTeracomSNMP::SimStart()
     TSNMPC::SimStart();
     if (!Model().TimedPulses)
         return;
-    auto& control = ControlPort().Pins;
-    for (std::size_t i = 0; i + 1 < control.size(); ++i)
-        control[i]->LastLevel = 0;
+    TIOPort& control = ControlPort();
+    for (std::size_t i = 0; i + 1 < control.Pins.size(); ++i)
+        control.ChannelAt(i).LastLevel = 0;
 }

@@ -77,7 +77,7 @@ public:
     TIOPort& StatusWritePort() const { return *Ports[0]; }
     TIOPort& StatusReadPort() const { return *Ports[1]; }
     TIOPort& ControlPort() const { return *Ports[2]; }
-    TPin& Busy() const { return *ControlPort().Pins.back(); }
+    TPin& Busy() const { return ControlPort().LastChannel(); }
 
     Cardinal WriteMask = 0;   // bit i: a falling edge on trigger i waits to be sent
     Byte ReadPage = 0;

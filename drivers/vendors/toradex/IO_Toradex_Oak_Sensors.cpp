@@ -159,7 +159,7 @@ THID_OAK_Port::THID_OAK_Port(const TOakRow& row, const AnsiString& letter) : Let
     if (row.Shape == TOakShape::DigitalIO)
         for (std::size_t n = 0; n < Pins.size(); ++n)
             if (letter == "C" || (letter == "A" && n >= 4))
-                Pins[n]->Direction = PinHardwareOutput;
+                ChannelAt(n).Direction = PinHardwareOutput;
 }
 
 void THID_OAK_Port::SimStart()
@@ -170,9 +170,9 @@ void THID_OAK_Port::SimStart()
     Byte directions = 0;
     Byte modes = 0;
     for (std::size_t n = 0; n < Pins.size(); ++n) {
-        if (Pins[n]->Direction == PinHardwareOutput)
+        if (ChannelAt(n).Direction == PinHardwareOutput)
             directions |= Byte(1 << n);
-        if (Pins[n]->DriverInts[OakOutputModeInt] != 0)
+        if (ChannelAt(n).DriverInts[OakOutputModeInt] != 0)
             modes |= Byte(1 << n);
     }
     SetOakFeature(box_, Byte(Letter[0] - 63), directions);
@@ -185,7 +185,7 @@ Byte THID_OAK_Port::TakeDigital(Byte inputs, bool& changed)
 {
     Byte outputs = 0;
     for (std::size_t n = 0; n < Pins.size(); ++n) {
-        TPin& pin = *Pins[n];
+        TPin& pin = ChannelAt(n);
         if (pin.Direction == PinHardwareInput) {
             pin.SetLogic((inputs >> n & 1) != 0);
             continue;
@@ -221,7 +221,7 @@ void THID_OAK_Port::MachEsJetzt()
         for (std::size_t i = 0; i < Pins.size(); ++i) {
             Extended value = 0;
             if (OakFieldValue(report_, row_.Pins[i].Field, value))
-                Pins[i]->SetValue(value);
+                ChannelAt(i).SetValue(value);
         }
         break;
     }
@@ -230,7 +230,7 @@ void THID_OAK_Port::MachEsJetzt()
         for (std::size_t n = 0; n < Pins.size(); ++n) {
             Extended value = 0;
             if (OakFieldValue(report_, {Byte(3 + 2 * n), true, 1, 1000}, value))
-                Pins[n]->SetValue(value);
+                ChannelAt(n).SetValue(value);
         }
         WaitMs(1);
         break;
@@ -238,7 +238,7 @@ void THID_OAK_Port::MachEsJetzt()
     case TOakShape::OptoIn: {
         const Byte inputs = ReadReport() > 3 ? Byte(report_[3]) : 0;
         for (std::size_t n = 0; n < Pins.size(); ++n)
-            Pins[n]->SetLogic((inputs >> n & 1) != 0);
+            ChannelAt(n).SetLogic((inputs >> n & 1) != 0);
         WaitMs(1);
         break;
     }
@@ -246,9 +246,9 @@ void THID_OAK_Port::MachEsJetzt()
         bool due = false;
         std::string out(5, '\0');
         for (std::size_t n = 0; n < Pins.size(); ++n) {
-            const bool high = Pins[n]->GetLogic();
-            if (high != bool(Pins[n]->LastLevel)) {
-                Pins[n]->LastLevel = high;
+            const bool high = ChannelAt(n).GetLogic();
+            if (high != bool(ChannelAt(n).LastLevel)) {
+                ChannelAt(n).LastLevel = high;
                 due = true;
             }
             out[n + 1] = high ? 1 : 0;

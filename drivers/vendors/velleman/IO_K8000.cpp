@@ -113,7 +113,7 @@ void TK8000_AInPort::MachEsJetzt()
     const Integer card = CardNumber;
     for (Integer i = 0; i < 4; ++i)
         if (const auto count = TK8D::Call(&TK8DExports::ReadADchannel, K8DADChannel(card, i + 1)))
-            PinAt(i)->SetRawValue(std::clamp<Integer>(*count, 0, PinAt(i)->RawMax));
+            ChannelAt(i).SetRawValue(std::clamp<Integer>(*count, 0, ChannelAt(i).RawMax));
 }
 
 TK8000_AOutPort::TK8000_AOutPort()
@@ -134,7 +134,7 @@ void TK8000_AOutPort::MachEsJetzt()
 {
     const Integer card = CardNumber;
     for (Integer i = 0; i < 9; ++i) {
-        const Integer count = PinAt(i)->GetRawValue();
+        const Integer count = ChannelAt(i).GetRawValue();
         if (count == LastCounts[i])
             continue;
         LastCounts[i] = count;
@@ -290,7 +290,7 @@ TK8000N::TK8000N(const TDeviceRow& row) : TK8000(row)
 
 Integer TK8000N::StoredCardNumber() const
 {
-    return Ports[1]->Pins[0]->DriverInts[CardNumberInt];
+    return Ports[1]->ChannelAt(0).DriverInts[CardNumberInt];
 }
 
 Integer TK8000N::claimPortRange()
@@ -326,7 +326,7 @@ void TK8000N::applyKonfigData()
     TTVicInterface::applyKonfigData();
     Address = HexToWord(AddressText);
     // A row left without a choice keeps to the first entry.
-    Ports[1]->Pins[0]->DriverInts[CardNumberInt] = std::clamp(CardNumber, 0, CardNumbers - 1);
+    Ports[1]->ChannelAt(0).DriverInts[CardNumberInt] = std::clamp(CardNumber, 0, CardNumbers - 1);
     updatePorts();
 }
 

@@ -50,7 +50,7 @@ void TK8055_AInPort::MachEsJetzt()
     // The counts are the library's: anything outside 0..255 is limited.
     if (TK8055D::Call(&TK8055DExports::ReadAllAnalog, &data[0], &data[1]))
         for (Integer i = 0; i < 2; ++i)
-            PinAt(i)->SetRawValue(std::clamp<Integer>(data[i] & 0xFFFF, 0, PinAt(i)->RawMax));
+            ChannelAt(i).SetRawValue(std::clamp<Integer>(data[i] & 0xFFFF, 0, ChannelAt(i).RawMax));
     WaitMs(K8055WaitMs);
 }
 
@@ -84,7 +84,7 @@ void TK8055_AOutPort::SimStart()
 
 void TK8055_AOutPort::MachEsJetzt()
 {
-    const std::array<Integer, 2> counts = {PinAt(0)->GetRawValue(), PinAt(1)->GetRawValue()};
+    const std::array<Integer, 2> counts = {ChannelAt(0).GetRawValue(), ChannelAt(1).GetRawValue()};
     if (counts == LastCounts)
         return;
     TK8055D::Call(&TK8055DExports::OutputAllAnalog, counts[0], counts[1]);
@@ -126,7 +126,7 @@ void TK8055_CInPort::MachEsJetzt()
 {
     for (Integer i = 0; i < 2; ++i)
         if (const auto count = TK8055D::Call(&TK8055DExports::ReadCounter, i + 1))
-            PinAt(i)->SetValue(*count);
+            ChannelAt(i).SetValue(*count);
     WaitMs(K8055WaitMs);
 }
 
@@ -146,7 +146,7 @@ void TK8055_CCPort::SimStart()
 void TK8055_CCPort::MachEsJetzt()
 {
     for (Integer i = 0; i < 2; ++i) {
-        const bool low = PinAt(i)->GetValue() < 2.5L;
+        const bool low = ChannelAt(i).GetValue() < 2.5L;
         if (low == WasLow[i])
             continue;
         if (low)

@@ -50,7 +50,7 @@ void TK8061_AInPort::MachEsJetzt()
     // The counts are the library's: anything outside 0..1023 is limited.
     if (TK8061Lib::Call(&TK8061Exports::ReadAllAnalog, Address, counts.data()))
         for (Integer i = 0; i < K8061Channels; ++i)
-            PinAt(i)->SetRawValue(std::clamp<Integer>(counts[i] & 0xFFFF, 0, PinAt(i)->RawMax));
+            ChannelAt(i).SetRawValue(std::clamp<Integer>(counts[i] & 0xFFFF, 0, ChannelAt(i).RawMax));
     WaitMs(K8061WaitMs);
 }
 
@@ -87,7 +87,7 @@ void TK8061_AOutPort::MachEsJetzt()
 {
     std::array<Integer, K8061Channels> counts{};
     for (Integer i = 0; i < K8061Channels; ++i)
-        counts[i] = PinAt(i)->GetRawValue();
+        counts[i] = ChannelAt(i).GetRawValue();
     if (counts != LastCounts) {
         LastCounts = counts;
         TK8061Lib::Call(&TK8061Exports::OutputAllAnalog, Address, counts.data());
@@ -135,7 +135,7 @@ void TK8061_PWMPort::SimStart()
 
 void TK8061_PWMPort::MachEsJetzt()
 {
-    const Integer count = PinAt(0)->GetRawValue();
+    const Integer count = ChannelAt(0).GetRawValue();
     if (count == LastCount)
         return;
     LastCount = count;

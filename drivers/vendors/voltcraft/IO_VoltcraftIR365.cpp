@@ -51,9 +51,9 @@ void TIR365RFPort::TakeByte(Byte value)
     if ((value & 0xE0) != 0xE0 || FrameText.size() < IR365FrameNibbles)
         return;
     if (const std::optional<TIR365Reading> reading = DecodeIR365Frame(FrameText)) {
-        Pins[0]->SetValue(reading->Temperature);
-        Pins[1]->SetLogic(reading->Fahrenheit);
-        Pins[2]->SetValue(reading->Mode);
+        ChannelAt(0).SetValue(reading->Temperature);
+        ChannelAt(1).SetLogic(reading->Fahrenheit);
+        ChannelAt(2).SetValue(reading->Mode);
     }
     FrameText.clear();
 }

@@ -96,18 +96,18 @@ bool TPSVCGetPort::TakeReply(Byte command, Byte high, Byte low)
     const Integer value = high * 256 + low;
     switch (command) {
     case ReadVoltage:
-        Pins[PSPU]->SetValue(value / PSPType(DeviceType).UDivisor);
+        ChannelAt(PSPU).SetValue(value / PSPType(DeviceType).UDivisor);
         break;
     case ReadCurrent:
-        Pins[PSPI]->SetValue(value / PSPType(DeviceType).IDivisor);
+        ChannelAt(PSPI).SetValue(value / PSPType(DeviceType).IDivisor);
         break;
     case ReadTemperature:
-        Pins[PSPTempProtection]->SetLogic(high == 1);
+        ChannelAt(PSPTempProtection).SetLogic(high == 1);
         break;
     case ReadType:
         if (high >= 1 && high <= 3)
             DeviceType = high;
-        Pins[PSPDeviceId]->SetValue(DeviceType);
+        ChannelAt(PSPDeviceId).SetValue(DeviceType);
         break;
     default:
         return false;
@@ -119,10 +119,10 @@ bool TPSVCGetPort::TakeReply(Byte command, Byte high, Byte low)
 void TPSVCGetPort::MachEsJetzt()
 {
     // A supply that has not answered (yet, or for ten steps) shows the error.
-    Pins[PSPError]->SetLogic(ReplyCountdown == 0);
+    ChannelAt(PSPError).SetLogic(ReplyCountdown == 0);
     if (ReplyCountdown == 0)
         for (const Integer pin : {PSPU, PSPI, PSPTempProtection, PSPDeviceId})
-            Pins[pin]->SetValue(0.0L);
+            ChannelAt(pin).SetValue(0.0L);
     for (Integer n = 0; n < PSPRepliesPerStep && PortOpen(*this) && Running && Queued(*this) >= 3; ++n) {
         const std::string reply = ReadQueued(*this, 3);
         if (reply.size() == 3)
@@ -162,7 +162,7 @@ bool TPSVCSetPort::SendAndWait(Byte command, Word value)
 
 Word TPSVCSetPort::Limited(Integer pin, Extended limit, Extended factor)
 {
-    TPin& channel = *Pins[static_cast<std::size_t>(pin)];
+    TPin& channel = ChannelAt(pin);
     Extended value = channel.GetValue();
     if (!(value >= 0))
         value = 0;
@@ -178,7 +178,7 @@ void TPSVCSetPort::MachEsJetzt()
     if (!Read)
         return;
     TPSVCGetPort& read = *Read;
-    TPin& error = *read.Pins[PSPError];
+    TPin& error = read.ChannelAt(PSPError);
     if (read.ReplyCountdown > 0 && --read.ReplyCountdown == 0)
         error.SetLogic(true);
     if (!PortOpen(*this)) {
@@ -188,7 +188,7 @@ void TPSVCSetPort::MachEsJetzt()
     }
     if (!SendAndWait(ReadType, 0) || read.ReplyCountdown == 0)
         return;
-    const bool locked = Pins[PSPLock]->GetLogic() && Running;
+    const bool locked = ChannelAt(PSPLock).GetLogic() && Running;
     for (const auto& [command, value] : {std::pair<Byte, Word>{KeyLock, locked ? 0x100 : 0}, {ReadVoltage, 0},
                                          {ReadCurrent, 0}, {ReadTemperature, 0}})
         if (!SendAndWait(command, value))
@@ -198,7 +198,7 @@ void TPSVCSetPort::MachEsJetzt()
         !SendAndWait(SetCurrentLimit, Limited(PSPIMax, type.CurrentLimit, type.IMaxFactor)) ||
         !SendAndWait(SetVoltage, Limited(PSPUOut, type.VoltageLimit, type.UOutFactor)))
         return;
-    TPin& enable = *Pins[PSPEnable];
+    TPin& enable = ChannelAt(PSPEnable);
     const bool on = enable.GetLogic();
     if (on == (enable.LastLevel != 0) && !ForceEnable)
         return;

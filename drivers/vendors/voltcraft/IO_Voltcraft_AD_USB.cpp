@@ -89,13 +89,13 @@ void TVoltcraft_AD_USB3Port::MachEsJetzt()
     case 0:
         for (std::size_t n = 0; n < Pins.size(); ++n) {
             if (const auto volts = Control->Get(Ids->Analog, device, OleInt16(SmallInt(n))).As<double>())
-                Pins[n]->SetValue(*volts);
+                ChannelAt(n).SetValue(*volts);
             WaitMs(VoltcraftCallPauseMs);
         }
         break;
     case 1:
         for (std::size_t n = 0; n < Pins.size(); ++n) {
-            Control->Put(Ids->Analog, device, OleInt16(SmallInt(n)), double(Pins[n]->GetValue()));
+            Control->Put(Ids->Analog, device, OleInt16(SmallInt(n)), double(ChannelAt(n).GetValue()));
             WaitMs(VoltcraftCallPauseMs);
         }
         break;

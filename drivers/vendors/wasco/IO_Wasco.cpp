@@ -27,7 +27,7 @@ const TDeviceField WascoFields[] = {
                         values.push_back(pin->GetValue());
                     port.SetFunction(function);
                     for (std::size_t i = 0; i < values.size() && i < port.Pins.size(); ++i)
-                        port.Pins[i]->SetValue(values[i]);
+                        port.ChannelAt(i).SetValue(values[i]);
                 }},
      .Min = 0,
      .Max = TWascoFunctionPort::Functions - 1,
@@ -152,7 +152,7 @@ void TWascoFunctionPort::SetFunction(Integer function)
 
 TPin* TWascoFunctionPort::Clock() const
 {
-    return Pins.empty() ? nullptr : Pins.back().get();
+    return PinAt(static_cast<Integer>(Pins.size()) - 1);
 }
 
 void TWascoFunctionPort::SimStart()

@@ -412,6 +412,37 @@ TEST_F(PortModel, ANegativeWaitBusyWaitsWithoutStepping)
     EXPECT_EQ(steps, 0);
 }
 
+// A clock that stands still (a test's) cannot hold a device's busy wait.
+TEST_F(PortModel, ABusyWaitEndsOnAClockThatStandsStill)
+{
+    TFakeClock clock;
+    TScopedClock installed(clock);
+    TIOPort port;
+    port.Running = true;
+    port.WaitMs(-0.3);
+    EXPECT_FALSE(port.Waiting);
+}
+
+// A record may bring any channel count: an index outside the list reads 0
+// and keeps nothing written to it.
+TEST_F(PortModel, ChannelsOutsideTheListReadZeroAndKeepNothing)
+{
+    TIOPort port;
+    port.AddPin("a", "A", 0.0L, 5.0L, false);
+    port.ChannelAt(0).SetValue(3.0L);
+    for (const Integer i : {-1, 1, 1000}) {
+        port.ChannelAt(i).SetValue(4.0L);
+        port.ChannelAt(i).DriverInts[0] = 7;
+        EXPECT_EQ(port.ChannelAt(i).GetValue(), 0.0L) << i;
+        EXPECT_EQ(port.ChannelAt(i).DriverInts[0], 0) << i;
+        EXPECT_EQ(port.PinAt(i), nullptr) << i;
+    }
+    EXPECT_EQ(port.ChannelAt(0).GetValue(), 3.0L);
+    EXPECT_EQ(&port.LastChannel(), port.Pins[0].get());
+    port.Pins.clear();
+    EXPECT_EQ(port.LastChannel().GetValue(), 0.0L);
+}
+
 TEST_F(PortModel, AWaitLeftByAnExceptionIsNoLongerWaiting)
 {
     TFakeClock clock;

@@ -4,8 +4,11 @@
 // fake port libraries, never to a real port.
 #include "PortTestFixture.h"
 
+#include "platform/ClassRegistry.h"
 #include "platform/DLL_TVicPort.h"
 #include "platform/PortIO.h"
+#include "platform/Stream.h"
+#include "support/DriverBench.h"
 
 #include <dlfcn.h>
 
@@ -160,6 +163,25 @@ TEST_F(PortIOTest, AnAddressBelowTheCardsRangeClaimsAndReachesNothing)
     access.PortWriteByte(0x10, 0x55);
     EXPECT_EQ(access.PortReadByte(0x11), 3);
     EXPECT_TRUE(Space().Log.empty());
+}
+
+// A port address lies in the 64 K port space: a record beyond it is damaged,
+// and a device given such an address claims and reaches nothing.
+TEST_F(PortIOTest, AnAddressBeyondThePortSpaceIsRefusedOnReadingAndClaimsNothing)
+{
+    for (const char* name : {"TwPort", "TLPTInterface"}) {
+        SCOPED_TRACE(name);
+        TBTHardware* device = Place(name, 0x300, 100);
+        Device(device).Address = 0x7FFFFFFF;
+        const std::vector<Byte> record = DeviceRecord(Device(device));
+        std::unique_ptr<TPersistent> copy(CreateObjectByName(name));
+        TMemoryStream stream(record);
+        TReader reader(stream);
+        EXPECT_THROW(dynamic_cast<TIOInterface&>(*copy).readFromStream(stream, reader), EReadError);
+        ASSERT_EQ(NT40Driver.OpenDevice(), 0);
+        EXPECT_NE(Device(device).claimPortRange(), 0);
+        NT40Driver.CloseDevice();
+    }
 }
 
 TEST_F(PortIOTest, RefusedRangesGoThroughThePortLibraryWhichTheStopCloses)
