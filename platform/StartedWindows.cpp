@@ -126,13 +126,23 @@ private:
         return false;
     }
 
-    // The started program's windows among those not looked at before.
+    // The started program's windows among those not looked at before, once
+    // shown: a window the manager has not mapped yet would be mapped again
+    // after a withdrawal.
     std::vector<xcb_window_t> NewStartedWindows()
     {
-        std::vector<xcb_window_t> fresh;
+        std::vector<xcb_window_t> unseen;
         for (const xcb_window_t window : TopLevelWindows())
-            if (seen_.insert(window).second)
-                fresh.push_back(window);
+            if (!seen_.contains(window))
+                unseen.push_back(window);
+        std::vector<xcb_get_window_attributes_cookie_t> shown;
+        for (const xcb_window_t window : unseen)
+            shown.push_back(xcb_get_window_attributes(x_, window));
+        std::vector<xcb_window_t> fresh;
+        for (std::size_t i = 0; i < unseen.size(); ++i)
+            if (auto attributes = XcbReply(xcb_get_window_attributes_reply(x_, shown[i], nullptr)))
+                if (attributes->map_state == XCB_MAP_STATE_VIEWABLE && seen_.insert(unseen[i]).second)
+                    fresh.push_back(unseen[i]);
         std::vector<xcb_get_property_cookie_t> cookies;
         for (const xcb_window_t window : fresh)
             cookies.push_back(xcb_get_property(x_, 0, window, wmPid_, XCB_ATOM_CARDINAL, 0, 1));

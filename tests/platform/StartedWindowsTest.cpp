@@ -170,6 +170,7 @@ TEST_P(StartedWindows, TheProgramsWindowTakesTheShowCommand)
     ASSERT_TRUE(DesktopShellExecute({.Verb = "open",
                                      .File = ZK_XCLIENT_WINDOW,
                                      .Parameters = "\"" + idFile.toStdString() + "\"",
+                                     .Directory = {},
                                      .ShowCommand = c.ShowCommand}));
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(idFile); }, 20000)) << "the program showed no window";
     QFile file(idFile);
