@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,11 +79,12 @@ public:
         : QObject(QCoreApplication::instance()), x_(x), root_(root), pid_(pid), state_(state)
     {
         const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT",
-                               "_NET_WM_STATE_MAXIMIZED_HORZ", "WM_CHANGE_STATE"};
+                               "_NET_WM_STATE_MAXIMIZED_HORZ", "WM_CHANGE_STATE", "WM_STATE"};
         std::vector<xcb_intern_atom_cookie_t> cookies;
         for (const char* name : names)
             cookies.push_back(xcb_intern_atom(x_, 0, static_cast<uint16_t>(std::strlen(name)), name));
-        xcb_atom_t* atoms[] = {&clientList_, &wmPid_, &wmState_, &maximisedVert_, &maximisedHorz_, &changeState_};
+        xcb_atom_t* atoms[] = {&clientList_, &wmPid_, &wmState_, &maximisedVert_, &maximisedHorz_, &changeState_,
+                               &windowState_};
         for (std::size_t i = 0; i < cookies.size(); ++i)
             if (auto reply = XcbReply(xcb_intern_atom_reply(x_, cookies[i], nullptr)))
                 *atoms[i] = reply->atom;
@@ -197,14 +199,42 @@ private:
         }
     }
 
+    // Whether a window given its state shows it: a request that came while
+    // the manager was still busy with the window is asked again.
+    bool Taken(xcb_window_t window)
+    {
+        if (state_ == TStartedState::Hidden) {
+            auto attributes = XcbReply(xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, window), nullptr));
+            return !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE;
+        }
+        const bool minimised = state_ == TStartedState::Minimised;
+        auto property = XcbReply(xcb_get_property_reply(
+            x_, xcb_get_property(x_, 0, window, minimised ? windowState_ : wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+            nullptr));
+        if (!property || property->format != 32)
+            return false;
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(property.get()));
+        const int count = xcb_get_property_value_length(property.get()) / 4;
+        if (minimised)
+            return count > 0 && values[0] == 3;   // IconicState
+        return std::count(values, values + count, maximisedVert_) > 0 &&
+               std::count(values, values + count, maximisedHorz_) > 0;
+    }
+
     void Look()
     {
-        const std::vector<xcb_window_t> started = xcb_connection_has_error(x_) ? std::vector<xcb_window_t>()
-                                                                               : NewStartedWindows();
-        for (const xcb_window_t window : started)
-            Apply(window);
-        xcb_flush(x_);
-        if (!started.empty() || xcb_connection_has_error(x_) || since_.elapsed() > StartedWatchMs) {
+        if (!xcb_connection_has_error(x_)) {
+            for (const xcb_window_t window : NewStartedWindows()) {
+                given_.push_back(window);
+                found_ = true;
+            }
+            std::erase_if(given_, [this](xcb_window_t window) { return Taken(window); });
+            for (const xcb_window_t window : given_)
+                Apply(window);
+            xcb_flush(x_);
+        }
+        const bool done = found_ && given_.empty();
+        if (done || xcb_connection_has_error(x_) || since_.elapsed() > StartedWatchMs) {
             timer_.stop();
             deleteLater();
         }
@@ -215,8 +245,10 @@ private:
     std::int64_t pid_;
     TStartedState state_;
     xcb_atom_t clientList_ = XCB_NONE, wmPid_ = XCB_NONE, wmState_ = XCB_NONE, maximisedVert_ = XCB_NONE,
-               maximisedHorz_ = XCB_NONE, changeState_ = XCB_NONE;
+               maximisedHorz_ = XCB_NONE, changeState_ = XCB_NONE, windowState_ = XCB_NONE;
     std::unordered_set<xcb_window_t> seen_;
+    std::vector<xcb_window_t> given_;   // asked, not yet shown
+    bool found_ = false;
     QTimer timer_;
     QElapsedTimer since_;
 };
