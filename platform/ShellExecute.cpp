@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/StartedWindows.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -61,7 +62,11 @@ bool DesktopShellExecute(const TShellRequest& request)
         if (!request.Directory.empty())
             process.setWorkingDirectory(QtFileName(ResolvePath(request.Directory)));
         process.setStandardInputFile(QProcess::nullDevice());
-        return process.startDetached();
+        qint64 pid = 0;
+        if (!process.startDetached(&pid))
+            return false;
+        ShowStartedWindows(pid, request.ShowCommand);
+        return true;
     }
     return info.exists() && QDesktopServices::openUrl(QUrl::fromLocalFile(info.filePath()));
 }

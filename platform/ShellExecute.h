@@ -16,6 +16,8 @@ inline constexpr Integer SW_SHOWMAXIMIZED = 3;
 inline constexpr Integer SW_MAXIMIZE = 3;
 inline constexpr Integer SW_SHOW = 5;
 inline constexpr Integer SW_MINIMIZE = 6;
+inline constexpr Integer SW_SHOWMINNOACTIVE = 7;
+inline constexpr Integer SW_FORCEMINIMIZE = 11;
 
 struct TShellRequest {
     AnsiString Verb;         // "open", "print", "explore" or another; empty: the default action
@@ -35,6 +37,7 @@ bool ShellExecute(const TShellRequest& request);
 // The desktop's launcher: an executable file is started directly with the
 // parameters in the folder; "print" hands a document to the print spooler
 // (lp); "explore" opens the folder; every other verb opens the file with its
-// associated program. The desktop places the windows of what it starts:
-// the show command goes no further than the launcher.
+// associated program. A program started directly gets the show command on
+// its first windows (platform/StartedWindows.h); what the desktop's opener
+// starts is placed by the desktop.
 bool DesktopShellExecute(const TShellRequest& request);

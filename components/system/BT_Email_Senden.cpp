@@ -258,25 +258,11 @@ Integer TBTEmailSenden::EditProperties()
     props.AddMemo(Translate("Empfänger"_ansi), recipients, 220, 50);
     props.AddMemo(Translate("Text"), lines, 220, 150);
     props.AddMemo("Attachments", attachments, 220, 50);
-    const AnsiString caption = Caption;
-    const bool runtimeAdjustable = RuntimeAdjustable;
     const Integer result = sheet.Show();
     if (result != 1)
         return result;
-    // A port that is no number refuses the whole sheet: nothing is taken over.
-    Integer port = 0;
-    if (!ParseInteger(portText, port)) {
-        SetCaption(caption);
-        RuntimeAdjustable = runtimeAdjustable;
-        MessageBox(ByLanguage<AnsiString>("'" + portText + "' ist kein gültiger Integerwert"_ansi,
-                                          "'" + portText + "' is not a valid integer value",
-                                          "'" + portText + "' n'est pas une valeur entière valide"_ansi),
-                   "@mail", MB_OK | MB_ICONERROR);
-        return result;
-    }
     SetInputCount(k + FirstTextInput);
     Host = host;
-    Port = port;
     User = user;
     Password = password;
     SenderAddress = sender;
@@ -284,6 +270,15 @@ Integer TBTEmailSenden::EditProperties()
     Recipients = recipients;
     TextLines = lines;
     Attachments = attachments;
+    // A port that is no number keeps the port; the rest of the sheet is taken.
+    Integer port = 0;
+    if (ParseInteger(portText, port))
+        Port = port;
+    else
+        MessageBox(ByLanguage<AnsiString>("'" + portText + "' ist kein gültiger Integerwert"_ansi,
+                                          "'" + portText + "' is not a valid integer value",
+                                          "'" + portText + "' n'est pas une valeur entière valide"_ansi),
+                   "@mail", MB_OK | MB_ICONERROR);
     return result;
 }
 

@@ -14,11 +14,6 @@
 
 namespace {
 
-QRect ToQRect(const TRect& r)
-{
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
-}
-
 TRect ToTRect(const QRect& r)
 {
     return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};

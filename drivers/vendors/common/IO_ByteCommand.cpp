@@ -227,6 +227,6 @@ void TByteCommandInterface::resetValues()
 
 void TByteCommandInterface::SimStart()
 {
-    TSerialModule::SimStart();
     resetValues();
+    TSerialModule::SimStart();
 }

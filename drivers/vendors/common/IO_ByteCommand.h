@@ -20,7 +20,7 @@ struct TByteCommandProtocol {
     Extended AnalogInMax[4] = {};
     const char* AnalogWrites = "";   // the set command of each analogue output; empty: none
     const char* AnalogOutName[3] = {};
-    bool ResetWrites = false;     // the start sets every output to 0
+    bool ResetWrites = false;     // the reset sets every output to 0
 };
 
 struct TByteCommandRow {
@@ -92,8 +92,9 @@ public:
 
     void MachEsJetzt() override;
     void resetValues() override;
-    // Opens the port, then sets the start state (and the outputs to 0 where
-    // the box does that), so the start's writes reach the box.
+    // The start state first, then the port opens: the reset's zero outputs
+    // go out only on a line already open, so a box keeps its outputs until
+    // the first step sets them.
     void SimStart() override;
 
 private:

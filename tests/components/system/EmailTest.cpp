@@ -10,12 +10,14 @@
 #include "engine/AnsiLiteral.h"
 #include "platform/Dialogs.h"
 #include "platform/SmtpMail.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -248,10 +250,11 @@ TEST_F(EmailTest, TlsWithoutTheMailLibrarySaysSoAtEachEdge)
     EXPECT_EQ(asked[0].Flags, MB_OK | MB_ICONWARNING);
 }
 
-TEST_F(EmailTest, SheetRefusesAPortThatIsNoNumberAndTakesNothing)
+TEST_F(EmailTest, SheetKeepsAPortThatIsNoNumberAndTakesEveryOtherField)
 {
     auto mail = Mailer(25);
     mail->SetCaption("Mailer");
+    mail->Recipients = {"old@example.org"};
     std::vector<TModalRequest> asked;
     TModalHook hook([&](const TModalRequest& request) {
         asked.push_back(request);
@@ -259,30 +262,43 @@ TEST_F(EmailTest, SheetRefusesAPortThatIsNoNumberAndTakesNothing)
     });
     const auto fill = [](const char* port) {
         return [port](TDefault_Dlg& dlg) {
-            auto edits = dlg.Props->findChildren<QLineEdit*>();
-            for (QLineEdit* edit : edits) {
+            for (QLineEdit* edit : dlg.Props->findChildren<QLineEdit*>()) {
                 if (edit->text() == "127.0.0.1")
                     edit->setText("mail.example.org");
                 else if (edit->text() == "25")
                     edit->setText(port);
                 else if (edit->text() == "Mailer")
                     edit->setText("Renamed");
+                else if (edit->text() == "user")
+                    edit->setText("login");
             }
+            for (QPlainTextEdit* memo : dlg.Props->findChildren<QPlainTextEdit*>()) {
+                if (memo->toPlainText() == "old@example.org")
+                    memo->setPlainText("new@example.org");
+                else if (memo->toPlainText() == "Value: $P1")
+                    memo->setPlainText("Level: $P1");
+            }
+            if (auto* spin = dlg.Props->findChild<TUCLSpinEdit*>())
+                spin->SetValue(2);
         };
     };
     EXPECT_EQ(Edit(*mail, true, fill("25x")), 1);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Text, "'25x' ist kein gültiger Integerwert"_ansi);
-    EXPECT_EQ(mail->Host, "127.0.0.1");
+    EXPECT_EQ(asked[0].Flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(mail->Port, 25);
-    EXPECT_EQ(mail->GetCaption(), "Mailer");
+    EXPECT_EQ(mail->Host, "mail.example.org");
+    EXPECT_EQ(mail->User, "login");
+    EXPECT_EQ(mail->Recipients, std::vector<AnsiString>{"new@example.org"});
+    EXPECT_EQ(mail->TextLines, std::vector<AnsiString>{"Level: $P1"});
+    EXPECT_EQ(mail->InputCount, 5);
+    EXPECT_EQ(mail->GetCaption(), "Renamed");
     EXPECT_EQ(RowCaptions.value(0), "Eingänge"_utf8);
     EXPECT_TRUE(RowCaptions.contains("Port"));
     EXPECT_TRUE(RowCaptions.contains("Verschlüsselung"_utf8));
     Edit(*mail, true, fill(" 587 "));
-    EXPECT_EQ(mail->Host, "mail.example.org");
     EXPECT_EQ(mail->Port, 587);
-    EXPECT_EQ(mail->GetCaption(), "Renamed");
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(EmailTest, RecordReadsTheListsByFileVersion)

@@ -14,7 +14,8 @@
 
 namespace {
 std::string Log;
-void Note(const char* what)
+// Not every variant of the library calls it.
+[[maybe_unused]] void Note(const char* what)
 {
     Log += what;
     Log += ";";

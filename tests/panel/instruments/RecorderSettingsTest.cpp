@@ -115,26 +115,25 @@ TEST_F(RecorderSettings, OkAppliesTheRowsAndCancelKeepsEverything)
 {
     element->AddSample(0, 0, 1);
     element->AddSample(0, 0.1, 2);
-    EXPECT_EQ(Edit([&](TDefault_Dlg& dlg) { Row<TRangePropEditor>(dlg, "Bereich")->FromEdit->setText("-50"); }, false),
-              2);
+    const auto change = [&](TDefault_Dlg& dlg) {
+        auto* range = Row<TRangePropEditor>(dlg, "Bereich");
+        range->FromEdit->setText("-2,5");
+        range->ToEdit->setText("7.5");
+        Row<TEditPropEditor>(dlg, "Einheit")->Edit->setText("Kilopascal");   // 10 characters
+        Row<TComboPropEditor>(dlg, "Anzeige")->Combo->setCurrentIndex(1);
+        Row<TComboPropEditor>(dlg, "Abtastrate")->Combo->setCurrentIndex(5);
+        Row<TEditPropEditor>(dlg, "Zeitfenster [s]")->Edit->setText("5");
+        Row<TSpinPropEditor>(dlg, "Kanal 2")->Spin->SetValue(4);
+        Row<TEditPropEditor>(dlg, "Dateipr\xE4" "fix")->Edit->setText("Lauf");
+        Row<TCheckPropEditor>(dlg, "Auto-Zoom")->Check->setChecked(true);
+    };
+    const std::vector<Byte> before = Record(*element);
+    EXPECT_EQ(Edit(change, false), 2);
+    EXPECT_EQ(Record(*element), before);
     EXPECT_DOUBLE_EQ(element->YRangeLow, -10);
     EXPECT_EQ(element->Channels[0].size(), 2u);
 
-    EXPECT_EQ(Edit(
-                  [&](TDefault_Dlg& dlg) {
-                      auto* range = Row<TRangePropEditor>(dlg, "Bereich");
-                      range->FromEdit->setText("-2,5");
-                      range->ToEdit->setText("7.5");
-                      Row<TEditPropEditor>(dlg, "Einheit")->Edit->setText("Kilopascal");   // 10 characters
-                      Row<TComboPropEditor>(dlg, "Anzeige")->Combo->setCurrentIndex(1);
-                      Row<TComboPropEditor>(dlg, "Abtastrate")->Combo->setCurrentIndex(5);
-                      Row<TEditPropEditor>(dlg, "Zeitfenster [s]")->Edit->setText("5");
-                      Row<TSpinPropEditor>(dlg, "Kanal 2")->Spin->SetValue(4);
-                      Row<TEditPropEditor>(dlg, "Dateipr\xE4" "fix")->Edit->setText("Lauf");
-                      Row<TCheckPropEditor>(dlg, "Auto-Zoom")->Check->setChecked(true);
-                  },
-                  true),
-              1);
+    EXPECT_EQ(Edit(change, true), 1);
     EXPECT_DOUBLE_EQ(element->YRangeLow, -2.5);
     EXPECT_DOUBLE_EQ(element->YRangeHigh, 7.5);
     EXPECT_EQ(element->YRangeUnit, "Kilopascal");

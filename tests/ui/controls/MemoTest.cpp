@@ -204,6 +204,27 @@ TEST_F(Memo, AutoScrollBarsFollowTheText)
     EXPECT_EQ(M.VertBar(), nullptr);
 }
 
+// The automatic vertical bar shows as soon as one row lies below the view,
+// and goes again when every row fits.
+TEST_F(Memo, AutoVerticalBarShowsForOneHiddenRow)
+{
+    M.SetScrollBars(TUCLMemoScrollBarKind::skAuto);
+    const auto rows = [](int count) {
+        AnsiString text = "row";
+        for (int i = 1; i < count; ++i)
+            text += "\r\nrow";
+        return text;
+    };
+    int count = 1;
+    for (M.Lines().SetTextStr(rows(count)); !M.VertBar()->isVisible() && count < 50;)
+        M.Lines().SetTextStr(rows(++count));
+    ASSERT_TRUE(M.VertBar()->isVisible());
+    EXPECT_EQ(M.Lines().GetCount(), M.VisibleRows() + 1);
+    M.Lines().SetTextStr(rows(count - 1));
+    EXPECT_FALSE(M.VertBar()->isVisible());
+    EXPECT_EQ(M.Lines().GetCount(), M.VisibleRows());
+}
+
 TEST_F(Memo, WheelScrollsOneRowAndThumbMovesTheViewOnlyOnRelease)
 {
     std::string text;

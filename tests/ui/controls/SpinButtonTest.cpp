@@ -63,6 +63,18 @@ TEST_F(SpinButton, ClickReleasedBeforeRepeatActsOnce)
     EXPECT_EQ(Downs, 0);
 }
 
+// The release takes the pressed look back, so a second click on the same
+// spot, without a move between, acts again.
+TEST_F(SpinButton, SecondPressWithoutAMoveActsAgain)
+{
+    for (int click = 1; click <= 3; ++click) {
+        Press(&Btn, {3, 3});
+        Release(&Btn, {3, 3});
+        EXPECT_EQ(Ups, click);
+    }
+    EXPECT_EQ(Downs, 0);
+}
+
 TEST_F(SpinButton, HeldButtonRepeatsAndFollowsTheMouse)
 {
     Press(&Btn, {3, 3});

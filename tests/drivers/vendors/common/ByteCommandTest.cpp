@@ -1,7 +1,7 @@
 // The byte-command boxes against models on a pty: the CompuLAB's and the
 // SIOS's request cycles (outputs with every request, inputs and analogue
-// inputs in turn, the analogue outputs B first, the start's zero outputs,
-// a box that never answers), and the IO-88's escaped frames, its answers
+// inputs in turn, the analogue outputs B first, nothing before the first
+// step, a box that never answers), and the IO-88's escaped frames, its answers
 // and its 10 ms turns in which the circuit steps.
 #include "drivers/vendors/ModuleTestSupport.h"
 
@@ -89,9 +89,12 @@ TEST_F(ByteCommandTest, TheSiosCyclesItsAnalogueInputsAndSetsItsAnalogueOutputsB
     device->setPinValue(8, 1.0L);   // AOA: count 51
     device->setPinValue(9, 5.0L);   // AOB: count 255
     Start(*device);
+    device->MachEsJetzt();
     box.Serve(1000);
-    // The start sets every output to 0.
-    EXPECT_EQ(Hex(box.Received.substr(0, 6)), "10 00 40 00 41 00");
+    box.Serve(50);
+    // The start's reset runs while the line is still closed: the box hears
+    // the first step first (no zeros that drop its outputs at every start).
+    EXPECT_EQ(Hex(box.Received), "10 00 20");
     box.Commands.clear();
     ASSERT_TRUE(StepUntil(*device, box, [&] { return box.Commands.find('3') != std::string::npos; }));
     ASSERT_TRUE(StepUntil(*device, box, [&] { return device->AIn().ChannelIndex == 0; }));

@@ -333,7 +333,7 @@ TEST_F(TeracomTest, StaleRepliesAndGarbageNeverDelayTheValueOfTheRequest)
         bench.Step();
         request = peer.Take();
         ASSERT_TRUE(request);
-        peer.Send("\x30\x03abc");
+        peer.Send("\x30\x03" "abc");
         peer.Answer(*request, {{value, {"", next, Snmp::TagOctetString}}});
         peer.Send(std::string(40, '\xff'));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
