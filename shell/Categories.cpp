@@ -115,14 +115,6 @@ const char* const KindPictures[CategoryKindCount] = {
 };
 const char* const CategoryPicture = ":/pictures/categories/bibo.svg";
 
-// The look every speed button of the main window shares.
-void FlatToolButton(TUCLSpeedButton& button)
-{
-    button.SetButtonStyle(ubsFlat);
-    button.SetEnterColor(clBtnFace);
-    button.SetEnterColorChange(true);
-}
-
 } // namespace
 
 std::array<TLibraryCategory, LibraryCategoryCount> LibraryCategoryTable()

@@ -21,6 +21,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/Colors.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
 #include "platform/Hid.h"
@@ -39,11 +40,11 @@
 #include "shell/MainMenu.h"
 #include "shell/OnlineUpdate.h"
 #include "shell/ProgramTitle.h"
+#include "ui/controls/UCLGraph.h"
 #include "ui/controls/UCLHiTimer.h"
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -55,6 +56,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -62,7 +64,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -147,6 +148,47 @@ private:
 
 } // namespace
 
+void FlatToolButton(TUCLSpeedButton& button)
+{
+    button.SetButtonStyle(ubsFlat);
+    button.SetEnterColor(clBtnFace);
+    button.SetEnterColorChange(true);
+}
+
+TUCLSpeedButton* MakeColumnButton(QWidget& column, TNamedControls& names, const char* name, const char* picture,
+                                  const QString& hint, Integer group, Integer cells)
+{
+    auto* button = new TUCLSpeedButton(&column);
+    names.Add(*button, name);
+    FlatToolButton(*button);
+    button->setFixedSize(ColumnButtonSize, ColumnButtonSize);
+    button->setToolTip(hint);
+    button->SetGroupIndex(group);
+    // The picture on the face colour, which the glyph's bottom-left pixel
+    // makes transparent: its soft edges blend into the face.
+    QImage image(ColumnIconSize, ColumnIconSize, QImage::Format_RGB32);
+    image.fill(ColorToQColor(clBtnFace));
+    {
+        QPainter painter(&image);
+        QIcon(QString::fromLatin1(picture)).paint(&painter, image.rect());
+    }
+    QImage strip(ColumnIconSize * cells, ColumnIconSize, QImage::Format_RGB32);
+    QPainter painter(&strip);
+    for (Integer cell = 0; cell < cells; ++cell) {
+        QImage shown = image;
+        // A strip of four shows the picture grey until the button is hot or
+        // latched, so the latched one of a group stands out.
+        if (cell == bsUp && cells > bsDown)
+            MakeGreyImage(shown, image);
+        else if (cell == bsDisabled)
+            MakeDisabledImage(shown, image, BitmapTransparentColor(image), 0, 0);
+        painter.drawImage(cell * ColumnIconSize, 0, shown);
+    }
+    painter.end();
+    button->SetGlyph(strip);
+    return button;
+}
+
 bool IsRunOnlyExecutable(const QString& executablePath)
 {
     return QFileInfo(executablePath).fileName().toLower() != QLatin1String(DevelopmentProgramName);
@@ -228,25 +270,22 @@ void TForm1::CreateControls()
     QWidget* panel7 = Panel7;
     NamedControls.Add(*panel7, "Panel7");
     auto* column = new QVBoxLayout(panel7);
-    auto makeButton = [this, panel7, column](const char* name, const char* picture, const QString& hint) {
-        auto* button = new QToolButton(panel7);
-        NamedControls.Add(*button, name);
-        button->setIcon(QIcon(QString::fromLatin1(picture)));
-        button->setIconSize(QSize(ColumnIconSize, ColumnIconSize));
-        button->setFixedSize(ColumnButtonSize, ColumnButtonSize);
-        button->setToolTip(hint);
-        button->setCheckable(true);
+    auto makeButton = [this, panel7, column](const char* name, const char* picture, const QString& hint,
+                                             Integer group, Integer cells = 1) {
+        TUCLSpeedButton* button = MakeColumnButton(*panel7, NamedControls, name, picture, hint, group, cells);
         column->addWidget(button);
         return button;
     };
-    SB_Start = makeButton("SB_Start", ":/pictures/buttons/start.svg", QStringLiteral("Start (F9)"));
-    SB_Stop = makeButton("SB_Stop", ":/pictures/buttons/stop.svg", QStringLiteral("Stop (ESC)"));
-    auto* startStop = new QButtonGroup(this);
-    startStop->addButton(SB_Start);
-    startStop->addButton(SB_Stop);
-    startStop->setExclusive(true);
-    SB_HILO = makeButton("SB_HILO", ":/pictures/buttons/hilo.svg", QStringLiteral("Leitungszustand anzeigen"));
-    SB_Status = makeButton("SB_Status", ":/pictures/buttons/status.svg", QStringLiteral("Bauteilzustand anzeigen"));
+    // Start and stop show their state in strips of four pictures.
+    SB_Start = makeButton("SB_Start", ":/pictures/buttons/start.svg", QStringLiteral("Start (F9)"), RunGroup, 4);
+    SB_Stop = makeButton("SB_Stop", ":/pictures/buttons/stop.svg", QStringLiteral("Stop (ESC)"), RunGroup, 4);
+    SB_HILO = makeButton("SB_HILO", ":/pictures/buttons/hilo.svg", QStringLiteral("Leitungszustand anzeigen"),
+                         LineStateGroup);
+    SB_Status = makeButton("SB_Status", ":/pictures/buttons/status.svg", QStringLiteral("Bauteilzustand anzeigen"),
+                           ComponentStateGroup);
+    // A group of its own that allows all up makes a switch.
+    for (TUCLSpeedButton* display : {SB_HILO, SB_Status})
+        display->SetAllowAllUp(true);
     column->addStretch();
     layout->addWidget(panel7);
 
@@ -313,12 +352,11 @@ void TForm1::CreateControls()
     UCLHiTimer1->SetThreadPriority(tpHighest);
     UCLHiTimer1->SetOnTimer([this](TPersistent*) { UCLHiTimer1Timer(); });
 
-    connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
-    SB_Start->setMouseTracking(true);
+    SB_Start->OnClick = [this](TPersistent*) { SB_StartClick(); };
     SB_Start->installEventFilter(this);
-    connect(SB_Stop, &QToolButton::clicked, this, [this] { Guarded([this] { SB_StopClick(); }); });
-    connect(SB_HILO, &QToolButton::clicked, this, [this] { Guarded([this] { SB_Hilo1Click(); }); });
-    connect(SB_Status, &QToolButton::clicked, this, [this] { Guarded([this] { SB_StatusClick(); }); });
+    SB_Stop->OnClick = [this](TPersistent*) { Guarded([this] { SB_StopClick(); }); };
+    SB_HILO->OnClick = [this](TPersistent*) { Guarded([this] { SB_Hilo1Click(); }); };
+    SB_Status->OnClick = [this](TPersistent*) { Guarded([this] { SB_StatusClick(); }); };
     connect(cbSpeed, &QComboBox::currentIndexChanged, this, [this] { cbSpeedChange(); });
     // The window sees these keys before the focused control does.
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &TForm1::StopRequest);
@@ -427,7 +465,7 @@ void TForm1::FormCreate()
     SaveCompiled = false;
     BuildLibraryCategories();
     LoadHistory();
-    SB_Stop->setChecked(true);
+    SB_Stop->SetPressed(true);
     ProjectFolder = program;
     LibraryLoading = false;
     PerfFrequency = static_cast<double>(QueryPerformanceFrequency());
@@ -531,7 +569,7 @@ void TForm1::ApplySettings()
     }
     ShowComponentHints = Settings.ComponentHint;
     if (HintBtn)
-        HintBtn->setChecked(Settings.ComponentHint);
+        HintBtn->SetPressed(Settings.ComponentHint);
     MainMenu->SetShowHint(Settings.Hint);
     if (Settings.MainMax) {
         setWindowState(Qt::WindowMaximized);

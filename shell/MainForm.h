@@ -37,7 +37,6 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QToolBar;
-class QToolButton;
 class TBibo;
 class TCompiler;
 class TInfoDlg;
@@ -46,7 +45,6 @@ class TSList;
 class TBoardMouse;
 class IBoardStep;
 class TMainMenu;
-class QToolButton;
 class TDesign;
 class TWinHandle;
 struct TMessage;
@@ -77,6 +75,17 @@ AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterL
 // The column of mode and display buttons left of the board: one size for all.
 inline constexpr int ColumnButtonSize = 30;
 inline constexpr int ColumnIconSize = 20;
+// The column's button groups: the edit modes, start and stop, the two state
+// switches, and the component-hint switch in a group of its own.
+enum TColumnGroup : Integer {
+    ModeGroup = 1, RunGroup = 22, LineStateGroup = 3, ComponentStateGroup = 4, ComponentHintGroup = 5,
+};
+// The look every speed button of the main window shares.
+void FlatToolButton(TUCLSpeedButton& button);
+// A button of the column, named and with its hint: the picture is its glyph
+// (Cells images: up, disabled, hot, down); Group 0 clicks, any other latches.
+TUCLSpeedButton* MakeColumnButton(QWidget& column, TNamedControls& names, const char* name, const char* picture,
+                                  const QString& hint, Integer group, Integer cells = 1);
 // The library panel's width at start; the splitter beside it changes it.
 inline constexpr int LibraryPanelWidth = 180;
 
@@ -236,15 +245,15 @@ private:
     QWidget* PlatineScrollbox = nullptr;        // the view of the shown board
     QToolBar* ToolBar1 = nullptr;
     QMenu* Datei1 = nullptr;
-    QToolButton* SB_Start = nullptr;
-    QToolButton* SB_Stop = nullptr;
-    QToolButton* SB_HILO = nullptr;
-    QToolButton* SB_Status = nullptr;
+    TUCLSpeedButton* SB_Start = nullptr;
+    TUCLSpeedButton* SB_Stop = nullptr;
+    TUCLSpeedButton* SB_HILO = nullptr;
+    TUCLSpeedButton* SB_Status = nullptr;
     QComboBox* cbSpeed = nullptr;
     QLabel* Status = nullptr;
     // The column of mode and display buttons beside the board.
     QWidget* Panel7 = nullptr;
-    QToolButton* HintBtn = nullptr;             // component hints on or off
+    TUCLSpeedButton* HintBtn = nullptr;         // component hints on or off
     QAction* SB_Raster = nullptr;               // the tool bar's grid button
     TMainMenu* MainMenu = nullptr;              // menus, tool bar and command keys
     QPushButton* Button1 = nullptr;             // "Create", hidden

@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -36,7 +35,6 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
@@ -369,55 +367,49 @@ void TMainMenu::BuildButtonColumn()
     auto* layout = column ? qobject_cast<QBoxLayout*>(column->layout()) : nullptr;
     if (!layout)
         return;
-    auto makeButton = [this, column](const char* name, const char* picture, const char* hint) {
-        auto* button = new QToolButton(column);
-        form_.NamedControls.Add(*button, name);
-        button->setIcon(Picture(picture));
-        button->setIconSize(QSize(ColumnIconSize, ColumnIconSize));
-        button->setFixedSize(ColumnButtonSize, ColumnButtonSize);
-        button->setToolTip(QString::fromUtf8(hint));
-        button->setCheckable(true);
-        return button;
+    auto makeButton = [this, column](const char* name, const char* picture, const char* hint, Integer group) {
+        return MakeColumnButton(*column, form_.NamedControls, name, picture, QString::fromUtf8(hint), group);
     };
-    standardBtn_ = makeButton("StandardBtn", ":/pictures/buttons/standard.svg", "Standard");
-    lineBtn_ = makeButton("LineBtn", ":/pictures/buttons/line.svg", "Verbindungen");
-    zoomBtn_ = makeButton("ZoomBtn", ":/pictures/buttons/zoom.svg", "Zoom");
-    auto* modes = new QButtonGroup(this);
-    modes->setExclusive(true);
+    standardBtn_ = makeButton("StandardBtn", ":/pictures/buttons/standard.svg", "Standard", ModeGroup);
+    lineBtn_ = makeButton("LineBtn", ":/pictures/buttons/line.svg", "Verbindungen", ModeGroup);
+    zoomBtn_ = makeButton("ZoomBtn", ":/pictures/buttons/zoom.svg", "Zoom", ModeGroup);
     const struct {
-        QToolButton* Button;
+        TUCLSpeedButton* Button;
         TBoardMode Mode;
     } modeButtons[] = {
         {standardBtn_, TBoardMode::Select}, {lineBtn_, TBoardMode::Wire}, {zoomBtn_, TBoardMode::Zoom}};
     int at = 0;
     for (const auto& entry : modeButtons) {
-        modes->addButton(entry.Button);
         layout->insertWidget(at++, entry.Button);
-        connect(entry.Button, &QToolButton::clicked, this, [this, mode = entry.Mode] {
+        entry.Button->OnClick = [this, mode = entry.Mode](TPersistent*) {
             Commands.SetMode(mode);
             BoardModeChange();
-        });
+        };
     }
-    standardBtn_->setChecked(true);
+    standardBtn_->SetPressed(true);
 
     // The display buttons follow the simulation's own.
     int after = form_.SB_Status ? layout->indexOf(form_.SB_Status) + 1 : at;
-    auto* front = makeButton("SB_Front", ":/pictures/buttons/front.svg", "Frontplatte anzeigen (F12)");
-    front->setCheckable(false);
-    connect(front, &QToolButton::clicked, this, [this] { form_.ShowPanelWindow(); });
+    TUCLSpeedButton* front = makeButton("SB_Front", ":/pictures/buttons/front.svg", "Frontplatte anzeigen (F12)", 0);
+    // Every click shows the panel window: the button latches in no group.
+    front->SetAllowAllUp(true);
+    front->OnClick = [this](TPersistent*) { form_.ShowPanelWindow(); };
     layout->insertWidget(after++, front);
-    QToolButton* hint = makeButton("HintBtn", ":/pictures/buttons/hint.svg", "Bauteilhinweise anzeigen");
+    TUCLSpeedButton* hint =
+        makeButton("HintBtn", ":/pictures/buttons/hint.svg", "Bauteilhinweise anzeigen", ComponentHintGroup);
     form_.HintBtn = hint;
-    hint->setChecked(ShowComponentHints);
-    connect(hint, &QToolButton::toggled, this, [](bool on) { ShowComponentHints = on; });
+    hint->SetAllowAllUp(true);
+    hint->SetPressed(ShowComponentHints);
+    hint->OnClick = [hint](TPersistent*) { ShowComponentHints = hint->Pressed(); };
     layout->insertWidget(after, hint);
 
-    closeBibo_ = new QToolButton(column);
+    closeBibo_ = new TUCLSpeedButton(column);
     form_.NamedControls.Add(*closeBibo_, "CloseBibo");
-    closeBibo_->setText(QStringLiteral("<<<"));
+    FlatToolButton(*closeBibo_);
+    closeBibo_->SetCaption(QStringLiteral("<<<"));
     closeBibo_->setToolTip(QStringLiteral("Bibliothek ein-/ausblenden"));
-    closeBibo_->setFixedWidth(ColumnButtonSize);
-    connect(closeBibo_, &QToolButton::clicked, this, &TMainMenu::ToggleLibrary);
+    closeBibo_->setFixedSize(ColumnButtonSize, 22);
+    closeBibo_->OnClick = [this](TPersistent*) { ToggleLibrary(); };
     layout->addWidget(closeBibo_);
 }
 
@@ -498,9 +490,9 @@ void TMainMenu::BoardModeChange()
     if (!form_.CurrentBoard)
         return;
     switch (form_.CurrentBoard->Mode) {
-    case TBoardMode::Zoom: zoomBtn_->setChecked(true); break;
-    case TBoardMode::Select: standardBtn_->setChecked(true); break;
-    case TBoardMode::Wire: lineBtn_->setChecked(true); break;
+    case TBoardMode::Zoom: zoomBtn_->SetPressed(true); break;
+    case TBoardMode::Select: standardBtn_->SetPressed(true); break;
+    case TBoardMode::Wire: lineBtn_->SetPressed(true); break;
     default: break;
     }
 }
@@ -534,7 +526,7 @@ void TMainMenu::ToggleLibrary()
     if (!library)
         return;
     library->setVisible(!library->isVisible());
-    closeBibo_->setText(library->isVisible() ? QStringLiteral("<<<") : QStringLiteral(">>>"));
+    closeBibo_->SetCaption(library->isVisible() ? QStringLiteral("<<<") : QStringLiteral(">>>"));
 }
 
 bool TMainMenu::LibraryWheel(QWidget* target, QWheelEvent& event)

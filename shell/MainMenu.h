@@ -23,7 +23,7 @@ class QKeyEvent;
 class QWheelEvent;
 class QWidget;
 class QMenu;
-class QToolButton;
+class TUCLSpeedButton;
 class TForm1;
 class TPlatine;
 
@@ -98,7 +98,7 @@ public:
     ~TMainMenu() override;
 
     // The edit-mode buttons: standard, wire, zoom.
-    std::array<QToolButton*, 3> ModeButtons() const { return {standardBtn_, lineBtn_, zoomBtn_}; }
+    std::array<TUCLSpeedButton*, 3> ModeButtons() const { return {standardBtn_, lineBtn_, zoomBtn_}; }
 
     TMainCommands Commands;
     TPalette BoardPalette;
@@ -145,10 +145,10 @@ private:
     };
     std::vector<TRuled> ruled_;
     std::map<std::string, QAction*, std::less<>> commands_;
-    QToolButton* standardBtn_ = nullptr;
-    QToolButton* lineBtn_ = nullptr;
-    QToolButton* zoomBtn_ = nullptr;
-    QToolButton* closeBibo_ = nullptr;
+    TUCLSpeedButton* standardBtn_ = nullptr;
+    TUCLSpeedButton* lineBtn_ = nullptr;
+    TUCLSpeedButton* zoomBtn_ = nullptr;
+    TUCLSpeedButton* closeBibo_ = nullptr;
     QAction* raster_ = nullptr;
     QAction* hints_ = nullptr;
     bool updatePending_ = false;

@@ -32,7 +32,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <cstdio>
 #include <exception>
@@ -104,7 +103,7 @@ void TForm1::StartRequest()
 {
     if (SimulationRunning)
         return;
-    SB_Start->setChecked(true);
+    SB_Start->SetPressed(true);
     StartSimulation();
 }
 
@@ -113,7 +112,7 @@ void TForm1::StopRequest()
     if (!SimulationRunning)
         return;
     Guarded([this] { SB_StopClick(); });
-    SB_Stop->setChecked(true);
+    SB_Stop->SetPressed(true);
 }
 
 void TForm1::StartSimulation()
@@ -268,7 +267,7 @@ void TForm1::SB_StopClick()
         CurrentBoard->View->SetBoardCursor(0);
     Status->setText(QStringLiteral("---"));
     // Whichever way the stop came (button, key, close, error), the buttons show it.
-    SB_Stop->setChecked(true);
+    SB_Stop->SetPressed(true);
     if (MainMenu)
         MainMenu->BoardModeChange();
     attempt([this] {
@@ -324,7 +323,7 @@ void TForm1::AbortSimulation(const std::exception& error)
     } catch (...) {
     }
     Status->setText(QStringLiteral("---"));
-    SB_Stop->setChecked(true);
+    SB_Stop->SetPressed(true);
     ShowError(error);
 }
 
@@ -348,7 +347,7 @@ void TForm1::LockEditor(bool running)
     std::vector<QWidget*> locked = {SB_Bibliothek, BiboButton,   cb_NurText,   SearchBtn,
                                     sb_BiboPlus,   sb_BiboMinus, MakroPathEdit};
     if (MainMenu)
-        for (QToolButton* mode : MainMenu->ModeButtons())
+        for (TUCLSpeedButton* mode : MainMenu->ModeButtons())
             locked.push_back(mode);
     for (QWidget* control : locked)
         if (control)
@@ -369,16 +368,16 @@ void TForm1::LockEditor(bool running)
 
 void TForm1::SB_Hilo1Click()
 {
-    MainStep().ShowLineStates = SB_HILO->isChecked();
+    MainStep().ShowLineStates = SB_HILO->Pressed();
     if (SimulationRunning) {
-        MainStep().SetShowLineStates(SB_HILO->isChecked());
+        MainStep().SetShowLineStates(SB_HILO->Pressed());
         BringToFront(Frontplatte->Window());
     }
 }
 
 void TForm1::SB_StatusClick()
 {
-    MainStep().ShowComponentStates = SB_Status->isChecked();
-    MainStep().SetShowComponentStates(SB_Status->isChecked());
+    MainStep().ShowComponentStates = SB_Status->Pressed();
+    MainStep().SetShowComponentStates(SB_Status->Pressed());
     BringToFront(Frontplatte->Window());
 }

@@ -230,7 +230,7 @@ TEST_F(BoardMouseTest, LeavingTheBoardHidesTheCrosshairAndTheWireLine)
     TForm1& form = Shown();
     QWidget* box = Box(form);
     TPlatine& board = *form.CurrentBoard;
-    form.findChild<QToolButton*>("LineBtn")->click();
+    QTest::mouseClick(form.findChild<TUCLSpeedButton*>("LineBtn"), Qt::LeftButton);
     Move(box, QPoint(100, 100));
     ASSERT_TRUE(board.Crosshair && board.Crosshair->Shown);
     QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));

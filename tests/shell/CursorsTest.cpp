@@ -7,7 +7,6 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
-#include <QToolButton>
 
 namespace {
 
@@ -82,9 +81,9 @@ TEST_F(CursorsTest, ModeButtonsGiveTheBoardViewItsCursor)
     const Case cases[] = {{"ZoomBtn", Qt::BitmapCursor}, {"LineBtn", Qt::BlankCursor},
                           {"StandardBtn", Qt::ArrowCursor}};
     for (const Case& c : cases) {
-        form.findChild<QToolButton*>(c.button)->click();
+        QTest::mouseClick(form.findChild<TUCLSpeedButton*>(c.button), Qt::LeftButton);
         EXPECT_EQ(board->cursor().shape(), c.shape) << c.button;
     }
-    form.findChild<QToolButton*>("ZoomBtn")->click();
+    QTest::mouseClick(form.findChild<TUCLSpeedButton*>("ZoomBtn"), Qt::LeftButton);
     EXPECT_EQ(board->cursor().pixmap().toImage(), magnifier);
 }

@@ -116,8 +116,8 @@ TEST_F(MainFormTest, StartsWithTheStoredSettings)
     EXPECT_FALSE(RunOnlyMode);
     EXPECT_FALSE(SimSpeedFast);
     EXPECT_EQ(Control<QComboBox>(form, "cbSpeed")->currentIndex(), 1);
-    EXPECT_TRUE(Control<QToolButton>(form, "SB_Stop")->isChecked());
-    EXPECT_FALSE(Control<QToolButton>(form, "SB_Start")->isChecked());
+    EXPECT_TRUE(Control<TUCLSpeedButton>(form, "SB_Stop")->Pressed());
+    EXPECT_FALSE(Control<TUCLSpeedButton>(form, "SB_Start")->Pressed());
     EXPECT_EQ(Control<QLabel>(form, "Status")->text(), QStringLiteral("---"));
     EXPECT_EQ(Control<QAction>(form, "History1")->text(), QStringLiteral("&1 /x/Letzte.prj"));
     EXPECT_EQ(ProjectFolder, Program());
@@ -132,7 +132,7 @@ TEST_F(MainFormTest, StartsWithTheStoredSettings)
     EXPECT_EQ(ProjectFolder, "/x/projekte/");
     EXPECT_EQ(form.MacroFolder, Program());
     EXPECT_FALSE(ShowComponentHints);
-    EXPECT_FALSE(form.findChild<QToolButton*>("HintBtn")->isChecked());
+    EXPECT_FALSE(form.findChild<TUCLSpeedButton*>("HintBtn")->Pressed());
     EXPECT_TRUE(form.MainBoard->GridVisible);
     EXPECT_TRUE(form.findChild<QAction*>("SB_Raster")->isChecked());
     EXPECT_TRUE(Control<TUCLSpeedButton>(form, "cb_NurText")->Pressed());
@@ -161,7 +161,7 @@ TEST_F(MainFormTest, SpeaksTheLanguageOfTheLanguageFile)
         if (c.File)
             WriteFile("SPRACHE.INI", c.File);
         TForm1& form = Create();
-        EXPECT_EQ(Control<QToolButton>(form, "SB_Stop")->toolTip(), QString::fromUtf8(c.StopHint));
+        EXPECT_EQ(Control<TUCLSpeedButton>(form, "SB_Stop")->toolTip(), QString::fromUtf8(c.StopHint));
         EXPECT_EQ(Control<QMenu>(form, "Datei1")->title(), QString::fromUtf8(c.FileMenu));
         EXPECT_EQ(Control<QComboBox>(form, "cbSpeed")->itemText(0), QString::fromUtf8(c.Fast));
     }
@@ -351,7 +351,9 @@ TEST_F(MainFormTest, EmptyProjectClosesWithoutAQuestionAndKeepsTheSettings)
     form.MacroFolder = "/m/";
     ProjectFolder = "/p/";
     form.MainBoard->GridVisible = true;
-    form.findChild<QToolButton*>("HintBtn")->setChecked(false);
+    auto* hints = form.findChild<TUCLSpeedButton*>("HintBtn");
+    ASSERT_TRUE(hints->Pressed());
+    QTest::mouseClick(hints, Qt::LeftButton);
     TModalHook hook(std::vector<TModalAnswer>{});
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(hook.Requests().empty());

@@ -31,7 +31,6 @@
 #include <QTest>
 #include <QTabBar>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
@@ -342,21 +341,25 @@ TEST_F(MainMenuTest, ModeButtonsSetEveryBoardAndFollowTheShownBoard)
 {
     TForm1& form = Create();
     AddBoard(form);
-    auto* line = form.findChild<QToolButton*>("LineBtn");
-    auto* zoom = form.findChild<QToolButton*>("ZoomBtn");
-    auto* standard = form.findChild<QToolButton*>("StandardBtn");
-    line->click();
+    auto* line = form.findChild<TUCLSpeedButton*>("LineBtn");
+    auto* zoom = form.findChild<TUCLSpeedButton*>("ZoomBtn");
+    auto* standard = form.findChild<TUCLSpeedButton*>("StandardBtn");
+    QTest::mouseClick(line, Qt::LeftButton);
+    // One edit mode at a time.
+    EXPECT_TRUE(line->Pressed());
+    EXPECT_FALSE(standard->Pressed());
     for (TPlatine* board : form.OpenBoards) {
         EXPECT_EQ(board->Mode, TBoardMode::Wire);
         EXPECT_EQ(board->PreviousMode, TBoardMode::Wire);
     }
     form.CurrentBoard->Mode = TBoardMode::Zoom;
     Menu(form).BoardModeChange();
-    EXPECT_TRUE(zoom->isChecked());
+    EXPECT_TRUE(zoom->Pressed());
+    EXPECT_FALSE(line->Pressed());
     form.CurrentBoard->Mode = TBoardMode::Placing;   // placing changes no button
     Menu(form).BoardModeChange();
-    EXPECT_TRUE(zoom->isChecked());
-    standard->click();
+    EXPECT_TRUE(zoom->Pressed());
+    QTest::mouseClick(standard, Qt::LeftButton);
     EXPECT_EQ(form.OpenBoards[1]->Mode, TBoardMode::Select);
 }
 
@@ -425,7 +428,7 @@ TEST_F(MainMenuTest, PasteBringsThePanelSelectionForwardAndDuplicatesShowTheBoar
     EXPECT_EQ(panel.Root().BroughtToFront, 1);
     form.CurrentBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
 
-    form.findChild<QToolButton*>("SB_Status")->click();
+    QTest::mouseClick(form.findChild<TUCLSpeedButton*>("SB_Status"), Qt::LeftButton);
     form.CurrentBoard->SelectAll(false);
     form.CurrentBoard->SelectObject(wire, true);
     const std::size_t before = form.CurrentBoard->Objects.size();
@@ -524,15 +527,15 @@ TEST_F(MainMenuTest, LibraryButtonHidesAndShowsThePanelWithItsSplitter)
     splitter->setSizes({LibraryPanelWidth + 60, form.width()});
     EXPECT_EQ(library->width(), LibraryPanelWidth + 60);
 
-    auto* button = form.findChild<QToolButton*>("CloseBibo");
-    button->click();
+    auto* button = form.findChild<TUCLSpeedButton*>("CloseBibo");
+    QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();   // the splitter lays out afterwards
-    EXPECT_EQ(button->text(), QStringLiteral(">>>"));
+    EXPECT_EQ(button->Caption(), QStringLiteral(">>>"));
     EXPECT_FALSE(library->isVisible());
     EXPECT_FALSE(splitter->handle(1)->isVisible());
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(button->text(), QStringLiteral("<<<"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("<<<"));
     EXPECT_TRUE(library->isVisible());
     EXPECT_TRUE(splitter->handle(1)->isVisible());
 }

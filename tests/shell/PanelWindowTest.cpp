@@ -95,7 +95,7 @@ TEST_F(PanelWindowTest, PanelCommandsAreEnabledByTheirRulesAndF12ShowsTheWindow)
     EXPECT_TRUE(enabled("FPAnzeigen"));
     EXPECT_TRUE(enabled("Drucken2"));
     EXPECT_TRUE(enabled("Zwischenablage1"));
-    EXPECT_TRUE(form.findChild<QToolButton*>("SB_Front")->isEnabled());
+    EXPECT_TRUE(form.findChild<TUCLSpeedButton*>("SB_Front")->isEnabled());
 
     panel.hide();
     form.findChild<QAction*>("NeueFrontplatteerzeugen1")->trigger();
@@ -110,7 +110,7 @@ TEST_F(PanelWindowTest, PanelCommandsAreEnabledByTheirRulesAndF12ShowsTheWindow)
     form.findChild<QAction*>("FPAnzeigen")->trigger();
     EXPECT_TRUE(panel.isVisible());
     panel.hide();
-    form.findChild<QToolButton*>("SB_Front")->click();
+    QTest::mouseClick(form.findChild<TUCLSpeedButton*>("SB_Front"), Qt::LeftButton);
     EXPECT_TRUE(panel.isVisible());
 }
 

@@ -34,7 +34,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 
 #include <stdexcept>
 
@@ -201,7 +200,7 @@ protected:
         EXPECT_FALSE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
         EXPECT_FALSE(form.MainBoard->Running);
         EXPECT_EQ(Control<QLabel>(form, "Status")->text(), QStringLiteral("---"));
-        EXPECT_TRUE(Control<QToolButton>(form, "SB_Stop")->isChecked());
+        EXPECT_TRUE(Control<TUCLSpeedButton>(form, "SB_Stop")->Pressed());
         EXPECT_TRUE(Control<QToolBar>(form, "ToolBar1")->isEnabled());
         EXPECT_TRUE(Control<QMenu>(form, "Datei1")->menuAction()->isEnabled());
         EXPECT_FALSE(static_cast<TPlatineView*>(Control<QStackedWidget>(form, "Panel4")->currentWidget())->Locked());
@@ -226,7 +225,7 @@ TEST_F(SimulationTest, FastLoopShowsTheStepRateAndStopsFromInside)
         TBTRunProbe::OnStep = [&](TBTRunProbe& probe) {
             editorLocked = !Control<QToolBar>(form, "ToolBar1")->isEnabled() && !Control<QMenu>(form, "Datei1")->menuAction()->isEnabled()
                            && static_cast<TPlatineView*>(Control<QStackedWidget>(form, "Panel4")->currentWidget())->Locked() && Control<QComboBox>(form, "cbSpeed")->isEnabled()
-                           && Control<QToolButton>(form, "SB_Stop")->isEnabled() && !form.findChild<QWidget*>("StandardBtn")->isEnabled()
+                           && Control<TUCLSpeedButton>(form, "SB_Stop")->isEnabled() && !form.findChild<QWidget*>("StandardBtn")->isEnabled()
                            && !form.findChild<QWidget*>("BiboButton")->isEnabled();
             if (stopPosted || !Control<QLabel>(form, "Status")->text().endsWith("Hz"))
                 return;
@@ -234,7 +233,7 @@ TEST_F(SimulationTest, FastLoopShowsTheStepRateAndStopsFromInside)
             rate = Control<QLabel>(form, "Status")->text();
             Later(form, [&form, stopBy] {
                 if (stopBy == TStopBy::Button)
-                    QTest::mouseClick(Control<QToolButton>(form, "SB_Stop"), Qt::LeftButton);
+                    QTest::mouseClick(Control<TUCLSpeedButton>(form, "SB_Stop"), Qt::LeftButton);
                 else   // the panel window is in front while the circuit runs
                     QTest::keyClick(form.Frontplatte->Window(), Qt::Key_Escape);
             });
@@ -465,7 +464,7 @@ TEST_F(SimulationTest, ErrorOfAStopHookStillStopsEverything)
     form.StartRequest();
     TBTRunProbe::Fault = TFault::Stop;
     TModalHook hook(std::vector<TModalAnswer>{});
-    QTest::mouseClick(Control<QToolButton>(form, "SB_Stop"), Qt::LeftButton);
+    QTest::mouseClick(Control<TUCLSpeedButton>(form, "SB_Stop"), Qt::LeftButton);
     ASSERT_EQ(hook.Requests().size(), 1u);
     EXPECT_EQ(hook.Requests()[0].Text, "probe stop failed");
     ExpectStopped(form);
@@ -517,7 +516,8 @@ TEST_F(SimulationTest, ARunAfterASaveLeavesNothingToSave)
 TEST_F(SimulationTest, StartButtonStartsOnTheMouseMoveAfterTheClick)
 {
     TForm1& form = OpenGates(false);
-    auto* start = Control<QToolButton>(form, "SB_Start");
+    auto* start = Control<TUCLSpeedButton>(form, "SB_Start");
+    auto* stop = Control<TUCLSpeedButton>(form, "SB_Stop");
     form.show();
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(form.StartArmed);
@@ -527,9 +527,12 @@ TEST_F(SimulationTest, StartButtonStartsOnTheMouseMoveAfterTheClick)
     QApplication::sendEvent(start, &move);
     EXPECT_TRUE(SimulationRunning);
     EXPECT_FALSE(form.StartArmed);
-    EXPECT_TRUE(start->isChecked());
+    // Start and stop latch in turn.
+    EXPECT_TRUE(start->Pressed());
+    EXPECT_FALSE(stop->Pressed());
     form.StopRequest();
-    EXPECT_TRUE(Control<QToolButton>(form, "SB_Stop")->isChecked());
+    EXPECT_TRUE(stop->Pressed());
+    EXPECT_FALSE(start->Pressed());
 }
 
 TEST_F(SimulationTest, CommandLineSwitchStartsTheOpenedProject)
@@ -539,7 +542,7 @@ TEST_F(SimulationTest, CommandLineSwitchStartsTheOpenedProject)
     form.show();
     EXPECT_FALSE(SimulationRunning);   // started from the message loop
     ASSERT_TRUE(ProcessUntil([] { return SimulationRunning; }));
-    EXPECT_TRUE(Control<QToolButton>(form, "SB_Start")->isChecked());
+    EXPECT_TRUE(Control<TUCLSpeedButton>(form, "SB_Start")->Pressed());
     TBTRunProbe* probe = Probe(form);
     ASSERT_TRUE(ProcessUntil([&] { return probe->Steps >= 2; }));
     form.StopRequest();
@@ -779,8 +782,8 @@ TEST_F(SimulationTest, TheStopShowsTheModeOfTheShownBoard)
     ASSERT_TRUE(SimulationRunning);
     form.CurrentBoard->Mode = TBoardMode::Wire;
     form.StopRequest();
-    EXPECT_TRUE(Control<QToolButton>(form, "LineBtn")->isChecked());
-    EXPECT_FALSE(Control<QToolButton>(form, "StandardBtn")->isChecked());
+    EXPECT_TRUE(Control<TUCLSpeedButton>(form, "LineBtn")->Pressed());
+    EXPECT_FALSE(Control<TUCLSpeedButton>(form, "StandardBtn")->Pressed());
 }
 
 // Both display switches bring the panel window to the front: the wire
@@ -794,7 +797,7 @@ TEST_F(SimulationTest, DisplaySwitchesBringThePanelToTheFront)
     const auto clickLeavesPanelInFront = [&](const char* button) {
         form.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        QTest::mouseClick(Control<QToolButton>(form, button), Qt::LeftButton);
+        QTest::mouseClick(Control<TUCLSpeedButton>(form, button), Qt::LeftButton);
         QCoreApplication::processEvents();
         return panel->isActiveWindow();
     };
@@ -810,7 +813,7 @@ TEST_F(SimulationTest, DisplaySwitchesBringThePanelToTheFront)
 TEST_F(SimulationTest, DisplaySwitches)
 {
     TForm1& form = OpenGates(false);
-    auto* hilo = Control<QToolButton>(form, "SB_HILO");
+    auto* hilo = Control<TUCLSpeedButton>(form, "SB_HILO");
     const auto objectsShow = [&form](bool TBauteil::*flag) {
         for (TBauteil* object : form.MainBoard->Objects)
             if (!(object->*flag))
@@ -821,7 +824,7 @@ TEST_F(SimulationTest, DisplaySwitches)
     QTest::mouseClick(hilo, Qt::LeftButton);
     EXPECT_TRUE(form.MainBoard->ShowLineStates);
     EXPECT_FALSE(objectsShow(&TBauteil::ShowLineStates));
-    QTest::mouseClick(Control<QToolButton>(form, "SB_Status"), Qt::LeftButton);
+    QTest::mouseClick(Control<TUCLSpeedButton>(form, "SB_Status"), Qt::LeftButton);
     EXPECT_TRUE(form.MainBoard->ShowComponentStates);
     EXPECT_TRUE(objectsShow(&TBauteil::ShowComponentStates));
 

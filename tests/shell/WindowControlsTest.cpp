@@ -29,6 +29,7 @@
 #include "ui/controls/UCLSimpleLabel.h"
 #include "ui/controls/UCLSpinEdit.h"
 
+#include <QLayout>
 #include <QWidget>
 
 #include <functional>
@@ -70,6 +71,30 @@ QColor QtColour(TColor colour)
     return ColorToQColor(colour);
 }
 
+// A button of the column beside the board: a flat speed button with its hint,
+// in its group (OwnGroup: one no other button of the column has) and a glyph
+// of so many images.
+inline constexpr Integer OwnGroup = -1;
+std::function<void(QObject&)> ColumnButton(const char* hint, Integer group, bool allowAllUp, Integer glyphs = 1)
+{
+    return IsControl<TUCLSpeedButton>([=](TUCLSpeedButton& b) {
+        EXPECT_EQ(b.ButtonStyle(), ubsFlat);
+        EXPECT_EQ(b.EnterColor(), clBtnFace);
+        EXPECT_TRUE(b.EnterColorChange());
+        EXPECT_EQ(b.toolTip(), QString::fromUtf8(hint));
+        EXPECT_EQ(b.AllowAllUp(), allowAllUp);
+        EXPECT_EQ(b.NumGlyphs(), glyphs);
+        EXPECT_FALSE(b.GetGlyph().isNull());
+        if (group != OwnGroup) {
+            EXPECT_EQ(b.GroupIndex(), group);
+            return;
+        }
+        EXPECT_NE(b.GroupIndex(), 0) << "a switch";
+        for (auto* other : b.parentWidget()->findChildren<TUCLSpeedButton*>())
+            EXPECT_TRUE(other == &b || other->GroupIndex() != b.GroupIndex()) << other->objectName().toStdString();
+    });
+}
+
 const TControlRow ControlRows[] = {
     // The main window.
     {"Form1", "SimTimer", IsControl<TUCLHiTimer>([](TUCLHiTimer& t) {
@@ -81,6 +106,30 @@ const TControlRow ControlRows[] = {
          EXPECT_EQ(t.Interval(), 50u);
          EXPECT_FALSE(t.UseThread());
          EXPECT_EQ(t.ThreadPriority(), tpHighest);
+     })},
+    {"Form1", "StandardBtn", ColumnButton("Standard", 1, false)},
+    {"Form1", "LineBtn", ColumnButton("Verbindungen", 1, false)},
+    {"Form1", "ZoomBtn", ColumnButton("Zoom", 1, false)},
+    {"Form1", "SB_Start", ColumnButton("Start (F9)", 22, false, 4)},
+    {"Form1", "SB_Stop", ColumnButton("Stop (ESC)", 22, false, 4)},
+    {"Form1", "SB_HILO", ColumnButton("Leitungszustand anzeigen", 3, true)},
+    {"Form1", "SB_Status", ColumnButton("Bauteilzustand anzeigen", 4, true)},
+    {"Form1", "SB_Front", ColumnButton("Frontplatte anzeigen (F12)", 0, true)},
+    {"Form1", "HintBtn", ColumnButton("Bauteilhinweise anzeigen", OwnGroup, true)},
+    {"Form1", "CloseBibo", IsControl<TUCLSpeedButton>([](TUCLSpeedButton& b) {
+         EXPECT_EQ(b.ButtonStyle(), ubsFlat);
+         EXPECT_EQ(b.EnterColor(), clBtnFace);
+         EXPECT_TRUE(b.EnterColorChange());
+         EXPECT_EQ(b.toolTip(), "Bibliothek ein-/ausblenden");
+         EXPECT_EQ(b.Caption(), "<<<");
+         EXPECT_TRUE(b.GetGlyph().isNull()) << "caption only";
+         EXPECT_EQ(b.GroupIndex(), 0);
+         // At the bottom of the column, below its stretch.
+         QLayout* column = b.parentWidget()->layout();
+         const int at = column->indexOf(&b);
+         EXPECT_EQ(at, column->count() - 1);
+         ASSERT_GT(at, 0);
+         EXPECT_NE(column->itemAt(at - 1)->spacerItem(), nullptr);
      })},
     {"Form1", "SearchResultListbox", IsControl<TUCLImageListBox>([](TUCLImageListBox& list) {
          EXPECT_TRUE(list.Sorted());
