@@ -184,9 +184,13 @@ void TTVicInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     // The settings give four hex digits: an address beyond the port space
-    // is a damaged record, and the ports' offsets from it would overflow.
+    // is a damaged record, and the ports' offsets from it would overflow;
+    // so is a port of the card whose own base lies beyond it.
     if (Address > PortSpaceEnd)
         throw EReadError(SInvalidPropertyValue);
+    for (const auto& port : Ports)
+        if (port->Address > PortSpaceEnd)
+            throw EReadError(SInvalidPropertyValue);
 }
 
 void TTVicInterface::SimStart()

@@ -182,6 +182,15 @@ TEST_F(PortIOTest, AnAddressBeyondThePortSpaceIsRefusedOnReadingAndClaimsNothing
         EXPECT_NE(Device(device).claimPortRange(), 0);
         NT40Driver.CloseDevice();
     }
+    // A port of the card reads and writes from its own base: the same limit.
+    TBTHardware* lpt = Place("TLPTInterface", 0x378, 400);
+    ASSERT_FALSE(Device(lpt).Ports.empty());
+    Device(lpt).Ports.front()->Address = 0x7FFFFFFF;
+    const std::vector<Byte> record = DeviceRecord(Device(lpt));
+    std::unique_ptr<TPersistent> copy(CreateObjectByName("TLPTInterface"));
+    TMemoryStream stream(record);
+    TReader reader(stream);
+    EXPECT_THROW(dynamic_cast<TIOInterface&>(*copy).readFromStream(stream, reader), EReadError);
 }
 
 TEST_F(PortIOTest, RefusedRangesGoThroughThePortLibraryWhichTheStopCloses)
