@@ -6,7 +6,11 @@
 // ComponentNames), the file version, then the
 // record's bytes. A reader may only end with the stream error or the
 // class-not-found error; a record that reads gives a component that steps,
-// and that writes, reads into a new component and writes again equally.
+// and that writes, reads into a new component and writes again equally; its
+// device then starts, steps and stops on the driver bench with what it talks
+// to present (every fake vendor library, the pseudo-terminal, the peers on
+// loopback, fake D2XX boards, the simulated port space; nothing leaves
+// loopback) and the run raises no test failure.
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
@@ -24,6 +28,10 @@
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "platform/Stream.h"
+#include "support/DeviceScene.h"
+#include "support/DriverBench.h"
+
+#include <gtest/gtest.h>
 
 #include <iterator>
 #include <memory>
@@ -42,6 +50,31 @@ std::vector<Byte> Written(TBTHardware& hardware)
     hardware.WriteData(stream, writer);
     writer.FlushBuffer();
     return stream.Bytes();
+}
+
+// A few steps reach the transfers of every driver.
+constexpr int RunSteps = 4;
+
+// The record's device run as a board runs it, on the bench's fake clock.
+void Run(const char* deviceClass, const std::vector<Byte>& record)
+{
+    // Made once: its pseudo-terminal and peers serve every input.
+    static TDeviceScene* const scene = new TDeviceScene(false);
+    static_cast<void>(scene);
+    TDriverBench bench(deviceClass, EveryFakeLibrary);
+    try {
+        bench.ReadComponentRecord(record);
+    } catch (const EReadError&) {
+        return;
+    }
+    const Integer inputs = bench.Hardware().InputCount;
+    bench.Start();
+    for (int step = 0; step < RunSteps; ++step) {
+        for (Integer i = 0; i < inputs; ++i)
+            bench.SetInput(i, step % 2 == 1);
+        bench.Step();
+    }
+    bench.Stop();
 }
 
 } // namespace
@@ -87,5 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         copy->ReadData(stream, reader, 255);
     }
     FUZZ_CHECK(Written(*copy) == first);
+    if (hardware->Device()) {
+        Run(hardware->Device()->ClassName(), first);
+        FUZZ_CHECK(!::testing::Test::HasFailure());
+    }
     return 0;
 }

@@ -9,24 +9,17 @@
 // device's own record integers at -1 and 1000. A record may be refused with
 // the stream error; one that reads must run. A case that crashes, meets a
 // sanitizer or hangs fails alone: the cases after it run in a new process.
-#include "LoopbackOnly.h"
-
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/vendors/DaqFamilies.h"
 #include "drivers/vendors/ModuleFamilies.h"
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/VendorFamilies.h"
-#include "fakes/FakeD2xx.h"
-#include "fakes/FakePortSpace.h"
-#include "fakes/PtyPair.h"
 #include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/PortAccess.h"
 #include "hardware/links/LinkFamilies.h"
 #include "platform/Stream.h"
+#include "support/DeviceScene.h"
 #include "support/DriverBench.h"
-#include "support/HostilePty.h"
-#include "support/HostileTcpPeer.h"
-#include "support/HostileUdpPeer.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +32,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -54,8 +46,6 @@ using namespace std::chrono_literals;
 constexpr int DamageSteps = 8;
 // A case that has not ended by then hangs.
 constexpr auto DamageCaseLimit = 30s;
-// A line far longer than any device's reply.
-const std::string DamageLongLine = std::string(3000, '7') + "\r\n";
 
 std::vector<const TDeviceRow*> EveryRegisteredDeviceRow()
 {
@@ -217,59 +207,10 @@ std::vector<TDamageCase> DamageCasesOf(const char* deviceClass)
     return cases;
 }
 
-// ---- What the devices talk to, made in the case's process
-
-std::optional<std::string> EchoAnswer(const std::string& request)
-{
-    return request;
-}
-
-std::optional<std::string> LongLineAnswer(const std::string&)
-{
-    return DamageLongLine;
-}
-
-class TDamageScene {
-public:
-    explicit TDamageScene(bool longLines)
-        : pty_(pair_.Device.Fd(), TPtyMisbehaviour::Duplicate, longLines ? LongLineAnswer : EchoAnswer),
-          tcp_(THostileBehaviour::Honest,
-               [longLines](std::string& received) -> std::optional<std::string> {
-                   if (received.empty())
-                       return std::nullopt;
-                   // A request without a line end still gets a line.
-                   std::string answer = longLines ? DamageLongLine : received + "\r\n";
-                   received.clear();
-                   return answer;
-               }),
-          udp_(TUdpMisbehaviour::Duplicate, longLines ? LongLineAnswer : EchoAnswer)
-    {
-        ports_.Space().Logging = false;
-        for (const char* description : {"ELV USB-AD-Wandler", "ELV USB-DA-Wandler", "ELV CSI 8", "TCTEC TOP16DIO",
-                                        "TCTEC USB RELAY", "USB <-> Serial", "ROBO Interface SN:2002"})
-            ftdi_.Attach(description, "Z1");
-        // Every COM number is the pseudo-terminal.
-        std::ofstream ini(FakeLibraryFolder(EveryFakeLibrary) + "ComPorts.ini", std::ios::trunc);
-        ini << "[COM]\n";
-        for (int n = 0; n <= 256; ++n)
-            ini << n << '=' << pair_.PortName() << '\n';
-        RedirectToLoopback(tcp_.Port(), udp_.Port());
-    }
-
-private:
-    TPtyPair pair_;
-    TPtyModemLines lines_;
-    THostilePty pty_;
-    THostileTcpPeer tcp_;
-    THostileUdpPeer udp_;
-    TFakePortSpaceScope ports_;
-    TFakeD2xx ftdi_;
-};
-
 // The case in this process: 0 when the device refused the record or ran it.
 int RunDamageCase(const char* deviceClass, const TDamageCase& test)
 {
-    TDamageScene scene(test.LongLines);
+    TDeviceScene scene(test.LongLines);
     TDriverBench bench(deviceClass, EveryFakeLibrary);
     PlaceCard(bench.Device());
     try {

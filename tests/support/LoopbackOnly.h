@@ -1,5 +1,5 @@
 // Where this test executable's connections and datagrams go: never off
-// loopback (LoopbackOnly.cpp). A table over every device class points all of
+// loopback (LoopbackOnly.cpp). The device scene points all of
 // them at its own peers instead, whatever address a record names.
 #pragma once
 
