@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "platform/Fonts.h"
 #include "platform/PortIO.h"
 #include "platform/TerminationRequest.h"
 #include "shell/MainForm.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     PrepareWebEngine();
     QApplication app(argc, argv);
     InstallWebEngineBrowser();
+    RegisterFontSubstitutes();
     QApplication::setApplicationName(QString::fromLatin1(ProgramTitle));
     // The port devices' direct access: chosen here, in the program only, so no
     // test reaches a real port.

@@ -6,6 +6,8 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include "platform/Fonts.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +80,8 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    // Tests see the texts in the families the program draws them with.
+    RegisterFontSubstitutes();
 #ifdef __SANITIZE_THREAD__
     LeavePoolOutOfTheThreadCheck();
 #endif
