@@ -277,7 +277,10 @@ Integer TBTHardware::EditProperties()
     Integer result = mrCancel;
     try {
         device.getKonfigData();
-        if (!SimulationRunning && !RunOnlyMode && device.KonfigDialog)
+        // The row belongs to the shared sheet; a device's form of its own
+        // (built on the sheet's buttons) takes none.
+        if (!SimulationRunning && !RunOnlyMode && device.KonfigDialog &&
+            device.KonfigDialog->metaObject() == &TDefault_Dlg::staticMetaObject)
             device.KonfigDialog->Props->AddCheck(Translate("Zur Laufzeit einstellbar"), RuntimeAdjustable);
         if (!RunOnlyMode && device.KonfigDialog)
             device.KonfigDialog->SetHelpContext(device.HelpContext);

@@ -27,6 +27,7 @@ QString Pick(const char* german, const char* english, const char* french)
 TOPCclientDlg::TOPCclientDlg(QWidget* parent) : TDefault_Dlg(parent)
 {
     setObjectName("OPCclientDlg");
+    Props->hide();
     HostGroup = Place(new QGroupBox(this), "HostGroup", 8, 8, 584, 58);
     HostEdit = Place(new QLineEdit(HostGroup), "HostEdit", 10, 24, 394, 23);
     BrowseBtn = Place(new QPushButton(HostGroup), "BrowseBtn", 414, 23, 160, 25);
@@ -95,15 +96,9 @@ void TOPCclientDlg::showEvent(QShowEvent* event)
 {
     TDefault_Dlg::showEvent(event);
     ShowTexts();
-    setFixedSize(FormWidth, ListsBottom + Props->NextTop + PanelHeight);
+    setFixedSize(FormWidth, ListsBottom + PanelHeight);
     ListServers();
     BrowseServer();
-}
-
-void TOPCclientDlg::resizeEvent(QResizeEvent* event)
-{
-    TDefault_Dlg::resizeEvent(event);
-    Props->setGeometry(0, ListsBottom, width(), std::max(height() - PanelHeight - ListsBottom, 0));
 }
 
 void TOPCclientDlg::ListServers()

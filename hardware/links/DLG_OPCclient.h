@@ -1,6 +1,7 @@
 // The settings of the OPC clients: the host, the OPC servers registered on
 // it, the update rate, the server's items and the ordered list of the items
-// the device uses. The shared sheet below holds the device's common rows.
+// the device uses. A form of its own: of the shared dialog it keeps only the
+// OK and Cancel buttons and the help, its sheet stays hidden and empty.
 #pragma once
 
 #include "dialogs/DLG_Default.h"
@@ -17,7 +18,7 @@ class TOPCclientDlg : public TDefault_Dlg {
     Q_OBJECT
 public:
     static constexpr int FormWidth = 600;
-    static constexpr int ListsBottom = 380;   // the sheet begins below
+    static constexpr int ListsBottom = 380;   // the buttons begin below
 
     explicit TOPCclientDlg(QWidget* parent = nullptr);
 
@@ -52,7 +53,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowTexts();

@@ -40,8 +40,9 @@ namespace {
 // "Zur Laufzeit einstellbar", each marked "-"); HOTKEYS n is the heading
 // "Hotkeys" and the rows "Hotkey 1" to "Hotkey n". An element is named by its
 // own class. A device's sheet ends with the hardware component's row
-// "Zur Laufzeit einstellbar". "form X" is a window of its own (no sheet);
-// an empty list is no window at all (a device that shows a message instead).
+// "Zur Laufzeit einstellbar". "form X" is a window of its own (the rows of a
+// sheet it holds follow); an empty list is no window at all (a device that
+// shows a message instead).
 struct TSheet {
     const char* Class;
     const char* Rows;
@@ -460,8 +461,8 @@ const TSheet Sheets[] = {
      "Memo Empfänger; Memo Text; Memo Attachments; OPTIONS"_utf8},
     {"TBTDLL", "form DLL-Import"},
     {"TBTEXE", "File Datei [*.*]; File Parameter; Combo Fenster; EditCombo Aktion; OPTIONS"},
-    {"TOPC_DA2_ReadClient", "-Check Zur Laufzeit einstellbar"},
-    {"TOPC_DA2_WriteClient", "-Check Zur Laufzeit einstellbar"},
+    {"TOPC_DA2_ReadClient", "form OPCclientDlg"},
+    {"TOPC_DA2_WriteClient", "form OPCclientDlg"},
     {"TDLP_IO8", "Combo COM; -Check Zur Laufzeit einstellbar"},
     {"TModbusList", "Dialog Konfiguration; Check AutoWrite; Caption Optionen; -Check Zur Laufzeit einstellbar"},
     {"TModbusTCP",
@@ -879,11 +880,12 @@ protected:
         TModalHook questions(std::vector<TModalAnswer>{});
         const TFormHook::TAction list = [&](TModalForm& form) {
             auto* sheet = dynamic_cast<TDefault_Dlg*>(&form);
-            if (!sheet) {
+            if (!sheet || form.metaObject() != &TDefault_Dlg::staticMetaObject) {
                 const QString name = form.objectName().isEmpty() ? form.windowTitle() : form.objectName();
                 rows.push_back("form " + name.toStdString());
-                return;
             }
+            if (!sheet)
+                return;
             for (const auto& row : sheet->Props->Rows)
                 rows.push_back(Kind(*row->Editor) + " " + row->Editor->CaptionText().toStdString());
         };
