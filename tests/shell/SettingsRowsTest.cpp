@@ -538,7 +538,7 @@ const TSheet Sheets[] = {
      "Combo COM; Caption Parameter; Combo Baud; Combo Data; Combo Parity; Combo Stop; "_utf8
      "Caption Funktion 15 Write Multiple Coils; Spin Start address; Spin Kanäle; "_utf8
      "Caption Optionen; Spin Response timeout [ms]; -Check Zur Laufzeit einstellbar"_utf8},
-    {"TIBP", "Combo COM; -Spin Kanäle; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TIBP", "Combo COM; Spin Kanäle; -Check Zur Laufzeit einstellbar"_utf8},
     {"TOpenLayer_AD",
      "Combo Gerät; Caption A/D Subsystem; Spin Subsystem #; Spin Kanäle; Combo Modus; "_utf8
      "-Check Zur Laufzeit einstellbar"_utf8},

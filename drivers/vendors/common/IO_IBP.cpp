@@ -20,8 +20,7 @@ const TDeviceField IBPFields[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
      .Min = 1,
-     .Max = TIBPAInPort::MaxChannels,
-     .StoppedOnly = true},
+     .Max = TIBPAInPort::MaxChannels},
 };
 
 const TModuleRow IBPDeviceRows[] = {

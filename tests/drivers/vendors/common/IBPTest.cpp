@@ -1,10 +1,12 @@
 // The IBP module on the bench against a model on a pty: switched on and
 // off, polled, its lines split into the channels, each line followed by the
 // 500 ms wait (lines that came together each with its own), and the module
-// restarted after five seconds without a line, never from inside that wait.
+// restarted after five seconds without a line, never from inside that wait;
+// its channel count taken from the settings, also during a run.
 #include "drivers/vendors/ModuleBenchSupport.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/Globals.h"
 
 namespace {
 
@@ -89,6 +91,23 @@ TEST_F(IBPTest, ChannelsWithoutAPartGetZero)
         Step();
     EXPECT_EQ(Channels(), "7.000 8.000 0.000 0.000 ");
     EXPECT_EQ(model_.Commands.size(), 3u);
+}
+
+TEST_F(IBPTest, TheChannelCountIsSetAlsoWhileRunning)
+{
+    model_.Lines = {"1/2/3\n", "7/8/9\n"};
+    Start();
+    Step();
+    Step();
+    EXPECT_EQ(Channels(), "1.000 2.000 ");
+    SimulationRunning = true;
+    bench_->Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Kanäle"_ansi, 3); });
+    SimulationRunning = false;
+    EXPECT_EQ(Ibp().ChannelCount(), 3);
+    EXPECT_EQ(bench_->Hardware().OutputCount, 3);
+    Step();
+    Step();
+    EXPECT_EQ(Channels(), "7.000 8.000 9.000 ");
 }
 
 TEST_F(IBPTest, LinesArrivingTogetherAreEachFollowedByTheWait)
