@@ -1,6 +1,7 @@
 #include "drivers/vendors/common/IO_ComBoards.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -200,14 +201,22 @@ void TRavar_USB_IO24::getKonfigData()
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCaption(Translate("Digital"));
     for (std::size_t i = 0; i < Directions.size(); ++i)
-        props.AddCombo(Ports[i]->PortName, Directions[i], DirectionNames, 120);
+        props.AddCombo(Ports[i]->PortName, Directions[i], DirectionNames, 120)->SetRowEnabled(!DirectionsLocked());
+}
+
+bool TRavar_USB_IO24::DirectionsLocked() const
+{
+    // A direction changes the component's pins and reaches the board only with
+    // the frames at start, so it changes only between runs.
+    return IsSimulating || IsCompiledRun;
 }
 
 void TRavar_USB_IO24::applyKonfigData()
 {
     TSerialModule::applyKonfigData();
-    for (std::size_t i = 0; i < Directions.size(); ++i)
-        Ports[i]->SetInputPort(Directions[i] == 0);
+    if (!DirectionsLocked())
+        for (std::size_t i = 0; i < Directions.size(); ++i)
+            Ports[i]->SetInputPort(Directions[i] == 0);
     BuildPinList();
 }
 

@@ -62,6 +62,9 @@ public:
     void SimStart() override;
     void getKonfigData() override;
     void applyKonfigData() override;
+
+private:
+    bool DirectionsLocked() const;
 };
 
 class TK8056OutPort : public TSerialPort {

@@ -1,11 +1,20 @@
 // The USB I/O 24 and the K8056 relay card against models on a pty: the
 // direction frames at start, outputs written on change, the input ports
-// polled in turn (asked again when an answer never comes), and the relay
-// card's frame with its reversed relay byte and checksum, its address
-// limits and its record.
+// polled in turn (asked again when an answer never comes), the directions
+// kept while the circuit runs, and the relay card's frame with its reversed
+// relay byte and checksum, its address limits and its record.
 #include "drivers/vendors/ComDeviceTestSupport.h"
 
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "engine/Globals.h"
 #include "platform/Stream.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -120,6 +129,37 @@ TEST_F(ComBoardsTest, DirectionFramesAtStartThenOutputsOnChangeAndInputsInTurn)
     step();
     EXPECT_EQ(device->getOutputValue(0), 5.0L);
     EXPECT_EQ(device->getOutputValue(1), 0.0L);
+}
+
+// A direction changes the component's pins and reaches the board only with
+// the frames at start: while the circuit runs the rows are there, greyed,
+// and OK keeps the directions.
+TEST_F(ComBoardsTest, DuringARunTheDirectionRowsAreShownButKeepTheDirections)
+{
+    std::unique_ptr<TBTHardware> hardware(
+        TBTHardware::CreateHolding(Make<TRavar_USB_IO24>("TRavar_USB_IO24").release()));
+    auto& device = static_cast<TRavar_USB_IO24&>(*hardware->Device());
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        SimulationRunning = running;
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            Integer directionRows = 0;
+            for (const auto& row : dlg.Props->Rows)
+                if (row->Editor->CaptionText().startsWith("Port ")) {
+                    ++directionRows;
+                    EXPECT_EQ(row->Editor->PropPanel->isEnabled(), !running);
+                    if (row->Editor->CaptionText() == "Port A")
+                        static_cast<TComboPropEditor*>(row->Editor)->Combo->setCurrentIndex(1);
+                }
+            EXPECT_EQ(directionRows, 3);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        hardware->EditProperties();
+        SimulationRunning = false;
+        EXPECT_EQ(device.Ports[0]->IsInputPort, running);
+        EXPECT_EQ(hardware->InputCount, running ? 0 : 8);
+    }
 }
 
 TEST_F(ComBoardsTest, AllOutputPortsReadNothing)
