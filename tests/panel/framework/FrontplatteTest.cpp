@@ -178,6 +178,35 @@ TEST_F(FrontplatteTest, TheGridButtonFitsItsCaptionInEveryLanguage)
     LanguageIndex = 0;
 }
 
+// A new window shows every tool of its edit mode whole, in every language:
+// the last align button of the status strip ran past the window's edge.
+TEST_F(FrontplatteTest, EveryToolShowsWholeInTheNewWindowInEveryLanguage)
+{
+    for (Integer language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageIndex = language;
+        TFrontplatte panel;
+        panel.ResetToNewProject();
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_EQ(panel.width(), TFrontplatte::NewClientWidth);
+        for (QWidget* bar : {panel.Statusbar, panel.findChild<QWidget*>("ToolBar1")}) {
+            EXPECT_TRUE(panel.rect().contains(QRect(bar->mapTo(&panel, QPoint(0, 0)), bar->size())))
+                << bar->objectName().toStdString();
+            for (QWidget* tool : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!tool->isVisible() || tool->isWindow())
+                    continue;
+                SCOPED_TRACE(tool->objectName().toStdString());
+                EXPECT_TRUE(bar->rect().contains(tool->geometry()));
+                if (auto* button = qobject_cast<QToolButton*>(tool); button && !button->text().isEmpty()) {
+                    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4);
+                }
+            }
+        }
+    }
+    LanguageIndex = 0;
+}
+
 // The strip's move and align buttons, in order, each with its hint in the
 // program's language.
 TEST_F(FrontplatteTest, TheMoveAndAlignButtonsCarryTheirHintsInEveryLanguage)
