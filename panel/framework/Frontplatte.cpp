@@ -1392,14 +1392,18 @@ void TFrontplatte::PreviewPanel(const QPixmap& picture)
         PrintLayout.PrintComment = dlg.TextDlg->Lines();
         PrintLayout.PreviewOffset = dlg.PreviewOffset;
     }
+    // The printer as the preview left it: setting up the stored one again
+    // would drop a file the user chose there to print to.
     if (result == TPreviewDlg::mrPrint)
-        PrintPanel(picture);
+        PrintPanel(picture, &dlg.Printer);
 }
 
-void TFrontplatte::PrintPanel(const QPixmap& picture)
+void TFrontplatte::PrintPanel(const QPixmap& picture, QPrinter* chosen)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
+    QPrinter stored(QPrinter::HighResolution);
+    if (!chosen)
+        SetUpPrinter(stored, PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
+    QPrinter& printer = chosen ? *chosen : stored;
     printer.setDocName(QStringLiteral("FPL"));
     QPainter painter;
     if (!painter.begin(&printer))

@@ -1032,23 +1032,21 @@ TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace
     Panel->PrintLayout.PrintCentered = false;
     Panel->PrintLayout.PrintOffset = {50, 100};
     const QString pdf = Path("panel.pdf");
-    PanelPrinterSetup = [pdf](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    };
-    // The preview keeps the headline and the zoom; "Drucken" prints.
-    TFormHook hook({[](TModalForm& form) {
+    // The preview keeps the headline and the zoom; "Drucken" prints to the
+    // file chosen under "&Setup..." (the job went to the stored printer and
+    // the file stayed unwritten).
+    TFormHook hook({[pdf](TModalForm& form) {
         auto& preview = static_cast<TPreviewDlg&>(form);
         preview.TextDlg->HeadlineEdit->setText("Anlage");
         preview.ZoomScroller->setValue(100);
         preview.CB_Mitte->setChecked(false);
-        preview.Printer.setOutputFileName("unused.pdf");   // a printer is there
+        preview.Printer.setOutputFormat(QPrinter::PdfFormat);
+        preview.Printer.setOutputFileName(pdf);
+        preview.Printer.setPageSize(QPageSize(QPageSize::A4));
+        preview.Printer.setPageMargins(QMarginsF(0, 0, 0, 0));
         preview.OK->click();
     }});
     Panel->PrintBtnClick();
-    PanelPrinterSetup = nullptr;
     ASSERT_EQ(hook.Shown().size(), 1u);
     EXPECT_EQ(Panel->PrintLayout.PrintHeadline, "Anlage");
     ASSERT_TRUE(QFile::exists(pdf));
