@@ -239,6 +239,9 @@ void TFrontplatte::CreateControls()
     ToolBar1 = new QToolBar(NewToolPanel);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setIconSize(QSize(16, 16));
+    // The tool bar keeps the width of its buttons; the page tabs take what
+    // is left and scroll.
+    ToolBar1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     top->addWidget(ToolBar1);
 
     auto tool = [this](const char* name, const char* picture, const char* text) {

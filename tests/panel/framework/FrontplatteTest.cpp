@@ -179,29 +179,39 @@ TEST_F(FrontplatteTest, TheGridButtonFitsItsCaptionInEveryLanguage)
 }
 
 // A new window shows every tool of its edit mode whole, in every language:
-// the last align button of the status strip ran past the window's edge.
+// the last align button of the status strip ran past the window's edge, and
+// the page tabs pushed the tool buttons into the tool bar's overflow menu.
 TEST_F(FrontplatteTest, EveryToolShowsWholeInTheNewWindowInEveryLanguage)
 {
     for (Integer language : {0, 1, 2}) {
-        SCOPED_TRACE(language);
         LanguageIndex = language;
         TFrontplatte panel;
         panel.ResetToNewProject();
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
         ASSERT_EQ(panel.width(), TFrontplatte::NewClientWidth);
-        for (QWidget* bar : {panel.Statusbar, panel.findChild<QWidget*>("ToolBar1")}) {
-            EXPECT_TRUE(panel.rect().contains(QRect(bar->mapTo(&panel, QPoint(0, 0)), bar->size())))
-                << bar->objectName().toStdString();
-            for (QWidget* tool : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (!tool->isVisible() || tool->isWindow())
-                    continue;
-                SCOPED_TRACE(tool->objectName().toStdString());
-                EXPECT_TRUE(bar->rect().contains(tool->geometry()));
-                if (auto* button = qobject_cast<QToolButton*>(tool); button && !button->text().isEmpty()) {
-                    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4);
+        auto* tools = panel.findChild<QWidget*>("ToolBar1");
+        for (Integer pages : {1, 3}) {
+            SCOPED_TRACE(std::to_string(language) + ", pages " + std::to_string(pages));
+            while (panel.TabControl1->count() < pages)
+                panel.NeueFrontplatte1Click();
+            QApplication::processEvents();
+            for (QWidget* bar : {panel.Statusbar, tools}) {
+                EXPECT_TRUE(panel.rect().contains(QRect(bar->mapTo(&panel, QPoint(0, 0)), bar->size())))
+                    << bar->objectName().toStdString();
+                for (QWidget* tool : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                    if (!tool->isVisible() || tool->isWindow())
+                        continue;
+                    SCOPED_TRACE(tool->objectName().toStdString());
+                    EXPECT_TRUE(bar->rect().contains(tool->geometry()));
+                    if (auto* button = qobject_cast<QToolButton*>(tool); button && !button->text().isEmpty()) {
+                        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4);
+                    }
                 }
             }
+            for (QToolButton* button : tools->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+                if (panel.ToolButtonVisible(button))
+                    EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
         }
     }
     LanguageIndex = 0;
