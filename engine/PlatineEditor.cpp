@@ -262,7 +262,10 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
                 Templine->Hide();
             ConfineCursor();
             const TPoint c = WirePieceEnd(b);
-            AddWireAndNormalise(trackPoint_, c);
+            // A piece of no length joins nothing; on a wire or a pin it would
+            // split the wire, dot a junction or mark the pin where nothing branches.
+            if (c != trackPoint_)
+                AddWireAndNormalise(trackPoint_, c);
             trackPoint_ = c;
             if (Templine)
                 Templine->StartPoint = c;

@@ -92,6 +92,10 @@ struct TStripCommand {
     const char* En;
     const char* Fr;
 };
+// The strip's small buttons: narrow enough that the whole strip, with the
+// widest grid caption of the three languages, fits a new window.
+constexpr int StripButtonWidth = 20;
+
 constexpr TStripCommand StripCommands[] = {
     {"SB_Left", "\u2190", false, 1, "Nach links verschieben", "Move left", "Déplacer à gauche"_utf8},
     {"SB_Up", "\u2191", false, 2, "Nach oben verschieben", "Move up", "Déplacer en haut"_utf8},
@@ -235,6 +239,9 @@ void TFrontplatte::CreateControls()
     ToolBar1 = new QToolBar(NewToolPanel);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setIconSize(QSize(16, 16));
+    // The tool bar keeps the width of its buttons; the page tabs take what
+    // is left and scroll.
+    ToolBar1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     top->addWidget(ToolBar1);
 
     auto tool = [this](const char* name, const char* picture, const char* text) {
@@ -295,10 +302,10 @@ void TFrontplatte::CreateControls()
     SB_Raster = speed("SB_Raster", "Raster", 44);
     SB_Raster->setCheckable(true);
     SB_Raster->setChecked(true);
-    SB_R4 = speed("SB_R4", "4", 22);
-    SB_R8 = speed("SB_R8", "8", 22);
-    SB_R16 = speed("SB_R16", "16", 22);
-    SB_R32 = speed("SB_R32", "32", 22);
+    SB_R4 = speed("SB_R4", "4", StripButtonWidth);
+    SB_R8 = speed("SB_R8", "8", StripButtonWidth);
+    SB_R16 = speed("SB_R16", "16", StripButtonWidth);
+    SB_R32 = speed("SB_R32", "32", StripButtonWidth);
     const struct {
         QToolButton* Button;
         Integer Step;
@@ -311,12 +318,12 @@ void TFrontplatte::CreateControls()
     }
     SB_R16->setChecked(true);
     connect(SB_Raster, &QToolButton::clicked, this, [this] { SB_RasterClick(); });
-    SB_ZeichneRaster = speed("SB_ZeichneRaster", "V", 22);
+    SB_ZeichneRaster = speed("SB_ZeichneRaster", "V", StripButtonWidth);
     SB_ZeichneRaster->setCheckable(true);
     connect(SB_ZeichneRaster, &QToolButton::clicked, this, [this] { SB_ZeichneRasterClick(); });
     GridColorBtn = new TUCLSpeedButton(Statusbar);
     GridColorBtn->setObjectName("GridColorBtn");
-    GridColorBtn->setFixedSize(22, 22);
+    GridColorBtn->setFixedSize(StripButtonWidth, 22);
     GridColorBtn->SetCtlXP(false);
     GridColorBtn->SetColor(GridColor);
     GridColorBtn->OnClick = [this](TPersistent*) { GridColorBtnClick(); };
@@ -326,7 +333,7 @@ void TFrontplatte::CreateControls()
         const TStripCommand& c = StripCommands[i];
         if (i == 0 || c.Align != StripCommands[i - 1].Align)
             strip->addSpacing(8);
-        QToolButton* button = speed(c.Name, c.Caption, 22);
+        QToolButton* button = speed(c.Name, c.Caption, StripButtonWidth);
         stripCommandButtons_[i] = button;
         if (c.Align)
             connect(button, &QToolButton::clicked, this, [this, tag = c.Tag] { AlignClick(tag); });
@@ -1388,14 +1395,18 @@ void TFrontplatte::PreviewPanel(const QPixmap& picture)
         PrintLayout.PrintComment = dlg.TextDlg->Lines();
         PrintLayout.PreviewOffset = dlg.PreviewOffset;
     }
+    // The printer as the preview left it: setting up the stored one again
+    // would drop a file the user chose there to print to.
     if (result == TPreviewDlg::mrPrint)
-        PrintPanel(picture);
+        PrintPanel(picture, &dlg.Printer);
 }
 
-void TFrontplatte::PrintPanel(const QPixmap& picture)
+void TFrontplatte::PrintPanel(const QPixmap& picture, QPrinter* chosen)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(printer, PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
+    QPrinter stored(QPrinter::HighResolution);
+    if (!chosen)
+        SetUpPrinter(stored, PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
+    QPrinter& printer = chosen ? *chosen : stored;
     printer.setDocName(QStringLiteral("FPL"));
     QPainter painter;
     if (!painter.begin(&printer))

@@ -334,7 +334,8 @@ private:
     // panel collapsed.
     QPixmap WindowPicture();
     void PreviewPanel(const QPixmap& picture);
-    void PrintPanel(const QPixmap& picture);
+    // Without a printer of its own the job goes to the stored printer.
+    void PrintPanel(const QPixmap& picture, QPrinter* chosen = nullptr);
     void SetWindowStateValue(Integer state);
 
     // Starts the add-on (its start file, WebServerPath or the installed one)

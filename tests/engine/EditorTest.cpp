@@ -198,12 +198,43 @@ TEST_F(EditorTest, APieceOffThePinsLineStaysOnTheGrid)
     EXPECT_FALSE(gate->Inputs[0].Connected);
 }
 
-TEST_F(EditorTest, ZeroLengthPieceFromASecondClickGoesAtTheTidyUp)
+// A second click on the point a piece starts from draws nothing: a piece of
+// no length joins nothing, and on a wire it split that wire and left a
+// junction dot where nothing branches (on a pin, a pin marked as connected).
+TEST_F(EditorTest, ASecondClickOnTheStartPointAddsNoPiece)
 {
+    TBTTestGate* gate = Gate();
+    board.AddWireAndNormalise(Point(600, 300), Point(800, 300));
+    board.AddWireAndNormalise(Point(800, 300), Point(800, 440));
+    board.AddWireAndNormalise(Point(100, 500), Point(500, 500));
+    const TList before = Pieces(board);
     board.Mode = TBoardMode::Wire;
-    Click(Point(600, 400));
-    Click(Point(600, 400));
-    Click(Point(600, 400), Qt::RightButton);
+    const struct {
+        const char* Name;
+        TPoint At;
+    } cases[] = {
+        {"on no wire", Point(600, 400)},
+        {"on a corner", Point(800, 300)},
+        {"inside a piece", Point(300, 500)},
+        {"on a pin's end", Point(260, 240)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Click(c.At);
+        Click(c.At);
+        Click(c.At, Qt::RightButton);
+        EXPECT_EQ(Pieces(board), before);
+        for (const TBauteil* o : board.Objects)
+            if (const auto* w = dynamic_cast<const TSegment*>(o))
+                EXPECT_FALSE(w->DotAtStart || w->DotAtEnd) << w->StartPoint.X << "," << w->StartPoint.Y;
+        EXPECT_FALSE(gate->Inputs[0].Connected);
+    }
+}
+
+// Older files can hold pieces of no length: the tidy-up removes them.
+TEST_F(EditorTest, ZeroLengthPieceFromAFileGoesAtTheTidyUp)
+{
+    board.AddWire(Point(600, 400), Point(600, 400));
     EXPECT_EQ(Pieces(board), (TList{"600,400-600,400"}));
     board.SelectAll(false);
     EXPECT_FALSE(board.SelectLooseWire());

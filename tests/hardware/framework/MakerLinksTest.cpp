@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -129,6 +130,29 @@ TEST_F(MakerLinks, TheGroupCaptionFollowsTheLanguage)
         EXPECT_EQ(dlg.GroupBox1->title(), QString::fromUtf8(captions[language]));
         EXPECT_EQ(dlg.LinkBtn2->text(), "Link 2");
     }
+}
+
+// The link rows lie inside their group and the group inside the dialog, with
+// and without a browser, in every language.
+TEST_F(MakerLinks, TheLinkGroupLiesInsideTheDialogInEveryLanguage)
+{
+    for (bool withBrowser : {false, true})
+        for (Integer language : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(language) + (withBrowser ? " with browser" : ""));
+            LanguageIndex = language;
+            std::optional<TFakeBrowserScope> browser;
+            if (withBrowser)
+                browser.emplace();
+            Show([](THerstellerDlg& dlg) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+                EXPECT_TRUE(dlg.rect().contains(dlg.GroupBox1->geometry()));
+                for (QWidget* row : dlg.GroupBox1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    EXPECT_TRUE(dlg.GroupBox1->contentsRect().contains(row->geometry()))
+                        << row->objectName().toStdString();
+                for (QPushButton* button : {dlg.LinkBtn1, dlg.LinkBtn2, dlg.LinkBtn3})
+                    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8);
+            });
+        }
 }
 
 }   // namespace

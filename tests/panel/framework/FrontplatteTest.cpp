@@ -178,6 +178,45 @@ TEST_F(FrontplatteTest, TheGridButtonFitsItsCaptionInEveryLanguage)
     LanguageIndex = 0;
 }
 
+// A new window shows every tool of its edit mode whole, in every language:
+// the last align button of the status strip ran past the window's edge, and
+// the page tabs pushed the tool buttons into the tool bar's overflow menu.
+TEST_F(FrontplatteTest, EveryToolShowsWholeInTheNewWindowInEveryLanguage)
+{
+    for (Integer language : {0, 1, 2}) {
+        LanguageIndex = language;
+        TFrontplatte panel;
+        panel.ResetToNewProject();
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_EQ(panel.width(), TFrontplatte::NewClientWidth);
+        auto* tools = panel.findChild<QWidget*>("ToolBar1");
+        for (Integer pages : {1, 3}) {
+            SCOPED_TRACE(std::to_string(language) + ", pages " + std::to_string(pages));
+            while (panel.TabControl1->count() < pages)
+                panel.NeueFrontplatte1Click();
+            QApplication::processEvents();
+            for (QWidget* bar : {panel.Statusbar, tools}) {
+                EXPECT_TRUE(panel.rect().contains(QRect(bar->mapTo(&panel, QPoint(0, 0)), bar->size())))
+                    << bar->objectName().toStdString();
+                for (QWidget* tool : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                    if (!tool->isVisible() || tool->isWindow())
+                        continue;
+                    SCOPED_TRACE(tool->objectName().toStdString());
+                    EXPECT_TRUE(bar->rect().contains(tool->geometry()));
+                    if (auto* button = qobject_cast<QToolButton*>(tool); button && !button->text().isEmpty()) {
+                        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 4);
+                    }
+                }
+            }
+            for (QToolButton* button : tools->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+                if (panel.ToolButtonVisible(button))
+                    EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        }
+    }
+    LanguageIndex = 0;
+}
+
 // The strip's move and align buttons, in order, each with its hint in the
 // program's language.
 TEST_F(FrontplatteTest, TheMoveAndAlignButtonsCarryTheirHintsInEveryLanguage)
@@ -1003,23 +1042,21 @@ TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace
     Panel->PrintLayout.PrintCentered = false;
     Panel->PrintLayout.PrintOffset = {50, 100};
     const QString pdf = Path("panel.pdf");
-    PanelPrinterSetup = [pdf](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    };
-    // The preview keeps the headline and the zoom; "Drucken" prints.
-    TFormHook hook({[](TModalForm& form) {
+    // The preview keeps the headline and the zoom; "Drucken" prints to the
+    // file chosen under "&Setup..." (the job went to the stored printer and
+    // the file stayed unwritten).
+    TFormHook hook({[pdf](TModalForm& form) {
         auto& preview = static_cast<TPreviewDlg&>(form);
         preview.TextDlg->HeadlineEdit->setText("Anlage");
         preview.ZoomScroller->setValue(100);
         preview.CB_Mitte->setChecked(false);
-        preview.Printer.setOutputFileName("unused.pdf");   // a printer is there
+        preview.Printer.setOutputFormat(QPrinter::PdfFormat);
+        preview.Printer.setOutputFileName(pdf);
+        preview.Printer.setPageSize(QPageSize(QPageSize::A4));
+        preview.Printer.setPageMargins(QMarginsF(0, 0, 0, 0));
         preview.OK->click();
     }});
     Panel->PrintBtnClick();
-    PanelPrinterSetup = nullptr;
     ASSERT_EQ(hook.Shown().size(), 1u);
     EXPECT_EQ(Panel->PrintLayout.PrintHeadline, "Anlage");
     ASSERT_TRUE(QFile::exists(pdf));
