@@ -40,7 +40,8 @@ namespace {
 // "Zur Laufzeit einstellbar", each marked "-"); HOTKEYS n is the heading
 // "Hotkeys" and the rows "Hotkey 1" to "Hotkey n". An element is named by its
 // own class. A device's sheet ends with the hardware component's row
-// "Zur Laufzeit einstellbar". "form X" is a window of its own (no sheet);
+// "Zur Laufzeit einstellbar". "form X" is a window of its own (no sheet; its
+// controls are checked in SettingsFormsTest);
 // an empty list is no window at all (a device that shows a message instead).
 struct TSheet {
     const char* Class;
