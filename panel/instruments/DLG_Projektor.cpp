@@ -48,8 +48,10 @@ TProjektor_Dlg::TProjektor_Dlg(TProjektor& owner)
                       8, 8, 322, 200);
     Grid = Place(new QTableWidget(GroupBox1), "Grid", 10, 22, 176, 166);
     Grid->setColumnCount(2);
-    Grid->setColumnWidth(0, 32);
-    Grid->setColumnWidth(1, 119);
+    // The number column is wider than 32 and the name column narrower than
+    // 119 by as much: the header "Image" needs 36 in the program's font.
+    Grid->setColumnWidth(0, 40);
+    Grid->setColumnWidth(1, 111);
     Grid->verticalHeader()->hide();
     // The minimum first: the default size is kept at or above it.
     Grid->verticalHeader()->setMinimumSectionSize(16);

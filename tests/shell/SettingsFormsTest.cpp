@@ -166,8 +166,8 @@ const std::vector<TFormRow> WochenUhrRows = {
 
 const std::vector<TFormRow> ProjektorRows = {
     {"Group", "GroupBox1", "Bildermagazin", "Slide tray", "Edition projecteur"},
-    {"Grid", "Grid", "Bild|Datei|keine Bilder geladen/32,119 16 rows", "Slide|File|No slides loaded/32,119 16 rows",
-     "Image|Fichier|Aucune image chargée/32,119 16 rows"_utf8},
+    {"Grid", "Grid", "Bild|Datei|keine Bilder geladen/40,111 16 rows", "Slide|File|No slides loaded/40,111 16 rows",
+     "Image|Fichier|Aucune image chargée/40,111 16 rows"_utf8},
     {"Button", "AddBtn", "Bild hin&zufügen"_utf8, "&Add slide", "&Ajouter image"},
     {"Button", "DelBtn", "Bild &löschen"_utf8, "&Delete slide", "&Effacer image", TState::Disabled},
     {"Button", "UpBtn", "Bild nach oben", "Slide &up", "&Monter image", TState::Disabled},
