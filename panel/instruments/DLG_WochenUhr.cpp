@@ -92,10 +92,11 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     GroupBox4 = Place(new QGroupBox(LanguageText("Hinweistext", "Hint", "Commentaire"), this), "GroupBox4", 8, 186, 208, 56);
     HintEdit = Place(new QLineEdit(GroupBox4), "HintEdit", 10, 22, 188, 22);
     HintEdit->setMaxLength(190);
+    // Beside the buttons: its text is longer than the left column is wide.
     cb_Editierbar = Place(new QCheckBox(LanguageText("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
                                               "&Modifiable en mode-RUN"),
                                         this),
-                          "cb_Editierbar", 8, 250, 208, 34);
+                          "cb_Editierbar", 8, 330, 340, 20);
 
     OKBtn = Place(new QPushButton(QStringLiteral("&OK"), this), "OKBtn", 356, 328, 88, 25);
     CancelBtn = Place(new QPushButton(LanguageText("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 452, 328, 88, 25);
