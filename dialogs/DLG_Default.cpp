@@ -9,7 +9,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/HtmlHelp.h"
-#include "ui/controls/UCLImageList.h"
+#include "ui/controls/UCLLists.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -61,7 +61,8 @@ TDefault_Dlg::TDefault_Dlg(QWidget* parent) : TModalForm(parent)
 
     ShowLanguageTexts();
 
-    MeterBitmaps = new TUCLImageList(this);
+    MeterBitmaps = new TUCLBitmapList(this);
+    MeterBitmaps->setObjectName("MeterBitmaps");
     setFixedSize(MinimumWidth, PanelHeight);
 }
 

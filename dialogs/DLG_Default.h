@@ -11,7 +11,7 @@
 class QPushButton;
 class QToolButton;
 class TPropScrollbox;
-class TUCLImageList;
+class TUCLBitmapList;
 class TIOBauteil;
 struct TFont;
 
@@ -38,9 +38,10 @@ public:
     QToolButton* PinBtn;      // hidden unless a device shows it
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
-    // The meter pictures of the front-panel meter's settings; the meter
-    // element fills the list.
-    TUCLImageList* MeterBitmaps;
+    // The eight meter pictures of the front-panel meter's settings, one
+    // bitmap item each; the meter element fills the list when it first opens
+    // its sheet (the pictures are drawn above this library).
+    TUCLBitmapList* MeterBitmaps;
 
     Integer HelpContext() const { return helpContext_; }
     // A help context other than 0 shows the help button and lets F1 open the

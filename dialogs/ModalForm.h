@@ -9,20 +9,29 @@
 #include <QDialog>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class QAbstractButton;
+class TUCLBaseEdit;
 
 inline constexpr Integer mrNone = 0;
 inline constexpr Integer mrOk = 1;
 inline constexpr Integer mrCancel = 2;
 
-// Names a child of a form and sets its place, as the forms are laid out.
+// The caret blink time (ms) that every library edit on the program's forms
+// stores; an edit made at run time keeps the system's.
+inline constexpr Word FormCaretBlinkRate = 530;
+
+// Names a child of a form and sets its place, as the forms are laid out; a
+// library edit takes the forms' caret blink rate.
 template <class W>
 W* Place(W* widget, const char* name, int x, int y, int w, int h)
 {
     widget->setObjectName(name);
     widget->setGeometry(x, y, w, h);
+    if constexpr (std::is_base_of_v<TUCLBaseEdit, W>)
+        widget->Caret().BlinkRate = FormCaretBlinkRate;
     return widget;
 }
 

@@ -2,6 +2,7 @@
 // importing macro files (by hand, from the palette), the tabs of macro inner
 // boards, and the "Makros" category of the palette, built from every macro
 // file of the macro folder through a temporary library file.
+#include "dialogs/ModalForm.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Bibo.h"
 #include "engine/Globals.h"
@@ -84,6 +85,7 @@ void TForm1::CreateMacroControls(QVBoxLayout* column, int at)
     MakroPathEdit->Options = doReturnFileSysDirs;
     MakroPathEdit->StartWithLast = true;
     MakroPathEdit->SetCustomButtonsStyle(ubsFlat);
+    MakroPathEdit->Caret().BlinkRate = FormCaretBlinkRate;
     // As high as its font asks; the column's layout keeps that height.
     MakroPathEdit->AdjustHeight();
     MakroPathEdit->setFixedHeight(MakroPathEdit->height());

@@ -43,6 +43,7 @@
 #include "ui/controls/UCLGraph.h"
 #include "ui/controls/UCLHiTimer.h"
 #include "ui/controls/UCLSpeedButton.h"
+#include "ui/controls/UCLSysInfo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -351,6 +352,9 @@ void TForm1::CreateControls()
     UCLHiTimer1->SetUseThread(false);
     UCLHiTimer1->SetThreadPriority(tpHighest);
     UCLHiTimer1->SetOnTimer([this](TPersistent*) { UCLHiTimer1Timer(); });
+    // The machine's answers the system-information component reads.
+    SysInfo = new TUCLSysInfo(this);
+    NamedControls.Add(*SysInfo, "SysInfo");
 
     SB_Start->OnClick = [this](TPersistent*) { SB_StartClick(); };
     SB_Start->installEventFilter(this);

@@ -447,6 +447,7 @@ void TModbusRequestListDlg::BuildRequestPanel()
 
     QLabel* countLabel = label("Anzahl der Variablen:", "Number of Vars:", "Nombre de variables :");
     spinNumVars = Named(new TUCLSpinEdit(p), "spinNumVars");
+    spinNumVars->Caret().BlinkRate = FormCaretBlinkRate;
     spinNumVars->SetMinValue(1);
     spinNumVars->SetMaxValue(32);
     spinNumVars->setFixedSize(60, 21);

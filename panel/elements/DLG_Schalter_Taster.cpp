@@ -214,7 +214,6 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     setWindowTitle(L("Schalter / Taster", "Switch / Push button", "Interrupteur / Bouton-poussoir"));
     if (!RunOnlyMode)
         setWindowFlag(Qt::WindowContextHelpButtonHint, true);
-    const QString properties = L("Eigenschaften", "Properties", "Propriétés"_utf8);
     const QString preview = L("Vorschau", "Preview", "Vue préliminaire"_utf8);
 
     // ---- Look and default state
@@ -243,13 +242,11 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     const int contentBottom = 36 + typeListHeight;
 
     // ---- Look 0: the switch pictures
-    GB_Bitmap = Place(new QGroupBox(properties, this), "GB_Bitmap", lookArea.x(), lookArea.y(), lookArea.width(),
-                      lookArea.height());
-    Label(GB_Bitmap, L("Modell:", "Model:", "Modèle:"_utf8), 10, 18, 220);
+    GB_Bitmap = Place(new QGroupBox(L("Eigenschaften", "Properties", "Propriétés"_utf8), this), "GB_Bitmap",
+                      lookArea.x(), lookArea.y(), lookArea.width(), lookArea.height());
     Typ = Place(new QListWidget(GB_Bitmap), "Typ", 10, 36, 226, typeListHeight);
     for (const TText3& t : TypeTexts)
         Typ->addItem(t.Text());
-    Label(GB_Bitmap, L("Farbe:", "Colour:", "Couleur:"), 244, 18, 104);
     Farbe = Place(new QListWidget(GB_Bitmap), "Farbe", 244, 36, 104, colourListHeight);
     for (const TText3& t : ColourTexts)
         Farbe->addItem(t.Text());
@@ -257,22 +254,19 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    Label(GB_Bitmap, preview, 356, 18, 118);
     VorschauPanel = Place(PreviewFrame(GB_Bitmap, "VorschauPanel"), "VorschauPanel", 356, 36, 118,
                           contentBottom - 36 - 36);
     Image1 = Place(new QLabel(VorschauPanel), "Image1", 0, 0, 1, 1);
     BitBtn1 = Place(TurnButton(GB_Bitmap, "BitBtn1", false), "BitBtn1", 374, contentBottom - 30, 36, 30);
     BitBtn2 = Place(TurnButton(GB_Bitmap, "BitBtn2", true), "BitBtn2", 420, contentBottom - 30, 36, 30);
 
-    // ---- Look 1: the button area
-    GB_Button = Place(new QGroupBox(properties, this), "GB_Button", lookArea.x(), lookArea.y(), lookArea.width(),
+    // ---- Look 1: the button area (of the look groups only the first has a title)
+    GB_Button = Place(new QGroupBox(this), "GB_Button", lookArea.x(), lookArea.y(), lookArea.width(),
                       lookArea.height());
     GroupBox3 = Place(new QGroupBox(L("Beschriftung", "Inscription", "Inscription"), GB_Button), "GroupBox3", 10, 16,
                       300, 112);
-    Label(GroupBox3, L("Text:", "Text:", "Texte:"), 10, 24, 60);
-    Text = Place(new QLineEdit(GroupBox3), "Text", 74, 20, 216, 22);
-    Label(GroupBox3, L("Schrift:", "Font:", "Police:"), 10, 52, 60);
-    cbFontName = Place(new TUCLFontComboBox(GroupBox3), "cbFontName", 74, 48, 158, 22);
+    Text = Place(new QLineEdit(GroupBox3), "Text", 10, 20, 280, 22);
+    cbFontName = Place(new TUCLFontComboBox(GroupBox3), "cbFontName", 10, 48, 222, 22);
     cbFontName->SetOptions(foScreenFonts | foDisplaySelectedFont);
     cbFontName->ShowExample = true;
     cbFontName->ExampleText = "Abc";
@@ -281,12 +275,11 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     cbFontSize->SetFontCombo(cbFontName);
     cbFontSize->SetEditorEnabled(false);
     cbFontSize->setMaxVisibleItems(20);
-    Label(GroupBox3, L("Stil:", "Style:", "Style:"), 10, 80, 60);
-    BoldBtn = Place(StyleButton(GroupBox3, "BoldBtn", "B", 1), "BoldBtn", 74, 77, 22, 22);
-    ItalicBtn = Place(StyleButton(GroupBox3, "ItalicBtn", "I", 2), "ItalicBtn", 97, 77, 22, 22);
-    UnderlineBtn = Place(StyleButton(GroupBox3, "UnderlineBtn", "U", 3), "UnderlineBtn", 120, 77, 22, 22);
-    StrikeoutBtn = Place(StyleButton(GroupBox3, "StrikeoutBtn", "S", 4), "StrikeoutBtn", 143, 77, 22, 22);
-    cbFontFX = Place(new QComboBox(GroupBox3), "cbFontFX", 171, 77, 93, 22);
+    BoldBtn = Place(StyleButton(GroupBox3, "BoldBtn", "B", 1), "BoldBtn", 10, 77, 22, 22);
+    ItalicBtn = Place(StyleButton(GroupBox3, "ItalicBtn", "I", 2), "ItalicBtn", 33, 77, 22, 22);
+    UnderlineBtn = Place(StyleButton(GroupBox3, "UnderlineBtn", "U", 3), "UnderlineBtn", 56, 77, 22, 22);
+    StrikeoutBtn = Place(StyleButton(GroupBox3, "StrikeoutBtn", "S", 4), "StrikeoutBtn", 79, 77, 22, 22);
+    cbFontFX = Place(new QComboBox(GroupBox3), "cbFontFX", 107, 77, 157, 22);
     for (const char* term : {"Kein", "Erhöhung"_utf8, "Vertiefung"})
         cbFontFX->addItem(T(QStringToAnsi(QString::fromUtf8(term))));
     cbFontFX->setToolTip(L("Schrifteffekt", "Text effect", "Effet du texte"));
@@ -311,7 +304,7 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
     GradBtn1->setFocusPolicy(Qt::NoFocus);
 
     // ---- Look 2: user pictures
-    GB_Btmap3 = Place(new QGroupBox(properties, this), "GB_Btmap3", lookArea.x(), lookArea.y(), lookArea.width(),
+    GB_Btmap3 = Place(new QGroupBox(this), "GB_Btmap3", lookArea.x(), lookArea.y(), lookArea.width(),
                       lookArea.height());
     BitBtn3 = Place(new QPushButton(L("Bitmap für &ausgeschalteten Zustand laden..."_utf8, "Load bitmap for OFF status",
                                       "Charger image pour état OFF"_utf8),
@@ -323,18 +316,16 @@ TSchalterDlg::TSchalterDlg(QWidget* parent) : TModalForm(parent)
                                     GB_Btmap3),
                     "BitBtn4", 10, 70, 270, 28);
     BitBtn4->setProperty("tag", 1);
-    cb_Transparent = Place(new QCheckBox("&transparent", GB_Btmap3),
-                           "cb_Transparent", 12, 110, 260, 20);
-    Label(GB_Btmap3, preview, 290, 18, 184);
     Panel1 = Place(PreviewFrame(GB_Btmap3, "Panel1"), "Panel1", 290, 36, 184, contentBottom - 36 - 36);
     Image2 = Place(new QLabel(Panel1), "Image2", 0, 0, 1, 1);
     BitBtn5 = Place(TurnButton(GB_Btmap3, "BitBtn5", false), "BitBtn5", 336, contentBottom - 30, 36, 30);
     BitBtn5->setProperty("tag", 0);
     BitBtn6 = Place(TurnButton(GB_Btmap3, "BitBtn6", true), "BitBtn6", 392, contentBottom - 30, 36, 30);
     BitBtn6->setProperty("tag", 1);
+    cb_Transparent = Place(new QCheckBox("&transparent", GB_Btmap3), "cb_Transparent", 12, 110, 260, 20);
 
     // ---- Look 3: the plastic lamp switch
-    GB_Plastik = Place(new QGroupBox(properties, this), "GB_Plastik", lookArea.x(), lookArea.y(), lookArea.width(),
+    GB_Plastik = Place(new QGroupBox(this), "GB_Plastik", lookArea.x(), lookArea.y(), lookArea.width(),
                        lookArea.height());
     GroupBox7 = Place(new QGroupBox("Design", GB_Plastik), "GroupBox7", 10, 16, 240, inner);
     const int rowStep = std::min(34, (inner - 30) / 4);

@@ -9,7 +9,7 @@
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
-#include "ui/controls/UCLImageList.h"
+#include "ui/controls/UCLLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -311,12 +311,11 @@ Integer TMeter::EditProperties()
     TDefault_Dlg& dlg = SettingsSheet(ZeigerRows());
     TPropScrollbox& props = *dlg.Props;
     if (dlg.MeterBitmaps->Count() == 0) {
-        auto* pictures = new TUCLImageListItem(TypePictureSize.width(), TypePictureSize.height());
         for (Byte type = 0; type < tmesswerk::TypeCount; ++type) {
-            const QImage picture = tmesswerk::LayoutPicture(type, TypePictureSize);
-            pictures->Add(&picture, nullptr);
+            auto* picture = new TUCLBitmapListItem;
+            picture->SetBitmap(tmesswerk::LayoutPicture(type, TypePictureSize));
+            dlg.MeterBitmaps->AddItem(picture);
         }
-        dlg.MeterBitmaps->AddItem(pictures);
     }
     const AnsiString characteristics[3] = {Translate("Linear"), Translate("Logarithmisch") + " " + Translate("Auf"),
                                            Translate("Logarithmisch") + " " + Translate("Ab")};

@@ -48,11 +48,14 @@ TProjektor_Dlg::TProjektor_Dlg(TProjektor& owner)
                       8, 8, 322, 200);
     Grid = Place(new QTableWidget(GroupBox1), "Grid", 10, 22, 176, 166);
     Grid->setColumnCount(2);
+    // The number column is wider than 32 and the name column narrower than
+    // 119 by as much: the header "Image" needs 36 in the program's font.
     Grid->setColumnWidth(0, 40);
     Grid->setColumnWidth(1, 111);
     Grid->verticalHeader()->hide();
-    Grid->verticalHeader()->setDefaultSectionSize(16);
+    // The minimum first: the default size is kept at or above it.
     Grid->verticalHeader()->setMinimumSectionSize(16);
+    Grid->verticalHeader()->setDefaultSectionSize(16);
     Grid->horizontalHeader()->setFixedHeight(18);
     // A plain header: the narrow number column holds "Image" too.
     QFont header = Grid->horizontalHeader()->font();

@@ -67,14 +67,6 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     for (QLabel* label : {L_Vorschau, L_Vorschau2})
         SetFormFont(*label, "Arial", -16);
 
-    GroupBox4 = Place(new QGroupBox(LanguageText("Hinweistext", "Hint", "Commentaire"), this), "GroupBox4", 8, 186, 208, 56);
-    HintEdit = Place(new QLineEdit(GroupBox4), "HintEdit", 10, 22, 188, 22);
-    HintEdit->setMaxLength(190);
-    cb_Editierbar = Place(new QCheckBox(LanguageText("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
-                                              "&Modifiable en mode-RUN"),
-                                        this),
-                          "cb_Editierbar", 8, 250, 208, 34);
-
     GroupBox3 = Place(new QGroupBox(LanguageText("Schaltzeiten", "Alarm time", "Heure d´alarme"_ansi), this), "GroupBox3",
                       224, 8, 316, 310);
     Place(new QLabel(QStringLiteral("H   :   M   :   S"), GroupBox3), "Label3", 12, 20, 170, 18);
@@ -89,13 +81,22 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     RB_Ein->setChecked(true);
     NeuBtn = Place(new QPushButton(LanguageText("&Neu >>>", "&Add >>>", "&Ajouter >>>"), GroupBox3), "NeuBtn", 184, 68,
                    122, 25);
-    Place(new QLabel(LanguageText("Schaltfolge", "Sequence", "Séquence"_ansi), GroupBox3), "Label4", 12, 100, 200, 16);
-    ZeitenListbox = Place(new QListWidget(GroupBox3), "ZeitenListbox", 10, 118, 296, 150);
-    SetFormFont(*ZeitenListbox, "Courier New", -12);
     DeleteBtn = Place(new QPushButton(LanguageText("&Löschen"_ansi, "&Delete", "&Effacer"), GroupBox3), "DeleteBtn", 10,
                       276, 144, 25);
     DeleteAllBtn = Place(new QPushButton(LanguageText("&Alle löschen"_ansi, "&Delete all", "&Effacer tout"), GroupBox3),
                          "DeleteAllBtn", 162, 276, 144, 25);
+    Place(new QLabel(LanguageText("Schaltfolge", "Sequence", "Séquence"_ansi), GroupBox3), "Label4", 12, 100, 200, 16);
+    ZeitenListbox = Place(new QListWidget(GroupBox3), "ZeitenListbox", 10, 118, 296, 150);
+    SetFormFont(*ZeitenListbox, "Courier New", -12);
+
+    GroupBox4 = Place(new QGroupBox(LanguageText("Hinweistext", "Hint", "Commentaire"), this), "GroupBox4", 8, 186, 208, 56);
+    HintEdit = Place(new QLineEdit(GroupBox4), "HintEdit", 10, 22, 188, 22);
+    HintEdit->setMaxLength(190);
+    // Beside the buttons: its text is longer than the left column is wide.
+    cb_Editierbar = Place(new QCheckBox(LanguageText("Eigenschaften zur Laufzeit einstellbar", "&Editable at run-time",
+                                              "&Modifiable en mode-RUN"),
+                                        this),
+                          "cb_Editierbar", 8, 330, 340, 20);
 
     OKBtn = Place(new QPushButton(QStringLiteral("&OK"), this), "OKBtn", 356, 328, 88, 25);
     CancelBtn = Place(new QPushButton(LanguageText("&Abbrechen", "&Cancel", "&Annuler"), this), "CancelBtn", 452, 328, 88, 25);

@@ -41,8 +41,9 @@ namespace {
 // "Hotkeys" and the rows "Hotkey 1" to "Hotkey n". An element is named by its
 // own class. A device's sheet ends with the hardware component's row
 // "Zur Laufzeit einstellbar". "form X" is a window of its own (the rows of a
-// sheet it holds follow); an empty list is no window at all (a device that
-// shows a message instead).
+// sheet it holds follow; the controls of the element's own windows are
+// checked in SettingsFormsTest); an empty list is no window at all (a device
+// that shows a message instead).
 struct TSheet {
     const char* Class;
     const char* Rows;

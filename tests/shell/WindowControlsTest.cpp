@@ -1,18 +1,24 @@
 // The library controls the program's windows are made of: each found in its
 // window by its control name (an element's inner control by its class), of
-// the kind the window's description gives, with every setting it names.
+// the kind the window's description gives, with every setting it names (the
+// caret blink rate of the edits on the forms among them).
 #include "shell/ShellFixture.h"
 
 #include "components/digital/DLG_I2C.h"
 #include "components/digital/DLG_Speicher.h"
+#include "dialogs/DLG_Default.h"
 #include "dialogs/DLG_Format.h"
+#include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "hardware/framework/DLG_Hardware.h"
+#include "engine/ShellHooks.h"
 #include "panel/elements/DLG_Schalter_Taster.h"
+#include "panel/elements/FP_Meter.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/Canvas.h"
+#include "platform/Caret.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Colors.h"
 #include "shell/InfoDlg.h"
@@ -24,10 +30,12 @@
 #include "ui/controls/UCLImageListBox.h"
 #include "ui/controls/UCLLEDLabel.h"
 #include "ui/controls/UCLListBox.h"
+#include "ui/controls/UCLLists.h"
 #include "ui/controls/UCLMemo.h"
 #include "ui/controls/UCLPanel.h"
 #include "ui/controls/UCLSimpleLabel.h"
 #include "ui/controls/UCLSpinEdit.h"
+#include "ui/controls/UCLSysInfo.h"
 
 #include <QLayout>
 #include <QWidget>
@@ -60,10 +68,17 @@ std::function<void(QObject&)> IsControl(std::function<void(T&)> settings = {})
     };
 }
 
+// Every library edit on a form stores the caret blink rate 530 ms.
+void FormEditCaret(TUCLBaseEdit& edit)
+{
+    EXPECT_EQ(edit.Caret().BlinkRate, 530);
+}
+
 void SpinRange(TUCLSpinEdit& spin, Integer min, Integer max)
 {
     EXPECT_EQ(spin.MinValue(), min);
     EXPECT_EQ(spin.MaxValue(), max);
+    FormEditCaret(spin);
 }
 
 QColor QtColour(TColor colour)
@@ -148,6 +163,7 @@ const TControlRow ControlRows[] = {
          EXPECT_TRUE(edit.StartWithLast);
          EXPECT_EQ(edit.CustomButtonsStyle(), ubsFlat);
          EXPECT_EQ(edit.CustomButtonWidth(), 18);
+         FormEditCaret(edit);
      })},
     {"Form1", "BiboButton", IsControl<TUCLSpeedButton>([](TUCLSpeedButton& b) {
          EXPECT_EQ(b.ButtonStyle(), ubsFlat);
@@ -169,6 +185,10 @@ const TControlRow ControlRows[] = {
      })},
     {"Form1", "sb_BiboPlus", IsControl<TUCLSpeedButton>([](TUCLSpeedButton& b) { EXPECT_EQ(b.ButtonStyle(), ubsFlat); })},
     {"Form1", "sb_BiboMinus", IsControl<TUCLSpeedButton>([](TUCLSpeedButton& b) { EXPECT_EQ(b.ButtonStyle(), ubsFlat); })},
+    {"Form1", "SysInfo", IsControl<TUCLSysInfo>([](TUCLSysInfo& info) {
+         ASSERT_TRUE(ShellHooks.SysInfo) << "the system-information component reads it";
+         EXPECT_EQ(ShellHooks.SysInfo(), &info);
+     })},
 
     // The front-panel window.
     {"Frontplatte", "NewToolPanel", IsControl<TUCLSimplePanel>([](TUCLSimplePanel& p) {
@@ -214,12 +234,19 @@ const TControlRow ControlRows[] = {
     {"HexEditor", "E_Datei", IsControl<TUCLFileOpenEdit>([](TUCLFileOpenEdit& edit) {
          EXPECT_FALSE(edit.FilenameOnly());
          EXPECT_EQ(edit.CustomButtonWidth(), 18);
+         FormEditCaret(edit);
      })},
     {"HexEditor", "SE_Fill", IsControl<TUCLSpinEdit>([](TUCLSpinEdit& spin) { SpinRange(spin, 0, 255); })},
     {"I2C_Dlg", "LoopSpin", IsControl<TUCLSpinEdit>([](TUCLSpinEdit& spin) { SpinRange(spin, 1, 100000); })},
     {"FormatDlg", "VK", IsControl<TUCLSpinEdit>([](TUCLSpinEdit& spin) { SpinRange(spin, 1, 12); })},
     {"FormatDlg", "NK", IsControl<TUCLSpinEdit>([](TUCLSpinEdit& spin) { SpinRange(spin, 0, 12); })},
     {"FormatDlg", "fStellen", IsControl<TUCLSpinEdit>([](TUCLSpinEdit& spin) { SpinRange(spin, 2, 12); })},
+    // The meter settings' pictures, one bitmap item per meter type.
+    {"Default_Dlg", "MeterBitmaps", IsControl<TUCLBitmapList>([](TUCLBitmapList& pictures) {
+         ASSERT_EQ(pictures.Count(), 8);
+         for (int i = 0; i < pictures.Count(); ++i)
+             EXPECT_FALSE(pictures.Item(i)->IsEmpty()) << i;
+     })},
 
     // The property sheet's rows made at run time.
     {"PropertySheet", "FileEdit", IsControl<TUCLFileOpenEdit>([](TUCLFileOpenEdit& edit) {
@@ -229,6 +256,8 @@ const TControlRow ControlRows[] = {
          EXPECT_EQ(edit.DefaultExt, ".ICO");
          EXPECT_EQ(edit.Filter, "Icons (*.ico)|*.ico");
          EXPECT_EQ(edit.MaxLength(), 80);
+         // Made at run time, not on a form: the system's blink time.
+         EXPECT_EQ(edit.Caret().BlinkRate, GetCaretBlinkTime());
      })},
     {"PropertySheet", "NameCombo", IsControl<TUCLFontComboBox>([](TUCLFontComboBox& fonts) {
          EXPECT_EQ(fonts.pos(), QPoint(4, 1));
@@ -325,6 +354,13 @@ TEST_F(WindowControlsTest, EveryNamedLibraryControlHasItsKindAndSettings)
     add("HexEditor", new THexEditor);
     add("I2C_Dlg", new TI2C_Dlg);
     add("FormatDlg", new TFormatDlg);
+    {
+        // The shared sheet holds the meter pictures once a meter showed it.
+        TMeter meter;
+        TFormHook sheet({[](TModalForm&) {}});
+        meter.EditProperties();
+        windows["Default_Dlg"] = &Default_Dlg();
+    }
     static AnsiString icon = "panel.ico";
     static TFont font;
     static Integer picture = 0;

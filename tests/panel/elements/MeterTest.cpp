@@ -14,7 +14,7 @@
 #include "platform/Colors.h"
 #include "platform/Stream.h"
 #include "support/StreamBytes.h"
-#include "ui/controls/UCLImageList.h"
+#include "ui/controls/UCLLists.h"
 #include "ui/controls/UCLImageListBox.h"
 
 #include <QLineEdit>
@@ -477,7 +477,15 @@ TEST_F(Meter, TheSettingsSheetAppliesItsRowsAndCancelChangesNothing)
             auto& dlg = static_cast<TDefault_Dlg&>(form);
             EXPECT_EQ(dlg.HelpContext(), 18055);
             EXPECT_EQ(dlg.Caption(), meter.Hint());
-            EXPECT_EQ(dlg.MeterBitmaps->GetCount(0), 8);
+            // One bitmap item per meter type; the type row shows item n for type n.
+            EXPECT_EQ(dlg.MeterBitmaps->Count(), 8);
+            EXPECT_EQ(dlg.MeterBitmaps->GetSize(7, 0), 34);
+            for (const auto& row : dlg.Props->Rows) {
+                if (auto* images = dynamic_cast<TImageComboPropEditor*>(row->Editor)) {
+                    EXPECT_EQ(images->Combo->Images().ImageList(), dlg.MeterBitmaps);
+                    EXPECT_EQ(images->Combo->ImageIndexOf(7), 7);
+                }
+            }
             for (const auto& row : dlg.Props->Rows) {
                 if (auto* range = dynamic_cast<TRangePropEditor*>(row->Editor)) {
                     range->FromEdit->setText(from);

@@ -221,14 +221,20 @@ TEST_F(Projektor, TrayDialogCancelKeepsTheTrayAndEmptyTraySaysSo)
                          EXPECT_EQ(dlg.Grid->item(0, 0)->text(), "keine Bilder geladen");
                          EXPECT_FALSE(dlg.DelBtn->isEnabled());
                          EXPECT_FALSE(dlg.Image1->isVisibleTo(&dlg));
+                         dlg.HintEdit->setText("Tray");
+                         dlg.cb_Editierbar->setChecked(!dlg.cb_Editierbar->isChecked());
                          dlg.CancelBtn->click();
                      },
                      [&](TModalForm& form) {
                          // Opened while the panel runs: no run-time flag.
                          EXPECT_FALSE(static_cast<TProjektor_Dlg&>(form).cb_Editierbar->isVisibleTo(&form));
                      }});
+    const AnsiString hint = element->Hint();
+    const bool adjustable = element->RuntimeAdjustable;
     EXPECT_EQ(element->EditProperties(), mrCancel);
     EXPECT_EQ(element->Pictures.size(), 5u);
+    EXPECT_EQ(element->Hint(), hint);
+    EXPECT_EQ(element->RuntimeAdjustable, adjustable);
     element->userEdit = false;
     element->EditProperties();
 }

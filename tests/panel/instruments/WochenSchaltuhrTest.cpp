@@ -21,7 +21,9 @@
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -413,12 +415,17 @@ TEST_F(WeekTimer, DialogAddsEditsAndDeletesEntriesAndOkResyncs)
         QTest::mousePress(dlg.S_BK, Qt::LeftButton);
         SetProgramFolder("");
         EXPECT_EQ(colours.Requests().size(), 2u);
+        dlg.HintEdit->setText("Heizung");
+        dlg.cb_Editierbar->setChecked(!dlg.cb_Editierbar->isChecked());
         dlg.OKBtn->click();
     }});
+    const bool adjustable = timer.RuntimeAdjustable;
     EXPECT_EQ(timer.EditProperties(), mrOk);
     EXPECT_EQ(Listed(timer.SwitchTimes), (std::vector<std::string>{"2 17:0:0 off"}));
     EXPECT_EQ(timer.TextColour, 0x0000FFu);
     EXPECT_EQ(timer.HintergrundFarbe, 0x00FFFFu);
+    EXPECT_EQ(timer.Hint(), "Heizung");
+    EXPECT_EQ(timer.RuntimeAdjustable, !adjustable);
     // Resynced at noon: before the only entry, the state it leaves.
     EXPECT_EQ(timer.OutputState, 0);
 }
@@ -437,10 +444,21 @@ TEST_F(WeekTimer, DialogDeleteAllAsksAndCancelKeepsTheElement)
         dlg.DeleteAllBtn->click();
         EXPECT_EQ(dlg.ZeitenListbox->count(), 0);
         EXPECT_FALSE(dlg.DeleteAllBtn->isEnabled());
+        dlg.S_Zeichen->SetBrushColor(0x0000FF);
+        dlg.S_BK->SetBrushColor(0x00FFFF);
+        dlg.HintEdit->setText("Heizung");
+        dlg.cb_Editierbar->setChecked(!dlg.cb_Editierbar->isChecked());
         dlg.CancelBtn->click();
     }});
+    const TColor text = timer.TextColour, background = timer.HintergrundFarbe;
+    const AnsiString hint = timer.Hint();
+    const bool adjustable = timer.RuntimeAdjustable;
     EXPECT_EQ(timer.EditProperties(), mrCancel);
     EXPECT_EQ(timer.SwitchTimes.size(), 2u);
+    EXPECT_EQ(timer.TextColour, text);
+    EXPECT_EQ(timer.HintergrundFarbe, background);
+    EXPECT_EQ(timer.Hint(), hint);
+    EXPECT_EQ(timer.RuntimeAdjustable, adjustable);
     ASSERT_EQ(answers.Requests().size(), 2u);
     EXPECT_EQ(answers.Requests()[0].Text, "Liste mit Schaltzeiten komplett l\xF6schen?");
 }
