@@ -1,5 +1,10 @@
 #include "platform/Printing.h"
 
+#include "platform/Dialogs.h"
+#include "platform/TextLanguage.h"
+
+#include <QPainter>
+
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -64,6 +69,16 @@ bool PrinterReady(const QPrinter& printer)
         return false;
     return printer.outputFormat() == QPrinter::NativeFormat &&
            QPrinterInfo::availablePrinterNames().contains(printer.printerName());
+}
+
+bool BeginPrintJob(QPainter& painter, QPrinter& printer)
+{
+    if (PrinterReady(printer) && painter.begin(&printer))
+        return true;
+    MessageBox(PlatformText("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
+                            "Impossible d'utiliser l'imprimante."),
+               "Zentrika", MB_OK | MB_ICONERROR);
+    return false;
 }
 
 TPrintHook::TPrintHook(QString pdfFile, bool answer) : PdfFile(std::move(pdfFile)), Answer(answer), previous_(CurrentHook)

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 // The installed printers' count.
@@ -23,6 +24,9 @@ bool ExecutePrintDialog(QPrinter& printer);
 // Whether a job on the printer has somewhere to go: a file the user chose, or
 // one of the installed printers.
 bool PrinterReady(const QPrinter& printer);
+// Begins the job on the painter; a printer that has nowhere to go or cannot
+// start says so in a message, and the job is not begun (false).
+bool BeginPrintJob(QPainter& painter, QPrinter& printer);
 
 class TPrintHook {
 public:

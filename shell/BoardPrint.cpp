@@ -2,11 +2,8 @@
 
 #include "engine/Globals.h"
 #include "engine/GrundBT.h"
-#include "engine/Language.h"
 #include "engine/Platine.h"
-#include "platform/AnsiText.h"
 #include "platform/Canvas.h"
-#include "platform/Dialogs.h"
 #include "platform/Printing.h"
 #include "shell/MainForm.h"
 #include "panel/framework/PreviewDlg.h"
@@ -29,11 +26,6 @@ Integer Round(double value)
     if (!std::isfinite(value))
         return 0;
     return static_cast<Integer>(std::clamp(std::nearbyint(value), -2.0e9, 2.0e9));
-}
-
-QString Text(const char* de, const char* en, const char* fr)
-{
-    return QString::fromUtf8(ByLanguage(de, en, fr));
 }
 
 }   // namespace
@@ -163,10 +155,7 @@ void PrintBoard(TForm1& form)
     QPrinter& printer = dialog.Printer;
     printer.setDocName(QStringLiteral("Zentrika"));
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        MessageBox(QStringToAnsi(Text("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
-                                      "Impossible d'utiliser l'imprimante.")),
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    if (!BeginPrintJob(painter, printer)) {
         return;
     }
     PaintBoardForPrint(board, painter, QSize(printer.width(), printer.height()), board.PrintLayout.PrintBlackWhiteOption,
@@ -182,10 +171,7 @@ void PrintTextLines(const QStringList& lines, const QFont& font)
         return;
     printer.setDocName(QStringLiteral("Zentrika"));
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        MessageBox(QStringToAnsi(Text("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
-                                      "Impossible d'utiliser l'imprimante.")),
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    if (!BeginPrintJob(painter, printer)) {
         return;
     }
     QFont paperFont = font;

@@ -23,6 +23,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Paths.h"
+#include "platform/Printing.h"
 #include "ui/controls/UCLPanel.h"
 #include "ui/controls/UCLSpeedButton.h"
 
@@ -1409,7 +1410,7 @@ void TFrontplatte::PrintPanel(const QPixmap& picture, QPrinter* chosen)
     QPrinter& printer = chosen ? *chosen : stored;
     printer.setDocName(QStringLiteral("FPL"));
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!BeginPrintJob(painter, printer))
         return;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     DrawPrintout(painter, picture, page.width(), page.height(), false);

@@ -471,10 +471,7 @@ void TStiftplotter::PrintOn(QPrinter& printer)
 {
     printer.setDocName(QStringLiteral("Plot"));
     QPainter painter;
-    if (!PrinterReady(printer) || !painter.begin(&printer)) {
-        MessageBox(ByLanguage<AnsiString>("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
-                                          "Impossible d'utiliser l'imprimante."),
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    if (!BeginPrintJob(painter, printer)) {
         return;
     }
     DrawPrintout(painter, QSize(printer.width(), printer.height()), nullptr);

@@ -4,12 +4,10 @@
 #include "panel/framework/FP_Element.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
-#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Printing.h"
 #include "platform/Stream.h"
 #include "panel/framework/PreviewDlg.h"
-#include "engine/Language.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -785,10 +783,7 @@ bool TGraf::PrintOn(QPrinter& printer)
 {
     printer.setDocName(QStringLiteral("Plot"));
     QPainter painter;
-    if (!PrinterReady(printer) || !painter.begin(&printer)) {
-        MessageBox(ByLanguage<AnsiString>("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
-                                          "Impossible d'utiliser l'imprimante."),
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    if (!BeginPrintJob(painter, printer)) {
         return false;
     }
     DrawChart(painter, QSize(printer.width(), printer.height()), TChartTarget::Printer, PrintBlackWhite,

@@ -1,12 +1,10 @@
 #include "panel/instruments/InstrumentWindow.h"
 
-#include "engine/Language.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/WebThread.h"
 #include "platform/AnsiText.h"
 #include "panel/framework/PreviewDlg.h"
-#include "platform/Dialogs.h"
 #include "platform/Printing.h"
 #include "platform/Stream.h"
 
@@ -262,10 +260,7 @@ bool TInstrumentWindow::PrintOn(QPrinter& printer)
 {
     printer.setDocName(DocumentTitle());
     QPainter painter;
-    if (!PrinterReady(printer) || !painter.begin(&printer)) {
-        MessageBox(ByLanguage<AnsiString>("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
-                                          "Impossible d'utiliser l'imprimante."),
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    if (!BeginPrintJob(painter, printer)) {
         return false;
     }
     if (BeginPrintout(painter, QSize(printer.width(), printer.height()), nullptr))

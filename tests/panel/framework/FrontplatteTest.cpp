@@ -16,6 +16,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/PreviewDlg.h"
 #include "platform/Dialogs.h"
+#include "platform/Printing.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
@@ -375,6 +376,16 @@ TEST_F(FrontplatteTest, PageActivationSelectsAPageAndIgnoresPagesOutOfRange)
     EXPECT_EQ(Panel->AktiveFrontplatte(), 1);
     EXPECT_TRUE(noPreview.Shown().empty());
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(FrontplatteTest, APrintOnAMachineWithoutPrintersSaysSo)
+{
+    // Page 1, printed at once; no printer and no file to print to.
+    TPrintHook noPrinter{QString()};
+    TModalHook answers({TModalAnswer::Button(IDOK)});
+    Operation().wm_FPActivate(4097);
+    ASSERT_EQ(answers.Requests().size(), 1u);
+    EXPECT_EQ(answers.Requests()[0].Text, "Der Drucker kann nicht benutzt werden.");
 }
 
 TEST_F(FrontplatteTest, AMacroPanelShownAndBackReturnsToItsPlace)
