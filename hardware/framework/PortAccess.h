@@ -109,3 +109,6 @@ protected:
     // optional heading and the address, "Adresse [suffix]", 4 hex digits.
     void AddAddressRows(const char* heading, const char* suffix);
 };
+
+// The settings heading of the devices at a parallel port's address.
+inline constexpr const char* LptAddressHeading = "LPT1=0378 LPT2=0278 LPT3=03BC";

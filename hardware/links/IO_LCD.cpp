@@ -593,7 +593,7 @@ TDefault_Dlg* TLCD::createKonfigDialog()
 void TLCD::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    AddAddressRows("LPT1=0378 LPT2=0278 LPT3=03BC", "[LPT]");
+    AddAddressRows(LptAddressHeading, "[LPT]");
     if (!KonfigDialog)
         return;
     KonfigDialog->Props->AddCaption("LCD");

@@ -5,9 +5,6 @@
 
 #include "hardware/framework/PortAccess.h"
 
-// The settings heading of the devices at a parallel port's address.
-inline constexpr const char* LptAddressHeading = "LPT1=0378 LPT2=0278 LPT3=03BC";
-
 class TLPTInterfaceDOutPort : public TDOutPort {
     ZK_ABSTRACT_CLASS(TLPTInterfaceDOutPort, TDOutPort)
 
