@@ -203,6 +203,15 @@ function(zk_test folder)
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# A library the program loads and unloads while it runs, built without the
+# fuzz build's coverage: the fuzzer reads every loaded library's counters
+# after each input, also those of one unloaded by then.
+function(zk_unloadable target)
+  if(ZK_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # A vendor library's fake for the tests: lib<name>.so in a folder of its own
 # (fakes/<name>/ of the calling folder's build), which a test makes the
 # program folder. Its source defines the binding's export list through
@@ -219,6 +228,7 @@ function(zk_fake_vendor_library name)
     set(FAKE_LIBRARY ${name})
   endif()
   add_library(fake_${name} SHARED ${FAKE_UNPARSED_ARGUMENTS})
+  zk_unloadable(fake_${name})
   # Every test executable may load any fake: they are built before the tests.
   if(NOT TARGET zk_fake_libraries)
     add_custom_target(zk_fake_libraries)
