@@ -16,7 +16,6 @@
 
 class TBauteil;
 class IDevice;
-class TUCLSysInfo;
 struct TFont;
 
 struct TShellHooks {
@@ -70,11 +69,6 @@ struct TShellHooks {
     // The run's close request, as a component that ends the run sends it:
     // the main window's stop path (in a run-only copy its own close).
     std::function<void()> RequestStop;
-
-    // The main window's system information, which the system-information
-    // component reads. Unset (a board without the program), the component
-    // reads its own.
-    std::function<TUCLSysInfo*()> SysInfo;
 };
 
 extern TShellHooks ShellHooks;

@@ -69,7 +69,6 @@ void InstallShellHooks(TForm1& form, TMainMenu& menu)
         if (form.Frontplatte)
             form.Frontplatte->StartWebLink();
     };
-    ShellHooks.SysInfo = [&form] { return form.SysInfo; };
     ShellHooks.TakeSnapshot = [&form] {
         if (form.CurrentBoard)
             form.CurrentBoard->TakeSnapshot();

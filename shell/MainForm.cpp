@@ -352,9 +352,9 @@ void TForm1::CreateControls()
     UCLHiTimer1->SetUseThread(false);
     UCLHiTimer1->SetThreadPriority(tpHighest);
     UCLHiTimer1->SetOnTimer([this](TPersistent*) { UCLHiTimer1Timer(); });
-    // The machine's answers the system-information component reads.
-    SysInfo = new TUCLSysInfo(this);
-    NamedControls.Add(*SysInfo, "SysInfo");
+    // The window's system information, as the form holds it; the
+    // system-information component keeps one of its own.
+    NamedControls.Add(*new TUCLSysInfo(this), "SysInfo");
 
     SB_Start->OnClick = [this](TPersistent*) { SB_StartClick(); };
     SB_Start->installEventFilter(this);

@@ -60,7 +60,6 @@ class TUCLBrowseEdit;
 class TUCLHiTimer;
 class TUCLImageListBox;
 class TUCLSpeedButton;
-class TUCLSysInfo;
 class TWriter;
 
 // The development program's executable; under any other name the executable
@@ -276,10 +275,6 @@ private:
     QTimer* CloseTimer = nullptr;
     TUCLHiTimer* SimTimer = nullptr;            // 1 ms: one step per tick in speed "Slow"
     TUCLHiTimer* UCLHiTimer1 = nullptr;         // 50 ms: the tick pass and the step rate
-    // Read by the system-information component through the hook installed
-    // with the others.
-    friend void InstallShellHooks(TForm1& form, TMainMenu& menu);
-    TUCLSysInfo* SysInfo = nullptr;
     QAction* HistoryItem(int index) const { return historyItems_[index]; }
 
     // ---- Windows made on first use and kept while the window lives: the

@@ -5,7 +5,6 @@
 #include "engine/Globals.h"
 #include "engine/PanelInterfaces.h"
 #include "engine/Publics.h"
-#include "engine/ShellHooks.h"
 #include "platform/Clock.h"
 #include "platform/CpuUsage.h"
 #include "platform/Stream.h"
@@ -170,11 +169,8 @@ AnsiString TBTStrInfo::ItemValue(Integer item)
 {
     if (item < 0 || item >= ItemCount)
         return {};
-    if (item < 67) {
-        // The main window's object answers when the program runs.
-        TUCLSysInfo* program = ShellHooks.SysInfo ? ShellHooks.SysInfo() : nullptr;
-        return SysItems[item].Read(program ? *program : *SysInfo);
-    }
+    if (item < 67)
+        return SysItems[item].Read(*SysInfo);
     switch (item) {
     case 67: return PanelWindow ? PanelWindow->WindowCaption() : AnsiString();
     case 68: return DecimalOf(MeasuredStepRate);

@@ -24,7 +24,7 @@ public:
     // 0..79; another value read from a file is kept and gives empty texts.
     Integer ItemIndex = 0;
     std::vector<AnsiString> Items;
-    std::unique_ptr<TUCLSysInfo> SysInfo;   // read on a board without the program
+    std::unique_ptr<TUCLSysInfo> SysInfo;
 
     void Calculate() override;
     Integer EditProperties() override;

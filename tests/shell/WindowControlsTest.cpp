@@ -12,7 +12,6 @@
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "hardware/framework/DLG_Hardware.h"
-#include "engine/ShellHooks.h"
 #include "panel/elements/DLG_Schalter_Taster.h"
 #include "panel/elements/FP_Meter.h"
 #include "panel/framework/Frontplatte.h"
@@ -185,10 +184,7 @@ const TControlRow ControlRows[] = {
      })},
     {"Form1", "sb_BiboPlus", IsControl<TUCLSpeedButton>([](TUCLSpeedButton& b) { EXPECT_EQ(b.ButtonStyle(), ubsFlat); })},
     {"Form1", "sb_BiboMinus", IsControl<TUCLSpeedButton>([](TUCLSpeedButton& b) { EXPECT_EQ(b.ButtonStyle(), ubsFlat); })},
-    {"Form1", "SysInfo", IsControl<TUCLSysInfo>([](TUCLSysInfo& info) {
-         ASSERT_TRUE(ShellHooks.SysInfo) << "the system-information component reads it";
-         EXPECT_EQ(ShellHooks.SysInfo(), &info);
-     })},
+    {"Form1", "SysInfo", IsControl<TUCLSysInfo>()},
 
     // The front-panel window.
     {"Frontplatte", "NewToolPanel", IsControl<TUCLSimplePanel>([](TUCLSimplePanel& p) {
