@@ -61,17 +61,6 @@ std::optional<Extended> ParseHexText(const AnsiString& text)
     return static_cast<Extended>(static_cast<Integer>(static_cast<std::uint32_t>(value)));
 }
 
-// "%" and binary digits read up to the first other character (blanks
-// between them skipped), as an unsigned 32-bit number; nothing when no digit
-// follows the "%".
-std::optional<Extended> ParseBinaryValue(const AnsiString& text)
-{
-    const std::size_t first = text.find_first_not_of(' ', 1);
-    if (first == AnsiString::npos || (text[first] != '0' && text[first] != '1'))
-        return std::nullopt;
-    return static_cast<std::uint32_t>(ParseBinaryText(text));
-}
-
 // The "C" conventions, independent of the process locale.
 locale_t ClassicLocale()
 {
@@ -175,8 +164,8 @@ Extended ParseValueText(const AnsiString& text)
         if (const auto value = ParseHexText(text))
             return *value;
     } else if (!text.empty() && text[0] == '%') {
-        if (const auto value = ParseBinaryValue(text))
-            return *value;
+        // Always binary, up to the first other character: "%5" is 0, not 5.
+        return static_cast<std::uint32_t>(ParseBinaryText(text));
     }
     if (ContainsWord(text, "TRUE"))
         return 5.0L;

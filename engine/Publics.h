@@ -5,9 +5,10 @@
 
 #include "platform/SysTypes.h"
 
-// Tolerant reading: "$" hexadecimal, "%" binary (when no such number follows,
-// the rules after them), "TRUE" = 5, "FALSE" = 0, else the first decimal
-// number found ("U=-12,5V" gives -12.5). Never fails; no number gives 0.
+// Tolerant reading: "$" hexadecimal (when no such number follows, the rules
+// after it), "%" binary up to the first other character, "TRUE" = 5,
+// "FALSE" = 0, else the first decimal number found ("U=-12,5V" gives -12.5).
+// Never fails; no number gives 0.
 Extended ParseValueText(const AnsiString& text);
 // ParseValueText, but 5 whenever the text contains "TRUE" in any case.
 Extended StrToValue(const AnsiString& text);

@@ -1,6 +1,5 @@
 #include "hardware/framework/PortAccess.h"
 
-#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "dialogs/DLG_Default.h"
@@ -211,9 +210,8 @@ void TTVicInterface::SimStart()
 
 void TTVicInterface::PortAccessFailed()
 {
-    MessageBox(ByLanguage<const char*>("Portzugriff fehlgeschlagen!", "Port access failed!",
-                                       "Accès aux ports impossible !"_ansi),
-               PortName, MB_OK | MB_ICONWARNING);
+    // The program has this warning in English only, in every language.
+    MessageBox("Port access failed!", PortName, MB_OK | MB_ICONWARNING);
     PortAccessWarned = true;
 }
 

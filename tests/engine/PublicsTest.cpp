@@ -76,11 +76,12 @@ const TParseCase ParseCases[] = {
     {"%11111111111111111111111111111111", 4294967295.0L, 4294967295.0L},
     {"%1true", 1, 5},
     {"% 101", 5, 5},                 // blanks before the digits are skipped
-    // no binary digit after the "%": read as any other text
-    {"%5", 5, 5},
-    {"%-2.5", -2.5L, -2.5L},
+    // no binary digit after the "%": the binary reading ends at once
+    {"%5", 0, 0},
+    {"%-2.5", 0, 0},
     {"%", 0, 0},
-    {"%true", 5, 5},
+    {"%true", 0, 5},
+    {"%12", 1, 1},
 };
 
 TEST(ParseValueText, ReadsTheTable)

@@ -88,7 +88,7 @@ TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
             bench.Step(5);
             EXPECT_TRUE(bench.Device().Running);
             bench.Stop();
-            EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>(std::size_t(run), "Portzugriff fehlgeschlagen!"));
+            EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>(std::size_t(run), "Port access failed!"));
         }
         EXPECT_EQ(opened.size(), c.Kolter ? 2u : 0u);
         EXPECT_TRUE(ports.Space().Log.empty());

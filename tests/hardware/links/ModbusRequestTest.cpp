@@ -74,7 +74,7 @@ TEST_F(ModbusRequestTest, WriteValuesAreEncodedAsTheVariableTypeSays)
         {"coil on", 4, TModbusRequest::UInt16, 1, "TRUE", false, false, Hex("05 0000 FF00")},
         {"no number", 4, TModbusRequest::UInt16, 1, "abc", false, false, Hex("05 0000 0000")},
         {"binary", 5, TModbusRequest::UInt16, 1, "%101", false, false, Hex("06 0000 0005")},
-        {"no binary digit", 5, TModbusRequest::Int16, 1, "%-7", false, false, Hex("06 0000 FFF9")},
+        {"no binary digit", 5, TModbusRequest::Int16, 1, "%-7", false, false, Hex("06 0000 0000")},
     };
     for (const TCase& c : cases) {
         auto request = Request(c.Function, c.VarType, c.Count, c.Write);

@@ -95,7 +95,7 @@ TEST_F(PortIOTest, ADeviceUsesThePortInstructionsOnlyOnTheRangeGrantedToIt)
         EXPECT_TRUE(access.Port >= 0x378 && access.Port <= 0x37A) << access.Port;
     EXPECT_FALSE(Space().Log.empty());
     // No library: one warning for the refused card.
-    EXPECT_EQ(Boxes(), (std::vector<AnsiString>{"Portzugriff fehlgeschlagen!"}));
+    EXPECT_EQ(Boxes(), (std::vector<AnsiString>{"Port access failed!"}));
     Stop({lpt, card});
     EXPECT_FALSE(Space().IsOpen(0x378));
 }
@@ -117,12 +117,14 @@ TEST_F(PortIOTest, WithoutAnyAccessReadsGiveThreeWritesNothingAndTheWarningComes
         Stop({a, b});
         EXPECT_EQ(Boxes().size(), std::size_t(run + 1));
     }
-    // The device's name is the box's caption, in the language of the run.
-    LanguageIndex = 1;
-    TBTHardware* english = Place("TwPort", 0x300, 700);
-    Start({english});
-    EXPECT_EQ(Boxes().back(), "Port access failed!");
-    Stop({english});
+    // The warning is one text in every language (the program has no other).
+    for (int language = 0; language < 3; ++language) {
+        LanguageIndex = language;
+        TBTHardware* device = Place("TwPort", 0x300, 700 + 300 * language);
+        Start({device});
+        EXPECT_EQ(Boxes().back(), "Port access failed!") << language;
+        Stop({device});
+    }
 }
 
 TEST_F(PortIOTest, AnAddressOfZeroNeitherClaimsTheLibraryNorWarns)

@@ -243,7 +243,7 @@ TEST_F(ADATest, WithoutPortAccessTheCardsWarnOnceAndReadWhatTheEmptyBusGives)
             bench.Start();
             bench.Step(4);
             bench.Stop();
-            EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>(std::size_t(run), "Portzugriff fehlgeschlagen!"));
+            EXPECT_EQ(bench.Boxes(), std::vector<AnsiString>(std::size_t(run), "Port access failed!"));
         }
         const Extended expected = std::string(name) == "TADA8" ? 0.03L : -2.0L;
         EXPECT_NEAR(double(bench.Device().getOutputValue(0)), double(expected), 1e-12);

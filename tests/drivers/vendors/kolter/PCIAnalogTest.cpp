@@ -223,7 +223,7 @@ TEST_F(PCIAnalogTest, ACardThatCannotBeReachedWarnsOpensTheMakersPageAndStaysIdl
     card.Space().Refused = {{0, 0xFFFF, true}};
     card.Bench.Start();
     card.Bench.Step(3);
-    EXPECT_EQ(card.Bench.Boxes(), (std::vector<AnsiString>{"Portzugriff fehlgeschlagen!"}));
+    EXPECT_EQ(card.Bench.Boxes(), (std::vector<AnsiString>{"Port access failed!"}));
     EXPECT_EQ(Opened, (std::vector<AnsiString>{KolterHelpPage}));
     EXPECT_TRUE(card.Space().Log.empty());
     EXPECT_TRUE(card.Bench.Device().Running);
