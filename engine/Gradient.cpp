@@ -35,7 +35,7 @@ bool LoadGradientLibrary()
         return true;
     gradientFill = LoadGradientFillProc();
     if (gradientFill)
-        AddVendorLibrary(FreeGradientLibrary);
+        AddVendorLibrary(FreeGradientLibrary, ReleaseGradient);
     return gradientFill != nullptr;
 }
 

@@ -14,4 +14,5 @@
     X(SetPortWord, void, (void* handle, Cardinal port, Word value))
 
 ZK_VENDOR_EXPORTS(TKlibDrvExports, "KlibDrv.dll", KLIBDRV_EXPORTS);
+template <> inline constexpr std::size_t ReleasePlace<TKlibDrvExports> = ReleasePortAccess;
 using TKlibDrv = TVendorLibrary<TKlibDrvExports>;

@@ -14,4 +14,5 @@
     X(WritePortW, void, (Word port, Word value))
 
 ZK_VENDOR_EXPORTS(TTVicPortExports, "TVicPort.dll", TVICPORT_EXPORTS);
+template <> inline constexpr std::size_t ReleasePlace<TTVicPortExports> = ReleasePortAccess;
 using TTVicPort = TVendorLibrary<TTVicPortExports>;

@@ -23,10 +23,27 @@ void AddVendorLibrary(void (*release)(), std::size_t place = 0);
 // added.
 void ReleaseVendorLibraries();
 
-// The place of a binding's library in the main window's release order (see
-// AddVendorLibrary): a binding the main window frees by name declares it
-// beside its export list,
-//   template <> inline constexpr std::size_t ReleasePlace<TMe630Exports> = 4;
+// The main window's release order at its end (see AddVendorLibrary).
+enum TReleasePlace : std::size_t {
+    ReleaseUniLab = 1,
+    ReleaseMe4000,
+    ReleaseMe630,
+    ReleaseMe9x,
+    ReleaseGradient,
+    ReleaseIOWarrior,
+    ReleaseMe1400,
+    ReleaseMe8100,
+    ReleaseUsbRelayCard,
+    ReleaseUsb32Io,
+    ReleaseWasco,
+    ReleaseEtdl,
+    ReleasePortAccess,
+    ReleaseFtd2xx,
+};
+
+// The place of a binding's library in that order: a binding the main window
+// frees by name declares it beside its export list,
+//   template <> inline constexpr std::size_t ReleasePlace<TMe630Exports> = ReleaseMe630;
 template <class Exports>
 inline constexpr std::size_t ReleasePlace = 0;
 

@@ -16,6 +16,7 @@
     X(ReadAnalog, Word, (Cardinal ip, Integer zero, Byte type, Byte module, Byte channel, float* value))
 
 ZK_VENDOR_EXPORTS(TEtdlExports, "ETDL.dll", ETDL_EXPORTS);
+template <> inline constexpr std::size_t ReleasePlace<TEtdlExports> = ReleaseEtdl;
 using TEtdl = TVendorLibrary<TEtdlExports>;
 
 // True when "ETDL.dll" is bound (loaded on the first call that finds it).

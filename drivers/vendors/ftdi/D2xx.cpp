@@ -81,7 +81,7 @@ TD2xxHook::~TD2xxHook()
 bool LoadFtd2xxDll()
 {
     if (!D2xxBackend && D2xxFinder && (D2xxBackend = D2xxFinder()))
-        AddVendorLibrary(&FreeFtd2xxDll);
+        AddVendorLibrary(&FreeFtd2xxDll, ReleaseFtd2xx);
     return D2xxBackend != nullptr;
 }
 

@@ -36,8 +36,8 @@ ZK_VENDOR_EXPORTS_AS_FOUND(TUsb8IoExports, "USB8IO.DLL", USB8IO_EXPORTS);
 ZK_VENDOR_EXPORTS_AS_FOUND(TUsb32IoExports, "USB32IO.DLL", USB32IO_EXPORTS);
 ZK_VENDOR_EXPORTS_AS_FOUND(TUsb8IoAddExports, "USB8IOADD.DLL", USB8IOADD_EXPORTS);
 // The relay card's and the 32-in/32-out card's libraries go first at the end.
-template <> inline constexpr std::size_t ReleasePlace<TUsb8IoExports> = 1;
-template <> inline constexpr std::size_t ReleasePlace<TUsb32IoExports> = 2;
+template <> inline constexpr std::size_t ReleasePlace<TUsb8IoExports> = ReleaseUsbRelayCard;
+template <> inline constexpr std::size_t ReleasePlace<TUsb32IoExports> = ReleaseUsb32Io;
 using TUsb8Io = TVendorLibrary<TUsb8IoExports>;
 using TUsb32Io = TVendorLibrary<TUsb32IoExports>;
 using TUsb8IoAdd = TVendorLibrary<TUsb8IoAddExports>;

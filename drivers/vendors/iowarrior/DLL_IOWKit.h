@@ -34,7 +34,7 @@ using IOWKIT_HANDLE = void*;
     X(IowKitVersion, const char*, ())
 
 ZK_VENDOR_EXPORTS(TIOWKitExports, "iowkit.dll", IOWKIT_EXPORTS);
-template <> inline constexpr std::size_t ReleasePlace<TIOWKitExports> = 10;
+template <> inline constexpr std::size_t ReleasePlace<TIOWKitExports> = ReleaseIOWarrior;
 using TIOWKit = TVendorLibrary<TIOWKitExports>;
 
 // True when "iowkit.dll" is bound; the first load opens the chips.

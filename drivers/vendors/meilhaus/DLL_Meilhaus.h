@@ -82,14 +82,14 @@ ZK_VENDOR_EXPORTS_AS_FOUND(TMe4000CounterExports, "ME4000.dll", ME4000_COUNTER_E
 ZK_VENDOR_EXPORTS_AS_FOUND(TMe8100CounterExports, "ME8100.dll", ME8100_COUNTER_EXPORTS);
 // The cards' libraries are released at the end after the HYGROSENS cards',
 // a counter binding with its card's library.
-template <> inline constexpr std::size_t ReleasePlace<TMe4000Exports> = 3;
-template <> inline constexpr std::size_t ReleasePlace<TMe4000CounterExports> = 3;
-template <> inline constexpr std::size_t ReleasePlace<TMe630Exports> = 4;
-template <> inline constexpr std::size_t ReleasePlace<TMe9xExports> = 5;
-template <> inline constexpr std::size_t ReleasePlace<TMe1400Exports> = 6;
-template <> inline constexpr std::size_t ReleasePlace<TMe1400CounterExports> = 6;
-template <> inline constexpr std::size_t ReleasePlace<TMe8100Exports> = 7;
-template <> inline constexpr std::size_t ReleasePlace<TMe8100CounterExports> = 7;
+template <> inline constexpr std::size_t ReleasePlace<TMe4000Exports> = ReleaseMe4000;
+template <> inline constexpr std::size_t ReleasePlace<TMe4000CounterExports> = ReleaseMe4000;
+template <> inline constexpr std::size_t ReleasePlace<TMe630Exports> = ReleaseMe630;
+template <> inline constexpr std::size_t ReleasePlace<TMe9xExports> = ReleaseMe9x;
+template <> inline constexpr std::size_t ReleasePlace<TMe1400Exports> = ReleaseMe1400;
+template <> inline constexpr std::size_t ReleasePlace<TMe1400CounterExports> = ReleaseMe1400;
+template <> inline constexpr std::size_t ReleasePlace<TMe8100Exports> = ReleaseMe8100;
+template <> inline constexpr std::size_t ReleasePlace<TMe8100CounterExports> = ReleaseMe8100;
 
 using TMe4000 = TVendorLibrary<TMe4000Exports>;
 using TMe630 = TVendorLibrary<TMe630Exports>;

@@ -37,7 +37,7 @@
     X(cbFromEngUnits, Integer, (Integer board, Integer range, float volts, Word* count))
 
 ZK_VENDOR_EXPORTS_AS_FOUND(TUniLabExports, "cbw32.dll", UNILAB_EXPORTS);
-template <> inline constexpr std::size_t ReleasePlace<TUniLabExports> = 8;
+template <> inline constexpr std::size_t ReleasePlace<TUniLabExports> = ReleaseUniLab;
 using TUniLab = TVendorLibrary<TUniLabExports>;
 
 // Binds the library once; false while it is missing (the next call tries again).

@@ -25,7 +25,7 @@ inline constexpr Integer WascoBoardInfoSize = 336;
     X(wasco_outportD, void, (Word handle, Integer reg, Cardinal value))
 
 ZK_VENDOR_EXPORTS(TWascoExports, "Wasco.dll", WASCO_EXPORTS);
-template <> inline constexpr std::size_t ReleasePlace<TWascoExports> = 9;
+template <> inline constexpr std::size_t ReleasePlace<TWascoExports> = ReleaseWasco;
 using TWascoLib = TVendorLibrary<TWascoExports>;
 
 // Binds the library once; false while it is missing (the next call tries again).

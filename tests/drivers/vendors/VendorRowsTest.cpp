@@ -3,6 +3,7 @@
 // library a start warns and the device does not run; a board that is not
 // attached leaves it stopped without a word.
 #include "drivers/vendors/VendorFamilies.h"
+#include "drivers/vendors/etdl/DLL_ETDL.h"
 #include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
 #include "drivers/vendors/hygrosens/DLL_HygrosensUSB.h"
 #include "drivers/vendors/iowarrior/IO_IOWarrior.h"
@@ -11,6 +12,8 @@
 #include "drivers/vendors/wasco/DLL_Wasco.h"
 #include "fakes/FakeD2xx.h"
 #include "hardware/framework/DeviceRow.h"
+#include "platform/DLL_KlibDrv.h"
+#include "platform/DLL_TVicPort.h"
 #include "support/DriverBench.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +23,9 @@
 
 namespace {
 
-// The main window frees ten libraries by name, in its order, before the
-// others: each binding keeps its place, a counter binding its card library's.
+// The main window frees the libraries it names, in its order, before the
+// others: each binding keeps its place, a counter binding its card library's,
+// the two port-access libraries one place.
 TEST(VendorRowsTest, TheMainWindowsLibrariesKeepItsReleaseOrder)
 {
     const struct {
@@ -41,15 +45,27 @@ TEST(VendorRowsTest, TheMainWindowsLibrariesKeepItsReleaseOrder)
         {TUniLabExports::DllName, ReleasePlace<TUniLabExports>},
         {TWascoExports::DllName, ReleasePlace<TWascoExports>},
         {TIOWKitExports::DllName, ReleasePlace<TIOWKitExports>},
+        {TEtdlExports::DllName, ReleasePlace<TEtdlExports>},
+        {TTVicPortExports::DllName, ReleasePlace<TTVicPortExports>},
+        {TKlibDrvExports::DllName, ReleasePlace<TKlibDrvExports>},
     };
-    const char* const names[] = {"USB8IO.DLL", "USB32IO.DLL", "ME4000.dll", "ME630.dll", "ME9x_32.dll",
-                                 "ME1400.dll", "ME8100.dll",  "cbw32.dll",  "Wasco.dll", "iowkit.dll"};
+    // Places 5 and 14, the gradient fill and the FTDI layer, have no binding.
+    const char* const names[] = {"cbw32.dll",  "ME4000.dll", "ME630.dll",  "ME9x_32.dll", nullptr,
+                                 "iowkit.dll", "ME1400.dll", "ME8100.dll", "USB8IO.DLL",  "USB32IO.DLL",
+                                 "Wasco.dll",  "ETDL.dll",   nullptr,      nullptr};
     for (const auto& binding : order) {
         SCOPED_TRACE(binding.Dll);
         ASSERT_GE(binding.Place, 1u);
         ASSERT_LE(binding.Place, std::size(names));
+        if (binding.Place == ReleasePortAccess)
+            continue;
+        ASSERT_NE(names[binding.Place - 1], nullptr);
         EXPECT_STREQ(names[binding.Place - 1], binding.Dll);
     }
+    EXPECT_EQ(ReleasePlace<TTVicPortExports>, 13u);
+    EXPECT_EQ(ReleasePlace<TKlibDrvExports>, 13u);
+    EXPECT_EQ(ReleaseGradient, 5u);
+    EXPECT_EQ(ReleaseFtd2xx, 14u);
     EXPECT_EQ(ReleasePlace<TUsb8IoAddExports>, 0u);
     EXPECT_EQ(ReleasePlace<TMe1000Exports>, 0u);
 }
