@@ -143,6 +143,17 @@ TEST_F(ProjectFilesTest, NewProjectIsWrittenAsTheFormatTablesSay)
     b.Str(Program() + "WebServer/zentrika-webserver").Int(0).Int(5).Int(0).Bool(false);
     const QByteArray file = Bytes("Leer.prj");
     EXPECT_EQ(TBytes(file.begin(), file.end()), b.Bytes);
+
+    // A new project after one whose window showed every tool: the panel
+    // window's options are its defaults again (help and title buttons off).
+    TFrontplatte& panel = Panel(form);
+    panel.ShowDlgBtn = panel.ShowOpenBtn = panel.ShowSaveBtn = false;
+    panel.ShowHelpBtn = panel.ToolTitel = panel.Skalierbar = true;
+    panel.AutoSaveOption = false;
+    form.ResetProject();
+    form.SaveProject(Program() + "Neu.prj");
+    const QByteArray again = Bytes("Neu.prj");
+    EXPECT_EQ(TBytes(again.begin(), again.end()), b.Bytes);
 }
 
 TEST_F(ProjectFilesTest, OpeningAndSavingAgainGivesTheSameBytes)
