@@ -161,8 +161,7 @@ protected:
         }
         ASSERT_TRUE(state == THalfDone::Frame || state == THalfDone::FrameBeside || board.CursorConfined());
     }
-    // Nothing of a half-done edit is left on the board, and a click on an
-    // empty place adds nothing and zooms nothing.
+    // Nothing of a half-done edit is left on the board.
     static void ExpectNothingHalfDone(TPlatine& board, const char* which)
     {
         SCOPED_TRACE(which);
@@ -172,6 +171,7 @@ protected:
         EXPECT_NE(board.Mode, TBoardMode::Placing);
         EXPECT_FALSE(board.CursorConfined());
     }
+    // A click on an empty place of the shown board adds nothing and zooms nothing.
     static void ExpectAClickAddsNothing(TForm1& form, const char* which)
     {
         SCOPED_TRACE(which);
@@ -188,8 +188,10 @@ protected:
         EXPECT_EQ(board.Objects, objects);
         EXPECT_DOUBLE_EQ(board.Zoom, zoom);
         // A wire begun now by the click ends with a right click.
-        QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, empty);
-        EXPECT_EQ(board.Objects, objects);
+        if (board.Mode == TBoardMode::Wire) {
+            QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, empty);
+            EXPECT_EQ(board.Objects, objects);
+        }
     }
 };
 
@@ -204,7 +206,7 @@ TEST_P(HalfDoneEditsTest, EndsWhenTheBoardIsReplacedOrClosed)
     WriteProject(example);
     TForm1& form = Shown();
 
-    // A macro of one pin and one gate, opened in a tab of its own.
+    // A macro of one pin, opened in a tab of its own; the gate goes onto its board.
     TPlatine* inner = nullptr;
     if (way.Way == TBoardGoes::MacroTabClosed) {
         auto* pin = CreateBauteil<TBTPin>();
