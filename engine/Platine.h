@@ -63,6 +63,9 @@ public:
     virtual void BoardDestroyed() = 0;
     // False while the view cannot be seen; the live displays skip it then.
     virtual bool BoardVisible() const { return true; }
+    // The board ended its mouse editing from outside (it is replaced or its
+    // window closes): a press the scroll box took ends as well.
+    virtual void MouseEditingEnded() {}
 };
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -173,6 +176,11 @@ public:
     virtual void ZoomToFit() = 0;
     virtual void ZoomToObjects(bool selectedOnly) = 0;
     virtual void Repaint() = 0;
+    // The board is replaced or its window closes: what the mouse left
+    // half-done ends (a wire being drawn as a right click ends it, an object
+    // hanging at the pointer is taken away, a frame is dropped, a drag ends
+    // where it got to) and the pointer is free again.
+    virtual void EndMouseEditing() = 0;
 
 protected:
     ~IBoardEditor() = default;
@@ -306,6 +314,7 @@ public:
     TSegment* DrivenWireAt(Integer x, Integer y) const;
     // The selected non-wire object when it is the only one, else nullptr.
     TBauteil* SingleSelected() const final;
+    void EndMouseEditing() final;
 
     // ---- Moving, deleting and tidying up the selection
     const std::vector<TGummibandPoint>& RubberBands() const { return rubberBands_; }

@@ -305,6 +305,27 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
     }
 }
 
+void TPlatine::EndMouseEditing()
+{
+    if (Selector) {
+        Selector->Finish();
+        Selector.reset();
+    }
+    if (Mode == TBoardMode::Placing)
+        EndDrag(0, 0, 0, TMouseButton::mbRight);
+    else if (Tracking && Mode == TBoardMode::Wire)
+        WireClick(0, 0, TMouseButton::mbRight);
+    else if (Tracking)
+        EndDrag(0, 0, 0, TMouseButton::mbLeft);
+    if (Crosshair)
+        Crosshair->Hide();
+    AutoScrollDir = 0;
+    if (cursorConfined_)
+        ReleaseCursor();
+    if (View)
+        View->MouseEditingEnded();
+}
+
 void TPlatine::MouseUp(TMouseButton button, Byte shift, Integer x, Integer y)
 {
     if (button == TMouseButton::mbLeft && Mode == TBoardMode::Zoom)

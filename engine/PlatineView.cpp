@@ -209,6 +209,13 @@ void TPlatineView::BoardDestroyed()
     viewport()->update();
 }
 
+void TPlatineView::MouseEditingEnded()
+{
+    // A release the replaced board never saw must not take the next press
+    // to the scroll box.
+    scrollBoxGrab_ = false;
+}
+
 // ---- Scrolling
 
 void TPlatineView::UpdateRanges()

@@ -51,6 +51,7 @@ public:
     void BoardResized() override;
     void BoardChanged() override;
     void BoardDestroyed() override;
+    void MouseEditingEnded() override;
     // Live displays skip a board nobody sees.
     bool BoardVisible() const override { return isVisible(); }
 

@@ -314,6 +314,10 @@ void TForm1::SelectBoardTab(std::size_t index)
 void TForm1::RemoveTab(int index)
 {
     TPlatineView* view = TabView(index);
+    // The board stays with its macro: what the mouse left half-done on it
+    // ends with its window.
+    if (TPlatine* board = view ? view->Board() : nullptr)
+        board->EndMouseEditing();
     {
         const QSignalBlocker quiet(TabSet);
         TabSet->removeTab(index);

@@ -95,8 +95,8 @@ void TMainCommands::Quit()
 
 void TMainCommands::Cut()
 {
-    // The tool buttons stay enabled: without a selection the clipboard keeps
-    // what it holds and the project stays unmodified.
+    // A button still enabled from a selection that has gone since: the
+    // clipboard keeps what it holds and the project stays unmodified.
     if (!form_.CurrentBoard->AnySelected())
         return;
     Board().CopySelection();

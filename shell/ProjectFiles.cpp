@@ -19,6 +19,7 @@
 #include "project/ProjectFile.h"
 #include "project/RunStateFile.h"
 #include "shell/MainForm.h"
+#include "shell/MainMenu.h"
 #include "shell/ProgramTitle.h"
 #include "shell/ReadingFolder.h"
 
@@ -142,6 +143,8 @@ void TForm1::ResetProject()
 {
     TWaitCursor wait;
     CloseMacroTabs();
+    // Nothing the mouse left half-done goes on over the empty board.
+    MainBoard->EndMouseEditing();
     CurrentBoard = MainBoard;
     OpenBoards = {MainBoard};
     ShowBoard(MainBoard);
@@ -330,10 +333,15 @@ bool TForm1::OpenProject(const AnsiString& requested)
 
     CloseMacroTabs();
     TPlatine* replaced = MainBoard;
+    // The board goes, but a drag's rubber-band switch is the program's: the
+    // drag ends first.
+    replaced->EndMouseEditing();
     MainBoard = board;
     CurrentBoard = board;
     OpenBoards = {board};
     ShowBoard(board);
+    // The opened board starts selecting; the mode buttons say so.
+    MainMenu->BoardModeChange();
     DeleteBoard(replaced);
     if (panel) {
         Frontplatte = std::move(panel);

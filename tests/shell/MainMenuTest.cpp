@@ -98,8 +98,7 @@ private:
 };
 
 // Every menu item, tool button and pop-up item with the rule the window's
-// description gives it, in each state a rule looks at. A tool button has a
-// rule only where the tool bar names one: the menu's rules are the menu's.
+// description gives it, in each state a rule looks at.
 TEST_F(MainMenuTest, EveryCommandIsEnabledByItsOwnRule)
 {
     enum TSetup { Empty, Objects, Selected, Copied, MacroTab, TwoPages, MacroPanel, SetupCount };
@@ -124,13 +123,13 @@ TEST_F(MainMenuTest, EveryCommandIsEnabledByItsOwnRule)
         {"Anwendung1", Always}, {"Hardware2", Always}, {"Raster", Always}, {"Hinweistexte", Always},
         {"Stueckliste", Always}, {"naechstes1", SeveralBoards}, {"Makrofensterschliessen1", NotMainBoard},
         {"Index", Always}, {"InternetUpdate1", Always}, {"InternetForum1", Always}, {"Info1", Always},
-        // The tool bar: only "Speichern" has a rule.
+        // The tool bar: "Speichern" and the edit buttons the board's changes update.
         {"ToolButton1", Always}, {"ToolButton2", Always}, {"ToolButton3", MainTab}, {"ToolButton4", Always},
-        {"ToolButton6", Always}, {"ToolButton7", Always}, {"ToolButton8", Always}, {"ToolButton12", Always},
-        {"ToolButton9", Always}, {"ToolButton15", Always}, {"SB_Raster", Always}, {"ToolButton17", Always},
-        {"tb_ZoomPlus", Always}, {"tb_ZoomMinus", Always}, {"tb_ZoomAll", Always}, {"tb_ZoomObjects", Always},
-        {"tb_ZoomMarked", Always}, {"tb_Frontplatte", Always}, {"tb_Config", Always}, {"tb_ConfigHW", Always},
-        {"tb_Compile", Always},
+        {"ToolButton6", AnySelected}, {"ToolButton7", AnySelected}, {"ToolButton8", Clipboard},
+        {"ToolButton12", AnySelected}, {"ToolButton9", AnySelected}, {"ToolButton15", Always}, {"SB_Raster", Always},
+        {"ToolButton17", Always}, {"tb_ZoomPlus", Always}, {"tb_ZoomMinus", Always}, {"tb_ZoomAll", Always},
+        {"tb_ZoomObjects", HasObjects}, {"tb_ZoomMarked", AnySelected}, {"tb_Frontplatte", Always},
+        {"tb_Config", Always}, {"tb_ConfigHW", Always}, {"tb_Compile", Always},
         // The board's pop-up menu.
         {"Eigenschaften", CanEdit}, {"Ausschneiden2", AnySelected}, {"Kopieren", AnySelected},
         {"Einfgen", Clipboard}, {"Duplizieren", AnySelected}, {"Lschen2", AnySelected},
@@ -191,8 +190,9 @@ TEST_F(MainMenuTest, EveryCommandIsEnabledByItsOwnRule)
     }
 }
 
-// The tool buttons stay enabled without a selection; there they keep the
-// clipboard, the board and the project's state as they are.
+// A tool button enabled while there was a selection, pressed before the
+// buttons followed its end, keeps the clipboard, the board and the project's
+// state as they are.
 TEST_F(MainMenuTest, ToolButtonsWithoutASelectionChangeNothing)
 {
     TForm1& form = Shown();
@@ -200,10 +200,13 @@ TEST_F(MainMenuTest, ToolButtonsWithoutASelectionChangeNothing)
     form.CurrentBoard->SelectAll(true);
     form.CurrentBoard->CopySelection();
     const auto clipboard = form.ClipboardStream->Bytes();
-    form.CurrentBoard->SelectAll(false);
     ProjectModified = false;
     for (const char* button : {"ToolButton6", "ToolButton7", "ToolButton12", "ToolButton9"}) {
         SCOPED_TRACE(button);
+        form.CurrentBoard->SelectAll(true);
+        Menu(form).UpdateCommandStates();
+        form.CurrentBoard->SelectAll(false);
+        ASSERT_TRUE(Action(form, button)->isEnabled());
         Action(form, button)->trigger();
         EXPECT_EQ(form.ClipboardStream->Bytes(), clipboard);
         EXPECT_EQ(form.CurrentBoard->Objects.size(), 1u);

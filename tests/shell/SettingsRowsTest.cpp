@@ -1,10 +1,11 @@
 // Every class's settings sheet, row by row (kind and caption), as its
 // description gives it: in edit mode, while the simulation runs and in the
-// run-only program, in the three languages. Components are placed as the
-// palette places them; an element owned by a component is opened as the
-// component's, the panel's own elements on the panel. Shared code adds no row
-// a class does not list: the standard options section of a component and the
-// heading above an element's hint row appear only where the class has them.
+// run-only program, in the three languages. Components and the text label
+// are placed as the palette places them; an element owned by a component is
+// opened as the component's, the panel's own elements on the panel. Shared
+// code adds no row a class does not list: the standard options section of a
+// component and the heading above an element's hint row appear only where
+// the class has them.
 #include "shell/InstalledDevices.h"
 
 #include "dialogs/DLG_Default.h"
@@ -13,6 +14,7 @@
 #include "engine/Bauteil.h"
 #include "engine/Bibo.h"
 #include "engine/Globals.h"
+#include "engine/Segment.h"
 #include "engine/TermTable.h"
 #include "fakes/FakePortSpace.h"
 #include "panel/framework/Design.h"
@@ -219,7 +221,7 @@ const TSheet Sheets[] = {
     {"THT_USB_REL", "Spin Karte # [0..31]; -Check Zur Laufzeit einstellbar"},
     {"TQuancom_USBREL8", "Combo Karte; Combo Typ; -Check Zur Laufzeit einstellbar"},
     {"TSuper4Rel", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
-    {"TText", "Combo Gerät; -Check Zur Laufzeit einstellbar"_utf8},
+    {"TText", "Edit Text; Caption Schriftart; FontName Name; FontStyle Stil; Color Farbe"},
     {"TLCD",
      "Caption LPT1=0378 LPT2=0278 LPT3=03BC; Edit Adresse [LPT]; Caption LCD; "
      "Dialog Konfiguration; -Check Zur Laufzeit einstellbar"},
@@ -958,6 +960,7 @@ TEST_F(SettingsRowsTest, EveryClassShowsTheRowsItsDescriptionGives)
             }
         };
         std::set<std::string> elements;
+        const TBauteil* previous = nullptr;
         for (const TClassInfo* info : ComponentClassTable()) {
             const AnsiString className = info->Name;
             std::unique_ptr<TBauteil> source(CreateLibraryObject(className));
@@ -969,14 +972,19 @@ TEST_F(SettingsRowsTest, EveryClassShowsTheRowsItsDescriptionGives)
             WritePlacingStream(*source, stream);
             form.MainBoard->PasteFromStream(stream, FileVersion);
             form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
-            // The component follows its pins' stubs in the board's list.
-            TIOBauteil* placed = nullptr;
+            // The object placed just now, a text label as well as a
+            // component: the last of the list that is not a wire.
+            TBauteil* placed = nullptr;
             for (auto it = form.MainBoard->Objects.rbegin(); !placed && it != form.MainBoard->Objects.rend(); ++it)
-                placed = dynamic_cast<TIOBauteil*>(*it);
+                if (!AsWire(*it))
+                    placed = *it;
             ASSERT_NE(placed, nullptr) << className;
+            ASSERT_NE(placed, previous) << className;
+            previous = placed;
             if (placed->HasPropertyDialog)
                 check(className, placed, nullptr);
-            if (auto* element = dynamic_cast<TFP_Element*>(placed->PanelElement);
+            const auto* component = dynamic_cast<TIOBauteil*>(placed);
+            if (auto* element = component ? dynamic_cast<TFP_Element*>(component->PanelElement) : nullptr;
                 element && elements.insert(element->ClassName()).second)
                 check(element->ClassName(), nullptr, element);
         }
