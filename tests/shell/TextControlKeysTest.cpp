@@ -13,7 +13,9 @@
 #include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLComboBox.h"
 #include "ui/controls/UCLEdit.h"
+#include "ui/controls/UCLFontPickers.h"
 #include "ui/controls/UCLImageListBox.h"
+#include "ui/controls/UCLListBox.h"
 #include "ui/controls/UCLMemo.h"
 #include "ui/controls/UCLSBar.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -90,7 +92,8 @@ void SetTextOf(QWidget& control, const QString& text)
         plain->setPlainText(text);
 }
 
-// Each kind of focusable library control, made on a parent.
+// Each kind of focusable library control, made on a parent; the control
+// that takes the focus.
 struct TKind {
     const char* Name;
     bool Text;   // takes text
@@ -127,6 +130,27 @@ const TKind LibraryControls[] = {
          list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
          return list;
      }},
+    {"TUCLFontSizeComboBox", true,
+     [](QWidget* p) -> QWidget* {
+         auto* sizes = new TUCLFontSizeComboBox(p);
+         sizes->SetFontName(QStringLiteral("Arial"));   // it takes sizes for a font only
+         return sizes;
+     }},
+    {"TUCLFontComboBox", false, [](QWidget* p) -> QWidget* { return new TUCLFontComboBox(p); }},
+    {"TUCLImageComboBox", false,
+     [](QWidget* p) -> QWidget* {
+         auto* combo = new TUCLImageComboBox(p);
+         combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+         return combo;
+     }},
+    {"TUCLFontListBox", false, [](QWidget* p) -> QWidget* { return new TUCLFontListBox(p); }},
+    {"TUCLListBox", false,
+     [](QWidget* p) -> QWidget* {
+         auto* box = new TUCLListBox(p);
+         box->resize(120, 80);
+         box->List()->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+         return box->List();
+     }},
     {"TUCLScrollBar", false,
      [](QWidget* p) -> QWidget* {
          auto* bar = new TUCLScrollBar(p);
@@ -156,9 +180,17 @@ protected:
             form_->StopRequest();
         TShellFixture::TearDown();
     }
-    // As the user types: to the focused control of the active window.
+    // As the user types: to the focused control of the active window, Ctrl
+    // with a letter as the control character the keyboard gives.
     static void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        if (modifiers == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z) {
+            QWidget* focus = QApplication::focusWidget();
+            const QString text(QChar(key - Qt::Key_A + 1));
+            QTest::sendKeyEvent(QTest::Press, focus, key, text, modifiers);
+            QTest::sendKeyEvent(QTest::Release, focus, key, text, modifiers);
+            return;
+        }
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
     static void Focus(QWidget& control)
@@ -258,7 +290,9 @@ TEST_F(TextControlKeysTest, TheMainWindowsKeysLeaveEveryFocusedTextControlItsEdi
     }
     for (const TKind& kind : LibraryControls) {
         SCOPED_TRACE(kind.Name);
-        std::unique_ptr<QWidget> control(kind.Make(Control<QWidget>(form, "P_Bibo")));
+        std::unique_ptr<QWidget> host(new QWidget(Control<QWidget>(form, "P_Bibo")));
+        QWidget* control = kind.Make(host.get());
+        host->show();
         Focus(*control);
         if (kind.Text)
             CheckEditingKeys(*control, board);
@@ -317,7 +351,9 @@ TEST_F(TextControlKeysTest, TheRunningPanelWindowsKeysReachEveryFocusedControl)
     }
     for (const TKind& kind : LibraryControls) {
         SCOPED_TRACE(kind.Name);
-        std::unique_ptr<QWidget> control(kind.Make(panel.Root.get()));
+        std::unique_ptr<QWidget> host(new QWidget(panel.Root.get()));
+        QWidget* control = kind.Make(host.get());
+        host->show();
         Focus(*control);
         if (kind.Text)
             CheckEditingKeys(*control, board);
