@@ -322,6 +322,13 @@ TEST_F(TextControlKeysTest, TheRunningPanelWindowsKeysReachEveryFocusedControl)
         {"TBTGraf", false, false, [](TFP_Element& e) -> QWidget* { return e.findChild<QComboBox*>(); }},
         {"TBT_Scope", false, false, [](TFP_Element& e) -> QWidget* { return e.findChild<QComboBox*>(); }},
         {"TBT_Analyser", false, false, [](TFP_Element& e) -> QWidget* { return e.findChild<QComboBox*>(); }},
+        // Elements that take keys themselves.
+        {"TBTPoti", false, false, [](TFP_Element& e) -> QWidget* { return &e; }},
+        {"TBTSlider", false, false, [](TFP_Element& e) -> QWidget* { return &e; }},
+        {"TBTSchalter", false, false, [](TFP_Element& e) -> QWidget* { return &e; }},
+        {"TBTHexInput", false, false, [](TFP_Element& e) -> QWidget* { return &e; }},
+        {"TBTJoyst", false, false, [](TFP_Element& e) -> QWidget* { return &e; }},
+        {"TBTRaendel", false, false, [](TFP_Element& e) -> QWidget* { return &e; }},
     };
     std::vector<TFP_Element*> placed;
     for (const TElementControl& element : elements) {
