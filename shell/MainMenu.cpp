@@ -14,26 +14,22 @@
 #include "shell/MainForm.h"
 #include "shell/MaterialsList.h"
 #include "shell/OnlineUpdate.h"
+#include "ui/controls/UCLBaseEdit.h"
 #include "ui/controls/UCLSpeedButton.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTextEdit>
 #include <QToolBar>
 
 namespace {
@@ -188,19 +184,6 @@ const char* CtrlKeyAction(const QKeyEvent& event)
         if (key.Key == event.key())
             return key.Action;
     return nullptr;
-}
-
-// A text field's own editing keys, which the field keeps from the window's
-// commands of the same keys.
-bool TextEditingKey(const QWidget& widget, const QKeyEvent& key)
-{
-    const auto* combo = qobject_cast<const QComboBox*>(&widget);
-    const bool text = qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QTextEdit*>(&widget)
-                      || qobject_cast<const QPlainTextEdit*>(&widget) || qobject_cast<const QAbstractSpinBox*>(&widget)
-                      || (combo && combo->isEditable());
-    return text
-           && (key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)
-               || key.matches(QKeySequence::Paste));
 }
 
 QIcon Picture(const char* path)
@@ -589,7 +572,8 @@ bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != &form_ || QApplication::activeWindow() != &form_)
         return false;
     auto& key = static_cast<QKeyEvent&>(*event);
-    if (TextEditingKey(*widget, key))
+    // A text control keeps its own editing keys.
+    if (TakesText(*widget) && IsTextEditingKey(key))
         return false;
     if (type == QEvent::KeyRelease) {
         // X11 repeats a held key as release and press pairs marked as repeats.

@@ -127,6 +127,9 @@ TASCII_Display::TASCII_Display()
     Memo->SetMemoOption(1, true);      // WantTabs
     Memo->SetMemoOption(2, true);      // WantReturns
     Memo->SetScrollBars(TUCLMemoScrollBarKind::skAuto);
+    // The element's focus is the memo's: the click the memo passes on to
+    // the element leaves its keys with the memo.
+    setFocusProxy(Memo);
     Memo->OnDblClick = [this](TPersistent*) {
         if (userEdit || RuntimeAdjustable) {
             EditProperties();

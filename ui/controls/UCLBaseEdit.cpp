@@ -6,13 +6,18 @@
 #include "platform/PopupMenu.h"
 #include "platform/VirtualKeys.h"
 
+#include <QAbstractSpinBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace {
 
@@ -23,6 +28,23 @@ TUCLEditMode EditModeOf(Byte Shift)
 }
 
 } // namespace
+
+bool IsTextEditingKey(const QKeyEvent& Key)
+{
+    if (Key.matches(QKeySequence::SelectAll) || Key.matches(QKeySequence::Copy) || Key.matches(QKeySequence::Cut)
+        || Key.matches(QKeySequence::Paste))
+        return true;
+    const bool commandModifier = Key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !commandModifier && (Key.key() == Qt::Key_Delete || Key.key() == Qt::Key_Backspace);
+}
+
+bool TakesText(const QWidget& Control)
+{
+    const auto* combo = qobject_cast<const QComboBox*>(&Control);
+    return qobject_cast<const TUCLBaseEdit*>(&Control) || qobject_cast<const QLineEdit*>(&Control)
+           || qobject_cast<const QTextEdit*>(&Control) || qobject_cast<const QPlainTextEdit*>(&Control)
+           || qobject_cast<const QAbstractSpinBox*>(&Control) || (combo && combo->isEditable());
+}
 
 TUCLBaseEdit::TUCLBaseEdit(QWidget* Parent) : TUCLCustomBevelPanel(Parent), FCaret(this)
 {
@@ -154,6 +176,15 @@ void TUCLBaseEdit::DragCursorChanged(bool Dragging)
         QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
     else
         QGuiApplication::restoreOverrideCursor();
+}
+
+bool TUCLBaseEdit::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ShortcutOverride && IsTextEditingKey(static_cast<QKeyEvent&>(*Event))) {
+        Event->accept();
+        return true;
+    }
+    return TUCLCustomBevelPanel::event(Event);
 }
 
 void TUCLBaseEdit::GetChange(TPersistent* Sender)

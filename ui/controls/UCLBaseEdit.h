@@ -57,6 +57,13 @@ inline constexpr Cardinal EM_GETLIMITTEXT = 0x00D5;
 inline constexpr Cardinal EM_POSFROMCHAR = 0x00D6;
 inline constexpr Cardinal EM_CHARFROMPOS = 0x00D7;
 
+// The editing keys a text control keeps from its window's commands of the
+// same keys: Ctrl+A, C, X and V, Del and Backspace.
+bool IsTextEditingKey(const QKeyEvent& Key);
+// A control that takes text: Qt's edits, spin boxes and editable combo
+// boxes, and every edit of the library (edits, memos, spin edits).
+bool TakesText(const QWidget& Control);
+
 class TUCLBaseEdit : public TUCLCustomBevelPanel, public TUCLEditEngine, public IUCLFaceEdit {
     Q_OBJECT
     ZK_ABSTRACT_CLASS(TUCLBaseEdit, TUCLCustomBevelPanel)
@@ -148,6 +155,9 @@ protected:
     // The text itself (the single-line edit draws it).
     virtual void PaintText(QPainter& Painter) {}
 
+    // The edit claims its editing keys from the window's shortcuts, as
+    // Qt's edits do.
+    bool event(QEvent* Event) override;
     void GetChange(TPersistent* Sender) override;
     void Paint(QPainter& Painter) override;
     void resizeEvent(QResizeEvent* Event) override;

@@ -1050,8 +1050,10 @@ void TUCLCustomMemo::VertScroll(TPersistent*, Integer Code, Integer& Pos)
         switch (Code) {
         case 0: ScrollRowsDown(1); break;
         case 1: ScrollRowsUp(1); break;
+        // A page either way keeps one row of the last view in sight, as
+        // PgUp and PgDn do.
         case 2: ScrollRowsDown(FDisplayedRows - 2); break;
-        case 3: ScrollRowsUp(FDisplayedRows - 1); break;
+        case 3: ScrollRowsUp(FDisplayedRows - 2); break;
         case 4:
             SetScrollInfo(1, std::max(ScrollToRow(Pos), 1));
             RepaintText(-1);

@@ -1,17 +1,29 @@
 // The single-line edit as a widget: typing, hit tests, scrolling, password
 // masking, automatic size, the right-button menu and focus handling.
 #include "platform/Utf8Literal.h"
+#include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLEdit.h"
+#include "ui/controls/UCLMemo.h"
+#include "ui/controls/UCLSBar.h"
 #include "ui/controls/UCLSBtn.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include "MouseHelpers.h"
 #include "platform/PopupMenu.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -59,6 +71,63 @@ TEST_F(Edit, TypingInsertsAndFiresChangePerCharacter)
     QTest::keyClick(E, Qt::Key_Delete);
     EXPECT_EQ(E->GetText(), "ell") << "Delete takes a character and types none";
     EXPECT_TRUE(E->Modified());
+}
+
+// The window's shortcuts on the same keys (a board's Del and Ctrl+A) leave
+// the focused edit its editing keys; other shortcuts still reach the window.
+TEST_F(Edit, KeepsItsEditingKeysFromTheWindowsShortcuts)
+{
+    struct TCase {
+        const char* Shortcut;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool Kept;
+    };
+    const TCase cases[] = {
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, true},   {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, true},
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, true},   {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, true},
+        {"Del", Qt::Key_Delete, Qt::NoModifier, true},       {"Shift+Del", Qt::Key_Delete, Qt::ShiftModifier, true},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true}, {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, false},
+        {"Ctrl+Del", Qt::Key_Delete, Qt::ControlModifier, false}, {"F9", Qt::Key_F9, Qt::NoModifier, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shortcut);
+        QAction command(&Window);
+        command.setShortcut(QKeySequence(QString::fromLatin1(c.Shortcut)));
+        Window.addAction(&command);
+        int triggered = 0;
+        QObject::connect(&command, &QAction::triggered, [&triggered] { ++triggered; });
+        QTest::keyClick(E, c.Key, c.Modifiers);
+        EXPECT_EQ(triggered, c.Kept ? 0 : 1);
+        Window.removeAction(&command);
+    }
+    // What the edit did with them: all selected, copied, cut, pasted twice;
+    // the caret's character, then the one before it.
+    E->SetText("abc");
+    QTest::keyClick(E, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(E, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(E, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(E, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(E, Qt::Key_Home);
+    QTest::keyClick(E, Qt::Key_Delete);
+    QTest::keyClick(E, Qt::Key_End);
+    QTest::keyClick(E, Qt::Key_Backspace);
+    EXPECT_EQ(E->GetText(), "bcab");
+}
+
+// The controls that take text, to which a window leaves its editing keys.
+TEST(TextControls, AreQtsEditsAndEveryEditOfTheLibrary)
+{
+    QWidget window;
+    auto* editable = new QComboBox(&window);
+    editable->setEditable(true);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             new TUCLEdit(&window), new TUCLMemo(&window), new TUCLSpinEdit(&window), new TUCLBrowseEdit(&window),
+             new QLineEdit(&window), new QPlainTextEdit(&window), new QTextEdit(&window), new QSpinBox(&window), editable})
+        EXPECT_TRUE(TakesText(*control)) << control->metaObject()->className();
+    for (QWidget* control : std::initializer_list<QWidget*>{new QComboBox(&window), new QListWidget(&window),
+                                                            new QPushButton(&window), new TUCLScrollBar(&window)})
+        EXPECT_FALSE(TakesText(*control)) << control->metaObject()->className();
 }
 
 TEST_F(Edit, ComposedCharactersAreTyped)

@@ -323,12 +323,12 @@ TEST_F(Memo, PageAndRowKeysAndTheBarsCodesMoveTheViewByTheirCounts)
         {"DownInsideTheView", Qt::Key_Down, 0, {0, 5}, {0, 6}, 3, {0, 5}, {0, 7}, 3},
         {"RightAtTheLastRowsEnd", Qt::Key_Right, 0, {0, 5}, {1, 4}, 7, {0, 6}, {1, 5}, 0},
         {"RightInsideTheLastRow", Qt::Key_Right, 0, {0, 5}, {1, 4}, 2, {0, 5}, {1, 4}, 3},
-        // The bar: steps of one row, a page down by the displayed rows - 2,
-        // a page up by the displayed rows - 1; the caret stays.
+        // The bar: steps of one row, a page either way by the displayed
+        // rows - 2; the caret stays.
         {"BarStepDown", 0, 0, {0, 5}, {0, 5}, 0, {0, 6}, {0, 5}, 0},
         {"BarStepUp", 0, 1, {0, 20}, {0, 20}, 0, {0, 19}, {0, 20}, 0},
         {"BarPageDown", 0, 2, {0, 5}, {0, 5}, 0, {1, 4}, {0, 5}, 0},
-        {"BarPageUp", 0, 3, {0, 20}, {0, 20}, 0, {-1, 20}, {0, 20}, 0},
+        {"BarPageUp", 0, 3, {0, 20}, {0, 20}, 0, {-1, 21}, {0, 20}, 0},
     };
     const auto rowStart = [](Integer Row) { return (Row - 1) * 9 + 1; };
     for (const TCase& c : cases) {
