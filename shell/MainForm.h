@@ -449,6 +449,7 @@ private:
     bool boardPrepared_ = false;   // prepared for a run and not stopped yet
     bool editorLocked_ = false;    // a run holds the boards: no command, key or pick edits them
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
+    bool runChanging_ = false;     // a start or a stop under way: no second start inside it
     QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project
 };
 
