@@ -732,6 +732,11 @@ void TForm1::SaveRunOnlyProject()
 
 void TForm1::CloseTimerTimer()
 {
+    // A dialog or question still open has its caller on the stack, which
+    // goes on with the project once it returns: the close comes back a
+    // second later.
+    if (QApplication::activeModalWidget())
+        return;
     CloseTimer->stop();
     close();
 }
