@@ -207,7 +207,7 @@ void TForm1::RunFastLoop()
 
 void TForm1::SimTimerTimer()
 {
-    if (SimTimerBusy || !MainBoard || CloseTimer->isActive())
+    if (SimTimerBusy || runHeld_ || !MainBoard || CloseTimer->isActive())
         return;
     TRunScope scope(runDepth_);
     SimTimerBusy = true;
@@ -230,7 +230,7 @@ void TForm1::SimTimerTimer()
 
 void TForm1::UCLHiTimer1Timer()
 {
-    if (!MainBoard || CloseTimer->isActive() || !SimulationRunning)
+    if (!MainBoard || runHeld_ || CloseTimer->isActive() || !SimulationRunning)
         return;
     TRunScope scope(runDepth_);
     try {
@@ -250,6 +250,12 @@ void TForm1::UCLHiTimer1Timer()
 
 void TForm1::SB_StopClick()
 {
+    // The board a configuration request prepares again is stopped once it
+    // is prepared.
+    if (runHeld_ && SimulationRunning) {
+        QMetaObject::invokeMethod(this, [this] { StopRequest(); }, Qt::QueuedConnection);
+        return;
+    }
     SimTimer->SetEnabled(false);
     if (!SimulationRunning)
         return;
@@ -343,6 +349,11 @@ void TForm1::AbortSimulation(const std::exception& error)
 
 void TForm1::cbSpeedChange()
 {
+    // The fast loop would step the board a configuration request prepares.
+    if (runHeld_) {
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { cbSpeedChange(); }); }, Qt::QueuedConnection);
+        return;
+    }
     SimSpeedFast = cbSpeed->currentIndex() == 0;
     WriteSpeedSetting(SimSpeedFast);
     if (SimSpeedFast)

@@ -2,6 +2,7 @@
 
 #include "components/analog/BT_SimStop.h"
 #include "components/digital/BT_Gatter.h"
+#include "dialogs/ModalForm.h"
 #include "engine/Globals.h"
 #include "engine/PlatineView.h"
 #include "engine/Publics.h"
@@ -922,6 +923,67 @@ TEST_F(RunLockFixture, TheArrivalsEditAStoppedBoard)
         const bool moved = !form.MainBoard->Objects.empty() &&
                            (TPoint{form.MainBoard->Objects.front()->X, form.MainBoard->Objects.front()->Y} != first);
         EXPECT_TRUE(form.MainBoard->Objects != objects || moved);
+    }
+}
+
+// The panel's configuration button stops the running board for the settings
+// overview and prepares it again after it, while the run goes on: no step or
+// tick meets the board meanwhile (in the dialog's own message loop or in the
+// preparation's), the first step follows the new reset, and a speed change
+// or a stop that arrives in the preparation comes after it.
+TEST_F(RunLockFixture, AConfigurationRequestHoldsTheRunUntilTheBoardIsPreparedAgain)
+{
+    const struct {
+        const char* Name;
+        void (*Arrive)(TForm1& form);
+        bool Stops;
+    } arrivals[] = {
+        {"none", [](TForm1&) {}, false},
+        {"speed Fast", [](TForm1& form) { Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(0); }, true},
+        {"Esc on the panel", [](TForm1& form) { QTest::keyClick(form.Frontplatte->Window(), Qt::Key_Escape); }, true},
+    };
+    for (const auto& a : arrivals) {
+        SCOPED_TRACE(a.Name);
+        TModalHook noSave({TModalAnswer::Button(IDNO)});
+        TForm1& form = Prepared(false);
+        form.StartRequest();
+        ASSERT_TRUE(SimulationRunning);
+        TBTRunProbe* probe = Probe(form);
+        ASSERT_TRUE(ProcessUntil([&] { return probe->Steps > 0 && probe->Ticks > 0; }));
+        Int64 stepsInDialog = -1;
+        Integer ticksInDialog = -1;
+        bool arrived = false;
+        TFormHook overview({[&](TModalForm&) {
+            const Int64 steps = probe->Steps;
+            const Integer ticks = probe->Ticks;
+            // Long enough for the step timer and the 50 ms tick to come.
+            QTest::qWait(120);
+            stepsInDialog = probe->Steps - steps;
+            ticksInDialog = probe->Ticks - ticks;
+            // Delivered in the preparation after the dialog.
+            Later(form, [&] {
+                arrived = true;
+                a.Arrive(form);
+            });
+        }});
+        form.Frontplatte->OnConfiguration();
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(stepsInDialog, 0);
+        EXPECT_EQ(ticksInDialog, 0);
+        EXPECT_EQ(probe->Resets, 2);
+        EXPECT_EQ(probe->Stops, 1);
+        EXPECT_TRUE(SimulationRunning);
+        if (a.Stops) {
+            QTimer::singleShot(0, &form, [&form] { form.StopRequest(); });
+        } else {
+            ASSERT_TRUE(ProcessUntil([&] { return probe->Steps > 0; }));
+            EXPECT_EQ(probe->AtFirstStep.Resets, 2);
+            form.StopRequest();
+        }
+        EXPECT_TRUE(ProcessUntil([] { return !SimulationRunning; }));
+        ExpectStopped(form);
+        EXPECT_EQ(probe->Stops, 2);
+        form_.reset();
     }
 }
 
