@@ -816,6 +816,7 @@ const TLongPlace LongPlaces[] = {
 struct TArrival {
     const char* Name;
     void (*Arrive)(TForm1& form);
+    const TLockPath* Path = nullptr;   // else a way of the run lock's table, with its selection
 };
 
 const TArrival Arrivals[] = {
@@ -848,6 +849,15 @@ const TArrival Arrivals[] = {
     {"EndRequest", [](TForm1& form) { form.EndOnRequest(); }},
 };
 
+// These and every way a key or a command reaches a board.
+std::vector<TArrival> EveryArrival()
+{
+    std::vector<TArrival> all(std::begin(Arrivals), std::end(Arrivals));
+    for (const TLockPath& path : LockPaths)
+        all.push_back({path.Name, nullptr, &path});
+    return all;
+}
+
 class LongOperationLockTest : public RunLockFixture,
                               public ::testing::WithParamInterface<std::tuple<TLongPlace, TArrival>> {};
 
@@ -870,13 +880,19 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
     place.Run(form, [&] {
         arrived = true;
         QApplication::setActiveWindow(&form);
-        arrival.Arrive(form);
+        if (arrival.Path) {
+            form.MainBoard->SelectAll(arrival.Path->Selected);
+            arrival.Path->Press(form);
+        } else {
+            arrival.Arrive(form);
+        }
     });
 
     ASSERT_TRUE(arrived) << "nothing processed the messages";
     ASSERT_EQ(form.MainBoard->Objects, objects);
     for (std::size_t i = 0; i < objects.size(); ++i)
         EXPECT_EQ((TPoint{objects[i]->X, objects[i]->Y}), places[i]) << i;
+    EXPECT_NE(form.MainBoard->Mode, TBoardMode::Placing);
     TBTRunProbe* probe = Probe(form);
     // One preparation of the one run, one stop of it.
     EXPECT_EQ(probe->Resets, 1);
@@ -904,7 +920,7 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
     EXPECT_EQ(form.MainBoard->Objects, objects);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPlace, LongOperationLockTest, ::testing::Combine(::testing::ValuesIn(LongPlaces), ::testing::ValuesIn(Arrivals)),
+INSTANTIATE_TEST_SUITE_P(EveryPlace, LongOperationLockTest, ::testing::Combine(::testing::ValuesIn(LongPlaces), ::testing::ValuesIn(EveryArrival())),
                          TRowPairName());
 
 // The arrivals of the table above do edit a stopped board: the table's
