@@ -660,9 +660,10 @@ bool TForm1::FormCloseQuery()
         return false;
     if (Frontplatte)
         Frontplatte->StopWebLink();
-    // A run, or a start or a step still on the stack, is stopped first; the
-    // close comes back a second later, when nothing of it uses the project.
-    if (SimulationRunning || runDepth_ > 0) {
+    // A run, or a start, a stop or a step still on the stack, is stopped
+    // first; the close comes back a second later, when nothing of it uses
+    // the project.
+    if (SimulationRunning || runDepth_ > 0 || runChanging_) {
         CloseTimer->start();
         SB_StopClick();
         return false;
@@ -731,6 +732,11 @@ void TForm1::SaveRunOnlyProject()
 
 void TForm1::CloseTimerTimer()
 {
+    // A dialog or question still open has its caller on the stack, which
+    // goes on with the project once it returns: the close comes back a
+    // second later.
+    if (QApplication::activeModalWidget())
+        return;
     CloseTimer->stop();
     close();
 }

@@ -449,6 +449,8 @@ private:
     bool boardPrepared_ = false;   // prepared for a run and not stopped yet
     bool editorLocked_ = false;    // a run holds the boards: no command, key or pick edits them
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
+    bool runChanging_ = false;     // a start or a stop under way: no second start inside it
+    bool runHeld_ = false;         // a configuration request has the running board stopped and prepares it again
     QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project
 };
 

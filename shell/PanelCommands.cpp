@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Platine.h"
 #include "panel/framework/Design.h"
+#include "platform/FlagScope.h"
 #include "shell/EventHook.h"
 #include "shell/MainMenu.h"
 #include "shell/MaterialsList.h"
@@ -25,6 +26,10 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
                 return;
             Guarded([this, dialog] {
                 const bool running = SimulationRunning;
+                // The run holds still until the board is prepared again: the
+                // dialog's and the preparation's message loops may bring the
+                // step timers, a speed change or a stop.
+                const TFlagScope held(runHeld_, runHeld_ || running);
                 if (running)
                     MainStep().StopSimulation();
                 dialog(*this);

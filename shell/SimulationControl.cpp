@@ -11,6 +11,7 @@
 #include "engine/Publics.h"
 #include "panel/framework/HintBox.h"
 #include "platform/AnsiText.h"
+#include "platform/FlagScope.h"
 #include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
 #include "platform/Paths.h"
@@ -117,9 +118,20 @@ void TForm1::StopRequest()
 
 void TForm1::StartSimulation()
 {
+    // A start or a stop processes window messages while it prepares or
+    // stops the board; a start requested from there would work on that
+    // board half-done.
+    if (runChanging_)
+        return;
     {
         TRunScope scope(runDepth_);
+        const TFlagScope changing(runChanging_, true);
         try {
+            // Before anything here processes window messages (the
+            // preparation, a device that waits while it opens): a key or a
+            // click that arrives meanwhile finds no board it may edit.
+            if (!SimulationRunning)
+                LockEditor(true);
             // The panel returns to these bounds in edit mode.
             Frontplatte->RememberNormalBounds();
             if (!RunOnlyMode) {
@@ -144,7 +156,6 @@ void TForm1::StartSimulation()
             CurrentDesign->DeselectIndex(-1);
             CurrentDesign->SortByZOrder();
             Frontplatte->SetRunMode(true);
-            LockEditor(true);
             if (CurrentBoard->View)
                 CurrentBoard->View->SetBoardCursor(crMagnifier);
             ShowPanelWindow();
@@ -196,7 +207,7 @@ void TForm1::RunFastLoop()
 
 void TForm1::SimTimerTimer()
 {
-    if (SimTimerBusy || !MainBoard || CloseTimer->isActive())
+    if (SimTimerBusy || runHeld_ || !MainBoard || CloseTimer->isActive())
         return;
     TRunScope scope(runDepth_);
     SimTimerBusy = true;
@@ -219,7 +230,7 @@ void TForm1::SimTimerTimer()
 
 void TForm1::UCLHiTimer1Timer()
 {
-    if (!MainBoard || CloseTimer->isActive() || !SimulationRunning)
+    if (!MainBoard || runHeld_ || CloseTimer->isActive() || !SimulationRunning)
         return;
     TRunScope scope(runDepth_);
     try {
@@ -239,11 +250,18 @@ void TForm1::UCLHiTimer1Timer()
 
 void TForm1::SB_StopClick()
 {
+    // The board a configuration request prepares again is stopped once it
+    // is prepared.
+    if (runHeld_ && SimulationRunning) {
+        QMetaObject::invokeMethod(this, [this] { StopRequest(); }, Qt::QueuedConnection);
+        return;
+    }
     SimTimer->SetEnabled(false);
     if (!SimulationRunning)
         return;
     UCLHiTimer1->SetEnabled(false);
     SimulationRunning = false;
+    const TFlagScope changing(runChanging_, true);
 
     // Every part of the stop runs; the first error is raised at the end.
     std::exception_ptr failure;
@@ -261,8 +279,6 @@ void TForm1::SB_StopClick()
     });
     attempt([this] { SaveRunState(MainStep(), ProjectFileName); });
     attempt([this] { Frontplatte->SetRunMode(false); });
-    if (!RunOnlyMode)
-        LockEditor(false);
     if (CurrentBoard->View)
         CurrentBoard->View->SetBoardCursor(0);
     Status->setText(QStringLiteral("---"));
@@ -288,7 +304,11 @@ void TForm1::SB_StopClick()
             Frontplatte->ResetElementsToDefault();
         BringToFront(Frontplatte->Window());
     });
-    if (MainMenu)
+    // Only now: the devices' stop may wait for its hardware and process
+    // window messages meanwhile.
+    if (!RunOnlyMode)
+        LockEditor(false);
+    else if (MainMenu)
         MainMenu->UpdateCommandStates();
     if (failure)
         std::rethrow_exception(failure);
@@ -329,6 +349,11 @@ void TForm1::AbortSimulation(const std::exception& error)
 
 void TForm1::cbSpeedChange()
 {
+    // The fast loop would step the board a configuration request prepares.
+    if (runHeld_) {
+        QMetaObject::invokeMethod(this, [this] { Guarded([this] { cbSpeedChange(); }); }, Qt::QueuedConnection);
+        return;
+    }
     SimSpeedFast = cbSpeed->currentIndex() == 0;
     WriteSpeedSetting(SimSpeedFast);
     if (SimSpeedFast)

@@ -15,6 +15,8 @@
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
+#include "dialogs/ModalForm.h"
+#include "shell/Compiler.h"
 #include "shell/EventHook.h"
 #include "shell/MainForm.h"
 #include "shell/MaterialsList.h"
@@ -22,6 +24,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellFixture.h"
 #include "support/ProgramProcess.h"
+#include "support/TestNames.h"
 #include "ui/controls/UCLSpeedButton.h"
 
 #include <QAction>
@@ -32,6 +35,8 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
@@ -590,6 +595,73 @@ TEST_F(MainFormTest, CloseRequestWhileTheCloseTimerRunsKeepsTheSavePrompt)
     EXPECT_EQ(hook.Requests().size(), 1u);
     EXPECT_TRUE(form.Closed());
 }
+
+// A close that waits for a run to stop (the close timer) comes back while a
+// file command's dialog or question is open: the command, still on the
+// stack, goes on with the project once it returns, so the close waits for it
+// and comes a second later.
+struct TDialogCommand {
+    const char* Name;
+    void (*Command)(TForm1& form);
+};
+
+const TDialogCommand DialogCommands[] = {
+    {"SaveAs", [](TForm1& form) { form.Speichernals1Click(); }},
+    {"Open", [](TForm1& form) { form.ffnen2Click(); }},
+    {"New", [](TForm1& form) { form.DateiNeuBtnClick(); }},
+    {"Compile", [](TForm1& form) { form.CompilierenClick(); }},
+};
+
+class PendingCloseTest : public MainFormTest, public ::testing::WithParamInterface<TDialogCommand> {};
+
+TEST_P(PendingCloseTest, WaitsForTheDialogOfAFileCommand)
+{
+    WriteProject(Program() + "Anlage.prj");
+    TForm1& form = Create();
+    form.show();
+    AddComponent(form);   // unsaved: the commands and the close ask
+    QTimer& closeTimer = *Control<QTimer>(form, "CloseTimer");
+    // Open until the pending close has come back once.
+    auto whileOpen = [&closeTimer] {
+        bool ticked = false;
+        const QMetaObject::Connection tick = QObject::connect(&closeTimer, &QTimer::timeout, [&ticked] { ticked = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&ticked] { return ticked; }, 30000));
+        QObject::disconnect(tick);
+    };
+    bool first = true;
+    TModalHook questions([&](const TModalRequest& request) {
+        if (!std::exchange(first, false))
+            return TModalAnswer::Button(IDNO);   // the close's save prompt
+        QDialog dialog(&form);
+        dialog.setModal(true);
+        dialog.show();
+        whileOpen();
+        dialog.hide();
+        if (request.Kind == TModalKind::MessageBox)
+            return TModalAnswer::Button(IDNO);
+        return TModalAnswer::File(Program() + (request.File.Kind == TFileDialogKind::Save ? "Neu.prj" : "Anlage.prj"));
+    });
+    TFormHook compiler({[&](TModalForm& shown) {
+        first = false;   // the command's own dialog
+        whileOpen();
+        auto& dialog = static_cast<TCompiler&>(shown);
+        dialog.CompilePath->setText(Path("Kompiliert"));
+        dialog.FileEdit->setText(QStringLiteral("Anlage"));
+        QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
+    }});
+    closeTimer.start();
+    GetParam().Command(form);
+    EXPECT_FALSE(form.Closed());
+    ASSERT_NE(form.MainBoard, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Closed(); }, 30000));
+    const std::string_view name = GetParam().Name;
+    if (name == "SaveAs")
+        EXPECT_TRUE(QFile::exists(Path("Neu.prj")));
+    if (name == "Compile")
+        EXPECT_TRUE(QFile::exists(Path("Kompiliert/comp.mod")));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, PendingCloseTest, ::testing::ValuesIn(DialogCommands), TRowName());
 
 TEST_F(MainFormTest, SavedProjectsEnterTheRecentFileListOnce)
 {

@@ -2,6 +2,7 @@
 
 #include "components/analog/BT_SimStop.h"
 #include "components/digital/BT_Gatter.h"
+#include "dialogs/ModalForm.h"
 #include "engine/Globals.h"
 #include "engine/PlatineView.h"
 #include "engine/Publics.h"
@@ -9,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
+#include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "shell/MainForm.h"
@@ -66,6 +68,7 @@ public:
     } AtFirstStep;
 
     static inline std::function<void(TBTRunProbe&)> OnStep;
+    static inline std::function<void(TBTRunProbe&)> OnStopped;
     static inline TFault Fault = TFault::None;
     static inline Int64 FaultStep = 1;
 
@@ -96,6 +99,8 @@ public:
     void SimulationStopped() override
     {
         ++Stops;
+        if (OnStopped)
+            OnStopped(*this);
         if (Fault == TFault::Stop)
             throw std::runtime_error("probe stop failed");
     }
@@ -122,12 +127,14 @@ protected:
         RegisterRows(GateRows());
         RegisterClass(TBTPortHardware::StaticClass());
         TBTRunProbe::OnStep = nullptr;
+        TBTRunProbe::OnStopped = nullptr;
         TBTRunProbe::Fault = TFault::None;
         WriteGates(Program() + "Gatter.prj", false);
     }
     void TearDown() override
     {
         TBTRunProbe::OnStep = nullptr;
+        TBTRunProbe::OnStopped = nullptr;
         TBTRunProbe::Fault = TFault::None;
         if (form_) {
             form_->SB_StopClick();
@@ -688,8 +695,7 @@ struct TSpeedRow {
 };
 const TSpeedRow Speeds[] = {{"Slow", false}, {"Fast", true}};
 
-class RunLockTest : public SimulationTest,
-                    public ::testing::WithParamInterface<std::tuple<TLockPath, TSpeedRow>> {
+class RunLockFixture : public SimulationTest {
 protected:
     // The gates open, the main window active, the clipboard filled, the
     // search list showing the library's entries.
@@ -729,6 +735,9 @@ protected:
     }
 };
 
+class RunLockTest : public RunLockFixture,
+                    public ::testing::WithParamInterface<std::tuple<TLockPath, TSpeedRow>> {};
+
 TEST_P(RunLockTest, NothingEditsTheRunningBoard)
 {
     const auto& [path, speed] = GetParam();
@@ -755,6 +764,244 @@ TEST_P(RunLockTest, NothingEditsTheRunningBoard)
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, RunLockTest, ::testing::Combine(::testing::ValuesIn(LockPaths), ::testing::ValuesIn(Speeds)),
                          TRowPairName());
+
+// Every place where a start, a stop or a box shown from the step processes
+// window messages, with what may arrive there: a command key, a drag on the
+// board, the panel's start key, the end requested from outside. Nothing of it
+// changes the board half-way, starts a second run inside the first or ends
+// the program under the operation; the operation finishes as without it.
+struct TLongPlace {
+    const char* Name;
+    // Runs the operation on the running (Running) or stopped gates; arrive
+    // is called from the message processing inside it.
+    bool Running;
+    void (*Run)(TForm1& form, const std::function<void()>& arrive);
+};
+
+const TLongPlace LongPlaces[] = {
+    // The preparation keeps the program responsive on its own.
+    {"Start", false,
+     [](TForm1& form, const std::function<void()>& arrive) {
+         QMetaObject::invokeMethod(&form, arrive, Qt::QueuedConnection);
+         form.StartRequest();
+     }},
+    // A device that waits for its hardware while it stops.
+    {"Stop", true,
+     [](TForm1& form, const std::function<void()>& arrive) {
+         TBTRunProbe::OnStopped = [&form, arrive](TBTRunProbe&) {
+             QMetaObject::invokeMethod(&form, arrive, Qt::QueuedConnection);
+             ProcessMessages();
+         };
+         form.StopRequest();
+         TBTRunProbe::OnStopped = nullptr;
+     }},
+    // A component's message box, whose own loop processes the messages.
+    {"BoxFromTheStep", true,
+     [](TForm1& form, const std::function<void()>& arrive) {
+         bool shown = false;
+         TModalHook box([&](const TModalRequest&) {
+             QMetaObject::invokeMethod(&form, arrive, Qt::QueuedConnection);
+             ProcessMessages();
+             return TModalAnswer::Button(IDOK);
+         });
+         TBTRunProbe::OnStep = [&shown](TBTRunProbe&) {
+             if (!std::exchange(shown, true))
+                 MessageBox("Probe", "Zentrika", MB_OK);
+         };
+         EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown; }, 30000));
+         TBTRunProbe::OnStep = nullptr;
+     }},
+};
+
+struct TArrival {
+    const char* Name;
+    void (*Arrive)(TForm1& form);
+    const TLockPath* Path = nullptr;   // else a way of the run lock's table, with its selection
+};
+
+const TArrival Arrivals[] = {
+    {"CtrlA_CtrlX",
+     [](TForm1& form) {
+         Keys(form, Qt::Key_A, Qt::ControlModifier);
+         Keys(form, Qt::Key_X, Qt::ControlModifier);
+     }},
+    {"CtrlA_Del",
+     [](TForm1& form) {
+         Keys(form, Qt::Key_A, Qt::ControlModifier);
+         Keys(form, Qt::Key_Delete, Qt::NoModifier);
+     }},
+    // The first component dragged away with the mouse.
+    {"BoardDrag",
+     [](TForm1& form) {
+         const TRect bounds = form.MainBoard->Objects.front()->GetBounds();
+         const TPoint centre = form.MainBoard->BoardToParent({(bounds.Left + bounds.Right) / 2, (bounds.Top + bounds.Bottom) / 2});
+         const QPoint from(centre.X, centre.Y), to = from + QPoint(60, 60);
+         QWidget* viewport = static_cast<TPlatineView*>(BoardView(form))->viewport();
+         QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+         for (const QPoint at : {from + QPoint(5, 5), to}) {
+             QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(viewport, &move);
+         }
+         QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+     }},
+    {"PanelF9", [](TForm1& form) { QTest::keyClick(form.Frontplatte->Window(), Qt::Key_F9); }},
+    // The session ends the program (SIGTERM).
+    {"EndRequest", [](TForm1& form) { form.EndOnRequest(); }},
+};
+
+// These and every way a key or a command reaches a board.
+std::vector<TArrival> EveryArrival()
+{
+    std::vector<TArrival> all(std::begin(Arrivals), std::end(Arrivals));
+    for (const TLockPath& path : LockPaths)
+        all.push_back({path.Name, nullptr, &path});
+    return all;
+}
+
+class LongOperationLockTest : public RunLockFixture,
+                              public ::testing::WithParamInterface<std::tuple<TLongPlace, TArrival>> {};
+
+TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
+{
+    const TLongPlace& place = std::get<0>(GetParam());
+    const TArrival& arrival = std::get<1>(GetParam());
+    TModalHook noSave({TModalAnswer::Button(IDNO)});
+    TForm1& form = Prepared(false);
+    if (place.Running) {
+        form.StartRequest();
+        ASSERT_TRUE(SimulationRunning);
+        ASSERT_TRUE(ProcessUntil([&] { return Probe(form)->Steps > 0; }));
+    }
+    const std::vector<TBauteil*> objects = form.MainBoard->Objects;
+    std::vector<TPoint> places;
+    for (const TBauteil* object : objects)
+        places.push_back({object->X, object->Y});
+    bool arrived = false;
+    place.Run(form, [&] {
+        arrived = true;
+        QApplication::setActiveWindow(&form);
+        if (arrival.Path) {
+            form.MainBoard->SelectAll(arrival.Path->Selected);
+            arrival.Path->Press(form);
+        } else {
+            arrival.Arrive(form);
+        }
+    });
+
+    ASSERT_TRUE(arrived) << "nothing processed the messages";
+    ASSERT_EQ(form.MainBoard->Objects, objects);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ((TPoint{objects[i]->X, objects[i]->Y}), places[i]) << i;
+    EXPECT_NE(form.MainBoard->Mode, TBoardMode::Placing);
+    TBTRunProbe* probe = Probe(form);
+    // One preparation of the one run, one stop of it.
+    EXPECT_EQ(probe->Resets, 1);
+    // The end stops a run first and comes back once the operation is over.
+    if (std::string_view(arrival.Name) == "EndRequest") {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(ProcessUntil([&form] { return !form.isVisible(); }));
+        // The closed window has let go of its board.
+        EXPECT_FALSE(SimulationRunning);
+        EXPECT_FALSE(Control<TUCLHiTimer>(form, "SimTimer")->Enabled());
+        EXPECT_FALSE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
+        return;
+    }
+    EXPECT_EQ(SimulationRunning, std::string_view(place.Name) != "Stop");
+    EXPECT_EQ(probe->Stops, SimulationRunning ? 0 : 1);
+    if (SimulationRunning) {
+        EXPECT_TRUE(form.MainBoard->Running);
+        EXPECT_TRUE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
+        EXPECT_FALSE(Control<QToolBar>(form, "ToolBar1")->isEnabled());
+    } else {
+        ExpectStopped(form);
+    }
+    form.StopRequest();
+    ExpectStopped(form);
+    EXPECT_EQ(form.MainBoard->Objects, objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlace, LongOperationLockTest, ::testing::Combine(::testing::ValuesIn(LongPlaces), ::testing::ValuesIn(EveryArrival())),
+                         TRowPairName());
+
+// The arrivals of the table above do edit a stopped board: the table's
+// rows would show nothing if they did not.
+TEST_F(RunLockFixture, TheArrivalsEditAStoppedBoard)
+{
+    for (const TArrival& arrival : Arrivals) {
+        if (std::string_view(arrival.Name) == "PanelF9" || std::string_view(arrival.Name) == "EndRequest")
+            continue;
+        SCOPED_TRACE(arrival.Name);
+        TModalHook noSave({TModalAnswer::Button(IDNO)});
+        TForm1& form = Prepared(false);
+        const std::vector<TBauteil*> objects = form.MainBoard->Objects;
+        const TPoint first{objects.front()->X, objects.front()->Y};
+        arrival.Arrive(form);
+        const bool moved = !form.MainBoard->Objects.empty() &&
+                           (TPoint{form.MainBoard->Objects.front()->X, form.MainBoard->Objects.front()->Y} != first);
+        EXPECT_TRUE(form.MainBoard->Objects != objects || moved);
+    }
+}
+
+// The panel's configuration button stops the running board for the settings
+// overview and prepares it again after it, while the run goes on: no step or
+// tick meets the board meanwhile (in the dialog's own message loop or in the
+// preparation's), the first step follows the new reset, and a speed change
+// or a stop that arrives in the preparation comes after it.
+TEST_F(RunLockFixture, AConfigurationRequestHoldsTheRunUntilTheBoardIsPreparedAgain)
+{
+    const struct {
+        const char* Name;
+        void (*Arrive)(TForm1& form);
+        bool Stops;
+    } arrivals[] = {
+        {"none", [](TForm1&) {}, false},
+        {"speed Fast", [](TForm1& form) { Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(0); }, true},
+        {"Esc on the panel", [](TForm1& form) { QTest::keyClick(form.Frontplatte->Window(), Qt::Key_Escape); }, true},
+    };
+    for (const auto& a : arrivals) {
+        SCOPED_TRACE(a.Name);
+        TModalHook noSave({TModalAnswer::Button(IDNO)});
+        TForm1& form = Prepared(false);
+        form.StartRequest();
+        ASSERT_TRUE(SimulationRunning);
+        TBTRunProbe* probe = Probe(form);
+        ASSERT_TRUE(ProcessUntil([&] { return probe->Steps > 0 && probe->Ticks > 0; }));
+        Int64 stepsInDialog = -1;
+        Integer ticksInDialog = -1;
+        bool arrived = false;
+        TFormHook overview({[&](TModalForm&) {
+            const Int64 steps = probe->Steps;
+            const Integer ticks = probe->Ticks;
+            // Long enough for the step timer and the 50 ms tick to come.
+            QTest::qWait(120);
+            stepsInDialog = probe->Steps - steps;
+            ticksInDialog = probe->Ticks - ticks;
+            // Delivered in the preparation after the dialog.
+            Later(form, [&] {
+                arrived = true;
+                a.Arrive(form);
+            });
+        }});
+        form.Frontplatte->OnConfiguration();
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(stepsInDialog, 0);
+        EXPECT_EQ(ticksInDialog, 0);
+        EXPECT_EQ(probe->Resets, 2);
+        EXPECT_EQ(probe->Stops, 1);
+        EXPECT_TRUE(SimulationRunning);
+        if (a.Stops) {
+            QTimer::singleShot(0, &form, [&form] { form.StopRequest(); });
+        } else {
+            ASSERT_TRUE(ProcessUntil([&] { return probe->Steps > 0; }));
+            EXPECT_EQ(probe->AtFirstStep.Resets, 2);
+            form.StopRequest();
+        }
+        EXPECT_TRUE(ProcessUntil([] { return !SimulationRunning; }));
+        ExpectStopped(form);
+        EXPECT_EQ(probe->Stops, 2);
+        form_.reset();
+    }
+}
 
 // F12 in the main window shows the panel window while the circuit runs, as
 // its button's hint says.
