@@ -127,11 +127,22 @@ TEST_F(MacroTest, ObjectOrderInsideDecidesThePinNumbers)
 {
     TMakro* macro = t.PlaceMacro(100, 100, 2);
     TPlatine* inner = macro->InnerBoard();
+    TBTPin* first = inner->FindMacroPin(1);
     TBTPin* second = inner->FindMacroPin(2);
+    first->Label = "X";
+    second->Label = "Y";
     inner->SelectObject(second, true);
     inner->SendToBack();
-    inner->RenumberClass(TBTPin::StaticClass());
+    // Numbered again at once, and the outer pins named after that.
     EXPECT_EQ(second->Number, 1);
+    EXPECT_EQ(first->Number, 2);
+    EXPECT_EQ(macro->Inputs[0].Name, "Y");
+    EXPECT_EQ(macro->Outputs[0].Name, "X");
+    inner->SelectAll(false);
+    inner->SelectObject(second, true);
+    inner->BringToFront();
+    EXPECT_EQ(macro->Inputs[0].Name, "X");
+    EXPECT_EQ(macro->Outputs[0].Name, "Y");
 }
 
 TEST_F(MacroTest, NamesAndTypeNames)
