@@ -1,13 +1,15 @@
 // Numbers and the names that follow them come from the object order: after
 // a delete, a cut and paste, a duplicate and a z-order change of the first,
 // a middle and the last of its kind, done through the main window's
-// commands, what the board shows is what the same project shows after it is
-// saved and opened again.
+// commands, what the board shows (numbers, element names, links and pages,
+// macro panels, inner board names, macro pins and the outer pins' names) is
+// what the same project shows after it is saved and opened again.
 #include "shell/ShellFixture.h"
 
 #include "components/digital/BT_FlipFlop.h"
 #include "engine/Makro.h"
 #include "engine/PanelInterfaces.h"
+#include "panel/framework/Frontplatte.h"
 #include "platform/Dialogs.h"
 #include "project/RunStateFile.h"
 #include "shell/MainMenu.h"
@@ -37,7 +39,9 @@ void Describe(const TPlatine& board, std::vector<std::string>& lines)
             line += " label " + pin->Label.Str();
         const auto* macro = dynamic_cast<const TMakro*>(component);
         if (macro) {
-            line += " panel " + (macro->SubDesign ? macro->SubDesign->ElementName() : "-") + " pins";
+            if (const IDesign* panel = macro->SubDesign)
+                line += " panel " + panel->ElementName() + " page " + std::to_string(panel->FrontplattenNR());
+            line += " pins";
             for (const TBauteilPin& pin : macro->Inputs)
                 line += " " + pin.Name;
             line += " |";
@@ -113,9 +117,13 @@ protected:
         TForm1& form = Shown();
         const AnsiString macro = WriteMacro(form);
         TPlatine& board = *form.MainBoard;
+        // The panel has three pages, each LED lies on its own.
+        auto& panel = dynamic_cast<TFrontplatte&>(*form.Frontplatte);
+        while (panel.TabControl1->count() < 3)
+            panel.TabControl1->addTab(QStringLiteral("Seite"));
         for (Integer i = 0; i < 3; ++i) {
             Paste(board, "TBTAnd");
-            Paste(board, "TBTLed");
+            Paste(board, "TBTLed")->PanelElement->SetFrontplattenNR(i);
         }
         for (Integer i = 0; i < 3; ++i)
             form.ImportMacroFile(macro, false, &board);
