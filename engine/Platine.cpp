@@ -730,6 +730,9 @@ void TPlatine::EditSelection()
             if (auto* component = dynamic_cast<TIOBauteil*>(target)) {
                 component->LayoutPins();
                 OnPinsChangedHandler(component);
+                // A macro pin's label names its outer pin, as after its own dialog.
+                if (auto* pin = dynamic_cast<TBTPin*>(component); pin && pin->OnEdited)
+                    pin->OnEdited(pin);
             } else {
                 InvalidateObject(target);
             }
