@@ -111,7 +111,8 @@ protected:
         return file;
     }
     // Three gates and three LEDs taking turns, placed as the palette places
-    // them (an LED with its element), then three macros.
+    // them (an LED with its element), then three macros, the first with one
+    // more inside.
     TForm1& Scene()
     {
         TForm1& form = Shown();
@@ -127,6 +128,11 @@ protected:
         }
         for (Integer i = 0; i < 3; ++i)
             form.ImportMacroFile(macro, false, &board);
+        // A macro inside the first: its board is named after both numbers.
+        form.ShowMacroBoard(Find<TMakro>(board));
+        form.ImportMacroFile(macro, false, form.CurrentBoard);
+        form.CurrentBoard->SelectAll(false);
+        form.SelectBoardTab(0);
         board.SelectAll(false);
         return form;
     }
