@@ -188,6 +188,9 @@ protected:
             Trigger(form, "ffnen2");
             EXPECT_EQ(open.Requests().size(), 1u);   // the file dialog, no question
         }
+        // Opened and saved unchanged, it writes the same bytes.
+        form.SaveProject(Program() + "Wieder.prj");
+        EXPECT_EQ(ReadFile("Wieder.prj"), ReadFile("Reihe.prj"));
         return Describe(*form.MainBoard);
     }
     static void Trigger(TForm1& form, const char* name)
@@ -321,7 +324,7 @@ TEST_F(ObjectOrderTest, FlipFlopsReorderedKeepTheirOwnRunStates)
     SelectOnly(board, set);
     Apply(form, TOp::ToFront);
     Reopened(form);
-    LoadRunState(*form.MainBoard, form.ProjectFileName);
+    LoadRunState(*form.MainBoard, Program() + "Reihe.prj");
     const std::vector<TIOBauteil*> read = OfClass(*form.MainBoard, "TBTRSFF");
     ASSERT_EQ(read.size(), 2u);
     EXPECT_FALSE(static_cast<TFlipFlop*>(read[0])->Q);
