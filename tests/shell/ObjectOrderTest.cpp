@@ -87,25 +87,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
         return form;
     }
-    static void Put(TPlatine& board, std::string_view className, Integer x, Integer y)
-    {
-        TIOBauteil* component = CreateComponent(className);
-        component->X = x;
-        component->Y = y;
-        component->LayoutPins();
-        board.InsertObject(component);
-    }
     // A macro of four macro pins labelled A to D in object order and a
     // gate, written from the main board, which is emptied again.
     AnsiString WriteMacro(TForm1& form)
     {
         const AnsiString file = Program() + "Makros/Vier.mak";
         const char* labels[] = {"A", "B", "C", "D"};
-        for (Integer k = 0; k < 4; ++k) {
-            Put(*form.MainBoard, "TBTPin", 100, 100 + 100 * k);
-            Find<TBTPin>(*form.MainBoard, k)->Label = labels[k];
-        }
-        Put(*form.MainBoard, "TBTAnd", 400, 100);
+        for (Integer k = 0; k < 4; ++k)
+            At<TBTPin>(*form.MainBoard, "TBTPin", 100, 100 + 100 * k)->Label = labels[k];
+        At(*form.MainBoard, "TBTAnd", 400, 100);
         form.SaveProject(file);
         form.ResetProject();
         return file;
