@@ -199,11 +199,10 @@ void TPlatine::AdoptComponent(TIOBauteil* component)
     component->OnBeforePinsChange = [this](TIOBauteil*) { DetachWires(); };
     if (auto* pin = dynamic_cast<TBTPin*>(component))
         pin->OnEdited = [this](TBTPin* p) { MacroPinEdited(p); };
-    if (auto* macro = dynamic_cast<TMakro*>(component)) {
+    // A macro's panel takes its name where the macro is numbered
+    // (NumberComponent), whichever way the macro came in.
+    if (auto* macro = dynamic_cast<TMakro*>(component))
         InstallHooks(macro);
-        if (macro->SubDesign)
-            macro->SubDesign->SetElementName("Makro " + std::to_string(macro->Number) + ": " + macro->Name);
-    }
 }
 
 void TPlatine::InsertObject(TBauteil* object)
@@ -218,10 +217,8 @@ void TPlatine::InsertObject(TBauteil* object)
     Objects.push_back(object);
     if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
         CreatePinStubs(component);
-        RenumberClass(component->ClassType());
-        SetBoardName(boardName_);
-        CreateDdeServerItems();
         AdoptComponent(component);
+        NumberAndName({&component->ClassType()});
     }
     InvalidateObject(object);
 }
@@ -337,11 +334,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         void Finish()
         {
             Done = true;
-            if (Classes.empty())
-                return;
-            Board.RenumberClasses(Classes);
-            Board.SetBoardName(Board.boardName_);
-            Board.CreateDdeServerItems();
+            Board.NumberAndName(Classes);
         }
         ~TNamingScope()
         {
@@ -553,11 +546,8 @@ void TPlatine::RemoveObject(TBauteil* object)
     delete object;
     if (!UpdateLocked && View)
         View->InvalidateDeviceRect(BoardMapping().LPtoDP(area));
-    if (cls && !destroying_) {
-        RenumberClass(*cls);
-        SetBoardName(boardName_);
-        CreateDdeServerItems();
-    }
+    if (cls && !destroying_)
+        NumberAndName({cls});
 }
 
 void TPlatine::ForgetPins(const TBauteilPin* pins, std::size_t count)
@@ -629,6 +619,7 @@ void TPlatine::SendToBack()
         }
     }
     std::erase(Objects, nullptr);
+    NumberAndName(SelectedClasses());
 }
 
 void TPlatine::SelectAll(bool selected)
@@ -739,6 +730,9 @@ void TPlatine::EditSelection()
             if (auto* component = dynamic_cast<TIOBauteil*>(target)) {
                 component->LayoutPins();
                 OnPinsChangedHandler(component);
+                // A macro pin's label names its outer pin, as after its own dialog.
+                if (auto* pin = dynamic_cast<TBTPin*>(component); pin && pin->OnEdited)
+                    pin->OnEdited(pin);
             } else {
                 InvalidateObject(target);
             }
@@ -858,6 +852,28 @@ void TPlatine::RenumberClasses(const std::unordered_set<const TClassInfo*>& clas
             continue;
         NumberComponent(component, ++numbers[&component->ClassType()]);
     }
+    // The outer pins are named after the macro pin components' new numbers.
+    if (ownerMacro_ && classes.contains(&TBTPin::StaticClass()))
+        NameMacroPins(*ownerMacro_);
+}
+
+void TPlatine::NumberAndName(const std::unordered_set<const TClassInfo*>& classes)
+{
+    if (classes.empty())
+        return;
+    RenumberClasses(classes);
+    // Inner boards are named after their macros' numbers, DDE items after the boards.
+    SetBoardName(boardName_);
+    CreateDdeServerItems();
+}
+
+std::unordered_set<const TClassInfo*> TPlatine::SelectedClasses() const
+{
+    std::unordered_set<const TClassInfo*> classes;
+    for (TBauteil* object : Objects)
+        if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->IsSelected())
+            classes.insert(&component->ClassType());
+    return classes;
 }
 
 TPlatine::TClassCounts TPlatine::CountClasses() const

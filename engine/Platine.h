@@ -384,6 +384,9 @@ public:
     Integer MacroPinCount() const;
     AnsiString MacroPinName(Integer k) const;
     TBTPin* FindMacroPin(Integer k) const;
+    // Names every pin of the macro after the macro pin component of its
+    // number on this board (an empty name where there is none).
+    void NameMacroPins(TMakro& macro) const;
 
     // ---- Jumps (Jump.cpp): this board's own jumps in object order, as the
     // last ListJumps found them.
@@ -448,6 +451,11 @@ private:
     std::vector<TSegment*> WorkList;   // not owned: the pieces one normalisation considers
     // Every component of these classes numbered 1.. in list order, in one pass.
     void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes);
+    // RenumberClasses, then the board names and DDE items that follow the
+    // numbers; nothing for no class.
+    void NumberAndName(const std::unordered_set<const TClassInfo*>& classes);
+    // The classes of the selected components.
+    std::unordered_set<const TClassInfo*> SelectedClasses() const;
     void Undo() {}
     void Redo() {}
     void SelectPanelElement(IFP_Element* element, bool selected);

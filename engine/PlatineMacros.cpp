@@ -48,6 +48,18 @@ AnsiString TPlatine::MacroPinName(Integer k) const
     return pin ? pin->Label.Str() : AnsiString();
 }
 
+void TPlatine::NameMacroPins(TMakro& macro) const
+{
+    // The first macro pin component of each number, found in one walk.
+    std::vector<const TBTPin*> byNumber(static_cast<std::size_t>(std::max(macro.PinCount, 0)) + 1, nullptr);
+    for (const TBauteil* object : Objects)
+        if (auto* pin = dynamic_cast<const TBTPin*>(object);
+            pin && pin->Number >= 1 && pin->Number <= macro.PinCount && !byNumber[pin->Number])
+            byNumber[pin->Number] = pin;
+    for (Integer k = 1; k <= macro.PinCount; ++k)
+        macro.SetPinName(k, byNumber[k] ? byNumber[k]->Label.Str() : AnsiString());
+}
+
 void TPlatine::MacroPinEdited(TBTPin* pin)
 {
     InvalidateObject(pin);

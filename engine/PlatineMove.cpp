@@ -262,11 +262,8 @@ void TPlatine::FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector
         removed.clear();
         doomed.clear();
     }
-    if (!renumber.empty() && !destroying_) {
-        RenumberClasses(renumber);
-        SetBoardName(boardName_);
-        CreateDdeServerItems();
-    }
+    if (!destroying_)
+        NumberAndName(renumber);
     renumber.clear();
 }
 
@@ -286,6 +283,7 @@ void TPlatine::BringToFront()
         }
     }
     std::erase(Objects, nullptr);
+    NumberAndName(SelectedClasses());
 }
 
 // ---- Tidy-up

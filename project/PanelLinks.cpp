@@ -12,13 +12,12 @@
 namespace {
 
 // A macro's outer pins: as many as there are macro pin components on its
-// inner board (the count given), each named after its component.
-void FollowMacroPins(TPlatine& inner, Integer count)
+// inner board, each named after its component.
+void FollowMacroPins(TPlatine& inner)
 {
     TMakro* macro = inner.OwnerMacro();
-    macro->SetPinCount(count);
-    for (Integer k = 1; k <= macro->PinCount; ++k)
-        macro->SetPinName(k, inner.MacroPinName(k));
+    macro->SetPinCount(inner.MacroPinCount());
+    inner.NameMacroPins(*macro);
 }
 
 // Gives a pointer back its value when the scope ends, also by an exception.
@@ -84,7 +83,7 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
         }
     }
     if (dynamic_cast<TBTPin*>(&component) && board.OwnerMacro())
-        FollowMacroPins(board, board.MacroPinCount());
+        FollowMacroPins(board);
 }
 
 void TPanelLinks::ReadMacro(TMakro& macro, TStream& stream, TPlatine& board, TReader& reader, Byte version)
@@ -114,7 +113,7 @@ void TPanelLinks::ReadMacro(TMakro& macro, TStream& stream, TPlatine& board, TRe
     macro.SubDesign->SortByZOrder();
     macro.SubDesign->SetisVisible(!macro.SubDesign->HasOnlySubPanels());
     inner->NormaliseAllWires();
-    FollowMacroPins(*inner, inner->MacroPinCount());
+    FollowMacroPins(*inner);
 }
 
 void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)
@@ -127,8 +126,10 @@ void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)
         if (MacroRemoved)
             MacroRemoved();
     }
+    // The pin is still on the board; the pins are named once the rest are
+    // numbered again, after its removal.
     if (dynamic_cast<TBTPin*>(&component) && DeletingMacroPin && DeletingMacroPin() && board.OwnerMacro())
-        FollowMacroPins(board, board.MacroPinCount() - 1);
+        board.OwnerMacro()->SetPinCount(board.MacroPinCount() - 1);
     if (IFP_Element* element = component.PanelElement) {
         component.SetPanelElement(nullptr);
         if (IDesign* design = element->Design())

@@ -483,8 +483,7 @@ void TForm1::MakroClick()
         macro->Name = MacroNameOf(read[k].FileName);
         macro->FileName = read[k].FileName;
         macro->SetPinCount(read[k].Inner->MacroPinCount());
-        for (Integer pin = 1; pin <= macro->PinCount; ++pin)
-            macro->SetPinName(pin, read[k].Inner->MacroPinName(pin));
+        read[k].Inner->NameMacroPins(*macro);
         macro->LayoutPins();
         ++k;
     }

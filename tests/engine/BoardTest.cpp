@@ -347,9 +347,9 @@ TEST_F(BoardTest, CopyWritesOnlyTheSelectionAndNoStubs)
     EXPECT_EQ(reader.ReadString(), "TBTTestGate");
 }
 
-// A paste numbers the pasted classes again over the whole list, so numbers
-// that the list order no longer matches are mended; the read event already
-// sees the pasted component's own number.
+// Numbers follow the list order: a z-order change numbers its classes again
+// at once, a paste numbers the pasted after the others; the read event
+// already sees the pasted component's own number.
 TEST_F(BoardTest, PasteNumbersTheClassInListOrder)
 {
     auto* first = t.Place<TBTTestGate>(100, 100);
@@ -357,8 +357,9 @@ TEST_F(BoardTest, PasteNumbersTheClassInListOrder)
     auto* probe = t.Place<TBTTestProbe>(400, 100);
     board.SelectAll(false);
     board.SelectObject(second, true);
-    board.SendToBack();   // second now lies first, still numbered 2
-    EXPECT_EQ(second->Number, 2);
+    board.SendToBack();
+    EXPECT_EQ(second->Number, 1);
+    EXPECT_EQ(first->Number, 2);
     board.SelectAll(false);
     board.SelectObject(first, true);
     board.CopySelection();

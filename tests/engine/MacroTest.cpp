@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "engine/Segment.h"
 #include "engine/ShellHooks.h"
+#include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +128,43 @@ TEST_F(MacroTest, ObjectOrderInsideDecidesThePinNumbers)
 {
     TMakro* macro = t.PlaceMacro(100, 100, 2);
     TPlatine* inner = macro->InnerBoard();
+    TBTPin* first = inner->FindMacroPin(1);
     TBTPin* second = inner->FindMacroPin(2);
+    first->Label = "X";
+    second->Label = "Y";
     inner->SelectObject(second, true);
     inner->SendToBack();
-    inner->RenumberClass(TBTPin::StaticClass());
+    // Numbered again at once, and the outer pins named after that.
     EXPECT_EQ(second->Number, 1);
+    EXPECT_EQ(first->Number, 2);
+    EXPECT_EQ(macro->Inputs[0].Name, "Y");
+    EXPECT_EQ(macro->Outputs[0].Name, "X");
+    inner->SelectAll(false);
+    inner->SelectObject(second, true);
+    inner->BringToFront();
+    EXPECT_EQ(macro->Inputs[0].Name, "X");
+    EXPECT_EQ(macro->Outputs[0].Name, "Y");
+}
+
+// Settings taken over by every selected macro pin component rename the
+// outer pins they stand for, as the edited one's dialog does.
+TEST_F(MacroTest, ALabelTakenOverByTheSelectedMacroPinsNamesTheirOuterPins)
+{
+    TMakro* macro = t.PlaceMacro(100, 100, 2);
+    TPlatine* inner = macro->InnerBoard();
+    ShellHooks.TextRowDialog = [](const AnsiString&, Integer, const AnsiString&, AnsiString& text, Integer,
+                                  Integer) {
+        text = "CLK";
+        return 1;
+    };
+    inner->SelectAll(false);
+    inner->SelectObject(inner->FindMacroPin(1), true);
+    inner->SelectObject(inner->FindMacroPin(2), true);
+    TModalHook yes({TModalAnswer::Button(IDYES)});
+    inner->EditSelection();
+    EXPECT_EQ(inner->FindMacroPin(2)->Label, "CLK");
+    EXPECT_EQ(macro->Inputs[0].Name, "CLK");
+    EXPECT_EQ(macro->Outputs[0].Name, "CLK");
 }
 
 TEST_F(MacroTest, NamesAndTypeNames)
