@@ -7,6 +7,7 @@
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/akmodulbus/IO_AKModulBus.h"
 #include "drivers/vendors/meilhaus/IO_Meilhaus_8254_Counter.h"
+#include "drivers/vendors/meilhaus/IO_Meilhaus_IDS.h"
 #include "platform/Stream.h"
 #include "support/DriverBench.h"
 #include "support/TestNames.h"
@@ -49,6 +50,10 @@ std::vector<TStoredChoice> StoredChoices()
         {"WR64Group0", "TWR64", Storing(&TAKOutputs::Group, 0)},
         {"WR64Group9", "TWR64", Storing(&TAKOutputs::Group, 9)},
         {"RelIntAddress0", "TRelInt", Storing(&TAKOutputs::DeviceAddress, 0)},
+        {"IDSDriveMode3", "TIDSInterface", Storing(&TIDSInterface::DriveMode, 3)},
+        {"IDSCounterMode6", "TIDSInterface", Storing(&TIDSInterface::CounterMode, 6)},
+        {"IDSClockIndex4", "TIDSInterface", Storing(&TIDSInterface::ClockIndex, 4)},
+        {"IDSSubdeviceMinus1", "TIDSInterface", Storing(&TIDSInterface::Subdevice, -1)},
     };
 }
 
