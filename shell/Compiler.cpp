@@ -386,7 +386,7 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
     if (auto* panel = dynamic_cast<TFrontplatte*>(Frontplatte.get())) {
         // A publishing panel takes the web-server add-on along, in its
         // folder below the program's, where the copy looks for it.
-        if (panel->WebMode() != 0) {
+        if (panel->Publishes()) {
             QDir().mkpath(QtFileName(ResolvePath(folder + WebAddOnFolder)));
             for (const AnsiString& name : {WebAddOnProgramName, WebAddOnSettingsName}) {
                 const AnsiString source = ResolvePath(ProgramFolder() + WebAddOnFolder + name);

@@ -6,7 +6,6 @@
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,10 +157,12 @@ void TBTIntConv::WriteData(TStream& stream, TWriter& writer)
 void TBTIntConv::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    InputBits = std::clamp(reader.ReadInteger(), 2, 32);
-    OutputBits = std::clamp(reader.ReadInteger(), 2, 32);
-    InputSigned = std::clamp(reader.ReadInteger(), 0, 1);
-    OutputSigned = std::clamp(reader.ReadInteger(), 0, 1);
+    // A format outside the rows' lists damages the record: it would be read
+    // as another format nobody chose.
+    InputBits = reader.ReadIntegerWithin(2, 32);
+    OutputBits = reader.ReadIntegerWithin(2, 32);
+    InputSigned = reader.ReadIntegerWithin(0, 1);
+    OutputSigned = reader.ReadIntegerWithin(0, 1);
     InputsCreated();
     OutputsCreated();
 }
@@ -198,7 +199,7 @@ void TBTIntOp::WriteData(TStream& stream, TWriter& writer)
 void TBTIntOp::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    Operation = std::clamp(reader.ReadInteger(), 0, OperationCount - 1);
+    Operation = reader.ReadIntegerWithin(0, OperationCount - 1);
 }
 
 // ---- Bytes ----------------------------------------------------------------------------
@@ -241,7 +242,7 @@ void TIntegerBitBT::WriteData(TStream& stream, TWriter& writer)
 void TIntegerBitBT::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    BitNumber = std::clamp(reader.ReadInteger(), 0, 31);
+    BitNumber = reader.ReadIntegerWithin(0, 31);
 }
 
 TBTIntBit::TBTIntBit(const TComponentRow& row) : TIntegerBitBT(row) {}

@@ -7,7 +7,6 @@
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 
-#include <algorithm>
 #include <numbers>
 
 namespace {
@@ -221,12 +220,13 @@ void TBTMath::WriteData(TStream& stream, TWriter& writer)
     writer.WriteInteger(FunctionIndex);
 }
 
-// The pin counts come with the base record; a damaged record's index is
-// clamped to the table and its counts to those of the function.
+// The pin counts come with the base record and are set to those of the
+// function; an index outside the table damages the record (it would be read
+// as another function nobody chose).
 void TBTMath::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    SetFunction(std::clamp(reader.ReadInteger(), 0, FunctionCount - 1));
+    SetFunction(reader.ReadIntegerWithin(0, FunctionCount - 1));
     InputsCreated();
     OutputsCreated();
 }

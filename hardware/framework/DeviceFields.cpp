@@ -63,10 +63,10 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
             const Integer value = field.Access.Kind == TFieldKind::RawByte ? ReadRawByte(reader) : reader.ReadInteger();
             const Integer max = std::max(field.Max, field.RecordMax);
             const bool outside = value < field.Min || value > max;
-            if (outside && field.Refuse)
-                throw EReadError(SInvalidPropertyValue);
             if (outside && field.KeepOutside)
                 taken.emplace_back(&field, std::monostate());
+            else if (outside && !field.Clamp)
+                throw EReadError(SInvalidPropertyValue);
             else
                 taken.emplace_back(&field, std::clamp(value, field.Min, max));
             break;
@@ -76,7 +76,7 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
             break;
         case TFieldKind::Text: {
             AnsiString text = reader.ReadString();
-            if (field.Refuse && field.MaxLength > 0 && text.size() > std::size_t(field.MaxLength))
+            if (field.MaxLength > 0 && text.size() > std::size_t(field.MaxLength))
                 throw EReadError(SInvalidPropertyValue);
             taken.emplace_back(&field, std::move(text));
             break;

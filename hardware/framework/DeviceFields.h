@@ -144,8 +144,10 @@ inline constexpr Integer AnyInteger[2] = {std::numeric_limits<Integer>::min(), s
 
 // One setting of a family: how it is reached, its place in the record and
 // its settings row (a spin within Min..Max, a choice among Choices, a check
-// box or a text edit). A stored integer is limited to Min..Max before the
-// family takes it, or refused, or left as the device has it.
+// box or a text edit). A stored integer outside Min..Max damages the record
+// (the stream error) unless the field says to limit it or to leave the
+// value as the device has it: a value outside its list never becomes
+// another real choice.
 struct TDeviceField {
     TFieldAccess Access;
     TFieldPlace Place = TFieldPlace::AfterDevice;
@@ -158,9 +160,11 @@ struct TDeviceField {
     Integer Max = 0;
     Integer Width = 90;
     bool StoppedOnly = false;      // no row while the circuit runs
-    // A stored value outside Min..Max (a text longer than MaxLength) damages
-    // the record (the stream error) instead of being limited.
-    bool Refuse = false;
+    // A stored value outside Min..Max is limited to them instead of damaging
+    // the record: only where the family's setter limits it the same way or
+    // the value changes a look only. (A text longer than MaxLength always
+    // damages the record.)
+    bool Clamp = false;
     // Above Max: the record may hold values up to it that the row does not offer.
     Integer RecordMax = 0;
     // A stored value outside Min..Max leaves the value as the device has it.

@@ -26,9 +26,6 @@ namespace {
 // from the port's.
 constexpr Integer ChannelFieldsVersion = 1;
 
-// More channels than any port has; a record asking for more is damaged.
-constexpr Integer MaxStoredChannels = 4096;
-
 // Reads of the performance counter a busy wait allows per millisecond: a read
 // takes some 20 ns, so a running counter always ends the wait first.
 constexpr double BusyWaitReadsPerMs = 200000;
@@ -322,7 +319,7 @@ void TIOPort::readFromStream(TStream&, TReader& reader)
         PortName = std::move(name);
     Address = reader.ReadInteger();
     SetInputPort(reader.ReadBoolean());
-    const Integer count = reader.ReadIntegerWithin(0, MaxStoredChannels);
+    const Integer count = reader.ReadIntegerWithin(0, ChannelLimit);
     // A library file with the same channels keeps the names of the current
     // language; everything else takes the stored ones. The record is read into
     // this port's own list, so its own size decides: a device's getPinCount()

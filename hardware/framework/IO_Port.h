@@ -131,6 +131,10 @@ public:
     bool NoMessagePump = false;   // WaitMs lets no window message in
     Integer Version = 1;
     Integer LoadedVersion = 0;
+    // The most channels a record may give the port (a record with more is
+    // damaged): more than any port has, or, where the channels are the
+    // device's own lines, as many as the device has.
+    Integer ChannelLimit = 4096;
     Int64 IntervalMark = 0;
     Integer UsedCount = 0;
 

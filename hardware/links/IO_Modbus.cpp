@@ -68,9 +68,8 @@ constexpr TFieldAccess StartAddressOf = FieldIn<D, &D::Function, &TModbusFunctio
 // A record with a unit or start address the protocol cannot carry is damaged.
 // The start address's row belongs to the function's rows.
 const TDeviceField ModbusTcpFields[] = {
-    {.Access = FieldOf<TModbusTCP, &TModbusTCP::UnitId>, .Caption = {"Unit ID"}, .Min = 0, .Max = 255, .Width = 60,
-     .Refuse = true},
-    {.Access = StartAddressOf<TModbusTCP>, .Min = 1, .Max = 65536, .Refuse = true},
+    {.Access = FieldOf<TModbusTCP, &TModbusTCP::UnitId>, .Caption = {"Unit ID"}, .Min = 0, .Max = 255, .Width = 60},
+    {.Access = StartAddressOf<TModbusTCP>, .Min = 1, .Max = 65536},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>, .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Response timeout [ms]"}, .Min = 0, .Max = 20000, .Width = 60},
 };
@@ -78,10 +77,10 @@ const TDeviceField ModbusTcpFields[] = {
 // The unit comes from the UID input, so it has no row.
 constexpr auto ModbusRtuFields = JoinFields(
     std::array<TDeviceField, 3>{{
-        {.Access = FieldOf<TModbusRTU, &TModbusRTU::UnitAddress>, .Min = 0, .Max = 255, .Refuse = true},
-        {.Access = StartAddressOf<TModbusRTU>, .Min = 1, .Max = 65536, .Refuse = true},
+        {.Access = FieldOf<TModbusRTU, &TModbusRTU::UnitAddress>, .Min = 0, .Max = 255},
+        {.Access = StartAddressOf<TModbusRTU>, .Min = 1, .Max = 65536},
         {.Access = FieldOf<TModbusRTU, &TModbusRTU::ResponseTimeout>, .Caption = {"Response timeout [ms]"}, .Min = 0,
-         .Max = 20000, .Width = 60, .Refuse = true, .RecordMax = std::numeric_limits<Integer>::max()},
+         .Max = 20000, .Width = 60, .RecordMax = std::numeric_limits<Integer>::max()},
     }},
     SerialLineFields(true));
 

@@ -22,18 +22,17 @@ namespace {
 // The record after the device's. The settings keep rows of their own: the
 // role and the framing show and hide the others.
 const TDeviceField PureTcpFields[] = {
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Role>, .Min = 0, .Max = 1, .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Role>, .Min = 0, .Max = 1},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Host>},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::PortNumber>, .Min = 0, .Max = 65535, .Refuse = true},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::FramingMode>, .Min = 0, .Max = TFraming::Modbus, .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::PortNumber>, .Min = 0, .Max = 65535},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::FramingMode>, .Min = 0, .Max = TFraming::Modbus},
     {.Access = FieldOf<TPureTCP, &TPureTCP::FixedLength>,
      .Min = 1,
-     .Max = static_cast<Integer>(TFraming::MaxFrameLength),
-     .Refuse = true},
+     .Max = static_cast<Integer>(TFraming::MaxFrameLength)},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Delimiter>},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Prefix>},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Suffix>},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>, .Min = 0, .Max = AnyInteger[1], .Refuse = true},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>, .Min = 0, .Max = AnyInteger[1]},
 };
 
 const TDeviceRow PureTcpRow = {

@@ -22,11 +22,11 @@ namespace {
 // The record after the device's. The settings keep rows of their own: the
 // role and the signal change the rows and the channels.
 const TDeviceField LinkTcpFields[] = {
-    {.Access = FieldOf<TTCP, &TTCP::Role>, .Min = 0, .Max = 1, .Refuse = true},
+    {.Access = FieldOf<TTCP, &TTCP::Role>, .Min = 0, .Max = 1},
     {.Access = FieldOf<TTCP, &TTCP::Host>},
-    {.Access = FieldOf<TTCP, &TTCP::PortNumber>, .Min = 0, .Max = 65535, .Refuse = true},
-    {.Access = FieldOf<TTCP, &TTCP::Channel>, .Min = 0, .Max = 255, .Refuse = true},
-    {.Access = FieldOf<TTCP, &TTCP::SignalType>, .Min = 0, .Max = 1, .Refuse = true},
+    {.Access = FieldOf<TTCP, &TTCP::PortNumber>, .Min = 0, .Max = 65535},
+    {.Access = FieldOf<TTCP, &TTCP::Channel>, .Min = 0, .Max = 255},
+    {.Access = FieldOf<TTCP, &TTCP::SignalType>, .Min = 0, .Max = 1},
 };
 
 const TDeviceRow LinkTcpRow = {

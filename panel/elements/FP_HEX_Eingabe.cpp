@@ -194,8 +194,9 @@ void THexInput::ReadData(TStream& stream, TReader& reader, Byte version)
     TFP_Element::ReadData(stream, reader, version);
     ZeichenFarbe = ReadRawLong(reader);
     HintergrundFarbe = ReadRawLong(reader);
-    // A damaged default shows no digit; it is kept to the dialog's range.
-    Vorgabe = std::clamp(reader.ReadInteger(), 0, 15);
+    // A default outside the digits damages the record: it would show no
+    // digit, or be read as a digit nobody chose.
+    Vorgabe = reader.ReadIntegerWithin(0, 15);
     SetStand(Vorgabe);
     if (version >= fvPages)
         DecimalMode = reader.ReadBoolean();

@@ -171,6 +171,8 @@ public:
     void CopyBtnClick() override;
     void Lschen1Click() override;
     Integer WebMode() const override { return WebModeValue; }
+    // Whether the web mode is one of the list's that publish (1 or 2).
+    bool Publishes() const;
     // 0 stops the link, 1 runs it in run mode only, 2 always.
     void SetWebMode(Integer mode) override;
     void ApplyEditing(bool editing, IDesign* design) override;

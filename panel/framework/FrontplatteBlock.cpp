@@ -197,7 +197,7 @@ void TFrontplatte::ReadBlock(TStream&, TReader& reader, Byte version)
             // developer's.
             if (RunOnlyMode)
                 WebServerPath = DefaultWebServerPath();
-            SetWebMode(Clamp(reader.ReadInteger(), 0, 2));
+            SetWebMode(reader.ReadInteger());
             WebRefreshSeconds = Clamp(reader.ReadInteger(), 0, 3600);
         }
         if (version >= fvWindowState) {

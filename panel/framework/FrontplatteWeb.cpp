@@ -44,10 +44,17 @@ void TFrontplatte::SetWebMode(Integer mode)
     // starts at once.
     if (mode == 0)
         webAddOn_ = {};
-    if (mode == 0 || (mode == 1 && !RunMode))
-        StopWebLink();
-    else if (mode == 1 || mode == 2)
+    // A mode outside the list (a damaged or newer project) is kept as it is
+    // stored and publishes nothing, never "always".
+    if ((mode == 1 && RunMode) || mode == 2)
         StartWebLink();
+    else
+        StopWebLink();
+}
+
+bool TFrontplatte::Publishes() const
+{
+    return WebModeValue == 1 || WebModeValue == 2;
 }
 
 bool TFrontplatte::WebServerRunning() const
@@ -58,7 +65,7 @@ bool TFrontplatte::WebServerRunning() const
 void TFrontplatte::StartWebLink()
 {
     try {
-        if (WebModeValue == 0 || WebServerRunning())
+        if (!Publishes() || WebServerRunning())
             return;
         StopWebLink();
         const int socket = ConnectWebPort(WebLinkPort, ConnectTimeoutMs);

@@ -30,8 +30,7 @@ const TDeviceField LibadxFields[] = {
                     port.ChannelAt(0).Value = value;
                 }},
      .Min = 0,
-     .Max = 255,
-     .Refuse = true},
+     .Max = 255},
     {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::ChannelIndex>,
      .Min = AnyInteger[0],
      .Max = AnyInteger[1]},

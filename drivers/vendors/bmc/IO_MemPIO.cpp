@@ -20,7 +20,7 @@ namespace {
 
 // The record after the device's: the control word.
 const TDeviceField MemPioFields[] = {
-    {.Access = FieldOf<TBMCMEMPIO, &TBMCMEMPIO::ControlWord>, .Min = 0, .Max = 0xFF, .Refuse = true},
+    {.Access = FieldOf<TBMCMEMPIO, &TBMCMEMPIO::ControlWord>, .Min = 0, .Max = 0xFF},
 };
 
 const TDeviceRow MemPIORowTable[] = {

@@ -86,7 +86,7 @@ constexpr TFieldAccess GroupIsInput = {
 
 // The record after the device's: the range, then each digital group's direction.
 const TDeviceField PC20Fields[] = {
-    {.Access = FieldOf<TBMC_PC20, &TBMC_PC20::RangeIndex>, .Min = 0, .Max = TBMC_PC20::Ranges - 1, .Refuse = true},
+    {.Access = FieldOf<TBMC_PC20, &TBMC_PC20::RangeIndex>, .Min = 0, .Max = TBMC_PC20::Ranges - 1},
     {.Access = GroupIsInput<0>},
     {.Access = GroupIsInput<1>},
     {.Access = GroupIsInput<2>},

@@ -31,8 +31,7 @@ const TDeviceField AD25AFields[] = {
     {.Access = FieldOf<TBMC_AD25A, &TBMC_AD25A::IPAddress>},
     {.Access = FieldIn<TBMC_AD25A, &TBMC_AD25A::AInPort, &TBMC_AD25A_AInPort::RangeIndex>,
      .Min = 0,
-     .Max = AD25ARanges - 1,
-     .Refuse = true},
+     .Max = AD25ARanges - 1},
 };
 
 // The digital outputs are lines 0..3 of the module's digital port 1.

@@ -77,7 +77,7 @@ std::string_view Bytes(const Byte* bytes, Integer count)
 }
 
 // The reserved integer that follows the port record of several ports.
-const TDeviceField ReservedFields[] = {{.Access = ReservedInteger}};
+const TDeviceField ReservedFields[] = {{.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]}};
 
 // The sequence sender's: the reserved integer, then the definitions of the
 // patterns 0 .. 255.
@@ -94,7 +94,8 @@ constexpr TFieldAccess SequenceAt = {
 template <std::size_t... Pattern>
 constexpr std::array<TDeviceField, 1 + sizeof...(Pattern)> SequenceFields(std::index_sequence<Pattern...>)
 {
-    return {TDeviceField{.Access = ReservedInteger}, TDeviceField{.Access = SequenceAt<Pattern + 1>}...};
+    return {TDeviceField{.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
+            TDeviceField{.Access = SequenceAt<Pattern + 1>}...};
 }
 
 constexpr auto BytefolgeFields =
@@ -102,7 +103,7 @@ constexpr auto BytefolgeFields =
 
 // The receivers up to a delimiter: the reserved integer, then the delimiter's definition.
 const TDeviceField DelimitedFields[] = {
-    {.Access = ReservedInteger},
+    {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
     {.Access = FieldOf<TComDelimitedInPort, &TComDelimitedInPort::SyncString, &TComDelimitedInPort::SetSyncString>},
 };
 
@@ -579,8 +580,7 @@ constexpr auto ComFields = JoinFields(
         {.Access = FieldOf<TComInterface, &TComInterface::Kind, &TComInterface::SetKind>,
          .Place = TFieldPlace::BeforeDevice,
          .Min = 0,
-         .Max = TComInterface::KindCount - 1,
-         .Refuse = true},
+         .Max = TComInterface::KindCount - 1},
     }},
     SerialLineFields(false),
     std::array<TDeviceField, 2>{{

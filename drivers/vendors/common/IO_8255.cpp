@@ -19,7 +19,7 @@ namespace {
 
 // The record after the device's: the control word (its mode bits are the chip's own).
 const TDeviceField Pio8255Fields[] = {
-    {.Access = FieldOf<T8255Interface, &T8255Interface::ControlWord>, .Min = 0, .Max = 0xFF, .Refuse = true},
+    {.Access = FieldOf<T8255Interface, &T8255Interface::ControlWord>, .Min = 0, .Max = 0xFF},
 };
 
 const TDeviceRow Chip8255RowTable[] = {

@@ -18,7 +18,9 @@ const TDeviceField K8056Fields[] = {
      .Place = TFieldPlace::BeforeDevice,
      .Caption = {"Adresse (Karte)", "Address (Card)", "Adresse (Carte)"},
      .Min = 1,
-     .Max = 255},
+     .Max = 255,
+     // Its setter limits a stored address the same way.
+     .Clamp = true},
 };
 
 const TModuleRow Rows[] = {

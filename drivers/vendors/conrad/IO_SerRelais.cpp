@@ -26,7 +26,9 @@ const TDeviceField Fields[] = {
      .Caption = {"Karten", "Cards", "Cartes"},
      .Min = 1,
      .Max = TSerRelais::MaxCards,
-     .StoppedOnly = true},
+     .StoppedOnly = true,
+     // Its setter limits a stored count the same way.
+     .Clamp = true},
 };
 
 const TModuleRow Rows[] = {

@@ -174,7 +174,6 @@ TDeviceField CounterField()
                }},
     .Min = 0,
     .Max = Integer(OlCounterLists()[Setting].Items.size()) - 1,
-    .Refuse = true,
     .Present = IsCounter,
     };
 }
@@ -184,7 +183,7 @@ TDeviceField CounterField()
 // The numbers come from a file: each is an index into a list, refused when
 // the list has no such entry.
 const TDeviceField OlFields[] = {
-    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::SubsystemNumber>, .Min = 0, .Max = 255, .Refuse = true},
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::SubsystemNumber>, .Min = 0, .Max = 255},
     {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::BoardName>},
     {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
     {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
@@ -192,7 +191,6 @@ const TDeviceField OlFields[] = {
     {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::PortNumber>,
      .Min = 0,
      .Max = TOpenLayerDevice::DigitalPorts - 1,
-     .Refuse = true,
      .Present = IsDigital},
     CounterField<0>(), CounterField<1>(), CounterField<2>(), CounterField<3>(), CounterField<4>(),
     CounterField<5>(), CounterField<6>(),

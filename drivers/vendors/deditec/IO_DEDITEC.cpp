@@ -146,31 +146,26 @@ bool HasFunctions(const TIOPort& device, Integer)
 const TDeviceField DelibFields[] = {
     {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::ModuleType>,
      .Min = 0,
-     .Max = DelibModules - 1,
-     .Refuse = true},
-    {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::DevNo>, .Min = 0, .Max = 255, .Refuse = true},
+     .Max = DelibModules - 1},
+    {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::DevNo>, .Min = 0, .Max = 255},
     // Within the model's functions, checked once the record is read.
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::FunctionIndex>,
      .Min = 0,
      .Max = 255,
-     .Refuse = true,
      .Present = HasFunctions},
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::Channel>,
      .Min = 0,
      .Max = 255,
-     .Refuse = true,
      .Present = HasFunctions},
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::RangeIndex>,
      .Min = 0,
      .Max = Integer(DelibRangeList().size()) - 1,
-     .Refuse = true,
      .Present = [](const TIOPort& device, Integer) {
          return DelibRow(device).Kind == TDelibKind::WriteDA || DelibRow(device).Kind == TDelibKind::ReadAD;
      }},
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::TimeoutSeconds>,
      .Min = 0,
      .Max = 30000,
-     .Refuse = true,
      .Present = [](const TIOPort& device, Integer) { return DelibRow(device).Kind == TDelibKind::Timeout; }},
 };
 

@@ -21,9 +21,9 @@ namespace {
 
 // The record after the device's: indexes into the page's lists.
 const TDeviceField EasyBusFields[] = {
-    {.Access = FieldOf<TEasyBus, &TEasyBus::Converter>, .Min = 0, .Max = 19, .Refuse = true},
-    {.Access = FieldOf<TEasyBus, &TEasyBus::ComIndex>, .Min = 0, .Max = 30, .Refuse = true},
-    {.Access = FieldOf<TEasyBus, &TEasyBus::FunctionCode>, .Min = 0, .Max = 512, .Refuse = true},
+    {.Access = FieldOf<TEasyBus, &TEasyBus::Converter>, .Min = 0, .Max = 19},
+    {.Access = FieldOf<TEasyBus, &TEasyBus::ComIndex>, .Min = 0, .Max = 30},
+    {.Access = FieldOf<TEasyBus, &TEasyBus::FunctionCode>, .Min = 0, .Max = 512},
 };
 
 const TDeviceRow EasyBusRowTable[] = {

@@ -80,8 +80,7 @@ void AddADAAddressRow(TIOInterface& device)
 const TDeviceField ADAInFields[] = {
     {.Access = FieldOf<TADA162AInPort, &TADA162AInPort::Resolution, &TADA162AInPort::SetResolution>,
      .Min = 0,
-     .Max = TADA162AInPort::Resolutions - 1,
-     .Refuse = true},
+     .Max = TADA162AInPort::Resolutions - 1},
 };
 
 } // namespace

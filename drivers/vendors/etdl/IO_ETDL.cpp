@@ -30,11 +30,10 @@ const TDeviceField EtdlFields[] = {
                     port.IPAddress = TextToIPAddress(text);
                 },
                 .Kind = TFieldKind::Text}},
-    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::Module>, .Min = 0, .Max = 255, .Refuse = true},
+    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::Module>, .Min = 0, .Max = 255},
     {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::RequestDelay>,
      .Min = 0,
-     .Max = TETDLPort::MaxRequestDelay,
-     .Refuse = true},
+     .Max = TETDLPort::MaxRequestDelay},
 };
 
 const bool EtdlBusyReset = AddGlobalsReset([] { EtdlBusy = false; });

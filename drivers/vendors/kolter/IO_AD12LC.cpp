@@ -14,7 +14,7 @@ namespace {
 
 // The record after the device's: the control word (only its port A direction counts).
 const TDeviceField AD12LCFields[] = {
-    {.Access = FieldOf<TAD12LC, &TAD12LC::ControlWord>, .Min = 0, .Max = 0xFF, .Refuse = true},
+    {.Access = FieldOf<TAD12LC, &TAD12LC::ControlWord>, .Min = 0, .Max = 0xFF},
 };
 
 const TDeviceRow AD12LCRowTable[] = {

@@ -37,7 +37,7 @@ static_assert(std::size(ADGVTRanges) == TADGVTAInPort::Ranges);
 
 // The inputs' record after the port's: the range's index (the stored pins keep their ranges).
 const TDeviceField ADGVTInFields[] = {
-    {.Access = FieldOf<TADGVTAInPort, &TADGVTAInPort::RangeIndex>, .Min = 0, .Max = 0xFF, .Refuse = true},
+    {.Access = FieldOf<TADGVTAInPort, &TADGVTAInPort::RangeIndex>, .Min = 0, .Max = 0xFF},
 };
 
 } // namespace

@@ -27,7 +27,6 @@ const TDeviceField KolterCardFields[] = {
                 }},
      .Min = 0,
      .Max = TKolterCounterPort::Oscillators - 1,
-     .Refuse = true,
      .Present = [](const TIOPort& device, Integer) {
          return static_cast<const TKolterCard&>(device).Counters() != nullptr;
      }},
@@ -44,7 +43,6 @@ const TDeviceField KolterAOutFields[] = {
     {.Access = FieldOf<TKolterAOutPort, &TKolterAOutPort::RangeIndex>,
      .Min = 0,
      .Max = TKolterAOutPort::Ranges - 1,
-     .Refuse = true,
      .Present = HasRanges},
     {.Access = FieldOf<TKolterAOutPort, &TKolterAOutPort::Unipolar>, .Present = HasRanges},
 };

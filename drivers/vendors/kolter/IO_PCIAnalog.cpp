@@ -30,13 +30,11 @@ const TDeviceField PciAnalogFields[] = {
                 }},
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
-     .Max = TPCIAnalogkarte::CardTypes - 1,
-     .Refuse = true},
+     .Max = TPCIAnalogkarte::CardTypes - 1},
     {.Access = FieldOf<TPCIAnalogkarte, &TPCIAnalogkarte::RangeIndex>,
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
-     .Max = 0xFF,
-     .Refuse = true},
+     .Max = 0xFF},
 };
 
 const TDeviceRow PCIAnalogRowTable[] = {

@@ -28,8 +28,7 @@ const TDeviceField PciDigitalFields[] = {
                 }},
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
-     .Max = TPCIDigitalkarte::CardTypes - 1,
-     .Refuse = true},
+     .Max = TPCIDigitalkarte::CardTypes - 1},
 };
 
 const TDeviceRow PCIDigitalRowTable[] = {

@@ -263,6 +263,9 @@ TLabJackPort::TLabJackPort(const TLabJackRow& row, TLabJackPortKind kind) : Row(
         lines("M", 3);
         break;
     }
+    // Each channel is a line of the device: a record with more is damaged
+    // (they would be asked for by numbers the device does not have).
+    ChannelLimit = Integer(Pins.size());
 }
 
 Integer TLabJackPort::Channel(Integer i) const
@@ -890,7 +893,6 @@ constexpr TDeviceField TimerModeField = {
     .Access = TimerModeOf<T>,
     .Min = 0,
     .Max = TLabJack::TimerModeCount - 1,
-    .Refuse = true,
     .Present = HasTimer<T>,
 };
 
@@ -908,12 +910,11 @@ const TDeviceField LabJackFields[] = {
     {.Access = FieldOf<TLabJack, &TLabJack::PinOffset>,
      .Min = 0,
      .Max = TLabJack::LineCount - 1,
-     .Refuse = true,
      .Present = [](const TIOPort& device, Integer) {
          return LabJackModel(device).MaxTimers > 0 && LabJackModel(device).Model != TLabJackModel::UE9;
      }},
     {.Access = FieldOf<TLabJack, &TLabJack::ClockBase>, .Min = AnyInteger[0], .Max = AnyInteger[1], .Present = HasTimers},
-    {.Access = FieldOf<TLabJack, &TLabJack::ClockDivisor>, .Min = 1, .Max = 255, .Refuse = true, .Present = HasTimers},
+    {.Access = FieldOf<TLabJack, &TLabJack::ClockDivisor>, .Min = 1, .Max = 255, .Present = HasTimers},
     TimerModeField<0>, TimerModeField<1>, TimerModeField<2>, TimerModeField<3>, TimerModeField<4>, TimerModeField<5>,
     {.Access = CounterOf<0>, .Present = HasTimers},
     {.Access = CounterOf<1>, .Present = HasTimers},

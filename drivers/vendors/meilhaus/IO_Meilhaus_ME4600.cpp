@@ -47,8 +47,7 @@ AnsiString ME4600ChannelText(Integer k)
 const TDeviceField ME4600DFields[] = {
     {.Access = FieldOf<TME4600DPort, &TME4600DPort::Direction, &TME4600DPort::SetDirection>,
      .Min = 0,
-     .Max = 1,
-     .Refuse = true},
+     .Max = 1},
 };
 
 } // namespace

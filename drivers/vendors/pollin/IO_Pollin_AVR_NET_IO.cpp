@@ -30,12 +30,12 @@ constexpr Integer AvrMaxVref = 6000;
 
 // The record after the TCP device's: the time for a turn of the three ports.
 const TDeviceField NetAvrFields[] = {
-    {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>, .Min = 0, .Max = AvrMaxRequestDelay, .Refuse = true},
+    {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>, .Min = 0, .Max = AvrMaxRequestDelay},
 };
 
 // The analogue port's record after the port's: the reference voltage.
 const TDeviceField NetAvrAnalogFields[] = {
-    {.Access = FieldOf<TNetAVRAINPort, &TNetAVRAINPort::Vref>, .Min = 0, .Max = AvrMaxVref, .Refuse = true},
+    {.Access = FieldOf<TNetAVRAINPort, &TNetAVRAINPort::Vref>, .Min = 0, .Max = AvrMaxVref},
 };
 
 AnsiString AvrChannel(std::size_t pin)

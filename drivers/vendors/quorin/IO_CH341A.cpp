@@ -19,10 +19,12 @@ const TDeviceRow CH341ARowTable[] = {
      .Beschriftung = {"CH341A"}},
 };
 
+// A stored function outside the list is kept: the transfer calls nothing
+// for it and reports a failure, rather than calling a function nobody chose.
 constexpr TDeviceField CH341AFields[] = {
     {.Access = FieldOf<TCH341A, &TCH341A::FunctionIndex, &TCH341A::SetFunctionIndex>,
-     .Min = 0,
-     .Max = TCH341APort::Functions - 1},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1]},
 };
 
 // What a function's results are.
@@ -256,7 +258,7 @@ TCH341A::TCH341A(const TDeviceRow& row) : TCH341Device(row, CH341Link())
 
 void TCH341A::SetFunctionIndex(Integer index)
 {
-    FunctionIndex = std::clamp(index, 0, TCH341APort::Functions - 1);
+    FunctionIndex = index;
     Port().FunctionIndex = FunctionIndex;
 }
 

@@ -30,12 +30,10 @@ const TDeviceField WascoFields[] = {
                         port.ChannelAt(i).SetValue(values[i]);
                 }},
      .Min = 0,
-     .Max = TWascoFunctionPort::Functions - 1,
-     .Refuse = true},
+     .Max = TWascoFunctionPort::Functions - 1},
     {.Access = FieldIn<TWasco, &TWasco::Port, &TWascoFunctionPort::RegisterIndex>,
      .Min = 0,
-     .Max = TWascoFunctionPort::Registers - 1,
-     .Refuse = true},
+     .Max = TWascoFunctionPort::Registers - 1},
 };
 
 const TDeviceRow WascoRowTable[] = {

@@ -175,9 +175,12 @@ TEST_F(MathFunction, TheRecordKeepsTheFunctionAndAHintNamesIt)
     EXPECT_EQ(read->Outputs[1].Name, "r");
 }
 
-TEST_F(MathFunction, ADamagedFunctionIndexIsClampedToTheTable)
+// A function index outside the table (a damaged, hand-edited or newer
+// record) is refused rather than read as the first or the last function.
+TEST_F(MathFunction, ADamagedFunctionIndexIsRefused)
 {
-    for (const auto& [stored, expected] : {std::pair{99, 35}, std::pair{-4, 0}}) {
+    for (const Integer stored : {36, 99, -4}) {
+        SCOPED_TRACE(stored);
         auto sin = Make<TBTMath>("TBTMath");
         TMemoryStream stream;
         {
@@ -187,12 +190,8 @@ TEST_F(MathFunction, ADamagedFunctionIndexIsClampedToTheTable)
         }
         stream.SetPosition(0);
         auto read = Make<TBTMath>("TBTMath");
-        {
-            TReader reader(stream);
-            read->ReadData(stream, reader, 46);
-        }
-        EXPECT_EQ(read->FunctionIndex, expected);
-        read->Calculate();
+        TReader reader(stream);
+        EXPECT_THROW(read->ReadData(stream, reader, 46), EReadError);
     }
 }
 

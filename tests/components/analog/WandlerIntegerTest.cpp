@@ -206,44 +206,33 @@ TEST_F(WandlerInteger, OperationsBytesAndBits)
     }
 }
 
-// Fields from a damaged record are clamped into their ranges.
-TEST_F(WandlerInteger, IntegerFieldsFromARecordAreClamped)
+// A format, operation or bit outside the rows' lists (a damaged, hand-edited
+// or newer record) is no choice of the user's: the record is refused rather
+// than read as the nearest format, operation or bit.
+TEST_F(WandlerInteger, IntegerFieldsOutsideTheirListsAreRefused)
 {
-    auto write = [](TMemoryStream& stream, TIOBauteil& component, std::initializer_list<Integer> fields) {
+    const struct {
+        const char* Class;
+        std::vector<Integer> Fields;
+    } cases[] = {
+        {"TBTIntConv", {99, 16, 0, 0}}, {"TBTIntConv", {16, 1, 0, 0}}, {"TBTIntConv", {16, 16, 7, 0}},
+        {"TBTIntConv", {16, 16, 0, -1}}, {"TBTIntOp", {5}},         {"TBTIntOp", {1000}},
+        {"TBTIntOp", {-1}},              {"TBTIntBit", {32}},        {"TBTIntCheckBit", {-7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Class + std::string(" ") + std::to_string(c.Fields[0]));
+        auto component = Make<TIOBauteil>(c.Class);
+        TMemoryStream stream;
         {
             TWriter writer(stream);
-            component.TIOBauteil::WriteData(stream, writer);
-            for (const Integer field : fields)
+            component->TIOBauteil::WriteData(stream, writer);
+            for (const Integer field : c.Fields)
                 writer.WriteInteger(field);
         }
         stream.SetPosition(0);
-    };
-    {
-        auto conv = Make<TBTIntConv>("TBTIntConv");
-        TMemoryStream stream;
-        write(stream, *conv, {99, -3, 7, -1});
+        auto read = Make<TIOBauteil>(c.Class);
         TReader reader(stream);
-        conv->ReadData(stream, reader, 46);
-        EXPECT_EQ(conv->InputBits, 32);
-        EXPECT_EQ(conv->OutputBits, 2);
-        EXPECT_EQ(conv->InputSigned, 1);
-        EXPECT_EQ(conv->OutputSigned, 0);
-    }
-    {
-        auto op = Make<TBTIntOp>("TBTIntOp");
-        TMemoryStream stream;
-        write(stream, *op, {1000});
-        TReader reader(stream);
-        op->ReadData(stream, reader, 46);
-        EXPECT_EQ(op->Operation, 4);
-    }
-    {
-        auto check = Make<TBTIntCheckBit>("TBTIntCheckBit");
-        TMemoryStream stream;
-        write(stream, *check, {-7});
-        TReader reader(stream);
-        check->ReadData(stream, reader, 46);
-        EXPECT_EQ(check->BitNumber, 0);
+        EXPECT_THROW(read->ReadData(stream, reader, 46), EReadError);
     }
 }
 

@@ -4,10 +4,12 @@
 // number whose peer echoes or answers long lines, TCP and UDP peers on
 // loopback that every connection and datagram goes to, fake D2XX boards and
 // the simulated port space. The damages: each port's channels cut to 0, 1 and
-// n-1 and enlarged, the device's and the ports' addresses at -1, 1000 and
-// 0x7FFFFFFF, the channels' driver integers at -1 and 100000 and the
-// device's own record integers at -1 and 1000. A record may be refused with
-// the stream error; one that reads must run. A case that crashes, meets a
+// n-1 and enlarged (by three, and to 255: more than any device has lines),
+// the device's and the ports' addresses at -1, 1000 and 0x7FFFFFFF, apart
+// and together, the channels' driver integers at -1, 100000 and 0x7FFFFFFF,
+// the device's own record integers at -1, 1000 and 0x7FFFFFFF, and the
+// record cut in the middle. A record may be refused with the stream error;
+// one that reads must run. A case that crashes, meets a
 // sanitizer or hangs fails alone: the cases after it run in a new process.
 #include "drivers/instruments/DriverInstrumentFamilies.h"
 #include "drivers/vendors/DaqFamilies.h"
@@ -178,7 +180,7 @@ std::vector<TDamageCase> DamageCasesOf(const char* deviceClass)
     PlaceCard(bench.Device());
     for (std::size_t p = 0; p < bench.Device().Ports.size(); ++p) {
         const std::size_t n = bench.Device().Ports[p]->Pins.size();
-        std::vector<std::size_t> counts{0, 1, n > 0 ? n - 1 : 0, n + 3};
+        std::vector<std::size_t> counts{0, 1, n > 0 ? n - 1 : 0, n + 3, std::max<std::size_t>(n, 255)};
         std::sort(counts.begin(), counts.end());
         counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
         for (const std::size_t count : counts)
@@ -193,17 +195,27 @@ std::vector<TDamageCase> DamageCasesOf(const char* deviceClass)
                 for (const auto& port : device.Ports)
                     port->Address = address;
             }));
+        add("every address " + std::to_string(address), OnDevice([address](TIOInterface& device) {
+                device.Address = address;
+                for (const auto& port : device.Ports)
+                    port->Address = address;
+            }));
     }
-    for (const Integer value : {-1, 100000})
+    for (const Integer value : {-1, 100000, 0x7FFFFFFF})
         add("driver integers " + std::to_string(value), OnDevice([value](TIOInterface& device) {
                 for (const auto& port : device.Ports)
                     for (const auto& pin : port->Pins)
                         pin->DriverInts.fill(value);
             }));
-    for (const Integer value : {-1, 1000})
+    for (const Integer value : {-1, 1000, 0x7FFFFFFF})
         if (!OwnIntegersAt(bench, value).empty())
             add("own integers " + std::to_string(value),
                 [value](TDriverBench& bench) { return OwnIntegersAt(bench, value); });
+    add("record cut in the middle", [](TDriverBench& bench) {
+        std::vector<Byte> record = bench.ComponentRecord();
+        record.resize(record.size() / 2);
+        return record;
+    });
     return cases;
 }
 

@@ -58,7 +58,8 @@ const TDeviceField CardFields[] = {
      .Caption = {"Anzahl", "Count", "Nombre"},
      .Min = 1,
      .Max = 60,
-     .StoppedOnly = true},
+     .StoppedOnly = true,
+     .Clamp = true},
     {.Access = FieldOf<TFieldCard, &TFieldCard::Mode, &TFieldCard::SetMode>,
      .Since = 2,
      .Caption = {"Modus", "Mode"},
@@ -138,7 +139,8 @@ TEST_F(DeviceFieldsTest, TheRecordReadsBackTheFieldsItsVersionHolds)
     } cases[] = {
         {"all fields", 2, {5, 7, 300}, {5, 7, 300}},
         {"a record before the gated field", 1, {5, 7, 300}, {5, 3, 300}},
-        {"stored values outside the limits", 2, {500, -4, -9}, {60, 0, -5}},
+        {"a count outside the limits of a limiting field", 2, {500, 7, -5}, {60, 7, -5}},
+        {"the lowest of a limiting field", 2, {-9, 0, 1000}, {1, 0, 1000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -170,7 +172,7 @@ TEST_F(DeviceFieldsTest, ARefusingFieldTakesItsRecordRangeAndRefusesAnythingElse
 {
     // The row offers 1..100, the record holds up to 1000.
     const TDeviceField refusing[] = {
-        {.Access = FieldOf<TFieldCard, &TFieldCard::Mode>, .Min = 1, .Max = 100, .Refuse = true, .RecordMax = 1000},
+        {.Access = FieldOf<TFieldCard, &TFieldCard::Mode>, .Min = 1, .Max = 100, .RecordMax = 1000},
     };
     const struct {
         const char* Name;
@@ -305,11 +307,10 @@ const std::vector<AnsiString>& ChoiceTexts()
 
 const TDeviceField KindsFields[] = {
     {.Access = FieldOf<TKindsCard, &TKindsCard::Enabled>, .Caption = {"Aktiv"}},
-    {.Access = FieldOf<TKindsCard, &TKindsCard::Name>, .Caption = {"Name"}, .Refuse = true, .MaxLength = 8},
+    {.Access = FieldOf<TKindsCard, &TKindsCard::Name>, .Caption = {"Name"}, .MaxLength = 8},
     {.Access = FieldOf<TKindsCard, &TKindsCard::Choice>, .Caption = {"Farbe"}, .Min = 0, .Max = 2, .KeepOutside = true,
      .Choices = ChoiceTexts},
-    {.Access = FieldIn<TKindsCard, &TKindsCard::Port, &TKindsPort::Range, &TKindsPort::SetRange>, .Min = 0, .Max = 255,
-     .Refuse = true},
+    {.Access = FieldIn<TKindsCard, &TKindsCard::Port, &TKindsPort::Range, &TKindsPort::SetRange>, .Min = 0, .Max = 255},
     {.Access = FieldIn<TKindsCard, &TKindsCard::Port, &TKindsPort::Host>, .Caption = {"Host"}},
     {.Access = FieldOf<TKindsCard, &TKindsCard::Extra>,
      .Min = AnyInteger[0],
@@ -505,7 +506,7 @@ public:
 };
 
 const TDeviceField RawBytePortFields[] = {
-    {.Access = AsRawByte(FieldOf<TRawBytePort, &TRawBytePort::Code>), .Min = 1, .Max = 200, .Refuse = true},
+    {.Access = AsRawByte(FieldOf<TRawBytePort, &TRawBytePort::Code>), .Min = 1, .Max = 200},
     {.Access = FieldOf<TRawBytePort, &TRawBytePort::Level>, .Min = 0, .Max = 9},
 };
 

@@ -190,6 +190,19 @@ TEST_F(Hex, RecordsAndTheVersionGate)
     EXPECT_THROW(Read(other, cut, 255), EReadError);
 }
 
+// A default outside the sixteen digits (a damaged, hand-edited or newer
+// record) is refused rather than read as 0 or F.
+TEST_F(Hex, ADefaultDigitOutsideTheDigitsIsRefused)
+{
+    for (const Integer stored : {16, 100, -1}) {
+        SCOPED_TRACE(stored);
+        THexInput input;
+        TStreamBytes old;
+        old.Int(0).Bool(false).Raw({0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0}).Int(stored);
+        EXPECT_THROW(Read(input, old.Bytes, 2), EReadError);
+    }
+}
+
 TEST_F(Hex, TheStateValue)
 {
     QTemporaryDir dir;

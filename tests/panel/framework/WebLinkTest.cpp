@@ -14,7 +14,9 @@
 #include "panel/framework/WebThread.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
+#include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 #include "support/WebAddOnPeer.h"
 
@@ -148,6 +150,36 @@ TEST_F(WebLinkTest, TheWebModeSaysWhenTheLinkRuns)
     WebLinkPort = 1;
     Panel->SetWebMode(2);
     EXPECT_FALSE(Serving());
+}
+
+// A project whose web mode lies outside the list (damaged, edited by hand or
+// newer) keeps it as stored and publishes nothing: not at once in edit mode,
+// not in run mode; a link the project before had running ends.
+TEST_F(WebLinkTest, AStoredWebModeOutsideTheListIsKeptAndPublishesNothing)
+{
+    for (const Integer mode : {3, 7, 100, -1}) {
+        SCOPED_TRACE(mode);
+        TMemoryStream stored;
+        {
+            TFrontplatte panel;
+            panel.ResetToNewProject();
+            panel.SetWebMode(mode);
+            TWriter writer(stored);
+            panel.WriteToStream(stored, writer);
+            writer.FlushBuffer();
+        }
+        Connect();
+        TMemoryStream stream(stored.Bytes());
+        TReader reader(stream);
+        Panel->ReadFromStream(stream, reader, fvEncryption);
+        EXPECT_EQ(Panel->WebMode(), mode);
+        EXPECT_TRUE(Peer.ClosedByProgram());
+        EXPECT_FALSE(Serving());
+        Panel->SetRunMode(true);
+        Panel->StartWebLink();
+        EXPECT_FALSE(Peer.Accept(300));
+        Panel->SetRunMode(false);
+    }
 }
 
 TEST_F(WebLinkTest, TheNameExchangeGivesFolderCaptionAndClientNumberAndWritesIconAndHelp)

@@ -405,16 +405,31 @@ TEST_F(HygrosensUSBTest, AStoredModeBringsItsOwnPinsWhenTheStoredOnesDoNotFit)
     ASSERT_GE(record.size(), 2u);
     ASSERT_EQ(record[record.size() - 2], Byte(TValueType::vaInt8));
     ASSERT_EQ(record.back(), 0);   // mode 0 with its four pins
-    for (const Byte mode : {Byte(3), Byte(0x7F)}) {
+    record.back() = 3;
+    TDriverBench damaged("THT_USB_8841");
+    damaged.ReadRecord(record);
+    auto& device = damaged.DeviceAs<THT_USB_8841>();
+    EXPECT_EQ(device.AIn().Mode, 3);
+    ASSERT_EQ(device.AIn().Pins.size(), 2u);
+    EXPECT_EQ(device.AIn().Pins[0]->ShortName, "AD01");
+    EXPECT_EQ(device.getPinCount(), 9 + 8 + 2);
+}
+
+// A mode outside the list (damaged, edited by hand or newer) is no choice of
+// the user's: the record is refused rather than read as mode 3 (control byte
+// 0x74) with the analogue pins rebuilt as two channels.
+TEST_F(HygrosensUSBTest, AStoredModeOutsideTheListIsRefused)
+{
+    TDriverBench bench("THT_USB_8841");
+    std::vector<Byte> record = bench.Record();
+    ASSERT_EQ(record.back(), 0);
+    for (const Byte mode : {Byte(4), Byte(0x7F), Byte(0x80)}) {
         SCOPED_TRACE(int(mode));
         record.back() = mode;
         TDriverBench damaged("THT_USB_8841");
-        damaged.ReadRecord(record);
-        auto& device = damaged.DeviceAs<THT_USB_8841>();
-        EXPECT_EQ(device.AIn().Mode, 3);
-        ASSERT_EQ(device.AIn().Pins.size(), 2u);
-        EXPECT_EQ(device.AIn().Pins[0]->ShortName, "AD01");
-        EXPECT_EQ(device.getPinCount(), 9 + 8 + 2);
+        EXPECT_THROW(damaged.ReadRecord(record), EReadError);
+        EXPECT_EQ(damaged.DeviceAs<THT_USB_8841>().AIn().Mode, 0);
+        EXPECT_EQ(damaged.DeviceAs<THT_USB_8841>().AIn().Pins.size(), 4u);
     }
 }
 

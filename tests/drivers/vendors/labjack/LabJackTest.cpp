@@ -605,6 +605,31 @@ TEST_F(LabJackTest, ARecordWithSettingsOutOfRangeIsRefused)
     }
 }
 
+// A port holds no more channels than the device has lines: a record with
+// more is refused (its channels past the eighth would be asked for by line
+// numbers the device lacks, and past the 32nd took another line's timer mark).
+TEST_F(LabJackTest, ARecordWithMoreChannelsThanLinesIsRefused)
+{
+    for (const char* model : {"TLabJack_U3", "TLabJack_U6", "TLabJack_UE9", "TLabJack_UE9_Timer_Counter"})
+        for (const K kind : {K::Fio, K::Eio})
+            for (const std::size_t count : {std::size_t(9), std::size_t(40), std::size_t(255)}) {
+                SCOPED_TRACE(std::string(model) + " " + std::to_string(int(kind)) + " " + std::to_string(count));
+                TDriverBench bench(model, "LabJackUD");
+                TLabJackPort* port = Device(bench).PortOf(kind);
+                ASSERT_NE(port, nullptr);
+                while (port->Pins.size() < count)
+                    port->AddPin("extra", "X", 0.0L, 5.0L, false);
+                TDriverBench reread(model, "LabJackUD");
+                EXPECT_THROW(reread.ReadComponentRecord(bench.ComponentRecord()), EReadError);
+            }
+    // Fewer channels than lines still read.
+    TDriverBench bench("TLabJack_U3", "LabJackUD");
+    Device(bench).PortOf(K::Fio)->Pins.resize(3);
+    TDriverBench reread("TLabJack_U3", "LabJackUD");
+    reread.ReadComponentRecord(bench.ComponentRecord());
+    EXPECT_EQ(Device(reread).PortOf(K::Fio)->Pins.size(), 3u);
+}
+
 // Results that do not come keep their pins: an error code of one request, a
 // value that is no number, a count out of range; a GoOne that throws ends
 // the step's exchange only.

@@ -210,6 +210,29 @@ TEST_F(CH341ATest, FunctionTheLibraryLacksIsAFailedCall)
     }
 }
 
+// A record whose function lies outside the list (damaged, edited by hand or
+// written by a newer program) keeps it: the clock calls nothing and the call
+// counts as failed, never as the first or the last function of the list.
+TEST_F(CH341ATest, AStoredFunctionOutsideTheListCallsNothingAndFails)
+{
+    for (const Integer function : {-1, 22, 99}) {
+        SCOPED_TRACE(function);
+        TDriverBench stored("TCH341A");
+        stored.DeviceAs<TCH341A>().FunctionIndex = function;
+        TDriverBench bench("TCH341A", "CH341DLL");
+        bench.ReadRecord(stored.Record());
+        EXPECT_EQ(bench.DeviceAs<TCH341A>().FunctionIndex, function);
+        EXPECT_EQ(bench.Record(), stored.Record());
+        bench.Start();
+        bench.Fake<TCH341>().Calls.clear();
+        bench.SetInputText(TCH341APort::TextIn, "abc");
+        Clock(bench);
+        EXPECT_TRUE(bench.Fake<TCH341>().Calls.empty());
+        EXPECT_EQ(Pin(bench, TCH341APort::Error).GetValue(), 5.0L);
+        bench.Stop();
+    }
+}
+
 TEST_F(CH341ATest, FunctionRowListsTheChipFunctions)
 {
     TDriverBench bench("TCH341A", "CH341DLL");

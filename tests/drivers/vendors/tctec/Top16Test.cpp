@@ -323,12 +323,14 @@ TEST_F(Top16Test, SettingsPortAndPinsFollowFunctionAndChannel)
 
 // The record's channel and function come from a file: values the board does
 // not have are limited to it, never an index past the function table.
-TEST_F(Top16Test, RecordWithChannelOrFunctionOutOfRangeIsLimited)
+// A channel or function outside the rows' lists (damaged, edited by hand or
+// newer) is no choice of the user's: the record is refused rather than
+// switching output 8 or 1 (perhaps another device's) or sending counter reads.
+TEST_F(Top16Test, RecordWithChannelOrFunctionOutOfRangeIsRefused)
 {
     const struct {
         Integer Channel, Function;
-        Integer ReadChannel, ReadFunction;
-    } cases[] = {{0, 0, 1, 0}, {9, 5, 8, 4}, {-5, -1, 1, 0}, {1000, 1000, 8, 4}};
+    } cases[] = {{0, 0}, {9, 0}, {1000, 0}, {-5, 0}, {1, 5}, {1, -1}, {1, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Channel << " " << c.Function);
         TDriverBench bench("TTop16");
@@ -336,9 +338,9 @@ TEST_F(Top16Test, RecordWithChannelOrFunctionOutOfRangeIsLimited)
         Top16(bench).FunctionIndex = c.Function;
         const std::vector<Byte> record = bench.Record();
         TDriverBench copy("TTop16");
-        copy.ReadRecord(record);
-        EXPECT_EQ(Top16(copy).Channel, c.ReadChannel);
-        EXPECT_EQ(Top16(copy).FunctionIndex, c.ReadFunction);
+        EXPECT_THROW(copy.ReadRecord(record), EReadError);
+        EXPECT_EQ(Top16(copy).Channel, 1);
+        EXPECT_EQ(Top16(copy).FunctionIndex, 0);
     }
 }
 
