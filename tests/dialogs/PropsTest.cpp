@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEnterEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,35 @@ TEST_F(PropertySheet, ColourRowAsksTheColourChooserAndWritesBackOnOk)
     EXPECT_EQ(colour, clLime);
     ASSERT_EQ(colours.Requests().size(), 2u);
     EXPECT_EQ(colours.Requests()[0].Color, clRed);
+    SetProgramFolder("");
+}
+
+// A press on the colour field that slides off and comes back before the
+// release is still a click; a release outside is none.
+TEST_F(PropertySheet, ColourFieldClicksWhenTheReleaseIsBackInside)
+{
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path().toStdString() + "/");
+    for (const bool backInside : {true, false}) {
+        SCOPED_TRACE(backInside);
+        TColor colour = clRed;
+        Dlg.Props->AddColor("Farbe", colour);
+        TModalHook colours({TModalAnswer::Colour(clLime)});
+        Run({[&](TModalForm& form) {
+            auto* field = Row<TColorPropEditor>(0).ColorBtn;
+            QEnterEvent enter(QPointF(10, 8), QPointF(10, 8), field->mapToGlobal(QPointF(10, 8)));
+            QApplication::sendEvent(field, &enter);   // the mouse comes over the field
+            ASSERT_TRUE(field->IsHot());
+            QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+            QTest::mouseMove(field, QPoint(60, 8));
+            const QPoint release = backInside ? QPoint(12, 9) : QPoint(60, 8);
+            QTest::mouseMove(field, release);
+            QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, release);
+            PressOk(form);
+        }});
+        EXPECT_EQ(colours.Requests().size(), backInside ? 1u : 0u);
+        EXPECT_EQ(colour, backInside ? clLime : clRed);
+    }
     SetProgramFolder("");
 }
 
