@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using TAction = TFormHook::TAction;
@@ -740,6 +742,46 @@ TEST_F(PropertySheet, FirstEditorGetsTheFocus)
         EXPECT_EQ(Dlg.focusWidget(), Row<TEditPropEditor>(1).Edit);
         PressOk(form);
     }});
+}
+
+// The first row's control has the focus once the sheet is active, the
+// library's own combos (font names, picture lists) included.
+TEST_F(PropertySheet, FirstRowsComboHasTheFocusOnceTheSheetIsActive)
+{
+    FontSource().Families = [] { return std::vector<std::pair<QString, int>>{{"Outline Sans", TrueTypeFontType}}; };
+    FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{{true, 0}}; };
+    TUCLImageList images;
+    images.AddItem(new TUCLImageListItem(20, 12));
+    TFont font;
+    font.Name = "Outline Sans";
+    Integer item = 0;
+    AnsiString text;
+    bool flag = false;
+    const struct {
+        const char* Name;
+        std::function<void()> AddFirstRow;
+        std::function<QWidget*()> Control;
+    } cases[] = {
+        {"font name", [&] { Dlg.Props->AddFontName("Schrift", font); },
+         [&]() -> QWidget* { return Row<TFontNamePropEditor>(0).NameCombo; }},
+        {"picture list", [&] { Dlg.Props->AddImageCombo("Bild", item, {"a"}, 90, &images); },
+         [&]() -> QWidget* { return Row<TImageComboPropEditor>(0).Combo; }},
+        {"text", [&] { Dlg.Props->AddEdit("Text", text, 0, 80); },
+         [&]() -> QWidget* { return Row<TEditPropEditor>(0).Edit; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.AddFirstRow();
+        Dlg.Props->AddCheck("Check", flag);
+        Run({[&](TModalForm& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), c.Control());
+            PressOk(form);
+        }});
+    }
+    ResetFontSource();
 }
 
 TEST_F(PropertySheet, OptionsSectionOnlyWhileStopped)
