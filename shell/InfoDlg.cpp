@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -120,6 +121,15 @@ void TInfoDlg::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(ColorToQColor(FrameColour), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(Titel->geometry().adjusted(0, 0, -1, -1));
+}
+
+void TInfoDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        OKBtn->click();
+        return;
+    }
+    TModalForm::keyPressEvent(event);
 }
 
 void TInfoDlg::SB_HomepageClick()

@@ -46,6 +46,8 @@ public:
 protected:
     void BeforeShow() override;
     void paintEvent(QPaintEvent* event) override;
+    // OK is the cancel button too: Esc clicks it (the close box still cancels).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow();

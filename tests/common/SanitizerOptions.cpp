@@ -1,3 +1,5 @@
+#include "SanitizerOptions.h"
+
 // Leaks of the system libraries under Qt that LeakSanitizer would report in
 // every test and fuzz binary of the sanitized builds: fontconfig keeps its
 // configuration for the life of the process, the sound server's client
@@ -9,4 +11,11 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libpulse.so\n"
            "leak:libQt6WebEngineCore.so\n"
            "leak:libudev.so\n";
+}
+
+// Weak: the programs that host the browser engine bring their own
+// (WebEngineSanitizerOptions.cpp), which starts with these.
+extern "C" __attribute__((weak)) const char* __asan_default_options()
+{
+    return ZK_ASAN_DEFAULT_OPTIONS;
 }

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEnterEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -236,6 +239,35 @@ TEST_F(PropertySheet, ColourRowAsksTheColourChooserAndWritesBackOnOk)
     EXPECT_EQ(colour, clLime);
     ASSERT_EQ(colours.Requests().size(), 2u);
     EXPECT_EQ(colours.Requests()[0].Color, clRed);
+    SetProgramFolder("");
+}
+
+// A press on the colour field that slides off and comes back before the
+// release is still a click; a release outside is none.
+TEST_F(PropertySheet, ColourFieldClicksWhenTheReleaseIsBackInside)
+{
+    QTemporaryDir folder;
+    SetProgramFolder(folder.path().toStdString() + "/");
+    for (const bool backInside : {true, false}) {
+        SCOPED_TRACE(backInside);
+        TColor colour = clRed;
+        Dlg.Props->AddColor("Farbe", colour);
+        TModalHook colours({TModalAnswer::Colour(clLime)});
+        Run({[&](TModalForm& form) {
+            auto* field = Row<TColorPropEditor>(0).ColorBtn;
+            QEnterEvent enter(QPointF(10, 8), QPointF(10, 8), field->mapToGlobal(QPointF(10, 8)));
+            QApplication::sendEvent(field, &enter);   // the mouse comes over the field
+            ASSERT_TRUE(field->IsHot());
+            QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+            QTest::mouseMove(field, QPoint(60, 8));
+            const QPoint release = backInside ? QPoint(12, 9) : QPoint(60, 8);
+            QTest::mouseMove(field, release);
+            QTest::mouseRelease(field, Qt::LeftButton, Qt::NoModifier, release);
+            PressOk(form);
+        }});
+        EXPECT_EQ(colours.Requests().size(), backInside ? 1u : 0u);
+        EXPECT_EQ(colour, backInside ? clLime : clRed);
+    }
     SetProgramFolder("");
 }
 
@@ -710,6 +742,46 @@ TEST_F(PropertySheet, FirstEditorGetsTheFocus)
         EXPECT_EQ(Dlg.focusWidget(), Row<TEditPropEditor>(1).Edit);
         PressOk(form);
     }});
+}
+
+// The first row's control has the focus once the sheet is active, the
+// library's own combos (font names, picture lists) included.
+TEST_F(PropertySheet, FirstRowsComboHasTheFocusOnceTheSheetIsActive)
+{
+    FontSource().Families = [] { return std::vector<std::pair<QString, int>>{{"Outline Sans", TrueTypeFontType}}; };
+    FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{{true, 0}}; };
+    TUCLImageList images;
+    images.AddItem(new TUCLImageListItem(20, 12));
+    TFont font;
+    font.Name = "Outline Sans";
+    Integer item = 0;
+    AnsiString text;
+    bool flag = false;
+    const struct {
+        const char* Name;
+        std::function<void()> AddFirstRow;
+        std::function<QWidget*()> Control;
+    } cases[] = {
+        {"font name", [&] { Dlg.Props->AddFontName("Schrift", font); },
+         [&]() -> QWidget* { return Row<TFontNamePropEditor>(0).NameCombo; }},
+        {"picture list", [&] { Dlg.Props->AddImageCombo("Bild", item, {"a"}, 90, &images); },
+         [&]() -> QWidget* { return Row<TImageComboPropEditor>(0).Combo; }},
+        {"text", [&] { Dlg.Props->AddEdit("Text", text, 0, 80); },
+         [&]() -> QWidget* { return Row<TEditPropEditor>(0).Edit; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.AddFirstRow();
+        Dlg.Props->AddCheck("Check", flag);
+        Run({[&](TModalForm& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), c.Control());
+            PressOk(form);
+        }});
+    }
+    ResetFontSource();
 }
 
 TEST_F(PropertySheet, OptionsSectionOnlyWhileStopped)

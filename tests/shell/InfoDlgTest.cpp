@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -57,6 +58,30 @@ TEST_F(InfoDlgTest, AboutBoxShowsTheProgramsPictureAndLaysOutBelowIt)
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0], QSize(260, 140));
     EXPECT_EQ(pictures[1], QSize(100, 50));
+}
+
+// The OK button is the cancel button too: Esc closes the box with OK, the
+// close box with Cancel.
+TEST_F(InfoDlgTest, EscClosesTheAboutBoxWithOk)
+{
+    TForm1& form = Create();
+    std::vector<int> results;
+    const auto close = [&](bool esc) {
+        return [&, esc](TModalForm& shown) {
+            auto& box = dynamic_cast<TInfoDlg&>(shown);
+            EXPECT_TRUE(box.OKBtn->isDefault());
+            if (esc)
+                QTest::keyClick(box.OKBtn, Qt::Key_Escape);
+            else
+                box.close();
+            EXPECT_FALSE(box.isVisible());
+            results.push_back(box.result());
+        };
+    };
+    TFormHook hook({close(true), close(false)});
+    form.findChild<QAction*>("Info1")->trigger();
+    form.findChild<QAction*>("Info1")->trigger();
+    EXPECT_EQ(results, (std::vector<int>{mrOk, mrCancel}));
 }
 
 TEST_F(InfoDlgTest, StartupPictureIsAFramelessPictureOnlyAndAMissingPictureLeavesTheFrame)

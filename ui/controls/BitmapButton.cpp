@@ -575,6 +575,7 @@ void TZVQCustomButton::ShowPopup()
     }
     FPopupMenu->exec(at);
     FPressed = false;
+    FClicked = false;   // the menu took the release
     StopRepeat();
     update();
 }
@@ -664,6 +665,7 @@ void TZVQCustomButton::mousePressEvent(QMouseEvent* event)
     if (RepeatAction)
         FRepeatStartTimer->start(RepeatStartInterval);
     FPressed = true;
+    FClicked = true;
     FMouseOutside = false;
     update();
     if (FPopupMenu)
@@ -675,18 +677,20 @@ void TZVQCustomButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !isEnabled() || FMouseOutside) {
         FPressed = false;
+        FClicked = false;
         event->accept();
         return;
     }
     StopRepeat();
-    const bool wasPressed = FPressed;
+    const bool clicked = FClicked;
     FPressed = false;
+    FClicked = false;
     FHot = true;
     update();
     if (HasFocusRect())
         setFocus();
     event->accept();
-    if (wasPressed)
+    if (clicked)
         Click();
 }
 

@@ -172,6 +172,10 @@ private:
     bool FHot = false;
     bool FMouseOutside = false;
     bool FPressed = false;
+    // A left press on the button started a click, which its release inside
+    // completes even when the mouse left and came back in between (leaving
+    // only redraws the button raised).
+    bool FClicked = false;
     bool FActive = false;
     QTimer* FRepeatStartTimer;
     QTimer* FRepeatTimer;

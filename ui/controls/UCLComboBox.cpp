@@ -149,7 +149,12 @@ void TUCLCustomComboBox::SetStyle(TComboBoxStyle Value)
 void TUCLCustomComboBox::ApplyStyle()
 {
     const bool editable = FStyle == TComboBoxStyle::csDropDown || FStyle == TComboBoxStyle::csSimple;
+    // Qt frees a dropped line edit later, from the event loop, and its end
+    // then takes the focus from the box (the edit's focus proxy), however the
+    // focus came there since. Freed at once, it takes nothing.
+    QLineEdit* dropped = editable ? nullptr : lineEdit();
     setEditable(editable);
+    delete dropped;
     if (QLineEdit* edit = lineEdit()) {
         setCompleter(nullptr);
         edit->installEventFilter(this);

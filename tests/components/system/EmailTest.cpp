@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -299,6 +300,35 @@ TEST_F(EmailTest, SheetKeepsAPortThatIsNoNumberAndTakesEveryOtherField)
     Edit(*mail, true, fill(" 587 "));
     EXPECT_EQ(mail->Port, 587);
     EXPECT_EQ(asked.size(), 1u);
+}
+
+// The sender's row is a link row: an e-mail address shows its "..." button
+// (which writes a mail to it) as soon as it is typed, and again whenever the
+// sheet opens with it, a sheet after a refused port included.
+TEST_F(EmailTest, SenderAddressShowsItsLinkButtonOnceItIsAnAddress)
+{
+    auto mail = Mailer(25);
+    mail->SenderAddress = "";
+    TModalHook hook([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+    const auto senderRow = [](TDefault_Dlg& dlg) -> TEditPropEditor& {
+        for (const auto& row : dlg.Props->Rows)
+            if (row->Editor->NameLabel->text() == "Email address")
+                return dynamic_cast<TEditPropEditor&>(*row->Editor);
+        throw std::runtime_error("no sender row");
+    };
+    std::vector<bool> shown;
+    Edit(*mail, true, [&](TDefault_Dlg& dlg) {
+        TEditPropEditor& row = senderRow(dlg);
+        shown.push_back(row.ChangeBtn->isVisibleTo(&dlg));
+        row.Edit->setText("info@firma.example");
+        shown.push_back(row.ChangeBtn->isVisibleTo(&dlg));
+        for (QLineEdit* edit : dlg.Props->findChildren<QLineEdit*>())
+            if (edit->text() == "25")
+                edit->setText("x");   // refused
+    });
+    EXPECT_EQ(mail->SenderAddress, "info@firma.example");
+    Edit(*mail, false, [&](TDefault_Dlg& dlg) { shown.push_back(senderRow(dlg).ChangeBtn->isVisibleTo(&dlg)); });
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(EmailTest, RecordReadsTheListsByFileVersion)

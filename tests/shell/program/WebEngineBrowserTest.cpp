@@ -8,6 +8,7 @@
 #include "panel/instruments/BT_Browser.h"
 #include "panel/instruments/FP_Browser.h"
 #include "panel/instruments/InstrumentClasses.h"
+#include "platform/Fonts.h"
 #include "platform/WebBrowser.h"
 #include "support/TestBoard.h"
 
@@ -210,6 +211,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     PrepareWebEngine();
     QApplication app(argc, argv);
+    // As in the program and the other tests: texts in the families the program draws them with.
+    RegisterFontSubstitutes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

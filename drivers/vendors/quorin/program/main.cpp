@@ -5,6 +5,7 @@
 // program, so nothing is loaded before the dialog.
 #include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 #include "drivers/vendors/quorin/DLG_RavlinKalvoConfig.h"
+#include "platform/Fonts.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The dialogs' Windows families drawn in the program's metric twins.
+    RegisterFontSubstitutes();
     const AnsiString name = ProgramFileName();
     if (name == "Ravlin_Kalvo_Config") {
         TKalvoNetConfigForm form;
