@@ -2,8 +2,10 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -304,16 +306,44 @@ void TAN80Port::SimStart()
 {
     TSerialPort::SimStart();
     ReplyText.clear();
+    Refused = 0;
+    refusedReported_ = false;
     PurgeReceive(*this);
 }
 
 void TAN80Port::MachEsJetzt()
 {
-    ReplyText += ReadQueued(*this, StepReadLimit);
-    if (ReplyText.size() <= 15)
-        return;
+    const std::string bytes = ReadQueued(*this, StepReadLimit);
+    if (!bytes.empty()) {
+        // The tick count may have wrapped, or the clock gone back: either
+        // direction counts.
+        const Cardinal now = GetTickCount();
+        if (std::min(now - LastRxTime, LastRxTime - now) > QuietGapMs) {
+            Refused += static_cast<Integer>(ReplyText.size());
+            ReplyText.clear();
+        }
+        LastRxTime = now;
+        ReplyText += bytes;
+    }
+    if (ReplyText.size() >= RecordLength)
+        TakeRecord();
+    if (Refused > 0 && !refusedReported_) {
+        refusedReported_ = true;
+        const AnsiString count = std::to_string(Refused);
+        throw EStreamBytesRefused(ByLanguage<AnsiString>(
+            count + " Bytes waren kein ganzer Datensatz des Anemometers und wurden verworfen.",
+            count + " bytes were no whole record of the anemometer and were dropped.",
+            count + " octets ne formaient aucun enregistrement complet de l'anémomètre et ont été rejetés."_ansi));
+    }
+}
+
+void TAN80Port::TakeRecord()
+{
     // Only a whole record counts; a longer text is dropped.
-    const std::optional<TAN80Record> record = DecodeAN80Record(ReplyText);
+    const std::optional<TAN80Record> record =
+        ReplyText.size() == RecordLength ? DecodeAN80Record(ReplyText) : std::nullopt;
+    if (ReplyText.size() > RecordLength)
+        Refused += static_cast<Integer>(ReplyText.size());
     ReplyText.clear();
     if (!record || Pins.size() < 4)
         return;
