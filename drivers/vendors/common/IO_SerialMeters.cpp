@@ -2,7 +2,6 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -306,8 +305,7 @@ void TAN80Port::SimStart()
 {
     TSerialPort::SimStart();
     ReplyText.clear();
-    Refused = 0;
-    refusedReported_ = false;
+    Refused.Start();
     PurgeReceive(*this);
 }
 
@@ -319,7 +317,7 @@ void TAN80Port::MachEsJetzt()
         // direction counts.
         const Cardinal now = GetTickCount();
         if (std::min(now - LastRxTime, LastRxTime - now) > QuietGapMs) {
-            Refused += static_cast<Integer>(ReplyText.size());
+            Refused.Add(ReplyText.size());
             ReplyText.clear();
         }
         LastRxTime = now;
@@ -327,14 +325,7 @@ void TAN80Port::MachEsJetzt()
     }
     if (ReplyText.size() >= RecordLength)
         TakeRecord();
-    if (Refused > 0 && !refusedReported_) {
-        refusedReported_ = true;
-        const AnsiString count = std::to_string(Refused);
-        throw EStreamBytesRefused(ByLanguage<AnsiString>(
-            count + " Bytes waren kein ganzer Datensatz des Anemometers und wurden verworfen.",
-            count + " bytes were no whole record of the anemometer and were dropped.",
-            count + " octets ne formaient aucun enregistrement complet de l'anémomètre et ont été rejetés."_ansi));
-    }
+    Refused.ReportOnce(ByLanguage<AnsiString>("des Anemometers", "of the anemometer", "de l'anémomètre"_ansi));
 }
 
 void TAN80Port::TakeRecord()
@@ -343,7 +334,7 @@ void TAN80Port::TakeRecord()
     const std::optional<TAN80Record> record =
         ReplyText.size() == RecordLength ? DecodeAN80Record(ReplyText) : std::nullopt;
     if (ReplyText.size() > RecordLength)
-        Refused += static_cast<Integer>(ReplyText.size());
+        Refused.Add(ReplyText.size());
     ReplyText.clear();
     if (!record || Pins.size() < 4)
         return;

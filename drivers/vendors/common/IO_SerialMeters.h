@@ -58,14 +58,13 @@ public:
     TAN80Port();
     std::string ReplyText;
     Cardinal LastRxTime = 0;   // tick count of the last bytes read
-    Integer Refused = 0;       // bytes dropped in this run
+    TRefusedBytes Refused;
     void SimStart() override;
     void MachEsJetzt() override;
 
 private:
     // The whole record waiting, or what is longer than one, goes.
     void TakeRecord();
-    bool refusedReported_ = false;
 };
 
 class THTronic_USB_ModulAInPort : public TSerialPort {

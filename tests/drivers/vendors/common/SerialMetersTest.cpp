@@ -195,7 +195,7 @@ TEST_F(SerialMetersTest, TheAnemometerDropsARecordCutShortWhenTheLineFallsQuiet)
     deliver("ABC08" "0" "0" "00000043" "X");
     EXPECT_NO_THROW(device->MachEsJetzt());
     EXPECT_EQ(device->getOutputValue(0), 43.0L);
-    EXPECT_EQ(port.Refused, 24);
+    EXPECT_EQ(port.Refused.Count(), 24u);
 }
 
 TEST_F(SerialMetersTest, TheAnalogueModuleReadsItsEightTenBitChannels)
