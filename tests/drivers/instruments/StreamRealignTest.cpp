@@ -1,8 +1,9 @@
-// Every serial meter decoder against a stream out of step: a reception that
-// starts inside a frame, a byte lost, a byte added, a frame end garbled.
-// After the disturbed bytes come whole frames as the port brings them, and
-// the decoder must read them as a fresh one does; the meters that find their
-// frames by markers in a stream say on the error pin that bytes were refused.
+// Every meter decoder, serial and USB, against a stream out of step: a
+// reception that starts inside a frame, a byte lost, a byte added, a frame
+// end garbled. After the disturbed bytes come whole frames as the port brings
+// them (or the lines a USB cable cut out), and the decoder must read them as
+// a fresh one does; the meters that find their frames by markers in a stream
+// say on the error pin that bytes were refused.
 // Each meter's whole frame is one of its golden frames (a sequence of one
 // frame repeated: a meter that waits for steady frames gets them again).
 #include "drivers/instruments/IO_DMM.h"
@@ -50,26 +51,27 @@ void PrintTo(const TStreamCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-// Per serial type code its first golden frame that is one frame (repeated
+// Per bus and type code its first golden frame that is one frame (repeated
 // or not) and shows a reading, with each disturbance.
 std::vector<TStreamCase> StreamCases()
 {
     std::vector<TStreamCase> cases;
-    std::set<Byte> taken;
+    std::set<std::pair<TMeterBus, Byte>> taken;
     for (const TGoldenFrame& golden : AllGoldenFrames()) {
         const bool oneFrame = !golden.Frames.empty() &&
                               std::all_of(golden.Frames.begin(), golden.Frames.end(),
                                           [&](const std::string& f) { return f == golden.Frames.front(); });
         const bool reads = std::any_of(golden.Values.begin(), golden.Values.end(),
                                        [](double v) { return v != 0.0 && v != Unchanged; });
-        if (golden.Bus != TMeterBus::Serial || !oneFrame || !reads || golden.Frames.front().size() < 4 ||
-            !taken.insert(golden.Type).second)
+        if (!oneFrame || !reads || golden.Frames.front().size() < 4 || !taken.insert({golden.Bus, golden.Type}).second)
             continue;
         // The PCE-T390's display line is built over a burst of four records:
         // a line cut by the disturbance ends in the next burst.
-        const int settle = golden.Type == 35 ? 2 : 1;
+        const bool usb = golden.Bus == TMeterBus::Usb;
+        const int settle = !usb && golden.Type == 35 ? 2 : 1;
+        const std::string name = (usb ? "UsbType" : "Type") + std::to_string(golden.Type) + "_";
         for (const TDisturbance& d : Disturbances)
-            cases.push_back({"Type" + std::to_string(golden.Type) + "_" + d.Name, golden, d, settle});
+            cases.push_back({name + d.Name, golden, d, settle});
     }
     return cases;
 }
