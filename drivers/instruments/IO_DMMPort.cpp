@@ -41,7 +41,7 @@ Extended TDMMInPort::getOutputValue(Integer i)
         return 0.0L;
     if (i != Decoder->KanalAnz())
         return Decoder->GetValue(i + 1);
-    return !Decoder->HasData() || Decoder->Overload() ? 5.0L : 0.0L;
+    return !Decoder->HasData() || Decoder->FramesRefused() || Decoder->Overload() ? 5.0L : 0.0L;
 }
 
 Int64 TDMMInPort::getTimeStamp(Integer)

@@ -1,5 +1,7 @@
 #include "drivers/instruments/MM_DigitRange.h"
 
+#include "drivers/instruments/MM_MeterText.h"
+
 #include <algorithm>
 
 namespace {
@@ -276,16 +278,11 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
     Show(meter, reading);
 }
 
-// The stream is cut into blocks from its start and not re-synchronised: the
-// last complete block is read, an unfinished one waits for its rest.
+// The blocks are found by their CR LF ends: each whole block is read in
+// turn, an unfinished one waits for its rest.
 void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 {
-    const std::size_t blocks = frame.size() / UT61EBlock;
-    if (blocks == 0)
-        return;
-    const AnsiString last = frame.substr((blocks - 1) * UT61EBlock, UT61EBlock);
-    frame.erase(0, blocks * UT61EBlock);
-    DecodeUT61EBlock(last, meter);
+    ReadEndedFrames(frame, UT61EBlock, "\r\n", meter, [&](const AnsiString& block) { DecodeUT61EBlock(block, meter); });
 }
 
 void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)

@@ -14,9 +14,10 @@ extern const TMeterFormat VC9x0Format;
 extern const TMeterFormat UT803Format;
 // As the UT803 without parity.
 extern const TMeterFormat UT803IIFormat;
-// 19200 7O1; the reading and "Overrange". A stream of 14-byte blocks: the
-// receive event keeps what the last decode left, the decode takes the last
-// complete block. The meter's optical link draws its power from DTR and RTS.
+// 19200 7O1; the reading and "Overrange". A stream of 14-byte blocks ending
+// in CR LF: the receive event keeps what the last decode left, the decode
+// reads every whole block by its end. The meter's optical link draws its
+// power from DTR and RTS.
 extern const TMeterFormat UT61EFormat;
 // 9600 8N1; the main display, the second display and "Overrange". A frame is
 // read only once function, range and second display have stayed the same.

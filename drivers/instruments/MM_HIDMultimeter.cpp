@@ -21,8 +21,8 @@ constexpr Byte RequestM3890D[] = {0x00, 0x41, 0x41};
 const TCableRow Cables[] = {
     {.Setup = SetupVC9x0, .Framing = TReportFraming::Reports, .End = {0x0D, 0x0D}, .Lead = 0x8A,
      .ClearAtEveryEnd = true, .Rule = TLengthRule::MoreThan, .Length = 10, .NoData = 20},
-    {.Setup = SetupVC9x0, .Framing = TReportFraming::Reports, .End = {0xE1, 0xE8}, .Rule = TLengthRule::MoreThan,
-     .Length = 13, .NoData = 20},
+    {.Setup = SetupVC9x0, .Framing = TReportFraming::Reports, .End = {0xE1, 0xE8}, .FrameBytes = 14,
+     .Rule = TLengthRule::MoreThan, .Length = 13, .NoData = 20},
     {.Setup = SetupVC1008, .Request = RequestVC1008, .Framing = TReportFraming::Reports, .End = {0x5A, 0x5A},
      .Rule = TLengthRule::MoreThan, .Length = 0, .NoData = 20},
     {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
@@ -165,12 +165,18 @@ void THIDMultimeter::FrameEnded()
     if (passes && led) {
         if (row_.Lead != 0)
             LineText.erase(0, 1);
+        const bool cut = row_.FrameBytes != 0 && LineText.size() > row_.FrameBytes;
+        if (cut)
+            LineText.erase(0, LineText.size() - row_.FrameBytes);
+        FramesRead(true, cut);
         Decode();
         NoDataCount = row_.NoData;
         if (gathers)
             LineText.clear();
-    } else if (gathers && row_.ClearAtEveryEnd) {
-        LineText.clear();
+    } else {
+        FramesRead(false, true);
+        if (gathers && row_.ClearAtEveryEnd)
+            LineText.clear();
     }
 }
 

@@ -41,6 +41,11 @@ struct TCableRow {
     Byte End[2] = {};                  // Reports, Whole: the bytes that end a frame
     Byte Lead = 0;                     // Reports: a frame must begin with it, it is dropped; 0: none
     bool ClearAtEveryEnd = false;      // Reports, Whole: an end byte empties a rejected line too
+    // Reports: a frame of this many bytes ends at its end byte, and a line
+    // that grew longer (an end byte in a frame cut short stays payload) is
+    // the rest of a cut frame before a whole one: only its last bytes are
+    // read. 0: the line is read from its start.
+    std::size_t FrameBytes = 0;
     bool KeepEnd = false;              // Chunks: CR LF stays in LineText
     TLengthRule Rule = TLengthRule::MoreThan;
     std::size_t Length = 0;

@@ -61,6 +61,14 @@ bool IsMeterText(std::string_view text)
     return text.find('\0') == std::string_view::npos;
 }
 
+void TMultimeter::FramesRead(bool whole, bool refused)
+{
+    if (whole)
+        framesRefused_.Put(false);
+    else if (refused)
+        framesRefused_.Put(true);
+}
+
 void TMultimeter::SetDisplayText(const AnsiString& text)
 {
     if (!IsMeterText(text))
@@ -272,6 +280,7 @@ void TSerialMultimeter::SetPort(Integer n)
     OnLine([&] { Comm().SetPort(n); });
     PortNumber = static_cast<Byte>(n);
     decoder_->Reset();
+    ClearFramesRefused();
     for (Byte k = 0; k < row_->RequestsOnOpen; ++k)
         OnLine([&] { Request(); });
 }

@@ -59,6 +59,13 @@ public:
     bool Overload() const { return overload_.Get(); }
     bool HasData() const { return hasData_.Get(); }
     void SetHasData(bool on) { hasData_.Put(on); }
+    // Bytes came that make no frame (a reception that started inside one, a
+    // byte lost, added or garbled) and no whole frame since: the error pin
+    // says so until one comes. A decoder tells after each decode whether it
+    // read a whole frame and whether it refused bytes.
+    bool FramesRefused() const { return framesRefused_.Get(); }
+    void FramesRead(bool whole, bool refused);
+    void ClearFramesRefused() { framesRefused_.Put(false); }
 
     // The multiplier of a unit's prefix: "psi" and "" 1; by the first
     // character "p" 1E-12, "n" 1E-9, "u" and "µ" 1E-6, "m" 1E-3, "k" and "K"
@@ -94,6 +101,7 @@ private:
     THandOffCell<AnsiString> displayText_;
     THandOffCell<bool> overload_;
     THandOffCell<bool> hasData_;
+    THandOffCell<bool> framesRefused_;
 };
 
 // n channels, the last one "Overrange" ("OL"): the meter's overload as a pin.

@@ -53,7 +53,8 @@ constexpr TFunctionScale PeakScales[] = {
     {0x6, PeakFarads}, {0xB, PeakVolts},  {0xD, PeakMicroAmps}, {0xF, PeakMilliAmps},
 };
 
-constexpr std::size_t Every11Bytes = 11;
+// The DPM's and the Benning's frames: 11 bytes ending in CR LF.
+constexpr std::size_t FrameBytes = 11;
 constexpr std::size_t LineBytes = 14;
 
 Byte At(const AnsiString& frame, std::size_t position)
@@ -61,18 +62,15 @@ Byte At(const AnsiString& frame, std::size_t position)
     return static_cast<Byte>(frame[position - 1]);
 }
 
-// Every 11 bytes from the first on are a frame, whatever they hold: each
-// whole one is decoded (from the frame's start, which the decode may empty)
-// and goes.
+// Each whole frame of the poll's bytes, found by its CR LF, is data.
 template <class F>
-void EachBlock(AnsiString& frame, TMultimeter& meter, F decodeBlock)
+void EachFrame(AnsiString& frame, TMultimeter& meter, F decodeFrame)
 {
-    while (frame.size() >= Every11Bytes) {
+    ReadEndedFrames(frame, FrameBytes, "\r\n", meter, [&](const AnsiString& block) {
         meter.SetHasData(true);
         meter.FrameDecoded();
-        decodeBlock();
-        frame.erase(0, Every11Bytes);
-    }
+        decodeFrame(block);
+    });
 }
 
 } // namespace
@@ -112,23 +110,17 @@ constexpr TMeterLineRow UT70BLine = {.Line = {.Baud = 2400, .DataBits = 7, .Pari
 
 void TDPM8xx::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    EachBlock(frame, meter, [&] {
-        if (At(frame, 10) != '\r' || At(frame, 11) != '\n') {
-            // Out of step: what is queued belongs to a frame cut anywhere.
-            meter.PurgeLine();
-            frame.clear();
-            return;
-        }
-        AnsiString digits = frame.substr(1, 4);
+    EachFrame(frame, meter, [&](const AnsiString& block) {
+        AnsiString digits = block.substr(1, 4);
         const auto shown = DisplayedNumber(digits);
         if (!shown)
             return;
         Extended value = *shown;
-        const bool negative = At(frame, 7) & 0x04;
+        const bool negative = At(block, 7) & 0x04;
         if (negative)
             value = -value;
         digits.insert(0, negative ? "-" : " ");
-        const TScale scale = FindScale(DpmScales, DpmOther, At(frame, 6), At(frame, 1) - '0');
+        const TScale scale = FindScale(DpmScales, DpmOther, At(block, 6), At(block, 1) - '0');
         meter.SetValue(1, scale.Factor * value);
         meter.SetDisplayText(digits + " " + scale.Unit);
     });
@@ -138,12 +130,12 @@ void TDPM8xx::Decode(AnsiString& frame, TMultimeter& meter)
 
 void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    EachBlock(frame, meter, [&] {
-        const auto count = MeterStrToInt(std::string_view(frame).substr(1, 4));
+    EachFrame(frame, meter, [&](const AnsiString& block) {
+        const auto count = MeterStrToInt(std::string_view(block).substr(1, 4));
         if (!count)
             return;
-        const Extended value = (At(frame, 7) & 0x04) ? -*count : *count;
-        const TScale scale = FindScale(BenningScales, BenningOther, At(frame, 6), At(frame, 1) & 0x0F);
+        const Extended value = (At(block, 7) & 0x04) ? -*count : *count;
+        const TScale scale = FindScale(BenningScales, BenningOther, At(block, 6), At(block, 1) & 0x0F);
         const Extended reading = value * scale.Factor;
         meter.SetValue(1, reading);
         meter.SetDisplayText(MeterFixedText(reading / TMultimeter::UnitFactor(scale.Unit), 3, true) + " " + scale.Unit);
@@ -159,17 +151,12 @@ void TPeakTech3430::SetChannels(TMultimeter& meter) const
 
 void TPeakTech3430::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    for (auto end = frame.find('\n'); end != AnsiString::npos; end = frame.find('\n')) {
-        if (end + 1 == LineBytes) {
-            meter.SetHasData(true);
-            meter.FrameDecoded();
-            DecodeLine(frame.substr(0, LineBytes), meter);
-        }
-        frame.erase(0, end + 1);
-    }
-    // A line that never ends is no frame.
-    if (frame.size() > LineBytes)
-        frame.clear();
+    // A line is exactly 14 bytes up to its LF; any other is refused.
+    ReadEndedFrames(frame, LineBytes, "\n", meter, [&](const AnsiString& line) {
+        meter.SetHasData(true);
+        meter.FrameDecoded();
+        DecodeLine(line, meter);
+    });
 }
 
 void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)

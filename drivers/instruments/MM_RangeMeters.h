@@ -41,17 +41,15 @@ extern const TMeterLineRow BenningMM10Line;
 extern const TMeterLineRow PeakTech3430Line;
 extern const TMeterLineRow UT70BLine;
 
-// Panel meters: frames of 11 bytes from the first byte on, whatever they
-// hold; range "0".."6", digits 2-5, function 6, sign at 7 bit 2, CR LF at
-// 10-11.
+// Panel meters: frames of 11 bytes found by their CR LF at 10-11; range
+// "0".."6", digits 2-5, function 6, sign at 7 bit 2. Bytes that make no
+// frame are refused, and the next whole frame reads.
 class TDPM8xx : public TMeterDecoder {
 public:
-    // A frame without CR LF at its end purges the line: the next frame
-    // starts clean.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Frames of 11 bytes as the DPM's.
+// Frames of 11 bytes found by their CR LF, as the DPM's.
 class TBenningMM10 : public TMeterDecoder {
 public:
     // The range in the low nibble of position 1; unit and factor by the

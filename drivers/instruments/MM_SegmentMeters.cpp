@@ -238,18 +238,32 @@ constexpr TMeterLineRow DT4000ZCLine = {.Line = {.Baud = 2400},
                                           .Framing = TSerialFraming::Receive,
                                           .WatchdogMs = 3000};
 
+// Every byte carries its position: a frame is the bytes tagged 1..14 in
+// order. A byte out of that order ends the frame it interrupts, which is
+// refused, and a byte tagged 1 starts the next, so a start inside a frame or a
+// byte lost, added or garbled costs that frame only.
 void TDT_4000ZC::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const auto start =
-        frame.find_first_of(AnsiString("\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F"));
-    // Everything before a byte tagged 1 goes, but the last byte stays.
-    frame.erase(0, std::min(start == AnsiString::npos ? frame.size() : start, frame.empty() ? 0 : frame.size() - 1));
-    if (frame.size() < TaggedFrameBytes)
-        return;
-    meter.SetHasData(true);
-    meter.FrameDecoded();
-    ShowTagged(frame.substr(0, TaggedFrameBytes), TTaggedLayout::DT4000ZC, meter);
-    frame.clear();
+    bool whole = false;
+    bool refused = false;
+    std::size_t run = 0;   // bytes in order up to here
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        const std::size_t tag = static_cast<Byte>(frame[i]) >> 4;
+        if (tag != run + 1) {
+            refused = true;
+            run = tag == 1 ? 1 : 0;
+            continue;
+        }
+        if (++run < TaggedFrameBytes)
+            continue;
+        meter.SetHasData(true);
+        meter.FrameDecoded();
+        ShowTagged(frame.substr(i + 1 - TaggedFrameBytes, TaggedFrameBytes), TTaggedLayout::DT4000ZC, meter);
+        whole = true;
+        run = 0;
+    }
+    frame.erase(0, frame.size() - run);
+    meter.FramesRead(whole, refused);
 }
 
 // ---- TVA18B

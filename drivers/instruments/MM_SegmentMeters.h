@@ -48,8 +48,8 @@ std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayou
 // The DT 4000 ZC: syncs on the byte tagged 1.
 class TDT_4000ZC : public TMeterDecoder {
 public:
-    // Bytes before one tagged 1 are dropped; 14 bytes make a frame, and what
-    // came with them goes.
+    // 14 bytes tagged 1..14 in order make a frame; bytes out of that order
+    // are refused, and an unfinished frame waits for its rest.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 

@@ -216,26 +216,27 @@ void TPCE_T390::Reset()
     DisplayAccumulator.clear();
 }
 
+// Records begin with STX and end with CR: one that a reception started
+// inside, or that lost, gained or garbled a byte into a CR, is refused by
+// its length, and the next whole record reads.
 void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
 {
     RecordBuffer += frame;
     frame.clear();
-    std::size_t at = 0;
-    for (; RecordBuffer.size() - at >= PceRecordSize; at += PceRecordSize) {
-        const AnsiString record = RecordBuffer.substr(at, PceRecordSize);
+    ReadEndedFrames(RecordBuffer, PceRecordSize, "\r", meter, [&](const AnsiString& record) {
         const auto channel = MeterStrToInt(std::string_view(record).substr(2, 1));
         if (!channel || *channel < 1 || *channel > 4)
-            continue;
+            return;
         const auto fields = ReadPceRecord(record);
         if (!fields || (fields->Code != 1 && fields->Code != 2))
-            continue;
+            return;
         AnsiString entry = "-----;";
         if (fields->NoSensor) {
             meter.SetValue(*channel, 0.0L);
         } else {
             const auto value = SignedValue(record, fields->Digits);
             if (!value)
-                continue;
+                return;
             meter.SetValue(*channel, *value);
             entry = MeterFixedText(*value, 3) + ";";
         }
@@ -248,8 +249,7 @@ void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
             meter.SetDisplayText(DisplayAccumulator + (fields->Code == 1 ? "\xB0" "C" : "\xB0" "F"));
             DisplayAccumulator.clear();
         }
-    }
-    RecordBuffer.erase(0, at);
+    }, '\x02');
 }
 
 // ---- LX 1108

@@ -91,8 +91,9 @@ public:
     AnsiString RecordBuffer;         // received characters not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
 
-    // 16-character records, one per channel, each adding its entry to the
-    // line; the record of channel 4 ends the line and shows it.
+    // 16-character records from STX to CR, one per channel, found by their
+    // CR; each adds its entry to the line, the record of channel 4 ends the
+    // line and shows it.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
     // A new port starts a new line of records: a part of a record from the
     // old port would shift every record after it.

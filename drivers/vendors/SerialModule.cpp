@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -131,6 +132,24 @@ void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& bu
         return;
     const std::string bytes = ReadQueued(port, 1000);
     lines.Feed(buffer, std::string_view(bytes.data(), strnlen(bytes.data(), bytes.size())));
+}
+
+void TRefusedBytes::Start()
+{
+    count_ = 0;
+    reported_ = false;
+}
+
+void TRefusedBytes::ReportOnce(const AnsiString& record)
+{
+    if (count_ == 0 || reported_)
+        return;
+    reported_ = true;
+    const AnsiString count = std::to_string(count_);
+    throw EStreamBytesRefused(ByLanguage<AnsiString>(
+        count + " Bytes waren kein ganzer Datensatz " + record + " und wurden verworfen.",
+        count + " bytes were no whole record " + record + " and were dropped.",
+        count + " octets ne formaient aucun enregistrement complet " + record + " et ont été rejetés."_ansi));
 }
 
 void PurgeReceive(TSerialPort& port)

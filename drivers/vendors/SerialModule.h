@@ -97,6 +97,24 @@ void SetModuleSleep(std::function<void(Cardinal ms)> pause);
 // reaches the module.
 void DrainOutput(TSerialPort& port, Cardinal mostMs);
 
+// The bytes a device that listens to a stream dropped because they made no
+// record of its protocol, reported once per run.
+class TRefusedBytes {
+public:
+    // A new run: nothing dropped, nothing reported.
+    void Start();
+    void Add(std::size_t bytes) { count_ += bytes; }
+    std::size_t Count() const { return count_; }
+    // After the step's work: EStreamBytesRefused, the first time bytes were
+    // dropped in this run; record names the device's record ("of the
+    // anemometer").
+    void ReportOnce(const AnsiString& record);
+
+private:
+    std::size_t count_ = 0;
+    bool reported_ = false;
+};
+
 // The index of a baud rate in BaudRateTable; 9600's for a rate not in it.
 TBaudRate BaudIndex(Cardinal baud);
 

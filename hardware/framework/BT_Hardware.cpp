@@ -9,6 +9,7 @@
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/TcpSocket.h"
+#include "hardware/framework/Transport.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
@@ -199,6 +200,12 @@ void TBTHardware::Calculate()
                                 "Die serielle Schnittstelle meldet einen Fehler. Die Simulation läuft weiter."_ansi,
                                 "The serial port reports an error. The simulation goes on.",
                                 "L'interface série signale une erreur. La simulation continue."_ansi),
+                            device.PortName, error.what());
+        } catch (const EStreamBytesRefused& error) {
+            ReportCommError(ByLanguage<AnsiString>(
+                                "Das Gerät sendet Bytes, die keinen Datensatz ergeben. Die Simulation läuft weiter."_ansi,
+                                "The device sends bytes that make no record. The simulation goes on.",
+                                "L'appareil envoie des octets qui ne forment aucun enregistrement. La simulation continue."_ansi),
                             device.PortName, error.what());
         } catch (const EPeerBytesDropped& error) {
             ReportCommError(ByLanguage<AnsiString>(

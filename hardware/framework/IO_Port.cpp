@@ -232,15 +232,12 @@ TIOPort::~TIOPort()
 
 TPin* TIOPort::PinAt(Integer i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < Pins.size() ? Pins[static_cast<std::size_t>(i)].get() : nullptr;
+    return Pins.Find(i);
 }
 
 TPin& TIOPort::ChannelAt(Integer i) const
 {
-    if (TPin* pin = PinAt(i))
-        return *pin;
-    blank_ = TPin();
-    return blank_;
+    return *Pins[i];
 }
 
 Integer TIOPort::getPinCount() const

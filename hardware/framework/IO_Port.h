@@ -11,9 +11,13 @@
 #include "platform/SysTypes.h"
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class TDefault_Dlg;
@@ -95,6 +99,94 @@ private:
     mutable std::vector<Extended> sorted_;
 };
 
+// A port's channels in order. A record may bring any channel count, so the
+// list is reached only through guarded accessors: a channel index outside it
+// gives a blank channel of the list's own, cleared at each such access, which
+// reads 0 and takes what is written to nowhere. Walking the list gives each
+// channel once; there is no element reference, raw iterator or index
+// arithmetic that could step past its end.
+class TChannelList {
+public:
+    class TIterator {
+    public:
+        using Inner = std::vector<std::unique_ptr<TPin>>::const_iterator;
+        explicit TIterator(Inner at) : at_(at) {}
+        TPin* operator*() const { return at_->get(); }
+        TIterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const TIterator& other) const = default;
+
+    private:
+        Inner at_;
+    };
+
+    std::size_t size() const { return list_.size(); }
+    bool empty() const { return list_.empty(); }
+    // The channel at i, never null; the blank one outside the list.
+    template <class I>
+        requires std::integral<I> || std::is_enum_v<I>
+    TPin* operator[](I i) const
+    {
+        if constexpr (std::is_enum_v<I>) {
+            return (*this)[static_cast<std::underlying_type_t<I>>(i)];
+        } else {
+            return std::in_range<std::size_t>(i) && static_cast<std::size_t>(i) < list_.size()
+                       ? list_[static_cast<std::size_t>(i)].get()
+                       : Blank();
+        }
+    }
+    template <class I>
+        requires std::integral<I> || std::is_enum_v<I>
+    TPin* at(I i) const
+    {
+        return (*this)[i];
+    }
+    TPin* front() const { return (*this)[0]; }
+    TPin* back() const { return (*this)[static_cast<std::ptrdiff_t>(list_.size()) - 1]; }
+    // The channel at i; nullptr outside the list.
+    TPin* Find(Integer i) const
+    {
+        return i >= 0 && static_cast<std::size_t>(i) < list_.size() ? list_[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+    TIterator begin() const { return TIterator(list_.begin()); }
+    TIterator end() const { return TIterator(list_.end()); }
+
+    void push_back(std::unique_ptr<TPin> pin) { list_.push_back(std::move(pin)); }
+    void pop_back()
+    {
+        if (!list_.empty())
+            list_.pop_back();
+    }
+    void clear() { list_.clear(); }
+    // The channels for which pred(const TPin&) holds go.
+    template <class P>
+    void remove_if(P pred)
+    {
+        std::erase_if(list_, [&](const std::unique_ptr<TPin>& pin) { return pred(std::as_const(*pin)); });
+    }
+    // Fewer channels, or more blank ones.
+    void resize(std::size_t n)
+    {
+        const std::size_t old = list_.size();
+        list_.resize(n);
+        for (std::size_t i = old; i < n; ++i)
+            list_[i] = std::make_unique<TPin>();
+    }
+
+private:
+    TPin* Blank() const
+    {
+        blank_ = TPin();
+        return &blank_;
+    }
+
+    std::vector<std::unique_ptr<TPin>> list_;
+    mutable TPin blank_;
+};
+
 // True on a falling edge of a channel's level; remembered takes the level.
 inline bool TakeFallingEdge(Byte& remembered, bool high)
 {
@@ -117,7 +209,7 @@ public:
     bool IsCompiledRun = false;   // RunOnlyMode when the settings were opened
     bool IsSimulating = false;    // SimulationRunning at the same moment
     std::vector<AnsiString> Resources;
-    std::vector<std::unique_ptr<TPin>> Pins;
+    TChannelList Pins;
     Integer Address = 0;          // I/O base, COM number, device index ... by driver
     AnsiString PortName;
     // The names the last record read held (in the language it was saved
@@ -195,9 +287,6 @@ public:
     // nowhere.
     TPin& ChannelAt(Integer i) const;
     TPin& LastChannel() const { return ChannelAt(static_cast<Integer>(Pins.size()) - 1); }
-
-private:
-    mutable TPin blank_;
 };
 
 // The standard ports; their names follow LanguageIndex when created.

@@ -15,9 +15,20 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A device that listens to a stream (a meter sending unasked) met bytes that
+// make no record of its protocol (a reception that started inside one, a
+// byte lost or added) and dropped them: raised by the device after its
+// step's work, once per run, and reported by the hardware component like a
+// line's error. The text says what was dropped.
+class EStreamBytesRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The serial parameters of a line, as the line objects store them.
 struct TSerialParams {

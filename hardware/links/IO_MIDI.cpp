@@ -205,7 +205,7 @@ TPin* TMidiPort::Channel(const char* shortName) const
 {
     for (const auto& pin : Pins)
         if (pin->ShortName == shortName)
-            return pin.get();
+            return pin;
     return nullptr;
 }
 

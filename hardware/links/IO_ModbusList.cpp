@@ -259,7 +259,7 @@ void TModbusList::readFromStream(TStream& stream, TReader& reader)
     // The channels are built anew from the sequence; the values their records
     // carry (a run's results, the clock level) stay, as every device keeps
     // them, so a reopened project saves what it was read from.
-    std::vector<std::vector<std::unique_ptr<TPin>>> stored;
+    std::vector<TChannelList> stored;
     for (const auto& port : Ports)
         stored.push_back(std::exchange(port->Pins, {}));
     RebuildPorts();

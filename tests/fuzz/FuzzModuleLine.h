@@ -8,11 +8,22 @@
 #include "drivers/vendors/SerialModule.h"
 #include "fakes/FakeSerialLine.h"
 #include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+// One step as the hardware component runs it: a stream device's report of
+// the bytes it dropped (once per run) is the component's to show.
+inline void StepModule(TSerialModule& device)
+{
+    try {
+        device.MachEsJetzt();
+    } catch (const EStreamBytesRefused&) {
+    }
+}
 
 template <class Check>
 void FeedModuleInPieces(TSerialModule& device, Integer com, TFakeLineDevice& line, TFakeClock& clock,
@@ -32,7 +43,7 @@ void FeedModuleInPieces(TSerialModule& device, Integer com, TFakeLineDevice& lin
         line.Send(bytes);
         for (int step = 0; step < 20; ++step) {
             clock.AdvanceMs(7);
-            device.MachEsJetzt();
+            StepModule(device);
             check(device);
         }
     }

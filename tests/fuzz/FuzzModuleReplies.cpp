@@ -54,7 +54,7 @@ std::vector<const TDeviceRow*> Rows()
 void Record(const TDeviceRow& row, std::string_view bytes)
 {
     CheckDeviceRecord([&row] { return MakeDevice<TSerialModule>(row); }, bytes,
-                      [](TSerialModule& device) { device.MachEsJetzt(); });
+                      [](TSerialModule& device) { StepModule(device); });
 }
 
 void CheckBounds(TIOInterface& device)

@@ -46,7 +46,7 @@ void Record(const TDeviceRow& row, std::string_view bytes)
 {
     CheckDeviceRecord([&row] { return MakeDevice<TSerialModule>(row); }, bytes,
                       // However the record set the channels, the device steps without a line.
-                      [](TSerialModule& device) { device.MachEsJetzt(); });
+                      [](TSerialModule& device) { StepModule(device); });
 }
 
 // The collected reply of the device's receiving port stays within its bound.
@@ -85,7 +85,7 @@ void Receive(const TDeviceRow& row, TFuzzInput& input)
             input.Byte();
         Line->Send(bytes);
         for (int step = 0; step < 20; ++step) {
-            device->MachEsJetzt();
+            StepModule(*device);
             CheckBounds(*device);
         }
     }

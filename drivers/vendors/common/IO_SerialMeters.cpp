@@ -4,6 +4,7 @@
 #include "engine/Language.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -304,16 +305,36 @@ void TAN80Port::SimStart()
 {
     TSerialPort::SimStart();
     ReplyText.clear();
+    Refused.Start();
     PurgeReceive(*this);
 }
 
 void TAN80Port::MachEsJetzt()
 {
-    ReplyText += ReadQueued(*this, StepReadLimit);
-    if (ReplyText.size() <= 15)
-        return;
+    const std::string bytes = ReadQueued(*this, StepReadLimit);
+    if (!bytes.empty()) {
+        // The tick count may have wrapped, or the clock gone back: either
+        // direction counts.
+        const Cardinal now = GetTickCount();
+        if (std::min(now - LastRxTime, LastRxTime - now) > QuietGapMs) {
+            Refused.Add(ReplyText.size());
+            ReplyText.clear();
+        }
+        LastRxTime = now;
+        ReplyText += bytes;
+    }
+    if (ReplyText.size() >= RecordLength)
+        TakeRecord();
+    Refused.ReportOnce(ByLanguage<AnsiString>("des Anemometers", "of the anemometer", "de l'anémomètre"_ansi));
+}
+
+void TAN80Port::TakeRecord()
+{
     // Only a whole record counts; a longer text is dropped.
-    const std::optional<TAN80Record> record = DecodeAN80Record(ReplyText);
+    const std::optional<TAN80Record> record =
+        ReplyText.size() == RecordLength ? DecodeAN80Record(ReplyText) : std::nullopt;
+    if (ReplyText.size() > RecordLength)
+        Refused.Add(ReplyText.size());
     ReplyText.clear();
     if (!record || Pins.size() < 4)
         return;

@@ -45,13 +45,26 @@ public:
     void MachEsJetzt() override;
 };
 
+// The anemometer sends 16-byte records unasked, one burst each: a record is
+// what one burst brings. Bytes that wait when the line has been quiet for
+// QuietGapMs are a record cut short (a reception that started inside one, a
+// lost byte) and go, so the next burst is read whole; dropped bytes are
+// reported once per run.
 class TAN80Port : public TSerialPort {
     ZK_CLASS(TAN80Port, TSerialPort)
 public:
+    static constexpr std::size_t RecordLength = 16;
+    static constexpr Cardinal QuietGapMs = 200;
     TAN80Port();
     std::string ReplyText;
+    Cardinal LastRxTime = 0;   // tick count of the last bytes read
+    TRefusedBytes Refused;
     void SimStart() override;
     void MachEsJetzt() override;
+
+private:
+    // The whole record waiting, or what is longer than one, goes.
+    void TakeRecord();
 };
 
 class THTronic_USB_ModulAInPort : public TSerialPort {

@@ -72,7 +72,7 @@ void TLPTInterfaceDOutPort::MachEsJetzt()
 void TLPTInterfaceDOutPort::readFromStream(TStream& stream, TReader& reader)
 {
     TDOutPort::readFromStream(stream, reader);
-    std::erase_if(Pins, [](const std::unique_ptr<TPin>& pin) { return pin->ShortName == "STR"; });
+    Pins.remove_if([](const TPin& pin) { return pin.ShortName == "STR"; });
     for (std::size_t i = 0; i < Pins.size(); ++i)
         ChannelAt(i).PinIndex = static_cast<Integer>(i);
 }

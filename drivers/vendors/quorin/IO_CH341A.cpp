@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -68,11 +69,10 @@ bool CH341AReadStatus(Cardinal index, TCH341ARequest&, TCH341AExchange& exchange
     return CH341ASucceeded(TCH341::Call(Entry, index, &exchange.Status));
 }
 
-// The text in the buffer, at most length bytes and up to its first zero byte.
-void CH341APutText(const AnsiString& text, TCH341AExchange& exchange, Cardinal length)
+// The text in the buffer, at most length bytes, zero bytes included.
+void CH341APutText(std::string_view text, TCH341AExchange& exchange, Cardinal length)
 {
-    const std::size_t end = std::min<std::size_t>({text.find('\0'), text.size(), length});
-    std::copy_n(text.begin(), end, exchange.Buffer.begin());
+    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), length), exchange.Buffer.begin());
 }
 
 using TCH341ASpiEntry = Integer (*TCH341Exports::*)(Cardinal, Cardinal, Cardinal, void*);
@@ -150,8 +150,11 @@ const TCH341AFunction CH341AFunctionTable[TCH341APort::Functions] = {
      }},
     {"BitStreamSPI", TCH341AResult::Bytes,
      [](Cardinal index, TCH341ARequest& request, TCH341AExchange& exchange) {
+         // The bit stream's text ends at its first zero byte; the byte streams
+         // send theirs whole (a flash address holds zero bytes).
          exchange.Length = CH341AReadLength(request.A);
-         CH341APutText(request.Text, exchange, exchange.Length);
+         const std::string_view text(request.Text);
+         CH341APutText(text.substr(0, text.find('\0')), exchange, exchange.Length);
          return CH341ASucceeded(
              TCH341::Call(&TCH341Exports::CH341BitStreamSPI, index, exchange.Length, exchange.Buffer.data()));
      }},

@@ -1,6 +1,7 @@
 #include "drivers/vendors/voltcraft/IO_VoltcraftIR365.h"
 
 #include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void TIR365RFPort::TakeByte(Byte value)
         ChannelAt(0).SetValue(reading->Temperature);
         ChannelAt(1).SetLogic(reading->Fahrenheit);
         ChannelAt(2).SetValue(reading->Mode);
+    } else {
+        Refused.Add(FrameText.size());
     }
     FrameText.clear();
 }
@@ -62,12 +65,14 @@ void TIR365RFPort::MachEsJetzt()
 {
     for (const char c : ReadQueued(*this, IR365BytesPerStep))
         TakeByte(static_cast<Byte>(c));
+    Refused.ReportOnce(ByLanguage<AnsiString>("des Thermometers", "of the thermometer", "du thermomètre"_ansi));
 }
 
 void TIR365RFPort::SimStart()
 {
     TSerialPort::SimStart();
     FrameText.clear();
+    Refused.Start();
     PurgeReceive(*this);
 }
 

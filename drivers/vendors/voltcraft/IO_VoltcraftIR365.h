@@ -28,6 +28,9 @@ public:
     TIR365RFPort();
 
     std::string FrameText;   // one character per nibble received
+    // The nibbles of frames that were not fourteen long at their end byte
+    // (a reception that started inside one, a byte lost or added).
+    TRefusedBytes Refused;
 
     // One received byte: its nibble appended, an end byte decoding the frame.
     void TakeByte(Byte value);

@@ -211,6 +211,25 @@ TEST_F(HidDMMTest, ReportFramingEndsSegmentLinesAtTheirEndByte)
     EXPECT_EQ(static_cast<Byte>(cable.Lines[0].back()), 0xE8);
 }
 
+// A reception that starts inside a segment frame: its end byte stays payload
+// of a short line, and the whole frame after it is read from its own start
+// (its last 14 bytes), the cut one refused until then.
+TEST_F(HidDMMTest, ReportFramingReadsTheWholeSegmentFrameAfterOneCutShort)
+{
+    auto recorder = std::make_unique<TRecordingCable>(CableRow(TCable::VC8x0));
+    auto& cable = Attach(recorder);
+    Queue({CableReport({0xB0, 0xC0, 0xD0, 0xE1}), EmptyReport()});
+    cable.PollTick();
+    EXPECT_TRUE(cable.Lines.empty());
+    EXPECT_TRUE(cable.FramesRefused());
+    Queue({CableReport({0x11, 0x23, 0x34, 0x45, 0x56, 0x67}), CableReport({0x78, 0x89, 0x9A, 0xAB, 0xBC, 0xCD}),
+           CableReport({0xDE, 0xE8}), EmptyReport()});
+    cable.PollTick();
+    ASSERT_EQ(cable.Lines.size(), 1u);
+    EXPECT_EQ(cable.Lines[0], "\x11\x23\x34\x45\x56\x67\x78\x89\x9A\xAB\xBC\xCD\xDE\xE8");
+    EXPECT_FALSE(cable.FramesRefused());
+}
+
 TEST_F(HidDMMTest, ChunkFramingTakesOnlyLinesOfTheRightLengthFromOneRead)
 {
     struct TCase {

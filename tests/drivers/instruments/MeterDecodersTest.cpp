@@ -202,23 +202,35 @@ std::string UT61EBlock(char range, const std::string& digits, char function)
     return std::string(1, range) + digits + function + "0000" + "0\r\n";
 }
 
-TEST_F(MeterDecodersTest, TheUT61EReadsTheLastWholeBlockAndKeepsTheRest)
+TEST_F(MeterDecodersTest, TheUT61EReadsWholeBlocksByTheirEndsAndKeepsTheRest)
 {
     const TDecoderPtr made = CreateDecoder(33);
     TSerialMultimeter& meter = *made;
     meter.StopTimers();
     const std::string first = UT61EBlock('0', "11111", '1');
     const std::string second = UT61EBlock('0', "22222", '1');
+    const std::string third = UT61EBlock('0', "33333", '1');
     ASSERT_EQ(first.size(), 14u);
     meter.FrameText = first + second + "0x";
     meter.Decode();
     EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
     EXPECT_EQ(meter.FrameText, "0x");
-    // Not re-synchronised: the kept bytes start the next block.
-    meter.FrameText += second.substr(2) + "33";
+    EXPECT_FALSE(meter.FramesRefused());
+    // The kept bytes were a block cut short: the block they run into is
+    // refused, the one after it reads.
+    meter.FrameText += third;
     meter.Decode();
-    EXPECT_EQ(meter.DisplayText(), " 8.2222 V");
-    EXPECT_EQ(meter.FrameText, "33");
+    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
+    EXPECT_TRUE(meter.FramesRefused());
+    EXPECT_EQ(meter.FrameText, "");
+    meter.FrameText += third;
+    meter.Decode();
+    EXPECT_EQ(meter.DisplayText(), " 3.3333 V");
+    EXPECT_FALSE(meter.FramesRefused());
+    // A reception that starts inside a block loses that block only.
+    meter.FrameText = first.substr(5) + second;
+    meter.Decode();
+    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
     meter.FrameText = first.substr(0, 13);
     meter.Decode();
     EXPECT_EQ(meter.FrameText.size(), 13u);

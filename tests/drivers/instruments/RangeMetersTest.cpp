@@ -1,6 +1,6 @@
 // The range-and-function decoders (their golden frames are in
 // golden/RangeFunction.cpp): their lines; the three polling meters end to
-// end on a pty (the DPM's resync, the Benning's and PeakTech's 7-bit bytes,
+// end on a pty (frames realigned on their CR LF, the Benning's and PeakTech's 7-bit bytes,
 // the silent-poll limits), and the UT70B through the frame window.
 #include "drivers/instruments/MM_RangeMeters.h"
 
@@ -61,7 +61,7 @@ TEST_F(RangeMetersTest, ThePollingMetersReadTheirPortAndCountTheirSilence)
     const TPolledCase cases[] = {
         {25, "41234; xx\r\n", 1234, " 1234 V", 15},
         // Bytes with their top bit set read as 7-bit characters.
-        {26, "\xB2" "15003 xxxx", 15000, "15.000 KOhm", 20},
+        {26, "\xB2" "15003 xx\r\n", 15000, "15.000 KOhm", 20},
         {36, "4012341000\xB0" "0\r\n", 0.1234, "0.1234 V", 20},
     };
     for (const TPolledCase& c : cases) {
@@ -85,18 +85,28 @@ TEST_F(RangeMetersTest, ThePollingMetersReadTheirPortAndCountTheirSilence)
     }
 }
 
-TEST_F(RangeMetersTest, TheDPMPurgesItsLineWhenAFrameDoesNotEndInCRLF)
+// A reception that starts inside a frame refuses that frame: the error pin
+// says so until the next whole frame, which reads.
+TEST_F(RangeMetersTest, ThePolledFramesRealignOnTheirCRLF)
 {
-    TMeterRun run(25);
-    // The good frame behind the bad one goes with the purge.
-    ASSERT_TRUE(run.SendAndWait("41234; xx\n\r41111; xx\r\n"));
-    run.Poll();
-    ASSERT_TRUE(WaitFor([&] { return run.Decoder().HasData(); }));
-    EXPECT_EQ(run.Channel(1), 0.0);
-    EXPECT_TRUE(run.Decoder().FrameText.empty());
-    ASSERT_TRUE(run.SendAndWait("41111; xx\r\n"));
-    run.Poll();
-    ASSERT_TRUE(run.WaitChannel(1, 1111));
+    const struct {
+        Byte Type;
+        std::string Frame;
+        double Value;
+    } cases[] = {{25, "41111; xx\r\n", 1111}, {26, "215003 xx\r\n", 15000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        TMeterRun run(c.Type);
+        ASSERT_TRUE(run.SendAndWait(c.Frame.substr(3)));
+        run.Poll();
+        ASSERT_TRUE(WaitFor([&] { return run.Decoder().FramesRefused(); }));
+        EXPECT_EQ(run.Error(), 5.0);
+        EXPECT_EQ(run.Channel(1), 0.0);
+        ASSERT_TRUE(run.SendAndWait(c.Frame));
+        run.Poll();
+        ASSERT_TRUE(run.WaitChannel(1, c.Value));
+        EXPECT_EQ(run.Error(), 0.0);
+    }
 }
 
 TEST_F(RangeMetersTest, TheUT70BTakesItsFramesThroughTheWindow)

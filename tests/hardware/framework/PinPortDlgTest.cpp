@@ -114,7 +114,7 @@ TEST_F(PinPortEditor, ShowsThePortsAndTheChannelsOfTheFirst)
     EXPECT_FALSE(edit.PinGrid->item(0, 0)->flags() & Qt::ItemIsEditable) << "short names are not edited";
     EXPECT_EQ(edit.PinGrid->currentRow(), 0);
     EXPECT_EQ(edit.PinGrid->currentColumn(), 1);
-    EXPECT_EQ(edit.ShownPin(), digital.Pins[0].get());
+    EXPECT_EQ(edit.ShownPin(), digital.Pins[0]);
     EXPECT_EQ(edit.EditedRow(), 0);
     EXPECT_EQ(changes, 1);
 
@@ -125,7 +125,7 @@ TEST_F(PinPortEditor, ShowsThePortsAndTheChannelsOfTheFirst)
     EXPECT_EQ(Text(edit.InfoLabel->text()), "");
 
     ClickCell(edit, 3, 0);
-    EXPECT_EQ(edit.ShownPin(), digital.Pins[3].get());
+    EXPECT_EQ(edit.ShownPin(), digital.Pins[3]);
     EXPECT_EQ(edit.EditedRow(), 3);
     EXPECT_EQ(Text(edit.PinGroupBox->title()), "Bit 3 [D3]");
     EXPECT_EQ(changes, 2);
@@ -350,7 +350,7 @@ TEST_F(PinPortEditor, TextsFollowTheLanguage)
         ClickPort(edit, 2);
         EXPECT_EQ(Text(edit.InfoLabel->text()), LocalRange("0.000 ... 10.000") + " " + t.Input);
         analog.Pins[0]->Direction = PinHardwareOutput;
-        edit.ShowPin(analog.Pins[0].get());
+        edit.ShowPin(analog.Pins[0]);
         EXPECT_EQ(Text(edit.InfoLabel->text()), LocalRange("0.000 ... 10.000") + " " + t.Output);
         analog.Pins[0]->Direction = PinHardwareInput;
 

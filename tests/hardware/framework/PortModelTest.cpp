@@ -438,9 +438,43 @@ TEST_F(PortModel, ChannelsOutsideTheListReadZeroAndKeepNothing)
         EXPECT_EQ(port.PinAt(i), nullptr) << i;
     }
     EXPECT_EQ(port.ChannelAt(0).GetValue(), 3.0L);
-    EXPECT_EQ(&port.LastChannel(), port.Pins[0].get());
+    EXPECT_EQ(&port.LastChannel(), port.Pins[0]);
     port.Pins.clear();
     EXPECT_EQ(port.LastChannel().GetValue(), 0.0L);
+}
+
+// The list itself is guarded too, whatever reaches it (the port, an alias of
+// the list, a walk over it): an index outside reads a blank channel, and no
+// element reference or index arithmetic on an iterator is offered.
+template <class List>
+concept RandomAccessWalk = requires(List list) { list.begin() + 1; list.begin()[1]; };
+template <class List>
+concept OwnerReference = requires(List list) { list[0].get(); list[0].reset(); };
+static_assert(!RandomAccessWalk<const TChannelList&> && !OwnerReference<TChannelList&>);
+
+TEST_F(PortModel, TheChannelListIsGuardedWhateverReachesIt)
+{
+    TIOPort port;
+    port.AddPin("a", "A", 0.0L, 5.0L, false);
+    port.AddPin("b", "B", 0.0L, 5.0L, false);
+    const TChannelList& channels = port.Pins;
+    for (const long long i : {-1LL, 2LL, 1LL << 40}) {
+        channels[i]->SetValue(4.0L);
+        EXPECT_EQ(channels[i]->GetValue(), 0.0L) << i;
+        EXPECT_EQ(channels.at(i)->GetValue(), 0.0L) << i;
+    }
+    channels[std::size_t{1}]->SetValue(2.0L);
+    Integer walked = 0;
+    for (TPin* pin : channels)
+        walked += pin == channels[walked] ? 1 : 100;
+    EXPECT_EQ(walked, 2);
+    EXPECT_EQ(channels.back()->GetValue(), 2.0L);
+    port.Pins.pop_back();
+    port.Pins.pop_back();
+    port.Pins.pop_back();
+    EXPECT_TRUE(channels.empty());
+    EXPECT_EQ(channels.front()->GetValue(), 0.0L);
+    EXPECT_EQ(channels.back()->GetValue(), 0.0L);
 }
 
 TEST_F(PortModel, AWaitLeftByAnExceptionIsNoLongerWaiting)

@@ -530,7 +530,7 @@ TEST_F(LcdDeviceTest, ValuesReachTheDisplayByTheirInputs)
     EXPECT_TRUE(display.BacklightOn());
 
     // A rebuilt channel list leaves the inserts reading by number.
-    lcd.AnalogPort().Pins.erase(lcd.AnalogPort().Pins.begin() + 5, lcd.AnalogPort().Pins.end());
+    lcd.AnalogPort().Pins.resize(5);
     Settle(hardware);
     display = Display();
     EXPECT_EQ(display.Line(12, 1), "   5" + AnsiString(16, ' '));

@@ -219,7 +219,7 @@ TEST_F(BmcDeviceTest, RecordWithFewerChannelsReadsOnlyThose)
     copy.ReadRecord(record);
     ASSERT_EQ(Box(copy).AinPort().Pins.size(), 2u);
     copy.Start();
-    for (auto& pin : Box(copy).AinPort().Pins)
+    for (TPin* pin : Box(copy).AinPort().Pins)
         pin->Used = true;
     for (Integer i = 0; i < 4; ++i)
         NextTransfer(copy);

@@ -5,6 +5,7 @@
 #include "drivers/vendors/ModuleTestSupport.h"
 
 #include "engine/AnsiLiteral.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -151,12 +152,50 @@ TEST_F(SerialMetersTest, TheAnemometerTakesWholeRecordsAndDropsOthers)
     ASSERT_TRUE(send("ABC12" "0" "0" "00000007" "X"));
     EXPECT_EQ(device->getOutputValue(0), 7.0L);
     EXPECT_EQ(device->getOutputValue(2), 1.0L);
-    // Too long, not a number, an unknown code: nothing changes.
-    ASSERT_TRUE(send("ABC08" "0" "0" "00000099" "XY"));
+    // Too long, not a number, an unknown code: nothing changes; the bytes of
+    // the long one are reported.
+    EXPECT_THROW(send("ABC08" "0" "0" "00000099" "XY"), EStreamBytesRefused);
     ASSERT_TRUE(send("ABC08" "0" "0" "0000 099" "X"));
     ASSERT_TRUE(send("ABC77" "0" "0" "00000099" "X"));
     EXPECT_EQ(device->getOutputValue(0), 7.0L);
     EXPECT_EQ(DecodeAN80Record("ABC08" "0" "0" "-0000099" "X")->Value, -99.0L);
+}
+
+// A record the reception started inside, or one that lost a byte, waits
+// until the line falls quiet and then goes: the next burst reads whole, and
+// the dropped bytes are reported once per run.
+TEST_F(SerialMetersTest, TheAnemometerDropsARecordCutShortWhenTheLineFallsQuiet)
+{
+    TFakeClock clock;
+    TScopedClock scoped(clock);
+    auto device = Make<TSerialMeterInterface>("TAN80");
+    TPolledMeter sender(pty_.Device, "-", "");
+    Start(*device);
+    auto& port = static_cast<TAN80Port&>(device->Port());
+    const auto deliver = [&](const std::string& bytes) {
+        sender.Answer(bytes);
+        QElapsedTimer timer;
+        timer.start();
+        while (Queued(port) < Integer(bytes.size()) && timer.elapsed() < 2000)
+            QThread::msleep(1);
+    };
+    const std::string record = "ABC08" "0" "0" "00000042" "X";
+    deliver(record.substr(7));
+    device->MachEsJetzt();
+    EXPECT_EQ(port.ReplyText, record.substr(7));
+    clock.AdvanceMs(TAN80Port::QuietGapMs + 1);
+    deliver(record);
+    EXPECT_THROW(device->MachEsJetzt(), EStreamBytesRefused);
+    EXPECT_EQ(device->getOutputValue(0), 42.0L);
+    // A record that lost a byte: reported no more in this run.
+    clock.AdvanceMs(TAN80Port::QuietGapMs + 1);
+    deliver(record.substr(0, 10) + record.substr(11));
+    device->MachEsJetzt();
+    clock.AdvanceMs(TAN80Port::QuietGapMs + 1);
+    deliver("ABC08" "0" "0" "00000043" "X");
+    EXPECT_NO_THROW(device->MachEsJetzt());
+    EXPECT_EQ(device->getOutputValue(0), 43.0L);
+    EXPECT_EQ(port.Refused.Count(), 24u);
 }
 
 TEST_F(SerialMetersTest, TheAnalogueModuleReadsItsEightTenBitChannels)

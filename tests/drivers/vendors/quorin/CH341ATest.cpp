@@ -182,16 +182,35 @@ TEST_F(CH341ATest, LengthsStayWithinTheBufferAndTheText)
     }
 }
 
-// The text sent through the SPI bit stream ends at its first zero byte.
-TEST_F(CH341ATest, BitStreamSendsTheTextUpToItsFirstZeroByte)
+// The SPI bit stream's text ends at its first zero byte; the SPI byte
+// streams send theirs whole, so a flash read of address 001000h reaches the
+// chip with its address.
+TEST_F(CH341ATest, SpiStreamsSendTheirTextWhole)
 {
-    TDriverBench bench("TCH341A", "CH341DLL");
-    Choose(bench, 19);
-    bench.SetInputValue(TCH341APort::wa, 5);
-    bench.SetInputText(TCH341APort::TextIn, std::string("ab\0cd", 5));
-    Clock(bench);
-    EXPECT_EQ(bench.Fake<TCH341>().Calls, (TCalls{"CH341BitStreamSPI(0,5,6162000000)"}));
-    bench.Stop();
+    const struct {
+        Integer Function;
+        std::string Text;
+        const char* Call;
+    } cases[] = {
+        {19, std::string("ab\0cd", 5), "CH341BitStreamSPI(0,5,6162000000)"},
+        {20, std::string("ab\0cd", 5), "CH341StreamSPI4(0,1,5,6162006364)"},
+        {21, std::string("ab\0cd", 5), "CH341StreamSPI3(0,1,5,6162006364)"},
+        {20, std::string("\x03\0\x10\0", 4), "CH341StreamSPI4(0,1,4,03001000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Call);
+        TDriverBench bench("TCH341A", "CH341DLL");
+        Choose(bench, c.Function);
+        // The bit stream's length is wa; the byte streams' chip select is
+        // wa and their length wb.
+        bench.SetInputValue(TCH341APort::wa, c.Function == 19 ? 5 : 1);
+        bench.SetInputValue(TCH341APort::wb, Extended(c.Text.size()));
+        bench.SetInputText(TCH341APort::TextIn, c.Text);
+        Clock(bench);
+        EXPECT_EQ(bench.Fake<TCH341>().Calls, (TCalls{c.Call}));
+        EXPECT_EQ(Pin(bench, TCH341APort::Error).GetValue(), 0.0L);
+        bench.Stop();
+    }
 }
 
 // The library is bound with the entries it has: a function whose entry it

@@ -60,6 +60,11 @@ TEST_F(VoltcraftTest, IR365FramesOfFourteenNibblesGiveModeTemperatureAndUnit)
         EXPECT_EQ(port.Pins[2]->GetValue(), c.Mode) << Hex(c.Bytes);
         EXPECT_TRUE(port.FrameText.empty());
     }
+    // The dropped nibbles are reported once in the run.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(port.Refused.Count(), 16u);
+    ASSERT_EQ(bench->Boxes().size(), 1u);
+    EXPECT_EQ(bench->Boxes()[0].rfind("Das Ger\xE4t sendet Bytes, die keinen Datensatz ergeben.", 0), 0u);
 }
 
 TEST_F(VoltcraftTest, IR365StreamWithoutEndByteKeepsAtMostItsLimit)
