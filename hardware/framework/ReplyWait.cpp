@@ -1,0 +1,67 @@
+#include "hardware/framework/ReplyWait.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "platform/Clock.h"
+
+#include <string>
+
+void TReplyWait::Start()
+{
+    awaiting_ = false;
+    refused_ = 0;
+    dropped_ = 0;
+    reported_ = false;
+}
+
+void TReplyWait::Request(TCate& line)
+{
+    const Integer stray = line.InQueue();
+    if (stray > 0) {
+        dropped_ += std::size_t(stray);
+        line.PurgeIn();
+    }
+    awaiting_ = true;
+    since_ = GetTickCount();
+    lastQueued_ = 0;
+}
+
+void TReplyWait::Taken()
+{
+    awaiting_ = false;
+}
+
+bool TReplyWait::Expired(TCate& line)
+{
+    if (!awaiting_)
+        return false;
+    const Cardinal now = GetTickCount();
+    const Integer queued = line.InQueue();
+    if (queued != lastQueued_) {
+        lastQueued_ = queued;
+        since_ = now;
+        return false;
+    }
+    if (now - since_ <= timeoutMs_)
+        return false;
+    ++refused_;
+    awaiting_ = false;
+    return true;
+}
+
+void TReplyWait::Report(const AnsiString& device)
+{
+    if (reported_ || (refused_ == 0 && dropped_ == 0))
+        return;
+    reported_ = true;
+    const std::string refused = std::to_string(refused_);
+    const std::string dropped = std::to_string(dropped_);
+    throw ECommError(ByLanguage<AnsiString>(
+                         device + ": " + refused + " Antworten blieben unvollständig und wurden neu angefragt; " +
+                             dropped + " Bytes beantworteten keine Anfrage und wurden verworfen."_ansi,
+                         device + ": " + refused + " replies stayed incomplete and were asked again; " + dropped +
+                             " bytes answered no request and were dropped.",
+                         device + ": " + refused + " réponses sont restées incomplètes et ont été redemandées ; " +
+                             dropped + " octets ne répondaient à aucune demande et ont été rejetés."_ansi),
+                     0);
+}

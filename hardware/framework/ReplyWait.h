@@ -1,0 +1,50 @@
+// The wait for the reply to a request on a COM line whose replies carry
+// nothing a reader could realign on, or whose end byte can be lost: what
+// waits before a request is dropped, so a late or an extra byte cannot
+// begin the next reply; a reply that stays incomplete for the time-out is
+// refused and its request goes out again; refused replies and dropped
+// bytes are told once per run. One lost or extra byte then costs a poll,
+// not the rest of the run.
+#pragma once
+
+#include "hardware/framework/Comm.h"
+
+#include <cstddef>
+
+class TReplyWait {
+public:
+    // Long enough for the slowest reply read a byte a step: the wait starts
+    // over whenever the bytes waiting change.
+    static constexpr Cardinal DefaultTimeoutMs = 1000;
+
+    explicit TReplyWait(Cardinal timeoutMs = DefaultTimeoutMs) : timeoutMs_(timeoutMs) {}
+
+    bool Awaiting() const { return awaiting_; }
+    std::size_t Refused() const { return refused_; }
+    std::size_t Dropped() const { return dropped_; }
+
+    // A run's start: nothing awaited, nothing refused, the report armed.
+    void Start();
+    // Just before a request goes out on line: what waits there is dropped
+    // (and counted), the wait begins.
+    void Request(TCate& line);
+    // The whole reply was taken.
+    void Taken();
+    // True once no byte came or went on line for the time-out since the
+    // request or the last change: the reply is refused and nothing is
+    // awaited any more, so the caller asks again.
+    bool Expired(TCate& line);
+    // After the step's work: the refused replies and dropped bytes since the
+    // start, once per run, as the line's error the hardware component shows
+    // (ECommError naming the device).
+    void Report(const AnsiString& device);
+
+private:
+    Cardinal timeoutMs_;
+    bool awaiting_ = false;
+    Cardinal since_ = 0;       // the tick count of the request or the last change
+    Integer lastQueued_ = 0;   // the bytes waiting at the last look
+    std::size_t refused_ = 0;
+    std::size_t dropped_ = 0;
+    bool reported_ = false;
+};

@@ -1,0 +1,245 @@
+// Every module that asks its device on a COM line and reads a reply without
+// markers to realign on, against a device on a pty that spoils one reply
+// once: the reader meets half a reply first, a byte of the reply is lost, an
+// extra byte follows it, or a byte of it is garbage. Whole replies follow;
+// within a few polls the module must read the device's values again and keep
+// reading them, and a lost or extra byte is told once in the run.
+#include "drivers/vendors/ModuleFamilies.h"
+#include "drivers/vendors/QuorinFamilies.h"
+#include "drivers/vendors/SerialModule.h"
+#include "drivers/vendors/quorin/FreqModel.h"
+#include "drivers/vendors/quorin/GarloModel.h"
+#include "drivers/vendors/quorin/IO_Freq.h"
+#include "drivers/vendors/quorin/IO_Garlo.h"
+#include "drivers/vendors/quorin/IO_Pindle.h"
+#include "drivers/vendors/quorin/PindleModel.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/PtyPair.h"
+#include "support/DriverBench.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr Integer LineCom = 3;
+
+// A device model on the device end: the replies to what arrived (whole
+// requests only; a part waits for the rest), and whether the module reads
+// the model's values.
+class TReplyModel {
+public:
+    virtual ~TReplyModel() = default;
+    virtual std::string Answer(std::string& arrived) = 0;
+    virtual bool ReadsRight(TIOInterface& device) const = 0;
+};
+
+// Requests of a fixed size, each answered from the registers.
+template <class Registers>
+class TFixedRequestModel : public TReplyModel {
+public:
+    explicit TFixedRequestModel(std::size_t requestSize) : size_(requestSize) {}
+
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        while (arrived.size() >= size_) {
+            replies += Registers_.Answer(arrived.substr(0, size_));
+            arrived.erase(0, size_);
+        }
+        return replies;
+    }
+
+protected:
+    Registers Registers_;
+
+private:
+    std::size_t size_;
+};
+
+class TGarloReplies : public TFixedRequestModel<TGarloRegisters> {
+public:
+    TGarloReplies() : TFixedRequestModel(7) { Registers_.Adc = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278}; }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const TIOPort& adc = *device.Ports[TGarloProtocol::Analog];
+        for (std::size_t i = 0; i < Registers_.Adc.size(); ++i)
+            if (adc.Pins[i]->GetRawValue() != Registers_.Adc[i])
+                return false;
+        return true;
+    }
+};
+
+class TPindleReplies : public TFixedRequestModel<TPindleRegisters> {
+public:
+    TPindleReplies() : TFixedRequestModel(5) { Registers_.Counters = {1234, -77, 99999, 300, -2, 7}; }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t k = 0; k < Registers_.Counters.size(); ++k)
+            if (device.Ports[k]->ChannelAt(TQUORIN_PindleCounterPort::Count).GetValue() != Registers_.Counters[k])
+                return false;
+        return true;
+    }
+};
+
+class TFreqReplies : public TFixedRequestModel<TFreqRegisters> {
+public:
+    TFreqReplies() : TFixedRequestModel(10)
+    {
+        Registers_.N = 1234;
+        Registers_.Adc = {0x101, 0x202, 0x303, 0x004, 0x105, 0x206};
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        if (device.Ports[TFreqProtocol::Counter]->ChannelAt(TFreqProtocol::Count).GetValue() != Registers_.N)
+            return false;
+        const TIOPort& adc = *device.Ports[TFreqProtocol::Adc];
+        for (std::size_t i = 0; i < Registers_.Adc.size(); ++i)
+            if (adc.Pins[i]->GetRawValue() != Registers_.Adc[i])
+                return false;
+        return true;
+    }
+};
+
+struct TReplyFamily {
+    const char* Name;
+    const char* Class;
+    std::function<std::unique_ptr<TReplyModel>()> Model;
+    std::function<void()> Register;
+};
+
+void QuorinRows()
+{
+    TDriverBench::RegisterRows(QuorinDeviceRows());
+}
+
+const std::vector<TReplyFamily>& ReplyFamilies()
+{
+    static const std::vector<TReplyFamily> families = {
+        {"Garlo", "TQUORIN_Multi", [] { return std::make_unique<TGarloReplies>(); }, QuorinRows},
+        {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows},
+        {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows},
+    };
+    return families;
+}
+
+// What happens to the first reply the device sends.
+enum class TByteEvent { ShiftedStart, Lost, Extra, Garbage };
+
+struct TByteEventRow {
+    const char* Name;
+    TByteEvent Event;
+    bool Told;   // the run reports refused replies or dropped bytes
+};
+
+const TByteEventRow ByteEvents[] = {
+    {"ShiftedStart", TByteEvent::ShiftedStart, true},
+    {"Lost", TByteEvent::Lost, true},
+    {"Extra", TByteEvent::Extra, true},
+    {"Garbage", TByteEvent::Garbage, false},
+};
+
+void PrintTo(const TReplyFamily& family, std::ostream* out)
+{
+    *out << family.Name;
+}
+
+void PrintTo(const TByteEventRow& event, std::ostream* out)
+{
+    *out << event.Name;
+}
+
+std::string Spoil(std::string reply, TByteEvent event)
+{
+    switch (event) {
+    case TByteEvent::ShiftedStart:
+        return reply.substr(reply.size() / 2) + reply;
+    case TByteEvent::Lost:
+        reply.pop_back();
+        return reply;
+    case TByteEvent::Extra:
+        return reply + '\x5A';
+    case TByteEvent::Garbage:
+        reply[0] = char(Byte(reply[0]) ^ 0xA5);
+        return reply;
+    }
+    return reply;
+}
+
+class ReplyRealign : public ::testing::TestWithParam<std::tuple<TReplyFamily, TByteEventRow>> {
+protected:
+    void SetUp() override
+    {
+        std::get<0>(GetParam()).Register();
+        SetModuleSleep([](Cardinal) {});
+    }
+    void TearDown() override { SetModuleSleep(nullptr); }
+
+    TPtyPair pty_;
+};
+
+TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
+{
+    const auto& [family, event] = GetParam();
+    const auto model = family.Model();
+    TDriverBench bench(family.Class);
+    TComPortFolder folder;
+    folder.Map({{LineCom, pty_.PortName()}});
+    auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
+    serial.SetComPort(LineCom);
+    bench.Start();
+    ASSERT_TRUE(serial.GetComm().IsOpen());
+    std::string arrived;
+    bool spoiled = false;
+    int rightSince = -1;
+    constexpr int Steps = 300;
+    for (int step = 0; step < Steps; ++step) {
+        bench.Clock().AdvanceMs(20);
+        bench.Step();
+        arrived += pty_.Device.Read(4096, 0);
+        std::string replies = model->Answer(arrived);
+        if (replies.empty())
+            continue;
+        if (!spoiled) {
+            replies = Spoil(replies, event.Event);
+            spoiled = true;
+        }
+        // The replies wait on the line before the next step looks.
+        const Integer before = serial.GetComm().InQueue();
+        pty_.Device.Write(replies);
+        QElapsedTimer waited;
+        waited.start();
+        while (serial.GetComm().InQueue() < before + Integer(replies.size()) && waited.elapsed() < 2000)
+            QThread::usleep(200);
+        if (model->ReadsRight(serial)) {
+            if (rightSince < 0)
+                rightSince = step;
+        } else if (rightSince >= 0) {
+            ADD_FAILURE() << "a whole reply read wrong at step " << step;
+        }
+    }
+    EXPECT_TRUE(model->ReadsRight(serial));
+    EXPECT_GE(rightSince, 0);
+    EXPECT_LT(rightSince, Steps / 2) << "the module came back to its device's values too late";
+    bench.Stop();
+    // The run's report comes as a queued call after the step.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(!bench.Boxes().empty(), event.Told) << (bench.Boxes().empty() ? AnsiString() : bench.Boxes().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
+                         ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(ByteEvents)),
+                         TRowPairName());
+
+} // namespace
