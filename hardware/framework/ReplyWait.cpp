@@ -21,6 +21,11 @@ void TReplyWait::Request(TCate& line)
         dropped_ += std::size_t(stray);
         line.PurgeIn();
     }
+    Await();
+}
+
+void TReplyWait::Await()
+{
     awaiting_ = true;
     since_ = GetTickCount();
     lastQueued_ = 0;

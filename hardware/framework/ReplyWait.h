@@ -28,12 +28,37 @@ public:
     // Just before a request goes out on line: what waits there is dropped
     // (and counted), the wait begins.
     void Request(TCate& line);
+    // The wait begins for a request that went out already.
+    void Await();
     // The whole reply was taken.
     void Taken();
     // True once no byte came or went on line for the time-out since the
     // request or the last change: the reply is refused and nothing is
     // awaited any more, so the caller asks again.
     bool Expired(TCate& line);
+    // One turn of a port that sends its request in its step and reads the
+    // reply over later steps, awaiting while the flag is set: what waits is
+    // dropped before the request, a reply that stays incomplete ends the
+    // wait (the port asks again on its next turn). Over: the reply came or
+    // the port asked nothing.
+    enum class TTurn { Waiting, Over, Refused };
+    template <class Step>
+    TTurn Turn(TCate& line, bool& awaiting, Step&& step)
+    {
+        if (!awaiting)
+            Request(line);
+        else if (!awaiting_)
+            Await();   // a request the port sent at its start
+        step();
+        if (!awaiting) {
+            Taken();
+            return TTurn::Over;
+        }
+        if (!Expired(line))
+            return TTurn::Waiting;
+        awaiting = false;
+        return TTurn::Refused;
+    }
     // After the step's work: the refused replies and dropped bytes since the
     // start, once per run, as the line's error the hardware component shows
     // (ECommError naming the device).

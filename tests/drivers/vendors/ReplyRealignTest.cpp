@@ -7,6 +7,8 @@
 #include "drivers/vendors/ModuleFamilies.h"
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/SerialModule.h"
+#include "drivers/vendors/elv/IO_ELVInterface.h"
+#include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/quorin/FreqModel.h"
 #include "drivers/vendors/quorin/GarloModel.h"
 #include "drivers/vendors/quorin/IO_Freq.h"
@@ -24,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -112,6 +116,78 @@ public:
     }
 };
 
+// Text commands from 01h to 0Dh, each acknowledged with 06h; the analogue
+// set-up is not.
+class TM232Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\r')) != std::string::npos; arrived.erase(0, end + 1)) {
+            const std::string command = arrived.substr(1, end - 1);
+            char text[8];
+            if (command == "v") {
+                std::snprintf(text, sizeof text, "%02X\x06", Inputs);
+                replies += text;
+            } else if (command.size() == 2 && command[0] == 'a') {
+                std::snprintf(text, sizeof text, "%03X\x06", Analog.at(std::size_t(command[1] - '0')));
+                replies += text;
+            } else if (command[0] == 'W') {
+                replies += '\x06';
+            }
+        }
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const auto& m232 = dynamic_cast<TM232&>(device);
+        if (m232.DIn().GetPinsAsMask16() != Inputs)
+            return false;
+        for (std::size_t n = 0; n < Analog.size(); ++n)
+            if (m232.AIn().Pins[n]->GetRawValue() != Analog[n])
+                return false;
+        return true;
+    }
+
+private:
+    const unsigned Inputs = 0x5A;
+    const std::array<Integer, 6> Analog = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278};
+};
+
+// Frames from 01h to 04h (no byte to stuff in these values): a read frame
+// answered by 01h, the input bytes and 04h, every other frame by 04h.
+class TFramedReplies : public TReplyModel {
+public:
+    TFramedReplies(std::string readFrame, int maskBytes, Word inputs)
+        : read_(std::move(readFrame)), maskBytes_(maskBytes), inputs_(inputs)
+    {
+    }
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x04')) != std::string::npos; arrived.erase(0, end + 1)) {
+            if (arrived.substr(1, end - 1) != read_) {
+                replies += '\x04';
+                continue;
+            }
+            replies += '\x01';
+            for (int i = 0; i < maskBytes_; ++i)
+                replies += char(Byte(inputs_ >> (8 * i)));
+            replies += '\x04';
+        }
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TFramedIOInterface&>(device).InPort().GetPinsAsMask16() == inputs_;
+    }
+
+private:
+    std::string read_;
+    int maskBytes_;
+    Word inputs_;
+};
+
 struct TReplyFamily {
     const char* Name;
     const char* Class;
@@ -124,12 +200,20 @@ void QuorinRows()
     TDriverBench::RegisterRows(QuorinDeviceRows());
 }
 
+void ModuleRows()
+{
+    TDriverBench::RegisterRows(ModuleDeviceRows());
+}
+
 const std::vector<TReplyFamily>& ReplyFamilies()
 {
     static const std::vector<TReplyFamily> families = {
         {"Garlo", "TQUORIN_Multi", [] { return std::make_unique<TGarloReplies>(); }, QuorinRows},
         {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows},
         {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows},
+        {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows},
+        {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows},
+        {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows},
     };
     return families;
 }
@@ -137,17 +221,22 @@ const std::vector<TReplyFamily>& ReplyFamilies()
 // What happens to the first reply the device sends.
 enum class TByteEvent { ShiftedStart, Lost, Extra, Garbage };
 
+// Whether the run reports refused replies or dropped bytes: a garbage byte
+// inside a reply without a check reads as data, one in place of an end
+// byte leaves the reply incomplete.
+enum class TTold { Yes, Either };
+
 struct TByteEventRow {
     const char* Name;
     TByteEvent Event;
-    bool Told;   // the run reports refused replies or dropped bytes
+    TTold Told;
 };
 
 const TByteEventRow ByteEvents[] = {
-    {"ShiftedStart", TByteEvent::ShiftedStart, true},
-    {"Lost", TByteEvent::Lost, true},
-    {"Extra", TByteEvent::Extra, true},
-    {"Garbage", TByteEvent::Garbage, false},
+    {"ShiftedStart", TByteEvent::ShiftedStart, TTold::Yes},
+    {"Lost", TByteEvent::Lost, TTold::Yes},
+    {"Extra", TByteEvent::Extra, TTold::Yes},
+    {"Garbage", TByteEvent::Garbage, TTold::Either},
 };
 
 void PrintTo(const TReplyFamily& family, std::ostream* out)
@@ -194,6 +283,9 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     const auto& [family, event] = GetParam();
     const auto model = family.Model();
     TDriverBench bench(family.Class);
+    // Reports that earlier runs left queued are not this run's.
+    QCoreApplication::processEvents();
+    const std::size_t earlierBoxes = bench.Boxes().size();
     TComPortFolder folder;
     folder.Map({{LineCom, pty_.PortName()}});
     auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
@@ -235,7 +327,8 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     bench.Stop();
     // The run's report comes as a queued call after the step.
     QCoreApplication::processEvents();
-    EXPECT_EQ(!bench.Boxes().empty(), event.Told) << (bench.Boxes().empty() ? AnsiString() : bench.Boxes().front());
+    if (event.Told == TTold::Yes)
+        EXPECT_EQ(bench.Boxes().size() - earlierBoxes, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
