@@ -36,6 +36,12 @@ void TReplyWait::Taken()
     awaiting_ = false;
 }
 
+void TReplyWait::Refuse()
+{
+    ++refused_;
+    awaiting_ = false;
+}
+
 bool TReplyWait::Expired(TCate& line)
 {
     if (!awaiting_)
@@ -49,12 +55,11 @@ bool TReplyWait::Expired(TCate& line)
     }
     if (now - since_ <= timeoutMs_)
         return false;
-    ++refused_;
-    awaiting_ = false;
+    Refuse();
     return true;
 }
 
-void TReplyWait::Report(const AnsiString& device)
+void TReplyWait::Report()
 {
     if (reported_ || (refused_ == 0 && dropped_ == 0))
         return;
@@ -62,11 +67,11 @@ void TReplyWait::Report(const AnsiString& device)
     const std::string refused = std::to_string(refused_);
     const std::string dropped = std::to_string(dropped_);
     throw ECommError(ByLanguage<AnsiString>(
-                         device + ": " + refused + " Antworten blieben unvollständig und wurden neu angefragt; " +
+                         refused + " Antworten wurden verworfen und neu angefragt; " +
                              dropped + " Bytes beantworteten keine Anfrage und wurden verworfen."_ansi,
-                         device + ": " + refused + " replies stayed incomplete and were asked again; " + dropped +
+                         refused + " replies were refused and asked again; " + dropped +
                              " bytes answered no request and were dropped.",
-                         device + ": " + refused + " réponses sont restées incomplètes et ont été redemandées ; " +
+                         refused + " réponses ont été rejetées et redemandées ; " +
                              dropped + " octets ne répondaient à aucune demande et ont été rejetés."_ansi),
                      0);
 }

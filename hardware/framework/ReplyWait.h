@@ -59,10 +59,13 @@ public:
         awaiting = false;
         return TTurn::Refused;
     }
+    // A reply the device gave up on by its own rule (its own time-out, an
+    // answer longer than any): counted, nothing awaited.
+    void Refuse();
     // After the step's work: the refused replies and dropped bytes since the
     // start, once per run, as the line's error the hardware component shows
-    // (ECommError naming the device).
-    void Report(const AnsiString& device);
+    // under the device's name (ECommError).
+    void Report();
 
 private:
     Cardinal timeoutMs_;

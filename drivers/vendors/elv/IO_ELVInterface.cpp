@@ -234,7 +234,7 @@ void TFramedIOInterface::MachEsJetzt()
         else if (turn == TReplyWait::TTurn::Refused)
             InPort().ReplyText.clear();
     }
-    replyWait_.Report(PortName);
+    replyWait_.Report();
 }
 
 void TFramedIOInterface::SimStart()

@@ -239,7 +239,7 @@ void TM232::MachEsJetzt()
             Phase = 0;
         break;
     }
-    replyWait_.Report(PortName);
+    replyWait_.Report();
 }
 
 void TM232::resetValues()

@@ -116,7 +116,7 @@ void TQuorinModule::MachEsJetzt()
 void TQuorinModule::ReportRefused()
 {
     if (Serial())
-        replyWait_.Report(PortName);
+        replyWait_.Report();
 }
 
 bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)

@@ -7,8 +7,12 @@
 #include "drivers/vendors/ModuleFamilies.h"
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/SerialModule.h"
+#include "drivers/vendors/akmodulbus/IO_AKModulBus.h"
+#include "drivers/vendors/common/IO_SerialMeters.h"
+#include "drivers/vendors/dlp/IO_DLP.h"
 #include "drivers/vendors/elv/IO_ELVInterface.h"
 #include "drivers/vendors/elv/IO_M232.h"
+#include "drivers/vendors/htronic/IO_HTronicBluetooth.h"
 #include "drivers/vendors/quorin/FreqModel.h"
 #include "drivers/vendors/quorin/GarloModel.h"
 #include "drivers/vendors/quorin/IO_Freq.h"
@@ -31,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -188,6 +193,124 @@ private:
     Word inputs_;
 };
 
+// Commands of a known length by their first bytes; each answered (or not)
+// by the model's reply.
+class TCommandReplies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t length; !arrived.empty() && arrived.size() >= (length = Length(arrived));
+             arrived.erase(0, length))
+            replies += Reply(arrived.substr(0, length));
+        return replies;
+    }
+
+protected:
+    virtual std::size_t Length(const std::string& command) const = 0;
+    virtual std::string Reply(const std::string& command) const = 0;
+};
+
+const std::array<Integer, 8> EightCounts = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278, 0x389, 0x09A};
+
+// The USB module: "s9" answered with 17 bytes, two per channel (10 bits).
+class THTronicUsbReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t i = 0; i < EightCounts.size(); ++i)
+            if (device.Ports[0]->Pins[i]->GetRawValue() != EightCounts[i])
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string&) const override { return 2; }
+    std::string Reply(const std::string&) const override
+    {
+        std::string reply;
+        for (const Integer count : EightCounts) {
+            reply += char(count >> 8);
+            reply += char(count & 0xFF);
+        }
+        return reply + '\0';
+    }
+};
+
+// The Bluetooth module: "c09" answered with 17 bytes (12 bits a channel),
+// the output and watchdog commands with a 6-byte acknowledgement.
+class THTronicBtReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t i = 0; i < EightCounts.size(); ++i)
+            if (device.Ports[0]->Pins[i]->GetRawValue() != EightCounts[i] + 0x400)
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string& command) const override
+    {
+        return command.rfind("c19", 0) == 0 ? 5 : command.rfind("c10", 0) == 0 ? 4 : 3;
+    }
+    std::string Reply(const std::string& command) const override
+    {
+        if (command != "c09")
+            return std::string("OK\r\n\0\0", 6);
+        std::string reply;
+        for (const Integer count : EightCounts) {
+            reply += char(0x10 | ((count + 0x400) >> 8));
+            reply += char((count + 0x400) & 0xFF);
+        }
+        return reply + '\x55';
+    }
+};
+
+// The DLP-IO8 with its channels analogue: a read character answered by the
+// channel's count in two bytes.
+class TDlpReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t i = 0; i < EightCounts.size(); ++i)
+            if (device.Ports[0]->Pins[i]->GetValue() != EightCounts[i] * 5.0L / 1023)
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string&) const override { return 1; }
+    std::string Reply(const std::string& command) const override
+    {
+        const std::size_t channel = std::string_view("ZXCVBNM,").find(command[0]);
+        if (channel == std::string_view::npos)
+            return {};
+        return {char(EightCounts[channel] >> 8), char(EightCounts[channel] & 0xFF)};
+    }
+};
+
+// The AD210: "@" and a PWM byte unanswered, ":" and ";" answered with the
+// count of the first or second input, high byte first.
+class TAd210Replies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const TIOPort& inputs = *device.Ports[0];
+        return inputs.Pins[0]->GetValue() == 1234 * 0.03L && inputs.Pins[1]->GetValue() == 4321 * 0.03L;
+    }
+
+protected:
+    std::size_t Length(const std::string& command) const override { return command[0] == '@' ? 2 : 1; }
+    std::string Reply(const std::string& command) const override
+    {
+        const Integer count = command[0] == ':' ? 1234 : command[0] == ';' ? 4321 : -1;
+        if (count < 0)
+            return {};
+        return {char(count >> 8), char(count & 0xFF)};
+    }
+};
+
 struct TReplyFamily {
     const char* Name;
     const char* Class;
@@ -214,6 +337,10 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows},
         {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows},
         {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows},
+        {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows},
+        {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows},
+        {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows},
     };
     return families;
 }
@@ -295,7 +422,8 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     std::string arrived;
     bool spoiled = false;
     int rightSince = -1;
-    constexpr int Steps = 300;
+    // 10 s on the clock: the slowest reply wait (5 s) passes once.
+    constexpr int Steps = 500;
     for (int step = 0; step < Steps; ++step) {
         bench.Clock().AdvanceMs(20);
         bench.Step();
@@ -323,7 +451,7 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     }
     EXPECT_TRUE(model->ReadsRight(serial));
     EXPECT_GE(rightSince, 0);
-    EXPECT_LT(rightSince, Steps / 2) << "the module came back to its device's values too late";
+    EXPECT_LT(rightSince, Steps * 4 / 5) << "the module came back to its device's values too late";
     bench.Stop();
     // The run's report comes as a queued call after the step.
     QCoreApplication::processEvents();
