@@ -17,10 +17,15 @@ void TReplyWait::Start()
 void TReplyWait::Request(TCate& line)
 {
     const Integer stray = line.InQueue();
-    if (stray > 0) {
-        dropped_ += std::size_t(stray);
+    if (stray > 0)
         line.PurgeIn();
-    }
+    Request(stray);
+}
+
+void TReplyWait::Request(Integer stray)
+{
+    if (stray > 0)
+        dropped_ += std::size_t(stray);
     Await();
 }
 
@@ -42,12 +47,11 @@ void TReplyWait::Refuse()
     awaiting_ = false;
 }
 
-bool TReplyWait::Expired(TCate& line)
+bool TReplyWait::Expired(Integer queued)
 {
     if (!awaiting_)
         return false;
     const Cardinal now = GetTickCount();
-    const Integer queued = line.InQueue();
     if (queued != lastQueued_) {
         lastQueued_ = queued;
         since_ = now;

@@ -28,6 +28,9 @@ public:
     // Just before a request goes out on line: what waits there is dropped
     // (and counted), the wait begins.
     void Request(TCate& line);
+    // The same on a line of another kind: stray, the bytes the caller drops
+    // from it before the request.
+    void Request(Integer stray);
     // The wait begins for a request that went out already.
     void Await();
     // The whole reply was taken.
@@ -35,7 +38,9 @@ public:
     // True once no byte came or went on line for the time-out since the
     // request or the last change: the reply is refused and nothing is
     // awaited any more, so the caller asks again.
-    bool Expired(TCate& line);
+    bool Expired(TCate& line) { return Expired(line.InQueue()); }
+    // The same by the bytes waiting on a line of another kind.
+    bool Expired(Integer queued);
     // One turn of a port that sends its request in its step and reads the
     // reply over later steps, awaiting while the flag is set: what waits is
     // dropped before the request, a reply that stays incomplete ends the

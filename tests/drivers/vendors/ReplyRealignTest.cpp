@@ -1,16 +1,19 @@
-// Every module that asks its device on a COM line and reads a reply without
-// markers to realign on, against a device on a pty that spoils one reply
-// once: the reader meets half a reply first, a byte of the reply is lost, an
-// extra byte follows it, or a byte of it is garbage. Whole replies follow;
-// within a few polls the module must read the device's values again and keep
-// reading them, and a lost or extra byte is told once in the run.
+// Every module that asks its device and reads a reply without markers to
+// realign on, or with an end byte that can be lost, against a device (on a
+// pty, or a fake FTDI board) that spoils one reply once: the reader meets
+// half a reply first, a byte of the reply is lost, an extra byte follows it,
+// or a byte of it is garbage. Whole replies follow; within a few polls the
+// module must read the device's values again and keep reading them, and a
+// lost or extra byte is told once in the run.
 #include "drivers/vendors/ModuleFamilies.h"
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/SerialModule.h"
+#include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/akmodulbus/IO_AKModulBus.h"
 #include "drivers/vendors/common/IO_SerialMeters.h"
 #include "drivers/vendors/dlp/IO_DLP.h"
 #include "drivers/vendors/elv/IO_ELVInterface.h"
+#include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/htronic/IO_HTronicBluetooth.h"
 #include "drivers/vendors/quorin/FreqModel.h"
@@ -19,7 +22,10 @@
 #include "drivers/vendors/quorin/IO_Garlo.h"
 #include "drivers/vendors/quorin/IO_Pindle.h"
 #include "drivers/vendors/quorin/PindleModel.h"
+#include "drivers/vendors/tctec/IO_Top16.h"
+#include "engine/AnsiLiteral.h"
 #include "fakes/ComPortFolder.h"
+#include "fakes/FakeD2xx.h"
 #include "fakes/PtyPair.h"
 #include "support/DriverBench.h"
 #include "support/TestNames.h"
@@ -31,6 +37,7 @@
 #include <QThread>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -311,11 +318,50 @@ protected:
     }
 };
 
+// The CSI 8 behind its FTDI chip: frames from 01h to 04h, the input request
+// answered with 01h, the input byte and 04h, an output frame with 04h.
+class TCsi8Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x04')) != std::string::npos; arrived.erase(0, end + 1))
+            replies += arrived.substr(0, end + 1) == Csi8InputRequest() ? std::string("\x01\x5A\x04") : "\x04";
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TELV_CSI8&>(device).Inputs().GetPinsAsMask16() == 0x5A;
+    }
+};
+
+// A TOP16DIO channel reading its analogue input: "#Z1" and 0Dh answered
+// with "#", four hexadecimal digits and 0Dh.
+class TTop16Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\r')) != std::string::npos; arrived.erase(0, end + 1))
+            if (arrived.substr(0, end) == "#Z1")
+                replies += "#0123\r";
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TTop16&>(device).Port().ChannelAt(0).GetValue() == 0x123;
+    }
+};
+
 struct TReplyFamily {
     const char* Name;
     const char* Class;
     std::function<std::unique_ptr<TReplyModel>()> Model;
     std::function<void()> Register;
+    // The FTDI board the device takes (its settings chosen by Choose); none:
+    // the device's COM line on a pty.
+    const char* Board = nullptr;
+    std::function<void(TDriverBench&)> Choose = {};
 };
 
 void QuorinRows()
@@ -326,6 +372,25 @@ void QuorinRows()
 void ModuleRows()
 {
     TDriverBench::RegisterRows(ModuleDeviceRows());
+}
+
+void VendorRows()
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+}
+
+void FirstBoard(TDriverBench& bench)
+{
+    bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Gerät"_ansi, 1); });
+}
+
+void FirstBoardAnalogueChannel1(TDriverBench& bench)
+{
+    bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) {
+        page.Set("Gerät"_ansi, 1);
+        page.Set("Funktion", Integer(TTop16Function::AnalogIn));
+        page.Set("Kanal", 1);
+    });
 }
 
 const std::vector<TReplyFamily>& ReplyFamilies()
@@ -341,6 +406,9 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
         {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows},
         {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows},
+        {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard},
+        {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
+         FirstBoardAnalogueChannel1},
     };
     return families;
 }
@@ -393,6 +461,51 @@ std::string Spoil(std::string reply, TByteEvent event)
     return reply;
 }
 
+// Where the device's line ends: the device end of a pty or a fake FTDI board.
+class TPeer {
+public:
+    virtual ~TPeer() = default;
+    // What the device wrote since the last look.
+    virtual std::string Written() = 0;
+    // Bytes to the device, there before its next step looks.
+    virtual void Deliver(const std::string& bytes) = 0;
+};
+
+class TPtyPeer : public TPeer {
+public:
+    TPtyPeer(const TPtyEnd& end, TCate& line) : end_(end), line_(line) {}
+    std::string Written() override { return end_.Read(4096, 0); }
+    void Deliver(const std::string& bytes) override
+    {
+        const Integer before = line_.InQueue();
+        end_.Write(bytes);
+        QElapsedTimer waited;
+        waited.start();
+        while (line_.InQueue() < before + Integer(bytes.size()) && waited.elapsed() < 2000)
+            QThread::usleep(200);
+    }
+
+private:
+    const TPtyEnd& end_;
+    TCate& line_;
+};
+
+class TBoardPeer : public TPeer {
+public:
+    explicit TBoardPeer(TFakeD2xxBoard& board) : board_(board) {}
+    std::string Written() override
+    {
+        const std::string bytes(board_.Written.begin() + std::ptrdiff_t(seen_), board_.Written.end());
+        seen_ = board_.Written.size();
+        return bytes;
+    }
+    void Deliver(const std::string& bytes) override { board_.Reply(TFakeBytes(bytes.begin(), bytes.end())); }
+
+private:
+    TFakeD2xxBoard& board_;
+    std::size_t seen_ = 0;
+};
+
 class ReplyRealign : public ::testing::TestWithParam<std::tuple<TReplyFamily, TByteEventRow>> {
 protected:
     void SetUp() override
@@ -409,16 +522,30 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
 {
     const auto& [family, event] = GetParam();
     const auto model = family.Model();
+    std::unique_ptr<TFakeD2xx> ftdi;
+    TFakeD2xxBoard* board = nullptr;
+    if (family.Board) {
+        ftdi = std::make_unique<TFakeD2xx>();
+        board = &ftdi->Attach(family.Board);
+    }
     TDriverBench bench(family.Class);
     // Reports that earlier runs left queued are not this run's.
     QCoreApplication::processEvents();
     const std::size_t earlierBoxes = bench.Boxes().size();
     TComPortFolder folder;
-    folder.Map({{LineCom, pty_.PortName()}});
-    auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
-    serial.SetComPort(LineCom);
+    std::unique_ptr<TPeer> peer;
+    if (board) {
+        family.Choose(bench);
+        peer = std::make_unique<TBoardPeer>(*board);
+    } else {
+        folder.Map({{LineCom, pty_.PortName()}});
+        auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
+        serial.SetComPort(LineCom);
+        peer = std::make_unique<TPtyPeer>(pty_.Device, serial.GetComm());
+    }
     bench.Start();
-    ASSERT_TRUE(serial.GetComm().IsOpen());
+    ASSERT_TRUE(bench.Device().Running);
+    TIOInterface& device = bench.Device();
     std::string arrived;
     bool spoiled = false;
     int rightSince = -1;
@@ -427,7 +554,7 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     for (int step = 0; step < Steps; ++step) {
         bench.Clock().AdvanceMs(20);
         bench.Step();
-        arrived += pty_.Device.Read(4096, 0);
+        arrived += peer->Written();
         std::string replies = model->Answer(arrived);
         if (replies.empty())
             continue;
@@ -435,21 +562,15 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
             replies = Spoil(replies, event.Event);
             spoiled = true;
         }
-        // The replies wait on the line before the next step looks.
-        const Integer before = serial.GetComm().InQueue();
-        pty_.Device.Write(replies);
-        QElapsedTimer waited;
-        waited.start();
-        while (serial.GetComm().InQueue() < before + Integer(replies.size()) && waited.elapsed() < 2000)
-            QThread::usleep(200);
-        if (model->ReadsRight(serial)) {
+        peer->Deliver(replies);
+        if (model->ReadsRight(device)) {
             if (rightSince < 0)
                 rightSince = step;
         } else if (rightSince >= 0) {
             ADD_FAILURE() << "a whole reply read wrong at step " << step;
         }
     }
-    EXPECT_TRUE(model->ReadsRight(serial));
+    EXPECT_TRUE(model->ReadsRight(device));
     EXPECT_GE(rightSince, 0);
     EXPECT_LT(rightSince, Steps * 4 / 5) << "the module came back to its device's values too late";
     bench.Stop();
