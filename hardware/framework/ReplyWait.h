@@ -64,6 +64,9 @@ public:
         awaiting = false;
         return TTurn::Refused;
     }
+    // Bytes the device's own framing passed over (before a reply's start,
+    // after its end): counted.
+    void Dropped(std::size_t bytes) { dropped_ += bytes; }
     // A reply the device gave up on by its own rule (its own time-out, an
     // answer longer than any): counted, nothing awaited.
     void Refuse();

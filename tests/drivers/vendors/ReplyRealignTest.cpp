@@ -2,9 +2,11 @@
 // realign on, or with an end byte that can be lost, against a device (on a
 // pty, or a fake FTDI board) that spoils one reply once: the reader meets
 // half a reply first, a byte of the reply is lost, an extra byte follows it,
-// or a byte of it is garbage. Whole replies follow; within a few polls the
-// module must read the device's values again and keep reading them, and a
-// lost or extra byte is told once in the run.
+// a byte of it is garbage, or the reply stays away. Whole replies follow;
+// within a few polls the module must read the device's values again and
+// keep reading them, and a lost, extra or missing byte is told once in the
+// run.
+#include "drivers/vendors/DaqFamilies.h"
 #include "drivers/vendors/ModuleFamilies.h"
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/SerialModule.h"
@@ -15,6 +17,8 @@
 #include "drivers/vendors/elv/IO_ELVInterface.h"
 #include "drivers/vendors/elv/IO_ELV_CSI8.h"
 #include "drivers/vendors/elv/IO_M232.h"
+#include "drivers/vendors/elv/IO_UAD8.h"
+#include "drivers/vendors/elv/IO_UIO88.h"
 #include "drivers/vendors/htronic/IO_HTronicBluetooth.h"
 #include "drivers/vendors/quorin/FreqModel.h"
 #include "drivers/vendors/quorin/GarloModel.h"
@@ -353,6 +357,50 @@ public:
     }
 };
 
+// The UAD 8 converter: STX, the channel's digit, ETX answered with STX,
+// four decimal digits of millivolts and ETX; its start command unanswered.
+class TUad8Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1)) {
+            const std::string frame = arrived.substr(0, end);
+            if (frame.size() == 2 && frame[1] >= '1' && frame[1] <= '8')
+                replies += "\x02" + std::to_string(Millivolts(frame[1] - '0')) + "\x03";
+        }
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (Integer channel = 1; channel <= 8; ++channel)
+            if (device.Ports[0]->Pins[std::size_t(channel - 1)]->GetValue() != Millivolts(channel) / 1000.0L)
+                return false;
+        return true;
+    }
+
+private:
+    static Integer Millivolts(Integer channel) { return 1000 + 111 * channel; }
+};
+
+// The UIO88: the input request STX "I" ETX answered with STX "I", the input
+// byte and ETX; the output commands unanswered.
+class TUio88Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1))
+            if (arrived.substr(0, end) == "\x02I")
+                replies += "\x02I\x5A\x03";
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TUIO88&>(device).InPort().GetPinsAsMask16() == 0x5A;
+    }
+};
+
 struct TReplyFamily {
     const char* Name;
     const char* Class;
@@ -377,6 +425,11 @@ void ModuleRows()
 void VendorRows()
 {
     TDriverBench::RegisterRows(VendorDeviceRows());
+}
+
+void DaqRows()
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
 }
 
 void FirstBoard(TDriverBench& bench)
@@ -409,12 +462,15 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard},
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
          FirstBoardAnalogueChannel1},
+        {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard},
+        {"UIO88", "TUIO88", [] { return std::make_unique<TUio88Replies>(); }, DaqRows, "ELV USB-I/O-Interface",
+         FirstBoard},
     };
     return families;
 }
 
 // What happens to the first reply the device sends.
-enum class TByteEvent { ShiftedStart, Lost, Extra, Garbage };
+enum class TByteEvent { ShiftedStart, Lost, Extra, Garbage, Silence };
 
 // Whether the run reports refused replies or dropped bytes: a garbage byte
 // inside a reply without a check reads as data, one in place of an end
@@ -432,6 +488,7 @@ const TByteEventRow ByteEvents[] = {
     {"Lost", TByteEvent::Lost, TTold::Yes},
     {"Extra", TByteEvent::Extra, TTold::Yes},
     {"Garbage", TByteEvent::Garbage, TTold::Either},
+    {"Silence", TByteEvent::Silence, TTold::Yes},
 };
 
 void PrintTo(const TReplyFamily& family, std::ostream* out)
@@ -457,6 +514,8 @@ std::string Spoil(std::string reply, TByteEvent event)
     case TByteEvent::Garbage:
         reply[0] = char(Byte(reply[0]) ^ 0xA5);
         return reply;
+    case TByteEvent::Silence:
+        return {};
     }
     return reply;
 }
@@ -526,7 +585,7 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     TFakeD2xxBoard* board = nullptr;
     if (family.Board) {
         ftdi = std::make_unique<TFakeD2xx>();
-        board = &ftdi->Attach(family.Board);
+        board = &ftdi->Attach(family.Board, "S1");
     }
     TDriverBench bench(family.Class);
     // Reports that earlier runs left queued are not this run's.
