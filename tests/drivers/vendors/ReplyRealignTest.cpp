@@ -12,6 +12,7 @@
 #include "drivers/vendors/SerialModule.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/akmodulbus/IO_AKModulBus.h"
+#include "drivers/vendors/common/IO_ByteCommand.h"
 #include "drivers/vendors/common/IO_SerialMeters.h"
 #include "drivers/vendors/dlp/IO_DLP.h"
 #include "drivers/vendors/elv/IO_ELVInterface.h"
@@ -401,6 +402,50 @@ public:
     }
 };
 
+// A box of one-byte commands: the set commands take a second byte and are
+// unanswered, the input reads are answered with one byte.
+class TByteCommandReplies : public TCommandReplies {
+public:
+    TByteCommandReplies(char setOutputs, char readInputs, std::string analogReads, std::string analogWrites)
+        : setOutputs_(setOutputs), readInputs_(readInputs), analogReads_(std::move(analogReads)),
+          analogWrites_(std::move(analogWrites))
+    {
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const auto& box = dynamic_cast<TByteCommandInterface&>(device);
+        if (box.DIn().GetPinsAsMask16() != Inputs)
+            return false;
+        for (std::size_t i = 0; i < analogReads_.size(); ++i)
+            if (box.AIn().Pins[i]->GetRawValue() != Counts[i])
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string& command) const override
+    {
+        return command[0] == setOutputs_ || analogWrites_.find(command[0]) != std::string::npos ? 2 : 1;
+    }
+    std::string Reply(const std::string& command) const override
+    {
+        if (command[0] == readInputs_)
+            return std::string(1, char(Inputs));
+        const std::size_t channel = analogReads_.find(command[0]);
+        if (command.size() == 1 && channel != std::string::npos)
+            return std::string(1, char(Counts[channel]));
+        return {};
+    }
+
+private:
+    static constexpr Integer Inputs = 0xA5;
+    static constexpr std::array<Integer, 4> Counts = {0x12, 0x34, 0x56, 0x78};
+    char setOutputs_;
+    char readInputs_;
+    std::string analogReads_;
+    std::string analogWrites_;
+};
+
 struct TReplyFamily {
     const char* Name;
     const char* Class;
@@ -459,6 +504,10 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
         {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows},
         {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows},
+        {"CompuLab", "TCompuLab",
+         [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows},
+        {"Sios", "TSios",
+         [] { return std::make_unique<TByteCommandReplies>('\x10', '\x20', "0123", "\x40\x41"); }, ModuleRows},
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard},
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
          FirstBoardAnalogueChannel1},
