@@ -28,6 +28,7 @@
 #include "drivers/vendors/quorin/IO_Pindle.h"
 #include "drivers/vendors/quorin/PindleModel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
+#include "drivers/vendors/voltcraft/IO_VoltcraftPSP.h"
 #include "engine/AnsiLiteral.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/FakeD2xx.h"
@@ -446,6 +447,37 @@ private:
     std::string analogWrites_;
 };
 
+// The PSP supply (type 2): three-byte commands; the reads answered with the
+// command byte and the value, high byte first.
+class TPspReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const TPSVCGetPort& read = dynamic_cast<TPSVC&>(device).Read();
+        return read.Pins[0]->GetValue() == 1234 / PSPType(2).UDivisor &&
+               read.Pins[1]->GetValue() == 500 / PSPType(2).IDivisor;
+    }
+
+protected:
+    std::size_t Length(const std::string&) const override { return 3; }
+    std::string Reply(const std::string& command) const override
+    {
+        const auto reply = [&](Integer value) { return std::string{command[0], char(value >> 8), char(value & 0xFF)}; };
+        switch (Byte(command[0])) {
+        case 0xB2:
+            return reply(0x200);
+        case 0xAE:
+            return reply(1234);
+        case 0xAF:
+            return reply(500);
+        case 0xB1:
+            return reply(0);
+        default:
+            return {};
+        }
+    }
+};
+
 struct TReplyFamily {
     const char* Name;
     const char* Class;
@@ -504,6 +536,7 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
         {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows},
         {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows},
+        {"PSP", "TPSVC", [] { return std::make_unique<TPspReplies>(); }, ModuleRows},
         {"CompuLab", "TCompuLab",
          [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows},
         {"Sios", "TSios",
