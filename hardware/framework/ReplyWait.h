@@ -19,10 +19,6 @@ public:
 
     explicit TReplyWait(Cardinal timeoutMs = DefaultTimeoutMs) : timeoutMs_(timeoutMs) {}
 
-    bool Awaiting() const { return awaiting_; }
-    std::size_t Refused() const { return refused_; }
-    std::size_t Dropped() const { return dropped_; }
-
     // A run's start: nothing awaited, nothing refused, the report armed.
     void Start();
     // Just before a request goes out on line: what waits there is dropped
