@@ -178,12 +178,10 @@ void TQuorinModule::SerialReplyTaken()
     Awaiting = false;
 }
 
-bool TQuorinModule::SerialReplyExpired()
+void TQuorinModule::SerialReplyExpired()
 {
-    if (!replyWait_.Expired(GetComm()))
-        return false;
-    Awaiting = false;
-    return true;
+    if (replyWait_.Expired(GetComm()))
+        Awaiting = false;
 }
 
 // ---- The serial-device base's parts, for the serial row only

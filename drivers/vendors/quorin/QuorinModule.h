@@ -109,7 +109,7 @@ protected:
     // incomplete for the time-out (refused: nothing is awaited, the next
     // request goes out).
     void SerialReplyTaken();
-    bool SerialReplyExpired();
+    void SerialReplyExpired();
     // After the step: refused replies and dropped bytes on the COM port,
     // once per run.
     void ReportRefused();
