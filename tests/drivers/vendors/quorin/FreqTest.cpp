@@ -201,7 +201,7 @@ protected:
     void SetUp() override { TDriverBench::RegisterRows(QuorinDeviceRows()); }
 };
 
-TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msWithoutATimeOut)
+TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
 {
     TPtyPair pty;
     TDriverBench bench("TQuorinFreq");
