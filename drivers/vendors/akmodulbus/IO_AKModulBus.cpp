@@ -143,6 +143,7 @@ void TAD210::SimStart()
         PurgeBoth(AIn());
     }
     Receiving = false;
+    ReplyWait.Start();
     NextCommand = SetPwm;
     LastRequest = GetTickCount();
 }
@@ -151,10 +152,14 @@ void TAD210::MachEsJetzt()
 {
     if (!Running || !PortOpen(AIn()))
         return;
-    if (Receiving)
-        Receive();
-    else
-        Send();
+    // A reply that stays short is asked again after the reply wait.
+    ReplyWait.Turn(*AIn().Comm, Receiving, [this] {
+        if (Receiving)
+            Receive();
+        else
+            Send();
+    });
+    ReplyWait.Report();
 }
 
 void TAD210::Send()

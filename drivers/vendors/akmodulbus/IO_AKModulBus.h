@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <string>
 
@@ -25,6 +26,7 @@ public:
     bool Receiving = false;
     std::string Reply;
     Cardinal LastRequest = 0;   // tick count of the last command
+    TReplyWait ReplyWait;
 
     TSerialPort& AIn() const { return static_cast<TSerialPort&>(*Ports[0]); }
     TSerialPort& PwmOut() const { return static_cast<TSerialPort&>(*Ports[1]); }

@@ -181,8 +181,9 @@ void TByteCommandInterface::MachEsJetzt()
     TCate* comm = DOut().Comm;
     if (!comm || comm->Port() == NoPort)
         return;
-    // A box that never answers keeps its read marked: nothing more is asked
-    // until the next start, and the run goes on.
+    // One read on the line at a time: what waits before it is dropped (a
+    // late or extra byte would answer the next read), and a read whose byte
+    // stays away is asked again after the reply wait.
     if (comm->OutQueue() == 0) {
         // The output ports take turns at the sends: a turn passed over
         // while a read is outstanding would, with a steady answer time,
@@ -195,16 +196,25 @@ void TByteCommandInterface::MachEsJetzt()
             OutSelect = (OutSelect + 1) % (AOut() ? 2 : 1);
         }
         if (Phase == DigitalIn && !DIn().Requested) {
+            replyWait_.Request(*comm);
             SendBytes(DIn(), std::string(1, static_cast<char>(Protocol().ReadInputs)));
             DIn().Requested = true;
         } else if (Phase == AnalogIn && !AIn().Requested) {
+            replyWait_.Request(*comm);
             SendBytes(AIn(), std::string(1, static_cast<char>(AIn().ReadCommand())));
             AIn().Requested = true;
         }
     }
     Byte answer = 0;
-    if (!ReadOne(DIn(), answer))
+    if (!ReadOne(DIn(), answer)) {
+        if (replyWait_.Expired(*comm)) {
+            DIn().Requested = false;
+            AIn().Requested = false;
+        }
+        replyWait_.Report();
         return;
+    }
+    replyWait_.Taken();
     if (Phase == DigitalIn) {
         DIn().SetPinsFromMask16(answer);
         DIn().Requested = false;
@@ -214,6 +224,7 @@ void TByteCommandInterface::MachEsJetzt()
         AIn().Requested = false;
         Phase = DigitalIn;
     }
+    replyWait_.Report();
 }
 
 void TByteCommandInterface::resetValues()
@@ -228,5 +239,6 @@ void TByteCommandInterface::resetValues()
 void TByteCommandInterface::SimStart()
 {
     resetValues();
+    replyWait_.Start();
     TSerialModule::SimStart();
 }

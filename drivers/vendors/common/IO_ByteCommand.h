@@ -8,6 +8,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <vector>
 
@@ -103,6 +104,7 @@ private:
     TByteCmdAOutPort* aOut_ = nullptr;
     TByteCmdDInPort* dIn_ = nullptr;
     TByteCmdAInPort* aIn_ = nullptr;
+    TReplyWait replyWait_;
 };
 
 std::vector<const TDeviceRow*> ByteCommandRows();

@@ -388,19 +388,25 @@ void THTronic_USB_ModulAInPort::SimStart()
     if (PortOpen(*this))
         PurgeReceive(*this);
     AwaitingReply = false;
+    ReplyWait.Start();
 }
 
 void THTronic_USB_ModulAInPort::MachEsJetzt()
 {
     if (!PortOpen(*this))
         return;
+    if (ReplyWait.Turn(*Comm, AwaitingReply, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
+        ReplyText.clear();
+    ReplyWait.Report();
+}
+
+void THTronic_USB_ModulAInPort::Exchange()
+{
     if (!AwaitingReply) {
         SendBytes(*this, "s9");
         AwaitingReply = true;
         return;
     }
-    // No time-out: the module is asked again only after its 17 bytes came;
-    // each step looks once for them and the run goes on.
     ReplyText += ReadQueued(*this, ReplyLength);
     if (ReplyText.size() > ReplyLength)
         ReplyText.resize(ReplyLength);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <array>
 #include <memory>
@@ -74,8 +75,14 @@ public:
     THTronic_USB_ModulAInPort();
     std::string ReplyText;
     bool AwaitingReply = false;
+    TReplyWait ReplyWait;
     void SimStart() override;
+    // The request, or the reply's bytes as they come; a reply that stays
+    // short is asked again after the reply wait.
     void MachEsJetzt() override;
+
+private:
+    void Exchange();
 };
 
 // ---- The device

@@ -94,6 +94,7 @@ void TDLP_IO8Port::SimStart()
 {
     TSerialPort::SimStart();
     AwaitingAnswer = false;
+    ReplyWait.Start();
     if (!Assigned(*this))
         return;
     PurgeReceive(*this);
@@ -106,6 +107,12 @@ void TDLP_IO8Port::MachEsJetzt()
 {
     if (!Assigned(*this))
         return;
+    ReplyWait.Turn(*Comm, AwaitingAnswer, [this] { Turn(); });
+    ReplyWait.Report();
+}
+
+void TDLP_IO8Port::Turn()
+{
     TPin& pin = ChannelAt(Channel);
     const auto c = static_cast<std::size_t>(Channel);
     if (pin.DriverInts[DLPDisabledInt] == 1 && !AwaitingAnswer) {
@@ -134,6 +141,13 @@ void TDLP_IO8Port::MachEsJetzt()
     if (static_cast<std::size_t>(Queued(*this)) < length)
         return;
     const std::string answer = ReadQueued(*this, DLPMostAnswer);
+    if (answer.size() > length) {
+        // More than one answer's bytes: which of them answer this request is
+        // unknown, so the channel is asked again.
+        ReplyWait.Refuse();
+        AwaitingAnswer = false;
+        return;
+    }
     if (const std::optional<Extended> value =
             DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], answer))
         pin.SetValue(*value);

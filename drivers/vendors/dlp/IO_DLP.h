@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <optional>
 #include <string_view>
@@ -29,12 +30,16 @@ public:
 
     Integer Channel = 0;
     bool AwaitingAnswer = false;
+    TReplyWait ReplyWait;
 
+    // One channel's turn; an answer that stays short is asked again after
+    // the reply wait.
     void MachEsJetzt() override;
     void SimStart() override;
 
 private:
     void Next() { Channel = (Channel + 1) % 8; }
+    void Turn();
 };
 
 class TDLP_IOR4Port : public TSerialPort {

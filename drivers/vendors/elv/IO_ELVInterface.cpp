@@ -211,17 +211,30 @@ void TFramedIOInterface::MachEsJetzt()
 {
     if (Protocol().NeedsComNumber && (!OutPort().Comm || OutPort().Comm->Port() == NoPort))
         return;
-    // No time-out: a reply that never comes keeps the device in that port's
-    // turn, each step looking once for its byte; the run goes on.
+    if (!OutPort().Comm)
+        return;
+    TCate& line = *OutPort().Comm;
+    // One request on the line at a time; a reply whose 04h does not come is
+    // asked again after the reply wait's time-out (the outputs are sent again).
     if (Phase == 0) {
-        OutPort().MachEsJetzt();
-        if (!OutPort().AwaitingReply)
+        switch (replyWait_.Turn(line, OutPort().AwaitingReply, [this] { OutPort().MachEsJetzt(); })) {
+        case TReplyWait::TTurn::Over:
             Phase = 1;
+            break;
+        case TReplyWait::TTurn::Refused:
+            OutPort().LastMask = -1;
+            break;
+        case TReplyWait::TTurn::Waiting:
+            break;
+        }
     } else {
-        InPort().MachEsJetzt();
-        if (!InPort().AwaitingReply)
+        const auto turn = replyWait_.Turn(line, InPort().AwaitingReply, [this] { InPort().MachEsJetzt(); });
+        if (turn == TReplyWait::TTurn::Over)
             Phase = 0;
+        else if (turn == TReplyWait::TTurn::Refused)
+            InPort().ReplyText.clear();
     }
+    replyWait_.Report();
 }
 
 void TFramedIOInterface::SimStart()
@@ -234,6 +247,7 @@ void TFramedIOInterface::SimStart()
         OutPort().LastMask = -1;
         InPort().ReplyText.clear();
     }
+    replyWait_.Start();
     TSerialModule::SimStart();
     if (!resetFirst)
         resetValues();

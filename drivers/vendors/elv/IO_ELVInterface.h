@@ -7,6 +7,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <optional>
 #include <vector>
@@ -88,6 +89,7 @@ public:
 
 private:
     const TFramedRow& row_;
+    TReplyWait replyWait_;
 };
 
 std::vector<const TDeviceRow*> FramedIORows();

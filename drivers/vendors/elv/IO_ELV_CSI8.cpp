@@ -55,6 +55,7 @@ void TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
         return;
+    DropBeforeRequest(ReplyWait);
     for (const char byte : frame) {
         DWORD written = 0;
         D2xx::FT_Write(Handle, &byte, 1, &written);
@@ -76,8 +77,10 @@ void TELV_CSI8::ReadReplyByte()
     if (received == 0)
         return;
     if (Phase == 0) {
-        if (byte == Csi8FrameEnd)
+        if (byte == Csi8FrameEnd) {
             Outputs().Busy = false;
+            ReplyWait.Taken();
+        }
         return;
     }
     if (!RxBuffer.Add(byte))
@@ -87,6 +90,7 @@ void TELV_CSI8::ReadReplyByte()
             Inputs().ChannelAt(i).SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
     }
     Inputs().Busy = false;
+    ReplyWait.Taken();
 }
 
 void TELV_CSI8::MachEsJetzt()
@@ -97,6 +101,11 @@ void TELV_CSI8::MachEsJetzt()
         TELV_CSI8_DOUT_Port& outputs = Outputs();
         if (outputs.Busy) {
             ReadReplyByte();
+            if (outputs.Busy && ReplyWait.Expired(QueuedBytes())) {
+                // Sent again at the next output turn.
+                outputs.Busy = false;
+                outputs.LastByte = Byte(~outputs.GetPinsAsMask16());
+            }
         } else {
             const Byte pattern = Byte(outputs.GetPinsAsMask16());
             if (pattern != outputs.LastByte) {
@@ -111,6 +120,10 @@ void TELV_CSI8::MachEsJetzt()
         TELV_CSI8_DIN_Port& inputs = Inputs();
         if (inputs.Busy) {
             ReadReplyByte();
+            if (inputs.Busy && ReplyWait.Expired(QueuedBytes())) {
+                inputs.Busy = false;
+                RxBuffer.Clear();
+            }
         } else {
             RequestInputs();
             inputs.Busy = true;
@@ -118,6 +131,7 @@ void TELV_CSI8::MachEsJetzt()
         if (!inputs.Busy)
             Phase = 0;
     }
+    ReplyWait.Report();
 }
 
 void TELV_CSI8::SimStart()
@@ -134,6 +148,7 @@ void TELV_CSI8::SimStart()
         D2xx::FT_Purge(Handle, FT_PURGE_RX);
     }
     RxBuffer.Clear();
+    ReplyWait.Start();
     Outputs().Busy = false;
     Inputs().Busy = false;
     Phase = 1;

@@ -2,7 +2,8 @@
 // in framed bytes at 38400 baud. An output cycle (a frame only when the
 // outputs changed, then its acknowledgement) and an input cycle (a request,
 // then the reply) take turns; a reply is read one byte per turn of at least
-// 10 ms, so the step never waits for the module.
+// 10 ms, so the step never waits for the module, and one that stays
+// incomplete for the reply wait is asked again.
 #pragma once
 
 #include "drivers/vendors/elv/ELV_CSI8Frame.h"
@@ -36,6 +37,9 @@ public:
 
     Byte Phase = 0;   // 0 outputs, 1 inputs
     TCsi8Receiver RxBuffer;
+    // What waits dropped before a frame; a reply whose 04h stays away is
+    // refused after the wait and its frame sent again.
+    TReplyWait ReplyWait;
 
     TELV_CSI8_DOUT_Port& Outputs() const { return static_cast<TELV_CSI8_DOUT_Port&>(*Ports[0]); }
     TELV_CSI8_DIN_Port& Inputs() const { return static_cast<TELV_CSI8_DIN_Port&>(*Ports[1]); }

@@ -220,25 +220,26 @@ void TM232::MachEsJetzt()
 {
     if (!DOut().Comm || DOut().Comm->Port() == NoPort)
         return;
-    // No time-out: a missing 06h keeps the device at that port, each step
-    // looking once for its byte; the run goes on.
+    // One request on the line at a time; a reply whose 06h does not come is
+    // asked again after the reply wait's time-out.
+    const auto turn = [this](TSerialPort& port, bool& awaiting) {
+        return replyWait_.Turn(*DOut().Comm, awaiting, [&port] { port.MachEsJetzt(); }) == TReplyWait::TTurn::Over;
+    };
     switch (Phase) {
     case 0:
-        DOut().MachEsJetzt();
-        if (!DOut().AwaitingReply)
+        if (turn(DOut(), DOut().AwaitingReply))
             Phase = 1;
         break;
     case 1:
-        DIn().MachEsJetzt();
-        if (!DIn().AwaitingReply)
+        if (turn(DIn(), DIn().AwaitingReply))
             Phase = 2;
         break;
     default:
-        AIn().MachEsJetzt();
-        if (!AIn().AwaitingReply)
+        if (turn(AIn(), AIn().AwaitingReply))
             Phase = 0;
         break;
     }
+    replyWait_.Report();
 }
 
 void TM232::resetValues()
@@ -256,6 +257,7 @@ void TM232::SimStart()
     DOut().LineIsInput = LineIsInput;
     DIn().LineIsInput = LineIsInput;
     resetValues();
+    replyWait_.Start();
 }
 
 void TM232::getKonfigData()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <array>
 #include <string>
@@ -84,6 +85,9 @@ public:
     // The device record, the COM number (one raw byte), the 8 directions.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
+
+private:
+    TReplyWait replyWait_;
 };
 
 std::vector<const TDeviceRow*> M232Rows();

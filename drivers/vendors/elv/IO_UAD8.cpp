@@ -52,6 +52,7 @@ void TUAD8::SimStart()
 {
     AwaitingReply = false;
     ReplyText.clear();
+    ReplyWait.Start();
     if (!StartConverter(38400))
         return;
     // The converter's start command.
@@ -72,10 +73,14 @@ void TUAD8::MachEsJetzt()
         ReceiveReply();
     else
         RequestChannel();
+    ReplyWait.Report();
 }
 
 void TUAD8::RequestChannel()
 {
+    // A reply's first part stays in the text (the request for the same
+    // channel completes it), so nothing is dropped here.
+    ReplyWait.Await();
     Send(ElvFrame(std::string(1, char('0' + Channel))));
     AwaitingReply = true;
 }
@@ -89,15 +94,26 @@ void TUAD8::ReceiveReply()
     if (waiting > 0)
         D2xx::FT_Read(Handle, bytes.data(), std::min(waiting, UAD8ReadLimit), &received);
     received = std::min(received, UAD8ReadLimit);
-    if (received == 0)
+    if (received == 0) {
+        if (ReplyWait.Expired(0)) {
+            AwaitingReply = false;
+            ReplyText.clear();
+        }
         return;
+    }
+    ReplyWait.Taken();
     // A reply still short asks again for the same channel; its bytes complete the text.
     AwaitingReply = false;
     if (!Uad8Collect(ReplyText, std::string_view(bytes.data(), received)))
         return;
-    // Anything but four digits between STX and ETX drops the reading.
-    if (const auto millivolts = Uad8Millivolts(ReplyText))
+    // Anything but four digits between STX and ETX drops the reading; bytes
+    // beyond the ETX are dropped.
+    if (const auto millivolts = Uad8Millivolts(ReplyText)) {
         Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
+        ReplyWait.Dropped(ReplyText.size() - Uad8ReplySize);
+    } else {
+        ReplyWait.Refuse();
+    }
     ReplyText.clear();
     NextChannel();
 }

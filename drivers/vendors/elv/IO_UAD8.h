@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drivers/vendors/elv/IO_ElvConverter.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
 
     bool AwaitingReply = false;
     AnsiString ReplyText;
+    // A channel whose reply does not come is asked again after the wait.
+    TReplyWait ReplyWait;
 
     TIOPort& Port() const { return *Ports[0]; }
     void SimStart() override;

@@ -76,6 +76,7 @@ void TUIO88DInPort::SimStart()
 {
     Requested = false;
     ReplyText.clear();
+    ReplyWait.Start();
     TDInPort::SimStart();
 }
 
@@ -83,7 +84,10 @@ void TUIO88DInPort::MachEsJetzt()
 {
     if (!Running || !Handle)
         return;
+    DWORD waiting = 0;
+    D2xx::FT_GetQueueStatus(Handle, &waiting);
     if (!Requested) {
+        ReplyWait.Request(Integer(waiting));
         D2xx::FT_Purge(Handle, FT_PURGE_RX);
         SendUIO88(Handle, ElvFrame("I"));
         Requested = true;
@@ -95,6 +99,12 @@ void TUIO88DInPort::MachEsJetzt()
     D2xx::FT_Read(Handle, &byte, 1, &received);
     if (received == 1 && ElvCollect(ReplyText, Byte(byte), Uio88ReplyMaxSize))
         ParseReply();
+    else if (received == 1 && ReplyText.empty())
+        ReplyWait.Dropped(1);   // no frame begun: the byte answers nothing
+    if (Requested && ReplyWait.Expired(Integer(waiting) - Integer(received))) {
+        Requested = false;
+        ReplyText.clear();
+    }
 }
 
 void TUIO88DInPort::ParseReply()
@@ -103,6 +113,7 @@ void TUIO88DInPort::ParseReply()
     if (const auto inputs = Uio88Inputs(ReplyText)) {
         SetPinsFromMask16(*inputs);
         Requested = false;
+        ReplyWait.Taken();
     }
     ReplyText.clear();
 }
@@ -239,4 +250,5 @@ void TUIO88::MachEsJetzt()
     else
         InPort().MachEsJetzt();
     OutputTurn = !OutputTurn;
+    InPort().ReplyWait.Report();
 }

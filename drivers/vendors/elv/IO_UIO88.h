@@ -9,6 +9,7 @@
 
 #include "drivers/vendors/ftdi/D2xx.h"
 #include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     FT_HANDLE Handle = 0;
     bool Requested = false;
     AnsiString ReplyText;
+    // A reply that stays incomplete is refused after the wait and the inputs
+    // asked again.
+    TReplyWait ReplyWait;
     void SimStart() override;
     // The request (and the turn's wait), or one byte of its reply.
     void MachEsJetzt() override;

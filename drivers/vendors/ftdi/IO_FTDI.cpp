@@ -107,3 +107,19 @@ void TFTDIDevice::SimStop()
         D2xx::FT_Close(Handle);
     Handle = 0;
 }
+
+Integer TFTDIDevice::QueuedBytes()
+{
+    DWORD waiting = 0;
+    if (!Handle || D2xx::FT_GetQueueStatus(Handle, &waiting) != FT_OK)
+        return 0;
+    return Integer(waiting);
+}
+
+void TFTDIDevice::DropBeforeRequest(TReplyWait& wait)
+{
+    const Integer stray = QueuedBytes();
+    if (stray > 0)
+        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+    wait.Request(stray);
+}

@@ -18,6 +18,7 @@
 
 #include "drivers/vendors/ftdi/D2xx.h"
 #include "hardware/framework/LibraryInterface.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <vector>
 
@@ -57,6 +58,13 @@ public:
     // without a word. A board's start calls ensureDriver first.
     void SimStart() override;
     void SimStop() override;
+
+protected:
+    // The bytes waiting from the open board (0 while it is not open).
+    Integer QueuedBytes();
+    // What waits from the board dropped before a request (the count told
+    // to the reply wait, which begins).
+    void DropBeforeRequest(TReplyWait& wait);
 
 private:
     std::vector<AnsiString> boardItems_;

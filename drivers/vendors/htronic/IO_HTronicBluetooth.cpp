@@ -106,6 +106,7 @@ void THTronic_BT_ModulAInPort::TakeReply(std::string_view bytes)
         ChannelAt(i).SetRawValue((static_cast<Byte>(Reply[2 * i]) & 0x0F) * 256 + static_cast<Byte>(Reply[2 * i + 1]));
     Reply.clear();
     Waiting = false;
+    ReplyWait.Taken();
 }
 
 void THTronic_BT_ModulAInPort::MachEsJetzt()
@@ -115,12 +116,16 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
     if (!Waiting) {
         Waiting = true;
         Tick = GetTickCount();
-        if (PortOpen(*this))
+        if (PortOpen(*this)) {
+            ReplyWait.Request(*Comm);
             SendBytes(*this, "c09");
+        }
         return;
     }
-    if (Overdue(Tick))
+    if (Overdue(Tick) && !TimedOut) {
         TimedOut = true;
+        ReplyWait.Refuse();
+    }
     TakeReply(ReadQueued(*this, ReplyLength));
 }
 
@@ -160,6 +165,7 @@ void THTronic_BT_ModulDOutPort::TakeAck(std::string_view bytes)
         return;
     Ack.clear();
     Waiting = false;
+    ReplyWait.Taken();
 }
 
 void THTronic_BT_ModulDOutPort::MachEsJetzt()
@@ -167,8 +173,10 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
     if (!Running)
         return;
     if (Waiting) {
-        if (Overdue(Tick))
+        if (Overdue(Tick) && !TimedOut) {
             TimedOut = true;
+            ReplyWait.Refuse();
+        }
         TakeAck(ReadQueued(*this, AckLength));
         return;
     }
@@ -177,8 +185,10 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
         return;
     AwaitAck();
     LastMask = mask;
-    if (PortOpen(*this))
+    if (PortOpen(*this)) {
+        ReplyWait.Request(*Comm);
         SendBytes(*this, HTronicOutputCommand(mask));
+    }
 }
 
 // ---- THTronic_BT_Modul
@@ -216,6 +226,11 @@ void THTronic_BT_Modul::SimStart()
 {
     TSerialModule::SimStart();
     THTronic_BT_ModulDOutPort* out = DOut();
+    if (!reconnecting_) {
+        AIn().ReplyWait.Start();
+        if (out)
+            out->ReplyWait.Start();
+    }
     if (!HasWatchdog() || !out || !PortOpen(*out))
         return;
     SendBytes(*out, Watchdog ? "c101" : "c100");
@@ -226,7 +241,9 @@ void THTronic_BT_Modul::Reconnect()
 {
     SimStop();
     ModuleSleep(100);
+    reconnecting_ = true;
     SimStart();
+    reconnecting_ = false;
 }
 
 void THTronic_BT_Modul::MachEsJetzt()
@@ -246,4 +263,7 @@ void THTronic_BT_Modul::MachEsJetzt()
         // A link that failed (a Bluetooth line gone) is built anew.
         Reconnect();
     }
+    AIn().ReplyWait.Report();
+    if (out)
+        out->ReplyWait.Report();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <string>
 
@@ -20,6 +21,7 @@ public:
     bool TimedOut = false;
     Cardinal Tick = 0;
     std::string Reply;
+    TReplyWait ReplyWait;   // what waits before a request dropped, refusals counted
 
     // The reply's bytes onto the buffer (17 at most); a whole reply sets the channels.
     void TakeReply(std::string_view bytes);
@@ -40,6 +42,7 @@ public:
     bool TimedOut = false;
     Cardinal Tick = 0;
     std::string Ack;
+    TReplyWait ReplyWait;
 
     // Waits for the acknowledgement of a command just sent.
     void AwaitAck();
@@ -73,6 +76,7 @@ public:
 private:
     // Stop, 100 ms, start.
     void Reconnect();
+    bool reconnecting_ = false;   // a new start inside the run keeps the run's counts
 };
 
 std::vector<const TDeviceRow*> HTronicBluetoothRows();

@@ -286,6 +286,7 @@ void TQuorinFreq::MachEsJetzt()
         ReceiveStep();
     else
         SendStep();
+    ReportRefused();
 }
 
 void TQuorinFreq::SendStep()

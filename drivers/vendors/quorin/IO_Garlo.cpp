@@ -244,12 +244,15 @@ void TQUORIN_Multi::SendStep()
 void TQUORIN_Multi::ReceiveStep()
 {
     if (Serial()) {
-        // Bytes beyond a whole reply begin the next one.
+        // One byte a step; bytes beyond a whole reply are dropped before the
+        // next request, a reply that stays short is asked again.
         static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
         replies.Feed(Reply, TComTransport(GetComm()).Read(1));
         if (const auto reply = replies.Take(Reply)) {
             Garlo.TakeReply(*this, *reply);
-            Awaiting = false;
+            SerialReplyTaken();
+        } else {
+            SerialReplyExpired();
         }
         return;
     }

@@ -240,6 +240,8 @@ void TQUORIN_Pindle::ReceiveStep()
 {
     if (const auto reply = TakeReply(TPindleProtocol::ReplySize))
         Pindle.TakeReply(*this, *reply);
+    else if (Serial() && !Awaiting)
+        Pindle.ForgetRegisters();   // refused: whether port D took its registers is unknown
 }
 
 void TQUORIN_Pindle::AddProtocolRows(TPropScrollbox& props)

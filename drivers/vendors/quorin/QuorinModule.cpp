@@ -74,6 +74,7 @@ void TQuorinModule::SimStart()
         TComTransport line(GetComm());
         if (line.IsOpen())
             line.Purge();
+        replyWait_.Start();
     } else {
         TIOInterface::SimStart();
     }
@@ -109,6 +110,13 @@ void TQuorinModule::MachEsJetzt()
         ReceiveStep();
     else
         SendStep();
+    ReportRefused();
+}
+
+void TQuorinModule::ReportRefused()
+{
+    if (Serial())
+        replyWait_.Report();
 }
 
 bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)
@@ -136,6 +144,7 @@ void TQuorinModule::Received(bool taken)
 void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
 {
     if (Serial()) {
+        replyWait_.Request(GetComm());
         TComTransport(GetComm()).Write(request);
         Awaiting = true;
         return;
@@ -148,9 +157,11 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 {
     if (Serial()) {
         TComTransport line(GetComm());
-        if (line.Available() < Integer(replySize))
+        if (line.Available() < Integer(replySize)) {
+            SerialReplyExpired();
             return std::nullopt;
-        Awaiting = false;
+        }
+        SerialReplyTaken();
         reply_ = line.Read(replySize);
         return reply_;
     }
@@ -159,6 +170,18 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
         RavlinReceive(NetLink(), reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), RavlinNet().AnswerMs);
     Received(taken);
     return taken ? std::optional<std::string_view>(reply_) : std::nullopt;
+}
+
+void TQuorinModule::SerialReplyTaken()
+{
+    replyWait_.Taken();
+    Awaiting = false;
+}
+
+void TQuorinModule::SerialReplyExpired()
+{
+    if (replyWait_.Expired(GetComm()))
+        Awaiting = false;
 }
 
 // ---- The serial-device base's parts, for the serial row only

@@ -16,6 +16,7 @@
 #include "drivers/vendors/quorin/DLG_SelectRavlin.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "hardware/framework/DeviceRow.h"
+#include "hardware/framework/ReplyWait.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/framework/Transport.h"
 
@@ -94,15 +95,24 @@ protected:
     void Sent(bool sent);
     // The reply was taken or not (back-off); nothing is awaited after it.
     void Received(bool taken);
-    // The request over the link: as it is on the COM port (the reply is
-    // awaited whatever the line did), inside a data frame announcing a reply
-    // of replySize on the network (Sent).
+    // The request over the link: on the COM port as it is, after the bytes
+    // waiting were dropped (the reply is awaited whatever the line did);
+    // inside a data frame announcing a reply of replySize on the network (Sent).
     void SendRequest(std::string_view request, std::size_t replySize);
     // The reply of replySize: on the COM port once all of it is queued (none
-    // before; the device keeps waiting), on the network one datagram of
-    // exactly that size within the time-out (Received). The bytes stay the
-    // module's until its next reply.
+    // before; a reply that stays short for the reply wait's time-out is
+    // refused and asked again), on the network one datagram of exactly that
+    // size within the time-out (Received). The bytes stay the module's until
+    // its next reply.
     std::optional<std::string_view> TakeReply(std::size_t replySize);
+    // On the COM port: the reply read so far is whole, or it stayed
+    // incomplete for the time-out (refused: nothing is awaited, the next
+    // request goes out).
+    void SerialReplyTaken();
+    void SerialReplyExpired();
+    // After the step: refused replies and dropped bytes on the COM port,
+    // once per run.
+    void ReportRefused();
 
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;
@@ -118,4 +128,5 @@ private:
     TRavlinAddressRows addressRows_;
     TRavlinLink netLink_;
     std::string reply_;   // kept, so a running module takes its replies without allocating
+    TReplyWait replyWait_;
 };

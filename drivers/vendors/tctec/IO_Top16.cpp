@@ -160,6 +160,9 @@ void TTop16::SendCommand()
         break;
     }
     const std::string command = Top16Command(Function(), Channel, value);
+    // Only one command of the board is outstanding: what waits now answers
+    // none and would begin the next reply.
+    DropBeforeRequest(ReplyWait);
     DWORD written = 0;
     D2xx::FT_Write(Handle, command.data(), DWORD(command.size()), &written);
     if (written > 0)
@@ -181,11 +184,13 @@ void TTop16::ReceiveReply()
     if (status != FT_OK && digital)
         return;
     Top16PendingList.erase(pending);
-    if (status != FT_OK)
+    const auto value = status == FT_OK ? Top16ReplyValue(function, Channel, {reply.data(), std::min(received, length)})
+                                       : std::nullopt;
+    if (!value) {
+        ReplyWait.Refuse();
         return;
-    const auto value = Top16ReplyValue(function, Channel, {reply.data(), std::min(received, length)});
-    if (!value)
-        return;
+    }
+    ReplyWait.Taken();
     switch (function) {
     case TTop16Function::DigitalIn:
     case TTop16Function::DigitalOut:
@@ -225,6 +230,7 @@ void TTop16::MachEsJetzt()
         ReceiveReply();
     else
         SendCommand();
+    ReplyWait.Report();
 }
 
 void TTop16::getKonfigData()
@@ -281,6 +287,7 @@ void TTop16::SimStart()
         }
     }
     LastPWM = ~LastPWM;
+    ReplyWait.Start();
     Interval = Top16FirstInterval;
     IntervalMark = QueryPerformanceCounter();
 }

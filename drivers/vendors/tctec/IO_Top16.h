@@ -33,6 +33,7 @@ public:
     Cardinal CounterTotal = 0;
     Byte ResetPending = 0;      // the counter's reset pin fell since the last reply
     Integer FunctionRow = 0;    // the function row's value while the settings are open
+    TReplyWait ReplyWait;       // what waits dropped before a command, given-up replies counted
 
     TTop16_Port& Port() const { return static_cast<TTop16_Port&>(*Ports[0]); }
     TTop16Function Function() const { return TTop16Function(FunctionIndex); }

@@ -86,6 +86,8 @@ TPSVCGetPort::TPSVCGetPort()
 void TPSVCGetPort::SimStart()
 {
     ReplyCountdown = 0;
+    Pending.clear();
+    ReplyWait.Start();
     TSerialPort::SimStart();
     if (PortOpen(*this))
         PurgeReceive(*this);
@@ -123,11 +125,19 @@ void TPSVCGetPort::MachEsJetzt()
     if (ReplyCountdown == 0)
         for (const Integer pin : {PSPU, PSPI, PSPTempProtection, PSPDeviceId})
             ChannelAt(pin).SetValue(0.0L);
-    for (Integer n = 0; n < PSPRepliesPerStep && PortOpen(*this) && Running && Queued(*this) >= 3; ++n) {
-        const std::string reply = ReadQueued(*this, 3);
-        if (reply.size() == 3)
-            TakeReply(static_cast<Byte>(reply[0]), static_cast<Byte>(reply[1]), static_cast<Byte>(reply[2]));
+    if (!PortOpen(*this) || !Running)
+        return;
+    Pending += ReadQueued(*this, std::size_t(3 * PSPRepliesPerStep));
+    std::size_t at = 0;
+    for (; at + 3 <= Pending.size(); ++at) {
+        if (TakeReply(static_cast<Byte>(Pending[at]), static_cast<Byte>(Pending[at + 1]),
+                      static_cast<Byte>(Pending[at + 2])))
+            at += 2;
+        else
+            ReplyWait.Dropped(1);
     }
+    Pending.erase(0, at);
+    ReplyWait.Report();
 }
 
 // ---- TPSVCSetPort
@@ -186,8 +196,12 @@ void TPSVCSetPort::MachEsJetzt()
         error.SetLogic(true);
         return;
     }
-    if (!SendAndWait(ReadType, 0) || read.ReplyCountdown == 0)
+    if (!SendAndWait(ReadType, 0))
         return;
+    if (read.ReplyCountdown == 0) {
+        read.ReplyWait.Refuse();   // the type request stayed unanswered
+        return;
+    }
     const bool locked = ChannelAt(PSPLock).GetLogic() && Running;
     for (const auto& [command, value] : {std::pair<Byte, Word>{KeyLock, locked ? 0x100 : 0}, {ReadVoltage, 0},
                                          {ReadCurrent, 0}, {ReadTemperature, 0}})

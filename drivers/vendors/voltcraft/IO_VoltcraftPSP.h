@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <string>
 
@@ -36,9 +37,14 @@ public:
 
     Integer DeviceType = 0;
     Integer ReplyCountdown = 0;
+    std::string Pending;   // bytes of a reply not yet whole
+    // Bytes passed over and type requests unanswered, told once per run.
+    TReplyWait ReplyWait;
 
     // One reply; false for a triple of no known command.
     bool TakeReply(Byte command, Byte high, Byte low);
+    // The replies queued; a byte that begins no known reply is passed over,
+    // so a lost or extra byte costs one reply, not every later one.
     void MachEsJetzt() override;
     void SimStart() override;
 };

@@ -1,8 +1,10 @@
 // The two framed I/O boards against a model of each on a pty: the exact
 // frames (stuffing, checksum), the alternation of outputs and inputs, the
 // reset frame of the PC-IO, inputs reaching pins, and a board that never
-// answers while the run keeps stepping.
+// does not answer: asked again after the reply wait, told once.
 #include "ModuleTestSupport.h"
+
+#include "platform/Clock.h"
 
 #include <map>
 
@@ -178,24 +180,34 @@ TEST_F(FramedIOTest, RepliesTooShortForTheirDataLeaveTheInputsAsTheyWere)
     EXPECT_EQ(FramedInputs(pcIo, Bytes({0x04})), std::nullopt);
 }
 
-TEST_F(FramedIOTest, ABoardThatNeverAnswersHoldsTheDeviceAtItsRequestWhileTheRunSteps)
+TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldOnce)
 {
+    TFakeClock clock;
+    TScopedClock clockScope(clock);
     auto device = Make<TFramedIOInterface>("TCSI7002");
     TFramedBoard board = Csi();
     board.Silent = true;
     Start(*device);
     device->setPinValue(0, 5.0L);
-    Steps(*device, board, 200);
-    // One set frame (its 01h stuffed), then nothing: the device looks for its 04h each step.
-    EXPECT_EQ(Hex(board.Received), "01 41 10 11 41 04");
+    Steps(*device, board, 50);
+    // One set frame (its 01h stuffed), then nothing while the reply wait lasts.
+    const std::string setFrame = "01 41 10 11 41 04";
+    EXPECT_EQ(Hex(board.Received), setFrame);
     EXPECT_EQ(device->Phase, 0);
     EXPECT_TRUE(device->OutPort().AwaitingReply);
+    // The 04h stayed away: the reply is refused (told once), the outputs go again.
+    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    EXPECT_THROW(device->MachEsJetzt(), ECommError);
+    Steps(*device, board, 5);
+    EXPECT_EQ(Hex(board.Received), setFrame + " " + setFrame);
+    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    EXPECT_NO_THROW(Steps(*device, board, 5));
     // A new start begins anew: the outputs first, then the inputs.
     device->SimStop();
     board.Silent = false;
     board.Received.clear();
     device->SimStart();
-    ASSERT_TRUE(StepUntil(*device, board, [&] { return board.Frames.size() >= 3; }));
+    ASSERT_TRUE(StepUntil(*device, board, [&] { return board.Frames.size() >= 5; }));
     EXPECT_EQ(Hex(board.Received.substr(0, 10)), "01 41 10 11 41 04 01 44 45 04");
 }
 

@@ -1,9 +1,11 @@
 // The byte-command boxes against models on a pty: the CompuLAB's and the
 // SIOS's request cycles (outputs with every request, inputs and analogue
 // inputs in turn, the analogue outputs B first, nothing before the first
-// step, a box that never answers), and the IO-88's escaped frames, its answers
+// step, a box that never answers asked again), and the IO-88's escaped frames, its answers
 // and its 10 ms turns in which the circuit steps.
 #include "drivers/vendors/ModuleTestSupport.h"
+
+#include "platform/Clock.h"
 
 #include <map>
 
@@ -115,8 +117,10 @@ TEST_F(ByteCommandTest, TheSiosCyclesItsAnalogueInputsAndSetsItsAnalogueOutputsB
     EXPECT_EQ(box.Written[0x40], 51);
 }
 
-TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedOnceAndTheRunGoesOn)
+TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldOnce)
 {
+    TFakeClock clock;
+    TScopedClock clockScope(clock);
     auto device = Make<TByteCommandInterface>("TCompuLab");
     TByteBox box(pty_.Device, "H", {{0x40, 0x81}});
     box.Silent = true;
@@ -124,7 +128,12 @@ TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedOnceAndTheRunGoesOn)
     Steps(*device, box, 100);
     EXPECT_EQ(Hex(box.Received), "48 00 40");
     EXPECT_TRUE(device->DIn().Requested);
-    // The next start asks again.
+    // The answer stayed away: refused (told once), the outputs and the read again.
+    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    EXPECT_THROW(device->MachEsJetzt(), ECommError);
+    Steps(*device, box, 5);
+    EXPECT_EQ(Hex(box.Received), "48 00 40 48 00 40");
+    // The next start asks at once.
     device->SimStop();
     box.Received.clear();
     device->SimStart();

@@ -126,7 +126,7 @@ TEST_F(DLPTest, OneChannelPerStepEachInputWithRequestAndAnswer)
     EXPECT_EQ(model.Received, "ZD=TNM,");
 }
 
-TEST_F(DLPTest, ASilentModuleHoldsTheCycleOnItsChannel)
+TEST_F(DLPTest, ASilentModuleHoldsTheCycleOnItsChannelUntilTheReplyWaitAsksAgain)
 {
     auto bench = Bench("TDLP_IO8");
     auto& port = static_cast<TDLP_IO8Port&>(*bench->Device().Ports[0]);
@@ -135,9 +135,14 @@ TEST_F(DLPTest, ASilentModuleHoldsTheCycleOnItsChannel)
     bench->Start();
     for (int i = 0; i < 20; ++i)
         StepServed(*bench, model, port, 5);
-    EXPECT_EQ(model.Received, "\\Z");   // never repeated
+    EXPECT_EQ(model.Received, "\\Z");   // not repeated within the reply wait
     EXPECT_EQ(port.Channel, 0);
     EXPECT_TRUE(port.AwaitingAnswer);
+    bench->Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    for (int i = 0; i < 3; ++i)
+        StepServed(*bench, model, port, 5);
+    EXPECT_EQ(model.Received, "\\ZZ");
+    EXPECT_EQ(port.Channel, 0);
 }
 
 TEST_F(DLPTest, TheIOR4SendsARelayOnlyWhenItChanged)

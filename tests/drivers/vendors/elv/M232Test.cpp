@@ -8,6 +8,7 @@
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "platform/Clock.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -102,8 +103,10 @@ TEST_F(M232Test, AllLinesInputsSendAllOnesAndTheAnalogueChannelsTakeTheirTurns)
     EXPECT_EQ(M232DigitalValue("G1F"), 0x01);   // the first two characters only
 }
 
-TEST_F(M232Test, AModuleThatNeverAcknowledgesHoldsTheDeviceWhileTheRunSteps)
+TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsAskedAgainAfterTheReplyWaitAndToldOnce)
 {
+    TFakeClock clock;
+    TScopedClock clockScope(clock);
     auto device = Make<TM232>("TM232");
     TM232Board board(pty_.Device);
     board.Silent = true;
@@ -111,6 +114,12 @@ TEST_F(M232Test, AModuleThatNeverAcknowledgesHoldsTheDeviceWhileTheRunSteps)
     Steps(*device, board, 100);
     ASSERT_EQ(board.Commands.size(), 2u);
     EXPECT_EQ(device->Phase, 0);
+    // The 06h stayed away: refused (told once), the outputs go again.
+    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    EXPECT_THROW(device->MachEsJetzt(), ECommError);
+    Steps(*device, board, 5);
+    ASSERT_EQ(board.Commands.size(), 3u);
+    EXPECT_EQ(board.Commands[2], "WFF");
     // Stopped while waiting, the next start does not wait for the lost 06h.
     device->SimStop();
     board.Silent = false;

@@ -201,7 +201,7 @@ protected:
     void SetUp() override { TDriverBench::RegisterRows(QuorinDeviceRows()); }
 };
 
-TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msWithoutATimeOut)
+TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
 {
     TPtyPair pty;
     TDriverBench bench("TQuorinFreq");
@@ -229,12 +229,16 @@ TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msWithoutATimeOut)
     EXPECT_FALSE(freq.Awaiting);
     EXPECT_EQ(double(PinValue(freq, TFreqProtocol::Counter, TFreqProtocol::Frequency)), 100);
 
-    // A silent module: the steps go on, no new request goes out.
+    // A silent module: the steps go on, no new request within the reply
+    // wait; after it the request goes again.
     bench.Step();
     ASSERT_TRUE(model.Serve(2000, true));
     bench.Step(500);
     EXPECT_TRUE(freq.Awaiting);
     EXPECT_EQ(pty.Device.Read(1, 0), "");
+    bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
+    bench.Step(20);
+    EXPECT_TRUE(model.Serve(2000, true));
     bench.Stop();
 }
 

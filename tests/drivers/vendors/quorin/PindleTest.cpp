@@ -263,17 +263,20 @@ TEST_F(PindleTest, SerialTwinTakesOneEdgeARequestAndSeesOnlyWhatStillStands)
     rig.Bench.Stop();
 }
 
-TEST_F(PindleTest, ASilentSerialModuleLeavesTheRunSteppingUntilARestart)
+TEST_F(PindleTest, ASilentSerialModuleIsAskedAgainAfterTheReplyWait)
 {
     TSerialRig rig;
     rig.Bench.Start();
     rig.Bench.Step();
     EXPECT_EQ(rig.Model.Serve(2000, true), "Z FF");
-    // No time-out: the device looks at the queue once a step and sends
-    // nothing more, while the steps go on.
+    // Within the reply wait the device looks at the queue once a step and
+    // sends nothing more, while the steps go on; then it asks again.
     rig.Bench.Step(200);
     EXPECT_TRUE(rig.Pindle.Awaiting);
     EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
+    rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
+    rig.Bench.Step(2);
+    EXPECT_EQ(rig.Model.Serve(2000, true), "Z FF");
     rig.Bench.Stop();
     rig.Bench.Start();
     EXPECT_EQ(rig.Exchange(), "Z FF");

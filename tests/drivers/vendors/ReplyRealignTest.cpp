@@ -1,0 +1,728 @@
+// Every module that asks its device and reads a reply without markers to
+// realign on, or with an end byte that can be lost, against a device (on a
+// pty, or a fake FTDI board) that spoils one reply once: the reader meets
+// half a reply first, a byte of the reply is lost, an extra byte follows it,
+// a byte of it is garbage, or the reply stays away. Whole replies follow;
+// within a few polls the module must read the device's values again and
+// keep reading them, and a lost, extra or missing byte is told once in the
+// run.
+#include "drivers/vendors/DaqFamilies.h"
+#include "drivers/vendors/ModuleFamilies.h"
+#include "drivers/vendors/QuorinFamilies.h"
+#include "drivers/vendors/SerialModule.h"
+#include "drivers/vendors/VendorFamilies.h"
+#include "drivers/vendors/akmodulbus/IO_AKModulBus.h"
+#include "drivers/vendors/common/IO_ByteCommand.h"
+#include "drivers/vendors/common/IO_SerialMeters.h"
+#include "drivers/vendors/dlp/IO_DLP.h"
+#include "drivers/vendors/elv/IO_ELVInterface.h"
+#include "drivers/vendors/elv/IO_ELV_CSI8.h"
+#include "drivers/vendors/elv/IO_M232.h"
+#include "drivers/vendors/elv/IO_UAD8.h"
+#include "drivers/vendors/elv/IO_UIO88.h"
+#include "drivers/vendors/htronic/IO_HTronicBluetooth.h"
+#include "drivers/vendors/quorin/FreqModel.h"
+#include "drivers/vendors/quorin/GarloModel.h"
+#include "drivers/vendors/quorin/IO_Freq.h"
+#include "drivers/vendors/quorin/IO_Garlo.h"
+#include "drivers/vendors/quorin/IO_Pindle.h"
+#include "drivers/vendors/quorin/PindleModel.h"
+#include "drivers/vendors/tctec/IO_Top16.h"
+#include "drivers/vendors/voltcraft/IO_VoltcraftPSP.h"
+#include "engine/AnsiLiteral.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/FakeD2xx.h"
+#include "fakes/PtyPair.h"
+#include "support/DriverBench.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string_view>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr Integer LineCom = 3;
+
+// A device model on the device end: the replies to what arrived (whole
+// requests only; a part waits for the rest), and whether the module reads
+// the model's values.
+class TReplyModel {
+public:
+    virtual ~TReplyModel() = default;
+    virtual std::string Answer(std::string& arrived) = 0;
+    virtual bool ReadsRight(TIOInterface& device) const = 0;
+};
+
+// Requests of a fixed size, each answered from the registers.
+template <class Registers>
+class TFixedRequestModel : public TReplyModel {
+public:
+    explicit TFixedRequestModel(std::size_t requestSize) : size_(requestSize) {}
+
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        while (arrived.size() >= size_) {
+            replies += Registers_.Answer(arrived.substr(0, size_));
+            arrived.erase(0, size_);
+        }
+        return replies;
+    }
+
+protected:
+    Registers Registers_;
+
+private:
+    std::size_t size_;
+};
+
+class TGarloReplies : public TFixedRequestModel<TGarloRegisters> {
+public:
+    TGarloReplies() : TFixedRequestModel(7) { Registers_.Adc = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278}; }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const TIOPort& adc = *device.Ports[TGarloProtocol::Analog];
+        for (std::size_t i = 0; i < Registers_.Adc.size(); ++i)
+            if (adc.Pins[i]->GetRawValue() != Registers_.Adc[i])
+                return false;
+        return true;
+    }
+};
+
+class TPindleReplies : public TFixedRequestModel<TPindleRegisters> {
+public:
+    TPindleReplies() : TFixedRequestModel(5) { Registers_.Counters = {1234, -77, 99999, 300, -2, 7}; }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t k = 0; k < Registers_.Counters.size(); ++k)
+            if (device.Ports[k]->ChannelAt(TQUORIN_PindleCounterPort::Count).GetValue() != Registers_.Counters[k])
+                return false;
+        return true;
+    }
+};
+
+class TFreqReplies : public TFixedRequestModel<TFreqRegisters> {
+public:
+    TFreqReplies() : TFixedRequestModel(10)
+    {
+        Registers_.N = 1234;
+        Registers_.Adc = {0x101, 0x202, 0x303, 0x004, 0x105, 0x206};
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        if (device.Ports[TFreqProtocol::Counter]->ChannelAt(TFreqProtocol::Count).GetValue() != Registers_.N)
+            return false;
+        const TIOPort& adc = *device.Ports[TFreqProtocol::Adc];
+        for (std::size_t i = 0; i < Registers_.Adc.size(); ++i)
+            if (adc.Pins[i]->GetRawValue() != Registers_.Adc[i])
+                return false;
+        return true;
+    }
+};
+
+// Text commands from 01h to 0Dh, each acknowledged with 06h; the analogue
+// set-up is not.
+class TM232Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\r')) != std::string::npos; arrived.erase(0, end + 1)) {
+            const std::string command = arrived.substr(1, end - 1);
+            char text[8];
+            if (command == "v") {
+                std::snprintf(text, sizeof text, "%02X\x06", Inputs);
+                replies += text;
+            } else if (command.size() == 2 && command[0] == 'a') {
+                std::snprintf(text, sizeof text, "%03X\x06", Analog.at(std::size_t(command[1] - '0')));
+                replies += text;
+            } else if (command[0] == 'W') {
+                replies += '\x06';
+            }
+        }
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const auto& m232 = dynamic_cast<TM232&>(device);
+        if (m232.DIn().GetPinsAsMask16() != Inputs)
+            return false;
+        for (std::size_t n = 0; n < Analog.size(); ++n)
+            if (m232.AIn().Pins[n]->GetRawValue() != Analog[n])
+                return false;
+        return true;
+    }
+
+private:
+    const unsigned Inputs = 0x5A;
+    const std::array<Integer, 6> Analog = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278};
+};
+
+// Frames from 01h to 04h (no byte to stuff in these values): a read frame
+// answered by 01h, the input bytes and 04h, every other frame by 04h.
+class TFramedReplies : public TReplyModel {
+public:
+    TFramedReplies(std::string readFrame, int maskBytes, Word inputs)
+        : read_(std::move(readFrame)), maskBytes_(maskBytes), inputs_(inputs)
+    {
+    }
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x04')) != std::string::npos; arrived.erase(0, end + 1)) {
+            if (arrived.substr(1, end - 1) != read_) {
+                replies += '\x04';
+                continue;
+            }
+            replies += '\x01';
+            for (int i = 0; i < maskBytes_; ++i)
+                replies += char(Byte(inputs_ >> (8 * i)));
+            replies += '\x04';
+        }
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TFramedIOInterface&>(device).InPort().GetPinsAsMask16() == inputs_;
+    }
+
+private:
+    std::string read_;
+    int maskBytes_;
+    Word inputs_;
+};
+
+// Commands of a known length by their first bytes; each answered (or not)
+// by the model's reply.
+class TCommandReplies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t length; !arrived.empty() && arrived.size() >= (length = Length(arrived));
+             arrived.erase(0, length))
+            replies += Reply(arrived.substr(0, length));
+        return replies;
+    }
+
+protected:
+    virtual std::size_t Length(const std::string& command) const = 0;
+    virtual std::string Reply(const std::string& command) const = 0;
+};
+
+const std::array<Integer, 8> EightCounts = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278, 0x389, 0x09A};
+
+// The USB module: "s9" answered with 17 bytes, two per channel (10 bits).
+class THTronicUsbReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t i = 0; i < EightCounts.size(); ++i)
+            if (device.Ports[0]->Pins[i]->GetRawValue() != EightCounts[i])
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string&) const override { return 2; }
+    std::string Reply(const std::string&) const override
+    {
+        std::string reply;
+        for (const Integer count : EightCounts) {
+            reply += char(count >> 8);
+            reply += char(count & 0xFF);
+        }
+        return reply + '\0';
+    }
+};
+
+// The Bluetooth module: "c09" answered with 17 bytes (12 bits a channel),
+// the output and watchdog commands with a 6-byte acknowledgement.
+class THTronicBtReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t i = 0; i < EightCounts.size(); ++i)
+            if (device.Ports[0]->Pins[i]->GetRawValue() != EightCounts[i] + 0x400)
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string& command) const override
+    {
+        return command.rfind("c19", 0) == 0 ? 5 : command.rfind("c10", 0) == 0 ? 4 : 3;
+    }
+    std::string Reply(const std::string& command) const override
+    {
+        if (command != "c09")
+            return std::string("OK\r\n\0\0", 6);
+        std::string reply;
+        for (const Integer count : EightCounts) {
+            reply += char(0x10 | ((count + 0x400) >> 8));
+            reply += char((count + 0x400) & 0xFF);
+        }
+        return reply + '\x55';
+    }
+};
+
+// The DLP-IO8 with its channels analogue: a read character answered by the
+// channel's count in two bytes.
+class TDlpReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (std::size_t i = 0; i < EightCounts.size(); ++i)
+            if (device.Ports[0]->Pins[i]->GetValue() != EightCounts[i] * 5.0L / 1023)
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string&) const override { return 1; }
+    std::string Reply(const std::string& command) const override
+    {
+        const std::size_t channel = std::string_view("ZXCVBNM,").find(command[0]);
+        if (channel == std::string_view::npos)
+            return {};
+        return {char(EightCounts[channel] >> 8), char(EightCounts[channel] & 0xFF)};
+    }
+};
+
+// The AD210: "@" and a PWM byte unanswered, ":" and ";" answered with the
+// count of the first or second input, high byte first.
+class TAd210Replies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const TIOPort& inputs = *device.Ports[0];
+        return inputs.Pins[0]->GetValue() == 1234 * 0.03L && inputs.Pins[1]->GetValue() == 4321 * 0.03L;
+    }
+
+protected:
+    std::size_t Length(const std::string& command) const override { return command[0] == '@' ? 2 : 1; }
+    std::string Reply(const std::string& command) const override
+    {
+        const Integer count = command[0] == ':' ? 1234 : command[0] == ';' ? 4321 : -1;
+        if (count < 0)
+            return {};
+        return {char(count >> 8), char(count & 0xFF)};
+    }
+};
+
+// The CSI 8 behind its FTDI chip: frames from 01h to 04h, the input request
+// answered with 01h, the input byte and 04h, an output frame with 04h.
+class TCsi8Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x04')) != std::string::npos; arrived.erase(0, end + 1))
+            replies += arrived.substr(0, end + 1) == Csi8InputRequest() ? std::string("\x01\x5A\x04") : "\x04";
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TELV_CSI8&>(device).Inputs().GetPinsAsMask16() == 0x5A;
+    }
+};
+
+// A TOP16DIO channel reading its analogue input: "#Z1" and 0Dh answered
+// with "#", four hexadecimal digits and 0Dh.
+class TTop16Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\r')) != std::string::npos; arrived.erase(0, end + 1))
+            if (arrived.substr(0, end) == "#Z1")
+                replies += "#0123\r";
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TTop16&>(device).Port().ChannelAt(0).GetValue() == 0x123;
+    }
+};
+
+// The UAD 8 converter: STX, the channel's digit, ETX answered with STX,
+// four decimal digits of millivolts and ETX; its start command unanswered.
+class TUad8Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1)) {
+            const std::string frame = arrived.substr(0, end);
+            if (frame.size() == 2 && frame[1] >= '1' && frame[1] <= '8')
+                replies += "\x02" + std::to_string(Millivolts(frame[1] - '0')) + "\x03";
+        }
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (Integer channel = 1; channel <= 8; ++channel)
+            if (device.Ports[0]->Pins[std::size_t(channel - 1)]->GetValue() != Millivolts(channel) / 1000.0L)
+                return false;
+        return true;
+    }
+
+private:
+    static Integer Millivolts(Integer channel) { return 1000 + 111 * channel; }
+};
+
+// The UIO88: the input request STX "I" ETX answered with STX "I", the input
+// byte and ETX; the output commands unanswered.
+class TUio88Replies : public TReplyModel {
+public:
+    std::string Answer(std::string& arrived) override
+    {
+        std::string replies;
+        for (std::size_t end; (end = arrived.find('\x03')) != std::string::npos; arrived.erase(0, end + 1))
+            if (arrived.substr(0, end) == "\x02I")
+                replies += "\x02I\x5A\x03";
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        return dynamic_cast<TUIO88&>(device).InPort().GetPinsAsMask16() == 0x5A;
+    }
+};
+
+// A box of one-byte commands: the set commands take a second byte and are
+// unanswered, the input reads are answered with one byte.
+class TByteCommandReplies : public TCommandReplies {
+public:
+    TByteCommandReplies(char setOutputs, char readInputs, std::string analogReads, std::string analogWrites)
+        : setOutputs_(setOutputs), readInputs_(readInputs), analogReads_(std::move(analogReads)),
+          analogWrites_(std::move(analogWrites))
+    {
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const auto& box = dynamic_cast<TByteCommandInterface&>(device);
+        if (box.DIn().GetPinsAsMask16() != Inputs)
+            return false;
+        for (std::size_t i = 0; i < analogReads_.size(); ++i)
+            if (box.AIn().Pins[i]->GetRawValue() != Counts[i])
+                return false;
+        return true;
+    }
+
+protected:
+    std::size_t Length(const std::string& command) const override
+    {
+        return command[0] == setOutputs_ || analogWrites_.find(command[0]) != std::string::npos ? 2 : 1;
+    }
+    std::string Reply(const std::string& command) const override
+    {
+        if (command[0] == readInputs_)
+            return std::string(1, char(Inputs));
+        const std::size_t channel = analogReads_.find(command[0]);
+        if (command.size() == 1 && channel != std::string::npos)
+            return std::string(1, char(Counts[channel]));
+        return {};
+    }
+
+private:
+    static constexpr Integer Inputs = 0xA5;
+    static constexpr std::array<Integer, 4> Counts = {0x12, 0x34, 0x56, 0x78};
+    char setOutputs_;
+    char readInputs_;
+    std::string analogReads_;
+    std::string analogWrites_;
+};
+
+// The PSP supply (type 2): three-byte commands; the reads answered with the
+// command byte and the value, high byte first.
+class TPspReplies : public TCommandReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const TPSVCGetPort& read = dynamic_cast<TPSVC&>(device).Read();
+        return read.Pins[0]->GetValue() == 1234 / PSPType(2).UDivisor &&
+               read.Pins[1]->GetValue() == 500 / PSPType(2).IDivisor;
+    }
+
+protected:
+    std::size_t Length(const std::string&) const override { return 3; }
+    std::string Reply(const std::string& command) const override
+    {
+        const auto reply = [&](Integer value) { return std::string{command[0], char(value >> 8), char(value & 0xFF)}; };
+        switch (Byte(command[0])) {
+        case 0xB2:
+            return reply(0x200);
+        case 0xAE:
+            return reply(1234);
+        case 0xAF:
+            return reply(500);
+        case 0xB1:
+            return reply(0);
+        default:
+            return {};
+        }
+    }
+};
+
+struct TReplyFamily {
+    const char* Name;
+    const char* Class;
+    std::function<std::unique_ptr<TReplyModel>()> Model;
+    std::function<void()> Register;
+    // The FTDI board the device takes (its settings chosen by Choose); none:
+    // the device's COM line on a pty.
+    const char* Board = nullptr;
+    std::function<void(TDriverBench&)> Choose = {};
+};
+
+void QuorinRows()
+{
+    TDriverBench::RegisterRows(QuorinDeviceRows());
+}
+
+void ModuleRows()
+{
+    TDriverBench::RegisterRows(ModuleDeviceRows());
+}
+
+void VendorRows()
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+}
+
+void DaqRows()
+{
+    TDriverBench::RegisterRows(DaqDeviceRows());
+}
+
+void FirstBoard(TDriverBench& bench)
+{
+    bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) { page.Set("Gerät"_ansi, 1); });
+}
+
+void FirstBoardAnalogueChannel1(TDriverBench& bench)
+{
+    bench.Settings(TDriverBench::Ok, [](TSettingsPage& page) {
+        page.Set("Gerät"_ansi, 1);
+        page.Set("Funktion", Integer(TTop16Function::AnalogIn));
+        page.Set("Kanal", 1);
+    });
+}
+
+const std::vector<TReplyFamily>& ReplyFamilies()
+{
+    static const std::vector<TReplyFamily> families = {
+        {"Garlo", "TQUORIN_Multi", [] { return std::make_unique<TGarloReplies>(); }, QuorinRows},
+        {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows},
+        {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows},
+        {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows},
+        {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows},
+        {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows},
+        {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows},
+        {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows},
+        {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows},
+        {"PSP", "TPSVC", [] { return std::make_unique<TPspReplies>(); }, ModuleRows},
+        {"CompuLab", "TCompuLab",
+         [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows},
+        {"Sios", "TSios",
+         [] { return std::make_unique<TByteCommandReplies>('\x10', '\x20', "0123", "\x40\x41"); }, ModuleRows},
+        {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard},
+        {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
+         FirstBoardAnalogueChannel1},
+        {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard},
+        {"UIO88", "TUIO88", [] { return std::make_unique<TUio88Replies>(); }, DaqRows, "ELV USB-I/O-Interface",
+         FirstBoard},
+    };
+    return families;
+}
+
+// What happens to the first reply the device sends.
+enum class TByteEvent { ShiftedStart, Lost, Extra, Garbage, Silence };
+
+// Whether the run reports refused replies or dropped bytes: a garbage byte
+// inside a reply without a check reads as data, one in place of an end
+// byte leaves the reply incomplete.
+enum class TTold { Yes, Either };
+
+struct TByteEventRow {
+    const char* Name;
+    TByteEvent Event;
+    TTold Told;
+};
+
+const TByteEventRow ByteEvents[] = {
+    {"ShiftedStart", TByteEvent::ShiftedStart, TTold::Yes},
+    {"Lost", TByteEvent::Lost, TTold::Yes},
+    {"Extra", TByteEvent::Extra, TTold::Yes},
+    {"Garbage", TByteEvent::Garbage, TTold::Either},
+    {"Silence", TByteEvent::Silence, TTold::Yes},
+};
+
+void PrintTo(const TReplyFamily& family, std::ostream* out)
+{
+    *out << family.Name;
+}
+
+void PrintTo(const TByteEventRow& event, std::ostream* out)
+{
+    *out << event.Name;
+}
+
+std::string Spoil(std::string reply, TByteEvent event)
+{
+    switch (event) {
+    case TByteEvent::ShiftedStart:
+        return reply.substr(reply.size() / 2) + reply;
+    case TByteEvent::Lost:
+        reply.pop_back();
+        return reply;
+    case TByteEvent::Extra:
+        return reply + '\x5A';
+    case TByteEvent::Garbage:
+        reply[0] = char(Byte(reply[0]) ^ 0xA5);
+        return reply;
+    case TByteEvent::Silence:
+        return {};
+    }
+    return reply;
+}
+
+// Where the device's line ends: the device end of a pty or a fake FTDI board.
+class TPeer {
+public:
+    virtual ~TPeer() = default;
+    // What the device wrote since the last look.
+    virtual std::string Written() = 0;
+    // Bytes to the device, there before its next step looks.
+    virtual void Deliver(const std::string& bytes) = 0;
+};
+
+class TPtyPeer : public TPeer {
+public:
+    TPtyPeer(const TPtyEnd& end, TCate& line) : end_(end), line_(line) {}
+    std::string Written() override { return end_.Read(4096, 0); }
+    void Deliver(const std::string& bytes) override
+    {
+        const Integer before = line_.InQueue();
+        end_.Write(bytes);
+        QElapsedTimer waited;
+        waited.start();
+        while (line_.InQueue() < before + Integer(bytes.size()) && waited.elapsed() < 2000)
+            QThread::usleep(200);
+    }
+
+private:
+    const TPtyEnd& end_;
+    TCate& line_;
+};
+
+class TBoardPeer : public TPeer {
+public:
+    explicit TBoardPeer(TFakeD2xxBoard& board) : board_(board) {}
+    std::string Written() override
+    {
+        const std::string bytes(board_.Written.begin() + std::ptrdiff_t(seen_), board_.Written.end());
+        seen_ = board_.Written.size();
+        return bytes;
+    }
+    void Deliver(const std::string& bytes) override { board_.Reply(TFakeBytes(bytes.begin(), bytes.end())); }
+
+private:
+    TFakeD2xxBoard& board_;
+    std::size_t seen_ = 0;
+};
+
+class ReplyRealign : public ::testing::TestWithParam<std::tuple<TReplyFamily, TByteEventRow>> {
+protected:
+    void SetUp() override
+    {
+        std::get<0>(GetParam()).Register();
+        SetModuleSleep([](Cardinal) {});
+    }
+    void TearDown() override { SetModuleSleep(nullptr); }
+
+    TPtyPair pty_;
+};
+
+TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
+{
+    const auto& [family, event] = GetParam();
+    const auto model = family.Model();
+    std::unique_ptr<TFakeD2xx> ftdi;
+    TFakeD2xxBoard* board = nullptr;
+    if (family.Board) {
+        ftdi = std::make_unique<TFakeD2xx>();
+        board = &ftdi->Attach(family.Board, "S1");
+    }
+    TDriverBench bench(family.Class);
+    // Reports that earlier runs left queued are not this run's.
+    QCoreApplication::processEvents();
+    const std::size_t earlierBoxes = bench.Boxes().size();
+    TComPortFolder folder;
+    std::unique_ptr<TPeer> peer;
+    if (board) {
+        family.Choose(bench);
+        peer = std::make_unique<TBoardPeer>(*board);
+    } else {
+        folder.Map({{LineCom, pty_.PortName()}});
+        auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
+        serial.SetComPort(LineCom);
+        peer = std::make_unique<TPtyPeer>(pty_.Device, serial.GetComm());
+    }
+    bench.Start();
+    ASSERT_TRUE(bench.Device().Running);
+    TIOInterface& device = bench.Device();
+    std::string arrived;
+    bool spoiled = false;
+    int rightSince = -1;
+    // 10 s on the clock: the slowest reply wait (5 s) passes once.
+    constexpr int Steps = 500;
+    for (int step = 0; step < Steps; ++step) {
+        bench.Clock().AdvanceMs(20);
+        bench.Step();
+        arrived += peer->Written();
+        std::string replies = model->Answer(arrived);
+        if (replies.empty())
+            continue;
+        if (!spoiled) {
+            replies = Spoil(replies, event.Event);
+            spoiled = true;
+        }
+        peer->Deliver(replies);
+        if (model->ReadsRight(device)) {
+            if (rightSince < 0)
+                rightSince = step;
+        } else if (rightSince >= 0) {
+            ADD_FAILURE() << "a whole reply read wrong at step " << step;
+        }
+    }
+    EXPECT_TRUE(model->ReadsRight(device));
+    EXPECT_GE(rightSince, 0);
+    EXPECT_LT(rightSince, Steps * 4 / 5) << "the module came back to its device's values too late";
+    bench.Stop();
+    // The run's report comes as a queued call after the step.
+    QCoreApplication::processEvents();
+    if (event.Told == TTold::Yes)
+        EXPECT_EQ(bench.Boxes().size() - earlierBoxes, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
+                         ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(ByteEvents)),
+                         TRowPairName());
+
+} // namespace
