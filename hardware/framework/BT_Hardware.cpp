@@ -203,9 +203,9 @@ void TBTHardware::Calculate()
                             device.PortName, error.what());
         } catch (const EStreamBytesRefused& error) {
             ReportCommError(ByLanguage<AnsiString>(
-                                "Das Gerät sendet Bytes, die keinen Datensatz ergeben. Die Simulation läuft weiter."_ansi,
-                                "The device sends bytes that make no record. The simulation goes on.",
-                                "L'appareil envoie des octets qui ne forment aucun enregistrement. La simulation continue."_ansi),
+                                "Das Gerät sendet unvollständige oder überzählige Daten. Die Simulation läuft weiter."_ansi,
+                                "The device sends incomplete or surplus data. The simulation goes on.",
+                                "L'appareil envoie des données incomplètes ou en trop. La simulation continue."_ansi),
                             device.PortName, error.what());
         } catch (const EPeerBytesDropped& error) {
             ReportCommError(ByLanguage<AnsiString>(

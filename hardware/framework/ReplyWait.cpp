@@ -70,12 +70,10 @@ void TReplyWait::Report()
     reported_ = true;
     const std::string refused = std::to_string(refused_);
     const std::string dropped = std::to_string(dropped_);
-    throw ECommError(ByLanguage<AnsiString>(
-                         refused + " Antworten wurden verworfen und neu angefragt; " +
-                             dropped + " Bytes beantworteten keine Anfrage und wurden verworfen."_ansi,
-                         refused + " replies were refused and asked again; " + dropped +
-                             " bytes answered no request and were dropped.",
-                         refused + " réponses ont été rejetées et redemandées ; " +
-                             dropped + " octets ne répondaient à aucune demande et ont été rejetés."_ansi),
-                     0);
+    throw EStreamBytesRefused(ByLanguage<AnsiString>(
+        refused + " Antworten wurden verworfen und neu angefragt; " + dropped +
+            " Bytes beantworteten keine Anfrage und wurden verworfen.",
+        refused + " replies were refused and asked again; " + dropped + " bytes answered no request and were dropped.",
+        refused + " réponses ont été rejetées et redemandées ; "_ansi + dropped +
+            " octets ne répondaient à aucune demande et ont été rejetés."_ansi));
 }

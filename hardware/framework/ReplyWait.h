@@ -8,6 +8,7 @@
 #pragma once
 
 #include "hardware/framework/Comm.h"
+#include "hardware/framework/Transport.h"
 
 #include <cstddef>
 
@@ -67,8 +68,8 @@ public:
     // answer longer than any): counted, nothing awaited.
     void Refuse();
     // After the step's work: the refused replies and dropped bytes since the
-    // start, once per run, as the line's error the hardware component shows
-    // under the device's name (ECommError).
+    // start, once per run, as the refused data the hardware component shows
+    // under the device's name (EStreamBytesRefused).
     void Report();
 
 private:

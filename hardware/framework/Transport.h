@@ -20,11 +20,12 @@
 #include <string_view>
 #include <vector>
 
-// A device that listens to a stream (a meter sending unasked) met bytes that
-// make no record of its protocol (a reception that started inside one, a
-// byte lost or added) and dropped them: raised by the device after its
-// step's work, once per run, and reported by the hardware component like a
-// line's error. The text says what was dropped.
+// A device met data it could not read and dropped them: bytes that make no
+// record of a stream it listens to (a reception that started inside one, a
+// byte lost or added), or replies refused and asked again and bytes that
+// answered no request. Raised by the device after its step's work, once per
+// run, and reported by the hardware component like a line's error. The text
+// says what was dropped.
 class EStreamBytesRefused : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

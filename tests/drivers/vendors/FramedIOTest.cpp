@@ -197,7 +197,7 @@ TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldO
     EXPECT_TRUE(device->OutPort().AwaitingReply);
     // The 04h stayed away: the reply is refused (told once), the outputs go again.
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    EXPECT_THROW(device->MachEsJetzt(), ECommError);
+    EXPECT_THROW(device->MachEsJetzt(), EStreamBytesRefused);
     Steps(*device, board, 5);
     EXPECT_EQ(Hex(board.Received), setFrame + " " + setFrame);
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);

@@ -25,7 +25,7 @@ std::string ReportText(TReplyWait& wait)
 {
     try {
         wait.Report();
-    } catch (const ECommError& error) {
+    } catch (const EStreamBytesRefused& error) {
         return error.what();
     }
     return {};

@@ -64,7 +64,7 @@ TEST_F(VoltcraftTest, IR365FramesOfFourteenNibblesGiveModeTemperatureAndUnit)
     QCoreApplication::processEvents();
     EXPECT_EQ(port.Refused.Count(), 16u);
     ASSERT_EQ(bench->Boxes().size(), 1u);
-    EXPECT_EQ(bench->Boxes()[0].rfind("Das Ger\xE4t sendet Bytes, die keinen Datensatz ergeben.", 0), 0u);
+    EXPECT_EQ(bench->Boxes()[0].rfind("Das Ger\xE4t sendet unvollst\xE4" "ndige oder \xFC" "berz\xE4hlige Daten.", 0), 0u);
 }
 
 TEST_F(VoltcraftTest, IR365StreamWithoutEndByteKeepsAtMostItsLimit)
