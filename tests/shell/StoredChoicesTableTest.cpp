@@ -2,13 +2,15 @@
 // project as the program saves one, then read back as a project is read (the
 // project reader, a fresh board and panel) with one stored number of its
 // records damaged at a time: -1, one past the stored value, 256 and
-// 0x7FFFFFFF. The stored numbers are found in the bytes the object adds to an
-// empty project: a number is one the reader takes as a number when it is
-// written wider. A damaged record is refused with the stream error, or it is
-// read and saves the bytes it was read from: the value is kept as stored,
-// never read as another choice or count. Choices and counts are small
-// numbers, written in one or two bytes: a number stored in four is left
-// alone. Devices have their own table (tests/drivers/vendors).
+// 0x7FFFFFFF. The stored numbers are found in the object's records: a number
+// is one the reader takes as the same number when it is written wider. A
+// damaged record is refused with the stream error, or it is read and saves
+// the bytes it was read from: the value is kept as stored, never read as
+// another choice or count. Only the parts every class shares (places, sizes,
+// frames) and the numbers the table names may be kept within limits instead.
+// Choices and counts are small numbers, written in one or two bytes: a
+// number stored in four, and raw bytes, are left alone. Devices have their
+// own table (tests/drivers/vendors).
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
 #include "hardware/framework/DeviceRow.h"
