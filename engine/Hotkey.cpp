@@ -58,7 +58,11 @@ void THotkey::WriteData(TWriter& writer) const
 
 void THotkey::ReadData(TReader& reader)
 {
-    Key = static_cast<Word>(reader.ReadInteger());
+    // A key outside the list is refused: cut to 16 bits it would be another key.
+    const Integer key = reader.ReadInteger();
+    if (key != 0 && HotkeyKeyToIndex(key) == 0)
+        throw EReadError(SInvalidPropertyValue);
+    Key = static_cast<Word>(key);
     Shift = 0;
     if (reader.ReadBoolean())
         Shift |= ssShift;

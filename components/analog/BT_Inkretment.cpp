@@ -120,7 +120,7 @@ void TBT_AnalogDelay::WriteData(TStream& stream, TWriter& writer)
 void TBT_AnalogDelay::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
-    SetLength(reader.ReadInteger());
+    SetLength(reader.ReadIntegerWithin(MinLength, MaxLength));
 }
 
 TRowList InkretmentRows()

@@ -130,11 +130,11 @@ void TBTMittelwert::ReadData(TStream& stream, TReader& reader, Byte version)
     reader.Read(interval.data(), interval.size());
     Byte index[2] = {};
     reader.Read(index, sizeof index);
-    const Integer count = reader.ReadInteger();
+    // The ring holds 1000 samples: a count beyond it damages the record.
+    const Integer count = reader.ReadIntegerWithin(MinSamples, MaxSamples);
     SetInterval(interval);
     IntervalIndex = std::clamp(index[0] | index[1] << 8, 0, MeanIntervalCount - 1);
-    // The ring holds 1000 samples: a count from a damaged file is clamped.
-    SampleCount = std::clamp(count, MinSamples, MaxSamples);
+    SampleCount = count;
 }
 
 TRowList MittelwertRows()

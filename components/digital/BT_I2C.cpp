@@ -73,7 +73,7 @@ void TBT_I2C_Master::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TGrundBT::ReadData(stream, reader, version);
     const bool internalClock = reader.ReadBoolean();
-    const Integer loopCount = reader.ReadInteger();
+    const Integer loopCount = reader.ReadIntegerWithin(1, MaxLoopCount);
     const Integer n = reader.ReadInteger();
     if (n < 0 || n > MaxProgramSteps)
         throw EReadError(SInvalidPropertyValue);
@@ -92,7 +92,7 @@ void TBT_I2C_Master::ReadData(TStream& stream, TReader& reader, Byte version)
         program.push_back(step);
     }
     InternalClock = internalClock;
-    LoopCount = std::clamp<Integer>(loopCount, 1, MaxLoopCount);
+    LoopCount = loopCount;
     Program = std::move(program);
 }
 

@@ -94,8 +94,8 @@ void TBTVerzoegerung::WriteData(TStream& stream, TWriter& writer)
 void TBTVerzoegerung::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TGrundBT::ReadData(stream, reader, version);
-    // Steps indexes the line: held within it.
-    Steps = std::clamp(reader.ReadInteger(), 1, MaxSteps);
+    // Steps indexes the line: a count beyond it damages the record.
+    Steps = reader.ReadIntegerWithin(1, MaxSteps);
 }
 
 Integer TBTVerzoegerung::EditProperties()

@@ -224,5 +224,5 @@ void TStrJoin::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TStrBT::ReadData(stream, reader, version);
     if (join_.Separated)
-        Separator = ClampSeparator(reader.ReadInteger());
+        Separator = reader.ReadIntegerWithin(0, 255);
 }

@@ -207,5 +207,5 @@ void TBTStrParts::WriteData(TStream& stream, TWriter& writer)
 void TBTStrParts::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TStrBT::ReadData(stream, reader, version);
-    Separator = ClampSeparator(reader.ReadInteger());
+    Separator = reader.ReadIntegerWithin(0, 255);
 }

@@ -416,7 +416,11 @@ void TPoti::ReadData(TStream& stream, TReader& reader, Byte version)
     const double min = ReadRawDouble(reader);
     const double max = ReadRawDouble(reader);
     const Integer steps = ReadRawSmallInt(reader);
+    // The characteristic gives the value a turn stands for: outside the
+    // three it damages the record.
     const Byte characteristic = ReadRawByte(reader);
+    if (characteristic > LogLeft)
+        throw EReadError(SInvalidPropertyValue);
     const double preset = ReadRawDouble(reader);
     // The range as stored, also one the setters would refuse (a reversed
     // range must not fail on the old bounds); a bound that is no finite
@@ -428,7 +432,7 @@ void TPoti::ReadData(TStream& stream, TReader& reader, Byte version)
     if (std::isfinite(preset))
         DefaultValue = preset;
     SetStepCount(steps);
-    SetCharacteristic(characteristic <= LogLeft ? characteristic : Byte(Linear));
+    SetCharacteristic(characteristic);
     if (version < fvPages) {
         SetBounds(x(), y(), 40, 40);
     } else {

@@ -396,8 +396,9 @@ void TSlider::ReadData(TStream& stream, TReader& reader, Byte version)
     const Integer w = ReadRawExtent(reader);
     DefaultValue = reader.ReadInteger();
     if (version >= fvPages) {
-        const Integer characteristic = reader.ReadInteger();
-        Characteristic = characteristic >= Linear && characteristic <= LogDown ? Byte(characteristic) : Byte(Linear);
+        // The characteristic gives the value a position stands for: outside
+        // the three it damages the record.
+        Characteristic = static_cast<Byte>(reader.ReadIntegerWithin(Linear, LogDown));
         Scale.Characteristic = reader.ReadInteger();
         Scale.Divisions = reader.ReadInteger();
         Scale.Start = reader.ReadInteger();

@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -184,7 +185,8 @@ void WriteLines(TWriter& writer, const std::vector<AnsiString>& lines)
 void ReadLines(TReader& reader, std::vector<AnsiString>& lines)
 {
     lines.clear();
-    const Integer count = reader.ReadInteger();
+    // A negative count damages the record: it would be read as no lines.
+    const Integer count = reader.ReadIntegerWithin(0, std::numeric_limits<Integer>::max());
     for (Integer i = 0; i < count; ++i)
         lines.push_back(reader.ReadString());
 }

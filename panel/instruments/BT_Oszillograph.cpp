@@ -124,12 +124,14 @@ void TBT_Scope::ReadData(TStream& stream, TReader& reader, Byte version)
     WindowTop = reader.ReadInteger();
     WindowWidth = reader.ReadInteger();
     WindowHeight = reader.ReadInteger();
-    TimebaseIndex = reader.ReadInteger();
+    // A timebase or range outside the window's lists damages the record: the
+    // window would sample or scale by none of them.
+    TimebaseIndex = reader.ReadIntegerWithin(0, TOscillograph::TimebaseCount - 1);
     TriggerIndex = reader.ReadInteger();
     TriggerPositiv = reader.ReadBoolean();
     TriggerVoltage = reader.ReadFloat();
-    RangeAIndex = reader.ReadInteger();
-    RangeBIndex = reader.ReadInteger();
+    RangeAIndex = reader.ReadIntegerWithin(0, TOscillograph::RangeCount - 1);
+    RangeBIndex = reader.ReadIntegerWithin(0, TOscillograph::RangeCount - 1);
     FarbStil = reader.ReadInteger();
     if (version >= fvLooks)
         Print.Read(reader);

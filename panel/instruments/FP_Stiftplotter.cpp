@@ -580,7 +580,8 @@ void TStiftplotter::ReadData(TStream& stream, TReader& reader, Byte version)
     UnitX = reader.ReadString();
     UnitY = reader.ReadString();
     GridType = static_cast<Byte>(std::clamp<Integer>(reader.ReadInteger(), gtNone, gtPolar));
-    ExportFormat = static_cast<Byte>(std::clamp<Integer>(reader.ReadInteger(), efJpeg, efBitmap));
+    // The format decides the file an export writes: outside the two it damages the record.
+    ExportFormat = static_cast<Byte>(reader.ReadIntegerWithin(efJpeg, efBitmap));
     for (bool* shown : {&ShowTop, &ShowBottom, &ShowRight, &ShowLeft})
         *shown = reader.ReadBoolean();
     TPrintLayout::Read(reader);

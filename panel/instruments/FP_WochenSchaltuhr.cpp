@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -312,8 +313,9 @@ void TWochenSchaltuhr::ReadData(TStream& stream, TReader& reader, Byte version)
     TFP_Element::ReadData(stream, reader, version);
     const QSize size = ReadSizeAndColours(reader, TextColour);
     Tag = reader.ReadInteger();
-    const Integer count = reader.ReadInteger();
-    // Read one by one: a damaged count ends at the stream's end.
+    // Read one by one: a damaged count ends at the stream's end; a negative
+    // one would be read as no entries.
+    const Integer count = reader.ReadIntegerWithin(0, std::numeric_limits<Integer>::max());
     std::vector<TSchaltZeit> entries;
     for (Integer i = 0; i < count; ++i) {
         TSchaltZeit entry;

@@ -111,6 +111,28 @@ TEST(Hotkey, KeyNamesAreFixedInTheLanguageOfTheFirstHotkey)
     EXPECT_EQ(HotkeyKeyNames()[0], "Kein");
 }
 
+// A stored key outside the list (none, the digits, the letters, space) is
+// refused: cut to 16 bits, 0x10041 would have become the key A.
+TEST(Hotkey, AStoredKeyOutsideTheListIsRefused)
+{
+    for (const Integer key : {-1, 0x10041, Integer('a'), 0x70, 65535}) {
+        SCOPED_TRACE(key);
+        TMemoryStream stream;
+        {
+            TWriter writer(stream);
+            writer.WriteInteger(key);
+            writer.WriteBoolean(false);
+            writer.WriteBoolean(false);
+            writer.WriteBoolean(false);
+            writer.WriteInteger(0);
+        }
+        stream.SetPosition(0);
+        THotkey back;
+        TReader reader(stream);
+        EXPECT_THROW(back.ReadData(reader), EReadError);
+    }
+}
+
 TEST(Hotkey, RecordHoldsKeyShiftCtrlAltAndAction)
 {
     THotkey h;

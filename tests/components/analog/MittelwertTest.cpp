@@ -125,8 +125,9 @@ TEST_F(MeanTest, ThirtyMinutesSampleFirstAtTheFirstTickThenEvery36000)
     EXPECT_FALSE(mean->Filling);
 }
 
-// The record: six raw bytes, two raw index bytes, the count. Values a
-// damaged file brings are clamped so the ring is never indexed outside.
+// The record: six raw bytes, two raw index bytes, the count. An interval a
+// damaged file brings is clamped; a count outside the ring's 2 .. 1000 is
+// refused.
 TEST_F(MeanTest, TheRecordAndDamagedValues)
 {
     auto mean = Make<TBTMittelwert>("TBTMittelwert");
@@ -139,8 +140,8 @@ TEST_F(MeanTest, TheRecordAndDamagedValues)
         std::vector<Byte> Tail;
         Integer Index, Ticks, Count;
     } cases[] = {
-        {{0x81, 0, 0, 0, 0, 0, 13, 0, 0x04, 0x40, 0x42, 0x0f, 0x00}, 13, 20, 1000},   // a million samples
-        {{0, 0, 0, 0, 0, 0, 0xff, 0xff, 0x04, 0xff, 0xff, 0xff, 0xff}, 13, 1, 2},     // zero seconds, count -1
+        {{0x81, 0, 0, 0, 0, 0, 13, 0, 0x03, 0xe8, 0x03}, 13, 20, 1000},               // index past the list
+        {{0, 0, 0, 0, 0, 0, 0xff, 0xff, 0x02, 2}, 13, 1, 2},                          // zero seconds
         {{0xff, 0, 0, 0, 0, 0x7f, 2, 0, 0x02, 5}, 2, 36000, 5},                       // 2^126 seconds
         {{0x81, 0, 0, 0, 0, 0x80, 2, 0, 0x02, 5}, 2, 1, 5},                           // minus one second
     };
@@ -155,6 +156,13 @@ TEST_F(MeanTest, TheRecordAndDamagedValues)
         for (Integer i = 0; i < 3 * c.Ticks * c.Count; ++i)
             read->TimerTick();
         EXPECT_TRUE(std::isfinite(static_cast<double>(read->Outputs[0].Value)));
+    }
+    for (const std::vector<Byte>& count : {std::vector<Byte>{0x04, 0x40, 0x42, 0x0f, 0x00}, {0x02, 0xff}, {0x02, 1},
+                                           {0x03, 0xe9, 0x03}}) {
+        std::vector<Byte> record = base;
+        record.insert(record.end(), {0x81, 0, 0, 0, 0, 0, 2, 0});
+        record.insert(record.end(), count.begin(), count.end());
+        EXPECT_THROW(Read(record), EReadError);
     }
     // A short record is a read error, not a half-read block.
     std::vector<Byte> shortRecord = base;

@@ -216,7 +216,7 @@ TEST_F(ZeitRecords, ControllerRecordsRoundTripOnABoard)
 // A damaged file: an index past the table, periods that are no period,
 // limits and frequencies that are no number, a delay of no length. Each is
 // clamped to what the step can work with; nothing is NaN afterwards.
-TEST_F(ZeitRecords, ValuesFromADamagedFileAreClamped)
+TEST_F(ZeitRecords, ValuesFromADamagedFileAreClampedOrRefused)
 {
     auto integrator = Make<TBTIntegrierer>("TBTIntegrierer");
     struct TPeriodCase {
@@ -269,15 +269,23 @@ TEST_F(ZeitRecords, ValuesFromADamagedFileAreClamped)
         EXPECT_TRUE(std::isfinite(Out(*readPd)));
     }
 
+    // The delay's length is a count of cells: outside 1 .. 1000 the record
+    // is refused, not read as the nearest length.
     auto delay = Make<TBT_AnalogDelay>("TBT_AnalogDelay");
-    for (const auto& [length, expected] : {std::pair{0, 1}, std::pair{-7, 1}, std::pair{100000, 1000}}) {
-        std::vector<Byte> delayTail{0x04};
+    const auto delayTail = [](Integer length) {
+        std::vector<Byte> tail{0x04};
         for (Integer b = 0; b < 4; ++b)
-            delayTail.push_back(static_cast<Byte>(static_cast<std::uint32_t>(length) >> (8 * b)));
-        const auto read = ReadAs<TBT_AnalogDelay>("TBT_AnalogDelay", WithTail(*delay, delayTail), 46);
-        EXPECT_EQ(read->Length, expected);
-        EXPECT_EQ(read->Cells.size(), static_cast<std::size_t>(expected));
+            tail.push_back(static_cast<Byte>(static_cast<std::uint32_t>(length) >> (8 * b)));
+        return tail;
+    };
+    for (const Integer length : {1, 1000}) {
+        const auto read = ReadAs<TBT_AnalogDelay>("TBT_AnalogDelay", WithTail(*delay, delayTail(length)), 46);
+        EXPECT_EQ(read->Length, length);
+        EXPECT_EQ(read->Cells.size(), static_cast<std::size_t>(length));
     }
+    for (const Integer length : {0, -7, 1001, 100000})
+        EXPECT_THROW(ReadAs<TBT_AnalogDelay>("TBT_AnalogDelay", WithTail(*delay, delayTail(length)), 46), EReadError)
+            << length;
 }
 
 // A record cut short is a stream read error, not a half-read block.

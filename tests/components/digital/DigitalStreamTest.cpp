@@ -183,17 +183,10 @@ TEST_F(DigitalStreamTest, ValuesReadAreHeldWithinTheirRanges)
         std::function<void(TStreamBytes&)> Own;
         std::function<void(TIOBauteil*)> Check;
     };
-    auto steps = [](Integer expected) {
-        return [expected](TIOBauteil* p) { EXPECT_EQ(static_cast<TBTVerzoegerung*>(p)->Steps, expected); };
-    };
     auto frequency = [](Integer expected) {
         return [expected](TIOBauteil* p) { EXPECT_EQ(static_cast<TBTHiTakt*>(p)->Frequency, expected); };
     };
     const TCase cases[] = {
-        {"TBTVerzoegerung", 1, 1, [](TStreamBytes& s) { s.Int(100000); }, steps(100)},
-        {"TBTVerzoegerung", 1, 1, [](TStreamBytes& s) { s.Int(101); }, steps(100)},
-        {"TBTVerzoegerung", 1, 1, [](TStreamBytes& s) { s.Int(0); }, steps(1)},
-        {"TBTVerzoegerung", 1, 1, [](TStreamBytes& s) { s.Int(-7); }, steps(1)},
         {"TBTHiTakt", 0, 1, [](TStreamBytes& s) { s.Int(0); }, frequency(1)},
         {"TBTHiTakt", 0, 1, [](TStreamBytes& s) { s.Int(1001); }, frequency(1000)},
         {"TBTOnOffDelay", 1, 1, [](TStreamBytes& s) { s.Int(-1).Int(70000); },
@@ -215,6 +208,26 @@ TEST_F(DigitalStreamTest, ValuesReadAreHeldWithinTheirRanges)
         board.Board().PrepareSimulation();
         for (Integer i = 0; i < 120; ++i)
             board.Board().Step();
+    }
+}
+
+// The delay line's step count outside 1 .. 100 damages the record: it is not
+// read as the nearest count.
+TEST_F(DigitalStreamTest, ADelayStepCountOutsideTheLineIsRefused)
+{
+    for (const Integer steps : {1, 100}) {
+        TStreamBytes s = OneRecord("TBTVerzoegerung", 1, 1, false);
+        s.Int(steps).Bool(false);
+        TTestBoard board;
+        auto* read = dynamic_cast<TBTVerzoegerung*>(ReadOne(board, s.Bytes, 46));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Steps, steps);
+    }
+    for (const Integer steps : {100000, 101, 0, -7}) {
+        TStreamBytes s = OneRecord("TBTVerzoegerung", 1, 1, false);
+        s.Int(steps).Bool(false);
+        TTestBoard board;
+        EXPECT_THROW(ReadOne(board, s.Bytes, 46), EReadError) << steps;
     }
 }
 

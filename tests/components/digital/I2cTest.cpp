@@ -650,15 +650,22 @@ TEST_F(I2cTest, OwnFieldsAreReadAlikeInEveryVersion)
     }
 }
 
-TEST_F(I2cTest, LoopCountsFromFilesAreClamped)
+// A loop count outside the dialog's 1 .. 100000 damages the record: it is
+// not read as the nearest count.
+TEST_F(I2cTest, LoopCountsOutsideTheirRangeAreRefused)
 {
-    for (const auto& [stored, kept] : {std::pair{0, 1}, std::pair{-7, 1}, std::pair{100000, 100000},
-                                       std::pair{2000000000, 100000}}) {
+    for (const Integer stored : {1, 100000}) {
         TTestBoard t;
         t.ReadFromMemory(MasterRecord(6, 5, stored, 1, {I2cStart}).Bool(false).Bytes);
         auto* back = dynamic_cast<TBT_I2C_Master*>(t.Board().Objects.at(0));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->LoopCount, kept) << stored;
+        EXPECT_EQ(back->LoopCount, stored);
+    }
+    for (const Integer stored : {0, -7, 100001, 2000000000}) {
+        TTestBoard t;
+        EXPECT_THROW(t.ReadFromMemory(MasterRecord(6, 5, stored, 1, {I2cStart}).Bool(false).Bytes), EReadError)
+            << stored;
+        EXPECT_EQ(t.Board().Objects.size(), 0u);
     }
 }
 

@@ -454,22 +454,33 @@ TEST_F(Poti, DamagedFieldsAreKeptWithinReason)
 {
     TPoti knob;
     knob.Scale.Divisions = 50;
-    TBytes bytes = Record(knob);
-    // Division count 2^31-1 and a style beyond the pictures.
+    const TBytes record = Record(knob);
+    // Division count 2^31-1 and a style beyond the pictures; the
+    // characteristic as given.
     const std::size_t tail = 4 + 8 + 8 + 2 + 1 + 8 + 2 + 4 + 2 + 2 + 2 + 2 + 2 + 2 + 1;
-    TStreamBytes damaged;
-    damaged.Raw({0, 0, 0, 0});
-    for (int i = 0; i < 8; ++i)
-        damaged.Raw({0});
-    for (int i = 0; i < 8; ++i)
-        damaged.Raw({i == 7 ? 0x7F : 0xFF});   // NaN maximum
-    damaged.Raw({0xFF, 0x7F, 9});
-    for (int i = 0; i < 8; ++i)
-        damaged.Raw({0});
-    damaged.Int(77).Raw({0, 0, 0, 0}).Int(9).Raw({0x04, 0xFF, 0xFF, 0xFF, 0x7F}).Int(-3).Int(500).Int(48).Int(48).Bool(
-        false);
-    bytes.resize(bytes.size() - tail);
-    bytes.insert(bytes.end(), damaged.Bytes.begin(), damaged.Bytes.end());
+    const auto damagedWith = [&](Byte characteristic) {
+        TStreamBytes damaged;
+        damaged.Raw({0, 0, 0, 0});
+        for (int i = 0; i < 8; ++i)
+            damaged.Raw({0});
+        for (int i = 0; i < 8; ++i)
+            damaged.Raw({i == 7 ? 0x7F : 0xFF});   // NaN maximum
+        damaged.Raw({0xFF, 0x7F, characteristic});
+        for (int i = 0; i < 8; ++i)
+            damaged.Raw({0});
+        damaged.Int(77).Raw({0, 0, 0, 0}).Int(9).Raw({0x04, 0xFF, 0xFF, 0xFF, 0x7F}).Int(-3).Int(500).Int(48).Int(48)
+            .Bool(false);
+        TBytes bytes(record.begin(), record.end() - std::ptrdiff_t(tail));
+        bytes.insert(bytes.end(), damaged.Bytes.begin(), damaged.Bytes.end());
+        return bytes;
+    };
+    // The characteristic gives the value a turn stands for: outside the
+    // three it is refused, not read as linear.
+    for (const Byte characteristic : {Byte(3), Byte(9), Byte(255)}) {
+        TPoti refused;
+        EXPECT_THROW(Read(refused, damagedWith(characteristic), 255), EReadError) << int(characteristic);
+    }
+    const TBytes bytes = damagedWith(TPoti::Linear);
     TPoti copy;
     Read(copy, bytes, 255);
     EXPECT_EQ(copy.MaxValue, 100);
