@@ -24,15 +24,7 @@
 
 class BoardMouseTest : public TShellFixture {
 protected:
-    TForm1& Shown()
-    {
-        TForm1& form = Create();
-        form.resize(1400, 900);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        return form;
-    }
+    TForm1& Shown() { return TShellFixture::Shown({}, {1400, 900}); }
     static TPlatineView& View(TForm1& form) { return static_cast<TPlatineView&>(*form.CurrentBoard->View); }
     static QWidget* Box(TForm1& form) { return View(form).viewport(); }
     // Where a board point is in the scroll box.

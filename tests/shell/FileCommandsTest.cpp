@@ -39,16 +39,7 @@ protected:
         writer.MainBoard->InsertObject(gate);
         writer.SaveProject(fileName);
     }
-    TForm1& Shown(const QStringList& parameters = {})
-    {
-        TForm1& form = Create(parameters);
-        form.resize(1200, 800);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QApplication::processEvents();
-        return form;
-    }
+    TForm1& Shown(const QStringList& parameters = {}) { return TShellFixture::Shown(parameters, {1200, 800}); }
     static std::vector<TModalRequest> Boxes(const TModalHook& hook)
     {
         std::vector<TModalRequest> boxes;

@@ -62,16 +62,7 @@ protected:
         ASSERT_TRUE(QDir(folder_.path()).mkpath("Makros"));
         ASSERT_TRUE(QDir(folder_.path()).mkpath("Beispiele"));
     }
-    TForm1& Shown()
-    {
-        TForm1& form = Create();
-        form.resize(1200, 800);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QApplication::processEvents();
-        return form;
-    }
+    TForm1& Shown() { return TShellFixture::Shown({}, {1200, 800}); }
     static QAction* Action(TForm1& form, const char* name) { return form.findChild<QAction*>(name); }
     static QWidget* Box(const TPlatine& board) { return static_cast<TPlatineView*>(board.View)->viewport(); }
     static QPoint ViewPoint(const TPlatine& board, TPoint boardPoint)

@@ -44,14 +44,6 @@ public:
 
 class MainMenuTest : public TShellFixture {
 protected:
-    TForm1& Shown()
-    {
-        TForm1& form = Create();
-        form.show();
-        QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        return form;
-    }
     static TMainMenu& Menu(TForm1& form) { return *form.findChild<TMainMenu*>(); }
     static QAction* Action(TForm1& form, const char* name) { return form.findChild<QAction*>(name); }
     static TSegment* AddWire(TForm1& form, Integer y)

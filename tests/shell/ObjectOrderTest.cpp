@@ -79,14 +79,6 @@ protected:
         ASSERT_TRUE(QDir(folder_.path()).mkpath("Makros"));
     }
 
-    TForm1& Shown()
-    {
-        TForm1& form = Create();
-        form.show();
-        QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        return form;
-    }
     // A macro of four macro pins labelled A to D in object order and a
     // gate, written from the main board, which is emptied again.
     AnsiString WriteMacro(TForm1& form)

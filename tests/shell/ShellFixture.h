@@ -81,6 +81,20 @@ protected:
     }
     std::string ReadFile(const QString& name) const { return FileBytes(Path(name)).toStdString(); }
 
+    // The development program's window shown and active, as a user finds it;
+    // size, when given, is the window's.
+    TForm1& Shown(const QStringList& parameters = {}, QSize size = {})
+    {
+        TForm1& form = Create(parameters);
+        if (size.isValid())
+            form.resize(size);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QApplication::processEvents();
+        return form;
+    }
+
     // The development program (or a program of another name) with the given parameters.
     TForm1& Create(const QStringList& parameters = {}, const QString& executable = "zentrika40")
     {

@@ -254,11 +254,7 @@ protected:
     }
     TForm1& ShownWithBoard()
     {
-        TForm1& form = Create();
-        form.resize(1000, 700);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        TForm1& form = Shown({}, {1000, 700});
         BuildBoard(*form.MainBoard);
         return form;
     }

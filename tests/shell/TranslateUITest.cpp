@@ -16,7 +16,7 @@
 namespace {
 
 // The caption or hint a control shows now; nullopt for what is not on screen.
-std::optional<QString> Shown(QObject* target, TUiProperty property)
+std::optional<QString> ShownText(QObject* target, TUiProperty property)
 {
     if (property == TUiProperty::Caption) {
         if (auto* menu = qobject_cast<QMenu*>(target))
@@ -54,7 +54,7 @@ TEST_F(TranslateUITest, EveryControlOfTheTableSpeaksTheLanguageOfTheLanguageFile
         int compared = 0;
         for (const TUiTranslation& row : MainWindowTranslations()) {
             QObject* target = form.findChild<QObject*>(row.Control);
-            const std::optional<QString> shown = target ? Shown(target, row.Property) : std::nullopt;
+            const std::optional<QString> shown = target ? ShownText(target, row.Property) : std::nullopt;
             if (!shown)
                 continue;   // a dialog's text, or a control of the library panel
             SCOPED_TRACE(row.Control);

@@ -15,9 +15,18 @@
 #include <string>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 // The resident size of this process in bytes (0 when /proc cannot tell).
 inline long long ResidentBytes()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The runtime keeps freed blocks in its quarantine, resident: without
+    // them the size is what the program still holds.
+    __sanitizer_purge_allocator();
+#endif
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))

@@ -61,7 +61,9 @@ std::optional<std::string> UnitReply(const std::string& request)
     return Modbus::RtuFrame(unit, pdu);
 }
 
-class HostileRtuUnit : public ::testing::TestWithParam<std::tuple<TRtuFamily, TPtyBehaviourRow>> {
+// A unit on the far side of a pseudo-terminal that stands for the COM port.
+template <class Param>
+class TRtuOnPty : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override { folder_.Map({{HostileCom, pty_.PortName()}}); }
     void TearDown() override { ResetGlobals(); }
@@ -69,6 +71,8 @@ protected:
     TComPortFolder folder_;
     TPtyPair pty_;
 };
+
+class HostileRtuUnit : public TRtuOnPty<std::tuple<TRtuFamily, TPtyBehaviourRow>> {};
 
 TEST_P(HostileRtuUnit, EveryRequestEndsAndMemoryStaysBounded)
 {
@@ -131,14 +135,7 @@ const TSpoilRow Spoils[] = {
     {"Silence", [](const std::string&) { return std::string(); }},
 };
 
-class SpoiledRtuReply : public ::testing::TestWithParam<TSpoilRow> {
-protected:
-    void SetUp() override { folder_.Map({{HostileCom, pty_.PortName()}}); }
-    void TearDown() override { ResetGlobals(); }
-
-    TComPortFolder folder_;
-    TPtyPair pty_;
-};
+class SpoiledRtuReply : public TRtuOnPty<TSpoilRow> {};
 
 TEST_P(SpoiledRtuReply, TheRequestEndsInErrorAndTheWholeRepliesAfterItReadRight)
 {
