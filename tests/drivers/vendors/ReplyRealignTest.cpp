@@ -67,6 +67,17 @@ public:
     virtual bool ReadsRight(TIOInterface& device) const = 0;
 };
 
+// True when the port's first channels hold the raw values, in order (each
+// plus offset).
+template <class Values>
+bool RawValuesAre(const TIOPort& port, const Values& values, std::size_t count, Integer offset = 0)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (port.Pins[i]->GetRawValue() != values[i] + offset)
+            return false;
+    return true;
+}
+
 // Requests of a fixed size, each answered from the registers.
 template <class Registers>
 class TFixedRequestModel : public TReplyModel {
@@ -95,11 +106,7 @@ public:
     TGarloReplies() : TFixedRequestModel(7) { Registers_.Adc = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278}; }
     bool ReadsRight(TIOInterface& device) const override
     {
-        const TIOPort& adc = *device.Ports[TGarloProtocol::Analog];
-        for (std::size_t i = 0; i < Registers_.Adc.size(); ++i)
-            if (adc.Pins[i]->GetRawValue() != Registers_.Adc[i])
-                return false;
-        return true;
+        return RawValuesAre(*device.Ports[TGarloProtocol::Analog], Registers_.Adc, Registers_.Adc.size());
     }
 };
 
@@ -126,11 +133,7 @@ public:
     {
         if (device.Ports[TFreqProtocol::Counter]->ChannelAt(TFreqProtocol::Count).GetValue() != Registers_.N)
             return false;
-        const TIOPort& adc = *device.Ports[TFreqProtocol::Adc];
-        for (std::size_t i = 0; i < Registers_.Adc.size(); ++i)
-            if (adc.Pins[i]->GetRawValue() != Registers_.Adc[i])
-                return false;
-        return true;
+        return RawValuesAre(*device.Ports[TFreqProtocol::Adc], Registers_.Adc, Registers_.Adc.size());
     }
 };
 
@@ -159,12 +162,7 @@ public:
     bool ReadsRight(TIOInterface& device) const override
     {
         const auto& m232 = dynamic_cast<TM232&>(device);
-        if (m232.DIn().GetPinsAsMask16() != Inputs)
-            return false;
-        for (std::size_t n = 0; n < Analog.size(); ++n)
-            if (m232.AIn().Pins[n]->GetRawValue() != Analog[n])
-                return false;
-        return true;
+        return m232.DIn().GetPinsAsMask16() == Inputs && RawValuesAre(m232.AIn(), Analog, Analog.size());
     }
 
 private:
@@ -231,10 +229,7 @@ class THTronicUsbReplies : public TCommandReplies {
 public:
     bool ReadsRight(TIOInterface& device) const override
     {
-        for (std::size_t i = 0; i < EightCounts.size(); ++i)
-            if (device.Ports[0]->Pins[i]->GetRawValue() != EightCounts[i])
-                return false;
-        return true;
+        return RawValuesAre(*device.Ports[0], EightCounts, EightCounts.size());
     }
 
 protected:
@@ -256,10 +251,7 @@ class THTronicBtReplies : public TCommandReplies {
 public:
     bool ReadsRight(TIOInterface& device) const override
     {
-        for (std::size_t i = 0; i < EightCounts.size(); ++i)
-            if (device.Ports[0]->Pins[i]->GetRawValue() != EightCounts[i] + 0x400)
-                return false;
-        return true;
+        return RawValuesAre(*device.Ports[0], EightCounts, EightCounts.size(), 0x400);
     }
 
 protected:
@@ -415,12 +407,7 @@ public:
     bool ReadsRight(TIOInterface& device) const override
     {
         const auto& box = dynamic_cast<TByteCommandInterface&>(device);
-        if (box.DIn().GetPinsAsMask16() != Inputs)
-            return false;
-        for (std::size_t i = 0; i < analogReads_.size(); ++i)
-            if (box.AIn().Pins[i]->GetRawValue() != Counts[i])
-                return false;
-        return true;
+        return box.DIn().GetPinsAsMask16() == Inputs && RawValuesAre(box.AIn(), Counts, analogReads_.size());
     }
 
 protected:

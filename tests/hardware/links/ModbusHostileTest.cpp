@@ -68,6 +68,24 @@ protected:
     void SetUp() override { folder_.Map({{HostileCom, pty_.PortName()}}); }
     void TearDown() override { ResetGlobals(); }
 
+    // The RTU device of the class on the pseudo-terminal's port, asking
+    // unit 1 for two registers and giving up after 30 ms.
+    static std::unique_ptr<TModbusRTU> Device(std::string_view className)
+    {
+        std::unique_ptr<TModbusRTU> device;
+        for (const TDeviceRow* row : ModbusDeviceRows())
+            if (className == row->Class.Name)
+                device.reset(static_cast<TModbusRTU*>(row->Class.Create(row->Class)));
+        if (!device)
+            return device;
+        device->SetComPort(HostileCom);
+        device->DataPort().BuildChannels(device->Function.FunctionCode, 2);
+        device->BuildPinList();
+        device->ResponseTimeout = 30;
+        device->ControlPort().Pins[TRTUOutPort::UID]->SetValue(1.0L);
+        return device;
+    }
+
     TComPortFolder folder_;
     TPtyPair pty_;
 };
@@ -78,16 +96,8 @@ TEST_P(HostileRtuUnit, EveryRequestEndsAndMemoryStaysBounded)
 {
     const auto& [family, behaviour] = GetParam();
     THostilePty unit(pty_.Device.Fd(), behaviour.Behaviour, UnitReply);
-    std::unique_ptr<TModbusRTU> device;
-    for (const TDeviceRow* row : ModbusDeviceRows())
-        if (std::string_view(family.Class) == row->Class.Name)
-            device.reset(static_cast<TModbusRTU*>(row->Class.Create(row->Class)));
+    const std::unique_ptr<TModbusRTU> device = Device(family.Class);
     ASSERT_TRUE(device);
-    device->SetComPort(HostileCom);
-    device->DataPort().BuildChannels(device->Function.FunctionCode, 2);
-    device->BuildPinList();
-    device->ResponseTimeout = 30;
-    device->ControlPort().Pins[TRTUOutPort::UID]->SetValue(1.0L);
     const auto busy = [&] { return device->StatusPort().Pins[TRTUInPort::BSY]->Value != 0.0L; };
     const long long resident = ResidentBytes();
     {
@@ -139,16 +149,8 @@ class SpoiledRtuReply : public TRtuOnPty<TSpoilRow> {};
 
 TEST_P(SpoiledRtuReply, TheRequestEndsInErrorAndTheWholeRepliesAfterItReadRight)
 {
-    std::unique_ptr<TModbusRTU> device;
-    for (const TDeviceRow* row : ModbusDeviceRows())
-        if (std::string_view("TModbusRTU_ReadRegs") == row->Class.Name)
-            device.reset(static_cast<TModbusRTU*>(row->Class.Create(row->Class)));
+    const std::unique_ptr<TModbusRTU> device = Device("TModbusRTU_ReadRegs");
     ASSERT_TRUE(device);
-    device->SetComPort(HostileCom);
-    device->DataPort().BuildChannels(device->Function.FunctionCode, 2);
-    device->BuildPinList();
-    device->ResponseTimeout = 30;
-    device->ControlPort().Pins[TRTUOutPort::UID]->SetValue(1.0L);
     const auto busy = [&] { return device->StatusPort().Pins[TRTUInPort::BSY]->Value != 0.0L; };
     const auto error = [&] { return device->StatusPort().Pins[TRTUInPort::ERR]->Value; };
     // Registers 0x1234 and 0x0567, the unit's whole reply.
