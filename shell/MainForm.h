@@ -451,6 +451,8 @@ private:
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
     bool runChanging_ = false;     // a start or a stop under way: no second start inside it
     bool runHeld_ = false;         // a configuration request has the running board stopped and prepares it again
+    bool heldStop_ = false;        // a stop asked for while the run was held: it comes once the hold ends
+    bool heldSpeed_ = false;       // the same for a speed change
     QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project
 };
 

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
 {
     panel.OnStopKey = [this] { StopRequest(); };
@@ -24,6 +26,7 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
         return [this, dialog] {
             if (!MainBoard)
                 return;
+            const bool outermost = !runHeld_;
             Guarded([this, dialog] {
                 const bool running = SimulationRunning;
                 // The run holds still until the board is prepared again: the
@@ -37,6 +40,14 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
                 if (running)
                     MainStep().PrepareSimulation();
             });
+            // What the hold kept back comes now, from the event loop.
+            if (outermost && std::exchange(heldStop_, false)) {
+                heldSpeed_ = false;
+                QMetaObject::invokeMethod(this, [this] { StopRequest(); }, Qt::QueuedConnection);
+            } else if (outermost && std::exchange(heldSpeed_, false)) {
+                QMetaObject::invokeMethod(this, [this] { Guarded([this] { cbSpeedChange(); }); },
+                                          Qt::QueuedConnection);
+            }
         };
     };
     panel.OnHardwareDialog = onStoppedBoard([](TForm1& form) {

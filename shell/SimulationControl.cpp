@@ -253,7 +253,7 @@ void TForm1::SB_StopClick()
     // The board a configuration request prepares again is stopped once it
     // is prepared.
     if (runHeld_ && SimulationRunning) {
-        QMetaObject::invokeMethod(this, [this] { StopRequest(); }, Qt::QueuedConnection);
+        heldStop_ = true;
         return;
     }
     SimTimer->SetEnabled(false);
@@ -351,7 +351,7 @@ void TForm1::cbSpeedChange()
 {
     // The fast loop would step the board a configuration request prepares.
     if (runHeld_) {
-        QMetaObject::invokeMethod(this, [this] { Guarded([this] { cbSpeedChange(); }); }, Qt::QueuedConnection);
+        heldSpeed_ = true;
         return;
     }
     SimSpeedFast = cbSpeed->currentIndex() == 0;
