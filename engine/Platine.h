@@ -382,7 +382,6 @@ public:
     // ---- Macros (on an inner board)
     TPlatine* CreateInnerBoard(TMakro* macro);
     Integer MacroPinCount() const;
-    AnsiString MacroPinName(Integer k) const;
     TBTPin* FindMacroPin(Integer k) const;
     // Names every pin of the macro after the macro pin component of its
     // number on this board (an empty name where there is none).

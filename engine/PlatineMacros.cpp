@@ -42,12 +42,6 @@ TBTPin* TPlatine::FindMacroPin(Integer k) const
     return nullptr;
 }
 
-AnsiString TPlatine::MacroPinName(Integer k) const
-{
-    const TBTPin* pin = FindMacroPin(k);
-    return pin ? pin->Label.Str() : AnsiString();
-}
-
 void TPlatine::NameMacroPins(TMakro& macro) const
 {
     // The first macro pin component of each number, found in one walk.

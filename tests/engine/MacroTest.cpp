@@ -51,7 +51,6 @@ TEST_F(MacroTest, ThreeMacroPinsGiveFourPins)
     EXPECT_EQ(macro->Outputs[0].Name, "c");
     EXPECT_EQ(macro->Outputs[1].Name, "");
     EXPECT_EQ(inner->FindMacroPin(4), nullptr);
-    EXPECT_EQ(inner->MacroPinName(4), "");
     EXPECT_EQ(macro->MacroPin(3), &macro->Outputs[0]);
     EXPECT_EQ(macro->MacroPin(5), nullptr);
     EXPECT_EQ(macro->MacroPin(0), nullptr);

@@ -25,8 +25,7 @@ void TTestHost::UpdateMacroPins(TMakro& macro)
     if (!inner)
         return;
     macro.SetPinCount(inner->MacroPinCount());
-    for (Integer k = 1; k <= macro.PinCount; ++k)
-        macro.SetPinName(k, inner->MacroPinName(k));
+    inner->NameMacroPins(macro);
 }
 
 void TTestHost::Attach(TPlatine& board)
