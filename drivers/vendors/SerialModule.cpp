@@ -140,7 +140,7 @@ void TRefusedBytes::Start()
     reported_ = false;
 }
 
-void TRefusedBytes::ReportOnce(const AnsiString& record)
+void TRefusedBytes::ReportOnce(const char* record)
 {
     if (count_ == 0 || reported_)
         return;

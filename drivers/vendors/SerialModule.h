@@ -108,7 +108,7 @@ public:
     // After the step's work: EStreamBytesRefused, the first time bytes were
     // dropped in this run; record names the device's record ("of the
     // anemometer").
-    void ReportOnce(const AnsiString& record);
+    void ReportOnce(const char* record);
 
 private:
     std::size_t count_ = 0;

@@ -325,7 +325,7 @@ void TAN80Port::MachEsJetzt()
     }
     if (ReplyText.size() >= RecordLength)
         TakeRecord();
-    Refused.ReportOnce(ByLanguage<AnsiString>("des Anemometers", "of the anemometer", "de l'anémomètre"_ansi));
+    Refused.ReportOnce(ByLanguage<const char*>("des Anemometers", "of the anemometer", "de l'anémomètre"_ansi));
 }
 
 void TAN80Port::TakeRecord()

@@ -65,7 +65,7 @@ void TIR365RFPort::MachEsJetzt()
 {
     for (const char c : ReadQueued(*this, IR365BytesPerStep))
         TakeByte(static_cast<Byte>(c));
-    Refused.ReportOnce(ByLanguage<AnsiString>("des Thermometers", "of the thermometer", "du thermomètre"_ansi));
+    Refused.ReportOnce(ByLanguage<const char*>("des Thermometers", "of the thermometer", "du thermomètre"_ansi));
 }
 
 void TIR365RFPort::SimStart()
