@@ -1317,8 +1317,13 @@ QPixmap TFrontplatte::WindowPicture()
 {
     NewToolPanel->setFixedHeight(2);
     HiddenPanel->hide();
+    // The picture shows the panel, not the editor's grid and align strip.
+    const bool strip = !Statusbar->isHidden();
+    Statusbar->hide();
     layout()->activate();
     const QPixmap picture = grab();
+    Statusbar->setVisible(strip);
+    layout()->activate();
     HiddenPanel->show();
     return picture;
 }

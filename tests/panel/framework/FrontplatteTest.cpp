@@ -1030,6 +1030,34 @@ TEST_F(FrontplatteTest, CopyPutsThePanelPictureOnTheClipboard)
     EXPECT_EQ(Panel->NewToolPanel->height(), 2);
 }
 
+// The picture that is copied and printed shows the panel as the operator
+// sees it: in edit mode too without the editor's grid and align strip,
+// which stays in the window.
+TEST_F(FrontplatteTest, ThePanelPictureLeavesOutTheEditorsStrip)
+{
+    Panel->SetWindowBounds(QRect(0, 0, 400, 300));
+    Panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel.get()));
+    for (const bool run : {true, false}) {
+        SCOPED_TRACE(run);
+        Panel->SetRunMode(run);
+        QApplication::processEvents();
+        QApplication::clipboard()->clear();
+        Panel->CopyBtnClick();
+        const QImage image = QApplication::clipboard()->image();
+        ASSERT_EQ(image.size(), Panel->size());
+        // An empty panel: one colour from the middle down to the window's
+        // bottom edge, where the strip stands in edit mode.
+        const QRgb panel = image.pixel(image.width() / 2, image.height() / 2);
+        int others = 0;
+        for (int y = image.height() / 2; y < image.height() - 4; ++y)
+            for (int x = 20; x < image.width() - 20; ++x)
+                others += image.pixel(x, y) != panel;
+        EXPECT_EQ(others, 0);
+        EXPECT_EQ(Panel->Statusbar->isVisible(), !run);
+    }
+}
+
 TEST_F(FrontplatteTest, PrintScaleOfTheZoom)
 {
     const struct {
