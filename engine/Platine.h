@@ -47,6 +47,9 @@ public:
     // The scroll box around the board: its outer size, and its client area
     // in screen pixels.
     virtual TPoint ScrollBoxSize() const = 0;
+    // The part of the scroll box that shows a board of that size in pixels:
+    // what its scroll bars leave.
+    virtual TPoint VisibleAreaSize(TPoint) const { return ScrollBoxSize(); }
     virtual TRect ScrollBoxScreenRect() const = 0;
     // The mouse pointer at the latest mouse event, in screen pixels.
     virtual TPoint CursorScreenPos() const = 0;
@@ -547,7 +550,10 @@ private:
     void ClearWorkList();
     Integer SelectLooseWires(Integer most);
 
+    // Scrolls so that the board point lies in the middle of an area of the
+    // given size (by default the scroll box's).
     void CentreOn(TPoint boardPoint);
+    void CentreOn(TPoint boardPoint, TPoint area);
     void Changed();
     TPoint ScrollBoxSize() const;
     bool IsHit(const TBauteil* object, Integer x, Integer y, const TCanvas& hitCanvas) const;

@@ -117,6 +117,22 @@ TPoint TPlatineView::ScrollBoxSize() const
     return {width(), height()};
 }
 
+TPoint TPlatineView::VisibleAreaSize(TPoint boardSize) const
+{
+    // As the scroll area lays itself out, which it does only once the event
+    // loop runs: a bar shows where the board is larger than what is left.
+    const int frame = 2 * frameWidth();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    bool across = false;
+    bool down = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        across = boardSize.X > width() - frame - (down ? barWidth : 0);
+        down = boardSize.Y > height() - frame - (across ? barHeight : 0);
+    }
+    return {width() - frame - (down ? barWidth : 0), height() - frame - (across ? barHeight : 0)};
+}
+
 TRect TPlatineView::ScrollBoxScreenRect() const
 {
     const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));

@@ -45,6 +45,7 @@ public:
     void CentreMousePointer() override;
     void CopySelectionPicture() override;
     TPoint ScrollBoxSize() const override;
+    TPoint VisibleAreaSize(TPoint boardSize) const override;
     TRect ScrollBoxScreenRect() const override;
     TPoint CursorScreenPos() const override;
     void HoldMousePointer(bool hold) override;

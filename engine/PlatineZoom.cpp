@@ -75,7 +75,11 @@ TPoint TPlatine::ScrollBoxSize() const
 
 void TPlatine::CentreOn(TPoint b)
 {
-    const TPoint box = ScrollBoxSize();
+    CentreOn(b, ScrollBoxSize());
+}
+
+void TPlatine::CentreOn(TPoint b, TPoint box)
+{
     const TPoint v = DeviceToBoard(TPoint{box.X / 2 + ScrollX, box.Y / 2 + ScrollY});
     const TPoint d = BoardToDeviceDelta(TPoint{v.X - b.X, v.Y - b.Y});
     ScrollX -= d.X;
@@ -151,11 +155,19 @@ void TPlatine::ZoomToObjects(bool selectedOnly)
 {
     if (selectedOnly ? !AnySelected() : Objects.empty())
         return;
-    const TRect px = BoardMapping().LPtoDP(GetObjectsRect(selectedOnly));
-    const TPoint b = DeviceToBoard(TPoint{px.Left + ScrollX + px.Width() / 2, px.Top + ScrollY + px.Height() / 2});
-    const TPoint box = ScrollBoxSize();
-    SetZoom(std::min((box.X - 30.0) / px.Width() * Zoom, (box.Y - 30.0) / px.Height() * Zoom));
-    CentreOn(b);
+    const TRect r = GetObjectsRect(selectedOnly);
+    const TPoint b{r.Left + r.Width() / 2, r.Top + r.Height() / 2};
+    // The scale comes from the board rectangle itself: measured in pixels of
+    // the zoom before, it carried that zoom's rounding. And it fits the area
+    // the box shows, which loses the scroll bars' room once the zoomed board
+    // is larger than the box: the second pass fits what is left.
+    TPoint box = ScrollBoxSize();
+    for (int pass = 0; pass < 2; ++pass) {
+        SetZoom(std::min((box.X - 30.0) * 254 / (16.0 * r.Width()), (box.Y - 30.0) * 254 / (16.0 * r.Height())));
+        if (View)
+            box = View->VisibleAreaSize(TPoint{Width, Height});
+    }
+    CentreOn(b, box);
     Repaint();
     Changed();
 }

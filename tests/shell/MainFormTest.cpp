@@ -731,3 +731,47 @@ TEST_F(MainFormTest, ARelativeNameOpensFromTheCurrentFolder)
 }
 
 } // namespace
+
+// Every example, opened in windows of several sizes, shows all its objects
+// inside the board's visible area, and "Zoom (alle Objekte)" shows them the
+// same way whatever zoom came before.
+TEST_F(MainFormTest, ZoomToAllObjectsShowsEveryObjectWhateverTheZoomBefore)
+{
+    QDir examples(ZK_PROGRAM_DIR "/Examples");
+    const QStringList projects = examples.entryList({"*.prj"}, QDir::Files);
+    ASSERT_FALSE(projects.isEmpty());
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600), QSize(1280, 1000), QSize(700, 900)}) {
+        for (const QString& name : projects) {
+            SCOPED_TRACE((name + QString(" %1x%2").arg(size.width()).arg(size.height())).toStdString());
+            TForm1& form = Shown({}, size);
+            ASSERT_TRUE(form.OpenProject(QStringToAnsi(examples.filePath(name))));
+            QApplication::processEvents();
+            TPlatine& board = *form.MainBoard;
+            auto* view = dynamic_cast<TPlatineView*>(board.View);
+            ASSERT_NE(view, nullptr);
+            const auto inside = [&](const char* what) {
+                SCOPED_TRACE(what);
+                // In the scroll box's visible area (the mapping holds the scroll offsets).
+                const TRect r = board.BoardMapping().LPtoDP(board.GetObjectsRect(false));
+                const QRect shown(QPoint(0, 0), view->viewport()->size());
+                const QRect objects(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+                EXPECT_TRUE(shown.contains(objects)) << objects.x() << "," << objects.y() << " "
+                    << objects.width() << "x" << objects.height() << " in " << shown.width() << "x" << shown.height()
+                    << " zoom " << board.Zoom;
+                return board.Zoom;
+            };
+            const double opened = inside("opened");
+            board.ZoomToFit();
+            QApplication::processEvents();
+            board.ZoomToObjects(false);
+            QApplication::processEvents();
+            EXPECT_NEAR(inside("after the whole work area"), opened, opened * 0.01);
+            for (int i = 0; i < 3; ++i)
+                board.ZoomIn(TPoint{10, 10});
+            QApplication::processEvents();
+            board.ZoomToObjects(false);
+            QApplication::processEvents();
+            EXPECT_NEAR(inside("after zooming in"), opened, opened * 0.01);
+        }
+    }
+}
