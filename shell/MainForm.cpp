@@ -539,7 +539,8 @@ void TForm1::FormShow()
     }
 
     ApplySettings();
-    ShowPanelWindow();
+    // The user starts in the editor: its keys work without a click first.
+    ShowPanelWindow(false);
     ApplyPanelPlace();
     Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
     OpenFromCommandLine();

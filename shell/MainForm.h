@@ -155,7 +155,8 @@ public:
     // by CreateFrontplatte.
     std::unique_ptr<IFrontplatte> Frontplatte;
     // Shows the panel window and brings it to the front (F12, SB_Front).
-    void ShowPanelWindow();
+    // Shows the panel window on top; with takeFocus the keyboard goes to it.
+    void ShowPanelWindow(bool takeFocus = true);
 
     // ---- Library categories (lists)
     TBibo* Bibo = nullptr;

@@ -71,14 +71,18 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
     }
 }
 
-void TForm1::ShowPanelWindow()
+void TForm1::ShowPanelWindow(bool takeFocus)
 {
     QWidget* window = Frontplatte ? Frontplatte->Window() : nullptr;
     if (!window)
         return;
+    // Shown without the focus, a window manager gives a new window none either.
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !takeFocus);
     window->show();
     window->raise();
-    window->activateWindow();
+    if (takeFocus)
+        window->activateWindow();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void TForm1::KeepPanelOnScreen()

@@ -302,7 +302,10 @@ void TForm1::SB_StopClick()
         Frontplatte->SetWebMode(Frontplatte->WebMode());
         if (!Frontplatte->AutoSave())
             Frontplatte->ResetElementsToDefault();
-        BringToFront(Frontplatte->Window());
+        // On top, but the keyboard stays where the stop came from: a stop
+        // from the main window goes back to editing there.
+        if (QWidget* panel = Frontplatte->Window(); panel && panel->isVisible())
+            panel->raise();
     });
     // Only now: the devices' stop may wait for its hardware and process
     // window messages meanwhile.

@@ -775,3 +775,31 @@ TEST_F(MainFormTest, ZoomToAllObjectsShowsEveryObjectWhateverTheZoomBefore)
         }
     }
 }
+
+// The editor has the keyboard when the program has started and again after
+// a stop from its own button; the panel window has it while the run goes on,
+// and keeps it after a stop asked for there.
+TEST_F(MainFormTest, TheEditorKeepsTheKeyboardAtTheStartAndAfterItsStop)
+{
+    TForm1& form = Create();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    QWidget* panel = form.Frontplatte->Window();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &form);
+
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+    for (QWidget* stopFrom : {static_cast<QWidget*>(&form), panel}) {
+        form.StartSimulation();
+        ASSERT_TRUE(SimulationRunning);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), panel);
+        QApplication::setActiveWindow(stopFrom);
+        form.SB_StopClick();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), stopFrom);
+        EXPECT_TRUE(panel->isVisible());
+    }
+}
