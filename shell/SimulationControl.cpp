@@ -9,6 +9,7 @@
 #include "engine/PlatineView.h"
 #include "hardware/links/LinkPools.h"
 #include "engine/Publics.h"
+#include "engine/ShellHooks.h"
 #include "panel/framework/HintBox.h"
 #include "platform/AnsiText.h"
 #include "platform/FlagScope.h"
@@ -130,8 +131,21 @@ void TForm1::StartSimulation()
             // Before anything here processes window messages (the
             // preparation, a device that waits while it opens): a key or a
             // click that arrives meanwhile finds no board it may edit.
-            if (!SimulationRunning)
+            if (!SimulationRunning) {
                 LockEditor(true);
+                // A large board takes its time to save and prepare: from the
+                // first moment the progress window says that a start is under
+                // way (meanwhile the editor is locked and F9 does nothing).
+                if (ShellHooks.Progress.Start)
+                    ShellHooks.Progress.Start("Start...", true);
+            }
+            const struct TProgressEnd {
+                ~TProgressEnd()
+                {
+                    if (ShellHooks.Progress.Close)
+                        ShellHooks.Progress.Close();
+                }
+            } progressEnd;
             // The panel returns to these bounds in edit mode.
             Frontplatte->RememberNormalBounds();
             if (!RunOnlyMode) {

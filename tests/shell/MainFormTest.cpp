@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
+#include "engine/ShellHooks.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelGlobals.h"
@@ -802,4 +803,28 @@ TEST_F(MainFormTest, TheEditorKeepsTheKeyboardAtTheStartAndAfterItsStop)
         EXPECT_EQ(QApplication::activeWindow(), stopFrom);
         EXPECT_TRUE(panel->isVisible());
     }
+}
+
+// A start shows its progress window from its first moment, before it saves
+// the backup (on a large board the window looked stopped until the
+// preparation began), and closes it once the run is under way.
+TEST_F(MainFormTest, AStartShowsItsProgressBeforeItSavesTheBackup)
+{
+    TForm1& form = Create();
+    AddComponent(form);
+    TProgressWindow progress;
+    std::vector<std::pair<AnsiString, bool>> starts;
+    const auto start = ShellHooks.Progress.Start;
+    ShellHooks.Progress.Start = [&](const AnsiString& title, bool show) {
+        starts.emplace_back(title, QFile::exists(Path("Backup.prj")));
+        start(title, show);
+    };
+    Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
+    form.StartSimulation();
+    ShellHooks.Progress.Start = start;
+    ASSERT_TRUE(SimulationRunning);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.front(), std::make_pair(AnsiString("Start..."), false));
+    EXPECT_FALSE(progress.isVisible());
+    form.SB_StopClick();
 }
