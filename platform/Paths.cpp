@@ -148,3 +148,25 @@ AnsiString ChangeFileExt(std::string_view name, std::string_view extension)
         i = name.size();
     return AnsiString(name.substr(0, i)) + AnsiString(extension);
 }
+
+AnsiString NextFreeFileName(const std::function<AnsiString(Integer)>& name,
+                            const std::function<bool(const AnsiString&)>& create)
+{
+    AnsiString candidate;
+    for (Integer k = 1; k < 1'000'000; ++k) {
+        candidate = name(k);
+        if (FileExists(candidate))
+            continue;
+        if (!create || create(candidate) || !FileExists(candidate))
+            return candidate;
+    }
+    return candidate;
+}
+
+AnsiString FreeFileName(const AnsiString& fileName)
+{
+    const AnsiString extension = ExtractFileExt(fileName);
+    const AnsiString stem = fileName.substr(0, fileName.size() - extension.size());
+    return NextFreeFileName(
+        [&](Integer k) { return k == 1 ? fileName : stem + " (" + std::to_string(k) + ")" + extension; });
+}

@@ -8,6 +8,7 @@
 #include "platform/SysTypes.h"
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,3 +43,14 @@ AnsiString ExtractFileName(std::string_view name);
 AnsiString ExtractFilePath(std::string_view name);
 AnsiString ExtractFileExt(std::string_view name);
 AnsiString ChangeFileExt(std::string_view name, std::string_view extension);
+
+// The first of name(1), name(2), ... that no file holds. With create, the
+// first that create makes anew, so a name another program takes meanwhile
+// is skipped too; a name that create cannot make while no file holds it (the
+// folder is missing or locked) ends the search and is returned for the
+// caller's report.
+AnsiString NextFreeFileName(const std::function<AnsiString(Integer)>& name,
+                            const std::function<bool(const AnsiString&)>& create = {});
+// fileName itself when no file holds it, else the first free of its
+// numbered names: "Plot 08.12.2026 18.22.33 (2).JPG" and so on.
+AnsiString FreeFileName(const AnsiString& fileName);

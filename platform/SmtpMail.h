@@ -22,8 +22,17 @@ struct TSmtpSettings {
     bool Tls = false;
     std::string CaFile;        // certificates to trust instead of the system's; empty: the system's
     std::string HeloName = "Zentrika";
-    long ConnectTimeoutSeconds = 15;
-    long TimeoutSeconds = 60;  // the whole transfer
+    // No cap on the whole transfer: each wait is bounded by what SMTP gives
+    // a server (RFC 5321, 4.5.3.2), so a slow server or a large file on a
+    // slow line still goes out.
+    // The connection up to the log-in: 5 minutes for the greeting, then the
+    // hello, STARTTLS and the log-in.
+    long ConnectTimeoutSeconds = 600;
+    // A reply to a command: the longest SMTP allows, 10 minutes after the data.
+    long ReplyTimeoutSeconds = 600;
+    // The message's data may stall this long (3 minutes per data block);
+    // while bytes move, nothing is cut.
+    long StallSeconds = 180;
 };
 
 struct TSmtpMessage {

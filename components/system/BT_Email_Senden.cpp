@@ -82,7 +82,7 @@ bool ParseInteger(const AnsiString& text, Integer& value)
 } // namespace
 
 TBTEmailSenden::TBTEmailSenden(const TComponentRow& row)
-    : TAnalogBT(row), Worker(std::chrono::seconds(TSmtpSettings{}.TimeoutSeconds))
+    : TAnalogBT(row), Worker(std::chrono::seconds(EndWaitSeconds))
 {
 }
 
@@ -125,8 +125,24 @@ std::vector<AnsiString> TBTEmailSenden::ExistingAttachments() const
     return files;
 }
 
+void TBTEmailSenden::ResetForStart()
+{
+    report_.Arm();
+}
+
+void TBTEmailSenden::ReportFailure()
+{
+    AnsiString reason;
+    if (!Failure.TakeChanged(reason, failureSeen_))
+        return;
+    report_.Show(ByLanguage<AnsiString>("Die E-Mail konnte nicht gesendet werden.", "The e-mail could not be sent.",
+                                        "Impossible d'envoyer l'e-mail."),
+                 GetCaption(), reason, MB_ICONWARNING);
+}
+
 void TBTEmailSenden::Calculate()
 {
+    ReportFailure();
     const bool level = InputLogic(0);
     if (level == LastSendLevel)
         return;
@@ -161,8 +177,9 @@ void TBTEmailSenden::SendSmtp()
     message.Subject = InputString(2);
     message.Lines = MessageLines();
     message.Attachments = ExistingAttachments();
-    Worker.Add([settings = std::move(settings), message = std::move(message)](const std::atomic<bool>& cancel) {
-        SendSmtpMail(settings, message, &cancel);
+    Worker.Add([this, settings = std::move(settings), message = std::move(message)](const std::atomic<bool>& cancel) {
+        if (const std::string error = SendSmtpMail(settings, message, &cancel); !error.empty() && !cancel)
+            Failure.Put(settings.Host + ":" + std::to_string(settings.Port) + ": " + error);
     });
 }
 

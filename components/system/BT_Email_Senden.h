@@ -4,7 +4,9 @@
 // program's SMTP client (AUTH LOGIN), TLS through the mail library
 // "SSLMAIL.DLL" beside the program. The message is put together in the step
 // and sent by the component's mail worker, so the step and the window never
-// wait for a server; a failing send is lost silently. Without a sender
+// wait for a server; a message that fails over SMTP is told once per run,
+// after the step that learns of it (a failure after the run's end at the
+// next start). Without a sender
 // address the message goes with the empty reverse path. A message handed to the
 // worker still goes out when the component ends (its end waits, at most for
 // the transfer's time-out).
@@ -12,6 +14,8 @@
 
 #include "components/analog/AnalogBT.h"
 #include "components/system/MailWorker.h"
+#include "engine/RunReport.h"
+#include "platform/HandOffQueue.h"
 
 #include <vector>
 
@@ -19,6 +23,8 @@ class TBTEmailSenden : public TAnalogBT {
 public:
     static constexpr Integer MaxTextInputs = 20;
     static constexpr Integer FirstTextInput = 3;
+    // How long the component's end waits for the messages handed over.
+    static constexpr Integer EndWaitSeconds = 60;
 
     explicit TBTEmailSenden(const TComponentRow& row);
 
@@ -32,6 +38,9 @@ public:
     std::vector<AnsiString> Attachments;
     Integer Encryption = 0;   // 1: TLS
     bool LastSendLevel = false;
+    // The reason the last message failed, from the worker (before the worker,
+    // which is joined first).
+    THandOffCell<AnsiString> Failure;
     TMailWorker Worker;
 
     Integer TextInputCount() const { return InputCount - FirstTextInput; }
@@ -47,12 +56,18 @@ public:
     void WriteData(TStream& stream, TWriter& writer) override;
     void ReadData(TStream& stream, TReader& reader, Byte version) override;
     void Calculate() override;
+    void ResetForStart() override;
     void InputsCreated() override;
 
 private:
+    // The failure's box, unless one was shown in this run.
+    void ReportFailure();
     void SendSmtp();
     void SendTls();
     std::vector<AnsiString> ExistingAttachments() const;
+
+    TRunReport report_;
+    unsigned failureSeen_ = 0;
 };
 
 // The row of TBTEmailSenden.

@@ -92,16 +92,8 @@ void TBTMesswertRecorder::ChooseFile()
     }
     // The first free number; a name taken meanwhile by another program is
     // skipped as well.
-    for (Integer k = 1; k < 1'000'000; ++k) {
-        FileName = stem + std::to_string(k) + ".TXT";
-        if (FileExists(FileName))
-            continue;
-        if (Output.Create(FileName, TLineAppender::TCreate::New))
-            return;
-        // Not taken, yet not made: the folder is missing or locked.
-        if (!FileExists(FileName))
-            return;
-    }
+    FileName = NextFreeFileName([&](Integer k) { return stem + std::to_string(k) + ".TXT"; },
+                                [&](const AnsiString& name) { return Output.Create(name, TLineAppender::TCreate::New); });
 }
 
 AnsiString TBTMesswertRecorder::BuildLine() const

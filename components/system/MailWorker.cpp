@@ -52,7 +52,7 @@ void TMailWorker::Run()
             jobs_.pop_front();
             busy_ = true;
         }
-        // A failing message is lost silently, as every mail failure is.
+        // A job tells its own failure; nothing may end the thread.
         try {
             job(cancel_);
         } catch (...) {

@@ -55,11 +55,15 @@ Word PortNumberOrRestore(const AnsiString& text, TIOInterface& device)
     }
 }
 
-Integer CurrentSecond()
+bool TRetrySlot::Due()
 {
-    const double day = static_cast<double>(Now());
-    const double seconds = (day - std::floor(day)) * 86400.0;
-    return static_cast<Integer>(std::floor(seconds + 0.0005)) % 60;
+    const Int64 second = static_cast<Int64>(std::floor(static_cast<double>(Now()) * 86400.0 + 0.0005));
+    const Int64 slot = second >= 0 ? second / seconds_ : (second - seconds_ + 1) / seconds_;
+    // The first look: due only in such a second itself.
+    const bool due = started_ ? slot > last_ : second - slot * seconds_ == 0;
+    started_ = true;
+    last_ = slot;
+    return due;
 }
 
 // ---- TTcpConnection

@@ -132,6 +132,18 @@ private:
     std::atomic<bool> cancel_{false};
 };
 
-// The seconds (0..59) of the time of day on the program's clock: lost links
-// are retried only in certain seconds of each minute.
-Integer CurrentSecond();
+// Lost links are retried at certain seconds of each minute of the time of
+// day (every 20 or 30 seconds). Due in the first step at or after such a
+// second, so a step longer than a second never misses one, and once for it,
+// however many steps that second holds; a clock set back (the end of summer
+// time) makes nothing due until it reaches the next such second.
+class TRetrySlot {
+public:
+    explicit TRetrySlot(Integer seconds) : seconds_(seconds) {}
+    bool Due();
+
+private:
+    Integer seconds_;
+    bool started_ = false;
+    Int64 last_ = 0;   // the slot of the previous call
+};

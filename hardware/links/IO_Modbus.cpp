@@ -445,7 +445,7 @@ void TModbusTCP::MachEsJetzt()
         if (Core.Outstanding())
             Core.Finish(TModbusFunction::ConnectionDown);
         Core.Status(ERR, TModbusFunction::ConnectionDown);
-        if (CurrentSecond() % 30 == 0) {
+        if (Reconnect.Due()) {
             Connection = PureClients().GetClient(PortNumber, Host, Protocol());
             ConnectClient(ReconnectTimeout, false);
         }

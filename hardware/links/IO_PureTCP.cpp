@@ -198,7 +198,7 @@ void TPureTCP::ClientStep()
             in.setPinValue(TPureTCPInPort::BSY, 0.0L);
             clientArmed_ = false;
         }
-    } else if (CurrentSecond() % 30 == 0) {
+    } else if (Reconnect.Due()) {
         Connection = PureClients().GetClient(PortNumber, Host, Protocol());
         ConnectClient(ReconnectTimeout, false);
     }

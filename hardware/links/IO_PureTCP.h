@@ -70,6 +70,8 @@ public:
     Integer FramingChoice = 0;
     std::shared_ptr<TPureServer> Server;
     std::shared_ptr<TPureClient> Connection;
+    // A lost connection is tried again in seconds 0 and 30 of each minute.
+    TRetrySlot Reconnect{30};
     Byte Role = ClientRole;
     AnsiString Host = "127.0.0.1";
     Word PortNumber = 31000;

@@ -216,9 +216,7 @@ void TTCP::ClientStep()
         }
         Show(Client->Values[Channel].Get());
     } else {
-        const Integer second = CurrentSecond();
-        if (second != LastConnectSecond && second % 20 == 0) {
-            LastConnectSecond = second;
+        if (Reconnect.Due()) {
             ForceSend();
             Client = Clients().GetClient(PortNumber, Host);
             Client->Connection.StartConnect(ConnectTimeout);

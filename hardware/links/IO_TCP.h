@@ -57,7 +57,7 @@ public:
     Word PortNumber = 30000;
     Byte Channel = 0;
     bool FirstSend = false;
-    Integer LastConnectSecond = -1;
+    TRetrySlot Reconnect{20};
 
     TTCPOutPort& TransmitPort() const { return static_cast<TTCPOutPort&>(*Ports[0]); }
     TTCPInPort& ReceivePort() const { return static_cast<TTCPInPort&>(*Ports[1]); }

@@ -208,7 +208,10 @@ AnsiString TBTGraf::SaveFileName() const
     for (char& c : name)
         if (c == ':')
             c = '.';
-    return ProgramFolder() + "Data/" + name;
+    const AnsiString path = ProgramFolder() + "Data/" + name;
+    // A dated name never replaces an earlier recording: two stopped in one
+    // second, or at the same clock time once summer time has ended.
+    return Element()->OverwriteFile ? path : FreeFileName(path);
 }
 
 void TBTGraf::Stop()

@@ -227,7 +227,9 @@ void TBT_Analyser::Calculate()
         bool take = false;
         switch (ClockSource) {
         case 0:
-            if (StepCounter == StepLimit) {
+            // "Reached", not "equal": a recording ended early leaves the
+            // counter above a smaller limit of the next one.
+            if (StepCounter >= StepLimit) {
                 StepCounter = 0;
                 take = true;
             } else {

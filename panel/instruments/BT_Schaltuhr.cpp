@@ -20,12 +20,35 @@ const TComponentRow SchaltUhrRowTable[] = {
 };
 
 constexpr Integer TicksPerSecond = 20;
+constexpr Int64 SecondsPerDay = 86400;
 
-// Seconds of the day, milliseconds left out.
-Integer SecondsOfDay(TDateTime when)
+// Whole seconds since the day origin, milliseconds left out: the calendar
+// day counts, so a new day is told from a clock set back within one.
+Int64 WholeSeconds(const TDayAndTime& moment)
 {
-    const QTime time = DateTimeToQDateTime(when).time();
-    return time.hour() * 3600 + time.minute() * 60 + time.second();
+    return QDate(1899, 12, 30).daysTo(moment.Date) * SecondsPerDay + moment.Time.msecsSinceStartOfDay() / 1000;
+}
+
+// Whether an alarm moment lies after the last check and at or before now:
+// the first alarm time after the last check, on the alarm's weekday when it
+// has one (day 0: every day; a day outside 1..7 never comes).
+bool AlarmPassed(TDateTime lastCheck, TDateTime now, TDateTime alarmTime, Integer alarmDay)
+{
+    const TDayAndTime last = SplitDateTime(lastCheck);
+    const Int64 lastSecond = WholeSeconds(last), nowSecond = WholeSeconds(SplitDateTime(now));
+    if (nowSecond <= lastSecond)
+        return false;   // the same second, or a clock set back: nothing new was passed
+    const Int64 alarm = SplitDateTime(alarmTime).Time.msecsSinceStartOfDay() / 1000;
+    QDate day = last.Date;
+    if (WholeSeconds({day, QTime(0, 0)}) + alarm <= lastSecond)
+        day = day.addDays(1);
+    if (alarmDay > 0) {
+        if (alarmDay > 7)
+            return false;
+        while (day.dayOfWeek() % 7 + 1 != alarmDay)
+            day = day.addDays(1);
+    }
+    return WholeSeconds({day, QTime(0, 0)}) + alarm <= nowSecond;
 }
 
 } // namespace
@@ -94,17 +117,17 @@ void TBTSchaltUhr::TimerTick()
     if (!clock)
         return;
     clock->InvalidateTime();
-    if (clock->AlarmDay > 0 && clock->AlarmDay != TodayWeekday())
-        return;
     const TDateTime now = Now();
-    const Integer n = SecondsOfDay(now), l = SecondsOfDay(LastCheck), a = SecondsOfDay(clock->AlarmTime);
-    // Passed since the last check; or, across midnight (or a clock set
-    // back), after midnight or before it.
-    if ((l < a && a <= n) || (n < l && (a <= n || l < a))) {
+    if (AlarmPassed(LastCheck, now, clock->AlarmTime, clock->AlarmDay)) {
         SetOutputLogic(0, true);
         Triggered = true;
     }
-    LastCheck = now;
+    // A clock set back (a correction, the end of summer time) keeps the last
+    // check: the times it passes again were passed already, and a daily alarm
+    // rings once a day. Only a clock put back by a day or more, away from a
+    // wrong date, starts over as a reset does.
+    if (now > LastCheck || LastCheck - now >= 1.0)
+        LastCheck = now;
 }
 
 void TBTSchaltUhr::SaveState(TCustomIniFile& ini, const AnsiString& section)

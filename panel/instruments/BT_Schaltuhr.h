@@ -1,7 +1,8 @@
 // The alarm clock component ("Wecker"): once a second (every 20th slow tick)
 // its element redraws the clock, and when the alarm time of the element was
 // passed since the previous check, on the alarm's weekday or every day, Q is
-// latched high. Only a reset sets it low again: a falling edge on |RST, the
+// latched high. The check compares whole dates and times on the wall clock,
+// so midnight is told from a clock set back. Only a reset sets it low again: a falling edge on |RST, the
 // element's reset hotkey, the start and the stop of the run.
 #pragma once
 
@@ -14,7 +15,7 @@ public:
 
     Integer TickCount = 0;
     bool LastRst = false;
-    TDateTime LastCheck = 0;   // only its time of day counts
+    TDateTime LastCheck = 0;   // date and time; never moved back by less than a day
     bool Triggered = false;
 
     // Re-arms: Q low, the check starts from now.

@@ -374,7 +374,9 @@ AnsiString TStiftplotter::DataFileName() const
 AnsiString TStiftplotter::SaveToDataFolder()
 {
     QDir().mkpath(QtFileName(ProgramFolder() + "Data"));
-    const AnsiString path = ProgramFolder() + "Data/" + DataFileName();
+    // Two exports in one second (or at a clock time repeated at the end of
+    // summer time) keep both pictures.
+    const AnsiString path = FreeFileName(ProgramFolder() + "Data/" + DataFileName());
     return ExportImage(path) ? path : AnsiString();
 }
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class PathsTest : public ::testing::Test {
@@ -72,6 +74,46 @@ TEST_F(PathsTest, ExistenceTellsFilesFromFolders)
     EXPECT_TRUE(DirectoryExists(root_ + "makros\\ttl"));
     EXPECT_FALSE(DirectoryExists(root_ + "settings\\expkit.ini"));
     EXPECT_FALSE(DirectoryExists(""));
+}
+
+// A name taken by a file in any letter case is not free; the numbers go on
+// past those taken too, and a name without an extension is numbered at its end.
+TEST_F(PathsTest, AFreeNameNeverNamesAnExistingFile)
+{
+    Touch("Data/Run (2).TXT");
+    struct Case { const char* given; const char* expected; };
+    const Case cases[] = {
+        {"Data/New.TXT", "Data/New.TXT"},
+        {"Data/messung.txt", "Data/messung (2).txt"},
+        {"Data/Run.TXT", "Data/Run.TXT"},
+        {"Twin.txt", "Twin (2).txt"},
+        {"Settings", "Settings"},                          // a folder is no file
+        {"Data/Messung", "Data/Messung"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FreeFileName(root_ + c.given), root_ + c.expected) << c.given;
+    Touch("Data/Run.TXT");
+    EXPECT_EQ(FreeFileName(root_ + "data/run.txt"), root_ + "data/run (3).txt");
+    Touch("Data/Plain");
+    Touch("Data/Plain (2)");
+    EXPECT_EQ(FreeFileName(root_ + "Data/Plain"), root_ + "Data/Plain (3)");
+}
+
+// With a maker, a name it cannot make while no file holds it ends the search.
+TEST_F(PathsTest, ANextFreeNameStopsWhereItCannotBeMade)
+{
+    const auto numbered = [this](Integer k) { return root_ + "Data/Messung" + std::to_string(k) + ".TXT"; };
+    Touch("Data/Messung1.TXT");
+    Touch("Data/Messung2.TXT");
+    EXPECT_EQ(NextFreeFileName(numbered), numbered(3));
+    std::vector<AnsiString> tried;
+    EXPECT_EQ(NextFreeFileName(numbered,
+                               [&](const AnsiString& name) {
+                                   tried.push_back(name);
+                                   return false;
+                               }),
+              numbered(3));
+    EXPECT_EQ(tried, std::vector<AnsiString>{numbered(3)});
 }
 
 TEST(Paths, SplitsNamesLikeWindows)

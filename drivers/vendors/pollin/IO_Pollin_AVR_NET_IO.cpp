@@ -243,7 +243,7 @@ void TNetAVRTCP::MachEsJetzt()
         else
             PortTurn = (PortTurn + 1) % 3;
         ReportDropped();
-    } else if (CurrentSecond() % 30 == 0) {
+    } else if (Reconnect.Due()) {
         Connection = PureClients().GetClient(PortNumber, Host, Protocol());
         ConnectClient(ReconnectTimeoutMs, false);
     }

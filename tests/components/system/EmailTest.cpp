@@ -20,7 +20,9 @@
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -375,6 +377,127 @@ TEST_F(EmailTest, MailsHandedOverGoOutBeforeTheComponentEnds)
     }
 }
 
+// No wait of the client is shorter than SMTP gives a server (RFC 5321,
+// 4.5.3.2), and nothing caps the whole transfer.
+TEST(SmtpTimeouts, NoWaitIsShorterThanSmtpGivesTheServer)
+{
+    const TSmtpSettings settings;
+    const struct {
+        const char* Stage;
+        long Seconds;
+        long TSmtpSettings::*Limit;
+    } stages[] = {{"greeting", 5 * 60, &TSmtpSettings::ConnectTimeoutSeconds},
+                  {"MAIL", 5 * 60, &TSmtpSettings::ReplyTimeoutSeconds},
+                  {"RCPT", 5 * 60, &TSmtpSettings::ReplyTimeoutSeconds},
+                  {"DATA", 2 * 60, &TSmtpSettings::ReplyTimeoutSeconds},
+                  {"data block", 3 * 60, &TSmtpSettings::StallSeconds},
+                  {"end of data", 10 * 60, &TSmtpSettings::ReplyTimeoutSeconds}};
+    for (const auto& stage : stages)
+        EXPECT_GE(settings.*stage.Limit, stage.Seconds) << stage.Stage;
+}
+
+// A server that pauses before its greeting, before it takes the data and
+// before it accepts them, each pause within the client's bounds (here made
+// short), the transfer as a whole longer than any of them: the mail goes out.
+TEST(SmtpTimeouts, ASlowServerWithinEachBoundGetsTheMail)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    static constexpr int PauseMs = 1200;
+    bool accepted = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        auto inData = std::make_shared<bool>(false);
+        QTimer::singleShot(PauseMs, peer, [peer] { peer->write("220 slow\r\n"); });
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&accepted, peer, inData] {
+            while (peer->canReadLine()) {
+                const QByteArray line = peer->readLine();
+                if (*inData) {
+                    if (line == ".\r\n") {
+                        *inData = false;
+                        QTimer::singleShot(PauseMs, peer, [&accepted, peer] {
+                            accepted = true;
+                            peer->write("250 queued\r\n");
+                        });
+                    }
+                    continue;
+                }
+                const QByteArray verb = line.left(4).toUpper();
+                if (verb == "DATA") {
+                    *inData = true;
+                    QTimer::singleShot(PauseMs, peer, [peer] { peer->write("354 go on\r\n"); });
+                } else {
+                    peer->write(verb == "QUIT" ? "221 bye\r\n" : "250 ok\r\n");
+                }
+            }
+        });
+    });
+    const TSmtpSettings settings{.Host = "127.0.0.1",
+                                 .Port = server.serverPort(),
+                                 .ConnectTimeoutSeconds = 2,
+                                 .ReplyTimeoutSeconds = 2,
+                                 .StallSeconds = 2};
+    std::string error = "not sent";
+    std::atomic<bool> finished{false};
+    std::thread sender([&] {
+        error = SendSmtpMail(settings, {.From = "a@example.org", .To = {"b@example.org"}, .Lines = {"slow"}});
+        finished = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished && waited.elapsed() < 30000)
+        QTest::qWait(20);
+    sender.join();
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(accepted);
+}
+
+// A message that fails is told once per run, after a step, under the
+// component's caption with the server and the reason; the next start arms
+// the report again.
+TEST_F(EmailTest, AFailedMailIsToldOncePerRun)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();   // nothing listens: the connection is refused
+    auto mail = Mailer(port);
+    mail->Recipients = {"b@example.org"};
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    int sent = 0;
+    const auto sendAndWait = [&] {
+        Send(*mail);
+        ++sent;
+        QElapsedTimer waited;
+        waited.start();
+        while (mail->Worker.Finished() < sent && waited.elapsed() < 30000)
+            QTest::qWait(10);
+        Step(*mail, {{0, 0.0L}});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* Name;
+        bool Start;
+        std::size_t Boxes;
+    } rows[] = {{"first failure", true, 1}, {"second in the same run", false, 1}, {"next run", true, 2}};
+    for (const auto& row : rows) {
+        if (row.Start)
+            mail->ResetForStart();
+        sendAndWait();
+        ASSERT_EQ(asked.size(), row.Boxes) << row.Name;
+    }
+    const TModalRequest& box = asked.back();
+    EXPECT_EQ(box.Text, "Die E-Mail konnte nicht gesendet werden.");
+    EXPECT_EQ(box.Caption, mail->GetCaption());
+    EXPECT_EQ(box.Flags, Cardinal(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(box.Details.rfind("127.0.0.1:" + std::to_string(port) + ": ", 0), 0u) << box.Details;
+}
+
 // A server that takes the connection and never answers: the step goes on at
 // once, the transfer ends by its time-out, and the component's end waits no
 // longer than its bound, then cancels the transfer.
@@ -384,7 +507,7 @@ TEST_F(EmailTest, SilentServerHoldsNeitherTheStepNorTheEnd)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     std::vector<QTcpSocket*> taken;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] { taken.push_back(silent.nextPendingConnection()); });
-    TSmtpSettings settings{.Host = "127.0.0.1", .Port = silent.serverPort(), .TimeoutSeconds = 1};
+    TSmtpSettings settings{.Host = "127.0.0.1", .Port = silent.serverPort(), .ConnectTimeoutSeconds = 1};
     std::string error;
     std::atomic<bool> finished{false};
     std::thread sender([&] {

@@ -498,6 +498,40 @@ TEST_F(AnalyserComponent, SystemClockQuarterTakesEveryFourthStep)
     EXPECT_EQ(taken, 10);
 }
 
+// A slow recording ended by a clock button leaves its step counter above the
+// limit of a faster one: the next recording samples at once, then every
+// limit + 1 steps.
+TEST_F(AnalyserComponent, AFasterSystemClockAfterAnEndedRecordingSamples)
+{
+    const struct {
+        const char* Name;
+        int Slow, StepsBefore, Fast;
+        Integer Limit;
+    } cases[] = {{"999 steps, then every step", 9, 500, 0, 0},
+                 {"399 steps, then every fourth", 8, 200, 2, 3},
+                 {"19 steps, then every tenth", 4, 15, 3, 9}};
+    for (const auto& c : cases) {
+        component->ResetForStart();
+        w->SetClockMode(0);
+        w->CB_Systemtakt->setCurrentIndex(c.Slow);
+        w->SetTriggerIndex(1);
+        for (int i = 0; i < c.StepsBefore; ++i)
+            Step();
+        ASSERT_EQ(component->Position, 0) << c.Name;
+        w->SetClockMode(0);   // the clock button ends the recording
+        EXPECT_FALSE(w->Aufnahme) << c.Name;
+        w->CB_Systemtakt->setCurrentIndex(c.Fast);
+        Integer taken = 0;
+        for (Integer step = 0; step < 4 * (c.Limit + 1); ++step) {
+            const Integer before = component->Position;
+            Step();
+            taken += component->Position != before;
+        }
+        EXPECT_TRUE(w->Aufnahme) << c.Name;
+        EXPECT_EQ(taken, 4) << c.Name;
+    }
+}
+
 TEST_F(AnalyserComponent, TriggerOnARisingD3)
 {
     w->SetTriggerIndex(6);

@@ -211,6 +211,47 @@ TEST_F(GrafComponent, AStoppedRecordingWithAPrefixIsSavedInTheDataFolder)
     EXPECT_EQ(element->Channels[0].size(), 2u);
 }
 
+// Recordings stopped at the same clock time (in one second, or once more
+// after summer time has ended): with "overwrite" off each keeps its file, the
+// later ones under the next free name; with it on, one file.
+TEST_F(GrafComponent, RecordingsStoppedAtOneClockTimeKeepTheirFiles)
+{
+    TFakeClock clock(0, 45634.5871875);   // 8 December 2024, 14:05:33
+    TScopedClock installed(clock);
+    Feed(component, 3);
+    component->ResetForStart();
+    element->FilePrefix = "Test";
+    const struct {
+        const char* Name;
+        bool Overwrite;
+        int Recordings;
+        int Files;
+    } rows[] = {{"dated names", false, 3, 3}, {"one fixed name", true, 3, 1}};
+    for (const auto& row : rows) {
+        QDir(folder.filePath("Data")).removeRecursively();
+        element->OverwriteFile = row.Overwrite;
+        for (int i = 0; i < row.Recordings; ++i) {
+            element->ExecuteCommand(1);
+            element->SampleTimer->SetEnabled(false);
+            Tick(i + 1);
+            element->ExecuteCommand(2);
+        }
+        QStringList files = QDir(folder.filePath("Data")).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(files.size(), row.Files) << row.Name;
+        if (row.Overwrite)
+            continue;
+        EXPECT_TRUE(files[0].endsWith(" 14_05_33 (2).GRF")) << files[0].toStdString();
+        EXPECT_TRUE(files[1].endsWith(" 14_05_33 (3).GRF")) << files[1].toStdString();
+        EXPECT_TRUE(files[2].endsWith(" 14_05_33.GRF")) << files[2].toStdString();
+        // Each file holds its own recording: one, two and three samples.
+        const int order[] = {2, 0, 1};
+        for (int i = 0; i < 3; ++i) {
+            element->LoadGraphFile(QStringToAnsi(folder.filePath("Data/" + files[order[i]])));
+            EXPECT_EQ(element->Channels[0].size(), std::size_t(i + 1)) << files[order[i]].toStdString();
+        }
+    }
+}
+
 TEST_F(GrafComponent, TheSeventyTwoThousandthSampleEndsTheRecording)
 {
     Feed(component, 3);

@@ -21,6 +21,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 // 7 December 2026 is a Monday.
@@ -119,16 +121,105 @@ TEST_F(AlarmClock, MidnightFiresAfterMidnightAndAPassedTimeWaits)
 
 TEST_F(AlarmClock, AWeekdayAlarmChecksOnlyThatDay)
 {
-    // Tuesday 06:00; the check time stays from Monday's reset.
+    // Tuesday 06:00, armed on Monday at 05:00.
     clock_.SetAlarm(6, 0, 0);
     clock_.AlarmDay = 3;
     clock.SetNow(At(7, 5, 0, 0));
     component->ResetForStart();
     EXPECT_FALSE(CheckAt(At(7, 6, 0, 0)));
     EXPECT_FALSE(CheckAt(At(7, 23, 0, 0)));
-    // The first check on Tuesday compares with Monday 05:00: past midnight
-    // and the last check earlier than the alarm: it fires at once.
-    EXPECT_TRUE(CheckAt(At(8, 0, 0, 1)));
+    // Tuesday's first checks come before the alarm time: it rings at its time.
+    EXPECT_FALSE(CheckAt(At(8, 0, 0, 1)));
+    EXPECT_FALSE(CheckAt(At(8, 5, 59, 59)));
+    EXPECT_TRUE(CheckAt(At(8, 6, 0, 0)));
+}
+
+// The wall clock at its limits: midnight, the week's and the month's end,
+// 29 February, both summer-time changes in Central Europe (local time jumps
+// from 02:00 to 03:00 on 29 March 2026 and back from 03:00 to 02:00 on
+// 25 October 2026), a clock corrected backwards or forwards and checks that
+// come late. Each row arms the alarm at its first moment; the checks follow
+// in order, a reset where a row says so.
+TEST_F(AlarmClock, RingsOnceADayAtItsTimeWhateverTheClockDoes)
+{
+    const auto on = [](int year, int month, int day, int hour, int minute, int second) {
+        return QDateTimeToDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
+    };
+    struct TCheck {
+        TDateTime When;
+        bool High;
+        bool ResetFirst = false;
+    };
+    const struct {
+        const char* Name;
+        int Hour, Minute, Second;
+        Integer Day;
+        TDateTime Armed;
+        std::vector<TCheck> Checks;
+    } rows[] = {
+        {"summer time ends before a morning alarm", 7, 0, 0, 0, on(2026, 10, 25, 1, 30, 0),
+         {{on(2026, 10, 25, 2, 59, 59), false}, {on(2026, 10, 25, 2, 0, 0), false},
+          {on(2026, 10, 25, 2, 59, 59), false}, {on(2026, 10, 25, 3, 0, 0), false},
+          {on(2026, 10, 25, 6, 59, 59), false}, {on(2026, 10, 25, 7, 0, 0), true}}},
+        {"summer time ends after an alarm rang and was reset", 1, 0, 0, 0, on(2026, 10, 25, 0, 59, 0),
+         {{on(2026, 10, 25, 1, 0, 0), true}, {on(2026, 10, 25, 1, 30, 0), false, true},
+          {on(2026, 10, 25, 2, 59, 59), false}, {on(2026, 10, 25, 2, 0, 0), false},
+          {on(2026, 10, 25, 2, 30, 0), false}, {on(2026, 10, 26, 0, 59, 59), false},
+          {on(2026, 10, 26, 1, 0, 0), true}}},
+        {"an alarm in the hour summer time repeats rings once", 2, 30, 0, 0, on(2026, 10, 25, 2, 0, 0),
+         {{on(2026, 10, 25, 2, 30, 0), true}, {on(2026, 10, 25, 2, 40, 0), false, true},
+          {on(2026, 10, 25, 2, 0, 1), false}, {on(2026, 10, 25, 2, 30, 0), false},
+          {on(2026, 10, 25, 3, 0, 0), false}}},
+        {"summer time begins inside the alarm's hour", 2, 30, 0, 0, on(2026, 3, 29, 1, 59, 0),
+         {{on(2026, 3, 29, 1, 59, 59), false}, {on(2026, 3, 29, 3, 0, 0), true}}},
+        {"a one-second correction backwards", 7, 0, 0, 0, on(2026, 12, 7, 9, 59, 0),
+         {{on(2026, 12, 7, 10, 0, 0), false}, {on(2026, 12, 7, 9, 59, 59), false},
+          {on(2026, 12, 7, 10, 0, 1), false}, {on(2026, 12, 8, 6, 59, 59), false},
+          {on(2026, 12, 8, 7, 0, 0), true}}},
+        {"a clock set back across midnight", 23, 30, 0, 0, on(2026, 12, 7, 23, 40, 0),
+         {{on(2026, 12, 8, 0, 0, 30), false}, {on(2026, 12, 7, 23, 0, 30), false},
+          {on(2026, 12, 7, 23, 30, 0), false}, {on(2026, 12, 8, 23, 29, 59), false},
+          {on(2026, 12, 8, 23, 30, 0), true}}},
+        {"a clock put right from a wrong day starts over", 7, 0, 0, 0, on(2026, 12, 9, 8, 0, 0),
+         {{on(2026, 12, 7, 6, 0, 0), false}, {on(2026, 12, 7, 7, 0, 0), true}}},
+        {"a clock set forward across the alarm", 7, 0, 0, 0, on(2026, 12, 7, 6, 0, 0),
+         {{on(2026, 12, 7, 6, 0, 1), false}, {on(2026, 12, 7, 8, 0, 0), true}}},
+        {"checks that come late", 7, 0, 0, 0, on(2026, 12, 7, 6, 59, 50),
+         {{on(2026, 12, 7, 6, 59, 55), false}, {on(2026, 12, 7, 7, 0, 20), true}}},
+        {"a whole day without a check", 7, 0, 0, 0, on(2026, 12, 7, 8, 0, 0),
+         {{on(2026, 12, 9, 6, 0, 0), true}}},
+        {"midnight", 0, 0, 0, 0, on(2026, 12, 7, 23, 59, 58),
+         {{on(2026, 12, 7, 23, 59, 59), false}, {on(2026, 12, 8, 0, 0, 0), true}}},
+        {"a Monday alarm armed on Sunday", 7, 0, 0, 2, on(2026, 12, 6, 6, 0, 0),
+         {{on(2026, 12, 6, 7, 0, 0), false}, {on(2026, 12, 6, 23, 59, 59), false},
+          {on(2026, 12, 7, 0, 0, 1), false}, {on(2026, 12, 7, 6, 59, 59), false},
+          {on(2026, 12, 7, 7, 0, 0), true}}},
+        {"the week's end", 0, 0, 0, 1, on(2026, 12, 12, 23, 59, 58),
+         {{on(2026, 12, 12, 23, 59, 59), false}, {on(2026, 12, 13, 0, 0, 0), true}}},
+        {"the month's and the year's end", 7, 0, 0, 0, on(2026, 12, 31, 7, 0, 1),
+         {{on(2026, 12, 31, 23, 59, 59), false}, {on(2027, 1, 1, 0, 0, 0), false},
+          {on(2027, 1, 1, 7, 0, 0), true}}},
+        {"29 February", 7, 0, 0, 3, on(2028, 2, 28, 23, 0, 0),
+         {{on(2028, 2, 29, 0, 0, 1), false}, {on(2028, 2, 29, 7, 0, 0), true},
+          {on(2028, 3, 1, 7, 0, 0), false, true}, {on(2028, 3, 7, 6, 59, 59), false},
+          {on(2028, 3, 7, 7, 0, 0), true}}},
+        {"a day outside the week never comes", 7, 0, 0, 9, on(2026, 12, 7, 6, 0, 0),
+         {{on(2026, 12, 7, 7, 0, 0), false}, {on(2026, 12, 20, 7, 0, 0), false}}},
+    };
+    for (const auto& row : rows) {
+        clock_.SetAlarm(row.Hour, row.Minute, row.Second);
+        clock_.AlarmDay = row.Day;
+        clock.SetNow(row.Armed);
+        component->ResetForStart();
+        for (std::size_t i = 0; i < row.Checks.size(); ++i) {
+            const TCheck& check = row.Checks[i];
+            if (check.ResetFirst) {
+                clock.SetNow(check.When);
+                component->Reset();
+            }
+            EXPECT_EQ(CheckAt(check.When), check.High) << row.Name << ", check " << i + 1;
+        }
+    }
 }
 
 TEST_F(AlarmClock, HotkeyResetsAndStateRestoresTheLatch)

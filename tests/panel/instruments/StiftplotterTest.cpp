@@ -298,6 +298,23 @@ TEST_F(PenPlotter, ExportGoesToTheDataFolderUnderASanitisedName)
     QLocale::setDefault(saved);
 }
 
+// Exports at one clock time (twice in a second, or again after summer time
+// has ended) keep every picture: the later ones take the next free name.
+TEST_F(PenPlotter, ExportsAtOneClockTimeKeepEveryPicture)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TFakeClock clock(0, QDateTimeToDateTime(QDateTime(QDate(2026, 10, 25), QTime(2, 30, 0))));
+    TScopedClock installed(clock);
+    plotter.SetHint("Plot");
+    const char* const names[] = {"Plot 25.10.2026 02_30_00.JPG", "Plot 25.10.2026 02_30_00 (2).JPG",
+                                 "Plot 25.10.2026 02_30_00 (3).JPG"};
+    for (const char* name : names)
+        EXPECT_EQ(plotter.SaveToDataFolder(), ProgramFolder() + "Data/" + name);
+    EXPECT_EQ(QDir(folder.filePath("Data")).entryList(QDir::Files).size(), 3);
+    QLocale::setDefault(saved);
+}
+
 TEST_F(PenPlotter, SaveAsOffersTheFormatOfTheSettings)
 {
     TModalHook hook({TModalAnswer::File(ProgramFolder() + "chosen.JPG")});
