@@ -245,7 +245,23 @@ AnsiString FormatGeneral(Extended value, int precision, int minExponentDigits)
 
 AnsiString ValueToStr(Extended value)
 {
-    return LocaliseDecimalSeparator(FormatGeneral(value, 8, 4));
+    AnsiString text = FormatGeneral(value, 8, 4);
+    // The largest numbers round up past the largest long double at eight
+    // digits, a text that reads back as an infinity: their last digit goes
+    // down instead (with its borrow), which stays below the value.
+    if (std::isfinite(value) && !std::isfinite(ParseDecimalText(text))) {
+        std::size_t i = text.find('E');
+        while (i-- > 0 && text[i] != '-') {
+            if (text[i] == '.')
+                continue;
+            if (text[i] != '0') {
+                --text[i];
+                break;
+            }
+            text[i] = '9';
+        }
+    }
+    return LocaliseDecimalSeparator(text);
 }
 
 AnsiString LocaliseDecimalSeparator(const AnsiString& text)

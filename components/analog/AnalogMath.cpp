@@ -41,11 +41,3 @@ Cardinal Word32(Extended v)
     return static_cast<Cardinal>(static_cast<std::uint64_t>(nearbyintl(v)) & 0xFFFFFFFFu);
 }
 
-Integer SaturatedRound(Extended v, Integer lo, Integer hi)
-{
-    if (!(v >= lo))
-        return lo;
-    if (v >= hi)
-        return hi;
-    return static_cast<Integer>(nearbyintl(v));
-}

@@ -4,6 +4,7 @@
 // floating-point trap is ever armed.
 #pragma once
 
+#include "platform/Rounding.h"
 #include "platform/SysTypes.h"
 
 #include <cmath>
@@ -49,5 +50,3 @@ Extended Power(Extended b, Extended p);
 // even; NaN gives 0.
 Cardinal Word32(Extended v);
 
-// v limited to [lo, hi] (NaN gives lo), rounded half to even.
-Integer SaturatedRound(Extended v, Integer lo, Integer hi);

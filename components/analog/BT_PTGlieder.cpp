@@ -105,20 +105,26 @@ void TPTGlied::Step(Extended dt, bool periodic)
     const Extended p = InputValue(1);
     const Extended k = InputValue(2);
     if (pt_.Order == 1) {
-        State = dt * (x - State) * k + State;
+        Extended state = dt * (x - State) * k + State;
         if (!periodic)
-            State = Bound(State, PT1StateLimit);
-        SetOutputValue(0, p * State);
+            state = Bound(state, PT1StateLimit);
+        if (std::isfinite(state))
+            State = state;
+        SetOutputValue(0, p * state);
         return;
     }
     const Extended d = InputValue(3);
-    Rate = dt * ((p * x - State) - 2.0L * d * Rate) * k + Rate;
+    Extended rate = dt * ((p * x - State) - 2.0L * d * Rate) * k + Rate;
     if (periodic)
-        Rate = Bound(Rate, PT2StateLimit);
-    State = dt * Rate * k + State;
+        rate = Bound(rate, PT2StateLimit);
+    Extended state = dt * rate * k + State;
     if (periodic)
-        State = Bound(State, PT2StateLimit);
-    SetOutputValue(0, State);
+        state = Bound(state, PT2StateLimit);
+    if (std::isfinite(rate) && std::isfinite(state)) {
+        Rate = rate;
+        State = state;
+    }
+    SetOutputValue(0, state);
 }
 
 void TPTGlied::SaveState(TCustomIniFile& ini, const AnsiString& section)
@@ -178,8 +184,11 @@ void TBTDT1::Calculate()
     const Extended denominator = t1 + dt;
     if (denominator == 0.0L)
         return;
-    State = (State * t1 + (xf - LastInput) * kd) / denominator;
-    SetOutputValue(0, State);
+    const Extended state = (State * t1 + (xf - LastInput) * kd) / denominator;
+    SetOutputValue(0, state);
+    if (!std::isfinite(state) || !std::isfinite(xf))
+        return;
+    State = state;
     LastInput = xf;
     LastCount = now;
 }

@@ -21,7 +21,10 @@ struct TPTRow {
 // bounded to +-1e20.
 // Both act once per sample period (on the period's grid), or in every step
 // over the real time since the last one when the period is 0; /RST, the last
-// input, low clears them.
+// input, low clears them. An action whose result is no finite number (a NaN
+// or an infinite sample) shows it on Y and leaves the state as it was, so
+// the next sound input goes on from there instead of NaN for the rest of the
+// run.
 class TPTGlied : public TAbtastBT {
 public:
     static constexpr Extended PT1StateLimit = 1e12L;
@@ -44,7 +47,9 @@ private:
 };
 
 // T1 y' + y = KD x', one backward-Euler step over the real time since the
-// last action (a period only delays the action).
+// last action (a period only delays the action). An action whose result or
+// filtered input is no finite number shows the result on Y and is otherwise
+// not taken: the state, the last input and the time of the last action stay.
 class TBTDT1 : public TAbtastBT {
 public:
     explicit TBTDT1(const TComponentRow& row);

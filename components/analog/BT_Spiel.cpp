@@ -49,27 +49,45 @@ void TBT_Spiel::ResetForStart()
 {
     if (!std::isfinite(HighLimit) || !std::isfinite(LowLimit) || !std::isfinite(Output))
         HighLimit = LowLimit = Output = 0.0L;
+    faultShown_ = false;
 }
 
 void TBT_Spiel::Calculate()
 {
     const Extended x = InputValue(0);
     const Extended hys = InputValue(1);
+    if (faultShown_) {
+        SetOutputValue(0, Output);
+        faultShown_ = false;
+    }
     const Extended c = (HighLimit - LowLimit) / 2.0L + LowLimit;
-    LowLimit = c - hys / 2.0L;
-    HighLimit = c + hys / 2.0L;
-    if (x > HighLimit) {
-        HighLimit = x;
-        LowLimit = HighLimit - hys;
-        Output = x - hys / 2.0L;
-        SetOutputValue(0, Output);
+    Extended low = c - hys / 2.0L;
+    Extended high = c + hys / 2.0L;
+    Extended output = Output;
+    bool moved = false;
+    if (x > high) {
+        high = x;
+        low = high - hys;
+        output = x - hys / 2.0L;
+        moved = true;
     }
-    if (x < LowLimit) {
-        LowLimit = x;
-        HighLimit = LowLimit + hys;
-        Output = x + hys / 2.0L;
-        SetOutputValue(0, Output);
+    if (x < low) {
+        low = x;
+        high = low + hys;
+        output = x + hys / 2.0L;
+        moved = true;
     }
+    if (moved)
+        SetOutputValue(0, output);
+    // A band of an infinity or NaN would never move again: such a step shows
+    // its result for itself and the band stays where it was.
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(output)) {
+        faultShown_ = moved;
+        return;
+    }
+    LowLimit = low;
+    HighLimit = high;
+    Output = output;
 }
 
 void TBT_Spiel::SaveState(TCustomIniFile& ini, const AnsiString& section)

@@ -16,11 +16,15 @@ public:
 
     void Draw(TCanvas& canvas) override;
     // The band stays from run to run, unless a value that is not a finite
-    // number got into it: such a band never moves again, so it starts over.
+    // number got into it (a run-state file): such a band never moves again,
+    // so it starts over. A step whose band would not be finite leaves it.
     void ResetForStart() override;
     void Calculate() override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
+
+private:
+    bool faultShown_ = false;   // Y shows a step's result that the band did not take
 };
 
 // Y := 0 inside [XL, XH), else the distance beyond the nearer edge.

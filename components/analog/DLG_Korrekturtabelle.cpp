@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
+#include <cmath>
+
 namespace {
 
 constexpr Integer HelpTopic = 18410;
@@ -156,14 +158,38 @@ void TKorrekturtabelleDlg::GridClick()
     UpdateButtons();
 }
 
+// A pair the project file could not hold again (a text that reads as an
+// infinity, such as 1e9999) is refused with the class library's message,
+// naming the text; the list stays as it was.
+bool TKorrekturtabelleDlg::EditsAreNumbers()
+{
+    for (QLineEdit* edit : {E_Edit, A_Edit}) {
+        if (std::isfinite(EditValue(edit)))
+            continue;
+        const AnsiString text = QStringToAnsi(edit->text());
+        MessageBox(ByLanguage<AnsiString>("'" + text + "' ist kein gültiger Gleitkommawert"_ansi,
+                                          "'" + text + "' is not a valid floating point value",
+                                          "'" + text + "' n'est pas une valeur à virgule flottante valide"_ansi),
+                   QStringToAnsi(windowTitle()), MB_OK | MB_ICONERROR);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void TKorrekturtabelleDlg::AddBtnClick()
 {
+    if (!EditsAreNumbers())
+        return;
     Values.Add(EditValue(E_Edit), EditValue(A_Edit));
     FillGrid();
 }
 
 void TKorrekturtabelleDlg::ChangeBtnClick()
 {
+    if (!EditsAreNumbers())
+        return;
     Values.Change(SelectedRow() - 1, EditValue(E_Edit), EditValue(A_Edit));
     FillGrid();
 }

@@ -54,4 +54,8 @@ public:
 protected:
     void BeforeShow() override { FillGrid(); }
     bool event(QEvent* event) override;
+
+private:
+    // Both edits hold finite numbers; otherwise the message and false.
+    bool EditsAreNumbers();
 };

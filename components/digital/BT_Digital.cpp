@@ -3,8 +3,6 @@
 #include "engine/Language.h"
 #include "platform/Canvas.h"
 
-#include <cmath>
-
 AnsiString TTypeNames::Pick() const
 {
     return ByLanguage(Text[0], Text[1], Text[2]);
@@ -35,11 +33,3 @@ TPoint BodyCentre(const TIOBauteil& component)
     return {body.Left + body.Width() / 2, body.Top + body.Height() / 2};
 }
 
-Integer RoundClamped(Extended v, Integer lo, Integer hi)
-{
-    if (!(v >= lo))
-        return lo;
-    if (v > hi)
-        return hi;
-    return static_cast<Integer>(std::nearbyint(v));
-}

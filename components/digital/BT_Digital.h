@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/GrundBT.h"
+#include "platform/Rounding.h"
 
 #include <initializer_list>
 
@@ -19,9 +20,6 @@ void DrawSymbolLine(TCanvas& canvas, const TIOBauteil& component, std::initializ
 void DrawSymbolText(TCanvas& canvas, const TIOBauteil& component, Integer x, Integer y, Integer height,
                     const AnsiString& text);
 TPoint BodyCentre(const TIOBauteil& component);
-
-// v rounded half to even and held within lo..hi; NaN gives lo.
-Integer RoundClamped(Extended v, Integer lo, Integer hi);
 
 // The number on `bits` inputs from `first` on, bit i from input first + i.
 inline Integer InputBits(const TIOBauteil& component, Integer first, Integer bits)

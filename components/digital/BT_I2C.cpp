@@ -10,6 +10,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <initializer_list>
 
 bool I2cSequenceActive = false;
 
@@ -120,16 +121,14 @@ void TBT_I2C_Master::ResetForStart()
 {
     LastClock = false;
     LastStart = false;
-    queue_.clear();
-    head_ = 0;
-    Enqueue(I2cSclRelease);
-    Enqueue(I2cSdaRelease);
+    pending_.clear();
+    // Release SCL, then SDA.
+    pending_.emplace_back().Steps = {I2cSclRelease, I2cSdaRelease};
     SetOutputLogic(ErrorOutput, false);
     SetOutputLogic(BusyOutput, false);
     AckWaitStart = 0;
     AckWaiting = false;
     I2cSequenceActive = false;
-    LoopCounter = 0;
 }
 
 void TBT_I2C_Master::Calculate()
@@ -147,102 +146,123 @@ void TBT_I2C_Master::Calculate()
     ClockEvent();
 }
 
-void TBT_I2C_Master::EnqueueByte(Integer value)
-{
-    for (Integer bit = 7; bit >= 0; --bit) {
-        Enqueue((value >> bit) & 1 ? I2cSdaRelease : I2cSdaLow);
-        Enqueue(I2cSclRelease);
-        Enqueue(I2cSclLow);
-    }
-}
-
 void TBT_I2C_Master::Expand()
 {
     I2cSequenceActive = true;
-    const Integer address = RoundClamped(InputValue(AddressInput), 0, 127) * 2;
+    TExpansion e;
+    e.Address = SaturatedRound(InputValue(AddressInput), 0, 127) * 2;
+    e.WriteText = InputString(WriteInput);
+    e.Next = 0;
     ReceivedText.clear();
-    WriteText = InputString(WriteInput);
-    DataPointer = 1;
-
-    const std::size_t before = QueueSize();
-    const auto loopStart = std::find(Program.begin(), Program.end(), I2cLoopStart);
-    std::size_t budget = ExpansionBudget;
-    for (std::size_t i = 0; i < Program.size();) {
-        const std::size_t queued = queue_.size();
-        std::size_t next = i + 1;
-        switch (Program[i]) {
-        case I2cStart:
-            for (Byte step : {I2cSdaRelease, I2cSclRelease, I2cSdaLow, I2cSclLow})
-                Enqueue(step);
-            DataPointer = 1;
-            break;
-        case I2cSendReadAddress: EnqueueByte(address + 1); break;
-        case I2cSendWriteAddress: EnqueueByte(address); break;
-        case I2cSendDataByte:
-            if (!WriteText.empty()) {
-                const Integer at = std::clamp<Integer>(DataPointer, 1, Integer(WriteText.size()));
-                EnqueueByte(static_cast<Byte>(WriteText[std::size_t(at - 1)]));
-                if (at < Integer(WriteText.size()))
-                    DataPointer = at + 1;
-            }
-            break;
-        case I2cReceiveDataByte:
-            Enqueue(I2cSdaRelease);
-            for (Integer bit = 7; bit >= 0; --bit) {
-                Enqueue(I2cSclRelease);
-                Enqueue(Byte(I2cSampleBit0 + bit));
-                Enqueue(I2cSclLow);
-            }
-            break;
-        case I2cStop:
-            for (Byte step : {I2cSdaLow, I2cSclRelease, I2cSdaRelease})
-                Enqueue(step);
-            break;
-        case I2cAcknowledge:
-            for (Byte step : {I2cSdaLow, I2cSclRelease, I2cSclLow})
-                Enqueue(step);
-            break;
-        case I2cNoAcknowledge:
-            for (Byte step : {I2cSdaRelease, I2cSclRelease, I2cSclLow})
-                Enqueue(step);
-            break;
-        case I2cWaitAcknowledge:
-            for (Byte step : {I2cSdaRelease, I2cSclRelease, I2cWaitAck, I2cSclLow})
-                Enqueue(step);
-            break;
-        case I2cLoopStart: LoopCounter = LoopCount; break;
-        case I2cLoopEnd:
-            if (LoopCounter > 0) {
-                --LoopCounter;
-                if (LoopCounter > 0 && loopStart != Program.end())
-                    next = std::size_t(loopStart - Program.begin()) + 1;
-            }
-            break;
-        default: break;
-        }
-        const std::size_t cost = 1 + queue_.size() - queued;
-        if (cost >= budget)
-            break;
-        budget -= cost;
-        i = next;
-    }
     // Nothing to carry out: no sequence runs, so no master may be kept waiting.
-    if (QueueSize() == before)
+    if (!Refill(e)) {
         I2cSequenceActive = false;
+        return;
+    }
+    pending_.push_back(std::move(e));
+}
+
+bool TBT_I2C_Master::Refill(TExpansion& e) const
+{
+    e.Steps.clear();
+    e.Head = 0;
+    while (e.Steps.empty() && e.Next < Program.size())
+        ExpandStep(e);
+    return !e.Steps.empty();
+}
+
+void TBT_I2C_Master::ExpandStep(TExpansion& e) const
+{
+    const auto enqueue = [&e](std::initializer_list<Byte> steps) {
+        for (Byte step : steps)
+            e.Steps.push_back(Byte(step % 128));
+    };
+    const auto enqueueByte = [&](Integer value) {
+        for (Integer bit = 7; bit >= 0; --bit)
+            enqueue({(value >> bit) & 1 ? I2cSdaRelease : I2cSdaLow, I2cSclRelease, I2cSclLow});
+    };
+    std::size_t next = e.Next + 1;
+    switch (Program[e.Next]) {
+    case I2cStart:
+        enqueue({I2cSdaRelease, I2cSclRelease, I2cSdaLow, I2cSclLow});
+        e.DataPointer = 1;
+        break;
+    case I2cSendReadAddress: enqueueByte(e.Address + 1); break;
+    case I2cSendWriteAddress: enqueueByte(e.Address); break;
+    case I2cSendDataByte:
+        if (!e.WriteText.empty()) {
+            const Integer length = Integer(e.WriteText.size());
+            const Integer at = std::clamp<Integer>(e.DataPointer, 1, length);
+            enqueueByte(static_cast<Byte>(e.WriteText[std::size_t(at - 1)]));
+            if (at < length)
+                e.DataPointer = at + 1;
+        }
+        break;
+    case I2cReceiveDataByte:
+        enqueue({I2cSdaRelease});
+        for (Integer bit = 7; bit >= 0; --bit)
+            enqueue({I2cSclRelease, Byte(I2cSampleBit0 + bit), I2cSclLow});
+        break;
+    case I2cStop: enqueue({I2cSdaLow, I2cSclRelease, I2cSdaRelease}); break;
+    case I2cAcknowledge: enqueue({I2cSdaLow, I2cSclRelease, I2cSclLow}); break;
+    case I2cNoAcknowledge: enqueue({I2cSdaRelease, I2cSclRelease, I2cSclLow}); break;
+    case I2cWaitAcknowledge: enqueue({I2cSdaRelease, I2cSclRelease, I2cWaitAck, I2cSclLow}); break;
+    case I2cLoopStart:
+        e.LoopCounter = LoopCount;
+        e.PassQueued = false;
+        break;
+    case I2cLoopEnd:
+        if (e.LoopCounter > 0) {
+            --e.LoopCounter;
+            const auto loopStart = std::find(Program.begin(), Program.end(), I2cLoopStart);
+            // A pass that queued nothing (data bytes of an empty text) is
+            // what every later pass would be: the loop is done at once.
+            if (e.LoopCounter > 0 && loopStart != Program.end() && e.PassQueued) {
+                next = std::size_t(loopStart - Program.begin()) + 1;
+                e.PassQueued = false;
+            }
+        }
+        break;
+    default: break;
+    }
+    if (!e.Steps.empty())
+        e.PassQueued = true;
+    e.Next = next;
+}
+
+std::vector<Byte> TBT_I2C_Master::PendingSteps() const
+{
+    std::vector<Byte> steps;
+    for (TExpansion e : pending_)
+        do
+            steps.insert(steps.end(), e.Steps.begin() + std::ptrdiff_t(e.Head), e.Steps.end());
+        while (Refill(e));
+    return steps;
+}
+
+std::size_t TBT_I2C_Master::QueueSize() const
+{
+    std::size_t size = 0;
+    for (TExpansion e : pending_)
+        do
+            size += e.Steps.size() - e.Head;
+        while (Refill(e));
+    return size;
 }
 
 void TBT_I2C_Master::RemoveHead()
 {
-    if (++head_ >= queue_.size()) {
-        queue_.clear();
-        head_ = 0;
+    TExpansion& e = pending_.front();
+    if (++e.Head < e.Steps.size() || Refill(e))
+        return;
+    pending_.pop_front();
+    if (pending_.empty())
         I2cSequenceActive = false;
-    }
 }
 
 void TBT_I2C_Master::ClockEvent()
 {
-    if (head_ >= queue_.size()) {
+    if (pending_.empty()) {
         const TBauteilPin& read = Outputs[ReadOutput];
         if (read.GetText() != ReceivedText)
             SetOutputString(ReadOutput, ReceivedText);
@@ -254,7 +274,7 @@ void TBT_I2C_Master::ClockEvent()
         return;
     }
     SetOutputLogic(BusyOutput, true);
-    const Byte step = queue_[head_];
+    const Byte step = pending_.front().Steps[pending_.front().Head];
     switch (step) {
     case I2cSclLow: SetOutputLogic(SclOutput, true); break;
     case I2cSclRelease: SetOutputLogic(SclOutput, false); break;

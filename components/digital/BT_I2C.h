@@ -8,6 +8,8 @@
 
 #include "components/digital/BT_Digital.h"
 
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 // The steps of a program, as stored in the record.
@@ -61,18 +63,12 @@ public:
     static constexpr Cardinal AckTimeoutMs = 1000;
     // A longer program in a record is damaged.
     static constexpr Integer MaxProgramSteps = 65536;
-    // One expansion walks at most this many program steps plus queued
-    // micro-steps, so that no program makes a start run out of memory.
-    static constexpr std::size_t ExpansionBudget = std::size_t(1) << 24;
 
     std::vector<Integer> Program;   // I2cStepCode each
     bool InternalClock = true;      // a micro-step in every step instead of per "CLK" change
     Integer LoopCount = 1;
-    Integer LoopCounter = 0;        // passes left during an expansion
     bool LastClock = false;
     bool LastStart = false;
-    AnsiString WriteText;           // "$WR" as taken at the expansion
-    Integer DataPointer = 1;        // 1-based, the next data byte in WriteText
     Byte ReceivedByte = 0;
     AnsiString ReceivedText;
     Cardinal AckWaitStart = 0;      // tick count when the running acknowledge wait began
@@ -80,9 +76,10 @@ public:
 
     using TGrundBT::TGrundBT;
 
-    // The pending micro-steps, the head first.
-    std::vector<Byte> PendingSteps() const { return {queue_.begin() + std::ptrdiff_t(head_), queue_.end()}; }
-    std::size_t QueueSize() const { return queue_.size() - head_; }
+    // The micro-steps still to come, the head first, and their number: what
+    // the program has still to queue is expanded on a copy (a test's view).
+    std::vector<Byte> PendingSteps() const;
+    std::size_t QueueSize() const;
 
     void Draw(TCanvas& canvas) override;
     void WriteData(TStream& stream, TWriter& writer) override;
@@ -92,14 +89,33 @@ public:
     void ResetForStart() override;
 
 private:
+    static constexpr std::size_t Done = static_cast<std::size_t>(-1);   // no program step left
+    // One expansion of the program: the micro-steps of its current program
+    // step and where its walk stands. The program is walked step by step as
+    // the bus takes the micro-steps, so a long loop costs no memory and
+    // every pass runs.
+    struct TExpansion {
+        std::vector<Byte> Steps;   // the micro-steps not yet carried out begin at Head
+        std::size_t Head = 0;
+        std::size_t Next = Done;   // the program step to expand next
+        Integer Address = 0;       // the write address, 0..254
+        AnsiString WriteText;      // "$WR" as taken at the expansion
+        Integer DataPointer = 1;   // 1-based, the next data byte in WriteText
+        Integer LoopCounter = 0;   // passes left
+        bool PassQueued = false;   // the running loop pass queued a micro-step
+    };
+
     void Expand();
-    void Enqueue(Byte step) { queue_.push_back(Byte(step % 128)); }
-    void EnqueueByte(Integer value);
+    // The micro-steps of the next program steps that queue any; false when
+    // the program ends without one.
+    bool Refill(TExpansion& e) const;
+    void ExpandStep(TExpansion& e) const;
     void ClockEvent();
     void RemoveHead();
 
-    std::vector<Byte> queue_;
-    std::size_t head_ = 0;   // queue_[head_] is the next micro-step
+    // Several only when another master's end released a new start while
+    // this one's sequence still ran; each ends before the next begins.
+    std::deque<TExpansion> pending_;
 };
 
 // TBT_I2C_Master.

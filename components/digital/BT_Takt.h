@@ -71,7 +71,7 @@ public:
     void Calculate() override
     {
         SetOutputLogic(0, State);
-        TickLimit = RoundClamped(10.0L * InputValue(0), 1, MaxTicks);
+        TickLimit = SaturatedRound(10.0L * InputValue(0), 1, MaxTicks);
     }
     void TimerTick() override;
     void ResetForStart() override { TickCount = 0; }

@@ -1,8 +1,8 @@
 #include "panel/instruments/BT_MediaPlayer.h"
 
 #include "platform/Canvas.h"
+#include "platform/Rounding.h"
 
-#include <cmath>
 
 namespace {
 
@@ -47,7 +47,15 @@ AnsiString TBTMediaPlayer::GetMediaFileName() const
 void TBTMediaPlayer::SeekPercent(TMediPlayer& player, Extended percent)
 {
     const Extended length = static_cast<Extended>(player.Player().Length());
-    player.Player().SetPosition(static_cast<Int64>(std::nearbyint(length / 100 * percent)));
+    player.Player().SetPosition(SaturatedRound<Int64>(length / 100 * percent));
+}
+
+Extended TBTMediaPlayer::PositionPercent() const
+{
+    const Extended p = InputValue(PosInput);
+    if (!(p >= 0))
+        return 0;
+    return p > 100 ? 100 : p;
 }
 
 void TBTMediaPlayer::ResetToPosition()
@@ -55,7 +63,8 @@ void TBTMediaPlayer::ResetToPosition()
     TMediPlayer* player = Element();
     if (!player)
         return;
-    const Extended p = InputValue(PosInput);
+    // The hotkey seeks within the limits of the step's reset.
+    const Extended p = PositionPercent();
     player->Player().Stop();
     SeekPercent(*player, p);
     LastPosition = p;
@@ -74,11 +83,7 @@ void TBTMediaPlayer::ResetForStart()
 void TBTMediaPlayer::Calculate()
 {
     const bool r = InputLogic(RunInput), s = InputLogic(StopInput), t = InputLogic(ResetInput);
-    Extended p = InputValue(PosInput);
-    if (!(p >= 0))
-        p = 0;
-    if (p > 100)
-        p = 100;
+    const Extended p = PositionPercent();
     TMediPlayer* player = Element();
     if (!player) {
         LastRun = r;

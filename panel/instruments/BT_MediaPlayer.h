@@ -28,6 +28,8 @@ public:
 
 private:
     void SeekPercent(TMediPlayer& player, Extended percent);
+    // POS limited to 0..100; NaN gives 0.
+    Extended PositionPercent() const;
 };
 
 // TBTMediaPlayer.

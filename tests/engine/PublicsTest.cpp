@@ -159,6 +159,26 @@ TEST_P(PublicsInLocale, ValueToStrReadsBackThroughStrToValue)
     for (Extended value : {3.5L, -0.125L, 1e-7L, 123456789.0L, 0.1L})
         EXPECT_EQ(StrToValue(ValueToStr(value)), StrToValue(FormatGeneral(value, 8, 4)))
             << ValueToStr(value);
+    // The largest numbers, whose eight digits round up past the largest long
+    // double, are written a last digit lower and read back finite.
+    const Extended max = std::numeric_limits<Extended>::max();
+    const struct {
+        Extended Value;
+        const char* Expected;
+    } largest[] = {
+        {max, "1.1897314E4932"},
+        {-max, "-1.1897314E4932"},
+        {max * (1 - 4e-9L), "1.1897314E4932"},
+        {1.1897314e4932L, "1.1897314E4932"},
+        {std::numeric_limits<Extended>::lowest(), "-1.1897314E4932"},
+    };
+    for (const auto& c : largest) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(ValueToStr(c.Value), Localised(c.Expected));
+        const Extended back = StrToValue(ValueToStr(c.Value));
+        EXPECT_TRUE(std::isfinite(back));
+        EXPECT_NEAR(double(back / c.Value), 1.0, 1e-7);
+    }
 }
 
 TEST_P(PublicsInLocale, LocaliseDecimalSeparatorReplacesPointsAndCommas)

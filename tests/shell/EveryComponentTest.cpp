@@ -7,7 +7,11 @@
 // lines, the network modules are pointed at 127.0.0.1 and the port
 // instructions go to a simulated port space, so no device reaches a real
 // line, module or card. Saved in one language, every class's project opens
-// in the others and saves its file.
+// in the others and saves its file. Every input of every class at the
+// limits of the numbers (NaN, the infinities, the largest and smallest long
+// doubles, the edges of the integer ranges) runs and the project opens
+// again; the checked build sees each float-to-integer conversion that does
+// not fit.
 #include "shell/InstalledDevices.h"
 
 #include "dialogs/ModalForm.h"
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -106,11 +111,34 @@ TBauteil* Placed(const TPlatine& board, const std::string& className)
     return nullptr;
 }
 
+// The values every input meets in turn: each followed by a step at 0, so
+// clock and edge inputs see edges too.
+const Extended LimitValues[] = {
+    0.0L,
+    -0.0L,
+    2.5L,
+    -0.5L,
+    65535.5L,
+    2147483647.5L,
+    -2147483648.5L,
+    4294967295.5L,
+    9.3e18L,   // above the 64-bit signed range
+    1.9e19L,   // above the 64-bit unsigned range
+    1e300L,
+    -1e300L,
+    std::numeric_limits<Extended>::max(),
+    std::numeric_limits<Extended>::lowest(),
+    std::numeric_limits<Extended>::denorm_min(),
+    std::numeric_limits<Extended>::infinity(),
+    -std::numeric_limits<Extended>::infinity(),
+    std::numeric_limits<Extended>::quiet_NaN(),
+};
+
 class EveryComponentTest : public TInstalledDevicesFixture {
 protected:
-    // The component of the class placed, set up, run, saved, deleted, read
-    // back and deleted again.
-    ::testing::AssertionResult GoesTheWholeWay(TForm1& form, const AnsiString& className, const QString& file)
+    // The component of the class placed as the palette places it, with the
+    // network module of its link on 127.0.0.1; nullptr when it is not.
+    TBauteil* Place(TForm1& form, const AnsiString& className)
     {
         TPlatine* board = form.MainBoard;
         {
@@ -121,11 +149,19 @@ protected:
         }
         board->EndDrag(0, 0, 0, TMouseButton::mbLeft);
         TBauteil* placed = Placed(*board, className);
+        if (const auto link = NetworkModules.find(className); placed && link != NetworkModules.end())
+            if (!PointAtLoopback(*placed, link->second))
+                return nullptr;
+        return placed;
+    }
+    // The component of the class placed, set up, run, saved, deleted, read
+    // back and deleted again.
+    ::testing::AssertionResult GoesTheWholeWay(TForm1& form, const AnsiString& className, const QString& file)
+    {
+        TPlatine* board = form.MainBoard;
+        TBauteil* placed = Place(form, className);
         if (!placed)
             return ::testing::AssertionFailure() << "not placed";
-        if (const auto link = NetworkModules.find(className); link != NetworkModules.end())
-            if (!PointAtLoopback(*placed, link->second))
-                return ::testing::AssertionFailure() << "no network module of its link";
         {
             // Every form and question cancelled, as a person closes them.
             TFormHook forms(std::vector<TFormHook::TAction>{});
@@ -154,6 +190,43 @@ protected:
             return ::testing::AssertionFailure() << "not deleted";
         if (again != saved)
             return ::testing::AssertionFailure() << "opened again it saves other bytes";
+        return ::testing::AssertionSuccess();
+    }
+    // The component of the class placed, every input fed each limit value in
+    // a run stepped by the board, the project saved and opened again.
+    ::testing::AssertionResult RunsAtTheLimits(TForm1& form, const AnsiString& className, const QString& file)
+    {
+        TPlatine* board = form.MainBoard;
+        TBauteil* placed = Place(form, className);
+        if (!placed)
+            return ::testing::AssertionFailure() << "not placed";
+        // A board text has no pins.
+        auto* component = dynamic_cast<TIOBauteil*>(placed);
+        const Integer inputs = component ? component->InputCount : 0;
+        board->PrepareSimulation();
+        TBauteilPin feed;
+        for (Integer i = 0; i < inputs; ++i)
+            component->Inputs[i].Source = &feed;
+        PinLinksChanged();
+        for (const Extended value : LimitValues) {
+            feed.SetValue(value);
+            board->Step();
+            feed.SetValue(0.0L);
+            board->Step();
+        }
+        board->StopSimulation();
+        for (Integer i = 0; i < inputs; ++i)
+            component->Inputs[i].Source = nullptr;
+        PinLinksChanged();
+        saveAs_ = file;
+        if (!form.Speichernals1Click())
+            return ::testing::AssertionFailure() << "not saved";
+        DeleteAll(*board);
+        if (!form.OpenProject(QStringToAnsi(file)))
+            return ::testing::AssertionFailure() << "not opened again";
+        if (!Placed(*form.MainBoard, className))
+            return ::testing::AssertionFailure() << "not read back";
+        DeleteAll(*form.MainBoard);
         return ::testing::AssertionSuccess();
     }
     // The device's settings name the local port of its link.
@@ -279,6 +352,26 @@ TEST_F(EveryComponentTest, EachClassSavedInOneLanguageOpensInAnotherAndSavesItsF
         }
         LanguageIndex = 0;
         DeleteAll(*form.MainBoard);
+    }
+}
+
+TEST_F(EveryComponentTest, EachClassRunsWithItsInputsAtTheLimitsOfTheNumbersAndOpensAgain)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    // Nothing answers the modules' requests: a short wait for each.
+    RavlinNet().AnswerMs = 20;
+    TModalHook person(SaveAsAnswers());
+    TForm1& form = Create();
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    ASSERT_TRUE(silentPeer_.Bound() && closedPort_.Bound());
+    for (const TClassInfo* info : ComponentClassTable()) {
+        if (NotPlaced.count(info->Name))
+            continue;
+        EXPECT_TRUE(RunsAtTheLimits(form, info->Name, QDir(saved.path()).filePath(QString(info->Name) + ".prj")))
+            << info->Name;
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "engine/AnsiLiteral.h"
 #include "platform/Clock.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -171,8 +171,7 @@ void TAD210::Send()
         return;
     LastRequest = now;
     if (NextCommand == SetPwm) {
-        const long double pwm = std::clamp<long double>(PwmOut().ChannelAt(0).GetValue(), 0.0L, 255.0L);
-        const Byte value = static_cast<Byte>(std::nearbyint(pwm));
+        const Byte value = SaturatedRound<Byte>(PwmOut().ChannelAt(0).GetValue(), 0, 255);
         SendBytes(AIn(), std::string{static_cast<char>(SetPwm), static_cast<char>(value)});
         NextCommand = ReadFirst;
         return;

@@ -9,10 +9,10 @@
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/Rounding.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -119,12 +119,6 @@ const std::vector<AnsiString>& DelibRangeList()
                                                    "-5V...+5V",     "-2,5V...+2,5V", "0-20mA", "4-20mA",
                                                    "0-24mA",        "0-25mA",  "0-50mA"};
     return ranges;
-}
-
-// Nearest integer, halves to even, limited to the range of the result.
-Integer DelibRound(Extended value, Extended min, Extended max)
-{
-    return Integer(std::int64_t(std::nearbyint(double(ClampValue(value, min, max)))));
 }
 
 template <class F>
@@ -310,7 +304,7 @@ void TDEDITECPort::MachEsJetzt()
             return;
         const auto argument = [this](std::size_t i) {
             const Extended value = ChannelAt(i).GetValue();
-            return Cardinal(std::int64_t(std::nearbyint(double(ClampValue(value, 0, 4294967295.0L)))));
+            return SaturatedRound<Cardinal>(value, 0, 4294967295u);
         };
         if (const auto result = TDelib::Call(&TDelibExports::DapiSpecialCommand, ModuleHandle, argument(0),
                                              argument(1), argument(2), argument(3)))
@@ -349,7 +343,8 @@ void TDEDITECPort::TransferDA()
         break;
     }
     default: {
-        const Integer n = DelibRound(pin.GetValue(), -2147483648.0L, 2147483647.0L);
+        // Nearest integer, halves to even, limited to 32 bits; NaN sends 0.
+        const Integer n = SaturatedRound<Integer>(pin.GetValue());
         if (n == LastInteger)
             break;
         if (FunctionIndex == 3)

@@ -10,11 +10,11 @@
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Rounding.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -102,11 +102,6 @@ const std::vector<AnsiString>& EasyBusFunctionList()
         return list;
     }();
     return items;
-}
-
-Integer EasyBusRound(Extended value)
-{
-    return Integer(std::int64_t(std::nearbyint(double(ClampValue(value, -2147483648.0L, 2147483647.0L)))));
 }
 
 } // namespace
@@ -287,8 +282,8 @@ void TEasyBus::MachEsJetzt()
         Transfer->Address = Address;
         Transfer->FunctionCode = FunctionCode;
         Transfer->FloatValue = double(send.ChannelAt(EBValue).GetValue());
-        Transfer->IntValue = EasyBusRound(send.ChannelAt(EBInteger).GetValue());
-        Transfer->PriorityValue = EasyBusRound(send.ChannelAt(EBPriority).GetValue());
+        Transfer->IntValue = SaturatedRound<Integer>(send.ChannelAt(EBInteger).GetValue());
+        Transfer->PriorityValue = SaturatedRound<Integer>(send.ChannelAt(EBPriority).GetValue());
         Transfer->Start();
         return;
     }

@@ -7,10 +7,10 @@
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
+#include "platform/Rounding.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -98,12 +98,6 @@ const std::vector<AnsiString>& QLibCardNumberList()
         return list;
     }();
     return numbers;
-}
-
-// Nearest integer, halves to even, within min..max.
-Integer QLibRound(Extended value, Extended min, Extended max)
-{
-    return Integer(std::int64_t(std::nearbyint(double(ClampValue(value, min, max)))));
 }
 
 
@@ -245,7 +239,8 @@ void TQuancomPort::WriteOutputs()
 
 void TQuancomPort::WriteAnalogue()
 {
-    const Integer value = QLibRound(ChannelAt(0).GetValue(), -2147483648.0L, 2147483647.0L);
+    // Nearest integer, halves to even, limited to 32 bits; NaN sends 0.
+    const Integer value = SaturatedRound<Integer>(ChannelAt(0).GetValue());
     if (value == LastValue)
         return;
     LastValue = value;
@@ -260,7 +255,7 @@ void TQuancomPort::RunSpecial()
     if (!clock.TakeChanged() || clock.GetLogic())
         return;
     const auto argument = [this](std::size_t i) {
-        return Cardinal(QLibRound(ChannelAt(i).GetValue(), 0, 2147483647.0L));
+        return Cardinal(SaturatedRound(ChannelAt(i).GetValue(), 0, 2147483647));
     };
     if (const auto result =
             TQLib::Call(&TQLibExports::QAPIExtSpecial, CardHandle, argument(0), argument(1), argument(2)))

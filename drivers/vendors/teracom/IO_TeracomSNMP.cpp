@@ -4,9 +4,9 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Publics.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 const std::array<const char*, 2> TeracomEnterpriseList = {"1.3.6.1.4.1.17095", "1.3.6.1.4.1.38783"};
@@ -439,8 +439,9 @@ bool TTeracomSNMP::WriteDue()
             WriteMask |= 1u << i;
             due = true;
         } else if (Model().TimedPulses && triggers[i].PulseRelay >= 0) {
-            const Extended ms = ClampValue(pin.GetValue(), MinPulseMs, MaxPulseMs);
-            PulseDuration[triggers[i].PulseRelay] = Integer(std::nearbyint(ms / 100));
+            // In tenths of a second; no number gives the shortest pulse.
+            PulseDuration[triggers[i].PulseRelay] =
+                SaturatedRound(pin.GetValue() / 100, MinPulseMs / 100, MaxPulseMs / 100);
         }
         pin.LastLevel = high;
     }

@@ -249,16 +249,18 @@ void TK8000::getKonfigData()
 void TK8000::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    // A row left without a choice keeps to the first entry.
-    Address = std::clamp(CardNumber, 0, CardNumbers - 1) * 16 + std::clamp(KonfigAddress, 0, PrinterPorts - 1);
+    // A row that shows no choice (a stored printer port beyond LPT 3) keeps
+    // the stored value.
+    const Integer port = KonfigAddress >= 0 && KonfigAddress < PrinterPorts ? KonfigAddress : K8000PrinterPort(Address);
+    const Integer card = CardNumber >= 0 && CardNumber < CardNumbers ? CardNumber : K8000Card(Address);
+    Address = card * 16 + port;
     updatePorts();
 }
 
 void TK8000::readFromStream(TStream& stream, TReader& reader)
 {
     TTVicInterface::readFromStream(stream, reader);
-    if (Address < 0 || Address > 0xFF || K8000PrinterPort(Address) >= PrinterPorts ||
-        K8000Card(Address) >= CardNumbers)
+    if (!AddressKept(Address))
         throw EReadError(SInvalidPropertyValue);
     updatePorts();
 }
@@ -272,8 +274,8 @@ void TK8000::writeConnection(TCustomIniFile& ini, const AnsiString& section)
 void TK8000::readConnection(TCustomIniFile& ini, const AnsiString& section)
 {
     const Integer address = HexToWord(ini.ReadString(section, "Device", "00"));
-    // A port or card the device does not have leaves the connection as it was.
-    if (address <= 0xFF && K8000PrinterPort(address) < PrinterPorts && K8000Card(address) < CardNumbers)
+    // A card the device does not have leaves the connection as it was.
+    if (AddressKept(address))
         Address = address;
     updatePorts();
 }

@@ -71,6 +71,13 @@ public:
     static constexpr Integer PrinterPorts = 3;   // LPT 1 .. LPT 3
     static constexpr Integer CardNumbers = 4;
     static constexpr Cardinal TransferSlotMs = 500;
+    // An address a record or a connection entry may hold: one of the cards
+    // and any printer-port index (one beyond LPT 3 selects and claims no
+    // port).
+    static constexpr bool AddressKept(Integer address)
+    {
+        return address >= 0 && address <= 0xFF && K8000Card(address) < CardNumbers;
+    }
 
     TK8000();
     explicit TK8000(const TDeviceRow& row);

@@ -16,7 +16,10 @@
 
 namespace {
 
-// The record after the device's: the function, then the register.
+// The record after the device's: the function, then the register, each a
+// byte of the device. A function the row does not offer leaves only the clock
+// pin and a register outside the table is register number 0, so such stored
+// bytes are taken as they are.
 const TDeviceField WascoFields[] = {
     // The stored pins give way to the function's own; their values stay.
     {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TWasco&>(device).Port().Function); },
@@ -30,10 +33,12 @@ const TDeviceField WascoFields[] = {
                         port.ChannelAt(i).SetValue(values[i]);
                 }},
      .Min = 0,
-     .Max = TWascoFunctionPort::Functions - 1},
+     .Max = TWascoFunctionPort::Functions - 1,
+     .RecordMax = 255},
     {.Access = FieldIn<TWasco, &TWasco::Port, &TWascoFunctionPort::RegisterIndex>,
      .Min = 0,
-     .Max = TWascoFunctionPort::Registers - 1},
+     .Max = TWascoFunctionPort::Registers - 1,
+     .RecordMax = 255},
 };
 
 const TDeviceRow WascoRowTable[] = {
@@ -136,9 +141,8 @@ TWascoFunctionPort::TWascoFunctionPort()
 void TWascoFunctionPort::SetFunction(Integer function)
 {
     clearPins();
-    const bool known = function >= 0 && function < Functions;
-    if (known) {
-        Function = Byte(function);
+    Function = Byte(function);
+    if (function >= 0 && function < Functions) {
         const bool reads = WascoReads(function);
         for (Integer bit = 0; bit < WascoWidth(function); ++bit)
             AddPin((reads ? "Read Bit" : "Write Bit") + std::to_string(bit),
@@ -236,10 +240,12 @@ Integer TWasco::showKonfigDialog()
         props.AddCombo("Port", registerIndex, WascoRegisterNames(), 200);
     }
     const Integer result = TIOInterface::showKonfigDialog();
-    if (result == mrOk && function >= 0 && function < TWascoFunctionPort::Functions &&
-        registerIndex >= 0 && registerIndex < TWascoFunctionPort::Registers) {
-        Port().SetFunction(function);
-        Port().RegisterIndex = Byte(registerIndex);
+    if (result == mrOk) {
+        // A row that shows no choice (a stored value outside its list) keeps it.
+        if (function >= 0 && function < TWascoFunctionPort::Functions)
+            Port().SetFunction(function);
+        if (registerIndex >= 0 && registerIndex < TWascoFunctionPort::Registers)
+            Port().RegisterIndex = Byte(registerIndex);
         BuildPinList();
     }
     return result;

@@ -22,8 +22,8 @@ public:
     Byte RegisterIndex = 15;   // "OPTO_IN_A"
     bool LastClock = false;
 
-    // The data pins of a function (none for one outside the table), then
-    // the clock, always driven by the circuit.
+    // The data pins of a function (none for one outside the table, 0..255),
+    // then the clock, always driven by the circuit.
     void SetFunction(Integer function);
     // One transfer on a falling clock; nothing without the library or an
     // open board.
@@ -49,7 +49,8 @@ public:
     // Opens the board when the library reports it; board 0 opens nothing.
     void SimStart() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
-    // A function or register outside the tables is a damaged record.
+    // A function or register outside the tables is kept (only the clock
+    // pin, register number 0); one beyond a byte is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
 };
 

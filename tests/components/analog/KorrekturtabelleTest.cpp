@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -327,6 +328,57 @@ TEST_F(CorrectionEditor, TypingSelectsTheRowAndEnablesTheButtons)
                    true),
               1);
     EXPECT_EQ(PairsOf(block->Values), (Pairs{{0, 0}, {0.5L, 4}, {1.5L, 11}}));
+}
+
+// What the editor takes the project file holds again: a text that reads as
+// an infinity is refused with a message and the list stays as it was, while
+// the largest finite values are taken and read back from the record.
+TEST_F(CorrectionEditor, ValuesTheRecordCannotHoldAreRefused)
+{
+    const struct {
+        const char* E;
+        const char* A;
+        bool Add;   // else Change
+    } refused[] = {
+        {"1e9999", "5", true}, {"3", "-1e9999", true}, {"1e5000", "1", true},
+        {"1e9999", "1", false}, {"0", "1E+9999", false},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.E) + ";" + c.A);
+        auto block = Make<TBTKorrekturtabelle>("TBTKorrekturtabelle");
+        block->Values = Table({{0, 0}, {1, 10}});
+        TModalHook answers({TModalAnswer::Button(IDOK)});
+        Edit(*block,
+             [&](TKorrekturtabelleDlg& dlg) {
+                 dlg.E_Edit->setText(c.E);
+                 dlg.A_Edit->setText(c.A);
+                 if (c.Add)
+                     dlg.AddBtnClick();
+                 else
+                     dlg.ChangeBtnClick();
+                 EXPECT_EQ(PairsOf(dlg.Values), (Pairs{{0, 0}, {1, 10}}));
+             },
+             true);
+        ASSERT_EQ(answers.Requests().size(), 1U);
+        const AnsiString shown = std::isfinite(StrToValue(c.E)) ? c.A : c.E;
+        EXPECT_EQ(answers.Requests()[0].Text, "'" + shown + "' ist kein gültiger Gleitkommawert"_ansi);
+        EXPECT_EQ(PairsOf(block->Values), (Pairs{{0, 0}, {1, 10}}));
+    }
+    auto block = Make<TBTKorrekturtabelle>("TBTKorrekturtabelle");
+    Edit(*block,
+         [&](TKorrekturtabelleDlg& dlg) {
+             dlg.E_Edit->setText("1e4900");
+             dlg.A_Edit->setText("-1e4932");
+             dlg.AddBtnClick();
+         },
+         true);
+    ASSERT_EQ(block->Values.Count(), 3);
+    EXPECT_TRUE(std::isfinite(block->Values[2].Input) && std::isfinite(block->Values[2].Output));
+    auto read = Make<TBTKorrekturtabelle>("TBTKorrekturtabelle");
+    TMemoryStream stream(Record(*block));
+    TReader reader(stream);
+    read->ReadData(stream, reader, 46);
+    EXPECT_EQ(PairsOf(read->Values), PairsOf(block->Values));
 }
 
 TEST_F(CorrectionEditor, TwoPairsCannotBeDeletedOrCleared)

@@ -575,21 +575,58 @@ TEST_F(I2cTest, StartReleasesTheLinesAndClearsTheFlags)
     EXPECT_FALSE(bench.Master->Outputs[TBT_I2C_Master::SdaOutput].Level);
 }
 
-// A program that loops long is cut at the expansion's budget instead of
-// taking the memory of the machine.
-TEST_F(I2cTest, ExpansionIsBounded)
+// A long loop runs every pass and ends with its STOP: the dialog's largest
+// loop count around seven data bytes queues more than 2^24 micro-steps, of
+// which only the current program step's are held at a time.
+TEST_F(I2cTest, LongLoopsRunEveryPassToTheirStop)
 {
     TI2cBench bench(Clock);
     bench.Master->InternalClock = false;
     bench.Master->LoopCount = TBT_I2C_Master::MaxLoopCount;
-    bench.Master->Program = {I2cLoopStart};
-    for (Integer i = 0; i < 100; ++i)
-        bench.Master->Program.push_back(I2cSendWriteAddress);
-    bench.Master->Program.push_back(I2cLoopEnd);
+    bench.Master->Program = {I2cStart, I2cLoopStart};
+    for (Integer i = 0; i < 7; ++i)
+        bench.Master->Program.push_back(I2cSendDataByte);
+    bench.Master->Program.insert(bench.Master->Program.end(), {I2cLoopEnd, I2cStop});
+    bench.Wr->Texts = {"ABCDEFG"};
     bench.Start();
     bench.Trigger();
-    EXPECT_LE(bench.Master->QueueSize(), TBT_I2C_Master::ExpansionBudget + 2);
-    EXPECT_GT(bench.Master->QueueSize(), TBT_I2C_Master::ExpansionBudget / 2);
+    const std::size_t passes = TBT_I2C_Master::MaxLoopCount;
+    EXPECT_EQ(bench.Master->QueueSize(), 2 + StartSteps.size() + passes * 7 * 24 + StopSteps.size());
+    EXPECT_GT(bench.Master->QueueSize(), std::size_t(1) << 24);
+
+    // Run on the bus against the slave: every pass of a shorter loop arrives.
+    TI2cBench run(Clock, TBus::Slave);
+    run.Master->LoopCount = 300;
+    run.Master->Program = {I2cStart, I2cSendWriteAddress, I2cWaitAcknowledge, I2cLoopStart};
+    for (Integer i = 0; i < 7; ++i)
+        run.Master->Program.insert(run.Master->Program.end(), {I2cSendDataByte, I2cWaitAcknowledge});
+    run.Master->Program.insert(run.Master->Program.end(), {I2cLoopEnd, I2cStop});
+    run.Wr->Texts = {"ABCDEFG"};
+    run.StartAndSettle();
+    run.Trigger();
+    EXPECT_GT(run.RunToEnd(300 * 7 * 28 + 100), 0);
+    ASSERT_EQ(run.Slave->Received.size(), 1u + 300 * 7);
+    EXPECT_EQ(run.Slave->Received.back(), 'G');
+    EXPECT_EQ(run.Slave->Stops, 1);
+    EXPECT_FALSE(run.Error());
+    EXPECT_FALSE(I2cSequenceActive);
+}
+
+// A loop whose passes queue nothing (data bytes of an empty text) ends after
+// its first pass: walking 100000 passes of 60000 such steps would hold the
+// step for good.
+TEST_F(I2cTest, ALoopOfNothingEndsAtOnce)
+{
+    TI2cBench bench(Clock);
+    bench.Master->InternalClock = false;
+    bench.Master->LoopCount = TBT_I2C_Master::MaxLoopCount;
+    bench.Master->Program = {I2cStart, I2cLoopStart};
+    bench.Master->Program.insert(bench.Master->Program.end(), 60000, I2cSendDataByte);
+    bench.Master->Program.insert(bench.Master->Program.end(), {I2cLoopEnd, I2cStop});
+    bench.Wr->Texts = {""};
+    bench.Start();
+    bench.Trigger();
+    EXPECT_EQ(bench.Master->PendingSteps(), (TSteps{1, 3} + StartSteps + StopSteps));
 }
 
 // ---- Record

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -229,9 +230,20 @@ TEST_F(MediaPlayer, ResetHotkeyGoesToPosFromTheFirstStartOn)
     component->ResetForStart();
     media.Log.clear();
     key.OnPress(&key);
-    // The hotkey takes POS as it reads, without the limit.
-    EXPECT_EQ(media.Log, (TLog{"STOP", "SEEK 15000"}));
-    EXPECT_EQ(component->LastPosition, 150);
+    // The hotkey takes POS within the step's limits of 0..100.
+    EXPECT_EQ(media.Log, (TLog{"STOP", "SEEK 10000"}));
+    EXPECT_EQ(component->LastPosition, 100);
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    for (const auto& [pos, seek] : {std::pair{std::numeric_limits<Extended>::quiet_NaN(), "SEEK 0"},
+                                    std::pair{inf, "SEEK 10000"}, std::pair{-inf, "SEEK 0"},
+                                    std::pair{1e300L, "SEEK 10000"}, std::pair{-1e4000L, "SEEK 0"}}) {
+        SCOPED_TRACE(static_cast<double>(pos));
+        source->Values[3] = pos;
+        t.CalculateAll();
+        media.Log.clear();
+        key.OnPress(&key);
+        EXPECT_EQ(media.Log, (TLog{"STOP", seek}));
+    }
     // Play and stop need no component.
     for (auto [action, logged] : {std::pair{1, "PLAY"}, std::pair{2, "STOP"}}) {
         key.ActionIndex = action;

@@ -9,6 +9,8 @@
 #include "engine/AnsiLiteral.h"
 #include "platform/Stream.h"
 
+#include <limits>
+
 namespace {
 
 // The AD210: '@' and the PWM byte, ':' and ';' answered with the ADC's count.
@@ -72,7 +74,13 @@ TEST_F(AKModulBusTest, ThePwmByteIsLimitedAndRounded)
     const struct {
         long double Pwm;
         const char* Sent;
-    } cases[] = {{-3, "40 00"}, {300, "40 FF"}, {127.4L, "40 7F"}, {2.5L, "40 02"}};
+    } cases[] = {{-3, "40 00"},
+                 {300, "40 FF"},
+                 {127.4L, "40 7F"},
+                 {2.5L, "40 02"},
+                 {std::numeric_limits<long double>::quiet_NaN(), "40 00"},
+                 {std::numeric_limits<long double>::infinity(), "40 FF"},
+                 {-1e4000L, "40 00"}};
     for (const auto& c : cases) {
         auto bench = Bench("TAD210");
         TAD210Model model(pty_.Device);

@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr Extended NaN = std::numeric_limits<Extended>::quiet_NaN();
+constexpr Extended Inf = std::numeric_limits<Extended>::infinity();
 
 using TDelibCalls = std::vector<std::string>;
 
@@ -186,6 +190,10 @@ TEST_F(DeditecTest, AnalogueOutputVoltAndMilliampereRules)
         {2, 7, 2.0L, "DapiDASetmA(4097,0,4)", 3},
         {2, 7, 12.0L, "DapiDASetmA(4097,0,12)", 1},
         {0, 0, 2.5L, "DapiDASet(4097,0,2)", 1},
+        // Integers limited to 32 bits; no number sends 0.
+        {0, 0, NaN, "DapiDASet(4097,0,0)", 1},
+        {0, 0, Inf, "DapiDASet(4097,0,2147483647)", 1},
+        {0, 0, -1e300L, "DapiDASet(4097,0,2147483648)", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Function << " " << double(c.Input));
@@ -247,6 +255,16 @@ TEST_F(DeditecTest, SpecialCommandOnAFallingClockOnly)
     bench.Step(3);
     EXPECT_EQ(fake.CallsOf("DapiSpecialCommand"), (TDelibCalls{"DapiSpecialCommand(4097,7,4294967295,0,2)"}));
     EXPECT_EQ(bench.Hardware().Outputs[0].Value, -2.0L);
+    // No number sends 0; the infinities go to the ends of the range.
+    bench.SetInputValue(0, NaN);
+    bench.SetInputValue(1, Inf);
+    bench.SetInputValue(2, -Inf);
+    bench.SetInputValue(3, 1e4000L);
+    bench.SetInput(4, true);
+    bench.Step();
+    bench.SetInput(4, false);
+    bench.Step();
+    EXPECT_EQ(fake.CallsOf("DapiSpecialCommand").back(), "DapiSpecialCommand(4097,0,4294967295,0,4294967295)");
     bench.Stop();
 }
 

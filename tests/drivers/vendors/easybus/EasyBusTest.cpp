@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -93,6 +94,34 @@ TEST_F(EasyBusTest, FallingTriggerCallsTheFunctionOnTheWorker)
     EXPECT_EQ(Received(bench, 3), 0.0L);
     bench.Stop();
     EXPECT_EQ(fake.CallsOf("EBCloseCom").size(), 1u);
+}
+
+// The integer and the priority go out rounded within 32 bits; no number
+// sends 0.
+TEST_F(EasyBusTest, IntegersAtTheLimitsOfTheNumbersGoOutLimited)
+{
+    const struct {
+        Extended Integer, Priority;
+        const char* Call;
+    } cases[] = {
+        {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::infinity(),
+         "EBTransmit(5,1,2147483647,1.5,0)"},
+        {-1e300L, std::numeric_limits<Extended>::quiet_NaN(), "EBTransmit(5,1,0,1.5,-2147483648)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Call);
+        TDriverBench bench("TEasyBus", "B32E");
+        Choose(bench, 5, 1);
+        bench.Start();
+        bench.SetInputValue(0, 1.5L);
+        bench.SetInputValue(1, c.Integer);
+        bench.SetInputValue(2, c.Priority);
+        Trigger(bench);
+        bench.Step();
+        StepUntil(bench, [&] { return !Device(bench).Pending; });
+        EXPECT_EQ(bench.Fake<TEasyBus_Dll>().CallsOf("EBTransmit"), (TEasyBusCalls{c.Call}));
+        bench.Stop();
+    }
 }
 
 TEST_F(EasyBusTest, SecondEdgeWhilePendingIsAbsorbed)

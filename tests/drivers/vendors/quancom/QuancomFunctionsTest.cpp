@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -263,8 +264,15 @@ TEST_F(QuancomFunctionsTest, AnalogueOutputWithAndWithoutTheLatch)
         const struct {
             Extended Input;
             const char* Sent;   // none: unchanged, no call
-        } steps[] = {{2.5L, "2"}, {2.4L, nullptr}, {3.5L, "4"}, {4.4L, nullptr}, {1e12L, "2147483647"},
-                     {-1e12L, "2147483648"}};
+        } steps[] = {{2.5L, "2"},
+                     {2.4L, nullptr},
+                     {3.5L, "4"},
+                     {4.4L, nullptr},
+                     {1e12L, "2147483647"},
+                     {-1e12L, "2147483648"},
+                     {std::numeric_limits<Extended>::quiet_NaN(), "0"},   // no number sends 0
+                     {std::numeric_limits<Extended>::infinity(), "2147483647"},
+                     {-1e4000L, "2147483648"}};
         for (const auto& s : steps) {
             bench.SetInputValue(0, s.Input);
             bench.Step(2);

@@ -160,7 +160,7 @@ TEST_F(K8000Test, ConnectionEntryOfAnotherCardLeavesTheAddress)
     const struct {
         const char* Device;
         Integer Address;
-    } cases[] = {{"21", 0x21}, {"03", 0x21}, {"41", 0x21}, {"", 0x00}, {"32", 0x32}, {"132", 0x32}};
+    } cases[] = {{"21", 0x21}, {"03", 0x03}, {"41", 0x03}, {"", 0x00}, {"32", 0x32}, {"132", 0x32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Device);
         ini.WriteString("1", "Device", c.Device);
@@ -342,13 +342,37 @@ TEST_F(K8000Test, SettingsRowsAndRecord)
     copy.ReadRecord(bench.Record());
     EXPECT_EQ(Card(copy).Address, 0x32);
     EXPECT_EQ(copy.Device().Ports[2]->Address, 0x32);
-    // The address comes from a file: a port or card the device lacks is refused.
-    for (const Integer address : {0x03, 0x42, 0x132, -1}) {
+    // The address comes from a file: a card the device lacks is refused.
+    for (const Integer address : {0x42, 0x132, -1}) {
         SCOPED_TRACE(address);
         Card(bench).Address = address;
         TDriverBench damaged("TK8000");
         EXPECT_THROW(damaged.ReadRecord(bench.Record()), EReadError);
     }
+}
+
+// A stored printer-port index beyond LPT 3 is kept: the run selects and
+// claims no port and the card's transfers go on; the settings show no port
+// and OK keeps it.
+TEST_F(K8000Test, APrinterPortBeyondLpt3IsKeptAndClaimsNothing)
+{
+    TFakePortSpaceScope ports;
+    TDriverBench bench("TK8000", "K8D");
+    Choose(bench, 0, 1);
+    Card(bench).Address = 0x1F;
+    TDriverBench copy("TK8000", "K8D");
+    copy.ReadRecord(bench.Record());
+    EXPECT_EQ(Card(copy).Address, 0x1F);
+    copy.Settings(TDriverBench::Ok);
+    EXPECT_EQ(Card(copy).Address, 0x1F);
+    copy.Start();
+    EXPECT_TRUE(ports.Space().AccessCalls.empty());
+    TFakeVendorState& fake = copy.Fake<TK8D>();
+    EXPECT_EQ(fake.Calls, (TK8DCalls{"Start_K8000()", "ConfigAllIOasOutput()"}));
+    fake.Calls.clear();
+    Transfer(copy);
+    EXPECT_EQ(fake.Calls, FirstTransfer(2, 5, 9, 2));
+    copy.Stop();
 }
 
 TEST_F(K8000Test, NewerDriverKeepsTheCardNumberInItsRecord)

@@ -179,7 +179,7 @@ TEST_F(WascoTest, ABoardNameThatFillsItsRecordEndsWithinIt)
               (std::vector<AnsiString>{"Kein", AnsiString(std::size_t(WascoBoardInfoSize - 1), 'A')}));
 }
 
-TEST_F(WascoTest, RecordRestoresFunctionAndRegisterWithTheDefaultPinsAndRefusesOthers)
+TEST_F(WascoTest, RecordRestoresFunctionAndRegisterWithTheDefaultPins)
 {
     TDriverBench bench("TWasco", "Wasco");
     Choose(bench, 1, 2, 22);
@@ -195,15 +195,68 @@ TEST_F(WascoTest, RecordRestoresFunctionAndRegisterWithTheDefaultPinsAndRefusesO
     EXPECT_EQ(port.Pins[3]->GetValue(), 5.0L);
     EXPECT_EQ(port.Pins[32]->ShortName, "|CLK");
     EXPECT_EQ(copy.Device().Address, 1);
+}
+
+// A stored function above 5 leaves only the clock pin and transfers nothing;
+// a stored register index outside the table is register number 0. Both are
+// kept as they are, through the settings too; a number beyond a byte is a
+// damaged record.
+TEST_F(WascoTest, FunctionsAndRegistersOutsideTheTablesKeepTheirHarmlessResults)
+{
     const struct {
         Integer Function, Register;
-    } refused[] = {{6, 0}, {255, 0}, {0, 129}, {0, 255}};
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.Function);
+        std::size_t Pins;
+        TWascoCalls Calls;
+    } kept[] = {
+        {6, 0, 1, {}},
+        {255, 15, 1, {}},
+        {0, 129, 9, {"wasco_inportB(81,0)"}},
+        {1, 255, 17, {"wasco_inportW(81,0)"}},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(std::to_string(c.Function) + " " + std::to_string(c.Register));
+        TDriverBench bench("TWasco", "Wasco");
+        Choose(bench, 1, 0, 15);
         TWascoFunctionPort& stored = bench.DeviceAs<TWasco>().Port();
         stored.Function = Byte(c.Function);
         stored.RegisterIndex = Byte(c.Register);
-        EXPECT_THROW(copy.ReadRecord(bench.Record()), EReadError);
+        TDriverBench copy("TWasco", "Wasco");
+        copy.ReadRecord(bench.Record());
+        const TWascoFunctionPort& port = copy.DeviceAs<TWasco>().Port();
+        EXPECT_EQ(port.Function, c.Function);
+        EXPECT_EQ(port.RegisterIndex, c.Register);
+        ASSERT_EQ(port.Pins.size(), c.Pins);
+        EXPECT_EQ(port.Pins.back()->ShortName, "|CLK");
+        // The settings show no choice for them and OK keeps them.
+        const std::vector<Byte> record = copy.Record();
+        copy.Settings(TDriverBench::Ok);
+        EXPECT_EQ(port.Function, c.Function);
+        EXPECT_EQ(port.RegisterIndex, c.Register);
+        EXPECT_EQ(copy.Record(), record);
+        copy.Start();
+        TFakeVendorState& fake = copy.Fake<TWascoLib>();
+        fake.Calls.clear();
+        copy.SetInput(ClockInput(copy), false);
+        copy.Step(3);
+        EXPECT_EQ(fake.Calls, c.Calls);
+        copy.Stop();
+    }
+    // The two integers close the record: a function or register of 256 (a
+    // 16-bit integer) is refused.
+    TDriverBench bench("TWasco", "Wasco");
+    Choose(bench, 1, 0, 7);
+    const std::vector<Byte> record = bench.Record();
+    const std::vector<Byte> tail{0x02, 0x00, 0x02, 0x07};
+    const auto at = std::find_end(record.begin(), record.end(), tail.begin(), tail.end());
+    ASSERT_NE(at, record.end());
+    for (const std::vector<Byte>& fields : {std::vector<Byte>{0x03, 0x00, 0x01, 0x02, 0x07},
+                                            std::vector<Byte>{0x02, 0x00, 0x03, 0x00, 0x01},
+                                            std::vector<Byte>{0x02, 0xFF, 0x02, 0x07}}) {
+        std::vector<Byte> damaged(record.begin(), at);
+        damaged.insert(damaged.end(), fields.begin(), fields.end());
+        damaged.insert(damaged.end(), at + std::ptrdiff_t(tail.size()), record.end());
+        TDriverBench copy("TWasco", "Wasco");
+        EXPECT_THROW(copy.ReadRecord(damaged), EReadError);
     }
 }
 
