@@ -14,6 +14,8 @@ namespace {
 // pair wakes the event loop.
 int Pipe[2] = {-1, -1};
 QSocketNotifier* Notifier = nullptr;
+// Every signal that asks the program to end.
+constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 std::function<void()>& Handler()
 {
     static std::function<void()> handler;
@@ -54,10 +56,17 @@ void InstallTerminationHandler(std::function<void()> handler)
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
+    for (const int signal : TerminationSignals) {
+        // A signal the program was started to ignore stays ignored: nohup
+        // ignores the hang-up, a shell's background job the interrupt.
+        struct sigaction current = {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+        sigaddset(&set, signal);
+    }
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
@@ -66,6 +75,10 @@ void RemoveTerminationHandler()
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : TerminationSignals) {
+        struct sigaction current = {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == OnTerminationSignal)
+            ::sigaction(signal, &action, nullptr);
+    }
     Handler() = nullptr;
 }

@@ -545,13 +545,18 @@ void TForm1::FormShow()
     Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
     OpenFromCommandLine();
     // The update check waits for the server in the message loop, with the
-    // window up; a start asked for on the command line follows it.
+    // window up; a start asked for on the command line follows it, unless a
+    // stop, the close or another start was asked for meanwhile.
     if (Settings.UpdateInfo || RunAfterLoad)
         QMetaObject::invokeMethod(this, [this] {
-            if (Settings.UpdateInfo)
-                Guarded([this] { AutoUpdateCheck(*this); });
             if (RunAfterLoad)
-                StartRequest();
+                heldRun_ = TRunRequest::Start;
+            if (Settings.UpdateInfo) {
+                ++holdDepth_;
+                Guarded([this] { AutoUpdateCheck(*this); });
+                --holdDepth_;
+            }
+            ReleaseHeldRequest();
         }, Qt::QueuedConnection);
 }
 
@@ -662,11 +667,13 @@ bool TForm1::FormCloseQuery()
     if (Frontplatte)
         Frontplatte->StopWebLink();
     // A run, or a start, a stop or a step still on the stack, is stopped
-    // first; the close comes back a second later, when nothing of it uses
-    // the project.
-    if (SimulationRunning || runDepth_ > 0 || runChanging_) {
+    // first, a wait is cancelled; the close comes back a second later, when
+    // nothing of it uses the project.
+    if (SimulationRunning || runDepth_ > 0 || runChanging_ || waitDepth_ > 0) {
         CloseTimer->start();
         SB_StopClick();
+        if (cancelWait_)
+            cancelWait_();
         return false;
     }
     if (!AskSaveChanges())

@@ -113,6 +113,12 @@ public:
     // to the backup file instead. A dialog or question still open is
     // cancelled first.
     void EndOnRequest();
+    // A wait outside a run that lets window messages in (the start-up update
+    // check waiting for its server): the editor is locked while it lasts, a
+    // start or a stop asked for meanwhile comes once it is over, and a close
+    // cancels it (cancel is called) and comes back once it has returned.
+    // False when a close came meanwhile.
+    bool LongOperation(const std::function<void()>& work, const std::function<void()>& cancel);
     // Every component and device class, for creation by its stored name.
     static void RegisterComponentClasses();
 
@@ -452,8 +458,19 @@ private:
     int runDepth_ = 0;             // start, step loop and step timer handlers on the stack
     bool runChanging_ = false;     // a start or a stop under way: no second start inside it
     bool runHeld_ = false;         // a configuration request has the running board stopped and prepares it again
-    bool heldStop_ = false;        // a stop asked for while the run was held: it comes once the hold ends
+    int holdDepth_ = 0;            // waits and the start-up check on the stack: they hold start and stop requests
+    int waitDepth_ = 0;            // waits outside a run on the stack (LongOperation)
+    std::function<void()> cancelWait_;   // ends the innermost of them
+    // A start or a stop asked for while a start, a stop, a configuration
+    // request or a wait holds the run: the last one asked comes once, from
+    // the event loop, when the hold ends.
+    enum class TRunRequest { None, Start, Stop };
+    TRunRequest heldRun_ = TRunRequest::None;
     bool heldSpeed_ = false;       // the same for a speed change
+    bool HoldsRunRequests() const { return runChanging_ || runHeld_ || holdDepth_ > 0; }
+    void ReleaseHeldRequest();
+    // The stop itself, whatever holds the run (SB_StopClick waits for the hold).
+    void StopRun();
     QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project
 };
 

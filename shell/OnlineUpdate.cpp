@@ -538,9 +538,18 @@ void AutoUpdateCheck(TForm1& form)
     TIUpdater dialog(&form);
     PrepareUpdater(dialog, form);
     dialog.Silent = true;
-    if (!dialog.UpdateAvailable())
+    // The server's answers are waited for with the window up: the program
+    // holds still meanwhile, and a close ends the wait and shows nothing.
+    bool available = false;
+    const bool whole = form.LongOperation(
+        [&dialog, &available] {
+            available = dialog.UpdateAvailable();
+            if (available)
+                dialog.B_SucheUpdatesClick();
+        },
+        [&dialog] { dialog.FTP().Cancel(); });
+    if (!whole || !available)
         return;
-    dialog.B_SucheUpdatesClick();
     dialog.Silent = false;
     dialog.ShowModal();
     form.Settings.UpdateInfo = dialog.cb_Auto->isChecked();

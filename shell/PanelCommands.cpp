@@ -41,13 +41,14 @@ void TForm1::InstallPanelCallbacks(IFrontplatte& panel)
                     MainStep().PrepareSimulation();
             });
             // What the hold kept back comes now, from the event loop.
-            if (outermost && std::exchange(heldStop_, false)) {
+            if (!outermost)
+                return;
+            if (heldRun_ == TRunRequest::Stop)
                 heldSpeed_ = false;
-                QMetaObject::invokeMethod(this, [this] { StopRequest(); }, Qt::QueuedConnection);
-            } else if (outermost && std::exchange(heldSpeed_, false)) {
+            ReleaseHeldRequest();
+            if (std::exchange(heldSpeed_, false))
                 QMetaObject::invokeMethod(this, [this] { Guarded([this] { cbSpeedChange(); }); },
                                           Qt::QueuedConnection);
-            }
         };
     };
     panel.OnHardwareDialog = onStoppedBoard([](TForm1& form) {

@@ -37,6 +37,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,27 +104,73 @@ void TForm1::SB_StartMouseMove()
 
 void TForm1::StartRequest()
 {
-    if (SimulationRunning)
+    if (SimulationRunning && !HoldsRunRequests())
         return;
-    SB_Start->SetPressed(true);
     StartSimulation();
 }
 
 void TForm1::StopRequest()
 {
-    if (!SimulationRunning)
+    if (!SimulationRunning && !HoldsRunRequests()) {
+        // Nothing runs: a start still on its way is called off.
+        heldRun_ = TRunRequest::None;
+        SB_Stop->SetPressed(true);
         return;
+    }
     Guarded([this] { SB_StopClick(); });
-    SB_Stop->SetPressed(true);
+}
+
+void TForm1::ReleaseHeldRequest()
+{
+    if (heldRun_ == TRunRequest::None)
+        return;
+    // From the event loop, when the operation that held it has returned; a
+    // request that meets another hold there waits for that one.
+    QMetaObject::invokeMethod(this, [this] {
+        switch (std::exchange(heldRun_, TRunRequest::None)) {
+        case TRunRequest::Start: StartRequest(); break;
+        case TRunRequest::Stop: StopRequest(); break;
+        case TRunRequest::None: break;
+        }
+    }, Qt::QueuedConnection);
+}
+
+bool TForm1::LongOperation(const std::function<void()>& work, const std::function<void()>& cancel)
+{
+    const bool locking = !editorLocked_;
+    if (locking)
+        LockEditor(true);
+    TRunScope holding(holdDepth_);
+    TRunScope waiting(waitDepth_);
+    std::function<void()> outer = std::exchange(cancelWait_, cancel);
+    try {
+        work();
+    } catch (...) {
+        cancelWait_ = std::move(outer);
+        if (locking && !SimulationRunning)
+            LockEditor(false);
+        throw;
+    }
+    cancelWait_ = std::move(outer);
+    if (locking && !SimulationRunning)
+        LockEditor(false);
+    return !CloseTimer->isActive() && !closed_;
 }
 
 void TForm1::StartSimulation()
 {
-    // A start or a stop processes window messages while it prepares or
-    // stops the board; a start requested from there would work on that
-    // board half-done.
-    if (runChanging_)
+    // Nothing starts on a board the close takes away.
+    if (!MainBoard || closed_ || CloseTimer->isActive())
         return;
+    // A start or a stop processes window messages while it prepares or
+    // stops the board, and so do the waits: a start requested from there
+    // would work on that board half-done. It comes once they are over.
+    if (HoldsRunRequests()) {
+        heldRun_ = TRunRequest::Start;
+        StartArmed = false;
+        return;
+    }
+    SB_Start->SetPressed(true);
     {
         TRunScope scope(runDepth_);
         const TFlagScope changing(runChanging_, true);
@@ -201,6 +248,11 @@ void TForm1::StartSimulation()
             return;
         }
     }
+    // The buttons show what runs, whatever was clicked meanwhile; a stop
+    // asked for during the start comes now.
+    if (SimulationRunning)
+        SB_Start->SetPressed(true);
+    ReleaseHeldRequest();
     if (cbSpeed->currentIndex() == 0)
         RunFastLoop();
 }
@@ -264,12 +316,18 @@ void TForm1::UCLHiTimer1Timer()
 
 void TForm1::SB_StopClick()
 {
-    // The board a configuration request prepares again is stopped once it
-    // is prepared.
-    if (runHeld_ && SimulationRunning) {
-        heldStop_ = true;
+    // A start still preparing the board, a stop under way, the board a
+    // configuration request prepares again, a wait: the stop comes once
+    // they are over.
+    if (HoldsRunRequests()) {
+        heldRun_ = TRunRequest::Stop;
         return;
     }
+    StopRun();
+}
+
+void TForm1::StopRun()
+{
     SimTimer->SetEnabled(false);
     if (!SimulationRunning)
         return;
@@ -327,6 +385,10 @@ void TForm1::SB_StopClick()
         LockEditor(false);
     else if (MainMenu)
         MainMenu->UpdateCommandStates();
+    // Whatever was clicked while the devices stopped, the buttons show the
+    // stop; a start asked for meanwhile comes now.
+    SB_Stop->SetPressed(true);
+    ReleaseHeldRequest();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -334,10 +396,12 @@ void TForm1::SB_StopClick()
 void TForm1::AbortSimulation(const std::exception& error)
 {
     try {
-        SB_StopClick();
+        StopRun();
     } catch (...) {
         // The first error is the one to report.
     }
+    // What was asked for during the broken start or step is dropped with it.
+    heldRun_ = TRunRequest::None;
     // Whatever part of the start or stop ran, nothing of the run is left.
     SimTimer->SetEnabled(false);
     UCLHiTimer1->SetEnabled(false);

@@ -303,6 +303,8 @@ private:
     // The address a browser opens to see the published panels: the one the
     // add-on's settings file beside it names, else its default.
     AnsiString WebAddress() const;
+    // Whether it publishes in the panel's mode now: 2 always, 1 in run mode.
+    bool PublishesNow() const;
     void WriteWebPageHeader(Integer page, THtmlLines& lines);
     void HideNestedPanels(TDesign* design);
     void ShowNestedPanels(TDesign* design);

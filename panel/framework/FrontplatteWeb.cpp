@@ -46,7 +46,7 @@ void TFrontplatte::SetWebMode(Integer mode)
         webAddOn_ = {};
     // A mode outside the list (a damaged or newer project) is kept as it is
     // stored and publishes nothing, never "always".
-    if ((mode == 1 && RunMode) || mode == 2)
+    if (PublishesNow())
         StartWebLink();
     else
         StopWebLink();
@@ -57,6 +57,11 @@ bool TFrontplatte::Publishes() const
     return WebModeValue == 1 || WebModeValue == 2;
 }
 
+bool TFrontplatte::PublishesNow() const
+{
+    return WebModeValue == 2 || (WebModeValue == 1 && RunMode);
+}
+
 bool TFrontplatte::WebServerRunning() const
 {
     return WebThread && WebThread->Connected();
@@ -65,7 +70,9 @@ bool TFrontplatte::WebServerRunning() const
 void TFrontplatte::StartWebLink()
 {
     try {
-        if (!Publishes() || WebServerRunning())
+        // Whoever asks (the board's edits, the timer): "only while running"
+        // connects no edited panel.
+        if (!PublishesNow() || WebServerRunning())
             return;
         StopWebLink();
         const int socket = ConnectWebPort(WebLinkPort, ConnectTimeoutMs);

@@ -40,4 +40,44 @@ TEST(TerminationRequest, SignalReachesTheHandlerThroughTheEventLoop)
     RemoveTerminationHandler();
 }
 
+// Each signal that asks the program to end (a logout, a closed terminal,
+// Ctrl+C) reaches the handler as SIGTERM does; one the program was started
+// to ignore (nohup, a background job) stays ignored.
+TEST(TerminationRequest, EverySignalThatAsksTheEndReachesTheHandler)
+{
+    const struct {
+        const char* Name;
+        int Signal;
+    } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    const auto deliver = [](int signal, const int& calls) {
+        if (raise(signal) != 0)
+            return false;
+        QElapsedTimer patience;
+        patience.start();
+        while (calls == 0 && patience.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return true;
+    };
+    for (const auto& s : ends) {
+        SCOPED_TRACE(s.Name);
+        // As from a terminal, whatever the test runs under.
+        std::signal(s.Signal, SIG_DFL);
+        int calls = 0;
+        InstallTerminationHandler([&calls] { ++calls; });
+        ASSERT_TRUE(deliver(s.Signal, calls));
+        EXPECT_EQ(calls, 1);
+        RemoveTerminationHandler();
+
+        // Ignored before the installation: the process goes on, nothing is called.
+        std::signal(s.Signal, SIG_IGN);
+        int ignored = 0;
+        InstallTerminationHandler([&ignored] { ++ignored; });
+        ASSERT_EQ(raise(s.Signal), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ignored, 0);
+        RemoveTerminationHandler();
+        std::signal(s.Signal, SIG_DFL);
+    }
+}
+
 } // namespace

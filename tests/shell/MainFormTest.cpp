@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "components/digital/BT_FlipFlop.h"
+#include "components/digital/BT_Gatter.h"
 #include "engine/Bibo.h"
 #include "engine/Globals.h"
 #include "engine/GrundBT.h"
@@ -12,6 +14,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
@@ -25,6 +28,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellFixture.h"
 #include "support/ProgramProcess.h"
+#include "support/TestBoard.h"
 #include "support/TestNames.h"
 #include "ui/controls/UCLSpeedButton.h"
 
@@ -38,6 +42,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
@@ -531,6 +538,82 @@ TEST_F(MainFormTest, ClosingTheMainWindowClosesEveryWindow)
     EXPECT_FALSE(panel->isVisible());
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
+}
+
+// Gates set an RS flip-flop in a project of the program folder.
+void WriteFlipFlopProject(const AnsiString& fileName)
+{
+    TTestBoard test;
+    RegisterRows(GateRows());
+    RegisterRows(FlipFlopRows());
+    auto* gate = test.Place("TBTAnd", 100, 100);   // open inputs: high
+    auto* inverter = test.Place("TBTInverter", 400, 300);
+    auto* flipFlop = test.Place("TBTRSFF", 700, 100);
+    test.Connect(gate, 0, flipFlop, 0);
+    test.Connect(gate, 0, inverter, 0);
+    test.Connect(inverter, 0, flipFlop, 1);
+    TFileStream file(QtFileName(fileName).toStdString(), TFileMode::fmCreate);
+    TWriter writer(file);
+    WriteFileHeader(writer, false);
+    test.Board().WriteObjects(file, writer, false);
+    TFrontplatte panel;
+    panel.RootDesign()->WriteToStream(file, writer);
+    panel.WriteToStream(file, writer);
+}
+
+// The program as a process, running its project: each signal a logout, a
+// closed terminal or Ctrl+C sends closes it as its window's close does (the
+// run's states written, the settings written), and the process ends.
+TEST_F(MainFormTest, EverySignalToEndClosesTheRunningProgramAsItsWindowDoes)
+{
+    const struct {
+        const char* Name;
+        int Signal;
+    } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", Path("zentrika40")));
+    WriteFlipFlopProject(Program() + "Anlage.prj");
+    for (const auto& s : ends) {
+        SCOPED_TRACE(s.Name);
+        for (const char* file : {"Backup.prj", "ANLAGE_Default.set", "Settings/EXPKIT.INI"})
+            QFile::remove(Path(file));
+        QProcess program;
+        PrepareProgramProcess(program);
+        program.setWorkingDirectory(Path(""));
+        program.start(Path("zentrika40"), {Path("Anlage.prj"), "/RUN"});
+        ASSERT_TRUE(program.waitForStarted(30000));
+        // The run has begun once its backup is there.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Path("Backup.prj")); }, 60000));
+        EXPECT_TRUE(TerminateProgramProcess(program, s.Signal)) << "the program did not end as asked";
+        const std::string states = ReadFile("ANLAGE_Default.set");
+        EXPECT_TRUE(QRegularExpression(R"(\[MAIN\.RS\d+\]\r?\n(?:[^\[]*\n)?Q=1)").match(QString::fromStdString(states)).hasMatch())
+            << states;
+        EXPECT_TRUE(TIniFile(SettingsFileName()).ValueExists("HAUPTFENSTER", "MAX"));
+    }
+}
+
+// The program as a process, started with its project to run and with the
+// update check on: ended from outside while the check waits for its server,
+// it ends at once, starts nothing and leaves nothing behind.
+TEST_F(MainFormTest, EndedWhileTheStartUpCheckWaitsItEndsAndStartsNothing)
+{
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", Path("zentrika40")));
+    WriteFlipFlopProject(Program() + "Anlage.prj");
+    // Takes the connection and never greets.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    WriteFile("Settings/EXPKIT.INI", QByteArray("[OPTIONS]\r\nUpdateInfo=1\r\nUpdateServer=ftp://127.0.0.1:") +
+                                         QByteArray::number(silent.serverPort()) + "/\r\n");
+    QProcess program;
+    PrepareProgramProcess(program);
+    program.setWorkingDirectory(Path(""));
+    program.start(Path("zentrika40"), {Path("Anlage.prj"), "/RUN"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    ASSERT_TRUE(silent.waitForNewConnection(60000)) << "the program did not check";
+    EXPECT_TRUE(TerminateProgramProcess(program)) << "the program did not end as asked";
+    EXPECT_FALSE(QFile::exists(Path("Backup.prj")));
+    EXPECT_TRUE(QDir(Path("")).entryList({"Backup.prj.~*"}).isEmpty());
+    EXPECT_FALSE(QFile::exists(Path("ANLAGE_Default.set")));
+    EXPECT_TRUE(TIniFile(SettingsFileName()).ValueExists("HAUPTFENSTER", "MAX"));
 }
 
 // The program as a process: ended from outside (logout, kill), it closes its

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "shell/MainForm.h"
+#include "shell/OnlineUpdate.h"
 #include "panel/framework/Frontplatte.h"
 #include "shell/PortHardware.h"
 #include "shell/Settings.h"
@@ -33,6 +34,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -776,6 +779,34 @@ struct TLongPlace {
     // is called from the message processing inside it.
     bool Running;
     void (*Run)(TForm1& form, const std::function<void()>& arrive);
+    // The board runs after it, prepared this often.
+    bool RunsAfter;
+    Integer Preparations;
+};
+
+// An update server that takes the connection and says nothing: the check
+// waits for its greeting. Arrived is called inside that wait; the connection
+// then closes and the check ends as with a server that failed.
+class TSilentUpdateServer {
+public:
+    explicit TSilentUpdateServer(std::function<void()> arrived) : arrived_(std::move(arrived))
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            ++Connections;
+            if (arrived_)
+                arrived_();
+            socket->abort();
+            socket->deleteLater();
+        });
+    }
+    AnsiString Address() const { return "ftp://127.0.0.1:" + std::to_string(server_.serverPort()) + "/"; }
+    int Connections = 0;
+
+private:
+    std::function<void()> arrived_;
+    QTcpServer server_;
 };
 
 const TLongPlace LongPlaces[] = {
@@ -784,7 +815,8 @@ const TLongPlace LongPlaces[] = {
      [](TForm1& form, const std::function<void()>& arrive) {
          QMetaObject::invokeMethod(&form, arrive, Qt::QueuedConnection);
          form.StartRequest();
-     }},
+     },
+     true, 1},
     // A device that waits for its hardware while it stops.
     {"Stop", true,
      [](TForm1& form, const std::function<void()>& arrive) {
@@ -794,7 +826,8 @@ const TLongPlace LongPlaces[] = {
          };
          form.StopRequest();
          TBTRunProbe::OnStopped = nullptr;
-     }},
+     },
+     false, 1},
     // A component's message box, whose own loop processes the messages.
     {"BoxFromTheStep", true,
      [](TForm1& form, const std::function<void()>& arrive) {
@@ -810,7 +843,32 @@ const TLongPlace LongPlaces[] = {
          };
          EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown; }, 30000));
          TBTRunProbe::OnStep = nullptr;
-     }},
+     },
+     true, 1},
+    // A device that waits for its hardware inside a step (TIOPort::WaitMs
+    // lets the messages in as this does).
+    {"DeviceWaitInTheStep", true,
+     [](TForm1& form, const std::function<void()>& arrive) {
+         bool waited = false;
+         TBTRunProbe::OnStep = [&form, &arrive, &waited](TBTRunProbe&) {
+             if (std::exchange(waited, true))
+                 return;
+             QMetaObject::invokeMethod(&form, arrive, Qt::QueuedConnection);
+             ProcessMessages();
+         };
+         EXPECT_TRUE(QTest::qWaitFor([&waited] { return waited; }, 30000));
+         TBTRunProbe::OnStep = nullptr;
+     },
+     true, 1},
+    // The start-up update check waiting for its server on the stopped board.
+    {"UpdateCheck", false,
+     [](TForm1& form, const std::function<void()>& arrive) {
+         TSilentUpdateServer server(arrive);
+         form.SettingsIni->WriteString("OPTIONS", "UpdateServer", server.Address());
+         AutoUpdateCheck(form);
+         EXPECT_EQ(server.Connections, 1);
+     },
+     false, 0},
 };
 
 struct TArrival {
@@ -894,8 +952,8 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
         EXPECT_EQ((TPoint{objects[i]->X, objects[i]->Y}), places[i]) << i;
     EXPECT_NE(form.MainBoard->Mode, TBoardMode::Placing);
     TBTRunProbe* probe = Probe(form);
-    // One preparation of the one run, one stop of it.
-    EXPECT_EQ(probe->Resets, 1);
+    // One preparation of the one run, one stop of it; none where nothing runs.
+    EXPECT_EQ(probe->Resets, place.Preparations);
     // The end stops a run first and comes back once the operation is over.
     if (std::string_view(arrival.Name) == "EndRequest") {
         EXPECT_TRUE(form.isVisible());
@@ -906,8 +964,8 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
         EXPECT_FALSE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
         return;
     }
-    EXPECT_EQ(SimulationRunning, std::string_view(place.Name) != "Stop");
-    EXPECT_EQ(probe->Stops, SimulationRunning ? 0 : 1);
+    EXPECT_EQ(SimulationRunning, place.RunsAfter);
+    EXPECT_EQ(probe->Stops, place.Preparations - (SimulationRunning ? 1 : 0));
     if (SimulationRunning) {
         EXPECT_TRUE(form.MainBoard->Running);
         EXPECT_TRUE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
@@ -939,6 +997,147 @@ TEST_F(RunLockFixture, TheArrivalsEditAStoppedBoard)
         const bool moved = !form.MainBoard->Objects.empty() &&
                            (TPoint{form.MainBoard->Objects.front()->X, form.MainBoard->Objects.front()->Y} != first);
         EXPECT_TRUE(form.MainBoard->Objects != objects || moved);
+    }
+}
+
+// A start or a stop asked for while a start prepares the board or a stop
+// waits for its devices comes once that is over, the last one asked; the
+// buttons show what runs.
+TEST_F(RunLockFixture, AStartOrStopAskedForDuringAStartOrStopComesOnceItIsOver)
+{
+    const auto esc = [](TForm1& form) { QTest::keyClick(form.Frontplatte->Window(), Qt::Key_Escape); };
+    const auto f9 = [](TForm1& form) { QTest::keyClick(form.Frontplatte->Window(), Qt::Key_F9); };
+    const auto stopButton = [](TForm1& form) { QTest::mouseClick(Control<TUCLSpeedButton>(form, "SB_Stop"), Qt::LeftButton); };
+    const auto startButton = [](TForm1& form) {
+        auto* start = Control<TUCLSpeedButton>(form, "SB_Start");
+        QTest::mouseClick(start, Qt::LeftButton);
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), start->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(start, &move);
+    };
+    const struct {
+        const char* Name;
+        bool DuringStart;
+        std::vector<void (*)(TForm1&)> Asks;
+        bool Runs;          // at the end
+        Integer Resets;     // preparations of the board in all
+    } cases[] = {
+        {"Esc during the start", true, {esc}, false, 1},
+        {"the stop button during the start", true, {stopButton}, false, 1},
+        {"Esc, then F9 during the start", true, {esc, f9}, true, 1},
+        {"F9 during the start", true, {f9}, true, 1},
+        {"F9 during the stop", false, {f9}, true, 2},
+        {"the start button during the stop", false, {startButton}, true, 2},
+        {"F9, then Esc during the stop", false, {f9, esc}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TModalHook noSave({TModalAnswer::Button(IDNO)});
+        TForm1& form = Prepared(false);
+        TBTRunProbe* probe = Probe(form);
+        const auto ask = [&form, &c] {
+            QApplication::setActiveWindow(form.Frontplatte->Window());
+            for (auto* a : c.Asks)
+                a(form);
+        };
+        bool asked = false;
+        if (c.DuringStart) {
+            QMetaObject::invokeMethod(&form, [&] { asked = true; ask(); }, Qt::QueuedConnection);
+            form.StartRequest();
+        } else {
+            form.StartRequest();
+            ASSERT_TRUE(SimulationRunning);
+            TBTRunProbe::OnStopped = [&](TBTRunProbe&) {
+                if (std::exchange(asked, true))
+                    return;
+                QMetaObject::invokeMethod(&form, ask, Qt::QueuedConnection);
+                ProcessMessages();
+            };
+            form.StopRequest();
+            TBTRunProbe::OnStopped = nullptr;
+        }
+        ASSERT_TRUE(asked);
+        // Once the operation is over, the request comes from the event loop.
+        ASSERT_TRUE(ProcessUntil([&] { return SimulationRunning == c.Runs && probe->Resets == c.Resets; }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(SimulationRunning, c.Runs);
+        EXPECT_EQ(probe->Resets, c.Resets);
+        EXPECT_EQ(probe->Stops, c.Resets - (c.Runs ? 1 : 0));
+        EXPECT_EQ(Control<TUCLSpeedButton>(form, "SB_Start")->Pressed(), c.Runs);
+        EXPECT_EQ(Control<TUCLSpeedButton>(form, "SB_Stop")->Pressed(), !c.Runs);
+        if (c.Runs) {
+            EXPECT_FALSE(Control<QToolBar>(form, "ToolBar1")->isEnabled());
+            form.StopRequest();
+        }
+        ExpectStopped(form);
+        EXPECT_FALSE(Control<TUCLSpeedButton>(form, "SB_Start")->Pressed());
+        form_.reset();
+    }
+}
+
+// The start the command line asks for follows the start-up update check, and
+// whatever arrives while the check waits for its server is held until it is
+// over: a close ends the program with nothing started (the project's board
+// is gone then), a stop calls the start off, a start comes once.
+TEST_F(SimulationTest, TheCommandLineStartWaitsForTheUpdateCheckAndWhatArrivesInIt)
+{
+    const struct {
+        const char* Name;
+        void (*Arrive)(TForm1& form);
+        bool Closes;
+        bool Runs;
+    } cases[] = {
+        {"nothing", [](TForm1&) {}, false, true},
+        {"F9", [](TForm1& form) { QTest::keyClick(form.Frontplatte->Window(), Qt::Key_F9); }, false, true},
+        {"Esc", [](TForm1& form) { QTest::keyClick(&form, Qt::Key_Escape); }, false, false},
+        {"F9, then Esc",
+         [](TForm1& form) {
+             QTest::keyClick(form.Frontplatte->Window(), Qt::Key_F9);
+             QTest::keyClick(form.Frontplatte->Window(), Qt::Key_Escape);
+         },
+         false, false},
+        {"the close box", [](TForm1& form) { form.close(); }, true, false},
+        {"the end from outside", [](TForm1& form) { form.EndOnRequest(); }, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Path("Backup.prj"));
+        SetSpeed(false);
+        bool arrived = false;
+        TForm1* shown = nullptr;
+        TSilentUpdateServer server([&] {
+            arrived = true;
+            EXPECT_FALSE(SimulationRunning);
+            c.Arrive(*shown);
+        });
+        WriteFile("Settings/EXPKIT.INI",
+                  QByteArray("[OPTIONS]\r\nUpdateInfo=1\r\nUpdateServer=") + server.Address().c_str() + "\r\n");
+        TModalHook noQuestions(std::vector<TModalAnswer>{});
+        TForm1& form = Create({Path("Gatter.prj"), "/run"});
+        shown = &form;
+        form.show();
+        ASSERT_TRUE(ProcessUntil([&] { return arrived; }));
+        // The check ends with the connection, and what it held comes after it.
+        ASSERT_TRUE(ProcessUntil([&] {
+            return c.Closes ? form.Closed() : Control<QToolBar>(form, "ToolBar1")->isEnabled() || SimulationRunning;
+        }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(SimulationRunning, c.Runs);
+        EXPECT_EQ(form.Closed(), c.Closes);
+        EXPECT_TRUE(noQuestions.Requests().empty());
+        // Only a start writes the backup.
+        EXPECT_EQ(QFile::exists(Path("Backup.prj")), c.Runs);
+        EXPECT_TRUE(QDir(Path("")).entryList({"Backup.prj.~*"}).isEmpty());
+        if (!c.Closes) {
+            ASSERT_NE(Probe(form), nullptr);
+            EXPECT_EQ(Probe(form)->Resets, c.Runs ? 1 : 0);
+            EXPECT_EQ(Control<TUCLSpeedButton>(form, "SB_Start")->Pressed(), c.Runs);
+            form.StopRequest();
+            ExpectStopped(form);
+        }
+        form_.reset();
     }
 }
 

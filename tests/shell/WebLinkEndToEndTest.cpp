@@ -11,9 +11,13 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "ui/controls/UCLHiTimer.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QImage>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -84,4 +88,45 @@ TEST_F(WebLinkEndToEndTest, ABrowsersClickOnTheSwitchReachesTheBoardAndTheLedsPi
     form.SB_StopClick();
     EXPECT_TRUE(peer.ClosedByProgram());
     EXPECT_FALSE(panel.WebServerRunning());
+}
+
+// Publishing "only while running": a delete on the stopped board pauses the
+// link and asks for it again afterwards; the edited panel stays unpublished
+// whichever way the delete comes.
+TEST_F(WebLinkEndToEndTest, ADeleteOnTheStoppedBoardConnectsNoPanelThatPublishesOnlyWhileRunning)
+{
+    const struct {
+        const char* Name;
+        void (*Delete)(TForm1& form);
+    } deletes[] = {
+        {"Del", [](TForm1& form) { QTest::keyClick(Control<QStackedWidget>(form, "Panel4")->currentWidget(), Qt::Key_Delete); }},
+        {"CtrlX",
+         [](TForm1& form) {
+             QTest::keyClick(Control<QStackedWidget>(form, "Panel4")->currentWidget(), Qt::Key_X, Qt::ControlModifier);
+         }},
+        {"DeleteButton",
+         [](TForm1& form) {
+             auto* bar = Control<QToolBar>(form, "ToolBar1");
+             QTest::mouseClick(bar->widgetForAction(Control<QAction>(form, "ToolButton9")), Qt::LeftButton);
+         }},
+    };
+    TWebAddOnPeer peer;
+    WebLinkPort = peer.Port();
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.Name);
+        TForm1& form = Create();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        TPlatine& board = *form.MainBoard;
+        ASSERT_TRUE(Paste(board, "TBTSchalter"));
+        form.Frontplatte->SetWebMode(1);
+        // Selected as the user does, so the commands see the selection.
+        QTest::keyClick(Control<QStackedWidget>(form, "Panel4")->currentWidget(), Qt::Key_A, Qt::ControlModifier);
+        d.Delete(form);
+        EXPECT_TRUE(board.Objects.empty()) << "the delete did not come";
+        EXPECT_FALSE(peer.Accept(300));
+        EXPECT_FALSE(form.Frontplatte->WebServerRunning());
+        form_.reset();
+    }
 }

@@ -246,6 +246,11 @@ void TEasyBus::EndTransfer()
 
 void TEasyBus::SimStop()
 {
+    // The bus is shared: the call on it may be another device's (the one
+    // holding the turn), and the first stop closes the bus.
+    for (TEasyBus* device : EasyBusDevices)
+        if (device != this)
+            device->EndTransfer();
     EndTransfer();
     EasyBusDevices.clear();
     EasyBusTurn = 0;

@@ -69,8 +69,9 @@ public:
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     // Warns without the library: the device then stays inactive for the run.
     void SimStart() override;
-    // Waits for a call still on the bus (bounded) before the bus closes; its
-    // results belong to the stopped run and are dropped. A trigger still
+    // Waits for the call still on the bus, whichever device made it
+    // (bounded), before the bus closes; the stopping device's results belong
+    // to the stopped run and are dropped. A trigger still
     // waiting for its turn stays pending for the next run.
     void SimStop() override;
     void MachEsJetzt() override;

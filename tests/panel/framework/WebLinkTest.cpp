@@ -127,8 +127,10 @@ TEST_F(WebLinkTest, TheWebModeSaysWhenTheLinkRuns)
 {
     Panel->SetWebMode(0);
     EXPECT_FALSE(Peer.Accept(300));
-    // Only while running: not in edit mode, then with run mode.
+    // Only while running: not in edit mode, asked or not, then with run mode.
     Panel->SetWebMode(1);
+    EXPECT_FALSE(Peer.Accept(300));
+    Panel->StartWebLink();
     EXPECT_FALSE(Peer.Accept(300));
     Panel->SetRunMode(true);
     Panel->SetWebMode(1);

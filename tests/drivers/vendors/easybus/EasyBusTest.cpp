@@ -199,6 +199,36 @@ TEST_F(EasyBusTest, ATriggerWaitingForItsTurnGoesOutInTheNextRun)
     bench.Stop();
 }
 
+// The bus is shared: whichever device stops first, the bus closes only once
+// the call on it has returned, also when that call is another device's.
+TEST_F(EasyBusTest, TheBusClosesOnlyWhenNoCallRunsOnIt)
+{
+    TDriverBench bench("TEasyBus", "B32E");
+    Choose(bench, 1);
+    std::unique_ptr<TPersistent> holder;
+    TEasyBus& other = *Second(holder);
+    other.Address = 2;
+    bench.Start();
+    other.SimStart();
+    bench.Script<TEasyBus_Dll>("EBTransmit.sleepMs", {300});
+    // Only the bench's device is triggered; the other passes the turn back.
+    for (const bool high : {true, false}) {
+        bench.SetInput(3, high);
+        bench.Step();
+        other.MachEsJetzt();
+    }
+    ASSERT_TRUE(Device(bench).Transfer);
+    ASSERT_FALSE(Device(bench).Transfer->Finished());
+    other.SimStop();
+    EXPECT_EQ(bench.Fake<TEasyBus_Dll>().CallsOf("EBCloseCom").size(), 1u);
+    ASSERT_TRUE(Device(bench).Transfer);
+    EXPECT_TRUE(Device(bench).Transfer->Finished()) << "the bus closed under a call";
+    EXPECT_TRUE(bench.Boxes().empty());
+    bench.Stop();
+    EXPECT_FALSE(Device(bench).Transfer);
+    EXPECT_FALSE(Device(bench).Pending);
+}
+
 TEST_F(EasyBusTest, StopDuringACallThatNeverReturnsEndsWithAMessage)
 {
     TDriverBench bench("TEasyBus", "B32E");
