@@ -245,10 +245,12 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
     dlg.Props->AddFontName(Translate("Name"), font);
     dlg.Props->AddFontStyle(Translate("Stil"), font);
     dlg.Props->AddColor(Translate("Farbe"), font.Color);
+    const Integer shownSize = FontSizeOf(font);
     const Integer result = dlg.ShowModal();
-    // The size chosen becomes a positive height; a cancelled sheet leaves the
-    // label as it was, a height stored negative included.
-    font.Height = result == mrOk ? FontSizeOf(font) : storedHeight;
+    // A size chosen becomes a positive height; a cancelled sheet, or a size
+    // left as shown, leaves the label's height as it was, a negative one too.
+    const Integer chosenSize = FontSizeOf(font);
+    font.Height = result == mrOk && chosenSize != shownSize ? chosenSize : storedHeight;
     text = edited.substr(0, 50);
     return result;
 }

@@ -110,6 +110,7 @@ Integer EditTextRow(const AnsiString& title, Integer helpContext, const AnsiStri
 
 // The text label's sheet: text (at most 50 characters), font name and size,
 // style and colour. The size field shows the font's height in board units;
-// whatever the result, the height becomes the size shown (positive), and the
-// text and the font take the edits on OK only.
+// a size changed and confirmed becomes the height (positive), a size left as
+// shown keeps the stored height; the text and the font take the edits on OK
+// only.
 Integer EditTextLabel(AnsiString& text, TFont& font);

@@ -432,6 +432,8 @@ void TFileProp::WriteBack()
 void TSpinProp::WriteBack()
 {
     TUCLSpinEdit* spin = Ed().Spin;
+    if (spin->Value() == Shown)
+        return;
     *Value = std::clamp(spin->Value(), spin->MinValue(), spin->MaxValue());
 }
 

@@ -276,6 +276,7 @@ class TSaveFileProp : public TFileProp {};
 class TSpinProp : public TProp {
 public:
     Integer* Value = nullptr;
+    Integer Shown = 0;   // the value the row showed: left so, the variable keeps its own
     TSpinPropEditor& Ed() const { return static_cast<TSpinPropEditor&>(*Editor); }
     void WriteBack() override;
 };

@@ -406,6 +406,7 @@ void TPropScrollbox::AddSpin(const AnsiString& caption, Integer& value, Integer 
     spin->SetMaxValue(maxValue);
     spin->resize(width, spin->height());
     spin->SetValue(value);
+    prop.Shown = spin->Value();
     FinishRow(prop, spin->height() + 1);
 }
 

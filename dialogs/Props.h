@@ -125,7 +125,8 @@ public:
     void AddSaveFile(const AnsiString& caption, AnsiString& fileName, Integer maxLength, Integer width,
                      const AnsiString& filter, const AnsiString& defaultExt);
     // The minimum first, then the maximum, then the value: a value outside
-    // the range shows, and is written back as, the nearest end.
+    // the range shows as the nearest end; OK writes back a value the user
+    // changed, a row left as shown keeps the variable's own value.
     void AddSpin(const AnsiString& caption, Integer& value, Integer minValue, Integer maxValue, Integer width);
     void AddRange(const AnsiString& caption, AnsiString& fromText, AnsiString& toText, Integer reserved);
     // The time of day only: OK writes h:m:s without the date.

@@ -17,6 +17,20 @@ Extended StrToValue(const AnsiString& text);
 // ("1.2345679E0008"), with the locale's decimal separator.
 AnsiString ValueToStr(Extended value);
 
+// The number a settings row gives back: the stored number itself while the
+// row still holds the text the number was shown as (a text carries fewer
+// digits than a number may have), else the text read.
+template <class T, class Print, class Parse>
+T EditedNumber(T stored, const AnsiString& text, Print print, Parse parse)
+{
+    return text == print(stored) ? stored : static_cast<T>(parse(text));
+}
+// The same with the program's number texts (ValueToStr, StrToValue).
+inline Extended EditedValue(Extended stored, const AnsiString& text)
+{
+    return EditedNumber(stored, text, ValueToStr, StrToValue);
+}
+
 // The general number format with "." as separator: at most `precision`
 // significant digits without trailing zeros; fixed notation for 0 and for
 // magnitudes (after rounding) from 0.0001 up to below 10^precision, else

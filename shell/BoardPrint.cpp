@@ -147,8 +147,20 @@ void PrintBoard(TForm1& form)
     board.PrintLayout.PrintSize = dialog.ZoomScroller->value();
     board.PrintLayout.PreviewOffsetX = dialog.PreviewOffset.x();
     board.PrintLayout.PreviewOffsetY = dialog.PreviewOffset.y();
-    if (result != TPreviewDlg::mrPrint)
+    if (result != TPreviewDlg::mrPrint) {
+        // OK with nothing the user sets changed keeps the stored layout: the
+        // scale and the placement are worked out again by every preview
+        // (a centred picture's offsets too), and only a print needs them.
+        const TBoardPrintLayout& now = board.PrintLayout;
+        const bool placed = !now.PrintCentred && (now.PreviewOffsetX != before.PreviewOffsetX ||
+                                                  now.PreviewOffsetY != before.PreviewOffsetY);
+        if (now.PrintOrientation == before.PrintOrientation && now.PrinterIndex == before.PrinterIndex &&
+            now.PrintCentred == before.PrintCentred && now.PrintBlackWhiteOption == before.PrintBlackWhiteOption &&
+            now.PrintBackground == before.PrintBackground && now.PrintSize == before.PrintSize &&
+            now.PrintHeadline == before.PrintHeadline && now.PrintTextLines == before.PrintTextLines && !placed)
+            board.PrintLayout = before;
         return;
+    }
 
     // The printer stays as the dialog left it: applying the board's printer
     // again would undo a file the user chose to print to.

@@ -49,7 +49,7 @@ Integer TKonstanteBT::EditProperties()
     AnsiString text = ValueToStr(value_);
     sheet.Props().AddEdit(translated_ ? Translate(rowTerm_) : AnsiString(rowTerm_), text, 0, 64);
     const Integer result = sheet.Show();
-    value_ = StrToValue(text);
+    value_ = EditedValue(value_, text);
     return result;
 }
 

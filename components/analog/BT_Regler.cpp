@@ -73,10 +73,10 @@ Integer TReglerBT::EditController(TFilter* filter, Extended* start)
     const Integer result = sheet.Show();
     if (filter)
         filter->Apply();
-    OutputMin = FiniteParameter(StrToValue(minText), DefaultOutputMin);
-    OutputMax = FiniteParameter(StrToValue(maxText), DefaultOutputMax);
+    OutputMin = FiniteParameter(EditedValue(OutputMin, minText), DefaultOutputMin);
+    OutputMax = FiniteParameter(EditedValue(OutputMax, maxText), DefaultOutputMax);
     if (start)
-        *start = FiniteParameter(StrToValue(initText), 0.0L);
+        *start = FiniteParameter(EditedValue(*start, initText), 0.0L);
     SamplePeriod.Apply();
     return result;
 }

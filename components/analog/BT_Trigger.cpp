@@ -49,7 +49,7 @@ Integer TBTTrigger::EditProperties()
     AnsiString threshold = ValueToStr(Schwelle);
     sheet.Props().AddEdit(Translate("Schwelle"), threshold, 0, 64);
     const Integer result = sheet.Show();
-    Schwelle = StrToValue(threshold);
+    Schwelle = EditedValue(Schwelle, threshold);
     return result;
 }
 

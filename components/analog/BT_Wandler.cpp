@@ -81,8 +81,8 @@ Integer TWandler::EditProperties()
     AnsiString to = ValueToStr(RangeMax);
     sheet.Props().AddRange(Translate("Bereich") + " [min/max]", from, to, 0);
     const Integer result = sheet.Show();
-    RangeMin = StrToValue(from);
-    RangeMax = StrToValue(to);
+    RangeMin = EditedValue(RangeMin, from);
+    RangeMax = EditedValue(RangeMax, to);
     if (bitOutputs_)
         SetOutputCount(bits);
     else

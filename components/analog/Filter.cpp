@@ -75,5 +75,6 @@ void TFilter::AddRows(TPropScrollbox& props)
 
 void TFilter::Apply()
 {
-    Omega = ClampOmega(StrToValue(frequencyText_) * 2.0L * std::numbers::pi_v<Extended>);
+    if (frequencyText_ != ValueToStr(Omega / TwoPi))
+        Omega = ClampOmega(StrToValue(frequencyText_) * 2.0L * std::numbers::pi_v<Extended>);
 }

@@ -125,7 +125,7 @@ Integer TBTMonoFlop::EditProperties()
     dialog.Props().AddCheck("Retrigger", Retrigger);
     const Integer result = dialog.Show();
     if (result == 1)
-        Duration = StrToValue(duration);
+        Duration = EditedValue(Duration, duration);
     return result;
 }
 

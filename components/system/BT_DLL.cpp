@@ -309,18 +309,27 @@ Integer TBTDLL::EditProperties()
     UserExt[Channels - 1] = Number;
     dlg.FileName = FileName;
     CopyUserToDbl();
+    const TExtArray shownExt = UserExt;
+    const TDblArray shownDbl = UserDbl;
     dlg.UserExt = UserExt.data();
     dlg.UserDbl = UserDbl.data();
     const Integer result = dlg.ShowModal();
     if (result == 1) {
-        // Loading copies the 80-bit values over the doubles (CInitValues):
-        // what the library's own dialog set in them is taken first.
-        const TDblArray configured = UserDbl;
+        // Loading runs the library's InitValues and CInitValues. The same
+        // library keeps the user values it had; another one keeps its own
+        // defaults. What the library's dialogs set (Configure in the 80-bit
+        // values, CConfigure in the doubles) comes on top of either.
+        const bool sameLibrary = dlg.FileName == FileName;
+        const TExtArray setExt = UserExt;
+        const TDblArray setDbl = UserDbl;
         LoadLibraryFile(dlg.FileName);
-        if (Exports.CConfigure) {
-            std::copy(configured.begin(), configured.end(), UserExt.begin());
-            CopyUserToDbl();
+        for (std::size_t i = 0; i < Channels; ++i) {
+            if (sameLibrary || setExt[i] != shownExt[i])
+                UserExt[i] = setExt[i];
+            if (Exports.CConfigure && setDbl[i] != shownDbl[i])
+                UserExt[i] = setDbl[i];
         }
+        CopyUserToDbl();
         BuildDllPins();
     }
     return result;

@@ -128,8 +128,7 @@ void THID_DMM::getKonfigData()
 
 void THID_DMM::applyKonfigData()
 {
-    if (ChosenDeviceIndex >= 0)
-        ChooseDevice(static_cast<std::size_t>(ChosenDeviceIndex));
+    ChooseListedDevice(ChosenDeviceIndex);
     if (!IsCompiledRun && !IsSimulating && ChosenModel >= 0 &&
         static_cast<std::size_t>(ChosenModel) < ModelChoices.size()) {
         PortName = ModelChoices[static_cast<std::size_t>(ChosenModel)];

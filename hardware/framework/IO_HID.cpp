@@ -156,6 +156,12 @@ void THIDInterface::ChooseDevice(std::size_t index)
     updatePorts();
 }
 
+void THIDInterface::ChooseListedDevice(Integer entry)
+{
+    if (entry >= 0 && entry != FindDeviceIndex(ChosenDevice))
+        ChooseDevice(std::size_t(entry));
+}
+
 void THIDInterface::WriteChosenIds(TWriter& writer) const
 {
     const Byte ids[] = {Byte(ChosenDevice.VendorId), Byte(ChosenDevice.VendorId >> 8), Byte(ChosenDevice.ProductId),

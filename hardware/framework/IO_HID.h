@@ -68,6 +68,11 @@ public:
     // entry becomes the chosen device, its ordinal (and Address) the count
     // of entries with its ids up to it.
     void ChooseDevice(std::size_t index);
+    // OK of a driver's settings with the entry its device list shows: another
+    // entry than the one the chosen device is listed at becomes the chosen
+    // device; that entry (the "none" entry while the device is not plugged
+    // in) keeps the choice.
+    void ChooseListedDevice(Integer entry);
 
     // The chosen device's vendor and product ids as a record keeps them
     // after the device record: 2 raw bytes each, low byte first.

@@ -91,7 +91,8 @@ Integer TAuswahllisteBT::EditProperties()
     props.AddCombo(Translate("Ausgang"), mode, {Translate("Digital"), Translate("Analog")}, 120);
     // The output kind only: no name or run-time options.
     const Integer result = sheet.Dialog().ShowModal();
-    if (result == 1) {
+    // A mode left as it was keeps the pins (and their wires).
+    if (result == 1 && mode != (AnalogMode() ? 1 : 0)) {
         if (mode == 1) {
             SetOutputCount(2);
         } else {

@@ -245,6 +245,7 @@ Integer TAuswahlliste::EditProperties()
     AddHotkeyRows(props);
     const Integer result = ShowSettings(dlg);
     // The rows write back only on OK; after Cancel the old values are applied again.
+    const bool itemsChanged = result == 1 && items != Items();
     if (result == 1) {
         ZeichenFarbe = text;
         SetHintergrundFarbe(background);
@@ -252,7 +253,9 @@ Integer TAuswahlliste::EditProperties()
         SetItems(items);
     }
     SetZeichenFarbe(ZeichenFarbe);
-    if (OnItemsChanged)
+    // Only new items refit the component's outputs: a sheet closed without
+    // them keeps its pins and their wires.
+    if (itemsChanged && OnItemsChanged)
         OnItemsChanged(this);
     return result;
 }

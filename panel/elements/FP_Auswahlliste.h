@@ -26,7 +26,7 @@ public:
     Integer DefaultIndex = 0;         // "Vorgabe"
     TUCLComboBox* Combo = nullptr;    // child; holds the items
     Integer ItemIndex = -1;           // the chosen index as the component reads it (-1 none)
-    // Fired after the settings dialog closes; bound by the component.
+    // Fired when the settings dialog closes with new items; bound by the component.
     std::function<void(TAuswahlliste* sender)> OnItemsChanged;
 
     void SetZeichenFarbe(TColor color);

@@ -168,7 +168,7 @@ Integer TBalken::EditBar(const std::function<void(TPropScrollbox&)>& addOwn, con
         LEDOrientation = static_cast<Byte>(orientation);
     }
     applyOwn();
-    const double von = static_cast<double>(TextToFloat(from)), bis = static_cast<double>(TextToFloat(to));
+    const double von = static_cast<double>(EditedFloat(Von, from)), bis = static_cast<double>(EditedFloat(Bis, to));
     if (std::isfinite(von) && std::isfinite(bis) && bis > von && bis - von > 0.0001) {
         Von = von;
         Bis = bis;

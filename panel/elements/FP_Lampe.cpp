@@ -194,10 +194,12 @@ Integer TPLampe::EditProperties()
     const Integer result = ShowSettings(dlg);
 
     // Applied whatever the result (the rows changed only on OK). The detour
-    // through another voltage recolours even an unchanged value.
+    // through another voltage recolours even an unchanged value; the value
+    // is set itself afterwards, as one less than one more need not be it.
     BaseColor = colour;
-    SetNennSpannung(TextToFloat(volts) + 1);
-    SetNennSpannung(NennSpannung - 1);
+    const Extended nominal = EditedFloat(NennSpannung, volts);
+    SetNennSpannung(nominal + 1);
+    SetNennSpannung(nominal);
     SetRendererAligned(false);
     if (shape >= 0 && shape <= ialcTrapezium)
         Renderer->SetLedClass(static_cast<TIALedClass>(shape));

@@ -363,8 +363,8 @@ Integer TMeter::EditProperties()
     SetMeterType(type);
     if (characteristic >= Linear && characteristic <= LogFalling)
         Characteristic = static_cast<Byte>(characteristic);
-    SetMLinks(TextToFloat(from));
-    SetMRechts(TextToFloat(to));
+    SetMLinks(static_cast<double>(EditedFloat(MLinks, from)));
+    SetMRechts(static_cast<double>(EditedFloat(MRechts, to)));
     SetMEinheit(unit);
     SetMTraegheit(inertia);
     if (const long double r = GetAspectRatio(); r > 0) {

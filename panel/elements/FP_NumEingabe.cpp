@@ -164,7 +164,7 @@ Integer TNumEingabe::EditProperties()
         HintergrundFarbe = background;
         ApplyColours();
     }
-    if (const auto value = static_cast<double>(TextToFloat(preset)); std::isfinite(value))
+    if (const auto value = static_cast<double>(EditedFloat(DefaultValue, preset)); std::isfinite(value))
         DefaultValue = value;
     update();
     return result;

@@ -491,7 +491,7 @@ Integer TPoti::EditProperties()
     // The numbers as typed (a text that is no number reads as 0); one
     // beyond the 64-bit range keeps the old value.
     auto take = [](const AnsiString& text, double& field) {
-        if (const auto value = static_cast<double>(TextToFloat(text)); std::isfinite(value))
+        if (const auto value = static_cast<double>(EditedFloat(field, text)); std::isfinite(value))
             field = value;
     };
     take(from, MinValue);

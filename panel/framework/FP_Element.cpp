@@ -690,6 +690,11 @@ long double TFP_Element::TextToFloat(const AnsiString& text)
     return negative ? -value : value;
 }
 
+long double TFP_Element::EditedFloat(long double stored, const AnsiString& text)
+{
+    return EditedNumber(stored, text, FloatToText, TextToFloat);
+}
+
 // ---- The look dialog
 
 void TFP_Element::ApplyLook(bool transparent, Integer inner, Integer outer, Integer border, Integer bevel,

@@ -165,6 +165,9 @@ public:
     static AnsiString FloatToText(long double value);
     // The first "," read as "."; what is no number reads as far as it is one.
     static long double TextToFloat(const AnsiString& text);
+    // A number row's value: the stored number while the row holds the text it
+    // was shown as (FloatToText keeps 8 digits), else the text read.
+    static long double EditedFloat(long double stored, const AnsiString& text);
     // Takes the position for a new element and advances the cascade.
     static TPoint AdvanceCascade();
     // A bitmap of the element as painted (snapshot included).

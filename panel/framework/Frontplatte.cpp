@@ -1361,6 +1361,7 @@ void SetUpPrinter(QPrinter& printer, Integer printerIndex, Integer orientation)
 
 void TFrontplatte::PreviewPanel(const QPixmap& picture)
 {
+    const auto before = PrintLayout;
     TPreviewDlg dlg(this);
     dlg.SelectPrinter(PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
     dlg.TextDlg->SetHeadline(PrintLayout.PrintHeadline);
@@ -1389,18 +1390,22 @@ void TFrontplatte::PreviewPanel(const QPixmap& picture)
     dlg.OnPaint = nullptr;
     dlg.OnBeschriftungChange = nullptr;
     dlg.OnZoomChange = nullptr;
-    if (result != mrCancel) {
-        PrintLayout.PrintOrientation = dlg.Orientation();
-        PrintLayout.PrinterIndex = dlg.PrinterIndex();
-        PrintLayout.PrintCentered = dlg.CB_Mitte->isChecked();
-        PrintLayout.PrintMono = dlg.CB_SW->isChecked();
-        PrintLayout.PrintBackground = dlg.cb_Hintergrund->isChecked();
-        PrintLayout.PrintZoom = dlg.ZoomScroller->value();
-        PrintLayout.PrintScale = PrintScaleOf(PrintLayout.PrintZoom);
-        PrintLayout.PrintHeadline = dlg.TextDlg->Headline();
-        PrintLayout.PrintComment = dlg.TextDlg->Lines();
-        PrintLayout.PreviewOffset = dlg.PreviewOffset;
+    if (result == mrCancel || result == mrNone) {
+        // Everything back: the scale, the texts and the place the preview
+        // set while it was shown.
+        PrintLayout = before;
+        return;
     }
+    PrintLayout.PrintOrientation = dlg.Orientation();
+    PrintLayout.PrinterIndex = dlg.PrinterIndex();
+    PrintLayout.PrintCentered = dlg.CB_Mitte->isChecked();
+    PrintLayout.PrintMono = dlg.CB_SW->isChecked();
+    PrintLayout.PrintBackground = dlg.cb_Hintergrund->isChecked();
+    PrintLayout.PrintZoom = dlg.ZoomScroller->value();
+    PrintLayout.PrintScale = PrintScaleOf(PrintLayout.PrintZoom);
+    PrintLayout.PrintHeadline = dlg.TextDlg->Headline();
+    PrintLayout.PrintComment = dlg.TextDlg->Lines();
+    PrintLayout.PreviewOffset = dlg.PreviewOffset;
     // The printer as the preview left it: setting up the stored one again
     // would drop a file the user chose there to print to.
     if (result == TPreviewDlg::mrPrint)

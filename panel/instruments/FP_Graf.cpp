@@ -742,9 +742,9 @@ Integer TFPGraf::EditProperties()
         SetTimebaseIndex();
     }
     YRangeUnit = unit.substr(0, 10);
-    YRangeLow = static_cast<double>(TextToFloat(low));
-    YRangeHigh = static_cast<double>(TextToFloat(high));
-    TimeWindow = static_cast<double>(TextToFloat(window));
+    YRangeLow = static_cast<double>(EditedFloat(YRangeLow, low));
+    YRangeHigh = static_cast<double>(EditedFloat(YRangeHigh, high));
+    TimeWindow = static_cast<double>(EditedFloat(TimeWindow, window));
     Graph->SetCornerText(*Graph->UnitLabel, YRangeUnit);
     ResetView();
     return result;

@@ -262,10 +262,10 @@ Integer TFPXY::EditProperties()
     ApplyChartColours(chart);
     XRangeUnit = xUnit.substr(0, 10);
     YRangeUnit = yUnit.substr(0, 10);
-    XRangeLow = static_cast<double>(TextToFloat(xLow));
-    XRangeHigh = static_cast<double>(TextToFloat(xHigh));
-    YRangeLow = static_cast<double>(TextToFloat(yLow));
-    YRangeHigh = static_cast<double>(TextToFloat(yHigh));
+    XRangeLow = static_cast<double>(EditedFloat(XRangeLow, xLow));
+    XRangeHigh = static_cast<double>(EditedFloat(XRangeHigh, xHigh));
+    YRangeLow = static_cast<double>(EditedFloat(YRangeLow, yLow));
+    YRangeHigh = static_cast<double>(EditedFloat(YRangeHigh, yHigh));
     ShowUnits();
     ApplyRanges();
     Clear();

@@ -448,9 +448,10 @@ void TOscillograph::SchwelleBtnClick()
     dlg.SetHelpContext(18075);
     AnsiString text = ValueToStr(Threshold);
     dlg.Props->AddEdit(Translate("Schwelle"), text, 64, 100);
-    // Cancel keeps the threshold exactly: its text need not give the same number back.
+    // Cancel, and OK with the text as shown, keep the threshold exactly: its
+    // text need not give the same number back.
     if (dlg.ShowModal() == mrOk)
-        Threshold = static_cast<double>(StrToValue(text));
+        Threshold = static_cast<double>(EditedValue(Threshold, text));
 }
 
 // ---- Printout

@@ -144,22 +144,32 @@ TEST_F(PropertySheet, RowsShowTheBoundValues)
     }});
 }
 
+// A value outside a spin row's range shows as the nearest end; OK keeps it
+// while the row is left as shown and writes what the user sets.
 TEST_F(PropertySheet, SpinAndComboRowsKeepTheirRanges)
 {
     Integer spin = 50;
     Integer below = -3;
+    Integer changed = 50;
+    Integer inside = 5;
     Integer item = 7;   // no such item
     Dlg.Props->AddSpin("Spin", spin, 0, 10, 60);
     Dlg.Props->AddSpin("Below", below, 1, 10, 60);
+    Dlg.Props->AddSpin("Changed", changed, 0, 10, 60);
+    Dlg.Props->AddSpin("Inside", inside, 0, 10, 60);
     Dlg.Props->AddCombo("Combo", item, {"a", "b"}, 64);
     Run({[&](TModalForm& form) {
         EXPECT_EQ(Row<TSpinPropEditor>(0).Spin->Value(), 10);
         EXPECT_EQ(Row<TSpinPropEditor>(1).Spin->Value(), 1);
-        EXPECT_EQ(Row<TComboPropEditor>(2).Combo->currentIndex(), -1);
+        EXPECT_EQ(Row<TComboPropEditor>(4).Combo->currentIndex(), -1);
+        Row<TSpinPropEditor>(2).Spin->SetValue(4);
+        Row<TSpinPropEditor>(3).Spin->SetValue(7);
         PressOk(form);
     }});
-    EXPECT_EQ(spin, 10);
-    EXPECT_EQ(below, 1);
+    EXPECT_EQ(spin, 50);
+    EXPECT_EQ(below, -3);
+    EXPECT_EQ(changed, 4);
+    EXPECT_EQ(inside, 7);
     EXPECT_EQ(item, -1);
 }
 
@@ -931,15 +941,22 @@ TEST(TextRowSheet, OneRowWithTheTitleTheHelpAndTheLength)
 
 namespace {
 
-// The label's sheet shows its height as the size and gives the chosen size
+// The label's sheet shows its height as the size and gives a chosen size
 // back as a positive height; the text is cut to 50. Cancel changes nothing,
-// neither the text nor a height stored negative.
+// neither the text nor a height stored negative, and neither does OK with
+// the size left as shown.
 TEST(TextLabelSheet, SizeBecomesTheHeightAndTheTextIsCut)
 {
     FontSource().Families = [] { return std::vector<std::pair<QString, int>>{{"Arial", TrueTypeFontType}}; };
     FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{{true, 0}}; };
-    for (bool ok : {false, true}) {
-        SCOPED_TRACE(ok);
+    struct TCase {
+        bool Ok;
+        int Size;   // the size chosen, 0: left as shown
+        Integer Height;
+    };
+    for (const TCase& c : {TCase{false, 30, -27}, TCase{true, 30, 30}, TCase{true, 0, -27}}) {
+        const bool ok = c.Ok;
+        SCOPED_TRACE(testing::Message() << ok << " " << c.Size);
         AnsiString text = "Text";
         TFont font;
         font.Name = "Arial";
@@ -960,7 +977,8 @@ TEST(TextLabelSheet, SizeBecomesTheHeightAndTheTextIsCut)
             edit.Edit->setText(QString(60, 'x'));
             auto& names = dynamic_cast<TFontNamePropEditor&>(*dlg.Props->Rows.at(2)->Editor);
             shownSize = names.SizeCombo->GetFontSize();
-            names.SizeCombo->SetFontSize(30);
+            if (c.Size)
+                names.SizeCombo->SetFontSize(c.Size);
             QTest::mouseClick(ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
         }});
         EXPECT_EQ(EditTextLabel(text, font), ok ? 1 : 2);
@@ -969,7 +987,7 @@ TEST(TextLabelSheet, SizeBecomesTheHeightAndTheTextIsCut)
         EXPECT_EQ(captions, (QStringList{"Text", "Schriftart", "Name", "Stil", "Farbe"}));
         EXPECT_EQ(shownSize, 27);
         EXPECT_EQ(maxLength, 50);
-        EXPECT_EQ(font.Height, ok ? 30 : -27);
+        EXPECT_EQ(font.Height, c.Height);
         EXPECT_EQ(text, ok ? std::string(50, 'x') : "Text");
     }
     ResetFontSource();

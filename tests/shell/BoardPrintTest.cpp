@@ -130,7 +130,8 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheScaleFollowsThe
     board.PrintLayout.PrintTextLines = {"eins", "zwei"};
     TPrintHook printer(Path("unused.pdf"));
 
-    // OK without touching the size: the stored scale of 0.5 becomes the size's.
+    // OK without a change keeps the stored layout, its scale of 0.5 too
+    // (the preview showed the size's, as every preview works it out again).
     {
         TFormHook hook({[](TModalForm& shown) {
             auto& dialog = dynamic_cast<TPreviewDlg&>(shown);
@@ -145,7 +146,7 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheScaleFollowsThe
         EXPECT_EQ(hook.Shown().size(), 1u);
     }
     EXPECT_EQ(board.PrintLayout.PrintSize, 120);
-    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, PrintScaleOf(120));
+    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, 0.5);
 
     // Cancel puts everything back, the scale the size bar changed too.
     {
@@ -159,7 +160,7 @@ TEST_F(BoardPrintTest, OkKeepsTheSettingsCancelDiscardsThemAndTheScaleFollowsThe
         RunPrint(form);
     }
     EXPECT_EQ(board.PrintLayout.PrintSize, 120);
-    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, PrintScaleOf(120));
+    EXPECT_DOUBLE_EQ(board.PrintLayout.PrintScale, 0.5);
     EXPECT_TRUE(board.PrintLayout.PrintBlackWhiteOption);
     EXPECT_TRUE(board.PrintLayout.PrintCentred);
 

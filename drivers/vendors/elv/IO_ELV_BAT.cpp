@@ -310,8 +310,7 @@ void TELV_BAT::getKonfigData()
 
 void TELV_BAT::applyKonfigData()
 {
-    if (ChosenDeviceIndex >= 0)
-        ChooseDevice(std::size_t(ChosenDeviceIndex));
+    ChooseListedDevice(ChosenDeviceIndex);
     BuildPinList();
     TIOInterface::applyKonfigData();
 }

@@ -401,9 +401,13 @@ TPhidgets::~TPhidgets() = default;
 void TPhidgets::SetDevicePins()
 {
     std::array<Integer, PhidgetPortKinds> counts{};
-    if (Address == 0 || !control_) {
-        // Without a device to ask, the motor control falls back to one of
-        // each; every other kind keeps its pins.
+    // Without a serial number every kind keeps its pins (a new motor control
+    // its first ones) until a number is set.
+    if (Address == 0)
+        return;
+    if (!control_) {
+        // A number but no device to ask: the motor control falls back to one
+        // of each; every other kind keeps its pins.
         if (Kind != PhidgetMotorControl)
             return;
         counts.fill(1);

@@ -370,8 +370,7 @@ void THID_OAK::getKonfigData()
 
 void THID_OAK::applyKonfigData()
 {
-    if (ChosenIndex >= 0)
-        ChooseDevice(std::size_t(ChosenIndex));
+    ChooseListedDevice(ChosenIndex);
     BuildPinList();
     TIOInterface::applyKonfigData();
 }

@@ -56,9 +56,12 @@ TEST_F(AnalogDialog, TheSetNumberRowWithTheOptions)
     EXPECT_EQ(RowCaptions.size(), 4);   // the options heading, name and run-time flag
     EXPECT_EQ(RowCaptions.value(2), "Name");
     EXPECT_EQ(gain->Gain, 2.5L);
+    // Cancel, and OK with the text as shown, keep all its digits.
     gain->Gain = 1.0L / 3;
     Edit(*gain, false);
-    EXPECT_EQ(gain->Gain, StrToValue(ValueToStr(1.0L / 3)));
+    EXPECT_EQ(gain->Gain, 1.0L / 3);
+    Edit(*gain, true);
+    EXPECT_EQ(gain->Gain, 1.0L / 3);
 
     LanguageIndex = 1;
     auto offset = Make<TBTOffset>("TBTOffset");

@@ -64,16 +64,19 @@ TEST_F(TriggerTest, TheThresholdIsTheRecordsLastTenBytes)
     EXPECT_EQ(copy->Schwelle, -1.5L);
 }
 
-TEST_F(TriggerTest, TheSheetHasTheThresholdRowAndCancelKeepsItsPrintedValue)
+TEST_F(TriggerTest, TheSheetHasTheThresholdRowAndCancelKeepsItsValue)
 {
     auto trigger = Make<TBTTrigger>("TBTTrigger");
     Edit(*trigger, true, [](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, 0).Edit->setText("3,25"); });
     EXPECT_EQ(HelpContext, 18415);
     EXPECT_EQ(RowCaptions.value(0), "Schwelle");
     EXPECT_EQ(trigger->Schwelle, 3.25L);
+    // Cancel, and OK with the text as shown, keep all its digits.
     trigger->Schwelle = 1.0L / 3;
     Edit(*trigger, false);
-    EXPECT_EQ(trigger->Schwelle, StrToValue(ValueToStr(1.0L / 3)));
+    EXPECT_EQ(trigger->Schwelle, 1.0L / 3);
+    Edit(*trigger, true);
+    EXPECT_EQ(trigger->Schwelle, 1.0L / 3);
     LanguageIndex = 2;
     Edit(*trigger, false);
     EXPECT_EQ(RowCaptions.value(0), "Seuil");

@@ -85,10 +85,13 @@ TEST_F(ZeitDialog, TheFilterRows)
     EXPECT_EQ(RowCaptions.mid(0, 5), (QStringList{"Abtastrate", "Filter", "Aktivieren", "Filter fo [Hz]", "Optionen"}));
     EXPECT_TRUE(block->Filter.Enabled);
     EXPECT_EQ(block->Filter.Omega, 2.5L * TwoPi);
-    // Cancel: the frequency is parsed back from its printed text.
+    // Cancel, and OK with the text as shown, keep the frequency exactly
+    // (its text holds 8 digits).
     block->Filter.Omega = TwoPi / 3;
     Edit(*block, false, [](TDefault_Dlg& dlg) { Row<TEditPropEditor>(dlg, 3).Edit->setText("99"); });
-    EXPECT_EQ(block->Filter.Omega, StrToValue(ValueToStr(1.0L / 3)) * TwoPi);
+    EXPECT_EQ(block->Filter.Omega, TwoPi / 3);
+    Edit(*block, true);
+    EXPECT_EQ(block->Filter.Omega, TwoPi / 3);
 
     LanguageIndex = 1;
     auto dt1 = Make<TBTDT1>("TBTDT1");

@@ -252,12 +252,26 @@ TEST_F(UserDllTest, DialogOkLoadsTheChosenLibraryWithWhatConfigureSet)
     }});
     EXPECT_EQ(dll->EditProperties(), 1);
     EXPECT_EQ(dll->FileName, Library("FULL"));
-    // CConfigure's user value 5 came back into the 80-bit values although
-    // loading ran CInitValues, and, seen by CNumInputsEx, gives three inputs;
-    // with CConfigure the double values win over Configure's value 3.
+    // The new library's defaults stick (InitValues' 7, CInitValues' 8), and
+    // what its dialogs set comes on top: Configure's value 3 and CConfigure's
+    // value 5, which, seen by CNumInputsEx, gives three inputs.
+    EXPECT_EQ(dll->UserExt[7], 70.0L);
+    EXPECT_EQ(dll->UserExt[8], 80.0L);
+    EXPECT_EQ(dll->UserExt[3], 33.0L);
     EXPECT_EQ(dll->UserExt[5], 55.0L);
-    EXPECT_EQ(dll->UserExt[3], 0.0L);
+    EXPECT_EQ(dll->UserDbl[3], 33.0);
     EXPECT_EQ(dll->InputCount, 3);
+
+    // The same library confirmed again keeps the user values it has, its
+    // defaults do not come back.
+    dll->UserExt[7] = 1.5L;
+    dll->UserExt[8] = 2.5L;
+    const auto record = Record(*dll);
+    TFormHook again({[&](TModalForm& form) { QTest::mouseClick(static_cast<TDLLDlg&>(form).OKBtn, Qt::LeftButton); }});
+    EXPECT_EQ(dll->EditProperties(), 1);
+    EXPECT_EQ(dll->UserExt[7], 1.5L);
+    EXPECT_EQ(dll->UserExt[8], 2.5L);
+    EXPECT_EQ(Record(*dll), record);
 }
 
 } // namespace

@@ -72,8 +72,9 @@ EXPORT unsigned char CNumOutputsEx(double*) { Note("CNumOutputsEx"); return 2; }
 EXPORT void InputName(int channel, unsigned char* name) { ShortString(name, "short" + std::to_string(channel)); }
 EXPORT void GetInputName(int channel, char* name) { std::snprintf(name, 256, "In%d-with-a-long-name", channel); }
 EXPORT void OutputName(int channel, unsigned char* name) { ShortString(name, "Out" + std::to_string(channel)); }
-EXPORT void InitValues(long double*, long double*) { Note("InitValues"); }
-EXPORT void CInitValues(double*, double*) { Note("CInitValues"); }
+// Defaults of their own in user values 7 and 8.
+EXPORT void InitValues(long double*, long double* user) { Note("InitValues"); user[7] = 70; }
+EXPORT void CInitValues(double*, double* user) { Note("CInitValues"); user[8] = 80; }
 EXPORT void SimStart(long double*, long double* out, long double* user) { NoteNumber("SimStart", double(user[100])); out[0] = 7; }
 EXPORT void CSimStart(double*, double* out, double* user) { NoteNumber("CSimStart", user[100]); out[0] = 8; }
 EXPORT void Calculate(long double* in, long double* out, long double* user)

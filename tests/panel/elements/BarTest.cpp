@@ -397,7 +397,7 @@ struct TSheet {
     int Orientation = 0;
     int Modus = 0;
     int Attack = 0;
-    int Decay = 10;
+    int Decay = -1;   // -1: left as shown
     int Count = 10;
     bool Ok = true;
 };
@@ -425,7 +425,8 @@ Integer Edit(TBalken& bar, const TSheet& sheet, Integer helpContext)
                 if (row->Caption == Translate("Abfallzeit")) {
                     // A fall time above 10 shows as 10.
                     EXPECT_LE(spin->Spin->Value(), 10);
-                    spin->Spin->SetValue(sheet.Decay);
+                    if (sheet.Decay >= 0)
+                        spin->Spin->SetValue(sheet.Decay);
                 }
                 if (row->Caption == Translate("Anzahl") + " [LEDs]")
                     spin->Spin->SetValue(sheet.Count);
@@ -446,7 +447,7 @@ TEST_F(Bars, TheSheetAppliesItsRowsSwapsTheExtentAndCancelKeepsTheValues)
     // Cancel still applies the old values: the fall time stays 50.
     EXPECT_EQ(bar.GetLEDDecay(), 50);
 
-    EXPECT_EQ(Edit(bar, {.From = "-1,5", .To = "20", .Orientation = 2, .Modus = 1, .Attack = 3, .Decay = 10,
+    EXPECT_EQ(Edit(bar, {.From = "-1,5", .To = "20", .Orientation = 2, .Modus = 1, .Attack = 3, .Decay = 4,
                          .Count = 20},
                    18020),
               1);
@@ -454,7 +455,7 @@ TEST_F(Bars, TheSheetAppliesItsRowsSwapsTheExtentAndCancelKeepsTheValues)
     EXPECT_EQ(bar.LEDOrientation, LBrechts);
     EXPECT_EQ(bar.LEDModus, Punkt);
     EXPECT_EQ(bar.GetLEDAttack(), 3);
-    EXPECT_EQ(bar.GetLEDDecay(), 10);
+    EXPECT_EQ(bar.GetLEDDecay(), 4);
     EXPECT_EQ(bar.GetLEDAnzahl(), 20);
     EXPECT_DOUBLE_EQ(bar.Von, -1.5);
     EXPECT_DOUBLE_EQ(bar.Bis, 20);
@@ -468,6 +469,8 @@ TEST_F(Bars, TheSheetAppliesItsRowsSwapsTheExtentAndCancelKeepsTheValues)
     EXPECT_EQ(Edit(light, {.Orientation = 3}, 18025), 1);
     EXPECT_EQ(light.size(), QSize(160, 17));
     EXPECT_EQ(light.LEDOrientation, LBlinks);
+    // OK with the fall time left as shown (10, the row's end) keeps its 50.
+    EXPECT_EQ(light.GetLEDDecay(), 50);
 }
 
 // ---- The records

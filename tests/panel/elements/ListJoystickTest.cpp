@@ -107,6 +107,8 @@ TEST_F(Lists, SelectionListRecordStateAndWebValues)
     EXPECT_EQ(lines.back(), "</form>");
 }
 
+// The items change on OK only, and only new items tell the component (which
+// fits its outputs to them): a sheet closed without them keeps its pins.
 TEST_F(Lists, SelectionListSheetTakesTheItemsOnOkOnly)
 {
     TAuswahlliste list;
@@ -123,10 +125,12 @@ TEST_F(Lists, SelectionListSheetTakesTheItemsOnOkOnly)
     EXPECT_EQ(Sheet([&] { return list.EditProperties(); }, fill, false, &captions, &help), 2);
     EXPECT_EQ(list.Items(), std::vector<AnsiString>{"A"});
     EXPECT_EQ(help, 18125);
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(changed, 0);
     EXPECT_EQ(Sheet([&] { return list.EditProperties(); }, fill, true), 1);
     EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"X", "Y", "Z"}));
-    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(Sheet([&] { return list.EditProperties(); }, fill, true), 1);
+    EXPECT_EQ(changed, 1);
     for (const char* caption : {"Farbe", "Vorgabe", "Text", "Hotkey 10", "Hinweistext"})
         EXPECT_NE(std::find(captions.begin(), captions.end(), caption), captions.end()) << caption;
 }

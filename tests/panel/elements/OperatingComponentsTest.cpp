@@ -2,6 +2,9 @@
 // numeric input, list, joystick and thumbwheel components write and when,
 // across starts, and the outputs that follow the selection list's items.
 #include "panel/elements/BT_Auswahlliste.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "panel/elements/BT_Joystick.h"
 #include "panel/elements/BT_NumEingabe.h"
@@ -20,8 +23,11 @@
 
 #include "ElementComponentTest.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -194,6 +200,34 @@ TEST_F(Operating, TheSelectionListFitsItsBitOutputsToTheItems)
     Mark(component);
     t.CalculateAll();
     EXPECT_EQ(component->Outputs[1].Value, Untouched);
+}
+
+// The component's sheet changes the outputs only when the mode changes: a
+// new list keeps its five outputs through Cancel and through OK with the
+// mode left alone.
+TEST_F(Operating, TheSelectionListsModeSheetRebuildsTheOutputsOnlyForANewMode)
+{
+    auto* component = Place<TAuswahllisteBT>("TBTAuswahlliste", 1000, 100);
+    TAuswahlliste list;
+    component->SetPanelElement(&list);
+    list.SetItems({"A", "B", "C", "D", "E"});
+    struct TCase {
+        Integer Mode;   // the combo's entry chosen, -1: left as shown
+        bool Ok;
+        Integer Outputs;
+    };
+    for (const TCase& c : {TCase{1, false, 5}, TCase{-1, true, 5}, TCase{0, true, 5}, TCase{1, true, 2},
+                           TCase{-1, true, 2}, TCase{0, false, 2}, TCase{0, true, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.Mode << " " << c.Ok);
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            if (c.Mode >= 0)
+                dynamic_cast<TComboPropEditor&>(*dlg.Props->Rows.at(0)->Editor).Combo->setCurrentIndex(c.Mode);
+            QTest::mouseClick(c.Ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
+        }});
+        EXPECT_EQ(component->EditProperties(), c.Ok ? 1 : 2);
+        EXPECT_EQ(component->OutputCount, c.Outputs);
+    }
 }
 
 TEST_F(Operating, TheSelectionListInAnalogModeWritesTheIndexOnZ)

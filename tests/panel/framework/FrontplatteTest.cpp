@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
@@ -1066,6 +1067,47 @@ TEST_F(FrontplatteTest, PrintScaleOfTheZoom)
     } cases[] = {{100, 1.0}, {0, 10.0}, {200, 0.1}, {150, 0.316227766}};
     for (const auto& c : cases)
         EXPECT_NEAR(PrintScaleOf(c.Zoom), c.Scale, 1e-6) << c.Zoom;
+}
+
+// The preview's Cancel, Esc or close box puts the print settings back as they
+// were: the scale the size bar changed, the texts confirmed under
+// "Beschriftung..." and the place the preview worked out while painting.
+TEST_F(FrontplatteTest, ThePreviewsCancelPutsThePrintSettingsBack)
+{
+    Panel->SetWindowBounds(QRect(0, 0, 400, 300));
+    TPanelPrintLayout& layout = Panel->PrintLayout;
+    layout.PrintHeadline = "Kopf";
+    layout.PrintComment = {"eins"};
+    layout.PrintZoom = 120;
+    layout.PrintScale = PrintScaleOf(120);
+    layout.PrintCentered = true;
+    layout.PrintOffset = {3, 4};
+    layout.PreviewOffset = {5, 6};
+    const TPanelPrintLayout before = layout;
+    TPrintHook printer(Path("unused.pdf"));
+    TFormHook hook({[](TModalForm& form) {
+                        auto& preview = static_cast<TPreviewDlg&>(form);
+                        preview.ZoomScroller->setValue(40);
+                        preview.pvPaintBox->grab();
+                        preview.TextBtnClick();
+                        preview.pvPaintBox->grab();
+                        preview.CancelBtn->click();
+                    },
+                    [](TModalForm& form) {
+                        auto& texts = static_cast<TprTextDlg&>(form);
+                        texts.HeadlineEdit->setText("Neu");
+                        texts.Memo1->setPlainText("zwei");
+                        texts.OKBtn->click();
+                    }});
+    Panel->PrintBtnClick();
+    ASSERT_EQ(hook.Shown().size(), 2u);
+    EXPECT_EQ(layout.PrintHeadline, before.PrintHeadline);
+    EXPECT_EQ(layout.PrintComment, before.PrintComment);
+    EXPECT_EQ(layout.PrintZoom, before.PrintZoom);
+    EXPECT_EQ(layout.PrintScale, before.PrintScale);
+    EXPECT_EQ(layout.PrintCentered, before.PrintCentered);
+    EXPECT_EQ(layout.PrintOffset, before.PrintOffset);
+    EXPECT_EQ(layout.PreviewOffset, before.PreviewOffset);
 }
 
 TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace)

@@ -310,9 +310,10 @@ TEST_F(PhidgetsTest, SerialNumberRowRefusalAndCompiledRun)
     EXPECT_TRUE(control.Calls.empty());
 }
 
-// A settings confirmation with no device to ask (serial number 0, or no
-// control): the motor control rebuilds its ports with one of each, one motor
-// of four pins; every other kind keeps the pins it has.
+// A settings confirmation without a serial number keeps every kind's pins
+// (a new motor control its first ones); with a number but no control to ask,
+// the motor control rebuilds its ports with one of each, one motor of four
+// pins, and every other kind keeps the pins it has.
 TEST_F(PhidgetsTest, WithoutADeviceToAskOnlyTheMotorControlFallsBackToOneOfEach)
 {
     const struct {
@@ -321,8 +322,10 @@ TEST_F(PhidgetsTest, WithoutADeviceToAskOnlyTheMotorControlFallsBackToOneOfEach)
         std::vector<const char*> Serials;
         std::vector<std::size_t> Pins;
     } cases[] = {
-        {"TPhidgets_Motor", "PhidgetMotorControl", {"2", "0"}, {4, 1, 1, 1}},
+        {"TPhidgets_Motor", "PhidgetMotorControl", {"0"}, PhidgetKind("TPhidgets_Motor").NewPins},
+        {"TPhidgets_Motor", nullptr, {"0"}, PhidgetKind("TPhidgets_Motor").NewPins},
         {"TPhidgets_Motor", nullptr, {"5"}, {4, 1, 1, 1}},
+        {"TPhidgets_Motor", nullptr, {"5", "0"}, {4, 1, 1, 1}},
         {"TPhidgets_IFK", "PhidgetIFKControl", {"2", "0"}, PhidgetKind("TPhidgets_IFK").DevicePins},
         {"TPhidgets_IFK", nullptr, {"5"}, PhidgetKind("TPhidgets_IFK").NewPins},
     };

@@ -1,0 +1,88 @@
+// The USB HID devices' settings and the device chosen in them: while that
+// device is not plugged in, the list shows the "none" entry for it, and OK
+// with the list left so, or Cancel, keeps the choice (the record names the
+// same device and it opens again once it is back); another entry chosen is
+// taken.
+#include "drivers/instruments/DriverInstrumentFamilies.h"
+#include "drivers/vendors/VendorFamilies.h"
+#include "drivers/vendors/elv/IO_ELV_BAT.h"
+#include "drivers/vendors/toradex/IO_Toradex_Oak_Sensors.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "fakes/FakeHid.h"
+#include "hardware/framework/IO_HID.h"
+#include "support/DriverBench.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct THidClass {
+    const char* Name;
+    Word VendorId, ProductId;
+    const char* Row;   // the German caption of the device list's row
+};
+
+void PrintTo(const THidClass& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+const THidClass HidClasses[] = {
+    {"TELV_BAT", ElvBatVendorId, ElvBatProductId, "Gerät"_ansi},
+    {"TOak_Feuchte", OakVendorId, 1, "Gerät"_ansi},
+    {"THID_DMM", 0x1A86, 0xE008, "Treiber [HID]"},
+};
+
+class HidDeviceChoice : public ::testing::TestWithParam<THidClass> {
+protected:
+    void SetUp() override
+    {
+        TDriverBench::RegisterRows(VendorDeviceRows());
+        TDriverBench::RegisterRows(DriverInstrumentDeviceRows());
+    }
+    void TearDown() override { LanguageIndex = 0; }
+
+    TFakeHidBackend hid;
+};
+
+TEST_P(HidDeviceChoice, AnUnpluggedDeviceKeepsItsChoiceThroughItsSettings)
+{
+    const THidClass& c = GetParam();
+    TFakeHidDevice& first = hid.Add("/dev/hidraw1", "Maker", c.VendorId, c.ProductId, "Device");
+    TFakeHidDevice& second = hid.Add("/dev/hidraw2", "Maker", c.VendorId, c.ProductId, "Device");
+    TDriverBench bench(c.Name);
+    auto& device = bench.DeviceAs<THIDInterface>();
+    bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.Set(c.Row, 2); });
+    ASSERT_EQ(device.ChosenDevice.Ordinal, 2);
+    const std::vector<Byte> chosen = bench.Record();
+
+    second.Plugged = false;
+    for (const TDriverBench::TButton button : {TDriverBench::Ok, TDriverBench::Cancel}) {
+        SCOPED_TRACE(button == TDriverBench::Ok ? "OK" : "Cancel");
+        bench.Settings(button);
+        EXPECT_EQ(device.ChosenDevice.VendorId, c.VendorId);
+        EXPECT_EQ(device.ChosenDevice.ProductId, c.ProductId);
+        EXPECT_EQ(device.ChosenDevice.Ordinal, 2);
+        EXPECT_EQ(bench.Record(), chosen);
+    }
+
+    // Back again: the device list of the next opening finds it.
+    second.Plugged = true;
+    device.openDevice();
+    bench.Start();
+    EXPECT_EQ(first.OpenHandles, 0);
+    EXPECT_EQ(second.OpenHandles, 1);
+    bench.Stop();
+
+    // Chosen anew while the device is away: the entry chosen is taken.
+    second.Plugged = false;
+    bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) { page.Set(c.Row, 1); });
+    EXPECT_EQ(device.ChosenDevice.Ordinal, 1);
+    EXPECT_NE(bench.Record(), chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsbDevices, HidDeviceChoice, ::testing::ValuesIn(HidClasses), TRowName());
+
+} // namespace
