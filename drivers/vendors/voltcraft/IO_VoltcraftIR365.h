@@ -35,6 +35,7 @@ public:
     // One received byte: its nibble appended, an end byte decoding the frame.
     void TakeByte(Byte value);
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void SimStart() override;
 };
 
