@@ -7,6 +7,7 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
+// Off the shared framer: its frame is the reply the base frame window collects after its request.
 class TUT70D : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;
@@ -14,6 +15,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: its frame is the reply the base frame window collects after its request.
 // A frame is exactly what one window collects, zero bytes included.
 class TMetexMS1280 : public TMeterDecoder {
 public:

@@ -282,7 +282,8 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
 // turn, an unfinished one waits for its rest.
 void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 {
-    ReadEndedFrames(frame, UT61EBlock, "\r\n", meter, [&](const AnsiString& block) { DecodeUT61EBlock(block, meter); });
+    static const TLineFramer blocks{.Delimiter = "\r\n", .Length = UT61EBlock, .KeepDelimiter = true};
+    ReadFrames(frame, blocks, meter, [&](const AnsiString& block) { DecodeUT61EBlock(block, meter); });
 }
 
 void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)

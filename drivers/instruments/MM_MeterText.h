@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drivers/instruments/MM_Multimeter.h"
+#include "hardware/framework/LineFramer.h"
 
 #include <optional>
 #include <string_view>
@@ -33,35 +34,18 @@ bool ShowsOverload(const AnsiString& display);
 // it, so its frame is damaged.
 std::optional<Extended> DisplayedNumber(std::string_view field);
 
-// Frames of `size` bytes that end in `end` (and begin with `lead`, unless
-// it is 0), found in a stream by their ends: a frame is whole when exactly
-// `size` bytes lead from the previous end (or from the stream's start) to its
-// own, so a reception that starts inside a frame, or a byte lost, added or
-// garbled into an end, costs that frame only. Each whole frame goes to
-// `read` in order and leaves the stream; what follows the last end waits for
-// its rest unless it is already too long for a frame. The meter learns
-// whether a whole frame came and whether bytes were refused.
+// Every whole frame the framer finds in the stream goes to `read` in order
+// and leaves the stream; what follows the last one waits for its rest, as
+// the framer keeps it. The meter learns whether a whole frame came and
+// whether bytes were refused (its error pin).
 template <class F>
-void ReadEndedFrames(AnsiString& stream, std::size_t size, std::string_view end, TMultimeter& meter, F read,
-                     char lead = '\0')
+void ReadFrames(AnsiString& stream, const TLineFramer& framer, TMultimeter& meter, F read)
 {
+    TRefusedBytes refused;
     bool whole = false;
-    bool refused = false;
-    std::size_t done = 0;
-    for (auto at = stream.find(end); at != AnsiString::npos; at = stream.find(end, done)) {
-        const std::size_t stop = at + end.size();
-        if (stop - done == size && (lead == '\0' || stream[done] == lead)) {
-            read(stream.substr(done, size));
-            whole = true;
-        } else {
-            refused = true;
-        }
-        done = stop;
+    while (const std::optional<std::string> frame = framer.Take(stream, &refused)) {
+        read(*frame);
+        whole = true;
     }
-    if (stream.size() - done >= size) {
-        refused = true;
-        done = stream.size();
-    }
-    stream.erase(0, done);
-    meter.FramesRead(whole, refused);
+    meter.FramesRead(whole, refused.Count() > 0);
 }

@@ -10,6 +10,7 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
+// Off the shared framer: its frame is the reply the base frame window collects after its request.
 // Type 0: one record and "Overrange"; type 1: four records and "Overrange";
 // types 4, 5 and 11: one record and "Overrange".
 class TMetex : public TMeterDecoder {
@@ -24,6 +25,7 @@ private:
     const Integer records_;
 };
 
+// Off the shared framer: its frame is the reply the base frame window collects after its request.
 // Type 7: one record, no overrange channel; "Hz" reads as "kHz" unless the
 // mode is "FG".
 class TVC6x0 : public TMeterDecoder {

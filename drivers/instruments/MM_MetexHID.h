@@ -7,6 +7,7 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
+// Off the shared framer: its frames are the lines its HID cable cuts out of the reports.
 class TMetexHID : public TMeterDecoder {
 public:
     // Channels 1..3 the displays, 4 "Overrange"/"OL".

@@ -66,7 +66,8 @@ Byte At(const AnsiString& frame, std::size_t position)
 template <class F>
 void EachFrame(AnsiString& frame, TMultimeter& meter, F decodeFrame)
 {
-    ReadEndedFrames(frame, FrameBytes, "\r\n", meter, [&](const AnsiString& block) {
+    static const TLineFramer frames{.Delimiter = "\r\n", .Length = FrameBytes, .KeepDelimiter = true};
+    ReadFrames(frame, frames, meter, [&](const AnsiString& block) {
         meter.SetHasData(true);
         meter.FrameDecoded();
         decodeFrame(block);
@@ -152,7 +153,8 @@ void TPeakTech3430::SetChannels(TMultimeter& meter) const
 void TPeakTech3430::Decode(AnsiString& frame, TMultimeter& meter)
 {
     // A line is exactly 14 bytes up to its LF; any other is refused.
-    ReadEndedFrames(frame, LineBytes, "\n", meter, [&](const AnsiString& line) {
+    static const TLineFramer lines{.Delimiter = "\n", .Length = LineBytes, .KeepDelimiter = true};
+    ReadFrames(frame, lines, meter, [&](const AnsiString& line) {
         meter.SetHasData(true);
         meter.FrameDecoded();
         DecodeLine(line, meter);

@@ -70,6 +70,7 @@ private:
     void DecodeLine(const AnsiString& line, TMultimeter& meter);
 };
 
+// Off the shared framer: the base frame window hands it each burst as one frame.
 class TUT70B : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;

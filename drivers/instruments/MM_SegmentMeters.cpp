@@ -1,5 +1,7 @@
 #include "drivers/instruments/MM_SegmentMeters.h"
 
+#include "drivers/instruments/MM_MeterText.h"
+
 #include <algorithm>
 #include <span>
 
@@ -238,32 +240,29 @@ constexpr TMeterLineRow DT4000ZCLine = {.Line = {.Baud = 2400},
                                           .Framing = TSerialFraming::Receive,
                                           .WatchdogMs = 3000};
 
-// Every byte carries its position: a frame is the bytes tagged 1..14 in
-// order. A byte out of that order ends the frame it interrupts, which is
-// refused, and a byte tagged 1 starts the next, so a start inside a frame or a
-// byte lost, added or garbled costs that frame only.
+namespace {
+
+// Every byte carries its position: a frame is the bytes tagged 1..14 in order.
+bool TaggedInOrder(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (std::size_t(static_cast<Byte>(bytes[i]) >> 4) != i + 1)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A start inside a frame or a byte lost, added or garbled costs that frame
+// only: the next one is found by its tags.
 void TDT_4000ZC::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    bool whole = false;
-    bool refused = false;
-    std::size_t run = 0;   // bytes in order up to here
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        const std::size_t tag = static_cast<Byte>(frame[i]) >> 4;
-        if (tag != run + 1) {
-            refused = true;
-            run = tag == 1 ? 1 : 0;
-            continue;
-        }
-        if (++run < TaggedFrameBytes)
-            continue;
+    static const TLineFramer frames{.Length = TaggedFrameBytes, .Fits = TaggedInOrder};
+    ReadFrames(frame, frames, meter, [&](const AnsiString& tagged) {
         meter.SetHasData(true);
         meter.FrameDecoded();
-        ShowTagged(frame.substr(i + 1 - TaggedFrameBytes, TaggedFrameBytes), TTaggedLayout::DT4000ZC, meter);
-        whole = true;
-        run = 0;
-    }
-    frame.erase(0, frame.size() - run);
-    meter.FramesRead(whole, refused);
+        ShowTagged(tagged, TTaggedLayout::DT4000ZC, meter);
+    });
 }
 
 // ---- TVA18B

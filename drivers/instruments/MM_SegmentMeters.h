@@ -17,6 +17,7 @@ extern const TMeterLineRow HC608Line;
 extern const TMeterLineRow DT4000ZCLine;
 extern const TMeterLineRow VA18BLine;
 
+// Off the shared framer: its frame is the text up to "]" of one receive event, decoded whole or not at all.
 // The VC 608: texts up to "]" of character pairs, each pair a byte of the
 // display bits.
 class THC608 : public TMeterDecoder {
@@ -54,6 +55,7 @@ public:
 };
 
 // The VA18B: it learns the frame length from the positions.
+// Off the shared framer: its frames have no length of their own (14 or 15 bytes by the meter).
 class TVA18B : public TMeterDecoder {
 public:
     // A position lower than the previous one ends a frame: decoded, and its

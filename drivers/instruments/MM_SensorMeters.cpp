@@ -184,6 +184,41 @@ constexpr std::size_t PceRecordSize = 16;
 // its unit it stays within 256 characters.
 constexpr std::size_t MaxLineSize = 254;
 
+// A four-channel thermometer record as it reads: the channel (position 3,
+// 1..4), the unit code 1 or 2, and the value or no sensor. None for a record
+// the thermometer drops.
+struct TChannelRecord {
+    Integer Channel = 0;
+    Integer Code = 0;
+    std::optional<Extended> Value;   // none: no sensor
+};
+
+std::optional<TChannelRecord> ReadChannelRecord(const AnsiString& record)
+{
+    if (record.size() < PceRecordSize - 1)
+        return std::nullopt;
+    const auto channel = MeterStrToInt(std::string_view(record).substr(2, 1));
+    if (!channel || *channel < 1 || *channel > 4)
+        return std::nullopt;
+    const auto fields = ReadPceRecord(record);
+    if (!fields || (fields->Code != 1 && fields->Code != 2))
+        return std::nullopt;
+    if (fields->NoSensor)
+        return TChannelRecord{*channel, fields->Code, std::nullopt};
+    const auto value = SignedValue(record, fields->Digits);
+    if (!value)
+        return std::nullopt;
+    return TChannelRecord{*channel, fields->Code, *value};
+}
+
+// The records are found by their own fields: nothing but their length and
+// fields marks them, and their 16th character is never read, so a record
+// that lost it leaves the next one whole.
+const TLineFramer PceChannelRecords{
+    .Length = PceRecordSize,
+    .Fits = [](std::string_view record) { return ReadChannelRecord(AnsiString(record)).has_value(); },
+    .Loose = 1};
+
 } // namespace
 
 void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
@@ -214,42 +249,43 @@ void TPCE_T390::Reset()
 {
     RecordBuffer.clear();
     DisplayAccumulator.clear();
+    LineBroken = false;
 }
 
-// Records begin with STX and end with CR: one that a reception started
-// inside, or that lost, gained or garbled a byte into a CR, is refused by
-// its length, and the next whole record reads.
 void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
 {
     RecordBuffer += frame;
     frame.clear();
-    ReadEndedFrames(RecordBuffer, PceRecordSize, "\r", meter, [&](const AnsiString& record) {
-        const auto channel = MeterStrToInt(std::string_view(record).substr(2, 1));
-        if (!channel || *channel < 1 || *channel > 4)
-            return;
-        const auto fields = ReadPceRecord(record);
-        if (!fields || (fields->Code != 1 && fields->Code != 2))
-            return;
+    TRefusedBytes refused;
+    bool whole = false;
+    std::size_t seen = 0;   // the refused bytes the line already knows of
+    const auto takeRefusals = [&] {
+        // A record of the line may have been among the refused bytes.
+        LineBroken = LineBroken || refused.Count() > seen;
+        seen = refused.Count();
+    };
+    while (const std::optional<std::string> text = PceChannelRecords.Take(RecordBuffer, &refused)) {
+        takeRefusals();
+        const TChannelRecord record = *ReadChannelRecord(*text);
+        whole = true;
         AnsiString entry = "-----;";
-        if (fields->NoSensor) {
-            meter.SetValue(*channel, 0.0L);
-        } else {
-            const auto value = SignedValue(record, fields->Digits);
-            if (!value)
-                return;
-            meter.SetValue(*channel, *value);
-            entry = MeterFixedText(*value, 3) + ";";
-        }
+        meter.SetValue(record.Channel, record.Value.value_or(0.0L));
+        if (record.Value)
+            entry = MeterFixedText(*record.Value, 3) + ";";
         // Only channel 4 ends a line; a line that never ends (no record of
         // channel 4 comes) is dropped before it grows without bound.
         if (DisplayAccumulator.size() + entry.size() > MaxLineSize)
             DisplayAccumulator.clear();
         DisplayAccumulator += entry;
-        if (*channel == 4) {
-            meter.SetDisplayText(DisplayAccumulator + (fields->Code == 1 ? "\xB0" "C" : "\xB0" "F"));
+        if (record.Channel == 4) {
+            if (!LineBroken)
+                meter.SetDisplayText(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F"));
             DisplayAccumulator.clear();
+            LineBroken = false;
         }
-    }, '\x02');
+    }
+    takeRefusals();
+    meter.FramesRead(whole, refused.Count() > 0);
 }
 
 // ---- LX 1108

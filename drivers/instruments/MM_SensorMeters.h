@@ -34,6 +34,7 @@ private:
     const Integer channels_;
 };
 
+// Off the shared framer: the base frame window hands it each burst as one frame.
 class TAnemometer8903 : public TSensorDecoder {
 public:
     TAnemometer8903() : TSensorDecoder(2) {}
@@ -42,6 +43,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: the base frame window hands it each burst as one frame.
 class THygrometer8711 : public TSensorDecoder {
 public:
     THygrometer8711() : TSensorDecoder(2) {}
@@ -50,6 +52,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: the base frame window hands it each burst as one frame.
 // Type 16 one channel, 18 two.
 class TThermometer8851 : public TSensorDecoder {
 public:
@@ -59,6 +62,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: the base frame window hands it each burst as one frame.
 class TManometer82xxx : public TSensorDecoder {
 public:
     TManometer82xxx() : TSensorDecoder(1) {}
@@ -66,6 +70,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: its frame is the reply the base frame window collects after its request.
 class TSartoriusWaage : public TSensorDecoder {
 public:
     TSartoriusWaage() : TSensorDecoder(2) {}
@@ -76,6 +81,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: the base frame window hands it each burst as one frame.
 class TManometer910 : public TSensorDecoder {
 public:
     TManometer910() : TSensorDecoder(2) {}
@@ -90,16 +96,18 @@ public:
     TPCE_T390() : TSensorDecoder(4) {}
     AnsiString RecordBuffer;         // received characters not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
+    bool LineBroken = false;         // bytes were refused since the line began
 
-    // 16-character records from STX to CR, one per channel, found by their
-    // CR; each adds its entry to the line, the record of channel 4 ends the
-    // line and shows it.
+    // 16-character records, one per channel, found by their fields; each
+    // adds its entry to the line, the record of channel 4 ends the line and
+    // shows it unless bytes were refused in it (a record may be missing).
     void Decode(AnsiString& frame, TMultimeter& meter) override;
     // A new port starts a new line of records: a part of a record from the
     // old port would shift every record after it.
     void Reset() override;
 };
 
+// Off the shared framer: the base frame window hands it each burst as one frame.
 class TLX1108 : public TSensorDecoder {
 public:
     TLX1108() : TSensorDecoder(4) {}

@@ -7,6 +7,7 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
+// Off the shared framer: its frame is the reply the base frame window collects after its request.
 // Type 2: 1200 7N2, asked with "D"; the reading and "Overrange".
 class TPR506 : public TMeterDecoder {
 public:
@@ -14,6 +15,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: its frame is the reply the base frame window collects after its request.
 // Types 6 (request E0h FFh) and 8 (E0h 0Dh): 1200 8N1, watched every
 // 300 ms; the reading and "Overrange".
 class TVC350 : public TMeterDecoder {
@@ -22,6 +24,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: a line longer than its limit is dropped whole, which no framer mode does.
 // Type 13: 2400 8N1, never asked; one channel. Every line up to LF is a
 // frame, read on the main thread as it comes; what follows the last LF is
 // the start of the next line.
@@ -30,6 +33,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Off the shared framer: each poll reads only the newest frame between two STX, older ones are skipped.
 // Types 3 (RTS on) and 19: 9600 8N1, 2048-byte buffers, never asked; two
 // channels. Polled every 10 ms: the newest complete frame between two STX
 // is decoded, the bytes from the last STX on wait for the next poll. The

@@ -34,6 +34,7 @@ struct TMeterFormat {
     void (*Decode)(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory) = nullptr;
 };
 
+// Off the shared framer: each format cuts the frames its transport brings (the UT61E's blocks go through it).
 // The decoder of a format on either transport: frames longer than the
 // transport's length (SerialMoreThan or UsbMoreThan) decode.
 class TFormatDecoder : public TMeterDecoder {

@@ -7,6 +7,7 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
+// Off the shared framer: its frames are the lines its HID cable cuts out of the reports.
 class TVC1008 : public TMeterDecoder {
 public:
     Integer PointPosition = 0;   // of the last taken reading, 0 for none

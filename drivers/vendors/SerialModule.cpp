@@ -126,30 +126,15 @@ std::string ReadQueued(TSerialPort& port, std::size_t max)
     return bytes;
 }
 
-void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer)
+void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer, TRefusedBytes* refused)
 {
     if (Queued(port) == 0)
         return;
     const std::string bytes = ReadQueued(port, 1000);
-    lines.Feed(buffer, std::string_view(bytes.data(), strnlen(bytes.data(), bytes.size())));
-}
-
-void TRefusedBytes::Start()
-{
-    count_ = 0;
-    reported_ = false;
-}
-
-void TRefusedBytes::ReportOnce(const char* record)
-{
-    if (count_ == 0 || reported_)
-        return;
-    reported_ = true;
-    const AnsiString count = std::to_string(count_);
-    throw EStreamBytesRefused(ByLanguage<AnsiString>(
-        count + " Bytes waren kein ganzer Datensatz " + record + " und wurden verworfen.",
-        count + " bytes were no whole record " + record + " and were dropped.",
-        count + " octets ne formaient aucun enregistrement complet " + record + " et ont été rejetés."_ansi));
+    const std::size_t text = strnlen(bytes.data(), bytes.size());
+    if (refused)
+        refused->Add(bytes.size() - text);
+    lines.Feed(buffer, std::string_view(bytes.data(), text), refused);
 }
 
 void PurgeReceive(TSerialPort& port)

@@ -7,6 +7,7 @@
 #include "hardware/framework/ByteStuffing.h"
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/LineFramer.h"
+#include "hardware/framework/RefusedBytes.h"
 #include "hardware/framework/SerialInterface.h"
 
 #include <array>
@@ -82,8 +83,10 @@ bool ReadOne(TSerialPort& port, Byte& value);
 // The queued bytes, at most max.
 std::string ReadQueued(TSerialPort& port, std::size_t max);
 // What is queued (up to 1000 bytes), up to its first zero byte, fed onto a
-// text line's buffer; nothing while nothing is queued.
-void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer);
+// text line's buffer; nothing while nothing is queued. What the zero byte
+// cut off and what the lines drop is added to refused.
+void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer,
+                    TRefusedBytes* refused = nullptr);
 void PurgeReceive(TSerialPort& port);
 void PurgeBoth(TSerialPort& port);
 // A module's settle time at start or stop: the thread sleeps, the circuit
@@ -96,24 +99,6 @@ void SetModuleSleep(std::function<void(Cardinal ms)> pause);
 // (mostMs at most): a command just before the line is purged and closed
 // reaches the module.
 void DrainOutput(TSerialPort& port, Cardinal mostMs);
-
-// The bytes a device that listens to a stream dropped because they made no
-// record of its protocol, reported once per run.
-class TRefusedBytes {
-public:
-    // A new run: nothing dropped, nothing reported.
-    void Start();
-    void Add(std::size_t bytes) { count_ += bytes; }
-    std::size_t Count() const { return count_; }
-    // After the step's work: EStreamBytesRefused, the first time bytes were
-    // dropped in this run; record names the device's record ("of the
-    // anemometer").
-    void ReportOnce(const char* record);
-
-private:
-    std::size_t count_ = 0;
-    bool reported_ = false;
-};
 
 // The index of a baud rate in BaudRateTable; 9600's for a rate not in it.
 TBaudRate BaudIndex(Cardinal baud);

@@ -179,6 +179,28 @@ void TBTHardware::FreeDriver()
 
 // ---- The step
 
+namespace {
+
+// After the step: what the device refused, told once per run.
+void ReportRefused(TIOInterface& device)
+{
+    const std::optional<TRefusedReport> report = device.RefusedReport();
+    if (!report)
+        return;
+    const bool network = report->Source == TRefusedReport::TSource::Network;
+    ReportCommError(network ? ByLanguage<AnsiString>(
+                                  "Das Netzwerkgerät sendet, was keine Antwort sein kann. Die Simulation läuft weiter."_ansi,
+                                  "The network device sends what can be no answer. The simulation goes on.",
+                                  "L'appareil réseau envoie ce qui ne peut être une réponse. La simulation continue."_ansi)
+                            : ByLanguage<AnsiString>(
+                                  "Das Gerät sendet unvollständige oder überzählige Daten. Die Simulation läuft weiter."_ansi,
+                                  "The device sends incomplete or surplus data. The simulation goes on.",
+                                  "L'appareil envoie des données incomplètes ou en trop. La simulation continue."_ansi),
+                    device.PortName, report->Detail);
+}
+
+} // namespace
+
 void TBTHardware::Calculate()
 {
     if (!device_)
@@ -201,19 +223,8 @@ void TBTHardware::Calculate()
                                 "The serial port reports an error. The simulation goes on.",
                                 "L'interface série signale une erreur. La simulation continue."_ansi),
                             device.PortName, error.what());
-        } catch (const EStreamBytesRefused& error) {
-            ReportCommError(ByLanguage<AnsiString>(
-                                "Das Gerät sendet unvollständige oder überzählige Daten. Die Simulation läuft weiter."_ansi,
-                                "The device sends incomplete or surplus data. The simulation goes on.",
-                                "L'appareil envoie des données incomplètes ou en trop. La simulation continue."_ansi),
-                            device.PortName, error.what());
-        } catch (const EPeerBytesDropped& error) {
-            ReportCommError(ByLanguage<AnsiString>(
-                                "Das Netzwerkgerät sendet, was keine Antwort sein kann. Die Simulation läuft weiter."_ansi,
-                                "The network device sends what can be no answer. The simulation goes on.",
-                                "L'appareil réseau envoie ce qui ne peut être une réponse. La simulation continue."_ansi),
-                            device.PortName, error.what());
         }
+        ReportRefused(device);
     }
     const Integer m = OutputCount;
     for (Integer i = 0; i < m; ++i) {

@@ -152,6 +152,14 @@ void TIOInterface::MachEsJetzt()
     }
 }
 
+std::optional<TRefusedReport> TIOInterface::RefusedReport()
+{
+    for (const auto& port : Ports)
+        if (auto report = port->RefusedReport())
+            return report;
+    return std::nullopt;
+}
+
 void TIOInterface::setPinValue(Integer i, Extended value)
 {
     Routed(*this, PinAt(i), 0, [&](TIOPort& port, Integer pin) {

@@ -30,6 +30,8 @@ public:
     // group by i, the second by InputCount + i.
     Integer getPinCount() const override;
     void MachEsJetzt() override;
+    // The first of its ports' reports; the others wait for the next question.
+    std::optional<TRefusedReport> RefusedReport() override;
     void setPinValue(Integer i, Extended value) override;
     void setStringValue(Integer i, const AnsiString& text) override;
     Extended getPinValue(Integer i) override;

@@ -7,6 +7,7 @@
 
 #include "engine/DeviceInterfaces.h"
 #include "engine/Publics.h"   // HexToWord, the drivers' address rows
+#include "hardware/framework/RefusedBytes.h"
 #include "platform/ClassRegistry.h"
 #include "platform/SysTypes.h"
 
@@ -234,6 +235,10 @@ public:
     // empty or 0 and write nothing: a pin count may change during a run.
     virtual Integer getPinCount() const;
     virtual void MachEsJetzt() {}
+    // What the port refused of what it received, the first time it is asked
+    // after a refusal in this run (then nothing until the next run): the
+    // hardware component asks after each step. Base: nothing.
+    virtual std::optional<TRefusedReport> RefusedReport() { return std::nullopt; }
     virtual void setPinValue(Integer i, Extended value);
     virtual void setStringValue(Integer i, const AnsiString& text);
     virtual Extended getPinValue(Integer i);

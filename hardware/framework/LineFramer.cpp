@@ -2,51 +2,134 @@
 
 #include <algorithm>
 
+namespace {
+
+void Count(TRefusedBytes* refused, std::size_t bytes)
+{
+    if (refused)
+        refused->Add(bytes);
+}
+
+// The first `size` bytes of the buffer go, counted.
+void Drop(std::string& held, std::size_t size, TRefusedBytes* refused)
+{
+    Count(refused, size);
+    held.erase(0, size);
+}
+
+} // namespace
+
 std::size_t TLineFramer::Through(const std::string& held, std::size_t at) const
 {
     const std::size_t end = at + Delimiter.size();
     return end + std::min(DropAfter, held.size() - end);
 }
 
-void TLineFramer::Feed(std::string& held, std::string_view bytes) const
+void TLineFramer::Feed(std::string& held, std::string_view bytes, TRefusedBytes* refused) const
 {
     held.append(bytes);
     while (held.size() > Backlog && !Delimiter.empty()) {
         const std::size_t at = held.find(Delimiter);
         if (at == std::string::npos)
             break;
-        held.erase(0, Through(held, at));
+        Drop(held, Through(held, at), refused);
     }
 }
 
-void TLineFramer::Bound(std::string& held) const
+void TLineFramer::Bound(std::string& held, TRefusedBytes* refused) const
 {
     if (held.size() <= Limit)
         return;
     if (AtLimit == TAtLimit::KeepEnd) {
-        held.erase(0, held.size() - Limit);
+        Drop(held, held.size() - Limit, refused);
     } else if (AtLimit == TAtLimit::KeepStart) {
         // The last bytes may be a delimiter's first ones: they stay, so a
         // delimiter split across reads is still found.
         const std::size_t tail = Delimiter.empty() ? 0 : Delimiter.size() - 1;
-        if (held.size() - tail > Limit)
+        if (held.size() - tail > Limit) {
+            Count(refused, held.size() - tail - Limit);
             held.erase(Limit, held.size() - tail - Limit);
+        }
     }
 }
 
-std::optional<std::string> TLineFramer::Take(std::string& held) const
+std::size_t TLineFramer::DelimiterPartAtEnd(std::string_view bytes) const
+{
+    const std::string_view delimiter(Delimiter);
+    for (std::size_t part = Delimiter.size() - 1; part > 0; --part)
+        if (bytes.ends_with(delimiter.substr(0, part)) || bytes.ends_with(delimiter.substr(Delimiter.size() - part)))
+            return part;
+    return 0;
+}
+
+std::optional<std::string> TLineFramer::TakeEnded(std::string& held, TRefusedBytes* refused) const
+{
+    for (std::size_t at = held.find(Delimiter); at != std::string::npos; at = held.find(Delimiter)) {
+        const std::size_t stop = at + Delimiter.size();
+        // Longer than a frame: the frame before this one lost or garbled its
+        // delimiter or a part of it (it alone is refused) when the two are as
+        // long as that makes them, or when what leads up to this one ends in
+        // the rest of a delimiter.
+        const bool lostEnd =
+            stop > Length && ((stop >= 2 * Length - Delimiter.size() && stop <= 2 * Length) ||
+                              DelimiterPartAtEnd(std::string_view(held).substr(0, stop - Length)) > 0);
+        if (lostEnd) {
+            Drop(held, stop - Length, refused);
+        } else if (stop != Length) {
+            Drop(held, stop, refused);
+            continue;
+        }
+        std::string frame = held.substr(0, KeepDelimiter ? Length : Length - Delimiter.size());
+        held.erase(0, Length);
+        return frame;
+    }
+    // Too long already for a frame that began at the front: a frame still to
+    // end began within its length of the last byte.
+    if (held.size() >= Length)
+        Drop(held, held.size() - (Length - 1), refused);
+    return std::nullopt;
+}
+
+std::optional<std::string> TLineFramer::TakeFitting(std::string& held, TRefusedBytes* refused) const
+{
+    const std::size_t looked = Length - Loose;
+    const std::string_view bytes(held);
+    for (std::size_t at = 0; at + looked <= held.size(); ++at) {
+        if (!Fits(bytes.substr(at, looked)))
+            continue;
+        // Up to Loose bytes before a record are the loose end of the one
+        // before it.
+        Count(refused, at > Loose ? at - Loose : 0);
+        std::string frame = held.substr(at, looked);
+        held.erase(0, at + looked);
+        return frame;
+    }
+    // Where no record fits, none begins: what could still begin one stays.
+    if (held.size() >= looked) {
+        const std::size_t gone = held.size() - looked + 1;
+        Count(refused, gone > Loose ? gone - Loose : 0);
+        held.erase(0, gone);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TLineFramer::Take(std::string& held, TRefusedBytes* refused) const
 {
     const auto take = [&held](std::size_t from, std::size_t size, std::size_t through) {
         std::string frame = held.substr(from, size);
         held.erase(0, through);
         return frame;
     };
+    if (Fits)
+        return TakeFitting(held, refused);
     if (Delimiter.empty()) {
         if (Length > 0 && held.size() >= Length)
             return take(0, Length, Length);
-        Bound(held);
+        Bound(held, refused);
         return std::nullopt;
     }
+    if (Length > 0)
+        return TakeEnded(held, refused);
     const std::size_t kept = KeepDelimiter ? Delimiter.size() : 0;
     const std::size_t at = held.find(Delimiter);
     if (at != std::string::npos && at + kept <= Limit)
@@ -58,16 +141,19 @@ std::optional<std::string> TLineFramer::Take(std::string& held) const
         return std::nullopt;
     }
     if (at == std::string::npos) {
-        Bound(held);
+        Bound(held, refused);
         return std::nullopt;
     }
     const std::size_t length = at + kept;
+    Count(refused, length - Limit);
     return take(AtLimit == TAtLimit::KeepEnd ? length - Limit : 0, Limit, Through(held, at));
 }
 
 std::size_t TLineFramer::Span() const
 {
-    if (Delimiter.empty())
+    if (Fits)
+        return Length - Loose;
+    if (Delimiter.empty() || Length > 0)
         return Length > 0 ? Length : Limit;
     return Limit > Unlimited - Delimiter.size() ? Unlimited : Limit + Delimiter.size();
 }

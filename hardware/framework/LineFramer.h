@@ -1,10 +1,22 @@
 // Cuts frames out of the bytes a line or a connection delivers. The bytes
 // wait in a buffer of the caller's (a port's line buffer, a connection's
 // input), so whoever else reads that buffer sees what the framer left.
-// A frame ends at a delimiter of one or more bytes or after a fixed number
-// of bytes. Peers are outside: Limit bounds a frame whose delimiter does not
-// come, and Backlog bounds the frames that wait in the buffer.
+// A frame is found by what its protocol gives it:
+// - a delimiter of one or more bytes ends it;
+// - it is a fixed number of bytes;
+// - both: it is exactly Length bytes, its delimiter included, counted from
+//   the end of the frame before it, so a reception that starts inside a
+//   frame, or a byte lost, added or garbled, costs that frame only (the
+//   bytes of a run of another length are refused; a frame that lost its
+//   delimiter or a part of it leaves the next one whole);
+// - its own content: Length bytes whose fields fit (Fits), found wherever
+//   they begin, so the framer comes back to the records after any shift.
+// Peers are outside: Limit bounds a frame whose delimiter does not come, and
+// Backlog bounds the frames that wait in the buffer. What the framer drops
+// it counts where the caller asks it to (a device's report, an error pin).
 #pragma once
+
+#include "hardware/framework/RefusedBytes.h"
 
 #include <cstddef>
 #include <optional>
@@ -22,20 +34,28 @@ struct TLineFramer {
     };
 
     std::string Delimiter;          // empty: frames of Length bytes
-    std::size_t Length = 0;         // without a delimiter; 0: no frame ever ends
+    std::size_t Length = 0;         // 0: no frame ever ends without a delimiter, any length with one
     std::size_t Limit = Unlimited;  // the longest frame, a kept delimiter included
     TAtLimit AtLimit = TAtLimit::Cut;
     bool KeepDelimiter = false;     // the delimiter stays at the end of its frame
     std::size_t DropAfter = 0;      // bytes dropped after a delimiter, as far as they have come
     std::size_t Backlog = Unlimited;   // more bytes waiting: the oldest whole frames go
+    // A record of Length bytes whose first Length - Loose bytes hold fields
+    // that fit: those bytes are the frame, taken as soon as they came. The
+    // last Loose bytes carry nothing the protocol reads; whether they come or
+    // were lost, the next record is found where it begins. Without a
+    // delimiter only.
+    bool (*Fits)(std::string_view record) = nullptr;
+    std::size_t Loose = 0;
 
     // The bytes onto the buffer, then the oldest whole frames dropped while
     // the buffer holds more than Backlog.
-    void Feed(std::string& held, std::string_view bytes) const;
+    void Feed(std::string& held, std::string_view bytes, TRefusedBytes* refused = nullptr) const;
     // The first frame of the buffer, taken out of it; none while the buffer
     // holds no whole one (it then holds at most Limit bytes of an open frame
-    // when the frame keeps its start or end).
-    std::optional<std::string> Take(std::string& held) const;
+    // when the frame keeps its start or end). Bytes it drops on the way are
+    // added to refused.
+    std::optional<std::string> Take(std::string& held, TRefusedBytes* refused = nullptr) const;
 
     // The most bytes the buffer needs for Take to give a frame (or cut one):
     // a reader that reads while it holds fewer never stalls on a frame.
@@ -43,8 +63,13 @@ struct TLineFramer {
 
 private:
     // An open frame past the limit cut as AtLimit says.
-    void Bound(std::string& held) const;
+    void Bound(std::string& held, TRefusedBytes* refused) const;
     // The bytes from the front of the buffer up to the end of the delimiter
     // at `at`, and those dropped after it.
     std::size_t Through(const std::string& held, std::size_t at) const;
+    // How many bytes at the end of bytes are a part of the delimiter (its
+    // first or its last bytes, not all of them); 0 none.
+    std::size_t DelimiterPartAtEnd(std::string_view bytes) const;
+    std::optional<std::string> TakeEnded(std::string& held, TRefusedBytes* refused) const;
+    std::optional<std::string> TakeFitting(std::string& held, TRefusedBytes* refused) const;
 };

@@ -63,17 +63,17 @@ bool TReplyWait::Expired(Integer queued)
     return true;
 }
 
-void TReplyWait::Report()
+std::optional<TRefusedReport> TReplyWait::RefusedReport()
 {
     if (reported_ || (refused_ == 0 && dropped_ == 0))
-        return;
+        return std::nullopt;
     reported_ = true;
     const std::string refused = std::to_string(refused_);
     const std::string dropped = std::to_string(dropped_);
-    throw EStreamBytesRefused(ByLanguage<AnsiString>(
+    return TRefusedReport{.Detail = ByLanguage<AnsiString>(
         refused + " Antworten wurden verworfen und neu angefragt; " + dropped +
             " Bytes beantworteten keine Anfrage und wurden verworfen.",
         refused + " replies were refused and asked again; " + dropped + " bytes answered no request and were dropped.",
         refused + " réponses ont été rejetées et redemandées ; "_ansi + dropped +
-            " octets ne répondaient à aucune demande et ont été rejetés."_ansi));
+            " octets ne répondaient à aucune demande et ont été rejetés."_ansi)};
 }

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "hardware/framework/Comm.h"
+#include "hardware/framework/RefusedBytes.h"
 #include "hardware/framework/Transport.h"
 
 #include <cstddef>
+#include <optional>
 
 class TReplyWait {
 public:
@@ -67,10 +69,10 @@ public:
     // A reply the device gave up on by its own rule (its own time-out, an
     // answer longer than any): counted, nothing awaited.
     void Refuse();
-    // After the step's work: the refused replies and dropped bytes since the
-    // start, once per run, as the refused data the hardware component shows
-    // under the device's name (EStreamBytesRefused).
-    void Report();
+    // The refused replies and dropped bytes since the start, the first time
+    // it is asked after one (then none until the next start): the device
+    // hands it to the hardware component, which asks after the step.
+    std::optional<TRefusedReport> RefusedReport();
 
 private:
     Cardinal timeoutMs_;

@@ -31,15 +31,6 @@ Word PortNumberFromText(const AnsiString& text);
 // goes on to the caller, who reports it.
 Word PortNumberOrRestore(const AnsiString& text, TIOInterface& device);
 
-// A network peer sent bytes its device had to drop (bytes that answer no
-// command, an answer longer than any): raised by the device after its step's
-// work, reported by the hardware component once per run like a serial line's
-// error. The text says what was dropped.
-class EPeerBytesDropped : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class TTcpConnection {
 public:
     // Takes the connected, non-blocking socket.

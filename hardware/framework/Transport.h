@@ -20,17 +20,6 @@
 #include <string_view>
 #include <vector>
 
-// A device met data it could not read and dropped them: bytes that make no
-// record of a stream it listens to (a reception that started inside one, a
-// byte lost or added), or replies refused and asked again and bytes that
-// answered no request. Raised by the device after its step's work, once per
-// run, and reported by the hardware component like a line's error. The text
-// says what was dropped.
-class EStreamBytesRefused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The serial parameters of a line, as the line objects store them.
 struct TSerialParams {
     TBaudRate Baud = 6;

@@ -15,14 +15,12 @@
 #include <string_view>
 #include <vector>
 
-// One step as the hardware component runs it: a stream device's report of
-// the bytes it dropped (once per run) is the component's to show.
+// One step as the hardware component runs it: the step, then the question
+// for what the device refused (the component's to show).
 inline void StepModule(TSerialModule& device)
 {
-    try {
-        device.MachEsJetzt();
-    } catch (const EStreamBytesRefused&) {
-    }
+    device.MachEsJetzt();
+    (void)device.RefusedReport();
 }
 
 template <class Check>

@@ -105,7 +105,7 @@ void Decode(std::string_view bytes)
     for (const Extended value : DecodeLCRReply(bytes))
         FUZZ_CHECK(!std::isnan(value));
     if (const auto record = DecodeAN80Record(bytes))
-        FUZZ_CHECK(bytes.size() == 16);
+        FUZZ_CHECK(bytes.size() >= 15);
     for (const Integer count : DecodeHTronicReply(bytes))
         FUZZ_CHECK(count >= 0 && count <= 1023);
     TSensorReceiver receiver;

@@ -159,7 +159,13 @@ void TAD210::MachEsJetzt()
         else
             Send();
     });
-    ReplyWait.Report();
+}
+
+std::optional<TRefusedReport> TAD210::RefusedReport()
+{
+    if (auto report = ReplyWait.RefusedReport())
+        return report;
+    return TSerialModule::RefusedReport();
 }
 
 void TAD210::Send()

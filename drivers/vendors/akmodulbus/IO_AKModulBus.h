@@ -32,6 +32,7 @@ public:
     TSerialPort& PwmOut() const { return static_cast<TSerialPort&>(*Ports[1]); }
 
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void SimStart() override;
 
 private:

@@ -1,5 +1,7 @@
 #include "drivers/vendors/bkprecision/IO_BK1856D.h"
 
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
 #include "engine/Publics.h"
 
 #include <algorithm>
@@ -132,16 +134,14 @@ TBK1856DDataPort::TBK1856DDataPort()
 
 void TBK1856DDataPort::TakeByte(Byte value)
 {
-    if (value != '\r') {
-        if (LineBuffer.size() < LineLimit)
-            LineBuffer += static_cast<char>(value);
+    Lines.Feed(LineBuffer, std::string_view(reinterpret_cast<const char*>(&value), 1), &Refused);
+    const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused);
+    if (!line)
         return;
-    }
-    const TBK1856DReading reading = DecodeBK1856DLine(LineBuffer);
+    const TBK1856DReading reading = DecodeBK1856DLine(*line);
     ChannelAt(BKDataText).Text = reading.Data;
     ChannelAt(BKUnitText).Text = reading.Unit;
     ChannelAt(BKValue).SetValue(reading.Value);
-    LineBuffer.clear();
 }
 
 void TBK1856DDataPort::MachEsJetzt()
@@ -153,6 +153,17 @@ void TBK1856DDataPort::MachEsJetzt()
             TakeByte(static_cast<Byte>(c));
     } catch (const std::exception&) {
     }
+}
+
+void TBK1856DDataPort::SimStart()
+{
+    TSerialPort::SimStart();
+    Refused.Start();
+}
+
+std::optional<TRefusedReport> TBK1856DDataPort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("des Zählers"_ansi, "of the counter", "du compteur"_ansi));
 }
 
 // ---- TBK1856D

@@ -35,13 +35,18 @@ class TBK1856DDataPort : public TSerialPort {
 public:
     // A stream without CR keeps its first bytes, not all of them.
     static constexpr std::size_t LineLimit = 65536;
+    static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart};
 
     TBK1856DDataPort();
 
     std::string LineBuffer;
+    TRefusedBytes Refused;   // the bytes of a line past its limit
 
     void TakeByte(Byte value);
+    void SimStart() override;
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 };
 
 class TBK1856D : public TSerialModule {

@@ -324,7 +324,13 @@ void TComDelimitedInPort::SimStart()
 {
     // Nothing an earlier run received begins this run's first reception.
     RxBuffer.clear();
+    Refused.Start();
     TComInPort::SimStart();
+}
+
+std::optional<TRefusedReport> TComDelimitedInPort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("der Schnittstelle", "of the port", "de l'interface"_ansi));
 }
 
 void TComDelimitedInPort::startReceive()
@@ -354,8 +360,8 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
         const std::string c = line.Read(1);
         if (c.size() != 1)
             break;
-        framer.Feed(RxBuffer, c);
-        std::optional<std::string> frame = framer.Take(RxBuffer);
+        framer.Feed(RxBuffer, c, &Refused);
+        std::optional<std::string> frame = framer.Take(RxBuffer, &Refused);
         if (!frame)
             continue;
         if (end != TEnd::Burst) {

@@ -107,10 +107,12 @@ public:
     Integer DelimiterCount = 0;
     AnsiString RxBuffer;
     AnsiString SyncString;   // the delimiter's definition; set it through SetSyncString
+    TRefusedBytes Refused;   // bytes older than the window of a reception
     void SetSyncString(const AnsiString& text);
 
     // RxBuffer emptied: a run starts with no bytes of an earlier one.
     void SimStart() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     // Value and string: BSY high and the reception armed. RxBuffer stays: a
     // completed reception leaves it empty, or holding the start of a piece
     // that the last burst cut, which belongs to this reception.

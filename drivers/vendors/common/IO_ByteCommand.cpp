@@ -211,7 +211,6 @@ void TByteCommandInterface::MachEsJetzt()
             DIn().Requested = false;
             AIn().Requested = false;
         }
-        replyWait_.Report();
         return;
     }
     replyWait_.Taken();
@@ -224,7 +223,13 @@ void TByteCommandInterface::MachEsJetzt()
         AIn().Requested = false;
         Phase = DigitalIn;
     }
-    replyWait_.Report();
+}
+
+std::optional<TRefusedReport> TByteCommandInterface::RefusedReport()
+{
+    if (auto report = replyWait_.RefusedReport())
+        return report;
+    return TSerialModule::RefusedReport();
 }
 
 void TByteCommandInterface::resetValues()

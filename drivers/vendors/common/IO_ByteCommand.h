@@ -92,6 +92,7 @@ public:
     TByteCmdAInPort& AIn() const { return *aIn_; }
 
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void resetValues() override;
     // The start state first, then the port opens: the reset's zero outputs
     // go out only on a line already open, so a box keeps its outputs until

@@ -17,6 +17,11 @@ namespace {
 
 constexpr TModuleLine HygrosensLine = {.Baud = 4800};
 
+const char* SensorLineRecord()
+{
+    return ByLanguage<const char*>("des Sensorsystems", "of the sensor system", "du système de capteurs"_ansi);
+}
+
 const TModuleRow Rows[] = {
     {.Device = {.Class = DeviceRowClass<THT_Temp16>("THT_Temp16"),
                 .PortName = {"HYGROSENS\rTemperatursystem", "HYGROSENS\rtemperature system",
@@ -103,9 +108,20 @@ void THygrosensLinePort::MachEsJetzt()
         return;
     // A line already complete is parsed also in a step that brings no new
     // bytes: it would otherwise wait for the sensor's next line.
-    FeedQueuedText(*this, Lines, LineBuffer);
-    if (const std::optional<std::string> line = Lines.Take(LineBuffer))
+    FeedQueuedText(*this, Lines, LineBuffer, &Refused);
+    if (const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused))
         ParseLine(*line);
+}
+
+void THygrosensLinePort::SimStart()
+{
+    TSerialPort::SimStart();
+    Refused.Start();
+}
+
+std::optional<TRefusedReport> THygrosensLinePort::RefusedReport()
+{
+    return Refused.Report(SensorLineRecord());
 }
 
 void THygrosensLinePort::ParseLine(const std::string&) {}
@@ -269,12 +285,23 @@ void TP500InPort::MachEsJetzt()
     Byte value = 0;
     if (!PortOpen(*this) || !ReadOne(*this, value))
         return;
-    Lines.Feed(LineBuffer, std::string_view(reinterpret_cast<const char*>(&value), 1));
-    const std::optional<std::string> line = Lines.Take(LineBuffer);
+    Lines.Feed(LineBuffer, std::string_view(reinterpret_cast<const char*>(&value), 1), &Refused);
+    const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused);
     if (!line)
         return;
     if (TPin* pin = PinAt(0))
         pin->SetValue(ParseValueText(*line));
+}
+
+void TP500InPort::SimStart()
+{
+    TSerialPort::SimStart();
+    Refused.Start();
+}
+
+std::optional<TRefusedReport> TP500InPort::RefusedReport()
+{
+    return Refused.Report(SensorLineRecord());
 }
 
 // ---- THT_Temp16

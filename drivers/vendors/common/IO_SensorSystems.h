@@ -28,7 +28,12 @@ public:
     static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
                                           .AtLimit = TLineFramer::TAtLimit::KeepStart, .Backlog = BacklogLimit};
     std::string LineBuffer;
+    // The bytes the lines lost: past their limit, after a zero byte, the
+    // oldest waiting lines.
+    TRefusedBytes Refused;
+    void SimStart() override;
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     virtual void ParseLine(const std::string& line);
 };
 
@@ -73,10 +78,13 @@ public:
                                           .AtLimit = TLineFramer::TAtLimit::KeepStart, .KeepDelimiter = true};
     TP500InPort();
     std::string LineBuffer;
+    TRefusedBytes Refused;   // the rest of replies past their limit
     TClockTimer RequestTimer;   // asks for a reading once a second while running
     // One "A" when the port is open.
     void Request();
+    void SimStart() override;
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 };
 
 class THT_Temp16 : public TSerialModule {

@@ -187,23 +187,43 @@ TLCRValues DecodeLCRReply(std::string_view reply)
     return v;
 }
 
-std::optional<TAN80Record> DecodeAN80Record(std::string_view record)
+namespace {
+
+// Characters counted from 1: 4..5 the code, 6 the sign, 7 the decimals,
+// 8..15 the value; what an anemometer record holds.
+constexpr std::size_t AN80Fields = 15;
+
+std::optional<Integer> DecimalField(std::string_view field)
 {
-    if (record.size() != 16)
-        return std::nullopt;
-    // Characters counted from 1: 4..5 the code, 6 the sign, 7 the decimals,
-    // 8..15 the value.
-    const std::string_view field = record.substr(7, 8);
     Integer value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (error != std::errc() || end != field.data() + field.size())
         return std::nullopt;
-    Integer code = 0;
-    const std::string_view codeField = record.substr(3, 2);
-    const auto [codeEnd, codeError] = std::from_chars(codeField.data(), codeField.data() + codeField.size(), code);
-    if (codeError != std::errc() || codeEnd != codeField.data() + codeField.size())
-        code = -1;
-    Extended result = value;
+    return value;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+bool AN80RecordFits(std::string_view record)
+{
+    return record.size() >= AN80Fields && IsDigit(record[3]) && IsDigit(record[4]) && IsDigit(record[5]) &&
+           IsDigit(record[6]) && DecimalField(record.substr(7, 8)).has_value();
+}
+
+std::optional<TAN80Record> DecodeAN80Record(std::string_view record)
+{
+    if (record.size() < AN80Fields)
+        return std::nullopt;
+    const std::optional<Integer> value = DecimalField(record.substr(7, 8));
+    if (!value)
+        return std::nullopt;
+    const Integer code = DecimalField(record.substr(3, 2)).value_or(-1);
+    Extended result = *value;
     switch (record[6]) {
     case '1':
         result /= 10;
@@ -311,42 +331,30 @@ void TAN80Port::SimStart()
 
 void TAN80Port::MachEsJetzt()
 {
-    const std::string bytes = ReadQueued(*this, StepReadLimit);
-    if (!bytes.empty()) {
-        // The tick count may have wrapped, or the clock gone back: either
-        // direction counts.
-        const Cardinal now = GetTickCount();
-        if (std::min(now - LastRxTime, LastRxTime - now) > QuietGapMs) {
-            Refused.Add(ReplyText.size());
-            ReplyText.clear();
-        }
-        LastRxTime = now;
-        ReplyText += bytes;
-    }
-    if (ReplyText.size() >= RecordLength)
-        TakeRecord();
-    Refused.ReportOnce(ByLanguage<const char*>("des Anemometers", "of the anemometer", "de l'anémomètre"_ansi));
+    static const TLineFramer records{.Length = RecordLength, .Fits = AN80RecordFits, .Loose = 1};
+    records.Feed(ReplyText, ReadQueued(*this, StepReadLimit));
+    while (const std::optional<std::string> record = records.Take(ReplyText, &Refused))
+        Show(*DecodeAN80Record(*record));
 }
 
-void TAN80Port::TakeRecord()
+std::optional<TRefusedReport> TAN80Port::RefusedReport()
 {
-    // Only a whole record counts; a longer text is dropped.
-    const std::optional<TAN80Record> record =
-        ReplyText.size() == RecordLength ? DecodeAN80Record(ReplyText) : std::nullopt;
-    if (ReplyText.size() > RecordLength)
-        Refused.Add(ReplyText.size());
-    ReplyText.clear();
-    if (!record || Pins.size() < 4)
+    return Refused.Report(ByLanguage<const char*>("des Anemometers", "of the anemometer", "de l'anémomètre"_ansi));
+}
+
+void TAN80Port::Show(const TAN80Record& record)
+{
+    if (Pins.size() < 4)
         return;
     const auto speed = [this, &record](Extended unit) {
-        ChannelAt(0).SetValue(record->Value);
+        ChannelAt(0).SetValue(record.Value);
         ChannelAt(2).SetValue(unit);
     };
-    switch (record->Code) {
+    switch (record.Code) {
     case 1:
     case 2:
-        ChannelAt(1).SetValue(record->Value);
-        ChannelAt(3).SetValue(record->Code == 1 ? 5.0L : 0.0L);
+        ChannelAt(1).SetValue(record.Value);
+        ChannelAt(3).SetValue(record.Code == 1 ? 5.0L : 0.0L);
         break;
     case 8:
         speed(0);
@@ -397,7 +405,6 @@ void THTronic_USB_ModulAInPort::MachEsJetzt()
         return;
     if (ReplyWait.Turn(*Comm, AwaitingReply, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
         ReplyText.clear();
-    ReplyWait.Report();
 }
 
 void THTronic_USB_ModulAInPort::Exchange()

@@ -20,13 +20,18 @@
 using TLCRValues = std::array<Extended, 27>;
 TLCRValues DecodeLCRReply(std::string_view reply);
 
-// An anemometer record of exactly 16 characters; none for another length or
-// a value field that is not a decimal integer.
+// An anemometer record read from its first 15 characters (the 16th carries
+// nothing); none when fewer came or the value field is not a decimal
+// integer.
 struct TAN80Record {
     Integer Code = 0;    // characters 4..5
     Extended Value = 0;
 };
 std::optional<TAN80Record> DecodeAN80Record(std::string_view record);
+// The record's fields are what an anemometer sends: a two-digit code, the
+// sign and decimals digits and a decimal value. A stream is cut into records
+// by them: nothing else marks where one begins.
+bool AN80RecordFits(std::string_view record);
 
 // The eight 10-bit counts of a 17-byte reply of the analogue module.
 std::array<Integer, 8> DecodeHTronicReply(std::string_view reply);
@@ -46,26 +51,24 @@ public:
     void MachEsJetzt() override;
 };
 
-// The anemometer sends 16-byte records unasked, one burst each: a record is
-// what one burst brings. Bytes that wait when the line has been quiet for
-// QuietGapMs are a record cut short (a reception that started inside one, a
-// lost byte) and go, so the next burst is read whole; dropped bytes are
-// reported once per run.
+// The anemometer sends 16-byte records unasked. They are found by their
+// fields wherever a reception or a step begins or ends, so a record split
+// over steps, records back to back, a lost or an extra byte and a slow step
+// all read (a damaged record alone is lost); dropped bytes are told once per
+// run.
 class TAN80Port : public TSerialPort {
     ZK_CLASS(TAN80Port, TSerialPort)
 public:
     static constexpr std::size_t RecordLength = 16;
-    static constexpr Cardinal QuietGapMs = 200;
     TAN80Port();
-    std::string ReplyText;
-    Cardinal LastRxTime = 0;   // tick count of the last bytes read
+    std::string ReplyText;   // received bytes not yet cut into records
     TRefusedBytes Refused;
     void SimStart() override;
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 
 private:
-    // The whole record waiting, or what is longer than one, goes.
-    void TakeRecord();
+    void Show(const TAN80Record& record);
 };
 
 class THTronic_USB_ModulAInPort : public TSerialPort {
@@ -80,6 +83,7 @@ public:
     // The request, or the reply's bytes as they come; a reply that stays
     // short is asked again after the reply wait.
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
 
 private:
     void Exchange();

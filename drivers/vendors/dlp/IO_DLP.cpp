@@ -108,7 +108,6 @@ void TDLP_IO8Port::MachEsJetzt()
     if (!Assigned(*this))
         return;
     ReplyWait.Turn(*Comm, AwaitingAnswer, [this] { Turn(); });
-    ReplyWait.Report();
 }
 
 void TDLP_IO8Port::Turn()

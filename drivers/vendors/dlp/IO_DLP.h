@@ -35,6 +35,7 @@ public:
     // One channel's turn; an answer that stays short is asked again after
     // the reply wait.
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;
 
 private:

@@ -234,7 +234,13 @@ void TFramedIOInterface::MachEsJetzt()
         else if (turn == TReplyWait::TTurn::Refused)
             InPort().ReplyText.clear();
     }
-    replyWait_.Report();
+}
+
+std::optional<TRefusedReport> TFramedIOInterface::RefusedReport()
+{
+    if (auto report = replyWait_.RefusedReport())
+        return report;
+    return TSerialModule::RefusedReport();
 }
 
 void TFramedIOInterface::SimStart()

@@ -84,6 +84,7 @@ public:
     TFramedDInPort& InPort() const { return static_cast<TFramedDInPort&>(*Ports[1]); }
 
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void SimStart() override;
     void resetValues() override;
 

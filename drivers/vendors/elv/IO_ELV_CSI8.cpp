@@ -131,7 +131,13 @@ void TELV_CSI8::MachEsJetzt()
         if (!inputs.Busy)
             Phase = 0;
     }
-    ReplyWait.Report();
+}
+
+std::optional<TRefusedReport> TELV_CSI8::RefusedReport()
+{
+    if (auto report = ReplyWait.RefusedReport())
+        return report;
+    return TFTDIDevice::RefusedReport();
 }
 
 void TELV_CSI8::SimStart()

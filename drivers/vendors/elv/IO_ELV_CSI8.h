@@ -50,6 +50,7 @@ public:
     void ReadReplyByte();
 
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void SimStart() override;
 };
 

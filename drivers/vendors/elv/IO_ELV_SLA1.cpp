@@ -64,17 +64,32 @@ void TELV_SLA1DInPort::TakeByte(Byte value)
         return;
     if (FrameText.size() < FrameLimit)
         FrameText += static_cast<char>(value);
+    else
+        Refused.Add(1);
     if (value != SLA1Etx || escaped)
         return;
     if (const std::optional<TSLA1Value> frame = DecodeSLA1Frame(FrameText))
         ChannelAt(frame->Channel).SetValue(frame->Value);
+    else
+        Refused.Add(FrameText.size());
     FrameText.clear();
+}
+
+void TELV_SLA1DInPort::SimStart()
+{
+    TSerialDInPort::SimStart();
+    Refused.Start();
 }
 
 void TELV_SLA1DInPort::MachEsJetzt()
 {
     for (const char c : ReadQueued(*this, SLA1BytesPerStep))
         TakeByte(static_cast<Byte>(c));
+}
+
+std::optional<TRefusedReport> TELV_SLA1DInPort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("des Moduls", "of the module", "du module"));
 }
 
 TELV_SLA1::TELV_SLA1() : TELV_SLA1(Sla1Rows[0].Device) {}

@@ -18,6 +18,7 @@ struct TSLA1Value {
 // frame without STX, shorter than nine bytes or for a channel above 3.
 std::optional<TSLA1Value> DecodeSLA1Frame(std::string_view frame);
 
+// Off the shared framer: its frames are byte-stuffed (a DLE escapes an end byte), so they are found byte by byte.
 class TELV_SLA1DInPort : public TSerialDInPort {
     ZK_CLASS(TELV_SLA1DInPort, TSerialDInPort)
 
@@ -29,9 +30,12 @@ public:
 
     std::string FrameText;
     Byte Previous = 0;
+    TRefusedBytes Refused;   // frames that read as no value, bytes past the limit
 
     void TakeByte(Byte value);
+    void SimStart() override;
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 };
 
 class TELV_SLA1 : public TSerialModule {

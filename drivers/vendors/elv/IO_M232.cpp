@@ -239,7 +239,13 @@ void TM232::MachEsJetzt()
             Phase = 0;
         break;
     }
-    replyWait_.Report();
+}
+
+std::optional<TRefusedReport> TM232::RefusedReport()
+{
+    if (auto report = replyWait_.RefusedReport())
+        return report;
+    return TSerialModule::RefusedReport();
 }
 
 void TM232::resetValues()

@@ -78,6 +78,7 @@ public:
     void ApplyDirectionRows();
 
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void resetValues() override;
     void SimStart() override;
     void getKonfigData() override;

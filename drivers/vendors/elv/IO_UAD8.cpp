@@ -73,7 +73,13 @@ void TUAD8::MachEsJetzt()
         ReceiveReply();
     else
         RequestChannel();
-    ReplyWait.Report();
+}
+
+std::optional<TRefusedReport> TUAD8::RefusedReport()
+{
+    if (auto report = ReplyWait.RefusedReport())
+        return report;
+    return TElvConverter::RefusedReport();
 }
 
 void TUAD8::RequestChannel()

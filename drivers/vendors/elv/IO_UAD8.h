@@ -33,6 +33,7 @@ public:
     void SimStop() override;
     // The request of the channel, or what came of its reply.
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 
 private:
     void RequestChannel();

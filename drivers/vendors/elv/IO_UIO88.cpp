@@ -250,5 +250,4 @@ void TUIO88::MachEsJetzt()
     else
         InPort().MachEsJetzt();
     OutputTurn = !OutputTurn;
-    InPort().ReplyWait.Report();
 }

@@ -42,6 +42,7 @@ public:
     void SimStart() override;
     // The request (and the turn's wait), or one byte of its reply.
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
 
 private:
     void ParseReply();

@@ -171,20 +171,27 @@ std::vector<AnsiString> SensorTypeNames()
     return names;
 }
 
-void TSensorReceiver::Take(Byte value)
+std::size_t TSensorReceiver::Take(Byte value)
 {
+    std::size_t refused = 0;
     // STX and ETX are told by the unfolded byte.
     if (value == Stx) {
+        refused = std::size_t(Index);
         Index = 0;
         Complete = false;
     }
     Record[static_cast<std::size_t>(Index)] = value & 0x7F;
-    if (value == Etx && Index == 7) {
-        Complete = true;
-        Last = Record;
-        HasLast = true;
+    if (Index == 7) {
+        if (value == Etx) {
+            Complete = true;
+            Last = Record;
+            HasLast = true;
+        } else {
+            refused = 8;
+        }
     }
     Index = (Index + 1) % 8;
+    return refused;
 }
 
 TSensorReceiver& SensorReceiver(Integer com)
@@ -248,7 +255,7 @@ void TWettersensorInPort::MachEsJetzt()
     TSensorReceiver& receiver = SensorReceiver(ComNumber);
     Byte value = 0;
     if (ReadOne(*this, value))
-        receiver.Take(value);
+        Refused.Add(receiver.Take(value));
     // The last complete record counts in every step until the next one.
     if (!receiver.HasLast || receiver.Last[1] != SensorAddress)
         return;
@@ -256,6 +263,18 @@ void TWettersensorInPort::MachEsJetzt()
     for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
         if (values[i])
             ChannelAt(i).SetValue(*values[i]);
+}
+
+void TWettersensorInPort::SimStart()
+{
+    TSerialPort::SimStart();
+    Refused.Start();
+}
+
+std::optional<TRefusedReport> TWettersensorInPort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("des Wetterempfängers"_ansi, "of the weather receiver",
+                                                  "du récepteur météo"_ansi));
 }
 
 // ---- TWettersensor

@@ -26,6 +26,7 @@ std::vector<AnsiString> SensorTypeNames();
 // A record of the receiver: byte 0 STX, 1 the address, 2..6 the data, 7 ETX.
 using TSensorRecord = std::array<Byte, 8>;
 
+// Off the shared framer: STX and ETX are bytes the data may hold too, so a record is found by position from an STX, byte by byte.
 // The receive state of one COM number: bytes folded to 7 bits as they
 // come; complete from a record's ETX to the next STX. The last complete
 // record stays until the next one completes, so that every device on the
@@ -37,7 +38,9 @@ struct TSensorReceiver {
     TSensorRecord Last{};
     bool HasLast = false;
 
-    void Take(Byte value);
+    // The bytes of a record it gave up on: cut short by the next STX, or
+    // eight without their ETX.
+    std::size_t Take(Byte value);
 };
 // The receiver of a COM number (0..100), shared by the devices on it for
 // the whole program.
@@ -53,9 +56,12 @@ public:
     TWettersensorInPort();
     Byte SensorAddress = 1;
     Integer ComNumber = 0;   // whose receiver the port reads
+    TRefusedBytes Refused;   // of the records the port's bytes broke off
     // Name and channels follow the address; an address of no sensor has none.
     void SetSensorAddress(Byte address);
+    void SimStart() override;
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 };
 
 class TWettersensor : public TSerialModule {

@@ -263,7 +263,4 @@ void THTronic_BT_Modul::MachEsJetzt()
         // A link that failed (a Bluetooth line gone) is built anew.
         Reconnect();
     }
-    AIn().ReplyWait.Report();
-    if (out)
-        out->ReplyWait.Report();
 }

@@ -26,6 +26,7 @@ public:
     // The reply's bytes onto the buffer (17 at most); a whole reply sets the channels.
     void TakeReply(std::string_view bytes);
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;
 };
 
@@ -48,6 +49,7 @@ public:
     void AwaitAck();
     void TakeAck(std::string_view bytes);
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;
 };
 

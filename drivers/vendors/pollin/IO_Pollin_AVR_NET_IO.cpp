@@ -242,23 +242,22 @@ void TNetAVRTCP::MachEsJetzt()
             Connection->Client.Disconnect();
         else
             PortTurn = (PortTurn + 1) % 3;
-        ReportDropped();
     } else if (Reconnect.Due()) {
         Connection = PureClients().GetClient(PortNumber, Host, Protocol());
         ConnectClient(ReconnectTimeoutMs, false);
     }
 }
 
-void TNetAVRTCP::ReportDropped()
+std::optional<TRefusedReport> TNetAVRTCP::RefusedReport()
 {
     if (Dropped == 0 || droppedReported_)
-        return;
+        return TPureTCP::RefusedReport();
     droppedReported_ = true;
     const AnsiString count = std::to_string(Dropped);
-    throw EPeerBytesDropped(ByLanguage<AnsiString>(
+    return TRefusedReport{TRefusedReport::TSource::Network, ByLanguage<AnsiString>(
         count + " Bytes vom Board beantworteten keinen Befehl oder waren länger als jede Antwort und wurden verworfen."_ansi,
         count + " bytes from the board answered no command or were longer than any answer and were dropped.",
-        count + " octets de la carte ne répondaient à aucune commande ou dépassaient toute réponse et ont été rejetés."_ansi));
+        count + " octets de la carte ne répondaient à aucune commande ou dépassaient toute réponse et ont été rejetés."_ansi)};
 }
 
 void TNetAVRTCP::getKonfigData()

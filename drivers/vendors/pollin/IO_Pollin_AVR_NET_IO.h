@@ -86,6 +86,8 @@ public:
     std::size_t Dropped = 0;
 
     void MachEsJetzt() override;
+    // The first drop of a run.
+    std::optional<TRefusedReport> RefusedReport() override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -97,8 +99,6 @@ protected:
     TPureProtocol Protocol() const override { return TPureProtocol::AvrNetIo; }
 
 private:
-    // The first drop of a run, once the step's work is done.
-    void ReportDropped();
     bool droppedReported_ = false;
 };
 

@@ -286,7 +286,6 @@ void TQuorinFreq::MachEsJetzt()
         ReceiveStep();
     else
         SendStep();
-    ReportRefused();
 }
 
 void TQuorinFreq::SendStep()

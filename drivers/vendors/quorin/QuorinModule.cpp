@@ -110,13 +110,14 @@ void TQuorinModule::MachEsJetzt()
         ReceiveStep();
     else
         SendStep();
-    ReportRefused();
 }
 
-void TQuorinModule::ReportRefused()
+std::optional<TRefusedReport> TQuorinModule::RefusedReport()
 {
     if (Serial())
-        replyWait_.Report();
+        if (auto report = replyWait_.RefusedReport())
+            return report;
+    return TSerialInterface::RefusedReport();
 }
 
 bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)

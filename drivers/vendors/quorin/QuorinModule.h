@@ -63,6 +63,8 @@ public:
     void SimStop() override;
     // While running, the receive step when a reply is awaited, else the send step.
     void MachEsJetzt() override;
+    // Refused replies and dropped bytes on the COM port.
+    std::optional<TRefusedReport> RefusedReport() override;
     // The COM port's 57600 baud 8N1, no meter line mode.
     void setDefaultComParams() override;
     void resetValues() override;
@@ -110,9 +112,6 @@ protected:
     // request goes out).
     void SerialReplyTaken();
     void SerialReplyExpired();
-    // After the step: refused replies and dropped bytes on the COM port,
-    // once per run.
-    void ReportRefused();
 
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;

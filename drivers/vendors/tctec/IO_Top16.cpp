@@ -230,7 +230,13 @@ void TTop16::MachEsJetzt()
         ReceiveReply();
     else
         SendCommand();
-    ReplyWait.Report();
+}
+
+std::optional<TRefusedReport> TTop16::RefusedReport()
+{
+    if (auto report = ReplyWait.RefusedReport())
+        return report;
+    return TFTDIDevice::RefusedReport();
 }
 
 void TTop16::getKonfigData()

@@ -45,6 +45,7 @@ public:
     void ReceiveReply();
 
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void applyKonfigData() override;
     void getKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -65,7 +65,11 @@ void TIR365RFPort::MachEsJetzt()
 {
     for (const char c : ReadQueued(*this, IR365BytesPerStep))
         TakeByte(static_cast<Byte>(c));
-    Refused.ReportOnce(ByLanguage<const char*>("des Thermometers", "of the thermometer", "du thermomètre"_ansi));
+}
+
+std::optional<TRefusedReport> TIR365RFPort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("des Thermometers", "of the thermometer", "du thermomètre"_ansi));
 }
 
 void TIR365RFPort::SimStart()

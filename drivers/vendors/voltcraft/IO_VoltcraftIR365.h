@@ -18,6 +18,7 @@ struct TIR365Reading {
 // The reading of a frame of exactly fourteen nibbles (one character each).
 std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles);
 
+// Off the shared framer: its end byte is told by its top bits, and only after fourteen nibbles, not by a value.
 class TIR365RFPort : public TSerialPort {
     ZK_CLASS(TIR365RFPort, TSerialPort)
 
@@ -35,6 +36,7 @@ public:
     // One received byte: its nibble appended, an end byte decoding the frame.
     void TakeByte(Byte value);
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void SimStart() override;
 };
 

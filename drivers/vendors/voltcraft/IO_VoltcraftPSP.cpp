@@ -137,7 +137,6 @@ void TPSVCGetPort::MachEsJetzt()
             ReplyWait.Dropped(1);
     }
     Pending.erase(0, at);
-    ReplyWait.Report();
 }
 
 // ---- TPSVCSetPort

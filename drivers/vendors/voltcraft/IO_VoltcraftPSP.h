@@ -46,6 +46,7 @@ public:
     // The replies queued; a byte that begins no known reply is passed over,
     // so a lost or extra byte costs one reply, not every later one.
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;
 };
 

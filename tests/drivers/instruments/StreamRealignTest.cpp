@@ -1,6 +1,6 @@
 // Every meter decoder, serial and USB, against a stream out of step: a
 // reception that starts inside a frame, a byte lost, a byte added, a frame
-// end garbled. After the disturbed bytes come whole frames as the port brings
+// end garbled or lost, two frames read at once. After the disturbed bytes come whole frames as the port brings
 // them (or the lines a USB cable cut out), and the decoder must read them as
 // a fresh one does; the meters that find their frames by markers in a stream
 // say on the error pin that bytes were refused.
@@ -36,6 +36,9 @@ const TDisturbance Disturbances[] = {
     {"LostByte", [](const std::string& f) { return f.substr(0, f.size() / 2) + f.substr(f.size() / 2 + 1); }},
     {"ExtraByte", [](const std::string& f) { return f.substr(0, f.size() / 2 + 1) + f.substr(f.size() / 2); }},
     {"GarbledEnd", [](const std::string& f) { return f.substr(0, f.size() - 1) + "\xFF"; }},
+    {"LostEndByte", [](const std::string& f) { return f.substr(0, f.size() - 1); }},
+    // A slow step or poll: what came meanwhile is read at once.
+    {"TwoFramesInOneRead", [](const std::string& f) { return f + f; }},
 };
 
 struct TStreamCase {
@@ -101,26 +104,34 @@ TEST_P(StreamRealign, WholeFramesAfterTheDisturbanceReadRight)
 
 INSTANTIATE_TEST_SUITE_P(Meters, StreamRealign, ::testing::ValuesIn(StreamCases()), TRowName());
 
-// The meters that find their frames in a stream by markers say that bytes
-// were refused (the error pin reads it) until the next whole frame: two
-// frames that lost their first byte make none.
+// The meters that find their frames in a stream by markers or by their
+// fields say that bytes were refused (the error pin reads it) until the next
+// whole frame: two frames that lost their first byte make none (the
+// PCE-T390's first two characters are never read: its records lose a byte
+// of their unit code instead).
 TEST(StreamRefusal, BytesThatMakeNoFrameAreReportedUntilAWholeFrame)
 {
+    const auto twiceWithout = [](const std::string& frame, std::size_t at) {
+        const std::string broken = frame.substr(0, at) + frame.substr(at + 1);
+        return broken + broken;
+    };
     const struct {
         Byte Type;
         std::string Frame;
+        std::size_t Lost;
     } cases[] = {
-        {20, SegmentFrame::DT4000ZC},
-        {25, "41234; xx\r\n"},
-        {26, "215003 xx\r\n"},
-        {33, "012345100000\r\n"},
-        {35, "\x02" "41010100000235\r"},
-        {36, "401234100000\r\n"},
+        {20, SegmentFrame::DT4000ZC, 0},
+        {25, "41234; xx\r\n", 0},
+        {26, "215003 xx\r\n", 0},
+        {33, "012345100000\r\n", 0},
+        {35, "\x02" "41010100000235\r", 3},
+        {35, "AB1010100000235Z", 3},
+        {36, "401234100000\r\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Type));
         TGoldenDecoder decoder({.Name = "refused", .Type = c.Type, .Frames = {}});
-        decoder.Feed(c.Frame.substr(1) + c.Frame.substr(1));
+        decoder.Feed(twiceWithout(c.Frame, c.Lost));
         EXPECT_TRUE(decoder.Meter().FramesRefused());
         EXPECT_EQ(decoder.Meter().GetValue(1), 0.0L);
         decoder.Feed(c.Frame);

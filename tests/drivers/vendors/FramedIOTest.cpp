@@ -197,11 +197,14 @@ TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldO
     EXPECT_TRUE(device->OutPort().AwaitingReply);
     // The 04h stayed away: the reply is refused (told once), the outputs go again.
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    EXPECT_THROW(device->MachEsJetzt(), EStreamBytesRefused);
+    device->MachEsJetzt();
+    EXPECT_TRUE(device->RefusedReport());
+    EXPECT_FALSE(device->RefusedReport());   // once per run
     Steps(*device, board, 5);
     EXPECT_EQ(Hex(board.Received), setFrame + " " + setFrame);
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    EXPECT_NO_THROW(Steps(*device, board, 5));
+    Steps(*device, board, 5);
+    EXPECT_FALSE(device->RefusedReport());   // refused again, told no more
     // A new start begins anew: the outputs first, then the inputs.
     device->SimStop();
     board.Silent = false;

@@ -149,11 +149,8 @@ public:
     {
         // An output that changes every round: the digital out port has work.
         device_.setPinValue(0, round % 2 ? 5.0L : 0.0L);
-        try {
-            device_.MachEsJetzt();
-        } catch (const EPeerBytesDropped&) {
-            // The hardware component reports it; the run goes on.
-        }
+        device_.MachEsJetzt();
+        (void)device_.RefusedReport();   // the hardware component's to show
     }
     void Stop() override { device_.SimStop(); }
 

@@ -20,15 +20,11 @@ protected:
     TScopedClock scope_{clock_};
 };
 
-// The text of the report the wait raises now, empty when it raises none.
+// The text of the report the wait gives now, empty when it gives none.
 std::string ReportText(TReplyWait& wait)
 {
-    try {
-        wait.Report();
-    } catch (const EStreamBytesRefused& error) {
-        return error.what();
-    }
-    return {};
+    const std::optional<TRefusedReport> report = wait.RefusedReport();
+    return report ? report->Detail : std::string();
 }
 
 TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyChangeOnTheLine)

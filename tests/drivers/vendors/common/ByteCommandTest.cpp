@@ -130,7 +130,9 @@ TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndTold
     EXPECT_TRUE(device->DIn().Requested);
     // The answer stayed away: refused (told once), the outputs and the read again.
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    EXPECT_THROW(device->MachEsJetzt(), EStreamBytesRefused);
+    device->MachEsJetzt();
+    EXPECT_TRUE(device->RefusedReport());
+    EXPECT_FALSE(device->RefusedReport());   // once per run
     Steps(*device, box, 5);
     EXPECT_EQ(Hex(box.Received), "48 00 40 48 00 40");
     // The next start asks at once.

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -409,8 +410,12 @@ TEST_F(ComInterfaceTest, ALineThatNeverPausesHoldsNoReceive)
         {"TComZahlEmpfangen", TPtyMisbehaviour::FloodBytes, false},
         {"TComStringEmpfangen", TPtyMisbehaviour::FloodLines, true},
     };
+    // The flood overruns the receptions' windows: the bytes they drop are
+    // told, at most once a run.
+    const TModalHook boxes([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Class);
+        const std::size_t earlierBoxes = boxes.Requests().size();
         THostilePty device(pty_.Device.Fd(), c.Flood, {});
         TBTHardware* hardware = Place(c.Class, PtyCom, {0});
         TStepDeadline deadline(c.Class, 60);
@@ -427,6 +432,8 @@ TEST_F(ComInterfaceTest, ALineThatNeverPausesHoldsNoReceive)
             EXPECT_EQ(hardware->Outputs[0].Value, 5.0L);
         }
         Stop();
+        QCoreApplication::processEvents();
+        EXPECT_LE(boxes.Requests().size() - earlierBoxes, 1u);
     }
 }
 

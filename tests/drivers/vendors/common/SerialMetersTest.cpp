@@ -1,12 +1,18 @@
 // The LCR meter, the anemometer and the analogue module against models on
 // a pty: the LCR reply's readings, points, factors and flags, its request
-// again after 2 s of silence; the anemometer's records and the dropped
-// ones; the analogue module's 10-bit channels.
+// again after 2 s of silence; the anemometer's records, and its stream
+// shifted, damaged, split and slowed; the analogue module's 10-bit channels.
 #include "drivers/vendors/ModuleTestSupport.h"
+
+#include "support/DriverBench.h"
 
 #include "engine/AnsiLiteral.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -139,9 +145,7 @@ TEST_F(SerialMetersTest, TheAnemometerTakesWholeRecordsAndDropsOthers)
         timer.start();
         while (Queued(device->Port()) < Integer(record.size()) && timer.elapsed() < 2000)
             QThread::msleep(1);
-        return StepUntil(*device, sender, [&] {
-            return static_cast<TAN80Port&>(device->Port()).ReplyText.empty() && Queued(device->Port()) == 0;
-        });
+        return StepUntil(*device, sender, [&] { return Queued(device->Port()) == 0; });
     };
     ASSERT_TRUE(send("ABC08" "1" "2" "00001234" "X"));
     EXPECT_NEAR(double(device->getOutputValue(0)), -12.34, 1e-12);
@@ -152,50 +156,85 @@ TEST_F(SerialMetersTest, TheAnemometerTakesWholeRecordsAndDropsOthers)
     ASSERT_TRUE(send("ABC12" "0" "0" "00000007" "X"));
     EXPECT_EQ(device->getOutputValue(0), 7.0L);
     EXPECT_EQ(device->getOutputValue(2), 1.0L);
-    // Too long, not a number, an unknown code: nothing changes; the bytes of
-    // the long one are reported.
-    EXPECT_THROW(send("ABC08" "0" "0" "00000099" "XY"), EStreamBytesRefused);
+    // Not a number, an unknown code: nothing changes.
     ASSERT_TRUE(send("ABC08" "0" "0" "0000 099" "X"));
     ASSERT_TRUE(send("ABC77" "0" "0" "00000099" "X"));
     EXPECT_EQ(device->getOutputValue(0), 7.0L);
     EXPECT_EQ(DecodeAN80Record("ABC08" "0" "0" "-0000099" "X")->Value, -99.0L);
 }
 
-// A record the reception started inside, or one that lost a byte, waits
-// until the line falls quiet and then goes: the next burst reads whole, and
-// the dropped bytes are reported once per run.
-TEST_F(SerialMetersTest, TheAnemometerDropsARecordCutShortWhenTheLineFallsQuiet)
+// The anemometer's stream as it comes, stepped as the hardware component
+// steps the device: each case's bytes arrive in pieces, each read by a step
+// after the piece's pause on the clock (a slow step, a step that splits a
+// record, silence). Whole records follow and must read right at once; the
+// run tells at most one report, one when bytes made no record.
+TEST(AnemometerStreamTest, RecordsAreFoundByTheirFieldsWhateverTheStreamAndTheSteps)
 {
-    TFakeClock clock;
-    TScopedClock scoped(clock);
-    auto device = Make<TSerialMeterInterface>("TAN80");
-    TPolledMeter sender(pty_.Device, "-", "");
-    Start(*device);
-    auto& port = static_cast<TAN80Port&>(device->Port());
-    const auto deliver = [&](const std::string& bytes) {
-        sender.Answer(bytes);
-        QElapsedTimer timer;
-        timer.start();
-        while (Queued(port) < Integer(bytes.size()) && timer.elapsed() < 2000)
-            QThread::msleep(1);
+    const auto record = [](int speed) {
+        char value[9];
+        std::snprintf(value, sizeof value, "%08d", speed);
+        return std::string("ABC08" "0" "0") + value + "X";
     };
-    const std::string record = "ABC08" "0" "0" "00000042" "X";
-    deliver(record.substr(7));
-    device->MachEsJetzt();
-    EXPECT_EQ(port.ReplyText, record.substr(7));
-    clock.AdvanceMs(TAN80Port::QuietGapMs + 1);
-    deliver(record);
-    EXPECT_THROW(device->MachEsJetzt(), EStreamBytesRefused);
-    EXPECT_EQ(device->getOutputValue(0), 42.0L);
-    // A record that lost a byte: reported no more in this run.
-    clock.AdvanceMs(TAN80Port::QuietGapMs + 1);
-    deliver(record.substr(0, 10) + record.substr(11));
-    device->MachEsJetzt();
-    clock.AdvanceMs(TAN80Port::QuietGapMs + 1);
-    deliver("ABC08" "0" "0" "00000043" "X");
-    EXPECT_NO_THROW(device->MachEsJetzt());
-    EXPECT_EQ(device->getOutputValue(0), 43.0L);
-    EXPECT_EQ(port.Refused.Count(), 24u);
+    const std::string r41 = record(41);
+    const std::string r42 = record(42);
+    enum class TTold { No, Yes, Either };
+    struct TPiece {
+        Cardinal PauseMs;
+        std::string Bytes;
+    };
+    const struct {
+        const char* Name;
+        std::vector<TPiece> Pieces;
+        TTold Told;
+    } cases[] = {
+        {"BackToBack", {{0, r41 + r42}}, TTold::No},
+        {"ShiftedStart", {{0, r41.substr(7) + r42}}, TTold::Yes},
+        {"LostByte", {{0, r41.substr(0, 10) + r41.substr(11) + r42}}, TTold::Yes},
+        {"ExtraByte", {{0, r41.substr(0, 11) + r41.substr(10) + r42}}, TTold::Yes},
+        {"GarbledEnd", {{0, r41.substr(0, 15) + "\xFF" + r42}}, TTold::Either},
+        {"Garbage", {{0, "\xFF\xFE" + r42}}, TTold::Yes},
+        {"SplitOverA300msStep", {{0, r42.substr(0, 9)}, {300, r42.substr(9)}}, TTold::No},
+        {"SplitOverA3sStep", {{0, r42.substr(0, 3)}, {3000, r42.substr(3)}}, TTold::No},
+        {"RecordsThatCameDuringA3sStep", {{0, record(40)}, {3000, r41 + r42}}, TTold::No},
+        {"Silence", {{5000, ""}, {0, r42}}, TTold::No},
+    };
+    TDriverBench::RegisterRows(SerialMeterRows());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPtyPair pty;
+        TDriverBench bench("TAN80");
+        TComPortFolder folder;
+        folder.Map({{3, pty.PortName()}});
+        auto& device = bench.DeviceAs<TSerialMeterInterface>();
+        device.SetComPort(3);
+        QCoreApplication::processEvents();
+        const std::size_t earlierBoxes = bench.Boxes().size();
+        bench.Start();
+        const auto deliver = [&](Cardinal pauseMs, const std::string& bytes) {
+            const Integer before = Queued(device.Port());
+            pty.Device.Write(bytes);
+            QElapsedTimer waited;
+            waited.start();
+            while (Queued(device.Port()) < before + Integer(bytes.size()) && waited.elapsed() < 2000)
+                QThread::usleep(200);
+            bench.Clock().AdvanceMs(pauseMs);
+            bench.Step();
+        };
+        for (const TPiece& piece : c.Pieces)
+            deliver(piece.PauseMs, piece.Bytes);
+        EXPECT_EQ(device.getOutputValue(0), 42.0L);
+        for (const int speed : {43, 44, 45}) {
+            deliver(1000, record(speed));
+            EXPECT_EQ(device.getOutputValue(0), Extended(speed));
+        }
+        bench.Stop();
+        QCoreApplication::processEvents();
+        const std::size_t told = bench.Boxes().size() - earlierBoxes;
+        if (c.Told == TTold::Either)
+            EXPECT_LE(told, 1u);
+        else
+            EXPECT_EQ(told, c.Told == TTold::Yes ? 1u : 0u);
+    }
 }
 
 TEST_F(SerialMetersTest, TheAnalogueModuleReadsItsEightTenBitChannels)

@@ -116,7 +116,9 @@ TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsAskedAgainAfterTheReplyWaitAndTo
     EXPECT_EQ(device->Phase, 0);
     // The 06h stayed away: refused (told once), the outputs go again.
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    EXPECT_THROW(device->MachEsJetzt(), EStreamBytesRefused);
+    device->MachEsJetzt();
+    EXPECT_TRUE(device->RefusedReport());
+    EXPECT_FALSE(device->RefusedReport());   // once per run
     Steps(*device, board, 5);
     ASSERT_EQ(board.Commands.size(), 3u);
     EXPECT_EQ(board.Commands[2], "WFF");
