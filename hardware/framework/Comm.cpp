@@ -237,7 +237,14 @@ Integer TCustomComm::Read(void* buffer, Integer count)
     const Integer received = line_->Read(static_cast<Byte*>(buffer), count);
     if (received < 0)
         throw ECommError("Read error", line_->LastError);
+    bytesRead_ += std::size_t(received);
     return received;
+}
+
+std::size_t TCustomComm::BytesRead()
+{
+    std::lock_guard guard(lock_);
+    return bytesRead_;
 }
 
 Integer TCustomComm::InQueue()

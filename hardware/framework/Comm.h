@@ -8,6 +8,7 @@
 #include "platform/SysTypes.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,9 @@ public:
     Integer Write(const void* buffer, Integer count);
     Integer Read(void* buffer, Integer count);
     Integer InQueue();    // -1 when closed
+    // Every byte Read took since the object was made: with InQueue, what
+    // moved on the line even while a reader keeps the queue empty.
+    std::size_t BytesRead();
     Integer OutQueue();
     void PurgeIn();
     void PurgeOut();
@@ -172,6 +176,7 @@ private:
     bool multimeter_ = true;
     bool bisteGDM_ = false;
     std::unique_ptr<TSerialLine> line_;
+    std::size_t bytesRead_ = 0;
     TLineSettings lineSettings_;   // what the line carries now
     std::atomic<bool> open_{false};   // IsOpen from any thread
     std::mutex lock_;

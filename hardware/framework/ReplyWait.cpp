@@ -4,22 +4,67 @@
 #include "engine/Language.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <string>
 
 void TReplyWait::Start()
 {
-    awaiting_ = false;
+    state_ = TState::Idle;
     refused_ = 0;
     dropped_ = 0;
     reported_ = false;
 }
 
-void TReplyWait::Request(TCate& line)
+std::size_t TReplyWait::Arrived(TCate& line)
+{
+    return std::size_t(std::max(line.InQueue(), 0)) + line.BytesRead();
+}
+
+void TReplyWait::Drop(TCate& line)
 {
     const Integer stray = line.InQueue();
-    if (stray > 0)
+    if (stray > 0) {
         line.PurgeIn();
-    Request(stray);
+        dropped_ += std::size_t(stray);
+    }
+}
+
+bool TReplyWait::Ready(TCate& line)
+{
+    if (state_ != TState::GivenUp)
+        return Ready(0);
+    const Integer waiting = line.InQueue();
+    const bool ready = Ready(waiting);
+    if (!ready && waiting > 0)
+        line.PurgeIn();
+    return ready;
+}
+
+bool TReplyWait::Ready(Integer waiting)
+{
+    if (state_ == TState::Awaiting)
+        return false;
+    if (state_ == TState::Idle)
+        return true;
+    const Cardinal now = GetTickCount();
+    if (waiting > 0) {
+        // The given-up answer (or more of it) came: the quiet starts over.
+        dropped_ += std::size_t(waiting);
+        since_ = now;
+        return false;
+    }
+    if (now - since_ <= timeoutMs_)
+        return false;
+    state_ = TState::Idle;
+    return true;
+}
+
+void TReplyWait::Request(TCate& line)
+{
+    Drop(line);
+    Await();
+    lastArrived_ = Arrived(line);
+    arrivedKnown_ = true;
 }
 
 void TReplyWait::Request(Integer stray)
@@ -31,29 +76,35 @@ void TReplyWait::Request(Integer stray)
 
 void TReplyWait::Await()
 {
-    awaiting_ = true;
+    state_ = TState::Awaiting;
     since_ = GetTickCount();
-    lastQueued_ = 0;
+    arrivedKnown_ = false;
 }
 
 void TReplyWait::Taken()
 {
-    awaiting_ = false;
+    state_ = TState::Idle;
 }
 
 void TReplyWait::Refuse()
 {
     ++refused_;
-    awaiting_ = false;
+    state_ = TState::GivenUp;
+    since_ = GetTickCount();
 }
 
-bool TReplyWait::Expired(Integer queued)
+bool TReplyWait::Expired(std::size_t arrived)
 {
-    if (!awaiting_)
+    if (state_ != TState::Awaiting)
         return false;
     const Cardinal now = GetTickCount();
-    if (queued != lastQueued_) {
-        lastQueued_ = queued;
+    if (!arrivedKnown_) {
+        // The first look after a request on a line of another kind: what
+        // came before it is the reply's start, the wait runs from the request.
+        lastArrived_ = arrived;
+        arrivedKnown_ = true;
+    } else if (arrived != lastArrived_) {
+        lastArrived_ = arrived;
         since_ = now;
         return false;
     }

@@ -1,10 +1,13 @@
-// The wait for the reply to a request on a COM line whose replies carry
-// nothing a reader could realign on, or whose end byte can be lost: what
-// waits before a request is dropped, so a late or an extra byte cannot
-// begin the next reply; a reply that stays incomplete for the time-out is
-// refused and its request goes out again; refused replies and dropped
-// bytes are told once per run. One lost or extra byte then costs a poll,
-// not the rest of the run.
+// The pairing of a request on a line with its reply, for every device that
+// asks and reads an answer: what waits before a request is dropped, so a
+// late or an extra byte cannot begin the next reply; the wait runs while
+// bytes keep coming (bytes moved, not the count waiting) and covers the
+// device's own time to answer; a reply that stays incomplete for the
+// time-out is given up, and the answer of a given-up request is dropped
+// when it still comes: the next request goes out only once the line stayed
+// quiet for the time-out. Refused replies and dropped bytes are told once
+// per run. One lost, extra or late reply then costs a poll, not the rest of
+// the run, and no answer is ever taken for the request after its own.
 #pragma once
 
 #include "hardware/framework/Comm.h"
@@ -16,14 +19,32 @@
 
 class TReplyWait {
 public:
-    // Long enough for the slowest reply read a byte a step: the wait starts
-    // over whenever the bytes waiting change.
+    // The line's share of the wait: long enough for the slowest reply read
+    // a byte a step (the wait starts over with every byte that comes).
     static constexpr Cardinal DefaultTimeoutMs = 1000;
 
-    explicit TReplyWait(Cardinal timeoutMs = DefaultTimeoutMs) : timeoutMs_(timeoutMs) {}
+    // ownMs: the device's own time to answer beyond the line's (a module
+    // that measures for a while before it answers).
+    explicit TReplyWait(Cardinal ownMs = 0) : timeoutMs_(DefaultTimeoutMs + ownMs) {}
 
-    // A run's start: nothing awaited, nothing refused, the report armed.
+    Cardinal TimeoutMs() const { return timeoutMs_; }
+
+    // A run's start: nothing awaited or given up, nothing refused, the
+    // report armed.
     void Start();
+    // The line was opened anew inside the run: no answer of a request on
+    // the old one can come, so nothing is awaited or given up (the counts
+    // stay for the run's report).
+    void LineRenewed() { state_ = TState::Idle; }
+    // A request is out and its reply not yet taken or given up.
+    bool Awaiting() const { return state_ == TState::Awaiting; }
+    // Whether a request may go out: not while one is awaited, nor while the
+    // answer of a given-up one may still come; what comes meanwhile is
+    // dropped from line (and counted).
+    bool Ready(TCate& line);
+    // The same on a line of another kind: waiting, the bytes there now,
+    // which the caller drops when the answer is false (they are counted).
+    bool Ready(Integer waiting);
     // Just before a request goes out on line: what waits there is dropped
     // (and counted), the wait begins.
     void Request(TCate& line);
@@ -34,40 +55,45 @@ public:
     void Await();
     // The whole reply was taken.
     void Taken();
-    // True once no byte came or went on line for the time-out since the
-    // request or the last change: the reply is refused and nothing is
-    // awaited any more, so the caller asks again.
-    bool Expired(TCate& line) { return Expired(line.InQueue()); }
-    // The same by the bytes waiting on a line of another kind.
-    bool Expired(Integer queued);
+    // True once no byte came for the time-out since the request or the last
+    // byte: the reply is refused and given up (its answer, should it come,
+    // is dropped), so the caller asks again when the wait is ready.
+    bool Expired(TCate& line) { return Expired(Arrived(line)); }
+    // The same on a line of another kind: arrived counts every byte that
+    // reached the program there (those waiting plus those read), so a reply
+    // read as fast as it comes still moves the wait.
+    bool Expired(std::size_t arrived);
+    // Every byte that reached the program on line: waiting or read.
+    static std::size_t Arrived(TCate& line);
     // One turn of a port that sends its request in its step and reads the
-    // reply over later steps, awaiting while the flag is set: what waits is
-    // dropped before the request, a reply that stays incomplete ends the
-    // wait (the port asks again on its next turn). Over: the reply came or
-    // the port asked nothing.
+    // reply over later steps; the step calls Await when its request went
+    // out, Taken when the reply is in, Refuse when it refuses one. Before a
+    // step that may send, what waits is dropped; while a given-up answer may
+    // still come, the step does not run. Over: the reply came or the step
+    // asked nothing; Refused: the step or the time-out gave the reply up.
     enum class TTurn { Waiting, Over, Refused };
     template <class Step>
-    TTurn Turn(TCate& line, bool& awaiting, Step&& step)
+    TTurn Turn(TCate& line, Step&& step)
     {
-        if (!awaiting)
-            Request(line);
-        else if (!awaiting_)
-            Await();   // a request the port sent at its start
-        step();
-        if (!awaiting) {
-            Taken();
-            return TTurn::Over;
+        if (!Awaiting()) {
+            if (!Ready(line))
+                return TTurn::Waiting;
+            Drop(line);
         }
-        if (!Expired(line))
-            return TTurn::Waiting;
-        awaiting = false;
-        return TTurn::Refused;
+        const std::size_t refused = refused_;
+        step();
+        if (refused_ != refused)
+            return TTurn::Refused;
+        if (!Awaiting())
+            return TTurn::Over;
+        return Expired(line) ? TTurn::Refused : TTurn::Waiting;
     }
     // Bytes the device's own framing passed over (before a reply's start,
     // after its end): counted.
     void Dropped(std::size_t bytes) { dropped_ += bytes; }
     // A reply the device gave up on by its own rule (its own time-out, an
-    // answer longer than any): counted, nothing awaited.
+    // answer longer than any, one that names another request): counted and
+    // given up as an expired one is.
     void Refuse();
     // The refused replies and dropped bytes since the start, the first time
     // it is asked after one (then none until the next start): the device
@@ -75,10 +101,15 @@ public:
     std::optional<TRefusedReport> RefusedReport();
 
 private:
+    enum class TState { Idle, Awaiting, GivenUp };
+    // What waits on line goes, counted.
+    void Drop(TCate& line);
+
     Cardinal timeoutMs_;
-    bool awaiting_ = false;
-    Cardinal since_ = 0;       // the tick count of the request or the last change
-    Integer lastQueued_ = 0;   // the bytes waiting at the last look
+    TState state_ = TState::Idle;
+    Cardinal since_ = 0;             // the tick count of the request, the give-up or the last byte
+    std::size_t lastArrived_ = 0;    // the bytes arrived at the last look
+    bool arrivedKnown_ = false;      // false until the first look after the request
     std::size_t refused_ = 0;
     std::size_t dropped_ = 0;
     bool reported_ = false;

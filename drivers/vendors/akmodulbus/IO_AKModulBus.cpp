@@ -142,7 +142,6 @@ void TAD210::SimStart()
         ModuleSleep(500);
         PurgeBoth(AIn());
     }
-    Receiving = false;
     ReplyWait.Start();
     NextCommand = SetPwm;
     LastRequest = GetTickCount();
@@ -153,8 +152,8 @@ void TAD210::MachEsJetzt()
     if (!Running || !PortOpen(AIn()))
         return;
     // A reply that stays short is asked again after the reply wait.
-    ReplyWait.Turn(*AIn().Comm, Receiving, [this] {
-        if (Receiving)
+    ReplyWait.Turn(*AIn().Comm, [this] {
+        if (ReplyWait.Awaiting())
             Receive();
         else
             Send();
@@ -183,7 +182,7 @@ void TAD210::Send()
         return;
     }
     SendBytes(AIn(), std::string(1, static_cast<char>(NextCommand)));
-    Receiving = true;
+    ReplyWait.Await();
     Reply.clear();
 }
 
@@ -199,7 +198,7 @@ void TAD210::Receive()
     const Integer count = static_cast<Byte>(Reply[0]) * 256 + static_cast<Byte>(Reply[1]);
     AIn().ChannelAt(first ? 0 : 1).SetValue(count * 0.03L);
     Reply.clear();
-    Receiving = false;
+    ReplyWait.Taken();
     NextCommand = first ? ReadSecond : SetPwm;
 }
 

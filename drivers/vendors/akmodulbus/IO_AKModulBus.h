@@ -23,7 +23,6 @@ public:
 
     Integer RequestDelay = 0;   // ms between two commands
     Byte NextCommand = SetPwm;
-    bool Receiving = false;
     std::string Reply;
     Cardinal LastRequest = 0;   // tick count of the last command
     TReplyWait ReplyWait;

@@ -109,12 +109,6 @@ void TByteCmdAOutPort::resetValues()
         Send2(*this, static_cast<Byte>(*command), 0);
 }
 
-void TByteCmdDInPort::resetValues()
-{
-    Requested = false;
-    TSerialDInPort::resetValues();
-}
-
 void TByteCmdAInPort::Build(const TByteCommandProtocol& protocol)
 {
     Protocol = &protocol;
@@ -138,12 +132,6 @@ void TByteCmdAInPort::TakeAnswer(Byte count)
         pin->SetRawValue(count);
     const Integer inputs = Protocol ? static_cast<Integer>(std::strlen(Protocol->AnalogReads)) : 0;
     ChannelIndex = inputs > 0 ? (ChannelIndex + 1) % inputs : 0;
-}
-
-void TByteCmdAInPort::resetValues()
-{
-    Requested = false;
-    TSerialPort::resetValues();
 }
 
 // ---- TByteCommandInterface
@@ -181,46 +169,41 @@ void TByteCommandInterface::MachEsJetzt()
     TCate* comm = DOut().Comm;
     if (!comm || comm->Port() == NoPort)
         return;
-    // One read on the line at a time: what waits before it is dropped (a
-    // late or extra byte would answer the next read), and a read whose byte
-    // stays away is asked again after the reply wait.
-    if (comm->OutQueue() == 0) {
+    // One read on the line at a time, paired with its byte by the reply
+    // wait: what waits before it is dropped (a late or extra byte would
+    // answer the next read), a read whose byte stays away is asked again.
+    if (comm->OutQueue() == 0 && replyWait_.Ready(*comm)) {
         // The output ports take turns at the sends: a turn passed over
         // while a read is outstanding would, with a steady answer time,
         // leave one port never sent.
-        if (Phase == DigitalIn ? !DIn().Requested : !AIn().Requested) {
-            if (OutSelect == 0)
-                DOut().Send();
-            else
-                AOut()->Send();
-            OutSelect = (OutSelect + 1) % (AOut() ? 2 : 1);
-        }
-        if (Phase == DigitalIn && !DIn().Requested) {
-            replyWait_.Request(*comm);
+        if (OutSelect == 0)
+            DOut().Send();
+        else
+            AOut()->Send();
+        OutSelect = (OutSelect + 1) % (AOut() ? 2 : 1);
+        replyWait_.Request(*comm);
+        if (Phase == DigitalIn)
             SendBytes(DIn(), std::string(1, static_cast<char>(Protocol().ReadInputs)));
-            DIn().Requested = true;
-        } else if (Phase == AnalogIn && !AIn().Requested) {
-            replyWait_.Request(*comm);
+        else
             SendBytes(AIn(), std::string(1, static_cast<char>(AIn().ReadCommand())));
-            AIn().Requested = true;
-        }
     }
     Byte answer = 0;
-    if (!ReadOne(DIn(), answer)) {
-        if (replyWait_.Expired(*comm)) {
-            DIn().Requested = false;
-            AIn().Requested = false;
-        }
+    if (!replyWait_.Awaiting() || !ReadOne(DIn(), answer)) {
+        replyWait_.Expired(*comm);
+        return;
+    }
+    if (Queued(DIn()) > 0) {
+        // More than one answer's bytes: which of them answers this read is
+        // unknown, so it is asked again.
+        replyWait_.Refuse();
         return;
     }
     replyWait_.Taken();
     if (Phase == DigitalIn) {
         DIn().SetPinsFromMask16(answer);
-        DIn().Requested = false;
         Phase = AnalogIn;
     } else {
         AIn().TakeAnswer(answer);
-        AIn().Requested = false;
         Phase = DigitalIn;
     }
 }
@@ -236,8 +219,6 @@ void TByteCommandInterface::resetValues()
 {
     Phase = DigitalIn;
     OutSelect = 0;
-    DIn().Requested = false;
-    AIn().Requested = false;
     TSerialModule::resetValues();
 }
 

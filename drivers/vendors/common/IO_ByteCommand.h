@@ -54,23 +54,18 @@ public:
 
 class TByteCmdDInPort : public TSerialDInPort {
     ZK_CLASS(TByteCmdDInPort, TSerialDInPort)
-public:
-    bool Requested = false;
-    void resetValues() override;
 };
 
 class TByteCmdAInPort : public TSerialPort {
     ZK_CLASS(TByteCmdAInPort, TSerialPort)
 public:
     const TByteCommandProtocol* Protocol = nullptr;
-    bool Requested = false;
     Integer ChannelIndex = 0;   // the input the next read is for; kept across runs
     void Build(const TByteCommandProtocol& protocol);
     // The read command of ChannelIndex.
     Byte ReadCommand() const;
     // An answer: the count of ChannelIndex; the next input's turn.
     void TakeAnswer(Byte count);
-    void resetValues() override;
 };
 
 class TByteCommandInterface : public TSerialModule {
@@ -82,7 +77,7 @@ public:
     TByteCommandInterface();
     explicit TByteCommandInterface(const TDeviceRow& row);
 
-    TPhase Phase = DigitalIn;   // the input whose answer is awaited
+    TPhase Phase = DigitalIn;   // the input read next, or whose answer is awaited
     Integer OutSelect = 0;      // the output port refreshed next
 
     const TByteCommandProtocol& Protocol() const { return row_.Protocol; }
@@ -90,6 +85,8 @@ public:
     TByteCmdAOutPort* AOut() const { return aOut_; }
     TByteCmdDInPort& DIn() const { return *dIn_; }
     TByteCmdAInPort& AIn() const { return *aIn_; }
+    // The read on the line: its answer is awaited while it is out.
+    const TReplyWait& ReplyWait() const { return replyWait_; }
 
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;

@@ -97,7 +97,6 @@ void TRavar_USB_IO24_Port::SimStart()
 void TRavar_USB_IO24_Port::resetValues()
 {
     LastMask = 0xFFFF;
-    AwaitingReply = false;
 }
 
 void TRavar_USB_IO24_Port::MachEsJetzt()
@@ -116,24 +115,27 @@ void TRavar_USB_IO24_Port::SendReadRequest()
 {
     if (!PortOpen(*this))
         return;
-    AwaitingReply = true;
-    RequestTime = GetTickCount();
     SendBytes(*this, std::string(1, static_cast<char>(Letter - 'A' + 'a')));
 }
 
-void TRavar_USB_IO24_Port::TakeReply()
+bool TRavar_USB_IO24_Port::TakeReply(TReplyWait& wait)
 {
     if (!PortOpen(*this) || Queued(*this) == 0)
-        return;
+        return false;
     // The last byte of what is queued; a board that writes without pause
     // costs one bounded read, the rest of its bytes are dropped.
     const std::string bytes = ReadQueued(*this, StepReadLimit);
-    if (Queued(*this) > 0)
+    const Integer more = Queued(*this);
+    if (more > 0) {
         PurgeReceive(*this);
+        wait.Dropped(std::size_t(more));
+    }
     if (bytes.empty())
-        return;
+        return false;
+    wait.Dropped(bytes.size() - 1);
     SetPinsFromMask16(static_cast<Byte>(bytes.back()));
-    AwaitingReply = false;
+    wait.Taken();
+    return true;
 }
 
 // ---- TRavar_USB_IO24
@@ -163,23 +165,32 @@ void TRavar_USB_IO24::MachEsJetzt()
         PollIndex = static_cast<Byte>(PollIndex % Ports.size());
         TRavar_USB_IO24_Port& polled = Port(PollIndex);
         if (polled.IsInputPort) {
-            if (!polled.AwaitingReply) {
-                polled.SendReadRequest();
+            TCate* line = polled.Comm;
+            if (!line || !PortOpen(polled))
                 return;
-            }
-            polled.TakeReply();
-            if (polled.AwaitingReply) {
-                // No answer yet: the run keeps stepping, and after the
-                // time-out the port is asked once more.
-                if (GetTickCount() - polled.RequestTime > TRavar_USB_IO24_Port::ReplyTimeoutMs)
+            if (!ReplyWait.Awaiting()) {
+                // The port is asked (again) once no given-up answer can come.
+                if (ReplyWait.Ready(*line)) {
+                    ReplyWait.Request(*line);
                     polled.SendReadRequest();
-                return;
+                }
+            } else if (polled.TakeReply(ReplyWait)) {
+                PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
+            } else {
+                // No answer yet: the run keeps stepping.
+                ReplyWait.Expired(*line);
             }
-            PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
             return;
         }
         PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
     }
+}
+
+std::optional<TRefusedReport> TRavar_USB_IO24::RefusedReport()
+{
+    if (auto report = ReplyWait.RefusedReport())
+        return report;
+    return TSerialModule::RefusedReport();
 }
 
 void TRavar_USB_IO24::SimStart()
@@ -188,6 +199,7 @@ void TRavar_USB_IO24::SimStart()
     // The ports' reading state anew and the receive queue drained; the line
     // stays open, so the direction frames just written are not cut off.
     TIOInterface::resetValues();
+    ReplyWait.Start();
     PurgeReceive(Port(0));
 }
 

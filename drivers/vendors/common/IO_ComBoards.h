@@ -5,6 +5,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <array>
 #include <string>
@@ -21,28 +22,24 @@ Byte K8056RelayByte(Byte mask);
 class TRavar_USB_IO24_Port : public TSerialPort {
     ZK_CLASS(TRavar_USB_IO24_Port, TSerialPort)
 public:
-    // A read that stays unanswered this long is asked again: a board that
-    // lost a request or its answer would otherwise hold the reading cycle
-    // on this port for good.
-    static constexpr Cardinal ReplyTimeoutMs = 1000;
     // The most one step reads of the answers waiting.
     static constexpr std::size_t StepReadLimit = 256;
 
     char Letter = 'A';
     Word LastMask = 0xFFFF;   // the byte last written; 0xFFFF none
-    bool AwaitingReply = false;
-    Cardinal RequestTime = 0;
 
     void SetPortLetter(char letter);
     // Writes the byte of an output port when it changed.
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     // The line settings again, then the direction frame.
     void SimStart() override;
     // The channel values stay.
     void resetValues() override;
     void SendReadRequest();
-    // The last waiting byte, when one came.
-    void TakeReply();
+    // The last waiting byte, when one came (those before it answered no
+    // request of this port and are counted on wait).
+    bool TakeReply(TReplyWait& wait);
 };
 
 class TRavar_USB_IO24 : public TSerialModule {
@@ -53,6 +50,9 @@ public:
     explicit TRavar_USB_IO24(const TDeviceRow& row);
 
     Byte PollIndex = 0;   // the port whose input is being read
+    // The read on the line: a board that lost a request or its answer is
+    // asked again, and its late answer is not taken for the next port.
+    TReplyWait ReplyWait;
     std::vector<AnsiString> DirectionNames;
     std::array<Integer, 3> Directions{};   // the rows: 0 input, 1 output
 

@@ -42,6 +42,9 @@ private:
     void ReceiveLine();
 };
 
+// Off the shared reply pairing: every request is the same "hdm", each line
+// carries every channel, and its own watchdog switches the module off and on
+// after five silent seconds.
 class TIBP : public TSerialModule {
     ZK_ROW_BASE_CLASS(TIBP, TSerialModule, Row() ? &Row()->Class : nullptr)
 

@@ -348,20 +348,22 @@ void TVoltcraft_MXG9810AStatusPort::SimStart()
 {
     TSerialPort::SimStart();
     LastRead = 0;
-    AwaitingReply = false;
+    ReplyWait.Start();
 }
 
 void TVoltcraft_MXG9810AStatusPort::SendRequest()
 {
+    ReplyWait.Request(*Comm);
+    LineBuffer.clear();
     SendBytes(*this, "D");
-    AwaitingReply = true;
-    RequestTime = GetTickCount();
 }
 
 void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
 {
-    if (!AwaitingReply || line.size() != 23)
+    if (!ReplyWait.Awaiting() || line.size() != 23) {
+        ReplyWait.Dropped(line.size() + 1);   // with its CR
         return;
+    }
     if (const std::optional<TMXGReading> reading = DecodeMXGLine(line)) {
         const Int64 stamp = QueryPerformanceCounter();
         const Extended values[] = {reading->Frequency, reading->GateTime, Flag(reading->ChannelAB),
@@ -371,7 +373,7 @@ void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
             ChannelAt(i).TimeStamp = stamp;
         }
     }
-    AwaitingReply = false;
+    ReplyWait.Taken();
 }
 
 void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
@@ -381,14 +383,15 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
     const Cardinal now = GetTickCount();
     // A counter that never answers is asked again after the time-out; the
     // run keeps stepping meanwhile.
-    if (!AwaitingReply || now - RequestTime > ReplyTimeoutMs)
+    if (!ReplyWait.Awaiting() && ReplyWait.Ready(*Comm))
         SendRequest();
-    if (now - LastRead < ReadPauseMs)
-        return;
-    LastRead = now;
-    FeedQueuedText(*this, Lines, LineBuffer);
-    while (const std::optional<std::string> line = Lines.Take(LineBuffer))
-        ParseReply(*line);
+    if (now - LastRead >= ReadPauseMs) {
+        LastRead = now;
+        FeedQueuedText(*this, Lines, LineBuffer);
+        while (const std::optional<std::string> line = Lines.Take(LineBuffer))
+            ParseReply(*line);
+    }
+    ReplyWait.Expired(*Comm);
 }
 
 // ---- The DIGI 35 CPU

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
 
 #include <array>
 #include <optional>
@@ -53,6 +54,7 @@ public:
     void SendQuery();
     void ParseReply(const std::string& line);
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
 };
 
 class TMotech_LPS305 : public TSerialModule {
@@ -87,8 +89,8 @@ class TVoltcraft_MXG9810AStatusPort : public TSerialPort {
 public:
     static constexpr std::size_t LineLimit = 50;
     static constexpr Cardinal ReadPauseMs = 200;
-    // A request unanswered this long is sent again: the counter may have
-    // been switched on late, or its line lost.
+    // A request unanswered this long is given up and sent again: the
+    // counter may have been switched on late, or its line lost.
     static constexpr Cardinal ReplyTimeoutMs = 2000;
     // CR-ended lines that keep their first LineLimit characters.
     static inline const TLineFramer Lines{.Delimiter = "\r", .Limit = LineLimit,
@@ -96,8 +98,7 @@ public:
     TVoltcraft_MXG9810AStatusPort();
 
     Cardinal LastRead = 0;
-    Cardinal RequestTime = 0;
-    bool AwaitingReply = false;
+    TReplyWait ReplyWait{ReplyTimeoutMs - TReplyWait::DefaultTimeoutMs};
     std::string LineBuffer;
 
     void SendRequest();

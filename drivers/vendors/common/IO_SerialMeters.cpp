@@ -277,37 +277,44 @@ TLCR4080DataPort::TLCR4080DataPort()
 void TLCR4080DataPort::SimStart()
 {
     TSerialPort::SimStart();
-    AwaitingReply = false;
     ReplyText.clear();
-    PurgeReceive(*this);
+    ReplyWait.Start();
+    if (PortOpen(*this))
+        PurgeReceive(*this);
 }
 
 void TLCR4080DataPort::MachEsJetzt()
 {
-    if (!AwaitingReply) {
+    if (!PortOpen(*this))
+        return;
+    if (ReplyWait.Turn(*Comm, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
         ReplyText.clear();
-        PurgeReceive(*this);
-        LastRxTime = GetTickCount();
+}
+
+void TLCR4080DataPort::Exchange()
+{
+    if (!ReplyWait.Awaiting()) {
+        ReplyText.clear();
         SendBytes(*this, "N\r\n");
-        AwaitingReply = true;
-    } else if (Queued(*this) > 0) {
-        LastRxTime = GetTickCount();
-        ReplyText += ReadQueued(*this, StepReadLimit);
-        if (ReplyText.size() >= ReplyLength) {
-            const TLCRValues values = DecodeLCRReply(ReplyText);
-            for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
-                ChannelAt(i).SetValue(values[i]);
-            ReplyText.clear();
-            AwaitingReply = false;
-            WaitMs(100);
-        }
+        ReplyWait.Await();
+        return;
     }
-    // A meter that stays silent is asked again after 2 s (the tick count may
-    // have wrapped, or the clock gone back: either direction counts).
-    const Cardinal now = GetTickCount();
-    const Cardinal since = std::min(now - LastRxTime, LastRxTime - now);
-    if (since > SilenceMs)
-        AwaitingReply = false;
+    ReplyText += ReadQueued(*this, StepReadLimit);
+    if (ReplyText.size() < ReplyLength)
+        return;
+    if (ReplyText.size() > ReplyLength) {
+        // More than one reply's bytes: which of them answer this request is
+        // unknown, so it is asked again once the line is quiet.
+        ReplyText.clear();
+        ReplyWait.Refuse();
+        return;
+    }
+    const TLCRValues values = DecodeLCRReply(ReplyText);
+    for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i)
+        ChannelAt(i).SetValue(values[i]);
+    ReplyText.clear();
+    ReplyWait.Taken();
+    WaitMs(100);
 }
 
 // ---- TAN80Port
@@ -395,7 +402,6 @@ void THTronic_USB_ModulAInPort::SimStart()
     TSerialPort::SimStart();
     if (PortOpen(*this))
         PurgeReceive(*this);
-    AwaitingReply = false;
     ReplyWait.Start();
 }
 
@@ -403,15 +409,15 @@ void THTronic_USB_ModulAInPort::MachEsJetzt()
 {
     if (!PortOpen(*this))
         return;
-    if (ReplyWait.Turn(*Comm, AwaitingReply, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
+    if (ReplyWait.Turn(*Comm, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
         ReplyText.clear();
 }
 
 void THTronic_USB_ModulAInPort::Exchange()
 {
-    if (!AwaitingReply) {
+    if (!ReplyWait.Awaiting()) {
         SendBytes(*this, "s9");
-        AwaitingReply = true;
+        ReplyWait.Await();
         return;
     }
     ReplyText += ReadQueued(*this, ReplyLength);
@@ -423,7 +429,7 @@ void THTronic_USB_ModulAInPort::Exchange()
     for (std::size_t i = 0; i < counts.size() && i < Pins.size(); ++i)
         ChannelAt(i).SetRawValue(counts[i]);
     ReplyText.clear();
-    AwaitingReply = false;
+    ReplyWait.Taken();
 }
 
 // ---- TSerialMeterInterface

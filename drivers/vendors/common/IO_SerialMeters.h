@@ -42,13 +42,18 @@ class TLCR4080DataPort : public TSerialPort {
     ZK_CLASS(TLCR4080DataPort, TSerialPort)
 public:
     static constexpr std::size_t ReplyLength = 39;
+    // A meter silent this long since its last byte is asked again.
     static constexpr Cardinal SilenceMs = 2000;
     TLCR4080DataPort();
     std::string ReplyText;
-    bool AwaitingReply = false;
-    Cardinal LastRxTime = 0;
+    TReplyWait ReplyWait{SilenceMs - TReplyWait::DefaultTimeoutMs};
     void SimStart() override;
+    // The request, or the reply's bytes as they come.
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
+
+private:
+    void Exchange();
 };
 
 // The anemometer sends 16-byte records unasked. They are found by their
@@ -77,7 +82,6 @@ public:
     static constexpr std::size_t ReplyLength = 17;
     THTronic_USB_ModulAInPort();
     std::string ReplyText;
-    bool AwaitingReply = false;
     TReplyWait ReplyWait;
     void SimStart() override;
     // The request, or the reply's bytes as they come; a reply that stays

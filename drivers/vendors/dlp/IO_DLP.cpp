@@ -93,7 +93,6 @@ TDLP_IO8Port::TDLP_IO8Port()
 void TDLP_IO8Port::SimStart()
 {
     TSerialPort::SimStart();
-    AwaitingAnswer = false;
     ReplyWait.Start();
     if (!Assigned(*this))
         return;
@@ -107,14 +106,14 @@ void TDLP_IO8Port::MachEsJetzt()
 {
     if (!Assigned(*this))
         return;
-    ReplyWait.Turn(*Comm, AwaitingAnswer, [this] { Turn(); });
+    ReplyWait.Turn(*Comm, [this] { Turn(); });
 }
 
 void TDLP_IO8Port::Turn()
 {
     TPin& pin = ChannelAt(Channel);
     const auto c = static_cast<std::size_t>(Channel);
-    if (pin.DriverInts[DLPDisabledInt] == 1 && !AwaitingAnswer) {
+    if (pin.DriverInts[DLPDisabledInt] == 1 && !ReplyWait.Awaiting()) {
         pin.SetValue(0.0L);
         Next();
         return;
@@ -128,12 +127,12 @@ void TDLP_IO8Port::Turn()
         Next();
         return;
     }
-    if (!AwaitingAnswer) {
+    if (!ReplyWait.Awaiting()) {
         const char* requests = pin.ChannelMode == DLPDigital       ? DLPReadDigital
                                : pin.ChannelMode == DLPTemperature ? DLPReadTemperature
                                                                    : DLPReadAnalog;
         SendBytes(*this, std::string(1, requests[c]));
-        AwaitingAnswer = true;
+        ReplyWait.Await();
         return;
     }
     const std::size_t length = pin.ChannelMode == DLPDigital ? 1 : 2;
@@ -144,13 +143,12 @@ void TDLP_IO8Port::Turn()
         // More than one answer's bytes: which of them answer this request is
         // unknown, so the channel is asked again.
         ReplyWait.Refuse();
-        AwaitingAnswer = false;
         return;
     }
     if (const std::optional<Extended> value =
             DLPAnswerValue(pin.ChannelMode, pin.DriverInts[DLPSensorInt], pin.DriverInts[DLPUnitInt], answer))
         pin.SetValue(*value);
-    AwaitingAnswer = false;
+    ReplyWait.Taken();
     Next();
 }
 

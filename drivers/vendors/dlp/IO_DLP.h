@@ -29,7 +29,6 @@ public:
     TDLP_IO8Port();
 
     Integer Channel = 0;
-    bool AwaitingAnswer = false;
     TReplyWait ReplyWait;
 
     // One channel's turn; an answer that stays short is asked again after

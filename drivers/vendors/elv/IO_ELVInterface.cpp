@@ -135,29 +135,29 @@ void TFramedDOutPort::Build(const TFramedProtocol& protocol)
 void TFramedDOutPort::SimStart()
 {
     TSerialPort::SimStart();
-    if (Protocol && *Protocol->ResetFrame) {
+    if (Protocol && Wait && *Protocol->ResetFrame) {
         SendBytes(*this, Protocol->ResetFrame);
-        AwaitingReply = true;
+        Wait->Await();
     }
 }
 
 void TFramedDOutPort::MachEsJetzt()
 {
-    if (!Protocol)
+    if (!Protocol || !Wait)
         return;
     const Integer bits = 8 * Protocol->MaskBytes;
     const Integer mask = static_cast<Integer>(GetPinsAsMask16() & ((1u << bits) - 1u));
-    if (!AwaitingReply) {
+    if (!Wait->Awaiting()) {
         if (mask == LastMask)
             return;
         LastMask = mask;
         SendBytes(*this, FramedSetFrame(*Protocol, static_cast<Word>(mask)));
-        AwaitingReply = true;
+        Wait->Await();
         return;
     }
     Byte reply = 0;
     if (ReadOne(*this, reply) && reply == FrameEnd)
-        AwaitingReply = false;
+        Wait->Taken();
 }
 
 void TFramedDInPort::Build(const TFramedProtocol& protocol)
@@ -169,11 +169,11 @@ void TFramedDInPort::Build(const TFramedProtocol& protocol)
 
 void TFramedDInPort::MachEsJetzt()
 {
-    if (!Protocol)
+    if (!Protocol || !Wait)
         return;
-    if (!AwaitingReply) {
+    if (!Wait->Awaiting()) {
         SendBytes(*this, Protocol->ReadFrame);
-        AwaitingReply = true;
+        Wait->Await();
         return;
     }
     Byte value = 0;
@@ -186,7 +186,7 @@ void TFramedDInPort::MachEsJetzt()
     // A reply too short for its data leaves the inputs as they were.
     if (const std::optional<Word> mask = FramedInputs(*Protocol, ReplyText))
         SetPinsFromMask16(*mask);
-    AwaitingReply = false;
+    Wait->Taken();
     ReplyText.clear();
 }
 
@@ -199,8 +199,10 @@ TFramedIOInterface::TFramedIOInterface(const TDeviceRow& row)
 {
     auto out = std::make_unique<TFramedDOutPort>();
     out->Build(Protocol());
+    out->Wait = &replyWait_;
     auto in = std::make_unique<TFramedDInPort>();
     in->Build(Protocol());
+    in->Wait = &replyWait_;
     Ports.push_back(std::move(out));
     Ports.push_back(std::move(in));
     BuildPinList();
@@ -217,7 +219,7 @@ void TFramedIOInterface::MachEsJetzt()
     // One request on the line at a time; a reply whose 04h does not come is
     // asked again after the reply wait's time-out (the outputs are sent again).
     if (Phase == 0) {
-        switch (replyWait_.Turn(line, OutPort().AwaitingReply, [this] { OutPort().MachEsJetzt(); })) {
+        switch (replyWait_.Turn(line, [this] { OutPort().MachEsJetzt(); })) {
         case TReplyWait::TTurn::Over:
             Phase = 1;
             break;
@@ -228,7 +230,7 @@ void TFramedIOInterface::MachEsJetzt()
             break;
         }
     } else {
-        const auto turn = replyWait_.Turn(line, InPort().AwaitingReply, [this] { InPort().MachEsJetzt(); });
+        const auto turn = replyWait_.Turn(line, [this] { InPort().MachEsJetzt(); });
         if (turn == TReplyWait::TTurn::Over)
             Phase = 0;
         else if (turn == TReplyWait::TTurn::Refused)
@@ -248,8 +250,6 @@ void TFramedIOInterface::SimStart()
     const bool resetFirst = *Protocol().ResetFrame != '\0';
     if (resetFirst) {
         Phase = 0;
-        InPort().AwaitingReply = false;
-        OutPort().AwaitingReply = false;
         OutPort().LastMask = -1;
         InPort().ReplyText.clear();
     }
@@ -264,8 +264,6 @@ void TFramedIOInterface::resetValues()
     // The board with a reset frame sets its state before the start sends it.
     if (*Protocol().ResetFrame != '\0')
         return;
-    OutPort().AwaitingReply = false;
-    InPort().AwaitingReply = false;
     InPort().ReplyText.clear();
     OutPort().LastMask = -1;
     Phase = 0;

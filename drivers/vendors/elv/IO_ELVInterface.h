@@ -48,7 +48,7 @@ class TFramedDOutPort : public TSerialPort {
     ZK_CLASS(TFramedDOutPort, TSerialPort)
 public:
     const TFramedProtocol* Protocol = nullptr;
-    bool AwaitingReply = false;
+    TReplyWait* Wait = nullptr;   // the device's, for the line both ports share
     Integer LastMask = -1;   // -1 forces a send
 
     void Build(const TFramedProtocol& protocol);
@@ -63,7 +63,7 @@ public:
     static constexpr std::size_t ReplyLimit = 10;
 
     const TFramedProtocol* Protocol = nullptr;
-    bool AwaitingReply = false;
+    TReplyWait* Wait = nullptr;   // the device's, for the line both ports share
     std::string ReplyText;
 
     void Build(const TFramedProtocol& protocol);
@@ -87,6 +87,7 @@ public:
     std::optional<TRefusedReport> RefusedReport() override;
     void SimStart() override;
     void resetValues() override;
+    const TReplyWait& ReplyWait() const { return replyWait_; }
 
 private:
     const TFramedRow& row_;

@@ -76,11 +76,10 @@ void TELV_CSI8::ReadReplyByte()
     D2xx::FT_Read(Handle, &byte, 1, &received);
     if (received == 0)
         return;
+    ++BytesRead;
     if (Phase == 0) {
-        if (byte == Csi8FrameEnd) {
-            Outputs().Busy = false;
+        if (byte == Csi8FrameEnd)
             ReplyWait.Taken();
-        }
         return;
     }
     if (!RxBuffer.Add(byte))
@@ -89,7 +88,6 @@ void TELV_CSI8::ReadReplyByte()
         for (Integer i = 0; i < 8; ++i)
             Inputs().ChannelAt(i).SetValue((*inputs >> i) & 1 ? 5.0L : 0.0L);
     }
-    Inputs().Busy = false;
     ReplyWait.Taken();
 }
 
@@ -97,40 +95,28 @@ void TELV_CSI8::MachEsJetzt()
 {
     if (!Running || !IntervalElapsed(Csi8TurnMs))
         return;
-    if (Phase == 0) {
-        TELV_CSI8_DOUT_Port& outputs = Outputs();
-        if (outputs.Busy) {
-            ReadReplyByte();
-            if (outputs.Busy && ReplyWait.Expired(QueuedBytes())) {
-                // Sent again at the next output turn.
-                outputs.Busy = false;
-                outputs.LastByte = Byte(~outputs.GetPinsAsMask16());
-            }
-        } else {
+    if (ReplyWait.Awaiting()) {
+        ReadReplyByte();
+        if (ReplyWait.Expired(BytesRead + std::size_t(QueuedBytes()))) {
+            if (Phase == 0)
+                Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
+            else
+                RxBuffer.Clear();
+        }
+    } else if (ReadyForRequest(ReplyWait)) {
+        if (Phase == 0) {
+            TELV_CSI8_DOUT_Port& outputs = Outputs();
             const Byte pattern = Byte(outputs.GetPinsAsMask16());
             if (pattern != outputs.LastByte) {
                 SendFrame(Csi8OutputFrame(pattern));
                 outputs.LastByte = pattern;
-                outputs.Busy = true;
-            }
-        }
-        if (!outputs.Busy)
-            Phase = 1;
-    } else {
-        TELV_CSI8_DIN_Port& inputs = Inputs();
-        if (inputs.Busy) {
-            ReadReplyByte();
-            if (inputs.Busy && ReplyWait.Expired(QueuedBytes())) {
-                inputs.Busy = false;
-                RxBuffer.Clear();
             }
         } else {
             RequestInputs();
-            inputs.Busy = true;
         }
-        if (!inputs.Busy)
-            Phase = 0;
     }
+    if (!ReplyWait.Awaiting())
+        Phase = Phase == 0 ? 1 : 0;
 }
 
 std::optional<TRefusedReport> TELV_CSI8::RefusedReport()
@@ -155,7 +141,6 @@ void TELV_CSI8::SimStart()
     }
     RxBuffer.Clear();
     ReplyWait.Start();
-    Outputs().Busy = false;
-    Inputs().Busy = false;
+    BytesRead = 0;
     Phase = 1;
 }

@@ -16,7 +16,6 @@ public:
     TELV_CSI8_DOUT_Port();
 
     Byte LastByte = 0;   // the outputs last sent
-    bool Busy = false;   // waiting for the frame's acknowledgement
 };
 
 class TELV_CSI8_DIN_Port : public TFTDIPort {
@@ -24,8 +23,6 @@ class TELV_CSI8_DIN_Port : public TFTDIPort {
 
 public:
     TELV_CSI8_DIN_Port();
-
-    bool Busy = false;   // waiting for the reply to a request
 };
 
 class TELV_CSI8 : public TFTDIDevice {
@@ -35,11 +32,12 @@ public:
     TELV_CSI8();
     explicit TELV_CSI8(const TDeviceRow& row);
 
-    Byte Phase = 0;   // 0 outputs, 1 inputs
+    Byte Phase = 0;   // 0 outputs, 1 inputs: whose answer the wait awaits
     TCsi8Receiver RxBuffer;
     // What waits dropped before a frame; a reply whose 04h stays away is
     // refused after the wait and its frame sent again.
     TReplyWait ReplyWait;
+    std::size_t BytesRead = 0;   // this run's, for the wait's bytes moved
 
     TELV_CSI8_DOUT_Port& Outputs() const { return static_cast<TELV_CSI8_DOUT_Port&>(*Ports[0]); }
     TELV_CSI8_DIN_Port& Inputs() const { return static_cast<TELV_CSI8_DIN_Port&>(*Ports[1]); }

@@ -37,6 +37,9 @@ public:
     void Transfer();
 };
 
+// Off the shared reply pairing: every input request is the same, and each
+// whole answer names itself ("I") and carries all eight inputs, so it reads
+// right whichever request it answers.
 class TIO88 : public TSerialModule {
     ZK_ROW_BASE_CLASS(TIO88, TSerialModule, Row() ? &Row()->Class : nullptr)
 

@@ -54,6 +54,19 @@ bool TakeReplyByte(TSerialPort& port, std::string& reply, std::size_t limit)
     return false;
 }
 
+// A reply whose text before the 06h has another length than its request's
+// answers another request (a late one, or a lone 06h of the outputs): it is
+// refused, and the request asked again once the line is quiet.
+bool TakeSized(TReplyWait& wait, const std::string& reply, std::size_t characters)
+{
+    if (reply.size() == characters) {
+        wait.Taken();
+        return true;
+    }
+    wait.Refuse();
+    return false;
+}
+
 
 template <std::size_t Line>
 constexpr TFieldAccess LineIsInputOf = {
@@ -98,10 +111,16 @@ Integer M232AnalogValue(std::string_view reply)
 
 void TM232DOutPort::MachEsJetzt()
 {
-    if (AwaitingReply) {
+    if (!Wait)
+        return;
+    if (Wait->Awaiting()) {
         Byte value = 0;
-        if (ReadOne(*this, value) && value == Ack)
-            AwaitingReply = false;
+        if (ReadOne(*this, value)) {
+            if (value == Ack)
+                Wait->Taken();
+            else
+                Wait->Refuse();   // the 06h comes alone
+        }
         return;
     }
     // Input lines keep their bit set; an output's bit follows its pin.
@@ -114,18 +133,20 @@ void TM232DOutPort::MachEsJetzt()
             mask &= static_cast<Byte>(~(1u << line));
     }
     SendBytes(*this, M232SetOutputs(mask));
-    AwaitingReply = true;
+    Wait->Await();
 }
 
 void TM232DInPort::MachEsJetzt()
 {
-    if (!AwaitingReply) {
+    if (!Wait)
+        return;
+    if (!Wait->Awaiting()) {
         SendBytes(*this, Command("v"));
         ReplyText.clear();
-        AwaitingReply = true;
+        Wait->Await();
         return;
     }
-    if (!TakeReplyByte(*this, ReplyText, ReplyLimit))
+    if (!TakeReplyByte(*this, ReplyText, ReplyLimit) || !TakeSized(*Wait, ReplyText, 2))
         return;
     const Byte bits = M232DigitalValue(ReplyText);
     Integer pin = 0;
@@ -135,7 +156,6 @@ void TM232DInPort::MachEsJetzt()
         if (TPin* channel = PinAt(pin++))
             channel->SetLogic((bits >> line) & 1u);
     }
-    AwaitingReply = false;
 }
 
 TM232AInPort::TM232AInPort()
@@ -154,21 +174,21 @@ void TM232AInPort::SimStart()
 {
     TSerialPort::SimStart();
     Channel = 0;
-    AwaitingReply = false;
     SendBytes(*this, Command("M0"));
 }
 
 void TM232AInPort::MachEsJetzt()
 {
-    if (!AwaitingReply) {
+    if (!Wait)
+        return;
+    if (!Wait->Awaiting()) {
         SendBytes(*this, Command("a" + std::to_string(Channel)));
         ReplyText.clear();
-        AwaitingReply = true;
+        Wait->Await();
         return;
     }
-    if (!TakeReplyByte(*this, ReplyText, TM232DInPort::ReplyLimit))
+    if (!TakeReplyByte(*this, ReplyText, TM232DInPort::ReplyLimit) || !TakeSized(*Wait, ReplyText, 3))
         return;
-    AwaitingReply = false;
     if (TPin* pin = PinAt(Channel))
         pin->SetRawValue(M232AnalogValue(ReplyText));
     Channel = (Channel + 1) % ChannelCount;
@@ -183,11 +203,15 @@ TM232::TM232(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
     LineIsInput.fill(true);
     auto dOut = std::make_unique<TM232DOutPort>();
     dOut->PortName = DigitalOutputsCaption();
+    dOut->Wait = &replyWait_;
     auto dIn = std::make_unique<TM232DInPort>();
     dIn->PortName = DigitalInputsCaption();
+    dIn->Wait = &replyWait_;
+    auto aIn = std::make_unique<TM232AInPort>();
+    aIn->Wait = &replyWait_;
     Ports.push_back(std::move(dOut));
     Ports.push_back(std::move(dIn));
-    Ports.push_back(std::make_unique<TM232AInPort>());
+    Ports.push_back(std::move(aIn));
     SetLineDirections(LineIsInput);
     updatePorts();
 }
@@ -222,20 +246,20 @@ void TM232::MachEsJetzt()
         return;
     // One request on the line at a time; a reply whose 06h does not come is
     // asked again after the reply wait's time-out.
-    const auto turn = [this](TSerialPort& port, bool& awaiting) {
-        return replyWait_.Turn(*DOut().Comm, awaiting, [&port] { port.MachEsJetzt(); }) == TReplyWait::TTurn::Over;
+    const auto turn = [this](TSerialPort& port) {
+        return replyWait_.Turn(*DOut().Comm, [&port] { port.MachEsJetzt(); }) == TReplyWait::TTurn::Over;
     };
     switch (Phase) {
     case 0:
-        if (turn(DOut(), DOut().AwaitingReply))
+        if (turn(DOut()))
             Phase = 1;
         break;
     case 1:
-        if (turn(DIn(), DIn().AwaitingReply))
+        if (turn(DIn()))
             Phase = 2;
         break;
     default:
-        if (turn(AIn(), AIn().AwaitingReply))
+        if (turn(AIn()))
             Phase = 0;
         break;
     }
@@ -251,10 +275,6 @@ std::optional<TRefusedReport> TM232::RefusedReport()
 void TM232::resetValues()
 {
     Phase = 0;
-    // The output port's wait from a stopped run ends too: its 06h is gone.
-    DOut().AwaitingReply = false;
-    DIn().AwaitingReply = false;
-    AIn().AwaitingReply = false;
 }
 
 void TM232::SimStart()

@@ -28,7 +28,7 @@ class TM232DOutPort : public TSerialPort {
     ZK_CLASS(TM232DOutPort, TSerialPort)
 public:
     TLineDirections LineIsInput{};
-    bool AwaitingReply = false;
+    TReplyWait* Wait = nullptr;   // the device's, for the line the ports share
     void MachEsJetzt() override;
 };
 
@@ -37,7 +37,7 @@ class TM232DInPort : public TSerialPort {
 public:
     static constexpr std::size_t ReplyLimit = 10;
     TLineDirections LineIsInput{};
-    bool AwaitingReply = false;
+    TReplyWait* Wait = nullptr;
     std::string ReplyText;
     void MachEsJetzt() override;
 };
@@ -47,7 +47,7 @@ class TM232AInPort : public TSerialPort {
 public:
     static constexpr Integer ChannelCount = 6;
     TM232AInPort();
-    bool AwaitingReply = false;
+    TReplyWait* Wait = nullptr;
     std::string ReplyText;
     Integer Channel = 0;
     void MachEsJetzt() override;
@@ -86,6 +86,7 @@ public:
     // The device record, the COM number (one raw byte), the 8 directions.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
+    const TReplyWait& ReplyWait() const { return replyWait_; }
 
 private:
     TReplyWait replyWait_;

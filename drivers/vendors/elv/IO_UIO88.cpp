@@ -74,7 +74,7 @@ TUIO88DInPort::TUIO88DInPort()
 
 void TUIO88DInPort::SimStart()
 {
-    Requested = false;
+    BytesRead = 0;
     ReplyText.clear();
     ReplyWait.Start();
     TDInPort::SimStart();
@@ -86,25 +86,27 @@ void TUIO88DInPort::MachEsJetzt()
         return;
     DWORD waiting = 0;
     D2xx::FT_GetQueueStatus(Handle, &waiting);
-    if (!Requested) {
-        ReplyWait.Request(Integer(waiting));
+    if (!ReplyWait.Awaiting()) {
+        const bool ready = ReplyWait.Ready(Integer(waiting));
+        if (ready)
+            ReplyWait.Request(Integer(waiting));
         D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        if (!ready)
+            return;
         SendUIO88(Handle, ElvFrame("I"));
-        Requested = true;
         WaitMs(UIO88TurnWaitMs);
         return;
     }
     char byte = 0;
     DWORD received = 0;
     D2xx::FT_Read(Handle, &byte, 1, &received);
+    BytesRead += received;
     if (received == 1 && ElvCollect(ReplyText, Byte(byte), Uio88ReplyMaxSize))
         ParseReply();
     else if (received == 1 && ReplyText.empty())
         ReplyWait.Dropped(1);   // no frame begun: the byte answers nothing
-    if (Requested && ReplyWait.Expired(Integer(waiting) - Integer(received))) {
-        Requested = false;
+    if (ReplyWait.Expired(BytesRead + waiting - received))
         ReplyText.clear();
-    }
 }
 
 void TUIO88DInPort::ParseReply()
@@ -112,7 +114,6 @@ void TUIO88DInPort::ParseReply()
     // A malformed frame leaves the request open: the next frame answers it.
     if (const auto inputs = Uio88Inputs(ReplyText)) {
         SetPinsFromMask16(*inputs);
-        Requested = false;
         ReplyWait.Taken();
     }
     ReplyText.clear();

@@ -34,7 +34,7 @@ public:
     TUIO88DInPort();
 
     FT_HANDLE Handle = 0;
-    bool Requested = false;
+    std::size_t BytesRead = 0;   // this run's, for the wait's bytes moved
     AnsiString ReplyText;
     // A reply that stays incomplete is refused after the wait and the inputs
     // asked again.

@@ -60,6 +60,9 @@ public:
     TFT_IntelligentExtensionDInPort();
 };
 
+// Off the shared reply pairing: it sends a request every cycle whatever came
+// (the interface answers each within the cycle) and lines its fixed-size
+// replies up by their count.
 class TFT_Intelligent : public TSerialModule {
     ZK_ROW_BASE_CLASS(TFT_Intelligent, TSerialModule, Row() ? &Row()->Class : nullptr)
 

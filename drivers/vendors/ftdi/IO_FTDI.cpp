@@ -116,6 +116,16 @@ Integer TFTDIDevice::QueuedBytes()
     return Integer(waiting);
 }
 
+bool TFTDIDevice::ReadyForRequest(TReplyWait& wait)
+{
+    const Integer waiting = QueuedBytes();
+    if (wait.Ready(waiting))
+        return true;
+    if (waiting > 0)
+        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+    return false;
+}
+
 void TFTDIDevice::DropBeforeRequest(TReplyWait& wait)
 {
     const Integer stray = QueuedBytes();

@@ -54,15 +54,6 @@ const THTronicRow HTronicRows[] = {
      .Watchdog = true},
 };
 
-// More than the answer time since tick (a tick count below it restarts it).
-bool Overdue(Cardinal& tick)
-{
-    const Cardinal now = GetTickCount();
-    if (now < tick)
-        tick = now;
-    return now - tick > HTronicAnswerMs;
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> HTronicBluetoothRows()
@@ -88,9 +79,7 @@ THTronic_BT_ModulAInPort::THTronic_BT_ModulAInPort()
 
 void THTronic_BT_ModulAInPort::SimStart()
 {
-    Waiting = false;
     TimedOut = false;
-    Tick = GetTickCount();
     Reply.clear();
     TSerialPort::SimStart();
     if (PortOpen(*this))
@@ -105,28 +94,27 @@ void THTronic_BT_ModulAInPort::TakeReply(std::string_view bytes)
     for (std::size_t i = 0; i < 8; ++i)
         ChannelAt(i).SetRawValue((static_cast<Byte>(Reply[2 * i]) & 0x0F) * 256 + static_cast<Byte>(Reply[2 * i + 1]));
     Reply.clear();
-    Waiting = false;
-    ReplyWait.Taken();
+    if (Wait)
+        Wait->Taken();
 }
 
 void THTronic_BT_ModulAInPort::MachEsJetzt()
 {
-    if (!Running)
+    if (!Running || !Wait)
         return;
-    if (!Waiting) {
-        Waiting = true;
-        Tick = GetTickCount();
-        if (PortOpen(*this)) {
-            ReplyWait.Request(*Comm);
+    const bool open = PortOpen(*this);
+    if (!Wait->Awaiting()) {
+        if (open) {
+            Wait->Request(*Comm);
             SendBytes(*this, "c09");
+        } else {
+            Wait->Await();
         }
         return;
     }
-    if (Overdue(Tick) && !TimedOut) {
-        TimedOut = true;
-        ReplyWait.Refuse();
-    }
     TakeReply(ReadQueued(*this, ReplyLength));
+    if (Wait->Awaiting() && Wait->Expired(open ? TReplyWait::Arrived(*Comm) : 0))
+        TimedOut = true;
 }
 
 // ---- THTronic_BT_ModulDOutPort
@@ -143,9 +131,8 @@ THTronic_BT_ModulDOutPort::THTronic_BT_ModulDOutPort()
 void THTronic_BT_ModulDOutPort::SimStart()
 {
     LastMask = static_cast<Byte>(~GetPinsAsMask16());
-    Waiting = false;
+    AckAwaited = false;
     TimedOut = false;
-    Tick = GetTickCount();
     Ack.clear();
     TSerialPort::SimStart();
     if (PortOpen(*this))
@@ -154,8 +141,9 @@ void THTronic_BT_ModulDOutPort::SimStart()
 
 void THTronic_BT_ModulDOutPort::AwaitAck()
 {
-    Waiting = true;
-    Tick = GetTickCount();
+    AckAwaited = true;
+    if (Wait)
+        Wait->Await();
 }
 
 void THTronic_BT_ModulDOutPort::TakeAck(std::string_view bytes)
@@ -164,20 +152,19 @@ void THTronic_BT_ModulDOutPort::TakeAck(std::string_view bytes)
     if (Ack.size() < AckLength)
         return;
     Ack.clear();
-    Waiting = false;
-    ReplyWait.Taken();
+    AckAwaited = false;
+    if (Wait)
+        Wait->Taken();
 }
 
 void THTronic_BT_ModulDOutPort::MachEsJetzt()
 {
-    if (!Running)
+    if (!Running || !Wait)
         return;
-    if (Waiting) {
-        if (Overdue(Tick) && !TimedOut) {
-            TimedOut = true;
-            ReplyWait.Refuse();
-        }
+    if (AckAwaited) {
         TakeAck(ReadQueued(*this, AckLength));
+        if (AckAwaited && Wait->Expired(PortOpen(*this) ? TReplyWait::Arrived(*Comm) : 0))
+            TimedOut = true;
         return;
     }
     const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
@@ -186,7 +173,7 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
     AwaitAck();
     LastMask = mask;
     if (PortOpen(*this)) {
-        ReplyWait.Request(*Comm);
+        Wait->Request(*Comm);
         SendBytes(*this, HTronicOutputCommand(mask));
     }
 }
@@ -195,11 +182,17 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
 
 THTronic_BT_Modul::THTronic_BT_Modul() : THTronic_BT_Modul(HTronicRows[0].Module.Device) {}
 
-THTronic_BT_Modul::THTronic_BT_Modul(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
+THTronic_BT_Modul::THTronic_BT_Modul(const TDeviceRow& row)
+    : TSerialModule(FamilyRow<TModuleRow>(row)), replyWait_(HTronicAnswerMs - TReplyWait::DefaultTimeoutMs)
 {
-    Ports.push_back(std::make_unique<THTronic_BT_ModulAInPort>());
-    if (FamilyRow<THTronicRow>(row).Outputs)
-        Ports.push_back(std::make_unique<THTronic_BT_ModulDOutPort>());
+    auto in = std::make_unique<THTronic_BT_ModulAInPort>();
+    in->Wait = &replyWait_;
+    Ports.push_back(std::move(in));
+    if (FamilyRow<THTronicRow>(row).Outputs) {
+        auto out = std::make_unique<THTronic_BT_ModulDOutPort>();
+        out->Wait = &replyWait_;
+        Ports.push_back(std::move(out));
+    }
     BuildPinList();
     updatePorts();
 }
@@ -224,13 +217,14 @@ void THTronic_BT_Modul::setDefaultComParams()
 
 void THTronic_BT_Modul::SimStart()
 {
+    // A new link inside the run keeps the run's counts; nothing of the old
+    // link's requests can be answered on it.
+    if (reconnecting_)
+        replyWait_.LineRenewed();
+    else
+        replyWait_.Start();
     TSerialModule::SimStart();
     THTronic_BT_ModulDOutPort* out = DOut();
-    if (!reconnecting_) {
-        AIn().ReplyWait.Start();
-        if (out)
-            out->ReplyWait.Start();
-    }
     if (!HasWatchdog() || !out || !PortOpen(*out))
         return;
     SendBytes(*out, Watchdog ? "c101" : "c100");
@@ -254,11 +248,11 @@ void THTronic_BT_Modul::MachEsJetzt()
         return;
     }
     try {
-        if (out && !AIn().Waiting)
+        const bool inputsAwaited = replyWait_.Awaiting() && !(out && out->AckAwaited);
+        if (out && !inputsAwaited)
             out->MachEsJetzt();
-        if (out && out->Waiting)
-            return;
-        AIn().MachEsJetzt();
+        if (!(out && out->AckAwaited))
+            AIn().MachEsJetzt();
     } catch (const std::exception&) {
         // A link that failed (a Bluetooth line gone) is built anew.
         Reconnect();

@@ -1,7 +1,8 @@
 // H-TRONIC I/O modules on a Bluetooth serial link: eight 12-bit inputs
 // polled with "c09" (17 bytes back), eight outputs sent on change and
-// acknowledged with 6 bytes. An answer 5 s overdue or an error of the line
-// restarts the link. The HB627 has no outputs, the HB628 a module watchdog.
+// acknowledged with 6 bytes, one request on the line at a time. An answer
+// 5 s overdue (no byte of it for as long) or an error of the line restarts
+// the link. The HB627 has no outputs, the HB628 a module watchdog.
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
@@ -17,11 +18,9 @@ public:
 
     THTronic_BT_ModulAInPort();
 
-    bool Waiting = false;
+    TReplyWait* Wait = nullptr;   // the module's, for the line both ports share
     bool TimedOut = false;
-    Cardinal Tick = 0;
     std::string Reply;
-    TReplyWait ReplyWait;   // what waits before a request dropped, refusals counted
 
     // The reply's bytes onto the buffer (17 at most); a whole reply sets the channels.
     void TakeReply(std::string_view bytes);
@@ -39,11 +38,10 @@ public:
     THTronic_BT_ModulDOutPort();
 
     Byte LastMask = 0;
-    bool Waiting = false;   // for the acknowledgement
+    TReplyWait* Wait = nullptr;
+    bool AckAwaited = false;   // the wait's reply is this port's acknowledgement
     bool TimedOut = false;
-    Cardinal Tick = 0;
     std::string Ack;
-    TReplyWait ReplyWait;
 
     // Waits for the acknowledgement of a command just sent.
     void AwaitAck();
@@ -79,6 +77,9 @@ private:
     // Stop, 100 ms, start.
     void Reconnect();
     bool reconnecting_ = false;   // a new start inside the run keeps the run's counts
+    // One request on the line at a time: the inputs' poll or an output
+    // command; an answer 5 s overdue (no byte for as long) restarts the link.
+    TReplyWait replyWait_;
 };
 
 std::vector<const TDeviceRow*> HTronicBluetoothRows();

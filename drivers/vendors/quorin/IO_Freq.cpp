@@ -275,6 +275,8 @@ TQuorinFreq::TQuorinFreq() : TQuorinFreq(FreqRowTable[0].Device) {}
 TQuorinFreq::TQuorinFreq(const TDeviceRow& row) : TQuorinModule(row)
 {
     Freq.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
+    // The module answers after its gate time, 255 x 10 ms at the longest.
+    SetAnswerTime(2550);
     TFreqProtocol::MakePorts(*this);
 }
 
@@ -284,7 +286,7 @@ void TQuorinFreq::MachEsJetzt()
         return;
     if (Awaiting)
         ReceiveStep();
-    else
+    else if (RequestReady())
         SendStep();
 }
 

@@ -108,7 +108,7 @@ void TQuorinModule::MachEsJetzt()
         return;
     if (Awaiting)
         ReceiveStep();
-    else
+    else if (RequestReady())
         SendStep();
 }
 
@@ -118,6 +118,11 @@ std::optional<TRefusedReport> TQuorinModule::RefusedReport()
         if (auto report = replyWait_.RefusedReport())
             return report;
     return TSerialInterface::RefusedReport();
+}
+
+bool TQuorinModule::RequestReady()
+{
+    return !Serial() || replyWait_.Ready(GetComm());
 }
 
 bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)
@@ -158,8 +163,16 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 {
     if (Serial()) {
         TComTransport line(GetComm());
-        if (line.Available() < Integer(replySize)) {
+        const Integer waiting = line.Available();
+        if (waiting < Integer(replySize)) {
             SerialReplyExpired();
+            return std::nullopt;
+        }
+        if (waiting > Integer(replySize)) {
+            // More than one reply's bytes: which of them answer this request
+            // is unknown, so it is asked again once the line is quiet.
+            replyWait_.Refuse();
+            Awaiting = false;
             return std::nullopt;
         }
         SerialReplyTaken();

@@ -102,8 +102,8 @@ protected:
     // inside a data frame announcing a reply of replySize on the network (Sent).
     void SendRequest(std::string_view request, std::size_t replySize);
     // The reply of replySize: on the COM port once all of it is queued (none
-    // before; a reply that stays short for the reply wait's time-out is
-    // refused and asked again), on the network one datagram of exactly that
+    // before; a reply that stays short for the reply wait's time-out, or
+    // more bytes than one reply, are refused and asked again), on the network one datagram of exactly that
     // size within the time-out (Received). The bytes stay the module's until
     // its next reply.
     std::optional<std::string_view> TakeReply(std::size_t replySize);
@@ -112,6 +112,11 @@ protected:
     // request goes out).
     void SerialReplyTaken();
     void SerialReplyExpired();
+    // Whether a request may go out: on the COM port not while the answer
+    // of a given-up request may still come (the reply wait drops it).
+    bool RequestReady();
+    // The module's own time to answer beyond the line's (its measuring).
+    void SetAnswerTime(Cardinal ownMs) { replyWait_ = TReplyWait(ownMs); }
 
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;

@@ -155,6 +155,7 @@ TPSVCSetPort::TPSVCSetPort()
 void TPSVCSetPort::SimStart()
 {
     TSerialPort::SimStart();
+    TypeAsked = false;
     if (!PortOpen(*this))
         return;
     PurgeReceive(*this);
@@ -198,7 +199,11 @@ void TPSVCSetPort::MachEsJetzt()
     if (!SendAndWait(ReadType, 0))
         return;
     if (read.ReplyCountdown == 0) {
-        read.ReplyWait.Refuse();   // the type request stayed unanswered
+        // An earlier type request stayed unanswered (the run's first could
+        // not have been read yet).
+        if (TypeAsked)
+            read.ReplyWait.Refuse();
+        TypeAsked = true;
         return;
     }
     const bool locked = ChannelAt(PSPLock).GetLogic() && Running;

@@ -58,6 +58,7 @@ public:
 
     TPSVCGetPort* Read = nullptr;   // the device's READ port
     bool ForceEnable = false;   // the next output-enable frame goes out
+    bool TypeAsked = false;     // a type request of this run went out before
 
     void MachEsJetzt() override;
     void SimStart() override;
@@ -69,6 +70,9 @@ private:
     Word Limited(Integer pin, Extended limit, Extended factor);
 };
 
+// Off the shared reply pairing: each reply names its command in its first
+// byte, so a reply is taken by what it answers whenever it comes; the wait
+// only counts.
 class TPSVC : public TSerialModule {
     ZK_ROW_BASE_CLASS(TPSVC, TSerialModule, Row() ? &Row()->Class : nullptr)
 

@@ -194,12 +194,16 @@ TEST_F(FramedIOTest, ABoardThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldO
     const std::string setFrame = "01 41 10 11 41 04";
     EXPECT_EQ(Hex(board.Received), setFrame);
     EXPECT_EQ(device->Phase, 0);
-    EXPECT_TRUE(device->OutPort().AwaitingReply);
-    // The 04h stayed away: the reply is refused (told once), the outputs go again.
+    EXPECT_TRUE(device->ReplyWait().Awaiting());
+    // The 04h stayed away: the reply is refused (told once); the outputs go
+    // again once the line stayed quiet as long.
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     device->MachEsJetzt();
     EXPECT_TRUE(device->RefusedReport());
     EXPECT_FALSE(device->RefusedReport());   // once per run
+    Steps(*device, board, 5);
+    EXPECT_EQ(Hex(board.Received), setFrame);
+    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     Steps(*device, board, 5);
     EXPECT_EQ(Hex(board.Received), setFrame + " " + setFrame);
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);

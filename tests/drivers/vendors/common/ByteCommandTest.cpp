@@ -127,12 +127,16 @@ TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndTold
     Start(*device);
     Steps(*device, box, 100);
     EXPECT_EQ(Hex(box.Received), "48 00 40");
-    EXPECT_TRUE(device->DIn().Requested);
-    // The answer stayed away: refused (told once), the outputs and the read again.
+    EXPECT_TRUE(device->ReplyWait().Awaiting());
+    // The answer stayed away: refused (told once); the outputs and the read
+    // again once the line stayed quiet as long (a late answer goes then).
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     device->MachEsJetzt();
     EXPECT_TRUE(device->RefusedReport());
     EXPECT_FALSE(device->RefusedReport());   // once per run
+    Steps(*device, box, 5);
+    EXPECT_EQ(Hex(box.Received), "48 00 40");
+    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     Steps(*device, box, 5);
     EXPECT_EQ(Hex(box.Received), "48 00 40 48 00 40");
     // The next start asks at once.

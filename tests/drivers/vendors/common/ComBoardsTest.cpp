@@ -111,8 +111,9 @@ TEST_F(ComBoardsTest, DirectionFramesAtStartThenOutputsOnChangeAndInputsInTurn)
     step();
     EXPECT_EQ(device->getOutputValue(8), 5.0L);   // C0 of 33h
     // Back to B, A passed over; the board stops answering: the reading
-    // stays on B, the run going on, until B is asked again after the
-    // time-out.
+    // stays on B, the run going on, until the answer is given up after the
+    // time-out (told once) and B asked again once the line stayed quiet as
+    // long.
     board.Silent = true;
     step();
     EXPECT_EQ(board.Frames.back(), "b");
@@ -122,6 +123,11 @@ TEST_F(ComBoardsTest, DirectionFramesAtStartThenOutputsOnChangeAndInputsInTurn)
     EXPECT_EQ(board.Frames.size(), 7u);
     board.Inputs['B'] = 0x01;
     board.Silent = false;
+    clock_.AdvanceMs(1001);
+    device->MachEsJetzt();
+    EXPECT_TRUE(device->RefusedReport());
+    step();
+    EXPECT_EQ(board.Frames.size(), 7u);
     clock_.AdvanceMs(1001);
     step();
     EXPECT_EQ(board.Frames.size(), 8u);

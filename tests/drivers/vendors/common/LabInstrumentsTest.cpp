@@ -275,7 +275,8 @@ TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAg
     EXPECT_EQ(device->getOutputValue(0), 2.0L);
 
     // Silent: no further request until the time-out, the run going on;
-    // then the counter is asked again.
+    // then the reply is given up (told once), and the counter asked again
+    // once the line stayed quiet as long.
     counter.Silent = true;
     stepAndWait();
     const int asked = counter.Requests;
@@ -285,6 +286,11 @@ TEST_F(LabInstrumentsTest, TheCounterIsReadEveryTwoHundredMillisecondsAndAskedAg
     }
     EXPECT_EQ(counter.Requests, asked);
     clock_.AdvanceMs(1000);
+    device->MachEsJetzt();
+    EXPECT_TRUE(device->RefusedReport());
+    stepAndWait();
+    EXPECT_EQ(counter.Requests, asked);
+    clock_.AdvanceMs(TVoltcraft_MXG9810AStatusPort::ReplyTimeoutMs + 1);
     stepAndWait();
     EXPECT_EQ(counter.Requests, asked + 1);
 }

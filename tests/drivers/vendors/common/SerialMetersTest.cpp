@@ -115,7 +115,7 @@ TEST_F(SerialMetersTest, TheLcrPointAndFactorFollowFrequencyFunctionAndRange)
     EXPECT_EQ(DecodeLCRReply("")[0], 0.0L);
 }
 
-TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSeconds)
+TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSecondsAndAsLongAQuiet)
 {
     TFakeClock clock;
     TScopedClock scoped(clock);
@@ -123,11 +123,17 @@ TEST_F(SerialMetersTest, ASilentLcrMeterIsAskedAgainAfterTwoSeconds)
     TPolledMeter meter(pty_.Device, "N\r\n", LcrReply());
     meter.Silent = true;
     Start(*device);
+    // The given-up reply is told once, after the step that gave it up.
+    const auto steps = [&] { Steps(*device, meter, 3); };
     Steps(*device, meter, 20);
     meter.Serve(50);
     EXPECT_EQ(meter.Requests, 1);
     clock.AdvanceMs(2001);
-    Steps(*device, meter, 3);
+    steps();
+    meter.Serve(50);
+    EXPECT_EQ(meter.Requests, 1);   // a late reply would still be dropped
+    clock.AdvanceMs(2001);
+    steps();
     meter.Serve(200);
     EXPECT_EQ(meter.Requests, 2);
 }

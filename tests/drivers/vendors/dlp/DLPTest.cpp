@@ -137,7 +137,13 @@ TEST_F(DLPTest, ASilentModuleHoldsTheCycleOnItsChannelUntilTheReplyWaitAsksAgain
         StepServed(*bench, model, port, 5);
     EXPECT_EQ(model.Received, "\\Z");   // not repeated within the reply wait
     EXPECT_EQ(port.Channel, 0);
-    EXPECT_TRUE(port.AwaitingAnswer);
+    EXPECT_TRUE(port.ReplyWait.Awaiting());
+    // Given up after the time-out; asked again only once the line stayed
+    // quiet as long, so a late answer cannot be taken for the next request.
+    bench->Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    for (int i = 0; i < 3; ++i)
+        StepServed(*bench, model, port, 5);
+    EXPECT_EQ(model.Received, "\\Z");
     bench->Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     for (int i = 0; i < 3; ++i)
         StepServed(*bench, model, port, 5);

@@ -74,9 +74,10 @@ TEST_F(ElvCsi8Test, StartSetsTheLineUpAndAsksForTheInputsFirst)
                                    "FT_SetDataCharacteristics(8,2,1)", "FT_Purge(2)", "FT_Purge(1)"}));
     board.Calls.clear();
     Run(bench, 11);
-    // What waits is looked at (and dropped) first; one byte in a write of its own.
-    EXPECT_EQ(board.Calls,
-              (TCalls{"FT_GetQueueStatus()", "FT_Write(01)", "FT_Write(44)", "FT_Write(45)", "FT_Write(04)"}));
+    // What waits is looked at (the reply wait's readiness, then what is
+    // dropped) first; one byte in a write of its own.
+    EXPECT_EQ(board.Calls, (TCalls{"FT_GetQueueStatus()", "FT_GetQueueStatus()", "FT_Write(01)", "FT_Write(44)",
+                                   "FT_Write(45)", "FT_Write(04)"}));
     bench.Stop();
     EXPECT_EQ(ftdi.HandleFault(), "");
 }

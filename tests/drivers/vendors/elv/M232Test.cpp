@@ -114,11 +114,15 @@ TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsAskedAgainAfterTheReplyWaitAndTo
     Steps(*device, board, 100);
     ASSERT_EQ(board.Commands.size(), 2u);
     EXPECT_EQ(device->Phase, 0);
-    // The 06h stayed away: refused (told once), the outputs go again.
+    // The 06h stayed away: refused (told once); the outputs go again once
+    // the line stayed quiet as long (a late 06h is dropped then).
     clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     device->MachEsJetzt();
     EXPECT_TRUE(device->RefusedReport());
     EXPECT_FALSE(device->RefusedReport());   // once per run
+    Steps(*device, board, 5);
+    ASSERT_EQ(board.Commands.size(), 2u);
+    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     Steps(*device, board, 5);
     ASSERT_EQ(board.Commands.size(), 3u);
     EXPECT_EQ(board.Commands[2], "WFF");

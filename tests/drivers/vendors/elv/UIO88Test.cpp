@@ -120,7 +120,7 @@ TEST_F(UIO88Test, InputRepliesReadAByteATurn)
         // The request, then a byte in every second step.
         bench.Step(1 + 2 * Integer(c.Reply.size()));
         EXPECT_EQ(Uio88(bench).InPort().GetPinsAsMask16(), c.Inputs);
-        EXPECT_FALSE(Uio88(bench).InPort().Requested);
+        EXPECT_FALSE(Uio88(bench).InPort().ReplyWait.Awaiting());
         // The component's last output is DI0.
         EXPECT_EQ(bench.Hardware().Outputs[7].Value, (c.Inputs & 1) ? 5.0L : 0.0L);
         board.Calls.clear();

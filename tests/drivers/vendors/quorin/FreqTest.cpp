@@ -236,7 +236,17 @@ TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
     bench.Step(500);
     EXPECT_TRUE(freq.Awaiting);
     EXPECT_EQ(pty.Device.Read(1, 0), "");
+    // The wait covers the module's own time to answer, a gate time of up
+    // to 2.55 s; once it is given up, the request goes again only after as
+    // long a quiet on the line (a late reply would be dropped).
     bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
+    bench.Step(20);
+    EXPECT_TRUE(freq.Awaiting);
+    bench.Clock().AdvanceMs(2550);
+    bench.Step(20);
+    EXPECT_FALSE(freq.Awaiting);
+    EXPECT_EQ(pty.Device.Read(1, 0), "");
+    bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 2550);
     bench.Step(20);
     EXPECT_TRUE(model.Serve(2000, true));
     bench.Stop();

@@ -270,9 +270,14 @@ TEST_F(PindleTest, ASilentSerialModuleIsAskedAgainAfterTheReplyWait)
     rig.Bench.Step();
     EXPECT_EQ(rig.Model.Serve(2000, true), "Z FF");
     // Within the reply wait the device looks at the queue once a step and
-    // sends nothing more, while the steps go on; then it asks again.
+    // sends nothing more, while the steps go on; then it gives up, and
+    // asks again once the line stayed quiet as long.
     rig.Bench.Step(200);
     EXPECT_TRUE(rig.Pindle.Awaiting);
+    EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
+    rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
+    rig.Bench.Step(2);
+    EXPECT_FALSE(rig.Pindle.Awaiting);
     EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
     rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
     rig.Bench.Step(2);
