@@ -31,7 +31,6 @@ public:
     void SetPortLetter(char letter);
     // Writes the byte of an output port when it changed.
     void MachEsJetzt() override;
-    std::optional<TRefusedReport> RefusedReport() override;
     // The line settings again, then the direction frame.
     void SimStart() override;
     // The channel values stay.
@@ -59,6 +58,7 @@ public:
     TRavar_USB_IO24_Port& Port(std::size_t i) const { return static_cast<TRavar_USB_IO24_Port&>(*Ports[i]); }
 
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override;
     void SimStart() override;
     void getKonfigData() override;
     void applyKonfigData() override;

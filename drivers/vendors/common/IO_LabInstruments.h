@@ -54,7 +54,6 @@ public:
     void SendQuery();
     void ParseReply(const std::string& line);
     void MachEsJetzt() override;
-    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
 };
 
 class TMotech_LPS305 : public TSerialModule {
@@ -104,6 +103,7 @@ public:
     void SendRequest();
     void ParseReply(const std::string& line);
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;
 };
 
