@@ -56,9 +56,12 @@ TEST_F(Kennlinien, BacklashKeepsItsBandAcrossRuns)
     EXPECT_EQ(restored->HighLimit, 5.0L);
     EXPECT_EQ(restored->LowLimit, 3.0L);
 
+    // A play that is no number leaves the band; the next sound step drags it.
     feed.Step(*block, {1.0L, NaN});
+    EXPECT_EQ(block->HighLimit, 5.0L);
     feed.Step(*block, {1.0L, 2.0L});
-    EXPECT_TRUE(std::isnan(block->HighLimit));   // stuck for the rest of the run
+    EXPECT_EQ(block->HighLimit, 3.0L);
+    EXPECT_EQ(Out(*block), 2.0L);
     block->ResetForStart();
     feed.Step(*block, {3.0L, 2.0L});
     EXPECT_EQ(Out(*block), 2.0L);
