@@ -381,7 +381,9 @@ void THotkeyProp::WriteBack()
     Value->Key = static_cast<Word>(HotkeyIndexToKey(ed.KeyList->currentIndex()));
     Value->Shift = Byte((ed.CtrlBtn->isChecked() ? ssCtrl : 0) | (ed.AltBtn->isChecked() ? ssAlt : 0)
                         | (ed.ShiftBtn->isChecked() ? ssShift : 0));
-    Value->ActionIndex = ed.ActionList->currentIndex();
+    // Without actions the list is hidden: the action stays as it was.
+    if (ed.ActionList->count() > 0)
+        Value->ActionIndex = ed.ActionList->currentIndex();
 }
 
 void TComboProp::WriteBack()

@@ -106,7 +106,7 @@ public:
     TColorPropEditor* AddColor(const AnsiString& caption, TColor& color);
     TFontNamePropEditor* AddFontName(const AnsiString& caption, TFont& font);
     TFontStylePropEditor* AddFontStyle(const AnsiString& caption, TFont& font);
-    // No actions: the action list is hidden and OK writes -1 as the action.
+    // No actions: the action list is hidden and OK leaves the action as it was.
     void AddHotkey(const AnsiString& caption, THotkey& hotkey, const TStrings& actions);
     TComboPropEditor* AddCombo(const AnsiString& caption, Integer& itemIndex, const TStrings& items, Integer width);
     void AddImageCombo(const AnsiString& caption, Integer& itemIndex, const TStrings& items, Integer width,

@@ -306,6 +306,9 @@ AnsiString TBTDLL::GetHintText()
 Integer TBTDLL::EditProperties()
 {
     TDLLDlg dlg;
+    // The library's dialogs see the number as a step does; the record keeps
+    // what it held unless a dialog set it.
+    const TExtArray stored = UserExt;
     UserExt[Channels - 1] = Number;
     dlg.FileName = FileName;
     CopyUserToDbl();
@@ -329,8 +332,14 @@ Integer TBTDLL::EditProperties()
             if (Exports.CConfigure && setDbl[i] != shownDbl[i])
                 UserExt[i] = setDbl[i];
         }
+        if (setExt[Channels - 1] == shownExt[Channels - 1] && setDbl[Channels - 1] == shownDbl[Channels - 1])
+            UserExt[Channels - 1] = stored[Channels - 1];
         CopyUserToDbl();
         BuildDllPins();
+    } else {
+        // Cancel: what the library's dialogs set goes too.
+        UserExt = stored;
+        CopyUserToDbl();
     }
     return result;
 }

@@ -224,7 +224,8 @@ TEST_F(PropertySheet, HotkeyRowEditsKeyModifiersAndAction)
     EXPECT_EQ(withActions.Shift, ssCtrl | ssAlt);   // the mouse bit is gone
     EXPECT_EQ(withActions.ActionIndex, 2);
     EXPECT_EQ(bare.Key, 0);
-    EXPECT_EQ(bare.ActionIndex, -1);
+    // Its action list is hidden: the action stays.
+    EXPECT_EQ(bare.ActionIndex, 4);
 }
 
 TEST_F(PropertySheet, ColourRowAsksTheColourChooserAndWritesBackOnOk)

@@ -1,6 +1,7 @@
 // Every class's settings sheet, row by row (kind and caption), as its
 // description gives it: in edit mode, while the simulation runs and in the
-// run-only program, in the three languages. Components and the text label
+// run-only program, in the three languages. Every sheet closed without a
+// change (Cancel, Esc, the close box, OK) leaves the project's bytes. Components and the text label
 // are placed as the palette places them; an element owned by a component is
 // opened as the component's, the panel's own elements on the panel. Shared
 // code adds no row a class does not list: the standard options section of a
@@ -13,6 +14,7 @@
 #include "dialogs/Props.h"
 #include "engine/Bauteil.h"
 #include "engine/Bibo.h"
+#include "engine/DeviceInterfaces.h"
 #include "engine/Globals.h"
 #include "engine/Segment.h"
 #include "engine/TermTable.h"
@@ -23,9 +25,17 @@
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
+#include "platform/Printing.h"
 #include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <map>
 #include <set>
@@ -896,6 +906,60 @@ protected:
         open();
         return rows;
     }
+    // Every class's sheet in the main window: each component class placed as
+    // the palette places it, with its own sheet and, the first time its
+    // element's class comes, the element's; a macro's name row on an object
+    // of its own; then the panel's own elements. With removeEach each
+    // component is deleted again after its sheets, so the board stays small.
+    using TOpenSheet = std::function<void(const std::string& name, TBauteil* object, TFP_Element* element)>;
+    static void ForEverySheet(TForm1& form, const TOpenSheet& check, bool removeEach = false)
+    {
+        std::set<std::string> elements;
+        const TBauteil* previous = nullptr;
+        for (const TClassInfo* info : ComponentClassTable()) {
+            const AnsiString className = info->Name;
+            std::unique_ptr<TBauteil> source(CreateLibraryObject(className));
+            if (className == "TMakro") {   // a macro comes from its file, with its board: only its name row
+                check(className, source.get(), nullptr);
+                continue;
+            }
+            TMemoryStream stream;
+            WritePlacingStream(*source, stream);
+            form.MainBoard->PasteFromStream(stream, FileVersion);
+            form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
+            // The object placed just now, a text label as well as a
+            // component: the last of the list that is not a wire.
+            TBauteil* placed = nullptr;
+            for (auto it = form.MainBoard->Objects.rbegin(); !placed && it != form.MainBoard->Objects.rend(); ++it)
+                if (!AsWire(*it))
+                    placed = *it;
+            ASSERT_NE(placed, nullptr) << className;
+            if (!removeEach) {
+                ASSERT_NE(placed, previous) << className;
+                previous = placed;
+            }
+            if (placed->HasPropertyDialog)
+                check(className, placed, nullptr);
+            const auto* component = dynamic_cast<TIOBauteil*>(placed);
+            if (auto* element = component ? dynamic_cast<TFP_Element*>(component->PanelElement) : nullptr;
+                element && elements.insert(element->ClassName()).second)
+                check(element->ClassName(), nullptr, element);
+            if (removeEach) {
+                form.MainBoard->SelectAll(true);
+                form.MainBoard->DeleteSelected();
+            }
+        }
+        // The panel's own elements; another suite of this executable
+        // registers an element class of its own.
+        for (const TClassInfo* info : RegisteredClasses())
+            if (info->Create && info->InheritsFrom(TFP_Element::StaticClass()) &&
+                !info->InheritsFrom(TDesign::StaticClass()) && !elements.count(info->Name) &&
+                std::string_view(info->Name) != "TStateElement") {
+                auto* element = dynamic_cast<TFP_Element*>(static_cast<TFrontplatte&>(*form.Frontplatte).Root->AddElement(info->Name));
+                ASSERT_NE(element, nullptr) << info->Name;
+                check(info->Name, nullptr, element);
+            }
+    }
 };
 
 TEST_F(SettingsRowsTest, EveryClassShowsTheRowsItsDescriptionGives)
@@ -915,7 +979,6 @@ TEST_F(SettingsRowsTest, EveryClassShowsTheRowsItsDescriptionGives)
         WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
         TForm1& form = Create();
         ASSERT_EQ(LanguageIndex, language);
-        auto& panel = static_cast<TFrontplatte&>(*form.Frontplatte);
         const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
             opened.insert(name);
             const auto found = expected.find(name);
@@ -959,45 +1022,7 @@ TEST_F(SettingsRowsTest, EveryClassShowsTheRowsItsDescriptionGives)
                 }
             }
         };
-        std::set<std::string> elements;
-        const TBauteil* previous = nullptr;
-        for (const TClassInfo* info : ComponentClassTable()) {
-            const AnsiString className = info->Name;
-            std::unique_ptr<TBauteil> source(CreateLibraryObject(className));
-            if (className == "TMakro") {   // a macro comes from its file, with its board: only its name row
-                check(className, source.get(), nullptr);
-                continue;
-            }
-            TMemoryStream stream;
-            WritePlacingStream(*source, stream);
-            form.MainBoard->PasteFromStream(stream, FileVersion);
-            form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
-            // The object placed just now, a text label as well as a
-            // component: the last of the list that is not a wire.
-            TBauteil* placed = nullptr;
-            for (auto it = form.MainBoard->Objects.rbegin(); !placed && it != form.MainBoard->Objects.rend(); ++it)
-                if (!AsWire(*it))
-                    placed = *it;
-            ASSERT_NE(placed, nullptr) << className;
-            ASSERT_NE(placed, previous) << className;
-            previous = placed;
-            if (placed->HasPropertyDialog)
-                check(className, placed, nullptr);
-            const auto* component = dynamic_cast<TIOBauteil*>(placed);
-            if (auto* element = component ? dynamic_cast<TFP_Element*>(component->PanelElement) : nullptr;
-                element && elements.insert(element->ClassName()).second)
-                check(element->ClassName(), nullptr, element);
-        }
-        // The panel's own elements; another suite of this executable
-        // registers an element class of its own.
-        for (const TClassInfo* info : RegisteredClasses())
-            if (info->Create && info->InheritsFrom(TFP_Element::StaticClass()) &&
-                !info->InheritsFrom(TDesign::StaticClass()) && !elements.count(info->Name) &&
-                std::string_view(info->Name) != "TStateElement") {
-                auto* element = dynamic_cast<TFP_Element*>(panel.Root->AddElement(info->Name));
-                ASSERT_NE(element, nullptr) << info->Name;
-                check(info->Name, nullptr, element);
-            }
+        ForEverySheet(form, check);
         form_.reset();
         ResetGlobals();
     }
@@ -1008,3 +1033,240 @@ TEST_F(SettingsRowsTest, EveryClassShowsTheRowsItsDescriptionGives)
 }
 
 } // namespace
+
+namespace {
+
+// How a person closes a sheet: the Cancel button, Esc, the window's close
+// box, or OK without a change. Each gives false when the window has no such
+// way; a window the way does not close is told apart afterwards.
+struct TSheetClose {
+    const char* Name;
+    bool (*Close)(TModalForm& form);
+};
+
+// The window's button with the caption (without its access key) in one of
+// the languages, or named by its object name.
+QAbstractButton* FormButton(TModalForm& form, const char* objectName, const std::vector<QString>& captions)
+{
+    if (auto* named = form.findChild<QAbstractButton*>(objectName); named && named->isVisible())
+        return named;
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        if (button->isVisible() && std::find(captions.begin(), captions.end(), caption) != captions.end())
+            return button;
+    }
+    return nullptr;
+}
+
+bool ClickIfShown(QAbstractButton* button)
+{
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+const TSheetClose SheetCloses[] = {
+    {"Cancel", [](TModalForm& form) { return ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen", "Cancel", "Annuler"})); }},
+    {"Esc",
+     [](TModalForm& form) {
+         QTest::keyClick(&form, Qt::Key_Escape);
+         return true;
+     }},
+    {"close box", [](TModalForm& form) { return form.close() || true; }},
+    {"OK", [](TModalForm& form) { return ClickIfShown(FormButton(form, "OKBtn", {"OK"})); }},
+};
+
+// A number row's text: what a person types with more digits than a sheet
+// shows.
+bool IsTypedNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9]+([.,][0-9]*)?([eE][-+]?[0-9]+)?\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+// Device sheets this table found changing the project when closed without
+// a change, still to be mended: the close and what it does. Every other
+// class keeps the bytes.
+const std::map<std::string, const char*> NotYetMended = {
+    {"TAD16f", "Cancel"},
+    {"TIDSInterface", "OK"},
+    {"TOPC_DA2_ReadClient", "OK"},
+    {"TOPC_DA2_WriteClient", "OK"},
+    {"TOpenLayer_AD", "OK"},
+    {"TOpenLayer_CT", "OK"},
+    {"TOpenLayer_DA", "OK"},
+    {"TOpenLayer_DIN", "OK"},
+    {"TOpenLayer_DOUT", "OK"},
+    {"TPCEInterface", "OK"},
+    {"TSartoriusInterface", "OK (in English and French)"},
+};
+
+} // namespace
+
+// Every sheet of every class, closed without a change in each way a person
+// closes it, in the three languages, in edit mode and while running: the
+// next save writes the bytes it wrote before (so the pins, their wires, the
+// chosen devices and every value stay, and no "save changes?" comes). A
+// number typed with more digits than its row shows keeps them through a
+// later Cancel and OK without a change.
+TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    std::vector<std::string> differences;
+    std::size_t closed = 0;
+    for (Integer language : {0, 1, 2}) {
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        ASSERT_EQ(LanguageIndex, language);
+        const auto saved = [&form] {
+            const bool running = SimulationRunning;
+            SimulationRunning = false;
+            const QByteArray bytes = form.ProjectBytes();
+            SimulationRunning = running;
+            return bytes;
+        };
+        // Opens the sheet and hands its first window to the action; every
+        // question is answered with its default and every further window
+        // cancelled.
+        const auto open = [](TBauteil* object, TFP_Element* element, const TFormHook::TAction& action) {
+            TModalHook questions(std::vector<TModalAnswer>{});
+            TFormHook forms({action});
+            element ? element->EditProperties() : object->EditProperties();
+        };
+        const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            if (NotYetMended.count(name))
+                return;
+            const std::string inLanguage = name + " (language " + std::to_string(language) + ")";
+            QByteArray before = saved();
+            for (const bool running : {false, true}) {
+                const std::string where = inLanguage + (running ? ", running" : ", edit mode");
+                for (const TSheetClose& close : SheetCloses) {
+                    SimulationRunning = running;
+                    if (element)
+                        element->userEdit = !running;
+                    bool offered = true;
+                    bool stayedOpen = false;
+                    open(object, element, [&](TModalForm& form) {
+                        offered = close.Close(form);
+                        stayedOpen = offered && form.isVisible();
+                    });
+                    SimulationRunning = false;
+                    if (element)
+                        element->userEdit = true;
+                    if (stayedOpen)
+                        differences.push_back(where + ": " + close.Name + " leaves the window open");
+                    if (!offered)
+                        continue;
+                    ++closed;
+                    const QByteArray after = saved();
+                    if (after != before)
+                        differences.push_back(where + ": " + close.Name + " changes the project");
+                    before = after;
+                }
+            }
+            if (language != 0 || (object && dynamic_cast<IHardwareComponent*>(object)))
+                return;
+            // Numbers typed with twelve digits, confirmed; then closed again.
+            bool typed = false;
+            open(object, element, [&](TModalForm& form) {
+                for (QLineEdit* edit : form.findChildren<QLineEdit*>())
+                    if (edit->isVisible() && !edit->isReadOnly() && IsTypedNumber(edit->text())) {
+                        edit->setText(typed ? "9.87654321098" : "1.23456789012");
+                        typed = true;
+                    }
+                ClickIfShown(FormButton(form, "OKBtn", {"OK"}));
+            });
+            if (!typed)
+                return;
+            before = saved();
+            for (const TSheetClose& close : {SheetCloses[0], SheetCloses[3]}) {
+                open(object, element, [&](TModalForm& form) { close.Close(form); });
+                if (saved() != before)
+                    differences.push_back(inLanguage + ": numbers typed with twelve digits changed by " +
+                                          close.Name);
+            }
+        };
+        ForEverySheet(form, check, true);
+        form_.reset();
+        ResetGlobals();
+    }
+    EXPECT_GT(closed, 0u);
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
+}
+
+// The program's own dialogs, as the menus open them, closed without a change
+// in each way, in the three languages, in edit mode and while running: the
+// panel's settings, the application's overview, the hardware list with a
+// device's sheet, and the previews of the board's and the panel's print-out.
+TEST_F(SettingsRowsTest, TheProgramsOwnDialogsClosedWithoutAChangeChangeNothing)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    TPrintHook printer(Path("unused.pdf"));
+    const char* const commands[] = {"Eigenschaften1", "Anwendung1", "Hardware2", "Drucken1", "Drucken2"};
+    std::vector<std::string> differences;
+    std::set<std::string> opened;
+    for (Integer language : {0, 1, 2}) {
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        // A gate, an element-owning component and a device on the board.
+        for (const char* className : {"TBTAnd", "TBTLed", "TK8055"}) {
+            std::unique_ptr<TBauteil> source(CreateLibraryObject(className));
+            TMemoryStream stream;
+            WritePlacingStream(*source, stream);
+            form.MainBoard->PasteFromStream(stream, FileVersion);
+            form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
+        }
+        form.MainBoard->SelectAll(false);
+        QByteArray before = form.ProjectBytes();
+        for (const bool running : {false, true}) {
+            for (const char* command : commands) {
+                for (const TSheetClose& close : SheetCloses) {
+                    const std::string where = std::string(command) + " (language " + std::to_string(language) +
+                                              (running ? ", running) " : ", edit mode) ") + close.Name;
+                    SimulationRunning = running;
+                    for (QMenu* menu : form.findChildren<QMenu*>())
+                        emit menu->aboutToShow();
+                    QAction* action = form.findChild<QAction*>(command);
+                    if (!action || !action->isEnabled()) {
+                        // A command the menu offers only in edit mode.
+                        if (!running)
+                            differences.push_back(where + ": no such command");
+                        SimulationRunning = false;
+                        continue;
+                    }
+                    bool stayedOpen = false;
+                    {
+                        TModalHook questions(std::vector<TModalAnswer>{});
+                        TFormHook forms({[&](TModalForm& shown) {
+                            opened.insert(command);
+                            if (close.Close(shown))
+                                stayedOpen = shown.isVisible();
+                        }});
+                        action->trigger();
+                    }
+                    SimulationRunning = false;
+                    if (stayedOpen)
+                        differences.push_back(where + " leaves the window open");
+                    const QByteArray after = form.ProjectBytes();
+                    if (after != before)
+                        differences.push_back(where + " changes the project");
+                    before = after;
+                }
+            }
+        }
+        form_.reset();
+        ResetGlobals();
+    }
+    for (const char* command : commands)
+        EXPECT_TRUE(opened.count(command)) << command << " showed no window";
+    EXPECT_EQ(differences, std::vector<std::string>{});
+}

@@ -235,7 +235,8 @@ TEST_F(UserDllTest, DialogListsTheExportsAndConfiguresTheUserValues)
     EXPECT_EQ(label.toStdString(), Library("FULL"));
     EXPECT_EQ(dll->FileName, Library("SUM"));
     EXPECT_EQ(dll->InputCount, 2);
-    EXPECT_EQ(dll->UserExt[100], 3.0L);
+    // The number the library's dialogs saw is not kept by Cancel.
+    EXPECT_EQ(dll->UserExt[100], 0.0L);
 }
 
 TEST_F(UserDllTest, DialogOkLoadsTheChosenLibraryWithWhatConfigureSet)
