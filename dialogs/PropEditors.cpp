@@ -6,6 +6,7 @@
 #include "engine/Formats.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "ui/controls/BitmapButton.h"
 #include "ui/controls/UCLBrowseEdit.h"
@@ -428,7 +429,7 @@ void TCheckProp::WriteBack()
 
 void TFileProp::WriteBack()
 {
-    *Value = QStringToAnsi(Ed().FileEdit->Filename());
+    *Value = QStringToAnsiName(Ed().FileEdit->Filename());
 }
 
 void TSpinProp::WriteBack()

@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "ui/controls/BitmapButton.h"
@@ -380,7 +381,7 @@ void TPropScrollbox::AddFileRow(const AnsiString& caption, AnsiString& fileName,
     edit->SetIntegerOption(0, maxLength);
     edit->Filter = filter;
     edit->DefaultExt = defaultExt;
-    edit->SetFilename(Q(fileName));
+    edit->SetFilename(AnsiNameToQString(fileName));
     FinishRow(prop, edit->height() + 1);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/AnsiText.h"
+#include "platform/AnsiNames.h"
 
 #include <algorithm>
 #include <array>
@@ -85,6 +86,86 @@ AnsiString QStringToAnsi(const QString& text)
     return result;
 }
 
+namespace {
+
+constexpr char LetterMark = '\x81';
+constexpr std::size_t LetterDigits = 4;
+
+// The UTF-16 unit kept at text[i] by QStringToAnsiName, or -1 when there is
+// none: only a unit the code page cannot hold is written so, and any other
+// byte after the mark is the mark's own character.
+int KeptLetterAt(std::string_view text, std::size_t i)
+{
+    if (text[i] != LetterMark || i + LetterDigits >= text.size())
+        return -1;
+    int unit = 0;
+    for (std::size_t k = 1; k <= LetterDigits; ++k) {
+        const int digit = AnsiHexDigit(text[i + k]);
+        if (digit < 0)
+            return -1;
+        unit = unit << 4 | digit;
+    }
+    return FromUnicode(char16_t(unit)) < 0 ? unit : -1;
+}
+
+void AppendName(AnsiString& result, char16_t unit)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const int b = FromUnicode(unit);
+    if (b >= 0) {
+        result.push_back(char(b));
+        return;
+    }
+    result.push_back(LetterMark);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        result.push_back(digits[(unit >> shift) & 0xF]);
+}
+
+// The case change of each byte, and of each kept letter by its own rules.
+template <class Byte_, class Letter>
+AnsiString ChangeCase(std::string_view text, Byte_ byteCase, Letter letterCase)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int unit = KeptLetterAt(text, i);
+        if (unit < 0) {
+            result.push_back(byteCase(text[i]));
+            continue;
+        }
+        AppendName(result, letterCase(QChar(char16_t(unit))).unicode());
+        i += LetterDigits;
+    }
+    return result;
+}
+
+}   // namespace
+
+AnsiString QStringToAnsiName(const QString& text)
+{
+    AnsiString result;
+    result.reserve(std::size_t(text.size()));
+    for (const QChar c : text)
+        AppendName(result, c.unicode());
+    return result;
+}
+
+QString AnsiNameToQString(std::string_view text)
+{
+    QString result;
+    result.reserve(qsizetype(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int unit = KeptLetterAt(text, i);
+        if (unit < 0) {
+            result.append(QChar(ToUnicode(Byte(text[i]))));
+            continue;
+        }
+        result.append(QChar(char16_t(unit)));
+        i += LetterDigits;
+    }
+    return result;
+}
+
 char AnsiUpperChar(char c)
 {
     return char(Case.Upper[Byte(c)]);
@@ -97,18 +178,12 @@ char AnsiLowerChar(char c)
 
 AnsiString AnsiUpperCase(std::string_view text)
 {
-    AnsiString result(text);
-    for (char& c : result)
-        c = AnsiUpperChar(c);
-    return result;
+    return ChangeCase(text, AnsiUpperChar, [](QChar c) { return c.toUpper(); });
 }
 
 AnsiString AnsiLowerCase(std::string_view text)
 {
-    AnsiString result(text);
-    for (char& c : result)
-        c = AnsiLowerChar(c);
-    return result;
+    return ChangeCase(text, AnsiLowerChar, [](QChar c) { return c.toLower(); });
 }
 
 int AnsiCompareText(std::string_view a, std::string_view b)

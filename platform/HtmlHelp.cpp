@@ -1,5 +1,6 @@
 #include "platform/HtmlHelp.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -52,7 +53,7 @@ void ReportNoBrowser(const QString& path, int openerStatus = 0)
     QString shown = QString::fromUtf8(text);
     if (openerStatus != 0)
         shown = shown.arg(openerStatus);
-    MessageBox(QStringToAnsi(shown + path),
+    MessageBox(QStringToAnsiName(shown + path),
                QStringToAnsi(QString::fromUtf8(caption)), MB_OK | MB_ICONWARNING);
 }
 

@@ -169,6 +169,11 @@ bool ReplaceFile(const QString& name, const QByteArray& data, int& err)
         err = QFileInfo(folder).exists() ? ENOTDIR : EACCES;
         return false;
     }
+    // The rename would replace a file the user may not write.
+    if (!TargetWritable(target)) {
+        err = errno;
+        return false;
+    }
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {

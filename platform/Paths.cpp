@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,8 @@ AnsiString ExecutableFolder()
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return "./";
-    const QString folder = QString::fromLocal8Bit(exe.parent_path().native());
-    return QStringToAnsi(folder.endsWith(u'/') ? folder : folder + u'/');
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(exe.parent_path().native()));
+    return QStringToAnsiName(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
 constexpr std::string_view PathDelimiters = "\\/:";
@@ -76,7 +77,7 @@ AnsiString ProgramFolder()
 
 AnsiString ProgramFileName()
 {
-    return QStringToAnsi(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    return QStringToAnsiName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 void SetProgramFolder(std::string_view folder)
@@ -98,7 +99,7 @@ AnsiString UnixPathName(std::string_view name)
 
 QString QtFileName(std::string_view name)
 {
-    return AnsiToQString(UnixPathName(name));
+    return AnsiNameToQString(UnixPathName(name));
 }
 
 std::string LocalFileName(std::string_view name)
@@ -108,7 +109,7 @@ std::string LocalFileName(std::string_view name)
 
 AnsiString ResolvePath(std::string_view name)
 {
-    return QStringToAnsi(ResolveQtPath(QtFileName(name)));
+    return QStringToAnsiName(ResolveQtPath(QtFileName(name)));
 }
 
 bool FileExists(std::string_view name)

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ const char* RootName(Cardinal Root)
 AnsiString RegistryFolder()
 {
     if (TheFolder.empty())
-        TheFolder = QStringToAnsi(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        TheFolder = QStringToAnsiName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                   QStringLiteral("/zentrika/registry/"));
     return TheFolder;
 }

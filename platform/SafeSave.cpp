@@ -1,6 +1,7 @@
 #include "platform/SafeSave.h"
 
 #include "platform/Paths.h"
+#include "platform/TextLanguage.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -9,10 +10,12 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +93,38 @@ QByteArray TemporaryNameBeside(const QByteArray& target)
     if (first)
         RemoveLeftoverTemporaries(folder);
     static std::atomic<unsigned> counter{0};
-    return target + ".~" + QByteArray::number(::getpid()) + "." + QByteArray::number(counter++);
+    const QByteArray suffix = ".~" + QByteArray::number(::getpid()) + "." + QByteArray::number(counter++);
+    // The name must fit wherever the target's fits: a long target name is
+    // shortened (never inside a letter of several bytes) to leave room.
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray base = target.mid(slash + 1);
+    const long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const qsizetype nameMax = limit > 0 ? qsizetype(limit) : NAME_MAX;
+    qsizetype keep = base.size();
+    if (keep + suffix.size() > nameMax) {
+        keep = std::max<qsizetype>(1, nameMax - suffix.size());
+        while (keep > 1 && (base[keep] & 0xC0) == 0x80)
+            --keep;
+    }
+    return target.left(slash + 1) + base.left(keep) + suffix;
+}
+
+bool TargetWritable(const QByteArray& target)
+{
+    // Asked for the effective user, as the open would be: root may write any
+    // file, another user only a file it has write permission for.
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    return errno == ENOENT;
+}
+
+std::string SaveErrorMessage(std::string_view shownName, int err)
+{
+    const std::string name(shownName);
+    return PlatformText<std::string>("Datei " + name + " kann nicht gespeichert werden: ",
+                                     "Cannot save the file " + name + ": ",
+                                     "Impossible d\u2019enregistrer le fichier " + name + " : ") +
+           SystemErrorText(err);
 }
 
 bool SyncFolder(const QByteArray& folder)
@@ -112,6 +146,13 @@ bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target)
 
 bool CommitSaveFile(QSaveFile& file)
 {
+    // The commit would rename over a file the user may not write.
+    if (!TargetWritable(QFile::encodeName(file.fileName()))) {
+        const int err = errno;
+        file.cancelWriting();
+        errno = err;
+        return false;
+    }
     // The commit flushes the file's buffer without looking at the result: a
     // disk that took no more would rename a cut file over the target.
     if (!file.flush()) {
@@ -124,6 +165,8 @@ bool CommitSaveFile(QSaveFile& file)
 bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes)
 {
     QSaveFile file(QtFileName(ResolvePath(fileName)));
+    if (!TargetWritable(QFile::encodeName(file.fileName())))
+        return false;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -1,5 +1,6 @@
 // Files are saved to a temporary file beside the target and renamed over it.
-// The temporary file is named "<target>.~<process id>.<n>"; one left behind by
+// The temporary file is named "<target>.~<process id>.<n>", the target's name
+// shortened where that would not fit the folder's longest name; one left behind by
 // a process that was killed during a save is removed when this program next
 // saves into that folder. After the rename the folder is synced: the new name
 // is an entry of the folder, and a power loss before that entry reaches the
@@ -10,6 +11,7 @@
 #include <QByteArrayView>
 
 #include <string>
+#include <string_view>
 
 class QSaveFile;
 
@@ -17,6 +19,16 @@ class QSaveFile;
 // encoding). Before this process's first save into a folder, the folder's
 // leftover temporary files of ours are removed (RemoveLeftoverTemporaries).
 QByteArray TemporaryNameBeside(const QByteArray& target);
+
+// False, with errno set (EACCES, EROFS ...), when target exists and this
+// user may not write it: a save renames over the file, which the folder
+// would allow, so this is asked before. A missing target is writable here
+// (its folder decides when the file is created).
+bool TargetWritable(const QByteArray& target);
+
+// "Datei <name> kann nicht gespeichert werden: <reason>" in the text language
+// of platform/TextLanguage.h (UTF-8), for every failed save.
+std::string SaveErrorMessage(std::string_view shownName, int err);
 
 // Removes, in folder, every file named like our temporary files that belongs
 // to this user and whose process no longer runs. Files of other users, other
@@ -35,8 +47,10 @@ bool SyncFolder(const QByteArray& folder);
 // save stands there as before.
 bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target);
 
-// The file's buffered data flushed (a flush the disk refuses cancels the
-// save: false, the target stays), QSaveFile::commit (its data synced and
+// Refused (false, errno set, the target stays) when the target is not
+// writable for this user (TargetWritable); the file's buffered data flushed
+// (a flush the disk refuses cancels the save: false, the target stays),
+// QSaveFile::commit (its data synced and
 // renamed over the target), then the folder synced as RenameOverTarget does.
 bool CommitSaveFile(QSaveFile& file);
 

@@ -56,8 +56,18 @@ void TStream::ReadBuffer(void* buffer, std::size_t count)
 
 void TStream::WriteBuffer(const void* buffer, std::size_t count)
 {
-    if (count != 0 && Write(buffer, count) != count)
-        throw EStreamError(SWriteError);
+    if (count == 0)
+        return;
+    errno = 0;
+    if (Write(buffer, count) == count)
+        return;
+    // A file that took less (a full disk, a quota) is named with the
+    // system's reason, which its write left in errno.
+    const int err = errno;
+    if (const auto* file = dynamic_cast<const TFileStream*>(this); file && err != 0)
+        throw EStreamError(TranslateLibraryMessage(SWriteError) + ": " + file->FileName() + ": " + SystemErrorText(err),
+                           err);
+    throw EStreamError(SWriteError);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,6 +167,8 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count)
             continue;
         if (n <= 0) {
             writeFailed_ = true;
+            if (n == 0)
+                errno = EIO;
             break;
         }
         done += static_cast<std::size_t>(n);

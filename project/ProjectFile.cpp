@@ -13,6 +13,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/FileHeader.h"
 #include "platform/FlagScope.h"
+#include "platform/MemoryFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/TextLanguage.h"
@@ -93,6 +94,20 @@ void ReadProjectFile(const AnsiString& fileName, IBoardFile& board, IFrontplatte
     }
 }
 
+namespace {
+
+void WriteProjectStream(TFileStream& file, IBoardFile& board, IDesign& design, IFrontplatte& panel)
+{
+    TWriter writer(file);
+    WriteFileHeader(writer, SaveCompiled);
+    board.WriteObjects(file, writer, false);
+    design.WriteToStream(file, writer);
+    panel.WriteToStream(file, writer);
+    writer.FlushBuffer();
+}
+
+} // namespace
+
 void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& design, IFrontplatte& panel)
 {
     // A link is followed: the file it points at is replaced, the link stays.
@@ -100,10 +115,16 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
     const QFileInfo info(target);
     if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
         target = info.canonicalFilePath();
-    const QByteArray temporary = TemporaryNameBeside(QFile::encodeName(target));
-    const std::string temporaryName = temporary.toStdString();
     // The messages name the file the user chose, never the temporary one.
     const std::string shownName = QtFileName(fileName).toStdString();
+    // The rename would replace a file the user may not write: refused as a
+    // file that cannot be created.
+    if (!TargetWritable(QFile::encodeName(target))) {
+        const int err = errno;
+        throw EStreamError(FileErrorMessage(shownName, true, err), err);
+    }
+    const QByteArray temporary = TemporaryNameBeside(QFile::encodeName(target));
+    const std::string temporaryName = temporary.toStdString();
     try {
         int err = 0;
         std::unique_ptr<TFileStream> file;
@@ -113,19 +134,16 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
             err = error.SystemError();
         }
         if (!file)
-            throw EStreamError(FileErrorMessage(shownName, true, err));
-        {
-            TWriter writer(*file);
-            WriteFileHeader(writer, SaveCompiled);
-            board.WriteObjects(*file, writer, false);
-            design.WriteToStream(*file, writer);
-            panel.WriteToStream(*file, writer);
-            writer.FlushBuffer();
-        }
+            throw EStreamError(FileErrorMessage(shownName, true, err), err);
         try {
+            WriteProjectStream(*file, board, design, panel);
             file->Flush();
-        } catch (const EStreamError&) {
-            throw EStreamError(TranslateLibraryMessage(SWriteError) + ": " + shownName);
+        } catch (const EStreamError& error) {
+            // A write the disk refused (full, over quota): the chosen file
+            // and the system's reason, not the temporary name.
+            if (error.SystemError() == 0)
+                throw;
+            throw EStreamError(SaveErrorMessage(shownName, error.SystemError()), error.SystemError());
         }
     } catch (...) {
         std::remove(temporaryName.c_str());
@@ -136,8 +154,18 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
     if (!RenameOverTarget(temporary, QFile::encodeName(target))) {
         const int err = errno;
         std::remove(temporaryName.c_str());
-        throw EStreamError(TranslateLibraryMessage(SWriteError) + ": " + shownName + ": " + SystemErrorText(err));
+        throw EStreamError(SaveErrorMessage(shownName, err), err);
     }
+}
+
+QByteArray ProjectFileBytes(IBoardFile& board, IDesign& design, IFrontplatte& panel)
+{
+    const TMemoryFile memory;
+    {
+        TFileStream file(memory.Name(), TFileMode::fmCreate);
+        WriteProjectStream(file, board, design, panel);
+    }
+    return memory.Bytes();
 }
 
 void WriteLibraryFile(const AnsiString& fileName, const std::vector<AnsiString>& classNames)

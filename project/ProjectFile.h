@@ -7,6 +7,8 @@
 
 #include "platform/Stream.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <vector>
 
@@ -54,7 +56,14 @@ void ReadProjectFile(const AnsiString& fileName, IBoardFile& board, IFrontplatte
 // target's folder, flushed to the disk and renamed over the target (which
 // keeps its permissions); on any failure the new file is removed, the
 // previous file is left as it was and the error is raised.
+// A target file this user may not write is refused as one that cannot be
+// created; a failed write or rename names the chosen file and the system's
+// reason.
 void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& design, IFrontplatte& panel);
+
+// The bytes WriteProjectFile would write, made in memory: a file to the board
+// and the panel (they write their file-only parts), yet in no folder.
+QByteArray ProjectFileBytes(IBoardFile& board, IDesign& design, IFrontplatte& panel);
 
 // A library file of one object per class name (a component class, or a
 // device class inside a hardware component), one below the other, with the

@@ -21,6 +21,7 @@
 #include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Projektor.h"
 #include "panel/instruments/FP_Graf.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -242,10 +243,10 @@ bool TCompiler::event(QEvent* event)
 void TCompiler::SpeedButton1Click()
 {
     TUCLBrowseDlg browse;
-    browse.SelectedFolder = QStringToAnsi(CompilePath->text());
+    browse.SelectedFolder = QStringToAnsiName(CompilePath->text());
     if (!browse.Execute())
         return;
-    CompilePath->setText(AnsiToQString(ProposedCompilePath(browse.SelectedFolder, SubFolder)));
+    CompilePath->setText(QtFileName(ProposedCompilePath(browse.SelectedFolder, SubFolder)));
 }
 
 void TCompiler::AddLine(const QString& text)
@@ -294,8 +295,8 @@ void TForm1::CompilierenClick()
     dialog.SubFolder = CompileSubFolder(ProjectFileName);
     if (ProjectFolder.empty())
         ProjectFolder = ProgramFolder();
-    dialog.CompilePath->setText(AnsiToQString(ProposedCompilePath(ProjectFolder, dialog.SubFolder)));
-    dialog.FileEdit->setText(AnsiToQString(ProposedProgramName(ProjectFileName)));
+    dialog.CompilePath->setText(QtFileName(ProposedCompilePath(ProjectFolder, dialog.SubFolder)));
+    dialog.FileEdit->setText(AnsiNameToQString(ProposedProgramName(ProjectFileName)));
     dialog.OnCompile = [this](QObject* sender) { Guarded([this, sender] { RunCompile(sender); }); };
     dialog.ShowModal();
 }
@@ -304,19 +305,19 @@ void TForm1::RunCompile(QObject* sender)
 {
     TCompiler& dialog = CompilerDialog();
     dialog.ClearLog();
-    const AnsiString path = QStringToAnsi(dialog.CompilePath->text());
+    const AnsiString path = QStringToAnsiName(dialog.CompilePath->text());
     if (!PrepareTargetFolder(path)) {
-        dialog.AddLine(AnsiToQString(path) + ByLanguage(Q(" ... *** NICHT ERSTELLT ***"), Q(" ... *** NOT CREATED ***"),
+        dialog.AddLine(QtFileName(path) + ByLanguage(Q(" ... *** NICHT ERSTELLT ***"), Q(" ... *** NOT CREATED ***"),
                                                         Q(" ... *** NON CREE ***")));
         return;
     }
-    dialog.AddLine(AnsiToQString(path) + QStringLiteral(" ... OK"));
+    dialog.AddLine(QtFileName(path) + QStringLiteral(" ... OK"));
     const AnsiString folder = WithSlash(UnixPathName(path));
     QDir target(QtFileName(folder));
     target.mkpath(QStringLiteral("Settings"));
     target.mkpath(QStringLiteral("Data"));
     const AnsiString executable =
-        folder + CompiledExecutableName(QStringToAnsi(dialog.FileEdit->text()));
+        folder + CompiledExecutableName(QStringToAnsiName(dialog.FileEdit->text()));
     CompileProject(executable);
     if (sender == dialog.StartBtn && TCompiler::StartProgram)
         TCompiler::StartProgram(QtFileName(executable), QtFileName(folder));
@@ -357,7 +358,7 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
     } restore{*this};
 
     const AnsiString folder = ExtractFilePath(exeFileName);
-    CopyFileLogged(QStringToAnsi(TCompiler::ProgramExecutable()), exeFileName);
+    CopyFileLogged(QStringToAnsiName(TCompiler::ProgramExecutable()), exeFileName);
 
     const AnsiString program = ProgramFolder();
     // The port mapping goes along: the copy's serial devices are the ones
@@ -521,14 +522,15 @@ void TForm1::CopyPanelFiles(TDesign& design, const AnsiString& folder)
 bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
 {
     TCompiler& dialog = CompilerDialog();
-    dialog.AddLine(AnsiToQString(AnsiLowerCase(ExtractFileName(target))) + QStringLiteral(" ... "));
+    dialog.AddLine(QtFileName(ExtractFileName(target)).toLower() + QStringLiteral(" ... "));
 
     // Written under a temporary name and renamed: a copy that fails half-way
     // leaves the previous file, and every failing step counts as a failure.
     bool copied = false;
     QFile in(QtFileName(ResolvePath(source)));
-    if (FileExists(source) && in.open(QIODevice::ReadOnly)) {
-        const QByteArray targetName = QFile::encodeName(QtFileName(target));
+    const QByteArray targetName = QFile::encodeName(QtFileName(target));
+    // A file there that the user may not write is not replaced by the rename.
+    if (FileExists(source) && TargetWritable(targetName) && in.open(QIODevice::ReadOnly)) {
         const QByteArray temporary = TemporaryNameBeside(targetName);
         QFile out(QFile::decodeName(temporary));
         if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -11,10 +11,12 @@
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/FlagScope.h"
+#include "platform/MemoryFile.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "shell/BoardMouse.h"
@@ -30,7 +32,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
@@ -385,7 +386,7 @@ void TForm1::MakroClick()
         MacroFolder += "/";
     {
         const TFlagScope showing(showingMacroFolder_, true);
-        MakroPathEdit->SetPath(AnsiToQString(MacroFolder));
+        MakroPathEdit->SetPath(QtFileName(MacroFolder));
     }
     BiboButton->SetCaption(AnsiToQString(ByLanguage("Makros", "Macros", "Macros")));
     BiboButton->SetGlyph(QIcon(QStringLiteral(":/pictures/categories/makro.svg")).pixmap(16, 16).toImage());
@@ -436,7 +437,7 @@ void TForm1::MakroClick()
     std::vector<TRead> read;
     QStringList refused;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const AnsiString fileName = MacroFolder + QStringToAnsi(files[i]);
+        const AnsiString fileName = MacroFolder + QStringToAnsiName(files[i]);
         try {
             ImportMacroFile(fileName, false, scratch.get());
             // The new macro is the last macro of the board (its pin stubs follow it).
@@ -456,25 +457,20 @@ void TForm1::MakroClick()
         ProgressBar1->setValue(static_cast<int>(std::nearbyint((i + 1) * 100.0 / files.size())));
     }
 
-    // In a folder of its own: two programs building their palettes at once
-    // must not write the same file. The folder goes with its file.
-    const QTemporaryDir folder;
-    const AnsiString library = QStringToAnsi(
-        QDir(folder.isValid() ? folder.path() : QDir::tempPath()).filePath(QStringLiteral("Temp.bib")));
-    struct TRemoveFile {
-        AnsiString Name;
-        ~TRemoveFile() { QFile::remove(QtFileName(Name)); }
-    } removeLibrary{library};
+    // A file in memory: no folder that may be full (a macro just saved would
+    // be reported as failed), none that two programs building their
+    // palettes at once share.
+    const TMemoryFile library;
     {
         const TFlagScope writing(scratch->WritingLibrary, true);
-        TFileStream file(LocalFileName(library), TFileMode::fmCreate);
+        TFileStream file(library.Name(), TFileMode::fmCreate);
         TWriter writer(file);
         WriteFileHeader(writer, SaveCompiled);
         scratch->WriteObjects(file, writer, false);
         writer.FlushBuffer();
     }
     Bibo->Palette = MainBoard ? MainBoard->BoardPalette : nullptr;
-    Bibo->LoadFromFile(library);
+    Bibo->LoadFromFile(library.Name());
     std::size_t k = 0;
     for (TBauteil* entry : Bibo->Entries) {
         auto* macro = dynamic_cast<TMakro*>(entry);
@@ -489,19 +485,19 @@ void TForm1::MakroClick()
     }
     Bibo->LayoutEntries();
     Bibo->update();
-    MakroPathEdit->setToolTip(AnsiToQString(MacroFolder));
+    MakroPathEdit->setToolTip(QtFileName(MacroFolder));
     MakroPathEdit->show();
     if (!refused.isEmpty())
         MessageBox(ByLanguage("Diese Makrodateien sind beschädigt und wurden nicht gelesen:\r"_ansi,
                               "These macro files are damaged and were not read:\r",
                               "Ces fichiers macro sont endommagés et n'ont pas été lus :\r"_ansi) +
-                       QStringToAnsi(refused.join(QStringLiteral("\r"))),
+                       QStringToAnsiName(refused.join(QStringLiteral("\r"))),
                    "Zentrika", MB_OK | MB_ICONERROR);
 }
 
 void TForm1::MakroPathEditChange()
 {
-    const AnsiString text = QStringToAnsi(MakroPathEdit->Path());
+    const AnsiString text = QStringToAnsiName(MakroPathEdit->Path());
     if (showingMacroFolder_ || MakroPathEdit->isHidden() || text.empty() || !DirectoryExists(text))
         return;
     MacroFolder = text;

@@ -19,6 +19,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -204,7 +205,7 @@ AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterL
             break;
         if (!text.empty())
             text += ' ';
-        text += QStringToAnsi(parameter);
+        text += QStringToAnsiName(parameter);
     }
     const std::size_t at = AnsiUpperCase(text).find(" /RUN");
     if (at != AnsiString::npos) {
@@ -544,6 +545,8 @@ void TForm1::FormShow()
     ApplyPanelPlace();
     Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
     OpenFromCommandLine();
+    // Said with the window up, before a start the command line asks for.
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { OfferRescue(); }); }, Qt::QueuedConnection);
     // The update check waits for the server in the message loop, with the
     // window up; a start asked for on the command line follows it, unless a
     // stop, the close or another start was asked for meanwhile.
@@ -818,7 +821,7 @@ void TForm1::ShowBoard(TPlatine* board)
 
 void TForm1::ShowError(const std::exception& error)
 {
-    MessageBox(QStringToAnsi(QString::fromUtf8(error.what())), "Zentrika", MB_OK | MB_ICONERROR);
+    MessageBox(QStringToAnsiName(QString::fromUtf8(error.what())), "Zentrika", MB_OK | MB_ICONERROR);
 }
 
 void TForm1::RegisterComponentClasses()

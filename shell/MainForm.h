@@ -202,6 +202,8 @@ public:
     // The bytes a save of the project would write now; empty when it cannot
     // be written.
     QByteArray ProjectBytes();
+    // Where the changes of a program ended from outside are rescued.
+    static AnsiString RescueFolder();
     // A project read from a file gets its panel window from here.
     std::function<std::unique_ptr<IFrontplatte>()> CreateFrontplatte;
     // The boards' pairing of components and elements: the panel shown (while
@@ -438,8 +440,19 @@ private:
     AnsiString ChooseFileToOpen(const AnsiString& pattern);
     // SaveProject's writing, without naming the project.
     void WriteProject(const AnsiString& fileName, bool isMacro);
+    // Runs a write of the project (isMacro: of the macro shown) with the
+    // root panel shown and numbered as a save needs it, and the shown panel
+    // back afterwards, however the write ends.
+    void WithRootPanelShown(bool isMacro, const std::function<void()>& write);
     // The project saved as the backup file, keeping the project's name.
     void SaveBackup();
+    // Unsaved changes of a program ended from outside: saved into a new file
+    // of RescueFolder (named after the project, never over an earlier
+    // rescue), which a start's backup does not touch; returns its name.
+    AnsiString SaveRescue();
+    // At the start: when rescue files are there, says so and offers to open
+    // the newest.
+    void OfferRescue();
     // The project as saved now: what the save prompt compares with.
     void ProjectSaved();
 

@@ -10,6 +10,7 @@
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
 #include "panel/framework/Frontplatte.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
@@ -27,10 +28,10 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -54,7 +55,7 @@ struct TBoardFocusAfter {
 
 AnsiString Utf8ToAnsi(const char* text)
 {
-    return QStringToAnsi(QString::fromUtf8(text));
+    return QStringToAnsiName(QString::fromUtf8(text));
 }
 
 bool IsMacroFile(const AnsiString& fileName)
@@ -119,12 +120,12 @@ bool TForm1::AskSaveChanges()
         return true;
     if (endRequested_) {
         // Ended from outside, nobody may be there to answer: the changes go
-        // to the backup file. A backup that cannot be written ends the
+        // to a rescue file, which the next start offers. One that cannot be written ends the
         // program all the same, said where a session or a service manager
         // keeps it; a question would only hold up the logout until the
         // session kills the program, which loses as much.
         try {
-            SaveBackup();
+            SaveRescue();
         } catch (const std::exception& error) {
             qWarning("The changes were not saved: %s", error.what());
         }
@@ -171,7 +172,7 @@ void TForm1::SetProjectName(const AnsiString& fileName)
     ProjectFileName = fileName;
     QString caption = QString::fromLatin1(ProgramTitle);
     if (!fileName.empty())
-        caption += " - [" + AnsiToQString(fileName) + "]";
+        caption += " - [" + QtFileName(fileName) + "]";
     setWindowTitle(caption);
     CurrentProjectFile = fileName;
 }
@@ -206,40 +207,81 @@ void TForm1::SaveBackup()
     SetProjectName(kept);
 }
 
+AnsiString TForm1::RescueFolder()
+{
+    return ProgramFolder() + "Rescue/";
+}
+
+AnsiString TForm1::SaveRescue()
+{
+    // Named after the project, beside earlier rescues and never over one:
+    // a rescue not yet looked at stays until the user deletes it.
+    const QString folder = QtFileName(RescueFolder());
+    QDir().mkpath(folder);
+    const QString title = ProjectFileName.empty() ? QStringLiteral("UNSAVED")
+                                                  : QFileInfo(QtFileName(ProjectFileName)).completeBaseName();
+    QString name = folder + title + QStringLiteral(".prj");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = folder + title + QStringLiteral(" (%1).prj").arg(n);
+    const AnsiString fileName = QStringToAnsiName(name);
+    WriteProject(fileName, false);
+    return fileName;
+}
+
+void TForm1::OfferRescue()
+{
+    const QFileInfoList rescues = QDir(QtFileName(RescueFolder()))
+                                .entryInfoList({QStringLiteral("*.prj")}, QDir::Files, QDir::Time);
+    if (rescues.isEmpty())
+        return;
+    QStringList names;
+    for (const QFileInfo& rescue : rescues)
+        names << QDir::cleanPath(rescue.absoluteFilePath());
+    const AnsiString question = ByLanguage(
+        "Als das Programm zuletzt von außen beendet wurde (Abmelden, Herunterfahren), wurden ungesicherte "
+        "Änderungen in die Dateien unten gerettet. Die neueste jetzt öffnen?\nDie Dateien bleiben, bis Sie sie löschen."_ansi,
+        "When the program was last ended from outside (logout, shutdown), unsaved changes were rescued into the "
+        "files below. Open the newest now?\nThe files stay until you delete them.",
+        "Lors de la dernière fermeture du programme de l'extérieur (déconnexion, arrêt), des modifications non "
+        "sauvegardées ont été sauvées dans les fichiers ci-dessous. Ouvrir le plus récent maintenant ?\nLes fichiers restent "
+        "jusqu'à ce que vous les supprimiez."_ansi);
+    if (MessageBox(question, "Zentrika", MB_YESNO | MB_ICONQUESTION, QStringToAnsiName(names.join(u'\n'))) == IDYES)
+        OpenReporting(QStringToAnsiName(names.first()));
+}
+
 void TForm1::WriteProject(const AnsiString& fileName, bool isMacro)
 {
     TPlatine& board = isMacro ? *CurrentBoard : *MainBoard;
     IDesign& design = isMacro ? *CurrentDesign : *Frontplatte->RootDesign();
-    {
-        TWaitCursor wait;
-        if (!isMacro)
-            Frontplatte->ShowPanel(Frontplatte->RootDesign());
-        Frontplatte->RootDesign()->RenumberZOrder();
-        try {
-            WriteProjectFile(fileName, board, design, *Frontplatte);
-        } catch (...) {
-            Frontplatte->ShowPanel(CurrentDesign);
-            throw;
-        }
+    WithRootPanelShown(isMacro, [&] { WriteProjectFile(fileName, board, design, *Frontplatte); });
+}
+
+void TForm1::WithRootPanelShown(bool isMacro, const std::function<void()>& write)
+{
+    TWaitCursor wait;
+    if (!isMacro)
+        Frontplatte->ShowPanel(Frontplatte->RootDesign());
+    Frontplatte->RootDesign()->RenumberZOrder();
+    try {
+        write();
+    } catch (...) {
         Frontplatte->ShowPanel(CurrentDesign);
+        throw;
     }
+    Frontplatte->ShowPanel(CurrentDesign);
 }
 
 QByteArray TForm1::ProjectBytes()
 {
-    // Written to a file as a save writes it: the board's print settings go
-    // to files only.
-    const QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("Projekt.prj"));
+    // As a save writes it, in memory: a full temporary folder must not make
+    // a saved project look changed.
+    QByteArray bytes;
     try {
-        if (!folder.isValid())
-            return {};
-        WriteProject(QStringToAnsi(file), false);
+        WithRootPanelShown(false, [&] { bytes = ProjectFileBytes(*MainBoard, *Frontplatte->RootDesign(), *Frontplatte); });
     } catch (const std::exception&) {
         return {};
     }
-    QFile written(file);
-    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    return bytes;
 }
 
 void TForm1::ProjectSaved()
@@ -311,7 +353,7 @@ bool TForm1::OpenProject(const AnsiString& requested)
     // A relative name (also one with folders, as typed in a shell) is taken
     // from here: the current folder changes to the project's below.
     if (QDir::isRelativePath(QtFileName(fileName)))
-        fileName = QStringToAnsi(QDir::currentPath()) + "/" + fileName;
+        fileName = QStringToAnsiName(QDir::currentPath()) + "/" + fileName;
     // A name typed in other letter case names the file as it is spelt.
     fileName = ResolvePath(fileName);
     TReadingFolder reading(FolderOf(fileName), LibraryLoading);

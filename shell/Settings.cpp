@@ -1,6 +1,7 @@
 #include "shell/Settings.h"
 
 #include "engine/Language.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/TextLanguage.h"
@@ -28,7 +29,7 @@ void ReportSettingsWriteFailures()
         const QString text = ByLanguage(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2"),
                                         QStringLiteral("Cannot write the file %1: %2"),
                                         QStringLiteral("Impossible d\u2019\u00E9crire le fichier %1 : %2"));
-        MessageBox(QStringToAnsi(text.arg(name, reason)), "Zentrika", MB_OK | MB_ICONWARNING);
+        MessageBox(QStringToAnsiName(text.arg(name, reason)), "Zentrika", MB_OK | MB_ICONWARNING);
     });
 }
 
@@ -56,7 +57,7 @@ AnsiString DefaultProjectFolder()
         documents = QDir::homePath();
     if (!documents.endsWith(u'/'))
         documents += u'/';
-    return QStringToAnsi(documents);
+    return QStringToAnsiName(documents);
 }
 
 AnsiString DefaultMacroFolder()

@@ -9,6 +9,7 @@
 #include "panel/elements/BT_Auswahlliste.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/IniFile.h"
@@ -362,7 +363,7 @@ void TSetliste::RefreshList()
     List->clear();
     if (ProjectFolder.empty())
         return;
-    const QDir folder(AnsiToQString(ProjectFolder));
+    const QDir folder(QtFileName(ProjectFolder));
     const QStringList names = folder.entryList({QStringLiteral("*.EST")},
                                                QDir::Files | QDir::Hidden | QDir::System,
                                                QDir::Unsorted);
@@ -378,7 +379,8 @@ Integer TSetliste::SelectedIndex() const
 AnsiString TSetliste::SelectedText() const
 {
     const Integer index = SelectedIndex();
-    return index < 0 ? AnsiString() : QStringToAnsi(List->item(index)->text());
+    // A file name: its letters reach the file system as they are.
+    return index < 0 ? AnsiString() : QStringToAnsiName(List->item(index)->text());
 }
 
 void TSetliste::Select(Integer index)

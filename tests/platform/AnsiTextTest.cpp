@@ -1,4 +1,5 @@
 #include "platform/AnsiText.h"
+#include "platform/AnsiNames.h"
 #include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,38 @@ TEST(AnsiText, ReadsHexDigits)
     };
     for (const auto& [c, value] : cases)
         EXPECT_EQ(AnsiHexDigit(c), value) << int(Byte(c));
+}
+
+// Names keep every letter through an AnsiString, in upper and lower case as
+// Qt writes them; a name of the code page's letters is its plain bytes.
+TEST(AnsiText, NamesKeepLettersOutsideTheCodePage)
+{
+    const struct {
+        const char* Language;
+        const char* Name;
+        const char* Upper;
+    } cases[] = {
+        {"Czech", "M\u011B\u0159en\u00ED teploty.prj", "M\u011A\u0158EN\u00CD TEPLOTY.PRJ"},
+        {"Polish", "\u0141\u00F3d\u017A pomiar \u015Bci\u0105g.prj", "\u0141\u00D3D\u0179 POMIAR \u015ACI\u0104G.PRJ"},
+        {"Greek", "\u03A9mega \u03B8\u03B5\u03C1\u03BC\u03CC.prj", "\u03A9MEGA \u0398\u0395\u03A1\u039C\u038C.PRJ"},
+        {"Russian", "\u0418\u0437\u043C\u0435\u0440\u0435\u043D\u0438\u0435.prj", "\u0418\u0417\u041C\u0415\u0420\u0415\u041D\u0418\u0415.PRJ"},
+        {"beyond 16 bits", "Kurve \U0001F600.prj", "KURVE \U0001F600.PRJ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const QString name = QString::fromUtf8(c.Name);
+        const AnsiString stored = QStringToAnsiName(name);
+        EXPECT_EQ(stored.find('?'), AnsiString::npos);
+        EXPECT_EQ(AnsiNameToQString(stored), name);
+        EXPECT_EQ(AnsiNameToQString(AnsiUpperCase(stored)), QString::fromUtf8(c.Upper));
+        EXPECT_EQ(AnsiNameToQString(AnsiLowerCase(AnsiUpperCase(stored))), QString::fromUtf8(c.Upper).toLower());
+        EXPECT_TRUE(AnsiSameText(AnsiUpperCase(stored), QStringToAnsiName(QString::fromUtf8(c.Upper))));
+    }
+    // Windows-1252 names are their bytes, and bytes that only look like a
+    // kept letter (the mark before a code page letter or before no digits)
+    // read as they are.
+    EXPECT_EQ(QStringToAnsiName(QString::fromUtf8("J\u00FCrgen \u20AC.prj")), "J\xFCrgen \x80.prj");
+    for (const AnsiString& bytes : {AnsiString("\x81" "0041"), AnsiString("\x81" "01"), AnsiString("a\x81"),
+                                   AnsiString("\x81" "zz11")})
+        EXPECT_EQ(AnsiNameToQString(bytes), AnsiToQString(bytes)) << bytes;
 }

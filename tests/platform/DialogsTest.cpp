@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
+#include "platform/Paths.h"
 #include "platform/Utf8Literal.h"
 
 #include <QApplication>
@@ -251,4 +253,39 @@ TEST(Dialogs, RealColourAndFolderDialogs)
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(ExecuteFolderDialog("Ordner w\xE4hlen", QStringToAnsi(dir.path())), QStringToAnsi(dir.path()) + "/Ausgabe");
+}
+
+// A name typed in the real dialog keeps its letters, also those Windows-1252
+// has none for, and the folder it lies in too; the overwrite question shows
+// the name as it is spelt.
+TEST(Dialogs, RealFileDialogAnswersKeepEveryLetter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QString::fromUtf8("Pomiary \u0141\u00F3d\u017A"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* typed : {"\u03A9mega", "M\u011B\u0159en\u00ED teploty", "\u0418\u0437\u043C\u0435\u0440\u0435\u043D\u0438\u0435"}) {
+        const QString name = QString::fromUtf8(typed);
+        SCOPED_TRACE(name.toStdString());
+        TFileDialog d;
+        d.Kind = TFileDialogKind::Save;
+        d.Filter = "Projekt|*.prj";
+        d.DefaultExt = "prj";
+        d.InitialDir = QStringToAnsiName(folder);
+        WhenShown<QFileDialog>([name](QFileDialog* dialog) {
+            dialog->selectFile(name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const AnsiString chosen = ExecuteFileDialog(d);
+        EXPECT_EQ(chosen.find('?'), AnsiString::npos);
+        EXPECT_EQ(QtFileName(chosen), folder + "/" + name + ".prj");
+
+        QFile file(QtFileName(chosen));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        TModalHook no({TModalAnswer::File(chosen), TModalAnswer::Button(IDNO), TModalAnswer::Cancel()});
+        EXPECT_EQ(ExecuteFileDialog(d), "");
+        ASSERT_EQ(no.Requests().size(), 3u);
+        EXPECT_TRUE(AnsiNameToQString(no.Requests()[1].Text).contains(name + ".prj"));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -324,6 +325,26 @@ TEST_F(IniFileTest, FailedWriteIsReportedWithTheFileAndTheReason)
     EXPECT_EQ(reported[0].second, ENOTDIR);
     EXPECT_EQ(ini.ReadString("History", "D1", "-"), "-");   // nothing kept that is not in the file
     EXPECT_EQ(Get("Settings"), "kein Ordner");
+}
+
+// A settings file the user may not write (made read-only) keeps its bytes:
+// the write is refused and reported, not replaced through its folder.
+TEST_F(IniFileTest, AReadOnlyFileIsNotReplaced)
+{
+    Put("[History]\r\nD1=/x/alt.prj\r\n", "EXPKIT.INI");
+    QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(dir_.path() + "/EXPKIT.INI", QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    std::vector<std::pair<AnsiString, int>> reported;
+    SetIniWriteFailureHandler([&](const AnsiString& file, int err) { reported.emplace_back(file, err); });
+    {
+        const TAsOrdinaryUser user;
+        TIniFile ini(Name("EXPKIT.INI"));
+        EXPECT_FALSE(ini.WriteString("History", "D1", "/x/neu.prj"));
+    }
+    SetIniWriteFailureHandler(nullptr);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].second, EACCES);
+    EXPECT_EQ(Get("EXPKIT.INI"), "[History]\r\nD1=/x/alt.prj\r\n");
 }
 
 }   // namespace

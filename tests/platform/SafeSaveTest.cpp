@@ -3,6 +3,10 @@
 #include "platform/SafeSave.h"
 #include "support/EndedProcess.h"
 #include "support/NoFileGrowth.h"
+#include "support/SmallDisk.h"
+#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
+#include "platform/TextLanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +158,102 @@ TEST(SafeSave, ASaveFileCommitsIntoItsFolderOrReportsFailure)
     }
     EXPECT_EQ(Content(target), "neu");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Farben.dat"});
+}
+
+// A target whose name takes all or nearly all of the 255 bytes a folder
+// entry may have (letters of two bytes in UTF-8 among them): the temporary
+// name beside it fits too, is ours for the leftover clean-up, and the save
+// lands under the target's own name.
+TEST(SafeSave, TheTemporaryNameFitsWhereverTheTargetsNameFits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* Letters;   // repeated up to the length
+        int Bytes;
+    } cases[] = {
+        {"a", 200}, {"a", 240}, {"a", 251}, {"a", 255},
+        {"\u03A9", 250},   // Greek, two bytes each
+        {"\u0416", 254},   // Russian
+        {"\u0159", 255},   // Czech, one byte left over
+    };
+    for (const auto& c : cases) {
+        const QByteArray letter = QByteArray(c.Letters);
+        QByteArray base;
+        while (base.size() + letter.size() <= c.Bytes - 4)
+            base += letter;
+        while (base.size() < c.Bytes - 4)
+            base += 'x';
+        base += ".prj";
+        SCOPED_TRACE(base.size());
+        ASSERT_EQ(base.size(), c.Bytes);
+        const QByteArray target = QFile::encodeName(dir.path()) + "/" + base;
+        const QByteArray temporary = TemporaryNameBeside(target);
+        const QByteArray name = temporary.mid(temporary.lastIndexOf('/') + 1);
+        EXPECT_LE(name.size(), 255);
+        EXPECT_TRUE(name.contains(".~" + QByteArray::number(::getpid()) + "."));
+        // Valid UTF-8: no letter was cut in two.
+        EXPECT_EQ(QFile::encodeName(QFile::decodeName(name)), name);
+        ASSERT_TRUE(SaveFileBytes(QStringToAnsiName(QFile::decodeName(target)), "neu")) << std::strerror(errno);
+        EXPECT_EQ(Content(QFile::decodeName(target)), "neu");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        QFile::remove(QFile::decodeName(target));
+    }
+}
+
+// A file the user may not write is refused, though its folder would let a
+// rename replace it; a missing file and a writable one are written.
+TEST(SafeSave, AReadOnlyTargetIsRefusedAndKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+    const QString locked = dir.filePath("Gesperrt.dat");
+    const QString open = dir.filePath("Offen.dat");
+    Write(locked, "alt");
+    Write(open, "alt");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(open, QFileDevice::Permissions(0x6666));
+    const TAsOrdinaryUser user;
+    const struct {
+        QString Target;
+        bool Saved;
+    } cases[] = {{locked, false}, {open, true}, {dir.filePath("Neu.dat"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target.toStdString());
+        errno = 0;
+        EXPECT_EQ(TargetWritable(QFile::encodeName(c.Target)), c.Saved);
+        {
+            QSaveFile file(c.Target);
+            // Qt's own check may refuse already at the open.
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write("neu");
+                EXPECT_EQ(CommitSaveFile(file), c.Saved);
+            } else {
+                EXPECT_FALSE(c.Saved);
+            }
+        }
+        EXPECT_EQ(SaveFileBytes(QStringToAnsiName(c.Target), "neu"), c.Saved);
+        if (!c.Saved) {
+            EXPECT_EQ(errno, EACCES);
+        }
+        EXPECT_EQ(Content(c.Target), c.Saved ? "neu" : "alt");
+    }
+}
+
+// Every failed save says the file and the system's reason in the language.
+TEST(SafeSave, TheSaveErrorNamesTheFileAndTheReasonInTheLanguage)
+{
+    static int language = 0;
+    SetTextLanguageSource([] { return language; });
+    const char* expected[3] = {
+        "Datei /x/\u03A9mega.prj kann nicht gespeichert werden: Kein Speicherplatz mehr auf dem Ger\u00E4t",
+        "Cannot save the file /x/\u03A9mega.prj: No space left on the device",
+        "Impossible d\u2019enregistrer le fichier /x/\u03A9mega.prj : Plus de place sur le p\u00E9riph\u00E9rique",
+    };
+    for (language = 0; language < 3; ++language)
+        EXPECT_EQ(SaveErrorMessage("/x/\u03A9mega.prj", ENOSPC), expected[language]) << language;
+    SetTextLanguageSource(nullptr);
 }
 
 }   // namespace

@@ -1,5 +1,8 @@
 // Extended conversion and the byte streams.
 #include "platform/Stream.h"
+#include "platform/MemoryFile.h"
+#include "platform/TextLanguage.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -187,4 +192,43 @@ TEST_F(FileStreamTest, FailureToOpenRaisesWithTheFileName)
             EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
         }
     }
+}
+
+// A write the disk refuses names the file and the system's reason; a file
+// in memory needs no folder, so a full temporary folder does not stop it.
+TEST_F(FileStreamTest, AFullDiskIsReportedWithTheFileAndTheReason)
+{
+    const TSmallDisk disk(dir.filePath("klein"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_TRUE(disk.Fill());
+    const std::string name = QFile::encodeName(disk.Folder() + "/M\u011B\u0159en\u00ED.prj").toStdString();
+    TFileStream file(name, TFileMode::fmCreate);
+    try {
+        file.WriteBuffer("0123456789", 10);
+        ADD_FAILURE() << "written";
+    } catch (const EStreamError& error) {
+        EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(SystemErrorText(ENOSPC)), std::string::npos) << error.what();
+        EXPECT_EQ(error.SystemError(), ENOSPC);
+    }
+    EXPECT_THROW(file.Flush(), EStreamError);
+
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.Folder()));
+    {
+        const TMemoryFile memory;
+        const QByteArray bytes(100000, 'z');
+        {
+            TFileStream stream(memory.Name(), TFileMode::fmCreate);
+            stream.WriteBuffer(bytes.constData(), std::size_t(bytes.size()));
+        }
+        EXPECT_EQ(memory.Bytes(), bytes);
+        TFileStream again(memory.Name(), TFileMode::fmOpenRead);
+        EXPECT_EQ(again.Size(), bytes.size());
+    }
+    if (oldTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
 }

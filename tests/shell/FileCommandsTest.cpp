@@ -5,11 +5,14 @@
 // command line.
 #include "shell/ShellFixture.h"
 #include "support/EndedProcess.h"
+#include "support/SmallDisk.h"
 
 #include "components/digital/BT_Gatter.h"
 #include "engine/Bauteil.h"
 #include "engine/Platine.h"
+#include "engine/Makro.h"
 #include "panel/framework/FP_Decorations.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
@@ -361,6 +364,185 @@ TEST_F(FileCommandsTest, CommandLineOpensZoomedAsFileOpenDoes)
     TForm1& form = Shown({AnsiToQString(project)});
     ASSERT_EQ(form.ProjectFileName, project);
     EXPECT_NEAR(form.MainBoard->Zoom, opened, 1e-9);
+}
+
+// Names in the letters of other languages reach the file system as they are
+// spelt: a project opened from the command line, one saved under a chosen
+// name (of up to 255 bytes), the window's caption and the recent files.
+TEST_F(FileCommandsTest, NamesKeepTheirLettersOnTheirWayToTheFiles)
+{
+    const QString longRussian = QString(123, QChar(0x0416)) + ".prj";   // 250 bytes in UTF-8
+    const struct {
+        const char* Language;
+        QString Opened;   // from the command line
+        QString Saved;    // through Save As
+    } cases[] = {
+        {"Czech", QString::fromUtf8("M\u011B\u0159en\u00ED teploty.prj"), QString::fromUtf8("Z\u00E1znam \u010Didla.prj")},
+        {"Polish", QString::fromUtf8("Pomiar \u0142\u00F3d\u017A.prj"), QString::fromUtf8("\u015Acie\u017Cka.prj")},
+        {"Greek", QString::fromUtf8("\u039C\u03AD\u03C4\u03C1\u03B7\u03C3\u03B7.prj"), QString::fromUtf8("\u03A9mega.prj")},
+        {"Russian", QString::fromUtf8("\u0418\u0437\u043C\u0435\u0440\u0435\u043D\u0438\u0435.prj"), longRussian},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        ASSERT_LE(QFile::encodeName(c.Saved).size(), 255);
+        WriteProject(QStringToAnsiName(Path(c.Opened)));
+        ASSERT_TRUE(QFile::exists(Path(c.Opened)));
+        QDir::setCurrent(Path(""));
+        TForm1& form = Shown({c.Opened});
+        ASSERT_EQ(QtFileName(form.ProjectFileName), Path(c.Opened));
+        EXPECT_NE(Find<TGatter>(*form.MainBoard), nullptr);
+        EXPECT_TRUE(form.windowTitle().contains(c.Opened));
+
+        TModalHook hook({TModalAnswer::File(QStringToAnsiName(Path(c.Saved)))});
+        EXPECT_TRUE(form.Speichernals1Click());
+        // A name that long leaves no room for "_Default.set" after its
+        // title: the run states cannot be kept, which is said with the file.
+        const std::vector<TModalRequest> boxes = Boxes(hook);
+        ASSERT_EQ(boxes.size(), c.Saved == longRussian ? 1u : 0u);
+        if (!boxes.empty()) {
+            EXPECT_TRUE(AnsiNameToQString(boxes[0].Text).contains("_Default.set"));
+            EXPECT_TRUE(AnsiNameToQString(boxes[0].Text).endsWith(QString::fromUtf8("Dateiname zu lang")));
+        }
+        EXPECT_TRUE(QFile::exists(Path(c.Saved)));
+        EXPECT_EQ(QtFileName(form.History.Entry(0)), Path(c.Saved));
+        EXPECT_TRUE(Control<QAction>(form, "History1")->text().contains(c.Saved));
+        // Nothing was written under a name with "?" for a letter.
+        for (const QString& entry : QDir(Path("")).entryList(QDir::Files))
+            EXPECT_FALSE(entry.contains('?')) << entry.toStdString();
+        form_.reset();
+    }
+}
+
+// A project file that the user may not write (read-only) is not replaced by
+// Ctrl+S: the save is refused and said, as for a file that cannot be
+// created, and the file keeps its bytes.
+TEST_F(FileCommandsTest, AReadOnlyProjectIsNotReplacedBySave)
+{
+    const AnsiString project = Program() + "Anlage.prj";
+    WriteProject(project);
+    const QByteArray before = FileBytes(Path("Anlage.prj"));
+    QFile::setPermissions(Path(""), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(Path("Anlage.prj"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const struct {
+        int Language;
+        const char* Text;
+    } cases[] = {
+        {0, "Datei %1 kann nicht erstellt werden: Keine Berechtigung"},
+        {1, "Cannot create file %1: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(project));
+        LanguageIndex = c.Language;
+        form.MainBoard->InsertObject(CreateComponent("TBTOr"));
+        TModalHook hook(std::vector<TModalAnswer>{TModalAnswer::Button(IDOK)});
+        {
+            const TAsOrdinaryUser user;
+            EXPECT_FALSE(form.Speichern1Click());
+        }
+        const std::vector<TModalRequest> boxes = Boxes(hook);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(AnsiNameToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(Path("Anlage.prj")));
+        EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(FileBytes(Path("Anlage.prj")), before);
+        EXPECT_EQ(QDir(Path("")).entryList({"Anlage.prj*"}, QDir::Files), QStringList{"Anlage.prj"});
+        form_.reset();
+    }
+}
+
+// A full disk at Save and at the backup of a start: the earlier file stays,
+// and the box names the file and the system's reason in the language.
+TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
+{
+    const TSmallDisk disk(Path("voll"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const AnsiString project = QStringToAnsiName(disk.Folder() + "/\u03A9mega.prj");
+    WriteProject(project);
+    const QByteArray before = FileBytes(QtFileName(project));
+    ASSERT_TRUE(disk.Fill());
+    const struct {
+        int Language;
+        const char* Text;
+    } cases[] = {
+        {0, "Datei %1 kann nicht gespeichert werden: Kein Speicherplatz mehr auf dem Ger\u00E4t"},
+        {1, "Cannot save the file %1: No space left on the device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        TForm1& form = Create();
+        ASSERT_TRUE(form.OpenProject(project));
+        LanguageIndex = c.Language;
+        form.MainBoard->InsertObject(CreateComponent("TBTOr"));
+        TModalHook hook(std::vector<TModalAnswer>{TModalAnswer::Button(IDOK)});
+        EXPECT_FALSE(form.Speichern1Click());
+        const std::vector<TModalRequest> boxes = Boxes(hook);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(AnsiNameToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(QtFileName(project)));
+        EXPECT_EQ(FileBytes(QtFileName(project)), before);
+        EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files), QStringList{QString::fromUtf8("\u03A9mega.prj")});
+        form_.reset();
+    }
+
+    // The backup of a start in a program folder on the full disk.
+    LanguageIndex = 0;
+    SetProgramFolder(QStringToAnsiName(disk.Folder()));
+    // Its settings may not be written either, which is said on its own.
+    TModalHook hook(std::vector<TModalAnswer>(4, TModalAnswer::Button(IDOK)));
+    TForm1& form = Create();
+    form.show();
+    ASSERT_TRUE(form.OpenProject(project));
+    form.StartRequest();
+    EXPECT_FALSE(SimulationRunning);
+    QStringList texts;
+    for (const TModalRequest& box : Boxes(hook))
+        texts << AnsiNameToQString(box.Text);
+    const QStringList backup = texts.filter(disk.Folder() + "/Backup.prj");
+    ASSERT_EQ(backup.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(backup[0].contains(QString::fromUtf8("Kein Speicherplatz mehr auf dem Ger\u00E4t"))) << backup[0].toStdString();
+    EXPECT_FALSE(QFile::exists(disk.Folder() + "/Backup.prj"));
+    form_.reset();
+    SetProgramFolder(Program());
+}
+
+// A full temporary folder changes nothing of a save: a macro saved is no
+// failure, and a saved project counts as saved (nothing asks before New).
+TEST_F(FileCommandsTest, AFullTemporaryFolderLeavesGoodSavesGood)
+{
+    const TSmallDisk temporary(Path("tmp"));
+    if (!temporary.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_TRUE(temporary.Fill());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.Folder()));
+    {
+        TForm1& form = Shown();
+        form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
+        {
+            TModalHook hook({TModalAnswer::File(Program() + "Teil.mak"), TModalAnswer::File(Program() + "Anlage.prj")});
+            form.Speichernals1Click();
+            EXPECT_TRUE(form.Speichernals1Click());
+            EXPECT_TRUE(Boxes(hook).empty());
+        }
+        EXPECT_TRUE(QFile::exists(Path("Teil.mak")));
+        EXPECT_TRUE(QFile::exists(Path("Anlage.prj")));
+        // The macro is in the palette.
+        bool listed = false;
+        for (TBauteil* entry : form.Bibo->Entries)
+            if (auto* macro = dynamic_cast<TMakro*>(entry))
+                listed = listed || macro->FileName == Program() + "Teil.mak";
+        EXPECT_TRUE(listed);
+        TModalHook none(std::vector<TModalAnswer>{});
+        form.DateiNeuBtnClick();
+        EXPECT_TRUE(none.Requests().empty());
+        EXPECT_TRUE(form.MainBoard->Objects.empty());
+        form_.reset();
+    }
+    if (oldTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
 }
 
 }   // namespace

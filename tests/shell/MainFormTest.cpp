@@ -12,6 +12,7 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -631,21 +632,62 @@ TEST_F(MainFormTest, TheProgramEndsWhenItIsToldTo)
     EXPECT_TRUE(TIniFile(SettingsFileName()).ValueExists("HAUPTFENSTER", "MAX"));
 }
 
+// A program folder whose name has letters that Windows-1252 has none for
+// (a home folder "jiri" with its Czech letters): the program finds its own
+// files there, opens a project named in such letters from the command line,
+// and makes no folder with "?" for those letters beside it.
+TEST_F(MainFormTest, AProgramFolderNamedInOtherLettersIsTheProgramsFolder)
+{
+    const QString home = Path(QString::fromUtf8("ji\u0159\u00ED"));
+    ASSERT_TRUE(QDir().mkpath(home + "/Settings"));
+    ASSERT_TRUE(QFile::copy(ZK_PROGRAM_DIR "/zentrika40", home + "/zentrika40"));
+    const QString name = QString::fromUtf8("M\u011B\u0159en\u00ED teploty.prj");
+    {
+        TForm1& writer = Create();
+        AddComponent(writer);
+        writer.SaveProject(QStringToAnsiName(home + "/" + name));
+        form_.reset();
+    }
+    ASSERT_TRUE(QFile::exists(home + "/" + name));
+    QProcess program;
+    PrepareProgramProcess(program);
+    program.setWorkingDirectory(home);
+    program.start(home + "/zentrika40", {name});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    EXPECT_TRUE(TerminateProgramProcess(program));
+    TIniFile settings(QStringToAnsiName(home + "/Settings/EXPKIT.INI"));
+    EXPECT_EQ(QtFileName(settings.ReadString("History", "D1", "")), home + "/" + name);
+    EXPECT_TRUE(settings.ValueExists("HAUPTFENSTER", "MAX"));
+    for (const QString& entry : QDir(Path("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(entry.contains('?')) << entry.toStdString();
+}
+
 // Ended from outside (SIGTERM) with changes nobody saved: nobody may be
 // there to answer, so the program asks nothing, ends, and the changes are in
-// the backup file; the project file stays as it was. A dialog open at that
-// moment is cancelled first.
-TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndKeepsTheChangesInTheBackup)
+// a rescue file that a start's backup does not touch, one per end, never
+// over an earlier one; the project file stays as it was. A dialog open at
+// that moment is cancelled first. The next start says so and opens the
+// newest rescue when asked.
+TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndRescuesTheChangesUntilTheNextStartSaysSo)
 {
-    for (bool dialogOpen : {false, true}) {
-        SCOPED_TRACE(dialogOpen);
-        QFile::remove(Path("Backup.prj"));
+    const struct {
+        bool DialogOpen;
+        const char* Rescue;
+        std::size_t Objects;
+    } ends[] = {{false, "Rescue/Anlage.prj", 1}, {true, "Rescue/Anlage (2).prj", 2}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.DialogOpen);
+        // A rescue of the first end is offered at the second start.
+        TModalHook startQuestion({TModalAnswer::Button(IDNO)});
         TForm1& form = Create();
         form.show();
-        AddComponent(form);
+        QApplication::processEvents();
+        EXPECT_EQ(startQuestion.Requests().size(), end.DialogOpen ? 1u : 0u);
+        for (std::size_t i = 0; i < end.Objects; ++i)
+            AddComponent(form);
         form.SetProjectName(Program() + "Anlage.prj");
         TModalHook noQuestions(std::vector<TModalAnswer>{});
-        if (dialogOpen) {
+        if (end.DialogOpen) {
             QDialog dialog(&form);
             QTimer::singleShot(0, &form, [&form] { form.EndOnRequest(); });
             EXPECT_EQ(dialog.exec(), QDialog::Rejected);
@@ -656,10 +698,52 @@ TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndKeepsTheChangesInTheBackup)
         EXPECT_TRUE(form.Closed());
         EXPECT_TRUE(noQuestions.Requests().empty());
         EXPECT_FALSE(QFile::exists(Path("Anlage.prj")));
-        ASSERT_TRUE(QFile::exists(Path("Backup.prj")));
-        TForm1& again = Create();
-        ASSERT_TRUE(again.OpenProject(Program() + "Backup.prj"));
-        EXPECT_EQ(again.MainBoard->Objects.size(), 1u);
+        EXPECT_TRUE(QFile::exists(Path(end.Rescue)));
+        form_.reset();
+    }
+    {
+        QFile older(Path("Rescue/Anlage.prj"));
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+
+    // A start writes its backup beside the rescues, not over them.
+    const QByteArray rescued = FileBytes(Path("Rescue/Anlage.prj"));
+    {
+        TModalHook startQuestion({TModalAnswer::Button(IDNO)});
+        TForm1& form = Create();
+        form.show();
+        QApplication::processEvents();
+        AddComponent(form);
+        // Stopped from the run's own message processing once it runs.
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, &form, [&form] {
+            if (SimulationRunning)
+                form.StopRequest();
+        });
+        stopper.start(0);
+        form.StartRequest();
+        stopper.stop();
+        EXPECT_FALSE(SimulationRunning);
+        EXPECT_TRUE(QFile::exists(Path("Backup.prj")));
+        EXPECT_EQ(FileBytes(Path("Rescue/Anlage.prj")), rescued);
+        form_.reset();
+    }
+
+    // The next start tells, naming both files, and opens the newest on Yes;
+    // on No they stay and the start after tells again.
+    for (const Integer answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        TModalHook hook({TModalAnswer::Button(answer)});
+        TForm1& form = Shown();
+        ASSERT_TRUE(QTest::qWaitFor([&hook] { return !hook.Requests().empty(); }));
+        const TModalRequest& told = hook.Requests()[0];
+        EXPECT_EQ(told.Flags, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_NE(told.Details.find(Program() + "Rescue/Anlage (2).prj"), AnsiString::npos);
+        EXPECT_NE(told.Details.find(Program() + "Rescue/Anlage.prj"), AnsiString::npos);
+        QApplication::processEvents();
+        EXPECT_EQ(form.MainBoard->Objects.size(), answer == IDYES ? 2u : 0u);
+        EXPECT_TRUE(QFile::exists(Path("Rescue/Anlage.prj")));
         form_.reset();
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/BitmapButton.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/GdiDraw.h"
 #include "platform/HtmlHelp.h"
@@ -177,7 +178,7 @@ const AnsiString& HoverSoundFile()
         const QByteArray wave = HoverSoundWave();
         if (!file.open(QIODevice::WriteOnly) || file.write(wave) != wave.size())
             return AnsiString();
-        return QStringToAnsi(file.fileName());
+        return QStringToAnsiName(file.fileName());
     }();
     return name;
 }

@@ -1,6 +1,8 @@
 #include "ui/controls/UCLBrowseDlg.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
+#include "platform/Paths.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
@@ -17,7 +19,7 @@ int SystemFolderNumber(TUCLSystemFolders Folder)
 AnsiString SystemFolderPath(TUCLSystemFolders Folder)
 {
     auto location = [](QStandardPaths::StandardLocation where) {
-        return QStringToAnsi(QStandardPaths::writableLocation(where));
+        return QStringToAnsiName(QStandardPaths::writableLocation(where));
     };
     switch (Folder) {
     case TUCLSystemFolders::bfoDesktopDirectory: return location(QStandardPaths::DesktopLocation);
@@ -28,7 +30,7 @@ AnsiString SystemFolderPath(TUCLSystemFolders Folder)
     case TUCLSystemFolders::bfoCommonVideos: return location(QStandardPaths::MoviesLocation);
     case TUCLSystemFolders::bfoPrograms:
     case TUCLSystemFolders::bfoStartMenu: return location(QStandardPaths::ApplicationsLocation);
-    default: return QStringToAnsi(QDir::homePath());
+    default: return QStringToAnsiName(QDir::homePath());
     }
 }
 
@@ -64,7 +66,7 @@ bool TUCLBrowseDlg::Execute()
     }
     SelectionChanged(folder);
     SelectedFolder = folder;
-    FDisplayName = QStringToAnsi(QFileInfo(AnsiToQString(folder)).fileName());
+    FDisplayName = QStringToAnsiName(QFileInfo(QtFileName(folder)).fileName());
     if (FDisplayName.empty())
         FDisplayName = folder;   // the root
     return true;

@@ -1,5 +1,6 @@
 #include "ui/controls/UCLBrowseEdit.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "ui/controls/UCLProcs.h"
@@ -98,7 +99,7 @@ void TUCLCustomBrowseEdit::SetName(const QString& Value)
 
 void TUCLCustomBrowseEdit::TakeChoice(const AnsiString& Value)
 {
-    SetTextWhole(AnsiToQString(Value));
+    SetTextWhole(AnsiNameToQString(Value));
     if (!hasFocus())
         UpdateDisplay();
     if (OnDlgChange)
@@ -121,8 +122,8 @@ QString TUCLCustomBrowseEdit::ShownForm(const QString& Full) const
     const QString part = DisplayPart(Full);
     if (!FMinimizeName)
         return part;
-    const auto width = [this](const AnsiString& S) { return TextWidth(AnsiToQString(S)); };
-    return AnsiToQString(ShortenPath(QStringToAnsi(part), width, TextRect().Width()));
+    const auto width = [this](const AnsiString& S) { return TextWidth(AnsiNameToQString(S)); };
+    return AnsiNameToQString(ShortenPath(QStringToAnsiName(part), width, TextRect().Width()));
 }
 
 void TUCLCustomBrowseEdit::UpdateDisplay()
@@ -208,7 +209,7 @@ void TUCLCustomFileEdit::SetFilenameOnly(bool Value)
 
 QString TUCLCustomFileEdit::DisplayPart(const QString& Full) const
 {
-    return FFilenameOnly ? AnsiToQString(ExtractFileName(QStringToAnsi(Full))) : Full;
+    return FFilenameOnly ? AnsiNameToQString(ExtractFileName(QStringToAnsiName(Full))) : Full;
 }
 
 void TUCLCustomFileEdit::Browse()
@@ -256,7 +257,7 @@ void TUCLBrowseEdit::Browse()
     dialog.Options = Options;
     const QString last = CurrentName();
     if (StartWithLast && !last.isEmpty())
-        dialog.SelectedFolder = QStringToAnsi(last);
+        dialog.SelectedFolder = QStringToAnsiName(last);
     if (OnExecute)
         OnExecute(this, &dialog);
     if (OnBeforeBrowse)
