@@ -240,6 +240,13 @@ void THTronic_BT_Modul::Reconnect()
     reconnecting_ = false;
 }
 
+std::optional<TRefusedReport> THTronic_BT_Modul::RefusedReport()
+{
+    if (auto report = replyWait_.RefusedReport())
+        return report;
+    return TSerialModule::RefusedReport();
+}
+
 void THTronic_BT_Modul::MachEsJetzt()
 {
     THTronic_BT_ModulDOutPort* out = DOut();

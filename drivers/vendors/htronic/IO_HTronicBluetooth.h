@@ -25,7 +25,6 @@ public:
     // The reply's bytes onto the buffer (17 at most); a whole reply sets the channels.
     void TakeReply(std::string_view bytes);
     void MachEsJetzt() override;
-    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;
 };
 
@@ -47,7 +46,6 @@ public:
     void AwaitAck();
     void TakeAck(std::string_view bytes);
     void MachEsJetzt() override;
-    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;
 };
 
@@ -72,6 +70,7 @@ public:
     void MachEsJetzt() override;
     // The HB628 then switches its watchdog and waits for the acknowledgement.
     void SimStart() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 
 private:
     // Stop, 100 ms, start.
