@@ -160,7 +160,7 @@ void PrintBoard(TForm1& form)
     }
     PaintBoardForPrint(board, painter, QSize(printer.width(), printer.height()), board.PrintLayout.PrintBlackWhiteOption,
                        nullptr);
-    painter.end();
+    EndPrintJob(painter, printer);
 }
 
 void PrintTextLines(const QStringList& lines, const QFont& font)
@@ -189,5 +189,5 @@ void PrintTextLines(const QStringList& lines, const QFont& font)
         painter.drawText(QPoint(tab, y + metrics.ascent()), line);
         y += lineHeight;
     }
-    painter.end();
+    EndPrintJob(painter, printer);
 }

@@ -134,6 +134,7 @@ void TBTGraf::PrepareRun()
 
 void TBTGraf::ResetForStart()
 {
+    saveReport_.Arm();
     Stop();
     if (Element() && !Element()->ImportLoaded) {
         Element()->SampleInterval = static_cast<double>(Interval);
@@ -229,7 +230,8 @@ void TBTGraf::Stop()
         try {
             Element()->SaveGraphFile(file);
         } catch (const EGraphFileError& error) {
-            Report(error, file);
+            saveReport_.Show(error.what(), QStringToAnsi(QApplication::applicationDisplayName()), file,
+                             MB_ICONERROR);
         }
     }
 }
