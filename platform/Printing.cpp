@@ -1,17 +1,73 @@
 #include "platform/Printing.h"
 
 #include "platform/Dialogs.h"
+#include "platform/SafeSave.h"
 #include "platform/TextLanguage.h"
 
+#include <QFile>
+#include <QHash>
 #include <QPainter>
 
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace {
 
 TPrintHook* CurrentHook = nullptr;
+
+// The file each job into a file goes to, by its printer, while the job
+// writes beside it.
+QHash<const QPrinter*, QString>& JobTargets()
+{
+    static QHash<const QPrinter*, QString> targets;
+    return targets;
+}
+
+// The PDF writer takes no notice of a write the disk refuses, so a job is
+// whole when its end is there and its cross-reference table lies where the
+// trailer says: a byte lost anywhere before moves it.
+bool PdfWhole(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 32)
+        return false;
+    const qint64 tail = std::min<qint64>(file.size(), 1024);
+    if (!file.seek(file.size() - tail))
+        return false;
+    const QByteArray end = file.read(tail);
+    const qsizetype mark = end.lastIndexOf("startxref");
+    if (mark < 0 || !end.trimmed().endsWith("%%EOF"))
+        return false;
+    bool ok = false;
+    const qint64 xref = end.mid(mark + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    return ok && xref >= 0 && file.seek(xref) && file.read(4) == "xref";
+}
+
+bool SyncFile(const QString& fileName)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return synced;
+}
+
+// Why a job file did not come out whole: the disk is full, or we do not know.
+int CutJobReason(const QString& fileName)
+{
+    struct statvfs disk {};
+    const QByteArray folder = QFile::encodeName(fileName.left(std::max<qsizetype>(fileName.lastIndexOf('/'), 1)));
+    return ::statvfs(folder.constData(), &disk) == 0 && (disk.f_bavail == 0 || disk.f_favail == 0) ? ENOSPC : EIO;
+}
 
 void ToPdf(QPrinter& printer)
 {
@@ -73,11 +129,49 @@ bool PrinterReady(const QPrinter& printer)
 
 bool BeginPrintJob(QPainter& painter, QPrinter& printer)
 {
-    if (PrinterReady(printer) && painter.begin(&printer))
+    const QString target = printer.outputFileName();
+    if (target.isEmpty()) {
+        if (PrinterReady(printer) && painter.begin(&printer))
+            return true;
+        MessageBox(PlatformText("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
+                                "Impossible d'utiliser l'imprimante."),
+                   "Zentrika", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const QString temporary = QFile::decodeName(TemporaryNameBeside(QFile::encodeName(target)));
+    printer.setOutputFileName(temporary);
+    if (painter.begin(&printer)) {
+        JobTargets().insert(&printer, target);
         return true;
-    MessageBox(PlatformText("Der Drucker kann nicht benutzt werden.", "The printer cannot be used.",
-                            "Impossible d'utiliser l'imprimante."),
-               "Zentrika", MB_OK | MB_ICONERROR);
+    }
+    printer.setOutputFileName(target);
+    // The writer keeps its reason; a file made here the same way learns it.
+    QFile probe(temporary);
+    const QString reason = probe.open(QIODevice::WriteOnly) ? SystemReason(EIO) : probe.errorString();
+    probe.remove();
+    ShowUnwritableFile(target, reason);
+    return false;
+}
+
+bool EndPrintJob(QPainter& painter, QPrinter& printer)
+{
+    painter.end();
+    const auto job = JobTargets().constFind(&printer);
+    if (job == JobTargets().cend())
+        return true;
+    const QString target = *job;
+    JobTargets().erase(job);
+    const QString temporary = printer.outputFileName();
+    printer.setOutputFileName(target);
+    int err = 0;
+    if (!PdfWhole(temporary))
+        err = CutJobReason(temporary);
+    else if (!SyncFile(temporary) || !RenameOverTarget(QFile::encodeName(temporary), QFile::encodeName(target)))
+        err = errno;
+    if (err == 0)
+        return true;
+    QFile::remove(temporary);
+    ShowUnwritableFile(target, SystemReason(err));
     return false;
 }
 

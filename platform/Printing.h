@@ -25,8 +25,13 @@ bool ExecutePrintDialog(QPrinter& printer);
 // one of the installed printers.
 bool PrinterReady(const QPrinter& printer);
 // Begins the job on the painter; a printer that has nowhere to go or cannot
-// start says so in a message, and the job is not begun (false).
+// start says so in a message, and the job is not begun (false). A job into a
+// file is written beside it and takes its place at EndPrintJob.
 bool BeginPrintJob(QPainter& painter, QPrinter& printer);
+// Ends a job BeginPrintJob began. A job into a file replaces the file only
+// when it reached the disk whole; else the file stays as it was, a message
+// names it and the system's reason, and the result is false.
+bool EndPrintJob(QPainter& painter, QPrinter& printer);
 
 class TPrintHook {
 public:

@@ -1,5 +1,7 @@
 #include "platform/SafeSave.h"
 
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
 
@@ -172,4 +174,36 @@ bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes)
         return false;
     }
     return CommitSaveFile(file);
+}
+
+QString UnwritableFileText(const QString& fileName)
+{
+    return PlatformText(QStringLiteral("Die Datei kann nicht geschrieben werden: "),
+                        QStringLiteral("The file cannot be written: "),
+                        QStringLiteral("Impossible d\u2019\u00E9crire le fichier : ")) +
+           fileName;
+}
+
+void ShowUnwritableFile(const QString& fileName, const QString& reason)
+{
+    MessageBox(QStringToAnsi(UnwritableFileText(fileName)), "Zentrika", MB_OK | MB_ICONERROR, QStringToAnsi(reason));
+}
+
+QString SystemReason(int err)
+{
+    return QString::fromStdString(SystemErrorText(err));
+}
+
+bool CommitSaveFile(QSaveFile& file, QString& reason)
+{
+    if (!file.flush()) {
+        reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (CommitSaveFile(file))
+        return true;
+    const int err = errno;
+    reason = file.error() != QFileDevice::NoError ? file.errorString() : SystemReason(err);
+    return false;
 }

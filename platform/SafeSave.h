@@ -58,3 +58,16 @@ bool CommitSaveFile(QSaveFile& file);
 // case, as every look-up): written beside, then CommitSaveFile. False, the
 // target as it was, when the file cannot be opened, written whole or committed.
 bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes);
+
+class QString;
+
+// "The file cannot be written: <fileName>" in the program's language.
+QString UnwritableFileText(const QString& fileName);
+// That text in an error box, the system's reason under it.
+void ShowUnwritableFile(const QString& fileName, const QString& reason);
+// The system's reason for errno value err in the program's language.
+QString SystemReason(int err);
+// CommitSaveFile that also gives the reason of a failure: the file's own
+// error where it has one (the flush's, kept before the save is cancelled),
+// else the system's.
+bool CommitSaveFile(QSaveFile& file, QString& reason);

@@ -172,7 +172,7 @@ void PrintBoard(TForm1& form)
     }
     PaintBoardForPrint(board, painter, QSize(printer.width(), printer.height()), board.PrintLayout.PrintBlackWhiteOption,
                        nullptr);
-    painter.end();
+    EndPrintJob(painter, printer);
 }
 
 void PrintTextLines(const QStringList& lines, const QFont& font)
@@ -201,5 +201,5 @@ void PrintTextLines(const QStringList& lines, const QFont& font)
         painter.drawText(QPoint(tab, y + metrics.ascent()), line);
         y += lineHeight;
     }
-    painter.end();
+    EndPrintJob(painter, printer);
 }

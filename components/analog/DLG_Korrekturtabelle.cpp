@@ -226,12 +226,13 @@ void TKorrekturtabelleDlg::ImportBtnClick()
     const AnsiString fileName = ExecuteFileDialog(dialog);
     if (fileName.empty())
         return;
-    const std::optional<TKorrekturwerte> imported = ImportCorrectionFile(fileName);
+    AnsiString reason;
+    const std::optional<TKorrekturwerte> imported = ImportCorrectionFile(fileName, reason);
     if (!imported) {
         MessageBox(ByLanguage("Die Datei kann nicht gelesen werden:"_ansi, "The file cannot be read:",
                               "Le fichier ne peut pas être lu :"_ansi)
                        + AnsiString("\r") + fileName,
-                   QStringToAnsi(windowTitle()), MB_OK | MB_ICONERROR);
+                   QStringToAnsi(windowTitle()), MB_OK | MB_ICONERROR, reason);
         return;
     }
     Values = *imported;

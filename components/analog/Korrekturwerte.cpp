@@ -1,7 +1,9 @@
 #include "components/analog/Korrekturwerte.h"
 
+#include "engine/Language.h"
 #include "engine/Publics.h"
 #include "platform/AnsiText.h"
+#include "platform/Paths.h"
 #include "platform/Stream.h"
 
 #include <QFile>
@@ -265,18 +267,30 @@ std::optional<TKorrekturwerte> ImportCorrectionText(std::string_view text)
     return values;
 }
 
-std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName)
+std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName, AnsiString& reason)
 {
-    QFile file(AnsiToQString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    const AnsiString tooLong = ByLanguage<AnsiString>("mehr als 100000 Zeilen", "more than 100000 lines",
+                                                      "plus de 100000 lignes");
+    QFile file(QtFileName(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = QStringToAnsi(file.errorString());
         return std::nullopt;
+    }
     // A text file of more pairs than a table holds is refused before it is
     // read whole; a line takes at least one byte.
     constexpr qint64 MaxBytes = 64LL * 1024 * 1024;
-    if (file.size() > MaxBytes)
+    if (file.size() > MaxBytes) {
+        reason = tooLong;
         return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        reason = QStringToAnsi(file.errorString());
         return std::nullopt;
-    return ImportCorrectionText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    std::optional<TKorrekturwerte> values =
+        ImportCorrectionText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!values)
+        reason = tooLong;
+    return values;
 }

@@ -74,5 +74,6 @@ private:
 // equal inputs the first in the list stays. Nothing when the text holds more
 // than MaxCount lines.
 std::optional<TKorrekturwerte> ImportCorrectionText(std::string_view text);
-// The same from a file; nothing when it cannot be read.
-std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName);
+// The same from a file; nothing when it cannot be read, with the reason: the
+// system's, or that the file holds more lines than a table takes.
+std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName, AnsiString& reason);

@@ -185,10 +185,12 @@ AnsiString TBTFileWrite::Target()
     return FileName;
 }
 
+// The byte goes to the disk before the file closes: a full disk refuses it
+// here, where it can be told, and not at the close, which says nothing.
 void TBTFileWrite::AppendByte(char byte)
 {
     QFile file;
-    if (Open(file, QIODevice::Append) && !file.putChar(byte))
+    if (Open(file, QIODevice::Append) && !(file.putChar(byte) && file.flush()))
         ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(file.errorString()));
 }
 
@@ -258,16 +260,26 @@ std::vector<AnsiString> SplitTextLines(std::string_view text)
 void TBTFileReadLine::ResetForStart()
 {
     Lines.clear();
+    LargeFile.Close();
     LastIndex = -1;
     const AnsiString name = ResolveDataFile(FileName);
     const QFileInfo info(QtFileName(name));
-    if (!info.isFile() || info.size() > MaxFileBytes)
+    if (!info.isFile())
         return;
+    if (info.size() > MaxLoadedBytes) {
+        LargeFile.Open(info.filePath());
+        return;
+    }
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.read(MaxFileBytes);
+    const QByteArray bytes = file.read(MaxLoadedBytes);
     Lines = SplitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+Int64 TBTFileReadLine::LineCount() const
+{
+    return LargeFile.IsOpen() ? LargeFile.Count() : static_cast<Int64>(Lines.size());
 }
 
 void TBTFileReadLine::Calculate()
@@ -285,9 +297,11 @@ void TBTFileReadLine::Calculate()
     }
     if (index == LastIndex)
         return;
-    const bool out = index < 0 || index >= static_cast<Int64>(Lines.size());
+    const bool out = index < 0 || index >= LineCount();
     SetOutputLogic(0, !out);
-    SetOutputString(1, out ? AnsiString() : Lines[static_cast<std::size_t>(index)]);
+    SetOutputString(1, out                   ? AnsiString()
+                       : LargeFile.IsOpen() ? LargeFile.Line(index)
+                                            : Lines[static_cast<std::size_t>(index)]);
     LastIndex = index;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "components/system/LineFile.h"
 
 #include <QFile>
 
@@ -80,16 +81,21 @@ private:
 
 class TBTFileReadLine : public TFileBT {
 public:
-    // A larger file loads no lines: it would take the step's memory and time.
-    static constexpr qint64 MaxFileBytes = qint64(256) << 20;
+    // A file up to this size is loaded into Lines; a larger one is read
+    // where it lies (LargeFile), a line at a time as the index asks for it.
+    static constexpr qint64 MaxLoadedBytes = qint64(256) << 20;
 
     explicit TBTFileReadLine(const TComponentRow& row) : TFileBT(row) {}
     std::vector<AnsiString> Lines;
+    TLineFile LargeFile;
     Int64 LastIndex = -1;        // of the line shown; -1 after a reset
     bool LastReset = false;
 
     void ResetForStart() override;
     void Calculate() override;
+
+private:
+    Int64 LineCount() const;
 };
 
 // The lines of a text: ends of line are CR LF, LF or CR; a last line without

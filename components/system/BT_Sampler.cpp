@@ -14,6 +14,7 @@
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,6 +39,13 @@ const TComponentRow SamplerRowTable[] = {
 };
 
 constexpr qint64 CopyChunk = 64 * 1024;
+
+// Unbuffered: a sample the disk refuses fails in the step that took it.
+class TWorkFile : public QTemporaryFile {
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool OpenUnbuffered() { return open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+};
 
 // Copies up to `limit` bytes, or up to the source's end when it is shorter;
 // false when a write fails.
@@ -65,13 +73,25 @@ TBTSampler::~TBTSampler() = default;
 
 QFile* TBTSampler::WorkFile()
 {
-    if (!workTried_) {
-        workTried_ = true;
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/SMPXXXXXX"));
-        if (file->open())
+    if (!work_) {
+        auto file = std::make_unique<TWorkFile>(QDir::tempPath() + QStringLiteral("/SMPXXXXXX"));
+        if (file->OpenUnbuffered())
             work_ = std::move(file);
+        else
+            ReportWorkFile(file->errorString());
     }
     return work_.get();
+}
+
+QIODevice* TBTSampler::PlaySource()
+{
+    return sample_ ? sample_.get() : work_.get();
+}
+
+void TBTSampler::ReportWorkFile(const QString& reason)
+{
+    const QString name = work_ ? work_->fileName() : QDir::tempPath() + QStringLiteral("/SMPXXXXXX");
+    ReportUnwritableFile(QStringToAnsi(QDir::toNativeSeparators(name)), GetCaption(), QStringToAnsi(reason));
 }
 
 void TBTSampler::SetChannels(Integer n)
@@ -143,24 +163,17 @@ void TBTSampler::Calculate()
         LastRun = run;
         Active = run;
         SampleDue = true;
-        QFile* work = WorkFile();
         if (!run) {
             if (Recording && CopyToFile)
                 CopyToSampleFile();
             Recording = false;
         } else if (pr) {
-            if (work) {
-                work->resize(0);
-                work->seek(0);
-            }
-            Recording = true;
+            StartRecording();
         } else {
             if (CopyToFile)
-                CopyFromSampleFile();
-            if (work) {
-                work->flush();
-                work->seek(0);
-            }
+                OpenSampleFile();
+            if (QIODevice* source = PlaySource())
+                source->seek(0);
         }
         ShowState(pr);
     }
@@ -169,6 +182,41 @@ void TBTSampler::Calculate()
             SetOutputValue(ChannelOutput(k), InputValue(k + 1));
     if (Active)
         TakeSample(pr);
+}
+
+void TBTSampler::StartRecording()
+{
+    Recording = true;
+    recordingCut_ = false;
+    sample_.reset();
+    if (QFile* work = WorkFile(); work && !(work->resize(0) && work->seek(0))) {
+        ReportWorkFile(work->errorString());
+        recordingCut_ = true;
+    }
+}
+
+// Each sample goes to the disk whole as it is taken; one the working file
+// refuses (a full temporary folder) is cut off again and ends what this
+// recording keeps, and the user hears of it once per run.
+void TBTSampler::RecordSample()
+{
+    QFile* work = work_.get();
+    if (!work || recordingCut_)
+        return;
+    char bytes[4 * MaxChannels];
+    for (Integer k = 1; k <= Channels; ++k) {
+        const auto single = static_cast<float>(InputValue(k + 1));
+        qToLittleEndian(std::bit_cast<std::uint32_t>(single), bytes + 4 * (k - 1));
+    }
+    const qint64 size = 4 * Channels;
+    const qint64 before = work->pos();
+    if (work->write(bytes, size) == size)
+        return;
+    recordingCut_ = true;
+    ReportWorkFile(work->errorString());
+    work->unsetError();
+    work->resize(before);
+    work->seek(before);
 }
 
 // The period counts from the step that took the last sample, so late steps
@@ -181,24 +229,17 @@ void TBTSampler::TakeSample(bool pr)
         return;
     SampleDue = false;
     LastSample = now;
-    QFile* work = WorkFile();
     if (Recording) {
-        if (!work)
-            return;
-        char bytes[4 * MaxChannels];
-        for (Integer k = 1; k <= Channels; ++k) {
-            const auto single = static_cast<float>(InputValue(k + 1));
-            qToLittleEndian(std::bit_cast<std::uint32_t>(single), bytes + 4 * (k - 1));
-        }
-        work->write(bytes, 4 * Channels);
+        RecordSample();
         return;
     }
+    QIODevice* source = PlaySource();
     for (Integer k = 1; k <= Channels; ++k) {
         char bytes[4];
-        if (!work || work->read(bytes, 4) != 4) {
+        if (!source || source->read(bytes, 4) != 4) {
             // The end of the data, also inside a sample.
-            if (Loop && work)
-                work->seek(0);
+            if (Loop && source)
+                source->seek(0);
             else if (!Loop)
                 Active = false;
             ShowState(pr);
@@ -211,43 +252,44 @@ void TBTSampler::TakeSample(bool pr)
 
 // Written beside the sample file and renamed over it: a copy that fails
 // half-way leaves the sample file as it was, and is reported. The folder is
-// made when it is missing.
+// made when it is missing. A recording the working file refused from its
+// first sample on holds nothing: the earlier sample file stays.
 void TBTSampler::CopyToSampleFile()
 {
-    QFile* work = WorkFile();
-    if (!work || SampleFileName.empty())
+    QFile* work = work_.get();
+    // What this recording wrote ends where the next sample would go.
+    const qint64 recorded = work ? work->pos() : 0;
+    if (!work || SampleFileName.empty() || (recordingCut_ && recorded == 0))
         return;
-    work->flush();
     work->seek(0);
     const AnsiString name = ResolvePath(SampleFileName);
     MakeFileFolder(name);
     QSaveFile target(QtFileName(name));
-    if (!target.open(QIODevice::WriteOnly) || !CopyBytes(*work, target, work->size()) || !CommitSaveFile(target)) {
-        const QString reason = target.errorString();
+    QString reason;
+    if (!target.open(QIODevice::WriteOnly) || !CopyBytes(*work, target, recorded)) {
+        reason = target.errorString();
         target.cancelWriting();
-        ReportUnwritableFile(SampleFileName, GetCaption(), QStringToAnsi(reason));
+    } else if (CommitSaveFile(target, reason)) {
+        return;
     }
+    ReportUnwritableFile(SampleFileName, GetCaption(), QStringToAnsi(reason));
 }
 
-// The working file gets what the sample file holds, up to its end; a file
-// that is missing, no plain file or too large leaves it empty, and the
-// playback ends at once.
-void TBTSampler::CopyFromSampleFile()
+// The sample file is played where it lies, whatever its size, as it is when
+// the playback starts: it stays open, so a file deleted or replaced later
+// plays on as it was. One that is missing, no plain file or unreadable plays
+// nothing, and the playback ends at once.
+void TBTSampler::OpenSampleFile()
 {
-    QFile* work = WorkFile();
-    if (!work)
-        return;
-    work->resize(0);
-    work->seek(0);
     SampleFileName = ResolveDataFile(SampleFileName);
-    const QFileInfo info(QtFileName(SampleFileName));
-    if (!info.isFile() || info.size() > MaxSampleFileBytes)
+    auto file = std::make_unique<QFile>(QtFileName(SampleFileName));
+    if (QFileInfo(file->fileName()).isFile() && file->open(QIODevice::ReadOnly)) {
+        sample_ = std::move(file);
         return;
-    QFile source(info.filePath());
-    if (!source.open(QIODevice::ReadOnly))
-        return;
-    // Up to the size seen now: a file that grows meanwhile is not followed.
-    CopyBytes(source, *work, info.size());
+    }
+    auto nothing = std::make_unique<QBuffer>();
+    nothing->open(QIODevice::ReadOnly);
+    sample_ = std::move(nothing);
 }
 
 Integer TBTSampler::EditProperties()

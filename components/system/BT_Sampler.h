@@ -11,15 +11,13 @@
 #include <memory>
 
 class QFile;
+class QIODevice;
 class QTemporaryFile;
 
 class TBTSampler : public TAnalogBT {
 public:
     static constexpr Integer MaxChannels = 16;
     static constexpr Integer MaxPeriod = 1000;
-    // A sample file larger than this is not copied: the copy runs inside the
-    // step, and a file of this size plays for hours already.
-    static constexpr qint64 MaxSampleFileBytes = qint64(1) << 30;
 
     explicit TBTSampler(const TComponentRow& row);
     ~TBTSampler() override;
@@ -36,8 +34,13 @@ public:
     bool SampleDue = false;          // the next step takes a sample whatever the time
 
     // The working file, made in the system's temporary folder on first use
-    // and removed with the component; nullptr when it could not be made.
+    // and removed with the component; nullptr when it could not be made
+    // (reported).
     QFile* WorkFile();
+    // What a playback reads: the sample file the last playback with copy to
+    // file opened (kept open, so a later playback without the copy plays it
+    // as it was then), else the working file; nullptr when there is none.
+    QIODevice* PlaySource();
     // The rows' outputs of channel k (1-based), PLY and REC.
     Integer ChannelOutput(Integer k) const { return Channels - k; }
     Integer PlayOutput() const { return Channels; }
@@ -59,10 +62,19 @@ public:
 private:
     void ShowState(bool pr);
     void TakeSample(bool pr);
+    void StartRecording();
+    void RecordSample();
     void CopyToSampleFile();
-    void CopyFromSampleFile();
+    void OpenSampleFile();
+    void ReportWorkFile(const QString& reason);
     std::unique_ptr<QTemporaryFile> work_;
-    bool workTried_ = false;
+    // Played instead of the working file since the last playback with copy
+    // to file: the sample file, read where it lies (a copy into the
+    // temporary folder would fail on a full one and take the step's time).
+    std::unique_ptr<QIODevice> sample_;
+    // The working file refused a sample of this recording: it holds the
+    // whole samples before, and no later one goes in.
+    bool recordingCut_ = false;
 };
 
 // The row of TBTSampler.

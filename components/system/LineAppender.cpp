@@ -6,15 +6,32 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool TLineAppender::Create(const AnsiString& fileName, TCreate how)
 {
     Close();
-    const QByteArray path = QFile::encodeName(QtFileName(fileName));
+    path_ = QFile::encodeName(QtFileName(fileName));
     const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (how == TCreate::New ? O_EXCL : O_TRUNC);
     do
-        fd_ = ::open(path.constData(), flags, 0666);
+        fd_ = ::open(path_.constData(), flags, 0666);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+        error_ = errno;
+    return fd_ >= 0;
+}
+
+// The open file has no name left (deleted, or another file renamed over
+// it): the name is opened again, made when it is missing.
+bool TLineAppender::Reopen()
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_nlink > 0)
+        return true;
+    ::close(fd_);
+    do
+        fd_ = ::open(path_.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
         error_ = errno;
@@ -23,7 +40,7 @@ bool TLineAppender::Create(const AnsiString& fileName, TCreate how)
 
 bool TLineAppender::AddLine(const AnsiString& line)
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || !Reopen())
         return false;
     line_.assign(line);
     line_ += "\r\n";

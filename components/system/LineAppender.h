@@ -3,10 +3,14 @@
 // same circuit, another program) finds it there at once and a killed process
 // loses no line it has added. A line that cannot be written whole is cut off
 // again, so the file always ends after a complete line. Writing never waits
-// for the disk: the page cache takes the line.
+// for the disk: the page cache takes the line. A file deleted or replaced
+// while it is open (by the user, by another program) is opened again by its
+// name for the next line, which would otherwise go where nobody finds it.
 #pragma once
 
 #include "platform/SysTypes.h"
+
+#include <QByteArray>
 
 class TLineAppender {
 public:
@@ -31,6 +35,8 @@ public:
     void Close();
 
 private:
+    bool Reopen();
+    QByteArray path_;
     int fd_ = -1;
     int error_ = 0;
     AnsiString line_;   // the line with its end, kept to reuse its memory

@@ -21,6 +21,7 @@
 #include "platform/Stream.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +32,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <climits>
+#include <csignal>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -48,16 +53,47 @@ char OtherDecimalSeparator()
 }
 
 // Writes the lines, each ending in CR LF, through a temporary file renamed
-// over the target.
-bool WriteLinesFile(const AnsiString& fileName, const std::vector<AnsiString>& lines)
+// over the target; false, with the system's reason, when the file cannot be
+// written whole (the target stays as it was).
+bool WriteLinesFile(const QString& fileName, const std::vector<AnsiString>& lines, QString& reason)
 {
-    QSaveFile file(QtFileName(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const AnsiString& line : lines)
-        if (file.write(line.data(), static_cast<qint64>(line.size())) < 0 || file.write("\r\n", 2) < 0)
-            return false;
-    return CommitSaveFile(file);
+    QSaveFile file(fileName);
+    bool written = file.open(QIODevice::WriteOnly);
+    for (std::size_t i = 0; written && i < lines.size(); ++i)
+        written = file.write(lines[i].data(), static_cast<qint64>(lines[i].size())) ==
+                      static_cast<qint64>(lines[i].size()) &&
+                  file.write("\r\n", 2) == 2;
+    if (written)
+        return CommitSaveFile(file, reason);
+    reason = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+// Each hand-off writes into a folder of its own, named with the process:
+// the application opens the file after the hand-off returns, so the folder
+// stays while this program runs and goes when it ends; the folders of a
+// process that ended without that go at the next hand-off.
+const QString HandOffFolderPrefix = QStringLiteral("zentrika-table-");
+
+void RemoveHandOffFolders(bool ownToo)
+{
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo& entry : temp.entryInfoList({HandOffFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks)) {
+        const QString rest = entry.fileName().mid(HandOffFolderPrefix.size());
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(rest.section(QLatin1Char('-'), 0, 0).toLong(&number));
+        if (!number || pid <= 0 || entry.ownerId() != ::getuid())
+            continue;
+        const bool own = pid == ::getpid();
+        if ((own && ownToo) || (!own && ::kill(pid, 0) != 0 && errno == ESRCH))
+            QDir(entry.filePath()).removeRecursively();
+    }
+}
+
+void RemoveOwnHandOffFolders()
+{
+    RemoveHandOffFolders(true);
 }
 
 // A text as RTF: the control characters of RTF escaped, bytes above 127 as
@@ -204,11 +240,6 @@ void TTabelle::CopyToClipboard()
     QGuiApplication::clipboard()->setText(AnsiToQString(text));
 }
 
-bool TTabelle::WriteExportFile(const AnsiString& fileName) const
-{
-    return WriteLinesFile(fileName, SeparatedLines(';'));
-}
-
 void TTabelle::ExportText()
 {
     TFileDialog dialog;
@@ -220,11 +251,9 @@ void TTabelle::ExportText()
     const AnsiString fileName = ExecuteFileDialog(dialog);
     if (fileName.empty())
         return;
-    if (!WriteExportFile(fileName))
-        MessageBox(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden: "_ansi,
-                                          "The file cannot be written: ", "Impossible d'écrire le fichier : "_ansi) +
-                       fileName,
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    QString reason;
+    if (!WriteLinesFile(QtFileName(fileName), SeparatedLines(';'), reason))
+        ShowUnwritableFile(QtFileName(fileName), reason);
 }
 
 AnsiString TTabelle::RtfDocument() const
@@ -266,41 +295,52 @@ AnsiString TTabelle::HandOff(THandOff kind)
     if (pattern && !pattern->empty())
         *pattern = ResolveDataFile(*pattern);
     const bool fromTemplate = pattern && !pattern->empty() && FileExists(*pattern);
-    // A folder of its own for each hand-off; the application opens the file
-    // after this call returns, so the folder stays.
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zentrika-table-XXXXXX"));
-    if (!folder.isValid())
+    static const bool cleanedAtEnd = [] {
+        qAddPostRoutine(RemoveOwnHandOffFolders);
+        return true;
+    }();
+    (void)cleanedAtEnd;
+    RemoveHandOffFolders(false);
+    // Kept as the system's name: the temporary folder's path may hold any letter.
+    QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + HandOffFolderPrefix +
+                         QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    if (!folder.isValid()) {
+        ShowUnwritableFile(folder.path().isEmpty() ? QDir::tempPath() : folder.path(), folder.errorString());
         return {};
-    folder.setAutoRemove(false);
-    const AnsiString base = QStringToAnsi(folder.path()) + "/" + SanitizeFileName(Hint().empty() ? "Tabelle" : Hint());
-    AnsiString fileName;
+    }
+    QString suffix = fromTemplate                        ? QFileInfo(QtFileName(*pattern)).suffix()
+                     : kind == THandOff::Spreadsheet     ? QStringLiteral("csv")
+                     : kind == THandOff::WordProcessor   ? QStringLiteral("rtf")
+                                                         : QStringLiteral("txt");
+    if (!suffix.isEmpty())
+        suffix.prepend(QLatin1Char('.'));
+    // The name is the hint's, cut where it would not fit a folder entry.
+    QString name = AnsiToQString(SanitizeFileName(Hint().empty() ? "Tabelle" : Hint()));
+    while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > NAME_MAX)
+        name.chop(1);
+    const QString fileName = folder.filePath(name + suffix);
+    QString reason;
     bool written = false;
     if (fromTemplate) {
         // A copy of the template, which its program opens as a new document
         // (the template itself stays untouched); the table waits on the
         // clipboard to be pasted into it.
-        const QString suffix = QFileInfo(QtFileName(*pattern)).suffix();
-        fileName = base + (suffix.isEmpty() ? AnsiString() : "." + QStringToAnsi(suffix));
-        written = QFile::copy(QtFileName(*pattern), QtFileName(fileName));
+        QFile source(QtFileName(*pattern));
+        written = source.copy(fileName);
+        reason = source.errorString();
     } else {
-        switch (kind) {
-        case THandOff::Spreadsheet:
-            fileName = base + ".csv";
-            written = WriteLinesFile(fileName, SeparatedLines(';'));
-            break;
-        case THandOff::WordProcessor:
-            fileName = base + ".rtf";
-            written = WriteLinesFile(fileName, {RtfDocument()});
-            break;
-        case THandOff::TextEditor:
-            fileName = base + ".txt";
-            written = WriteLinesFile(fileName, SeparatedLines('\t'));
-            break;
-        }
+        const std::vector<AnsiString> lines = kind == THandOff::Spreadsheet     ? SeparatedLines(';')
+                                              : kind == THandOff::WordProcessor ? std::vector{RtfDocument()}
+                                                                                : SeparatedLines('\t');
+        written = WriteLinesFile(fileName, lines, reason);
     }
-    if (!written || !ShellExecute({.Verb = "open", .File = fileName, .ShowCommand = SW_SHOWMAXIMIZED}))
+    if (!written)
+        ShowUnwritableFile(fileName, reason);
+    const AnsiString opened = QStringToAnsi(fileName);
+    if (!written || !ShellExecute({.Verb = "open", .File = opened, .ShowCommand = SW_SHOWMAXIMIZED}))
         return {};
-    return fileName;
+    folder.setAutoRemove(false);
+    return opened;
 }
 
 // ---- Actions: hotkeys and the menu

@@ -49,11 +49,9 @@ public:
     // The same lines with separator in place of the tab.
     std::vector<AnsiString> SeparatedLines(char separator) const;
     void CopyToClipboard();
-    // Asks for a file and writes the ";"-separated lines to it.
+    // Asks for a file and writes the ";"-separated lines (CR LF) to it
+    // through a temporary file renamed over it; one it cannot write is told.
     void ExportText();
-    // Writes the ";"-separated lines (CR LF) to the file through a temporary
-    // file renamed over it; false when it cannot be written.
-    bool WriteExportFile(const AnsiString& fileName) const;
     // Copies, writes the table into a temporary file of the kind and opens it
     // with the desktop's default application; the file, or "" on failure.
     // With the kind's template (made a full name as a data file) the file is

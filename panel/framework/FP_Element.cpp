@@ -8,6 +8,7 @@
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "engine/RunReport.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
@@ -25,6 +26,7 @@
 #include "platform/Utf8Literal.h"
 #include "ui/controls/Frame3D.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -750,6 +753,9 @@ AnsiString Num(long long value)
     return std::to_string(value);
 }
 
+TRunReport WebFileReport;
+const bool WebFileReportResetAdded = AddGlobalsReset([] { WebFileReport.Arm(); });
+
 bool IsSafeFileName(const AnsiString& name)
 {
     return !name.empty() && name.find('/') == AnsiString::npos && name.find('\\') == AnsiString::npos &&
@@ -769,9 +775,22 @@ AnsiString WebTempFilePath(const AnsiString& fileName)
     if (folder.back() != '/')
         folder += '/';
     folder += "TempFiles/";
-    if (!DirectoryExists(folder) && !QDir().mkpath(QtFileName(folder)))
+    if (!DirectoryExists(folder) && !QDir().mkpath(QtFileName(folder))) {
+        const int err = errno;
+        ReportWebFile(QtFileName(folder), SystemReason(err));
         return {};
+    }
     return folder + fileName;
+}
+
+void ArmWebFileReport()
+{
+    WebFileReport.Arm();
+}
+
+void ReportWebFile(const QString& fileName, const QString& reason)
+{
+    WebFileReport.Show(QStringToAnsi(UnwritableFileText(fileName)), "Zentrika", QStringToAnsi(reason), MB_ICONWARNING);
 }
 
 bool SaveWebJpeg(const QImage& image, const AnsiString& path)
@@ -780,19 +799,25 @@ bool SaveWebJpeg(const QImage& image, const AnsiString& path)
         return false;
     // The add-on may serve the file at any moment: it sees the old picture or
     // the new one, never half of one. A picture is made again on every
-    // request, so it is not synced to the disk.
+    // request, so it is not synced to the disk. It is made whole in memory
+    // first: the image writer does not look at what the file takes.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "jpg").write(image))
+        return false;
     const QByteArray target = QFile::encodeName(QtFileName(path));
     const QByteArray temporary = TemporaryNameBeside(target);
-    QImageWriter writer(QFile::decodeName(temporary), "jpg");
-    if (!writer.write(image)) {
-        QFile::remove(QFile::decodeName(temporary));
-        return false;
-    }
-    if (std::rename(temporary.constData(), target.constData()) != 0) {
-        QFile::remove(QFile::decodeName(temporary));
-        return false;
-    }
-    return true;
+    QFile file(QFile::decodeName(temporary));
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    QString reason = file.errorString();
+    file.close();
+    if (written && std::rename(temporary.constData(), target.constData()) == 0)
+        return true;
+    if (written)
+        reason = SystemReason(errno);
+    QFile::remove(file.fileName());
+    ReportWebFile(QtFileName(path), reason);
+    return false;
 }
 
 AnsiString TFP_Element::GetWebId() const

@@ -277,8 +277,12 @@ private:
 // folder cannot be made.
 AnsiString WebTempFilePath(const AnsiString& fileName);
 // Writes the picture as a JPEG through a temporary file renamed over the
-// target; false when it cannot be written.
+// target; false when it cannot be written (reported).
 bool SaveWebJpeg(const QImage& image, const AnsiString& path);
+// A file of the add-on's folder that cannot be written is told once while
+// the web link is up (armed again when it connects), after the request.
+void ArmWebFileReport();
+void ReportWebFile(const QString& fileName, const QString& reason);
 
 // The panel's own paint: the control colour, outer bevel, border, inner bevel.
 void PaintPanelFrame(QPainter& painter, const QRect& rect, TColor color, Integer bevelOuter, Integer bevelInner,

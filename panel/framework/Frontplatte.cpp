@@ -1424,7 +1424,7 @@ void TFrontplatte::PrintPanel(const QPixmap& picture, QPrinter* chosen)
         return;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     DrawPrintout(painter, picture, page.width(), page.height(), false);
-    painter.end();
+    EndPrintJob(painter, printer);
 }
 
 void TFrontplatte::DrawPrintout(QPainter& painter, const QPixmap& picture, int pageWidth, int pageHeight, bool preview)

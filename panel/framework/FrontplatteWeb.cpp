@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QTabBar>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
@@ -80,6 +81,7 @@ void TFrontplatte::StartWebLink()
             WebThread = std::make_unique<TWebThread>(
                 socket, this, [this](const TWebRequest& request) { return AnswerWebRequest(request); });
             webAddOn_ = {};
+            ArmWebFileReport();
             return;
         }
         // Nothing takes the connection: the add-on does not run (there is
@@ -230,9 +232,14 @@ void TFrontplatte::CopyHelpForWeb()
         return;
     const QByteArray targetName = QFile::encodeName(QtFileName(target));
     const QByteArray temporary = TemporaryNameBeside(targetName);
-    if (!QFile::copy(QtFileName(ResolvePath(HelpFile)), QFile::decodeName(temporary)) ||
-        std::rename(temporary.constData(), targetName.constData()) != 0)
+    QFile source(QtFileName(ResolvePath(HelpFile)));
+    if (!source.copy(QFile::decodeName(temporary))) {
+        ReportWebFile(QtFileName(target), source.errorString());
         QFile::remove(QFile::decodeName(temporary));
+    } else if (std::rename(temporary.constData(), targetName.constData()) != 0) {
+        ReportWebFile(QtFileName(target), SystemReason(errno));
+        QFile::remove(QFile::decodeName(temporary));
+    }
 }
 
 void TFrontplatte::RefreshWebNames()

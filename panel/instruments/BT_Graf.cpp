@@ -134,6 +134,7 @@ void TBTGraf::PrepareRun()
 
 void TBTGraf::ResetForStart()
 {
+    saveReport_.Arm();
     Stop();
     if (Element() && !Element()->ImportLoaded) {
         Element()->SampleInterval = static_cast<double>(Interval);
@@ -232,7 +233,8 @@ void TBTGraf::Stop()
         try {
             Element()->SaveGraphFile(file);
         } catch (const EGraphFileError& error) {
-            Report(error, file);
+            saveReport_.Show(error.what(), QStringToAnsi(QApplication::applicationDisplayName()), file,
+                             MB_ICONERROR);
         }
     }
 }

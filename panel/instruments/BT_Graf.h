@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/BTFront.h"
+#include "engine/RunReport.h"
 
 #include <array>
 
@@ -72,6 +73,9 @@ public:
 private:
     void ReleaseElement();
     void StartTimer();
+    // A recording's graph file that cannot be saved: the circuit may stop
+    // many recordings in one run, the user hears of it once.
+    TRunReport saveReport_;
 };
 
 // TBTGraf.

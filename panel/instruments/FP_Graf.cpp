@@ -41,7 +41,9 @@
 namespace {
 
 constexpr TColor ChannelColors[TFPGraf::ChannelCount] = {0x0000FF, 0xFF0000, 0x008000, 0xFF00FF};
-// A graph file is a few megabytes at most; a larger one is refused unread.
+// A graph file is a few megabytes at most; a larger one is refused unread,
+// and said so: its text and the recorder's samples would take many times
+// its size in memory.
 constexpr qint64 MaxGraphFileBytes = 512LL * 1024 * 1024;
 
 struct TMenuRow {
@@ -485,23 +487,31 @@ void TFPGraf::SaveGraphFile(const AnsiString& fileName)
         file.Annotations.push_back({label->Text(), label->LabelX, label->LabelY, label->PointX, label->PointY});
     const std::string bytes = WriteGraphFile(file);
     QSaveFile out(QtFileName(ResolvePath(fileName)));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !CommitSaveFile(out)) {
+    QString reason;
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        reason = out.errorString();
         out.cancelWriting();
-        throw EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden:",
-                                                     "The file cannot be written:",
-                                                     "Impossible d'\xE9" "crire le fichier :") +
-                              " " + fileName);
+    } else if (CommitSaveFile(out, reason)) {
+        return;
     }
+    throw EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden:",
+                                                 "The file cannot be written:",
+                                                 "Impossible d'\xE9" "crire le fichier :") +
+                          " " + fileName + " (" + QStringToAnsi(reason) + ")");
 }
 
 Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)
 {
     QFile in(QtFileName(ResolvePath(fileName)));
-    if (!QFileInfo(in).isFile() || in.size() > MaxGraphFileBytes || !in.open(QIODevice::ReadOnly))
+    if (QFileInfo(in).isFile() && in.size() > MaxGraphFileBytes)
+        throw EGraphFileError(ByLanguage<AnsiString>("Die Datei ist zu gro\xDF, um gelesen zu werden (mehr als 512 MB):",
+                                                     "The file is too large to be read (more than 512 MB):",
+                                                     "Le fichier est trop grand pour \xEAtre lu (plus de 512 Mo) :") +
+                              " " + fileName);
+    if (!QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly))
         throw EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht gelesen werden:",
                                                      "The file cannot be read:", "Impossible de lire le fichier :") +
-                              " " + fileName);
+                              " " + fileName + (QFileInfo(in).isFile() ? " (" + QStringToAnsi(in.errorString()) + ")" : AnsiString()));
     const QByteArray bytes = in.readAll();
     // Read whole before anything changes: a damaged file leaves the recorder.
     return ApplyGraphFile(ParseGraphFile(bytes.toStdString()));

@@ -17,10 +17,12 @@
 #include "platform/Paths.h"
 #include "platform/PopupMenu.h"
 #include "platform/Printing.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -32,6 +34,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -383,14 +386,25 @@ AnsiString TStiftplotter::SaveToDataFolder()
 bool TStiftplotter::ExportImage(const AnsiString& fileName)
 {
     Exporting = true;
+    // The picture is made whole in memory: the image writer does not look
+    // at what the file takes, the checked save does.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    const bool encoded = buffer.open(QIODevice::WriteOnly) && Plot.save(&buffer, ExportFormat == efBitmap ? "BMP" : "JPG");
     QSaveFile file(QtFileName(fileName));
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         Plot.save(&file, ExportFormat == efBitmap ? "BMP" : "JPG") && file.commit();
+    QString reason;
+    bool written = false;
+    if (!encoded) {
+        reason = SystemReason(ENOMEM);
+    } else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        reason = file.errorString();
+        file.cancelWriting();
+    } else {
+        written = CommitSaveFile(file, reason);
+    }
     Exporting = false;
     if (!written)
-        MessageBox(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden.", "The file cannot be written.",
-                                          "Impossible d'écrire le fichier."_ansi),
-                   "Zentrika", MB_OK | MB_ICONERROR, fileName);
+        ShowUnwritableFile(file.fileName(), reason);
     return written;
 }
 
@@ -477,7 +491,7 @@ void TStiftplotter::PrintOn(QPrinter& printer)
         return;
     }
     DrawPrintout(painter, QSize(printer.width(), printer.height()), nullptr);
-    painter.end();
+    EndPrintJob(painter, printer);
 }
 
 void TStiftplotter::PrintWithPreview()

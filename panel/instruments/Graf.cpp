@@ -788,8 +788,7 @@ bool TGraf::PrintOn(QPrinter& printer)
     }
     DrawChart(painter, QSize(printer.width(), printer.height()), TChartTarget::Printer, PrintBlackWhite,
               PrintBackground);
-    painter.end();
-    return true;
+    return EndPrintJob(painter, printer);
 }
 
 void TGraf::PrintDirect()

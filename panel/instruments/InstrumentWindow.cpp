@@ -265,8 +265,7 @@ bool TInstrumentWindow::PrintOn(QPrinter& printer)
     }
     if (BeginPrintout(painter, QSize(printer.width(), printer.height()), nullptr))
         DrawPrintout(painter, PrintBlackWhite, PrintBackground);
-    painter.end();
-    return true;
+    return EndPrintJob(painter, printer);
 }
 
 bool TInstrumentWindow::PrintNow()

@@ -6,6 +6,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "platform/Dialogs.h"
+#include "support/SmallTmpfs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -49,7 +50,7 @@ protected:
         sampler->SetChannels(1);
         sampler->SamplePeriod = 1;
         sampler->CopyToFile = true;
-        sampler->SampleFileName = Program() + "Data/Rec.smp";
+        sampler->SampleFileName = ProgramFolder() + "Data/Rec.smp";
         TIOBauteil* s = sampler.get();
         // A recording ends: its copy goes to the sample file.
         writers.push_back({"sampler", std::move(sampler),
@@ -106,6 +107,89 @@ TEST_F(DataFilesTest, AFileThatCannotBeWrittenIsReportedOncePerRun)
         EXPECT_EQ(box.Caption, writer.Name);
         EXPECT_EQ(box.Flags, Cardinal(MB_OK | MB_ICONWARNING));
         EXPECT_FALSE(box.Details.empty());
+    }
+}
+
+// A file deleted or replaced between two writes of a run (by the user, by
+// another program) gets the second write under its name, and nothing is
+// told: nothing was lost.
+TEST_F(DataFilesTest, AFileDeletedOrReplacedWhileInUseGetsTheNextWrite)
+{
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    for (const bool replaced : {false, true})
+        for (TWriter& writer : Writers()) {
+            SCOPED_TRACE(std::string(writer.Name) + (replaced ? ", replaced" : ", deleted"));
+            QFile::remove(Path(writer.File));
+            writer.Component->ResetForStart();
+            writer.Write();
+            const QByteArray first = ReadFile(writer.File);
+            ASSERT_FALSE(first.isEmpty());
+            ASSERT_TRUE(QFile::remove(Path(writer.File)));
+            if (replaced) {
+                WriteFile("other", "other");
+                ASSERT_TRUE(QFile::rename(Path("other"), Path(writer.File)));
+            }
+            writer.Write();
+            const QByteArray now = ReadFile(writer.File);
+            EXPECT_TRUE(now.endsWith(first)) << now.toStdString();
+            EXPECT_TRUE(!replaced || now.startsWith("other") || writer.Name == std::string("sampler"))
+                << now.toStdString();
+        }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(asked.empty());
+}
+
+// On a full disk a write is lost and told once per run, with the file and
+// the system's reason; what the file held before stays (the recorder
+// empties its file at each start, by design). The earlier content fills a
+// whole page, so the next byte needs one the disk no longer has.
+TEST_F(DataFilesTest, AFullDiskIsToldOncePerRunAndKeepsTheEarlierFile)
+{
+    TSmallTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs (not root)";
+    ASSERT_TRUE(QDir(disk.Path()).mkpath("Data"));
+    SetProgramFolder(disk.Path().toStdString() + "/");
+    const QByteArray earlier(4096, 'e');
+    std::vector<TModalRequest> asked;
+    TModalHook hook([&](const TModalRequest& request) {
+        asked.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    std::vector<TWriter> writers = Writers();
+    QStringList names;
+    for (const TWriter& writer : writers)
+        names << QFileInfo(writer.File).fileName();
+    for (TWriter& writer : writers) {
+        SCOPED_TRACE(writer.Name);
+        asked.clear();
+        disk.Empty();
+        {
+            QFile file(disk.Path(writer.File));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(earlier), earlier.size());
+        }
+        // The start first: the recorder empties its file there, which frees
+        // its page again.
+        writer.Component->ResetForStart();
+        disk.Fill();
+        writer.Write();
+        writer.Write();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QFile file(disk.Path(writer.File));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), std::string(writer.Name) == "recorder" ? QByteArray() : earlier);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].Text.find(QFileInfo(writer.File).fileName().toStdString()), AnsiString::npos)
+            << asked[0].Text;
+        EXPECT_FALSE(asked[0].Details.empty());
+        for (const QString& left : QDir(disk.Path("Data")).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(names.contains(left)) << "nothing of ours beside it: " << left.toStdString();
     }
 }
 

@@ -165,21 +165,93 @@ TEST_F(FilesTest, LineReaderWritesNothingForMinusOneAfterAResetAndReloadsOnItsFa
     EXPECT_EQ(lines->Outputs[1].GetText(), "d");
 }
 
-TEST_F(FilesTest, LineReaderRefusesFilesBeyondItsLimitAndMissingOnes)
+TEST_F(FilesTest, LineReaderOfAMissingFileHasNoLines)
 {
     auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
     lines->ResetForStart();
     EXPECT_TRUE(lines->Lines.empty());
     Step(*lines, {{0, 0.0L}});
     EXPECT_FALSE(High(*lines, 0));
-    // A sparse file one byte over the limit costs no disk.
-    WriteFile("Data/Lines.txt", "a\n");
-    QFile big(Path("Data/Lines.txt"));
-    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(big.resize(TBTFileReadLine::MaxFileBytes + 1));
-    big.close();
+}
+
+// A file beyond what is loaded into memory (sparse here: no disk) is read
+// where it lies: its lines by index as for a small file, and on as it was
+// when it is deleted and written anew before the next reset.
+TEST_F(FilesTest, LineReaderReadsAFileBeyondItsMemoryLimitWhereItLies)
+{
+    auto lines = Make<TBTFileReadLine>("TBTFileReadLine");
+    const QByteArray head = "first\r\nsecond\r\n";
+    WriteFile("Data/Lines.txt", head);
+    {
+        QFile big(Path("Data/Lines.txt"));
+        ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(big.resize(TBTFileReadLine::MaxLoadedBytes + 1));
+        ASSERT_TRUE(big.seek(big.size()));
+        big.write("\r\nthird\rlast");
+    }
     lines->ResetForStart();
-    EXPECT_TRUE(lines->Lines.empty());
+    EXPECT_TRUE(lines->Lines.empty()) << "not in memory";
+    ASSERT_TRUE(QFile::remove(Path("Data/Lines.txt")));
+    WriteFile("Data/Lines.txt", "other\n");
+    // Line 2 is the sparse part: zero bytes up to the third line.
+    const struct {
+        Extended Index;
+        bool InRange;
+        const char* Text;
+    } steps[] = {{0, true, "first"}, {3, true, "third"}, {1, true, "second"}, {4, true, "last"},
+                 {5, false, ""},     {-1, false, ""},    {4, true, "last"},   {0, true, "first"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(double(step.Index));
+        Step(*lines, {{0, step.Index}, {1, 5.0L}});
+        EXPECT_EQ(High(*lines, 0), step.InRange);
+        EXPECT_EQ(lines->Outputs[1].GetText(), step.Text);
+    }
+    // The next reset reads the file as it is now.
+    Step(*lines, {{0, 0.0L}, {1, 0.0L}});
+    Step(*lines, {{0, 1.0L}, {1, 5.0L}});
+    Step(*lines, {{0, 0.0L}, {1, 5.0L}});
+    EXPECT_EQ(lines->Outputs[1].GetText(), "other");
+}
+
+// The lines read where the file lies are the lines of the same text split
+// in memory: ends of every kind, across the reader's 1 MiB chunks, past the
+// marks it keeps every 1024 lines and 64 KiB.
+TEST_F(FilesTest, ALineFileReadsTheLinesSplittingGives)
+{
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    std::string straddling((1 << 20) - 1, 'x');
+    straddling += "\r\ny\r";
+    straddling += std::string(1 << 20, 'z');
+    const struct {
+        const char* Name;
+        std::string Text;
+    } cases[] = {
+        {"empty", ""},
+        {"one end", "\n"},
+        {"no end", "a"},
+        {"mixed ends", "a\r\n\r\nb"},
+        {"LF CR", "a\n\rb\r"},
+        {"many lines", many},
+        {"CR LF across a chunk", straddling},
+        {"long lines", std::string(200000, 'a') + "\n" + std::string(70000, 'b') + "\r\nc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile("Data/text.txt", QByteArray::fromStdString(c.Text));
+        const std::vector<AnsiString> expected = SplitTextLines(c.Text);
+        TLineFile file;
+        ASSERT_TRUE(file.Open(Path("Data/text.txt")));
+        ASSERT_EQ(file.Count(), Int64(expected.size()));
+        // Backwards, so each line is found from a mark, not from the last read.
+        for (Int64 k = file.Count() - 1; k >= 0; --k)
+            ASSERT_EQ(file.Line(k), expected[std::size_t(k)]) << k;
+        EXPECT_EQ(file.Line(file.Count()), "");
+    }
+    TLineFile missing;
+    EXPECT_FALSE(missing.Open(Path("Data/none.txt")));
+    EXPECT_EQ(missing.Count(), 0);
 }
 
 TEST_F(FilesTest, SplittingTextIntoLines)

@@ -3,7 +3,12 @@
 // (safe, and refused for files too large or not plain), a playback with
 // another channel count, the stop during a recording, the record.
 #include "SystemTestSupport.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/Utf8Literal.h"
+#include "support/SmallTmpfs.h"
+
+#include <QCoreApplication>
 
 #include <QtEndian>
 
@@ -30,7 +35,8 @@ protected:
             in[Integer(k) + 2] = channels[k];
         return in;
     }
-    static QByteArray Singles(std::initializer_list<float> values)
+    static QByteArray Singles(std::initializer_list<float> values) { return Singles(std::vector<float>(values)); }
+    static QByteArray Singles(const std::vector<float>& values)
     {
         QByteArray bytes;
         for (const float v : values) {
@@ -166,24 +172,18 @@ TEST_F(SamplerTest, CopiesToAndFromTheSampleFile)
     EXPECT_EQ(Channels(*sampler), (std::vector<Extended>{7.0L}));
 }
 
-TEST_F(SamplerTest, AMissingHugeOrUnplainSampleFilePlaysNothing)
+TEST_F(SamplerTest, AMissingOrUnplainSampleFilePlaysNothing)
 {
     auto sampler = Sampler(1, 1);
     sampler->CopyToFile = true;
     ASSERT_EQ(::mkfifo(Path("Data/pipe.smp").toLocal8Bit().constData(), 0600), 0);
-    WriteFile("Data/huge.smp", Singles({1.0f}));
-    QFile huge(Path("Data/huge.smp"));
-    ASSERT_TRUE(huge.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(huge.resize(TBTSampler::MaxSampleFileBytes + 4));   // sparse: no disk
-    huge.close();
-    for (const char* name : {"missing.smp", "pipe.smp", "huge.smp"}) {
+    for (const char* name : {"missing.smp", "pipe.smp"}) {
         SCOPED_TRACE(name);
         sampler->SampleFileName = Program() + "Data/" + name;
         sampler->Loop = false;
         Step(*sampler, In(true, false, {3.0L}));
         EXPECT_FALSE(sampler->Active);
         EXPECT_FALSE(High(*sampler, sampler->PlayOutput()));
-        EXPECT_EQ(Work(*sampler).size(), 0);
         Step(*sampler, In(false, false, {3.0L}));
         // With loop it stays active and leaves the outputs alone.
         sampler->Loop = true;
@@ -192,6 +192,90 @@ TEST_F(SamplerTest, AMissingHugeOrUnplainSampleFilePlaysNothing)
         EXPECT_TRUE(sampler->Active);
         EXPECT_EQ(Channels(*sampler), (std::vector<Extended>{3.0L}));
         Step(*sampler, In(false, false, {3.0L}));
+        // Nothing to play is also what a later playback without the copy plays.
+        sampler->CopyToFile = false;
+        sampler->Loop = false;
+        Step(*sampler, In(true, false, {3.0L}));
+        EXPECT_FALSE(sampler->Active);
+        Step(*sampler, In(false, false, {3.0L}));
+        sampler->CopyToFile = true;
+    }
+}
+
+// A sample file of more than a gigabyte (about 4.6 hours of 16 channels at
+// 1 ms; sparse here) plays from where it lies, and plays on as it was when
+// it is deleted or replaced during the playback.
+TEST_F(SamplerTest, AHugeSampleFilePlaysAndADeletedOneToo)
+{
+    auto sampler = Sampler(1, 1);
+    sampler->CopyToFile = true;
+    sampler->Loop = false;
+    sampler->SampleFileName = Program() + "Data/huge.smp";
+    WriteFile("Data/huge.smp", Singles({1.0f, 2.0f}));
+    QFile huge(Path("Data/huge.smp"));
+    ASSERT_TRUE(huge.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(huge.resize((qint64(1) << 30) + 8));   // sparse: no disk
+    huge.close();
+    Step(*sampler, In(true, false, {9.0L}));
+    EXPECT_TRUE(sampler->Active);
+    EXPECT_EQ(Channels(*sampler), (std::vector<Extended>{1.0L}));
+    ASSERT_TRUE(QFile::remove(Path("Data/huge.smp")));
+    WriteFile("Data/huge.smp", Singles({7.0f}));
+    Step(*sampler, In(true, false, {9.0L}));
+    EXPECT_EQ(Channels(*sampler), (std::vector<Extended>{2.0L}));
+    Step(*sampler, In(true, false, {9.0L}));
+    EXPECT_EQ(Channels(*sampler), (std::vector<Extended>{0.0L}));   // the sparse part
+    EXPECT_TRUE(sampler->Active);
+}
+
+// The working file lies in the temporary folder. When that folder is full,
+// each sample the file refuses is lost, the recording keeps the whole
+// samples before it, and the user is told once, with the working file and
+// the system's reason; a recording that kept nothing leaves the earlier
+// sample file as it was.
+TEST_F(SamplerTest, AFullTemporaryFolderKeepsTheEarlierSampleFileOrWhatWasRecorded)
+{
+    const struct {
+        const char* Name;
+        int SamplesBeforeFull;   // of 16 channels: 64 fill the first page
+    } cases[] = {{"full from the start", 0}, {"full after a page", 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSmallTmpfs temp;
+        if (!temp.Mounted())
+            GTEST_SKIP() << "no tmpfs (not root)";
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.Path()));
+        const QByteArray earlier = Singles({42.0f});
+        WriteFile("Data/rec.smp", earlier);
+        std::vector<TModalRequest> boxes;
+        TModalHook hook([&](const TModalRequest& request) {
+            boxes.push_back(request);
+            return TModalAnswer::Button(IDOK);
+        });
+        {
+            auto sampler = Sampler(16, 1);
+            sampler->CopyToFile = true;
+            sampler->SampleFileName = Program() + "Data/rec.smp";
+            const std::vector<Extended> values(16, 1.5L);
+            for (int i = 0; i < c.SamplesBeforeFull; ++i)
+                Step(*sampler, In(true, true, values));
+            temp.Fill();
+            for (int i = 0; i < 3; ++i)
+                Step(*sampler, In(true, true, values));
+            Step(*sampler, In(false, true, values));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        qputenv("TMPDIR", savedTemp);
+        const QByteArray kept = ReadFile("Data/rec.smp");
+        if (c.SamplesBeforeFull == 0)
+            EXPECT_EQ(kept, earlier);
+        else
+            EXPECT_EQ(kept, Singles(std::vector<float>(std::size_t(16 * c.SamplesBeforeFull), 1.5f)));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Text.find(QStringToAnsi(temp.Path()) + "/SMP"), AnsiString::npos) << boxes[0].Text;
+        EXPECT_FALSE(boxes[0].Details.empty());
     }
 }
 

@@ -11,19 +11,28 @@
 #include "panel/elements/FP_Tabelle.h"
 #include "panel/elements/StringGrid.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/PopupMenu.h"
 #include "platform/ShellExecute.h"
 #include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLFontPickers.h"
+#include "support/SmallTmpfs.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,6 +270,76 @@ TEST_F(Tabelle, TemplatesGoAsCopiesWithTheTableOnTheClipboard)
     EXPECT_EQ(read(csv), "U;Zeit;Datum\r\n2.5;t;d\r\n");
     QDir(QFileInfo(QString::fromStdString(csv)).path()).removeRecursively();
     ProjectFolder.clear();
+}
+
+// A temporary folder that is full or read-only: nothing opens, a box names
+// the file (or the folder) and the system's reason, and no folder of the
+// hand-off stays behind. A folder left by a process that has ended goes at
+// the next hand-off; one of a process that runs stays.
+TEST_F(Tabelle, HandOffsIntoAFullOrReadOnlyTemporaryFolderAreToldAndLeaveNothing)
+{
+    std::vector<TShellRequest> requests;
+    SetShellLauncher([&](const TShellRequest& request) {
+        requests.push_back(request);
+        return true;
+    });
+    TTabelle table;
+    Fill(table, {{"1.5", "t", "d"}});
+    const struct {
+        const char* Name;
+        std::function<bool(TSmallTmpfs&)> Disk;
+    } disks[] = {{"full",
+                  [](TSmallTmpfs& disk) {
+                      disk.Fill();
+                      return true;
+                  }},
+                 {"read-only", [](TSmallTmpfs& disk) { return disk.ReadOnly(); }}};
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    for (const auto& d : disks)
+        for (const auto kind : {TTabelle::THandOff::Spreadsheet, TTabelle::THandOff::WordProcessor,
+                                TTabelle::THandOff::TextEditor}) {
+            SCOPED_TRACE(d.Name);
+            TSmallTmpfs temp;
+            if (!temp.Mounted())
+                GTEST_SKIP() << "no tmpfs (not root)";
+            ASSERT_TRUE(d.Disk(temp));
+            qputenv("TMPDIR", QFile::encodeName(temp.Path()));
+            requests.clear();
+            TModalHook hook({TModalAnswer::Button(IDOK)});
+            EXPECT_EQ(table.HandOff(kind), "");
+            qputenv("TMPDIR", savedTemp);
+            EXPECT_TRUE(requests.empty()) << "nothing opens";
+            ASSERT_EQ(hook.Requests().size(), 1u);
+            EXPECT_NE(hook.Requests()[0].Text.find(QStringToAnsi(temp.Path())), AnsiString::npos)
+                << hook.Requests()[0].Text;
+            EXPECT_FALSE(hook.Requests()[0].Details.empty());
+            EXPECT_EQ(QDir(temp.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+        }
+    // Leftovers: an ended process's folder goes, a running one's stays.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const QString gone = QStringLiteral("zentrika-table-%1-abc").arg(ended);
+    const QString kept = QStringLiteral("zentrika-table-%1-abc").arg(::getppid());
+    ASSERT_TRUE(QDir(temp.path()).mkpath(gone + "/inner"));
+    ASSERT_TRUE(QDir(temp.path()).mkpath(kept));
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const AnsiString opened = table.HandOff(TTabelle::THandOff::TextEditor);
+    qputenv("TMPDIR", savedTemp);
+    EXPECT_FALSE(opened.empty());
+    EXPECT_FALSE(QDir(temp.filePath(gone)).exists());
+    EXPECT_TRUE(QDir(temp.filePath(kept)).exists());
+    EXPECT_TRUE(QFile::exists(AnsiToQString(opened))) << "this process's own stays while it runs";
+    // A hint longer than a name may be: the name is cut to fit, ending kept.
+    table.SetHint(AnsiString(300, 'h'));
+    const AnsiString longName = table.HandOff(TTabelle::THandOff::TextEditor);
+    ASSERT_FALSE(longName.empty());
+    EXPECT_EQ(QFileInfo(AnsiToQString(longName)).fileName(), QString(251, 'h') + ".txt");
+    EXPECT_TRUE(QFile::exists(AnsiToQString(longName)));
 }
 
 TEST_F(Tabelle, TheMenuAndTheHotkeysOfARunningPanel)

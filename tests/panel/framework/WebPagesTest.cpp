@@ -5,12 +5,18 @@
 #include "PanelRig.h"
 
 #include "panel/framework/FrontplatteGlobals.h"
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "support/SmallTmpfs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -222,15 +228,66 @@ TEST_F(WebPagesTest, PicturesAreWrittenOnlyBelowTheAddOnsFolder)
     EXPECT_FALSE(FileExists(TempFile("MainModul...LED.JPG")));
 
     // A folder that cannot be made (a file is in the way): nothing is
-    // written, nothing fails.
+    // written, and the user hears of it once, after the request.
     QFile blocker(Base.filePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     WebBaseFolder = blocker.fileName().toStdString() + "/";
     led->SetElementName("LED3");
     Root->MatchFullName("MainModul", "");
+    TModalHook hook([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+    ArmWebFileReport();
     led->SaveSnapshotJpeg();
     EXPECT_EQ(WebTempFilePath("a.jpg"), "");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hook.Requests().size(), 1u);
+    EXPECT_NE(hook.Requests()[0].Text.find("file/TempFiles"), std::string::npos) << hook.Requests()[0].Text;
+    EXPECT_FALSE(hook.Requests()[0].Details.empty());
+}
+
+// The add-on's pictures on a full and on a read-only disk: the picture the
+// add-on serves stays as it was, nothing of ours is left beside it, and the
+// user hears of it once while the link is up.
+TEST_F(WebPagesTest, APictureTheDiskRefusesKeepsTheEarlierOneAndIsToldOnce)
+{
+    const struct {
+        const char* Name;
+        std::function<bool(TSmallTmpfs&)> Disk;
+    } disks[] = {{"full",
+                  [](TSmallTmpfs& disk) {
+                      disk.Fill();
+                      return true;
+                  }},
+                 {"read-only", [](TSmallTmpfs& disk) { return disk.ReadOnly(); }}};
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const auto& d : disks) {
+        SCOPED_TRACE(d.Name);
+        TSmallTmpfs disk;
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no tmpfs (not root)";
+        WebBaseFolder = disk.Path().toStdString() + "/";
+        const AnsiString path = WebTempFilePath("pic.jpg");
+        ASSERT_FALSE(path.empty());
+        {
+            QFile earlier(QtFileName(path));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write(QByteArray(4096, 'e'));
+        }
+        ASSERT_TRUE(d.Disk(disk));
+        TModalHook hook([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+        ArmWebFileReport();
+        EXPECT_FALSE(SaveWebJpeg(picture, path));
+        EXPECT_FALSE(SaveWebJpeg(picture, path));
+        QCoreApplication::processEvents();
+        QFile kept(QtFileName(path));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray(4096, 'e'));
+        EXPECT_EQ(QDir(disk.Path("TempFiles")).entryList(QDir::Files | QDir::Hidden), QStringList{"pic.jpg"});
+        ASSERT_EQ(hook.Requests().size(), 1u);
+        EXPECT_NE(hook.Requests()[0].Text.find("pic.jpg"), std::string::npos) << hook.Requests()[0].Text;
+        EXPECT_FALSE(hook.Requests()[0].Details.empty());
+    }
 }
 
 TEST_F(WebPagesTest, APageListsThePublishedElementsOfItsPageInWebSortOrder)
