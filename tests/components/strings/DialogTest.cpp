@@ -188,26 +188,29 @@ TEST_F(TextDialogs, BytesCountsFromTheirSpinRows)
     EXPECT_EQ(bytes->InputCount, 4);
     EXPECT_EQ(bytes->OutputCount, 6);
 
-    // A record may bring no byte pins at all: Cancel keeps the text pins and
-    // their wires as they are, and OK takes the lowest count the rows offer.
+    // A record may bring no byte pins at all: Cancel and an OK with the rows
+    // left as shown keep the text pins and their wires as they are; a count
+    // typed in takes effect.
     bytes->SetInputCount(1);
     bytes->SetOutputCount(1);
     bytes->Inputs[0].Inverted = true;   // a rebuilt pin would lose the mark
     bytes->Outputs[0].Inverted = true;
-    edit({}, false);
-    EXPECT_EQ(bytes->InputCount, 1);
-    EXPECT_EQ(bytes->OutputCount, 1);
-    EXPECT_TRUE(bytes->Inputs[0].Inverted);
-    EXPECT_TRUE(bytes->Outputs[0].Inverted);
-    edit({}, true);
-    EXPECT_EQ(bytes->InputCount, 2);
-    EXPECT_EQ(bytes->OutputCount, 2);
+    for (const bool ok : {false, true}) {
+        edit({}, ok);
+        EXPECT_EQ(bytes->InputCount, 1);
+        EXPECT_EQ(bytes->OutputCount, 1);
+        EXPECT_TRUE(bytes->Inputs[0].Inverted);
+        EXPECT_TRUE(bytes->Outputs[0].Inverted);
+    }
+    edit({2, 2}, true);
+    EXPECT_EQ(bytes->InputCount, 3);
+    EXPECT_EQ(bytes->OutputCount, 3);
 
     SimulationRunning = true;   // no rows while running: the counts stay
     EXPECT_EQ(edit({}, true), 1);
     EXPECT_EQ(RowCount, 0u);
-    EXPECT_EQ(bytes->InputCount, 2);
-    EXPECT_EQ(bytes->OutputCount, 2);
+    EXPECT_EQ(bytes->InputCount, 3);
+    EXPECT_EQ(bytes->OutputCount, 3);
 }
 
 } // namespace

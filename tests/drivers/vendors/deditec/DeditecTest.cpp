@@ -71,7 +71,8 @@ TEST_F(DeditecTest, FunctionsAsRows)
          "DapiDASetMode(4097,0,0)"},
         {"TDEDITEC_ReadAD", "DELIB - Analogue In", 0, 1, {"ADGet", "ADGetVolt", "ADGetmA"},
          "DapiADSetMode(4097,0,0)"},
-        {"TDEDITEC_Timeout", "DELIB - Timeout", 1, 0, {}, "DapiSpecialCommand(4097,2,1,1,0)"},
+        // The time-out row left as shown keeps the stored 0 (below its range).
+        {"TDEDITEC_Timeout", "DELIB - Timeout", 1, 0, {}, "DapiSpecialCommand(4097,2,1,0,0)"},
         {"TDEDITEC_SpecialCmd", "DELIB - Special Command", 5, 1, {}, nullptr},
     };
     for (const auto& c : cases) {
