@@ -6,8 +6,10 @@
 // come out; it owns no line or timer, so a format that reaches the computer
 // both ways is one decoder. TSerialMultimeter is the frame assembly of a COM
 // line, driven by its protocol's TMeterLineRow: the line, how frames are
-// cut (a 200 ms window opened by the first bytes of a burst, the receive
-// event, or a poll), what is sent to ask and the watchdog.
+// cut (the shared framer by what the protocol gives a frame, the receive
+// event or a poll for a decoder that finds its own, or a 200 ms window
+// opened by the first bytes of a burst where nothing else marks a frame),
+// what is sent to ask and the watchdog.
 #pragma once
 
 #include "drivers/instruments/ClockTimer.h"

@@ -41,11 +41,6 @@ const TLineDisturbance LineDisturbances[] = {
     {"Silence", nullptr},
 };
 
-// Decoders whose frames the base's window cuts by the time after a burst's
-// first byte (the window runs on its own timer, not on the program's
-// clock): their Part gives no length, end or field that marks a frame.
-const std::set<Byte> WindowFramed = {1, 2, 9, 10, 12, 16, 17, 18, 21, 22, 23, 28, 29};
-
 struct TSweepCase {
     std::string Name;
     TGoldenFrame Golden;
@@ -123,10 +118,14 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
 {
     const TSweepCase& c = GetParam();
     const TGoldenFrame& golden = c.Golden;
-    if (WindowFramed.count(golden.Type))
-        GTEST_SKIP() << "framed by the time after a burst's first byte, not on the program's clock";
     TDMMInterface& device = Start(golden.Type);
     TSerialMultimeter& decoder = device.Decoder();
+    // Its Part gives no length, end or field that marks a frame: the window
+    // after a burst's first byte cuts them, on its own timer, not on the
+    // program's clock.
+    const TSerialFraming framing = decoder.Row().Framing;
+    if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole)
+        GTEST_SKIP() << "framed by the time after a burst's first byte";
     const Integer err = decoder.KanalAnz();
     if (c.Disturbance.Disturb) {
         ASSERT_TRUE(Deliver(c.Disturbance.Disturb(golden.Frames.front())));
