@@ -7,7 +7,8 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
-// Off the shared framer: its frame is the reply the base frame window collects after its request.
+// Off the shared framer: nothing but the pause after its reply marks a frame (no length, end or
+// field of its own), so its frame is what the base frame window collects after its request.
 class TUT70D : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;
@@ -15,8 +16,8 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Off the shared framer: its frame is the reply the base frame window collects after its request.
-// A frame is exactly what one window collects, zero bytes included.
+// Off the shared framer: its Part makes a frame exactly what one window collects after the
+// request (nine bytes, nothing in them marks where a frame begins), zero bytes included.
 class TMetexMS1280 : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;

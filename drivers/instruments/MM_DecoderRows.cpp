@@ -68,7 +68,7 @@ constexpr TDecoderRow SerialRows[] = {
     {.TypeCode = 31, .Make = Make<TFormatDecoder>, .Format = &VC850Format, .Line = &VC850Format.Serial},
     {.TypeCode = 32, .Make = Make<TFormatDecoder>, .Format = &UT803IIFormat, .Line = &UT803IIFormat.Serial},
     {.TypeCode = 33, .Make = Make<TFormatDecoder>, .Format = &UT61EFormat, .Line = &UT61EFormat.Serial},
-    {.TypeCode = 34, .Make = Make<TManometer910>, .Line = &PceLine},
+    {.TypeCode = 34, .Make = Make<TManometer910>, .Line = &Pce910Line},
     {.TypeCode = 35, .Make = Make<TPCE_T390>, .Line = &PceLine},
     {.TypeCode = 36, .Make = Make<TPeakTech3430>, .Line = &PeakTech3430Line},
 };

@@ -1,5 +1,6 @@
 #include "drivers/instruments/MM_Multimeter.h"
 
+#include "drivers/instruments/MM_MeterText.h"
 #include "engine/Language.h"
 
 #include <algorithm>
@@ -287,7 +288,17 @@ void TSerialMultimeter::SetPort(Integer n)
 
 void TSerialMultimeter::Decode()
 {
-    decoder_->Decode(FrameText, *this);
+    if (!row_->Frames) {
+        decoder_->Decode(FrameText, *this);
+        return;
+    }
+    ReadFrames(FrameText, *row_->Frames, *this, [this](const AnsiString& whole) {
+        AnsiString frame = whole;
+        SetHasData(true);
+        FrameDecoded();
+        decoder_->Decode(frame, *this);
+        ++framesTaken_;
+    });
 }
 
 void TSerialMultimeter::Request()
@@ -383,10 +394,15 @@ void TSerialMultimeter::RxChar()
     switch (row_->Framing) {
     case TSerialFraming::Polled:
         return;
-    case TSerialFraming::Receive:
+    case TSerialFraming::Receive: {
+        const unsigned taken = framesTaken_;
         FrameText += ReadWaiting(row_->Mask, row_->ReadLimit);
         Decode();
+        // A meter that is asked answers one frame per request.
+        if (framesTaken_ != taken)
+            OnLine([&] { Request(); });
         return;
+    }
     case TSerialFraming::Whole:
         SetHasData(true);
         if (!WindowOpen()) {

@@ -6,8 +6,10 @@
 // come out; it owns no line or timer, so a format that reaches the computer
 // both ways is one decoder. TSerialMultimeter is the frame assembly of a COM
 // line, driven by its protocol's TMeterLineRow: the line, how frames are
-// cut (a 200 ms window opened by the first bytes of a burst, the receive
-// event, or a poll), what is sent to ask and the watchdog.
+// cut (the shared framer by what the protocol gives a frame, the receive
+// event or a poll for a decoder that finds its own, or a 200 ms window
+// opened by the first bytes of a burst where nothing else marks a frame),
+// what is sent to ask and the watchdog.
 #pragma once
 
 #include "drivers/instruments/ClockTimer.h"
@@ -21,6 +23,8 @@
 #include <mutex>
 #include <string_view>
 #include <vector>
+
+struct TLineFramer;
 
 // Text as a meter sends or shows it: no zero byte. A frame of a meter that
 // sends its display as text is damaged when it holds one; a text pin shows
@@ -176,6 +180,12 @@ struct TMeterLineRow {
     bool LinePower = false;
     // The line's RTS on while open (the meter's interface needs it).
     bool RtsOn = false;
+    // The frames its own protocol marks (their length, their end byte, their
+    // fields): with the receive event, each whole frame the framer finds in
+    // what came goes to the decoder alone, what follows it waits for its
+    // rest, and an asked meter is asked again after it. None: the framing
+    // hands the decoder what came.
+    const TLineFramer* Frames = nullptr;
     // Receive and Polled: the most a read takes, so a flooding line cannot
     // hold the thread; every byte and-ed with Mask.
     std::size_t ReadLimit = 64 * 99;
@@ -226,8 +236,9 @@ public:
     // Opens the port of COM number n (0: closes it), starts the decoder
     // anew and sends the row's requests; an open window is dropped first.
     void SetPort(Integer n);
-    // FrameText to the decoder; on the window's end this runs on the timer
-    // thread, so no window or dialog calls.
+    // FrameText to the decoder, or each frame the row's framer cuts out of
+    // it; on the window's end this runs on the timer thread, so no window or
+    // dialog calls.
     void Decode();
     // Asks for the next reading as the row says; runs on both threads.
     void Request();
@@ -258,6 +269,8 @@ private:
     const TMeterLineRow* row_;
     std::unique_ptr<TMeterDecoder> decoder_;
     std::atomic<bool> windowOpen_{false};
+    // Whole frames the row's framer handed over, for the request after them.
+    std::atomic<unsigned> framesTaken_{0};
     // Requests come from the frame window's thread and the main thread; the
     // delay timer is restarted by one at a time. Its handler sends the armed
     // request and stops the timer only when no restart is under way, so a

@@ -70,7 +70,8 @@ private:
     void DecodeLine(const AnsiString& line, TMultimeter& meter);
 };
 
-// Off the shared framer: the base frame window hands it each burst as one frame.
+// Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
+// field of its own), so the base frame window hands it each burst as one frame.
 class TUT70B : public TMeterDecoder {
 public:
     void SetChannels(TMultimeter& meter) const override;

@@ -15,7 +15,6 @@ constexpr TMeterLineRow GaugeLine = {.Line = {.Baud = 2400}};
 constexpr TMeterLineRow SartoriusLine = {.Line = {.Baud = 1200, .DataBits = 7, .Parity = TParity::Odd},
                                            .Request = "\x1B" "P\r\n",
                                            .RequestsOnOpen = 2};
-constexpr TMeterLineRow PceLine = {.Line = {.Baud = 9600}};
 // The light meter's interface takes the multimeter line (DTR on, RTS off),
 // not the GDM's RTS.
 constexpr TMeterLineRow LX1108Line = {.Line = {.Baud = 9600}, .BufferSize = 2048, .RtsOn = false};
@@ -219,7 +218,27 @@ const TLineFramer PceChannelRecords{
     .Fits = [](std::string_view record) { return ReadChannelRecord(AnsiString(record)).has_value(); },
     .Loose = 1};
 
+// A pressure record is found the same way, by its fields and a unit code of
+// the table.
+const TLineFramer PressureRecords{
+    .Length = PceRecordSize,
+    .Fits =
+        [](std::string_view text) {
+            const AnsiString record(text);
+            const auto fields = ReadPceRecord(record);
+            return fields && SignedValue(record, fields->Digits) &&
+                   std::any_of(std::begin(PressureUnits), std::end(PressureUnits),
+                               [&](const TPressureUnit& u) { return u.Code == fields->Code; });
+        },
+    .Loose = 1};
+
 } // namespace
+
+// The PCE meters' records are read as they come: the thermometer finds
+// them in its decode, where it builds its line over four of them.
+constexpr TMeterLineRow PceLine = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Receive};
+constexpr TMeterLineRow Pce910Line = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Receive,
+                                      .Frames = &PressureRecords};
 
 void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
 {
@@ -227,7 +246,8 @@ void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
         AnsiString& Text;
         ~TEmptied() { Text.clear(); }
     } emptied{frame};
-    if (frame.size() < PceRecordSize)
+    // The 16th character is never read: the framer hands over the 15 before it.
+    if (frame.size() < PceRecordSize - 1)
         return;
     const AnsiString record = frame.substr(0, PceRecordSize);
     const auto fields = ReadPceRecord(record);
@@ -268,6 +288,8 @@ void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
         takeRefusals();
         const TChannelRecord record = *ReadChannelRecord(*text);
         whole = true;
+        meter.SetHasData(true);
+        meter.FrameDecoded();
         AnsiString entry = "-----;";
         meter.SetValue(record.Channel, record.Value.value_or(0.0L));
         if (record.Value)

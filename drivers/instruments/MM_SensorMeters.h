@@ -21,6 +21,7 @@ extern const TMeterLineRow GaugeLine;
 extern const TMeterLineRow SartoriusLine;
 // 9600 8N1: the PCE-910 and the PCE-T390.
 extern const TMeterLineRow PceLine;
+extern const TMeterLineRow Pce910Line;
 // 9600 8N1 with 2048-byte buffers, in the multimeter line mode.
 extern const TMeterLineRow LX1108Line;
 
@@ -34,7 +35,8 @@ private:
     const Integer channels_;
 };
 
-// Off the shared framer: the base frame window hands it each burst as one frame.
+// Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
+// field of its own), so the base frame window hands it each burst as one frame.
 class TAnemometer8903 : public TSensorDecoder {
 public:
     TAnemometer8903() : TSensorDecoder(2) {}
@@ -43,7 +45,8 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Off the shared framer: the base frame window hands it each burst as one frame.
+// Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
+// field of its own), so the base frame window hands it each burst as one frame.
 class THygrometer8711 : public TSensorDecoder {
 public:
     THygrometer8711() : TSensorDecoder(2) {}
@@ -52,7 +55,8 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Off the shared framer: the base frame window hands it each burst as one frame.
+// Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
+// field of its own), so the base frame window hands it each burst as one frame.
 // Type 16 one channel, 18 two.
 class TThermometer8851 : public TSensorDecoder {
 public:
@@ -62,7 +66,8 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Off the shared framer: the base frame window hands it each burst as one frame.
+// Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
+// field of its own), so the base frame window hands it each burst as one frame.
 class TManometer82xxx : public TSensorDecoder {
 public:
     TManometer82xxx() : TSensorDecoder(1) {}
@@ -70,7 +75,8 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Off the shared framer: its frame is the reply the base frame window collects after its request.
+// Off the shared framer: nothing but the pause after its reply marks a frame (no length, end or
+// field of its own), so its frame is what the base frame window collects after its request.
 class TSartoriusWaage : public TSensorDecoder {
 public:
     TSartoriusWaage() : TSensorDecoder(2) {}
@@ -81,7 +87,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Off the shared framer: the base frame window hands it each burst as one frame.
+// Its records are found by their fields (unit code, sign, point, digits).
 class TManometer910 : public TSensorDecoder {
 public:
     TManometer910() : TSensorDecoder(2) {}
@@ -107,7 +113,8 @@ public:
     void Reset() override;
 };
 
-// Off the shared framer: the base frame window hands it each burst as one frame.
+// Off the shared framer: nothing but the pause after a burst marks its frames (no length, end or
+// field of its own), so the base frame window hands it each burst as one frame.
 class TLX1108 : public TSensorDecoder {
 public:
     TLX1108() : TSensorDecoder(4) {}

@@ -68,10 +68,19 @@ constexpr TMeterLineRow GDMLine(bool rtsOn)
 
 } // namespace
 
+namespace {
+
+// The VC 350's line is 11 characters and CR.
+const TLineFramer VC350Lines{.Delimiter = "\r", .Length = 12, .KeepDelimiter = true};
+
+} // namespace
+
 constexpr TMeterLineRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = "D"};
 // The VC 350 answers quickly: a silent 300 ms asks again.
-constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\xFF"};
-constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\x0D"};
+constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .Framing = TSerialFraming::Receive, .WatchdogMs = 300,
+                                        .Request = "\xE0\xFF", .Frames = &VC350Lines};
+constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .Framing = TSerialFraming::Receive, .WatchdogMs = 300,
+                                        .Request = "\xE0\x0D", .Frames = &VC350Lines};
 constexpr TMeterLineRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive};
 constexpr TMeterLineRow GDM703Line = GDMLine(true);
 constexpr TMeterLineRow GDM70xLine = GDMLine(false);

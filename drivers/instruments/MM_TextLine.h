@@ -7,7 +7,9 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
-// Off the shared framer: its frame is the reply the base frame window collects after its request.
+// Off the shared framer: its lines have no length and only CR ends them, so
+// a lost or garbled CR would join two lines into one its decode reads; its
+// frame is the reply the base frame window collects after its request.
 // Type 2: 1200 7N2, asked with "D"; the reading and "Overrange".
 class TPR506 : public TMeterDecoder {
 public:
@@ -15,7 +17,7 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Off the shared framer: its frame is the reply the base frame window collects after its request.
+// Each line is found by its length and CR.
 // Types 6 (request E0h FFh) and 8 (E0h 0Dh): 1200 8N1, watched every
 // 300 ms; the reading and "Overrange".
 class TVC350 : public TMeterDecoder {

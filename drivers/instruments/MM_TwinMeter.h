@@ -1,7 +1,7 @@
 // The meter formats that reach the computer both on a COM port and through a
 // USB adapter cable. One decoder of the frame serves both: the serial meter
-// feeds it the frame of its 200 ms window, the HID meter the line its
-// cable's report framing cut out. A format is a row: the serial meter's
+// feeds it each frame its line row's framer finds by the format's end bytes,
+// the HID meter the line its cable's report framing cut out. A format is a row: the serial meter's
 // line row, the channels, the frame lengths each side accepts and the
 // decode itself.
 #pragma once
@@ -18,9 +18,8 @@ struct TFormatMemory {
 
 struct TMeterFormat {
     // The line of the format's serial meter, which sends without being
-    // asked: a stream of fixed blocks keeps what the last decode left
-    // (KeepFrameText); a meter whose optical link draws its power from the
-    // modem lines has LinePower.
+    // asked, and its framer; a meter whose optical link draws its power from
+    // the modem lines has LinePower.
     TMeterLineRow Serial = {};
     Integer Channels = 1;
     // The last channel is "Overrange"/"OL".
@@ -34,7 +33,6 @@ struct TMeterFormat {
     void (*Decode)(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory) = nullptr;
 };
 
-// Off the shared framer: each format cuts the frames its transport brings (the UT61E's blocks go through it).
 // The decoder of a format on either transport: frames longer than the
 // transport's length (SerialMoreThan or UsbMoreThan) decode.
 class TFormatDecoder : public TMeterDecoder {

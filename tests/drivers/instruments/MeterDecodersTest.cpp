@@ -137,7 +137,11 @@ TEST_F(MeterDecodersTest, EachTypeCodeGetsItsLineAndChannels)
             EXPECT_EQ(decoder->Comm().Databits(), c.DataBits);
             EXPECT_EQ(decoder->Comm().Parity(), c.Parity);
             EXPECT_EQ(decoder->Comm().Stopbits(), c.StopBits);
-            EXPECT_EQ(decoder->FrameWindowTimer.Interval(), c.FrameWindow);
+            // A row whose frames the framer finds opens no window.
+            if (!decoder->Row().Frames)
+                EXPECT_EQ(decoder->FrameWindowTimer.Interval(), c.FrameWindow);
+            else
+                EXPECT_EQ(decoder->Row().Framing, TSerialFraming::Receive);
             EXPECT_FALSE(decoder->Comm().IsOpen());
             ASSERT_EQ(decoder->KanalAnz(), c.Channels);
             const char* first[] = {"Kanal 1", "Channel 1", "Canal 1"};

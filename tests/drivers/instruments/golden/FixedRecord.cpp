@@ -1,7 +1,7 @@
 // The fixed 14-character records: one record and the overrange channel
 // (types 0, 4, 5, 11), four records (type 1), the VC 630/650/670's record
-// (type 7); temperatures, "DB", kilohertz, frames of the wrong length and
-// damaged frames.
+// (type 7); temperatures, "DB", kilohertz, records cut short or followed by
+// more, and damaged records.
 #include "GoldenFrames.h"
 
 namespace {
@@ -23,15 +23,17 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     };
     add("Metex_Volt", 0, Record("DC -1.234   V"), {-1.234, 0}, Record("DC -1.234   V"));
     add("Metex_Overload", 0, Record("DC    O.L  mV"), {Unchanged, 5}, Record("DC    O.L  mV"));
-    add("Metex_OL", 0, Record("OH     OL MOhm").substr(0, 14), {Unchanged, 5}, "OH     OL MOhm");
+    add("Metex_OL", 0, Record("OH     OLMOhm"), {Unchanged, 5}, Record("OH     OLMOhm"));
     add("Metex_TooShort", 0, "DC -1.234   V", {Unchanged, Unchanged}, UnchangedText);
-    add("Metex_TooLong", 0, Record("DC -1.234   V") + "x", {Unchanged, Unchanged}, UnchangedText);
+    // A record is found by its length and carriage return: what follows it
+    // begins the next.
+    add("Metex_RecordAndTheStartOfTheNext", 0, Record("DC -1.234   V") + "x", {-1.234, 0}, Record("DC -1.234   V"));
     add("Metex_Temperature", 0, Record("TE   0023   C"), {23, 0}, Record("TE   0023  \xB0" "C"));
     add("Metex_Decibel", 0, Record("AC  -12.3  DB"), {-12.3, 0}, Record("AC  -12.3  dB"));
     add("Metex_Exponent", 0, Record("DC 1.2E-3   V"), {0.0012, 0}, Record("DC 1.2E-3   V"));
     // Only the unit "DB" is spelt "dB": a "D" of the mode stays.
     add("Metex_DecibelDC", 0, Record("DC   -4.5  DB"), {-4.5, 0}, Record("DC   -4.5  dB"));
-    add("Metex_KiloOhm", 0, Record("OH  1.234 kOhm").substr(0, 14), {1234, 0}, "OH  1.234 kOhm");
+    add("Metex_KiloOhm", 0, Record("OH  1.234kOhm"), {1234, 0}, Record("OH  1.234kOhm"));
     add("Metex_FourRecords", 1,
         Record("DC  01.23  mV") + Record("    01.00    ") + Record("AC  00.10   A") + Record("TE   0023   C"),
         {0.00123, 0.001, 0.10, 23.0, 0}, Record("DC  01.23  mV"));
@@ -43,7 +45,7 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("VC6x0_KiloHertz", 7, Record("FR  1.234  Hz"), {1234}, Record("FR  1.234 kHz"));
     add("VC6x0_Generator", 7, Record("FG  1.234  Hz"), {1.234}, Record("FG  1.234  Hz"));
     add("VC6x0_MilliVolt", 7, Record("DC -12.34  mV"), {-0.01234}, Record("DC -12.34  mV"));
-    add("VC6x0_TooLong", 7, Record("DC -12.34  mV") + Record("DC -12.34  mV"), {Unchanged}, UnchangedText);
+    add("VC6x0_TwoRecords", 7, Record("DC -12.34  mV") + Record("DC -1.234  mV"), {-0.001234}, Record("DC -1.234  mV"));
     // A zero byte or a number in no form the meter sends is a damaged frame.
     add("Metex_ZeroByte", 0, Record("DC -1.234"s + '\0' + "  V"), {Unchanged, Unchanged}, UnchangedText);
     add("Metex_FourRecordsOneDamaged", 1,

@@ -1,0 +1,158 @@
+// Every serial meter decoder in a run on a pty, its stream as the meter
+// sends it and out of step: exactly as sent, a reception that starts inside
+// a frame, a byte lost, a byte added, a garbled end byte, silence. Whole
+// frames follow, each read by the run as its receive event or poll reads
+// it, and each must show the golden frame's values on the right channels,
+// with the error pin down once whole frames come. Time moves only on the
+// fake clock.
+#include "drivers/instruments/IO_DMM.h"
+#include "drivers/instruments/MM_DecoderRows.h"
+
+#include "MeterTestSupport.h"
+#include "engine/Globals.h"
+#include "golden/GoldenFrames.h"
+#include "platform/Clock.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TLineDisturbance {
+    const char* Name;
+    // The bytes before the whole frames; none for silence.
+    std::string (*Disturb)(const std::string& frame);
+};
+
+const TLineDisturbance LineDisturbances[] = {
+    {"AsSent", [](const std::string& f) { return f; }},
+    {"ShiftedStart", [](const std::string& f) { return f.substr(f.size() / 2 + 1); }},
+    {"LostByte", [](const std::string& f) { return f.substr(0, f.size() / 2) + f.substr(f.size() / 2 + 1); }},
+    {"ExtraByte", [](const std::string& f) { return f.substr(0, f.size() / 2 + 1) + f.substr(f.size() / 2); }},
+    {"GarbledEndByte", [](const std::string& f) { return f.substr(0, f.size() - 1) + "\x7F"; }},
+    {"Silence", nullptr},
+};
+
+struct TSweepCase {
+    std::string Name;
+    TGoldenFrame Golden;
+    TLineDisturbance Disturbance;
+};
+
+void PrintTo(const TSweepCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+// Per serial type code its first golden frame that is one frame (repeated
+// or not) and shows a reading.
+std::vector<TSweepCase> SweepCases()
+{
+    std::vector<TSweepCase> cases;
+    std::set<Byte> taken;
+    for (const TGoldenFrame& golden : AllGoldenFrames()) {
+        const bool oneFrame = !golden.Frames.empty() &&
+                              std::all_of(golden.Frames.begin(), golden.Frames.end(),
+                                          [&](const std::string& f) { return f == golden.Frames.front(); });
+        const bool reads = std::any_of(golden.Values.begin(), golden.Values.end(),
+                                       [](double v) { return v != 0.0 && v != Unchanged; });
+        if (golden.Bus != TMeterBus::Serial || !oneFrame || !reads || golden.Frames.front().size() < 4 ||
+            !taken.insert(golden.Type).second)
+            continue;
+        for (const TLineDisturbance& d : LineDisturbances)
+            cases.push_back({"Type" + std::to_string(golden.Type) + "_" + d.Name, golden, d});
+    }
+    return cases;
+}
+
+class MeterStreamSweep : public ::testing::TestWithParam<TSweepCase> {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override
+    {
+        if (device_)
+            device_->SimStop();
+        ResetGlobals();
+    }
+
+    TDMMInterface& Start(Byte type)
+    {
+        device_ = std::make_unique<TDMMInterface>();
+        device_->SetType(type);
+        device_->SetComPort(MeterCom);
+        device_->SimStart();
+        return *device_;
+    }
+
+    // The bytes onto the line, then the run reads until the line took them
+    // all: the receive event reads at once, a polled meter at its ticks.
+    bool Deliver(const std::string& bytes)
+    {
+        written_ += bytes.size();
+        meter_.pty.Device.Write(bytes);
+        TSerialMultimeter& decoder = device_->Decoder();
+        const bool polled = decoder.Row().Framing == TSerialFraming::Polled;
+        return WaitFor([&] {
+            if (polled)
+                clock_.AdvanceMs(decoder.WatchdogTimer.Interval());
+            return decoder.Comm().BytesRead() >= written_;
+        });
+    }
+
+    TFakeClock clock_{1'000'000'000};
+    TScopedClock installed_{clock_};
+    TPtyMeter meter_;
+    std::unique_ptr<TDMMInterface> device_;
+    std::size_t written_ = 0;
+};
+
+TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
+{
+    const TSweepCase& c = GetParam();
+    const TGoldenFrame& golden = c.Golden;
+    TDMMInterface& device = Start(golden.Type);
+    TSerialMultimeter& decoder = device.Decoder();
+    // Its Part gives no length, end or field that marks a frame: the window
+    // after a burst's first byte cuts them, on its own timer, not on the
+    // program's clock.
+    const TSerialFraming framing = decoder.Row().Framing;
+    if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole)
+        GTEST_SKIP() << "framed by the time after a burst's first byte";
+    const Integer err = decoder.KanalAnz();
+    if (c.Disturbance.Disturb) {
+        ASSERT_TRUE(Deliver(c.Disturbance.Disturb(golden.Frames.front())));
+    } else {
+        // Silent past the values' clearing: the error pin says so.
+        ASSERT_TRUE(WaitFor([&] {
+            clock_.AdvanceMs(decoder.WatchdogTimer.Interval());
+            return device.getOutputValue(err) == 5.0L;
+        }));
+    }
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const std::string& frame : golden.Frames)
+            ASSERT_TRUE(Deliver(frame));
+        for (std::size_t k = 0; k < golden.Values.size(); ++k) {
+            if (golden.Values[k] == Unchanged)
+                continue;
+            const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
+            EXPECT_NEAR(value, golden.Values[k], std::abs(golden.Values[k]) * 1e-12) << "channel " << k + 1;
+        }
+        if (golden.Display && *golden.Display != UnchangedText)
+            EXPECT_EQ(decoder.DisplayText(), *golden.Display);
+        EXPECT_FALSE(decoder.FramesRefused());
+        EXPECT_TRUE(decoder.HasData());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterStreamSweep, ::testing::ValuesIn(SweepCases()), TRowName());
+
+} // namespace
