@@ -3,7 +3,7 @@
 #include "platform/SafeSave.h"
 #include "support/EndedProcess.h"
 #include "support/NoFileGrowth.h"
-#include "support/SmallDisk.h"
+#include "support/AsOrdinaryUser.h"
 #include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/TextLanguage.h"

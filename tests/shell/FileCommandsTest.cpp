@@ -5,7 +5,8 @@
 // command line.
 #include "shell/ShellFixture.h"
 #include "support/EndedProcess.h"
-#include "support/SmallDisk.h"
+#include "support/AsOrdinaryUser.h"
+#include "support/SmallTmpfs.h"
 
 #include "components/digital/BT_Gatter.h"
 #include "engine/Bauteil.h"
@@ -455,10 +456,10 @@ TEST_F(FileCommandsTest, AReadOnlyProjectIsNotReplacedBySave)
 // and the box names the file and the system's reason in the language.
 TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
 {
-    const TSmallDisk disk(Path("voll"));
+    const TSmallTmpfs disk;
     if (!disk.Mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    const AnsiString project = QStringToAnsiName(disk.Folder() + "/\u03A9mega.prj");
+    const AnsiString project = QStringToAnsiName(disk.Path() + "/\u03A9mega.prj");
     WriteProject(project);
     const QByteArray before = FileBytes(QtFileName(project));
     ASSERT_TRUE(disk.Fill());
@@ -481,13 +482,13 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(AnsiNameToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(QtFileName(project)));
         EXPECT_EQ(FileBytes(QtFileName(project)), before);
-        EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files), QStringList{QString::fromUtf8("\u03A9mega.prj")});
+        EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files), QStringList{QString::fromUtf8("\u03A9mega.prj")});
         form_.reset();
     }
 
     // The backup of a start in a program folder on the full disk.
     LanguageIndex = 0;
-    SetProgramFolder(QStringToAnsiName(disk.Folder()));
+    SetProgramFolder(QStringToAnsiName(disk.Path()));
     // Its settings may not be written either, which is said on its own.
     TModalHook hook(std::vector<TModalAnswer>(4, TModalAnswer::Button(IDOK)));
     TForm1& form = Create();
@@ -498,10 +499,10 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
     QStringList texts;
     for (const TModalRequest& box : Boxes(hook))
         texts << AnsiNameToQString(box.Text);
-    const QStringList backup = texts.filter(disk.Folder() + "/Backup.prj");
+    const QStringList backup = texts.filter(disk.Path() + "/Backup.prj");
     ASSERT_EQ(backup.size(), 1) << texts.join('\n').toStdString();
     EXPECT_TRUE(backup[0].contains(QString::fromUtf8("Kein Speicherplatz mehr auf dem Ger\u00E4t"))) << backup[0].toStdString();
-    EXPECT_FALSE(QFile::exists(disk.Folder() + "/Backup.prj"));
+    EXPECT_FALSE(QFile::exists(disk.Path() + "/Backup.prj"));
     form_.reset();
     SetProgramFolder(Program());
 }
@@ -510,12 +511,12 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
 // failure, and a saved project counts as saved (nothing asks before New).
 TEST_F(FileCommandsTest, AFullTemporaryFolderLeavesGoodSavesGood)
 {
-    const TSmallDisk temporary(Path("tmp"));
+    const TSmallTmpfs temporary;
     if (!temporary.Mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
     ASSERT_TRUE(temporary.Fill());
     const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary.Folder()));
+    qputenv("TMPDIR", QFile::encodeName(temporary.Path()));
     {
         TForm1& form = Shown();
         form.MainBoard->InsertObject(CreateComponent("TBTAnd"));
