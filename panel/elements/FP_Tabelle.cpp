@@ -28,7 +28,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -57,17 +56,12 @@ char OtherDecimalSeparator()
 // written whole (the target stays as it was).
 bool WriteLinesFile(const QString& fileName, const std::vector<AnsiString>& lines, QString& reason)
 {
-    QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
-    for (std::size_t i = 0; written && i < lines.size(); ++i)
-        written = file.write(lines[i].data(), static_cast<qint64>(lines[i].size())) ==
-                      static_cast<qint64>(lines[i].size()) &&
-                  file.write("\r\n", 2) == 2;
-    if (written)
-        return CommitSaveFile(file, reason);
-    reason = file.errorString();
-    file.cancelWriting();
-    return false;
+    QByteArray bytes;
+    for (const AnsiString& line : lines) {
+        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
+        bytes.append("\r\n", 2);
+    }
+    return SaveFileBytes(fileName, bytes, reason);
 }
 
 // Each hand-off writes into a folder of its own, named with the process:
