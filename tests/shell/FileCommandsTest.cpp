@@ -17,6 +17,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
+#include "project/RunStateFile.h"
 #include "shell/Settings.h"
 
 #include <QAction>
@@ -396,14 +397,10 @@ TEST_F(FileCommandsTest, NamesKeepTheirLettersOnTheirWayToTheFiles)
 
         TModalHook hook({TModalAnswer::File(QStringToAnsiName(Path(c.Saved)))});
         EXPECT_TRUE(form.Speichernals1Click());
-        // A name that long leaves no room for "_Default.set" after its
-        // title: the run states cannot be kept, which is said with the file.
-        const std::vector<TModalRequest> boxes = Boxes(hook);
-        ASSERT_EQ(boxes.size(), c.Saved == longRussian ? 1u : 0u);
-        if (!boxes.empty()) {
-            EXPECT_TRUE(AnsiNameToQString(boxes[0].Text).contains("_Default.set"));
-            EXPECT_TRUE(AnsiNameToQString(boxes[0].Text).endsWith(QString::fromUtf8("Dateiname zu lang")));
-        }
+        // A name that long keeps its run states too, in a file whose name is
+        // cut to fit: nothing to say.
+        EXPECT_TRUE(Boxes(hook).empty());
+        EXPECT_TRUE(QFile::exists(QtFileName(RunStateFileName(form.ProjectFileName))));
         EXPECT_TRUE(QFile::exists(Path(c.Saved)));
         EXPECT_EQ(QtFileName(form.History.Entry(0)), Path(c.Saved));
         EXPECT_TRUE(Control<QAction>(form, "History1")->text().contains(c.Saved));
