@@ -1,5 +1,6 @@
 #include "platform/SafeSave.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -56,6 +57,13 @@ QByteArray FolderOf(const QByteArray& target)
 bool TargetFolderSynced(const QByteArray& target)
 {
     return SyncFolder(FolderOf(target)) || errno == EACCES;
+}
+
+// The system's reason where the failing call left one, else the file's own
+// words (Qt's, in English).
+QString FailureReason(const QFileDevice& file, int err)
+{
+    return err != 0 ? SystemReason(err) : file.errorString();
 }
 
 }   // namespace
@@ -146,34 +154,53 @@ bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target)
     return std::rename(temporary.constData(), target.constData()) == 0 && TargetFolderSynced(target);
 }
 
+bool CommitSaveFile(QSaveFile& file, QString& reason)
+{
+    const QByteArray target = QFile::encodeName(file.fileName());
+    errno = 0;
+    // The commit would rename over a file the user may not write. The commit
+    // flushes the file's buffer without looking at the result: a disk that
+    // took no more would rename a cut file over the target.
+    const bool ready = TargetWritable(target) && file.flush();
+    int err = errno;
+    if (ready) {
+        errno = 0;
+        if (file.commit() && TargetFolderSynced(target))
+            return true;
+        err = errno;
+    }
+    reason = FailureReason(file, err);
+    if (!ready)
+        file.cancelWriting();
+    errno = err;
+    return false;
+}
+
 bool CommitSaveFile(QSaveFile& file)
 {
-    // The commit would rename over a file the user may not write.
-    if (!TargetWritable(QFile::encodeName(file.fileName()))) {
-        const int err = errno;
-        file.cancelWriting();
-        errno = err;
-        return false;
-    }
-    // The commit flushes the file's buffer without looking at the result: a
-    // disk that took no more would rename a cut file over the target.
-    if (!file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit() && TargetFolderSynced(QFile::encodeName(file.fileName()));
+    QString reason;
+    return CommitSaveFile(file, reason);
+}
+
+bool SaveFileBytes(const QString& fileName, QByteArrayView bytes, QString& reason)
+{
+    QSaveFile file(fileName);
+    // Asked first: Qt's own check at the open leaves no reason of ours.
+    errno = 0;
+    if (TargetWritable(QFile::encodeName(fileName)) && file.open(QIODevice::WriteOnly) &&
+        file.write(bytes.data(), bytes.size()) == bytes.size())
+        return CommitSaveFile(file, reason);
+    const int err = errno;
+    reason = FailureReason(file, err);
+    file.cancelWriting();
+    errno = err;
+    return false;
 }
 
 bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes)
 {
-    QSaveFile file(QtFileName(ResolvePath(fileName)));
-    if (!TargetWritable(QFile::encodeName(file.fileName())))
-        return false;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return CommitSaveFile(file);
+    QString reason;
+    return SaveFileBytes(QtFileName(ResolvePath(fileName)), bytes, reason);
 }
 
 QString UnwritableFileText(const QString& fileName)
@@ -186,24 +213,11 @@ QString UnwritableFileText(const QString& fileName)
 
 void ShowUnwritableFile(const QString& fileName, const QString& reason)
 {
-    MessageBox(QStringToAnsi(UnwritableFileText(fileName)), "Zentrika", MB_OK | MB_ICONERROR, QStringToAnsi(reason));
+    MessageBox(QStringToAnsiName(UnwritableFileText(fileName)), "Zentrika", MB_OK | MB_ICONERROR,
+               QStringToAnsiName(reason));
 }
 
 QString SystemReason(int err)
 {
     return QString::fromStdString(SystemErrorText(err));
-}
-
-bool CommitSaveFile(QSaveFile& file, QString& reason)
-{
-    if (!file.flush()) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (CommitSaveFile(file))
-        return true;
-    const int err = errno;
-    reason = file.error() != QFileDevice::NoError ? file.errorString() : SystemReason(err);
-    return false;
 }

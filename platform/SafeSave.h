@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <string>
 #include <string_view>
@@ -50,24 +51,27 @@ bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target);
 // Refused (false, errno set, the target stays) when the target is not
 // writable for this user (TargetWritable); the file's buffered data flushed
 // (a flush the disk refuses cancels the save: false, the target stays),
-// QSaveFile::commit (its data synced and
-// renamed over the target), then the folder synced as RenameOverTarget does.
+// QSaveFile::commit (its data synced and renamed over the target), then the
+// folder synced as RenameOverTarget does. With reason: the reason of a
+// failure, the system's in the program's language (SystemReason) where the
+// failing call left one, else the file's own.
 bool CommitSaveFile(QSaveFile& file);
+bool CommitSaveFile(QSaveFile& file, QString& reason);
 
-// Saves bytes as the file a stored name names (found without regard to letter
-// case, as every look-up): written beside, then CommitSaveFile. False, the
-// target as it was, when the file cannot be opened, written whole or committed.
+// Saves bytes as the file fileName (a name for Qt's file classes): written
+// beside, then CommitSaveFile. False, the target as it was, errno and the
+// reason set as CommitSaveFile sets them, when the file cannot be opened,
+// written whole or committed.
+bool SaveFileBytes(const QString& fileName, QByteArrayView bytes, QString& reason);
+// The same for the file a stored name names (found without regard to letter
+// case, as every look-up).
 bool SaveFileBytes(const std::string& fileName, QByteArrayView bytes);
-
-class QString;
 
 // "The file cannot be written: <fileName>" in the program's language.
 QString UnwritableFileText(const QString& fileName);
-// That text in an error box, the system's reason under it.
+// That text in an error box, the system's reason under it; the name keeps
+// every letter (platform/AnsiNames.h).
 void ShowUnwritableFile(const QString& fileName, const QString& reason);
-// The system's reason for errno value err in the program's language.
+// The system's reason for errno value err in the program's language
+// (SystemErrorText of platform/TextLanguage.h).
 QString SystemReason(int err);
-// CommitSaveFile that also gives the reason of a failure: the file's own
-// error where it has one (the flush's, kept before the save is cancelled),
-// else the system's.
-bool CommitSaveFile(QSaveFile& file, QString& reason);

@@ -1,8 +1,8 @@
 #include "project/RunStateFile.h"
 
 #include "engine/Platine.h"
+#include "panel/framework/Frontplatte.h"
 #include "platform/AnsiText.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -17,10 +17,8 @@ bool NeedsEscape(char c)
 
 AnsiString RunStateFileName(const AnsiString& projectFileName)
 {
-    const AnsiString project = projectFileName.empty() ? ProgramFolder() + "UNSAVED.PRJ" : projectFileName;
-    const AnsiString name = ExtractFileName(project);
-    const AnsiString title = name.substr(0, name.size() - ExtractFileExt(name).size());
-    return ExtractFilePath(project) + AnsiUpperCase(title) + "_Default.set";
+    // The one file the board's and the panel's states share.
+    return PanelRunStateFileName(projectFileName);
 }
 
 TRunStateFile::TRunStateFile(const AnsiString& projectFileName) : TIniFile(RunStateFileName(projectFileName)) {}

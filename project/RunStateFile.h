@@ -11,7 +11,8 @@ class IBoardStep;
 
 // The retained-state file of a project: the project file's folder, its title
 // in upper case and "_Default.set"; for an unnamed project (empty name)
-// ProgramFolder + "UNSAVED_Default.set".
+// ProgramFolder + "UNSAVED_Default.set"; a title too long for that name cut
+// and marked (PanelRunStateFileName, the one name of the file).
 AnsiString RunStateFileName(const AnsiString& projectFileName);
 
 // The retained-state file. Texts that the plain key/value format cannot carry

@@ -52,6 +52,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -474,7 +475,9 @@ void TForm1::CopyNamedFile(const AnsiString& stored, const AnsiString& folder)
 {
     if (stored.empty())
         return;
-    const AnsiString source = ResolveDataFile(stored);
+    // A file found nowhere is logged under the name the project holds.
+    const AnsiString found = ResolveDataFile(stored);
+    const AnsiString source = FileExists(found) ? found : stored;
     CopyFileLogged(source, folder + ExtractFileName(source));
 }
 
@@ -525,47 +528,63 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     dialog.AddLine(QtFileName(ExtractFileName(target)).toLower() + QStringLiteral(" ... "));
 
     // Written under a temporary name and renamed: a copy that fails half-way
-    // leaves the previous file, and every failing step counts as a failure.
-    bool copied = false;
+    // leaves the previous file, and every failing step counts as a failure,
+    // logged with the file it failed on and the system's reason.
     QFile in(QtFileName(ResolvePath(source)));
-    const QByteArray targetName = QFile::encodeName(QtFileName(target));
-    // A file there that the user may not write is not replaced by the rename.
-    if (FileExists(source) && TargetWritable(targetName) && in.open(QIODevice::ReadOnly)) {
-        const QByteArray temporary = TemporaryNameBeside(targetName);
+    const QString targetName = QtFileName(target);
+    const QByteArray targetBytes = QFile::encodeName(targetName);
+    QString failed;   // the file the copy failed on
+    int err = 0;
+    const auto fail = [&](const QString& file) {
+        err = errno != 0 ? errno : EIO;
+        failed = file;
+    };
+    errno = 0;
+    if (!FileExists(source)) {
+        failed = in.fileName();
+        err = DirectoryExists(source) ? EISDIR : ENOENT;
+    } else if (!TargetWritable(targetBytes)) {
+        // A file there that the user may not write is not replaced by the rename.
+        fail(targetName);
+    } else if (!in.open(QIODevice::ReadOnly)) {
+        fail(in.fileName());
+    } else {
+        const QByteArray temporary = TemporaryNameBeside(targetBytes);
         QFile out(QFile::decodeName(temporary));
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            bool ok = true;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            fail(targetName);
+        } else {
             char buffer[65536];
             for (;;) {
                 const qint64 n = in.read(buffer, sizeof buffer);
-                if (n < 0) {
-                    ok = false;
+                if (n < 0)
+                    fail(in.fileName());
+                else if (n > 0 && out.write(buffer, n) != n)
+                    fail(targetName);
+                if (n <= 0 || !failed.isEmpty())
                     break;
-                }
-                if (n == 0)
-                    break;
-                if (out.write(buffer, n) != n) {
-                    ok = false;
-                    break;
-                }
             }
-            ok = out.flush() && ok;
+            if (failed.isEmpty() && !out.flush())
+                fail(targetName);
             out.close();
-            copied = ok && out.error() == QFileDevice::NoError &&
-                     RenameOverTarget(temporary, targetName);
-            if (!copied)
-                QFile::remove(QFile::decodeName(temporary));
+            if (failed.isEmpty() && (out.error() != QFileDevice::NoError || !RenameOverTarget(temporary, targetBytes)))
+                fail(targetName);
+            if (!failed.isEmpty())
+                QFile::remove(out.fileName());
         }
     }
+    const bool copied = failed.isEmpty();
     if (copied) {
         // The copy keeps its source's permissions (a program stays executable)
         // and is dated now.
-        QFile copy(QtFileName(target));
+        QFile copy(targetName);
         copy.setPermissions(in.permissions());
         if (copy.open(QIODevice::ReadWrite))
             copy.setFileTime(DateTimeToQDateTime(Now()), QFileDevice::FileModificationTime);
     }
+    const QString separator = ByLanguage(Q(": "), Q(": "), Q(" : "));
     dialog.AppendToLastLine(copied ? QStringLiteral("OK")
-                                   : ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")));
+                                   : ByLanguage(Q("*** FEHLER ***"), Q("*** ERROR ***"), Q("*** ERREUR ***")) +
+                                         separator + failed + separator + SystemReason(err));
     return copied;
 }

@@ -10,12 +10,14 @@
 #include "engine/Platine.h"
 #include "engine/ShellHooks.h"
 #include "hardware/framework/IO_Interface.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/HtmlHelp.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/ScreenCursors.h"
 #include "shell/HardwareSettings.h"
 #include "shell/MainForm.h"
@@ -23,10 +25,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace {
 
@@ -39,11 +43,6 @@ constexpr TModeCursor ModeCursors[] = {{TBoardMode::Select, crArrow},
                                        {TBoardMode::Zoom, crMagnifier},
                                        {TBoardMode::Wire, crNone},
                                        {TBoardMode::Text, crText}};
-
-void RemoveFile(const AnsiString& fileName)
-{
-    QFile::remove(QtFileName(fileName));
-}
 
 } // namespace
 
@@ -259,26 +258,54 @@ void TMainCommands::EditMacro()
 
 // ---- Configuration and help -------------------------------------------------
 
-AnsiString TMainCommands::HardwareIniFileName()
-{
-    return QStringToAnsi(QDir(QDir::tempPath()).filePath(QStringLiteral("TEMP.INI")));
-}
+namespace {
+
+// The dialog's file, which keeps whether a write of it failed (the report of
+// the key/value files tells the failure, with the file and the reason).
+class THardwareIniFile : public TIniFile {
+public:
+    using TIniFile::TIniFile;
+    bool WriteString(std::string_view section, std::string_view ident, std::string_view value) override
+    {
+        return Checked(TIniFile::WriteString(section, ident, value));
+    }
+    bool EraseSection(std::string_view section) override { return Checked(TIniFile::EraseSection(section)); }
+    bool DeleteKey(std::string_view section, std::string_view ident) override
+    {
+        return Checked(TIniFile::DeleteKey(section, ident));
+    }
+    bool Failed = false;
+
+private:
+    bool Checked(bool written)
+    {
+        Failed = Failed || !written;
+        return written;
+    }
+};
+
+}   // namespace
 
 void TMainCommands::HardwareSettingsDialog()
 {
     if (!HardwareDialog)
         return;
-    const AnsiString fileName = HardwareIniFileName();
-    RemoveFile(fileName);
-    // The file goes whatever the dialog or the components raise.
-    struct TRemover {
-        AnsiString Name;
-        ~TRemover() { RemoveFile(Name); }
-    } remover{fileName};
+    // A folder of its own in the temporary folder, removed with everything in
+    // it whatever the dialog or the components raise.
+    errno = 0;
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zentrika-hardware-XXXXXX"));
+    if (!folder.isValid()) {
+        ShowUnwritableFile(QDir::tempPath(), SystemReason(errno != 0 ? errno : EIO));
+        return;
+    }
+    const AnsiString fileName = QStringToAnsiName(folder.filePath(QStringLiteral("TEMP.INI")));
     {
-        TIniFile store(fileName);
+        THardwareIniFile store(fileName);
         Integer counter = 1;
         WriteHardwareSettings(*form_.MainBoard, store, counter);
+        // A list that lacks devices is not offered for a change.
+        if (store.Failed)
+            return;
     }
     if (!HardwareDialog(fileName))
         return;

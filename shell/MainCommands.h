@@ -61,10 +61,11 @@ public:
     void EditMacro();
 
     // ---- Configuration and help
-    // The hardware settings of the project through "TEMP.INI" in the
-    // temporary folder; the file is gone afterwards however the dialog ends.
+    // The hardware settings of the project through "TEMP.INI" in a folder of
+    // its own in the temporary folder, which is gone afterwards however the
+    // dialog ends. A folder or file the temporary folder refuses is told with
+    // the reason, and the dialog does not open.
     void HardwareSettingsDialog();
-    static AnsiString HardwareIniFileName();
     void Help();
     // The one component selected on the shown board (its pin stubs aside), or nullptr.
     TIOBauteil* SelectedComponent() const;

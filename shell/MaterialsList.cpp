@@ -28,7 +28,6 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
@@ -266,7 +265,6 @@ void TSList::SB_SaveClick()
     if (name.empty())
         return;
     // Written under a temporary name and renamed, so a failed save keeps the old file.
-    QSaveFile file(AnsiToQString(name));
     AnsiString bytes = QStringToAnsi(Memo->toPlainText());
     std::string text;
     for (char c : bytes) {
@@ -276,10 +274,9 @@ void TSList::SB_SaveClick()
     }
     if (!text.empty())
         text += "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !CommitSaveFile(file))
-        MessageBox(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden: "_ansi, "The file cannot be written: ",
-                                          "Impossible d'écrire le fichier : "_ansi) + name,
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    QString reason;
+    if (!SaveFileBytes(QtFileName(name), QByteArrayView(text.data(), qsizetype(text.size())), reason))
+        ShowUnwritableFile(QtFileName(name), reason);
 }
 
 void TSList::SB_PrintClick()

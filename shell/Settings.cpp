@@ -1,11 +1,9 @@
 #include "shell/Settings.h"
 
-#include "engine/Language.h"
 #include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
-#include "platform/Dialogs.h"
-#include "platform/TextLanguage.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,12 +22,7 @@ void ReportSettingsWriteFailures()
     SetIniWriteFailureHandler([reported = std::set<AnsiString>()](const AnsiString& fileName, int err) mutable {
         if (!reported.insert(fileName).second)
             return;
-        const QString name = QtFileName(fileName);
-        const QString reason = QString::fromStdString(SystemErrorText(err));
-        const QString text = ByLanguage(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2"),
-                                        QStringLiteral("Cannot write the file %1: %2"),
-                                        QStringLiteral("Impossible d\u2019\u00E9crire le fichier %1 : %2"));
-        MessageBox(QStringToAnsiName(text.arg(name, reason)), "Zentrika", MB_OK | MB_ICONWARNING);
+        ShowUnwritableFile(QtFileName(fileName), SystemReason(err));
     });
 }
 

@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 
+#include <array>
 #include <charconv>
 #include <memory>
 #include <string>
@@ -178,8 +179,7 @@ void TBTEmailSenden::SendSmtp()
     message.Lines = MessageLines();
     message.Attachments = ExistingAttachments();
     Worker.Add([this, settings = std::move(settings), message = std::move(message)](const std::atomic<bool>& cancel) {
-        if (const std::string error = SendSmtpMail(settings, message, &cancel); !error.empty() && !cancel)
-            Failure.Put(settings.Host + ":" + std::to_string(settings.Port) + ": " + error);
+        PutFailure(settings.Host, settings.Port, SendSmtpMail(settings, message, &cancel), cancel);
     });
 }
 
@@ -210,6 +210,7 @@ void TBTEmailSenden::SendTls()
         AnsiString Host, User, Password, Sender, Name, Subject;
         Integer Port = 0;
         TTexts Lines, Attachments, Recipients;
+        std::array<char, 1024> Failure{};
     };
     auto data = std::make_shared<TJobData>();
     data->Host = Host;
@@ -225,7 +226,7 @@ void TBTEmailSenden::SendTls()
     for (AnsiString& address : SplitAddresses(InputString(1)))
         recipients.push_back(std::move(address));
     data->Recipients.Fill(std::move(recipients));
-    Worker.Add([data, library, send](const std::atomic<bool>& cancel) {
+    Worker.Add([this, data, library, send](const std::atomic<bool>& cancel) {
         TMailParams params{.ClassPointer = nullptr,
                            .Host = data->Host.c_str(),
                            .Port = data->Port,
@@ -238,10 +239,21 @@ void TBTEmailSenden::SendTls()
                            .Recipients = &data->Recipients.List,
                            .Subject = data->Subject.c_str(),
                            .Flag = 1,
-                           .Cancel = &cancel};
+                           .Cancel = &cancel,
+                           .Failure = data->Failure.data(),
+                           .FailureSize = std::int32_t(data->Failure.size())};
         send(&params);
         FreeVendorLibrary(library);
+        PutFailure(data->Host, data->Port, data->Failure.data(), cancel);
     });
+}
+
+void TBTEmailSenden::PutFailure(const AnsiString& host, Integer port, const std::string& error,
+                                const std::atomic<bool>& cancel)
+{
+    // A transfer the component's end gave up is no failure to tell.
+    if (!error.empty() && !cancel)
+        Failure.Put(host + ":" + std::to_string(port) + ": " + error);
 }
 
 void TBTEmailSenden::Draw(TCanvas& canvas)

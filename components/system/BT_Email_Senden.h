@@ -4,9 +4,9 @@
 // program's SMTP client (AUTH LOGIN), TLS through the mail library
 // "SSLMAIL.DLL" beside the program. The message is put together in the step
 // and sent by the component's mail worker, so the step and the window never
-// wait for a server; a message that fails over SMTP is told once per run,
-// after the step that learns of it (a failure after the run's end at the
-// next start). Without a sender
+// wait for a server; a message that fails, over SMTP or as the TLS library
+// gives it back, is told once per run, after the step that learns of it (a
+// failure after the run's end at the next start). Without a sender
 // address the message goes with the empty reverse path. A message handed to the
 // worker still goes out when the component ends (its end waits, at most for
 // the transfer's time-out).
@@ -17,6 +17,8 @@
 #include "engine/RunReport.h"
 #include "platform/HandOffQueue.h"
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 class TBTEmailSenden : public TAnalogBT {
@@ -64,6 +66,8 @@ private:
     void ReportFailure();
     void SendSmtp();
     void SendTls();
+    // Hands a message's failure to the report (from the worker).
+    void PutFailure(const AnsiString& host, Integer port, const std::string& error, const std::atomic<bool>& cancel);
     std::vector<AnsiString> ExistingAttachments() const;
 
     TRunReport report_;

@@ -1,11 +1,11 @@
 #include "components/system/DataFiles.h"
 
-#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
-#include "engine/Language.h"
 #include "engine/RunReport.h"
+#include "platform/AnsiNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 
 #include <QDir>
 
@@ -29,8 +29,5 @@ void ArmDataFileReport()
 
 void ReportUnwritableFile(const AnsiString& fileName, const AnsiString& caption, const AnsiString& reason)
 {
-    DataFileReport.Show(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden: "_ansi,
-                                               "The file cannot be written: ", "Impossible d'écrire le fichier : "_ansi) +
-                            fileName,
-                        caption, reason, MB_ICONWARNING);
+    DataFileReport.Show(QStringToAnsiName(UnwritableFileText(QtFileName(fileName))), caption, reason, MB_ICONWARNING);
 }

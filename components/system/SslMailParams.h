@@ -1,8 +1,12 @@
 // The record the e-mail component hands to the TLS mail library
 // "SSLMAIL.DLL" (libSSLMAIL.so beside the program), whose export
-// "SendSSLMail" takes a pointer to it as its only argument. Texts are
-// zero-terminated Windows-1252 strings; lists are counted arrays of them;
-// everything stays valid during the call only.
+// "SendSSLMail" takes a pointer to it as its only argument and returns
+// nothing. Texts are zero-terminated Windows-1252 strings; lists are counted
+// arrays of them; everything stays valid during the call only. A message that
+// does not go out comes back in the record: the library writes the reason
+// into the caller's buffer behind the fields the call has always had, so a
+// library that does not know the buffer leaves it empty and a caller that
+// gives none (a null buffer) learns nothing.
 #pragma once
 
 #include <atomic>
@@ -35,6 +39,10 @@ struct TMailParams {
     // Set while the call runs when the sender gives up; the library ends
     // its transfer then.
     const std::atomic<bool>* Cancel;
+    // The reason a message did not go out, zero-terminated and cut to
+    // FailureSize bytes; left as the caller gave it (empty) when it went out.
+    char* Failure;
+    std::int32_t FailureSize;
 };
 
 extern "C" using TSendSSLMail = void(TMailParams* params);

@@ -11,6 +11,7 @@
 #include "panel/elements/BT_Tabelle.h"
 #include "panel/elements/EntryField.h"
 #include "panel/elements/StringGrid.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -28,7 +29,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -57,17 +57,12 @@ char OtherDecimalSeparator()
 // written whole (the target stays as it was).
 bool WriteLinesFile(const QString& fileName, const std::vector<AnsiString>& lines, QString& reason)
 {
-    QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
-    for (std::size_t i = 0; written && i < lines.size(); ++i)
-        written = file.write(lines[i].data(), static_cast<qint64>(lines[i].size())) ==
-                      static_cast<qint64>(lines[i].size()) &&
-                  file.write("\r\n", 2) == 2;
-    if (written)
-        return CommitSaveFile(file, reason);
-    reason = file.errorString();
-    file.cancelWriting();
-    return false;
+    QByteArray bytes;
+    for (const AnsiString& line : lines) {
+        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
+        bytes.append("\r\n", 2);
+    }
+    return SaveFileBytes(fileName, bytes, reason);
 }
 
 // Each hand-off writes into a folder of its own, named with the process:
@@ -302,10 +297,11 @@ AnsiString TTabelle::HandOff(THandOff kind)
     (void)cleanedAtEnd;
     RemoveHandOffFolders(false);
     // Kept as the system's name: the temporary folder's path may hold any letter.
+    errno = 0;
     QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + HandOffFolderPrefix +
                          QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!folder.isValid()) {
-        ShowUnwritableFile(folder.path().isEmpty() ? QDir::tempPath() : folder.path(), folder.errorString());
+        ShowUnwritableFile(QDir::tempPath(), SystemReason(errno != 0 ? errno : EIO));
         return {};
     }
     QString suffix = fromTemplate                        ? QFileInfo(QtFileName(*pattern)).suffix()
@@ -315,7 +311,7 @@ AnsiString TTabelle::HandOff(THandOff kind)
     if (!suffix.isEmpty())
         suffix.prepend(QLatin1Char('.'));
     // The name is the hint's, cut where it would not fit a folder entry.
-    QString name = AnsiToQString(SanitizeFileName(Hint().empty() ? "Tabelle" : Hint()));
+    QString name = AnsiNameToQString(SanitizeFileName(Hint().empty() ? "Tabelle" : Hint()));
     while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > NAME_MAX)
         name.chop(1);
     const QString fileName = folder.filePath(name + suffix);
@@ -336,7 +332,8 @@ AnsiString TTabelle::HandOff(THandOff kind)
     }
     if (!written)
         ShowUnwritableFile(fileName, reason);
-    const AnsiString opened = QStringToAnsi(fileName);
+    // Every letter of the name reaches the desktop's opener.
+    const AnsiString opened = QStringToAnsiName(fileName);
     if (!written || !ShellExecute({.Verb = "open", .File = opened, .ShowCommand = SW_SHOWMAXIMIZED}))
         return {};
     folder.setAutoRemove(false);

@@ -14,6 +14,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -790,7 +791,7 @@ void ArmWebFileReport()
 
 void ReportWebFile(const QString& fileName, const QString& reason)
 {
-    WebFileReport.Show(QStringToAnsi(UnwritableFileText(fileName)), "Zentrika", QStringToAnsi(reason), MB_ICONWARNING);
+    WebFileReport.Show(QStringToAnsiName(UnwritableFileText(fileName)), "Zentrika", QStringToAnsiName(reason), MB_ICONWARNING);
 }
 
 bool SaveWebJpeg(const QImage& image, const AnsiString& path)

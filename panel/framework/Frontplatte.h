@@ -55,7 +55,9 @@ bool FixedSizeBorder(TPanelBorder border);
 bool BorderHasMinMax(const TPanelBorderOptions& options);
 
 // The run-state file of a project: its folder, its title in upper case and
-// "_Default.set"; an unnamed project uses ProgramFolder + "UNSAVED.PRJ".
+// "_Default.set"; an unnamed project uses ProgramFolder + "UNSAVED.PRJ". A
+// title too long for that name is cut and marked by a checksum of the whole
+// title ("<cut title>~1A2B3C4D_Default.set"), so it keeps a file of its own.
 AnsiString PanelRunStateFileName(const AnsiString& projectFileName);
 
 // How the panel is printed: the preview dialog's choices, stored in the

@@ -7,13 +7,19 @@
 #include "engine/Language.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Utf8Literal.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QToolButton>
+
+#include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -30,12 +36,33 @@ AnsiString SettingsFilter()
     return Utf8(ByLanguage("Einstellungen (*.EST)|*.EST", "Settings (*.EST)|*.EST", "Réglages (*.EST)|*.EST"_utf8));
 }
 
+// folder + stem + ending where that name fits the folder's longest name (in
+// the file system's bytes), as every name that fits always had; else the
+// stem cut, never inside a letter, and marked by "~" and eight hexadecimal
+// digits of a checksum of the whole stem, so that the same stem always gives
+// the same name and two long stems alike at the start give two.
+AnsiString FittingFileName(const AnsiString& folder, const AnsiString& stem, const AnsiString& ending)
+{
+    const std::string local = LocalFileName(folder.empty() ? AnsiString(".") : ResolvePath(folder));
+    const long longest = ::pathconf(local.c_str(), _PC_NAME_MAX);
+    const qsizetype nameMax = longest > 0 ? qsizetype(longest) : NAME_MAX;
+    QString name = AnsiNameToQString(stem);
+    const QString tail = AnsiNameToQString(ending);
+    if (QFile::encodeName(name + tail).size() <= nameMax)
+        return folder + stem + ending;
+    const QByteArray sum = QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha256).left(4);
+    const QString mark = QLatin1Char('~') + QString::fromLatin1(sum.toHex().toUpper());
+    while (!name.isEmpty() && QFile::encodeName(name + mark + tail).size() > nameMax)
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    return folder + QStringToAnsiName(name + mark) + ending;
+}
+
 } // namespace
 
 AnsiString PanelRunStateFileName(const AnsiString& projectFileName)
 {
     const AnsiString project = projectFileName.empty() ? ProgramFolder() + "UNSAVED.PRJ" : projectFileName;
-    return ExtractFilePath(project) + FileTitleUpper(project) + "_Default.set";
+    return FittingFileName(ExtractFilePath(project), FileTitleUpper(project), "_Default.set");
 }
 
 TFrontplatte::TWindowSettings TFrontplatte::CurrentWindowSettings() const

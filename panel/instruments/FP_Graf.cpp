@@ -11,6 +11,7 @@
 #include "panel/instruments/GraphFile.h"
 #include "panel/instruments/InstrumentWindow.h"
 #include "panel/instruments/YT_Control.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolButton>
 
 #include <algorithm>
@@ -486,18 +486,9 @@ void TFPGraf::SaveGraphFile(const AnsiString& fileName)
     for (const auto& label : Graph->Raster->Annotations)
         file.Annotations.push_back({label->Text(), label->LabelX, label->LabelY, label->PointX, label->PointY});
     const std::string bytes = WriteGraphFile(file);
-    QSaveFile out(QtFileName(ResolvePath(fileName)));
     QString reason;
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        reason = out.errorString();
-        out.cancelWriting();
-    } else if (CommitSaveFile(out, reason)) {
-        return;
-    }
-    throw EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht geschrieben werden:",
-                                                 "The file cannot be written:",
-                                                 "Impossible d'\xE9" "crire le fichier :") +
-                          " " + fileName + " (" + QStringToAnsi(reason) + ")");
+    if (!SaveFileBytes(QtFileName(ResolvePath(fileName)), QByteArrayView(bytes.data(), qsizetype(bytes.size())), reason))
+        throw EGraphFileError(QStringToAnsiName(UnwritableFileText(QtFileName(fileName)) + " (" + reason + ")"));
 }
 
 Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)

@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -391,20 +390,11 @@ bool TStiftplotter::ExportImage(const AnsiString& fileName)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     const bool encoded = buffer.open(QIODevice::WriteOnly) && Plot.save(&buffer, ExportFormat == efBitmap ? "BMP" : "JPG");
-    QSaveFile file(QtFileName(fileName));
-    QString reason;
-    bool written = false;
-    if (!encoded) {
-        reason = SystemReason(ENOMEM);
-    } else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-    } else {
-        written = CommitSaveFile(file, reason);
-    }
+    QString reason = SystemReason(ENOMEM);
+    const bool written = encoded && SaveFileBytes(QtFileName(fileName), bytes, reason);
     Exporting = false;
     if (!written)
-        ShowUnwritableFile(file.fileName(), reason);
+        ShowUnwritableFile(QtFileName(fileName), reason);
     return written;
 }
 

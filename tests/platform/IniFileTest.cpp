@@ -2,7 +2,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
-#include "support/SmallDisk.h"
+#include "support/AsOrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,8 @@
 #include "platform/SafeSave.h"
 #include "support/EndedProcess.h"
 #include "support/NoFileGrowth.h"
-#include "support/SmallDisk.h"
+#include "support/SmallTmpfs.h"
+#include "support/AsOrdinaryUser.h"
 #include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/TextLanguage.h"
@@ -16,6 +17,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +241,61 @@ TEST(SafeSave, AReadOnlyTargetIsRefusedAndKept)
             EXPECT_EQ(errno, EACCES);
         }
         EXPECT_EQ(Content(c.Target), c.Saved ? "neu" : "alt");
+    }
+}
+
+// A save that fails gives the system's reason in the program's language (not
+// Qt's own English words, nor the text of the cancel), whatever step refused
+// it, and the earlier file stays: refused at the start (the bytes' save) or
+// at the commit of a file the caller wrote.
+TEST(SafeSave, AFailedSaveGivesTheSystemsReason)
+{
+    using TDisk = std::function<bool(TSmallTmpfs&, const QString&)>;
+    const TDisk readOnlyFile = [](TSmallTmpfs&, const QString& target) {
+        return QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    };
+    const struct {
+        const char* Name;
+        int Error;
+        TDisk Before;   // before the save begins
+        TDisk During;   // after the caller opened and wrote its file; none: the bytes' save
+    } cases[] = {
+        {"full disk", ENOSPC, nullptr, [](TSmallTmpfs& disk, const QString&) { return disk.Fill(); }},
+        {"full disk", ENOSPC, [](TSmallTmpfs& disk, const QString&) { return disk.Fill(); }, nullptr},
+        {"read-only disk", EROFS, [](TSmallTmpfs& disk, const QString&) { return disk.ReadOnly(); }, nullptr},
+        {"read-only file", EACCES, readOnlyFile, nullptr},
+        {"made read-only while written", EACCES, nullptr, readOnlyFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (c.During ? ", at the commit" : ", the bytes' save"));
+        TSmallTmpfs disk;
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no tmpfs (not root)";
+        const QString target = disk.Path("Farben.dat");
+        Write(target, "alt");
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::Permissions(0x6666)));
+        if (c.Before)
+            ASSERT_TRUE(c.Before(disk, target));
+        QString reason;
+        bool saved = true;
+        {
+            // As an ordinary user: root may write any file.
+            std::optional<TAsOrdinaryUser> user(std::in_place);
+            if (c.During) {
+                QSaveFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("neu");
+                user.reset();
+                ASSERT_TRUE(c.During(disk, target));
+                user.emplace();
+                saved = CommitSaveFile(file, reason);
+            } else {
+                saved = SaveFileBytes(target, "neu", reason);
+            }
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(reason, SystemReason(c.Error));
+        EXPECT_EQ(Content(target), "alt");
     }
 }
 

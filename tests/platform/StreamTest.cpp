@@ -2,7 +2,7 @@
 #include "platform/Stream.h"
 #include "platform/MemoryFile.h"
 #include "platform/TextLanguage.h"
-#include "support/SmallDisk.h"
+#include "support/SmallTmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -198,11 +198,11 @@ TEST_F(FileStreamTest, FailureToOpenRaisesWithTheFileName)
 // in memory needs no folder, so a full temporary folder does not stop it.
 TEST_F(FileStreamTest, AFullDiskIsReportedWithTheFileAndTheReason)
 {
-    const TSmallDisk disk(dir.filePath("klein"));
+    const TSmallTmpfs disk;
     if (!disk.Mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
     ASSERT_TRUE(disk.Fill());
-    const std::string name = QFile::encodeName(disk.Folder() + "/M\u011B\u0159en\u00ED.prj").toStdString();
+    const std::string name = QFile::encodeName(disk.Path() + "/M\u011B\u0159en\u00ED.prj").toStdString();
     TFileStream file(name, TFileMode::fmCreate);
     try {
         file.WriteBuffer("0123456789", 10);
@@ -215,7 +215,7 @@ TEST_F(FileStreamTest, AFullDiskIsReportedWithTheFileAndTheReason)
     EXPECT_THROW(file.Flush(), EStreamError);
 
     const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(disk.Folder()));
+    qputenv("TMPDIR", QFile::encodeName(disk.Path()));
     {
         const TMemoryFile memory;
         const QByteArray bytes(100000, 'z');

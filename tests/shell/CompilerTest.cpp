@@ -5,6 +5,7 @@
 #include "shell/ShellFixture.h"
 #include "platform/HtmlHelp.h"
 #include "support/ProgramProcess.h"
+#include "support/SmallTmpfs.h"
 #include "support/TestBoard.h"
 #include "fakes/PtyPair.h"
 
@@ -39,6 +40,7 @@
 #include "shell/Compiler.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -55,6 +57,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 
 namespace {
 
@@ -391,7 +394,9 @@ TEST_F(CompileProjectTest, CopiesEverythingTheProgramNeedsAndLogsEachFile)
     EXPECT_EQ(overwrite.Requests()[0].Flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(log, (QStringList{target + " ... OK", "anlage ... OK", "sprache.ini ... OK", "speed.ini ... OK",
                                 "inner.hex ... OK", "outer.hex ... OK", "libk8061.so ... OK",
-                                "mpusbapi.dll ... *** FEHLER ***", "logo.bmp ... OK", "hilfe.html ... OK", "",
+                                "mpusbapi.dll ... *** FEHLER ***: " + Path("MPUSBAPI.DLL") +
+                                    ": Datei oder Ordner nicht vorhanden",
+                                "logo.bmp ... OK", "hilfe.html ... OK", "",
                                 "Fertig."}));
 
     for (const char* file : {"anlage", "Sprache.ini", "Settings/Speed.ini", "comp.mod", "inner.hex", "outer.hex",
@@ -442,9 +447,9 @@ TEST_F(CompileProjectTest, LanguageOfTheLog)
         const char* Failed;
         const char* Done;
         const char* NotCreated;
-    } cases[] = {{0, "*** FEHLER ***", "Fertig.", "*** NICHT ERSTELLT ***"},
-                 {1, "*** ERROR ***", "Completed.", "*** NOT CREATED ***"},
-                 {2, "*** ERREUR ***", "Terminé."_utf8, "*** NON CREE ***"}};
+    } cases[] = {{0, "*** FEHLER ***: %1: Datei oder Ordner nicht vorhanden", "Fertig.", "*** NICHT ERSTELLT ***"},
+                 {1, "*** ERROR ***: %1: No such file or folder", "Completed.", "*** NOT CREATED ***"},
+                 {2, "*** ERREUR *** : %1 : Fichier ou dossier introuvable", "Terminé."_utf8, "*** NON CREE ***"}};
     for (const auto& c : cases) {
         // The window takes its language from the language file.
         WriteFile("SPRACHE.INI", QString("[Sprache]\r\nSprache=%1\r\n").arg(c.Language).toLatin1());
@@ -452,7 +457,8 @@ TEST_F(CompileProjectTest, LanguageOfTheLog)
         ASSERT_EQ(LanguageIndex, c.Language);
         const QString target = Path(QString("Ziel%1/").arg(c.Language));
         const QStringList log = CompileInto(form, target, "anlage");
-        EXPECT_TRUE(log.contains("mpusbapi.dll ... " + QString::fromUtf8(c.Failed))) << c.Language;
+        EXPECT_TRUE(log.contains("mpusbapi.dll ... " + QString::fromUtf8(c.Failed).arg(Path("MPUSBAPI.DLL"))))
+            << c.Language << "\n" << log.join('\n').toStdString();
         EXPECT_EQ(log.value(log.size() - 1), QString::fromUtf8(c.Done));
         // Compiling again: the overwrite question, answered No.
         TModalHook no({TModalAnswer::Button(IDNO)});
@@ -576,16 +582,21 @@ TEST_F(NamedFilesTest, EveryNamedFileGoesAlongAndTheMovedProgramFindsIt)
     there(ResolveDataFile(table->ExcelTemplate), "mappe.xlt");
 }
 
-// A file a component names that is not there is logged as a failed copy,
-// and so is the e-mail component's library; certificates are not needed.
+// A file a component names that is not there is logged as a failed copy
+// with the file and the reason, and so is the e-mail component's library;
+// certificates are not needed.
 TEST_F(NamedFilesTest, EveryNamedFileThatIsMissingIsLoggedAsAnError)
 {
     const QStringList log = CompileInto(Build(), Path("Ziel/"), "anlage");
     for (const TNamed& named : Named()) {
         const QString file = named.Logged == std::string("libsslmail.so") ? "sslmail.dll" : named.Logged;
-        if (file != "sslmail.crt")
-            EXPECT_TRUE(log.contains(file + " ... *** FEHLER ***")) << named.Logged << "\n"
-                                                                   << log.join('\n').toStdString();
+        if (file == "sslmail.crt")
+            continue;
+        const auto logged = [&](const QString& line) {
+            return line.startsWith(file + " ... *** FEHLER ***: /") &&
+                   line.endsWith(": Datei oder Ordner nicht vorhanden");
+        };
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), logged), 1) << named.Logged << "\n" << log.join('\n').toStdString();
     }
     EXPECT_FALSE(log.join('\n').contains("sslmail.crt"));
 }
@@ -602,11 +613,33 @@ TEST_F(CompilerTest, FailedCopiesAreErrorsAndTheRestFollows)
     form.MainBoard->InsertObject(memory);
     TModalHook overwrite({TModalAnswer::Button(IDYES)});
     const QStringList log = CompileInto(form, Path("Ziel/"), "anlage");
-    EXPECT_EQ(log, (QStringList{Path("Ziel/") + " ... OK", "anlage ... *** FEHLER ***", "fehlt.hex ... *** FEHLER ***",
-                                "", "Fertig."}));
+    EXPECT_EQ(log, (QStringList{Path("Ziel/") + " ... OK", "anlage ... *** FEHLER ***: " + Path("Ziel/anlage") + ": Ist ein Ordner",
+                                "fehlt.hex ... *** FEHLER ***: " + Path("src/fehlt.hex") +
+                                    ": Datei oder Ordner nicht vorhanden",
+                                "", "Fertig."}))
+        << log.join('\n').toStdString();
     EXPECT_TRUE(QFileInfo(Path("Ziel/anlage")).isDir());
     EXPECT_TRUE(QFile::exists(Path("Ziel/comp.mod")));
     EXPECT_FALSE(QFile::exists(Path("Ziel/fehlt.hex")));
+}
+
+// A target folder on a disk that takes nothing more: the copy it refuses is
+// logged with the file and the system's reason, and nothing of it stays.
+TEST_F(CompilerTest, ACopyTheDiskRefusesIsLoggedWithTheTargetAndTheReason)
+{
+    TForm1& form = Create();
+    TSmallTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs (not root)";
+    ASSERT_TRUE(disk.Fill());
+    // The package cannot be written either: its error box ends the compile.
+    TModalHook boxes([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+    const QString target = disk.Path("Ziel/");
+    const QStringList log = CompileInto(form, target, "anlage");
+    ASSERT_GE(log.size(), 2) << log.join('\n').toStdString();
+    EXPECT_EQ(log[0], target + " ... OK");
+    EXPECT_EQ(log[1], "anlage ... *** FEHLER ***: " + target + "anlage: Kein Speicherplatz mehr auf dem Ger\u00E4t");
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 // A package that cannot be written ends the compile with the error box, never

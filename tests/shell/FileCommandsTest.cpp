@@ -5,7 +5,8 @@
 // command line.
 #include "shell/ShellFixture.h"
 #include "support/EndedProcess.h"
-#include "support/SmallDisk.h"
+#include "support/AsOrdinaryUser.h"
+#include "support/SmallTmpfs.h"
 
 #include "components/digital/BT_Gatter.h"
 #include "engine/Bauteil.h"
@@ -16,6 +17,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
+#include "project/RunStateFile.h"
 #include "shell/Settings.h"
 
 #include <QAction>
@@ -395,14 +397,10 @@ TEST_F(FileCommandsTest, NamesKeepTheirLettersOnTheirWayToTheFiles)
 
         TModalHook hook({TModalAnswer::File(QStringToAnsiName(Path(c.Saved)))});
         EXPECT_TRUE(form.Speichernals1Click());
-        // A name that long leaves no room for "_Default.set" after its
-        // title: the run states cannot be kept, which is said with the file.
-        const std::vector<TModalRequest> boxes = Boxes(hook);
-        ASSERT_EQ(boxes.size(), c.Saved == longRussian ? 1u : 0u);
-        if (!boxes.empty()) {
-            EXPECT_TRUE(AnsiNameToQString(boxes[0].Text).contains("_Default.set"));
-            EXPECT_TRUE(AnsiNameToQString(boxes[0].Text).endsWith(QString::fromUtf8("Dateiname zu lang")));
-        }
+        // A name that long keeps its run states too, in a file whose name is
+        // cut to fit: nothing to say.
+        EXPECT_TRUE(Boxes(hook).empty());
+        EXPECT_TRUE(QFile::exists(QtFileName(RunStateFileName(form.ProjectFileName))));
         EXPECT_TRUE(QFile::exists(Path(c.Saved)));
         EXPECT_EQ(QtFileName(form.History.Entry(0)), Path(c.Saved));
         EXPECT_TRUE(Control<QAction>(form, "History1")->text().contains(c.Saved));
@@ -455,10 +453,10 @@ TEST_F(FileCommandsTest, AReadOnlyProjectIsNotReplacedBySave)
 // and the box names the file and the system's reason in the language.
 TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
 {
-    const TSmallDisk disk(Path("voll"));
+    const TSmallTmpfs disk;
     if (!disk.Mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    const AnsiString project = QStringToAnsiName(disk.Folder() + "/\u03A9mega.prj");
+    const AnsiString project = QStringToAnsiName(disk.Path() + "/\u03A9mega.prj");
     WriteProject(project);
     const QByteArray before = FileBytes(QtFileName(project));
     ASSERT_TRUE(disk.Fill());
@@ -481,13 +479,13 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(AnsiNameToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(QtFileName(project)));
         EXPECT_EQ(FileBytes(QtFileName(project)), before);
-        EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::Files), QStringList{QString::fromUtf8("\u03A9mega.prj")});
+        EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files), QStringList{QString::fromUtf8("\u03A9mega.prj")});
         form_.reset();
     }
 
     // The backup of a start in a program folder on the full disk.
     LanguageIndex = 0;
-    SetProgramFolder(QStringToAnsiName(disk.Folder()));
+    SetProgramFolder(QStringToAnsiName(disk.Path()));
     // Its settings may not be written either, which is said on its own.
     TModalHook hook(std::vector<TModalAnswer>(4, TModalAnswer::Button(IDOK)));
     TForm1& form = Create();
@@ -498,10 +496,10 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
     QStringList texts;
     for (const TModalRequest& box : Boxes(hook))
         texts << AnsiNameToQString(box.Text);
-    const QStringList backup = texts.filter(disk.Folder() + "/Backup.prj");
+    const QStringList backup = texts.filter(disk.Path() + "/Backup.prj");
     ASSERT_EQ(backup.size(), 1) << texts.join('\n').toStdString();
     EXPECT_TRUE(backup[0].contains(QString::fromUtf8("Kein Speicherplatz mehr auf dem Ger\u00E4t"))) << backup[0].toStdString();
-    EXPECT_FALSE(QFile::exists(disk.Folder() + "/Backup.prj"));
+    EXPECT_FALSE(QFile::exists(disk.Path() + "/Backup.prj"));
     form_.reset();
     SetProgramFolder(Program());
 }
@@ -510,12 +508,12 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
 // failure, and a saved project counts as saved (nothing asks before New).
 TEST_F(FileCommandsTest, AFullTemporaryFolderLeavesGoodSavesGood)
 {
-    const TSmallDisk temporary(Path("tmp"));
+    const TSmallTmpfs temporary;
     if (!temporary.Mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
     ASSERT_TRUE(temporary.Fill());
     const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary.Folder()));
+    qputenv("TMPDIR", QFile::encodeName(temporary.Path()));
     {
         TForm1& form = Shown();
         form.MainBoard->InsertObject(CreateComponent("TBTAnd"));

@@ -99,13 +99,20 @@ TEST(HardwareSettings, RunOnlyCloseWritesTheDeviceListAnew)
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DLG_Hardware.h"
 #include "hardware/framework/DLG_Hersteller.h"
+#include "platform/AnsiNames.h"
+#include "platform/Dialogs.h"
+#include "platform/SafeSave.h"
 #include "project/ProjectFile.h"
 #include "shell/MainMenu.h"
+#include "support/SmallTmpfs.h"
 #include "support/TestComponents.h"
 #include "ui/controls/UCLListBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -134,6 +141,10 @@ protected:
 
 TEST_F(HardwareCommands, TheHardwareCommandChangesTheDevicesThroughTheList)
 {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     TForm1& form = Create();
     TIOInterface& first = *Place(*form.MainBoard, 0x378).Device();
     TIOInterface& second = *Place(*form.MainBoard, 0x278).Device();
@@ -158,7 +169,51 @@ TEST_F(HardwareCommands, TheHardwareCommandChangesTheDevicesThroughTheList)
         EXPECT_EQ(items, (std::vector<QString>{"1.ADR1;Adresskarte;PORT;0378", "1.ADR2;Adresskarte;PORT;0278"}));
         EXPECT_EQ(first.Address, 0x378);
         EXPECT_EQ(second.Address, ok ? 0x2E8 : 0x278);
-        EXPECT_FALSE(QFile::exists(QtFileName(TMainCommands::HardwareIniFileName())));
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+    }
+    qputenv("TMPDIR", savedTemp);
+}
+
+// A temporary folder that is full or read-only: the list does not open, one
+// box names the file (or the folder) and the system's reason, the device
+// keeps its settings and nothing stays behind.
+TEST_F(HardwareCommands, AFullOrReadOnlyTemporaryFolderIsToldAndTheListDoesNotOpen)
+{
+    const struct {
+        const char* Name;
+        int Error;
+        std::function<bool(TSmallTmpfs&)> Disk;
+    } disks[] = {{"full", ENOSPC, [](TSmallTmpfs& disk) { return disk.Fill(); }},
+                 {"read-only", EROFS, [](TSmallTmpfs& disk) { return disk.ReadOnly(); }}};
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    for (const auto& d : disks) {
+        SCOPED_TRACE(d.Name);
+        TSmallTmpfs temp;
+        if (!temp.Mounted())
+            GTEST_SKIP() << "no tmpfs (not root)";
+        TForm1& form = Create();
+        TIOInterface& card = *Place(*form.MainBoard, 0x378).Device();
+        bool opened = false;
+        form.findChild<TMainMenu*>()->Commands.HardwareDialog = [&](const AnsiString&) {
+            opened = true;
+            return true;
+        };
+        ASSERT_TRUE(d.Disk(temp));
+        std::vector<TModalRequest> boxes;
+        TModalHook hook([&](const TModalRequest& request) {
+            boxes.push_back(request);
+            return TModalAnswer::Button(IDOK);
+        });
+        qputenv("TMPDIR", QFile::encodeName(temp.Path()));
+        Action(form, "Hardware2")->trigger();
+        qputenv("TMPDIR", savedTemp);
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(boxes.size(), 1u);
+        const QString text = AnsiNameToQString(boxes[0].Text);
+        EXPECT_TRUE(text.contains(temp.Path())) << text.toStdString();
+        EXPECT_EQ(AnsiNameToQString(boxes[0].Details), SystemReason(d.Error));
+        EXPECT_EQ(card.Address, 0x378);
+        EXPECT_EQ(QDir(temp.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
     }
 }
 

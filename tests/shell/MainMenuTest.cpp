@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QHelpEvent>
@@ -27,6 +29,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
 #include <QTabBar>
@@ -452,17 +455,19 @@ TEST_F(MainMenuTest, HardwareSettingsGoThroughATemporaryFileThatIsDeletedEitherW
         bool Ok;
         bool Throws;
     };
+    // The temporary folder, where each use gets a folder of its own.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     for (const TCase c : {TCase{true, false}, TCase{false, false}, TCase{true, true}}) {
         SCOPED_TRACE(c.Ok * 2 + c.Throws);
         TForm1& form = Create();
-        const AnsiString file = TMainCommands::HardwareIniFileName();
-        // A stale file of an earlier run is not handed to the dialog.
-        { QFile stale(QtFileName(file)); ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); stale.write("[Alt]\r\nX=1\r\n"); }
         // Without hardware components nothing is written, so no file may be there.
-        bool sawFile = false;
+        AnsiString handed;
         std::string content = "?";
         Menu(form).Commands.HardwareDialog = [&](const AnsiString& name) {
-            sawFile = name == file;
+            handed = name;
             QFile f(QtFileName(name));
             content = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "?";
             if (c.Throws)
@@ -473,11 +478,14 @@ TEST_F(MainMenuTest, HardwareSettingsGoThroughATemporaryFileThatIsDeletedEitherW
         Menu(form).UpdateCommandStates();
         ASSERT_TRUE(Action(form, "Hardware2")->isEnabled());
         Action(form, "Hardware2")->trigger();
-        EXPECT_TRUE(sawFile);
-        EXPECT_EQ(content.find("[Alt]"), std::string::npos);
-        EXPECT_FALSE(QFile::exists(QtFileName(file)));
+        const QFileInfo file(QtFileName(handed));
+        EXPECT_EQ(file.fileName(), "TEMP.INI");
+        EXPECT_EQ(QFileInfo(file.path()).path(), temp.path());
+        EXPECT_EQ(content, "?");
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
         EXPECT_EQ(hook.Requests().size(), c.Throws ? 1u : 0u);   // the failure is reported
     }
+    qputenv("TMPDIR", savedTemp);
 }
 
 TEST_F(MainMenuTest, ContextMenuNamesTheSelectedComponentOnOneLine)

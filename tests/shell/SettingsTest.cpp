@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/AnsiNames.h"
 #include "platform/Paths.h"
 #include "project/RunStateFile.h"
 #include "shell/Settings.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -199,6 +201,44 @@ TEST_F(SettingsTest, RunStateFileIsNamedAfterTheProjectTitle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Project);
         EXPECT_EQ(RunStateFileName(c.Project), c.Expected);
+    }
+}
+
+// A project title too long for "<TITLE>_Default.set" in a folder entry
+// (255 bytes): the name is cut to fit and marked, so the states are kept and
+// read back, and a title alike up to its last letter keeps a file of its own;
+// a title that fits keeps the name it always had.
+TEST_F(SettingsTest, RunStatesOfAProjectWithALongNameAreKept)
+{
+    const QString greek = QString(121, QChar(0x03A9));   // 242 bytes in UTF-8
+    const struct {
+        const char* Name;
+        QString Title;
+        bool Fits;
+    } cases[] = {
+        {"fits exactly", QString(243, 'A'), true},
+        {"a byte over", QString(244, 'A'), false},
+        {"a project name of 255 bytes", QString(251, 'A'), false},
+        {"letters of two bytes", greek + "AB", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString project = QStringToAnsiName(QString::fromStdString(Program()) + c.Title + ".prj");
+        const QString file = QtFileName(RunStateFileName(project));
+        const QString name = QFileInfo(file).fileName();
+        EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
+        EXPECT_TRUE(name.endsWith("_Default.set")) << name.toStdString();
+        if (c.Fits)
+            EXPECT_EQ(name, c.Title + "_Default.set");
+        const AnsiString other = QStringToAnsiName(QString::fromStdString(Program()) + c.Title.chopped(1) + "Z.prj");
+        EXPECT_NE(QtFileName(RunStateFileName(other)), file);
+        {
+            TRunStateFile states(project);
+            EXPECT_TRUE(states.WriteString("MAIN.ZAEHLER1", "Wert", "42"));
+        }
+        TRunStateFile states(project);
+        EXPECT_EQ(states.ReadString("MAIN.ZAEHLER1", "Wert", ""), "42");
+        EXPECT_TRUE(QFile::exists(file));
     }
 }
 

@@ -3,7 +3,8 @@
 // skips without it), unmounted and removed at the end. Fill() takes every
 // free page, so the next write meets a full disk (ENOSPC) as on a real one;
 // ReadOnly() turns the whole file system read-only, which also holds for
-// root (permission bits do not).
+// root (permission bits do not). Its folder is open to every user, so a test
+// may act there as an ordinary user (TAsOrdinaryUser).
 #pragma once
 
 #include <QByteArray>
@@ -37,19 +38,22 @@ public:
     QString Path() const { return folder_.path(); }
     QString Path(const QString& name) const { return folder_.filePath(name); }
 
-    // Writes a filler file until the disk refuses a byte.
-    void Fill() const
+    // Writes a filler file until the disk refuses a byte; true when it is
+    // full now (the refusal was ENOSPC).
+    bool Fill() const
     {
         const QByteArray filler = QFile::encodeName(Path(".filler"));
         const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
-            return;
+            return false;
         static const char page[4096] = {};
         while (::write(fd, page, sizeof page) > 0) {
         }
         while (::write(fd, page, 1) > 0) {
         }
+        const bool full = errno == ENOSPC;
         ::close(fd);
+        return full;
     }
     // Frees what Fill() took.
     void Empty() const { QFile::remove(Path(".filler")); }

@@ -6,6 +6,8 @@
 #include "components/system/SslMailParams.h"
 #include "platform/SmtpMail.h"
 
+#include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -59,5 +61,10 @@ extern "C" __attribute__((visibility("default"))) void SendSSLMail(TMailParams* 
     message.Subject = Text(params->Subject);
     message.Lines = Items(params->Lines);
     message.Attachments = Items(params->Attachments);
-    SendSmtpMail(settings, message, params->Cancel);
+    const std::string failure = SendSmtpMail(settings, message, params->Cancel);
+    if (!failure.empty() && params->Failure && params->FailureSize > 0) {
+        const std::size_t length = std::min(failure.size(), std::size_t(params->FailureSize) - 1);
+        std::memcpy(params->Failure, failure.data(), length);
+        params->Failure[length] = '\0';
+    }
 }

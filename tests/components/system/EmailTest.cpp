@@ -452,50 +452,56 @@ TEST(SmtpTimeouts, ASlowServerWithinEachBoundGetsTheMail)
     EXPECT_TRUE(accepted);
 }
 
-// A message that fails is told once per run, after a step, under the
-// component's caption with the server and the reason; the next start arms
-// the report again.
+// A message that fails, over SMTP or through the TLS library, is told once
+// per run, after a step, under the component's caption with the server and
+// the reason; the next start arms the report again.
 TEST_F(EmailTest, AFailedMailIsToldOncePerRun)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();   // nothing listens: the connection is refused
-    auto mail = Mailer(port);
-    mail->Recipients = {"b@example.org"};
-    std::vector<TModalRequest> asked;
-    TModalHook hook([&](const TModalRequest& request) {
-        asked.push_back(request);
-        return TModalAnswer::Button(IDOK);
-    });
-    int sent = 0;
-    const auto sendAndWait = [&] {
-        Send(*mail);
-        ++sent;
-        QElapsedTimer waited;
-        waited.start();
-        while (mail->Worker.Finished() < sent && waited.elapsed() < 30000)
-            QTest::qWait(10);
-        Step(*mail, {{0, 0.0L}});
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    };
-    const struct {
-        const char* Name;
-        bool Start;
-        std::size_t Boxes;
-    } rows[] = {{"first failure", true, 1}, {"second in the same run", false, 1}, {"next run", true, 2}};
-    for (const auto& row : rows) {
-        if (row.Start)
-            mail->ResetForStart();
-        sendAndWait();
-        ASSERT_EQ(asked.size(), row.Boxes) << row.Name;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")));
+    for (const Integer encryption : {0, 1}) {
+        SCOPED_TRACE(encryption == 1 ? "TLS" : "SMTP");
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const int port = closed.serverPort();
+        closed.close();   // nothing listens: the connection is refused
+        auto mail = Mailer(port);
+        mail->Encryption = encryption;
+        mail->Recipients = {"b@example.org"};
+        std::vector<TModalRequest> asked;
+        TModalHook hook([&](const TModalRequest& request) {
+            asked.push_back(request);
+            return TModalAnswer::Button(IDOK);
+        });
+        int sent = 0;
+        const auto sendAndWait = [&] {
+            Send(*mail);
+            ++sent;
+            QElapsedTimer waited;
+            waited.start();
+            while (mail->Worker.Finished() < sent && waited.elapsed() < 30000)
+                QTest::qWait(10);
+            Step(*mail, {{0, 0.0L}});
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        const struct {
+            const char* Name;
+            bool Start;
+            std::size_t Boxes;
+        } rows[] = {{"first failure", true, 1}, {"second in the same run", false, 1}, {"next run", true, 2}};
+        for (const auto& row : rows) {
+            if (row.Start)
+                mail->ResetForStart();
+            sendAndWait();
+            ASSERT_EQ(asked.size(), row.Boxes) << row.Name;
+        }
+        const TModalRequest& box = asked.back();
+        EXPECT_EQ(box.Text, "Die E-Mail konnte nicht gesendet werden.");
+        EXPECT_EQ(box.Caption, mail->GetCaption());
+        EXPECT_EQ(box.Flags, Cardinal(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(box.Details.rfind("127.0.0.1:" + std::to_string(port) + ": ", 0), 0u) << box.Details;
+        EXPECT_GT(box.Details.size(), ("127.0.0.1:" + std::to_string(port) + ": ").size()) << box.Details;
     }
-    const TModalRequest& box = asked.back();
-    EXPECT_EQ(box.Text, "Die E-Mail konnte nicht gesendet werden.");
-    EXPECT_EQ(box.Caption, mail->GetCaption());
-    EXPECT_EQ(box.Flags, Cardinal(MB_OK | MB_ICONWARNING));
-    EXPECT_EQ(box.Details.rfind("127.0.0.1:" + std::to_string(port) + ": ", 0), 0u) << box.Details;
 }
 
 // A server that takes the connection and never answers: the step goes on at

@@ -13,6 +13,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/PopupMenu.h"
 #include "platform/ShellExecute.h"
 #include "ui/controls/UCLBrowseEdit.h"
@@ -340,6 +341,37 @@ TEST_F(Tabelle, HandOffsIntoAFullOrReadOnlyTemporaryFolderAreToldAndLeaveNothing
     ASSERT_FALSE(longName.empty());
     EXPECT_EQ(QFileInfo(AnsiToQString(longName)).fileName(), QString(251, 'h') + ".txt");
     EXPECT_TRUE(QFile::exists(AnsiToQString(longName)));
+}
+
+// A temporary folder named in letters that Windows-1252 lacks: the file the
+// desktop's opener gets is the one written, every letter kept.
+TEST_F(Tabelle, AHandOffKeepsEveryLetterOfItsNameOnItsWayToTheOpener)
+{
+    std::vector<TShellRequest> requests;
+    SetShellLauncher([&](const TShellRequest& request) {
+        requests.push_back(request);
+        return true;
+    });
+    TTabelle table;
+    Fill(table, {{"1.5", "t", "d"}});
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    for (const char* folder : {"M\u011B\u0159en\u00ED", "\u039C\u03AD\u03C4\u03C1\u03B7\u03C3\u03B7",
+                               "\u0418\u0437\u043C\u0435\u0440\u0435\u043D\u0438\u0435"}) {
+        const QString path = temp.filePath(QString::fromUtf8(folder));
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(QDir().mkpath(path));
+        requests.clear();
+        qputenv("TMPDIR", QFile::encodeName(path));
+        const AnsiString opened = table.HandOff(TTabelle::THandOff::TextEditor);
+        qputenv("TMPDIR", savedTemp);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].File, opened);
+        const QString file = QtFileName(requests[0].File);
+        EXPECT_TRUE(file.startsWith(path + "/")) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    }
 }
 
 TEST_F(Tabelle, TheMenuAndTheHotkeysOfARunningPanel)
