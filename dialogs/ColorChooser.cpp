@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -38,18 +37,20 @@ TCustomColors LoadCustomColors(const QString& fileName)
 
 // Written beside the old file and renamed over it, so a failed write keeps
 // the colours there were.
+// The colours are the user's work: a file the disk refuses is told, with
+// the reason, and the colour chosen stays chosen.
 void SaveCustomColors(const QString& fileName, const TCustomColors& colors)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    QByteArray text;
     for (std::size_t i = 0; i < colors.size(); ++i)
-        file.write(QStringLiteral("Color%1=%2\r\n")
-                       .arg(QChar('A' + int(i)))
-                       .arg(uint(colors[i]) & 0xFFFFFF, 6, 16, QChar('0'))
-                       .toLatin1());
-    CommitSaveFile(file);
+        text += QStringLiteral("Color%1=%2\r\n")
+                    .arg(QChar('A' + int(i)))
+                    .arg(uint(colors[i]) & 0xFFFFFF, 6, 16, QChar('0'))
+                    .toLatin1();
+    QString reason;
+    if (!SaveFileBytes(fileName, text, reason))
+        ShowUnwritableFile(fileName, reason);
 }
 
 }   // namespace

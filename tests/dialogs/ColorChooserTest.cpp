@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,17 @@ TEST_F(ColorChooserTest, CancelDoesNotCreateTheFileAndOkDoes)
     TModalHook hook({TModalAnswer::Colour(clBlue)});
     EXPECT_EQ(ChooseColor(clRed), clBlue);
     EXPECT_TRUE(ReadColors().startsWith("ColorA=ffffff\r\n"));
+}
+
+TEST_F(ColorChooserTest, AColoursFileTheDiskRefusesIsToldAndTheColourStaysChosen)
+{
+    QDir(folder.path()).mkpath("Settings/Colors.dat");   // a folder where the file goes
+    TModalHook hook({TModalAnswer::Colour(clBlue), TModalAnswer::Button(IDOK)});
+    EXPECT_EQ(ChooseColor(clRed), clBlue);
+    ASSERT_EQ(hook.Requests().size(), 2u);
+    EXPECT_EQ(hook.Requests()[1].Kind, TModalKind::MessageBox);
+    EXPECT_NE(hook.Requests()[1].Text.find("Colors.dat"), std::string::npos) << hook.Requests()[1].Text;
+    EXPECT_TRUE(QFileInfo(ColorsFile()).isDir());
 }
 
 TEST_F(ColorChooserTest, ReadsTheFileTolerantly)
