@@ -374,16 +374,19 @@ void THotkeyProp::Prepare()
     ed.ActionList->setCurrentIndex(Value->ActionIndex >= 0 && Value->ActionIndex < ed.ActionList->count()
                                        ? Value->ActionIndex
                                        : -1);
+    KeyChosen = false;
+    ActionChosen = false;
 }
 
 void THotkeyProp::WriteBack()
 {
     auto& ed = Ed();
-    Value->Key = static_cast<Word>(HotkeyIndexToKey(ed.KeyList->currentIndex()));
+    if (KeyChosen)
+        Value->Key = static_cast<Word>(HotkeyIndexToKey(ed.KeyList->currentIndex()));
     Value->Shift = Byte((ed.CtrlBtn->isChecked() ? ssCtrl : 0) | (ed.AltBtn->isChecked() ? ssAlt : 0)
                         | (ed.ShiftBtn->isChecked() ? ssShift : 0));
     // Without actions the list is hidden: the action stays as it was.
-    if (ed.ActionList->count() > 0)
+    if (ActionChosen && ed.ActionList->count() > 0)
         Value->ActionIndex = ed.ActionList->currentIndex();
 }
 

@@ -212,6 +212,10 @@ class THotkeyProp : public TProp {
 public:
     THotkey* Value = nullptr;
     std::vector<AnsiString> Actions;
+    // Set once the user picks in the list: a list left as shown keeps the
+    // hotkey's own key or action, also one the list does not offer.
+    bool KeyChosen = false;
+    bool ActionChosen = false;
     THotkeyPropEditor& Ed() const { return static_cast<THotkeyPropEditor&>(*Editor); }
     void Prepare() override;
     void WriteBack() override;

@@ -274,6 +274,13 @@ void TPropScrollbox::AddHotkey(const AnsiString& caption, THotkey& hotkey, const
     ed.AltBtn->setChecked(hotkey.Shift & ssAlt);
     ed.ShiftBtn->setChecked(hotkey.Shift & ssShift);
     ed.ActionList->setVisible(!actions.empty());
+    // A pick of the entry already shown counts too.
+    const auto noteChoice = [&ed](QComboBox* list, bool& chosen) {
+        QObject::connect(list, &QComboBox::currentIndexChanged, &ed, [&chosen] { chosen = true; });
+        QObject::connect(list, &QComboBox::activated, &ed, [&chosen] { chosen = true; });
+    };
+    noteChoice(ed.KeyList, prop.KeyChosen);
+    noteChoice(ed.ActionList, prop.ActionChosen);
     FinishRow(prop, ed.KeyList->height() + 1);
 }
 

@@ -154,9 +154,13 @@ TModalAnswer ShowColorDialog(const TModalRequest& request)
         QColorDialog::setCustomColor(i, ColorToQColor(request.CustomColors[i]));
     QColorDialog dialog(ColorToQColor(request.Color), DialogParent());
     dialog.setOption(QColorDialog::DontUseNativeDialog, UseQtDialogs());
+    const QColor opened = dialog.currentColor();
     if (dialog.exec() != QDialog::Accepted)
         return TModalAnswer::Cancel();
-    TModalAnswer answer = TModalAnswer::Colour(QColorToColor(dialog.currentColor()));
+    // Confirmed as it opened, the colour stays as given: the dialog knows
+    // neither system colours nor "none" and would fix them to what it shows.
+    const QColor chosen = dialog.currentColor();
+    TModalAnswer answer = TModalAnswer::Colour(chosen == opened ? request.Color : QColorToColor(chosen));
     TCustomColors custom;
     for (int i = 0; i < int(custom.size()); ++i)
         custom[i] = QColorToColor(QColorDialog::customColor(i));
@@ -170,10 +174,18 @@ TModalAnswer ShowFontDialog(const TModalRequest& request)
     metrics.Font = request.Font;
     QFontDialog dialog(metrics.DeviceFont(), DialogParent());
     dialog.setOption(QFontDialog::DontUseNativeDialog, UseQtDialogs());
+    const QFont opened = dialog.currentFont();
     if (dialog.exec() != QDialog::Accepted)
         return TModalAnswer::Cancel();
     const QFont chosen = dialog.selectedFont();
     TFont font = request.Font;
+    // Confirmed as it opened, the font stays as given: the dialog shows an
+    // installed family for a mapped name and measures the height its own way.
+    if (chosen == opened) {
+        TModalAnswer answer = TModalAnswer::Button(IDOK);
+        answer.Font = font;
+        return answer;
+    }
     font.Name = QStringToAnsi(chosen.family());
     const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
                                               : qRound(chosen.pointSizeF() * dialog.logicalDpiY() / 72.0);

@@ -1361,16 +1361,7 @@ void SetUpPrinter(QPrinter& printer, Integer printerIndex, Integer orientation)
 
 void TFrontplatte::PreviewPanel(const QPixmap& picture)
 {
-    const auto before = PrintLayout;
     TPreviewDlg dlg(this);
-    dlg.SelectPrinter(PrintLayout.PrinterIndex, PrintLayout.PrintOrientation);
-    dlg.TextDlg->SetHeadline(PrintLayout.PrintHeadline);
-    dlg.TextDlg->SetLines(PrintLayout.PrintComment);
-    dlg.CB_Mitte->setChecked(PrintLayout.PrintCentered);
-    dlg.CB_SW->setChecked(PrintLayout.PrintMono);
-    dlg.cb_Hintergrund->setChecked(PrintLayout.PrintBackground);
-    dlg.ZoomScroller->setValue(PrintLayout.PrintZoom);
-    dlg.PreviewOffset = PrintLayout.PreviewOffset;
     // A picture of the window: neither black-and-white nor a background of its own.
     dlg.CB_SW->hide();
     dlg.cb_Hintergrund->hide();
@@ -1380,35 +1371,11 @@ void TFrontplatte::PreviewPanel(const QPixmap& picture)
         DrawPrintout(painter, picture, dlg.pvPaintBox->width(), dlg.pvPaintBox->height(), true);
         dlg.PreviewOffset = PrintLayout.PreviewOffset;
     };
-    dlg.OnBeschriftungChange = [this, &dlg] {
-        PrintLayout.PrintHeadline = dlg.TextDlg->Headline();
-        PrintLayout.PrintComment = dlg.TextDlg->Lines();
-    };
-    dlg.OnZoomChange = [this, &dlg] { PrintLayout.PrintScale = PrintScaleOf(dlg.ZoomScroller->value()); };
-    PrintLayout.PrintScale = PrintScaleOf(PrintLayout.PrintZoom);
-    const Integer result = dlg.ShowModal();
-    dlg.OnPaint = nullptr;
-    dlg.OnBeschriftungChange = nullptr;
-    dlg.OnZoomChange = nullptr;
-    if (result == mrCancel || result == mrNone) {
-        // Everything back: the scale, the texts and the place the preview
-        // set while it was shown.
-        PrintLayout = before;
-        return;
-    }
-    PrintLayout.PrintOrientation = dlg.Orientation();
-    PrintLayout.PrinterIndex = dlg.PrinterIndex();
-    PrintLayout.PrintCentered = dlg.CB_Mitte->isChecked();
-    PrintLayout.PrintMono = dlg.CB_SW->isChecked();
-    PrintLayout.PrintBackground = dlg.cb_Hintergrund->isChecked();
-    PrintLayout.PrintZoom = dlg.ZoomScroller->value();
-    PrintLayout.PrintScale = PrintScaleOf(PrintLayout.PrintZoom);
-    PrintLayout.PrintHeadline = dlg.TextDlg->Headline();
-    PrintLayout.PrintComment = dlg.TextDlg->Lines();
-    PrintLayout.PreviewOffset = dlg.PreviewOffset;
+    const TPrintLayoutFields<TPanelPrintLayout> fields{&TPanelPrintLayout::PrintCentered, &TPanelPrintLayout::PrintMono,
+                                                      &TPanelPrintLayout::PrintZoom};
     // The printer as the preview left it: setting up the stored one again
     // would drop a file the user chose there to print to.
-    if (result == TPreviewDlg::mrPrint)
+    if (EditPrintLayout(dlg, PrintLayout, fields) == TPreviewDlg::mrPrint)
         PrintPanel(picture, &dlg.Printer);
 }
 

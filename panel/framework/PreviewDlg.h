@@ -9,14 +9,16 @@
 
 #include "dialogs/ModalForm.h"
 
+#include <QCheckBox>
 #include <QEvent>
+#include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +27,6 @@ class QPainter;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
-class QScrollBar;
 
 // The text dialog of the print-out: a headline of at most 40 characters and
 // comment lines.
@@ -124,3 +125,58 @@ private:
 
 // Scale from the size bar's position 0..200: 10 at 0, 1 at 100, 0.1 at 200.
 double PrintScaleOf(Integer size);
+
+// The three fields a print layout record names in its own way: the
+// centring, the black-and-white option and the size bar's position.
+template <class Layout>
+struct TPrintLayoutFields {
+    bool Layout::*Centred;
+    bool Layout::*BlackWhite;
+    Integer Layout::*Size;
+};
+
+// The preview over a print layout record (the panel's or an instrument's):
+// it shows the record, keeps headline, comment lines and scale in step while
+// it is open, and "&Abbrechen" or a close puts the whole record back (the
+// preview moves scale, offsets and texts meanwhile); OK and "Drucken" take
+// what the dialog shows. The owner sets OnPaint and hides or disables what it
+// does not offer; the result is the dialog's.
+template <class Layout>
+Integer EditPrintLayout(TPreviewDlg& dialog, Layout& layout, const TPrintLayoutFields<Layout>& fields)
+{
+    const Layout before = layout;
+    dialog.SelectPrinter(layout.PrinterIndex, layout.PrintOrientation);
+    dialog.TextDlg->SetHeadline(layout.PrintHeadline);
+    dialog.TextDlg->SetLines(layout.PrintComment);
+    dialog.CB_Mitte->setChecked(layout.*fields.Centred);
+    dialog.CB_SW->setChecked(layout.*fields.BlackWhite);
+    dialog.cb_Hintergrund->setChecked(layout.PrintBackground);
+    dialog.ZoomScroller->setValue(std::clamp<Integer>(layout.*fields.Size, 0, 200));
+    dialog.PreviewOffset = layout.PreviewOffset;
+    dialog.OnBeschriftungChange = [&layout, &dialog] {
+        layout.PrintHeadline = dialog.TextDlg->Headline();
+        layout.PrintComment = dialog.TextDlg->Lines();
+    };
+    dialog.OnZoomChange = [&layout, &dialog] { layout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
+    layout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
+
+    const Integer result = dialog.ShowModal();
+    dialog.OnPaint = nullptr;
+    dialog.OnBeschriftungChange = nullptr;
+    dialog.OnZoomChange = nullptr;
+    if (result == mrCancel || result == mrNone) {
+        layout = before;
+        return result;
+    }
+    layout.PrintOrientation = dialog.Orientation();
+    layout.PrinterIndex = dialog.PrinterIndex();
+    layout.*fields.Centred = dialog.CB_Mitte->isChecked();
+    layout.*fields.BlackWhite = dialog.CB_SW->isChecked();
+    layout.PrintBackground = dialog.cb_Hintergrund->isChecked();
+    layout.*fields.Size = dialog.ZoomScroller->value();
+    layout.PrintScale = PrintScaleOf(layout.*fields.Size);
+    layout.PrintHeadline = dialog.TextDlg->Headline();
+    layout.PrintComment = dialog.TextDlg->Lines();
+    layout.PreviewOffset = dialog.PreviewOffset;
+    return result;
+}

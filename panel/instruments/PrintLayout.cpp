@@ -6,9 +6,6 @@
 #include "platform/Stream.h"
 
 #include <QCheckBox>
-#include <QScrollBar>
-
-#include <algorithm>
 
 void TPrintLayout::Write(TWriter& writer) const
 {
@@ -46,45 +43,12 @@ void TPrintLayout::Read(TReader& reader)
 
 void PrintWithPreview(TPrintLayout& layout, QWidget* owner, const TPrintPreviewParts& parts)
 {
-    const TPrintLayout before = layout;
-
     TPreviewDlg dialog(owner);
-    dialog.SelectPrinter(layout.PrinterIndex, layout.PrintOrientation);
-    dialog.TextDlg->SetHeadline(layout.PrintHeadline);
-    dialog.TextDlg->SetLines(layout.PrintComment);
     dialog.OnPaint = [&parts, &dialog](QPainter& painter) { parts.Paint(painter, dialog); };
-    dialog.OnBeschriftungChange = [&layout, &dialog] {
-        layout.PrintHeadline = dialog.TextDlg->Headline();
-        layout.PrintComment = dialog.TextDlg->Lines();
-    };
-    dialog.OnZoomChange = [&layout, &dialog] { layout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
-    dialog.CB_Mitte->setChecked(layout.PrintCentred);
-    dialog.CB_SW->setChecked(layout.PrintBlackWhite);
-    dialog.cb_Hintergrund->setChecked(layout.PrintBackground);
     dialog.CB_SW->setEnabled(!parts.ColoursFixed);
     dialog.cb_Hintergrund->setEnabled(!parts.ColoursFixed);
-    dialog.ZoomScroller->setValue(std::clamp<Integer>(layout.PrintSize, 0, 200));
-    dialog.PreviewOffset = layout.PreviewOffset;
-    layout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
-
-    const Integer result = dialog.ShowModal();
-    dialog.OnPaint = nullptr;
-    dialog.OnBeschriftungChange = nullptr;
-    dialog.OnZoomChange = nullptr;
-    if (result == mrCancel || result == mrNone) {
-        layout = before;
-        return;
-    }
-    layout.PrintOrientation = dialog.Orientation();
-    layout.PrinterIndex = dialog.PrinterIndex();
-    layout.PrintCentred = dialog.CB_Mitte->isChecked();
-    layout.PrintBlackWhite = dialog.CB_SW->isChecked();
-    layout.PrintBackground = dialog.cb_Hintergrund->isChecked();
-    layout.PrintSize = dialog.ZoomScroller->value();
-    layout.PrintScale = PrintScaleOf(layout.PrintSize);
-    layout.PrintHeadline = dialog.TextDlg->Headline();
-    layout.PrintComment = dialog.TextDlg->Lines();
-    layout.PreviewOffset = dialog.PreviewOffset;
-    if (result == TPreviewDlg::mrPrint)
+    const TPrintLayoutFields<TPrintLayout> fields{&TPrintLayout::PrintCentred, &TPrintLayout::PrintBlackWhite,
+                                                  &TPrintLayout::PrintSize};
+    if (EditPrintLayout(dialog, layout, fields) == TPreviewDlg::mrPrint)
         parts.Print(dialog.Printer);
 }

@@ -223,9 +223,49 @@ TEST_F(PropertySheet, HotkeyRowEditsKeyModifiersAndAction)
     EXPECT_EQ(withActions.Key, ' ');
     EXPECT_EQ(withActions.Shift, ssCtrl | ssAlt);   // the mouse bit is gone
     EXPECT_EQ(withActions.ActionIndex, 2);
-    EXPECT_EQ(bare.Key, 0);
+    // A key the list does not offer, left as shown, stays.
+    EXPECT_EQ(bare.Key, 0x70);
     // Its action list is hidden: the action stays.
     EXPECT_EQ(bare.ActionIndex, 4);
+}
+
+// A list left as shown keeps the hotkey's key and action, also one it does
+// not offer (shown as "Kein" or as no action); a pick writes, also a pick of
+// the entry shown.
+TEST_F(PropertySheet, HotkeyListsLeftAsShownKeepWhatTheyDoNotOffer)
+{
+    struct TCase {
+        Word Key;
+        Integer Action;
+        bool PickShownKey;
+        Word KeyAfter;
+        Integer ActionAfter;
+    };
+    const TCase cases[] = {
+        {0x70, 5, false, 0x70, 5},   // F1, and an action beyond the list
+        {0x70, 5, true, 0, 5},       // "Kein" picked where it showed
+        {'B', -1, false, 'B', -1},
+        {'B', 1, true, 'B', 1},
+        {0, 0, false, 0, 0},
+    };
+    std::vector<THotkey> hotkeys(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        hotkeys[i].Key = cases[i].Key;
+        hotkeys[i].ActionIndex = cases[i].Action;
+        Dlg.Props->AddHotkey("Taste " + std::to_string(i), hotkeys[i], {"Ein", "Aus"});
+    }
+    Run({[&](TModalForm& form) {
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            if (cases[i].PickShownKey) {
+                QComboBox* list = Row<THotkeyPropEditor>(i).KeyList;
+                emit list->activated(list->currentIndex());
+            }
+        PressOk(form);
+    }});
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(hotkeys[i].Key, cases[i].KeyAfter) << i;
+        EXPECT_EQ(hotkeys[i].ActionIndex, cases[i].ActionAfter) << i;
+    }
 }
 
 TEST_F(PropertySheet, ColourRowAsksTheColourChooserAndWritesBackOnOk)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -253,6 +254,38 @@ TEST(Dialogs, RealColourAndFolderDialogs)
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(ExecuteFolderDialog("Ordner w\xE4hlen", QStringToAnsi(dir.path())), QStringToAnsi(dir.path()) + "/Ausgabe");
+}
+
+// Confirmed as they opened, the real colour and font dialogs give back what
+// they were given: a system colour or "none" stays what it is, a font keeps
+// the family name and the height it is stored with.
+TEST(Dialogs, RealColourAndFontDialogsConfirmedUntouchedGiveBackWhatTheyWereGiven)
+{
+    for (const TColor preset : {clRed, TColor(0x123456), clBtnFace, clWindowText, clNone}) {
+        TColor color = preset;
+        TCustomColors custom;
+        custom.fill(clWhite);
+        WhenShown<QColorDialog>([](QColorDialog* dialog) { dialog->accept(); });
+        EXPECT_TRUE(ExecuteColorDialog(color, custom));
+        EXPECT_EQ(color, preset) << std::hex << preset;
+    }
+    struct TFontCase {
+        const char* Name;
+        Integer Height;
+        Byte Style;
+    };
+    for (const TFontCase& c : {TFontCase{"Arial", -13, fsBold}, TFontCase{"MS Sans Serif", 8, 0},
+                               TFontCase{"Times New Roman", 20, Byte(fsItalic | fsUnderline)}}) {
+        TFont font;
+        font.Name = c.Name;
+        font.Height = c.Height;
+        font.Style = c.Style;
+        WhenShown<QFontDialog>([](QFontDialog* dialog) { dialog->accept(); });
+        EXPECT_TRUE(ExecuteFontDialog(font));
+        EXPECT_EQ(font.Name, c.Name);
+        EXPECT_EQ(font.Height, c.Height) << c.Name;
+        EXPECT_EQ(font.Style, c.Style) << c.Name;
+    }
 }
 
 // A name typed in the real dialog keeps its letters, also those Windows-1252

@@ -15,30 +15,19 @@
 #include "shell/InstalledDevices.h"
 
 #include "dialogs/ModalForm.h"
-#include "drivers/vendors/quorin/QuorinModule.h"
-#include "drivers/vendors/quorin/Ravlin.h"
-#include "drivers/vendors/teracom/IO_SNMP_Client.h"
 #include "engine/Bibo.h"
 #include "engine/DeviceInterfaces.h"
 #include "engine/Platine.h"
 #include "fakes/FakePortSpace.h"
-#include "hardware/links/IO_PureTCP.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
-#include "support/UdpPeer.h"
 
 #include <QFile>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
@@ -50,48 +39,6 @@ namespace {
 const std::map<std::string, const char*> NotPlaced = {
     {"TMakro", "a macro is placed from its macro file with its own board: MacrosTest places, saves and reopens one"},
 };
-// Classes whose run reaches the network module their settings name, by
-// default an address of a local network, which tests never reach: here their
-// settings name a port on 127.0.0.1 instead, where nothing answers (a UDP
-// socket that takes the requests, a TCP port that refuses the connection).
-// Their suites run them against models of the modules.
-enum class TNetworkLink { Snmp, RavlinUdp, Tcp };
-const std::map<std::string, TNetworkLink> NetworkModules = {
-    {"TCW100", TNetworkLink::Snmp},      {"TCW110", TNetworkLink::Snmp},
-    {"TCW180", TNetworkLink::Snmp},      {"TCW181", TNetworkLink::Snmp},
-    {"TCW121", TNetworkLink::Snmp},      {"TCW112", TNetworkLink::Snmp},
-    {"TCW122", TNetworkLink::Snmp},      {"TCW240B", TNetworkLink::Snmp},
-    {"TQUORIN_KalvoNET", TNetworkLink::RavlinUdp}, {"TQUORIN_Mardo", TNetworkLink::RavlinUdp},
-    {"TNetAVRTCP", TNetworkLink::Tcp},
-};
-
-// A TCP port on 127.0.0.1 held by a socket that is bound and not listening:
-// a connection to it is refused.
-class TClosedTcpPort {
-public:
-    TClosedTcpPort()
-    {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof local;
-        bound_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<const sockaddr*>(&local), size) == 0 &&
-                 ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &size) == 0;
-        port_ = ntohs(local.sin_port);
-    }
-    ~TClosedTcpPort() { ::close(socket_); }
-    TClosedTcpPort(const TClosedTcpPort&) = delete;
-    TClosedTcpPort& operator=(const TClosedTcpPort&) = delete;
-
-    bool Bound() const { return bound_; }
-    std::uint16_t Port() const { return port_; }
-
-private:
-    int socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool bound_ = false;
-    std::uint16_t port_ = 0;
-};
-
 // The class a placed object shows in the library: a hardware component's
 // device class, or its own.
 std::string LibraryClass(const TBauteil& object)
@@ -149,10 +96,7 @@ protected:
         }
         board->EndDrag(0, 0, 0, TMouseButton::mbLeft);
         TBauteil* placed = Placed(*board, className);
-        if (const auto link = NetworkModules.find(className); placed && link != NetworkModules.end())
-            if (!PointAtLoopback(*placed, link->second))
-                return nullptr;
-        return placed;
+        return placed && KeepOnLoopback(*placed, className) ? placed : nullptr;
     }
     // The component of the class placed, set up, run, saved, deleted, read
     // back and deleted again.
@@ -229,35 +173,6 @@ protected:
         DeleteAll(*form.MainBoard);
         return ::testing::AssertionSuccess();
     }
-    // The device's settings name the local port of its link.
-    bool PointAtLoopback(TBauteil& placed, TNetworkLink link)
-    {
-        IDevice* device = dynamic_cast<IHardwareComponent&>(placed).Driver();
-        switch (link) {
-        case TNetworkLink::Snmp:
-            if (auto* module = dynamic_cast<TSNMPC*>(device)) {
-                module->Host = "127.0.0.1";
-                module->Port = silentPeer_.Port();
-                return true;
-            }
-            return false;
-        case TNetworkLink::RavlinUdp:
-            if (auto* module = dynamic_cast<TQuorinModule*>(device)) {
-                module->Host = "127.0.0.1";
-                module->Port = silentPeer_.Port();
-                return true;
-            }
-            return false;
-        case TNetworkLink::Tcp:
-            if (auto* module = dynamic_cast<TPureTCP*>(device)) {
-                module->Host = "127.0.0.1";
-                module->PortNumber = closedPort_.Port();
-                return true;
-            }
-            return false;
-        }
-        return false;
-    }
     // Message boxes (driver missing, a line that cannot be opened) are
     // cancelled; Save As is given saveAs_.
     TModalHandler SaveAsAnswers()
@@ -269,8 +184,6 @@ protected:
     }
     // The name Save As is given.
     QString saveAs_;
-    TUdpPeer silentPeer_;
-    TClosedTcpPort closedPort_;
     static void DeleteAll(TPlatine& board)
     {
         board.SelectAll(true);

@@ -4,12 +4,69 @@
 // placed, set up and run without reaching a real line or card.
 #pragma once
 
+#include "drivers/vendors/quorin/QuorinModule.h"
+#include "drivers/vendors/quorin/Ravlin.h"
+#include "drivers/vendors/teracom/IO_SNMP_Client.h"
+#include "engine/DeviceInterfaces.h"
+#include "hardware/links/IO_PureTCP.h"
 #include "shell/ShellFixture.h"
 #include "support/DriverBench.h"
+#include "support/UdpPeer.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Classes whose run reaches the network module their settings name, by
+// default an address of a local network, which tests never reach: here their
+// settings name a port on 127.0.0.1 instead, where nothing answers (a UDP
+// socket that takes the requests, a TCP port that refuses the connection).
+// Their suites run them against models of the modules.
+enum class TNetworkLink { Snmp, RavlinUdp, Tcp };
+const std::map<std::string, TNetworkLink> NetworkModules = {
+    {"TCW100", TNetworkLink::Snmp},      {"TCW110", TNetworkLink::Snmp},
+    {"TCW180", TNetworkLink::Snmp},      {"TCW181", TNetworkLink::Snmp},
+    {"TCW121", TNetworkLink::Snmp},      {"TCW112", TNetworkLink::Snmp},
+    {"TCW122", TNetworkLink::Snmp},      {"TCW240B", TNetworkLink::Snmp},
+    {"TQUORIN_KalvoNET", TNetworkLink::RavlinUdp}, {"TQUORIN_Mardo", TNetworkLink::RavlinUdp},
+    {"TNetAVRTCP", TNetworkLink::Tcp},
+};
+
+// A TCP port on 127.0.0.1 held by a socket that is bound and not listening:
+// a connection to it is refused.
+class TClosedTcpPort {
+public:
+    TClosedTcpPort()
+    {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof local;
+        bound_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<const sockaddr*>(&local), size) == 0 &&
+                 ::getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &size) == 0;
+        port_ = ntohs(local.sin_port);
+    }
+    ~TClosedTcpPort() { ::close(socket_); }
+    TClosedTcpPort(const TClosedTcpPort&) = delete;
+    TClosedTcpPort& operator=(const TClosedTcpPort&) = delete;
+
+    bool Bound() const { return bound_; }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool bound_ = false;
+    std::uint16_t port_ = 0;
+};
 
 class TInstalledDevicesFixture : public TShellFixture {
 protected:
@@ -35,4 +92,43 @@ protected:
             ini += QByteArray::number(n) + "=" + Path("no-such-line").toUtf8() + "\r\n";
         WriteFile("ComPorts.ini", ini);
     }
+    // A network module of the class points at loopback; false when the
+    // class is listed as one and the placed object is not such a module.
+    bool KeepOnLoopback(TBauteil& placed, const std::string& className)
+    {
+        const auto link = NetworkModules.find(className);
+        return link == NetworkModules.end() || PointAtLoopback(placed, link->second);
+    }
+    // The device's settings name the local port of its link.
+    bool PointAtLoopback(TBauteil& placed, TNetworkLink link)
+    {
+        IDevice* device = dynamic_cast<IHardwareComponent&>(placed).Driver();
+        switch (link) {
+        case TNetworkLink::Snmp:
+            if (auto* module = dynamic_cast<TSNMPC*>(device)) {
+                module->Host = "127.0.0.1";
+                module->Port = silentPeer_.Port();
+                return true;
+            }
+            return false;
+        case TNetworkLink::RavlinUdp:
+            if (auto* module = dynamic_cast<TQuorinModule*>(device)) {
+                module->Host = "127.0.0.1";
+                module->Port = silentPeer_.Port();
+                return true;
+            }
+            return false;
+        case TNetworkLink::Tcp:
+            if (auto* module = dynamic_cast<TPureTCP*>(device)) {
+                module->Host = "127.0.0.1";
+                module->PortNumber = closedPort_.Port();
+                return true;
+            }
+            return false;
+        }
+        return false;
+    }
+
+    TUdpPeer silentPeer_;
+    TClosedTcpPort closedPort_;
 };

@@ -1,7 +1,9 @@
 // Every class's settings sheet, row by row (kind and caption), as its
 // description gives it: in edit mode, while the simulation runs and in the
 // run-only program, in the three languages. Every sheet closed without a
-// change (Cancel, Esc, the close box, OK) leaves the project's bytes. Components and the text label
+// change (Cancel, Esc, the close box, OK) leaves the project's bytes, also
+// while the board really runs, and so does every window a sheet opens from
+// one of its buttons, closed without a change. Components and the text label
 // are placed as the palette places them; an element owned by a component is
 // opened as the component's, the panel's own elements on the panel. Shared
 // code adds no row a class does not list: the standard options section of a
@@ -11,6 +13,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "engine/Bauteil.h"
 #include "engine/Bibo.h"
@@ -25,6 +28,7 @@
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
+#include "platform/HtmlHelp.h"
 #include "platform/Printing.h"
 #include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
@@ -906,6 +910,15 @@ protected:
         open();
         return rows;
     }
+    // Opens the sheet and hands its first window to the action; every
+    // question is answered with its default and every further window
+    // cancelled.
+    static void OpenSheet(TBauteil* object, TFP_Element* element, const TFormHook::TAction& action)
+    {
+        TModalHook questions(std::vector<TModalAnswer>{});
+        TFormHook forms({action});
+        element ? element->EditProperties() : object->EditProperties();
+    }
     // Every class's sheet in the main window: each component class placed as
     // the palette places it, with its own sheet and, the first time its
     // element's class comes, the element's; a macro's name row on an object
@@ -1129,14 +1142,6 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
             SimulationRunning = running;
             return bytes;
         };
-        // Opens the sheet and hands its first window to the action; every
-        // question is answered with its default and every further window
-        // cancelled.
-        const auto open = [](TBauteil* object, TFP_Element* element, const TFormHook::TAction& action) {
-            TModalHook questions(std::vector<TModalAnswer>{});
-            TFormHook forms({action});
-            element ? element->EditProperties() : object->EditProperties();
-        };
         const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
             if (NotYetMended.count(name))
                 return;
@@ -1150,7 +1155,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
                         element->userEdit = !running;
                     bool offered = true;
                     bool stayedOpen = false;
-                    open(object, element, [&](TModalForm& form) {
+                    OpenSheet(object, element, [&](TModalForm& form) {
                         offered = close.Close(form);
                         stayedOpen = offered && form.isVisible();
                     });
@@ -1172,7 +1177,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
                 return;
             // Numbers typed with twelve digits, confirmed; then closed again.
             bool typed = false;
-            open(object, element, [&](TModalForm& form) {
+            OpenSheet(object, element, [&](TModalForm& form) {
                 for (QLineEdit* edit : form.findChildren<QLineEdit*>())
                     if (edit->isVisible() && !edit->isReadOnly() && IsTypedNumber(edit->text())) {
                         edit->setText(typed ? "9.87654321098" : "1.23456789012");
@@ -1184,7 +1189,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
                 return;
             before = saved();
             for (const TSheetClose& close : {SheetCloses[0], SheetCloses[3]}) {
-                open(object, element, [&](TModalForm& form) { close.Close(form); });
+                OpenSheet(object, element, [&](TModalForm& form) { close.Close(form); });
                 if (saved() != before)
                     differences.push_back(inLanguage + ": numbers typed with twelve digits changed by " +
                                           close.Name);
@@ -1195,6 +1200,339 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
         ResetGlobals();
     }
     EXPECT_GT(closed, 0u);
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
+}
+
+namespace {
+
+// The object's pins as a person sees them on the board: each input and
+// output with its name, its place and its inversion.
+std::string Pins(const TBauteil* object)
+{
+    const auto* component = dynamic_cast<const TIOBauteil*>(object);
+    if (!component)
+        return {};
+    std::ostringstream text;
+    for (const TPinList* pins : {&component->Inputs, &component->Outputs}) {
+        text << "|";
+        for (const TBauteilPin& pin : *pins)
+            text << pin.Name.View() << "@" << pin.X << "," << pin.Y << (pin.Inverted ? "~" : "") << " ";
+    }
+    return text.str();
+}
+
+// What the program's own dialogs answer to an OK that changes nothing: the
+// colour, the font, the file, the folder or the computer they were opened
+// with. A file or folder dialog opened without one cannot be confirmed: it
+// is cancelled.
+TModalAnswer UntouchedOk(const TModalRequest& request)
+{
+    TModalAnswer answer = TModalAnswer::Button(IDOK);
+    switch (request.Kind) {
+    case TModalKind::MessageBox: return TModalAnswer::Cancel();
+    case TModalKind::ColorDialog:
+        answer.Color = request.Color;
+        answer.CustomColors = request.CustomColors;
+        return answer;
+    case TModalKind::FontDialog: answer.Font = request.Font; return answer;
+    case TModalKind::FileDialog:
+        return request.File.FileName.empty() ? TModalAnswer::Cancel() : TModalAnswer::File(request.File.FileName);
+    case TModalKind::FolderDialog:
+        return request.InitialDir.empty() ? TModalAnswer::Cancel() : TModalAnswer::File(request.InitialDir);
+    case TModalKind::HostDialog: return request.Text.empty() ? TModalAnswer::Cancel() : TModalAnswer::File(request.Text);
+    }
+    return TModalAnswer::Cancel();
+}
+
+const char* DialogName(TModalKind kind)
+{
+    switch (kind) {
+    case TModalKind::MessageBox: return "message box";
+    case TModalKind::FileDialog: return "file dialog";
+    case TModalKind::ColorDialog: return "colour dialog";
+    case TModalKind::FolderDialog: return "folder dialog";
+    case TModalKind::HostDialog: return "host dialog";
+    case TModalKind::FontDialog: return "font dialog";
+    }
+    return "?";
+}
+
+// What on a sheet may open another window, in a fixed order: every shown
+// push button but the sheet's own OK, Cancel and help and the edit rows'
+// link buttons (they hand the text to the desktop), and the value area of
+// every row (a click there edits a colour, a format or a row's own dialog).
+std::vector<QWidget*> SheetOpeners(TModalForm& form)
+{
+    const QAbstractButton* ok = FormButton(form, "OKBtn", {"OK"});
+    const QAbstractButton* cancel = FormButton(form, "CancelBtn", {"Abbrechen", "Cancel", "Annuler"});
+    const QAbstractButton* help = FormButton(form, "HelpBtn", {"Hilfe", "Help", "Aide"});
+    std::vector<QWidget*> openers;
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || !button->isEnabled() || button->isCheckable() || button == ok ||
+            button == cancel || button == help)
+            continue;
+        const auto* row = dynamic_cast<const TEditPropEditor*>(button->parentWidget());
+        if (row && button == row->ChangeBtn)
+            continue;
+        openers.push_back(button);
+    }
+    for (TPropEditor* row : form.findChildren<TPropEditor*>())
+        if (row->PropPanel->isVisible() && row->PropPanel->isEnabled() && !dynamic_cast<TCaptionPropEditor*>(row))
+            openers.push_back(row->PropPanel);
+    return openers;
+}
+
+// An opener by its row's caption and its own caption or name.
+std::string OpenerName(const QWidget& opener)
+{
+    const auto* button = dynamic_cast<const QAbstractButton*>(&opener);
+    QString name = button ? button->text().remove(QLatin1Char('&')) : QString();
+    if (name.isEmpty())
+        name = opener.objectName();
+    if (name.isEmpty())
+        name = opener.toolTip();
+    for (const QWidget* parent = opener.parentWidget(); parent; parent = parent->parentWidget())
+        if (const auto* row = dynamic_cast<const TPropEditor*>(parent))
+            return "row " + row->CaptionText().toStdString() + (button ? " " + name.toStdString() : "");
+    return name.toStdString();
+}
+
+// The window a click opened: a form by its name or title, a dialog of the
+// program by its kind; empty when none came.
+struct TOpenedWindow {
+    std::string Name;
+    bool Dialog = false;
+};
+
+// While it lives: every form the sheet's button opens is closed the given
+// way, every dialog of the program cancelled (or, for OK, confirmed as it
+// was opened), every message box cancelled; the first window is named.
+class TSubDialogCloser {
+public:
+    explicit TSubDialogCloser(const TSheetClose& close)
+        : dialogs_([this, &close](const TModalRequest& request) {
+              if (request.Kind == TModalKind::MessageBox)
+                  return TModalAnswer::Cancel();
+              Note({DialogName(request.Kind), true});
+              return std::string_view(close.Name) == "OK" ? UntouchedOk(request) : TModalAnswer::Cancel();
+          }),
+          forms_({[this, &close](TModalForm& form) {
+              const QString name = form.objectName().isEmpty() ? form.windowTitle() : form.objectName();
+              Note({name.toStdString(), false});
+              Offered = close.Close(form);
+          }})
+    {
+    }
+    TOpenedWindow Opened;
+    bool Offered = true;
+
+private:
+    void Note(TOpenedWindow window)
+    {
+        if (Opened.Name.empty())
+            Opened = std::move(window);
+    }
+    TModalHook dialogs_;
+    TFormHook forms_;
+};
+
+// Device sheets the real run's table found changing the project when closed
+// without a change while the board runs, still to be mended (each the same
+// in the three languages): the closes and what they change.
+const std::map<std::string, const char*> NotYetMendedWhileRunning = {
+    {"TQuorinFreqNet", "every close: a value of its record is zeroed"},
+    {"TSerai610", "every close: a channel's value in its record is zeroed"},
+    {"TSerai812", "Cancel, Esc and the close box (the record read back from before the sheet): a channel's value "
+                  "is zeroed"},
+    {"TModbusTCP", "OK (the channels built again)"},
+    {"TModbus_ReadCoils", "OK (the channels built again)"},
+    {"TModbus_ReadDiscreteInputs", "OK (the channels built again)"},
+    {"TModbus_ReadInputRegs", "OK (the channels built again)"},
+    {"TModbus_ReadRegs", "OK (the channels built again)"},
+    {"TModbus_WriteCoils", "OK (the channels built again)"},
+    {"TModbus_WriteRegs", "OK (the channels built again)"},
+    {"TModbus_WriteSingleCoil", "OK (the channels built again)"},
+    {"TModbus_WriteSingleReg", "OK (the channels built again)"},
+};
+
+} // namespace
+
+// Every sheet closed without a change in each way while the board with its
+// object really runs: started through the program's start at speed "Slow"
+// (the start returns and the program's step of that speed is called here),
+// stepped, the sheet opened and closed, stepped again and stopped. The
+// save's bytes, the object's pins and the "save changes?" question are as
+// after the same run without the sheet (a run itself changes what many
+// devices save: the last values of their pins are part of their records).
+// In German: the other languages' sheets are closed in the sweep above.
+TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChangesNothing)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    ASSERT_TRUE(silentPeer_.Bound() && closedPort_.Bound());
+    // Nothing answers the modules' requests: a short wait for each.
+    RavlinNet().AnswerMs = 20;
+    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+    // Save As is given a file of its own for each class.
+    QString file;
+    TModalHook person([&file](const TModalRequest& request) {
+        return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(file)) : TModalAnswer::Cancel();
+    });
+    std::vector<std::string> differences;
+    std::set<std::string> notStarted;
+    std::size_t closed = 0;
+    TForm1& form = Create();
+    // A run through the program's start and stop, with its steps; false
+    // when the start did not lead to a run.
+    const auto run = [&form](const std::function<void()>& whileRunning) {
+        form.StartRequest();
+        const bool started = SimulationRunning && form.MainBoard->Running;
+        if (started) {
+            form.SimTimerTimer();
+            whileRunning();
+            form.SimTimerTimer();
+        }
+        form.StopRequest();
+        return started;
+    };
+    const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+        if (NotYetMended.count(name) || NotYetMendedWhileRunning.count(name))
+            return;
+        const std::string where = name + " (running)";
+        if (object && !KeepOnLoopback(*object, name)) {
+            differences.push_back(where + ": not pointed at loopback");
+            return;
+        }
+        // The run alone, then saved: what each run with the sheet is compared with.
+        file = Path(QString::fromStdString(name) + ".prj");
+        if (!run([] {})) {
+            notStarted.insert(name);
+            return;
+        }
+        if (!form.Speichernals1Click()) {
+            differences.push_back(where + ": not saved");
+            return;
+        }
+        const QByteArray before = form.ProjectBytes();
+        const std::string pins = Pins(object);
+        for (const TSheetClose& close : SheetCloses) {
+            bool offered = true;
+            bool stayedOpen = false;
+            run([&] {
+                OpenSheet(object, element, [&](TModalForm& shown) {
+                    offered = close.Close(shown);
+                    stayedOpen = offered && shown.isVisible();
+                });
+            });
+            if (stayedOpen)
+                differences.push_back(where + ": " + close.Name + " leaves the window open");
+            if (!offered)
+                continue;
+            ++closed;
+            if (form.ProjectBytes() != before)
+                differences.push_back(where + ": " + close.Name + " changes the project");
+            if (Pins(object) != pins)
+                differences.push_back(where + ": " + close.Name + " changes the pins");
+            bool asked = false;
+            {
+                TModalHook question([&asked](const TModalRequest&) {
+                    asked = true;
+                    return TModalAnswer::Cancel();
+                });
+                form.AskSaveChanges();
+            }
+            if (asked)
+                differences.push_back(where + ": " + close.Name + " leaves \"save changes?\"");
+        }
+    };
+    ForEverySheet(form, check, true);
+    EXPECT_GT(closed, 0u);
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
+    std::string idle;
+    for (const std::string& name : notStarted)
+        idle += " " + name;
+    EXPECT_TRUE(notStarted.empty()) << "no run started with:" << idle;
+}
+
+// Every window a sheet opens from one of its buttons (a table or list
+// editor, a format, frame or look dialog, a device's own pages, the colour,
+// font, file and folder dialogs) closed with Cancel, Esc, the close box and
+// an OK without a change, and then the sheet closed with Cancel and with OK:
+// the project's bytes stay.
+TEST_F(SettingsRowsTest, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    ASSERT_TRUE(silentPeer_.Bound() && closedPort_.Bound());
+    RavlinNet().AnswerMs = 20;
+    RavlinNet().SilenceMs = 20;
+    RavlinNet().DiscoveryAddress = "127.0.0.1";
+    RavlinNet().ModulePort = silentPeer_.Port();
+    // Help pages go nowhere.
+    SetHelpOpener([](const QUrl&) {});
+    std::vector<std::string> differences;
+    std::set<std::string> windows;
+    TForm1& form = Create();
+    const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+        if (NotYetMended.count(name) || (object && !KeepOnLoopback(*object, name)))
+            return;
+        std::size_t count = 0;
+        OpenSheet(object, element, [&count](TModalForm& sheet) { count = SheetOpeners(sheet).size(); });
+        for (std::size_t i = 0; i < count; ++i) {
+            // What a click there opens, if anything.
+            std::string button;
+            TOpenedWindow opened;
+            OpenSheet(object, element, [&](TModalForm& sheet) {
+                const auto openers = SheetOpeners(sheet);
+                if (i >= openers.size())
+                    return;
+                button = OpenerName(*openers[i]);
+                TSubDialogCloser closer(SheetCloses[0]);
+                QTest::mouseClick(openers[i], Qt::LeftButton);
+                opened = closer.Opened;
+            });
+            if (opened.Name.empty())
+                continue;
+            const std::string where = name + ": " + button + " -> " + opened.Name + ": ";
+            windows.insert(name + ": " + opened.Name);
+            for (const TSheetClose& close : SheetCloses) {
+                // The program's dialogs know Cancel and OK only.
+                const std::string_view way = close.Name;
+                if (opened.Dialog && way != "Cancel" && way != "OK")
+                    continue;
+                for (const TSheetClose& sheetClose : {SheetCloses[0], SheetCloses[3]}) {
+                    const QByteArray before = form.ProjectBytes();
+                    bool offered = true;
+                    OpenSheet(object, element, [&](TModalForm& sheet) {
+                        const auto openers = SheetOpeners(sheet);
+                        if (i >= openers.size())
+                            return;
+                        {
+                            TSubDialogCloser closer(close);
+                            QTest::mouseClick(openers[i], Qt::LeftButton);
+                            offered = closer.Offered;
+                        }
+                        if (sheet.isVisible())
+                            sheetClose.Close(sheet);
+                    });
+                    if (offered && form.ProjectBytes() != before)
+                        differences.push_back(where + close.Name + ", then the sheet's " + sheetClose.Name +
+                                              ", changes the project");
+                }
+            }
+        }
+    };
+    ForEverySheet(form, check, true);
+    SetHelpOpener({});
+    EXPECT_FALSE(windows.empty());
     std::string found;
     for (const std::string& difference : differences)
         found += "\n" + difference;
