@@ -164,6 +164,12 @@ void TModbusDataPort::BuildChannels(Integer code, Integer n)
     SetInputPort(Modbus::IsReadFunction(static_cast<Byte>(code)));
 }
 
+void TModbusDataPort::FitChannels(Integer code, Integer n)
+{
+    if (static_cast<Integer>(Pins.size()) != std::clamp(n, 1, MaxChannels))
+        BuildChannels(code, n);
+}
+
 TRTUOutPort::TRTUOutPort()
 {
     PortName = "Control";
@@ -499,7 +505,7 @@ void TModbusTCP::applyKonfigData()
 {
     TPureTCP::applyKonfigData();
     fieldRows_.Apply(*this, ModbusTcpFields);
-    DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
+    DataPort().FitChannels(Function.FunctionCode, Function.ChannelCount);
     BuildPinList();
 }
 
@@ -607,7 +613,7 @@ void TModbusRTU::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
     fieldRows_.Apply(*this, ModbusRtuFields);
-    DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
+    DataPort().FitChannels(Function.FunctionCode, Function.ChannelCount);
     BuildPinList();
 }
 

@@ -1347,15 +1347,6 @@ const std::map<std::string, const char*> NotYetMendedWhileRunning = {
     {"TSerai610", "every close: a channel's value in its record is zeroed"},
     {"TSerai812", "Cancel, Esc and the close box (the record read back from before the sheet): a channel's value "
                   "is zeroed"},
-    {"TModbusTCP", "OK (the channels built again)"},
-    {"TModbus_ReadCoils", "OK (the channels built again)"},
-    {"TModbus_ReadDiscreteInputs", "OK (the channels built again)"},
-    {"TModbus_ReadInputRegs", "OK (the channels built again)"},
-    {"TModbus_ReadRegs", "OK (the channels built again)"},
-    {"TModbus_WriteCoils", "OK (the channels built again)"},
-    {"TModbus_WriteRegs", "OK (the channels built again)"},
-    {"TModbus_WriteSingleCoil", "OK (the channels built again)"},
-    {"TModbus_WriteSingleReg", "OK (the channels built again)"},
 };
 
 } // namespace
