@@ -25,10 +25,8 @@ run: program
 	@scripts/language-from-locale $(BUILD)/program
 	cd $(BUILD)/program && ./zentrika40
 
-# A test that fails is run once more before the run counts as failed: a
-# browser test of the web add-on failed once under the whole suite's load.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all

@@ -7,9 +7,10 @@
 #include "drivers/vendors/common/IO_Relaiskarte.h"
 #include "drivers/vendors/common/LPT.h"
 #include "drivers/vendors/common/PortRegister.h"
-#include "drivers/vendors/common/UartConverter.h"
 #include "drivers/vendors/compulab/IO_Compulab_USB.h"
+#include "drivers/vendors/conrad/IO_8KanalInterface.h"
 #include "drivers/vendors/elv/IO_ADA.h"
+#include "drivers/vendors/elv/IO_ADS12.h"
 #include "drivers/vendors/elv/IO_CSI7001.h"
 #include "drivers/vendors/elv/IO_ELVAnalyser.h"
 #include "drivers/vendors/elv/IO_ELV_BAT.h"
@@ -31,6 +32,7 @@
 #include "drivers/vendors/phidgets/IO_Phidgets.h"
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "drivers/vendors/serai/IO_Serai812_USB.h"
+#include "drivers/vendors/serai/SeraiPorts.h"
 #include "drivers/vendors/tctec/IO_Super4Rel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
 #include "drivers/vendors/teracom/IO_TeracomSNMP.h"
@@ -61,7 +63,9 @@ std::vector<const TDeviceRow*> VendorDeviceRows()
         &EtdlRows,
         &ADARows,
         &KolterCardRows,
-        &UartConverterRows,
+        &SeraiConverterRows,
+        &KanalInterfaceRows,
+        &ADS12Rows,
         &RelaiskarteRows,
         &WatchdogRelRows,
         &HygrosensUSBRows,

@@ -69,24 +69,34 @@ public:
     {
         return Command("POST", "/execute/sync", QJsonObject{{"script", QString::fromStdString(script)}, {"args", QJsonArray{}}});
     }
-    bool Click(const std::string& selector)
+    // The element clicked as a person clicks it; a failure carries the
+    // driver's answer (an element that is not found, or one whose page has
+    // gone by the click).
+    ::testing::AssertionResult Click(const std::string& selector)
     {
-        const QJsonObject found =
-            Command("POST", "/element", QJsonObject{{"using", "css selector"}, {"value", QString::fromStdString(selector)}})
-                .toObject();
-        if (found.isEmpty())
-            return false;
-        const std::string id = found.begin().value().toString().toStdString();
-        Command("POST", "/element/" + id + "/click", QJsonObject{});
-        return true;
+        const QJsonValue found =
+            Command("POST", "/element", QJsonObject{{"using", "css selector"}, {"value", QString::fromStdString(selector)}});
+        const QString id = found.toObject()[ElementKey].toString();
+        if (id.isEmpty())
+            return ::testing::AssertionFailure() << "not found: " << Answer(found);
+        const QJsonValue clicked = Command("POST", "/element/" + id.toStdString() + "/click", QJsonObject{});
+        if (!clicked.isNull())
+            return ::testing::AssertionFailure() << "not clicked: " << Answer(clicked);
+        return ::testing::AssertionSuccess();
     }
     QByteArray Screenshot() { return QByteArray::fromBase64(Command("GET", "/screenshot").toString().toLatin1()); }
 
 private:
+    // The key of a WebDriver element reference.
+    static constexpr const char* ElementKey = "element-6066-11e4-a52e-4f735466cecf";
     int port_;
     TChildProcess driver_;
     std::string session_;
 
+    static std::string Answer(const QJsonValue& value)
+    {
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).left(300).toStdString();
+    }
     QJsonValue Command(const std::string& method, const std::string& path, const QJsonObject& body = {})
     {
         return Call(method, "/session/" + session_ + path, body);
@@ -211,10 +221,13 @@ protected:
         return "http://127.0.0.1:" + std::to_string(Server->HttpPort()) + target;
     }
     // The running board in the language (its elements take their texts
-    // from it when they are made), published, and a browser.
+    // from it when they are made), published, and a browser. The front page
+    // does not reload itself: a reload between the driver's finding a link
+    // and its click would leave the click on a page that has gone.
     void Build(Integer language)
     {
         LanguageIndex = language;
+        WebRefreshSeconds = 0;
         Schalter = Place("TBTSchalter", "TSchalter", "S1", 200, 200);
         Led = Place("TBTLed", "TPLed", "LED1", 1500, 200);
         Knob = Place("TBTPoti", "TPoti", "Poti1", 200, 1500);
@@ -261,7 +274,6 @@ protected:
 
 TEST_F(BrowserTest, ARunningPanelIsSeenAndWorkedInTheBrowser)
 {
-    WebRefreshSeconds = 2;
     Build(0);
     const std::string front = Url("/Front?ClientNo=1&FPLNo=0");
     Browser->Open(front);
@@ -288,6 +300,7 @@ TEST_F(BrowserTest, ARunningPanelIsSeenAndWorkedInTheBrowser)
 
     // The front page, left alone, reloads by its head's refresh and shows
     // the new state: the LED and the display look different now.
+    WebRefreshSeconds = 2;
     Browser->Open(front);
     Browser->Run("document.body.setAttribute('data-seen', '1'); return 0;");
     ASSERT_TRUE(WaitUntil(

@@ -45,3 +45,29 @@ Integer T8KanalInterfaceAInPort::Exchange(Byte channel) const
     Line(UartRts, true);
     return result;
 }
+
+// ---- Row
+
+namespace {
+
+const TUartConverterRow KanalInterfaceRowsTable[] = {
+    {.Device = {.Class = DeviceRowClass<TUartConverter>("T8KanalInterface"),
+                .PortName = {"Conrad 8-Kanal-Interface", "Conrad 8-Channel-Interface", "Interface Conrad 8 Canaux"},
+                .Praefix = "C8K",
+                .BiboName = {"CONRAD\r8-Kanal", "CONRAD\r8-Channel", "CONRAD\r8 Canaux"},
+                .Beschriftung = {"Conrad-8"},
+                .ListAtEnd = 1,
+                .OlderName = "TBTConrad8"},
+     .PortSpan = 7,
+     .MakePort = &MakeUartConverterPort<T8KanalInterfaceAInPort>},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> KanalInterfaceRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TUartConverterRow& row : KanalInterfaceRowsTable)
+        rows.push_back(&row.Device);
+    return rows;
+}

@@ -4,7 +4,7 @@
 // per step at most every 3 ms.
 #pragma once
 
-#include "drivers/vendors/common/UartConverter.h"
+#include "drivers/vendors/UartConverter.h"
 
 class T8KanalInterfaceAInPort : public TUartConverterPort {
     ZK_ABSTRACT_CLASS(T8KanalInterfaceAInPort, TUartConverterPort)
@@ -21,3 +21,5 @@ private:
     // One MCR change, written ten times: the converter's bit timing.
     void Line(Byte bit, bool on) const { Change(UartMcr, bit, on, 10); }
 };
+
+std::vector<const TDeviceRow*> KanalInterfaceRows();

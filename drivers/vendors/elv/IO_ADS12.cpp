@@ -61,3 +61,30 @@ Integer TADS12AInPort::ReadResult()
     Change(UartMcr, UartDtr, false);
     return result;
 }
+
+// ---- Row
+
+namespace {
+
+const TUartConverterRow ADS12RowsTable[] = {
+    // B .. B + 8: one port beyond the UART's eight.
+    {.Device = {.Class = DeviceRowClass<TUartConverter>("TADS12"),
+                .PortName = {"ADS 12 AD-Wandler", "ADS 12 AD-Converter", "Convertisseur A/N ADS12"},
+                .Praefix = "ADS",
+                .BiboName = {"ELV - ADS12"},
+                .Beschriftung = {"ELV - ADS12"},
+                .ListAtEnd = 1,
+                .OlderName = "TBTADS12"},
+     .PortSpan = 9,
+     .MakePort = &MakeUartConverterPort<TADS12AInPort>},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> ADS12Rows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TUartConverterRow& row : ADS12RowsTable)
+        rows.push_back(&row.Device);
+    return rows;
+}

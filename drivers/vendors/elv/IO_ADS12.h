@@ -4,7 +4,7 @@
 // 2 ms conversion wait during which the board keeps stepping.
 #pragma once
 
-#include "drivers/vendors/common/UartConverter.h"
+#include "drivers/vendors/UartConverter.h"
 
 class TADS12AInPort : public TUartConverterPort {
     ZK_ABSTRACT_CLASS(TADS12AInPort, TUartConverterPort)
@@ -24,3 +24,5 @@ private:
     // line format cleared.
     void Select() const { Out(UartLcr, Byte(In(UartLcr) & 0xB0)); }
 };
+
+std::vector<const TDeviceRow*> ADS12Rows();

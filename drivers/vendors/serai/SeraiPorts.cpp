@@ -169,3 +169,49 @@ Byte TSerai812AInPort::Transfer(Byte out) const
     Out(UartMcr, 0);
     return Byte(in);
 }
+
+// ---- Rows
+
+namespace {
+
+const TUartConverterRow SeraiConverterRowsTable[] = {
+    {.Device = {.Class = DeviceRowClass<TUartConverter>("TSerai18"),
+                .PortName = {"SERAI 1-8"},
+                .Praefix = "SE-",
+                .BiboName = {"SERAI 1-8"},
+                .Beschriftung = {""},
+                .ListAtEnd = 1,
+                .OlderName = "TBTSERAI18"},
+     .PortSpan = 7,
+     .MakePort = &MakeUartConverterPort<TSerai18AInPort>},
+    {.Device = {.Class = DeviceRowClass<TUartConverter>("TSerai610"),
+                .PortName = {"SERAI 6-10"},
+                .Praefix = "S610-",
+                .BiboName = {"SERAI 6-10"},
+                .Beschriftung = {"SERAI 6-10"},
+                .ListAtEnd = 1,
+                .OlderName = "TBTSERAI610"},
+     .PortSpan = 7,
+     .MakePort = &MakeUartConverterPort<TSerai610AInPort>},
+    {.Device = {.Class = DeviceRowClass<TUartConverter>("TSerai812"),
+                .PortName = {"SERAI 8-12"},
+                .Praefix = "S812-",
+                .BiboName = {"SERAI 8-12"},
+                .Beschriftung = {"SERAI 8-12"},
+                .ListAtEnd = 1,
+                .OlderName = "TBTSERAI812"},
+     .PortSpan = 7,
+     .MakePort = &MakeUartConverterPort<TSerai812AInPort>},
+};
+
+} // namespace
+
+std::vector<const TDeviceRow*> SeraiConverterRows()
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TUartConverterRow& row : SeraiConverterRowsTable)
+        rows.push_back(&row.Device);
+    return rows;
+}
+
+TUartConverter::TUartConverter() : TUartConverter(SeraiConverterRowsTable[0].Device) {}

@@ -4,7 +4,7 @@
 // 8-12 (eight 12-bit inputs, a control byte then two bytes of result).
 #pragma once
 
-#include "drivers/vendors/common/UartConverter.h"
+#include "drivers/vendors/UartConverter.h"
 
 class TSerai18AInPort : public TUartConverterPort {
     ZK_ABSTRACT_CLASS(TSerai18AInPort, TUartConverterPort)
@@ -44,3 +44,5 @@ private:
     // Eight bits out on RTS, clocked by DTR pulses, eight bits in from CTS.
     Byte Transfer(Byte out) const;
 };
+
+std::vector<const TDeviceRow*> SeraiConverterRows();

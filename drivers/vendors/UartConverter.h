@@ -3,7 +3,8 @@
 // I/O, not through the serial layer: DTR and RTS in the modem control
 // register, the break state in the line control register, the converter's
 // answer on CTS (and DSR) in the modem status register. One device class;
-// each box is a row with its port and the number of ports it claims.
+// each box is a row with its port and the number of ports it claims, kept
+// beside its maker's port.
 #pragma once
 
 #include "hardware/framework/PortAccess.h"
@@ -60,6 +61,7 @@ class TUartConverter : public TTVicInterface {
     ZK_ROW_BASE_CLASS(TUartConverter, TTVicInterface, Row() ? &Row()->Class : nullptr)
 
 public:
+    // The family's first row, SERAI 1-8 (defined beside its row).
     TUartConverter();
     explicit TUartConverter(const TDeviceRow& row);
 
@@ -68,5 +70,3 @@ public:
     void getKonfigData() override;
     void applyKonfigData() override;
 };
-
-std::vector<const TDeviceRow*> UartConverterRows();
