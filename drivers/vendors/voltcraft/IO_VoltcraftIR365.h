@@ -24,8 +24,8 @@ std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles);
 // frame before it: the text held since then, or the text's last fourteen
 // when an end byte came just before them (a reception that began inside a
 // frame, a frame that lost a byte) or the text holds two frames (the frame
-// before lost or garbled its end byte). A frame of any other length is
-// refused, so a byte added never gives a shifted reading.
+// before lost or garbled its end byte). A frame of any other length after a
+// whole one is refused: a byte added gives no shifted reading.
 class TIR365RFPort : public TSerialPort {
     ZK_CLASS(TIR365RFPort, TSerialPort)
 
