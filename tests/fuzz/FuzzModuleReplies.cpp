@@ -103,9 +103,9 @@ void Decode(std::string_view bytes)
         ir.TakeByte(b);
         sla1.TakeByte(b);
         counter.TakeByte(b);
-        user.TakeByte(b);
         rd30.TakeChange(b);
     }
+    user.TakeBytes(bytes);
     FUZZ_CHECK(ir.FrameText.size() <= TIR365RFPort::FrameLimit);
     FUZZ_CHECK(sla1.FrameText.size() <= TELV_SLA1DInPort::FrameLimit);
     (void)DecodeIR365Frame(bytes);

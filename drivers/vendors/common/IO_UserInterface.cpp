@@ -57,32 +57,34 @@ void TUserInterfacePort::SetChannelCount(Integer count)
 void TUserInterfacePort::SimStart()
 {
     TSerialPort::SimStart();
+    Refused.Start();
     if (Comm && Comm->Port() != NoPort)
         PurgeReceive(*this);
 }
 
-void TUserInterfacePort::TakeByte(Byte value)
+void TUserInterfacePort::TakeBytes(std::string_view bytes)
 {
-    if (value != '\r' && value != '\n') {
-        if (LineText.size() < LineLimit)
-            LineText += static_cast<char>(value);
-        return;
-    }
-    if (LineText.empty())
-        return;
-    SetChannelsFromLine(*this, LineText, Separator.empty() ? '\\' : Separator[0]);
-    LineText.clear();
+    std::string fed(bytes);
+    std::replace(fed.begin(), fed.end(), '\r', '\n');
+    Lines.Feed(LineText, fed, &Refused);
+    while (const std::optional<std::string> line = Lines.Take(LineText, &Refused))
+        if (!line->empty())
+            SetChannelsFromLine(*this, *line, Separator.empty() ? '\\' : Separator[0]);
 }
 
 void TUserInterfacePort::MachEsJetzt()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
-    for (const char c : ReadQueued(*this, UserBytesPerStep))
-        TakeByte(static_cast<Byte>(c));
+    TakeBytes(ReadQueued(*this, UserBytesPerStep));
     // Every channel's value again: its time stamp tells when the receiver last looked.
     for (const auto& pin : Pins)
         pin->SetValue(pin->Value);
+}
+
+std::optional<TRefusedReport> TUserInterfacePort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("des Geräts"_ansi, "of the device", "de l'appareil"));
 }
 
 // ---- TUserInterface

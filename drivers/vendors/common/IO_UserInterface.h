@@ -5,7 +5,9 @@
 
 #include "drivers/vendors/SerialModule.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 class TUserInterfacePort : public TSerialPort {
     ZK_CLASS(TUserInterfacePort, TSerialPort)
@@ -16,14 +18,22 @@ public:
 
     TUserInterfacePort();
 
+    // Lines end with a line feed or a carriage return (taken as a line
+    // feed); an empty line is none. A line that does not end keeps its start.
+    static inline const TLineFramer Lines{.Delimiter = "\n", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart};
+
     AnsiString Separator = "\\";
     std::string LineText;
+    TRefusedBytes Refused;   // the bytes of lines past their limit
 
     // n new channels in place of the present ones.
     void SetChannelCount(Integer count);
-    void TakeByte(Byte value);
+    // Received bytes: each line they end sets the channels.
+    void TakeBytes(std::string_view bytes);
     void MachEsJetzt() override;
     void SimStart() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 };
 
 // Its record is written by hand: the COM number stands before the line's

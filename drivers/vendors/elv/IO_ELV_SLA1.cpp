@@ -62,6 +62,14 @@ void TELV_SLA1DInPort::TakeByte(Byte value)
     Previous = value;
     if (value == SLA1Dle && !escaped)
         return;
+    // An STX after a whole frame's fields, or in bytes that began with no
+    // STX, begins the next frame: the one before lost or garbled its ETX,
+    // and costs only itself.
+    const bool begun = !FrameText.empty() && static_cast<Byte>(FrameText[0]) == SLA1Stx;
+    if (value == SLA1Stx && !escaped && (!begun || FrameText.size() >= SLA1FrameLength - 1)) {
+        Refused.Add(FrameText.size());
+        FrameText.clear();
+    }
     if (FrameText.size() < FrameLimit)
         FrameText += static_cast<char>(value);
     else

@@ -18,7 +18,7 @@ struct TSLA1Value {
 // frame without STX, shorter than nine bytes or for a channel above 3.
 std::optional<TSLA1Value> DecodeSLA1Frame(std::string_view frame);
 
-// Off the shared framer: its frames are byte-stuffed (a DLE escapes an end byte), so they are found byte by byte.
+// Off the shared framer: its frames are byte-stuffed (a DLE escapes an end byte) and an STX is a value byte too, so they are found byte by byte.
 class TELV_SLA1DInPort : public TSerialDInPort {
     ZK_CLASS(TELV_SLA1DInPort, TSerialDInPort)
 

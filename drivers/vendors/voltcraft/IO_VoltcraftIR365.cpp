@@ -47,18 +47,31 @@ TIR365RFPort::TIR365RFPort()
 
 void TIR365RFPort::TakeByte(Byte value)
 {
-    if (FrameText.size() < FrameLimit)
-        FrameText += static_cast<char>(value & 0x0F);
-    if ((value & 0xE0) != 0xE0 || FrameText.size() < IR365FrameNibbles)
+    const bool end = (value & 0xE0) == 0xE0;
+    if (FrameText.size() == FrameLimit) {
+        Refused.Add(1);
+        FrameText.erase(0, 1);
+        EndBytes >>= 1;
+    }
+    if (end)
+        EndBytes |= std::uint32_t{1} << FrameText.size();
+    FrameText += static_cast<char>(value & 0x0F);
+    const std::size_t size = FrameText.size();
+    if (!end || size < IR365FrameNibbles)
         return;
-    if (const std::optional<TIR365Reading> reading = DecodeIR365Frame(FrameText)) {
-        ChannelAt(0).SetValue(reading->Temperature);
-        ChannelAt(1).SetLogic(reading->Fahrenheit);
-        ChannelAt(2).SetValue(reading->Mode);
+    const bool follows = size == IR365FrameNibbles || size >= 2 * IR365FrameNibbles - 1 ||
+                         (EndBytes >> (size - IR365FrameNibbles - 1) & 1) != 0;
+    if (follows) {
+        Refused.Add(size - IR365FrameNibbles);
+        const TIR365Reading reading = *DecodeIR365Frame(std::string_view(FrameText).substr(size - IR365FrameNibbles));
+        ChannelAt(0).SetValue(reading.Temperature);
+        ChannelAt(1).SetLogic(reading.Fahrenheit);
+        ChannelAt(2).SetValue(reading.Mode);
     } else {
-        Refused.Add(FrameText.size());
+        Refused.Add(size);
     }
     FrameText.clear();
+    EndBytes = 0;
 }
 
 void TIR365RFPort::MachEsJetzt()
@@ -76,6 +89,7 @@ void TIR365RFPort::SimStart()
 {
     TSerialPort::SimStart();
     FrameText.clear();
+    EndBytes = 0;
     Refused.Start();
     PurgeReceive(*this);
 }

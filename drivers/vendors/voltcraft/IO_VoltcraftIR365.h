@@ -5,6 +5,7 @@
 
 #include "drivers/vendors/SerialModule.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,17 +19,24 @@ struct TIR365Reading {
 // The reading of a frame of exactly fourteen nibbles (one character each).
 std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles);
 
-// Off the shared framer: its end byte is told by its top bits, and only after fourteen nibbles, not by a value.
+// Off the shared framer: an end byte is told by its top bits, not by a value, and one before fourteen nibbles is a nibble.
+// A frame is the fourteen nibbles before an end byte when they follow the
+// frame before it: the text held since then, or the text's last fourteen
+// when an end byte came just before them (a reception that began inside a
+// frame, a frame that lost a byte) or the text holds two frames (the frame
+// before lost or garbled its end byte). A frame of any other length after a
+// whole one is refused: a byte added gives no shifted reading.
 class TIR365RFPort : public TSerialPort {
     ZK_CLASS(TIR365RFPort, TSerialPort)
 
 public:
-    // A stream without end bytes keeps its first nibbles, not all of them.
-    static constexpr std::size_t FrameLimit = 65536;
+    // A stream without end bytes keeps its last two frames' nibbles.
+    static constexpr std::size_t FrameLimit = 28;
 
     TIR365RFPort();
 
     std::string FrameText;   // one character per nibble received
+    std::uint32_t EndBytes = 0;   // bit i: nibble i of the text came in an end byte
     // The nibbles of frames that were not fourteen long at their end byte
     // (a reception that started inside one, a byte lost or added).
     TRefusedBytes Refused;

@@ -112,10 +112,10 @@ TEST_F(UserInterfaceTest, SettingsRowsAndTheRecordKeepLineChannelsAndSeparator)
 TEST(UserInterfaceLineTest, AStreamWithoutLineEndKeepsAtMostItsLimit)
 {
     TUserInterfacePort port;
-    for (std::size_t i = 0; i < TUserInterfacePort::LineLimit + 10; ++i)
-        port.TakeByte('5');
+    port.TakeBytes(std::string(TUserInterfacePort::LineLimit + 10, '5'));
     EXPECT_EQ(port.LineText.size(), TUserInterfacePort::LineLimit);
-    port.TakeByte('\n');
+    EXPECT_EQ(port.Refused.Count(), 10u);
+    port.TakeBytes("\n");
     EXPECT_TRUE(port.LineText.empty());
     EXPECT_GT(port.Pins[0]->GetValue(), 1e100L);
 }

@@ -73,9 +73,12 @@ TEST_F(VoltcraftTest, IR365StreamWithoutEndByteKeepsAtMostItsLimit)
     for (std::size_t i = 0; i < TIR365RFPort::FrameLimit + 5000; ++i)
         port.TakeByte(0x05);
     EXPECT_EQ(port.FrameText.size(), TIR365RFPort::FrameLimit);
-    port.TakeByte(0xE1);   // ends an overlong frame: dropped, the text starts anew
+    // The frame after the run reads whole.
+    for (const char c : IR365Bytes({0, 3, 0, 0, 2, 5, 0, 0, 0, 1, 0, 0, 0, 14}))
+        port.TakeByte(static_cast<Byte>(c));
     EXPECT_TRUE(port.FrameText.empty());
-    EXPECT_EQ(port.Pins[0]->GetValue(), 0.0L);
+    EXPECT_NEAR(double(port.Pins[0]->GetValue()), -3.7, 1e-9);
+    EXPECT_EQ(port.Pins[2]->GetValue(), 3.0L);
 }
 
 // The supply: each 3-byte command logged; the type, voltage, current and
