@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <string>
 
+TReplyWait TReplyWait::Whole(Cardinal timeoutMs)
+{
+    TReplyWait wait;
+    wait.timeoutMs_ = timeoutMs;
+    return wait;
+}
+
 void TReplyWait::Start()
 {
     state_ = TState::Idle;
@@ -91,6 +98,12 @@ void TReplyWait::Refuse()
     ++refused_;
     state_ = TState::GivenUp;
     since_ = GetTickCount();
+}
+
+void TReplyWait::Rejected()
+{
+    ++refused_;
+    state_ = TState::Idle;
 }
 
 bool TReplyWait::Expired(std::size_t arrived)

@@ -26,6 +26,9 @@ public:
     // ownMs: the device's own time to answer beyond the line's (a module
     // that measures for a while before it answers).
     explicit TReplyWait(Cardinal ownMs = 0) : timeoutMs_(DefaultTimeoutMs + ownMs) {}
+    // A wait of timeoutMs in all, where a link's Part gives the whole time
+    // (a datagram comes whole: no byte moves it on).
+    static TReplyWait Whole(Cardinal timeoutMs);
 
     Cardinal TimeoutMs() const { return timeoutMs_; }
 
@@ -95,6 +98,10 @@ public:
     // answer longer than any, one that names another request): counted and
     // given up as an expired one is.
     void Refuse();
+    // A whole reply the device refused by its content (its length came, all
+    // that waited was read): counted; nothing more of it is on its way, so
+    // the next request may go at once.
+    void Rejected();
     // The refused replies and dropped bytes since the start, the first time
     // it is asked after one (then none until the next start): the device
     // hands it to the hardware component, which asks after the step.

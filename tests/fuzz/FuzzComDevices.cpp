@@ -99,7 +99,7 @@ void Decode(std::string_view bytes)
     TMotech_LPS305StatusPort status;
     for (Integer state = 0; state < 3; ++state) {
         status.QueryState = state;
-        status.AwaitingReply = true;
+        status.ReplyWait.Await();
         status.ParseReply(text);
     }
     std::string buffer = text;

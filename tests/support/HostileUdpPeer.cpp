@@ -39,15 +39,26 @@ void THostileUdpPeer::Run()
     }
 }
 
+bool THostileUdpPeer::SendHeld()
+{
+    std::lock_guard lock(mutex_);
+    if (behaviour_ != TUdpMisbehaviour::Silence || !previous_ || !client_)
+        return false;
+    module_.SendTo(*client_, *previous_);
+    return true;
+}
+
 void THostileUdpPeer::Answer(const TUdpPeer::TDatagram& request)
 {
     ++requests_;
+    std::lock_guard lock(mutex_);
     client_ = request.From;
     const std::optional<std::string> reply = answer_(request.Bytes);
     if (!reply)
         return;
     switch (behaviour_) {
     case TUdpMisbehaviour::Silence:
+        previous_ = reply;
         break;
     case TUdpMisbehaviour::Flood:
         module_.SendTo(request.From, *reply);

@@ -5,7 +5,8 @@
 // (each cut one datagram, shortest first, and nothing whole), or lets
 // another socket on the same host send the reply. The good reply comes from the
 // test's answer function. It runs on a thread of its own, joined before it
-// goes.
+// goes. A silent peer keeps the last reply it held back, which the test may
+// send when it chooses (a reply that comes after its request was given up).
 #pragma once
 
 #include "support/UdpPeer.h"
@@ -43,6 +44,9 @@ public:
     std::uint16_t Port() const { return module_.Port(); }
     // Requests taken so far.
     std::size_t Requests() const { return requests_; }
+    // A silent peer's last reply held back, sent now to the last client;
+    // false when it holds none.
+    bool SendHeld();
 
 private:
     void Run();
@@ -53,6 +57,7 @@ private:
     TUdpPeer module_;
     TUdpPeer other_;   // the other sender on the same host
     std::atomic<std::size_t> requests_{0};
+    std::mutex mutex_;   // the test's SendHeld and the thread's Answer
     std::optional<std::string> previous_;
     std::optional<sockaddr_in> client_;
     std::atomic<bool> stop_{false};

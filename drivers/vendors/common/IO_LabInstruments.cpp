@@ -232,19 +232,42 @@ TMotech_LPS305StatusPort::TMotech_LPS305StatusPort()
     SetInputPort(true);
 }
 
+void TMotech_LPS305StatusPort::SimStart()
+{
+    TSerialPort::SimStart();
+    ReplyWait.Start();
+}
+
 void TMotech_LPS305StatusPort::SendQuery()
 {
     static const char* const Queries[] = {"VOUT1\r", "VOUT2\r", "STATUS\r"};
+    // A part of a line left from before answers no query.
+    ReplyWait.Dropped(LineBuffer.size());
+    LineBuffer.clear();
+    ReplyWait.Request(*Comm);
     SendBytes(*this, Queries[std::clamp(QueryState, 0, 2)]);
     WaitMs(150);
-    AwaitingReply = true;
 }
+
+namespace {
+
+// Whether a line answers a query: the set commands' "OK" and "ERROR" lines
+// (and empty ones) answer none.
+bool AnswersQuery(const std::string& line)
+{
+    return !line.empty() && line.find("ERROR") == std::string::npos && line.find("OK") == std::string::npos;
+}
+
+} // namespace
 
 void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
 {
-    if (!AwaitingReply || line.empty() || line.find("ERROR") != std::string::npos ||
-        line.find("OK") != std::string::npos)
+    if (!AnswersQuery(line))
         return;
+    if (!ReplyWait.Awaiting()) {
+        ReplyWait.Dropped(line.size() + 2);   // with its CR and LF
+        return;
+    }
     switch (QueryState) {
     case 0:
         ChannelAt(0).SetValue(LeadingNumber(line));
@@ -269,17 +292,47 @@ void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
         break;
     }
     }
-    AwaitingReply = false;
+    ReplyWait.Taken();
+}
+
+void TMotech_LPS305StatusPort::TakeLines()
+{
+    FeedQueuedText(*this, Lines, LineBuffer);
+    // Two answers for one query: which of them answers it is unknown (the
+    // other is a late one), so both go and the query is asked again.
+    std::optional<std::string> reply;
+    bool twice = false;
+    while (const std::optional<std::string> line = Lines.Take(LineBuffer)) {
+        if (!AnswersQuery(*line))
+            continue;
+        if (ReplyWait.Awaiting() && !reply && !twice) {
+            reply = *line;
+            continue;
+        }
+        ReplyWait.Dropped(line->size() + 2);   // with its CR and LF
+        if (ReplyWait.Awaiting() && reply) {
+            ReplyWait.Dropped(reply->size() + 2);
+            reply.reset();
+            twice = true;
+        }
+    }
+    if (twice)
+        ReplyWait.Refuse();
+    else if (reply)
+        ParseReply(*reply);
 }
 
 void TMotech_LPS305StatusPort::MachEsJetzt()
 {
     if (!PortOpen(*this))
         return;
-    SendQuery();
-    FeedQueuedText(*this, Lines, LineBuffer);
-    while (const std::optional<std::string> line = Lines.Take(LineBuffer))
-        ParseReply(*line);
+    // What came since the last turn first: the reply, or the set commands' answers.
+    TakeLines();
+    if (!ReplyWait.Awaiting() && ReplyWait.Ready(*Comm)) {
+        SendQuery();
+        TakeLines();
+    }
+    ReplyWait.Expired(*Comm);
 }
 
 // ---- TMotech_LPS305
@@ -354,6 +407,8 @@ void TVoltcraft_MXG9810AStatusPort::SimStart()
 void TVoltcraft_MXG9810AStatusPort::SendRequest()
 {
     ReplyWait.Request(*Comm);
+    // A part of a line left from before answers no request.
+    ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
     SendBytes(*this, "D");
 }

@@ -48,12 +48,22 @@ public:
     TMotech_LPS305StatusPort();
 
     Integer QueryState = 0;   // 0 voltage 1, 1 voltage 2, 2 status word
-    bool AwaitingReply = false;
+    // The query paired with its reply: asked again only once its reply was
+    // given up and the line stayed quiet, so a late reply never answers the
+    // next query. The "OK" and "ERROR" lines of the set commands answer no
+    // query and are passed over uncounted.
+    TReplyWait ReplyWait;
     std::string LineBuffer;
 
     void SendQuery();
     void ParseReply(const std::string& line);
     void MachEsJetzt() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
+    void SimStart() override;
+
+private:
+    // The whole lines that came, each to ParseReply.
+    void TakeLines();
 };
 
 class TMotech_LPS305 : public TSerialModule {

@@ -50,9 +50,9 @@ TUAD8::TUAD8(const TDeviceRow& row) : TElvConverter(row, "ELV USB-AD-Wandler")
 
 void TUAD8::SimStart()
 {
-    AwaitingReply = false;
     ReplyText.clear();
     ReplyWait.Start();
+    BytesRead = 0;
     if (!StartConverter(38400))
         return;
     // The converter's start command.
@@ -69,9 +69,9 @@ void TUAD8::MachEsJetzt()
 {
     if (!Ftd2xxLoaded() || !Opened())
         return;
-    if (AwaitingReply)
+    if (ReplyWait.Awaiting())
         ReceiveReply();
-    else
+    else if (ReadyForRequest(ReplyWait))
         RequestChannel();
 }
 
@@ -84,41 +84,34 @@ std::optional<TRefusedReport> TUAD8::RefusedReport()
 
 void TUAD8::RequestChannel()
 {
-    // A reply's first part stays in the text (the request for the same
-    // channel completes it), so nothing is dropped here.
-    ReplyWait.Await();
+    ReplyText.clear();
+    DropBeforeRequest(ReplyWait);
     Send(ElvFrame(std::string(1, char('0' + Channel))));
-    AwaitingReply = true;
 }
 
 void TUAD8::ReceiveReply()
 {
-    DWORD waiting = 0;
-    D2xx::FT_GetQueueStatus(Handle, &waiting);
+    const DWORD waiting = DWORD(QueuedBytes());
     std::array<char, UAD8ReadLimit> bytes{};
     DWORD received = 0;
     if (waiting > 0)
         D2xx::FT_Read(Handle, bytes.data(), std::min(waiting, UAD8ReadLimit), &received);
     received = std::min(received, UAD8ReadLimit);
-    if (received == 0) {
-        if (ReplyWait.Expired(0)) {
-            AwaitingReply = false;
+    BytesRead += received;
+    // A reply still short waits for the rest while bytes keep coming.
+    if (!Uad8Collect(ReplyText, std::string_view(bytes.data(), received))) {
+        if (ReplyWait.Expired(BytesRead + std::size_t(QueuedBytes())))
             ReplyText.clear();
-        }
         return;
     }
-    ReplyWait.Taken();
-    // A reply still short asks again for the same channel; its bytes complete the text.
-    AwaitingReply = false;
-    if (!Uad8Collect(ReplyText, std::string_view(bytes.data(), received)))
-        return;
     // Anything but four digits between STX and ETX drops the reading; bytes
     // beyond the ETX are dropped.
     if (const auto millivolts = Uad8Millivolts(ReplyText)) {
         Port().ChannelAt(Channel - 1).SetValue(*millivolts / 1000.0L);
         ReplyWait.Dropped(ReplyText.size() - Uad8ReplySize);
+        ReplyWait.Taken();
     } else {
-        ReplyWait.Refuse();
+        ReplyWait.Rejected();
     }
     ReplyText.clear();
     NextChannel();

@@ -22,10 +22,13 @@ public:
     TUAD8();
     explicit TUAD8(const TDeviceRow& row);
 
-    bool AwaitingReply = false;
     AnsiString ReplyText;
-    // A channel whose reply does not come is asked again after the wait.
+    // The reply paired with its channel's request: collected while its bytes
+    // keep coming (never asked again meanwhile, so no answer comes twice);
+    // one that stops short is given up, and its channel is asked again once
+    // the line stayed quiet for the time-out.
     TReplyWait ReplyWait;
+    std::size_t BytesRead = 0;   // this run's, for the wait's bytes moved
 
     TIOPort& Port() const { return *Ports[0]; }
     void SimStart() override;

@@ -103,9 +103,8 @@ bool TQUORIN_AUX_NET::TakeReply(std::string_view reply)
 
 void TQUORIN_AUX_NET::ReceiveStep()
 {
-    Byte reply[ReplySize] = {};
-    Received(RavlinReceive(NetLink(), reply, Byte(ReplySize), RavlinNet().AnswerMs) &&
-             TakeReply(std::string_view(reinterpret_cast<const char*>(reply), sizeof reply)));
+    if (const auto reply = TakeDatagram(ReplySize))
+        TakeReply(*reply);
 }
 
 void TQUORIN_AUX_NET::AddProtocolRows(TPropScrollbox& props)

@@ -284,7 +284,7 @@ void TQuorinFreq::MachEsJetzt()
 {
     if (IsWaiting() || (Serial() && GetComm().Port() == NoPort))
         return;
-    if (Awaiting)
+    if (Awaiting())
         ReceiveStep();
     else if (RequestReady())
         SendStep();

@@ -210,15 +210,15 @@ void TQUORIN_Pindle::MachEsJetzt()
     RecordEdges();
     if (IsWaiting() || !Running)
         return;
-    if (Awaiting) {
+    if (Awaiting()) {
         ReceiveStep();
-    } else {
+    } else if (RequestReady()) {
         Cardinal now = 0;
         if (!RequestDue(Pindle.RequestDelay, now))
             return;
         SendStep();
         // Only a request that went out starts the delay.
-        if (Awaiting)
+        if (Awaiting())
             LastRequest = now;
     }
     WaitMs(StepPauseMs);
@@ -240,7 +240,7 @@ void TQUORIN_Pindle::ReceiveStep()
 {
     if (const auto reply = TakeReply(TPindleProtocol::ReplySize))
         Pindle.TakeReply(*this, *reply);
-    else if (Serial() && !Awaiting)
+    else if (Serial() && !Awaiting())
         Pindle.ForgetRegisters();   // refused: whether port D took its registers is unknown
 }
 

@@ -41,6 +41,12 @@ const TQuorinRow KalvoRowTable[] = {
 };
 
 constexpr Cardinal KalvoStepPauseMs = 20;
+// The module's time to answer a poll on a COM port beyond the line's.
+constexpr Cardinal KalvoSerialAnswerMs = 1000;
+// A reply line: CR and LF end it; a longer run keeps its start (and is no
+// value line).
+const TLineFramer KalvoLines{.Delimiter = "\n", .Limit = KalvoLineSize, .AtLimit = TLineFramer::TAtLimit::KeepStart,
+                             .KeepDelimiter = true};
 constexpr Cardinal KalvoSerialSettleMs = 300;
 constexpr Cardinal KalvoNetSettleMs = 200;
 
@@ -146,6 +152,7 @@ TQUORIN_Kalvo::TQUORIN_Kalvo() : TQUORIN_Kalvo(KalvoRowTable[0].Device) {}
 TQUORIN_Kalvo::TQUORIN_Kalvo(const TDeviceRow& row) : TQuorinModule(row)
 {
     Kalvo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
+    SetAnswerTime(KalvoSerialAnswerMs);
     Host = "192.168.2.221";
     AddressRows = false;
     TKalvoProtocol::MakePorts(*this);
@@ -190,32 +197,47 @@ void TQUORIN_Kalvo::SendStep()
         Sent(sent);
         return;
     }
-    // A poll not sent after a missed reply only clears the miss: the one after goes out.
-    TComTransport line(GetComm());
-    if (Kalvo.Config.SendBlock(TKalvoProtocol::Poll(*this, false), line))
-        Awaiting = true;
-    else
+    // A poll not sent after a reply the start's upload missed only clears
+    // the miss: the one after goes out.
+    if (Kalvo.Config.Failed) {
         Kalvo.Config.Failed = false;
+    } else {
+        // A part of a line left from before answers no poll.
+        Dropped(ReplyText.size());
+        ReplyText.clear();
+        const TKalvoBlock poll = TKalvoProtocol::Poll(*this, false);
+        SendRequest(std::string_view(reinterpret_cast<const char*>(poll.data()), poll.size()), KalvoLineSize);
+    }
     WaitMs(KalvoStepPauseMs);
 }
 
 void TQUORIN_Kalvo::ReceiveStep()
 {
     if (!Serial()) {
-        // A miss stays marked: the next due poll is not sent, it clears the
-        // mark and backs off. A whole datagram that is no value line leaves
-        // the back-off as it is.
-        const AnsiString line = Kalvo.Config.ReceiveReply(NetLink());
-        Awaiting = false;
-        if (!line.empty() && Kalvo.TakeLine(*this, line))
-            BackOff = 0;
+        // A whole datagram that is no value line leaves the back-off as it is.
+        const Cardinal backOff = BackOff;
+        const auto line = TakeDatagram(KalvoLineSize);
+        if (line && !Kalvo.TakeLine(*this, *line))
+            BackOff = backOff;
         return;
     }
+    // What came of the line; the wait runs on while bytes keep coming.
     TComTransport comm(GetComm());
-    const AnsiString line = Kalvo.Config.ReadReplyLine(comm);
-    Awaiting = false;
-    if (Kalvo.TakeLine(*this, line))
-        WaitMs(KalvoStepPauseMs);
+    const Integer waiting = comm.Available();
+    if (waiting > 0)
+        KalvoLines.Feed(ReplyText, comm.Read(std::size_t(std::min<Integer>(waiting, 1000))));
+    const std::optional<std::string> line = KalvoLines.Take(ReplyText);
+    if (!line) {
+        SerialReplyExpired();
+        return;
+    }
+    if (!Kalvo.TakeLine(*this, *line)) {
+        // Another line ends the wait as well; its values are not taken.
+        ReplyRejected();
+        return;
+    }
+    SerialReplyTaken();
+    WaitMs(KalvoStepPauseMs);
 }
 
 void TQUORIN_Kalvo::AddProtocolRows(TPropScrollbox& props)

@@ -56,9 +56,12 @@ public:
     explicit TQUORIN_Kalvo(const TDeviceRow& row);
 
     TKalvoProtocol Kalvo;
+    std::string ReplyText;   // on a COM port: the reply line so far
 
     // Running, not waiting (and on a COM port, one opened): a poll when the
-    // delay passed, or the wait for its line (on a COM port 2000 ms at most).
+    // delay passed, or the look for its line, which the reply wait gives up
+    // after 2000 ms on a COM port (the board stepping meanwhile, the line
+    // read as it comes) and 3000 ms on the network.
     void MachEsJetzt() override;
     // The dialog's host and port; a port text that is no decimal number
     // keeps the port as it was.

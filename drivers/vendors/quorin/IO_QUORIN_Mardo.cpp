@@ -132,8 +132,13 @@ void TQUORIN_Mardo::SimStop()
 void TQUORIN_Mardo::MachEsJetzt()
 {
     // A pause of an exchange steps the circuit, and with it this device.
-    if (!IsWaiting())
-        TQuorinModule::MachEsJetzt();
+    // Its own links (network or COM) drain before every request.
+    if (IsWaiting() || !Running)
+        return;
+    if (Awaiting())
+        ReceiveStep();
+    else
+        SendStep();
 }
 
 void TQUORIN_Mardo::SendStep()

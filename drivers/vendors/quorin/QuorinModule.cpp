@@ -8,6 +8,8 @@
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr Integer StartPauseMs = 100;
@@ -74,11 +76,12 @@ void TQuorinModule::SimStart()
         TComTransport line(GetComm());
         if (line.IsOpen())
             line.Purge();
-        replyWait_.Start();
     } else {
+        // The link's answer time covers the module's own.
+        replyWait_ = TReplyWait::Whole(Cardinal(std::max(RavlinNet().AnswerMs, 1)));
         TIOInterface::SimStart();
     }
-    Awaiting = false;
+    replyWait_.Start();
     StartModule();
 }
 
@@ -104,9 +107,9 @@ TUdpTransport& TQuorinModule::NetLink()
 
 void TQuorinModule::MachEsJetzt()
 {
-    if (!Running)
+    if (!Running || IsWaiting())
         return;
-    if (Awaiting)
+    if (Awaiting())
         ReceiveStep();
     else if (RequestReady())
         SendStep();
@@ -114,15 +117,27 @@ void TQuorinModule::MachEsJetzt()
 
 std::optional<TRefusedReport> TQuorinModule::RefusedReport()
 {
-    if (Serial())
-        if (auto report = replyWait_.RefusedReport())
-            return report;
+    if (auto report = replyWait_.RefusedReport()) {
+        if (!Serial())
+            report->Source = TRefusedReport::TSource::Network;
+        return report;
+    }
     return TSerialInterface::RefusedReport();
 }
 
 bool TQuorinModule::RequestReady()
 {
-    return !Serial() || replyWait_.Ready(GetComm());
+    if (Serial())
+        return replyWait_.Ready(GetComm());
+    TUdpTransport& link = NetLink();
+    const Integer waiting = std::max(link.Available(0), 0);
+    const bool ready = replyWait_.Ready(waiting);
+    if (waiting > 0) {
+        if (ready)
+            replyWait_.Dropped(std::size_t(waiting));
+        link.Purge();
+    }
+    return ready;
 }
 
 bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)
@@ -136,7 +151,7 @@ bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)
 void TQuorinModule::Sent(bool sent)
 {
     if (sent)
-        Awaiting = true;
+        replyWait_.Await();
     else
         BackOff = BackOffMs;
 }
@@ -144,7 +159,10 @@ void TQuorinModule::Sent(bool sent)
 void TQuorinModule::Received(bool taken)
 {
     BackOff = taken ? 0 : BackOffMs;
-    Awaiting = false;
+    if (taken)
+        replyWait_.Taken();
+    else
+        replyWait_.Refuse();
 }
 
 void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
@@ -152,7 +170,6 @@ void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
     if (Serial()) {
         replyWait_.Request(GetComm());
         TComTransport(GetComm()).Write(request);
-        Awaiting = true;
         return;
     }
     Sent(RavlinSendFrame(NetLink(), reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
@@ -172,16 +189,32 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
             // More than one reply's bytes: which of them answer this request
             // is unknown, so it is asked again once the line is quiet.
             replyWait_.Refuse();
-            Awaiting = false;
             return std::nullopt;
         }
         SerialReplyTaken();
         reply_ = line.Read(replySize);
         return reply_;
     }
+    return TakeDatagram(replySize);
+}
+
+std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySize)
+{
+    TUdpTransport& link = NetLink();
+    while (link.Available(0) <= 0) {
+        if (!Running) {
+            // Stopped inside the wait: no answer of this run can come.
+            replyWait_.LineRenewed();
+            return std::nullopt;
+        }
+        if (replyWait_.Expired(0)) {
+            BackOff = BackOffMs;
+            return std::nullopt;
+        }
+        WaitMs(1);
+    }
     reply_.resize(replySize);
-    const bool taken =
-        RavlinReceive(NetLink(), reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), RavlinNet().AnswerMs);
+    const bool taken = RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0);
     Received(taken);
     return taken ? std::optional<std::string_view>(reply_) : std::nullopt;
 }
@@ -189,13 +222,21 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 void TQuorinModule::SerialReplyTaken()
 {
     replyWait_.Taken();
-    Awaiting = false;
 }
 
 void TQuorinModule::SerialReplyExpired()
 {
-    if (replyWait_.Expired(GetComm()))
-        Awaiting = false;
+    replyWait_.Expired(GetComm());
+}
+
+void TQuorinModule::ReplyRejected()
+{
+    replyWait_.Rejected();
+}
+
+void TQuorinModule::Dropped(std::size_t bytes)
+{
+    replyWait_.Dropped(bytes);
 }
 
 // ---- The serial-device base's parts, for the serial row only

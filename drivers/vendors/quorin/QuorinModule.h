@@ -11,6 +11,13 @@
 // Network row: host and port (the address rows for the row's module type),
 // a UDP transport to them; the record holds host and port before the
 // module's values and the write bar after them where the row has one.
+//
+// Both links pair a reply with its request through one reply wait: what
+// waits before a request answered none and is dropped (counted), a reply
+// that does not come within the module's time is given up and refused, and
+// its answer, should it come later, is dropped before the next request,
+// never taken for it. On the network the module's time is the link's
+// answer time (3000 ms) and the board keeps stepping while it runs.
 #pragma once
 
 #include "drivers/vendors/quorin/DLG_SelectRavlin.h"
@@ -51,19 +58,21 @@ public:
     AnsiString Host = "0.0.0.0";
     Integer Port = 37155;
     bool ProhibitWrite = true;   // only where the row has the write bar
-    bool Awaiting = false;
     Cardinal LastRequest = 0;    // MillisecondClock of the last request
     Cardinal BackOff = 0;
 
     bool Serial() const { return row_.Link == TQuorinLink::Serial; }
+    // A request is out and its reply not yet taken or given up.
+    bool Awaiting() const { return replyWait_.Awaiting(); }
 
     // The link opened (the COM port; the network link on the first request),
     // then the module's start (a pause of 100 ms unless it says otherwise).
     void SimStart() override;
     void SimStop() override;
-    // While running, the receive step when a reply is awaited, else the send step.
+    // While running and not inside its own wait, the receive step when a
+    // reply is awaited, else the send step.
     void MachEsJetzt() override;
-    // Refused replies and dropped bytes on the COM port.
+    // Refused replies and dropped bytes, on either link.
     std::optional<TRefusedReport> RefusedReport() override;
     // The COM port's 57600 baud 8N1, no meter line mode.
     void setDefaultComParams() override;
@@ -93,9 +102,11 @@ protected:
     // Whether the request delay and the back-off passed since the last
     // request; a clock that went back restarts the pace. now: the clock read.
     bool RequestDue(Integer requestDelay, Cardinal& now);
-    // A request went out (the reply is awaited) or not (back-off).
+    // A request went out over the network (the reply is awaited) or not
+    // (back-off).
     void Sent(bool sent);
-    // The reply was taken or not (back-off); nothing is awaited after it.
+    // The reply was taken or refused by a link of the module's own (back-off);
+    // nothing is awaited after it.
     void Received(bool taken);
     // The request over the link: on the COM port as it is, after the bytes
     // waiting were dropped (the reply is awaited whatever the line did);
@@ -103,17 +114,28 @@ protected:
     void SendRequest(std::string_view request, std::size_t replySize);
     // The reply of replySize: on the COM port once all of it is queued (none
     // before; a reply that stays short for the reply wait's time-out, or
-    // more bytes than one reply, are refused and asked again), on the network one datagram of exactly that
-    // size within the time-out (Received). The bytes stay the module's until
-    // its next reply.
+    // more bytes than one reply, are refused and asked again), on the
+    // network as TakeDatagram. The bytes stay the module's until its next reply.
     std::optional<std::string_view> TakeReply(std::size_t replySize);
+    // On the network: the reply datagram of replySize bytes (1..254), waited
+    // for while the board steps, up to the link's answer time. A datagram of
+    // another length is refused, and so is silence for that time; either
+    // backs off (a taken reply clears the back-off). None: refused, or the
+    // run stopped inside the wait.
+    std::optional<std::string_view> TakeDatagram(std::size_t replySize);
     // On the COM port: the reply read so far is whole, or it stayed
     // incomplete for the time-out (refused: nothing is awaited, the next
-    // request goes out).
+    // request goes out once the line stayed quiet).
     void SerialReplyTaken();
     void SerialReplyExpired();
-    // Whether a request may go out: on the COM port not while the answer
-    // of a given-up request may still come (the reply wait drops it).
+    // A whole reply the module's protocol refuses by its content: counted,
+    // nothing more of it is awaited.
+    void ReplyRejected();
+    // Bytes the module's own framing passed over: counted.
+    void Dropped(std::size_t bytes);
+    // Whether a request may go out: not while the answer of a given-up
+    // request may still come; what waits on the link answers nothing and
+    // is dropped (counted).
     bool RequestReady();
     // The module's own time to answer beyond the line's (its measuring).
     void SetAnswerTime(Cardinal ownMs) { replyWait_ = TReplyWait(ownMs); }

@@ -174,22 +174,46 @@ void TTop16::ReceiveReply()
     const auto pending = std::find(Top16PendingList.begin(), Top16PendingList.end(), this);
     if (pending == Top16PendingList.end())
         return;
+    if (!ReplyWait.Awaiting()) {
+        // Given up: the board takes no command until its answer can no
+        // longer come.
+        if (ReadyForRequest(ReplyWait))
+            Top16PendingList.erase(pending);
+        return;
+    }
     const TTop16Function function = Function();
-    std::array<char, 6> reply{};
-    const DWORD length = DWORD(Top16ReplyLength(function));
+    const std::size_t length = Top16ReplyLength(function);
+    // The rest of the reply, as far as it came within the read's time-out;
+    // the next turns take what is still on its way.
+    std::array<char, 6> bytes{};
+    const DWORD wanted = DWORD(length - Reply.size());
     DWORD received = 0;
-    const FT_STATUS status = D2xx::FT_Read(Handle, reply.data(), length, &received);
+    const FT_STATUS status = D2xx::FT_Read(Handle, bytes.data(), wanted, &received);
     const bool digital = function == TTop16Function::DigitalIn || function == TTop16Function::DigitalOut;
     // A digital reply that failed is read again next turn; any other is given up.
-    if (status != FT_OK && digital)
+    if (status != FT_OK) {
+        if (!digital) {
+            Reply.clear();
+            ReplyWait.Refuse();
+        }
         return;
-    Top16PendingList.erase(pending);
-    const auto value = status == FT_OK ? Top16ReplyValue(function, Channel, {reply.data(), std::min(received, length)})
-                                       : std::nullopt;
+    }
+    received = std::min(received, wanted);
+    Reply.append(bytes.data(), received);
+    BytesRead += received;
+    if (Reply.size() < length) {
+        // The read took all that waited: what moved is what was read.
+        if (ReplyWait.Expired(BytesRead))
+            Reply.clear();
+        return;
+    }
+    const auto value = Top16ReplyValue(function, Channel, Reply);
+    Reply.clear();
     if (!value) {
         ReplyWait.Refuse();
         return;
     }
+    Top16PendingList.erase(pending);
     ReplyWait.Taken();
     switch (function) {
     case TTop16Function::DigitalIn:
@@ -294,6 +318,8 @@ void TTop16::SimStart()
     }
     LastPWM = ~LastPWM;
     ReplyWait.Start();
+    Reply.clear();
+    BytesRead = 0;
     Interval = Top16FirstInterval;
     IntervalMark = QueryPerformanceCounter();
 }

@@ -10,6 +10,8 @@
 #include "drivers/vendors/tctec/Top16Protocol.h"
 #include "hardware/framework/DeviceFields.h"
 
+#include <string>
+
 class TTop16_Port : public TFTDIPort {
     ZK_CLASS(TTop16_Port, TFTDIPort)
 
@@ -33,7 +35,13 @@ public:
     Cardinal CounterTotal = 0;
     Byte ResetPending = 0;      // the counter's reset pin fell since the last reply
     Integer FunctionRow = 0;    // the function row's value while the settings are open
-    TReplyWait ReplyWait;       // what waits dropped before a command, given-up replies counted
+    // The reply paired with its command: collected over turns while bytes
+    // keep coming, given up after the wait's time-out; the device then stays
+    // the board's pending one until the line was quiet for it, so a late
+    // answer is dropped, never read by the next channel's command.
+    TReplyWait ReplyWait;
+    std::string Reply;          // the reply's bytes so far
+    std::size_t BytesRead = 0;  // this run's, for the wait's bytes moved
 
     TTop16_Port& Port() const { return static_cast<TTop16_Port&>(*Ports[0]); }
     TTop16Function Function() const { return TTop16Function(FunctionIndex); }

@@ -3,12 +3,14 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "hardware/framework/Transport.h"
+#include "platform/Clock.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -25,6 +27,9 @@ constexpr Byte ReadType = 0xB2;
 constexpr double PSPCommandWaitMs = 100;
 // Replies a step reads at most: a supply that floods the line cannot hold the run.
 constexpr Integer PSPRepliesPerStep = 1000;
+// Unanswered type requests counted at most (a request goes out every 100 ms
+// at the fastest, the wait refuses one a second).
+constexpr Integer PSPTypeRequestsKept = 32;
 
 enum : Integer { PSPUOut, PSPUMax, PSPIMax, PSPEnable, PSPLock };
 enum : Integer { PSPU, PSPI, PSPTempProtection, PSPDeviceId, PSPError };
@@ -87,10 +92,22 @@ void TPSVCGetPort::SimStart()
 {
     ReplyCountdown = 0;
     Pending.clear();
+    TypeUnanswered = 0;
+    Behind = false;
+    LastLook = GetTickCount();
     ReplyWait.Start();
     TSerialPort::SimStart();
     if (PortOpen(*this))
         PurgeReceive(*this);
+}
+
+void TPSVCGetPort::TypeAsked()
+{
+    // A silent supply's requests are refused as they pile up.
+    if (TypeUnanswered >= PSPTypeRequestsKept)
+        ReplyWait.Refuse();
+    else
+        ++TypeUnanswered;
 }
 
 bool TPSVCGetPort::TakeReply(Byte command, Byte high, Byte low)
@@ -110,6 +127,8 @@ bool TPSVCGetPort::TakeReply(Byte command, Byte high, Byte low)
         if (high >= 1 && high <= 3)
             DeviceType = high;
         ChannelAt(PSPDeviceId).SetValue(DeviceType);
+        if (TypeUnanswered > 0)
+            --TypeUnanswered;
         break;
     default:
         return false;
@@ -137,6 +156,20 @@ void TPSVCGetPort::MachEsJetzt()
             ReplyWait.Dropped(1);
     }
     Pending.erase(0, at);
+    // Behind for the time-out already at the last look, and still: the
+    // time the write step took since is not the supply's.
+    const Cardinal now = GetTickCount();
+    const Cardinal lastLook = std::exchange(LastLook, now);
+    if (TypeUnanswered <= 1) {
+        Behind = false;
+    } else if (!Behind) {
+        Behind = true;
+        BehindSince = now;
+    } else if (lastLook - BehindSince > ReplyWait.TimeoutMs()) {
+        --TypeUnanswered;
+        ReplyWait.Refuse();
+        BehindSince = now;
+    }
 }
 
 // ---- TPSVCSetPort
@@ -155,7 +188,6 @@ TPSVCSetPort::TPSVCSetPort()
 void TPSVCSetPort::SimStart()
 {
     TSerialPort::SimStart();
-    TypeAsked = false;
     if (!PortOpen(*this))
         return;
     PurgeReceive(*this);
@@ -196,16 +228,9 @@ void TPSVCSetPort::MachEsJetzt()
         error.SetLogic(true);
         return;
     }
-    if (!SendAndWait(ReadType, 0))
+    read.TypeAsked();
+    if (!SendAndWait(ReadType, 0) || read.ReplyCountdown == 0)
         return;
-    if (read.ReplyCountdown == 0) {
-        // An earlier type request stayed unanswered (the run's first could
-        // not have been read yet).
-        if (TypeAsked)
-            read.ReplyWait.Refuse();
-        TypeAsked = true;
-        return;
-    }
     const bool locked = ChannelAt(PSPLock).GetLogic() && Running;
     for (const auto& [command, value] : {std::pair<Byte, Word>{KeyLock, locked ? 0x100 : 0}, {ReadVoltage, 0},
                                          {ReadCurrent, 0}, {ReadTemperature, 0}})

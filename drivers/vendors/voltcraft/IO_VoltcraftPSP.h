@@ -38,8 +38,18 @@ public:
     Integer DeviceType = 0;
     Integer ReplyCountdown = 0;
     std::string Pending;   // bytes of a reply not yet whole
-    // Bytes passed over and type requests unanswered, told once per run.
+    // Type requests not answered yet: a type reply answers one, whenever it
+    // comes. One stays unanswered until the next step reads its reply; more
+    // for the reply wait's time-out means one went unanswered: refused.
+    Integer TypeUnanswered = 0;
+    bool Behind = false;        // more than one unanswered since BehindSince
+    Cardinal BehindSince = 0;
+    Cardinal LastLook = 0;      // the tick count of the last read
+    // Bytes passed over and type requests refused, told once per run.
     TReplyWait ReplyWait;
+
+    // A type request went out.
+    void TypeAsked();
 
     // One reply; false for a triple of no known command.
     bool TakeReply(Byte command, Byte high, Byte low);
@@ -58,7 +68,6 @@ public:
 
     TPSVCGetPort* Read = nullptr;   // the device's READ port
     bool ForceEnable = false;   // the next output-enable frame goes out
-    bool TypeAsked = false;     // a type request of this run went out before
 
     void MachEsJetzt() override;
     void SimStart() override;
@@ -71,8 +80,8 @@ private:
 };
 
 // Off the shared reply pairing: each reply names its command in its first
-// byte, so a reply is taken by what it answers whenever it comes; the wait
-// only counts.
+// byte, so a reply is taken by what it answers whenever it comes, and the
+// supply is asked every step (its Part's pace); the wait only counts.
 class TPSVC : public TSerialModule {
     ZK_ROW_BASE_CLASS(TPSVC, TSerialModule, Row() ? &Row()->Class : nullptr)
 

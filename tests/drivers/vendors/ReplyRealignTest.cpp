@@ -29,6 +29,7 @@
 #include "drivers/vendors/quorin/IO_Freq.h"
 #include "drivers/vendors/quorin/IO_Garlo.h"
 #include "drivers/vendors/quorin/IO_Pindle.h"
+#include "drivers/vendors/quorin/IO_QUORIN_Kalvo.h"
 #include "drivers/vendors/quorin/PindleModel.h"
 #include "drivers/vendors/tctec/IO_Top16.h"
 #include "drivers/vendors/voltcraft/IO_VoltcraftPSP.h"
@@ -52,7 +53,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string_view>
 #include <string>
 #include <tuple>
@@ -228,6 +228,22 @@ protected:
     virtual std::string Reply(const std::string& command) const = 0;
 };
 
+// The Kalvo's registers: every poll block answered with the value line.
+struct TKalvoLine {
+    std::string Answer(const std::string& block) const
+    {
+        if (block[0] != 'B')
+            return {};
+        std::string line;
+        for (Integer channel = 0; channel < 16; ++channel) {
+            char group[16];
+            std::snprintf(group, sizeof group, "xxxxxx;%6d;", int(channel + 1));
+            line += group;
+        }
+        return line + "\r\n";
+    }
+};
+
 const std::array<Integer, 8> EightCounts = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278, 0x389, 0x09A};
 
 // The USB module: "s9" answered with 17 bytes, two per channel (10 bits).
@@ -375,6 +391,41 @@ protected:
 
 private:
     const std::string Reading = "RQAPA01234" "41234" "9 5678" "20042" "1SFHXYLZBAB\r\n";
+};
+
+// The LPS-300 supply: its queries answered with their value line, ended by
+// CR LF. Its set commands' "OK" lines, which answer no query, are the lab
+// instruments' test's: here the spoiled reply is a query's.
+class TLpsReplies : public TLineReplies {
+public:
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const TIOPort& status = dynamic_cast<TMotech_LPS305&>(device).Status();
+        return status.Pins[0]->GetValue() == 12.34L && status.Pins[1]->GetValue() == 5.67L &&
+               status.Pins[8]->GetValue() == 5.0L;
+    }
+
+protected:
+    std::string Reply(const std::string& line) const override
+    {
+        // Status word 64: the outputs on (bit 6).
+        return line == "VOUT1" ? "12.34\r\n" : line == "VOUT2" ? "5.67\r\n" : line == "STATUS" ? "64\r\n" : "";
+    }
+};
+
+// The Kalvo module on its COM port: a 21-byte poll block "B" answered with
+// its value line of 16 groups (a field, ";", the value in six characters,
+// ";"), CR and LF; channel i reads i + 1.
+class TKalvoReplies : public TFixedRequestModel<TKalvoLine> {
+public:
+    TKalvoReplies() : TFixedRequestModel(KalvoBlockSize) {}
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        for (Integer i = 0; i < 12; ++i)
+            if (device.Ports[std::size_t(TKalvoProtocol::ReadB + i / 6)]->ChannelAt(i % 6).GetValue() != i + 1)
+                return false;
+        return true;
+    }
 };
 
 // The USB I/O 24 with its three ports inputs: "!" letter direction and
@@ -556,6 +607,15 @@ protected:
     }
 };
 
+// What happens to the first reply the device sends.
+enum class TByteEvent { Exact, ShiftedStart, Lost, Extra, Garbage, Duplicate, Late, Trickle, Silence };
+
+// Whether the run reports refused replies or dropped bytes (once at most in
+// any case): a garbage byte inside a reply without a check reads as data,
+// one in place of an end byte leaves the reply incomplete; whether a late
+// reply is given up depends on the device's own time to answer.
+enum class TTold { Yes, No, Either };
+
 struct TReplyFamily {
     const char* Name;
     const char* Class;
@@ -565,6 +625,11 @@ struct TReplyFamily {
     // the device's COM line on a pty.
     const char* Board = nullptr;
     std::function<void(TDriverBench&)> Choose = {};
+    // Settings of a device on a pty beyond its line, before the start.
+    std::function<void(TIOInterface&)> Prepare = {};
+    // Events whose report the device's protocol decides otherwise than the
+    // event's row (the reason at the family's row).
+    std::vector<std::pair<TByteEvent, TTold>> ToldInstead = {};
 };
 
 void QuorinRows()
@@ -614,7 +679,11 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
         {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows},
         {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows},
-        {"PSP", "TPSVC", [] { return std::make_unique<TPspReplies>(); }, ModuleRows},
+        // Asked every step as its Part paces it (its replies name what they
+        // answer): a trickled reply's bytes mix with the next reply's, and
+        // what that makes it refuse is told.
+        {"PSP", "TPSVC", [] { return std::make_unique<TPspReplies>(); }, ModuleRows, nullptr, {}, {},
+         {{TByteEvent::Trickle, TTold::Either}}},
         {"CompuLab", "TCompuLab",
          [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows},
         {"Sios", "TSios",
@@ -623,6 +692,14 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"LCR4080", "TLCR4080", [] { return std::make_unique<TLcrReplies>(); }, ModuleRows},
         {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows},
         {"MXG9810A", "TVoltcraft_MXG9810A", [] { return std::make_unique<TMxgReplies>(); }, ModuleRows},
+        // The line feed after a reply's CR goes with it when it comes: a reply
+        // that lost it is whole.
+        {"LPS305", "TMotech_LPS305", [] { return std::make_unique<TLpsReplies>(); }, ModuleRows, nullptr, {}, {},
+         {{TByteEvent::Lost, TTold::No}}},
+        {"HB627", "THTronic_HB627", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        {"HB628", "THTronic_HB628", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
+        {"Kalvo", "TQUORIN_Kalvo", [] { return std::make_unique<TKalvoReplies>(); }, QuorinRows, nullptr, {},
+         [](TIOInterface& device) { dynamic_cast<TQUORIN_Kalvo&>(device).Kalvo.AutoUpload = false; }},
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
          FirstBoardAnalogueChannel1},
         {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard},
@@ -631,15 +708,6 @@ const std::vector<TReplyFamily>& ReplyFamilies()
     };
     return families;
 }
-
-// What happens to the first reply the device sends.
-enum class TByteEvent { Exact, ShiftedStart, Lost, Extra, Garbage, Duplicate, Late, Trickle, Silence };
-
-// Whether the run reports refused replies or dropped bytes (once at most in
-// any case): a garbage byte inside a reply without a check reads as data,
-// one in place of an end byte leaves the reply incomplete; whether a late
-// reply is given up depends on the device's own time to answer.
-enum class TTold { Yes, No, Either };
 
 struct TByteEventRow {
     const char* Name;
@@ -755,20 +823,9 @@ protected:
     TPtyModemLines modemLines_;   // the meter line mode's DTR and RTS on a pty
 };
 
-// Found by this table and not mended yet: the PSP counts its first type
-// request of a run as refused, the TOP16DIO reads its reply in one read
-// after its turn's pause (a late or slow reply is refused), the UAD 8 asks
-// again after every part of a reply (a slow or late one is answered twice),
-// and the counter drops a line of another length without counting it.
-const std::set<std::string> NotYetMended = {"PSP_Exact",          "PSP_Late500ms",   "PSP_Trickle100ms",
-                                            "Top16_Late500ms",    "Top16_Trickle100ms", "UAD8_Late3s",
-                                            "UAD8_Trickle100ms",  "MXG9810A_Extra"};
-
 TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
 {
     const auto& [family, event] = GetParam();
-    if (NotYetMended.count(std::string(family.Name) + "_" + event.Name))
-        GTEST_SKIP() << "not mended yet";
     const auto model = family.Model();
     std::unique_ptr<TFakeD2xx> ftdi;
     TFakeD2xxBoard* board = nullptr;
@@ -789,6 +846,8 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
         folder.Map({{LineCom, pty_.PortName()}});
         auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
         serial.SetComPort(LineCom);
+        if (family.Prepare)
+            family.Prepare(serial);
         peer = std::make_unique<TPtyPeer>(pty_.Device, serial.GetComm());
     }
     bench.Start();
@@ -801,10 +860,12 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     std::vector<std::pair<Int64, std::string>> later;
     const auto nowMs = [&] { return bench.Clock().Nanoseconds() / 1'000'000; };
     // 15 s on the clock: the slowest reply wait (5 s) passes once, and so
-    // does the quiet after a given-up reply.
-    constexpr int Steps = 750;
-    for (int step = 0; step < Steps; ++step) {
-        bench.Clock().AdvanceMs(20);
+    // does the quiet after a given-up reply; a long reply trickling adds
+    // its own time.
+    constexpr int StepMs = 20;
+    int steps = 750;
+    for (int step = 0; step < steps; ++step) {
+        bench.Clock().AdvanceMs(StepMs);
         bench.Step();
         arrived += peer->Written();
         std::string replies = model->Answer(arrived);
@@ -817,6 +878,7 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
             } else if (event.Event == TByteEvent::Trickle) {
                 for (std::size_t i = 0; i < replies.size(); ++i)
                     later.emplace_back(nowMs() + Int64(i) * event.DelayMs, replies.substr(i, 1));
+                steps += int(Int64(replies.size()) * event.DelayMs / StepMs);
                 replies.clear();
             }
         }
@@ -843,15 +905,19 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     }
     EXPECT_TRUE(model->ReadsRight(device));
     EXPECT_GE(rightSince, 0);
-    EXPECT_LT(rightSince, Steps * 4 / 5) << "the module came back to its device's values too late";
+    EXPECT_LT(rightSince, steps * 4 / 5) << "the module came back to its device's values too late";
     bench.Stop();
     // The run's report comes as a queued call after the step.
     QCoreApplication::processEvents();
     const std::size_t told = bench.Boxes().size() - earlierBoxes;
     EXPECT_LE(told, 1u);
-    if (event.Told == TTold::Yes)
+    TTold expected = event.Told;
+    for (const auto& [instead, told] : family.ToldInstead)
+        if (instead == event.Event)
+            expected = told;
+    if (expected == TTold::Yes)
         EXPECT_EQ(told, 1u);
-    else if (event.Told == TTold::No)
+    else if (expected == TTold::No)
         EXPECT_EQ(told, 0u);
 }
 

@@ -110,12 +110,13 @@ TEST_F(LabInstrumentsTest, ThePowerSupplyGetsEverySettingAtStartAndThenItsChange
     supply.Serve(200);
     EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"VOUT1", "VSET1 0.00", "TRACK0"}));
 
-    // Nothing changed: the control turn sends nothing.
+    // Nothing changed: the control turn sends nothing, and the silent
+    // supply's query is still awaited, so it is not asked again yet.
     from = supply.Commands.size();
     device->MachEsJetzt();
     device->MachEsJetzt();
     supply.Serve(200);
-    EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"VOUT1"}));
+    EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{}));
 }
 
 TEST_F(LabInstrumentsTest, ThePowerSupplysNumberTexts)
@@ -166,7 +167,7 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
     };
     const auto answered = [&] {
         statusTurn();
-        return !device->Status().AwaitingReply;
+        return !device->Status().ReplyWait.Awaiting();
     };
     ASSERT_TRUE(answered());
     EXPECT_EQ(device->getOutputValue(0), 12.5L);
@@ -187,10 +188,20 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
         ASSERT_TRUE(answered());
         ASSERT_TRUE(answered());
     }
-    // A query without its reply is asked again on the next turn.
+    // A query without its reply is awaited for the wait's time-out, then
+    // given up (and told), and asked again once the line stayed quiet as
+    // long: never while its reply may still come.
     supply.Silent = true;
     const std::size_t from = supply.Commands.size();
     statusTurn();
+    statusTurn();
+    supply.Serve(100);
+    EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"STATUS"}));
+    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    statusTurn();
+    EXPECT_FALSE(device->Status().ReplyWait.Awaiting());
+    EXPECT_TRUE(device->RefusedReport());
+    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     statusTurn();
     supply.Serve(100);
     EXPECT_EQ(Since(supply.Commands, from), (std::vector<std::string>{"STATUS", "STATUS"}));
@@ -199,7 +210,7 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
 TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
 {
     TMotech_LPS305StatusPort port;
-    port.AwaitingReply = true;
+    port.ReplyWait.Await();
     port.LineBuffer = "12.";
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
@@ -211,17 +222,17 @@ TEST_F(LabInstrumentsTest, AReplyInTwoPiecesIsParsedWhole)
     EXPECT_EQ(port.QueryState, 1);
     EXPECT_TRUE(port.LineBuffer.empty());
     // "OK" and "ERROR" lines are skipped; a number with a unit counts.
-    port.AwaitingReply = true;
+    port.ReplyWait.Await();
     for (const char* line : {"OK", "ERROR 3", " 4.5V"})
         port.ParseReply(line);
     EXPECT_EQ(port.getPinValue(1), 4.5L);
     // A line feed that came after its reply's CR begins the next line.
     port.LineBuffer = "8\r";
-    port.AwaitingReply = true;
+    port.ReplyWait.Await();
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     port.LineBuffer += "\n12.25\r\n";
-    port.AwaitingReply = true;
+    port.ReplyWait.Await();
     while (const auto line = port.Lines.Take(port.LineBuffer))
         port.ParseReply(*line);
     EXPECT_EQ(port.getPinValue(0), 12.25L);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <string>
 #include <vector>
 
@@ -114,25 +116,32 @@ TEST_F(UAD8Test, RepliesOfEveryChannel)
     EXPECT_EQ(ftdi.HandleFault(), "");
 }
 
-TEST_F(UAD8Test, ReplySplitOverTwoReadsCompletesAfterTheRepeatedRequest)
+// A reply in two reads completes without asking again: the converter would
+// answer a second request as well, and that answer would begin the next
+// channel's reply. The bytes after its ETX are dropped and told.
+TEST_F(UAD8Test, ReplySplitOverTwoReadsCompletesWithoutAskingAgain)
 {
     TFakeD2xxBoard& board = ftdi.Attach(Converter);
     TDriverBench bench("TUAD8");
     Choose(bench, 1);
+    QCoreApplication::processEvents();
+    const std::size_t earlierBoxes = bench.Boxes().size();
     bench.Start();
     board.Written.clear();
     bench.Step();
     board.Reply({0x02, '1', '2'});
     bench.Step();
     bench.Step();
-    EXPECT_EQ(board.Written, (TFakeBytes{0x02, '1', 0x03, 0x02, '1', 0x03}));
+    EXPECT_EQ(board.Written, (TFakeBytes{0x02, '1', 0x03}));
     board.Reply({'3', '4', 0x03, '5', '6'});
     bench.Step();
     EXPECT_NEAR(double(Pin(bench, "AD0")), 1.234, 1e-9);
     EXPECT_EQ(Uad8(bench).ReplyText, "");
     bench.Step();
-    EXPECT_EQ(board.Written, (TFakeBytes{0x02, '1', 0x03, 0x02, '1', 0x03, 0x02, '2', 0x03}));
+    EXPECT_EQ(board.Written, (TFakeBytes{0x02, '1', 0x03, 0x02, '2', 0x03}));
     bench.Stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bench.Boxes().size() - earlierBoxes, 1u);
 }
 
 TEST_F(UAD8Test, UnpluggedMidRunKeepsItsPinsAndReopensAtTheNextStart)

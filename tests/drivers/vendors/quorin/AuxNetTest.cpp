@@ -50,9 +50,9 @@ protected:
     {
         auto& aux = bench.DeviceAs<TQUORIN_AUX_NET>();
         const std::size_t before = model.Log().size();
-        for (Integer i = 0; i < 30000 && !aux.Awaiting; ++i)
+        for (Integer i = 0; i < 30000 && !aux.Awaiting(); ++i)
             bench.Step();
-        EXPECT_TRUE(aux.Awaiting);
+        EXPECT_TRUE(aux.Awaiting());
         // Every text of the step ends with "GETAUX".
         QElapsedTimer waited;
         waited.start();
@@ -66,7 +66,7 @@ protected:
     static void ReceiveStep(TDriverBench& bench)
     {
         bench.Step();
-        EXPECT_FALSE(bench.DeviceAs<TQUORIN_AUX_NET>().Awaiting);
+        EXPECT_FALSE(bench.DeviceAs<TQUORIN_AUX_NET>().Awaiting());
     }
 };
 
@@ -162,7 +162,7 @@ TEST_F(AuxNetTest, AHostThatDoesNotResolveBacksOffAndKeepsTheChangeForLater)
     bench.Start();
     bench.SetInput(AuxInput(aux, "D5"), true);
     bench.Step(2);
-    EXPECT_FALSE(aux.Awaiting);
+    EXPECT_FALSE(aux.Awaiting());
     EXPECT_EQ(aux.BackOff, TQUORIN_AUX_NET::BackOffMs);
     const Cardinal failed = aux.LastRequest;
     aux.Host = "127.0.0.1";

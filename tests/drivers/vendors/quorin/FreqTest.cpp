@@ -214,7 +214,7 @@ TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
     bench.Start();
     ASSERT_TRUE(freq.GetComm().IsOpen());
     bench.Step();
-    EXPECT_TRUE(freq.Awaiting);
+    EXPECT_TRUE(freq.Awaiting());
     // The serial request never carries the write bar.
     ASSERT_EQ(model.Serve(2000, true), "00 00 00 00 00 00 00 00 20 03");
     bench.Step();   // looks, finds nothing
@@ -224,9 +224,9 @@ TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
     while (freq.GetComm().InQueue() < 33 && waited.elapsed() < 2000)
         QThread::usleep(200);
     bench.Step(14);
-    EXPECT_TRUE(freq.Awaiting);
+    EXPECT_TRUE(freq.Awaiting());
     bench.Step();
-    EXPECT_FALSE(freq.Awaiting);
+    EXPECT_FALSE(freq.Awaiting());
     EXPECT_EQ(double(PinValue(freq, TFreqProtocol::Counter, TFreqProtocol::Frequency)), 100);
 
     // A silent module: the steps go on, no new request within the reply
@@ -234,17 +234,17 @@ TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
     bench.Step();
     ASSERT_TRUE(model.Serve(2000, true));
     bench.Step(500);
-    EXPECT_TRUE(freq.Awaiting);
+    EXPECT_TRUE(freq.Awaiting());
     EXPECT_EQ(pty.Device.Read(1, 0), "");
     // The wait covers the module's own time to answer, a gate time of up
     // to 2.55 s; once it is given up, the request goes again only after as
     // long a quiet on the line (a late reply would be dropped).
     bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
     bench.Step(20);
-    EXPECT_TRUE(freq.Awaiting);
+    EXPECT_TRUE(freq.Awaiting());
     bench.Clock().AdvanceMs(2550);
     bench.Step(20);
-    EXPECT_FALSE(freq.Awaiting);
+    EXPECT_FALSE(freq.Awaiting());
     EXPECT_EQ(pty.Device.Read(1, 0), "");
     bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 2550);
     bench.Step(20);

@@ -118,10 +118,10 @@ TEST_F(GarloTest, SerialRequestsFollowThePinsAndRepliesSetThemOneByteAStep)
         // One byte a step, and no request before the reply is whole.
         const std::string before = ReadMasks(garlo);
         bench.Step(14);
-        EXPECT_TRUE(garlo.Awaiting);
+        EXPECT_TRUE(garlo.Awaiting());
         EXPECT_EQ(ReadMasks(garlo), before);
         bench.Step();
-        EXPECT_FALSE(garlo.Awaiting);
+        EXPECT_FALSE(garlo.Awaiting());
         EXPECT_EQ(pty.Device.Read(1, 0), "");
         EXPECT_EQ(ReadMasks(garlo), c.Read);
         EXPECT_EQ(adc.Pins[0]->GetRawValue(), c.Adc0);
@@ -144,9 +144,9 @@ protected:
     static Cardinal NextRequest(TDriverBench& bench, Integer limitMs = 30000)
     {
         auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
-        for (Integer i = 0; i < limitMs && !garlo.Awaiting; ++i)
+        for (Integer i = 0; i < limitMs && !garlo.Awaiting(); ++i)
             bench.Step();
-        EXPECT_TRUE(garlo.Awaiting);
+        EXPECT_TRUE(garlo.Awaiting());
         return garlo.LastRequest;
     }
     // One request and its reply.
@@ -220,7 +220,7 @@ TEST_F(GarloNetTest, ASilentModuleIsAskedOncePerDelayAndBackOffSendToSend)
     bench.Start();
     // The start pauses 100 ms while the circuit steps, and has sent nothing yet.
     EXPECT_GE(bench.IdleSteps, 100);
-    EXPECT_FALSE(garlo.Awaiting);
+    EXPECT_FALSE(garlo.Awaiting());
     Cardinal last = NextRequest(bench);
     for (int i = 0; i < 2; ++i) {
         bench.Step();   // the receive waits for nothing

@@ -2,7 +2,9 @@
 // flood, duplicate and late replies, garbage, replies cut at every byte, a
 // reply from another sender): the step returns, the resident size stays
 // bounded, a reply of another sender is never taken and every duplicated
-// reply is.
+// reply is, and the run tells what it refused once. A reply that comes after
+// its request was given up is dropped, never taken for the next request,
+// and the board steps while the module takes its time.
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/quorin/IO_QUORIN_Kalvo.h"
 #include "drivers/vendors/quorin/RavlinModels.h"
@@ -13,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -31,6 +36,8 @@ struct TNetFamily {
     std::function<bool(TIOInterface&)> Missed = [](TIOInterface& d) {
         return dynamic_cast<TQuorinModule&>(d).BackOff != 0;
     };
+    // On the link's reply wait, which tells what it refused once per run.
+    bool Paired = true;
 };
 
 // A network Kalvo keeps a miss marked until its next due poll, which then
@@ -48,49 +55,74 @@ const TNetFamily NetFamilies[] = {
     {"Aux", "TQUORIN_AUX_NET", {}},
     {"Kalvo", "TQUORIN_KalvoNET", [](TIOInterface& d) { dynamic_cast<TQUORIN_Kalvo&>(d).Kalvo.AutoUpload = false; },
      KalvoMissed},
-    {"Mardo", "TQUORIN_Mardo", {}},
+    // Its own links wait for and drain its frames, as its Part gives them.
+    {"Mardo", "TQUORIN_Mardo", {}, [](TIOInterface& d) { return dynamic_cast<TQuorinModule&>(d).BackOff != 0; },
+     false},
 };
 
 // A module's good reply: a frame of the length the request asks for (eight
-// bytes for "any length"), four hexadecimal digits to the AUX poll; the AUX
-// output texts get none.
+// bytes for "any length"; a Kalvo's value line ends in CR LF), four
+// hexadecimal digits to the AUX poll; the AUX output texts get none.
 std::optional<std::string> GoodReply(const std::string& request)
 {
     if (request == "GETAUX")
         return "0000";
     if (request.size() >= 8 && request.compare(0, 6, "TXDATA") == 0) {
         const auto expected = static_cast<unsigned char>(request[request.size() - 2]);
-        return std::string(expected == 255 ? 8 : expected, '\x01');
+        std::string reply(expected == 255 ? 8 : expected, '\x01');
+        if (reply.size() == KalvoLineSize)
+            reply.replace(KalvoLineSize - 2, 2, "\r\n");
+        return reply;
     }
     return std::nullopt;
 }
 
 class HostileUdpModule : public RavlinNetTest,
                          public ::testing::WithParamInterface<std::tuple<TNetFamily, TUdpBehaviourRow>> {
+public:
+    void SetUp() override
+    {
+        RavlinNetTest::SetUp();
+        TDriverBench::RegisterRows(QuorinDeviceRows());
+        RavlinNet().DrainMs = 2;
+        // The link's answer time runs on the clock while the board steps,
+        // a pass a millisecond: long enough for a loaded machine's peer.
+        RavlinNet().AnswerMs = 1000;
+    }
+
+    // Steps until the device sent a request (its back-off and delay passed
+    // on the clock), then until its reply was taken or given up.
+    static void Exchange(TDriverBench& bench)
+    {
+        auto& device = bench.DeviceAs<TQuorinModule>();
+        for (Integer i = 0; i < 100 && !device.Awaiting(); ++i) {
+            bench.Clock().AdvanceMs(TQuorinModule::BackOffMs);
+            bench.Step();
+        }
+        ASSERT_TRUE(device.Awaiting());
+        for (Integer i = 0; i < 5000 && device.Awaiting(); ++i)
+            bench.Step();
+        ASSERT_FALSE(device.Awaiting());
+    }
+};
+
+class HostileUdpReply : public RavlinNetTest, public ::testing::WithParamInterface<TNetFamily> {
 protected:
     void SetUp() override
     {
         RavlinNetTest::SetUp();
         TDriverBench::RegisterRows(QuorinDeviceRows());
         RavlinNet().DrainMs = 2;
-        RavlinNet().AnswerMs = 60;
-    }
-
-    // Steps until the device sent a request (its back-off and delay passed
-    // on the clock), then until its reply was looked at.
-    static void Exchange(TDriverBench& bench)
-    {
-        auto& device = bench.DeviceAs<TQuorinModule>();
-        for (Integer i = 0; i < 100 && !device.Awaiting; ++i) {
-            bench.Clock().AdvanceMs(TQuorinModule::BackOffMs);
-            bench.Step();
-        }
-        ASSERT_TRUE(device.Awaiting);
-        for (Integer i = 0; i < 5000 && device.Awaiting; ++i)
-            bench.Step();
-        ASSERT_FALSE(device.Awaiting);
+        // The link's answer time runs on the clock while the board steps,
+        // a pass a millisecond: long enough for a loaded machine's peer.
+        RavlinNet().AnswerMs = 1000;
     }
 };
+
+void PrintTo(const TNetFamily& family, std::ostream* out)
+{
+    *out << family.Name;
+}
 
 TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
 {
@@ -103,6 +135,8 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
     device.Port = peer.Port();
     if (family.Prepare)
         family.Prepare(device);
+    QCoreApplication::processEvents();
+    const std::size_t earlierBoxes = bench.Boxes().size();
     const long long resident = ResidentBytes();
     {
         TStepDeadline deadline(family.Name, 60);
@@ -119,7 +153,52 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
     }
     EXPECT_GT(peer.Requests(), 0u);
     EXPECT_LT(ResidentBytes() - resident, ResidentGrowthLimit);
+    // Every behaviour costs a refused reply or dropped bytes: told once.
+    QCoreApplication::processEvents();
+    if (family.Paired)
+        EXPECT_EQ(bench.Boxes().size() - earlierBoxes, 1u);
 }
+
+// A module silent on its first request whose reply comes once the request
+// was given up: the board stepped while the module took its time, the late
+// reply is dropped before the next request (whose silence is refused in its
+// turn), and the run tells it once.
+TEST_P(HostileUdpReply, AReplyAfterItsRequestWasGivenUpIsDroppedAndToldOnce)
+{
+    const TNetFamily& family = GetParam();
+    if (!family.Paired)
+        GTEST_SKIP() << "its own links wait for and drain its frames";
+    THostileUdpPeer peer(TUdpMisbehaviour::Silence, GoodReply);
+    ASSERT_TRUE(peer.Bound());
+    TDriverBench bench(family.Class);
+    auto& device = bench.DeviceAs<TQuorinModule>();
+    device.Host = "127.0.0.1";
+    device.Port = peer.Port();
+    if (family.Prepare)
+        family.Prepare(device);
+    QCoreApplication::processEvents();
+    const std::size_t earlierBoxes = bench.Boxes().size();
+    bench.Start();
+    const Integer idleBefore = bench.IdleSteps;
+    ASSERT_NO_FATAL_FAILURE(HostileUdpModule::Exchange(bench));
+    EXPECT_GT(bench.IdleSteps, idleBefore) << "the board did not step while the module took its time";
+    EXPECT_TRUE(family.Missed(device));
+    // The peer's thread holds the reply once it took the request.
+    QElapsedTimer held;
+    held.start();
+    while (!peer.SendHeld() && held.elapsed() < 5000)
+        QThread::msleep(1);
+    ASSERT_LT(held.elapsed(), 5000);
+    for (int exchange = 0; exchange < 2; ++exchange) {
+        ASSERT_NO_FATAL_FAILURE(HostileUdpModule::Exchange(bench));
+        EXPECT_TRUE(family.Missed(device)) << "the reply of a given-up request was taken for the next";
+    }
+    bench.Stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bench.Boxes().size() - earlierBoxes, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HostileUdpReply, ::testing::ValuesIn(NetFamilies), TRowName());
 
 INSTANTIATE_TEST_SUITE_P(Families, HostileUdpModule,
                          ::testing::Combine(::testing::ValuesIn(NetFamilies), ::testing::ValuesIn(UdpBehaviours())),

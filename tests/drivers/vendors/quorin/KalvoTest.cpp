@@ -91,7 +91,7 @@ TEST_F(KalvoSerialTest, UploadsAtStartThenPollsWithTheOutputsAndTakesTheValues)
     bench.Start();
     ASSERT_TRUE(kalvo.GetComm().IsOpen());
     EXPECT_EQ(model.Blocks().size(), 25u);
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 1 && !kalvo.Awaiting; }));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 1 && !kalvo.Awaiting(); }));
     EXPECT_EQ(model.Blocks().back(), "B100000000000--------");
     const double expected[12] = {0.5, 0, 0, 5, 1e12, 23.5, -3.25, 5, 0, 100, 1000, 0};
     for (Integer i = 0; i < 12; ++i)
@@ -104,7 +104,7 @@ TEST_F(KalvoSerialTest, UploadsAtStartThenPollsWithTheOutputsAndTakesTheValues)
         r.LineEnd = "\n\n";
         return 0;
     });
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 2 && !kalvo.Awaiting; }));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 2 && !kalvo.Awaiting(); }));
     EXPECT_EQ(ReadPin(kalvo, 0, 0), 0.5);
     bench.Stop();
 }
@@ -124,52 +124,50 @@ TEST_F(KalvoSerialTest, PollsFollowTheRequestDelayAcrossTheTickWrapAndAfterASile
     EXPECT_TRUE(model.Blocks().empty());
     // Delay 0: request step, reply step, request step ...
     bench.Step();
-    EXPECT_TRUE(kalvo.Awaiting);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
+    EXPECT_TRUE(kalvo.Awaiting());
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting(); }));
     bench.Step();
-    EXPECT_TRUE(kalvo.Awaiting);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
+    EXPECT_TRUE(kalvo.Awaiting());
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting(); }));
 
     // 1000 ms: nothing before the delay passed.
     kalvo.Kalvo.RequestDelay = 1000;
     const std::size_t polls = model.Blocks().size();
     bench.Step(200);
-    EXPECT_FALSE(kalvo.Awaiting);
+    EXPECT_FALSE(kalvo.Awaiting());
     EXPECT_EQ(model.Blocks().size(), polls);
     bench.Clock().AdvanceMs(1000);
     bench.Step();
-    EXPECT_TRUE(kalvo.Awaiting);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
+    EXPECT_TRUE(kalvo.Awaiting());
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting(); }));
 
     // The tick count wrapped: the last poll lies ahead, so the pace starts
     // again from the wrapped count.
     bench.Clock().SetTickCount(0xFFFFFF00u);
     bench.Step();
-    EXPECT_TRUE(kalvo.Awaiting);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
+    EXPECT_TRUE(kalvo.Awaiting());
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting(); }));
     EXPECT_GE(kalvo.LastRequest, 0xFFFFFF00u);
     bench.Clock().SetTickCount(5);
     bench.Step();
-    EXPECT_FALSE(kalvo.Awaiting);
+    EXPECT_FALSE(kalvo.Awaiting());
     EXPECT_LT(kalvo.LastRequest, 100u);
     bench.Clock().AdvanceMs(1000);
     bench.Step();
-    EXPECT_TRUE(kalvo.Awaiting);
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
+    EXPECT_TRUE(kalvo.Awaiting());
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting(); }));
     kalvo.Kalvo.RequestDelay = 0;
 
-    // Silent: the reply step gives up after 2000 ms; the next due poll only
-    // clears the miss, the one after goes out.
+    // Silent: the reply wait gives up after 2000 ms (the board stepping
+    // meanwhile) and tells it; the next poll goes out once the line stayed
+    // quiet as long, so an answer that still comes is dropped, never taken
+    // for it.
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = r.Blocks.size() + 0; });
     const std::size_t before = model.Blocks().size();
     bench.Step();
-    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting; }));
-    EXPECT_TRUE(kalvo.Kalvo.Config.Failed);
+    ASSERT_TRUE(StepUntil(bench, [&] { return !kalvo.Awaiting(); }));
     bench.Step();
-    EXPECT_FALSE(kalvo.Kalvo.Config.Failed);
-    EXPECT_FALSE(kalvo.Awaiting);
-    bench.Step();
-    EXPECT_TRUE(kalvo.Awaiting);
+    EXPECT_FALSE(kalvo.Awaiting());
     ASSERT_TRUE(StepUntil(bench, [&] { return model.Blocks().size() == before + 2; }));
     bench.Stop();
 }
@@ -199,33 +197,32 @@ TEST_F(KalvoNetTest, UploadsThenPollsWithoutWritingAndBacksOffAfterASilentModule
     bench.SetInputValue(KalvoInput(kalvo, "DC5"), 5);
     bench.Start();
     EXPECT_EQ(model.Blocks().size(), 25u);
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 1 && !kalvo.Awaiting; }));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 1 && !kalvo.Awaiting(); }));
     EXPECT_EQ(model.Blocks().back(), "Bxxxxxxxxxxxx--------");
     EXPECT_EQ(ReadPin(kalvo, 0, 3), 5);
     EXPECT_EQ(ReadPin(kalvo, 0, 4), 1e12);
     EXPECT_EQ(ReadPin(kalvo, 1, 0), -3.25);
 
     kalvo.ProhibitWrite = false;
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 2 && !kalvo.Awaiting; }));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 2 && !kalvo.Awaiting(); }));
     EXPECT_EQ(model.Blocks().back(), "B000000000001--------");
 
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = r.Blocks.size(); });
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 3 && !kalvo.Awaiting; }));
-    EXPECT_TRUE(kalvo.Kalvo.Config.Failed);
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 3 && !kalvo.Awaiting(); }));
     EXPECT_EQ(ReadPin(kalvo, 1, 0), -3.25);
-    // The next due poll is not sent: it clears the miss and backs off.
-    ASSERT_TRUE(StepUntil(bench, [&] { return kalvo.BackOff == TQUORIN_Kalvo::BackOffMs; }));
-    EXPECT_FALSE(kalvo.Kalvo.Config.Failed);
-    EXPECT_FALSE(kalvo.Awaiting);
+    // The silent poll was given up after the link's answer time: it backs
+    // off, and the next poll waits the delay and 20 s.
+    EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
+    EXPECT_FALSE(kalvo.Awaiting());
     EXPECT_EQ(Count(model.Blocks(), 'B'), 3u);
     const Cardinal failed = kalvo.LastRequest;
     // A line of the right length without its CR is no answer: the back-off stays.
     model.With([](TKalvoRegisters& r) { return r.AnswerBlocks = 1000, r.LineEnd = "\n\n", 0; });
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 4 && !kalvo.Awaiting; }, 60000));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 4 && !kalvo.Awaiting(); }, 60000));
     EXPECT_GE(kalvo.LastRequest - failed, 50u + 20000u);
     EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
     model.With([](TKalvoRegisters& r) { return r.LineEnd = "\r\n", 0; });
-    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 5 && !kalvo.Awaiting; }, 60000));
+    ASSERT_TRUE(StepUntil(bench, [&] { return Count(model.Blocks(), 'B') == 5 && !kalvo.Awaiting(); }, 60000));
     EXPECT_EQ(kalvo.BackOff, 0u);
     bench.Stop();
 }
@@ -239,7 +236,7 @@ TEST_F(KalvoNetTest, AnUnreachableHostBacksOff)
     bench.Start();   // the upload fails at its first block
     bench.Clock().AdvanceMs(500);
     bench.Step();
-    EXPECT_FALSE(kalvo.Awaiting);
+    EXPECT_FALSE(kalvo.Awaiting());
     EXPECT_EQ(kalvo.BackOff, TQUORIN_Kalvo::BackOffMs);
     EXPECT_FALSE(kalvo.Kalvo.Config.Failed);
     bench.Stop();

@@ -177,7 +177,7 @@ TEST_F(MardoDeviceTest, WithoutAComNumberEveryRequestFailsAndBacksOff)
     for (Integer i = 0; i < 50000 && requests.size() < 3; ++i) {
         const Cardinal before = mardo.LastRequest;
         bench.Step();
-        EXPECT_FALSE(mardo.Awaiting);
+        EXPECT_FALSE(mardo.Awaiting());
         if (mardo.LastRequest != before)
             requests.push_back(mardo.LastRequest);
     }

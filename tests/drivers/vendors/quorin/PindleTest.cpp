@@ -217,7 +217,7 @@ protected:
             while (Pindle.GetComm().InQueue() < 21 && waited.elapsed() < 2000)
                 QThread::usleep(200);
             Bench.Step();
-            EXPECT_FALSE(Pindle.Awaiting);
+            EXPECT_FALSE(Pindle.Awaiting());
         }
     };
 };
@@ -273,11 +273,11 @@ TEST_F(PindleTest, ASilentSerialModuleIsAskedAgainAfterTheReplyWait)
     // sends nothing more, while the steps go on; then it gives up, and
     // asks again once the line stayed quiet as long.
     rig.Bench.Step(200);
-    EXPECT_TRUE(rig.Pindle.Awaiting);
+    EXPECT_TRUE(rig.Pindle.Awaiting());
     EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
     rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
     rig.Bench.Step(2);
-    EXPECT_FALSE(rig.Pindle.Awaiting);
+    EXPECT_FALSE(rig.Pindle.Awaiting());
     EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
     rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
     rig.Bench.Step(2);

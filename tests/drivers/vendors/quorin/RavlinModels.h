@@ -235,12 +235,12 @@ protected:
     static void Exchange(TDriverBench& bench, Integer receiveSteps = 1)
     {
         auto& device = bench.DeviceAs<TQuorinModule>();
-        for (Integer i = 0; i < 30000 && !device.Awaiting; ++i)
+        for (Integer i = 0; i < 30000 && !device.Awaiting(); ++i)
             bench.Step();
-        ASSERT_TRUE(device.Awaiting);
-        for (Integer i = 0; i < receiveSteps && device.Awaiting; ++i)
+        ASSERT_TRUE(device.Awaiting());
+        for (Integer i = 0; i < receiveSteps && device.Awaiting(); ++i)
             bench.Step();
-        EXPECT_FALSE(device.Awaiting);
+        EXPECT_FALSE(device.Awaiting());
     }
     void WriteList(const std::string& lines)
     {

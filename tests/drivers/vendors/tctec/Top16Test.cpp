@@ -110,6 +110,9 @@ TEST_F(Top16Test, CommandsOfEachFunction)
 
 TEST_F(Top16Test, OutputSwitchedOnAndOff)
 {
+    // The board acknowledges each command with the output byte.
+    board.Answer(Bytes("#0404\r"), Bytes("#0400\r"));
+    board.Answer(Bytes("#0004\r"), Bytes("#0000\r"));
     TDriverBench bench("TTop16");
     Choose(bench, TTop16Function::DigitalOut, 3);
     bench.Start();
@@ -159,6 +162,10 @@ TEST_F(Top16Test, RepliesGiveTheInputs)
             box.Replies.clear();
             box.Reply(Bytes(c.Replies[i]));
             bench.Step(Turn);
+            // A short reply waits for its rest; given up, the board takes
+            // the next command once its line stayed quiet.
+            for (Integer ms = 0; ms < 3 * Integer(TReplyWait::DefaultTimeoutMs) && Top16(bench).IsBoxPending(); ++ms)
+                bench.Step();
             EXPECT_EQ(bench.Hardware().Outputs[out].Value, c.Values[i]);
             EXPECT_FALSE(Top16(bench).IsBoxPending());
             bench.Step(Turn);
