@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -386,6 +387,8 @@ void TDriverBench::Stop()
 void TDriverBench::Idle()
 {
     ++IdleSteps;
+    if (IdleRealTime.count() > 0)
+        std::this_thread::sleep_for(IdleRealTime);
     clock_.AdvanceMs(1);
     const std::size_t before = Watched ? Watched->Calls.size() : 0;
     Calculate();

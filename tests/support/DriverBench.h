@@ -13,6 +13,8 @@
 //   bench.Stop();
 #pragma once
 
+#include <chrono>
+
 #include "engine/Globals.h"
 #include "engine/Platine.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -180,6 +182,10 @@ public:
     // The log a re-entry is seen in (the test's fake: &Fake<TLibrary>(), or
     // a control's FakeControlStateOf(classId)).
     TFakeCallLog* Watched = nullptr;
+    // Real time each idle step lets pass, for a peer on a thread of its own
+    // (a socket's): the fake clock alone would give its answer time in
+    // microseconds of the machine's.
+    std::chrono::microseconds IdleRealTime{0};
 
     // ---- Message boxes: answered with OK, never shown
     std::vector<AnsiString> Boxes() const;

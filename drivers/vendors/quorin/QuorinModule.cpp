@@ -201,22 +201,30 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
 std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySize)
 {
     TUdpTransport& link = NetLink();
-    while (link.Available(0) <= 0) {
-        if (!Running) {
-            // Stopped inside the wait: no answer of this run can come.
-            replyWait_.LineRenewed();
-            return std::nullopt;
-        }
-        if (replyWait_.Expired(0)) {
-            BackOff = BackOffMs;
-            return std::nullopt;
-        }
-        WaitMs(1);
-    }
     reply_.resize(replySize);
-    const bool taken = RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0);
-    Received(taken);
-    return taken ? std::optional<std::string_view>(reply_) : std::nullopt;
+    for (;;) {
+        Integer waiting = 0;
+        while ((waiting = link.Available(0)) <= 0) {
+            if (!Running) {
+                // Stopped inside the wait: no answer of this run can come.
+                replyWait_.LineRenewed();
+                return std::nullopt;
+            }
+            if (replyWait_.Expired(0)) {
+                BackOff = BackOffMs;
+                return std::nullopt;
+            }
+            WaitMs(1);
+        }
+        if (RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0)) {
+            Received(true);
+            return reply_;
+        }
+        // A datagram of another length answers no request of this one (the
+        // copy of an earlier reply that came after the drain): dropped and
+        // counted, and the wait for this reply goes on.
+        Dropped(std::size_t(waiting - std::max<Integer>(link.Available(0), 0)));
+    }
 }
 
 void TQuorinModule::SerialReplyTaken()
