@@ -187,9 +187,10 @@ void TDMMInterface::MakeSortedList()
 void TDMMInterface::getKonfigData()
 {
     MakeSortedList();
+    // A name the list does not hold (the creation name in another language,
+    // or none chosen yet) shows no model, and OK without a choice keeps it.
     const auto chosen = std::find(SortedModelList.begin(), SortedModelList.end(), PortName);
-    if (chosen != SortedModelList.end())
-        ChosenModel = static_cast<Integer>(chosen - SortedModelList.begin());
+    ChosenModel = chosen != SortedModelList.end() ? static_cast<Integer>(chosen - SortedModelList.begin()) : -1;
     if (KonfigDialog && !IsCompiledRun && !IsSimulating)
         KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenModel, SortedModelList, 120);
     TSerialInterface::getKonfigData();

@@ -243,12 +243,15 @@ void TOPC_DA2_Client::applyKonfigData()
     if (!dlg)
         return;
     dlg->SetCaption(PortName);
+    // The device is named after a server chosen now; one left as it was keeps
+    // the name the device has.
     const AnsiString progId = QStringToAnsi(dlg->cbServers->currentText());
-    if (progId != ServerProgId)
+    if (progId != ServerProgId) {
         ReleaseGroup();
+        PortName = progId;
+    }
     Host = QStringToAnsi(dlg->HostEdit->text());
     ServerProgId = progId;
-    PortName = ServerProgId;
     UpdateRate = dlg->seUpdateRate->value();
     Items.clear();
     for (int i = 0; i < dlg->lbUsedItems->count() && i < MaxItems; ++i)

@@ -1099,23 +1099,6 @@ bool IsTypedNumber(const QString& text)
     return number.match(text).hasMatch();
 }
 
-// Device sheets this table found changing the project when closed without
-// a change, still to be mended: the close and what it does. Every other
-// class keeps the bytes.
-const std::map<std::string, const char*> NotYetMended = {
-    {"TAD16f", "Cancel"},
-    {"TIDSInterface", "OK"},
-    {"TOPC_DA2_ReadClient", "OK"},
-    {"TOPC_DA2_WriteClient", "OK"},
-    {"TOpenLayer_AD", "OK"},
-    {"TOpenLayer_CT", "OK"},
-    {"TOpenLayer_DA", "OK"},
-    {"TOpenLayer_DIN", "OK"},
-    {"TOpenLayer_DOUT", "OK"},
-    {"TPCEInterface", "OK"},
-    {"TSartoriusInterface", "OK (in English and French)"},
-};
-
 } // namespace
 
 // Every sheet of every class, closed without a change in each way a person
@@ -1143,8 +1126,6 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeChangesNothing)
             return bytes;
         };
         const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-            if (NotYetMended.count(name))
-                return;
             const std::string inLanguage = name + " (language " + std::to_string(language) + ")";
             QByteArray before = saved();
             for (const bool running : {false, true}) {

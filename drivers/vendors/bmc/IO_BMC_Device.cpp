@@ -30,6 +30,8 @@ const TDeviceRow BmcDeviceRowTable[] = {
 };
 
 constexpr Cardinal BmcTransferIntervalMs = 50;
+// The device name the USB-AD16f starts with and its page offers for none.
+constexpr const char* DefaultDeviceName = "usbbase";
 // Channels are numbered from 1, bits from 0; the digital inputs are port 1,
 // the outputs port 2.
 constexpr Integer BmcDigitalInPort = 1;
@@ -235,6 +237,8 @@ TAD16f::TAD16f() : TAD16f(BmcDeviceRowTable[0]) {}
 
 TAD16f::TAD16f(const TDeviceRow& row) : TBMC_Device(row)
 {
+    // A new box has the name its page offers, so an untouched page keeps it.
+    DeviceName = DefaultDeviceName;
     Ports.push_back(std::make_unique<TAD16f_AinPort>());
     Ports.push_back(std::make_unique<TAD16f_AoutPort>());
     Ports.push_back(std::make_unique<TAD16f_DinPort>());
@@ -247,7 +251,16 @@ TAD16f::TAD16f(const TDeviceRow& row) : TBMC_Device(row)
 
 void TAD16f::getKonfigData()
 {
-    if (DeviceName.empty())
-        DeviceName = "usbbase";
+    offered_ = DeviceName.empty();
+    if (offered_)
+        DeviceName = DefaultDeviceName;
     TBMC_Device::getKonfigData();
+}
+
+void TAD16f::restoreKonfigData()
+{
+    TBMC_Device::restoreKonfigData();
+    if (offered_)
+        DeviceName.clear();
+    offered_ = false;
 }

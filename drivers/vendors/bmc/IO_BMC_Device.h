@@ -101,8 +101,13 @@ public:
     explicit TAD16f(const TDeviceRow& row);
 
     TAD16f_AinPort& AinPort() const { return static_cast<TAD16f_AinPort&>(*Ports[0]); }
-    // The device name "usbbase" when none is set.
+    // The device name "usbbase" when none is set; Cancel gives the empty
+    // name back.
     void getKonfigData() override;
+    void restoreKonfigData() override;
+
+private:
+    bool offered_ = false;   // the page offers "usbbase" for an empty name
 };
 
 std::vector<const TDeviceRow*> BmcDeviceRows();

@@ -277,6 +277,7 @@ void TOpenLayerDevice::getKonfigData()
     const std::vector<AnsiString>& boards = EnumerateBoards();
     if (KonfigAddress < 0 || KonfigAddress >= Integer(boards.size()))
         KonfigAddress = 0;
+    shownBoard_ = KonfigAddress;
     const TOpenLayerRow& model = OlRow(*this);
     // The editor is this device's now: no handler of another stays in it.
     TPinEdit& editor = *PinPortDlg().PinEdit;
@@ -355,9 +356,13 @@ void TOpenLayerDevice::applyKonfigData()
     const TOpenLayerRow& model = OlRow(*this);
     if (model.MaxChannels > 0)
         Port().SetPinCount(std::clamp(ChannelCount, 1, model.MaxChannels));
+    // A board row left as shown keeps the device's board, also one the
+    // library does not list now (not plugged in, or no library).
     const std::vector<AnsiString>& boards = OlBoardList();
-    Address = KonfigAddress >= 0 && KonfigAddress < Integer(boards.size()) ? KonfigAddress : 0;
-    BoardName = boards.empty() ? AnsiString() : boards[std::size_t(Address)];
+    if (KonfigAddress != shownBoard_) {
+        Address = KonfigAddress >= 0 && KonfigAddress < Integer(boards.size()) ? KonfigAddress : 0;
+        BoardName = boards.empty() ? AnsiString() : boards[std::size_t(Address)];
+    }
     PortNumber = std::clamp(PortNumber, 0, DigitalPorts - 1);
     TIOInterface::applyKonfigData();
     if (model.Kind == TOlKind::AD && !Port().Pins.empty())

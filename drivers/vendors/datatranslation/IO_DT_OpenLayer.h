@@ -70,6 +70,8 @@ private:
     // Waits 1 ms as the board needs it; false when the run ended meanwhile.
     bool Pause();
     void ConfigurePin(TPin& pin);
+
+    Integer shownBoard_ = 0;   // the board row's entry when the settings opened
 };
 
 std::vector<const TDeviceRow*> OpenLayerRows();

@@ -287,7 +287,6 @@ void TIDSInterface::UpdateSubdeviceRows()
     props.Relayout();
     props.FitWidth();
     KonfigDialog->FitToRows();
-    Port().PortName = IdsPortName(std::max(ChosenSubdevice(), 0), chosen ? &description : nullptr);
     KonfigDialog->PinBtn->setEnabled(chosen);
 }
 
@@ -301,12 +300,16 @@ void TIDSInterface::DeviceChanged()
 void TIDSInterface::SubdeviceChanged()
 {
     TIdsSubdevice description;
-    if (Describe(description)) {
+    const bool chosen = Describe(description);
+    if (chosen) {
         Port().SubdeviceType = description.Type;
         Port().BuildPins(description.Channels);
         for (const auto& pin : Port().Pins)
             TakeRange(*pin, 0);
     }
+    // The port takes the name of a subdevice chosen on the page; opening the
+    // page leaves the name the device has.
+    Port().PortName = IdsPortName(std::max(ChosenSubdevice(), 0), chosen ? &description : nullptr);
     UpdateSubdeviceRows();
     BuildPinList();
     LinkPinEditor();

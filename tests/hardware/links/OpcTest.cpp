@@ -148,6 +148,50 @@ TEST_F(OpcTest, TheDialogChoosesServerAndItems)
     }
 }
 
+// OK with the server left as it was keeps the device's name, as a client
+// read from its project has it (the record's name is not read back): the
+// next save writes the same record. A server chosen names the device.
+TEST_F(OpcTest, OkWithTheServerLeftKeepsTheName)
+{
+    const auto recordOf = [](TIOInterface& device) {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+        writer.FlushBuffer();
+        return stream.Bytes();
+    };
+    const auto confirm = [](TBTHardware& hardware, Integer server) {
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = dynamic_cast<TOPCclientDlg&>(form);
+            if (server >= 0) {
+                dlg.cbServers->setCurrentIndex(server);
+                emit dlg.cbServers->activated(server);
+            }
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        EXPECT_EQ(hardware.EditProperties(), mrOk);
+    };
+    auto stored = Configured("TOPC_DA2_ReadClient", {"Tank.Level", "Tank.Name"});
+    for (std::size_t i = 0; i < stored->Items.size(); ++i)
+        stored->ItemPort->ChannelAt(i).Description = stored->Items[i].ItemId;
+    const std::vector<Byte> bytes = recordOf(*stored);
+    std::unique_ptr<TBTHardware> hardware(
+        TBTHardware::CreateHolding(static_cast<TIOInterface*>(CreateObjectByName("TOPC_DA2_ReadClient"))));
+    auto& device = static_cast<TOPC_DA2_Client&>(*hardware->Device());
+    {
+        TMemoryStream in(bytes);
+        TReader reader(in);
+        device.readFromStream(in, reader);
+    }
+    const std::vector<Byte> read = recordOf(device);
+    confirm(*hardware, -1);
+    EXPECT_EQ(device.PortName, "OPC Data Access V2 Client (Read)");
+    EXPECT_EQ(recordOf(device), read);
+    confirm(*hardware, 1);
+    EXPECT_EQ(device.ServerProgId, "Other.Server.2");
+    EXPECT_EQ(device.PortName, "Other.Server.2");
+}
+
 TEST_F(OpcTest, ReadsArePacedByTheUpdateRate)
 {
     TFakeClock clock(1'000'000'000);

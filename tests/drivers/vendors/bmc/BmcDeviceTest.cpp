@@ -154,7 +154,7 @@ TEST_F(BmcDeviceTest, DeviceThatDoesNotOpenDoesNotStart)
     bench.Start();
     EXPECT_FALSE(bench.Device().Running);
     bench.Step(200);
-    EXPECT_EQ(Fake().Calls, (TCalls{"Open()", "Open()"}));
+    EXPECT_EQ(Fake().Calls, (TCalls{"Open(usbbase)", "Open(usbbase)"}));
     bench.Stop();
     EXPECT_EQ(Fake().CallsOf("Close"), TCalls{"Close()"});
     EXPECT_EQ(Fake().Alive, 0);
@@ -187,11 +187,16 @@ TEST_F(BmcDeviceTest, NamesSettingsAndRecord)
     EXPECT_EQ(bench.LastRows[0].Caption, "Open");
     EXPECT_EQ(Box(bench).DeviceName, "usb7");
     EXPECT_TRUE(bench.RecordReadsBack());
-    // An empty name is offered as "usbbase".
+    // A new box has the name "usbbase"; an empty one (a record or a
+    // connection entry without a name) is offered as "usbbase", which OK
+    // takes and Cancel leaves empty.
     TDriverBench fresh("TAD16f", "Libadx");
-    fresh.Settings(TDriverBench::Ok);
     EXPECT_EQ(Box(fresh).DeviceName, "usbbase");
     EXPECT_TRUE(fresh.CancelRestores([](TSettingsPage& page) { page.SetText("Open", "x"); }));
+    Box(fresh).DeviceName.clear();
+    EXPECT_TRUE(fresh.CancelRestores({}));
+    fresh.Settings(TDriverBench::Ok);
+    EXPECT_EQ(Box(fresh).DeviceName, "usbbase");
 }
 
 TEST_F(BmcDeviceTest, ConnectionEntryIsNameAndDeviceName)

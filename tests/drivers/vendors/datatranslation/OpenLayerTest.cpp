@@ -109,6 +109,46 @@ TEST_F(OpenLayerTest, BoardIndexInTheConnectionStore)
     EXPECT_EQ(bench.Device().Address, 1);
 }
 
+// OK with the board row left as shown keeps the device's board, also one
+// the library does not list now, and the start opens it by its name; a board
+// chosen on the page is taken with the name the library reports for it.
+TEST_F(OpenLayerTest, TheBoardRowLeftAsShownKeepsTheBoard)
+{
+    const struct {
+        const char* Name;
+        Integer Before;    // the board chosen first (0: a new device)
+        Integer Listed;    // the boards the library reports when the page opens
+        Integer Chosen;    // the entry chosen on the page; -1: left as shown
+        Integer Address;
+        const char* BoardName;
+    } cases[] = {
+        {"new device", 0, 2, -1, 0, ""},
+        {"listed", 2, 2, -1, 2, "OLBOARD1"},
+        {"unplugged", 2, 1, -1, 2, "OLBOARD1"},
+        {"no board listed", 2, 0, -1, 2, "OLBOARD1"},
+        {"another chosen", 2, 2, 1, 1, "OLBOARD0"},
+        {"none chosen", 2, 2, 0, 0, "Kein"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDriverBench bench("TOpenLayer_DOUT", "Oldaapi32");
+        if (c.Before)
+            Choose(bench, c.Before);
+        bench.Script<TOldaApi>("olDaEnumBoards.count", {c.Listed});
+        bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
+            if (c.Chosen >= 0)
+                page.Set("Gerät"_ansi, c.Chosen);
+        });
+        EXPECT_EQ(bench.Device().Address, c.Address);
+        EXPECT_EQ(Device(bench).BoardName, c.BoardName);
+        EXPECT_TRUE(bench.RecordReadsBack());
+        bench.Start();
+        bench.Stop();
+        EXPECT_EQ(bench.Fake<TOldaApi>().CallsOf("olDaInitialize"),
+                  c.Address ? TOlCalls{"olDaInitialize(" + std::string(c.BoardName) + ")"} : TOlCalls{});
+    }
+}
+
 // Without a board or without a device handle nothing is configured and no
 // step transfers.
 TEST_F(OpenLayerTest, NoBoardOrNoDeviceHandleTransfersNothing)
