@@ -1372,7 +1372,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChan
         return started;
     };
     const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-        if (NotYetMended.count(name) || NotYetMendedWhileRunning.count(name))
+        if (NotYetMendedWhileRunning.count(name))
             return;
         const std::string where = name + " (running)";
         if (object && !KeepOnLoopback(*object, name)) {
@@ -1454,7 +1454,7 @@ TEST_F(SettingsRowsTest, EveryWindowASheetOpensClosedWithoutAChangeChangesNothin
     std::set<std::string> windows;
     TForm1& form = Create();
     const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-        if (NotYetMended.count(name) || (object && !KeepOnLoopback(*object, name)))
+        if (object && !KeepOnLoopback(*object, name))
             return;
         std::size_t count = 0;
         OpenSheet(object, element, [&count](TModalForm& sheet) { count = SheetOpeners(sheet).size(); });
