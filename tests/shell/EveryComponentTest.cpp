@@ -273,7 +273,7 @@ protected:
     TClosedTcpPort closedPort_;
     static void DeleteAll(TPlatine& board)
     {
-        board.SelectAll(true);
+        board.Objects.SelectAll(true);
         board.DeleteSelected();
     }
 };
