@@ -3,14 +3,14 @@
 
 #include "engine/Platine.h"
 
-#include <vector>
-
 // Frees every object of the board at once: removing objects one by one scans
-// the list each time, which a board of thousands would feel.
+// the list each time, which a board of thousands would feel (taking the last
+// object off the list finds it at once).
 inline void DropObjects(TPlatine& board)
 {
-    std::vector<TBauteil*> objects;
-    objects.swap(board.Objects);
-    for (TBauteil* object : objects)
+    while (!board.Objects.empty()) {
+        TBauteil* object = board.Objects.back();
+        board.Objects.Detach(object);
         delete object;
+    }
 }

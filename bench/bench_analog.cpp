@@ -74,7 +74,7 @@ struct TArithmeticBoard {
             block->Y = 200 + i / 100 * 400;
             block->LayoutPins();
             block->Board = &board;
-            board.Objects.push_back(block);
+            board.Objects.Append(block);
             board.CreatePinStubs(block);
             block->SetNumber(i + 1);
             blocks.push_back(block);

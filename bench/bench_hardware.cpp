@@ -28,7 +28,7 @@ struct THardwareBoard {
             hardware->Y = 200 + i / 10 * 600;
             hardware->LayoutPins();
             hardware->Board = &board;
-            board.Objects.push_back(hardware);
+            board.Objects.Append(hardware);
             board.CreatePinStubs(hardware);
             hardware->SetNumber(i + 1);
             components.push_back(hardware);

@@ -45,7 +45,7 @@ void PutGate(TPlatine& board, Integer g, TIOBauteil* previous, std::vector<TIOBa
     gate->Y = 200 + g / GatesPerRow * Pitch;
     gate->LayoutPins();
     gate->Board = &board;
-    board.Objects.push_back(gate);
+    board.Objects.Append(gate);
     board.CreatePinStubs(gate);
     gate->SetNumber(g + 1);
     gate->SetSelected(false);
@@ -115,7 +115,7 @@ std::unique_ptr<TPlatine> Open(Integer gateCount)
     TFileStream stream(ProjectFile(gateCount), TFileMode::fmOpenRead);
     TReader reader(stream);
     board->ReadObjects(stream, reader, static_cast<Byte>(FileVersion));
-    board->SelectAll(false);
+    board->Objects.SelectAll(false);
     board->NormaliseAllWires();
     return board;
 }
@@ -210,15 +210,15 @@ void BM_Prepare(benchmark::State& state)
 void BM_SelectAll(benchmark::State& state)
 {
     OnOpenBoard(state, [](TPlatine& board) {
-        board.SelectAll(true);
-        board.SelectAll(false);
+        board.Objects.SelectAll(true);
+        board.Objects.SelectAll(false);
     });
 }
 
 void BM_DeleteAll(benchmark::State& state)
 {
     OnOpenBoard(state, [](TPlatine& board) {
-        board.SelectAll(true);
+        board.Objects.SelectAll(true);
         board.DeleteSelected();
     });
 }
@@ -229,7 +229,7 @@ void BM_Duplicate(benchmark::State& state)
     OnOpenBoard(state, [](TPlatine& board) {
         TMemoryStream clipboard;
         board.ClipboardStream = &clipboard;
-        board.SelectAll(true);
+        board.Objects.SelectAll(true);
         board.CopySelection();
         board.PasteFromStream(clipboard, static_cast<Byte>(FileVersion));
         board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
@@ -243,7 +243,7 @@ void BM_DragEnd(benchmark::State& state)
     OnOpenBoard(state, [](TPlatine& board) {
         const std::size_t half = board.Objects.size() / 2;
         for (std::size_t i = 0; i < half; ++i)
-            board.SelectObject(board.Objects[i], true);
+            board.Objects.Select(board.Objects[i], true);
         board.DetachWires();
         for (TBauteil* object : board.Objects)
             if (object->IsSelected())
@@ -265,7 +265,7 @@ void BM_TidyUp(benchmark::State& state)
                 wire->SetSelected(true);
         board->DeleteSelected();
         state.SetIterationTime(Seconds([&] {
-            board->SelectAll(false);
+            board->Objects.SelectAll(false);
             benchmark::DoNotOptimize(board->SelectAllLooseWires());
         }));
     }

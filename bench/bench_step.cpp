@@ -90,7 +90,7 @@ void Put(TPlatine& board, TIOBauteil* component, Integer x, Integer y, Integer n
     component->LayoutPins();
     if (!dynamic_cast<TMakro*>(component))
         component->Board = &board;
-    board.Objects.push_back(component);
+    board.Objects.Append(component);
     board.CreatePinStubs(component);
     component->SetNumber(number);
 }

@@ -1,13 +1,11 @@
 #include "engine/Platine.h"
 
 #include "engine/AnsiLiteral.h"
-#include "engine/DdeInterfaces.h"
 #include "engine/DeviceInterfaces.h"
 #include "engine/Globals.h"
 #include "engine/Jump.h"
 #include "engine/Language.h"
 #include "engine/Makro.h"
-#include "engine/PanelInterfaces.h"
 #include "engine/Segment.h"
 #include "engine/ShellHooks.h"
 #include "engine/Text.h"
@@ -102,8 +100,8 @@ void TPlatine::RemoveAllObjects()
     if (!wasLocked)
         Repaint();
     if (components) {
-        SetBoardName(boardName_);
-        CreateDdeServerItems();
+        Objects.NameAfterBoard();
+        Objects.CreateDdeServerItems();
     }
 }
 
@@ -129,7 +127,7 @@ bool TPlatine::DiscardObjects()
                 OnEntferneBauteil(this, component);
             components = true;
         }
-        Objects.pop_back();
+        Objects.Detach(object);
         delete object;
     }
     return components;
@@ -214,11 +212,11 @@ void TPlatine::InsertObject(TBauteil* object)
     object->Palette = BoardPalette;
     InstallHooks(object);
     HideHint();
-    Objects.push_back(object);
+    Objects.Append(object);
     if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
         CreatePinStubs(component);
         AdoptComponent(component);
-        NumberAndName({&component->ClassType()});
+        Objects.NumberAndName({&component->ClassType()});
     }
     InvalidateObject(object);
 }
@@ -325,7 +323,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
     // Numbers, board names and DDE items are brought up to date once for the
     // whole read, on every way out; each component read gets its own at once,
     // as the read event may use them.
-    TClassCounts numbers = CountClasses();
+    TBoardObjects::TClassCounts numbers = Objects.CountClasses();
     std::unordered_set<const TClassInfo*> classesRead;
     struct TNamingScope {
         TPlatine& Board;
@@ -334,7 +332,7 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         void Finish()
         {
             Done = true;
-            Board.NumberAndName(Classes);
+            Board.Objects.NumberAndName(Classes);
         }
         ~TNamingScope()
         {
@@ -368,13 +366,13 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
             throw;
         }
         TBauteil* o = object.release();
-        Objects.push_back(o);
+        Objects.Append(o);
         if (component) {
             CreatePinStubs(component);
             const TClassInfo& cls = component->ClassType();
             classesRead.insert(&cls);
-            NumberComponent(component, ++numbers[&cls]);
-            NameObject(o);
+            Objects.NumberComponent(component, ++numbers[&cls]);
+            Objects.NameObject(o);
             try {
                 if (OnNeuesBauteil)
                     OnNeuesBauteil(this, component, stream, reader, version);
@@ -429,7 +427,7 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
     if (View)
         View->SetBoardCursor(crHand);
 
-    SelectAll(false);
+    Objects.SelectAll(false);
     try {
         TReader reader(stream, FilerBufferSize);
         ReadObjects(stream, reader, version);
@@ -443,7 +441,7 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
     }
     stream.SetPosition(0);
 
-    const TRect r = GetObjectsRect(true);
+    const TRect r = Objects.GetObjectsRect(true);
     trackPoint_ = BoardToDeviceDelta(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     Tracking = true;
     if (View)
@@ -453,8 +451,8 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
     for (std::size_t i = 0; i < Objects.size(); ++i) {
         TBauteil* object = Objects[i];
         if (object->IsSelected()) {
-            SelectObject(object, false);
-            SelectObject(object, true);
+            Objects.Select(object, false);
+            Objects.Select(object, true);
         }
     }
 }
@@ -505,9 +503,7 @@ void TPlatine::DetachObject(TBauteil* object)
 {
     // From the end: the pieces a drawing merges away are the newest.
     const bool followed = WireIndexCurrent();
-    const auto it = std::find(Objects.rbegin(), Objects.rend(), object);
-    if (it != Objects.rend())
-        Objects.erase(std::next(it).base());
+    Objects.Detach(object);
     if (followed) {
         if (TSegment* wire = AsWire(object))
             wireIndex_->Remove(wire);
@@ -525,7 +521,7 @@ void TPlatine::DetachObject(TBauteil* object)
 
 void TPlatine::RemoveObject(TBauteil* object)
 {
-    if (std::find(Objects.begin(), Objects.end(), object) == Objects.end())
+    if (!Objects.Contains(object))
         return;
     HideHint();
     auto* component = dynamic_cast<TIOBauteil*>(object);
@@ -547,7 +543,7 @@ void TPlatine::RemoveObject(TBauteil* object)
     if (!UpdateLocked && View)
         View->InvalidateDeviceRect(BoardMapping().LPtoDP(area));
     if (cls && !destroying_)
-        NumberAndName({cls});
+        Objects.NumberAndName({cls});
 }
 
 void TPlatine::ForgetPins(const TBauteilPin* pins, std::size_t count)
@@ -606,82 +602,7 @@ void TPlatine::SendToBack()
     // The order changes: the index's stamps no longer follow it.
     ForgetWireIndex();
     TakeSnapshot();
-    // The list grows while it is walked: each selected object leaves an empty
-    // place behind and is put in front, so the selection ends up first, in
-    // reverse order.
-    for (std::size_t i = 0; i < Objects.size(); ++i) {
-        TBauteil* object = Objects[i];
-        if (object && object->IsSelected()) {
-            Objects[i] = nullptr;
-            Objects.insert(Objects.begin(), object);
-            InvalidateObject(object);
-            ProjectModified = true;
-        }
-    }
-    std::erase(Objects, nullptr);
-    NumberAndName(SelectedClasses());
-}
-
-void TPlatine::SelectAll(bool selected)
-{
-    for (std::size_t i = 0; i < Objects.size(); ++i)
-        SelectObject(Objects[i], selected);
-}
-
-bool TPlatine::AnySelected() const
-{
-    return std::any_of(Objects.begin(), Objects.end(), [](const TBauteil* o) { return o->IsSelected(); });
-}
-
-namespace {
-
-std::vector<TIOBauteil*> SelectedComponents(const std::vector<TBauteil*>& objects)
-{
-    std::vector<TIOBauteil*> result;
-    for (TBauteil* object : objects)
-        if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->IsSelected())
-            result.push_back(component);
-    return result;
-}
-
-} // namespace
-
-bool TPlatine::OneComponentSelected() const
-{
-    return SelectedComponents(Objects).size() == 1;
-}
-
-bool TPlatine::SelectedIsMacro() const
-{
-    const auto selected = SelectedComponents(Objects);
-    return selected.size() == 1 && dynamic_cast<TMakro*>(selected.front());
-}
-
-Integer TPlatine::SelectedCount() const
-{
-    return static_cast<Integer>(std::count_if(Objects.begin(), Objects.end(), [](const TBauteil* o) {
-        return o->IsSelected() && !IsWire(o);
-    }));
-}
-
-bool TPlatine::CanEditSelection() const
-{
-    const Integer count = SelectedCount();
-    if (count == 1)
-        return std::any_of(Objects.begin(), Objects.end(),
-                           [](const TBauteil* o) { return o->IsSelected() && o->HasPropertyDialog; });
-    const TBauteil* last = nullptr;
-    for (const TBauteil* object : Objects)
-        if (object->IsSelected() && object->HasPropertyDialog)
-            last = object;
-    if (!last)
-        return false;
-    if (count <= 1)
-        return true;
-    for (const TBauteil* object : Objects)
-        if (object->IsSelected() && !IsWire(object) && &object->ClassType() != &last->ClassType())
-            return false;
-    return true;
+    Objects.SendSelectedToBack();
 }
 
 void TPlatine::EditSelection()
@@ -692,7 +613,7 @@ void TPlatine::EditSelection()
     if (first == Objects.end())
         return;
     TBauteil* edited = *first;
-    if (edited->EditProperties() == IDOK && SelectedCount() > 1 &&
+    if (edited->EditProperties() == IDOK && Objects.SelectedCount() > 1 &&
         MessageBox(Translate("Sämtliche Eigenschaften für gewählte Objekte übernehmen?"_ansi),
                    Translate("Eigenschaften"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         TMemoryStream record;
@@ -745,7 +666,7 @@ void TPlatine::EditSelection()
 void TPlatine::MirrorSelected()
 {
     TakeSnapshot();
-    const auto selected = SelectedComponents(Objects);
+    const auto selected = Objects.SelectedComponents();
     if (selected.empty())
         return;
     TIOBauteil* component = selected.front();
@@ -760,160 +681,12 @@ void TPlatine::MirrorSelected()
     Repaint();
 }
 
-void TPlatine::SelectObject(TBauteil* object, bool selected)
-{
-    if (object->IsSelected() == selected)
-        return;
-    object->SetSelected(selected);
-    if (auto* macro = dynamic_cast<TMakro*>(object)) {
-        if (macro->SubDesign)
-            SelectPanelElement(macro->SubDesign, selected);
-    } else if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->PanelElement) {
-        SelectPanelElement(component->PanelElement, selected);
-    }
-    InvalidateObject(object);
-}
-
-void TPlatine::SelectPanelElement(IFP_Element* element, bool selected)
-{
-    IDesign* design = element->Design();
-    if (!design)
-        return;
-    const Integer index = design->IndexOfElement(element);
-    if (selected)
-        design->SelectElement(index);
-    else if (index == -1)
-        design->DeselectIndex(-1);
-    else if (design->IsSelected(element))
-        design->DeselectElement(element);
-}
-
-TRect TPlatine::GetObjectsRect(bool selectedOnly) const
-{
-    TRect r;
-    bool found = false;
-    for (const TBauteil* object : Objects) {
-        if (selectedOnly && !object->IsSelected())
-            continue;
-        const TRect b = object->GetBounds();
-        if (!found) {
-            r = b;
-            found = true;
-        } else {
-            r = {std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
-                 std::max(r.Bottom, b.Bottom)};
-        }
-    }
-    return r;
-}
-
-// ---- Names and numbers
+// ---- Names
 
 void TPlatine::SetBoardName(const AnsiString& name)
 {
     boardName_ = name;
-    for (TBauteil* object : Objects) {
-        if (auto* macro = dynamic_cast<TMakro*>(object)) {
-            if (TPlatine* inner = macro->InnerBoard())
-                inner->SetBoardName(name + "_" + macro->Designator + std::to_string(macro->Number));
-        }
-        if (auto* server = dynamic_cast<IDdeServer*>(object)) {
-            server->SetBoardPath(name);
-            server->ClearItems();
-        }
-    }
-}
-
-void TPlatine::CreateDdeServerItems()
-{
-    // An inner board still named MAIN has not been named by its parent yet.
-    if (ownerMacro_ && boardName_ == "MAIN")
-        return;
-    for (TBauteil* object : Objects) {
-        if (auto* server = dynamic_cast<IDdeServer*>(object))
-            server->CreateItems();
-        if (auto* macro = dynamic_cast<TMakro*>(object))
-            if (TPlatine* inner = macro->InnerBoard())
-                inner->CreateDdeServerItems();
-    }
-}
-
-void TPlatine::RenumberClass(const TClassInfo& cls)
-{
-    RenumberClasses({&cls});
-}
-
-void TPlatine::RenumberClasses(const std::unordered_set<const TClassInfo*>& classes)
-{
-    TClassCounts numbers;
-    for (TBauteil* object : Objects) {
-        auto* component = dynamic_cast<TIOBauteil*>(object);
-        if (!component || !classes.contains(&component->ClassType()))
-            continue;
-        NumberComponent(component, ++numbers[&component->ClassType()]);
-    }
-    // The outer pins are named after the macro pin components' new numbers.
-    if (ownerMacro_ && classes.contains(&TBTPin::StaticClass()))
-        NameMacroPins(*ownerMacro_);
-}
-
-void TPlatine::NumberAndName(const std::unordered_set<const TClassInfo*>& classes)
-{
-    if (classes.empty())
-        return;
-    RenumberClasses(classes);
-    // Inner boards are named after their macros' numbers, DDE items after the boards.
-    SetBoardName(boardName_);
-    CreateDdeServerItems();
-}
-
-std::unordered_set<const TClassInfo*> TPlatine::SelectedClasses() const
-{
-    std::unordered_set<const TClassInfo*> classes;
-    for (TBauteil* object : Objects)
-        if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->IsSelected())
-            classes.insert(&component->ClassType());
-    return classes;
-}
-
-TPlatine::TClassCounts TPlatine::CountClasses() const
-{
-    TClassCounts counts;
-    for (TBauteil* object : Objects)
-        if (auto* component = dynamic_cast<TIOBauteil*>(object))
-            ++counts[&component->ClassType()];
-    return counts;
-}
-
-void TPlatine::NumberComponent(TIOBauteil* component, Integer number)
-{
-    component->SetNumber(number);
-    InvalidateObject(component);
-    const AnsiString digits = std::to_string(component->Number);
-    if (auto* macro = dynamic_cast<TMakro*>(component); macro && macro->SubDesign)
-        macro->SubDesign->SetElementName(macro->GetTypeName() + " " + digits + ": " + macro->Name);
-    if (component->PanelElement)
-        component->PanelElement->SetElementName(component->Designator + digits);
-}
-
-void TPlatine::NameObject(TBauteil* object)
-{
-    if (auto* macro = dynamic_cast<TMakro*>(object))
-        if (TPlatine* inner = macro->InnerBoard())
-            inner->SetBoardName(boardName_ + "_" + macro->Designator + std::to_string(macro->Number));
-    auto* server = dynamic_cast<IDdeServer*>(object);
-    if (server) {
-        server->SetBoardPath(boardName_);
-        server->ClearItems();
-    }
-    // An inner board still named MAIN has not been named by its parent yet.
-    if (ownerMacro_ && boardName_ == "MAIN")
-        return;
-    if (server)
-        server->CreateItems();
-    if (auto* macro = dynamic_cast<TMakro*>(object))
-        if (TPlatine* inner = macro->InnerBoard())
-            inner->CreateDdeServerItems();
+    Objects.NameAfterBoard();
 }
 
 // ---- View

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/Bauteil.h"
+#include "engine/BoardObjects.h"
 #include "engine/Feedback.h"
 #include "engine/LiveWireIndex.h"
 #include "platform/Canvas.h"
@@ -17,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -27,7 +27,6 @@ class TWireIndex;
 class TMakro;
 class TBTJump;
 class TBTPin;
-class IFP_Element;
 class TMemoryStream;
 class IDdeConversation;
 
@@ -133,12 +132,16 @@ public:
     // Beside the calls, on the root board: the steps since the last rate
     // display (the step counts them, the control reads and clears them), the
     // running flag the control sets for the board's background, and the two
-    // display switches as the control's buttons stand (the Set calls hand
-    // them to the objects).
-    Integer StepCounter = 0;
-    bool Running = false;
-    bool ShowLineStates = false;
-    bool ShowComponentStates = false;
+    // display switches as the control's buttons stand (SetShowLineStates and
+    // SetShowComponentStates hand them to the objects).
+    virtual Integer StepCounter() const = 0;
+    virtual void SetStepCounter(Integer steps) = 0;
+    virtual bool Running() const = 0;
+    virtual void SetRunning(bool running) = 0;
+    virtual bool LineStatesSwitch() const = 0;
+    virtual void SetLineStatesSwitch(bool on) = 0;
+    virtual bool ComponentStatesSwitch() const = 0;
+    virtual void SetComponentStatesSwitch(bool on) = 0;
 
 protected:
     ~IBoardStep() = default;
@@ -153,14 +156,12 @@ enum class TBoardMode : Byte { Zoom, Select, Wire, Placing, Text };
 // and the view's cursor. The commands hold the board as nothing more.
 class IBoardEditor {
 public:
-    // Every object on the board, owned; drawing order and calculation order.
-    std::vector<TBauteil*> Objects;
-    TBoardMode Mode = TBoardMode::Select;
-    TBoardMode PreviousMode = TBoardMode::Select;
-    Integer ScrollX = 0;
-    Integer ScrollY = 0;
-    IBoardView* View = nullptr;   // set through SetView
-
+    // The mouse mode a command chose, also the one a placement returns to,
+    // with the view's cursor for it.
+    virtual void SetMode(TBoardMode mode, Integer cursor) = 0;
+    // The middle of the scroll box in board-control pixels, where the zoom
+    // commands zoom.
+    virtual TPoint ViewCentre() const = 0;
     virtual void CopySelection() = 0;
     virtual void PasteFromStream(TStream& stream, Byte version) = 0;
     // The undo hook: every edit asks for a snapshot first.
@@ -227,7 +228,12 @@ public:
     TPlatine(const TPlatine&) = delete;
     TPlatine& operator=(const TPlatine&) = delete;
 
-    // ---- Object list (IBoardEditor::Objects) and stream
+    // ---- Object list and stream
+    // Every object on the board, owned; drawing order and calculation order.
+    TBoardObjects Objects{*this};
+    TBoardMode Mode = TBoardMode::Select;
+    TBoardMode PreviousMode = TBoardMode::Select;
+    void SetMode(TBoardMode mode, Integer cursor) final;
     TMemoryStream* ClipboardStream = nullptr;   // shared, owned by the main window
     bool WritingLibrary = false;
     const AnsiString& BoardName() const { return boardName_; }
@@ -263,17 +269,11 @@ public:
     void RemovePinStubs(TIOBauteil* component);
     void OnPinsChangedHandler(TIOBauteil* component);
     void SendToBack() final;
-    void SelectAll(bool selected) final;
-    bool AnySelected() const;
-    bool OneComponentSelected() const;
-    bool SelectedIsMacro() const;
-    bool CanEditSelection() const;
     void EditSelection() final;
     void MirrorSelected() final;
     void InvalidateObject(const TBauteil* object);
+    // Names the board and, after it, its inner boards and DDE servers.
     void SetBoardName(const AnsiString& name);
-    void CreateDdeServerItems();
-    void RenumberClass(const TClassInfo& cls);
     // Takes the object out of the list and destroys it; a component's
     // removal event fires first and its stubs go with it.
     void RemoveObject(TBauteil* object);
@@ -302,9 +302,6 @@ public:
     // The undo hook: every edit asks for a snapshot first. The board keeps no
     // edit history, so nothing is recorded and Undo and Redo change nothing.
     void TakeSnapshot() final {}
-    void SelectObject(TBauteil* object, bool selected);
-    Integer SelectedCount() const;
-    TRect GetObjectsRect(bool selectedOnly) const;   // 0,0,0,0 when no object qualifies
 
     // ---- Editor: mouse modes, selection and wire drawing
     std::unique_ptr<TSelector> Selector;
@@ -315,8 +312,6 @@ public:
     std::function<void()> OnPopupRequest;
     // The last wire under the control point that an output drives, or nullptr.
     TSegment* DrivenWireAt(Integer x, Integer y) const;
-    // The selected non-wire object when it is the only one, else nullptr.
-    TBauteil* SingleSelected() const final;
     void EndMouseEditing() final;
 
     // ---- Moving, deleting and tidying up the selection
@@ -332,7 +327,10 @@ public:
     // As SelectLooseWire until it finds none, in one pass; answers how many.
     Integer SelectAllLooseWires() final;
 
-    // ---- View: mapping and repaint requests (ScrollX, ScrollY and View with the editor)
+    // ---- View: mapping and repaint requests
+    IBoardView* View = nullptr;   // set through SetView
+    Integer ScrollX = 0;
+    Integer ScrollY = 0;
     // 254 board units (one inch) are round(Zoom * 16) pixels.
     double Zoom = 5.0;
     Integer Left = 0;          // the board control's place in its scroll box (-ScrollX, -ScrollY)
@@ -363,6 +361,7 @@ public:
     void ZoomToRect(TPoint controlPoint);
     void ZoomToFit() final;
     void ZoomToObjects(bool selectedOnly) final;
+    TPoint ViewCentre() const final;
     TPoint DeviceToBoard(TPoint controlPoint) const;
     TPoint BoardToParent(TPoint boardPoint) const;
     TPoint SnapToGrid(TPoint boardPoint) const;
@@ -415,6 +414,14 @@ public:
     void SetShowComponentStates(bool show) final;
     void SaveComponentStates(TCustomIniFile& ini) final;
     void LoadComponentStates(TCustomIniFile& ini, Integer flag) final;
+    Integer StepCounter() const final { return stepCounter_; }
+    void SetStepCounter(Integer steps) final { stepCounter_ = steps; }
+    bool Running() const final { return running_; }
+    void SetRunning(bool running) final { running_ = running; }
+    bool LineStatesSwitch() const final { return lineStatesSwitch_; }
+    void SetLineStatesSwitch(bool on) final { lineStatesSwitch_ = on; }
+    bool ComponentStatesSwitch() const final { return componentStatesSwitch_; }
+    void SetComponentStatesSwitch(bool on) final { componentStatesSwitch_ = on; }
 
 private:
     // ---- IShownBoard
@@ -427,6 +434,15 @@ private:
     void HideHint() final;
     void Paint(TCanvas& canvas) final;
     void CopyAsMetafile() final;
+    // ---- IBoardEditor's selection commands (Objects has them)
+    void SelectAll(bool selected) final { Objects.SelectAll(selected); }
+    TBauteil* SingleSelected() const final { return Objects.SingleSelected(); }
+
+    // ---- The run control's counter, flag and switches (root board)
+    Integer stepCounter_ = 0;
+    bool running_ = false;
+    bool lineStatesSwitch_ = false;
+    bool componentStatesSwitch_ = false;
 
     // ---- Run lists, the jumps and the last wire (read through the accessors)
     std::vector<TIOBauteil*> calcList_;
@@ -451,16 +467,8 @@ private:
     bool SuppressMouseDown = false;
     bool FirstMove = true;
     std::vector<TSegment*> WorkList;   // not owned: the pieces one normalisation considers
-    // Every component of these classes numbered 1.. in list order, in one pass.
-    void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes);
-    // RenumberClasses, then the board names and DDE items that follow the
-    // numbers; nothing for no class.
-    void NumberAndName(const std::unordered_set<const TClassInfo*>& classes);
-    // The classes of the selected components.
-    std::unordered_set<const TClassInfo*> SelectedClasses() const;
     void Undo() {}
     void Redo() {}
-    void SelectPanelElement(IFP_Element* element, bool selected);
     void SelectClick(Integer x, Integer y, Byte shift, TMouseButton button);
     void WireClick(Integer x, Integer y, TMouseButton button);
     void ConfineCursor();
@@ -501,13 +509,6 @@ private:
     void CollectComponents(std::vector<TIOBauteil*>& list) const;
     void DdeConversationClosed(IDdeConversation* conversation);
 
-    using TClassCounts = std::unordered_map<const TClassInfo*, Integer>;
-    // Components per class on the board.
-    TClassCounts CountClasses() const;
-    // The number, and the names of its panel element or macro panel.
-    void NumberComponent(TIOBauteil* component, Integer number);
-    // What SetBoardName and CreateDdeServerItems do for this one object.
-    void NameObject(TBauteil* object);
     void InstallHooks(TBauteil* object);
     void AdoptComponent(TIOBauteil* component);
     void DetachObject(TBauteil* object);

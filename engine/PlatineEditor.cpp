@@ -99,8 +99,8 @@ void TPlatine::PlaceTextLabel(TPoint b)
     label->X = at.X;
     label->Y = at.Y;
     InsertObject(label);
-    SelectAll(false);
-    SelectObject(label, true);
+    Objects.SelectAll(false);
+    Objects.Select(label, true);
     InvalidateObject(label);
     label->EditProperties();
     Mode = TBoardMode::Select;
@@ -123,12 +123,12 @@ void TPlatine::SelectClick(Integer x, Integer y, Byte shift, TMouseButton button
             continue;
         hit = true;
         if (shift & ShiftBit) {
-            SelectObject(object, !object->IsSelected());
+            Objects.Select(object, !object->IsSelected());
             continue;
         }
         if (!object->IsSelected()) {
-            SelectAll(false);
-            SelectObject(object, true);
+            Objects.SelectAll(false);
+            Objects.Select(object, true);
         }
         if (button == TMouseButton::mbLeft) {
             trackPoint_ = {x, y};
@@ -140,7 +140,7 @@ void TPlatine::SelectClick(Integer x, Integer y, Byte shift, TMouseButton button
     }
     if (button == TMouseButton::mbLeft && !hit) {
         if (!(shift & ShiftBit))
-            SelectAll(false);
+            Objects.SelectAll(false);
         Selector = std::make_unique<TSelector>(*this);
         Selector->Start(b);
     }
@@ -289,7 +289,7 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
             Templine->Hide();
         Templine = std::make_unique<TTempline>(*this);
         Templine->Width = 5;
-        SelectAll(false);
+        Objects.SelectAll(false);
         Tracking = true;
         ConfineCursor();
         trackPoint_ = WireStart(b);
@@ -303,6 +303,14 @@ void TPlatine::WireClick(Integer x, Integer y, TMouseButton button)
         if (OnModeChange)
             OnModeChange();
     }
+}
+
+void TPlatine::SetMode(TBoardMode mode, Integer cursor)
+{
+    Mode = mode;
+    PreviousMode = mode;
+    if (View)
+        View->SetBoardCursor(cursor);
 }
 
 void TPlatine::EndMouseEditing()
@@ -339,7 +347,7 @@ void TPlatine::MouseUp(TMouseButton button, Byte shift, Integer x, Integer y)
             for (std::size_t i = 0; i < Objects.size(); ++i) {
                 TBauteil* object = Objects[i];
                 if (Intersects(object->GetBounds(), r) || ((shift & ShiftBit) && object->IsSelected()))
-                    SelectObject(object, true);
+                    Objects.Select(object, true);
             }
             Selector.reset();
         }
@@ -352,7 +360,7 @@ void TPlatine::MouseUp(TMouseButton button, Byte shift, Integer x, Integer y)
 
 void TPlatine::DblClick()
 {
-    if (Mode == TBoardMode::Select && CanEditSelection()) {
+    if (Mode == TBoardMode::Select && Objects.CanEditSelection()) {
         // The mouse-down that belongs to the double click starts nothing.
         SuppressMouseDown = true;
         EditSelection();
@@ -411,16 +419,6 @@ TSegment* TPlatine::StubAtPinBody(TPoint b) const
     for (TBauteil* object : Objects)
         if (object->HitPinEnd(b))
             return dynamic_cast<TSegment*>(object);
-    return nullptr;
-}
-
-TBauteil* TPlatine::SingleSelected() const
-{
-    if (SelectedCount() != 1)
-        return nullptr;
-    for (TBauteil* object : Objects)
-        if (object->IsSelected() && !dynamic_cast<const TSegment*>(object))
-            return object;
     return nullptr;
 }
 

@@ -56,7 +56,7 @@ void TPlatine::DragMove(Integer x, Integer y, Byte)
 
     // The selection never leaves the board; the step is tried again from the
     // same point at the next mouse move.
-    const TRect r = GetObjectsRect(true);
+    const TRect r = Objects.GetObjectsRect(true);
     if (r.Left + d.X < 0 || r.Top + d.Y < 0 || r.Right + d.X > BoardWidth || r.Bottom + d.Y > BoardHeight)
         return;
 
@@ -94,7 +94,7 @@ void TPlatine::EndDrag(Integer, Integer, Byte, TMouseButton button)
     if (RubberBandsActive && moved_) {
         for (const TGummibandPoint& band : rubberBands_)
             if (band.IsAxisParallel()) {
-                SelectObject(AddWire(band.FixedEnd, band.MovingEnd), true);
+                Objects.Select(AddWire(band.FixedEnd, band.MovingEnd), true);
                 NormaliseSelectedWires();
             }
     }
@@ -253,7 +253,7 @@ void TPlatine::FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector
 {
     if (!removed.empty()) {
         ForgetWireIndex();
-        std::erase_if(Objects, [&](TBauteil* o) { return removed.contains(o); });
+        Objects.DetachAll(removed);
         for (TBauteil* object : doomed)
             UnqueueWire(object);
         // Stubs before their components, as RemoveObject deletes them.
@@ -263,7 +263,7 @@ void TPlatine::FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector
         doomed.clear();
     }
     if (!destroying_)
-        NumberAndName(renumber);
+        Objects.NumberAndName(renumber);
     renumber.clear();
 }
 
@@ -272,18 +272,7 @@ void TPlatine::BringToFront()
     // The order changes: the index's stamps no longer follow it.
     ForgetWireIndex();
     TakeSnapshot();
-    const std::size_t count = Objects.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        TBauteil* object = Objects[i];
-        if (object && object->IsSelected()) {
-            Objects.push_back(object);
-            Objects[i] = nullptr;
-            InvalidateObject(object);
-            ProjectModified = true;
-        }
-    }
-    std::erase(Objects, nullptr);
-    NumberAndName(SelectedClasses());
+    Objects.BringSelectedToFront();
 }
 
 // ---- Tidy-up

@@ -147,7 +147,7 @@ void TPlatine::PrepareSimulation()
     if (ShellHooks.Progress.Start)
         ShellHooks.Progress.Start("Start...", true);
     try {
-        SelectAll(false);
+        Objects.SelectAll(false);
         // A device that waits while it opens steps the board: the lists of
         // the last start may name objects deleted since.
         ClearRunLists();
@@ -190,7 +190,7 @@ void TPlatine::ClearRunLists()
             if (TPlatine* inner = macro->InnerBoard())
                 inner->ClearRunLists();
     }
-    ForEachHardwareDevice(Objects, [](IDevice& device) { SetIdle(device, nullptr); });
+    ForEachHardwareDevice(Objects.List(), [](IDevice& device) { SetIdle(device, nullptr); });
     EmptyRunLists();
 }
 
@@ -230,7 +230,7 @@ void TPlatine::BuildRunLists(TPlatine& root)
                 tickList_.push_back(wire);
             wireList_.push_back(wire);
             wire->Driver = nullptr;
-            wire->ShowLineStates = root.ShowLineStates;
+            wire->ShowLineStates = root.lineStatesSwitch_;
             wire->PinLevelsDirty = false;
             continue;
         }
@@ -248,10 +248,10 @@ void TPlatine::BuildRunLists(TPlatine& root)
             macro->InputDrivers.assign(static_cast<std::size_t>(macro->InputCount), nullptr);
             macro->OutputDrivers.assign(static_cast<std::size_t>(macro->OutputCount), nullptr);
         }
-        object->ShowLineStates = root.ShowLineStates;
+        object->ShowLineStates = root.lineStatesSwitch_;
         object->PinLevelsDirty = false;
     }
-    ForEachHardwareDevice(Objects, [](IDevice& device) { device.openDevice(); });
+    ForEachHardwareDevice(Objects.List(), [](IDevice& device) { device.openDevice(); });
     for (std::size_t i = 0; i < macroList_.size(); ++i)
         if (TPlatine* inner = macroList_[i]->InnerBoard())
             inner->BuildRunLists(root);
@@ -631,7 +631,7 @@ void TPlatine::StopBoard(std::exception_ptr& failure)
 void TPlatine::Step()
 {
     if (!ParentBoard)
-        ++StepCounter;
+        ++stepCounter_;
     if (programBuilt_ && programGeneration_ == PinLinkGeneration) [[likely]] {
         // The root's program steps the inner boards too.
         RunStepProgram();
@@ -653,12 +653,12 @@ void TPlatine::RefreshAfterStep()
     // Above 60 steps per second the displays follow every (rate div 57)-th
     // step; slower circuits are redrawn by the tick alone.
     const auto rate = static_cast<Integer>(MeasuredStepRate);
-    if (rate <= 60 || StepCounter % (rate / 57) != 0 || !BoardVisible())
+    if (rate <= 60 || stepCounter_ % (rate / 57) != 0 || !BoardVisible())
         return;
     const TPlatine* root = RootBoard();
-    if (root->ShowLineStates)
+    if (root->lineStatesSwitch_)
         RecolourWires();
-    if (root->ShowComponentStates)
+    if (root->componentStatesSwitch_)
         RefreshLiveStates();
 }
 
@@ -672,9 +672,9 @@ void TPlatine::Tick()
     if (!BoardVisible())
         return;
     const TPlatine* root = RootBoard();
-    if (root->ShowLineStates)
+    if (root->lineStatesSwitch_)
         RecolourWires();
-    if (root->ShowComponentStates)
+    if (root->componentStatesSwitch_)
         RefreshLiveStates();
 }
 

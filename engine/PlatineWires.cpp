@@ -19,7 +19,7 @@ TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
     wire->Board = this;
     wire->Palette = BoardPalette;
     const bool followed = WireIndexCurrent();
-    Objects.push_back(wire);
+    Objects.Append(wire);
     if (followed && wireIndex_->Add(wire))
         WireIndexFollowed();
     else
@@ -57,7 +57,7 @@ void TPlatine::ForgetWireIndex()
 TLiveWireIndex& TPlatine::BoardWires()
 {
     if (!WireIndexCurrent()) {
-        wireIndex_ = std::make_unique<TLiveWireIndex>(Objects);
+        wireIndex_ = std::make_unique<TLiveWireIndex>(Objects.List());
         WireIndexFollowed();
     }
     return *wireIndex_;

@@ -73,6 +73,12 @@ TPoint TPlatine::ScrollBoxSize() const
     return View ? View->ScrollBoxSize() : TPoint{};
 }
 
+TPoint TPlatine::ViewCentre() const
+{
+    const TPoint box = ScrollBoxSize();
+    return TPoint{box.X / 2 + ScrollX, box.Y / 2 + ScrollY};
+}
+
 void TPlatine::CentreOn(TPoint b)
 {
     CentreOn(b, ScrollBoxSize());
@@ -153,9 +159,9 @@ void TPlatine::ZoomToFit()
 
 void TPlatine::ZoomToObjects(bool selectedOnly)
 {
-    if (selectedOnly ? !AnySelected() : Objects.empty())
+    if (selectedOnly ? !Objects.AnySelected() : Objects.empty())
         return;
-    const TRect r = GetObjectsRect(selectedOnly);
+    const TRect r = Objects.GetObjectsRect(selectedOnly);
     const TPoint b{r.Left + r.Width() / 2, r.Top + r.Height() / 2};
     // The scale comes from the board rectangle itself: measured in pixels of
     // the zoom before, it carried that zoom's rounding. And it fits the area
@@ -246,9 +252,9 @@ void TPlatine::Paint(TCanvas& canvas)
         return;
     PrepareCanvas(canvas);
     const TPlatine* root = RootBoard();
-    canvas.Brush.SetColor(root->Running ? RunBackground : PaletteIndex(1));
+    canvas.Brush.SetColor(root->running_ ? RunBackground : PaletteIndex(1));
     canvas.FillRect(TRect{0, 0, BoardWidth, BoardHeight});
-    if (root->GridVisible && !Running)
+    if (root->GridVisible && !running_)
         DrawGrid(canvas);
     DrawObjects(canvas);
     PaintFeedback(canvas);
@@ -322,9 +328,9 @@ void TPlatine::PaintFeedback(TCanvas& canvas)
 
 void TPlatine::CopyAsMetafile()
 {
-    if (!AnySelected())
+    if (!Objects.AnySelected())
         return;
-    const TRect r = GetObjectsRect(true);
+    const TRect r = Objects.GetObjectsRect(true);
     // Twice the board's real size (0.2 mm per board unit), the scale of the
     // picture frame: 192 pixels per 254 units at 96 dots per inch.
     constexpr Integer PixelsPerInch = 192;

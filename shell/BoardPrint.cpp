@@ -44,7 +44,7 @@ void PaintBoardForPrint(TPlatine& board, QPainter& painter, QSize area, bool bla
     // k: device pixels per board unit. The objects' box fills the area's
     // width, or its height when the box is the taller; the size bar scales
     // that. Offsets are in board units.
-    const TRect objects = board.GetObjectsRect(false);
+    const TRect objects = board.Objects.GetObjectsRect(false);
     const double width = objects.Right - objects.Left;
     const double height = objects.Bottom - objects.Top;
     if (width <= 0 || height <= 0)
@@ -101,7 +101,7 @@ void PrintBoard(TForm1& form)
     if (!form.CurrentBoard)
         return;
     TPlatine& board = *form.CurrentBoard;
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
 
     const TBoardPrintLayout before = board.PrintLayout;
     TPreviewDlg dialog(&form, &BoardPrinter());

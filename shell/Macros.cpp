@@ -205,8 +205,8 @@ void TForm1::ImportMacroFile(const AnsiString& fileName, bool placeByHand, TPlat
         macro = ReadMacro(nullptr, file, fileName, LoadedFileVersion, board, reader);
     }
     board->InsertObject(macro);
-    board->SelectAll(false);
-    board->SelectObject(macro, true);
+    board->Objects.SelectAll(false);
+    board->Objects.Select(macro, true);
     if (placeByHand && ClipboardStream) {
         // Cut and pasted again, the macro hangs at the cursor until it is placed.
         board->CopySelection();
@@ -286,7 +286,7 @@ void TForm1::ShowMacroBoard(TMakro* macro)
     // Selecting the new tab is a tab change.
     ProjectModified = true;
     SelectBoardTab(OpenBoards.size() - 1);
-    inner->SelectAll(false);
+    inner->Objects.SelectAll(false);
     inner->ZoomToObjects(false);
 }
 

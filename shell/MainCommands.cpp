@@ -51,13 +51,6 @@ IBoardEditor& TMainCommands::Board() const
     return *form_.CurrentBoard;
 }
 
-TPoint TMainCommands::ViewCentre() const
-{
-    const IBoardEditor& board = Board();
-    const TPoint box = board.View ? board.View->ScrollBoxSize() : TPoint{};
-    return TPoint{box.X / 2 + board.ScrollX, box.Y / 2 + board.ScrollY};
-}
-
 // ---- File -------------------------------------------------------------------
 
 void TMainCommands::NewProject()
@@ -96,7 +89,7 @@ void TMainCommands::Cut()
 {
     // A button still enabled from a selection that has gone since: the
     // clipboard keeps what it holds and the project stays unmodified.
-    if (!form_.CurrentBoard->AnySelected())
+    if (!form_.CurrentBoard->Objects.AnySelected())
         return;
     Board().CopySelection();
     Board().TakeSnapshot();
@@ -106,7 +99,7 @@ void TMainCommands::Cut()
 
 void TMainCommands::Copy()
 {
-    if (!form_.CurrentBoard->AnySelected())
+    if (!form_.CurrentBoard->Objects.AnySelected())
         return;
     Board().CopySelection();
 }
@@ -123,7 +116,7 @@ void TMainCommands::Paste()
 
 void TMainCommands::Duplicate()
 {
-    if (!form_.CurrentBoard->AnySelected())
+    if (!form_.CurrentBoard->Objects.AnySelected())
         return;
     Copy();
     Paste();
@@ -131,7 +124,7 @@ void TMainCommands::Duplicate()
     // board keeps the state button's setting).
     const IBoardStep& root = *form_.MainBoard;
     IBoardStep& shown = *form_.CurrentBoard;
-    shown.SetShowComponentStates(root.ShowComponentStates);
+    shown.SetShowComponentStates(root.ComponentStatesSwitch());
 }
 
 void TMainCommands::SelectAll()
@@ -150,7 +143,7 @@ void TMainCommands::TidyUp()
 void TMainCommands::Delete()
 {
     // A board's Del belongs to the main window only; another window keeps its key.
-    if (!form_.isActiveWindow() || !form_.CurrentBoard->AnySelected())
+    if (!form_.isActiveWindow() || !form_.CurrentBoard->Objects.AnySelected())
         return;
     Board().TakeSnapshot();
     Board().DeleteSelected();
@@ -181,12 +174,12 @@ void TMainCommands::MirrorSelected()
 
 void TMainCommands::ZoomIn()
 {
-    Board().ZoomIn(ViewCentre());
+    Board().ZoomIn(Board().ViewCentre());
 }
 
 void TMainCommands::ZoomOut()
 {
-    Board().ZoomOut(ViewCentre());
+    Board().ZoomOut(Board().ViewCentre());
 }
 
 void TMainCommands::ZoomToFit()
@@ -211,19 +204,13 @@ void TMainCommands::SetMode(TBoardMode mode)
     for (const TModeCursor& entry : ModeCursors)
         if (entry.Mode == mode)
             cursor = entry.Cursor;
-    for (IBoardEditor* board : form_.OpenBoards) {
-        board->Mode = mode;
-        board->PreviousMode = mode;
-        if (board->View)
-            board->View->SetBoardCursor(cursor);
-    }
+    for (IBoardEditor* board : form_.OpenBoards)
+        board->SetMode(mode, cursor);
 }
 
 void TMainCommands::NewText()
 {
-    Board().Mode = TBoardMode::Text;
-    if (Board().View)
-        Board().View->SetBoardCursor(crText);
+    Board().SetMode(TBoardMode::Text, crText);
 }
 
 // ---- Window -----------------------------------------------------------------
@@ -249,7 +236,7 @@ void TMainCommands::SelectBoard(std::size_t index)
 
 void TMainCommands::EditMacro()
 {
-    for (TBauteil* object : Board().Objects)
+    for (TBauteil* object : form_.CurrentBoard->Objects)
         if (auto* macro = dynamic_cast<TMakro*>(object); macro && macro->IsSelected()) {
             form_.ShowMacroBoard(macro);
             return;

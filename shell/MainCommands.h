@@ -77,7 +77,5 @@ public:
 
 private:
     IBoardEditor& Board() const;
-    // The centre of the shown part of the board in board-control pixels.
-    TPoint ViewCentre() const;
     TForm1& form_;
 };

@@ -449,11 +449,11 @@ TCommandState TMainMenu::CurrentState() const
         return state;
     state.MainBoardShown = board == form_.MainBoard;
     state.HasObjects = !board->Objects.empty();
-    state.AnySelected = board->AnySelected();
+    state.AnySelected = board->Objects.AnySelected();
     state.ClipboardFilled = board->ClipboardFilled();
-    state.CanEditSelection = board->CanEditSelection();
-    state.OneComponentSelected = board->OneComponentSelected();
-    state.SelectedIsMacro = board->SelectedIsMacro();
+    state.CanEditSelection = board->Objects.CanEditSelection();
+    state.OneComponentSelected = board->Objects.OneComponentSelected();
+    state.SelectedIsMacro = board->Objects.SelectedIsMacro();
     state.DeviceSelected = Commands.SelectedDevice() != nullptr;
     return state;
 }

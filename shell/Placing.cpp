@@ -71,7 +71,7 @@ void TForm1::PlaceNewObject(const AnsiString& className)
     // The search list stays usable while a run locks the boards.
     if (editorLocked_)
         return;
-    CurrentBoard->SelectAll(false);
+    CurrentBoard->Objects.SelectAll(false);
     std::unique_ptr<TBauteil> object(CreateLibraryObject(className));
     // Its own stream, not the clipboard: placing keeps what the user copied.
     TMemoryStream stream;

@@ -400,7 +400,7 @@ bool TForm1::OpenProject(const AnsiString& requested)
         KeepPanelOnScreen();
     }
     SetProjectName(fileName);
-    MainBoard->SelectAll(false);
+    MainBoard->Objects.SelectAll(false);
     MainBoard->NormaliseAllWires();
     MainBoard->ZoomToObjects(false);
     AddToHistory(fileName);

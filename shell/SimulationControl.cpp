@@ -220,12 +220,12 @@ void TForm1::StartSimulation()
             if (CurrentBoard->View)
                 CurrentBoard->View->SetBoardCursor(crMagnifier);
             ShowPanelWindow();
-            MainStep().StepCounter = 0;
+            MainStep().SetStepCounter(0);
             TickCounter = 0;
             UCLHiTimer1->SetEnabled(true);
             SimulationRunning = true;
             SimTimer->SetEnabled(true);
-            MainStep().Running = true;
+            MainStep().SetRunning(true);
             CurrentBoard->Repaint();
             // The states of the last run, before any message can lead to a
             // step: the first step follows the reset and these states.
@@ -263,7 +263,7 @@ void TForm1::RunFastLoop()
     try {
         while (SimulationRunning && SimSpeedFast) {
             MainStep().Step();
-            if (MainStep().StepCounter % FastLoopMessageInterval == 0)
+            if (MainStep().StepCounter() % FastLoopMessageInterval == 0)
                 QCoreApplication::processEvents();
         }
     } catch (const std::exception& error) {
@@ -301,11 +301,11 @@ void TForm1::UCLHiTimer1Timer()
     TRunScope scope(runDepth_);
     try {
         if (++TickCounter >= TicksPerRateDisplay) {
-            MeasuredStepRate = static_cast<double>(MainStep().StepCounter);
-            Status->setText(AnsiToQString(StepRateText(MainStep().StepCounter)));
+            MeasuredStepRate = static_cast<double>(MainStep().StepCounter());
+            Status->setText(AnsiToQString(StepRateText(MainStep().StepCounter())));
             Status->repaint();
             TickCounter = 0;
-            MainStep().StepCounter = 0;
+            MainStep().SetStepCounter(0);
         }
         MainStep().Tick();
         BoardMouse->ShowHoveredPin();
@@ -360,14 +360,14 @@ void TForm1::StopRun()
         MainMenu->BoardModeChange();
     attempt([this] {
         // The level drawing goes; the switch stays on for the next start.
-        if (MainStep().ShowLineStates)
+        if (MainStep().LineStatesSwitch())
             MainStep().SetShowLineStates(false);
     });
     attempt([this] { MainStep().StopSimulation(); });
     // Each run builds its connections anew.
     attempt([] { StopLinkPools(); });
     boardPrepared_ = false;
-    MainStep().Running = false;
+    MainStep().SetRunning(false);
     CurrentBoard->Repaint();
     attempt([this] {
         Frontplatte->ShowPanel(CurrentDesign);
@@ -416,7 +416,7 @@ void TForm1::AbortSimulation(const std::exception& error)
     StopLinkPools();
     boardPrepared_ = false;
     if (MainBoard)
-        MainStep().Running = false;
+        MainStep().SetRunning(false);
     if (!RunOnlyMode)
         LockEditor(false);
     try {
@@ -474,7 +474,7 @@ void TForm1::LockEditor(bool running)
 
 void TForm1::SB_Hilo1Click()
 {
-    MainStep().ShowLineStates = SB_HILO->Pressed();
+    MainStep().SetLineStatesSwitch(SB_HILO->Pressed());
     if (SimulationRunning) {
         MainStep().SetShowLineStates(SB_HILO->Pressed());
         BringToFront(Frontplatte->Window());
@@ -483,7 +483,7 @@ void TForm1::SB_Hilo1Click()
 
 void TForm1::SB_StatusClick()
 {
-    MainStep().ShowComponentStates = SB_Status->Pressed();
+    MainStep().SetComponentStatesSwitch(SB_Status->Pressed());
     MainStep().SetShowComponentStates(SB_Status->Pressed());
     BringToFront(Frontplatte->Window());
 }

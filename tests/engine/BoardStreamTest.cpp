@@ -157,7 +157,7 @@ TEST_F(BoardStreamTest, GoldenBoardReadsBackWithStubsAndSelection)
     EXPECT_EQ(macro->SubDesign->ElementName(), "Makro 1: ");
     EXPECT_EQ(t.Host().RootDesign.ElementCount(), 1);
 
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     EXPECT_EQ(WriteFile(board), GoldenBoard());
 }
 
@@ -165,7 +165,7 @@ TEST_F(BoardStreamTest, MemoryStreamsCarryNoPrintSettings)
 {
     TTestBoard t;
     BuildGoldenBoard(t);
-    t.Board().SelectAll(true);
+    t.Board().Objects.SelectAll(true);
     const TBytes bytes = t.WriteToMemory();
     EXPECT_EQ(bytes, GoldenBoard(false));
     TTestBoard copy;
@@ -338,7 +338,7 @@ TEST_F(BoardStreamTest, ProgressReportsAndClosesOnEveryExit)
     {
         TTestBoard t;
         BuildGoldenBoard(t);
-        t.Board().SelectAll(true);
+        t.Board().Objects.SelectAll(true);
         const TBytes bytes = t.WriteToMemory();
         TTestBoard copy;
         copy.ReadFromMemory(bytes);

@@ -72,7 +72,7 @@ TEST_F(BoardTest, EmptyingTheBoardRemovesAsFromTheEnd)
     };
     TTestBoard oneByOne;
     fill(oneByOne);
-    const std::vector<TBauteil*> before = oneByOne.Board().Objects;
+    const std::vector<TBauteil*> before = oneByOne.Board().Objects.List();
     while (!oneByOne.Board().Objects.empty())
         oneByOne.Board().RemoveObject(oneByOne.Board().Objects.back());
     std::vector<std::ptrdiff_t> expected;
@@ -80,7 +80,7 @@ TEST_F(BoardTest, EmptyingTheBoardRemovesAsFromTheEnd)
         expected.push_back(std::find(before.begin(), before.end(), removed) - before.begin());
 
     fill(t);
-    const std::vector<TBauteil*> all = board.Objects;
+    const std::vector<TBauteil*> all = board.Objects.List();
     board.RemoveAllObjects();
     std::vector<std::ptrdiff_t> positions;
     for (TIOBauteil* removed : t.Host().Removed)
@@ -136,7 +136,7 @@ TEST_F(BoardTest, BoardNamesReachNestedMacrosAndDdeServers)
     EXPECT_EQ(innerServer->BoardPath, "MAIN_MCR1_MCR1");
     EXPECT_EQ(server->Items, 0);   // naming clears the items
 
-    board.CreateDdeServerItems();
+    board.Objects.CreateDdeServerItems();
     EXPECT_EQ(server->Items, 2);
     EXPECT_EQ(innerServer->Items, 2);
 
@@ -172,23 +172,23 @@ TEST_F(BoardTest, SelectionQueries)
         {{macro}, true, true, true, true, 1},
     };
     for (const TCase& c : cases) {
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
         for (TBauteil* o : c.Selected)
-            board.SelectObject(o, true);
-        EXPECT_EQ(board.AnySelected(), c.Any);
-        EXPECT_EQ(board.OneComponentSelected(), c.OneComponent);
-        EXPECT_EQ(board.SelectedIsMacro(), c.Macro);
-        EXPECT_EQ(board.CanEditSelection(), c.CanEdit);
-        EXPECT_EQ(board.SelectedCount(), c.Count);
+            board.Objects.Select(o, true);
+        EXPECT_EQ(board.Objects.AnySelected(), c.Any);
+        EXPECT_EQ(board.Objects.OneComponentSelected(), c.OneComponent);
+        EXPECT_EQ(board.Objects.SelectedIsMacro(), c.Macro);
+        EXPECT_EQ(board.Objects.CanEditSelection(), c.CanEdit);
+        EXPECT_EQ(board.Objects.SelectedCount(), c.Count);
     }
 }
 
 TEST_F(BoardTest, SelectingFollowsPanelElementsAndMacroPanels)
 {
     auto* macro = t.PlaceMacro(400, 400, 2);
-    board.SelectObject(macro, true);
+    board.Objects.Select(macro, true);
     EXPECT_TRUE(t.Host().RootDesign.IsSelected(macro->SubDesign));
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     EXPECT_FALSE(t.Host().RootDesign.IsSelected(macro->SubDesign));
 }
 
@@ -199,7 +199,7 @@ protected:
         for (Integer i = 0; i < 3; ++i)
             gates.push_back(t.Place<TBTTestGate>(100, 100 + 300 * i));
         for (TBTTestGate* g : gates)
-            board.SelectObject(g, true);
+            board.Objects.Select(g, true);
         TBTTestGate::EditScript = [](TBTTestGate* g) {
             g->Threshold = 9;
             g->Outputs[0].Inverted = true;
@@ -255,8 +255,8 @@ TEST_F(BoardTest, EditSelectionRenewsHardwareDrivers)
     auto* a = t.Place<TBTTestHardware>(100, 100);
     auto* b = t.Place<TBTTestHardware>(100, 400);
     a->SetCaption("Copied");
-    board.SelectObject(a, true);
-    board.SelectObject(b, true);
+    board.Objects.Select(a, true);
+    board.Objects.Select(b, true);
     const Integer alive = TFakeDevice::Alive;
     const Integer created = TFakeDevice::Created;
     TModalHook hook({TModalAnswer::Button(IDYES)});
@@ -284,9 +284,9 @@ TEST_F(BoardTest, MacrosTakeOverOnlyTheName)
     const std::size_t innerObjects = m2->InnerBoard()->Objects.size();
     int edited = 0;
     m2->OnEdited = [&](TMakro*) { ++edited; };
-    board.SelectObject(m1, true);
-    board.SelectObject(m2, true);
-    ASSERT_TRUE(board.CanEditSelection());
+    board.Objects.Select(m1, true);
+    board.Objects.Select(m2, true);
+    ASSERT_TRUE(board.Objects.CanEditSelection());
     TModalHook hook({TModalAnswer::Button(IDYES)});
     board.EditSelection();
     EXPECT_EQ(m2->Name, "Filter");
@@ -301,7 +301,7 @@ TEST_F(BoardTest, MirroringTheFirstSelectedComponent)
     auto* gate = t.Place<TBTTestGate>(400, 100);
     t.Connect(source, 0, gate, 0);
     EXPECT_TRUE(gate->Inputs[0].Connected);
-    board.SelectObject(gate, true);
+    board.Objects.Select(gate, true);
     board.MirrorSelected();
     EXPECT_TRUE(gate->Mirrored);
     EXPECT_FALSE(gate->Inputs[0].Connected);   // its end moved away from the wire
@@ -318,12 +318,12 @@ TEST_F(BoardTest, SendToBackPutsTheSelectionFirstReversed)
     std::vector<TBauteil*> objects;
     for (Integer i = 0; i < 7; ++i)
         objects.push_back(board.AddWire(Point(100 * i, 0), Point(100 * i, 40)));
-    board.SelectObject(objects[2], true);
-    board.SelectObject(objects[5], true);
+    board.Objects.Select(objects[2], true);
+    board.Objects.Select(objects[5], true);
     board.SendToBack();
     const std::vector<TBauteil*> expected = {objects[5], objects[2], objects[0], objects[1],
                                              objects[3], objects[4], objects[6]};
-    EXPECT_EQ(board.Objects, expected);
+    EXPECT_EQ(board.Objects.List(), expected);
 }
 
 // ---- Clipboard
@@ -335,8 +335,8 @@ TEST_F(BoardTest, CopyWritesOnlyTheSelectionAndNoStubs)
     t.Connect(source, 0, gate, 0);
     TSegment* wire = board.LastWire();
     ASSERT_NE(wire, nullptr);
-    board.SelectObject(gate, true);
-    board.SelectObject(wire, true);
+    board.Objects.Select(gate, true);
+    board.Objects.Select(wire, true);
     int tools = 0;
     board.OnAktTools = [&] { ++tools; };
     board.CopySelection();
@@ -355,13 +355,13 @@ TEST_F(BoardTest, PasteNumbersTheClassInListOrder)
     auto* first = t.Place<TBTTestGate>(100, 100);
     auto* second = t.Place<TBTTestGate>(100, 400);
     auto* probe = t.Place<TBTTestProbe>(400, 100);
-    board.SelectAll(false);
-    board.SelectObject(second, true);
+    board.Objects.SelectAll(false);
+    board.Objects.Select(second, true);
     board.SendToBack();
     EXPECT_EQ(second->Number, 1);
     EXPECT_EQ(first->Number, 2);
-    board.SelectAll(false);
-    board.SelectObject(first, true);
+    board.Objects.SelectAll(false);
+    board.Objects.Select(first, true);
     board.CopySelection();
     std::vector<Integer> seen;
     board.OnNeuesBauteil = [&](TPlatine*, TIOBauteil* component, TStream&, TReader& reader, Byte) {
@@ -385,9 +385,9 @@ TEST_F(BoardTest, DeletingASelectionRenumbersWhatIsLeft)
     auto* probe = t.Place<TBTTestProbe>(400, 100);
     t.Connect(gates[0], 0, probe, 0);
     board.PrepareSimulation();
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     for (Integer i : {0, 2, 3})
-        board.SelectObject(gates[static_cast<std::size_t>(i)], true);
+        board.Objects.Select(gates[static_cast<std::size_t>(i)], true);
     board.DeleteSelected();
     EXPECT_EQ(t.Host().Removed, (std::vector<TIOBauteil*>{gates[0], gates[2], gates[3]}));
     EXPECT_EQ(gates[1]->Number, 1);
@@ -410,7 +410,7 @@ TEST_F(BoardTest, PasteTwiceNumbersAfterTheExisting)
     auto* gate = t.Place<TBTTestGate>(100, 100);
     gate->SetCaption("Original");
     t.Place<TBTTestGate>(100, 400);
-    board.SelectObject(gate, true);
+    board.Objects.Select(gate, true);
     board.CopySelection();
     for (Integer copy = 1; copy <= 2; ++copy) {
         board.Mode = TBoardMode::Select;
@@ -439,7 +439,7 @@ TEST_F(BoardTest, PasteDoesNothingWhilePlacingOrFromATinyStream)
     TMemoryStream tiny(std::vector<Byte>{0x02, 0x01});
     board.PasteFromStream(tiny, 46);
     EXPECT_EQ(board.Mode, TBoardMode::Select);
-    board.SelectAll(true);
+    board.Objects.SelectAll(true);
     board.CopySelection();
     board.Mode = TBoardMode::Placing;
     board.PasteFromStream(t.Clipboard(), 46);

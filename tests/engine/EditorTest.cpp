@@ -118,7 +118,7 @@ TEST_F(EditorTest, WirePiecesRunAlongTheLongerDistance)
         Click(Point(600 + c.Dx, 400 + c.Dy));
         Click(Point(600 + c.Dx, 400 + c.Dy), Qt::RightButton);
         EXPECT_EQ(Pieces(board), (TList{c.Piece})) << c.Dx << "," << c.Dy;
-        board.SelectAll(true);
+        board.Objects.SelectAll(true);
         board.DeleteSelected();
     }
 }
@@ -146,7 +146,7 @@ TEST_F(EditorTest, AReleaseInWiringModeNeitherEndsTheWireNorAddsAPiece)
         EXPECT_EQ(Pieces(board), (TList{"600,400-600,500"}));
         Click(c.Release, Qt::RightButton);
         EXPECT_FALSE(board.Tracking);
-        board.SelectAll(true);
+        board.Objects.SelectAll(true);
         board.DeleteSelected();
     }
 }
@@ -236,7 +236,7 @@ TEST_F(EditorTest, ZeroLengthPieceFromAFileGoesAtTheTidyUp)
 {
     board.AddWire(Point(600, 400), Point(600, 400));
     EXPECT_EQ(Pieces(board), (TList{"600,400-600,400"}));
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     EXPECT_FALSE(board.SelectLooseWire());
     EXPECT_TRUE(Pieces(board).empty());
 }
@@ -339,7 +339,7 @@ protected:
     {
         gate = Gate();
         board.AddWireAndNormalise(Point(100, 240), Point(260, 240));
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
     }
     TBTTestGate* gate = nullptr;
 };
@@ -415,9 +415,9 @@ TEST_F(DragTest, StepsOffTheBoardAreRefused)
 TEST_F(EditorTest, RightPressWhilePlacingDeletesWhatWasPlaced)
 {
     TBTTestGate* gate = Gate();
-    board.SelectObject(gate, true);
+    board.Objects.Select(gate, true);
     board.CopySelection();
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     const std::size_t before = board.Objects.size();
     board.PasteFromStream(t.Clipboard(), 46);
     ASSERT_EQ(board.Mode, TBoardMode::Placing);
@@ -469,8 +469,8 @@ TEST_F(EditorTest, ThePointerStaysInTheScrollBoxWhileADragAPlacementOrAWireHolds
          [&] { Release(BoardAt(Port()->mapFromGlobal(QCursor::pos()))); }},
         {"placement",
          [&] {
-             board.SelectAll(false);
-             board.SelectObject(gate, true);
+             board.Objects.SelectAll(false);
+             board.Objects.Select(gate, true);
              board.CopySelection();
              board.PasteFromStream(t.Clipboard(), 46);
              QCoreApplication::processEvents();
@@ -553,9 +553,9 @@ TEST_F(EditorTest, HardwarePlacedFromTheLibraryOpensItsPropertiesOnRelease)
     RegisterClass(TBTCountedHardware::StaticClass());
     TBTCountedHardware::Dialogs = 0;
     auto* hardware = t.Place<TBTCountedHardware>(300, 200);
-    board.SelectObject(hardware, true);
+    board.Objects.Select(hardware, true);
     board.CopySelection();
-    board.SelectAll(true);
+    board.Objects.SelectAll(true);
     board.DeleteSelected();
 
     board.PasteFromStream(t.Clipboard(), 46);
@@ -567,7 +567,7 @@ TEST_F(EditorTest, HardwarePlacedFromTheLibraryOpensItsPropertiesOnRelease)
     EXPECT_FALSE(board.PlacedFromLibrary);
 
     // Pasted, not from the library: no dialog.
-    board.SelectAll(true);
+    board.Objects.SelectAll(true);
     board.CopySelection();
     board.PasteFromStream(t.Clipboard(), 46);
     Move(Point(700, 400));
@@ -580,12 +580,12 @@ TEST_F(EditorTest, BringToFrontKeepsTheOrderOfTheSelection)
     std::vector<TSegment*> wires;
     for (Integer i = 0; i < 7; ++i)
         wires.push_back(board.AddWire(Point(100, 100 + 40 * i), Point(200, 100 + 40 * i)));
-    board.SelectObject(wires[2], true);
-    board.SelectObject(wires[5], true);
+    board.Objects.Select(wires[2], true);
+    board.Objects.Select(wires[5], true);
     ProjectModified = false;
     board.BringToFront();
     const std::vector<TBauteil*> expected{wires[0], wires[1], wires[3], wires[4], wires[6], wires[2], wires[5]};
-    EXPECT_EQ(board.Objects, expected);
+    EXPECT_EQ(board.Objects.List(), expected);
     EXPECT_TRUE(ProjectModified);
 }
 
@@ -608,7 +608,7 @@ TEST_F(EditorTest, DeletingRemovesEachComponentOnceAndRepaintsOnce)
     for (Integer i = 0; i < 4; ++i)
         gates.push_back(Gate(300 + 300 * (i % 2), 100 + 200 * (i / 2)));
     for (Integer i = 0; i < 3; ++i)
-        board.SelectObject(gates[i], true);
+        board.Objects.Select(gates[i], true);
     Integer tools = 0;
     board.OnAktTools = [&] { ++tools; };
     board.DeleteSelected();
@@ -631,11 +631,11 @@ TEST_F(EditorTest, DeletingAMacroPinIsAnnouncedOnlyForThatRemoval)
         removals.emplace_back(c->ClassName(), inner.DeletingMacroPin());
         hostHandler(b, c);
     };
-    inner.SelectAll(false);
-    inner.SelectObject(*std::find_if(inner.Objects.begin(), inner.Objects.end(),
+    inner.Objects.SelectAll(false);
+    inner.Objects.Select(*std::find_if(inner.Objects.begin(), inner.Objects.end(),
                                      [](const TBauteil* o) { return dynamic_cast<const TBTPin*>(o); }),
                        true);
-    inner.SelectObject(gate, true);
+    inner.Objects.Select(gate, true);
     inner.DeleteSelected();
     const std::vector<std::pair<std::string, bool>> expected{{"TBTPin", true}, {"TBTTestGate", false}};
     EXPECT_EQ(removals, expected);
@@ -649,7 +649,7 @@ TEST_F(EditorTest, TidyUpSelectsDanglingChainsOnly)
     TBTTestGate* gate = Gate(600, 300);
     t.Connect(source, 0, gate, 0);
     t.Connect(source, 0, gate, 1);
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     EXPECT_FALSE(board.SelectLooseWire());
     EXPECT_TRUE(Selected(board).empty());
 
@@ -682,14 +682,14 @@ TEST_F(EditorTest, TidyUpInOnePassSelectsWhatRepeatedCallsSelect)
              {{2000, 100}, {2100, 100}}, {{2100, 100}, {2100, 200}}, {{2100, 200}, {2000, 200}},
              {{2000, 200}, {2000, 100}}, {{3000, 100}, {3000, 100}}, {{500, 500}, {gate->Inputs[1].X, gate->Inputs[1].Y}}})
         board.AddWire(a, b);
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     Integer steps = 0;
     while (board.SelectLooseWire())
         ++steps;
     const std::vector<const TBauteil*> oneByOne = Selected(board);
     EXPECT_EQ(steps, 6);   // the tree (5) and the piece to the pin; the square stays
 
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     EXPECT_EQ(board.SelectAllLooseWires(), steps);
     EXPECT_EQ(Selected(board), oneByOne);
     EXPECT_EQ(board.SelectAllLooseWires(), 0);

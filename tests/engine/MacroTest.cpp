@@ -131,15 +131,15 @@ TEST_F(MacroTest, ObjectOrderInsideDecidesThePinNumbers)
     TBTPin* second = inner->FindMacroPin(2);
     first->Label = "X";
     second->Label = "Y";
-    inner->SelectObject(second, true);
+    inner->Objects.Select(second, true);
     inner->SendToBack();
     // Numbered again at once, and the outer pins named after that.
     EXPECT_EQ(second->Number, 1);
     EXPECT_EQ(first->Number, 2);
     EXPECT_EQ(macro->Inputs[0].Name, "Y");
     EXPECT_EQ(macro->Outputs[0].Name, "X");
-    inner->SelectAll(false);
-    inner->SelectObject(second, true);
+    inner->Objects.SelectAll(false);
+    inner->Objects.Select(second, true);
     inner->BringToFront();
     EXPECT_EQ(macro->Inputs[0].Name, "X");
     EXPECT_EQ(macro->Outputs[0].Name, "Y");
@@ -156,9 +156,9 @@ TEST_F(MacroTest, ALabelTakenOverByTheSelectedMacroPinsNamesTheirOuterPins)
         text = "CLK";
         return 1;
     };
-    inner->SelectAll(false);
-    inner->SelectObject(inner->FindMacroPin(1), true);
-    inner->SelectObject(inner->FindMacroPin(2), true);
+    inner->Objects.SelectAll(false);
+    inner->Objects.Select(inner->FindMacroPin(1), true);
+    inner->Objects.Select(inner->FindMacroPin(2), true);
     TModalHook yes({TModalAnswer::Button(IDYES)});
     inner->EditSelection();
     EXPECT_EQ(inner->FindMacroPin(2)->Label, "CLK");
@@ -175,7 +175,7 @@ TEST_F(MacroTest, NamesAndTypeNames)
     macro->Name = "Filter";
     EXPECT_EQ(macro->GetTypeName(), "Filter");
     EXPECT_EQ(macro->GetHintText(), "Filter 1\rFilter");
-    board.RenumberClass(TMakro::StaticClass());
+    board.Objects.RenumberClass(TMakro::StaticClass());
     EXPECT_EQ(macro->SubDesign->ElementName(), "Filter 1: Filter");
     macro->Name = "LongerThanTen";
     EXPECT_EQ(macro->Name, "LongerThan");
@@ -243,7 +243,7 @@ TEST_F(MacroTest, ClipboardCopyBringsInnerBoardPanelAndPinNames)
     TTestHost::UpdateMacroPins(*macro);
     macro->SubDesign->SetFrontplattenNR(3);
 
-    board.SelectObject(macro, true);
+    board.Objects.Select(macro, true);
     board.CopySelection();
     board.PasteFromStream(t.Clipboard(), 46);
     ASSERT_EQ(CountOf<TMakro>(board), 2);

@@ -141,7 +141,7 @@ TEST_F(PlatineViewTest, ZoomToObjectsWithoutQualifyingObjectsChangesNothing)
     // With objects: all of them in view, 30 pixels to spare.
     t.Place<TBTTestGate>(900, 600);
     board.ZoomToObjects(false);
-    const TRect r = board.BoardMapping().LPtoDP(board.GetObjectsRect(false));
+    const TRect r = board.BoardMapping().LPtoDP(board.Objects.GetObjectsRect(false));
     EXPECT_GE(r.Left, 0);
     EXPECT_GE(r.Top, 0);
     EXPECT_LE(r.Right, view.width());
@@ -193,7 +193,7 @@ TEST_F(PlatineViewTest, RunningBoardsShowTheRunColourAndOnlyMacroBoardsKeepTheGr
     innerView.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&innerView));
 
-    board.Running = true;
+    board.SetRunning(true);
     const QImage root = Picture();
     EXPECT_EQ(PixelAt(root, Point(40, 20)), RunColour);
     EXPECT_EQ(PixelAt(root, Point(60, 20)), RunColour);
@@ -262,7 +262,7 @@ TEST_F(PlatineViewTest, SelectionPictureHoldsOnlyTheSelectedObjectsUnselected)
 {
     TIOBauteil* left = t.Place<TBTTestGate>(400, 400);
     t.Place<TBTTestGate>(1400, 400);
-    board.SelectObject(left, true);
+    board.Objects.Select(left, true);
     QGuiApplication::clipboard()->clear();
     board.CopySelection();
 

@@ -287,7 +287,7 @@ TEST_F(PreparationTest, DevicesStepTheRootBoardWhileTheyWait)
     board.PrepareSimulation();
     ASSERT_TRUE(device->Driver()->OnIdle);
     device->Driver()->WaitMs(3);
-    EXPECT_EQ(board.StepCounter, 3);   // the root board, not the inner one
+    EXPECT_EQ(board.StepCounter(), 3);   // the root board, not the inner one
 
     board.StopSimulation();
     EXPECT_FALSE(device->Driver()->OnIdle);

@@ -48,7 +48,7 @@ T* PlaceOn(TPlatine& board, Integer x, Integer y)
     component->Y = y;
     component->LayoutPins();
     board.InsertObject(component);
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     return component;
 }
 
@@ -67,7 +67,7 @@ inline TMakro* PlaceMacroOn(TTestBoard& t, TPlatine& board, Integer x, Integer y
     for (Integer k = 0; k < pins; ++k)
         PlaceOn<TBTPin>(*inner, 300, 300 + 100 * k);
     TTestHost::UpdateMacroPins(*macro);
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     return macro;
 }
 

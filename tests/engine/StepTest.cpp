@@ -94,8 +94,8 @@ TEST_F(StepTest, MacroBoardsStepAfterTheirOuterBoard)
     EXPECT_EQ(probe->Readings[0].Value, 5.0L);     // the macro's output of the last step
     board.Step();
     EXPECT_EQ(probe->Readings[0].Value, 0.0L);
-    EXPECT_EQ(board.StepCounter, 4);
-    EXPECT_EQ(inner.StepCounter, 0);
+    EXPECT_EQ(board.StepCounter(), 4);
+    EXPECT_EQ(inner.StepCounter(), 0);
 }
 
 // The same inverter as a plain logic component: the prepared step runs it
@@ -216,7 +216,7 @@ TEST_F(StepTest, ADeviceWaitRunsNestedSteps)
     board.Step();
     // The outer step and three nested ones; the waiting device returns at
     // once in the nested steps, and the outer step goes on after the wait.
-    EXPECT_EQ(board.StepCounter, 4);
+    EXPECT_EQ(board.StepCounter(), 4);
     EXPECT_EQ(before->Calls, 4);
     EXPECT_EQ(device->Calls, 4);
     EXPECT_EQ(inside->Calls, 4);
@@ -304,7 +304,7 @@ protected:
         lone = t.Place<TBTTestProbe>(100, 500);
         DrawWire(board, PinEnd(lone->Inputs[0]), {lone->Inputs[0].X - 100, lone->Inputs[0].Y});
         board.SetView(&view);
-        board.ShowLineStates = true;
+        board.SetLineStatesSwitch(true);
         board.PrepareSimulation();
         source->Values = {5.0L};
     }
@@ -340,7 +340,7 @@ TEST_F(DisplayTest, TheStepRecoloursOnlyAboveSixtyStepsPerSecond)
                            TCase{100, {true, true, true, true}}, TCase{120, {false, true, false, true}}}) {
         SCOPED_TRACE(c.rate);
         MeasuredStepRate = c.rate;
-        board.StepCounter = 0;
+        board.SetStepCounter(0);
         std::vector<bool> recoloured;
         for (int i = 0; i < 4; ++i)
             recoloured.push_back(StepRecolours());
@@ -387,7 +387,7 @@ TEST_F(DisplayTest, TheTickRecoloursAndAnUndrivenWireShowsHigh)
     board.Tick();   // nothing changed: nothing repainted
     EXPECT_EQ(view.Invalidated, before);
 
-    board.ShowLineStates = false;
+    board.SetLineStatesSwitch(false);
     source->Values = {0.0L};
     board.Step();
     board.Tick();

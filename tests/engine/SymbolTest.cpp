@@ -268,9 +268,9 @@ TEST_F(SymbolTest, PictureOfSomeSymbols)
     gate->SetCaption("Alarm");
     auto* mirrored = t.Place<TBTTestGate>(700, 60);
     mirrored->Inputs[1].Name = "|CLK";
-    b.SelectObject(mirrored, true);
+    b.Objects.Select(mirrored, true);
     b.MirrorSelected();
-    b.SelectAll(false);
+    b.Objects.SelectAll(false);
     t.Connect(source, 0, gate, 0);
     auto* lamp = t.Place<TBTTestLamp>(100, 360);
     lamp->ShowComponentStates = true;
@@ -288,7 +288,7 @@ TEST_F(SymbolTest, PictureOfSomeSymbols)
     b.InsertObject(pin);
     auto* selected = t.Place<TBTTestProbe>(340, 230);
     t.Connect(source, 0, selected, 0);
-    b.SelectObject(selected, true);
+    b.Objects.Select(selected, true);
     gate->ShowLineStates = true;
     {
         TCanvas canvas(&image);

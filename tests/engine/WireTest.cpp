@@ -146,7 +146,7 @@ TEST_F(WireTest, DeletingTheStemOfATMergesTheBar)
     Add(100, 0, 100, 100);
     TSegment* stem = Find(board, Point(100, 0), Point(100, 100));
     ASSERT_NE(stem, nullptr);
-    board.SelectObject(stem, true);
+    board.Objects.Select(stem, true);
     board.DetachWires();
     board.RemoveObject(stem);
     EXPECT_EQ(Pieces(board), (TList{"0,0-200,0"}));
@@ -172,7 +172,7 @@ TEST_F(WireTest, DotsAfterEditsAreThoseOfTheDrawing)
     expectAsRead("split behind the junction");
     TSegment* branch = Find(board, Point(50, -100), Point(50, 0));
     ASSERT_NE(branch, nullptr);
-    board.SelectObject(branch, true);
+    board.Objects.Select(branch, true);
     board.DetachWires();
     branch->MoveBy(Point(0, -200));
     board.NormaliseSelectedWires();
@@ -207,7 +207,7 @@ TEST_F(WireTest, WireOnAPinMarksItConnected)
     EXPECT_FALSE(gate->Inputs[1].Connected);
     EXPECT_EQ(Pieces(board), (TList{"100,340-260,340"}));   // two ends meet: no dot
 
-    board.SelectObject(wire, true);
+    board.Objects.Select(wire, true);
     board.DetachWires();
     EXPECT_FALSE(pin.Connected);
     wire->MoveBy(Point(0, 20));
@@ -261,7 +261,7 @@ TEST(WireIndex, DrawingAfterEditsEqualsDrawingOnTheBoardReadBack)
         switch (rng() % 6) {
         case 0:
             if (wire) {
-                board.SelectObject(wire, true);
+                board.Objects.Select(wire, true);
                 board.DetachWires();
                 wire->MoveBy(rng() % 2 ? Point(0, 40) : Point(-40, 0));
                 // The piece may merge into another and be gone.
@@ -271,28 +271,28 @@ TEST(WireIndex, DrawingAfterEditsEqualsDrawingOnTheBoardReadBack)
         case 1:
         case 2:
             if (wire) {
-                board.SelectObject(wire, true);
+                board.Objects.Select(wire, true);
                 rng() % 2 ? board.BringToFront() : board.SendToBack();
-                board.SelectObject(wire, false);
+                board.Objects.Select(wire, false);
             }
             break;
         case 3:
             if (wire) {
-                board.SelectObject(wire, true);
+                board.Objects.Select(wire, true);
                 board.DetachWires();
                 board.RemoveObject(wire);
             }
             break;
         case 4:
             if (round % 40 == 4)
-                board.SelectObject(t.Place<TBTTestGate>(grid(10), grid(10)), false);
+                board.Objects.Select(t.Place<TBTTestGate>(grid(10), grid(10)), false);
             break;
         default: break;
         }
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
         TTestBoard fresh;
         fresh.ReadFromMemory(t.WriteToMemory());
-        fresh.Board().SelectAll(false);
+        fresh.Board().Objects.SelectAll(false);
         // Half of the pieces start where a piece ends.
         const TSegment* at = rng() % 2 ? anyWire() : nullptr;
         const TPoint from = at ? (rng() % 2 ? at->StartPoint : at->EndPoint) : Point(grid(10), grid(10));

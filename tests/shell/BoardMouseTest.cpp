@@ -141,8 +141,8 @@ TEST_F(BoardMouseTest, ValueOfTheWireUnderTheMouseWhileRunning)
     // A wire deleted under a resting mouse leaves nothing to read.
     Move(box, At(form, TPoint{700, 400}));
     ASSERT_EQ(form.BoardMouse->HoveredPin(), &pin_);
-    board.SelectAll(false);
-    board.SelectObject(wire, true);
+    board.Objects.SelectAll(false);
+    board.Objects.Select(wire, true);
     board.DeleteSelected();
     EXPECT_EQ(form.BoardMouse->HoveredPin(), nullptr);
     form.BoardMouse->ShowHoveredPin();
@@ -204,7 +204,7 @@ TEST_F(BoardMouseTest, ComponentHintGoesWhenTheMouseLeavesOrTheBoardChanges)
         {"leave", [&] { QEvent leave(QEvent::Leave); QApplication::sendEvent(box, &leave); }},
         {"zoom", [&] { board.ZoomIn(TPoint{100, 100}); }},
         {"new object", [&] { board.InsertObject(CreateComponent("TBTOr")); }},
-        {"delete", [&] { board.SelectAll(false); board.SelectObject(gate, true); board.DeleteSelected(); }},
+        {"delete", [&] { board.Objects.SelectAll(false); board.Objects.Select(gate, true); board.DeleteSelected(); }},
         {"new project", [&] { form.ResetProject(); }},
     };
     for (const auto& c : cases) {

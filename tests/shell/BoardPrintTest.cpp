@@ -84,7 +84,7 @@ protected:
     // area's width or height, times the size factor.
     static double PixelsPerUnit(const TPlatine& board, const QRect& printable)
     {
-        const TRect objects = board.GetObjectsRect(false);
+        const TRect objects = board.Objects.GetObjectsRect(false);
         return std::min(double(printable.width()) / (objects.Right - objects.Left),
                         double(printable.height()) / (objects.Bottom - objects.Top)) *
                PrintFactorOf(board.PrintLayout.PrintSize);
@@ -191,7 +191,7 @@ TEST_F(BoardPrintTest, PrintOutShowsTheBoardCentredAtTheChosenSize)
     PutGate(form, 1000, 1000);
     PutGate(form, 1400, 1200);
     TPlatine& board = *form.MainBoard;
-    const TRect objects = board.GetObjectsRect(false);
+    const TRect objects = board.Objects.GetObjectsRect(false);
     const QString pdf = Path("board.pdf");
     TPrintHook printer(pdf);
     {
@@ -373,7 +373,7 @@ TEST_F(BoardPrintTest, WithoutCentringTheDraggedPreviewPlacesThePrintOut)
     const double toPoints = 72.0 / used.resolution();
     const double k = PixelsPerUnit(board, printable);
     // The gate's bounds reach a little beyond its ink (pin names, caption room).
-    const TRect bounds = board.GetObjectsRect(false);
+    const TRect bounds = board.Objects.GetObjectsRect(false);
     const double left = (printable.left() + (board.PrintLayout.PrintOriginX + bounds.Left) * k) * toPoints;
     EXPECT_GE(ink.left(), left - 1);
     EXPECT_LE(ink.left(), left + 0.2 * (bounds.Right - bounds.Left) * k * toPoints + 1);

@@ -32,12 +32,12 @@ protected:
     // Lets the timed run go until the board made n more steps.
     static void Steps(TForm1& form, Integer n)
     {
-        const auto target = form.MainBoard->StepCounter + n;
+        const auto target = form.MainBoard->StepCounter() + n;
         QElapsedTimer patience;
         patience.start();
-        while (form.MainBoard->StepCounter < target && patience.elapsed() < 20000)
+        while (form.MainBoard->StepCounter() < target && patience.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        ASSERT_GE(form.MainBoard->StepCounter, target);
+        ASSERT_GE(form.MainBoard->StepCounter(), target);
     }
     static TIOBauteil* Constant(TPlatine& board, Extended value, Integer x, Integer y)
     {
@@ -147,7 +147,7 @@ TEST_F(ClocksPlotterEndToEnd, TwoGeneratorsDrawALissajousFigureThatIsExported)
                 ++quarters[(x >= 100) + 2 * (y >= 100)];
             }
         }
-    EXPECT_GT(red, 300) << form.MainBoard->StepCounter;
+    EXPECT_GT(red, 300) << form.MainBoard->StepCounter();
     for (int q : quarters)
         EXPECT_GT(q, 40);
     // The figure reaches out to about 8 V of 10 on every side.

@@ -186,7 +186,7 @@ protected:
     QString saveAs_;
     static void DeleteAll(TPlatine& board)
     {
-        board.SelectAll(true);
+        board.Objects.SelectAll(true);
         board.DeleteSelected();
     }
 };

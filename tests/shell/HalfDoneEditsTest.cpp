@@ -93,7 +93,7 @@ protected:
         TIOBauteil* gate = At(board, "TBTAnd", 400, 400);
         const TPoint pin{gate->Inputs[0].X, gate->Inputs[0].Y};
         board.AddWireAndNormalise(TPoint{pin.X - 200, pin.Y}, pin);
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
         // A macro's board opens zoomed to its few objects: at the usual zoom
         // the gate and the empty places beside it are in sight.
         board.SetZoom(5.0);
@@ -167,7 +167,7 @@ protected:
     {
         SCOPED_TRACE(which);
         TPlatine& board = *form.CurrentBoard;
-        const std::vector<TBauteil*> objects = board.Objects;
+        const std::vector<TBauteil*> objects = board.Objects.List();
         const double zoom = board.Zoom;
         QWidget* box = Box(board);
         // On the board itself, also when it is zoomed out so far that it
@@ -176,12 +176,12 @@ protected:
                            std::min(box->height() * 2 / 3, (board.Height - board.ScrollY) / 2));
         Move(box, empty, Qt::NoButton);
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, empty);
-        EXPECT_EQ(board.Objects, objects);
+        EXPECT_EQ(board.Objects.List(), objects);
         EXPECT_DOUBLE_EQ(board.Zoom, zoom);
         // A wire begun now by the click ends with a right click.
         if (board.Mode == TBoardMode::Wire) {
             QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, empty);
-            EXPECT_EQ(board.Objects, objects);
+            EXPECT_EQ(board.Objects.List(), objects);
         }
     }
 };

@@ -97,7 +97,7 @@ TEST_F(HardwareFileTest, AnUnknownDeviceClassIsRefusedByNameAndTheProjectStays)
     TBTHardware* own = PlaceCard(form, "TFakeCard");
     form.SetProjectName(Program() + "Aktuell.prj");
     TPlatine* board = form.MainBoard;
-    const std::vector<TBauteil*> objects = board->Objects;
+    const std::vector<TBauteil*> objects = board->Objects.List();
     TModalHook hook({TModalAnswer::File(Program() + "Fremd.prj"), TModalAnswer::Button(IDNO),
                      TModalAnswer::Button(IDOK)});
     form.ffnen2Click();
@@ -105,7 +105,7 @@ TEST_F(HardwareFileTest, AnUnknownDeviceClassIsRefusedByNameAndTheProjectStays)
     EXPECT_EQ(hook.Requests()[2].Text, "Klasse TFakeCarX nicht gefunden");
     EXPECT_EQ(hook.Requests()[2].Flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(form.MainBoard, board);
-    EXPECT_EQ(board->Objects, objects);
+    EXPECT_EQ(board->Objects.List(), objects);
     EXPECT_EQ(Find<TBTHardware>(*board), own);
     EXPECT_EQ(form.ProjectFileName, Program() + "Aktuell.prj");
 }

@@ -228,12 +228,12 @@ TEST_F(HardwareCommands, ThePopupItemShowsTheLinksOfTheSelectedDevice)
     // Another component, or none: no links, and the context menu shows no such item.
     auto* gate = CreateBauteil<TBTTestGate>();
     form.MainBoard->InsertObject(gate);
-    form.MainBoard->SelectAll(true);
+    form.MainBoard->Objects.SelectAll(true);
     menu.BoardPopupRequest();
     menu.BauteilMenu->close();
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(item->isVisible());
-    form.MainBoard->SelectAll(false);
+    form.MainBoard->Objects.SelectAll(false);
     TBTHardware& hardware = Place(*form.MainBoard, 0x300);
     hardware.SetSelected(true);
     menu.BoardPopupRequest();

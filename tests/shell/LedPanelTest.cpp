@@ -110,15 +110,15 @@ TEST_F(LedPanelTest, ElementsAreMadeNamedSelectedAndFreedWithTheirComponents)
     EXPECT_NE(led->PanelElement->Left() + 1000 * led->PanelElement->Top(),
               led2->PanelElement->Left() + 1000 * led2->PanelElement->Top());
 
-    board.SelectAll(false);
-    board.SelectObject(duo, true);
+    board.Objects.SelectAll(false);
+    board.Objects.Select(duo, true);
     EXPECT_TRUE(root.IsSelected(duo->PanelElement));
     EXPECT_FALSE(root.IsSelected(led->PanelElement));
-    board.SelectObject(duo, false);
+    board.Objects.Select(duo, false);
     EXPECT_FALSE(root.IsSelected(duo->PanelElement));
 
-    board.SelectAll(false);
-    board.SelectObject(duo, true);
+    board.Objects.SelectAll(false);
+    board.Objects.Select(duo, true);
     board.DeleteSelected();
     EXPECT_EQ(root.Elements.size(), before + 3);
     for (TFP_Element* element : root.Elements)

@@ -244,7 +244,7 @@ TEST_F(MacrosTest, ADamagedMacroFileIsRefusedAndTheProjectStaysAsItWas)
     WriteMacro(form, MacroPath("Gut.mak"), 2);
     const std::string good = ReadFile("Makros/Gut.mak");
     Put(*form.MainBoard, "TBTOr", 600, 600);
-    const auto objects = form.MainBoard->Objects;
+    const auto objects = form.MainBoard->Objects.List();
     const auto elements = RootElements(form);
     LoadedFileVersion = 40;
     for (std::size_t cut : {std::size_t{5}, good.size() / 4, good.size() / 3, good.size() / 2}) {
@@ -254,7 +254,7 @@ TEST_F(MacrosTest, ADamagedMacroFileIsRefusedAndTheProjectStaysAsItWas)
         Action(form, "Makroimportieren1")->trigger();
         ASSERT_EQ(answers.Requests().size(), 2u);
         EXPECT_EQ(answers.Requests()[1].Kind, TModalKind::MessageBox);
-        EXPECT_EQ(form.MainBoard->Objects, objects);
+        EXPECT_EQ(form.MainBoard->Objects.List(), objects);
         EXPECT_EQ(RootElements(form), elements);
         EXPECT_EQ(form.CurrentDesign, form.Frontplatte->RootDesign());
         EXPECT_EQ(LoadedFileVersion, 40);
@@ -275,8 +275,8 @@ TEST_F(MacrosTest, MacroTabsOpenCloseToTheirNeighboursAndFollowTheName)
     ASSERT_TRUE(left && right);
 
     // "Makro bearbeiten" opens the selected macro.
-    form.MainBoard->SelectAll(false);
-    form.MainBoard->SelectObject(left, true);
+    form.MainBoard->Objects.SelectAll(false);
+    form.MainBoard->Objects.Select(left, true);
     emit form.findChild<QMenu*>("Fenster1")->aboutToShow();
     EXPECT_FALSE(Action(form, "Makrofensterschliessen1")->isEnabled());
     ASSERT_TRUE(Action(form, "Bearbeiten2")->isEnabled());
@@ -320,8 +320,8 @@ TEST_F(MacrosTest, MacroTabsOpenCloseToTheirNeighboursAndFollowTheName)
     Put(*inner, "TBTOr", 600, 300);
     EXPECT_EQ(CountOf(*inner, "TBTOr"), 1);
     form.SelectBoardTab(0);
-    form.MainBoard->SelectAll(false);
-    form.MainBoard->SelectObject(right, true);
+    form.MainBoard->Objects.SelectAll(false);
+    form.MainBoard->Objects.Select(right, true);
     form.MainBoard->DeleteSelected();
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(form.OpenBoards, std::vector<TPlatine*>{form.MainBoard});
@@ -517,9 +517,9 @@ TEST_F(MacrosTest, ThreeGatesSavedAsMacroImportedWiredAndRunAsBefore)
     Wire(board, inverter->Outputs[0], out1->Inputs[0]);
     Wire(board, exor->Outputs[0], out2->Inputs[0]);
     // The three gates selected, as the user would before saving.
-    board.SelectAll(false);
+    board.Objects.SelectAll(false);
     for (TBauteil* g : std::initializer_list<TBauteil*>{gate, inverter, exor})
-        board.SelectObject(g, true);
+        board.Objects.Select(g, true);
     {
         TModalHook save({TModalAnswer::File(MacroPath("Gatter3.mak"))});
         Action(form, "MakroSpeichern1")->trigger();

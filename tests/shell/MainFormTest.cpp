@@ -920,7 +920,7 @@ TEST_F(MainFormTest, ZoomToAllObjectsShowsEveryObjectWhateverTheZoomBefore)
             const auto inside = [&](const char* what) {
                 SCOPED_TRACE(what);
                 // In the scroll box's visible area (the mapping holds the scroll offsets).
-                const TRect r = board.BoardMapping().LPtoDP(board.GetObjectsRect(false));
+                const TRect r = board.BoardMapping().LPtoDP(board.Objects.GetObjectsRect(false));
                 const QRect shown(QPoint(0, 0), view->viewport()->size());
                 const QRect objects(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
                 EXPECT_TRUE(shown.contains(objects)) << objects.x() << "," << objects.y() << " "

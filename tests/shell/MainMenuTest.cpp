@@ -145,7 +145,7 @@ TEST_F(MainMenuTest, EveryCommandIsEnabledByItsOwnRule)
             form.CurrentBoard->InsertObject(gate);
         }
         if (setup >= Objects && setup <= Copied)
-            form.CurrentBoard->SelectAll(setup != Objects);
+            form.CurrentBoard->Objects.SelectAll(setup != Objects);
         if (setup == Copied)
             form.CurrentBoard->CopySelection();
         if (setup == MacroTab) {
@@ -168,9 +168,9 @@ TEST_F(MainMenuTest, EveryCommandIsEnabledByItsOwnRule)
             case SeveralPages: return setup == TwoPages;
             case SeveralBoards: return setup == MacroTab;
             case NotMainBoard: return setup == MacroTab;
-            case CanEdit: return board.CanEditSelection();
-            case OneComponent: return board.OneComponentSelected();
-            case MacroSelected: return board.SelectedIsMacro();
+            case CanEdit: return board.Objects.CanEditSelection();
+            case OneComponent: return board.Objects.OneComponentSelected();
+            case MacroSelected: return board.Objects.SelectedIsMacro();
             }
             return false;
         };
@@ -192,15 +192,15 @@ TEST_F(MainMenuTest, ToolButtonsWithoutASelectionChangeNothing)
 {
     TForm1& form = Shown();
     AddWire(form, 100);
-    form.CurrentBoard->SelectAll(true);
+    form.CurrentBoard->Objects.SelectAll(true);
     form.CurrentBoard->CopySelection();
     const auto clipboard = form.ClipboardStream->Bytes();
     ProjectModified = false;
     for (const char* button : {"ToolButton6", "ToolButton7", "ToolButton12", "ToolButton9"}) {
         SCOPED_TRACE(button);
-        form.CurrentBoard->SelectAll(true);
+        form.CurrentBoard->Objects.SelectAll(true);
         Menu(form).UpdateCommandStates();
-        form.CurrentBoard->SelectAll(false);
+        form.CurrentBoard->Objects.SelectAll(false);
         ASSERT_TRUE(Action(form, button)->isEnabled());
         Action(form, button)->trigger();
         EXPECT_EQ(form.ClipboardStream->Bytes(), clipboard);
@@ -209,7 +209,7 @@ TEST_F(MainMenuTest, ToolButtonsWithoutASelectionChangeNothing)
         EXPECT_FALSE(ProjectModified);
     }
     // Printing an empty board shows the preview, which prints nothing.
-    form.CurrentBoard->SelectAll(true);
+    form.CurrentBoard->Objects.SelectAll(true);
     form.CurrentBoard->DeleteSelected();
     ASSERT_TRUE(form.CurrentBoard->Objects.empty());
     TFormHook preview(std::vector<TFormHook::TAction>{[](TModalForm&) {}});
@@ -280,7 +280,7 @@ TEST_F(MainMenuTest, CtrlKeysCopyAndPasteTheSelection)
     EXPECT_EQ(form.CurrentBoard->Mode, TBoardMode::Select);
     Key(form, true, Qt::Key_A);
     Key(form, false, Qt::Key_A);
-    EXPECT_TRUE(form.CurrentBoard->AnySelected());
+    EXPECT_TRUE(form.CurrentBoard->Objects.AnySelected());
     Key(form, true, Qt::Key_C);
     Key(form, false, Qt::Key_C);
     EXPECT_TRUE(form.CurrentBoard->ClipboardFilled());
@@ -316,7 +316,7 @@ TEST_F(MainMenuTest, CtrlKeysInATextFieldActOnTheText)
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(edit.text(), "abcabc");
-        EXPECT_FALSE(form.CurrentBoard->AnySelected());
+        EXPECT_FALSE(form.CurrentBoard->Objects.AnySelected());
         EXPECT_FALSE(form.CurrentBoard->ClipboardFilled());
         EXPECT_EQ(form.CurrentBoard->Objects.size(), 1u);
     };
@@ -420,15 +420,15 @@ TEST_F(MainMenuTest, PasteBringsThePanelSelectionForwardAndDuplicatesShowTheBoar
     TForm1& form = Create();
     TFakeFrontplatte& panel = UseFakePanels(form);
     TSegment* wire = AddWire(form, 100);
-    form.CurrentBoard->SelectAll(true);
+    form.CurrentBoard->Objects.SelectAll(true);
     Menu(form).Commands.Copy();
     Menu(form).Commands.Paste();
     EXPECT_EQ(panel.Root().BroughtToFront, 1);
     form.CurrentBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
 
     QTest::mouseClick(form.findChild<TUCLSpeedButton*>("SB_Status"), Qt::LeftButton);
-    form.CurrentBoard->SelectAll(false);
-    form.CurrentBoard->SelectObject(wire, true);
+    form.CurrentBoard->Objects.SelectAll(false);
+    form.CurrentBoard->Objects.Select(wire, true);
     const std::size_t before = form.CurrentBoard->Objects.size();
     Menu(form).Commands.Duplicate();
     EXPECT_EQ(panel.Root().BroughtToFront, 2);
@@ -501,7 +501,7 @@ TEST_F(MainMenuTest, ContextMenuNamesTheSelectedComponentOnOneLine)
         auto* component = CreateBauteil<TTwoLineComponent>();
         form.CurrentBoard->InsertObject(component);
         // Selected as a click selects it: with its pin stubs.
-        form.CurrentBoard->SelectObject(component, true);
+        form.CurrentBoard->Objects.Select(component, true);
         Menu(form).BoardPopupRequest();
         QAction* help = Action(form, "Hilfe2");
         EXPECT_TRUE(help->isVisible());
@@ -509,7 +509,7 @@ TEST_F(MainMenuTest, ContextMenuNamesTheSelectedComponentOnOneLine)
         EXPECT_TRUE(Action(form, "Ausschneiden2")->isEnabled());
         Menu(form).BauteilMenu->close();
         // A wire alone brings no help item.
-        form.CurrentBoard->SelectAll(false);
+        form.CurrentBoard->Objects.SelectAll(false);
         AddWire(form, 400)->Selected = true;
         Menu(form).BoardPopupRequest();
         EXPECT_FALSE(help->isVisible());

@@ -113,9 +113,9 @@ protected:
         // A macro inside the first: its board is named after both numbers.
         form.ShowMacroBoard(Find<TMakro>(board));
         form.ImportMacroFile(macro, false, form.CurrentBoard);
-        form.CurrentBoard->SelectAll(false);
+        form.CurrentBoard->Objects.SelectAll(false);
         form.SelectBoardTab(0);
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
         return form;
     }
     // The components of the class on the board, in list order.
@@ -151,8 +151,8 @@ protected:
     }
     static void SelectOnly(TPlatine& board, TBauteil* object)
     {
-        board.SelectAll(false);
-        board.SelectObject(object, true);
+        board.Objects.SelectAll(false);
+        board.Objects.Select(object, true);
     }
     // Saved under a name and opened again through the file commands: the
     // board as the file gives it.

@@ -39,12 +39,12 @@ protected:
     // Lets the timed run go until the board made a few more steps.
     static void Steps(TForm1& form, Integer n = 5)
     {
-        const auto target = form.MainBoard->StepCounter + n;
+        const auto target = form.MainBoard->StepCounter() + n;
         QElapsedTimer patience;
         patience.start();
-        while (form.MainBoard->StepCounter < target && patience.elapsed() < 20000)
+        while (form.MainBoard->StepCounter() < target && patience.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        ASSERT_GE(form.MainBoard->StepCounter, target);
+        ASSERT_GE(form.MainBoard->StepCounter(), target);
     }
     static Extended Output(TPlatine& board, const char* className)
     {

@@ -43,8 +43,8 @@ protected:
 
     static void Delete(TPlatine& board, TBauteil* object)
     {
-        board.SelectAll(false);
-        board.SelectObject(object, true);
+        board.Objects.SelectAll(false);
+        board.Objects.Select(object, true);
         board.DeleteSelected();
     }
 };
@@ -74,7 +74,7 @@ TEST_F(PlacingTest, PastedComponentsGetNamedElementsOnThePageShownAndLoseThemWhe
     second->PanelElement->SetBounds(5, 6, 10, 10);
     panel.ActivePage = 2;
     Delete(*form.MainBoard, gate);
-    form.MainBoard->SelectObject(second, true);
+    form.MainBoard->Objects.Select(second, true);
     form.MainBoard->CopySelection();
     form.MainBoard->PasteFromStream(*form.ClipboardStream, FileVersion);
     form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
@@ -193,7 +193,7 @@ TEST_F(PlacingTest, PlacingByClassNameHangsTheObjectAtTheCursorAndKeepsTheClipbo
     auto* createCombo = Control<QComboBox>(form, "CreateCombo");
     UseFakePanels(form);
     Paste(*form.MainBoard, "TBTInverter");
-    form.MainBoard->SelectAll(true);
+    form.MainBoard->Objects.SelectAll(true);
     form.MainBoard->CopySelection();
     const std::vector<Byte> clipboard = form.ClipboardStream->Bytes();
 

@@ -530,7 +530,7 @@ TEST_F(ProgramFolderTest, F1OnASelectedComponentOpensItsPageInTheLanguage)
     LanguageIndex = 2;
     TIOBauteil* gate = CreateComponent("TBTAnd");
     form.MainBoard->InsertObject(gate);
-    form.MainBoard->SelectObject(gate, true);
+    form.MainBoard->Objects.Select(gate, true);
     form.FocusBoard();
     QTest::keyClick(Control<QStackedWidget>(form, "Panel4")->currentWidget(), Qt::Key_F1);
     SetHelpOpener({});

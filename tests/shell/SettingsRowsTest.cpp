@@ -958,7 +958,7 @@ protected:
                 element && elements.insert(element->ClassName()).second)
                 check(element->ClassName(), nullptr, element);
             if (removeEach) {
-                form.MainBoard->SelectAll(true);
+                form.MainBoard->Objects.SelectAll(true);
                 form.MainBoard->DeleteSelected();
             }
         }
@@ -1535,7 +1535,7 @@ TEST_F(SettingsRowsTest, TheProgramsOwnDialogsClosedWithoutAChangeChangeNothing)
             form.MainBoard->PasteFromStream(stream, FileVersion);
             form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
         }
-        form.MainBoard->SelectAll(false);
+        form.MainBoard->Objects.SelectAll(false);
         QByteArray before = form.ProjectBytes();
         for (const bool running : {false, true}) {
             for (const char* command : commands) {

@@ -190,7 +190,7 @@ protected:
         TIOBauteil* component = Paste(board, className, setUp);
         EXPECT_NE(component, nullptr) << className;
         // Pasted is selected: the next paste or a drag would take it along.
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
         component->X = x;
         component->Y = y;
         component->LayoutPins();

@@ -208,7 +208,7 @@ protected:
         EXPECT_FALSE(SimulationRunning);
         EXPECT_FALSE(Control<TUCLHiTimer>(form, "SimTimer")->Enabled());
         EXPECT_FALSE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
-        EXPECT_FALSE(form.MainBoard->Running);
+        EXPECT_FALSE(form.MainBoard->Running());
         EXPECT_EQ(Control<QLabel>(form, "Status")->text(), QStringLiteral("---"));
         EXPECT_TRUE(Control<TUCLSpeedButton>(form, "SB_Stop")->Pressed());
         EXPECT_TRUE(Control<QToolBar>(form, "ToolBar1")->isEnabled());
@@ -275,7 +275,7 @@ TEST_F(SimulationTest, AStopComponentEndsTheRunFromInside)
     stop->Y = 2000;
     stop->LayoutPins();
     stop->Board = form.MainBoard;
-    form.MainBoard->Objects.push_back(stop);
+    form.MainBoard->Objects.Append(stop);
     form.MainBoard->CreatePinStubs(stop);
     TBTRunProbe::OnStep = [stop](TBTRunProbe& probe) {
         // The open input reads high; inverted it reads low: a falling edge.
@@ -417,7 +417,7 @@ TEST_F(SimulationTest, StatusShowsTheRateOnceASecond)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Steps);
         status->setText("?");
-        form.MainBoard->StepCounter = c.Steps;
+        form.MainBoard->SetStepCounter(c.Steps);
         form.TickCounter = 0;
         for (int tick = 1; tick < 20; ++tick)
             form.UCLHiTimer1Timer();
@@ -425,7 +425,7 @@ TEST_F(SimulationTest, StatusShowsTheRateOnceASecond)
         form.UCLHiTimer1Timer();
         EXPECT_EQ(status->text(), AnsiToQString(c.Label));
         EXPECT_EQ(MeasuredStepRate, c.Steps);
-        EXPECT_EQ(form.MainBoard->StepCounter, 0);
+        EXPECT_EQ(form.MainBoard->StepCounter(), 0);
         EXPECT_EQ(form.TickCounter, 0);
     }
     EXPECT_EQ(probe->Ticks, 20 * static_cast<Integer>(std::size(cases)));
@@ -711,10 +711,10 @@ protected:
         QApplication::setActiveWindow(&form);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
         OpenCategory(form, "Gatter");
-        form.MainBoard->SelectAll(true);
+        form.MainBoard->Objects.SelectAll(true);
         Keys(form, Qt::Key_C, Qt::ControlModifier);
         EXPECT_TRUE(form.MainBoard->ClipboardFilled());
-        form.MainBoard->SelectAll(false);
+        form.MainBoard->Objects.SelectAll(false);
         QTest::mouseClick(Control<TUCLSpeedButton>(form, "SearchBtn"), Qt::LeftButton);
         return form;
     }
@@ -750,14 +750,14 @@ TEST_P(RunLockTest, NothingEditsTheRunningBoard)
     std::vector<bool> selected;
     WhileRunning(form, [&] {
         ASSERT_EQ(QApplication::activeWindow(), &form);
-        form.MainBoard->SelectAll(path.Selected);
-        objects = form.MainBoard->Objects;
+        form.MainBoard->Objects.SelectAll(path.Selected);
+        objects = form.MainBoard->Objects.List();
         for (const TBauteil* object : objects)
             selected.push_back(object->IsSelected());
         path.Press(form);
     });
     ExpectStopped(form);
-    EXPECT_EQ(form.MainBoard->Objects, objects);
+    EXPECT_EQ(form.MainBoard->Objects.List(), objects);
     for (std::size_t i = 0; i < objects.size() && i < form.MainBoard->Objects.size(); ++i)
         EXPECT_EQ(form.MainBoard->Objects[i]->IsSelected(), selected[i]) << i;
     EXPECT_NE(form.MainBoard->Mode, TBoardMode::Placing);
@@ -930,7 +930,7 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
         ASSERT_TRUE(SimulationRunning);
         ASSERT_TRUE(ProcessUntil([&] { return Probe(form)->Steps > 0; }));
     }
-    const std::vector<TBauteil*> objects = form.MainBoard->Objects;
+    const std::vector<TBauteil*> objects = form.MainBoard->Objects.List();
     std::vector<TPoint> places;
     for (const TBauteil* object : objects)
         places.push_back({object->X, object->Y});
@@ -939,7 +939,7 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
         arrived = true;
         QApplication::setActiveWindow(&form);
         if (arrival.Path) {
-            form.MainBoard->SelectAll(arrival.Path->Selected);
+            form.MainBoard->Objects.SelectAll(arrival.Path->Selected);
             arrival.Path->Press(form);
         } else {
             arrival.Arrive(form);
@@ -947,7 +947,7 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
     });
 
     ASSERT_TRUE(arrived) << "nothing processed the messages";
-    ASSERT_EQ(form.MainBoard->Objects, objects);
+    ASSERT_EQ(form.MainBoard->Objects.List(), objects);
     for (std::size_t i = 0; i < objects.size(); ++i)
         EXPECT_EQ((TPoint{objects[i]->X, objects[i]->Y}), places[i]) << i;
     EXPECT_NE(form.MainBoard->Mode, TBoardMode::Placing);
@@ -967,7 +967,7 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
     EXPECT_EQ(SimulationRunning, place.RunsAfter);
     EXPECT_EQ(probe->Stops, place.Preparations - (SimulationRunning ? 1 : 0));
     if (SimulationRunning) {
-        EXPECT_TRUE(form.MainBoard->Running);
+        EXPECT_TRUE(form.MainBoard->Running());
         EXPECT_TRUE(Control<TUCLHiTimer>(form, "UCLHiTimer1")->Enabled());
         EXPECT_FALSE(Control<QToolBar>(form, "ToolBar1")->isEnabled());
     } else {
@@ -975,7 +975,7 @@ TEST_P(LongOperationLockTest, WhatArrivesInsideFindsNothingHalfDone)
     }
     form.StopRequest();
     ExpectStopped(form);
-    EXPECT_EQ(form.MainBoard->Objects, objects);
+    EXPECT_EQ(form.MainBoard->Objects.List(), objects);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlace, LongOperationLockTest, ::testing::Combine(::testing::ValuesIn(LongPlaces), ::testing::ValuesIn(EveryArrival())),
@@ -991,12 +991,12 @@ TEST_F(RunLockFixture, TheArrivalsEditAStoppedBoard)
         SCOPED_TRACE(arrival.Name);
         TModalHook noSave({TModalAnswer::Button(IDNO)});
         TForm1& form = Prepared(false);
-        const std::vector<TBauteil*> objects = form.MainBoard->Objects;
+        const std::vector<TBauteil*> objects = form.MainBoard->Objects.List();
         const TPoint first{objects.front()->X, objects.front()->Y};
         arrival.Arrive(form);
         const bool moved = !form.MainBoard->Objects.empty() &&
                            (TPoint{form.MainBoard->Objects.front()->X, form.MainBoard->Objects.front()->Y} != first);
-        EXPECT_TRUE(form.MainBoard->Objects != objects || moved);
+        EXPECT_TRUE(form.MainBoard->Objects.List() != objects || moved);
     }
 }
 
@@ -1268,10 +1268,10 @@ TEST_F(SimulationTest, DisplaySwitches)
     };
     // Stopped: the wire states wait for the start, the component states hold at once.
     QTest::mouseClick(hilo, Qt::LeftButton);
-    EXPECT_TRUE(form.MainBoard->ShowLineStates);
+    EXPECT_TRUE(form.MainBoard->LineStatesSwitch());
     EXPECT_FALSE(objectsShow(&TBauteil::ShowLineStates));
     QTest::mouseClick(Control<TUCLSpeedButton>(form, "SB_Status"), Qt::LeftButton);
-    EXPECT_TRUE(form.MainBoard->ShowComponentStates);
+    EXPECT_TRUE(form.MainBoard->ComponentStatesSwitch());
     EXPECT_TRUE(objectsShow(&TBauteil::ShowComponentStates));
 
     form.StartRequest();
@@ -1282,7 +1282,7 @@ TEST_F(SimulationTest, DisplaySwitches)
     EXPECT_TRUE(objectsShow(&TBauteil::ShowLineStates));
     form.StopRequest();
     // The level drawing goes with the stop; the switch stays for the next start.
-    EXPECT_TRUE(form.MainBoard->ShowLineStates);
+    EXPECT_TRUE(form.MainBoard->LineStatesSwitch());
     EXPECT_FALSE(objectsShow(&TBauteil::ShowLineStates));
 }
 

@@ -220,10 +220,10 @@ protected:
             QTest::keyClicks(&control, QStringLiteral("123"));
         ASSERT_EQ(TextOf(control), QStringLiteral("123"));
         TKeySpy spy(control);
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
         Type(Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(SelectedOf(control), QStringLiteral("123"));
-        EXPECT_FALSE(board.AnySelected());
+        EXPECT_FALSE(board.Objects.AnySelected());
         QGuiApplication::clipboard()->clear();
         Type(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123"));
@@ -234,7 +234,7 @@ protected:
         // With the board's objects selected, as Ctrl+A on the board leaves
         // them (a running board is locked: its selection stays).
         if (!SimulationRunning)
-            board.SelectAll(true);
+            board.Objects.SelectAll(true);
         Type(Qt::Key_End);
         Type(Qt::Key_Backspace);
         Type(Qt::Key_Home);
@@ -266,7 +266,7 @@ TEST_F(TextControlKeysTest, TheMainWindowsKeysLeaveEveryFocusedTextControlItsEdi
     TPlatine& board = *form.MainBoard;
     const std::size_t objects = board.Objects.size();
     // Something to paste, so that Ctrl+V would paste onto the board.
-    board.SelectAll(true);
+    board.Objects.SelectAll(true);
     board.CopySelection();
     ASSERT_TRUE(board.ClipboardFilled());
     {

@@ -41,7 +41,7 @@ protected:
     {
         TIOBauteil* component = Paste(board, className, setUp);
         EXPECT_NE(component, nullptr) << className;
-        board.SelectAll(false);
+        board.Objects.SelectAll(false);
         component->X = x;
         component->LayoutPins();
         if (level) {

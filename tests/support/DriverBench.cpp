@@ -479,7 +479,7 @@ TDriverBoard::TDriverBoard(Integer count, bool withDevices, const std::vector<TK
         hardware->Y = 200 + i / 10 * 600;
         hardware->LayoutPins();
         hardware->Board = board_.get();
-        board_->Objects.push_back(hardware);
+        board_->Objects.Append(hardware);
         board_->CreatePinStubs(hardware);
         hardware->SetNumber(i + 1);
         if (!withDevices)
@@ -492,10 +492,11 @@ TDriverBoard::TDriverBoard(Integer count, bool withDevices, const std::vector<TK
 TDriverBoard::~TDriverBoard()
 {
     board_->StopSimulation();
-    std::vector<TBauteil*> objects;
-    objects.swap(board_->Objects);
-    for (TBauteil* object : objects)
+    while (!board_->Objects.empty()) {
+        TBauteil* object = board_->Objects.back();
+        board_->Objects.Detach(object);
         delete object;
+    }
     board_.reset();
     ResetGlobals();
 }

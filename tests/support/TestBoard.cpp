@@ -18,7 +18,7 @@ void TTestBoard::Put(TIOBauteil* component, Integer x, Integer y)
     component->Y = y;
     component->LayoutPins();
     board_->InsertObject(component);
-    board_->SelectAll(false);
+    board_->Objects.SelectAll(false);
 }
 
 TIOBauteil* TTestBoard::Place(std::string_view className, Integer x, Integer y)
@@ -60,7 +60,7 @@ void TTestBoard::SetUpMacro(TMakro* macro, Integer x, Integer y, Integer pins)
         pin->LayoutPins();
         inner->InsertObject(pin);
     }
-    inner->SelectAll(false);
+    inner->Objects.SelectAll(false);
     TTestHost::UpdateMacroPins(*macro);
 }
 

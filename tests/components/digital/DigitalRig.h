@@ -65,9 +65,9 @@ public:
             Sources.push_back(source);
         }
         for (TBTTestSource* source : Sources)
-            t.Board().SelectObject(source, true);
+            t.Board().Objects.Select(source, true);
         t.Board().SendToBack();
-        t.Board().SelectAll(false);
+        t.Board().Objects.SelectAll(false);
     }
     void Start() { t.Board().PrepareSimulation(); }
     // Stop as the program does with a run-state file: save, then stop.

@@ -86,7 +86,7 @@ TEST_F(GatterDialog, OkAppliesTheCountWithFreshUnconnectedInputs)
 TEST_F(GatterDialog, DoubleClickOnTheSelectedGateOpensItsDialog)
 {
     TIOBauteil* gate = t.Place("TBTAnd", 600, 100);
-    t.Board().SelectObject(gate, true);
+    t.Board().Objects.Select(gate, true);
     TFormHook hook({[](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
         dynamic_cast<TComboPropEditor&>(*dlg.Props->Rows[0]->Editor).Combo->setCurrentIndex(1);

@@ -451,7 +451,7 @@ TEST_F(DdeTest, TheSymbolsShowDdeInTheBody)
         auto* server = t.Place("TBT_DDE_Server", 100, 100);
         t.Place("TBT_DDE_Client", 500, 100);
         t.Place("TBT_DDE_Client_Poke", 800, 100);
-        b.SelectObject(server, true);
+        b.Objects.Select(server, true);
         Integer x = 100;
         for (const char* name : {"TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface", "TOPC_DA2_ReadClient",
                                  "TOPC_DA2_WriteClient"}) {

@@ -36,7 +36,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -123,9 +122,8 @@ protected:
             t.Connect(source, 0, hardware, i);
         }
         // The step runs the objects in order: the sources first.
-        auto& objects = t.Board().Objects;
-        const auto at = std::find(objects.begin(), objects.end(), hardware);
-        std::rotate(at, at + 1, objects.end());
+        t.Board().Objects.Detach(hardware);
+        t.Board().Objects.Append(hardware);
         current_ = hardware;
         return hardware;
     }

@@ -1,0 +1,306 @@
+#include "engine/BoardObjects.h"
+
+#include "engine/DdeInterfaces.h"
+#include "engine/Globals.h"
+#include "engine/Makro.h"
+#include "engine/PanelInterfaces.h"
+#include "engine/Platine.h"
+#include "engine/Segment.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+bool TBoardObjects::IsWire(const TBauteil* object)
+{
+    return dynamic_cast<const TSegment*>(object) != nullptr;
+}
+
+bool TBoardObjects::Contains(const TBauteil* object) const
+{
+    return std::find(list_.begin(), list_.end(), object) != list_.end();
+}
+
+// ---- Insert, remove and reorder
+
+void TBoardObjects::Append(TBauteil* object)
+{
+    list_.push_back(object);
+}
+
+bool TBoardObjects::Detach(const TBauteil* object)
+{
+    const auto it = std::find(list_.rbegin(), list_.rend(), object);
+    if (it == list_.rend())
+        return false;
+    list_.erase(std::next(it).base());
+    return true;
+}
+
+void TBoardObjects::DetachAll(const std::unordered_set<TBauteil*>& objects)
+{
+    std::erase_if(list_, [&](TBauteil* o) { return objects.contains(o); });
+}
+
+void TBoardObjects::BringSelectedToFront()
+{
+    const std::size_t count = list_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TBauteil* object = list_[i];
+        if (object && object->IsSelected()) {
+            list_.push_back(object);
+            list_[i] = nullptr;
+            board_.InvalidateObject(object);
+            ProjectModified = true;
+        }
+    }
+    std::erase(list_, nullptr);
+    NumberAndName(SelectedClasses());
+}
+
+void TBoardObjects::SendSelectedToBack()
+{
+    // The list grows while it is walked: each selected object leaves an empty
+    // place behind and is put in front, so the selection ends up first, in
+    // reverse order.
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        TBauteil* object = list_[i];
+        if (object && object->IsSelected()) {
+            list_[i] = nullptr;
+            list_.insert(list_.begin(), object);
+            board_.InvalidateObject(object);
+            ProjectModified = true;
+        }
+    }
+    std::erase(list_, nullptr);
+    NumberAndName(SelectedClasses());
+}
+
+// ---- Selection
+
+void TBoardObjects::Select(TBauteil* object, bool selected)
+{
+    if (object->IsSelected() == selected)
+        return;
+    object->SetSelected(selected);
+    if (auto* macro = dynamic_cast<TMakro*>(object)) {
+        if (macro->SubDesign)
+            SelectPanelElement(macro->SubDesign, selected);
+    } else if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->PanelElement) {
+        SelectPanelElement(component->PanelElement, selected);
+    }
+    board_.InvalidateObject(object);
+}
+
+void TBoardObjects::SelectPanelElement(IFP_Element* element, bool selected)
+{
+    IDesign* design = element->Design();
+    if (!design)
+        return;
+    const Integer index = design->IndexOfElement(element);
+    if (selected)
+        design->SelectElement(index);
+    else if (index == -1)
+        design->DeselectIndex(-1);
+    else if (design->IsSelected(element))
+        design->DeselectElement(element);
+}
+
+void TBoardObjects::SelectAll(bool selected)
+{
+    for (std::size_t i = 0; i < list_.size(); ++i)
+        Select(list_[i], selected);
+}
+
+bool TBoardObjects::AnySelected() const
+{
+    return std::any_of(list_.begin(), list_.end(), [](const TBauteil* o) { return o->IsSelected(); });
+}
+
+Integer TBoardObjects::SelectedCount() const
+{
+    return static_cast<Integer>(
+        std::count_if(list_.begin(), list_.end(), [](const TBauteil* o) { return o->IsSelected() && !IsWire(o); }));
+}
+
+std::vector<TIOBauteil*> TBoardObjects::SelectedComponents() const
+{
+    std::vector<TIOBauteil*> result;
+    for (TBauteil* object : list_)
+        if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->IsSelected())
+            result.push_back(component);
+    return result;
+}
+
+bool TBoardObjects::OneComponentSelected() const
+{
+    return SelectedComponents().size() == 1;
+}
+
+bool TBoardObjects::SelectedIsMacro() const
+{
+    const auto selected = SelectedComponents();
+    return selected.size() == 1 && dynamic_cast<TMakro*>(selected.front());
+}
+
+TBauteil* TBoardObjects::SingleSelected() const
+{
+    if (SelectedCount() != 1)
+        return nullptr;
+    for (TBauteil* object : list_)
+        if (object->IsSelected() && !IsWire(object))
+            return object;
+    return nullptr;
+}
+
+bool TBoardObjects::CanEditSelection() const
+{
+    const Integer count = SelectedCount();
+    if (count == 1)
+        return std::any_of(list_.begin(), list_.end(),
+                           [](const TBauteil* o) { return o->IsSelected() && o->HasPropertyDialog; });
+    const TBauteil* last = nullptr;
+    for (const TBauteil* object : list_)
+        if (object->IsSelected() && object->HasPropertyDialog)
+            last = object;
+    if (!last)
+        return false;
+    if (count <= 1)
+        return true;
+    for (const TBauteil* object : list_)
+        if (object->IsSelected() && !IsWire(object) && &object->ClassType() != &last->ClassType())
+            return false;
+    return true;
+}
+
+std::unordered_set<const TClassInfo*> TBoardObjects::SelectedClasses() const
+{
+    std::unordered_set<const TClassInfo*> classes;
+    for (TBauteil* object : list_)
+        if (auto* component = dynamic_cast<TIOBauteil*>(object); component && component->IsSelected())
+            classes.insert(&component->ClassType());
+    return classes;
+}
+
+TRect TBoardObjects::GetObjectsRect(bool selectedOnly) const
+{
+    TRect r;
+    bool found = false;
+    for (const TBauteil* object : list_) {
+        if (selectedOnly && !object->IsSelected())
+            continue;
+        const TRect b = object->GetBounds();
+        if (!found) {
+            r = b;
+            found = true;
+        } else {
+            r = {std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+                 std::max(r.Bottom, b.Bottom)};
+        }
+    }
+    return r;
+}
+
+// ---- Numbers and names
+
+TBoardObjects::TClassCounts TBoardObjects::CountClasses() const
+{
+    TClassCounts counts;
+    for (TBauteil* object : list_)
+        if (auto* component = dynamic_cast<TIOBauteil*>(object))
+            ++counts[&component->ClassType()];
+    return counts;
+}
+
+void TBoardObjects::RenumberClass(const TClassInfo& cls)
+{
+    RenumberClasses({&cls});
+}
+
+void TBoardObjects::RenumberClasses(const std::unordered_set<const TClassInfo*>& classes)
+{
+    TClassCounts numbers;
+    for (TBauteil* object : list_) {
+        auto* component = dynamic_cast<TIOBauteil*>(object);
+        if (!component || !classes.contains(&component->ClassType()))
+            continue;
+        NumberComponent(component, ++numbers[&component->ClassType()]);
+    }
+    // The outer pins are named after the macro pin components' new numbers.
+    if (TMakro* owner = board_.OwnerMacro(); owner && classes.contains(&TBTPin::StaticClass()))
+        board_.NameMacroPins(*owner);
+}
+
+void TBoardObjects::NumberAndName(const std::unordered_set<const TClassInfo*>& classes)
+{
+    if (classes.empty())
+        return;
+    RenumberClasses(classes);
+    // Inner boards are named after their macros' numbers, DDE items after the boards.
+    NameAfterBoard();
+    CreateDdeServerItems();
+}
+
+void TBoardObjects::NumberComponent(TIOBauteil* component, Integer number)
+{
+    component->SetNumber(number);
+    board_.InvalidateObject(component);
+    const AnsiString digits = std::to_string(component->Number);
+    if (auto* macro = dynamic_cast<TMakro*>(component); macro && macro->SubDesign)
+        macro->SubDesign->SetElementName(macro->GetTypeName() + " " + digits + ": " + macro->Name);
+    if (component->PanelElement)
+        component->PanelElement->SetElementName(component->Designator + digits);
+}
+
+bool TBoardObjects::NamedByParent() const
+{
+    return !board_.OwnerMacro() || board_.BoardName() != "MAIN";
+}
+
+void TBoardObjects::NameAfterBoard()
+{
+    const AnsiString& name = board_.BoardName();
+    for (TBauteil* object : list_) {
+        if (auto* macro = dynamic_cast<TMakro*>(object)) {
+            if (TPlatine* inner = macro->InnerBoard())
+                inner->SetBoardName(name + "_" + macro->Designator + std::to_string(macro->Number));
+        }
+        if (auto* server = dynamic_cast<IDdeServer*>(object)) {
+            server->SetBoardPath(name);
+            server->ClearItems();
+        }
+    }
+}
+
+void TBoardObjects::CreateDdeServerItems()
+{
+    if (!NamedByParent())
+        return;
+    for (TBauteil* object : list_) {
+        if (auto* server = dynamic_cast<IDdeServer*>(object))
+            server->CreateItems();
+        if (auto* macro = dynamic_cast<TMakro*>(object))
+            if (TPlatine* inner = macro->InnerBoard())
+                inner->Objects.CreateDdeServerItems();
+    }
+}
+
+void TBoardObjects::NameObject(TBauteil* object)
+{
+    const AnsiString& name = board_.BoardName();
+    if (auto* macro = dynamic_cast<TMakro*>(object))
+        if (TPlatine* inner = macro->InnerBoard())
+            inner->SetBoardName(name + "_" + macro->Designator + std::to_string(macro->Number));
+    auto* server = dynamic_cast<IDdeServer*>(object);
+    if (server) {
+        server->SetBoardPath(name);
+        server->ClearItems();
+    }
+    if (!NamedByParent())
+        return;
+    if (server)
+        server->CreateItems();
+    if (auto* macro = dynamic_cast<TMakro*>(object))
+        if (TPlatine* inner = macro->InnerBoard())
+            inner->Objects.CreateDdeServerItems();
+}
