@@ -1362,7 +1362,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChan
     // when the start did not lead to a run.
     const auto run = [&form](const std::function<void()>& whileRunning) {
         form.StartRequest();
-        const bool started = SimulationRunning && form.MainBoard->Running;
+        const bool started = SimulationRunning && form.MainBoard->Running();
         if (started) {
             form.SimTimerTimer();
             whileRunning();
