@@ -164,12 +164,6 @@ void TModbusDataPort::BuildChannels(Integer code, Integer n)
     SetInputPort(Modbus::IsReadFunction(static_cast<Byte>(code)));
 }
 
-void TModbusDataPort::FitChannels(Integer code, Integer n)
-{
-    if (static_cast<Integer>(Pins.size()) != std::clamp(n, 1, MaxChannels))
-        BuildChannels(code, n);
-}
-
 TRTUOutPort::TRTUOutPort()
 {
     PortName = "Control";
@@ -505,7 +499,7 @@ void TModbusTCP::applyKonfigData()
 {
     TPureTCP::applyKonfigData();
     fieldRows_.Apply(*this, ModbusTcpFields);
-    DataPort().FitChannels(Function.FunctionCode, Function.ChannelCount);
+    DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
     BuildPinList();
 }
 
@@ -613,7 +607,7 @@ void TModbusRTU::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
     fieldRows_.Apply(*this, ModbusRtuFields);
-    DataPort().FitChannels(Function.FunctionCode, Function.ChannelCount);
+    DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
     BuildPinList();
 }
 

@@ -24,9 +24,6 @@ public:
     // Clears the channels and builds those of the function: n coils or
     // registers, read or written; one for codes 5 and 6; none for others.
     void BuildChannels(Integer code, Integer n);
-    // The same, but only when the count differs from the channels there: an
-    // OK that left the count keeps the pins, which a running board holds.
-    void FitChannels(Integer code, Integer n);
 };
 
 // The RTU control and status ports; the control port remembers the clock.
