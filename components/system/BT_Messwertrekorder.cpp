@@ -12,9 +12,9 @@
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,7 +125,7 @@ void TBTMesswertRecorder::Calculate()
     const bool reset = InputLogic(AddPin() + 1);
     if (reset) {
         if (LastAdd && !add && !Output.AddLine(BuildLine()))
-            ReportUnwritableFile(FileName, GetCaption(), std::strerror(Output.Error()));
+            ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(SystemReason(Output.Error())));
     } else if (reset != LastReset) {
         if (Overwrite)
             Output.Truncate();
