@@ -52,20 +52,12 @@ void PrintTo(const TSweepCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-// Per serial type code its first golden frame that is one frame (repeated
-// or not) and shows a reading.
+// Per serial type code its first golden frame that shows a reading.
 std::vector<TSweepCase> SweepCases()
 {
     std::vector<TSweepCase> cases;
-    std::set<Byte> taken;
-    for (const TGoldenFrame& golden : AllGoldenFrames()) {
-        const bool oneFrame = !golden.Frames.empty() &&
-                              std::all_of(golden.Frames.begin(), golden.Frames.end(),
-                                          [&](const std::string& f) { return f == golden.Frames.front(); });
-        const bool reads = std::any_of(golden.Values.begin(), golden.Values.end(),
-                                       [](double v) { return v != 0.0 && v != Unchanged; });
-        if (golden.Bus != TMeterBus::Serial || !oneFrame || !reads || golden.Frames.front().size() < 4 ||
-            !taken.insert(golden.Type).second)
+    for (const TGoldenFrame& golden : FirstReadingFrames()) {
+        if (golden.Bus != TMeterBus::Serial)
             continue;
         for (const TLineDisturbance& d : LineDisturbances)
             cases.push_back({"Type" + std::to_string(golden.Type) + "_" + d.Name, golden, d});

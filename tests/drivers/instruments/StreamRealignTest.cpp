@@ -54,20 +54,12 @@ void PrintTo(const TStreamCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-// Per bus and type code its first golden frame that is one frame (repeated
-// or not) and shows a reading, with each disturbance.
+// Per bus and type code its first golden frame that shows a reading, with
+// each disturbance.
 std::vector<TStreamCase> StreamCases()
 {
     std::vector<TStreamCase> cases;
-    std::set<std::pair<TMeterBus, Byte>> taken;
-    for (const TGoldenFrame& golden : AllGoldenFrames()) {
-        const bool oneFrame = !golden.Frames.empty() &&
-                              std::all_of(golden.Frames.begin(), golden.Frames.end(),
-                                          [&](const std::string& f) { return f == golden.Frames.front(); });
-        const bool reads = std::any_of(golden.Values.begin(), golden.Values.end(),
-                                       [](double v) { return v != 0.0 && v != Unchanged; });
-        if (!oneFrame || !reads || golden.Frames.front().size() < 4 || !taken.insert({golden.Bus, golden.Type}).second)
-            continue;
+    for (const TGoldenFrame& golden : FirstReadingFrames()) {
         // The PCE-T390's display line is built over a burst of four records:
         // a line cut by the disturbance ends in the next burst.
         const bool usb = golden.Bus == TMeterBus::Usb;

@@ -3,6 +3,10 @@
 #include "drivers/instruments/IO_DMM.h"
 #include "drivers/instruments/IO_HID_DMM.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 namespace {
 
 std::vector<std::vector<TGoldenFrame> (*)()>& Families()
@@ -26,6 +30,22 @@ std::vector<TGoldenFrame> AllGoldenFrames()
         all.insert(all.end(), frames.begin(), frames.end());
     }
     return all;
+}
+
+std::vector<TGoldenFrame> FirstReadingFrames()
+{
+    std::vector<TGoldenFrame> first;
+    std::set<std::pair<TMeterBus, Byte>> taken;
+    for (TGoldenFrame& golden : AllGoldenFrames()) {
+        const bool oneFrame = !golden.Frames.empty() &&
+                              std::all_of(golden.Frames.begin(), golden.Frames.end(),
+                                          [&](const std::string& f) { return f == golden.Frames.front(); });
+        const bool reads = std::any_of(golden.Values.begin(), golden.Values.end(),
+                                       [](double v) { return v != 0.0 && v != Unchanged; });
+        if (oneFrame && reads && golden.Frames.front().size() >= 4 && taken.insert({golden.Bus, golden.Type}).second)
+            first.push_back(std::move(golden));
+    }
+    return first;
 }
 
 TGoldenDecoder::TGoldenDecoder(const TGoldenFrame& golden)

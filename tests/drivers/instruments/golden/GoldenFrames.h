@@ -43,6 +43,10 @@ struct TGoldenRegistration {
 // Every family's frames.
 std::vector<TGoldenFrame> AllGoldenFrames();
 
+// Per bus and type code its first golden frame that is one frame (repeated
+// or not) and shows a reading: what the stream tables disturb.
+std::vector<TGoldenFrame> FirstReadingFrames();
+
 // One frame into a serial decoder by the way its port brings it: the bytes
 // a receive event or a poll reads, or a frame window's text, each after
 // what the decoder kept, for one that keeps it.
