@@ -64,3 +64,11 @@ void TUartConverter::applyKonfigData()
     Address = HexToWord(AddressText);
     updatePorts();
 }
+
+std::vector<const TDeviceRow*> UartConverterDeviceRows(std::span<const TUartConverterRow> table)
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const TUartConverterRow& row : table)
+        rows.push_back(&row.Device);
+    return rows;
+}

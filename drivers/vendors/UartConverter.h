@@ -10,6 +10,7 @@
 #include "hardware/framework/PortAccess.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 // UART register offsets from B and the bits the boxes use.
@@ -50,6 +51,9 @@ struct TUartConverterRow {
     Integer PortSpan;   // ports claimed from B on
     std::unique_ptr<TUartConverterPort> (*MakePort)(const TPortAccess& access);
 };
+
+// A maker's converter rows as the device rows the registry lists.
+std::vector<const TDeviceRow*> UartConverterDeviceRows(std::span<const TUartConverterRow> table);
 
 template <class Port>
 std::unique_ptr<TUartConverterPort> MakeUartConverterPort(const TPortAccess& access)

@@ -66,8 +66,5 @@ const TUartConverterRow KanalInterfaceRowsTable[] = {
 
 std::vector<const TDeviceRow*> KanalInterfaceRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TUartConverterRow& row : KanalInterfaceRowsTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return UartConverterDeviceRows(KanalInterfaceRowsTable);
 }

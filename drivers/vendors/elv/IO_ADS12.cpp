@@ -83,8 +83,5 @@ const TUartConverterRow ADS12RowsTable[] = {
 
 std::vector<const TDeviceRow*> ADS12Rows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TUartConverterRow& row : ADS12RowsTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return UartConverterDeviceRows(ADS12RowsTable);
 }

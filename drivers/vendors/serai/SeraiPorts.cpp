@@ -208,10 +208,7 @@ const TUartConverterRow SeraiConverterRowsTable[] = {
 
 std::vector<const TDeviceRow*> SeraiConverterRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TUartConverterRow& row : SeraiConverterRowsTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return UartConverterDeviceRows(SeraiConverterRowsTable);
 }
 
 TUartConverter::TUartConverter() : TUartConverter(SeraiConverterRowsTable[0].Device) {}
