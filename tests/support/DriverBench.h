@@ -184,8 +184,10 @@ public:
     TFakeCallLog* Watched = nullptr;
     // Real time each idle step lets pass, for a peer on a thread of its own
     // (a socket's): the fake clock alone would give its answer time in
-    // microseconds of the machine's.
-    std::chrono::microseconds IdleRealTime{0};
+    // microseconds of the machine's. New benches take PeerIdleRealTime,
+    // which a fixture of such peers sets.
+    std::chrono::microseconds IdleRealTime = PeerIdleRealTime;
+    static inline std::chrono::microseconds PeerIdleRealTime{0};
 
     // ---- Message boxes: answered with OK, never shown
     std::vector<AnsiString> Boxes() const;

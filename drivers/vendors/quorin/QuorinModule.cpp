@@ -203,27 +203,29 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
     TUdpTransport& link = NetLink();
     reply_.resize(replySize);
     for (;;) {
-        Integer waiting = 0;
-        while ((waiting = link.Available(0)) <= 0) {
-            if (!Running) {
-                // Stopped inside the wait: no answer of this run can come.
-                replyWait_.LineRenewed();
-                return std::nullopt;
+        if (!Running) {
+            // Stopped inside the wait: no answer of this run can come.
+            replyWait_.LineRenewed();
+            return std::nullopt;
+        }
+        const Integer waiting = link.Available(0);
+        if (waiting > 0) {
+            if (RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0)) {
+                Received(true);
+                return reply_;
             }
-            if (replyWait_.Expired(0)) {
-                BackOff = BackOffMs;
-                return std::nullopt;
-            }
+            // A datagram of another length answers no request of this one
+            // (the copy of an earlier reply that came after the drain):
+            // dropped and counted, and the wait for this reply goes on.
+            Dropped(std::size_t(waiting - std::max<Integer>(link.Available(0), 0)));
+        }
+        // Looked at after every datagram too, so a flood ends the wait in time.
+        if (replyWait_.Expired(0)) {
+            BackOff = BackOffMs;
+            return std::nullopt;
+        }
+        if (waiting <= 0)
             WaitMs(1);
-        }
-        if (RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0)) {
-            Received(true);
-            return reply_;
-        }
-        // A datagram of another length answers no request of this one (the
-        // copy of an earlier reply that came after the drain): dropped and
-        // counted, and the wait for this reply goes on.
-        Dropped(std::size_t(waiting - std::max<Integer>(link.Available(0), 0)));
     }
 }
 

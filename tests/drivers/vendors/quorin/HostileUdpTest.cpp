@@ -77,10 +77,6 @@ std::optional<std::string> GoodReply(const std::string& request)
     return std::nullopt;
 }
 
-// The real time each pass of the link's wait gives the peer's thread, so
-// its 1000 passes are a fifth of a second or more on a loaded machine.
-constexpr std::chrono::microseconds PeerTime{200};
-
 class HostileUdpModule : public RavlinNetTest,
                          public ::testing::WithParamInterface<std::tuple<TNetFamily, TUdpBehaviourRow>> {
 public:
@@ -134,7 +130,6 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
     THostileUdpPeer peer(behaviour.Behaviour, GoodReply);
     ASSERT_TRUE(peer.Bound());
     TDriverBench bench(family.Class);
-    bench.IdleRealTime = PeerTime;
     auto& device = bench.DeviceAs<TQuorinModule>();
     device.Host = "127.0.0.1";
     device.Port = peer.Port();
@@ -176,7 +171,6 @@ TEST_P(HostileUdpReply, AReplyAfterItsRequestWasGivenUpIsDroppedAndToldOnce)
     THostileUdpPeer peer(TUdpMisbehaviour::Silence, GoodReply);
     ASSERT_TRUE(peer.Bound());
     TDriverBench bench(family.Class);
-    bench.IdleRealTime = PeerTime;
     auto& device = bench.DeviceAs<TQuorinModule>();
     device.Host = "127.0.0.1";
     device.Port = peer.Port();

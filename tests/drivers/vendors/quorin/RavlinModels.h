@@ -224,9 +224,12 @@ protected:
         RavlinNet().ModulePort = port_;
         RavlinNet().SilenceMs = 600;
         RavlinNet().AnswerMs = 1200;
+        // The modules' threads get real time in each pass of a wait.
+        TDriverBench::PeerIdleRealTime = std::chrono::microseconds(200);
     }
     void TearDown() override
     {
+        TDriverBench::PeerIdleRealTime = {};
         qunsetenv("XDG_DATA_HOME");
         ResetGlobals();
     }
