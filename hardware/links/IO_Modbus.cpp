@@ -271,6 +271,18 @@ void TModbusFunction::AddRows(TPropScrollbox& props, const TModbusDataPort& data
         props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, MaxChannels, 60);
 }
 
+void TModbusFunction::ApplyChannels(TModbusDataPort& data) const
+{
+    // Rebuilt channels would lose what a run read onto them, and their last
+    // values belong to the record.
+    const bool counted =
+        Modbus::IsKnownFunction(static_cast<Byte>(FunctionCode)) && FunctionCode != 5 && FunctionCode != 6;
+    if (Fits(data) &&
+        (!counted || data.Pins.size() == static_cast<std::size_t>(std::clamp(ChannelCount, 1, MaxChannels))))
+        return;
+    data.BuildChannels(FunctionCode, ChannelCount);
+}
+
 bool TModbusFunction::Fits(const TModbusDataPort& data) const
 {
     const std::size_t n = data.Pins.size();
@@ -497,9 +509,13 @@ void TModbusTCP::getKonfigData()
 
 void TModbusTCP::applyKonfigData()
 {
+    // The sheet has no framing row: the raw device's apply would turn the
+    // Modbus framing a run put into the record back into line framing.
+    const Byte framing = FramingMode;
     TPureTCP::applyKonfigData();
+    FramingMode = framing;
     fieldRows_.Apply(*this, ModbusTcpFields);
-    DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
+    Function.ApplyChannels(DataPort());
     BuildPinList();
 }
 
@@ -607,7 +623,7 @@ void TModbusRTU::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
     fieldRows_.Apply(*this, ModbusRtuFields);
-    DataPort().BuildChannels(Function.FunctionCode, Function.ChannelCount);
+    Function.ApplyChannels(DataPort());
     BuildPinList();
 }
 

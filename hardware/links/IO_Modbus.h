@@ -80,6 +80,9 @@ public:
     Extended ApplyReply(std::string_view pdu, TModbusDataPort& data, Modbus::TReply& reply) const;
     // The function heading, the start address and the channel count.
     void AddRows(TPropScrollbox& props, const TModbusDataPort& data);
+    // The data channels for ChannelCount; channels that already fit keep
+    // their values.
+    void ApplyChannels(TModbusDataPort& data) const;
     // A damaged record: the data channels do not fit the function.
     bool Fits(const TModbusDataPort& data) const;
 };

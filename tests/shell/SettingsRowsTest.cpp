@@ -1328,15 +1328,6 @@ const std::map<std::string, const char*> NotYetMendedWhileRunning = {
     {"TSerai610", "every close: a channel's value in its record is zeroed"},
     {"TSerai812", "Cancel, Esc and the close box (the record read back from before the sheet): a channel's value "
                   "is zeroed"},
-    {"TModbusTCP", "OK: the record changes"},
-    {"TModbus_ReadCoils", "OK: the record changes"},
-    {"TModbus_ReadDiscreteInputs", "OK: the record changes"},
-    {"TModbus_ReadInputRegs", "OK: the record changes"},
-    {"TModbus_ReadRegs", "OK: the record changes"},
-    {"TModbus_WriteCoils", "OK: the record changes"},
-    {"TModbus_WriteRegs", "OK: the record changes"},
-    {"TModbus_WriteSingleCoil", "OK: the record changes"},
-    {"TModbus_WriteSingleReg", "OK: the record changes"},
 };
 
 } // namespace

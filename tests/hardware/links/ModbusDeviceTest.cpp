@@ -7,17 +7,23 @@
 #include "hardware/links/IO_Modbus.h"
 
 #include "ModbusPeer.h"
+#include "dialogs/DLG_Default.h"
+#include "dialogs/ModalForm.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
+#include "hardware/framework/BT_Hardware.h"
 #include "hardware/links/LinkPools.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 #include "support/AllocationCount.h"
 
 #include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
 
 #include <chrono>
 #include <functional>
@@ -397,6 +403,81 @@ TEST_F(ModbusDeviceTest, APortTextThatIsNoNumberIsRefusedAndTheOldPortKept)
     device->applyKonfigData();
     EXPECT_EQ(device->PortNumber, 1503);
     EXPECT_EQ(device->DataPort().Pins.size(), 4u);
+}
+
+// ---- The settings sheet
+
+// The sheet confirmed without a change, while the device runs and after the
+// run: the record, the values the server gave the data channels and the
+// framing a run put in stay, and the next request is answered as before.
+TEST_F(ModbusDeviceTest, TheSheetConfirmedUnchangedKeepsTheRecordAndTheValues)
+{
+    TModbusPeer peer;
+    peer.WithMemory([](modbus_mapping_t& m) {
+        m.tab_registers[4] = 0x1234;
+        m.tab_registers[5] = 7;
+        m.tab_bits[10] = 1;
+    });
+    const auto record = [](TIOInterface& device) {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+        writer.FlushBuffer();
+        return stream.Bytes();
+    };
+    const auto confirmUnchanged = [](TBTHardware& hardware) {
+        TFormHook hook({[](TModalForm& form) {
+            QTest::mouseClick(dynamic_cast<TDefault_Dlg&>(form).OKBtn, Qt::LeftButton);
+        }});
+        EXPECT_EQ(hardware.EditProperties(), mrOk);
+    };
+    struct TCase {
+        const char* Class;
+        Integer Start;
+        std::vector<Extended> Read;   // the data channels after a request
+    } cases[] = {
+        {"TModbus_ReadRegs", 5, {0x1234, 7}},
+        {"TModbus_ReadCoils", 11, {5, 0, 0}},
+        {"TModbus_WriteSingleReg", 5, {}},
+        {"TModbusTCP", 1, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class);
+        auto made = Tcp(c.Class, peer.Port(), std::max<Integer>(1, static_cast<Integer>(c.Read.size())));
+        made->Function.StartAddress = c.Start;
+        TModbusTCP& device = *made;
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(made.release()));
+        const auto values = [&device] {
+            std::vector<Extended> v;
+            for (const auto& pin : device.DataPort().Pins)
+                v.push_back(pin->Value);
+            return v;
+        };
+        device.SimStart();
+        SimulationRunning = true;
+        if (Modbus::IsKnownFunction(static_cast<Byte>(device.Function.FunctionCode))) {
+            ASSERT_TRUE(Send(device));
+            EXPECT_EQ(Err(device), 0.0L);
+        }
+        if (!c.Read.empty())
+            EXPECT_EQ(values(), c.Read);
+        const std::vector<Byte> running = record(device);
+        const std::vector<Extended> read = values();
+        confirmUnchanged(*hardware);
+        EXPECT_EQ(record(device), running);
+        EXPECT_EQ(values(), read);
+        if (Modbus::IsKnownFunction(static_cast<Byte>(device.Function.FunctionCode))) {
+            ASSERT_TRUE(Send(device));
+            EXPECT_EQ(Err(device), 0.0L);
+        }
+        SimulationRunning = false;
+        device.SimStop();
+        const std::vector<Byte> stopped = record(device);
+        confirmUnchanged(*hardware);
+        EXPECT_EQ(record(device), stopped);
+        EXPECT_EQ(values(), read);
+        StopLinkPools();
+    }
 }
 
 // ---- RTU on a pseudo-terminal
