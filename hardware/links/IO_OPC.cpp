@@ -14,6 +14,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace {
@@ -253,10 +254,16 @@ void TOPC_DA2_Client::applyKonfigData()
     Host = QStringToAnsi(dlg->HostEdit->text());
     ServerProgId = progId;
     UpdateRate = dlg->seUpdateRate->value();
+    const bool write = IsWriteClient();
+    // The items that are text channels now: a server that tells no type
+    // (unreachable, or an item it does not add) leaves them text channels.
+    std::set<AnsiString> textItems;
+    for (std::size_t i = 0; write && i < Items.size() && i < ItemPort->Pins.size(); ++i)
+        if (ItemPort->ChannelAt(i).ShortName.starts_with('$'))
+            textItems.insert(Items[i].ItemId);
     Items.clear();
     for (int i = 0; i < dlg->lbUsedItems->count() && i < MaxItems; ++i)
         Items.push_back({.ItemId = QStringToAnsi(dlg->lbUsedItems->item(i)->text())});
-    const bool write = IsWriteClient();
     ItemPort->BuildChannels(static_cast<Integer>(Items.size()), write);
     // The start asks the server for every item's type; a server that cannot
     // be reached still leaves the channels named after their items.
@@ -269,7 +276,8 @@ void TOPC_DA2_Client::applyKonfigData()
     for (std::size_t i = 0; i < Items.size(); ++i) {
         TPin& channel = ItemPort->ChannelAt(i);
         channel.Description = Items[i].ItemId;
-        if (write && Items[i].CanonicalType == VT_BSTR)
+        const Word type = Items[i].CanonicalType;
+        if (write && (type == VT_BSTR || (type == VT_EMPTY && textItems.count(Items[i].ItemId))))
             channel.ShortName = "$W" + std::to_string(i);
     }
     SimStop();

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -190,6 +191,63 @@ TEST_F(OpcTest, OkWithTheServerLeftKeepsTheName)
     confirm(*hardware, 1);
     EXPECT_EQ(device.ServerProgId, "Other.Server.2");
     EXPECT_EQ(device.PortName, "Other.Server.2");
+}
+
+// A server that cannot be reached tells no item's type: OK with the item
+// list left as shown keeps every channel's name, a text item's "$W" too, and
+// the record; the failure is told. An item moved in the list stays a text
+// item at its new place.
+TEST_F(OpcTest, AnUnreachableServerLeavesTheChannelsAsTheyWere)
+{
+    const auto recordOf = [](TIOInterface& device) {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+        writer.FlushBuffer();
+        return stream.Bytes();
+    };
+    const auto confirm = [](TBTHardware& hardware, const std::function<void(TOPCclientDlg&)>& edit) {
+        TModalHook messages([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = dynamic_cast<TOPCclientDlg&>(form);
+            edit(dlg);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        EXPECT_EQ(hardware.EditProperties(), mrOk);
+        return messages.Requests().size();
+    };
+    const auto shortNames = [](TIOInterface& device) {
+        std::vector<AnsiString> names;
+        for (Integer i = 0; i < device.InputCount; ++i)
+            names.push_back(device.getInputShortName(i));
+        return names;
+    };
+    std::unique_ptr<TBTHardware> hardware(
+        TBTHardware::CreateHolding(static_cast<TIOInterface*>(CreateObjectByName("TOPC_DA2_WriteClient"))));
+    auto& device = static_cast<TOPC_DA2_Client&>(*hardware->Device());
+    EXPECT_EQ(confirm(*hardware,
+                      [](TOPCclientDlg& dlg) {
+                          dlg.cbServers->setCurrentIndex(0);
+                          emit dlg.cbServers->activated(0);
+                          for (const char* id : {"Tank.Level", "Tank.Name", "Pump.On"}) {
+                              dlg.lbItems->setCurrentItem(dlg.lbItems->findItems(id, Qt::MatchExactly).front());
+                              QTest::mouseClick(dlg.AddBtn, Qt::LeftButton);
+                          }
+                      }),
+              0u);
+    ASSERT_EQ(shortNames(device), (std::vector<AnsiString>{"W0", "$W1", "W2", "EN"}));
+    const std::vector<Byte> reached = recordOf(device);
+    platform.Servers.erase("Fake.Server.1");
+    // Told once by the browsing, once by the start.
+    EXPECT_EQ(confirm(*hardware, [](TOPCclientDlg&) {}), 2u);
+    EXPECT_EQ(shortNames(device), (std::vector<AnsiString>{"W0", "$W1", "W2", "EN"}));
+    EXPECT_EQ(recordOf(device), reached);
+    confirm(*hardware, [](TOPCclientDlg& dlg) {
+        dlg.lbUsedItems->setCurrentRow(0);
+        QTest::mouseClick(dlg.DelBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(shortNames(device), (std::vector<AnsiString>{"$W0", "W1", "EN"}));
+    EXPECT_EQ(device.getInputLongName(0), "Tank.Name");
 }
 
 TEST_F(OpcTest, ReadsArePacedByTheUpdateRate)
