@@ -106,6 +106,16 @@ void TOPC_DA2_Client::SimStart()
     OpcPlatform().InitializeSecurity();
     if (ServerProgId.empty())
         return;
+    OpenGroup();
+    TIOInterface::SimStart();
+    LastTick = GetTickCount();
+    // Raising "EN" after a start writes every item once.
+    if (IsWriteClient())
+        ItemPort->LastChannel().LastLevel = 0;
+}
+
+void TOPC_DA2_Client::OpenGroup()
+{
     if (Server && Group)
         Server->RemoveGroup(GroupHandle, false);
     Group.reset();
@@ -128,11 +138,6 @@ void TOPC_DA2_Client::SimStart()
             item.ServerHandle = 0;
         }
     }
-    TIOInterface::SimStart();
-    LastTick = GetTickCount();
-    // Raising "EN" after a start writes every item once.
-    if (IsWriteClient())
-        ItemPort->LastChannel().LastLevel = 0;
 }
 
 void TOPC_DA2_Client::SimStop()
@@ -266,10 +271,16 @@ void TOPC_DA2_Client::applyKonfigData()
         Items.push_back({.ItemId = QStringToAnsi(dlg->lbUsedItems->item(i)->text())});
     ItemPort->BuildChannels(static_cast<Integer>(Items.size()), write);
     // The start asks the server for every item's type; a server that cannot
-    // be reached still leaves the channels named after their items.
+    // be reached still leaves the channels named after their items. Applied
+    // during a run, the running device makes its group anew with the items
+    // and goes on.
+    const bool running = Running;
     AnsiString failure;
     try {
-        SimStart();
+        if (!running)
+            SimStart();
+        else if (!ServerProgId.empty())
+            OpenGroup();
     } catch (const EOleSysError& error) {
         failure = QStringToAnsi(QString::fromUtf8(error.what()));
     }
@@ -280,7 +291,8 @@ void TOPC_DA2_Client::applyKonfigData()
         if (write && (type == VT_BSTR || (type == VT_EMPTY && textItems.count(Items[i].ItemId))))
             channel.ShortName = "$W" + std::to_string(i);
     }
-    SimStop();
+    if (!running)
+        SimStop();
     BuildPinList();
     if (!failure.empty())
         ShowMessage(failure);

@@ -67,6 +67,9 @@ public:
 
 private:
     void ReleaseGroup();
+    // The group "RealView" made anew on the server (created when there is
+    // none) with every item; throws EOleSysError as the server's creation.
+    void OpenGroup();
     void ReadItems();
     void WriteItems();
     TOPCclientDlg* Dialog() const;

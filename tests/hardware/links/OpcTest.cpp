@@ -323,6 +323,43 @@ TEST_F(OpcTest, RaisingENWritesEveryItemOnceThenOnlyChanges)
     device->SimStop();
 }
 
+// The dialog confirmed during a run: the device goes on with a group made
+// anew for its items (their names as the server's types give them) and
+// writes the next change.
+TEST_F(OpcTest, TheDialogConfirmedDuringARunKeepsTheDeviceRunning)
+{
+    TFakeClock clock(1'000'000'000);
+    TScopedClock installed(clock);
+    auto configured = Configured("TOPC_DA2_WriteClient", {"Tank.Level", "Tank.Name"});
+    auto& device = *configured;
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(configured.release()));
+    device.UpdateRate = 10;
+    device.SimStart();
+    const auto step = [&] {
+        clock.AdvanceMs(10);
+        device.MachEsJetzt();
+    };
+    device.setPinValue(0, 2.25L);
+    device.setPinValue(2, 5.0L);
+    step();
+    EXPECT_EQ(Server->Items["Tank.Level"].Writes, std::vector<AnsiString>{"2.25"});
+    SimulationRunning = true;
+    TFormHook hook({[](TModalForm& form) {
+        QTest::mouseClick(dynamic_cast<TOPCclientDlg&>(form).OKBtn, Qt::LeftButton);
+    }});
+    EXPECT_EQ(hardware->EditProperties(), mrOk);
+    EXPECT_TRUE(device.Running);
+    EXPECT_EQ(Server->GroupNames, std::vector<AnsiString>{"RealView"});
+    EXPECT_EQ(device.getInputShortName(1), "$W1");
+    // The board gives the rebuilt inputs their wires' values in the next step.
+    device.setPinValue(0, 3.0L);
+    device.setPinValue(2, 5.0L);
+    step();
+    EXPECT_EQ(Server->Items["Tank.Level"].Writes.back(), "3");
+    device.SimStop();
+    EXPECT_TRUE(Server->GroupNames.empty());
+}
+
 TEST_F(OpcTest, TheRecordReadsBackAndADamagedOneIsRefused)
 {
     auto device = Configured("TOPC_DA2_WriteClient", {"A.B", "A.B", "C"});
