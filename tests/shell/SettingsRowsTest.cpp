@@ -42,6 +42,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -1307,7 +1308,11 @@ public:
               if (request.Kind == TModalKind::MessageBox)
                   return TModalAnswer::Cancel();
               Note({DialogName(request.Kind), true});
-              return std::string_view(close.Name) == "OK" ? UntouchedOk(request) : TModalAnswer::Cancel();
+              // Only the first is confirmed: a save dialog asks again after
+              // the cancelled question whether to replace the file it chose.
+              const bool first = !confirmed_;
+              confirmed_ = true;
+              return first && std::string_view(close.Name) == "OK" ? UntouchedOk(request) : TModalAnswer::Cancel();
           }),
           forms_({[this, &close, below = std::move(below)](TModalForm& form) {
               const QString name = form.objectName().isEmpty() ? form.windowTitle() : form.objectName();
@@ -1328,6 +1333,7 @@ private:
     }
     std::vector<TOpenedWindow>& opened_;
     bool noted_ = false;
+    bool confirmed_ = false;
     TModalHook dialogs_;
     TFormHook forms_;
 };
@@ -1557,8 +1563,9 @@ TEST_P(SubDialogSweep, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
     const TSweepLanguage& language = std::get<0>(GetParam());
     const TSweepMode& mode = std::get<1>(GetParam());
     TFakePortSpaceScope ports;
-    // Help pages go nowhere.
+    // Help pages go nowhere; what a start asks is cancelled.
     SetHelpOpener([](const QUrl&) {});
+    TModalHook person([](const TModalRequest&) { return TModalAnswer::Cancel(); });
     std::vector<std::string> differences;
     std::set<std::string> windows;
     std::set<std::string> notStarted;
@@ -1583,6 +1590,8 @@ TEST_P(SubDialogSweep, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
                 if (sheetClose && sheet.isVisible())
                     sheetClose->Close(sheet);
             });
+            // Windows given up for deletion go now: edit mode runs no event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return followed;
         };
         // The ways down, found with every window cancelled.
