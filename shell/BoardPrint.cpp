@@ -103,64 +103,25 @@ void PrintBoard(TForm1& form)
     TPlatine& board = *form.CurrentBoard;
     board.Objects.SelectAll(false);
 
-    const TBoardPrintLayout before = board.PrintLayout;
     TPreviewDlg dialog(&form, &BoardPrinter());
-    dialog.SelectPrinter(board.PrintLayout.PrinterIndex, board.PrintLayout.PrintOrientation);
-    dialog.TextDlg->SetHeadline(board.PrintLayout.PrintHeadline);
-    dialog.TextDlg->SetLines(board.PrintLayout.PrintTextLines);
-    dialog.CB_Mitte->setChecked(board.PrintLayout.PrintCentred);
-    dialog.CB_SW->setChecked(board.PrintLayout.PrintBlackWhiteOption);
-    dialog.cb_Hintergrund->setChecked(board.PrintLayout.PrintBackground);
-    dialog.ZoomScroller->setValue(std::clamp<Integer>(board.PrintLayout.PrintSize, 0, 200));
-    dialog.PreviewOffset = QPoint(board.PrintLayout.PreviewOffsetX, board.PrintLayout.PreviewOffsetY);
-    // The scale always follows the size bar, from its first position on.
-    const auto updatePrintScale = [&] { board.PrintLayout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
-    updatePrintScale();
     dialog.OnPaint = [&](QPainter& painter) {
         const QRect area = dialog.PrintableArea();
         painter.translate(area.topLeft());
         PaintBoardForPrint(board, painter, area.size(), dialog.CB_SW->isChecked(), &dialog);
     };
-    dialog.OnBeschriftungChange = [&] {
-        board.PrintLayout.PrintHeadline = dialog.TextDlg->Headline();
-        board.PrintLayout.PrintTextLines = dialog.TextDlg->Lines();
-    };
-    dialog.OnZoomChange = updatePrintScale;
     // Not offered for the board.
     dialog.cb_Hintergrund->hide();
     dialog.TextBtn->hide();
-
-    const Integer result = dialog.ShowModal();
-    dialog.OnPaint = nullptr;
-    dialog.OnBeschriftungChange = nullptr;
-    dialog.OnZoomChange = nullptr;
-    if (result == mrCancel || result == mrNone) {
-        // Everything back, the scale too: it stays in step with the size.
-        board.PrintLayout = before;
+    const TPrintLayoutFields<TBoardPrintLayout> fields{
+        &TBoardPrintLayout::PrintCentred, &TBoardPrintLayout::PrintBlackWhiteOption, &TBoardPrintLayout::PrintSize,
+        &TBoardPrintLayout::PrintTextLines,
+        [](const TBoardPrintLayout& layout) { return QPoint(layout.PreviewOffsetX, layout.PreviewOffsetY); },
+        [](TBoardPrintLayout& layout, QPoint offset) {
+            layout.PreviewOffsetX = offset.x();
+            layout.PreviewOffsetY = offset.y();
+        }};
+    if (EditPrintLayout(dialog, board.PrintLayout, fields) != TPreviewDlg::mrPrint)
         return;
-    }
-    board.PrintLayout.PrintOrientation = dialog.Orientation() & 0x7F;
-    board.PrintLayout.PrinterIndex = dialog.PrinterIndex();
-    board.PrintLayout.PrintCentred = dialog.CB_Mitte->isChecked();
-    board.PrintLayout.PrintBlackWhiteOption = dialog.CB_SW->isChecked();
-    board.PrintLayout.PrintBackground = dialog.cb_Hintergrund->isChecked();
-    board.PrintLayout.PrintSize = dialog.ZoomScroller->value();
-    board.PrintLayout.PreviewOffsetX = dialog.PreviewOffset.x();
-    board.PrintLayout.PreviewOffsetY = dialog.PreviewOffset.y();
-    if (result != TPreviewDlg::mrPrint) {
-        // OK with nothing the user sets changed keeps the stored layout: the
-        // scale and the placement are worked out again by every preview
-        // (a centred picture's offsets too), and only a print needs them.
-        const TBoardPrintLayout& now = board.PrintLayout;
-        const bool placed = !now.PrintCentred && (now.PreviewOffsetX != before.PreviewOffsetX ||
-                                                  now.PreviewOffsetY != before.PreviewOffsetY);
-        if (now.PrintOrientation == before.PrintOrientation && now.PrinterIndex == before.PrinterIndex &&
-            now.PrintCentred == before.PrintCentred && now.PrintBlackWhiteOption == before.PrintBlackWhiteOption &&
-            now.PrintBackground == before.PrintBackground && now.PrintSize == before.PrintSize &&
-            now.PrintHeadline == before.PrintHeadline && now.PrintTextLines == before.PrintTextLines && !placed)
-            board.PrintLayout = before;
-        return;
-    }
 
     // The printer stays as the dialog left it: applying the board's printer
     // again would undo a file the user chose to print to.

@@ -1371,8 +1371,10 @@ void TFrontplatte::PreviewPanel(const QPixmap& picture)
         DrawPrintout(painter, picture, dlg.pvPaintBox->width(), dlg.pvPaintBox->height(), true);
         dlg.PreviewOffset = PrintLayout.PreviewOffset;
     };
-    const TPrintLayoutFields<TPanelPrintLayout> fields{&TPanelPrintLayout::PrintCentered, &TPanelPrintLayout::PrintMono,
-                                                      &TPanelPrintLayout::PrintZoom};
+    const TPrintLayoutFields<TPanelPrintLayout> fields{
+        &TPanelPrintLayout::PrintCentered, &TPanelPrintLayout::PrintMono, &TPanelPrintLayout::PrintZoom,
+        &TPanelPrintLayout::PrintComment, [](const TPanelPrintLayout& layout) { return layout.PreviewOffset; },
+        [](TPanelPrintLayout& layout, QPoint offset) { layout.PreviewOffset = offset; }};
     // The printer as the preview left it: setting up the stored one again
     // would drop a file the user chose there to print to.
     if (EditPrintLayout(dlg, PrintLayout, fields) == TPreviewDlg::mrPrint)

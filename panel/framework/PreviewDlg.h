@@ -126,36 +126,43 @@ private:
 // Scale from the size bar's position 0..200: 10 at 0, 1 at 100, 0.1 at 200.
 double PrintScaleOf(Integer size);
 
-// The three fields a print layout record names in its own way: the
-// centring, the black-and-white option and the size bar's position.
+// The fields a print layout record names in its own way: the centring, the
+// black-and-white option, the size bar's position, the comment lines and the
+// preview offset (a point, or two coordinates on the board).
 template <class Layout>
 struct TPrintLayoutFields {
     bool Layout::*Centred;
     bool Layout::*BlackWhite;
     Integer Layout::*Size;
+    std::vector<AnsiString> Layout::*Comment;
+    QPoint (*PreviewOffset)(const Layout&);
+    void (*SetPreviewOffset)(Layout&, QPoint);
 };
 
-// The preview over a print layout record (the panel's or an instrument's):
-// it shows the record, keeps headline, comment lines and scale in step while
-// it is open, and "&Abbrechen" or a close puts the whole record back (the
-// preview moves scale, offsets and texts meanwhile); OK and "Drucken" take
-// what the dialog shows. The owner sets OnPaint and hides or disables what it
-// does not offer; the result is the dialog's.
+// The preview over a print layout record (the board's, the panel's or an
+// instrument's): it shows the record, keeps headline, comment lines and scale
+// in step while it is open, and "&Abbrechen" or a close puts the whole record
+// back (the preview moves scale, offsets and texts meanwhile). OK and
+// "Drucken" take what the dialog shows; an OK with nothing the user sets
+// changed keeps the stored record, as the scale and the placement are worked
+// out again by every preview (a centred picture's offsets too) and only a
+// print needs them. The owner sets OnPaint and hides or disables what it does
+// not offer; the result is the dialog's.
 template <class Layout>
 Integer EditPrintLayout(TPreviewDlg& dialog, Layout& layout, const TPrintLayoutFields<Layout>& fields)
 {
     const Layout before = layout;
     dialog.SelectPrinter(layout.PrinterIndex, layout.PrintOrientation);
     dialog.TextDlg->SetHeadline(layout.PrintHeadline);
-    dialog.TextDlg->SetLines(layout.PrintComment);
+    dialog.TextDlg->SetLines(layout.*fields.Comment);
     dialog.CB_Mitte->setChecked(layout.*fields.Centred);
     dialog.CB_SW->setChecked(layout.*fields.BlackWhite);
     dialog.cb_Hintergrund->setChecked(layout.PrintBackground);
     dialog.ZoomScroller->setValue(std::clamp<Integer>(layout.*fields.Size, 0, 200));
-    dialog.PreviewOffset = layout.PreviewOffset;
-    dialog.OnBeschriftungChange = [&layout, &dialog] {
+    dialog.PreviewOffset = fields.PreviewOffset(layout);
+    dialog.OnBeschriftungChange = [&layout, &dialog, &fields] {
         layout.PrintHeadline = dialog.TextDlg->Headline();
-        layout.PrintComment = dialog.TextDlg->Lines();
+        layout.*fields.Comment = dialog.TextDlg->Lines();
     };
     dialog.OnZoomChange = [&layout, &dialog] { layout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value()); };
     layout.PrintScale = PrintScaleOf(dialog.ZoomScroller->value());
@@ -176,7 +183,15 @@ Integer EditPrintLayout(TPreviewDlg& dialog, Layout& layout, const TPrintLayoutF
     layout.*fields.Size = dialog.ZoomScroller->value();
     layout.PrintScale = PrintScaleOf(layout.*fields.Size);
     layout.PrintHeadline = dialog.TextDlg->Headline();
-    layout.PrintComment = dialog.TextDlg->Lines();
-    layout.PreviewOffset = dialog.PreviewOffset;
+    layout.*fields.Comment = dialog.TextDlg->Lines();
+    fields.SetPreviewOffset(layout, dialog.PreviewOffset);
+    if (result == TPreviewDlg::mrPrint)
+        return result;
+    const bool placed = !(layout.*fields.Centred) && fields.PreviewOffset(layout) != fields.PreviewOffset(before);
+    if (!placed && layout.PrintOrientation == before.PrintOrientation && layout.PrinterIndex == before.PrinterIndex &&
+        layout.*fields.Centred == before.*fields.Centred && layout.*fields.BlackWhite == before.*fields.BlackWhite &&
+        layout.PrintBackground == before.PrintBackground && layout.*fields.Size == before.*fields.Size &&
+        layout.PrintHeadline == before.PrintHeadline && layout.*fields.Comment == before.*fields.Comment)
+        layout = before;
     return result;
 }

@@ -47,8 +47,10 @@ void PrintWithPreview(TPrintLayout& layout, QWidget* owner, const TPrintPreviewP
     dialog.OnPaint = [&parts, &dialog](QPainter& painter) { parts.Paint(painter, dialog); };
     dialog.CB_SW->setEnabled(!parts.ColoursFixed);
     dialog.cb_Hintergrund->setEnabled(!parts.ColoursFixed);
-    const TPrintLayoutFields<TPrintLayout> fields{&TPrintLayout::PrintCentred, &TPrintLayout::PrintBlackWhite,
-                                                  &TPrintLayout::PrintSize};
+    const TPrintLayoutFields<TPrintLayout> fields{
+        &TPrintLayout::PrintCentred, &TPrintLayout::PrintBlackWhite, &TPrintLayout::PrintSize,
+        &TPrintLayout::PrintComment, [](const TPrintLayout& layout) { return layout.PreviewOffset; },
+        [](TPrintLayout& layout, QPoint offset) { layout.PreviewOffset = offset; }};
     if (EditPrintLayout(dialog, layout, fields) == TPreviewDlg::mrPrint)
         parts.Print(dialog.Printer);
 }

@@ -25,6 +25,11 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/Frontplatte.h"
+#include "panel/framework/PreviewDlg.h"
+#include "panel/instruments/FP_Stiftplotter.h"
+#include "panel/instruments/Graf.h"
+#include "panel/instruments/InstrumentWindow.h"
+#include "panel/instruments/RecorderElement.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
@@ -33,9 +38,11 @@
 #include "platform/Utf8Literal.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
+#include "support/TestNames.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -43,6 +50,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1288,37 +1296,81 @@ struct TOpenedWindow {
     bool Dialog = false;
 };
 
-// While it lives: every form the sheet's button opens is closed the given
-// way, every dialog of the program cancelled (or, for OK, confirmed as it
-// was opened), every message box cancelled; the first window is named.
+// While it lives: every form the sheet's button opens is handed to the
+// action for the windows below it and then closed the given way, every
+// dialog of the program cancelled (or, for OK, confirmed as it was opened),
+// every message box cancelled; the first window is added to the list.
 class TSubDialogCloser {
 public:
-    explicit TSubDialogCloser(const TSheetClose& close)
-        : dialogs_([this, &close](const TModalRequest& request) {
+    TSubDialogCloser(const TSheetClose& close, std::vector<TOpenedWindow>& opened, TFormHook::TAction below)
+        : opened_(opened),
+          dialogs_([this, &close](const TModalRequest& request) {
               if (request.Kind == TModalKind::MessageBox)
                   return TModalAnswer::Cancel();
               Note({DialogName(request.Kind), true});
-              return std::string_view(close.Name) == "OK" ? UntouchedOk(request) : TModalAnswer::Cancel();
+              // Only the first is confirmed: a save dialog asks again after
+              // the cancelled question whether to replace the file it chose.
+              const bool first = !confirmed_;
+              confirmed_ = true;
+              return first && std::string_view(close.Name) == "OK" ? UntouchedOk(request) : TModalAnswer::Cancel();
           }),
-          forms_({[this, &close](TModalForm& form) {
+          forms_({[this, &close, below = std::move(below)](TModalForm& form) {
               const QString name = form.objectName().isEmpty() ? form.windowTitle() : form.objectName();
               Note({name.toStdString(), false});
+              below(form);
               Offered = close.Close(form);
           }})
     {
     }
-    TOpenedWindow Opened;
     bool Offered = true;
 
 private:
     void Note(TOpenedWindow window)
     {
-        if (Opened.Name.empty())
-            Opened = std::move(window);
+        if (!noted_)
+            opened_.push_back(std::move(window));
+        noted_ = true;
     }
+    std::vector<TOpenedWindow>& opened_;
+    bool noted_ = false;
+    bool confirmed_ = false;
     TModalHook dialogs_;
     TFormHook forms_;
 };
+
+// One window down from the one above: the opener clicked there (by its
+// place in SheetOpeners) and the way the window it opens is closed.
+struct TStep {
+    std::size_t Opener;
+    const TSheetClose* Close;
+};
+
+// What following steps down from a sheet met.
+struct TFollowed {
+    std::vector<std::string> Buttons;    // the openers clicked, from the sheet down
+    std::vector<TOpenedWindow> Windows;  // the windows they opened
+    std::size_t OpenersBelow = 0;        // the openers on the last window, when it is a form
+    bool Offered = true;                 // every window offered its way
+};
+
+// Clicks the steps' openers one window below the other from the window
+// given; each window a click opens is closed its step's way once the steps
+// below it ran.
+void FollowSteps(TModalForm& window, std::span<const TStep> steps, TFollowed& followed)
+{
+    const auto openers = SheetOpeners(window);
+    if (steps.empty()) {
+        followed.OpenersBelow = openers.size();
+        return;
+    }
+    if (steps[0].Opener >= openers.size())
+        return;
+    followed.Buttons.push_back(OpenerName(*openers[steps[0].Opener]));
+    TSubDialogCloser closer(*steps[0].Close, followed.Windows,
+                            [&](TModalForm& below) { FollowSteps(below, steps.subspan(1), followed); });
+    QTest::mouseClick(openers[steps[0].Opener], Qt::LeftButton);
+    followed.Offered = followed.Offered && closer.Offered;
+}
 
 // Device sheets the real run's table found changing the project when closed
 // without a change while the board runs, still to be mended (each the same
@@ -1330,37 +1382,49 @@ const std::map<std::string, const char*> NotYetMendedWhileRunning = {
                   "is zeroed"},
 };
 
+// The languages of the sweeps, as the program's language setting switches.
+struct TSweepLanguage {
+    const char* Name;
+    Integer Index;
+};
+const TSweepLanguage SweepLanguages[] = {{"German", 0}, {"English", 1}, {"French", 2}};
+
+// Edit mode, or a board that really runs.
+struct TSweepMode {
+    const char* Name;
+    bool Running;
+};
+const TSweepMode SweepModes[] = {{"EditMode", false}, {"Running", true}};
+
 } // namespace
 
-// Every sheet closed without a change in each way while the board with its
-// object really runs: started through the program's start at speed "Slow"
-// (the start returns and the program's step of that speed is called here),
-// stepped, the sheet opened and closed, stepped again and stopped. The
-// save's bytes, the object's pins and the "save changes?" question are as
-// after the same run without the sheet (a run itself changes what many
-// devices save: the last values of their pins are part of their records).
-// In German: the other languages' sheets are closed in the sweep above.
-TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChangesNothing)
-{
-    InstallFakeLibraries();
-    MissingComLines();
-    TFakePortSpaceScope ports;
-    ASSERT_TRUE(silentPeer_.Bound() && closedPort_.Bound());
-    // Nothing answers the modules' requests: a short wait for each.
-    RavlinNet().AnswerMs = 20;
-    WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
-    // Save As is given a file of its own for each class.
-    QString file;
-    TModalHook person([&file](const TModalRequest& request) {
-        return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(file)) : TModalAnswer::Cancel();
-    });
-    std::vector<std::string> differences;
-    std::set<std::string> notStarted;
-    std::size_t closed = 0;
-    TForm1& form = Create();
-    // A run through the program's start and stop, with its steps; false
-    // when the start did not lead to a run.
-    const auto run = [&form](const std::function<void()>& whileRunning) {
+// The sweeps below, each language (and mode) a test of its own, so ctest
+// runs them side by side.
+class SettingsRowsSweep : public SettingsRowsTest {
+protected:
+    // The program in the language, with every device placeable and nothing
+    // answering the modules' requests but after a short wait.
+    TForm1& CreateInLanguage(Integer language)
+    {
+        InstallFakeLibraries();
+        MissingComLines();
+        EXPECT_TRUE(silentPeer_.Bound() && closedPort_.Bound());
+        RavlinNet().AnswerMs = 20;
+        RavlinNet().SilenceMs = 20;
+        RavlinNet().DiscoveryAddress = "127.0.0.1";
+        RavlinNet().ModulePort = silentPeer_.Port();
+        WriteFile("Settings/SPEED.INI", "[Speed]\r\nFast=0\r\n");
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        EXPECT_EQ(LanguageIndex, language);
+        return form;
+    }
+    // A run through the program's start and stop at speed "Slow" (the start
+    // returns and the program's step of that speed is called here), stepped
+    // before and after what happens while it runs; false when the start did
+    // not lead to a run.
+    static bool RealRun(TForm1& form, const std::function<void()>& whileRunning)
+    {
         form.StartRequest();
         const bool started = SimulationRunning && form.MainBoard->Running();
         if (started) {
@@ -1370,7 +1434,36 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChan
         }
         form.StopRequest();
         return started;
-    };
+    }
+    static std::string Listed(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += "\n" + line;
+        return text;
+    }
+};
+
+class RealRunSweep : public SettingsRowsSweep, public ::testing::WithParamInterface<TSweepLanguage> {};
+
+// Every sheet closed without a change in each way while the board with its
+// object really runs: started through the program's start, stepped, the
+// sheet opened and closed, stepped again and stopped. The save's bytes, the
+// object's pins and the "save changes?" question are as after the same run
+// without the sheet (a run itself changes what many devices save: the last
+// values of their pins are part of their records).
+TEST_P(RealRunSweep, EveryClassesSheetClosedWithoutAChangeDuringARealRunChangesNothing)
+{
+    TFakePortSpaceScope ports;
+    // Save As is given a file of its own for each class.
+    QString file;
+    TModalHook person([&file](const TModalRequest& request) {
+        return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(QStringToAnsi(file)) : TModalAnswer::Cancel();
+    });
+    std::vector<std::string> differences;
+    std::set<std::string> notStarted;
+    std::size_t closed = 0;
+    TForm1& form = CreateInLanguage(GetParam().Index);
     const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
         if (NotYetMendedWhileRunning.count(name))
             return;
@@ -1381,7 +1474,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChan
         }
         // The run alone, then saved: what each run with the sheet is compared with.
         file = Path(QString::fromStdString(name) + ".prj");
-        if (!run([] {})) {
+        if (!RealRun(form, [] {})) {
             notStarted.insert(name);
             return;
         }
@@ -1394,7 +1487,7 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChan
         for (const TSheetClose& close : SheetCloses) {
             bool offered = true;
             bool stayedOpen = false;
-            run([&] {
+            RealRun(form, [&] {
                 OpenSheet(object, element, [&](TModalForm& shown) {
                     offered = close.Close(shown);
                     stayedOpen = offered && shown.isVisible();
@@ -1423,81 +1516,140 @@ TEST_F(SettingsRowsTest, EveryClassesSheetClosedWithoutAChangeDuringARealRunChan
     };
     ForEverySheet(form, check, true);
     EXPECT_GT(closed, 0u);
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    EXPECT_TRUE(differences.empty()) << Listed(differences);
     std::string idle;
     for (const std::string& name : notStarted)
         idle += " " + name;
     EXPECT_TRUE(notStarted.empty()) << "no run started with:" << idle;
 }
 
+INSTANTIATE_TEST_SUITE_P(InEachLanguage, RealRunSweep, ::testing::ValuesIn(SweepLanguages), TRowName());
+
+namespace {
+
+// How deep the sweep follows windows opened from windows a sheet opened.
+constexpr std::size_t SubDialogDepth = 2;
+
+// A way down from a sheet to a window: the openers and what they opened.
+struct TWindowPath {
+    std::vector<std::size_t> Openers;
+    TFollowed Found;
+};
+
+} // namespace
+
+class SubDialogSweep : public SettingsRowsSweep,
+                       public ::testing::WithParamInterface<std::tuple<TSweepLanguage, TSweepMode>> {};
+
 // Every window a sheet opens from one of its buttons (a table or list
 // editor, a format, frame or look dialog, a device's own pages, the colour,
-// font, file and folder dialogs) closed with Cancel, Esc, the close box and
-// an OK without a change, and then the sheet closed with Cancel and with OK:
-// the project's bytes stay.
-TEST_F(SettingsRowsTest, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
+// font, file and folder dialogs), and every window one of those opens in the
+// same way, closed with Cancel, Esc, the close box and an OK without a
+// change; the window above closed with Cancel and with OK, the sheet with
+// Cancel and with OK (below the first window: with OK). In edit mode the
+// project's bytes and the object's pins stay; while the board really runs
+// they are those of the same run without the sheet.
+TEST_P(SubDialogSweep, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
 {
-    InstallFakeLibraries();
-    MissingComLines();
+    const TSweepLanguage& language = std::get<0>(GetParam());
+    const TSweepMode& mode = std::get<1>(GetParam());
     TFakePortSpaceScope ports;
-    ASSERT_TRUE(silentPeer_.Bound() && closedPort_.Bound());
-    RavlinNet().AnswerMs = 20;
-    RavlinNet().SilenceMs = 20;
-    RavlinNet().DiscoveryAddress = "127.0.0.1";
-    RavlinNet().ModulePort = silentPeer_.Port();
-    // Help pages go nowhere.
+    // Help pages go nowhere; what a start asks is cancelled.
     SetHelpOpener([](const QUrl&) {});
+    TModalHook person([](const TModalRequest&) { return TModalAnswer::Cancel(); });
     std::vector<std::string> differences;
     std::set<std::string> windows;
-    TForm1& form = Create();
+    std::set<std::string> notStarted;
+    TForm1& form = CreateInLanguage(language.Index);
     const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
         if (object && !KeepOnLoopback(*object, name))
             return;
-        std::size_t count = 0;
-        OpenSheet(object, element, [&count](TModalForm& sheet) { count = SheetOpeners(sheet).size(); });
-        for (std::size_t i = 0; i < count; ++i) {
-            // What a click there opens, if anything.
-            std::string button;
-            TOpenedWindow opened;
+        if (mode.Running && NotYetMendedWhileRunning.count(name))
+            return;
+        // Each step below runs in edit mode or inside a run of its own.
+        const auto inMode = [&](const std::function<void()>& action) {
+            if (!mode.Running) {
+                action();
+                return true;
+            }
+            return RealRun(form, action);
+        };
+        const auto follow = [&](const std::vector<TStep>& steps, const TSheetClose* sheetClose) {
+            TFollowed followed;
             OpenSheet(object, element, [&](TModalForm& sheet) {
-                const auto openers = SheetOpeners(sheet);
-                if (i >= openers.size())
-                    return;
-                button = OpenerName(*openers[i]);
-                TSubDialogCloser closer(SheetCloses[0]);
-                QTest::mouseClick(openers[i], Qt::LeftButton);
-                opened = closer.Opened;
+                FollowSteps(sheet, steps, followed);
+                if (sheetClose && sheet.isVisible())
+                    sheetClose->Close(sheet);
             });
-            if (opened.Name.empty())
-                continue;
-            const std::string where = name + ": " + button + " -> " + opened.Name + ": ";
-            windows.insert(name + ": " + opened.Name);
+            // Windows given up for deletion go now: edit mode runs no event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return followed;
+        };
+        // The ways down, found with every window cancelled.
+        std::vector<TWindowPath> paths;
+        if (!inMode([&] {
+                std::vector<std::vector<std::size_t>> pending{{}};
+                while (!pending.empty()) {
+                    const std::vector<std::size_t> openers = pending.back();
+                    pending.pop_back();
+                    std::vector<TStep> steps;
+                    for (const std::size_t opener : openers)
+                        steps.push_back({opener, &SheetCloses[0]});
+                    TFollowed found = follow(steps, nullptr);
+                    if (found.Windows.size() != openers.size())
+                        continue;
+                    if (!openers.empty())
+                        paths.push_back({openers, found});
+                    if (openers.size() < SubDialogDepth && (openers.empty() || !found.Windows.back().Dialog))
+                        for (std::size_t i = found.OpenersBelow; i-- > 0;) {
+                            pending.push_back(openers);
+                            pending.back().push_back(i);
+                        }
+                }
+            })) {
+            notStarted.insert(name);
+            return;
+        }
+        QByteArray before;
+        std::string pins;
+        if (mode.Running) {
+            RealRun(form, [] {});
+            before = form.ProjectBytes();
+            pins = Pins(object);
+        }
+        for (const TWindowPath& path : paths) {
+            std::string where = name + ":";
+            for (std::size_t level = 0; level < path.Openers.size(); ++level)
+                where += " " + path.Found.Buttons[level] + " -> " + path.Found.Windows[level].Name;
+            where += ": ";
+            windows.insert(where);
+            const bool nested = path.Openers.size() > 1;
             for (const TSheetClose& close : SheetCloses) {
                 // The program's dialogs know Cancel and OK only.
                 const std::string_view way = close.Name;
-                if (opened.Dialog && way != "Cancel" && way != "OK")
+                if (path.Found.Windows.back().Dialog && way != "Cancel" && way != "OK")
                     continue;
-                for (const TSheetClose& sheetClose : {SheetCloses[0], SheetCloses[3]}) {
-                    const QByteArray before = form.ProjectBytes();
-                    bool offered = true;
-                    OpenSheet(object, element, [&](TModalForm& sheet) {
-                        const auto openers = SheetOpeners(sheet);
-                        if (i >= openers.size())
-                            return;
-                        {
-                            TSubDialogCloser closer(close);
-                            QTest::mouseClick(openers[i], Qt::LeftButton);
-                            offered = closer.Offered;
-                        }
-                        if (sheet.isVisible())
-                            sheetClose.Close(sheet);
-                    });
-                    if (offered && form.ProjectBytes() != before)
-                        differences.push_back(where + close.Name + ", then the sheet's " + sheetClose.Name +
-                                              ", changes the project");
+                // The window above: the sheet, or the window below the sheet.
+                for (const TSheetClose* aboveClose : {&SheetCloses[0], &SheetCloses[3]}) {
+                    std::vector<TStep> steps;
+                    for (std::size_t level = 0; level + 1 < path.Openers.size(); ++level)
+                        steps.push_back({path.Openers[level], aboveClose});
+                    steps.push_back({path.Openers.back(), &close});
+                    if (!mode.Running) {
+                        before = form.ProjectBytes();
+                        pins = Pins(object);
+                    }
+                    TFollowed followed;
+                    inMode([&] { followed = follow(steps, nested ? &SheetCloses[3] : aboveClose); });
+                    if (!followed.Offered || followed.Windows.size() != steps.size())
+                        continue;
+                    const std::string closes =
+                        close.Name + std::string(", then the ") + (nested ? "window above's " : "sheet's ") +
+                        aboveClose->Name + (nested ? " and the sheet's OK" : "");
+                    if (form.ProjectBytes() != before)
+                        differences.push_back(where + closes + ", changes the project");
+                    if (Pins(object) != pins)
+                        differences.push_back(where + closes + ", changes the pins");
                 }
             }
         }
@@ -1505,11 +1657,16 @@ TEST_F(SettingsRowsTest, EveryWindowASheetOpensClosedWithoutAChangeChangesNothin
     ForEverySheet(form, check, true);
     SetHelpOpener({});
     EXPECT_FALSE(windows.empty());
-    std::string found;
-    for (const std::string& difference : differences)
-        found += "\n" + difference;
-    EXPECT_TRUE(differences.empty()) << found;
+    EXPECT_TRUE(differences.empty()) << Listed(differences);
+    std::string idle;
+    for (const std::string& name : notStarted)
+        idle += " " + name;
+    EXPECT_TRUE(notStarted.empty()) << "no run started with:" << idle;
 }
+
+INSTANTIATE_TEST_SUITE_P(InEachLanguageAndMode, SubDialogSweep,
+                         ::testing::Combine(::testing::ValuesIn(SweepLanguages), ::testing::ValuesIn(SweepModes)),
+                         TRowPairName());
 
 // The program's own dialogs, as the menus open them, closed without a change
 // in each way, in the three languages, in edit mode and while running: the
@@ -1578,5 +1735,89 @@ TEST_F(SettingsRowsTest, TheProgramsOwnDialogsClosedWithoutAChangeChangeNothing)
     }
     for (const char* command : commands)
         EXPECT_TRUE(opened.count(command)) << command << " showed no window";
+    EXPECT_EQ(differences, std::vector<std::string>{});
+}
+
+namespace {
+
+// A print preview as a person opens it: the board's and the panel's from
+// their menus, an instrument's from its own command (class: the component
+// that owns the instrument, none for the menus).
+struct TPreviewOpener {
+    const char* Name;
+    const char* Class;
+    std::function<void(TForm1& form, TFP_Element* element)> Open;
+};
+
+void TriggerMenuCommand(TForm1& form, const char* command)
+{
+    for (QMenu* menu : form.findChildren<QMenu*>())
+        emit menu->aboutToShow();
+    if (QAction* action = form.findChild<QAction*>(command); action && action->isEnabled())
+        action->trigger();
+}
+
+const TPreviewOpener PreviewOpeners[] = {
+    {"board", nullptr, [](TForm1& form, TFP_Element*) { TriggerMenuCommand(form, "Drucken1"); }},
+    {"panel", nullptr, [](TForm1& form, TFP_Element*) { TriggerMenuCommand(form, "Drucken2"); }},
+    {"Y(t) recorder", "TBTGraf",
+     [](TForm1&, TFP_Element* element) { dynamic_cast<TRecorderElement&>(*element).Graph->PrintWithPreview(); }},
+    {"XY recorder", "TBTXY",
+     [](TForm1&, TFP_Element* element) { dynamic_cast<TRecorderElement&>(*element).Graph->PrintWithPreview(); }},
+    {"pen plotter", "TBTStiftplotter",
+     [](TForm1&, TFP_Element* element) { dynamic_cast<TStiftplotter&>(*element).PrintWithPreview(); }},
+    {"oscilloscope", "TBT_Scope",
+     [](TForm1&, TFP_Element* element) { element->findChild<TInstrumentWindow*>()->PrintBtnClick(); }},
+    {"logic analyser", "TBT_Analyser",
+     [](TForm1&, TFP_Element* element) { element->findChild<TInstrumentWindow*>()->PrintBtnClick(); }},
+};
+
+} // namespace
+
+// Every print preview, shown (the preview works out the scale and the place
+// of the picture as it paints) and closed without a change in each way: the
+// project's bytes stay, also where the stored scale is not the one the size
+// bar gives (as a new instrument's and a new board's are).
+TEST_F(SettingsRowsTest, EveryPrintPreviewClosedWithoutAChangeChangesNothing)
+{
+    TPrintHook printer(Path("unused.pdf"));
+    TForm1& form = Create();
+    std::map<std::string, TFP_Element*> elements;
+    for (const TPreviewOpener& opener : PreviewOpeners) {
+        if (!opener.Class)
+            continue;
+        std::unique_ptr<TBauteil> source(CreateLibraryObject(opener.Class));
+        TMemoryStream stream;
+        WritePlacingStream(*source, stream);
+        form.MainBoard->PasteFromStream(stream, FileVersion);
+        form.MainBoard->EndDrag(0, 0, 0, TMouseButton::mbLeft);
+        const TIOBauteil* component = nullptr;
+        for (TBauteil* object : form.MainBoard->Objects)
+            if (object->ClassName() == std::string_view(opener.Class))
+                component = dynamic_cast<TIOBauteil*>(object);
+        ASSERT_TRUE(component && component->PanelElement) << opener.Class << " " << (component != nullptr);
+        elements[opener.Name] = dynamic_cast<TFP_Element*>(component->PanelElement);
+    }
+    form.MainBoard->Objects.SelectAll(false);
+    std::vector<std::string> differences;
+    for (const TPreviewOpener& opener : PreviewOpeners) {
+        for (const TSheetClose& close : SheetCloses) {
+            const std::string where = std::string(opener.Name) + ": " + close.Name;
+            const QByteArray before = form.ProjectBytes();
+            bool stayedOpen = false;
+            TFormHook preview({[&](TModalForm& shown) {
+                dynamic_cast<TPreviewDlg&>(shown).pvPaintBox->grab();
+                if (close.Close(shown))
+                    stayedOpen = shown.isVisible();
+            }});
+            opener.Open(form, elements[opener.Name]);
+            if (preview.Shown().empty())
+                differences.push_back(where + ": no preview");
+            if (stayedOpen)
+                differences.push_back(where + " leaves the window open");
+            if (form.ProjectBytes() != before)
+                differences.push_back(where + " changes the project");
+        }
+    }
     EXPECT_EQ(differences, std::vector<std::string>{});
 }
