@@ -5,7 +5,6 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
-#include "hardware/framework/Transport.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -92,64 +91,7 @@ bool TSerialModule::ComInteger() const
     return Row() && FamilyRow<TModuleRow>(*Row()).ComInteger;
 }
 
-// ---- Bytes on a port
-
-bool PortOpen(const TSerialPort& port)
-{
-    return port.Comm && port.Comm->IsOpen();
-}
-
-void SendBytes(TSerialPort& port, std::string_view bytes)
-{
-    if (port.Comm && !bytes.empty())
-        port.Comm->Write(bytes.data(), static_cast<Integer>(bytes.size()));
-}
-
-Integer Queued(TSerialPort& port)
-{
-    return port.Comm ? std::max(port.Comm->InQueue(), 0) : 0;
-}
-
-bool ReadOne(TSerialPort& port, Byte& value)
-{
-    return Queued(port) > 0 && port.Comm->Read(&value, 1) == 1;
-}
-
-std::string ReadQueued(TSerialPort& port, std::size_t max)
-{
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(Queued(port)), max);
-    std::string bytes(count, '\0');
-    if (count == 0)
-        return bytes;
-    const Integer read = port.Comm->Read(bytes.data(), static_cast<Integer>(count));
-    bytes.resize(static_cast<std::size_t>(std::max(read, 0)));
-    return bytes;
-}
-
-void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer, TRefusedBytes* refused)
-{
-    if (Queued(port) == 0)
-        return;
-    const std::string bytes = ReadQueued(port, 1000);
-    const std::size_t text = strnlen(bytes.data(), bytes.size());
-    if (refused)
-        refused->Add(bytes.size() - text);
-    lines.Feed(buffer, std::string_view(bytes.data(), text), refused);
-}
-
-void PurgeReceive(TSerialPort& port)
-{
-    if (port.Comm)
-        port.Comm->PurgeIn();
-}
-
-void PurgeBoth(TSerialPort& port)
-{
-    if (!port.Comm)
-        return;
-    port.Comm->PurgeIn();
-    port.Comm->PurgeOut();
-}
+// ---- Settle times
 
 namespace {
 

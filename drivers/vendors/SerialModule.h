@@ -1,7 +1,7 @@
 // The base of the modules on a COM port that fix their own line settings:
 // the settings of a row, the record (the device record and the COM number
-// as one raw byte), the byte helpers the ports send and receive with, and
-// the byte stuffing of the framed protocols.
+// as one raw byte), and the byte stuffing of the framed protocols. Its ports
+// send and receive through their line's transport (TSerialPort::Transport).
 #pragma once
 
 #include "hardware/framework/ByteStuffing.h"
@@ -9,6 +9,7 @@
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/RefusedBytes.h"
 #include "hardware/framework/SerialInterface.h"
+#include "hardware/framework/Transport.h"
 
 #include <array>
 #include <cstddef>
@@ -73,22 +74,6 @@ private:
     TFieldRows fieldRows_;
 };
 
-// Bytes on a port's shared object; nothing happens without one.
-bool PortOpen(const TSerialPort& port);
-void SendBytes(TSerialPort& port, std::string_view bytes);
-// Bytes waiting to be read (0 while closed).
-Integer Queued(TSerialPort& port);
-// One byte when one is queued.
-bool ReadOne(TSerialPort& port, Byte& value);
-// The queued bytes, at most max.
-std::string ReadQueued(TSerialPort& port, std::size_t max);
-// What is queued (up to 1000 bytes), up to its first zero byte, fed onto a
-// text line's buffer; nothing while nothing is queued. What the zero byte
-// cut off and what the lines drop is added to refused.
-void FeedQueuedText(TSerialPort& port, const TLineFramer& lines, std::string& buffer,
-                    TRefusedBytes* refused = nullptr);
-void PurgeReceive(TSerialPort& port);
-void PurgeBoth(TSerialPort& port);
 // A module's settle time at start or stop: the thread sleeps, the circuit
 // does not step (the module must not be spoken to meanwhile). A test puts
 // its fake clock's pause in place of the sleep; the globals' reset takes it

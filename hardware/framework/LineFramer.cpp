@@ -1,6 +1,9 @@
 #include "hardware/framework/LineFramer.h"
 
+#include "hardware/framework/Transport.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +37,16 @@ void TLineFramer::Feed(std::string& held, std::string_view bytes, TRefusedBytes*
             break;
         Drop(held, Through(held, at), refused);
     }
+}
+
+void TLineFramer::FeedText(TTransport& line, std::string& held, TRefusedBytes* refused) const
+{
+    const std::string bytes = line.Read(TextReadLimit);
+    if (bytes.empty())
+        return;
+    const std::size_t text = strnlen(bytes.data(), bytes.size());
+    Count(refused, bytes.size() - text);
+    Feed(held, std::string_view(bytes.data(), text), refused);
 }
 
 void TLineFramer::Bound(std::string& held, TRefusedBytes* refused) const

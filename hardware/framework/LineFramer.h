@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+class TTransport;
+
 struct TLineFramer {
     static constexpr std::size_t Unlimited = static_cast<std::size_t>(-1);
 
@@ -51,6 +53,11 @@ struct TLineFramer {
     // The bytes onto the buffer, then the oldest whole frames dropped while
     // the buffer holds more than Backlog.
     void Feed(std::string& held, std::string_view bytes, TRefusedBytes* refused = nullptr) const;
+    // What waits on a text line (up to TextReadLimit bytes), up to its first
+    // zero byte, fed onto the buffer; nothing while nothing waits. What the
+    // zero byte cut off is added to refused as well.
+    static constexpr std::size_t TextReadLimit = 1000;
+    void FeedText(TTransport& line, std::string& held, TRefusedBytes* refused = nullptr) const;
     // The first frame of the buffer, taken out of it; none while the buffer
     // holds no whole one (it then holds at most Limit bytes of an open frame
     // when the frame keeps its start or end). Bytes it drops on the way are

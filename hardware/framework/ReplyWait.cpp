@@ -22,28 +22,23 @@ void TReplyWait::Start()
     reported_ = false;
 }
 
-std::size_t TReplyWait::Arrived(TCate& line)
+void TReplyWait::Drop(TTransport& line)
 {
-    return std::size_t(std::max(line.InQueue(), 0)) + line.BytesRead();
-}
-
-void TReplyWait::Drop(TCate& line)
-{
-    const Integer stray = line.InQueue();
+    const Integer stray = line.Available();
     if (stray > 0) {
-        line.PurgeIn();
+        line.Purge();
         dropped_ += std::size_t(stray);
     }
 }
 
-bool TReplyWait::Ready(TCate& line)
+bool TReplyWait::Ready(TTransport& line)
 {
     if (state_ != TState::GivenUp)
         return Ready(0);
-    const Integer waiting = line.InQueue();
+    const Integer waiting = line.Available();
     const bool ready = Ready(waiting);
     if (!ready && waiting > 0)
-        line.PurgeIn();
+        line.Purge();
     return ready;
 }
 
@@ -66,11 +61,11 @@ bool TReplyWait::Ready(Integer waiting)
     return true;
 }
 
-void TReplyWait::Request(TCate& line)
+void TReplyWait::Request(TTransport& line)
 {
     Drop(line);
     Await();
-    lastArrived_ = Arrived(line);
+    lastArrived_ = line.Arrived();
     arrivedKnown_ = true;
 }
 

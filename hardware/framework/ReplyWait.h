@@ -10,7 +10,6 @@
 // the run, and no answer is ever taken for the request after its own.
 #pragma once
 
-#include "hardware/framework/Comm.h"
 #include "hardware/framework/RefusedBytes.h"
 #include "hardware/framework/Transport.h"
 
@@ -44,15 +43,16 @@ public:
     // Whether a request may go out: not while one is awaited, nor while the
     // answer of a given-up one may still come; what comes meanwhile is
     // dropped from line (and counted).
-    bool Ready(TCate& line);
-    // The same on a line of another kind: waiting, the bytes there now,
-    // which the caller drops when the answer is false (they are counted).
+    bool Ready(TTransport& line);
+    // The same where the caller looks at its line itself: waiting, the bytes
+    // there now, which the caller drops when the answer is false (they are
+    // counted).
     bool Ready(Integer waiting);
     // Just before a request goes out on line: what waits there is dropped
     // (and counted), the wait begins.
-    void Request(TCate& line);
-    // The same on a line of another kind: stray, the bytes the caller drops
-    // from it before the request.
+    void Request(TTransport& line);
+    // The same where the caller looks at its line itself: stray, the bytes
+    // the caller drops from it before the request.
     void Request(Integer stray);
     // The wait begins for a request that went out already.
     void Await();
@@ -61,13 +61,11 @@ public:
     // True once no byte came for the time-out since the request or the last
     // byte: the reply is refused and given up (its answer, should it come,
     // is dropped), so the caller asks again when the wait is ready.
-    bool Expired(TCate& line) { return Expired(Arrived(line)); }
-    // The same on a line of another kind: arrived counts every byte that
+    bool Expired(TTransport& line) { return Expired(line.Arrived()); }
+    // The same where the caller counts: arrived counts every byte that
     // reached the program there (those waiting plus those read), so a reply
     // read as fast as it comes still moves the wait.
     bool Expired(std::size_t arrived);
-    // Every byte that reached the program on line: waiting or read.
-    static std::size_t Arrived(TCate& line);
     // One turn of a port that sends its request in its step and reads the
     // reply over later steps; the step calls Await when its request went
     // out, Taken when the reply is in, Refuse when it refuses one. Before a
@@ -76,7 +74,7 @@ public:
     // asked nothing; Refused: the step or the time-out gave the reply up.
     enum class TTurn { Waiting, Over, Refused };
     template <class Step>
-    TTurn Turn(TCate& line, Step&& step)
+    TTurn Turn(TTransport& line, Step&& step)
     {
         if (!Awaiting()) {
             if (!Ready(line))
@@ -110,7 +108,7 @@ public:
 private:
     enum class TState { Idle, Awaiting, GivenUp };
     // What waits on line goes, counted.
-    void Drop(TCate& line);
+    void Drop(TTransport& line);
 
     Cardinal timeoutMs_;
     TState state_ = TState::Idle;

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/Transport.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -111,6 +112,11 @@ void AddSerialBits(TIOPort& port, const char* prefix, bool isInput)
 }
 
 } // namespace
+
+TComTransport TSerialPort::Transport() const
+{
+    return Comm ? TComTransport(*Comm) : TComTransport();
+}
 
 TSerialDOutPort::TSerialDOutPort()
 {

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+class TComTransport;
 class TComboPropEditor;
 class TPropScrollbox;
 
@@ -60,6 +61,10 @@ class TSerialPort : public TIOPort {
     ZK_CLASS(TSerialPort, TIOPort)
 public:
     TCate* Comm = nullptr;
+
+    // The bytes of the port's line: a transport on Comm, or one without a
+    // line that is never open while the port has none.
+    TComTransport Transport() const;
 };
 
 // Eight digital channels "DO0".."DO7" (component inputs) and "DI0".."DI7".

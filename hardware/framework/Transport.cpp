@@ -16,20 +16,6 @@ constexpr std::size_t MaxDatagram = 65536;
 // How often an Open that waits for a connection looks at its cancel flag.
 constexpr int ConnectCheckMs = 2;
 
-// For lines without a wait of their own: asks every millisecond until
-// count gives anything but 0 or waitMs passed.
-template <class Count>
-Integer PollAvailable(int waitMs, Count count)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
-    for (;;) {
-        const Integer n = count();
-        if (n != 0 || std::chrono::steady_clock::now() >= deadline)
-            return n;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 // Moves at most max bytes from the front of input to the end of into.
 void MoveFront(std::string& input, std::string& into, std::size_t max)
 {
@@ -47,6 +33,20 @@ std::string TakeFront(std::string& input, std::size_t max)
 
 } // namespace
 
+bool TTransport::ReadByte(Byte& value)
+{
+    const std::string byte = Read(1);
+    if (byte.empty())
+        return false;
+    value = static_cast<Byte>(byte[0]);
+    return true;
+}
+
+std::size_t TTransport::Arrived()
+{
+    return std::size_t(std::max<Integer>(Available(), 0));
+}
+
 // ---- COM line
 
 TComTransport::TComTransport(TCate& shared) : line_(&shared) {}
@@ -59,6 +59,8 @@ TComTransport::TComTransport(TPort port) : own_(std::make_unique<TCate>()), line
 
 bool TComTransport::Open()
 {
+    if (!line_)
+        return false;
     if (!line_->IsOpen()) {
         if (!own_)
             line_->Open();
@@ -70,29 +72,32 @@ bool TComTransport::Open()
 
 void TComTransport::Close()
 {
-    line_->Close();
+    if (line_)
+        line_->Close();
 }
 
 bool TComTransport::IsOpen()
 {
-    return line_->IsOpen();
+    return line_ && line_->IsOpen();
 }
 
 bool TComTransport::Write(std::string_view bytes)
 {
     const auto count = static_cast<Integer>(bytes.size());
-    return line_->Write(bytes.data(), count) == count;
+    return line_ && line_->Write(bytes.data(), count) == count;
 }
 
 Integer TComTransport::Available(int waitMs)
 {
+    if (!line_)
+        return -1;
     return PollAvailable(waitMs, [this] { return line_->InQueue(); });
 }
 
 std::string TComTransport::Read(std::size_t max)
 {
     // Never more than is queued: the line would wait for the rest.
-    const Integer queued = line_->InQueue();
+    const Integer queued = line_ ? line_->InQueue() : 0;
     if (queued <= 0 || max == 0)
         return {};
     std::string bytes(std::min(max, static_cast<std::size_t>(queued)), '\0');
@@ -103,23 +108,62 @@ std::string TComTransport::Read(std::size_t max)
 
 void TComTransport::Purge()
 {
-    line_->PurgeIn();
+    if (line_)
+        line_->PurgeIn();
+}
+
+std::size_t TComTransport::Arrived()
+{
+    return line_ ? std::size_t(std::max(line_->InQueue(), 0)) + line_->BytesRead() : 0;
 }
 
 void TComTransport::PurgeAll()
 {
+    if (!line_)
+        return;
     line_->PurgeIn();
     line_->PurgeOut();
 }
 
 bool TComTransport::SetLine(const TSerialParams& params)
 {
+    if (!line_)
+        return false;
     line_->SetBaudRate(params.Baud);
     line_->SetParity(params.Parity);
     line_->SetDatabits(params.DataBits);
     line_->SetStopbits(params.StopBits);
     line_->SetFlowControl(params.Flow);
     return true;
+}
+
+void TComTransport::SetDTR(bool on)
+{
+    if (line_)
+        line_->SetDTR(on);
+}
+
+void TComTransport::SetRTS(bool on)
+{
+    if (line_)
+        line_->SetRTS(on);
+}
+
+void TComTransport::SetBreak(bool on)
+{
+    if (line_)
+        line_->SetBreak(on);
+}
+
+void TComTransport::Escape(Integer function)
+{
+    if (line_)
+        line_->Escape(function);
+}
+
+bool TComTransport::ModemLine(Integer line)
+{
+    return line_ && GetModemLine(*line_, line);
 }
 
 // ---- TCP

@@ -11,13 +11,16 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // The serial parameters of a line, as the line objects store them.
@@ -48,10 +51,32 @@ public:
     // The same appended to into: where the transport keeps the bytes, a
     // caller that keeps its string reads without allocating.
     virtual void ReadInto(std::string& into, std::size_t max) { into += Read(max); }
+    // One byte when one waits; never waits.
+    bool ReadByte(Byte& value);
     // Drops the bytes waiting.
     virtual void Purge() = 0;
+    // Every byte that reached the program: those waiting and, where the
+    // transport counts them, those read since it was made (a reply wait
+    // sees a reply move on even when it is read as fast as it comes). A
+    // transport that does not count them gives what waits.
+    virtual std::size_t Arrived();
     // The line's serial parameters; false for a transport that has none.
     virtual bool SetLine(const TSerialParams&) { return false; }
+
+protected:
+    // For lines without a wait of their own: asks every millisecond until
+    // count gives anything but 0 or waitMs passed.
+    template <class Count>
+    static Integer PollAvailable(int waitMs, Count count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+        for (;;) {
+            const Integer n = count();
+            if (n != 0 || std::chrono::steady_clock::now() >= deadline)
+                return n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 };
 
 // A COM line object: the shared one of a device's COM number, or a line of
@@ -60,6 +85,9 @@ public:
 // them: the hardware component reports them once per run.
 class TComTransport : public TTransport {
 public:
+    // No line: never open, it sends and reads nothing (a port whose device
+    // has no COM object).
+    TComTransport() = default;
     explicit TComTransport(TCate& shared);
     // Opened on port (0: none) by Open.
     explicit TComTransport(TPort port);
@@ -73,14 +101,25 @@ public:
     Integer Available(int waitMs = 0) override;
     std::string Read(std::size_t max) override;
     void Purge() override;
+    // Counted by the line object, so every transport on it agrees.
+    std::size_t Arrived() override;
     // The bytes not yet sent go as well: for a device that owns what its
     // line sends (a shared line's other devices would lose their requests).
     void PurgeAll();
     bool SetLine(const TSerialParams& params) override;
+    // The modem lines, for a device clocked through them rather than bytes;
+    // nothing without a line. Set only while open (a break then purges both
+    // sides); an escape function goes to the line as it is; a line's state
+    // (1 CTS, 2 DSR, 3 RING, 4 RLSD) is false while closed.
+    void SetDTR(bool on);
+    void SetRTS(bool on);
+    void SetBreak(bool on);
+    void Escape(Integer function);
+    bool ModemLine(Integer line);
 
 private:
     std::unique_ptr<TCate> own_;
-    TCate* line_;
+    TCate* line_ = nullptr;
     TPort port_ = NoPort;
 };
 

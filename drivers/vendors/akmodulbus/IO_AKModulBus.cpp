@@ -138,9 +138,9 @@ void TAD210::SimStart()
 {
     Reply.clear();
     TSerialModule::SimStart();
-    if (PortOpen(AIn())) {
+    if (AIn().Transport().IsOpen()) {
         ModuleSleep(500);
-        PurgeBoth(AIn());
+        AIn().Transport().PurgeAll();
     }
     ReplyWait.Start();
     NextCommand = SetPwm;
@@ -149,10 +149,11 @@ void TAD210::SimStart()
 
 void TAD210::MachEsJetzt()
 {
-    if (!Running || !PortOpen(AIn()))
+    TComTransport line = AIn().Transport();
+    if (!Running || !line.IsOpen())
         return;
     // A reply that stays short is asked again after the reply wait.
-    ReplyWait.Turn(*AIn().Comm, [this] {
+    ReplyWait.Turn(line, [this] {
         if (ReplyWait.Awaiting())
             Receive();
         else
@@ -177,11 +178,11 @@ void TAD210::Send()
     LastRequest = now;
     if (NextCommand == SetPwm) {
         const Byte value = SaturatedRound<Byte>(PwmOut().ChannelAt(0).GetValue(), 0, 255);
-        SendBytes(AIn(), std::string{static_cast<char>(SetPwm), static_cast<char>(value)});
+        AIn().Transport().Write(std::string{static_cast<char>(SetPwm), static_cast<char>(value)});
         NextCommand = ReadFirst;
         return;
     }
-    SendBytes(AIn(), std::string(1, static_cast<char>(NextCommand)));
+    AIn().Transport().Write(std::string(1, static_cast<char>(NextCommand)));
     ReplyWait.Await();
     Reply.clear();
 }
@@ -189,7 +190,7 @@ void TAD210::Send()
 void TAD210::Receive()
 {
     Byte value = 0;
-    if (!ReadOne(AIn(), value))
+    if (!AIn().Transport().ReadByte(value))
         return;
     Reply += static_cast<char>(value);
     if (Reply.size() < 2)
@@ -226,20 +227,20 @@ void TAKOutputs::SimStart()
 {
     TSerialModule::SimStart();
     if (FamilyRow<TAKOutputsRow>(*Row()).Grouped)
-        PurgeBoth(Out());
+        Out().Transport().PurgeAll();
     // The complement of the present mask: the first step sends.
     LastMask = static_cast<Byte>(~Out().GetPinsAsMask16());
 }
 
 void TAKOutputs::MachEsJetzt()
 {
-    if (!Running || !PortOpen(Out()))
+    if (!Running || !Out().Transport().IsOpen())
         return;
     const Byte mask = static_cast<Byte>(Out().GetPinsAsMask16() & 0xFF);
     if (mask == LastMask)
         return;
     LastMask = mask;
-    SendBytes(Out(), Frame(mask));
+    Out().Transport().Write(Frame(mask));
 }
 
 // ---- TRD30
@@ -256,17 +257,17 @@ TRD30::TRD30(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 void TRD30::SimStart()
 {
     TSerialModule::SimStart();
-    if (!PortOpen(In()))
+    if (!In().Transport().IsOpen())
         return;
     // Not running while the module reports its state: a nested step finds nothing to do.
     Running = false;
-    PurgeBoth(In());
+    In().Transport().PurgeAll();
     ModuleSleep(100);
     for (const Byte query : RD30Query)
-        SendBytes(In(), std::string(1, static_cast<char>(query)));
+        In().Transport().Write(std::string(1, static_cast<char>(query)));
     ModuleSleep(1000);
-    if (Queued(In()) >= 4) {
-        const std::string state = ReadQueued(In(), 4);
+    if (In().Transport().Available() >= 4) {
+        const std::string state = In().Transport().Read(4);
         if (state.size() == 4) {
             const auto byte = [&](std::size_t i) { return static_cast<Cardinal>(static_cast<Byte>(state[i])); };
             In().SetPinsFromMask32(byte(0) | byte(1) << 8 | byte(2) << 16 | (byte(3) & 0x3F) << 24);
@@ -289,6 +290,6 @@ void TRD30::MachEsJetzt()
         return;
     // What a step takes is bounded: a module that chatters cannot hold the run.
     Byte change = 0;
-    for (Integer n = 0; n < 4096 && ReadOne(In(), change); ++n)
+    for (Integer n = 0; n < 4096 && In().Transport().ReadByte(change); ++n)
         TakeChange(change);
 }

@@ -79,7 +79,7 @@ TBK1856DControlPort::TBK1856DControlPort()
 
 void TBK1856DControlPort::Send(const std::string& command)
 {
-    SendBytes(*this, command);
+    Transport().Write(command);
     WaitMs(BKCommandWaitMs);
 }
 
@@ -149,7 +149,7 @@ void TBK1856DDataPort::MachEsJetzt()
     if (!Comm || Comm->Port() == NoPort)
         return;
     try {
-        for (const char c : ReadQueued(*this, BKBytesPerStep))
+        for (const char c : Transport().Read(BKBytesPerStep))
             TakeByte(static_cast<Byte>(c));
     } catch (const std::exception&) {
     }

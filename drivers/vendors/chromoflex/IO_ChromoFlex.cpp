@@ -78,7 +78,7 @@ void TChromoFlexOutPort::MachEsJetzt()
         return;
     if (!TakeFallingEdge(ChannelAt(CfClock).LastLevel, ChannelAt(CfClock).GetLogic()))
         return;
-    SendBytes(*this, ChromoFlexEscaped(ChromoFlexFrame(ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(),
+    Transport().Write(ChromoFlexEscaped(ChromoFlexFrame(ChannelAt(CfAddress).GetValue(), ChannelAt(CfCommand).GetValue(),
                                                         ChannelAt(CfData).Text)));
 }
 

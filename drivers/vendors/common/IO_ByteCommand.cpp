@@ -53,7 +53,7 @@ AnsiString Letter(Integer n)
 void Send2(TSerialPort& port, Byte command, Byte data)
 {
     const char bytes[2] = {static_cast<char>(command), static_cast<char>(data)};
-    SendBytes(port, std::string_view(bytes, 2));
+    port.Transport().Write(std::string_view(bytes, 2));
 }
 
 } // namespace
@@ -169,10 +169,11 @@ void TByteCommandInterface::MachEsJetzt()
     TCate* comm = DOut().Comm;
     if (!comm || comm->Port() == NoPort)
         return;
+    TComTransport line(*comm);
     // One read on the line at a time, paired with its byte by the reply
     // wait: what waits before it is dropped (a late or extra byte would
     // answer the next read), a read whose byte stays away is asked again.
-    if (comm->OutQueue() == 0 && replyWait_.Ready(*comm)) {
+    if (comm->OutQueue() == 0 && replyWait_.Ready(line)) {
         // The output ports take turns at the sends: a turn passed over
         // while a read is outstanding would, with a steady answer time,
         // leave one port never sent.
@@ -181,18 +182,18 @@ void TByteCommandInterface::MachEsJetzt()
         else
             AOut()->Send();
         OutSelect = (OutSelect + 1) % (AOut() ? 2 : 1);
-        replyWait_.Request(*comm);
+        replyWait_.Request(line);
         if (Phase == DigitalIn)
-            SendBytes(DIn(), std::string(1, static_cast<char>(Protocol().ReadInputs)));
+            DIn().Transport().Write(std::string(1, static_cast<char>(Protocol().ReadInputs)));
         else
-            SendBytes(AIn(), std::string(1, static_cast<char>(AIn().ReadCommand())));
+            AIn().Transport().Write(std::string(1, static_cast<char>(AIn().ReadCommand())));
     }
     Byte answer = 0;
-    if (!replyWait_.Awaiting() || !ReadOne(DIn(), answer)) {
-        replyWait_.Expired(*comm);
+    if (!replyWait_.Awaiting() || !DIn().Transport().ReadByte(answer)) {
+        replyWait_.Expired(line);
         return;
     }
-    if (Queued(DIn()) > 0) {
+    if (DIn().Transport().Available() > 0) {
         // More than one answer's bytes: which of them answers this read is
         // unknown, so it is asked again.
         replyWait_.Refuse();

@@ -91,7 +91,7 @@ void TRavar_USB_IO24_Port::SimStart()
     Comm->SetParity(TParity::None);
     Comm->SetStopbits(TStopBits::_1);
     const char frame[3] = {'!', Letter, static_cast<char>(IsInputPort ? 0xFF : 0x00)};
-    SendBytes(*this, std::string_view(frame, 3));
+    Transport().Write(std::string_view(frame, 3));
 }
 
 void TRavar_USB_IO24_Port::resetValues()
@@ -101,33 +101,34 @@ void TRavar_USB_IO24_Port::resetValues()
 
 void TRavar_USB_IO24_Port::MachEsJetzt()
 {
-    if (!PortOpen(*this))
+    if (!Transport().IsOpen())
         return;
     const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
     if (mask == LastMask)
         return;
     const char frame[2] = {Letter, static_cast<char>(mask)};
-    SendBytes(*this, std::string_view(frame, 2));
+    Transport().Write(std::string_view(frame, 2));
     LastMask = mask;
 }
 
 void TRavar_USB_IO24_Port::SendReadRequest()
 {
-    if (!PortOpen(*this))
+    if (!Transport().IsOpen())
         return;
-    SendBytes(*this, std::string(1, static_cast<char>(Letter - 'A' + 'a')));
+    Transport().Write(std::string(1, static_cast<char>(Letter - 'A' + 'a')));
 }
 
 bool TRavar_USB_IO24_Port::TakeReply(TReplyWait& wait)
 {
-    if (!PortOpen(*this) || Queued(*this) == 0)
+    TComTransport line = Transport();
+    if (!line.IsOpen() || line.Available() == 0)
         return false;
     // The last byte of what is queued; a board that writes without pause
     // costs one bounded read, the rest of its bytes are dropped.
-    const std::string bytes = ReadQueued(*this, StepReadLimit);
-    const Integer more = Queued(*this);
+    const std::string bytes = line.Read(StepReadLimit);
+    const Integer more = line.Available();
     if (more > 0) {
-        PurgeReceive(*this);
+        line.Purge();
         wait.Dropped(std::size_t(more));
     }
     if (bytes.empty())
@@ -165,20 +166,20 @@ void TRavar_USB_IO24::MachEsJetzt()
         PollIndex = static_cast<Byte>(PollIndex % Ports.size());
         TRavar_USB_IO24_Port& polled = Port(PollIndex);
         if (polled.IsInputPort) {
-            TCate* line = polled.Comm;
-            if (!line || !PortOpen(polled))
+            TComTransport line = polled.Transport();
+            if (!line.IsOpen())
                 return;
             if (!ReplyWait.Awaiting()) {
                 // The port is asked (again) once no given-up answer can come.
-                if (ReplyWait.Ready(*line)) {
-                    ReplyWait.Request(*line);
+                if (ReplyWait.Ready(line)) {
+                    ReplyWait.Request(line);
                     polled.SendReadRequest();
                 }
             } else if (polled.TakeReply(ReplyWait)) {
                 PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
             } else {
                 // No answer yet: the run keeps stepping.
-                ReplyWait.Expired(*line);
+                ReplyWait.Expired(line);
             }
             return;
         }
@@ -200,7 +201,7 @@ void TRavar_USB_IO24::SimStart()
     // stays open, so the direction frames just written are not cut off.
     TIOInterface::resetValues();
     ReplyWait.Start();
-    PurgeReceive(Port(0));
+    Port(0).Transport().Purge();
 }
 
 void TRavar_USB_IO24::getKonfigData()
@@ -247,13 +248,13 @@ TK8056OutPort::TK8056OutPort()
 
 void TK8056OutPort::MachEsJetzt()
 {
-    if (!PortOpen(*this))
+    if (!Transport().IsOpen())
         return;
     const Byte relays = K8056RelayByte(static_cast<Byte>(GetPinsAsMask16() & 0xFF));
     if (relays == LastByte)
         return;
     Comm->SetBaudRate(BaudIndex(2400));
-    SendBytes(*this, K8056Frame(CardAddress, relays));
+    Transport().Write(K8056Frame(CardAddress, relays));
     LastByte = relays;
     // The card needs the pause; the circuit keeps stepping meanwhile.
     WaitMs(K8056PauseMs);

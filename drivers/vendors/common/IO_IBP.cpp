@@ -93,7 +93,7 @@ void TIBPAInPort::SetChannelCount(Integer count)
 
 void TIBPAInPort::SendText(std::string_view text)
 {
-    SendBytes(*this, text);
+    Transport().Write(text);
 }
 
 void TIBPAInPort::SimStart()
@@ -103,8 +103,8 @@ void TIBPAInPort::SimStart()
     TSerialPort::SimStart();
     ModuleSleep(IBPSettleMs);
     try {
-        if (PortOpen(*this)) {
-            PurgeReceive(*this);
+        if (Transport().IsOpen()) {
+            Transport().Purge();
             SendText("HDMCMO\r");
         }
     } catch (const std::exception&) {
@@ -116,7 +116,7 @@ void TIBPAInPort::SimStart()
 void TIBPAInPort::SimStop()
 {
     try {
-        if (PortOpen(*this)) {
+        if (Transport().IsOpen()) {
             SendText("HDMCMF\r");
             DrainOutput(*this, 100);
         }
@@ -139,8 +139,8 @@ void TIBPAInPort::ReceiveLine()
     // What is queued now, once per step: a line that never pauses would
     // otherwise hold the step for good. A line not yet whole goes on at the
     // next step.
-    if (Running && Queued(*this) > 0) {
-        const std::string bytes = ReadQueued(*this, IBPReadChunk);
+    if (Running && Transport().Available() > 0) {
+        const std::string bytes = Transport().Read(IBPReadChunk);
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (LineText.size() < LineLimit)
                 LineText += bytes[i];
@@ -162,11 +162,11 @@ void TIBPAInPort::MachEsJetzt()
     // The watchdog's seconds pass in the port's own steps, never inside its wait.
     if (Running && IntervalElapsed(1000))
         WatchdogTick();
-    if (!PortOpen(*this))
+    if (!Transport().IsOpen())
         return;
     try {
         if (!AwaitingLine) {
-            PurgeReceive(*this);
+            Transport().Purge();
             SendText("hdm\r");
             AwaitingLine = true;
         } else {

@@ -177,14 +177,14 @@ void TMotech_LPS305ControlPort::SendChanges()
         if (!Differs(value, last))
             return;
         last = value;
-        SendBytes(*this, std::string(command) + NumberText(value, decimals) + "\r");
+        Transport().Write(std::string(command) + NumberText(value, decimals) + "\r");
         WaitMs(100);
     };
     const auto state = [this](Integer& last, Integer code, bool force, const char* const* commands) {
         if (code == last && !force)
             return;
         last = code;
-        SendBytes(*this, commands[code]);
+        Transport().Write(commands[code]);
         WaitMs(80);
     };
     setting(V1, 0, "VSET1 ", VoltageDecimals);
@@ -208,14 +208,14 @@ void TMotech_LPS305ControlPort::SendChanges()
 
 void TMotech_LPS305ControlPort::MachEsJetzt()
 {
-    if (PortOpen(*this))
+    if (Transport().IsOpen())
         SendChanges();
 }
 
 void TMotech_LPS305ControlPort::SimStart()
 {
     TSerialPort::SimStart();
-    if (!PortOpen(*this))
+    if (!Transport().IsOpen())
         return;
     V1 = V2 = I1 = I2 = Unsent;
     OutputEnable = Tracking = DigitalSupply = Beeper = LowCurrent = Unsent;
@@ -244,8 +244,9 @@ void TMotech_LPS305StatusPort::SendQuery()
     // A part of a line left from before answers no query.
     ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
-    ReplyWait.Request(*Comm);
-    SendBytes(*this, Queries[std::clamp(QueryState, 0, 2)]);
+    TComTransport line = Transport();
+    ReplyWait.Request(line);
+    line.Write(Queries[std::clamp(QueryState, 0, 2)]);
     WaitMs(150);
 }
 
@@ -297,7 +298,8 @@ void TMotech_LPS305StatusPort::ParseReply(const std::string& line)
 
 void TMotech_LPS305StatusPort::TakeLines()
 {
-    FeedQueuedText(*this, Lines, LineBuffer);
+    TComTransport line = Transport();
+    Lines.FeedText(line, LineBuffer);
     // Two answers for one query: which of them answers it is unknown (the
     // other is a late one), so both go and the query is asked again.
     std::optional<std::string> reply;
@@ -324,15 +326,16 @@ void TMotech_LPS305StatusPort::TakeLines()
 
 void TMotech_LPS305StatusPort::MachEsJetzt()
 {
-    if (!PortOpen(*this))
+    TComTransport line = Transport();
+    if (!line.IsOpen())
         return;
     // What came since the last turn first: the reply, or the set commands' answers.
     TakeLines();
-    if (!ReplyWait.Awaiting() && ReplyWait.Ready(*Comm)) {
+    if (!ReplyWait.Awaiting() && ReplyWait.Ready(line)) {
         SendQuery();
         TakeLines();
     }
-    ReplyWait.Expired(*Comm);
+    ReplyWait.Expired(line);
 }
 
 // ---- TMotech_LPS305
@@ -406,11 +409,12 @@ void TVoltcraft_MXG9810AStatusPort::SimStart()
 
 void TVoltcraft_MXG9810AStatusPort::SendRequest()
 {
-    ReplyWait.Request(*Comm);
+    TComTransport line = Transport();
+    ReplyWait.Request(line);
     // A part of a line left from before answers no request.
     ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
-    SendBytes(*this, "D");
+    line.Write("D");
 }
 
 void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
@@ -433,20 +437,21 @@ void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
 
 void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
 {
-    if (!PortOpen(*this))
+    TComTransport line = Transport();
+    if (!line.IsOpen())
         return;
     const Cardinal now = GetTickCount();
     // A counter that never answers is asked again after the time-out; the
     // run keeps stepping meanwhile.
-    if (!ReplyWait.Awaiting() && ReplyWait.Ready(*Comm))
+    if (!ReplyWait.Awaiting() && ReplyWait.Ready(line))
         SendRequest();
     if (now - LastRead >= ReadPauseMs) {
         LastRead = now;
-        FeedQueuedText(*this, Lines, LineBuffer);
-        while (const std::optional<std::string> line = Lines.Take(LineBuffer))
-            ParseReply(*line);
+        Lines.FeedText(line, LineBuffer);
+        while (const std::optional<std::string> reply = Lines.Take(LineBuffer))
+            ParseReply(*reply);
     }
-    ReplyWait.Expired(*Comm);
+    ReplyWait.Expired(line);
 }
 
 // ---- The DIGI 35 CPU
@@ -476,7 +481,7 @@ void TVoltcraft_Digi35CPUStatusPort::SendChanges()
         if (!Differs(value, last))
             return;
         const Extended limited = std::isnan(value) || value < 0 ? 0.0L : std::min(value, max);
-        SendBytes(*this, command + ThreeDigits(limited * scale) + "\r\n");
+        Transport().Write(command + ThreeDigits(limited * scale) + "\r\n");
         // The value as it was, so an out-of-range one is not sent again.
         last = value;
         WaitMs(75);
@@ -486,24 +491,25 @@ void TVoltcraft_Digi35CPUStatusPort::SendChanges()
     const Integer keyboard = PinHigh(2) ? 1 : 0;
     if (keyboard != Keyboard) {
         Keyboard = keyboard;
-        SendBytes(*this, keyboard ? "E\r" : "L\r");
+        Transport().Write(keyboard ? "E\r" : "L\r");
         WaitMs(75);
     }
 }
 
 void TVoltcraft_Digi35CPUStatusPort::MachEsJetzt()
 {
-    if (PortOpen(*this))
+    if (Transport().IsOpen())
         SendChanges();
 }
 
 void TVoltcraft_Digi35CPUStatusPort::SimStart()
 {
     TSerialPort::SimStart();
-    if (!PortOpen(*this))
+    TComTransport line = Transport();
+    if (!line.IsOpen())
         return;
-    Comm->SetRTS(false);
-    Comm->SetDTR(false);
+    line.SetRTS(false);
+    line.SetDTR(false);
     U = I = Unsent;
     Keyboard = Unsent;
     SendChanges();
@@ -511,7 +517,7 @@ void TVoltcraft_Digi35CPUStatusPort::SimStart()
 
 void TVoltcraft_Digi35CPUStatusPort::SimStop()
 {
-    SendBytes(*this, "E\r");
+    Transport().Write("E\r");
     TSerialPort::SimStop();
 }
 

@@ -113,30 +113,27 @@ std::vector<const TDeviceRow*> LineADCRows()
 
 void TLineADCPort::Dtr(bool on) const
 {
-    if (Comm)
-        Comm->SetDTR(on);
+    Transport().SetDTR(on);
 }
 
 void TLineADCPort::Rts(bool on) const
 {
-    if (Comm)
-        Comm->SetRTS(on);
+    Transport().SetRTS(on);
 }
 
 void TLineADCPort::Break(bool on) const
 {
-    if (Comm)
-        Comm->SetBreak(on);
+    Transport().SetBreak(on);
 }
 
 bool TLineADCPort::Cts() const
 {
-    return Comm && GetModemLine(*Comm, 1);
+    return Transport().ModemLine(1);
 }
 
 bool TLineADCPort::Dsr() const
 {
-    return Comm && GetModemLine(*Comm, 2);
+    return Transport().ModemLine(2);
 }
 
 void TLineADCPort::NextChannel()
@@ -442,9 +439,10 @@ void TLTC2400AInPort::SimStart()
         return;
     // Break set, cleared and set again straight on the line (no purge), then
     // the chip select pulse.
-    Comm->Escape(SETBREAK);
-    Comm->Escape(CLRBREAK);
-    Comm->Escape(SETBREAK);
+    TComTransport line = Transport();
+    line.Escape(SETBREAK);
+    line.Escape(CLRBREAK);
+    line.Escape(SETBREAK);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Rts(true);
     Rts(false);

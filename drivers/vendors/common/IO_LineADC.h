@@ -15,7 +15,7 @@ public:
     Cardinal LastTick = 0;   // tick count of the last conversion (throttled converters)
 
 protected:
-    bool IsOpen() const { return PortOpen(*this); }
+    bool IsOpen() const { return Transport().IsOpen(); }
     void Dtr(bool on) const;
     void Rts(bool on) const;
     void Break(bool on) const;

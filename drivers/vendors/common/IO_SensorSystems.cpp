@@ -104,11 +104,12 @@ std::vector<const TDeviceRow*> SensorSystemRows()
 
 void THygrosensLinePort::MachEsJetzt()
 {
-    if (!PortOpen(*this))
+    TComTransport line = Transport();
+    if (!line.IsOpen())
         return;
     // A line already complete is parsed also in a step that brings no new
     // bytes: it would otherwise wait for the sensor's next line.
-    FeedQueuedText(*this, Lines, LineBuffer, &Refused);
+    Lines.FeedText(line, LineBuffer, &Refused);
     if (const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused))
         ParseLine(*line);
 }
@@ -276,14 +277,14 @@ TP500InPort::TP500InPort() : RequestTimer(1000, [this] { Request(); })
 
 void TP500InPort::Request()
 {
-    if (PortOpen(*this))
-        SendBytes(*this, "A");
+    if (Transport().IsOpen())
+        Transport().Write("A");
 }
 
 void TP500InPort::MachEsJetzt()
 {
     Byte value = 0;
-    if (!PortOpen(*this) || !ReadOne(*this, value))
+    if (!Transport().IsOpen() || !Transport().ReadByte(value))
         return;
     Lines.Feed(LineBuffer, std::string_view(reinterpret_cast<const char*>(&value), 1), &Refused);
     const std::optional<std::string> line = Lines.Take(LineBuffer, &Refused);
@@ -395,11 +396,11 @@ TP500::TP500(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 void TP500::SimStart()
 {
     TSerialModule::SimStart();
-    if (!PortOpen(Port()))
+    TComTransport line = Port().Transport();
+    if (!line.IsOpen())
         return;
-    TCate& comm = GetComm();
-    comm.SetRTS(true);
-    comm.SetDTR(false);
+    line.SetRTS(true);
+    line.SetDTR(false);
     Port().RequestTimer.SetEnabled(true);
     Port().LineBuffer.clear();
 }

@@ -279,15 +279,16 @@ void TLCR4080DataPort::SimStart()
     TSerialPort::SimStart();
     ReplyText.clear();
     ReplyWait.Start();
-    if (PortOpen(*this))
-        PurgeReceive(*this);
+    if (Transport().IsOpen())
+        Transport().Purge();
 }
 
 void TLCR4080DataPort::MachEsJetzt()
 {
-    if (!PortOpen(*this))
+    TComTransport line = Transport();
+    if (!line.IsOpen())
         return;
-    if (ReplyWait.Turn(*Comm, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
+    if (ReplyWait.Turn(line, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
         ReplyText.clear();
 }
 
@@ -295,11 +296,11 @@ void TLCR4080DataPort::Exchange()
 {
     if (!ReplyWait.Awaiting()) {
         ReplyText.clear();
-        SendBytes(*this, "N\r\n");
+        Transport().Write("N\r\n");
         ReplyWait.Await();
         return;
     }
-    ReplyText += ReadQueued(*this, StepReadLimit);
+    ReplyText += Transport().Read(StepReadLimit);
     if (ReplyText.size() < ReplyLength)
         return;
     if (ReplyText.size() > ReplyLength) {
@@ -333,13 +334,13 @@ void TAN80Port::SimStart()
     TSerialPort::SimStart();
     ReplyText.clear();
     Refused.Start();
-    PurgeReceive(*this);
+    Transport().Purge();
 }
 
 void TAN80Port::MachEsJetzt()
 {
     static const TLineFramer records{.Length = RecordLength, .Fits = AN80RecordFits, .Loose = 1};
-    records.Feed(ReplyText, ReadQueued(*this, StepReadLimit));
+    records.Feed(ReplyText, Transport().Read(StepReadLimit));
     while (const std::optional<std::string> record = records.Take(ReplyText, &Refused))
         Show(*DecodeAN80Record(*record));
 }
@@ -400,27 +401,28 @@ void THTronic_USB_ModulAInPort::SimStart()
 {
     ReplyText.clear();
     TSerialPort::SimStart();
-    if (PortOpen(*this))
-        PurgeReceive(*this);
+    if (Transport().IsOpen())
+        Transport().Purge();
     ReplyWait.Start();
 }
 
 void THTronic_USB_ModulAInPort::MachEsJetzt()
 {
-    if (!PortOpen(*this))
+    TComTransport line = Transport();
+    if (!line.IsOpen())
         return;
-    if (ReplyWait.Turn(*Comm, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
+    if (ReplyWait.Turn(line, [this] { Exchange(); }) == TReplyWait::TTurn::Refused)
         ReplyText.clear();
 }
 
 void THTronic_USB_ModulAInPort::Exchange()
 {
     if (!ReplyWait.Awaiting()) {
-        SendBytes(*this, "s9");
+        Transport().Write("s9");
         ReplyWait.Await();
         return;
     }
-    ReplyText += ReadQueued(*this, ReplyLength);
+    ReplyText += Transport().Read(ReplyLength);
     if (ReplyText.size() > ReplyLength)
         ReplyText.resize(ReplyLength);
     if (ReplyText.size() < ReplyLength)

@@ -59,7 +59,7 @@ void TUserInterfacePort::SimStart()
     TSerialPort::SimStart();
     Refused.Start();
     if (Comm && Comm->Port() != NoPort)
-        PurgeReceive(*this);
+        Transport().Purge();
 }
 
 void TUserInterfacePort::TakeBytes(std::string_view bytes)
@@ -76,7 +76,7 @@ void TUserInterfacePort::MachEsJetzt()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
-    TakeBytes(ReadQueued(*this, UserBytesPerStep));
+    TakeBytes(Transport().Read(UserBytesPerStep));
     // Every channel's value again: its time stamp tells when the receiver last looked.
     for (const auto& pin : Pins)
         pin->SetValue(pin->Value);

@@ -78,7 +78,7 @@ void TSerRelaisOutPort::MachEsJetzt()
     if (pattern == LastSent)
         return;
     Comm->SetBaudRate(BaudIndex(19200));
-    SendBytes(*this, SerRelaisFrame(CommandSetRelays, CardAddress, pattern));
+    Transport().Write(SerRelaisFrame(CommandSetRelays, CardAddress, pattern));
     LastSent = pattern;
     // The card needs the pause before the next command; the circuit waits.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -139,5 +139,5 @@ void TSerRelais::SimStart()
 {
     TSerialModule::SimStart();
     if (!Ports.empty())
-        SendBytes(Card(0), SerRelaisFrame(CommandInitialise, 1, 0));
+        Card(0).Transport().Write(SerRelaisFrame(CommandInitialise, 1, 0));
 }

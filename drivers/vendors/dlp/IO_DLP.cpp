@@ -96,8 +96,8 @@ void TDLP_IO8Port::SimStart()
     ReplyWait.Start();
     if (!Assigned(*this))
         return;
-    PurgeReceive(*this);
-    SendBytes(*this, "\\");
+    Transport().Purge();
+    Transport().Write("\\");
     for (const auto& pin : Pins)
         pin->HistoryDepth = pin->ChannelMode == DLPTemperature ? 3 : 0;
 }
@@ -106,7 +106,8 @@ void TDLP_IO8Port::MachEsJetzt()
 {
     if (!Assigned(*this))
         return;
-    ReplyWait.Turn(*Comm, [this] { Turn(); });
+    TComTransport line = Transport();
+    ReplyWait.Turn(line, [this] { Turn(); });
 }
 
 void TDLP_IO8Port::Turn()
@@ -122,7 +123,7 @@ void TDLP_IO8Port::Turn()
         const bool high = pin.GetLogic();
         if (Byte(high) != pin.LastLevel) {
             pin.LastLevel = high;
-            SendBytes(*this, std::string(1, high ? DLPOn[c] : DLPOff[c]));
+            Transport().Write(std::string(1, high ? DLPOn[c] : DLPOff[c]));
         }
         Next();
         return;
@@ -131,14 +132,14 @@ void TDLP_IO8Port::Turn()
         const char* requests = pin.ChannelMode == DLPDigital       ? DLPReadDigital
                                : pin.ChannelMode == DLPTemperature ? DLPReadTemperature
                                                                    : DLPReadAnalog;
-        SendBytes(*this, std::string(1, requests[c]));
+        Transport().Write(std::string(1, requests[c]));
         ReplyWait.Await();
         return;
     }
     const std::size_t length = pin.ChannelMode == DLPDigital ? 1 : 2;
-    if (static_cast<std::size_t>(Queued(*this)) < length)
+    if (Transport().Available() < static_cast<Integer>(length))
         return;
-    const std::string answer = ReadQueued(*this, DLPMostAnswer);
+    const std::string answer = Transport().Read(DLPMostAnswer);
     if (answer.size() > length) {
         // More than one answer's bytes: which of them answer this request is
         // unknown, so the channel is asked again.
@@ -167,7 +168,7 @@ void TDLP_IOR4Port::SimStart()
 {
     TSerialPort::SimStart();
     if (Assigned(*this))
-        PurgeReceive(*this);
+        Transport().Purge();
 }
 
 void TDLP_IOR4Port::MachEsJetzt()
@@ -179,7 +180,7 @@ void TDLP_IOR4Port::MachEsJetzt()
     const bool high = pin.GetLogic();
     if (Byte(high) != pin.LastLevel) {
         pin.LastLevel = high;
-        SendBytes(*this, std::string(1, high ? DLPOn[r] : DLPOff[r]));
+        Transport().Write(std::string(1, high ? DLPOn[r] : DLPOff[r]));
     }
     Relay = (Relay + 1) % 4;
 }

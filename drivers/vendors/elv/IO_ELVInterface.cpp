@@ -136,7 +136,7 @@ void TFramedDOutPort::SimStart()
 {
     TSerialPort::SimStart();
     if (Protocol && Wait && *Protocol->ResetFrame) {
-        SendBytes(*this, Protocol->ResetFrame);
+        Transport().Write(Protocol->ResetFrame);
         Wait->Await();
     }
 }
@@ -151,12 +151,12 @@ void TFramedDOutPort::MachEsJetzt()
         if (mask == LastMask)
             return;
         LastMask = mask;
-        SendBytes(*this, FramedSetFrame(*Protocol, static_cast<Word>(mask)));
+        Transport().Write(FramedSetFrame(*Protocol, static_cast<Word>(mask)));
         Wait->Await();
         return;
     }
     Byte reply = 0;
-    if (ReadOne(*this, reply) && reply == FrameEnd)
+    if (Transport().ReadByte(reply) && reply == FrameEnd)
         Wait->Taken();
 }
 
@@ -172,12 +172,12 @@ void TFramedDInPort::MachEsJetzt()
     if (!Protocol || !Wait)
         return;
     if (!Wait->Awaiting()) {
-        SendBytes(*this, Protocol->ReadFrame);
+        Transport().Write(Protocol->ReadFrame);
         Wait->Await();
         return;
     }
     Byte value = 0;
-    if (!ReadOne(*this, value))
+    if (!Transport().ReadByte(value))
         return;
     if (ReplyText.size() < ReplyLimit)
         ReplyText += static_cast<char>(value);
@@ -215,7 +215,7 @@ void TFramedIOInterface::MachEsJetzt()
         return;
     if (!OutPort().Comm)
         return;
-    TCate& line = *OutPort().Comm;
+    TComTransport line = OutPort().Transport();
     // One request on the line at a time; a reply whose 04h does not come is
     // asked again after the reply wait's time-out (the outputs are sent again).
     if (Phase == 0) {

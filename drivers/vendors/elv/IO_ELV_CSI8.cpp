@@ -56,10 +56,9 @@ void TELV_CSI8::SendFrame(const std::string& frame)
     if (!Handle)
         return;
     DropBeforeRequest(ReplyWait);
-    for (const char byte : frame) {
-        DWORD written = 0;
-        D2xx::FT_Write(Handle, &byte, 1, &written);
-    }
+    // One byte in a write of its own.
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        Line.Write(std::string_view(frame).substr(i, 1));
 }
 
 void TELV_CSI8::RequestInputs()
@@ -71,12 +70,11 @@ void TELV_CSI8::ReadReplyByte()
 {
     if (!Running || !Handle)
         return;
-    Byte byte = 0;
-    DWORD received = 0;
-    D2xx::FT_Read(Handle, &byte, 1, &received);
-    if (received == 0)
+    std::string received;
+    Line.ReadWithin(received, 1);
+    if (received.empty())
         return;
-    ++BytesRead;
+    const Byte byte = Byte(received[0]);
     if (Phase == 0) {
         if (byte == Csi8FrameEnd)
             ReplyWait.Taken();
@@ -97,7 +95,7 @@ void TELV_CSI8::MachEsJetzt()
         return;
     if (ReplyWait.Awaiting()) {
         ReadReplyByte();
-        if (ReplyWait.Expired(BytesRead + std::size_t(QueuedBytes()))) {
+        if (ReplyWait.Expired(Line)) {
             if (Phase == 0)
                 Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
             else
@@ -141,6 +139,5 @@ void TELV_CSI8::SimStart()
     }
     RxBuffer.Clear();
     ReplyWait.Start();
-    BytesRead = 0;
     Phase = 1;
 }

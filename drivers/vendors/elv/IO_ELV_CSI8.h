@@ -37,7 +37,6 @@ public:
     // What waits dropped before a frame; a reply whose 04h stays away is
     // refused after the wait and its frame sent again.
     TReplyWait ReplyWait;
-    std::size_t BytesRead = 0;   // this run's, for the wait's bytes moved
 
     TELV_CSI8_DOUT_Port& Outputs() const { return static_cast<TELV_CSI8_DOUT_Port&>(*Ports[0]); }
     TELV_CSI8_DIN_Port& Inputs() const { return static_cast<TELV_CSI8_DIN_Port&>(*Ports[1]); }

@@ -91,7 +91,7 @@ void TELV_SLA1DInPort::SimStart()
 
 void TELV_SLA1DInPort::MachEsJetzt()
 {
-    for (const char c : ReadQueued(*this, SLA1BytesPerStep))
+    for (const char c : Transport().Read(SLA1BytesPerStep))
         TakeByte(static_cast<Byte>(c));
 }
 

@@ -20,8 +20,7 @@ void TElvConverter::Send(const std::string& frame)
 {
     if (!Opened())
         return;
-    DWORD written = 0;
-    D2xx::FT_Write(Handle, frame.data(), DWORD(frame.size()), &written);
+    Line.Write(frame);
 }
 
 void TElvConverter::getKonfigData()

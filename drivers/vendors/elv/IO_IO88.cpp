@@ -78,7 +78,7 @@ void TIO88DOutPort::Transfer()
         return;
     const Word pattern = GetPinsAsMask16();
     if (pattern != LastSent) {
-        SendBytes(*this, IO88SetFrame(static_cast<Byte>(pattern)));
+        Transport().Write(IO88SetFrame(static_cast<Byte>(pattern)));
         LastSent = pattern;
     }
     TurnWait(*this);
@@ -94,11 +94,11 @@ void TIO88DInPort::Transfer()
 {
     if (!Comm || Comm->Port() == NoPort)
         return;
-    SendBytes(*this, std::string{static_cast<char>(Stx), 'I', static_cast<char>(Etx)});
+    Transport().Write(std::string{static_cast<char>(Stx), 'I', static_cast<char>(Etx)});
     TurnWait(*this);
     // What is queued when the step looks, and no more: a line that never
     // pauses cannot hold the step, nor a reply without its 03h grow.
-    for (const char c : ReadQueued(*this, StepReadLimit)) {
+    for (const char c : Transport().Read(StepReadLimit)) {
         if (ReplyText.size() < ReplyLimit)
             ReplyText += c;
         if (static_cast<Byte>(c) != Etx)

@@ -45,7 +45,7 @@ void AddLinePin(TIOPort& port, Integer line)
 bool TakeReplyByte(TSerialPort& port, std::string& reply, std::size_t limit)
 {
     Byte value = 0;
-    if (!ReadOne(port, value))
+    if (!port.Transport().ReadByte(value))
         return false;
     if (value == Ack)
         return true;
@@ -115,7 +115,7 @@ void TM232DOutPort::MachEsJetzt()
         return;
     if (Wait->Awaiting()) {
         Byte value = 0;
-        if (ReadOne(*this, value)) {
+        if (Transport().ReadByte(value)) {
             if (value == Ack)
                 Wait->Taken();
             else
@@ -132,7 +132,7 @@ void TM232DOutPort::MachEsJetzt()
         if (!PinHigh(pin++))
             mask &= static_cast<Byte>(~(1u << line));
     }
-    SendBytes(*this, M232SetOutputs(mask));
+    Transport().Write(M232SetOutputs(mask));
     Wait->Await();
 }
 
@@ -141,7 +141,7 @@ void TM232DInPort::MachEsJetzt()
     if (!Wait)
         return;
     if (!Wait->Awaiting()) {
-        SendBytes(*this, Command("v"));
+        Transport().Write(Command("v"));
         ReplyText.clear();
         Wait->Await();
         return;
@@ -174,7 +174,7 @@ void TM232AInPort::SimStart()
 {
     TSerialPort::SimStart();
     Channel = 0;
-    SendBytes(*this, Command("M0"));
+    Transport().Write(Command("M0"));
 }
 
 void TM232AInPort::MachEsJetzt()
@@ -182,7 +182,7 @@ void TM232AInPort::MachEsJetzt()
     if (!Wait)
         return;
     if (!Wait->Awaiting()) {
-        SendBytes(*this, Command("a" + std::to_string(Channel)));
+        Transport().Write(Command("a" + std::to_string(Channel)));
         ReplyText.clear();
         Wait->Await();
         return;
@@ -246,8 +246,9 @@ void TM232::MachEsJetzt()
         return;
     // One request on the line at a time; a reply whose 06h does not come is
     // asked again after the reply wait's time-out.
-    const auto turn = [this](TSerialPort& port) {
-        return replyWait_.Turn(*DOut().Comm, [&port] { port.MachEsJetzt(); }) == TReplyWait::TTurn::Over;
+    TComTransport line = DOut().Transport();
+    const auto turn = [this, &line](TSerialPort& port) {
+        return replyWait_.Turn(line, [&port] { port.MachEsJetzt(); }) == TReplyWait::TTurn::Over;
     };
     switch (Phase) {
     case 0:

@@ -3,8 +3,6 @@
 #include "drivers/vendors/elv/ElvFrame.h"
 #include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
 
 namespace {
@@ -52,7 +50,6 @@ void TUAD8::SimStart()
 {
     ReplyText.clear();
     ReplyWait.Start();
-    BytesRead = 0;
     if (!StartConverter(38400))
         return;
     // The converter's start command.
@@ -91,16 +88,9 @@ void TUAD8::RequestChannel()
 
 void TUAD8::ReceiveReply()
 {
-    const DWORD waiting = DWORD(QueuedBytes());
-    std::array<char, UAD8ReadLimit> bytes{};
-    DWORD received = 0;
-    if (waiting > 0)
-        D2xx::FT_Read(Handle, bytes.data(), std::min(waiting, UAD8ReadLimit), &received);
-    received = std::min(received, UAD8ReadLimit);
-    BytesRead += received;
     // A reply still short waits for the rest while bytes keep coming.
-    if (!Uad8Collect(ReplyText, std::string_view(bytes.data(), received))) {
-        if (ReplyWait.Expired(BytesRead + std::size_t(QueuedBytes())))
+    if (!Uad8Collect(ReplyText, Line.Read(UAD8ReadLimit))) {
+        if (ReplyWait.Expired(Line))
             ReplyText.clear();
         return;
     }

@@ -28,7 +28,6 @@ public:
     // one that stops short is given up, and its channel is asked again once
     // the line stayed quiet for the time-out.
     TReplyWait ReplyWait;
-    std::size_t BytesRead = 0;   // this run's, for the wait's bytes moved
 
     TIOPort& Port() const { return *Ports[0]; }
     void SimStart() override;

@@ -35,12 +35,6 @@ constexpr double UIO88TurnWaitMs = 10;
 // More FTDI devices than a USB tree holds: a count beyond it is no count.
 constexpr DWORD UIO88ListLimit = 256;
 
-bool SendUIO88(FT_HANDLE handle, const std::string& frame)
-{
-    DWORD written = 0;
-    return D2xx::FT_Write(handle, frame.data(), DWORD(frame.size()), &written) == FT_OK;
-}
-
 } // namespace
 
 std::vector<const TDeviceRow*> UIO88Rows()
@@ -62,7 +56,7 @@ void TUIO88DOutPort::MachEsJetzt()
     const Byte data = Byte(GetPinsAsMask16() & 0xFF);
     // Only a byte that went out counts as sent: a module plugged in again
     // gets it at the next start.
-    if (data != LastSent && SendUIO88(Handle, ElvFrame(std::string{'o', char(data)})))
+    if (data != LastSent && Line.Write(ElvFrame(std::string{'o', char(data)})))
         LastSent = data;
     WaitMs(UIO88TurnWaitMs);
 }
@@ -74,7 +68,6 @@ TUIO88DInPort::TUIO88DInPort()
 
 void TUIO88DInPort::SimStart()
 {
-    BytesRead = 0;
     ReplyText.clear();
     ReplyWait.Start();
     TDInPort::SimStart();
@@ -84,28 +77,27 @@ void TUIO88DInPort::MachEsJetzt()
 {
     if (!Running || !Handle)
         return;
-    DWORD waiting = 0;
-    D2xx::FT_GetQueueStatus(Handle, &waiting);
+    const std::size_t waiting = std::size_t(std::max<Integer>(Line.Available(), 0));
     if (!ReplyWait.Awaiting()) {
         const bool ready = ReplyWait.Ready(Integer(waiting));
         if (ready)
             ReplyWait.Request(Integer(waiting));
-        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        Line.Purge();
         if (!ready)
             return;
-        SendUIO88(Handle, ElvFrame("I"));
+        Line.Write(ElvFrame("I"));
         WaitMs(UIO88TurnWaitMs);
         return;
     }
-    char byte = 0;
-    DWORD received = 0;
-    D2xx::FT_Read(Handle, &byte, 1, &received);
-    BytesRead += received;
-    if (received == 1 && ElvCollect(ReplyText, Byte(byte), Uio88ReplyMaxSize))
+    std::string byte;
+    Line.ReadWithin(byte, 1);
+    const std::size_t received = byte.size();
+    if (received == 1 && ElvCollect(ReplyText, Byte(byte[0]), Uio88ReplyMaxSize))
         ParseReply();
     else if (received == 1 && ReplyText.empty())
         ReplyWait.Dropped(1);   // no frame begun: the byte answers nothing
-    if (ReplyWait.Expired(BytesRead + waiting - received))
+    // The count taken before the read: the bytes that moved up to it.
+    if (ReplyWait.Expired(Line.BytesRead() + waiting - received))
         ReplyText.clear();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "drivers/vendors/ftdi/D2xx.h"
+#include "drivers/vendors/ftdi/FtdiTransport.h"
 #include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/ReplyWait.h"
 
@@ -22,6 +23,7 @@ public:
     TUIO88DOutPort();
 
     FT_HANDLE Handle = 0;
+    TFtdiTransport Line{Handle};
     Byte LastSent = 0;   // kept between runs: an unchanged byte is not sent again
     // The output byte when it changed, then the turn's wait.
     void MachEsJetzt() override;
@@ -34,7 +36,7 @@ public:
     TUIO88DInPort();
 
     FT_HANDLE Handle = 0;
-    std::size_t BytesRead = 0;   // this run's, for the wait's bytes moved
+    TFtdiTransport Line{Handle};
     AnsiString ReplyText;
     // A reply that stays incomplete is refused after the wait and the inputs
     // asked again.

@@ -254,7 +254,7 @@ void TWettersensorInPort::MachEsJetzt()
 {
     TSensorReceiver& receiver = SensorReceiver(ComNumber);
     Byte value = 0;
-    if (ReadOne(*this, value))
+    if (Transport().ReadByte(value))
         Refused.Add(receiver.Take(value));
     // The last complete record counts in every step until the next one.
     if (!receiver.HasLast || receiver.Last[1] != SensorAddress)

@@ -66,7 +66,7 @@ void TFT_IntelligentDOutPort::MachEsJetzt()
 {
     CommandByte = CommandByte == 0xC5 ? 0xC9 : 0xC5;
     const char request[2] = {static_cast<char>(CommandByte), static_cast<char>(MotorByte())};
-    SendBytes(*this, std::string_view(request, 2));
+    Transport().Write(std::string_view(request, 2));
 }
 
 TFT_IntelligentDInPort::TFT_IntelligentDInPort()
@@ -125,7 +125,7 @@ void TFT_IntelligentExtensionDOutPort::MachEsJetzt()
     CommandByte = CommandByte == 0xC6 ? 0xCA : 0xC6;
     const char request[3] = {static_cast<char>(CommandByte), static_cast<char>(MainMask),
                              static_cast<char>(MotorByte())};
-    SendBytes(*this, std::string_view(request, 3));
+    Transport().Write(std::string_view(request, 3));
 }
 
 TFT_IntelligentExtensionDInPort::TFT_IntelligentExtensionDInPort()

@@ -108,28 +108,20 @@ void TFTDIDevice::SimStop()
     Handle = 0;
 }
 
-Integer TFTDIDevice::QueuedBytes()
-{
-    DWORD waiting = 0;
-    if (!Handle || D2xx::FT_GetQueueStatus(Handle, &waiting) != FT_OK)
-        return 0;
-    return Integer(waiting);
-}
-
 bool TFTDIDevice::ReadyForRequest(TReplyWait& wait)
 {
-    const Integer waiting = QueuedBytes();
+    const Integer waiting = std::max<Integer>(Line.Available(), 0);
     if (wait.Ready(waiting))
         return true;
     if (waiting > 0)
-        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        Line.Purge();
     return false;
 }
 
 void TFTDIDevice::DropBeforeRequest(TReplyWait& wait)
 {
-    const Integer stray = QueuedBytes();
+    const Integer stray = std::max<Integer>(Line.Available(), 0);
     if (stray > 0)
-        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        Line.Purge();
     wait.Request(stray);
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "drivers/vendors/ftdi/D2xx.h"
+#include "drivers/vendors/ftdi/FtdiTransport.h"
 #include "hardware/framework/LibraryInterface.h"
 #include "hardware/framework/ReplyWait.h"
 
@@ -37,6 +38,7 @@ public:
 
     AnsiString Description;   // also the caption of the settings page
     FT_HANDLE Handle = 0;     // 0: not open
+    TFtdiTransport Line{Handle};   // the open board's bytes
     // Address: the chosen board's ordinal among the attached boards of this
     // description (1 = the first in D2XX index order), 0 = none.
 
@@ -60,8 +62,6 @@ public:
     void SimStop() override;
 
 protected:
-    // The bytes waiting from the open board (0 while it is not open).
-    Integer QueuedBytes();
     // What waits from the board dropped before a request (the count told
     // to the reply wait, which begins).
     void DropBeforeRequest(TReplyWait& wait);

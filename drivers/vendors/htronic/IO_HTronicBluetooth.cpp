@@ -82,8 +82,8 @@ void THTronic_BT_ModulAInPort::SimStart()
     TimedOut = false;
     Reply.clear();
     TSerialPort::SimStart();
-    if (PortOpen(*this))
-        PurgeReceive(*this);
+    if (Transport().IsOpen())
+        Transport().Purge();
 }
 
 void THTronic_BT_ModulAInPort::TakeReply(std::string_view bytes)
@@ -102,18 +102,19 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
 {
     if (!Running || !Wait)
         return;
-    const bool open = PortOpen(*this);
+    TComTransport line = Transport();
+    const bool open = line.IsOpen();
     if (!Wait->Awaiting()) {
         if (open) {
-            Wait->Request(*Comm);
-            SendBytes(*this, "c09");
+            Wait->Request(line);
+            line.Write("c09");
         } else {
             Wait->Await();
         }
         return;
     }
-    TakeReply(ReadQueued(*this, ReplyLength));
-    if (Wait->Awaiting() && Wait->Expired(open ? TReplyWait::Arrived(*Comm) : 0))
+    TakeReply(line.Read(ReplyLength));
+    if (Wait->Awaiting() && Wait->Expired(open ? line.Arrived() : 0))
         TimedOut = true;
 }
 
@@ -135,8 +136,8 @@ void THTronic_BT_ModulDOutPort::SimStart()
     TimedOut = false;
     Ack.clear();
     TSerialPort::SimStart();
-    if (PortOpen(*this))
-        PurgeReceive(*this);
+    if (Transport().IsOpen())
+        Transport().Purge();
 }
 
 void THTronic_BT_ModulDOutPort::AwaitAck()
@@ -161,9 +162,10 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
 {
     if (!Running || !Wait)
         return;
+    TComTransport line = Transport();
     if (AckAwaited) {
-        TakeAck(ReadQueued(*this, AckLength));
-        if (AckAwaited && Wait->Expired(PortOpen(*this) ? TReplyWait::Arrived(*Comm) : 0))
+        TakeAck(line.Read(AckLength));
+        if (AckAwaited && Wait->Expired(line.IsOpen() ? line.Arrived() : 0))
             TimedOut = true;
         return;
     }
@@ -172,9 +174,9 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
         return;
     AwaitAck();
     LastMask = mask;
-    if (PortOpen(*this)) {
-        Wait->Request(*Comm);
-        SendBytes(*this, HTronicOutputCommand(mask));
+    if (line.IsOpen()) {
+        Wait->Request(line);
+        line.Write(HTronicOutputCommand(mask));
     }
 }
 
@@ -225,9 +227,9 @@ void THTronic_BT_Modul::SimStart()
         replyWait_.Start();
     TSerialModule::SimStart();
     THTronic_BT_ModulDOutPort* out = DOut();
-    if (!HasWatchdog() || !out || !PortOpen(*out))
+    if (!HasWatchdog() || !out || !out->Transport().IsOpen())
         return;
-    SendBytes(*out, Watchdog ? "c101" : "c100");
+    out->Transport().Write(Watchdog ? "c101" : "c100");
     out->AwaitAck();
 }
 

@@ -182,31 +182,31 @@ TKolterUSBPort::TKolterUSBPort()
 
 void TKolterUSBPort::DataHigh()
 {
-    if (Comm)
-        Comm->SetDTR(true);
+    Transport().SetDTR(true);
 }
 
 void TKolterUSBPort::DataLow()
 {
-    if (Comm)
-        Comm->SetDTR(false);
+    Transport().SetDTR(false);
 }
 
 void TKolterUSBPort::ClockPulse()
 {
     if (!Comm)
         return;
-    Comm->SetBreak(false);
-    Comm->SetBreak(true);
+    TComTransport line = Transport();
+    line.SetBreak(false);
+    line.SetBreak(true);
     WaitMs(6.0);
-    Comm->SetBreak(false);
+    line.SetBreak(false);
 }
 
 void TKolterUSBPort::WriteBits(Word word, Byte topBit)
 {
     if (!Comm)
         return;
-    Comm->SetRTS(true);
+    TComTransport line = Transport();
+    line.SetRTS(true);
     WaitMs(1.0);
     for (Integer i = 0; i <= topBit; ++i) {
         if ((word >> i) & 1)
@@ -215,7 +215,7 @@ void TKolterUSBPort::WriteBits(Word word, Byte topBit)
             DataLow();
         ClockPulse();
     }
-    Comm->SetRTS(false);
+    line.SetRTS(false);
     WaitMs(1.0);
 }
 
@@ -223,11 +223,12 @@ Word TKolterUSBPort::ReadBits(Byte topBit)
 {
     if (!Comm)
         return 0;
-    Comm->SetDTR(true);
-    Comm->SetDTR(false);
+    TComTransport line = Transport();
+    line.SetDTR(true);
+    line.SetDTR(false);
     Word result = 0;
     for (Integer i = 0; i <= topBit; ++i) {
-        if (GetModemLine(*Comm, 1))
+        if (line.ModemLine(1))
             result = static_cast<Word>(result | (1u << i));
         ClockPulse();
     }
@@ -376,17 +377,17 @@ void TKolterUSBInterface::setDefaultComParams()
 
 void TKolterUSBInterface::wakeUpDevice()
 {
-    TCate& comm = GetComm();
-    comm.SetBreak(false);
-    comm.SetDTR(false);
-    comm.SetRTS(false);
+    TComTransport line(GetComm());
+    line.SetBreak(false);
+    line.SetDTR(false);
+    line.SetRTS(false);
     Pause(5);
     for (Integer i = 0; i < 8; ++i) {
-        comm.SetDTR(false);
-        comm.SetRTS(true);
+        line.SetDTR(false);
+        line.SetRTS(true);
         Pause(3);
-        comm.SetDTR(false);
-        comm.SetRTS(false);
+        line.SetDTR(false);
+        line.SetRTS(false);
     }
 }
 

@@ -24,7 +24,7 @@ public:
     virtual void ClockPulse();
 
 protected:
-    bool IsOpen() const { return PortOpen(*this); }
+    bool IsOpen() const { return Transport().IsOpen(); }
 };
 
 // The pulse counter: two 16-bit halves, each selected by a command word.

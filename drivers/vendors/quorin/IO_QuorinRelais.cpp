@@ -42,13 +42,13 @@ TQuorinRelaisOutPort::TQuorinRelaisOutPort()
 
 void TQuorinRelaisOutPort::MachEsJetzt()
 {
-    if (!PortOpen(*this) || Pins.size() < std::size_t(QuorinRelays))
+    if (!Transport().IsOpen() || Pins.size() < std::size_t(QuorinRelays))
         return;
     const Integer n = NextRelay >= 1 && NextRelay <= QuorinRelays ? NextRelay : 1;
     TPin& relay = ChannelAt(n - 1);
     const bool on = relay.GetLogic();
     if (on != (relay.LastLevel != 0)) {
-        SendBytes(*this, std::string(1, char(n + (on ? QuorinRelayOn : 0))));
+        Transport().Write(std::string(1, char(n + (on ? QuorinRelayOn : 0))));
         relay.LastLevel = on ? 1 : 0;
     }
     NextRelay = n % QuorinRelays + 1;

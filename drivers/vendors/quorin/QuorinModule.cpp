@@ -127,8 +127,10 @@ std::optional<TRefusedReport> TQuorinModule::RefusedReport()
 
 bool TQuorinModule::RequestReady()
 {
-    if (Serial())
-        return replyWait_.Ready(GetComm());
+    if (Serial()) {
+        TComTransport line(GetComm());
+        return replyWait_.Ready(line);
+    }
     TUdpTransport& link = NetLink();
     const Integer waiting = std::max(link.Available(0), 0);
     const bool ready = replyWait_.Ready(waiting);
@@ -168,8 +170,9 @@ void TQuorinModule::Received(bool taken)
 void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
 {
     if (Serial()) {
-        replyWait_.Request(GetComm());
-        TComTransport(GetComm()).Write(request);
+        TComTransport line(GetComm());
+        replyWait_.Request(line);
+        line.Write(request);
         return;
     }
     Sent(RavlinSendFrame(NetLink(), reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
@@ -236,7 +239,8 @@ void TQuorinModule::SerialReplyTaken()
 
 void TQuorinModule::SerialReplyExpired()
 {
-    replyWait_.Expired(GetComm());
+    TComTransport line(GetComm());
+    replyWait_.Expired(line);
 }
 
 void TQuorinModule::ReplyRejected()

@@ -57,8 +57,7 @@ void TSuper4Rel::MachEsJetzt()
     if (pattern == LastPattern)
         return;
     D2xx::FT_SetBitMode(Handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
-    DWORD written = 0;
-    D2xx::FT_Write(Handle, &pattern, 1, &written);
+    Line.Write(std::string(1, char(pattern)));
     LastPattern = pattern;
 }
 

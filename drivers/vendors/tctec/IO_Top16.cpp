@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <string>
 
@@ -163,9 +162,7 @@ void TTop16::SendCommand()
     // Only one command of the board is outstanding: what waits now answers
     // none and would begin the next reply.
     DropBeforeRequest(ReplyWait);
-    DWORD written = 0;
-    D2xx::FT_Write(Handle, command.data(), DWORD(command.size()), &written);
-    if (written > 0)
+    if (Line.Write(command))
         Top16PendingList.push_back(this);
 }
 
@@ -185,25 +182,19 @@ void TTop16::ReceiveReply()
     const std::size_t length = Top16ReplyLength(function);
     // The rest of the reply, as far as it came within the read's time-out;
     // the next turns take what is still on its way.
-    std::array<char, 6> bytes{};
-    const DWORD wanted = DWORD(length - Reply.size());
-    DWORD received = 0;
-    const FT_STATUS status = D2xx::FT_Read(Handle, bytes.data(), wanted, &received);
+    const bool read = Line.ReadWithin(Reply, length - Reply.size());
     const bool digital = function == TTop16Function::DigitalIn || function == TTop16Function::DigitalOut;
     // A digital reply that failed is read again next turn; any other is given up.
-    if (status != FT_OK) {
+    if (!read) {
         if (!digital) {
             Reply.clear();
             ReplyWait.Refuse();
         }
         return;
     }
-    received = std::min(received, wanted);
-    Reply.append(bytes.data(), received);
-    BytesRead += received;
     if (Reply.size() < length) {
         // The read took all that waited: what moved is what was read.
-        if (ReplyWait.Expired(BytesRead))
+        if (ReplyWait.Expired(Line.Arrived()))
             Reply.clear();
         return;
     }
@@ -319,7 +310,6 @@ void TTop16::SimStart()
     LastPWM = ~LastPWM;
     ReplyWait.Start();
     Reply.clear();
-    BytesRead = 0;
     Interval = Top16FirstInterval;
     IntervalMark = QueryPerformanceCounter();
 }

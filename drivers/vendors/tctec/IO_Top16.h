@@ -41,7 +41,6 @@ public:
     // answer is dropped, never read by the next channel's command.
     TReplyWait ReplyWait;
     std::string Reply;          // the reply's bytes so far
-    std::size_t BytesRead = 0;  // this run's, for the wait's bytes moved
 
     TTop16_Port& Port() const { return static_cast<TTop16_Port&>(*Ports[0]); }
     TTop16Function Function() const { return TTop16Function(FunctionIndex); }

@@ -76,7 +76,7 @@ void TIR365RFPort::TakeByte(Byte value)
 
 void TIR365RFPort::MachEsJetzt()
 {
-    for (const char c : ReadQueued(*this, IR365BytesPerStep))
+    for (const char c : Transport().Read(IR365BytesPerStep))
         TakeByte(static_cast<Byte>(c));
 }
 
@@ -91,7 +91,7 @@ void TIR365RFPort::SimStart()
     FrameText.clear();
     EndBytes = 0;
     Refused.Start();
-    PurgeReceive(*this);
+    Transport().Purge();
 }
 
 TIR365RF::TIR365RF() : TIR365RF(IR365DeviceRows[0].Device) {}

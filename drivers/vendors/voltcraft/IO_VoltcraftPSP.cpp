@@ -97,8 +97,8 @@ void TPSVCGetPort::SimStart()
     LastLook = GetTickCount();
     ReplyWait.Start();
     TSerialPort::SimStart();
-    if (PortOpen(*this))
-        PurgeReceive(*this);
+    if (Transport().IsOpen())
+        Transport().Purge();
 }
 
 void TPSVCGetPort::TypeAsked()
@@ -144,9 +144,9 @@ void TPSVCGetPort::MachEsJetzt()
     if (ReplyCountdown == 0)
         for (const Integer pin : {PSPU, PSPI, PSPTempProtection, PSPDeviceId})
             ChannelAt(pin).SetValue(0.0L);
-    if (!PortOpen(*this) || !Running)
+    if (!Transport().IsOpen() || !Running)
         return;
-    Pending += ReadQueued(*this, std::size_t(3 * PSPRepliesPerStep));
+    Pending += Transport().Read(std::size_t(3 * PSPRepliesPerStep));
     std::size_t at = 0;
     for (; at + 3 <= Pending.size(); ++at) {
         if (TakeReply(static_cast<Byte>(Pending[at]), static_cast<Byte>(Pending[at + 1]),
@@ -188,16 +188,16 @@ TPSVCSetPort::TPSVCSetPort()
 void TPSVCSetPort::SimStart()
 {
     TSerialPort::SimStart();
-    if (!PortOpen(*this))
+    if (!Transport().IsOpen())
         return;
-    PurgeReceive(*this);
+    Transport().Purge();
     ModuleSleep(20);
     ForceEnable = true;
 }
 
 bool TPSVCSetPort::SendAndWait(Byte command, Word value)
 {
-    SendBytes(*this, PSPFrame(command, value));
+    Transport().Write(PSPFrame(command, value));
     WaitMs(PSPCommandWaitMs);
     return Running;
 }
@@ -223,7 +223,7 @@ void TPSVCSetPort::MachEsJetzt()
     TPin& error = read.ChannelAt(PSPError);
     if (read.ReplyCountdown > 0 && --read.ReplyCountdown == 0)
         error.SetLogic(true);
-    if (!PortOpen(*this)) {
+    if (!Transport().IsOpen()) {
         read.ReplyCountdown = 0;
         error.SetLogic(true);
         return;

@@ -83,13 +83,13 @@ public:
     // on later on a loaded machine, and the next step must find them.
     void ServeAndDeliver(int waitMs, TSerialPort& port)
     {
-        const Integer queued = Queued(port);
+        const Integer queued = port.Transport().Available();
         const std::size_t answered = Answered;
         Serve(waitMs);
         const auto expected = queued + static_cast<Integer>(Answered - answered);
         QElapsedTimer waited;
         waited.start();
-        while (Queued(port) < expected && waited.elapsed() < 2000)
+        while (port.Transport().Available() < expected && waited.elapsed() < 2000)
             QThread::usleep(200);
     }
     void Answer(std::string_view bytes)

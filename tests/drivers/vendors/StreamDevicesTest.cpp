@@ -165,17 +165,17 @@ TEST(StreamDevicesTest, WholeFramesAfterAnyDisturbanceReadRightAndTheRunTellsAtM
             // until the device has read it all, and a few more for the
             // devices that take one line a step.
             const auto deliver = [&](const TPiece& piece) {
-                const Integer before = Queued(port);
+                const Integer before = port.Transport().Available();
                 pty.Device.Write(piece.Bytes);
                 QElapsedTimer waited;
                 waited.start();
-                while (Queued(port) < before + Integer(piece.Bytes.size()) && waited.elapsed() < 2000)
+                while (port.Transport().Available() < before + Integer(piece.Bytes.size()) && waited.elapsed() < 2000)
                     QThread::usleep(200);
                 bench.Clock().AdvanceMs(piece.PauseMs);
                 bench.Step();
-                for (int steps = 0; Queued(port) > 0 && steps < 2000; ++steps)
+                for (int steps = 0; port.Transport().Available() > 0 && steps < 2000; ++steps)
                     bench.Step();
-                EXPECT_EQ(Queued(port), 0);
+                EXPECT_EQ(port.Transport().Available(), 0);
                 bench.Step(4);
             };
             const auto reading = [&] { return port.ChannelAt(d.Channel).GetValue(); };

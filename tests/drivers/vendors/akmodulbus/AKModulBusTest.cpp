@@ -160,7 +160,7 @@ TEST_F(AKModulBusTest, TheRD30TakesItsStateAtStartThenEveryChangeByte)
             model.Answer(Bytes({0x01, 0x01, 0x01, 0xE0}));
         QElapsedTimer waited;
         waited.start();
-        while (model.Answered && Queued(device.In()) < 4 && waited.elapsed() < 2000)
+        while (model.Answered && device.In().Transport().Available() < 4 && waited.elapsed() < 2000)
             QThread::usleep(200);
     });
     bench->Start();
@@ -188,7 +188,7 @@ TEST_F(AKModulBusTest, TheRD30TakesItsStateAtStartThenEveryChangeByte)
         const auto expected = static_cast<Integer>(c.Changes.size());
         QElapsedTimer waited;
         waited.start();
-        while (Queued(device.In()) < expected && waited.elapsed() < 2000)
+        while (device.In().Transport().Available() < expected && waited.elapsed() < 2000)
             QThread::usleep(200);
         bench->Step();
         EXPECT_EQ(high(), c.High);

@@ -127,7 +127,7 @@ TEST_F(BK1856DTest, LinesGiveTextUnitAndTheValueScaledByTheUnit)
         model_.Answer(c.Line);
         QElapsedTimer waited;
         waited.start();
-        while (Queued(data) < Integer(std::strlen(c.Line)) && waited.elapsed() < 2000)
+        while (data.Transport().Available() < Integer(std::strlen(c.Line)) && waited.elapsed() < 2000)
             QThread::usleep(200);
         Step();
         EXPECT_EQ(data.Pins[1]->Text, c.Data) << c.Line;

@@ -146,9 +146,9 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
     // machine: the pty's delay is not what this test is about.
     QElapsedTimer started;
     started.start();
-    while (Queued(device->Status()) < 9 * 4 && started.elapsed() < 2000)
+    while (device->Status().Transport().Available() < 9 * 4 && started.elapsed() < 2000)
         QThread::msleep(1);
-    PurgeReceive(device->Status());
+    device->Status().Transport().Purge();
     supply.LastAnswer = 0;
     const auto idle = [&] {
         clock_.AdvanceMs(1);
@@ -157,7 +157,7 @@ TEST_F(LabInstrumentsTest, TheStatusTurnsCycleVoltagesAndStatusWord)
             return;
         QElapsedTimer timer;
         timer.start();
-        while (Queued(device->Status()) == 0 && timer.elapsed() < 2000)
+        while (device->Status().Transport().Available() == 0 && timer.elapsed() < 2000)
             QThread::msleep(1);
     };
     device->Status().OnIdle = idle;

@@ -30,9 +30,9 @@ protected:
         auto& port = static_cast<TSerialPort&>(*device.Ports[0]);
         QElapsedTimer timer;
         timer.start();
-        while (Queued(port) < Integer(text.size()) && timer.elapsed() < 2000)
+        while (port.Transport().Available() < Integer(text.size()) && timer.elapsed() < 2000)
             QThread::msleep(1);
-        ASSERT_TRUE(StepUntil(device, line, [&] { return Queued(port) == 0; }));
+        ASSERT_TRUE(StepUntil(device, line, [&] { return port.Transport().Available() == 0; }));
         for (int i = 0; i < extra; ++i)
             device.MachEsJetzt();
     }

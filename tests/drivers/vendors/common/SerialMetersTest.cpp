@@ -149,9 +149,9 @@ TEST_F(SerialMetersTest, TheAnemometerTakesWholeRecordsAndDropsOthers)
         // The whole record is queued before the device looks.
         QElapsedTimer timer;
         timer.start();
-        while (Queued(device->Port()) < Integer(record.size()) && timer.elapsed() < 2000)
+        while (device->Port().Transport().Available() < Integer(record.size()) && timer.elapsed() < 2000)
             QThread::msleep(1);
-        return StepUntil(*device, sender, [&] { return Queued(device->Port()) == 0; });
+        return StepUntil(*device, sender, [&] { return device->Port().Transport().Available() == 0; });
     };
     ASSERT_TRUE(send("ABC08" "1" "2" "00001234" "X"));
     EXPECT_NEAR(double(device->getOutputValue(0)), -12.34, 1e-12);
@@ -217,11 +217,11 @@ TEST(AnemometerStreamTest, RecordsAreFoundByTheirFieldsWhateverTheStreamAndTheSt
         const std::size_t earlierBoxes = bench.Boxes().size();
         bench.Start();
         const auto deliver = [&](Cardinal pauseMs, const std::string& bytes) {
-            const Integer before = Queued(device.Port());
+            const Integer before = device.Port().Transport().Available();
             pty.Device.Write(bytes);
             QElapsedTimer waited;
             waited.start();
-            while (Queued(device.Port()) < before + Integer(bytes.size()) && waited.elapsed() < 2000)
+            while (device.Port().Transport().Available() < before + Integer(bytes.size()) && waited.elapsed() < 2000)
                 QThread::usleep(200);
             bench.Clock().AdvanceMs(pauseMs);
             bench.Step();

@@ -67,7 +67,7 @@ TEST_F(UserInterfaceTest, LinesAreCutAtTheSeparatorIntoTheChannels)
         source.Answer(c.Bytes);
         QElapsedTimer waited;
         waited.start();
-        while (Queued(in) < Integer(std::strlen(c.Bytes)) && waited.elapsed() < 2000)
+        while (in.Transport().Available() < Integer(std::strlen(c.Bytes)) && waited.elapsed() < 2000)
             QThread::usleep(200);
         bench->Step();
         EXPECT_EQ(channels(), c.Channels) << c.Bytes;

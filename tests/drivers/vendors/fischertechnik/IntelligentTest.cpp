@@ -58,7 +58,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (Queued(port) < count && timer.elapsed() < 2000)
+        while (port.Transport().Available() < count && timer.elapsed() < 2000)
             QThread::msleep(1);
     }
 };

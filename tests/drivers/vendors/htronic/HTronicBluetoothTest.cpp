@@ -260,7 +260,7 @@ TEST_F(HTronicTest, SLA1FramesSetTheirChannelAndBadFramesAreDropped)
         module.Answer(bytes);
         QElapsedTimer waited;
         waited.start();
-        while (Queued(port) < Integer(bytes.size()) && waited.elapsed() < 2000)
+        while (port.Transport().Available() < Integer(bytes.size()) && waited.elapsed() < 2000)
             QThread::usleep(200);
         bench->Step();
         EXPECT_EQ(pins(), c.Pins) << Hex(bytes);

@@ -52,7 +52,7 @@ TEST_F(VoltcraftTest, IR365FramesOfFourteenNibblesGiveModeTemperatureAndUnit)
         model.Answer(c.Bytes);
         QElapsedTimer waited;
         waited.start();
-        while (Queued(port) < Integer(c.Bytes.size()) && waited.elapsed() < 2000)
+        while (port.Transport().Available() < Integer(c.Bytes.size()) && waited.elapsed() < 2000)
             QThread::usleep(200);
         bench->Step();
         EXPECT_NEAR(double(port.Pins[0]->GetValue()), double(c.Temperature), 1e-9) << Hex(c.Bytes);
