@@ -36,8 +36,11 @@ double ReadPin(TIOInterface& device, Integer port, Integer pin)
     return double(device.Ports[std::size_t(port)]->Pins[std::size_t(pin)]->GetValue());
 }
 
-// Steps until done, within a deadline of real time.
-bool StepUntil(TDriverBench& bench, const std::function<bool()>& done, int deadlineMs = 5000)
+// Steps until done, within a deadline of real time. Each step lets real
+// time pass too: the module model answers on a thread of its own, and a
+// loaded machine would otherwise see the fake clock run past the reply
+// wait before that thread ran at all.
+bool StepUntil(TDriverBench& bench, const std::function<bool()>& done, int deadlineMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -45,6 +48,7 @@ bool StepUntil(TDriverBench& bench, const std::function<bool()>& done, int deadl
         if (timer.elapsed() > deadlineMs)
             return false;
         bench.Step();
+        QThread::usleep(100);
     }
     return true;
 }
