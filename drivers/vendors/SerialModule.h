@@ -50,6 +50,7 @@ public:
 
     const TModuleLine& Line() const { return line_; }
 
+    std::span<const TDeviceField> Fields() const override;
     // No port, then the row's line settings.
     void setDefaultComParams() override;
     // The COM row, then the rows of the row's fields.
@@ -66,11 +67,9 @@ protected:
     void ApplyLine();
 
 private:
-    std::span<const TDeviceField> Fields() const;
     bool ComInteger() const;
 
     TModuleLine line_;
-    TFieldRows fieldRows_;
 };
 
 // Bytes on a port's shared object; nothing happens without one.

@@ -94,10 +94,19 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
 void TFieldRows::Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
                      bool running)
 {
-    edited_.clear();
+    *this = {};
+    AddUpTo(device, fields, props, running, fields.size());
+}
+
+void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
+                         bool running, std::size_t end)
+{
     // Reserved before the first row binds its copy: the rows keep references.
-    edited_.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (next_ == 0)
+        edited_.reserve(fields.size());
+    end = std::min(end, fields.size());
+    for (; next_ < end; ++next_) {
+        const std::size_t i = next_;
         const TDeviceField& field = fields[i];
         if (!field.Caption[0] || (running && field.StoppedOnly))
             continue;

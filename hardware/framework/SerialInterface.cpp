@@ -312,7 +312,6 @@ void TSerialInterface::getKonfigData()
 
 void TSerialInterface::applyKonfigData()
 {
-    TIOInterface::applyKonfigData();
     SetComPort(ComChoice);
     TCate& comm = GetComm();
     comm.SetBaudRate(ComBaudIndex);
@@ -321,6 +320,8 @@ void TSerialInterface::applyKonfigData()
     comm.SetStopbits(static_cast<TStopBits>(ComStopBitsIndex));
     ComRow = nullptr;
     BuildPinList();
+    // Last, so the family.s fields follow the line as it was before.
+    TIOInterface::applyKonfigData();
 }
 
 // ---- The line's rows and record

@@ -52,6 +52,7 @@ public:
     void SendCommand();
     void ReceiveReply();
 
+    std::span<const TDeviceField> Fields() const override;
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;
     void applyKonfigData() override;
@@ -61,9 +62,6 @@ public:
     void SimStart() override;
     // The board's handle is closed by the last of its devices to stop.
     void SimStop() override;
-
-private:
-    TFieldRows fieldRows_;
 };
 
 std::vector<const TDeviceRow*> Top16Rows();

@@ -142,15 +142,20 @@ void TSNMPC::getKonfigData()
     SetPinEditorPorts(Ports);
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCaption("Host");
-    fieldRows_.Add(*this, SnmpClientFields, props, false);
+    // Here, so a derived device's rows follow the host's.
+    AddFieldRows();
+}
+
+std::span<const TDeviceField> TSNMPC::Fields() const
+{
+    return SnmpClientFields;
 }
 
 void TSNMPC::applyKonfigData()
 {
     Address = KonfigAddress;
-    fieldRows_.Apply(*this, SnmpClientFields);
-    updatePorts();
     TIOInterface::applyKonfigData();
+    updatePorts();
     // The next request goes to the host and port as they are now.
     socket_.reset();
 }
