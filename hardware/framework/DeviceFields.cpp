@@ -122,8 +122,13 @@ void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fi
                 props.AddSpin(caption, edit.Number, field.Min, field.Max, field.Width);
             break;
         case TFieldKind::Boolean:
+            // With Choices a choice between its two texts (0 and 1) instead of a check box.
             edit.Checked = field.Access.Get(device) != 0;
-            props.AddCheck(caption, edit.Checked);
+            edit.Number = edit.Checked;
+            if (field.Choices)
+                props.AddCombo(caption, edit.Number, field.Choices(), field.Width);
+            else
+                props.AddCheck(caption, edit.Checked);
             break;
         case TFieldKind::Text:
             edit.Text = field.Access.GetText(device);
@@ -145,10 +150,12 @@ void TFieldRows::Apply(TIOPort& device, std::span<const TDeviceField> fields) co
             if (edit.Number != access.Get(device))
                 access.Set(device, edit.Number);
             break;
-        case TFieldKind::Boolean:
-            if (Integer(edit.Checked) != access.Get(device))
-                access.Set(device, edit.Checked);
+        case TFieldKind::Boolean: {
+            const bool on = fields[edit.Index].Choices ? edit.Number != 0 : edit.Checked;
+            if (Integer(on) != access.Get(device))
+                access.Set(device, on);
             break;
+        }
         case TFieldKind::Text:
             if (edit.Text != access.GetText(device))
                 access.SetText(device, edit.Text);

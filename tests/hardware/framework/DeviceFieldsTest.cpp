@@ -504,6 +504,7 @@ class TPageCard : public TIOInterface {
 public:
     Integer Count = 1;
     Integer Mode = 0;
+    bool Analog = false;
     Integer Extra = 0;   // no field of the list: a row of the class's own
 
     std::span<const TDeviceField> Fields() const override;
@@ -517,6 +518,8 @@ const TDeviceField PageFields[] = {
      .Max = 60,
      .StoppedOnly = true},
     {.Access = FieldOf<TPageCard, &TPageCard::Mode>, .Caption = {"Modus", "Mode", "Mode"}, .Min = 0, .Max = 9},
+    // A Boolean shown as a choice between two texts.
+    {.Access = FieldOf<TPageCard, &TPageCard::Analog>, .Caption = {"Eingang"}, .Width = 120, .Choices = ChoiceTexts},
 };
 
 std::span<const TDeviceField> TPageCard::Fields() const
@@ -541,9 +544,9 @@ TEST_F(DeviceFieldsTest, TheBasesPageAddsTheFieldsRowsAfterTheClasssOwnAndOneOfI
         bool Running;
         std::vector<AnsiString> Rows;
     } cases[] = {
-        {0, false, {"Kopf", "Anzahl", "Extra", "Modus", "Zur Laufzeit einstellbar"}},
-        {1, false, {"Kopf", "Count", "Extra", "Mode", "Configurable at run-time"}},
-        {0, true, {"Kopf", "Extra", "Modus"}},
+        {0, false, {"Kopf", "Anzahl", "Extra", "Modus", "Eingang", "Zur Laufzeit einstellbar"}},
+        {1, false, {"Kopf", "Count", "Extra", "Mode", "Eingang", "Configurable at run-time"}},
+        {0, true, {"Kopf", "Extra", "Modus", "Eingang"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Language << (c.Running ? " running" : ""));
@@ -568,10 +571,11 @@ TEST_F(DeviceFieldsTest, TheBasesPageHandsItsFieldsOverOnOkOnly)
     const struct {
         const char* Name;
         bool Ok;
+        bool Analog;   // of a card that is analogue
         Integer Count, Mode, Extra;
     } cases[] = {
-        {"OK", true, 8, 6, 5},
-        {"Cancel", false, 2, 3, 4},
+        {"OK", true, false, 8, 6, 5},
+        {"Cancel", false, true, 2, 3, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -579,6 +583,7 @@ TEST_F(DeviceFieldsTest, TheBasesPageHandsItsFieldsOverOnOkOnly)
         card->Count = 2;
         card->Mode = 3;
         card->Extra = 4;
+        card->Analog = true;
         std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
@@ -587,10 +592,18 @@ TEST_F(DeviceFieldsTest, TheBasesPageHandsItsFieldsOverOnOkOnly)
             SpinOf(dlg, "Anzahl")->Spin->SetValue(8);
             SpinOf(dlg, "Modus")->Spin->SetValue(6);
             SpinOf(dlg, "Extra")->Spin->SetValue(5);
+            TComboPropEditor* input = nullptr;
+            for (const auto& row : dlg.Props->Rows)
+                if (row->Caption == "Eingang")
+                    input = dynamic_cast<TComboPropEditor*>(row->Editor);
+            ASSERT_NE(input, nullptr);
+            EXPECT_EQ(input->Combo->currentIndex(), 1);
+            input->Combo->setCurrentIndex(0);
             QTest::mouseClick(c.Ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
         }});
         hardware->EditProperties();
         EXPECT_EQ((std::array{card->Count, card->Mode, card->Extra}), (std::array{c.Count, c.Mode, c.Extra}));
+        EXPECT_EQ(card->Analog, c.Analog);
     }
 }
 
