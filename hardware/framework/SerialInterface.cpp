@@ -320,7 +320,7 @@ void TSerialInterface::applyKonfigData()
     comm.SetStopbits(static_cast<TStopBits>(ComStopBitsIndex));
     ComRow = nullptr;
     BuildPinList();
-    // Last, so the family.s fields follow the line as it was before.
+    // Last: a family's fields are handed over after the line's settings.
     TIOInterface::applyKonfigData();
 }
 
