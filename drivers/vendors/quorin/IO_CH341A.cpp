@@ -1,7 +1,5 @@
 #include "drivers/vendors/quorin/IO_CH341A.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "engine/Language.h"
 
