@@ -54,19 +54,15 @@ void TSerialModule::getKonfigData()
     TSerialInterface::getKonfigData();
     if (KonfigDialog && Row() && FamilyRow<TModuleRow>(*Row()).FieldsHeading[0])
         KonfigDialog->Props->AddCaption(RowText(FamilyRow<TModuleRow>(*Row()).FieldsHeading));
-    if (KonfigDialog)
-        fieldRows_.Add(*this, Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun);
-    else
-        fieldRows_ = {};
+    // Here, so a module's own rows follow the fields.
+    AddFieldRows();
 }
 
 void TSerialModule::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
-    if (Fields().empty())
-        return;
-    fieldRows_.Apply(*this, Fields());
-    updatePorts();
+    if (!Fields().empty())
+        updatePorts();
 }
 
 void TSerialModule::writeToStream(TStream& stream, TWriter& writer)

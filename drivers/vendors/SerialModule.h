@@ -51,6 +51,7 @@ public:
 
     const TModuleLine& Line() const { return line_; }
 
+    std::span<const TDeviceField> Fields() const override;
     // No port, then the row's line settings.
     void setDefaultComParams() override;
     // The COM row, then the rows of the row's fields.
@@ -67,11 +68,9 @@ protected:
     void ApplyLine();
 
 private:
-    std::span<const TDeviceField> Fields() const;
     bool ComInteger() const;
 
     TModuleLine line_;
-    TFieldRows fieldRows_;
 };
 
 // A module's settle time at start or stop: the thread sleeps, the circuit

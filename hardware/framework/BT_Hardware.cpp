@@ -294,7 +294,7 @@ Integer TBTHardware::EditProperties()
     };
     Integer result = mrCancel;
     try {
-        device.getKonfigData();
+        device.BuildKonfigPage();
         // The row belongs to the shared sheet; a device's form of its own
         // (built on the sheet's buttons) takes none.
         if (!SimulationRunning && !RunOnlyMode && device.KonfigDialog &&

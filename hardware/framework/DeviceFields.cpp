@@ -94,10 +94,19 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
 void TFieldRows::Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
                      bool running)
 {
-    edited_.clear();
+    *this = {};
+    AddUpTo(device, fields, props, running, fields.size());
+}
+
+void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
+                         bool running, std::size_t end)
+{
     // Reserved before the first row binds its copy: the rows keep references.
-    edited_.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (next_ == 0)
+        edited_.reserve(fields.size());
+    end = std::min(end, fields.size());
+    for (; next_ < end; ++next_) {
+        const std::size_t i = next_;
         const TDeviceField& field = fields[i];
         if (!field.Caption[0] || (running && field.StoppedOnly))
             continue;
@@ -113,8 +122,13 @@ void TFieldRows::Add(const TIOPort& device, std::span<const TDeviceField> fields
                 props.AddSpin(caption, edit.Number, field.Min, field.Max, field.Width);
             break;
         case TFieldKind::Boolean:
+            // With Choices a choice between its two texts (0 and 1) instead of a check box.
             edit.Checked = field.Access.Get(device) != 0;
-            props.AddCheck(caption, edit.Checked);
+            edit.Number = edit.Checked;
+            if (field.Choices)
+                props.AddCombo(caption, edit.Number, field.Choices(), field.Width);
+            else
+                props.AddCheck(caption, edit.Checked);
             break;
         case TFieldKind::Text:
             edit.Text = field.Access.GetText(device);
@@ -136,10 +150,12 @@ void TFieldRows::Apply(TIOPort& device, std::span<const TDeviceField> fields) co
             if (edit.Number != access.Get(device))
                 access.Set(device, edit.Number);
             break;
-        case TFieldKind::Boolean:
-            if (Integer(edit.Checked) != access.Get(device))
-                access.Set(device, edit.Checked);
+        case TFieldKind::Boolean: {
+            const bool on = fields[edit.Index].Choices ? edit.Number != 0 : edit.Checked;
+            if (Integer(on) != access.Get(device))
+                access.Set(device, on);
             break;
+        }
         case TFieldKind::Text:
             if (edit.Text != access.GetText(device))
                 access.SetText(device, edit.Text);

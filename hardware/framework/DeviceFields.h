@@ -203,6 +203,11 @@ class TFieldRows {
 public:
     // running: the circuit runs (rows marked StoppedOnly are left out).
     void Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running);
+    // The rows of the fields from the first not added yet up to end
+    // (exclusive), after the rows the page has: a row that is no field goes
+    // between two calls.
+    void AddUpTo(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running,
+                 std::size_t end);
     void Apply(TIOPort& device, std::span<const TDeviceField> fields) const;
 
 private:
@@ -213,4 +218,5 @@ private:
         AnsiString Text;
     };
     std::vector<TEdit> edited_;   // the rows' copies
+    std::size_t next_ = 0;        // the first field not added yet
 };

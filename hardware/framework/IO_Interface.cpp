@@ -1,6 +1,7 @@
 #include "hardware/framework/IO_Interface.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -396,6 +397,7 @@ TDefault_Dlg* TIOInterface::createKonfigDialog()
 
 void TIOInterface::getKonfigData()
 {
+    fieldRows_ = {};
     KonfigBackupStream = std::make_unique<TMemoryStream>();
     {
         TWriter writer(*KonfigBackupStream, FilerBufferSize);
@@ -404,6 +406,18 @@ void TIOInterface::getKonfigData()
     KonfigAddress = Address;
     AddressText = AddressHex(Address);
     BoardNumberList();
+}
+
+void TIOInterface::AddFieldRows(std::size_t end)
+{
+    if (KonfigDialog)
+        fieldRows_.AddUpTo(*this, Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun, end);
+}
+
+void TIOInterface::BuildKonfigPage()
+{
+    getKonfigData();
+    AddFieldRows();
 }
 
 Integer TIOInterface::showKonfigDialog()
@@ -416,11 +430,14 @@ Integer TIOInterface::showKonfigDialog()
 
 void TIOInterface::applyKonfigData()
 {
+    fieldRows_.Apply(*this, Fields());
+    fieldRows_ = {};
     KonfigBackupStream.reset();
 }
 
 void TIOInterface::restoreKonfigData()
 {
+    fieldRows_ = {};
     if (KonfigBackupStream) {
         const std::unique_ptr<TMemoryStream> snapshot = std::move(KonfigBackupStream);
         snapshot->SetPosition(0);

@@ -4,8 +4,11 @@
 // outputs. Every driver derives from TIOInterface; a device class is a row.
 #pragma once
 
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/IO_Port.h"
+
+#include <limits>
 
 class TCustomIniFile;
 
@@ -39,6 +42,12 @@ public:
     AnsiString getStringInput(Integer i) override;
     Int64 getTimeStamp(Integer i) override;
     void resetValues() override;
+    // The family's settings that are fields of its record: their rows on the
+    // settings page, applied on OK (TIOInterface::applyKonfigData). None here.
+    virtual std::span<const TDeviceField> Fields() const { return {}; }
+    // The settings page: the class's own rows (getKonfigData), then the rows
+    // of Fields() it did not place itself (AddFieldRows).
+    void BuildKonfigPage();
     // A reset for a device that owns its line: stopped and started again
     // around the ports' reset, so the line is fresh; a device that was not
     // running is left stopped.
@@ -91,6 +100,14 @@ public:
     void WaitMs(double ms) override { TIOPort::WaitMs(ms); }
     bool IsListedAtEnd() const override { return ListAtEnd != 0; }
 
+protected:
+    // The rows of Fields() before field end that are not on the page yet.
+    // The one way to place a row that is no field (a button, a sub-dialog,
+    // a caption) among or after the fields, a derived class's too: add the
+    // fields before it so, then the row; the page adds the rest after all
+    // the rows of getKonfigData.
+    void AddFieldRows(std::size_t end = std::numeric_limits<std::size_t>::max());
+
 private:
     // The names of one port as read and as the program gave them afterwards.
     class TStoredNames {
@@ -109,6 +126,7 @@ private:
         std::vector<std::pair<TPair, TPair>> pins_;   // description, short name
     };
     const TDeviceRow* row_ = nullptr;
+    TFieldRows fieldRows_;   // while the settings page is open
     // The device itself first, then its ports in order; empty when the
     // record was not read from a project.
     std::vector<TStoredNames> storedNames_;

@@ -318,7 +318,6 @@ void TSerialInterface::getKonfigData()
 
 void TSerialInterface::applyKonfigData()
 {
-    TIOInterface::applyKonfigData();
     SetComPort(ComChoice);
     TCate& comm = GetComm();
     comm.SetBaudRate(ComBaudIndex);
@@ -327,6 +326,8 @@ void TSerialInterface::applyKonfigData()
     comm.SetStopbits(static_cast<TStopBits>(ComStopBitsIndex));
     ComRow = nullptr;
     BuildPinList();
+    // Last: a family's fields are handed over after the line's settings.
+    TIOInterface::applyKonfigData();
 }
 
 // ---- The line's rows and record

@@ -73,12 +73,15 @@ void TBMC_Device::getKonfigData()
     if (!KonfigDialog)
         return;
     KonfigDialog->PinBtn->hide();
-    fieldRows_.Add(*this, BmcDeviceFields, *KonfigDialog->Props, false);
+}
+
+std::span<const TDeviceField> TBMC_Device::Fields() const
+{
+    return BmcDeviceFields;
 }
 
 void TBMC_Device::applyKonfigData()
 {
-    fieldRows_.Apply(*this, BmcDeviceFields);
     TIOInterface::applyKonfigData();
     updatePorts();
     BuildPinList();

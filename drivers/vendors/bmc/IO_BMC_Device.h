@@ -34,6 +34,7 @@ public:
 
     TLIBADX* Control() const { return hold_.Control(); }
 
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -49,7 +50,6 @@ protected:
 
 private:
     TLibadxHold hold_;
-    TFieldRows fieldRows_;
 };
 
 // One channel per call, its range stepped down from the channel's last value

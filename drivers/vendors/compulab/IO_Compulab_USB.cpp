@@ -14,10 +14,24 @@
 
 namespace {
 
+// In the language of the moment.
+const std::vector<AnsiString>& CompulabModeList()
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Digital"), Translate("Analog")};
+    return items;
+}
+
 // The record after the device's: which groups are analogue.
 const TDeviceField CompulabFields[] = {
-    {.Access = FieldOf<TCompulab_USB, &TCompulab_USB::LowGroupAnalog>},
-    {.Access = FieldOf<TCompulab_USB, &TCompulab_USB::HighGroupAnalog>},
+    {.Access = FieldOf<TCompulab_USB, &TCompulab_USB::LowGroupAnalog>,
+     .Caption = {"DI0 .. DI3"},
+     .Width = 130,
+     .Choices = CompulabModeList},
+    {.Access = FieldOf<TCompulab_USB, &TCompulab_USB::HighGroupAnalog>,
+     .Caption = {"DI4 .. DI7"},
+     .Width = 130,
+     .Choices = CompulabModeList},
 };
 
 const TDeviceRow CompulabUSBRowTable[] = {
@@ -89,26 +103,25 @@ void TCompulab_USB::getKonfigData()
         deviceItems_.push_back(Translate("Kein"));
         for (Integer n = 1; n <= Devices; ++n)
             deviceItems_.push_back("CompuLAB USB #" + std::to_string(n));
-        modeItems_ = {Translate("Digital"), Translate("Analog")};
     }
     HandPinEditorOver(Ports);
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
+    // The unit is the device's address, no field; the heading stands above the fields.
     props.AddCaption(Translate("Modus"));
-    LowModeRow = LowGroupAnalog ? 1 : 0;
-    HighModeRow = HighGroupAnalog ? 1 : 0;
-    props.AddCombo("DI0 .. DI3", LowModeRow, modeItems_, 130);
-    props.AddCombo("DI4 .. DI7", HighModeRow, modeItems_, 130);
+}
+
+std::span<const TDeviceField> TCompulab_USB::Fields() const
+{
+    return CompulabFields;
 }
 
 void TCompulab_USB::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     Address = std::clamp(KonfigAddress, 0, Devices);
-    LowGroupAnalog = LowModeRow != 0;
-    HighGroupAnalog = HighModeRow != 0;
 }
 
 void TCompulab_USB::writeToStream(TStream& stream, TWriter& writer)

@@ -37,9 +37,8 @@ public:
     bool LowGroupAnalog = false;
     bool HighGroupAnalog = false;
     Byte AnalogGroup = GroupABC;
-    Integer LowModeRow = 0;
-    Integer HighModeRow = 0;
 
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -53,7 +52,6 @@ public:
 private:
     void SelectAnalogGroup(Byte group);
     std::vector<AnsiString> deviceItems_;
-    std::vector<AnsiString> modeItems_;
 };
 
 std::vector<const TDeviceRow*> CompulabUSBRows();

@@ -1,7 +1,5 @@
 #include "drivers/vendors/quorin/IO_CH341A.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "engine/Language.h"
 
@@ -24,8 +22,11 @@ const TDeviceRow CH341ARowTable[] = {
 // for it and reports a failure, rather than calling a function nobody chose.
 constexpr TDeviceField CH341AFields[] = {
     {.Access = FieldOf<TCH341A, &TCH341A::FunctionIndex, &TCH341A::SetFunctionIndex>,
+     .Caption = {"Funktion", "Function", "Fonction"},
      .Min = AnyInteger[0],
-     .Max = AnyInteger[1]},
+     .Max = AnyInteger[1],
+     .Width = 250,
+     .Choices = CH341AFunctionList},
 };
 
 // What a function's results are.
@@ -265,19 +266,9 @@ void TCH341A::SetFunctionIndex(Integer index)
     Port().FunctionIndex = FunctionIndex;
 }
 
-void TCH341A::getKonfigData()
+std::span<const TDeviceField> TCH341A::Fields() const
 {
-    TCH341Device::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    FunctionRow = FunctionIndex;
-    KonfigDialog->Props->AddCombo(Translate("Funktion"), FunctionRow, CH341AFunctionList(), 250);
-}
-
-void TCH341A::applyKonfigData()
-{
-    TCH341Device::applyKonfigData();
-    SetFunctionIndex(FunctionRow);
+    return CH341AFields;
 }
 
 void TCH341A::writeToStream(TStream& stream, TWriter& writer)

@@ -61,12 +61,10 @@ public:
     explicit TCH341A(const TDeviceRow& row);
 
     Integer FunctionIndex = 0;   // 0..21
-    Integer FunctionRow = 0;     // the function row's value while the settings are open
 
     TCH341APort& Port() const { return static_cast<TCH341APort&>(*Ports[0]); }
     void SetFunctionIndex(Integer index);
-    void getKonfigData() override;
-    void applyKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
 };

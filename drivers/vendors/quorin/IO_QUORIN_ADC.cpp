@@ -160,7 +160,11 @@ void TQuorinADCDevice::getKonfigData()
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCaption(Translate("Optionen"));
-    fieldRows_.Add(*this, fields_, props, false);
+}
+
+std::span<const TDeviceField> TQuorinADCDevice::Fields() const
+{
+    return fields_;
 }
 
 void TQuorinADCDevice::ConfigureChannel(TPin& channel)
@@ -179,12 +183,6 @@ void TQuorinADCDevice::ConfigureChannel(TPin& channel)
     channel.DriverInts[ADCDisabledInt] = disabled ? 1 : 0;
     if (shuntRow_)
         channel.DriverInts[ADCShuntInt] = shunt;
-}
-
-void TQuorinADCDevice::applyKonfigData()
-{
-    TCH341Device::applyKonfigData();
-    fieldRows_.Apply(*this, fields_);
 }
 
 void TQuorinADCDevice::writeToStream(TStream& stream, TWriter& writer)

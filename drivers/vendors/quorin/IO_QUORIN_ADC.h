@@ -83,11 +83,11 @@ public:
 
     TIOPort& Port() const { return *Ports[0]; }
     void getKonfigData() override;
-    void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     // The converter's 12-bit answer to a command; 0 when the call fails.
     Integer ReadConverter(Byte command);
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
     // The I2C stream mode.
@@ -100,7 +100,6 @@ private:
     std::span<const TDeviceField> fields_;
     bool shuntRow_ = false;
     Int64 mark_ = 0;
-    TFieldRows fieldRows_;
 };
 
 class TQUORIN_ADC : public TQuorinADCDevice {

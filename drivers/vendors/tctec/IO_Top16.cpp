@@ -262,13 +262,16 @@ void TTop16::getKonfigData()
     FunctionRow = FunctionIndex;
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCombo(Translate("Funktion"), FunctionRow, Top16FunctionTexts(), 220);
-    fieldRows_.Add(*this, Top16Fields, props, false);
+}
+
+std::span<const TDeviceField> TTop16::Fields() const
+{
+    return Top16Fields;
 }
 
 void TTop16::applyKonfigData()
 {
     TFTDIDevice::applyKonfigData();
-    fieldRows_.Apply(*this, Top16Fields);
     SetFunction(FunctionRow);
 }
 

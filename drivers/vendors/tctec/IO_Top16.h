@@ -51,6 +51,7 @@ public:
     void SendCommand();
     void ReceiveReply();
 
+    std::span<const TDeviceField> Fields() const override;
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;
     void applyKonfigData() override;
@@ -60,9 +61,6 @@ public:
     void SimStart() override;
     // The board's handle is closed by the last of its devices to stop.
     void SimStop() override;
-
-private:
-    TFieldRows fieldRows_;
 };
 
 std::vector<const TDeviceRow*> Top16Rows();

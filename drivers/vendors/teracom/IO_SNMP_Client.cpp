@@ -9,8 +9,9 @@
 
 namespace {
 
-// The record after the device's; the communities' rows belong to the models
-// that use them.
+// The record after the device's: the host's three fields, then the
+// communities, whose rows follow a model's heading.
+constexpr std::size_t SnmpHostFields = 3;
 const TDeviceField SnmpClientFields[] = {
     {.Access = FieldOf<TSNMPC, &TSNMPC::Host>, .Caption = {"IP"}, .Width = 120},
     {.Access = FieldOf<TSNMPC, &TSNMPC::Port>,
@@ -23,8 +24,8 @@ const TDeviceField SnmpClientFields[] = {
      .Min = 0,
      .Max = 65535,
      .Width = 120},
-    {.Access = FieldOf<TSNMPC, &TSNMPC::ReadCommunity>},
-    {.Access = FieldOf<TSNMPC, &TSNMPC::WriteCommunity>},
+    {.Access = FieldOf<TSNMPC, &TSNMPC::ReadCommunity>, .Caption = {"Read Community"}, .Width = 120},
+    {.Access = FieldOf<TSNMPC, &TSNMPC::WriteCommunity>, .Caption = {"Write Community"}, .Width = 120},
 };
 
 } // namespace
@@ -142,15 +143,20 @@ void TSNMPC::getKonfigData()
     SetPinEditorPorts(Ports);
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCaption("Host");
-    fieldRows_.Add(*this, SnmpClientFields, props, false);
+    // Here, so a model's rows follow the host's.
+    AddFieldRows(SnmpHostFields);
+}
+
+std::span<const TDeviceField> TSNMPC::Fields() const
+{
+    return SnmpClientFields;
 }
 
 void TSNMPC::applyKonfigData()
 {
     Address = KonfigAddress;
-    fieldRows_.Apply(*this, SnmpClientFields);
-    updatePorts();
     TIOInterface::applyKonfigData();
+    updatePorts();
     // The next request goes to the host and port as they are now.
     socket_.reset();
 }

@@ -56,6 +56,7 @@ public:
     virtual bool WriteDue() { return false; }
 
     void MachEsJetzt() override;
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -79,5 +80,4 @@ private:
     std::string bytes_;
     Snmp::TMessage incoming_;
     bool dueNow_ = false;   // the next request goes out in the next idle step
-    TFieldRows fieldRows_;
 };

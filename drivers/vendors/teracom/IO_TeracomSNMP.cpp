@@ -455,10 +455,8 @@ void TTeracomSNMP::getKonfigData()
     TSNMPC::getKonfigData();
     if (!KonfigDialog)
         return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption("SNMP");
-    props.AddEdit("Read Community", ReadCommunity, 0, 120);
-    props.AddEdit("Write Community", WriteCommunity, 0, 120);
+    // The heading above the communities' rows, which the page adds.
+    KonfigDialog->Props->AddCaption("SNMP");
 }
 
 void TTeracomSNMP::readFromStream(TStream& stream, TReader& reader)

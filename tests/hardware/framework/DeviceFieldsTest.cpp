@@ -2,7 +2,8 @@
 // (places around the device record, a version gate, stored values limited or
 // refused, each kind of field and what the record may hold for it),
 // and the settings rows on edit copies (three languages, hidden while the
-// circuit runs, OK hands them over, Cancel restores the snapshot).
+// circuit runs, OK hands them over, Cancel restores the snapshot), also as
+// the device base's page adds them around a class's own rows.
 #include "hardware/framework/DeviceFields.h"
 
 #include "dialogs/DLG_Default.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <vector>
@@ -491,6 +493,118 @@ TEST_F(DeviceFieldsTest, TheRowsOfEachKindHandTheirCopiesOver)
     hardware->EditProperties();
     EXPECT_EQ(rows, (std::vector<AnsiString>{"check Aktiv", "edit Name 8", "combo Farbe 3", "edit Host 32767"}));
     EXPECT_EQ(KindsOf(*card), (TKinds{true, "neu", 2, 3, "10.0.0.1", 0}));
+}
+
+// ---- The device base's page: the rows of a device's field list after its
+// own, one of its own placed among them.
+
+class TPageCard : public TIOInterface {
+    ZK_CLASS(TPageCard, TIOInterface)
+
+public:
+    Integer Count = 1;
+    Integer Mode = 0;
+    bool Analog = false;
+    Integer Extra = 0;   // no field of the list: a row of the class's own
+
+    std::span<const TDeviceField> Fields() const override;
+    void getKonfigData() override;
+};
+
+const TDeviceField PageFields[] = {
+    {.Access = FieldOf<TPageCard, &TPageCard::Count>,
+     .Caption = {"Anzahl", "Count", "Nombre"},
+     .Min = 1,
+     .Max = 60,
+     .StoppedOnly = true},
+    {.Access = FieldOf<TPageCard, &TPageCard::Mode>, .Caption = {"Modus", "Mode", "Mode"}, .Min = 0, .Max = 9},
+    // A Boolean shown as a choice between two texts.
+    {.Access = FieldOf<TPageCard, &TPageCard::Analog>, .Caption = {"Eingang"}, .Width = 120, .Choices = ChoiceTexts},
+};
+
+std::span<const TDeviceField> TPageCard::Fields() const
+{
+    return PageFields;
+}
+
+void TPageCard::getKonfigData()
+{
+    TIOInterface::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    KonfigDialog->Props->AddCaption("Kopf");
+    AddFieldRows(1);
+    KonfigDialog->Props->AddSpin("Extra", Extra, 0, 9, 60);
+}
+
+TEST_F(DeviceFieldsTest, TheBasesPageAddsTheFieldsRowsAfterTheClasssOwnAndOneOfItsOwnBetween)
+{
+    const struct {
+        Integer Language;
+        bool Running;
+        std::vector<AnsiString> Rows;
+    } cases[] = {
+        {0, false, {"Kopf", "Anzahl", "Extra", "Modus", "Eingang", "Zur Laufzeit einstellbar"}},
+        {1, false, {"Kopf", "Count", "Extra", "Mode", "Eingang", "Configurable at run-time"}},
+        {0, true, {"Kopf", "Extra", "Modus", "Eingang"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Language << (c.Running ? " running" : ""));
+        LanguageIndex = c.Language;
+        SimulationRunning = c.Running;
+        std::vector<AnsiString> rows;
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(new TPageCard));
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            for (const auto& row : dlg.Props->Rows)
+                rows.push_back(row->Caption);
+            QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
+        }});
+        hardware->EditProperties();
+        SimulationRunning = false;
+        EXPECT_EQ(rows, c.Rows);
+    }
+}
+
+TEST_F(DeviceFieldsTest, TheBasesPageHandsItsFieldsOverOnOkOnly)
+{
+    const struct {
+        const char* Name;
+        bool Ok;
+        bool Analog;   // of a card that is analogue
+        Integer Count, Mode, Extra;
+    } cases[] = {
+        {"OK", true, false, 8, 6, 5},
+        {"Cancel", false, true, 2, 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* card = new TPageCard;
+        card->Count = 2;
+        card->Mode = 3;
+        card->Extra = 4;
+        card->Analog = true;
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            for (const AnsiString caption : {"Anzahl", "Modus", "Extra"})
+                ASSERT_NE(SpinOf(dlg, caption), nullptr) << caption;
+            SpinOf(dlg, "Anzahl")->Spin->SetValue(8);
+            SpinOf(dlg, "Modus")->Spin->SetValue(6);
+            SpinOf(dlg, "Extra")->Spin->SetValue(5);
+            TComboPropEditor* input = nullptr;
+            for (const auto& row : dlg.Props->Rows)
+                if (row->Caption == "Eingang")
+                    input = dynamic_cast<TComboPropEditor*>(row->Editor);
+            ASSERT_NE(input, nullptr);
+            EXPECT_EQ(input->Combo->currentIndex(), 1);
+            input->Combo->setCurrentIndex(0);
+            QTest::mouseClick(c.Ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
+        }});
+        hardware->EditProperties();
+        EXPECT_EQ((std::array{card->Count, card->Mode, card->Extra}), (std::array{c.Count, c.Mode, c.Extra}));
+        EXPECT_EQ(card->Analog, c.Analog);
+    }
 }
 
 } // namespace
