@@ -389,9 +389,10 @@ bool TIUpdater::DownloadTo(const QString& target)
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray temporary = TemporaryNameBeside(targetName);
     QFile file(QFile::decodeName(temporary));
-    // A file the disk refuses is told with its name and the system's reason.
-    const auto unwritable = [&file](const QString& reason) {
-        MessageBox(QStringToAnsiName(UnwritableFileText(file.fileName())), "Update", MB_OK | MB_ICONERROR,
+    // A file the disk refuses is told under the name the download goes to,
+    // with the system's reason.
+    const auto unwritable = [&target](const QString& reason) {
+        MessageBox(QStringToAnsiName(UnwritableFileText(target)), "Update", MB_OK | MB_ICONERROR,
                    QStringToAnsiName(reason));
     };
     // A file of its own: a name placed beforehand in the shared temporary

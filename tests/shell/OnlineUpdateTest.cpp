@@ -485,7 +485,7 @@ TEST_F(OnlineUpdateTest, ADownloadCutInTheMiddleLeavesNothingUnderTheFinalNameAn
 }
 
 // A temporary folder that is full or read-only: one box names the file the
-// download went to and gives the system's reason in the program's language;
+// download goes to and gives the system's reason in the program's language;
 // an earlier download stays and nothing else is left.
 TEST_F(OnlineUpdateTest, ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsReason)
 {
@@ -520,7 +520,7 @@ TEST_F(OnlineUpdateTest, ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsRe
             ASSERT_EQ(hook.Requests().size(), 1u);
             const TModalRequest& box = hook.Requests()[0];
             EXPECT_EQ(box.Caption, "Update");
-            EXPECT_NE(box.Text.find(QStringToAnsiName(disk.Path())), AnsiString::npos) << box.Text;
+            EXPECT_NE(box.Text.find(QStringToAnsiName(earlier)), AnsiString::npos) << box.Text;
             EXPECT_EQ(box.Details, QStringToAnsiName(SystemReason(d.Error)));
             QFile kept(earlier);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
