@@ -147,7 +147,8 @@ bool BeginPrintJob(QPainter& painter, QPrinter& printer)
     printer.setOutputFileName(target);
     // The writer keeps its reason; a file made here the same way learns it.
     QFile probe(temporary);
-    const QString reason = probe.open(QIODevice::WriteOnly) ? SystemReason(EIO) : probe.errorString();
+    errno = 0;
+    const QString reason = probe.open(QIODevice::WriteOnly) ? SystemReason(EIO) : FileFailureReason(probe, errno);
     probe.remove();
     ShowUnwritableFile(target, reason);
     return false;

@@ -59,14 +59,12 @@ bool TargetFolderSynced(const QByteArray& target)
     return SyncFolder(FolderOf(target)) || errno == EACCES;
 }
 
-// The system's reason where the failing call left one, else the file's own
-// words (Qt's, in English).
-QString FailureReason(const QFileDevice& file, int err)
+}   // namespace
+
+QString FileFailureReason(const QFileDevice& file, int err)
 {
     return err != 0 ? SystemReason(err) : file.errorString();
 }
-
-}   // namespace
 
 int RemoveLeftoverTemporaries(const QByteArray& folder)
 {
@@ -169,7 +167,7 @@ bool CommitSaveFile(QSaveFile& file, QString& reason)
             return true;
         err = errno;
     }
-    reason = FailureReason(file, err);
+    reason = FileFailureReason(file, err);
     if (!ready)
         file.cancelWriting();
     errno = err;
@@ -191,7 +189,7 @@ bool SaveFileBytes(const QString& fileName, QByteArrayView bytes, QString& reaso
         file.write(bytes.data(), bytes.size()) == bytes.size())
         return CommitSaveFile(file, reason);
     const int err = errno;
-    reason = FailureReason(file, err);
+    reason = FileFailureReason(file, err);
     file.cancelWriting();
     errno = err;
     return false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+class QFileDevice;
 class QSaveFile;
 
 // A fresh temporary name beside target (a path in the file system's
@@ -72,6 +73,10 @@ QString UnwritableFileText(const QString& fileName);
 // That text in an error box, the system's reason under it; the name keeps
 // every letter (platform/AnsiNames.h).
 void ShowUnwritableFile(const QString& fileName, const QString& reason);
+// The reason a file operation failed, for a caller that cleared errno before
+// it and read errno right after: the system's (SystemReason) where the
+// failing call left one, else the file's own words.
+QString FileFailureReason(const QFileDevice& file, int err);
 // The system's reason for errno value err in the program's language
 // (SystemErrorText of platform/TextLanguage.h).
 QString SystemReason(int err);

@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -29,7 +30,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 std::function<void(const QString&)> TIUpdater::OpenFile = [](const QString& file) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
@@ -389,15 +389,25 @@ bool TIUpdater::DownloadTo(const QString& target)
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray temporary = TemporaryNameBeside(targetName);
     QFile file(QFile::decodeName(temporary));
+    // A file the disk refuses is told under the name the download goes to,
+    // with the system's reason.
+    const auto unwritable = [&target](const QString& reason) {
+        MessageBox(QStringToAnsiName(UnwritableFileText(target)), "Update", MB_OK | MB_ICONERROR,
+                   QStringToAnsiName(reason));
+    };
     // A file of its own: a name placed beforehand in the shared temporary
     // folder (a link, say) is refused, never followed.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        MessageBox(QStringToAnsi(file.fileName() + QStringLiteral(": ") + file.errorString()), "Update",
-                   MB_OK | MB_ICONERROR);
+        unwritable(FileFailureReason(file, errno));
         return false;
     }
     const TFtpResult result = ftp_->Download(UpdateFileName, file);
+    errno = 0;
     const bool flushed = file.flush();
+    QString fileReason = result.WriteError != 0 ? SystemReason(result.WriteError)
+                         : flushed             ? QString()
+                                               : FileFailureReason(file, errno);
     const Int64 received = file.size();
     file.close();
     AnsiString error = result.Error;
@@ -406,17 +416,19 @@ bool TIUpdater::DownloadTo(const QString& target)
         // The server ended the transfer early, as if it were complete.
         complete = false;
         error = "Transferred a partial file";
-    } else if (result.Ok && !flushed) {
-        error = QStringToAnsi(file.errorString());
     }
     if (complete && !RenameOverTarget(temporary, targetName)) {
         complete = false;
-        error = std::strerror(errno);
+        fileReason = SystemReason(errno);
     }
     if (complete)
         return true;
     QFile::remove(QFile::decodeName(temporary));
-    if (!DownloadCancelled && !result.Cancelled)
+    if (DownloadCancelled || result.Cancelled)
+        return false;
+    if (!fileReason.isEmpty())
+        unwritable(fileReason);
+    else
         MessageBox(error, "Update", MB_OK | MB_ICONERROR);
     return false;
 }

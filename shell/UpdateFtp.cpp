@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -139,6 +140,7 @@ TFtpResult TUpdateFtp::Run(const AnsiString& url, bool noBody)
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
 
     cancel_ = false;
+    writeError_ = 0;
     bytes_ = 0;
     busy_ = true;
     int code = CURLE_OK;
@@ -161,6 +163,7 @@ TFtpResult TUpdateFtp::Run(const AnsiString& url, bool noBody)
     worker.join();
     busy_ = false;
 
+    result.WriteError = writeError_;
     result.Cancelled = cancel_ || code == CURLE_ABORTED_BY_CALLBACK;
     result.Ok = code == CURLE_OK && !result.Cancelled;
     if (!result.Ok && !result.Cancelled)
@@ -218,8 +221,11 @@ std::size_t TUpdateFtp::Write(const char* data, std::size_t length)
         text_->append(data, length);
         break;
     case TSink::Device:
-        if (!device_ || device_->write(data, static_cast<qint64>(length)) != static_cast<qint64>(length))
+        errno = 0;
+        if (!device_ || device_->write(data, static_cast<qint64>(length)) != static_cast<qint64>(length)) {
+            writeError_ = errno != 0 ? errno : EIO;
             return 0;
+        }
         break;
     case TSink::None:
         return 0;

@@ -22,6 +22,7 @@ struct TFtpResult {
     bool Ok = false;
     bool Cancelled = false;
     AnsiString Error;   // what libcurl reported, empty on success
+    int WriteError = 0; // errno of a write the target refused, 0 when none
 };
 
 class TUpdateFtp : public QObject {
@@ -82,4 +83,5 @@ private:
     std::string* text_ = nullptr;
     QIODevice* device_ = nullptr;
     char errorBuffer_[256] = {};
+    int writeError_ = 0;   // set by the transfer's thread, read after it ended
 };

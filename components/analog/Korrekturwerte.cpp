@@ -4,11 +4,13 @@
 #include "engine/Publics.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <deque>
 
@@ -272,8 +274,9 @@ std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName, 
     const AnsiString tooLong = ByLanguage<AnsiString>("mehr als 100000 Zeilen", "more than 100000 lines",
                                                       "plus de 100000 lignes");
     QFile file(QtFileName(fileName));
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringToAnsi(file.errorString());
+        reason = QStringToAnsi(FileFailureReason(file, errno));
         return std::nullopt;
     }
     // A text file of more pairs than a table holds is refused before it is
@@ -283,9 +286,10 @@ std::optional<TKorrekturwerte> ImportCorrectionFile(const AnsiString& fileName, 
         reason = tooLong;
         return std::nullopt;
     }
+    errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        reason = QStringToAnsi(file.errorString());
+        reason = QStringToAnsi(FileFailureReason(file, errno));
         return std::nullopt;
     }
     std::optional<TKorrekturwerte> values =

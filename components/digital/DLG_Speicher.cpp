@@ -7,6 +7,8 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
+#include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -347,12 +349,9 @@ void THexEditor::Button4Click()
     if (name.empty())
         return;
     // A failed save must not pass for a saved file.
-    if (!SaveHexFile(name, Memory.get(), MemorySize()))
-        MessageBox(A(ByLanguage("Die Datei konnte nicht geschrieben werden:\r",
-                                         "The file could not be written:\r",
-                                         "Le fichier n’a pas pu être écrit :\r"_utf8)) +
-                       name,
-                   "Zentrika", MB_OK | MB_ICONERROR);
+    QString reason;
+    if (!SaveHexFile(name, Memory.get(), MemorySize(), reason))
+        ShowUnwritableFile(QtFileName(name), reason);
 }
 
 void THexEditor::CommitCell()

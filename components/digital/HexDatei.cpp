@@ -74,7 +74,7 @@ std::optional<Integer> LoadHexFile(const AnsiString& fileName, Byte* memory, Int
     return reader.Count();
 }
 
-bool SaveHexFile(const AnsiString& fileName, const Byte* memory, Integer size)
+bool SaveHexFile(const AnsiString& fileName, const Byte* memory, Integer size, QString& reason)
 {
     static const char Digits[] = "0123456789ABCDEF";
     QByteArray text;
@@ -84,5 +84,5 @@ bool SaveHexFile(const AnsiString& fileName, const Byte* memory, Integer size)
         text.append(Digits[memory[i] & 15]);
         text.append("\r\n", 2);
     }
-    return SaveFileBytes(fileName, text);
+    return SaveFileBytes(QtFileName(ResolvePath(fileName)), text, reason);
 }

@@ -8,6 +8,8 @@
 
 #include "platform/SysTypes.h"
 
+#include <QString>
+
 #include <optional>
 #include <string_view>
 
@@ -37,5 +39,6 @@ Integer ParseHexText(std::string_view text, Byte* memory, Integer size);
 std::optional<Integer> LoadHexFile(const AnsiString& fileName, Byte* memory, Integer size);
 
 // memory[0..size-1] as a hex text file, written under a temporary name and
-// renamed; false when the file could not be written (the old one stays).
-bool SaveHexFile(const AnsiString& fileName, const Byte* memory, Integer size);
+// renamed; false when the file could not be written (the old one stays),
+// with the reason as SaveFileBytes gives it.
+bool SaveHexFile(const AnsiString& fileName, const Byte* memory, Integer size, QString& reason);

@@ -7,11 +7,13 @@
 #include "engine/Publics.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -190,8 +192,11 @@ AnsiString TBTFileWrite::Target()
 void TBTFileWrite::AppendByte(char byte)
 {
     QFile file;
-    if (Open(file, QIODevice::Append) && !(file.putChar(byte) && file.flush()))
-        ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(file.errorString()));
+    if (!Open(file, QIODevice::Append))
+        return;
+    errno = 0;
+    if (!(file.putChar(byte) && file.flush()))
+        ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(FileFailureReason(file, errno)));
 }
 
 void TBTFileWrite::Empty()
@@ -209,9 +214,10 @@ bool TBTFileWrite::Open(QFile& file, QIODevice::OpenMode mode)
         return false;
     MakeFileFolder(name);
     file.setFileName(QtFileName(ResolvePath(name)));
+    errno = 0;
     if (file.open(QIODevice::WriteOnly | mode))
         return true;
-    ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(file.errorString()));
+    ReportUnwritableFile(FileName, GetCaption(), QStringToAnsi(FileFailureReason(file, errno)));
     return false;
 }
 

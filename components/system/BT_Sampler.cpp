@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -75,10 +76,11 @@ QFile* TBTSampler::WorkFile()
 {
     if (!work_) {
         auto file = std::make_unique<TWorkFile>(QDir::tempPath() + QStringLiteral("/SMPXXXXXX"));
+        errno = 0;
         if (file->OpenUnbuffered())
             work_ = std::move(file);
         else
-            ReportWorkFile(file->errorString());
+            ReportWorkFile(FileFailureReason(*file, errno));
     }
     return work_.get();
 }
@@ -189,8 +191,10 @@ void TBTSampler::StartRecording()
     Recording = true;
     recordingCut_ = false;
     sample_.reset();
-    if (QFile* work = WorkFile(); work && !(work->resize(0) && work->seek(0))) {
-        ReportWorkFile(work->errorString());
+    QFile* work = WorkFile();
+    errno = 0;
+    if (work && !(work->resize(0) && work->seek(0))) {
+        ReportWorkFile(FileFailureReason(*work, errno));
         recordingCut_ = true;
     }
 }
@@ -210,10 +214,11 @@ void TBTSampler::RecordSample()
     }
     const qint64 size = 4 * Channels;
     const qint64 before = work->pos();
+    errno = 0;
     if (work->write(bytes, size) == size)
         return;
     recordingCut_ = true;
-    ReportWorkFile(work->errorString());
+    ReportWorkFile(FileFailureReason(*work, errno));
     work->unsetError();
     work->resize(before);
     work->seek(before);
@@ -266,8 +271,12 @@ void TBTSampler::CopyToSampleFile()
     MakeFileFolder(name);
     QSaveFile target(QtFileName(name));
     QString reason;
-    if (!target.open(QIODevice::WriteOnly) || !CopyBytes(*work, target, recorded)) {
-        reason = target.errorString();
+    // Asked first: Qt's own check of a read-only file at the open leaves no
+    // reason of the system's.
+    errno = 0;
+    if (!TargetWritable(QFile::encodeName(target.fileName())) || !target.open(QIODevice::WriteOnly) ||
+        !CopyBytes(*work, target, recorded)) {
+        reason = FileFailureReason(target, errno);
         target.cancelWriting();
     } else if (CommitSaveFile(target, reason)) {
         return;

@@ -321,9 +321,16 @@ AnsiString TTabelle::HandOff(THandOff kind)
         // A copy of the template, which its program opens as a new document
         // (the template itself stays untouched); the table waits on the
         // clipboard to be pasted into it.
+        // Read whole and saved as every file is: a copy cut by a full
+        // temporary folder is never handed on. A template that cannot be
+        // read is named in the reason.
         QFile source(QtFileName(*pattern));
-        written = source.copy(fileName);
-        reason = source.errorString();
+        errno = 0;
+        const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+        if (source.error() == QFileDevice::NoError)
+            written = SaveFileBytes(fileName, bytes, reason);
+        else
+            reason = source.fileName() + QStringLiteral(": ") + FileFailureReason(source, errno);
     } else {
         const std::vector<AnsiString> lines = kind == THandOff::Spreadsheet     ? SeparatedLines(';')
                                               : kind == THandOff::WordProcessor ? std::vector{RtfDocument()}

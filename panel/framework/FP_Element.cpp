@@ -809,8 +809,9 @@ bool SaveWebJpeg(const QImage& image, const AnsiString& path)
     const QByteArray target = QFile::encodeName(QtFileName(path));
     const QByteArray temporary = TemporaryNameBeside(target);
     QFile file(QFile::decodeName(temporary));
+    errno = 0;
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-    QString reason = file.errorString();
+    QString reason = FileFailureReason(file, errno);
     file.close();
     if (written && std::rename(temporary.constData(), target.constData()) == 0)
         return true;

@@ -25,7 +25,6 @@
 #include <QTabBar>
 
 #include <cerrno>
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -230,16 +229,16 @@ void TFrontplatte::CopyHelpForWeb()
     const AnsiString target = WebTempFilePath(name);
     if (target.empty() || FileExists(target))
         return;
-    const QByteArray targetName = QFile::encodeName(QtFileName(target));
-    const QByteArray temporary = TemporaryNameBeside(targetName);
+    // Read whole, then saved beside and renamed: the add-on never serves
+    // half a file. A help file that cannot be read is named in the reason.
     QFile source(QtFileName(ResolvePath(HelpFile)));
-    if (!source.copy(QFile::decodeName(temporary))) {
-        ReportWebFile(QtFileName(target), source.errorString());
-        QFile::remove(QFile::decodeName(temporary));
-    } else if (std::rename(temporary.constData(), targetName.constData()) != 0) {
-        ReportWebFile(QtFileName(target), SystemReason(errno));
-        QFile::remove(QFile::decodeName(temporary));
-    }
+    errno = 0;
+    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    QString reason;
+    if (source.error() != QFileDevice::NoError)
+        ReportWebFile(QtFileName(target), source.fileName() + QStringLiteral(": ") + FileFailureReason(source, errno));
+    else if (!SaveFileBytes(QtFileName(target), bytes, reason))
+        ReportWebFile(QtFileName(target), reason);
 }
 
 void TFrontplatte::RefreshWebNames()

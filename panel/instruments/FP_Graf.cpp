@@ -35,6 +35,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -499,11 +500,20 @@ Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)
                                                      "The file is too large to be read (more than 512 MB):",
                                                      "Le fichier est trop grand pour \xEAtre lu (plus de 512 Mo) :") +
                               " " + fileName);
-    if (!QFileInfo(in).isFile() || !in.open(QIODevice::ReadOnly))
-        throw EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht gelesen werden:",
-                                                     "The file cannot be read:", "Impossible de lire le fichier :") +
-                              " " + fileName + (QFileInfo(in).isFile() ? " (" + QStringToAnsi(in.errorString()) + ")" : AnsiString()));
+    const auto unreadable = [&](const QString& reason) {
+        return EGraphFileError(ByLanguage<AnsiString>("Die Datei kann nicht gelesen werden:",
+                                                      "The file cannot be read:", "Impossible de lire le fichier :") +
+                               " " + fileName + (reason.isEmpty() ? AnsiString() : " (" + QStringToAnsi(reason) + ")"));
+    };
+    if (!QFileInfo(in).isFile())
+        throw unreadable({});
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly))
+        throw unreadable(FileFailureReason(in, errno));
     const QByteArray bytes = in.readAll();
+    // A read the disk breaks off is no damaged file.
+    if (in.error() != QFileDevice::NoError)
+        throw unreadable(FileFailureReason(in, errno));
     // Read whole before anything changes: a damaged file leaves the recorder.
     return ApplyGraphFile(ParseGraphFile(bytes.toStdString()));
 }

@@ -7,9 +7,12 @@
 #include "dialogs/ModalForm.h"
 #include "engine/AnsiLiteral.h"
 #include "platform/AnsiText.h"
+#include "platform/AnsiNames.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeSave.h"
 #include "shell/OnlineUpdate.h"
 #include "shell/UpdateFtp.h"
+#include "support/SmallTmpfs.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -479,6 +482,54 @@ TEST_F(OnlineUpdateTest, ADownloadCutInTheMiddleLeavesNothingUnderTheFinalNameAn
         EXPECT_TRUE(quitCodes_.empty());
         EXPECT_EQ(Buttons(*dialog), (std::array<bool, 4>{true, true, false, true}));
     }
+}
+
+// A temporary folder that is full or read-only: one box names the file the
+// download goes to and gives the system's reason in the program's language;
+// an earlier download stays and nothing else is left.
+TEST_F(OnlineUpdateTest, ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsReason)
+{
+    const struct {
+        const char* Name;
+        std::function<bool(TSmallTmpfs&)> Disk;
+        int Error;
+    } disks[] = {{"full", [](TSmallTmpfs& disk) { return disk.Fill(); }, ENOSPC},
+                 {"read-only", [](TSmallTmpfs& disk) { return disk.ReadOnly(); }, EROFS}};
+    ServeUpdate(QDate(2024, 1, 1), 300000);
+    StartServer();
+    for (const auto& d : disks)
+        for (const Integer language : {0, 2}) {
+            SCOPED_TRACE(std::string(d.Name) + " " + std::to_string(language));
+            LanguageIndex = language;
+            TSmallTmpfs disk;
+            if (!disk.Mounted())
+                GTEST_SKIP() << "no tmpfs (not root)";
+            const QString earlier = disk.Path(QString::fromLatin1(UpdateFileOfThisBuild));
+            {
+                QFile file(earlier);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("earlier");
+            }
+            ASSERT_TRUE(d.Disk(disk));
+            auto dialog = Dialog();
+            dialog->TemporaryFolder = disk.Path();
+            dialog->B_SucheUpdates->click();
+            ASSERT_TRUE(dialog->B_Download->isEnabled());
+            TModalHook hook(std::vector<TModalAnswer>{});
+            dialog->B_DownloadClick();
+            ASSERT_EQ(hook.Requests().size(), 1u);
+            const TModalRequest& box = hook.Requests()[0];
+            EXPECT_EQ(box.Caption, "Update");
+            EXPECT_NE(box.Text.find(QStringToAnsiName(earlier)), AnsiString::npos) << box.Text;
+            EXPECT_EQ(box.Details, QStringToAnsiName(SystemReason(d.Error)));
+            QFile kept(earlier);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "earlier");
+            EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                      QStringList{QString::fromLatin1(UpdateFileOfThisBuild)});
+            EXPECT_TRUE(opened_.empty());
+        }
+    LanguageIndex = 0;
 }
 
 TEST_F(OnlineUpdateTest, CancelDuringTheDownloadStopsItAsksNothingAndTheDialogWorksOn)

@@ -9,11 +9,13 @@
 
 #include "support/StreamBytes.h"
 
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstring>
 #include <numeric>
 
@@ -208,7 +210,8 @@ TEST_F(SpeicherTest, HexFilesSaveAndLoad)
     Byte memory[256];
     std::iota(memory, memory + 256, 0);
     const AnsiString path = Path("memory.hex");
-    ASSERT_TRUE(SaveHexFile(path, memory, 256));
+    QString reason;
+    ASSERT_TRUE(SaveHexFile(path, memory, 256, reason));
     const QByteArray text = ReadFile(path);
     EXPECT_EQ(text.size(), 256 * 4);
     EXPECT_TRUE(text.startsWith("00\r\n01\r\n"));
@@ -233,8 +236,9 @@ TEST_F(SpeicherTest, HexFilesSaveAndLoad)
     EXPECT_EQ(LoadHexFile(dir_.path().toStdString(), back, 256), std::nullopt);   // a folder
     EXPECT_EQ(LoadHexFile("/dev/zero", back, 256), std::nullopt);                // never ends
     EXPECT_EQ(back[7], 7);
-    // A file that cannot be written: refused.
-    EXPECT_FALSE(SaveHexFile(Path("no-folder/memory.hex"), memory, 256));
+    // A file that cannot be written: refused, with the system's reason.
+    EXPECT_FALSE(SaveHexFile(Path("no-folder/memory.hex"), memory, 256, reason));
+    EXPECT_EQ(reason, SystemReason(ENOENT));
 }
 
 TEST_F(SpeicherTest, AutoLoadAtStartAndStop)

@@ -22,7 +22,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -74,15 +73,11 @@ protected:
     }
     static constexpr Integer SaveGraphCommand = 7;
 
-    // Whether a box's texts give the system's reason err, in our words, the
-    // C library's or Qt's.
+    // Whether a box's texts give the system's reason err in the program's
+    // language (never Qt's or the C library's English words).
     static bool NamesReason(const std::string& texts, int err)
     {
-        const QString shown = AnsiToQString(texts);
-        // Qt's own words for a file it finds read-only before it tries.
-        const bool qtReadOnly = err == EROFS && shown.contains(QStringLiteral("is not writable"));
-        return qtReadOnly || shown.contains(SystemReason(err)) ||
-               shown.contains(QString::fromLocal8Bit(std::strerror(err)));
+        return AnsiToQString(texts).contains(SystemReason(err));
     }
 
     TStiftplotter plotter;
