@@ -228,7 +228,7 @@ void TBoardObjects::RenumberClasses(const std::unordered_set<const TClassInfo*>&
     }
     // The outer pins are named after the macro pin components' new numbers.
     if (TMakro* owner = board_.OwnerMacro(); owner && classes.contains(&TBTPin::StaticClass()))
-        board_.NameMacroPins(*owner);
+        NameMacroPins(*owner);
 }
 
 void TBoardObjects::NumberAndName(const std::unordered_set<const TClassInfo*>& classes)
@@ -250,6 +250,32 @@ void TBoardObjects::NumberComponent(TIOBauteil* component, Integer number)
         macro->SubDesign->SetElementName(macro->GetTypeName() + " " + digits + ": " + macro->Name);
     if (component->PanelElement)
         component->PanelElement->SetElementName(component->Designator + digits);
+}
+
+Integer TBoardObjects::MacroPinCount() const
+{
+    return static_cast<Integer>(std::count_if(list_.begin(), list_.end(),
+                                              [](const TBauteil* o) { return dynamic_cast<const TBTPin*>(o); }));
+}
+
+TBTPin* TBoardObjects::FindMacroPin(Integer k) const
+{
+    for (TBauteil* object : list_)
+        if (auto* pin = dynamic_cast<TBTPin*>(object); pin && pin->Number == k)
+            return pin;
+    return nullptr;
+}
+
+void TBoardObjects::NameMacroPins(TMakro& macro) const
+{
+    // The first macro pin component of each number, found in one walk.
+    std::vector<const TBTPin*> byNumber(static_cast<std::size_t>(std::max(macro.PinCount, 0)) + 1, nullptr);
+    for (const TBauteil* object : list_)
+        if (auto* pin = dynamic_cast<const TBTPin*>(object);
+            pin && pin->Number >= 1 && pin->Number <= macro.PinCount && !byNumber[pin->Number])
+            byNumber[pin->Number] = pin;
+    for (Integer k = 1; k <= macro.PinCount; ++k)
+        macro.SetPinName(k, byNumber[k] ? byNumber[k]->Label.Str() : AnsiString());
 }
 
 bool TBoardObjects::NamedByParent() const

@@ -16,6 +16,8 @@
 
 class TPlatine;
 class IFP_Element;
+class TBTPin;
+class TMakro;
 
 class TBoardObjects {
 public:
@@ -89,6 +91,13 @@ public:
     void CreateDdeServerItems();
     // What NameAfterBoard and CreateDdeServerItems do for this one object.
     void NameObject(TBauteil* object);
+
+    // ---- Macro pin components (on an inner board), found by their numbers
+    Integer MacroPinCount() const;
+    TBTPin* FindMacroPin(Integer k) const;
+    // Names every pin of the macro after the macro pin component of its
+    // number on this board (an empty name where there is none).
+    void NameMacroPins(TMakro& macro) const;
 
 private:
     static bool IsWire(const TBauteil* object);

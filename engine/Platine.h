@@ -383,11 +383,6 @@ public:
 
     // ---- Macros (on an inner board)
     TPlatine* CreateInnerBoard(TMakro* macro);
-    Integer MacroPinCount() const;
-    TBTPin* FindMacroPin(Integer k) const;
-    // Names every pin of the macro after the macro pin component of its
-    // number on this board (an empty name where there is none).
-    void NameMacroPins(TMakro& macro) const;
 
     // ---- Jumps (Jump.cpp): this board's own jumps in object order, as the
     // last ListJumps found them.

@@ -28,32 +28,6 @@ TPlatine* TPlatine::CreateInnerBoard(TMakro* macro)
     return inner;
 }
 
-Integer TPlatine::MacroPinCount() const
-{
-    return static_cast<Integer>(std::count_if(Objects.begin(), Objects.end(),
-                                              [](const TBauteil* o) { return dynamic_cast<const TBTPin*>(o); }));
-}
-
-TBTPin* TPlatine::FindMacroPin(Integer k) const
-{
-    for (TBauteil* object : Objects)
-        if (auto* pin = dynamic_cast<TBTPin*>(object); pin && pin->Number == k)
-            return pin;
-    return nullptr;
-}
-
-void TPlatine::NameMacroPins(TMakro& macro) const
-{
-    // The first macro pin component of each number, found in one walk.
-    std::vector<const TBTPin*> byNumber(static_cast<std::size_t>(std::max(macro.PinCount, 0)) + 1, nullptr);
-    for (const TBauteil* object : Objects)
-        if (auto* pin = dynamic_cast<const TBTPin*>(object);
-            pin && pin->Number >= 1 && pin->Number <= macro.PinCount && !byNumber[pin->Number])
-            byNumber[pin->Number] = pin;
-    for (Integer k = 1; k <= macro.PinCount; ++k)
-        macro.SetPinName(k, byNumber[k] ? byNumber[k]->Label.Str() : AnsiString());
-}
-
 void TPlatine::MacroPinEdited(TBTPin* pin)
 {
     InvalidateObject(pin);

@@ -16,8 +16,8 @@ namespace {
 void FollowMacroPins(TPlatine& inner)
 {
     TMakro* macro = inner.OwnerMacro();
-    macro->SetPinCount(inner.MacroPinCount());
-    inner.NameMacroPins(*macro);
+    macro->SetPinCount(inner.Objects.MacroPinCount());
+    inner.Objects.NameMacroPins(*macro);
 }
 
 // Gives a pointer back its value when the scope ends, also by an exception.
@@ -129,7 +129,7 @@ void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)
     // The pin is still on the board; the pins are named once the rest are
     // numbered again, after its removal.
     if (dynamic_cast<TBTPin*>(&component) && DeletingMacroPin && DeletingMacroPin() && board.OwnerMacro())
-        board.OwnerMacro()->SetPinCount(board.MacroPinCount() - 1);
+        board.OwnerMacro()->SetPinCount(board.Objects.MacroPinCount() - 1);
     if (IFP_Element* element = component.PanelElement) {
         component.SetPanelElement(nullptr);
         if (IDesign* design = element->Design())

@@ -132,7 +132,7 @@ void TForm1::MakroSpeichern1Click()
     const int tab = TabSet->currentIndex();
     const AnsiString caption = ByLanguage("Als Makro speichern (", "Save as macro (", "Sauvegarder comme une macro (") +
                                QStringToAnsi(TabSet->tabText(tab < 0 ? 0 : tab)) + ")";
-    if (CurrentBoard->MacroPinCount() == 0) {
+    if (CurrentBoard->Objects.MacroPinCount() == 0) {
         MessageBox(ByLanguage("Diese Schaltung hat keine Pins für Makros definiert.\rWechseln Sie evt. in das "
                               "Innenleben eines Makros\rum dieses zu ändern und zu speichern."_ansi,
                               "Missing macro pins!\rActivate a macro circuit or add macro pins\rbefore saving as macro.",
@@ -478,8 +478,8 @@ void TForm1::MakroClick()
             continue;
         macro->Name = MacroNameOf(read[k].FileName);
         macro->FileName = read[k].FileName;
-        macro->SetPinCount(read[k].Inner->MacroPinCount());
-        read[k].Inner->NameMacroPins(*macro);
+        macro->SetPinCount(read[k].Inner->Objects.MacroPinCount());
+        read[k].Inner->Objects.NameMacroPins(*macro);
         macro->LayoutPins();
         ++k;
     }

@@ -111,10 +111,7 @@ const TDeviceField DMMFields[] = {
 
 std::vector<const TDeviceRow*> DMMRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TDMMRow& row : Rows)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 // ---- TDMMInterface

@@ -67,8 +67,5 @@ void TUartConverter::applyKonfigData()
 
 std::vector<const TDeviceRow*> UartConverterDeviceRows(std::span<const TUartConverterRow> table)
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TUartConverterRow& row : table)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(table);
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 // What tells one registered device class from another. A protocol family is
 // one C++ class, a model of it one row; texts without an English or French
@@ -82,6 +83,35 @@ const R& FamilyRow(const TDeviceRow& row)
 {
     static_assert(StartsWithDeviceRow<R>(), "a family row starts with its device row");
     return *reinterpret_cast<const R*>(&row);
+}
+
+// The device row a family row starts with (the row itself for a bare device row).
+template <class R>
+const TDeviceRow& DeviceRowOf(const R& row)
+{
+    if constexpr (std::is_same_v<R, TDeviceRow>)
+        return row;
+    else if constexpr (requires { row.Device; })
+        return row.Device;
+    else
+        return DeviceRowOf(row.Module);
+}
+
+// A family's table as the registration list takes it: the device row of each
+// family row, in the table's order; with `keep`, of those it accepts.
+template <class Table, class Keep>
+std::vector<const TDeviceRow*> DeviceRowList(const Table& table, Keep keep)
+{
+    std::vector<const TDeviceRow*> rows;
+    for (const auto& row : table)
+        if (keep(row))
+            rows.push_back(&DeviceRowOf(row));
+    return rows;
+}
+template <class Table>
+std::vector<const TDeviceRow*> DeviceRowList(const Table& table)
+{
+    return DeviceRowList(table, [](const auto&) { return true; });
 }
 
 // A row's text in the program's language; German where the row has no other.

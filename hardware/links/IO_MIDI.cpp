@@ -151,10 +151,7 @@ Byte MidiTypeKind(Byte type)
 
 std::vector<const TDeviceRow*> MidiRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TDeviceRow& row : Rows)
-        rows.push_back(&row);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 // ---- TMidiPort

@@ -115,10 +115,7 @@ Modbus::TTransactionCounter& ModbusTcpTransactionCounter()
 
 std::vector<const TDeviceRow*> ModbusDeviceRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TModbusRow& row : ModbusRows)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(ModbusRows);
 }
 
 // ---- Ports

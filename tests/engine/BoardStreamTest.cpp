@@ -66,8 +66,8 @@ void BuildGoldenBoard(TTestBoard& t)
     wire->DotAtEnd = true;
     TMakro* macro = t.PlaceMacro(100, 100, 2);
     TPlatine* inner = macro->InnerBoard();
-    inner->FindMacroPin(1)->Label = "I";
-    inner->FindMacroPin(2)->Label = "Q";
+    inner->Objects.FindMacroPin(1)->Label = "I";
+    inner->Objects.FindMacroPin(2)->Label = "Q";
     TTestHost::UpdateMacroPins(*macro);
     TPlatine& board = t.Board();
     board.PrintLayout.PrintOriginX = 1;
@@ -149,7 +149,7 @@ TEST_F(BoardStreamTest, GoldenBoardReadsBackWithStubsAndSelection)
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->ParentBoard, &board);
     EXPECT_EQ(inner->BoardName(), "MAIN_MCR1");
-    EXPECT_EQ(inner->MacroPinCount(), 2);
+    EXPECT_EQ(inner->Objects.MacroPinCount(), 2);
     EXPECT_EQ(CountOf<TSegment>(*inner), 2);
     EXPECT_EQ(macro->PinCount, 2);
     EXPECT_EQ(macro->Inputs[0].Name, "I");

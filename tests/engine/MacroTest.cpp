@@ -43,14 +43,14 @@ TEST_F(MacroTest, ThreeMacroPinsGiveFourPins)
     TMakro* macro = t.PlaceMacro(100, 100, 3);
     TPlatine* inner = macro->InnerBoard();
     for (Integer k = 1; k <= 3; ++k)
-        inner->FindMacroPin(k)->Label = std::string(1, char('a' + k - 1));
+        inner->Objects.FindMacroPin(k)->Label = std::string(1, char('a' + k - 1));
     TTestHost::UpdateMacroPins(*macro);
     EXPECT_EQ(macro->PinCount, 4);
     EXPECT_EQ(macro->Inputs[0].Name, "a");
     EXPECT_EQ(macro->Inputs[1].Name, "b");
     EXPECT_EQ(macro->Outputs[0].Name, "c");
     EXPECT_EQ(macro->Outputs[1].Name, "");
-    EXPECT_EQ(inner->FindMacroPin(4), nullptr);
+    EXPECT_EQ(inner->Objects.FindMacroPin(4), nullptr);
     EXPECT_EQ(macro->MacroPin(3), &macro->Outputs[0]);
     EXPECT_EQ(macro->MacroPin(5), nullptr);
     EXPECT_EQ(macro->MacroPin(0), nullptr);
@@ -60,7 +60,7 @@ TEST_F(MacroTest, ThreeMacroPinsGiveFourPins)
 TEST_F(MacroTest, EditedLabelRenamesTheMacroPin)
 {
     TMakro* macro = t.PlaceMacro(100, 100, 2);
-    TBTPin* pin = macro->InnerBoard()->FindMacroPin(1);
+    TBTPin* pin = macro->InnerBoard()->Objects.FindMacroPin(1);
     pin->Label = "CLOCK1";
     EXPECT_EQ(pin->Label, "CLOCK");
     ASSERT_TRUE(pin->OnEdited);
@@ -72,7 +72,7 @@ TEST_F(MacroTest, EditedLabelRenamesTheMacroPin)
 TEST_F(MacroTest, SettingsSheetEditsTheNameAndTheLabelCutToTheirLength)
 {
     TMakro* macro = t.PlaceMacro(100, 100, 2);
-    TBTPin* pin = macro->InnerBoard()->FindMacroPin(1);
+    TBTPin* pin = macro->InnerBoard()->Objects.FindMacroPin(1);
     struct TShown {
         AnsiString Title;
         Integer HelpContext = 0;
@@ -127,8 +127,8 @@ TEST_F(MacroTest, ObjectOrderInsideDecidesThePinNumbers)
 {
     TMakro* macro = t.PlaceMacro(100, 100, 2);
     TPlatine* inner = macro->InnerBoard();
-    TBTPin* first = inner->FindMacroPin(1);
-    TBTPin* second = inner->FindMacroPin(2);
+    TBTPin* first = inner->Objects.FindMacroPin(1);
+    TBTPin* second = inner->Objects.FindMacroPin(2);
     first->Label = "X";
     second->Label = "Y";
     inner->Objects.Select(second, true);
@@ -157,11 +157,11 @@ TEST_F(MacroTest, ALabelTakenOverByTheSelectedMacroPinsNamesTheirOuterPins)
         return 1;
     };
     inner->Objects.SelectAll(false);
-    inner->Objects.Select(inner->FindMacroPin(1), true);
-    inner->Objects.Select(inner->FindMacroPin(2), true);
+    inner->Objects.Select(inner->Objects.FindMacroPin(1), true);
+    inner->Objects.Select(inner->Objects.FindMacroPin(2), true);
     TModalHook yes({TModalAnswer::Button(IDYES)});
     inner->EditSelection();
-    EXPECT_EQ(inner->FindMacroPin(2)->Label, "CLK");
+    EXPECT_EQ(inner->Objects.FindMacroPin(2)->Label, "CLK");
     EXPECT_EQ(macro->Inputs[0].Name, "CLK");
     EXPECT_EQ(macro->Outputs[0].Name, "CLK");
 }
@@ -239,7 +239,7 @@ TEST_F(MacroTest, ClipboardCopyBringsInnerBoardPanelAndPinNames)
     source->X = 600;
     source->LayoutPins();
     inner->InsertObject(source);
-    inner->FindMacroPin(1)->Label = "IN";
+    inner->Objects.FindMacroPin(1)->Label = "IN";
     TTestHost::UpdateMacroPins(*macro);
     macro->SubDesign->SetFrontplattenNR(3);
 

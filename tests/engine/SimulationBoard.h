@@ -74,7 +74,7 @@ inline TMakro* PlaceMacroOn(TTestBoard& t, TPlatine& board, Integer x, Integer y
 // The macro pin component k (1-based) inside a macro.
 inline TBTPin* MacroPin(TMakro* macro, Integer k)
 {
-    return macro->InnerBoard()->FindMacroPin(k);
+    return macro->InnerBoard()->Objects.FindMacroPin(k);
 }
 
 // The net of every wire and stub of a board and its inner boards, in

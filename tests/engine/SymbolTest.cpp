@@ -278,7 +278,7 @@ TEST_F(SymbolTest, PictureOfSomeSymbols)
     macro->Name = "Filter";
     TPlatine* inner = macro->InnerBoard();
     for (Integer k = 1; k <= 4; ++k)
-        inner->FindMacroPin(k)->Label = "P" + std::to_string(k);
+        inner->Objects.FindMacroPin(k)->Label = "P" + std::to_string(k);
     TTestHost::UpdateMacroPins(*macro);
     auto* pin = CreateBauteil<TBTPin>();
     pin->X = 700;

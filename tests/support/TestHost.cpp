@@ -24,8 +24,8 @@ void TTestHost::UpdateMacroPins(TMakro& macro)
     TPlatine* inner = macro.InnerBoard();
     if (!inner)
         return;
-    macro.SetPinCount(inner->MacroPinCount());
-    inner->NameMacroPins(macro);
+    macro.SetPinCount(inner->Objects.MacroPinCount());
+    inner->Objects.NameMacroPins(macro);
 }
 
 void TTestHost::Attach(TPlatine& board)

@@ -871,8 +871,5 @@ const TDeviceRow ComRows[TComInterface::KindCount] = {
 
 std::vector<const TDeviceRow*> ComDeviceRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TDeviceRow& row : ComRows)
-        rows.push_back(&row);
-    return rows;
+    return DeviceRowList(ComRows);
 }

@@ -60,10 +60,7 @@ void Send2(TSerialPort& port, Byte command, Byte data)
 
 std::vector<const TDeviceRow*> ByteCommandRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TByteCommandRow& row : Rows)
-        rows.push_back(&row.Module.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 // ---- Ports

@@ -123,9 +123,8 @@ Extended Flag(bool on)
 
 std::vector<const TDeviceRow*> LabInstrumentRows()
 {
-    std::vector<const TDeviceRow*> rows{&LpsRow.Device};
-    for (const TLabInstrumentRow& row : Rows)
-        rows.push_back(&row.Module.Device);
+    std::vector<const TDeviceRow*> rows = DeviceRowList(Rows);
+    rows.insert(rows.begin(), &LpsRow.Device);
     return rows;
 }
 

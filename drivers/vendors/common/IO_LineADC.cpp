@@ -103,10 +103,7 @@ void AddInputE1(TIOPort& port, Word rawMax)
 
 std::vector<const TDeviceRow*> LineADCRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TLineADCRow& row : Rows)
-        rows.push_back(&row.Module.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 // ---- Line helpers

@@ -94,10 +94,7 @@ const TWeatherChannel WeatherChannels[] = {
 
 std::vector<const TDeviceRow*> SensorSystemRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TModuleRow& row : Rows)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 // ---- Line assembly

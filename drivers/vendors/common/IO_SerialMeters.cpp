@@ -138,10 +138,7 @@ Extended Flag(bool on)
 
 std::vector<const TDeviceRow*> SerialMeterRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TSerialMeterRow& row : Rows)
-        rows.push_back(&row.Module.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 TLCRValues DecodeLCRReply(std::string_view reply)

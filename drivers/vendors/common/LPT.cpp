@@ -132,8 +132,5 @@ void TLPTInterface::getResources()
 
 std::vector<const TDeviceRow*> LptRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TDeviceRow& row : LptRowTable)
-        rows.push_back(&row);
-    return rows;
+    return DeviceRowList(LptRowTable);
 }

@@ -155,8 +155,5 @@ void TPortRegister::applyKonfigData()
 
 std::vector<const TDeviceRow*> PortRegisterRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TPortRegisterRow& row : PortRegisterRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(PortRegisterRowTable);
 }

@@ -203,11 +203,7 @@ std::vector<const TDeviceRow*> OpenLayerRows()
 {
     // The base is no component of its own: it only stands for a device made
     // without a row.
-    std::vector<const TDeviceRow*> rows;
-    for (const TOpenLayerRow& row : OpenLayerRowTable)
-        if (row.Kind != TOlKind::Base)
-            rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(OpenLayerRowTable, [](const TOpenLayerRow& row) { return row.Kind != TOlKind::Base; });
 }
 
 // ---- TOpenLayerPort

@@ -167,10 +167,7 @@ const TDeviceField DelibFields[] = {
 
 std::vector<const TDeviceRow*> DeditecRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TDelibRow& row : DelibRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(DelibRowTable);
 }
 
 // ---- TDEDITECPort

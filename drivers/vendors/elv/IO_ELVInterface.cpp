@@ -85,10 +85,7 @@ AnsiString PortCaption(const char* const (&names)[3], const char* term)
 
 std::vector<const TDeviceRow*> FramedIORows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TFramedRow& row : Rows)
-        rows.push_back(&row.Module.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 std::string FramedSetFrame(const TFramedProtocol& protocol, Word mask)

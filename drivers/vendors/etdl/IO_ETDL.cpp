@@ -92,10 +92,7 @@ std::optional<Integer> EtdlNumber(std::string_view text)
 
 std::vector<const TDeviceRow*> EtdlRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TEtdlRow& row : EtdlRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(EtdlRowTable);
 }
 
 AnsiString IPAddressToText(Cardinal address)

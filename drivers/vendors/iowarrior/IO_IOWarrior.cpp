@@ -54,10 +54,7 @@ constexpr Cardinal WarriorListLimit = 127;
 
 std::vector<const TDeviceRow*> WarriorRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TWarriorRow& row : WarriorRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(WarriorRowTable);
 }
 
 // ---- TWarriorDIOPort

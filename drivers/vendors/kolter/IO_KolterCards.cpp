@@ -164,10 +164,7 @@ void AddKolterPins(TIOPort& port, const TKolterPortRow& row)
 
 std::vector<const TDeviceRow*> KolterCardRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TKolterCardRow& card : KolterCardTable)
-        rows.push_back(&card.Device);
-    return rows;
+    return DeviceRowList(KolterCardTable);
 }
 
 // ---- Ports

@@ -167,10 +167,7 @@ void Pause(int ms)
 
 std::vector<const TDeviceRow*> KolterUSBRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TKolterRow& row : Rows)
-        rows.push_back(&row.Module.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 // ---- Line primitives

@@ -215,10 +215,7 @@ Cardinal SincePoll(Cardinal mark)
 
 std::vector<const TDeviceRow*> VModulRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TVModulRow& row : Rows)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(Rows);
 }
 
 // ---- Lines

@@ -137,10 +137,7 @@ std::optional<double> LJValue(Extended value)
 
 std::vector<const TDeviceRow*> LabJackRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TLabJackRow& row : LabJackRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(LabJackRowTable);
 }
 
 Word LabJackTimerCounterLines(Integer offset, Integer timers, bool counter0, bool counter1)

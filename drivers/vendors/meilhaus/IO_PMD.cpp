@@ -151,10 +151,7 @@ const TDeviceField PmdFields[] = {
 
 std::vector<const TDeviceRow*> PMDRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TPMDRow& row : PMDRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(PMDRowTable);
 }
 
 // ---- TPMDPort

@@ -54,10 +54,7 @@ const std::vector<AnsiString> RedLabScales = {"Celsius", "Fahrenheit", "Kelvin"}
 
 std::vector<const TDeviceRow*> RedLabTempRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const auto& row : RedLabTempRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(RedLabTempRowTable);
 }
 
 // ---- TPMD_Temp_Temp

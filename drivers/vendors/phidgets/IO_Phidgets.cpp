@@ -291,10 +291,7 @@ P* AddPhidgetPort(std::vector<std::unique_ptr<TIOPort>>& ports, Byte count)
 
 std::vector<const TDeviceRow*> PhidgetsRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TPhidgetsRow& row : PhidgetsRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(PhidgetsRowTable);
 }
 
 void TPhidgets_DOutPort::SetPinCount(Byte count)

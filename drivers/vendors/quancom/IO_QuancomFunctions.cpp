@@ -129,10 +129,7 @@ const TDeviceField QLibFields[] = {
 
 std::vector<const TDeviceRow*> QuancomFunctionRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TQLibRow& row : QLibRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(QLibRowTable);
 }
 
 // ---- TQuancomPort

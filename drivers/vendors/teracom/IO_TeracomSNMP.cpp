@@ -282,10 +282,7 @@ Extended TeracomValue(const AnsiString& text, TTeracomConversion conversion)
 
 std::vector<const TDeviceRow*> TeracomRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TTeracomRow& row : TeracomRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(TeracomRowTable);
 }
 
 TTeracomSNMP::TTeracomSNMP() : TTeracomSNMP(TeracomRowTable[0].Device) {}

@@ -103,10 +103,7 @@ void SetOakFeature(THidTransport& box, Byte code, Byte bits)
 
 std::vector<const TDeviceRow*> OakRows()
 {
-    std::vector<const TDeviceRow*> rows;
-    for (const TOakRow& row : OakRowTable)
-        rows.push_back(&row.Device);
-    return rows;
+    return DeviceRowList(OakRowTable);
 }
 
 bool OakFieldValue(std::string_view report, const TOakField& field, Extended& value)
