@@ -1,6 +1,9 @@
 #include "drivers/instruments/MM_HIDMultimeter.h"
 
+#include "hardware/framework/LineFramer.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -25,13 +28,16 @@ const TCableRow Cables[] = {
      .Rule = TLengthRule::MoreThan, .Length = 13, .NoData = 20},
     {.Setup = SetupVC1008, .Request = RequestVC1008, .Framing = TReportFraming::Reports, .End = {0x5A, 0x5A},
      .Rule = TLengthRule::MoreThan, .Length = 0, .NoData = 20},
-    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
-    {.Setup = SetupUT803II, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
-    {.Setup = SetupVC850, .Framing = TReportFraming::Chunks, .Rule = TLengthRule::MoreThan, .Length = 10},
-    {.Setup = SetupVC870, .SetupPauseMs = 100, .Framing = TReportFraming::Marked, .Rule = TLengthRule::MoreThan,
-     .Length = 20},
-    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .KeepEnd = true, .Rule = TLengthRule::Exactly,
-     .Length = 14, .AlternateFormat = true},
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .FrameBytes = 9, .Rule = TLengthRule::Exactly,
+     .Length = 9},
+    {.Setup = SetupUT803II, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .FrameBytes = 9,
+     .Rule = TLengthRule::Exactly, .Length = 9},
+    {.Setup = SetupVC850, .Framing = TReportFraming::Chunks, .FrameBytes = 12, .Rule = TLengthRule::MoreThan,
+     .Length = 10},
+    {.Setup = SetupVC870, .SetupPauseMs = 100, .Framing = TReportFraming::Marked, .FrameBytes = 23,
+     .Rule = TLengthRule::MoreThan, .Length = 20},
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .FrameBytes = 14, .KeepEnd = true,
+     .Rule = TLengthRule::Exactly, .Length = 14, .AlternateFormat = true},
     // Two 9-byte reports a frame, the second ending in FAh.
     {.Request = RequestM3890D, .Framing = TReportFraming::Whole, .End = {0xFA, 0xFA}, .ClearAtEveryEnd = true,
      .Rule = TLengthRule::MoreThan, .Length = 17, .NoData = 0, .LineLimit = 20},
@@ -155,8 +161,25 @@ void THIDMultimeter::ReadReports()
         ParseChunks(std::move(read));
 }
 
+std::size_t THIDMultimeter::CutBefore() const
+{
+    const std::size_t frame = row_.FrameBytes;
+    if (frame == 0 || LineText.size() <= frame)
+        return 0;
+    // Between CR LF a line a byte or two too long is a frame with bytes too
+    // many, refused whole; a longer one is a frame whose end was garbled
+    // joined to the next.
+    if (row_.Framing != TReportFraming::Reports && LineText.size() <= frame + 2)
+        return 0;
+    return LineText.size() - frame;
+}
+
 void THIDMultimeter::FrameEnded()
 {
+    // No row has both a lead byte and a frame length.
+    const std::size_t before = CutBefore();
+    const bool cut = before != 0;
+    LineText.erase(0, before);
     const bool passes = row_.Rule == TLengthRule::Exactly ? LineText.size() == row_.Length
                                                           : LineText.size() > row_.Length;
     const bool led = row_.Lead == 0 || (!LineText.empty() && static_cast<Byte>(LineText[0]) == row_.Lead);
@@ -165,9 +188,6 @@ void THIDMultimeter::FrameEnded()
     if (passes && led) {
         if (row_.Lead != 0)
             LineText.erase(0, 1);
-        const bool cut = row_.FrameBytes != 0 && LineText.size() > row_.FrameBytes;
-        if (cut)
-            LineText.erase(0, LineText.size() - row_.FrameBytes);
         FramesRead(true, cut);
         Decode();
         NoDataCount = row_.NoData;
@@ -194,6 +214,12 @@ void THIDMultimeter::ParseReports(const std::vector<Byte>& read)
         const std::size_t count = std::min<std::size_t>(report[1] & 0x0F, ReportSize - 2);
         for (std::size_t k = 0; k < count; ++k) {
             const Byte b = report[2 + k];
+            // A frame begins at its lead byte: what came before it without an
+            // end is no frame.
+            if (row_.Lead != 0 && b == row_.Lead && !LineText.empty()) {
+                FramesRead(false, true);
+                LineText.clear();
+            }
             LineText += static_cast<char>(b);
             if (b == row_.End[0] || b == row_.End[1])
                 FrameEnded();
@@ -234,9 +260,16 @@ void THIDMultimeter::ParseChunks(std::vector<Byte> read)
             payload.append(reinterpret_cast<const char*>(read.data() + i + 1), count);
         }
     }
-    const auto end = payload.find("\r\n");
-    if (end == AnsiString::npos)
-        return;
-    LineText = payload.substr(0, row_.KeepEnd ? end + 2 : end);
-    FrameEnded();
+    // Lines end at CR LF whatever poll their bytes came in (a frame that
+    // straddles two polls is read whole); a line that never ends keeps only
+    // its last bytes.
+    const TLineFramer lines{.Delimiter = "\r\n",
+                            .Limit = row_.LineLimit,
+                            .AtLimit = TLineFramer::TAtLimit::KeepEnd,
+                            .KeepDelimiter = row_.KeepEnd};
+    lines.Feed(PayloadText, payload);
+    while (const std::optional<std::string> line = lines.Take(PayloadText)) {
+        LineText = *line;
+        FrameEnded();
+    }
 }

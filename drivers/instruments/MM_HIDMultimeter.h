@@ -12,17 +12,18 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 // The ways the cables and meters frame the meter's bytes in their reports.
 enum class TReportFraming : Byte {
     // 9-byte reports kept across polls; byte 1 F0h no payload, else its low
     // nibble counts the payload bytes after it; a frame ends at an end byte.
     Reports,
-    // This read only: a zero byte is skipped, any other byte's low nibble
-    // counts the payload after it; a frame ends at CR LF.
+    // A zero byte is skipped, any other byte's low nibble counts the
+    // payload after it (within one read); a frame ends at CR LF.
     Chunks,
-    // This read only: every byte of F0h or more counts the payload after it
-    // by its low nibble; a frame ends at CR LF.
+    // Every byte of F0h or more counts the payload after it by its low
+    // nibble (within one read); a frame ends at CR LF.
     Marked,
     // One report per poll, whole (its number first); a report whose ninth
     // byte is an end byte ends the frame.
@@ -41,10 +42,11 @@ struct TCableRow {
     Byte End[2] = {};                  // Reports, Whole: the bytes that end a frame
     Byte Lead = 0;                     // Reports: a frame must begin with it, it is dropped; 0: none
     bool ClearAtEveryEnd = false;      // Reports, Whole: an end byte empties a rejected line too
-    // Reports: a frame of this many bytes ends at its end byte, and a line
-    // that grew longer (an end byte in a frame cut short stays payload) is
-    // the rest of a cut frame before a whole one: only its last bytes are
-    // read. 0: the line is read from its start.
+    // A frame of this many bytes (Reports: ending at its end byte; Chunks,
+    // Marked: before CR LF, or with it where it is kept); a line that grew
+    // longer (an end byte in a frame cut short stays payload, a garbled end
+    // joins a frame to the next) is the rest of a cut frame before a whole
+    // one: only its last bytes are read. 0: the line is read from its start.
     std::size_t FrameBytes = 0;
     bool KeepEnd = false;              // Chunks: CR LF stays in LineText
     TLengthRule Rule = TLengthRule::MoreThan;
@@ -78,6 +80,7 @@ public:
     TClockTimer PollTimer;                  // 200 ms, from construction
     AnsiString LineText;                    // the frame being assembled or last decoded
     std::vector<Byte> ReportBuffer;         // Reports: bytes read but not yet parsed
+    std::string PayloadText;                // Chunks, Marked: the payload after the last CR LF
     Byte NoDataCount = 0;
     Byte FormatRetry = 0;                   // AlternateFormat only
     Byte FormatByte = 2;
@@ -104,6 +107,8 @@ private:
     bool ReadQueuedReports(std::vector<Byte>& reports, std::size_t maxBytes);
     // One report, or none (false).
     bool ReadOneReport(std::vector<Byte>& report);
+    // The bytes before the last frame of a line longer than one.
+    std::size_t CutBefore() const;
     // A frame is complete in LineText: decoded when its length passes.
     void FrameEnded();
     void ParseReports(const std::vector<Byte>& read);

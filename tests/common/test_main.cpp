@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 
 #include <chrono>
@@ -73,6 +74,21 @@ void EndPoolThreads()
         QThread::msleep(1);
 }
 
+// A run's report shows its box from a queued call after the step. A test
+// that ends before the call came would leave it to the next test that lets
+// events in, where no hook of that test answers it: a real modal box, which
+// nobody closes in a headless run, so the binary hung as a whole though
+// every test passed alone. Each test's queued calls run at its end, their
+// boxes answered here.
+class TQueuedCallsEndWithTheirTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        TModalHook unanswered{[](const TModalRequest&) { return TModalAnswer::Cancel(); }};
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,6 +102,7 @@ int main(int argc, char** argv)
     LeavePoolOutOfTheThreadCheck();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TQueuedCallsEndWithTheirTest);
     const int result = RUN_ALL_TESTS();
     EndPoolThreads();
     return result;

@@ -106,7 +106,7 @@ TFT_IntelligentAInPort::TFT_IntelligentAInPort()
 
 void TFT_IntelligentAInPort::MachEsJetzt()
 {
-    TPin* target = PinAt(CommandByte == 0xC5 || CommandByte == 0xCA ? 1 : 0);
+    TPin* target = PinAt(CommandByte == 0xC9 || CommandByte == 0xCA ? 1 : 0);
     if (!target)
         return;
     target->SetRawValue(AnalogWord);
@@ -151,21 +151,21 @@ TFT_Intelligent::TFT_Intelligent(const TDeviceRow& row) : TSerialModule(FamilyRo
 void TFT_Intelligent::SimStart()
 {
     TSerialModule::resetValues();
-    FragmentCycles = 0;
-    ResyncQueue = -1;
+    ReplyWait.Start();
     TSerialModule::SimStart();
 }
 
-void TFT_Intelligent::Request()
+Byte TFT_Intelligent::Request()
 {
     Motors().MachEsJetzt();
+    return Motors().CommandByte;
 }
 
-void TFT_Intelligent::TakeReply(const std::string& reply)
+void TFT_Intelligent::TakeReply(const std::string& reply, Byte command)
 {
     Inputs().TakeByte(static_cast<Byte>(reply[0]));
     Analog().AnalogWord = static_cast<Word>(static_cast<Byte>(reply[1]) << 8 | static_cast<Byte>(reply[2]));
-    Analog().CommandByte = Motors().CommandByte;
+    Analog().CommandByte = command;
     Analog().MachEsJetzt();
 }
 
@@ -178,31 +178,31 @@ void TFT_Intelligent::MachEsJetzt()
     if (now - LastCycle <= CyclePauseMs)
         return;
     LastCycle = now;
-    const Integer size = static_cast<Integer>(ReplySize());
-    const Integer queued = std::max(comm->InQueue(), 0);
-    if (ResyncQueue >= 0) {
-        // The skipped request's cycle: a queue that stood still holds the
-        // fragment in front of whole replies.
-        if (queued == ResyncQueue) {
-            std::string fragment(static_cast<std::size_t>(queued % size), '\0');
-            if (!fragment.empty())
-                comm->Read(fragment.data(), static_cast<Integer>(fragment.size()));
-        }
-        ResyncQueue = -1;
-        FragmentCycles = 0;
-    } else if (queued % size != 0 && ++FragmentCycles >= 2) {
-        ResyncQueue = queued;
+    if (ReplyWait.Awaiting() && !TakeAwaitedReply(*comm))
         return;
-    } else if (queued % size == 0) {
-        FragmentCycles = 0;
+    // The output queue keeps requests from piling up when the port cannot send.
+    if (comm->OutQueue() == 0 && ReplyWait.Ready(*comm)) {
+        ReplyWait.Request(*comm);
+        AwaitedCommand = Request();
     }
-    if (comm->OutQueue() == 0)
-        Request();
-    if (comm->InQueue() > ReadAbove()) {
-        std::string reply(ReplySize(), '\0');
-        if (comm->Read(reply.data(), size) == size)
-            TakeReply(reply);
+}
+
+bool TFT_Intelligent::TakeAwaitedReply(TCate& line)
+{
+    const Integer size = static_cast<Integer>(ReplySize());
+    const Integer queued = line.InQueue();
+    if (queued < size) {
+        ReplyWait.Expired(line);
+        return false;
     }
+    std::string reply(ReplySize(), '\0');
+    if (queued > size || line.Read(reply.data(), size) != size) {
+        ReplyWait.Refuse();
+        return false;
+    }
+    ReplyWait.Taken();
+    TakeReply(reply, AwaitedCommand);
+    return true;
 }
 
 // ---- TFT_IntelligentExtension
@@ -218,17 +218,18 @@ TFT_IntelligentExtension::TFT_IntelligentExtension(const TDeviceRow& row) : TFT_
     updatePorts();
 }
 
-void TFT_IntelligentExtension::Request()
+Byte TFT_IntelligentExtension::Request()
 {
     ExtensionMotors().MainMask = Motors().MotorByte();
     ExtensionMotors().MachEsJetzt();
+    return ExtensionMotors().CommandByte;
 }
 
-void TFT_IntelligentExtension::TakeReply(const std::string& reply)
+void TFT_IntelligentExtension::TakeReply(const std::string& reply, Byte command)
 {
     Inputs().TakeByte(static_cast<Byte>(reply[0]));
     ExtensionInputs().TakeByte(static_cast<Byte>(reply[1]));
     Analog().AnalogWord = static_cast<Word>(static_cast<Byte>(reply[2]) << 8 | static_cast<Byte>(reply[3]));
-    Analog().CommandByte = ExtensionMotors().CommandByte;
+    Analog().CommandByte = command;
     Analog().MachEsJetzt();
 }

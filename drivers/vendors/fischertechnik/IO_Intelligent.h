@@ -6,6 +6,9 @@
 #pragma once
 
 #include "drivers/vendors/SerialModule.h"
+#include "hardware/framework/ReplyWait.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -41,8 +44,10 @@ class TFT_IntelligentAInPort : public TSerialPort {
 public:
     TFT_IntelligentAInPort();
     Word AnalogWord = 0;
+    // The command byte of the request the reply answers.
     Byte CommandByte = 0xC5;
-    // AnalogWord to EY for the command bytes C5h and CAh, else to EX.
+    // AnalogWord to the input the request asked for: EY for the command
+    // bytes C9h and CAh, else EX.
     void MachEsJetzt() override;
 };
 
@@ -60,9 +65,13 @@ public:
     TFT_IntelligentExtensionDInPort();
 };
 
-// Off the shared reply pairing: it sends a request every cycle whatever came
-// (the interface answers each within the cycle) and lines its fixed-size
-// replies up by their count.
+// A reply carries no frame marks and names nothing of its request, so each
+// request is paired with its reply through the reply wait: the next request
+// goes out once the reply came, or once it was given up and the line stayed
+// quiet, and the analogue value goes to the input its own request asked for.
+// A late reply is then never taken for the next request, and a lost byte
+// costs one exchange. More bytes than one reply at a look cannot be told
+// apart (no request asked for the others): they are refused and asked again.
 class TFT_Intelligent : public TSerialModule {
     ZK_ROW_BASE_CLASS(TFT_Intelligent, TSerialModule, Row() ? &Row()->Class : nullptr)
 
@@ -71,14 +80,8 @@ public:
     explicit TFT_Intelligent(const TDeviceRow& row);
 
     Cardinal LastCycle = 0;
-    // A reply carries no frame marks, so a lost byte would shift every
-    // later reply. The interface answers each request well within a cycle:
-    // a cycle that starts with part of a reply in the queue, twice in a
-    // row, makes the device skip one request; when nothing more arrived by
-    // the next cycle, the leftover bytes before the last whole replies are
-    // dropped and the replies line up again.
-    Integer FragmentCycles = 0;
-    Integer ResyncQueue = -1;   // the queue seen at the skipped request; -1: none
+    TReplyWait ReplyWait;
+    Byte AwaitedCommand = 0;   // the command byte of the request whose reply is awaited
 
     TFT_IntelligentDOutPort& Motors() const { return static_cast<TFT_IntelligentDOutPort&>(*Ports[0]); }
     TFT_IntelligentDInPort& Inputs() const { return static_cast<TFT_IntelligentDInPort&>(*Ports[1]); }
@@ -86,13 +89,19 @@ public:
 
     void MachEsJetzt() override;
     void SimStart() override;
+    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
 
 protected:
-    // The bytes of one reply, and how many must wait before one is read.
+    // The bytes of one reply.
     virtual std::size_t ReplySize() const { return 3; }
-    virtual Integer ReadAbove() const { return 2; }
-    virtual void Request();
-    virtual void TakeReply(const std::string& reply);
+    // Sends the request; its command byte.
+    virtual Byte Request();
+    virtual void TakeReply(const std::string& reply, Byte command);
+
+private:
+    // The awaited reply once it is whole; whether the exchange is over (a
+    // request may follow in this cycle).
+    bool TakeAwaitedReply(TCate& line);
 };
 
 class TFT_IntelligentExtension : public TFT_Intelligent {
@@ -113,9 +122,8 @@ public:
 
 protected:
     std::size_t ReplySize() const override { return 4; }
-    Integer ReadAbove() const override { return 4; }
-    void Request() override;
-    void TakeReply(const std::string& reply) override;
+    Byte Request() override;
+    void TakeReply(const std::string& reply, Byte command) override;
 };
 
 std::vector<const TDeviceRow*> IntelligentRows();

@@ -253,6 +253,11 @@ void TQUORIN_Multi::ReceiveStep()
             SerialReplyTaken();
         } else {
             SerialReplyExpired();
+            if (!Awaiting()) {
+                // Given up: the part read so far answers no request.
+                Dropped(Reply.size());
+                Reply.clear();
+            }
         }
         return;
     }

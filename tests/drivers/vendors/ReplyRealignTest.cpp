@@ -23,6 +23,7 @@
 #include "drivers/vendors/elv/IO_M232.h"
 #include "drivers/vendors/elv/IO_UAD8.h"
 #include "drivers/vendors/elv/IO_UIO88.h"
+#include "drivers/vendors/fischertechnik/IO_Intelligent.h"
 #include "drivers/vendors/htronic/IO_HTronicBluetooth.h"
 #include "drivers/vendors/quorin/FreqModel.h"
 #include "drivers/vendors/quorin/GarloModel.h"
@@ -141,6 +142,46 @@ public:
             return false;
         return RawValuesAre(*device.Ports[TFreqProtocol::Adc], Registers_.Adc, Registers_.Adc.size());
     }
+};
+
+// The robotics interface, alone or with its extension: each request's
+// command byte asks for EX (C5h, C6h) or EY (C9h, CAh), and the reply, with
+// no frame marks, carries the input bytes and that value.
+class TIntelligentReplies : public TReplyModel {
+public:
+    explicit TIntelligentReplies(bool extension) : extension_(extension) {}
+    std::string Answer(std::string& arrived) override
+    {
+        const std::size_t size = extension_ ? 3 : 2;
+        std::string replies;
+        for (; arrived.size() >= size; arrived.erase(0, size)) {
+            const Byte command = Byte(arrived[0]);
+            const Integer word = command == 0xC5 || command == 0xC6 ? Ex : Ey;
+            replies += char(Inputs);
+            if (extension_)
+                replies += char(ExtensionInputs);
+            replies += char(word >> 8);
+            replies += char(word & 0xFF);
+        }
+        return replies;
+    }
+    bool ReadsRight(TIOInterface& device) const override
+    {
+        const auto& ft = dynamic_cast<TFT_Intelligent&>(device);
+        const TIOPort& analog = ft.Analog();
+        if (ft.Inputs().GetPinsAsMask16() != Inputs || analog.Pins[0]->GetRawValue() != Ex ||
+            analog.Pins[1]->GetRawValue() != Ey)
+            return false;
+        return !extension_ ||
+               dynamic_cast<TFT_IntelligentExtension&>(device).ExtensionInputs().GetPinsAsMask16() == ExtensionInputs;
+    }
+
+private:
+    static constexpr unsigned Inputs = 0xA5;
+    static constexpr unsigned ExtensionInputs = 0x3C;
+    static constexpr Integer Ex = 0x123;
+    static constexpr Integer Ey = 0x2B4;
+    bool extension_;
 };
 
 // Text commands from 01h to 0Dh, each acknowledged with 06h; the analogue
@@ -703,6 +744,9 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
          FirstBoardAnalogueChannel1},
         {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard},
+        {"FtIntelligent", "TFT_Intelligent", [] { return std::make_unique<TIntelligentReplies>(false); }, ModuleRows},
+        {"FtExtension", "TFT_IntelligentExtension", [] { return std::make_unique<TIntelligentReplies>(true); },
+         ModuleRows},
         {"UIO88", "TUIO88", [] { return std::make_unique<TUio88Replies>(); }, DaqRows, "ELV USB-I/O-Interface",
          FirstBoard},
     };

@@ -1,20 +1,30 @@
 // The robotics interface against a model on a pty: the motor byte, the
-// alternating command bytes, the reply read a cycle after its request with
-// the analogue value going to EX or EY by the current command byte, only
-// whole replies read, the extension's three-byte requests and four-byte
-// replies, and the replies lining up again after a lost byte.
+// alternating command bytes, each reply's analogue value on the input its
+// own request asked for, only whole replies read, the extension's
+// three-byte requests and four-byte replies, and a flooding interface that
+// costs exchanges, not the run. The spoiled and late replies of every
+// request/reply device are in ReplyRealignTest.
 #include "drivers/vendors/ComDeviceTestSupport.h"
 
 namespace {
 
-// The interface: each request (2 bytes, or 3 with the extension) is
-// answered with Reply, or with LostByteReply once.
+// The interface: each request (2 bytes, or 3 with the extension) answered
+// with the inputs and the analogue value its command byte asks for (EX for
+// C5h and C6h, EY for C9h and CAh), high byte first.
 class TInterfaceModel : public TBoardModel {
 public:
     TInterfaceModel(const TPtyEnd& end, std::size_t requestSize) : TBoardModel(end), size_(requestSize) {}
     std::vector<std::string> Requests;
-    std::string Reply;
-    std::string LostByteReply;
+    std::string InputBytes = Bytes({0x81});
+    Word Ex = 0x100;
+    Word Ey = 0x200;
+
+    std::string ReplyTo(const std::string& request) const
+    {
+        const Byte command = static_cast<Byte>(request[0]);
+        const Word word = command == 0xC5 || command == 0xC6 ? Ex : Ey;
+        return InputBytes + static_cast<char>(word >> 8) + static_cast<char>(word & 0xFF);
+    }
 
 protected:
     void Take(unsigned char byte) override
@@ -23,12 +33,8 @@ protected:
         if (request_.size() < size_)
             return;
         Requests.push_back(std::exchange(request_, {}));
-        if (Silent)
-            return;
-        if (!LostByteReply.empty())
-            Answer(std::exchange(LostByteReply, {}));
-        else
-            Answer(Reply);
+        if (!Silent)
+            Answer(ReplyTo(Requests.back()));
     }
 
 private:
@@ -40,9 +46,9 @@ class IntelligentTest : public ComDeviceTest {
 protected:
     // One transfer cycle: 21 ms later on the clock, the step, the model
     // taking the request and its reply arriving. A request may be late
-    // through the pty on a loaded machine: the model waits for it up to a
-    // second (all of it in the one cycle that sends nothing).
-    void Cycle(TIOInterface& device, TInterfaceModel& model)
+    // through the pty on a loaded machine: the model waits for it up to
+    // requestWaitMs.
+    void Cycle(TIOInterface& device, TInterfaceModel& model, int requestWaitMs = 1000)
     {
         const std::size_t requests = model.Requests.size();
         clock_.AdvanceMs(21);
@@ -52,7 +58,7 @@ protected:
         waited.start();
         do
             model.ServeAndDeliver(20, port);
-        while (model.Requests.size() == requests && waited.elapsed() < 1000);
+        while (model.Requests.size() == requests && waited.elapsed() < requestWaitMs);
     }
     static void WaitQueued(TSerialPort& port, Integer count)
     {
@@ -71,7 +77,6 @@ TEST_F(IntelligentTest, MotorByteAndAlternatingCommandBytes)
     EXPECT_EQ(device->getInputLongName(7), "Motor 4 rechts");
     EXPECT_EQ(device->getOutputShortName(9), "EY");
     TInterfaceModel model(pty_.Device, 2);
-    model.Silent = true;
     Start(*device);
     device->setPinValue(2, 5.0L);   // motor 2 left
     device->setPinValue(7, 5.0L);   // motor 4 right
@@ -87,36 +92,40 @@ TEST_F(IntelligentTest, MotorByteAndAlternatingCommandBytes)
     EXPECT_EQ(model.Requests.size(), 3u);
 }
 
-TEST_F(IntelligentTest, TheAnalogueValueGoesByTheCurrentCommandByte)
+TEST_F(IntelligentTest, EachReplyGoesToTheInputItsRequestAskedFor)
 {
     auto device = Make<TFT_Intelligent>("TFT_Intelligent");
     TInterfaceModel model(pty_.Device, 2);
     model.Silent = true;
     Start(*device);
     auto& port = static_cast<TSerialPort&>(*device->Ports[0]);
-    model.Answer(Bytes({0x05, 0x02, 0x00}));
-    WaitQueued(port, 3);
-    Cycle(*device, model);   // sends C9, reads the reply
-    const Extended expected[] = {5, 0, 5, 0, 0, 0, 0, 0, 50, 0};
-    for (Integer i = 0; i < 10; ++i)
-        EXPECT_EQ(device->getOutputValue(i), expected[i]) << i;
+    Cycle(*device, model);   // asks C9: EY
+    ASSERT_EQ(model.Requests.size(), 1u);
 
-    // Only two bytes: nothing is read; the next cycle reads the three.
-    model.Answer(Bytes({0x80, 0x01}));
+    // Two bytes of the reply: nothing is read, and nothing is asked while
+    // the rest may come.
+    model.Answer(Bytes({0x05, 0x04}));
     WaitQueued(port, 2);
-    Cycle(*device, model);   // sends C5
-    EXPECT_EQ(device->getOutputValue(7), 0.0L);
+    Cycle(*device, model);
+    EXPECT_EQ(model.Requests.size(), 1u);
+    EXPECT_EQ(device->getOutputValue(0), 0.0L);
     model.Answer(Bytes({0x00}));
     WaitQueued(port, 3);
-    Cycle(*device, model);   // sends C9
+    Cycle(*device, model);   // the reply read, C5 asked: EX
+    const Extended afterEy[] = {5, 0, 5, 0, 0, 0, 0, 0, 0, 100};
+    for (Integer i = 0; i < 10; ++i)
+        EXPECT_EQ(device->getOutputValue(i), afterEy[i]) << i;
+    ASSERT_EQ(model.Requests.size(), 2u);
+    EXPECT_EQ(Hex(model.Requests[1]), "C5 00");
+
+    model.Answer(Bytes({0x80, 0x01, 0x00}));
+    WaitQueued(port, 3);
+    Cycle(*device, model);   // C9 asked
     EXPECT_EQ(device->getOutputValue(7), 5.0L);
     EXPECT_EQ(device->getOutputValue(0), 0.0L);
     EXPECT_EQ(device->getOutputValue(8), 25.0L);   // EX, raw 256
-    model.Answer(Bytes({0x00, 0x04, 0x00}));
-    WaitQueued(port, 3);
-    Cycle(*device, model);   // sends C5: EY
     EXPECT_EQ(device->getOutputValue(9), 100.0L);
-    EXPECT_EQ(device->getOutputValue(8), 25.0L);
+    EXPECT_FALSE(device->RefusedReport());
 }
 
 TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
@@ -127,53 +136,62 @@ TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
     EXPECT_EQ(device->getOutputShortName(15), "E16");
     EXPECT_EQ(device->getOutputShortName(17), "EY");
     TInterfaceModel model(pty_.Device, 3);
-    model.Reply = Bytes({0x01, 0x80, 0x02, 0x00});
+    model.InputBytes = Bytes({0x01, 0x80});
     Start(*device);
     device->setPinValue(8, 5.0L);   // motor 5 left
     Cycle(*device, model);
     ASSERT_EQ(model.Requests.size(), 1u);
     EXPECT_EQ(Hex(model.Requests[0]), "CA 00 01");
-    // More than one reply's bytes must wait: a reply is read two cycles
-    // after its request, while the same command byte is current again.
-    Cycle(*device, model);
-    EXPECT_EQ(Hex(model.Requests[1]), "C6 00 01");
     EXPECT_EQ(device->getOutputValue(0), 0.0L);
+    // Each reply is read in the cycle after its request, the next request
+    // going out in the same cycle.
     Cycle(*device, model);
+    ASSERT_EQ(model.Requests.size(), 2u);
+    EXPECT_EQ(Hex(model.Requests[1]), "C6 00 01");
     EXPECT_EQ(device->getOutputValue(0), 5.0L);
     EXPECT_EQ(device->getOutputValue(15), 5.0L);
-    EXPECT_EQ(device->getOutputValue(17), 50.0L);   // CA: EY
+    EXPECT_EQ(device->getOutputValue(17), 50.0L);   // CA: EY, raw 512
     EXPECT_EQ(device->getOutputValue(16), 0.0L);
     Cycle(*device, model);
-    EXPECT_EQ(device->getOutputValue(16), 50.0L);   // C6: EX
+    EXPECT_EQ(device->getOutputValue(16), 25.0L);   // C6: EX, raw 256
+    EXPECT_EQ(device->getOutputValue(17), 50.0L);
 }
 
-TEST_F(IntelligentTest, RepliesLineUpAgainAfterALostByte)
+// An interface that sends without end for a while (a line noise, a device
+// gone wrong) is not asked meanwhile; once it is quiet again, the replies
+// read right on the right inputs, and the run tells once.
+TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
 {
     auto device = Make<TFT_Intelligent>("TFT_Intelligent");
     TInterfaceModel model(pty_.Device, 2);
-    model.Reply = Bytes({0x81, 0x01, 0x00});
     Start(*device);
-    for (int i = 0; i < 6; ++i)
-        Cycle(*device, model);
-    EXPECT_EQ(model.Requests.size(), 6u);
-    EXPECT_EQ(device->getOutputValue(7), 5.0L);
-
-    // A reply loses its last byte: every later reply would be read shifted.
-    model.LostByteReply = Bytes({0x81, 0x01});
     for (int i = 0; i < 4; ++i)
         Cycle(*device, model);
-    // One request is skipped while the line settles, then the replies line
-    // up again and stay so.
-    for (int i = 0; i < 6; ++i) {
-        Cycle(*device, model);
-        if (i >= 2) {
-            EXPECT_EQ(device->getOutputValue(0), 5.0L) << i;
-            EXPECT_EQ(device->getOutputValue(7), 5.0L) << i;
-            EXPECT_EQ(device->getOutputValue(8), 25.0L) << i;
-            EXPECT_EQ(device->getOutputValue(9), 25.0L) << i;
-        }
+    ASSERT_EQ(model.Requests.size(), 4u);
+    model.Silent = true;
+    auto& port = static_cast<TSerialPort&>(*device->Ports[0]);
+    const std::size_t beforeFlood = model.Requests.size();
+    for (int i = 0; i < 60; ++i) {
+        model.Answer(std::string(37, '\x5A'));
+        WaitQueued(port, 1);
+        Cycle(*device, model, 0);
     }
-    EXPECT_EQ(model.Requests.size(), 15u);
+    EXPECT_EQ(model.Requests.size(), beforeFlood);
+    ASSERT_TRUE(device->RefusedReport());
+    model.Silent = false;
+    model.Ex = 0x3FF;
+    model.Ey = 0x080;
+    // A second of quiet, then the exchanges go on.
+    for (int i = 0; i < 60; ++i)
+        Cycle(*device, model, 0);
+    for (int i = 0; i < 4; ++i)
+        Cycle(*device, model);
+    EXPECT_GT(model.Requests.size(), beforeFlood + 5);
+    EXPECT_EQ(device->getOutputValue(0), 5.0L);
+    EXPECT_EQ(device->getOutputValue(7), 5.0L);
+    EXPECT_EQ(device->Analog().Pins[0]->GetRawValue(), 0x3FF);
+    EXPECT_EQ(device->Analog().Pins[1]->GetRawValue(), 0x080);
+    EXPECT_FALSE(device->RefusedReport());
 }
 
 } // namespace

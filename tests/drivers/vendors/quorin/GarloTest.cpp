@@ -7,16 +7,19 @@
 #include "drivers/vendors/quorin/IO_Garlo.h"
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
+#include "platform/Dialogs.h"
 #include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,62 @@ TEST_F(GarloTest, SerialRequestsFollowThePinsAndRepliesSetThemOneByteAStep)
         EXPECT_EQ(adc.Pins[0]->Max, 1.1L);
     }
     bench.Stop();
+}
+
+// A reply that stops short is given up after the reply wait; the bytes of
+// it the module had read answer no request, and the run's one report counts
+// them with the bytes dropped from the line.
+TEST_F(GarloTest, APartOfAGivenUpReplyIsCountedInTheRunsReport)
+{
+    LanguageIndex = 1;
+    TPtyPair pty;
+    TDriverBench bench("TQUORIN_Multi");
+    TComPortFolder folder;
+    folder.Map({{3, pty.PortName()}});
+    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
+    garlo.SetComPort(3);
+    TGarloSerialModel model(pty.Device);
+    garlo.Garlo.RequestDelay = 0;
+    // The report's detail, which the bench's own boxes leave out.
+    TModalHook boxes{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
+    bench.Start();
+    ASSERT_TRUE(garlo.GetComm().IsOpen());
+    const auto waitQueued = [&](Integer count) {
+        QElapsedTimer waited;
+        waited.start();
+        while (garlo.GetComm().InQueue() < count && waited.elapsed() < 2000)
+            QThread::usleep(200);
+    };
+    model.Registers.Adc = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278};
+    model.Scripted = {model.Registers.Answer(std::string(7, '\0')).substr(0, 10)};
+    bench.Step();
+    ASSERT_TRUE(model.Serve(2000));
+    waitQueued(10);
+    bench.Step(10);
+    ASSERT_EQ(garlo.Reply.size(), 10u);
+    // Silent past the reply wait, then quiet past it once more: asked again.
+    for (int i = 0; i < 25 && garlo.Awaiting(); ++i) {
+        bench.Clock().AdvanceMs(100);
+        bench.Step();
+    }
+    EXPECT_FALSE(garlo.Awaiting());
+    std::optional<std::string> request;
+    for (int i = 0; i < 25 && !request; ++i) {
+        bench.Clock().AdvanceMs(100);
+        bench.Step();
+        request = model.Serve(100);
+    }
+    ASSERT_TRUE(request);
+    waitQueued(15);
+    bench.Step(15);
+    EXPECT_FALSE(garlo.Awaiting());
+    EXPECT_EQ(garlo.Ports[TGarloProtocol::Analog]->Pins[0]->GetRawValue(), 0x123);
+    bench.Stop();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    const AnsiString& detail = boxes.Requests()[0].Details;
+    EXPECT_NE(detail.find("1 replies were refused and asked again; 10 bytes answered no request"), AnsiString::npos)
+        << detail;
 }
 
 // A network Garlo pointed at its model, with short waits.
