@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
 
 #include <utility>
@@ -178,25 +179,26 @@ void TFT_Intelligent::MachEsJetzt()
     if (now - LastCycle <= CyclePauseMs)
         return;
     LastCycle = now;
-    if (ReplyWait.Awaiting() && !TakeAwaitedReply(*comm))
+    TComTransport line = Motors().Transport();
+    if (ReplyWait.Awaiting() && !TakeAwaitedReply(line))
         return;
     // The output queue keeps requests from piling up when the port cannot send.
-    if (comm->OutQueue() == 0 && ReplyWait.Ready(*comm)) {
-        ReplyWait.Request(*comm);
+    if (comm->OutQueue() == 0 && ReplyWait.Ready(line)) {
+        ReplyWait.Request(line);
         AwaitedCommand = Request();
     }
 }
 
-bool TFT_Intelligent::TakeAwaitedReply(TCate& line)
+bool TFT_Intelligent::TakeAwaitedReply(TTransport& line)
 {
     const Integer size = static_cast<Integer>(ReplySize());
-    const Integer queued = line.InQueue();
+    const Integer queued = line.Available();
     if (queued < size) {
         ReplyWait.Expired(line);
         return false;
     }
-    std::string reply(ReplySize(), '\0');
-    if (queued > size || line.Read(reply.data(), size) != size) {
+    std::string reply;
+    if (queued > size || (reply = line.Read(ReplySize())).size() != ReplySize()) {
         ReplyWait.Refuse();
         return false;
     }

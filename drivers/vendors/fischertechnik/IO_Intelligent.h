@@ -101,7 +101,7 @@ protected:
 private:
     // The awaited reply once it is whole; whether the exchange is over (a
     // request may follow in this cycle).
-    bool TakeAwaitedReply(TCate& line);
+    bool TakeAwaitedReply(TTransport& line);
 };
 
 class TFT_IntelligentExtension : public TFT_Intelligent {
