@@ -1324,10 +1324,12 @@ private:
 // without a change while the board runs, still to be mended (each the same
 // in the three languages): the closes and what they change.
 const std::map<std::string, const char*> NotYetMendedWhileRunning = {
-    {"TQuorinFreqNet", "every close: a value of its record is zeroed"},
-    {"TSerai610", "every close: a channel's value in its record is zeroed"},
-    {"TSerai812", "Cancel, Esc and the close box (the record read back from before the sheet): a channel's value "
-                  "is zeroed"},
+    {"TQuorinFreqNet", "not the sheet: a second run without it differs (the back-off of the first run's unanswered "
+                       "request outlives the run, so no request sets the generator pins the start zeroed)"},
+    {"TSerai610", "not the sheet: a second run without it differs (the channel goes on from the last run, paced on "
+                  "the real clock)"},
+    {"TSerai812", "not the sheet: a second run without it differs (the channel goes on from the last run; the start "
+                  "zeroes the channels not read)"},
     {"TModbusTCP", "OK: the record changes"},
     {"TModbus_ReadCoils", "OK: the record changes"},
     {"TModbus_ReadDiscreteInputs", "OK: the record changes"},
