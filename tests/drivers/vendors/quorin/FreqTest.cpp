@@ -207,6 +207,30 @@ TEST_F(FreqNetTest, ASheetClosedDuringARunKeepsTheRecordAndTheBackOff)
     }
 }
 
+// "Counter Reset" high, the sheet cancelled during the run, then low: the
+// fall is still sent (the pin remembers the level across the read-back).
+TEST_F(FreqNetTest, AFallAcrossASheetCancelledDuringARunIsSent)
+{
+    TFreqNetModel model("127.0.0.78", port_);
+    ASSERT_TRUE(model.Module.Bound());
+    TDriverBench bench("TQuorinFreqNet");
+    auto& freq = bench.DeviceAs<TQuorinFreq>();
+    freq.Host = "127.0.0.78";
+    freq.Port = port_;
+    freq.Freq.RequestDelay = 0;
+    bench.Start();
+    bench.SetInputValue(FreqInput(freq, "|RES"), 5);
+    Exchange(bench, 100);
+    EXPECT_EQ(model.LastRequest(), "00 00 00 00 00 00 00 00 20 83");
+    SimulationRunning = true;
+    bench.Settings(TDriverBench::Cancel);
+    SimulationRunning = false;
+    bench.SetInputValue(FreqInput(freq, "|RES"), 0);
+    Exchange(bench, 100);
+    EXPECT_EQ(model.LastRequest(), "00 00 00 08 00 00 00 00 20 83");
+    bench.Stop();
+}
+
 TEST(FreqRounding, DigitsByGateAndDecade)
 {
     const struct {
