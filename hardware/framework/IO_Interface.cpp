@@ -28,6 +28,22 @@ const bool GlobalsResetAdded = AddGlobalsReset([] {
     ReleaseVendorLibraries();
 });
 
+// What a run keeps on a channel beside its record: the used flag, the last
+// level and what was last sent, the text, the history with its depth, the
+// time stamp and the changed flag.
+void TakeRunState(TPin& pin, const TPin& live)
+{
+    pin.Used = live.Used;
+    pin.LastLevel = live.LastLevel;
+    pin.LastSentValue = live.LastSentValue;
+    pin.LastSentText = live.LastSentText;
+    pin.Text = live.Text;
+    pin.History = live.History;
+    pin.HistoryDepth = live.HistoryDepth;
+    pin.TimeStamp = live.TimeStamp;
+    pin.Changed = live.Changed;
+}
+
 } // namespace
 
 bool KonfigSnapshotExists()
@@ -440,9 +456,20 @@ void TIOInterface::restoreKonfigData()
     fieldRows_ = {};
     if (KonfigBackupStream) {
         const std::unique_ptr<TMemoryStream> snapshot = std::move(KonfigBackupStream);
+        // The record builds the channels anew: each port that keeps its
+        // channel count keeps their run state, so a run goes on as before
+        // the sheet (an edge remembered on a pin, a wired pin, a median).
+        std::vector<std::vector<TPin>> live(Ports.size());
+        for (std::size_t p = 0; p < Ports.size(); ++p)
+            for (const TPin* pin : Ports[p]->Pins)
+                live[p].push_back(*pin);
         snapshot->SetPosition(0);
         TReader reader(*snapshot, FilerBufferSize);
         readFromStream(*snapshot, reader);
+        for (std::size_t p = 0; p < Ports.size() && p < live.size(); ++p)
+            if (Ports[p]->Pins.size() == live[p].size())
+                for (std::size_t i = 0; i < live[p].size(); ++i)
+                    TakeRunState(*Ports[p]->Pins[i], live[p][i]);
     }
     BuildPinList();
 }

@@ -1372,14 +1372,16 @@ void FollowSteps(TModalForm& window, std::span<const TStep> steps, TFollowed& fo
     followed.Offered = followed.Offered && closer.Offered;
 }
 
-// Device sheets the real run's table found changing the project when closed
-// without a change while the board runs, still to be mended (each the same
-// in the three languages): the closes and what they change.
-const std::map<std::string, const char*> NotYetMendedWhileRunning = {
-    {"TQuorinFreqNet", "every close: a value of its record is zeroed"},
-    {"TSerai610", "every close: a channel's value in its record is zeroed"},
-    {"TSerai812", "Cancel, Esc and the close box (the record read back from before the sheet): a channel's value "
-                  "is zeroed"},
+// Devices whose run state outlives a run as their Parts keep it (a channel
+// that goes on from the last run, a back-off), so a second run differs from
+// the first without any sheet: their sheets are compared within the run
+// only, the save just before the sheet opened with the one just after it
+// closed.
+const std::map<std::string, const char*> RunStateOutlivesTheRun = {
+    {"TQuorinFreqNet", "the back-off of the first run's unanswered request outlives the run, so no request sets the "
+                       "generator pins the start zeroed"},
+    {"TSerai610", "the channel goes on from the last run, paced on the real clock"},
+    {"TSerai812", "the channel goes on from the last run; the start zeroes the channels not read"},
 };
 
 // The languages of the sweeps, as the program's language setting switches.
@@ -1465,8 +1467,7 @@ TEST_P(RealRunSweep, EveryClassesSheetClosedWithoutAChangeDuringARealRunChangesN
     std::size_t closed = 0;
     TForm1& form = CreateInLanguage(GetParam().Index);
     const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
-        if (NotYetMendedWhileRunning.count(name))
-            return;
+        const bool withinRun = RunStateOutlivesTheRun.count(name) != 0;
         const std::string where = name + " (running)";
         if (object && !KeepOnLoopback(*object, name)) {
             differences.push_back(where + ": not pointed at loopback");
@@ -1487,17 +1488,34 @@ TEST_P(RealRunSweep, EveryClassesSheetClosedWithoutAChangeDuringARealRunChangesN
         for (const TSheetClose& close : SheetCloses) {
             bool offered = true;
             bool stayedOpen = false;
+            QByteArray inRunBefore, inRunAfter;
+            std::string inRunPins, inRunPinsAfter;
             RealRun(form, [&] {
+                if (withinRun) {
+                    inRunBefore = form.ProjectBytes();
+                    inRunPins = Pins(object);
+                }
                 OpenSheet(object, element, [&](TModalForm& shown) {
                     offered = close.Close(shown);
                     stayedOpen = offered && shown.isVisible();
                 });
+                if (withinRun) {
+                    inRunAfter = form.ProjectBytes();
+                    inRunPinsAfter = Pins(object);
+                }
             });
             if (stayedOpen)
                 differences.push_back(where + ": " + close.Name + " leaves the window open");
             if (!offered)
                 continue;
             ++closed;
+            if (withinRun) {
+                if (inRunAfter != inRunBefore)
+                    differences.push_back(where + ": " + close.Name + " changes the project");
+                if (inRunPinsAfter != inRunPins)
+                    differences.push_back(where + ": " + close.Name + " changes the pins");
+                continue;
+            }
             if (form.ProjectBytes() != before)
                 differences.push_back(where + ": " + close.Name + " changes the project");
             if (Pins(object) != pins)
@@ -1564,8 +1582,7 @@ TEST_P(SubDialogSweep, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
     const auto check = [&](const std::string& name, TBauteil* object, TFP_Element* element) {
         if (object && !KeepOnLoopback(*object, name))
             return;
-        if (mode.Running && NotYetMendedWhileRunning.count(name))
-            return;
+        const bool withinRun = mode.Running && RunStateOutlivesTheRun.count(name) != 0;
         // Each step below runs in edit mode or inside a run of its own.
         const auto inMode = [&](const std::function<void()>& action) {
             if (!mode.Running) {
@@ -1640,15 +1657,31 @@ TEST_P(SubDialogSweep, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
                         pins = Pins(object);
                     }
                     TFollowed followed;
-                    inMode([&] { followed = follow(steps, nested ? &SheetCloses[3] : aboveClose); });
+                    QByteArray after;
+                    std::string pinsAfter;
+                    inMode([&] {
+                        if (withinRun) {
+                            before = form.ProjectBytes();
+                            pins = Pins(object);
+                        }
+                        followed = follow(steps, nested ? &SheetCloses[3] : aboveClose);
+                        if (withinRun) {
+                            after = form.ProjectBytes();
+                            pinsAfter = Pins(object);
+                        }
+                    });
+                    if (!withinRun) {
+                        after = form.ProjectBytes();
+                        pinsAfter = Pins(object);
+                    }
                     if (!followed.Offered || followed.Windows.size() != steps.size())
                         continue;
                     const std::string closes =
                         close.Name + std::string(", then the ") + (nested ? "window above's " : "sheet's ") +
                         aboveClose->Name + (nested ? " and the sheet's OK" : "");
-                    if (form.ProjectBytes() != before)
+                    if (after != before)
                         differences.push_back(where + closes + ", changes the project");
-                    if (Pins(object) != pins)
+                    if (pinsAfter != pins)
                         differences.push_back(where + closes + ", changes the pins");
                 }
             }

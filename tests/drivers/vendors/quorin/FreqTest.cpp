@@ -5,6 +5,7 @@
 #include "drivers/vendors/QuorinFamilies.h"
 #include "drivers/vendors/quorin/FreqModel.h"
 #include "drivers/vendors/quorin/IO_Freq.h"
+#include "engine/Globals.h"
 #include "fakes/ComPortFolder.h"
 #include "support/DriverBench.h"
 #include "support/StreamBytes.h"
@@ -172,6 +173,61 @@ TEST_F(FreqNetTest, ASilentModuleBacksOffTwentySeconds)
     Exchange(bench, 100);
     EXPECT_EQ(freq.LastRequest - failed, 50u + 20000u);
     EXPECT_EQ(freq.BackOff, 0u);
+    bench.Stop();
+}
+
+// The sheet opened during a run, after a request went unanswered, and
+// closed with OK or Cancel: the record stays, and so does the back-off the
+// next request waits for.
+TEST_F(FreqNetTest, ASheetClosedDuringARunKeepsTheRecordAndTheBackOff)
+{
+    for (const TDriverBench::TButton button : {TDriverBench::Ok, TDriverBench::Cancel}) {
+        SCOPED_TRACE(button == TDriverBench::Ok ? "OK" : "Cancel");
+        TFreqNetModel model("127.0.0.79", port_);
+        ASSERT_TRUE(model.Module.Bound());
+        model.Silent = true;
+        TDriverBench bench("TQuorinFreqNet");
+        auto& freq = bench.DeviceAs<TQuorinFreq>();
+        freq.Host = "127.0.0.79";
+        freq.Port = port_;
+        freq.Freq.RequestDelay = 50;
+        bench.Start();
+        Exchange(bench, 100);
+        const Cardinal failed = freq.LastRequest;
+        const TBytes record = bench.Record();
+        SimulationRunning = true;
+        bench.Settings(button);
+        SimulationRunning = false;
+        EXPECT_EQ(bench.Record(), record);
+        EXPECT_EQ(freq.BackOff, TQuorinFreq::BackOffMs);
+        model.Silent = false;
+        Exchange(bench, 100);
+        EXPECT_EQ(freq.LastRequest - failed, 50u + 20000u);
+        bench.Stop();
+    }
+}
+
+// "Counter Reset" high, the sheet cancelled during the run, then low: the
+// fall is still sent (the pin remembers the level across the read-back).
+TEST_F(FreqNetTest, AFallAcrossASheetCancelledDuringARunIsSent)
+{
+    TFreqNetModel model("127.0.0.78", port_);
+    ASSERT_TRUE(model.Module.Bound());
+    TDriverBench bench("TQuorinFreqNet");
+    auto& freq = bench.DeviceAs<TQuorinFreq>();
+    freq.Host = "127.0.0.78";
+    freq.Port = port_;
+    freq.Freq.RequestDelay = 0;
+    bench.Start();
+    bench.SetInputValue(FreqInput(freq, "|RES"), 5);
+    Exchange(bench, 100);
+    EXPECT_EQ(model.LastRequest(), "00 00 00 00 00 00 00 00 20 83");
+    SimulationRunning = true;
+    bench.Settings(TDriverBench::Cancel);
+    SimulationRunning = false;
+    bench.SetInputValue(FreqInput(freq, "|RES"), 0);
+    Exchange(bench, 100);
+    EXPECT_EQ(model.LastRequest(), "00 00 00 08 00 00 00 00 20 83");
     bench.Stop();
 }
 

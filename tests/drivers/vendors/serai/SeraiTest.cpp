@@ -2,6 +2,7 @@
 // bit-level model of its chip: the driver clocks the chip through the MCR
 // and LCR and reads what the chip drives on the MSR.
 #include "drivers/vendors/VendorFamilies.h"
+#include "engine/Globals.h"
 #include "fakes/FakeLineChips.h"
 #include "support/UartBench.h"
 
@@ -132,6 +133,55 @@ TEST_F(SeraiTest, Serai812SendsEachChannelsControlByteAndReadsTwelveBits)
         EXPECT_EQ(box.Raw(c), 100 + c) << "CH" << c + 1;
     box.Bench.Stop();
     EXPECT_TRUE(box.Clean());
+}
+
+// The sheet opened during a run and closed with OK or Cancel leaves the
+// record as it was and the conversions going on with the next channel.
+TEST_F(SeraiTest, ASheetClosedDuringARunKeepsTheRecordAndTheChannelOrder)
+{
+    const auto sheet = [](TDriverBench& bench, TDriverBench::TButton button) {
+        const std::vector<Byte> before = bench.Record();
+        SimulationRunning = true;
+        bench.Settings(button);
+        SimulationRunning = false;
+        EXPECT_EQ(bench.Record(), before);
+    };
+    for (const TDriverBench::TButton button : {TDriverBench::Ok, TDriverBench::Cancel}) {
+        SCOPED_TRACE(button == TDriverBench::Ok ? "OK" : "Cancel");
+        {
+            TUartBench<TSerai610Chip> box("TSerai610");
+            for (Integer a = 0; a < 6; ++a)
+                box.Box.Values[a] = uint16_t(100 * (a + 1));
+            box.Bus.Drive(TBusLine::Dsr, true);
+            box.Start();
+            const auto exchanges = [&box](Integer n) {
+                for (Integer i = 0; i < n; ++i) {
+                    box.Bus.Clock().AdvanceMs(5);
+                    box.Bench.Step();
+                }
+            };
+            exchanges(3);
+            sheet(box.Bench, button);
+            exchanges(4);
+            EXPECT_EQ(box.Box.Addresses, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 0}));
+            for (Integer k = 0; k < 6; ++k)
+                EXPECT_EQ(box.Raw(k), 100 * (k + 1)) << "K" << k + 2;
+            box.Bench.Stop();
+        }
+        {
+            TUartBench<TSerai812Chip> box("TSerai812");
+            for (Integer c = 0; c < 8; ++c)
+                box.Box.Values[c] = uint16_t(100 + c);
+            box.Start();
+            box.Bench.Step(3);
+            sheet(box.Bench, button);
+            box.Bench.Step(5);
+            EXPECT_EQ(box.Box.Controls, (std::vector<uint8_t>{0xFE, 0xBE, 0xEE, 0xAE, 0xDE, 0x9E, 0xCE, 0x8E}));
+            for (Integer c = 0; c < 8; ++c)
+                EXPECT_EQ(box.Raw(c), 100 + c) << "CH" << c + 1;
+            box.Bench.Stop();
+        }
+    }
 }
 
 TEST_F(SeraiTest, TheAddressTextSelectsTheUartAndItsSevenPorts)
