@@ -469,7 +469,7 @@ void TIOInterface::restoreKonfigData()
         for (std::size_t p = 0; p < Ports.size() && p < live.size(); ++p)
             if (Ports[p]->Pins.size() == live[p].size())
                 for (std::size_t i = 0; i < live[p].size(); ++i)
-                    TakeRunState(*Ports[p]->Pins[i], live[p][i]);
+                    TakeRunState(Ports[p]->ChannelAt(static_cast<Integer>(i)), live[p][i]);
     }
     BuildPinList();
 }
