@@ -491,7 +491,6 @@ void TModbusTCP::getKonfigData()
     FramingChoice = FramingMode;
     PortText = std::to_string(PortNumber);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
-    fieldRows_ = {};
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
@@ -500,8 +499,13 @@ void TModbusTCP::getKonfigData()
     props.AddEdit("Host [IP]", Host, 0, 120);
     props.AddEdit("Port [TCP]", PortText, 6, 60);
     Function.AddRows(props, DataPort());
+    // The fields' rows follow under the options' heading.
     props.AddCaption(Translate("Optionen"));
-    fieldRows_.Add(*this, ModbusTcpFields, props, IsSimulating || IsCompiledRun);
+}
+
+std::span<const TDeviceField> TModbusTCP::Fields() const
+{
+    return ModbusTcpFields;
 }
 
 void TModbusTCP::applyKonfigData()
@@ -511,7 +515,6 @@ void TModbusTCP::applyKonfigData()
     const Byte framing = FramingMode;
     TPureTCP::applyKonfigData();
     FramingMode = framing;
-    fieldRows_.Apply(*this, ModbusTcpFields);
     Function.ApplyChannels(DataPort());
     BuildPinList();
 }
@@ -606,20 +609,23 @@ void TModbusRTU::getKonfigData()
 {
     TSerialInterface::getKonfigData();
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
-    fieldRows_ = {};
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
     AddLineRows(props);
     Function.AddRows(props, DataPort());
+    // The fields' rows follow under the options' heading.
     props.AddCaption(Translate("Optionen"));
-    fieldRows_.Add(*this, ModbusRtuFields, props, IsSimulating || IsCompiledRun);
+}
+
+std::span<const TDeviceField> TModbusRTU::Fields() const
+{
+    return ModbusRtuFields;
 }
 
 void TModbusRTU::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
-    fieldRows_.Apply(*this, ModbusRtuFields);
     Function.ApplyChannels(DataPort());
     BuildPinList();
 }

@@ -172,6 +172,7 @@ public:
     void MachEsJetzt() override;
     void applyKonfigData() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
@@ -185,9 +186,6 @@ public:
 protected:
     bool PortsFit() const override;
     TPureProtocol Protocol() const override { return TPureProtocol::Modbus; }
-
-private:
-    TFieldRows fieldRows_;
 };
 
 class TModbusRTU : public TSerialInterface {
@@ -209,6 +207,7 @@ public:
     void MachEsJetzt() override;
     void applyKonfigData() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
@@ -219,9 +218,6 @@ public:
     // Takes what the port holds of the reply; the request ends with a frame,
     // a damaged frame or the time-out.
     void ReadReply(TTransport& line);
-
-private:
-    TFieldRows fieldRows_;
 };
 
 // The device whose request is outstanding, per transport; none at every start.
