@@ -169,11 +169,14 @@ TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
         Cycle(*device, model);
     ASSERT_EQ(model.Requests.size(), 4u);
     model.Silent = true;
+    // The last request's reply is taken and one more request goes out,
+    // which the flood then meets.
+    Cycle(*device, model);
     auto& port = static_cast<TSerialPort&>(*device->Ports[0]);
     const std::size_t beforeFlood = model.Requests.size();
     for (int i = 0; i < 60; ++i) {
         model.Answer(std::string(37, '\x5A'));
-        WaitQueued(port, 1);
+        WaitQueued(port, 37);
         Cycle(*device, model, 0);
     }
     EXPECT_EQ(model.Requests.size(), beforeFlood);
