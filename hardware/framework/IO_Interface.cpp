@@ -468,8 +468,14 @@ void TIOInterface::restoreKonfigData()
         readFromStream(*snapshot, reader);
         for (std::size_t p = 0; p < Ports.size() && p < live.size(); ++p)
             if (Ports[p]->Pins.size() == live[p].size())
-                for (std::size_t i = 0; i < live[p].size(); ++i)
-                    TakeRunState(Ports[p]->ChannelAt(static_cast<Integer>(i)), live[p][i]);
+                for (std::size_t i = 0; i < live[p].size(); ++i) {
+                    TPin& pin = Ports[p]->ChannelAt(static_cast<Integer>(i));
+                    TakeRunState(pin, live[p][i]);
+                    // The board stepped while the sheet was open: what was
+                    // read or set meanwhile stays.
+                    if (IsSimulating || IsCompiledRun)
+                        pin.Value = live[p][i].Value;
+                }
     }
     BuildPinList();
 }

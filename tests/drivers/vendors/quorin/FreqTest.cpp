@@ -231,6 +231,32 @@ TEST_F(FreqNetTest, AFallAcrossASheetCancelledDuringARunIsSent)
     bench.Stop();
 }
 
+// The board steps while the sheet is open during a run: a Cancel keeps
+// what was read meanwhile, never the value from when the sheet opened.
+TEST_F(FreqNetTest, AReadingTakenWhileTheSheetIsOpenOutlivesItsCancel)
+{
+    TFreqNetModel model("127.0.0.78", port_);
+    ASSERT_TRUE(model.Module.Bound());
+    model.With([](TFreqRegisters& r) { return r.Adc[0] = 512, 0; });
+    TDriverBench bench("TQuorinFreqNet");
+    auto& freq = bench.DeviceAs<TQuorinFreq>();
+    freq.Host = "127.0.0.78";
+    freq.Port = port_;
+    freq.Freq.RequestDelay = 0;
+    bench.Start();
+    Exchange(bench, 100);
+    ASSERT_EQ(freq.Ports[TFreqProtocol::Adc]->Pins[0]->GetRawValue(), 512);
+    SimulationRunning = true;
+    bench.Settings(TDriverBench::Cancel, [&](TSettingsPage&) {
+        model.With([](TFreqRegisters& r) { return r.Adc[0] = 1000, 0; });
+        Exchange(bench, 100);
+        Exchange(bench, 100);
+    });
+    SimulationRunning = false;
+    EXPECT_EQ(freq.Ports[TFreqProtocol::Adc]->Pins[0]->GetRawValue(), 1000);
+    bench.Stop();
+}
+
 TEST(FreqRounding, DigitsByGateAndDecade)
 {
     const struct {
