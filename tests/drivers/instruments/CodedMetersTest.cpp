@@ -55,7 +55,8 @@ TEST_F(CodedMetersTest, TheMS1280TakesOneWindowAsItsFrame)
     run.Send(frame.substr(0, 4));
     run.Send(frame.substr(4));
     ASSERT_TRUE(run.WaitChannel(1, 123.4));
-    EXPECT_EQ(run.Decoder().DisplayText(), "123.4 V");
+    // The display follows the channel within the same frame's handling.
+    EXPECT_TRUE(WaitFor([&] { return run.Decoder().DisplayText() == "123.4 V"; })) << run.Decoder().DisplayText();
     EXPECT_EQ(run.Error(), 0.0);
     ASSERT_TRUE(WaitFor([&] { return !run.Decoder().WindowOpen(); }));
     // Two answers in one window: no reading, the display shows "----".
