@@ -101,23 +101,36 @@ void TFieldRows::Add(const TIOPort& device, std::span<const TDeviceField> fields
 void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
                          bool running, std::size_t end)
 {
-    // Reserved before the first row binds its copy: the rows keep references.
-    if (next_ == 0)
+    if (next_ == 0) {
+        // Reserved before the first row binds its copy: the rows keep references.
         edited_.reserve(fields.size());
-    end = std::min(end, fields.size());
+        order_.resize(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            return fields[a].RowOrder < fields[b].RowOrder;
+        });
+    }
+    end = std::min(end, order_.size());
     for (; next_ < end; ++next_) {
-        const std::size_t i = next_;
-        const TDeviceField& field = fields[i];
+        const std::size_t i = order_[next_];
+        TDeviceField field = fields[i];
+        if (field.ForModel)
+            field.ForModel(device, field);
         if (!field.Caption[0] || (running && field.StoppedOnly))
             continue;
         const AnsiString caption = RowText(field.Caption);
+        if (field.Place == TFieldPlace::Heading) {
+            props.AddCaption(caption);
+            continue;
+        }
         TEdit& edit = edited_.emplace_back(TEdit{.Index = i});
         switch (field.Access.Kind) {
         case TFieldKind::Integer:
         case TFieldKind::RawByte:
             edit.Number = field.Access.Get(device);
             if (field.Choices)
-                props.AddCombo(caption, edit.Number, field.Choices(), field.Width);
+                props.AddCombo(caption, edit.Number, field.Choices(device), field.Width);
             else
                 props.AddSpin(caption, edit.Number, field.Min, field.Max, field.Width);
             break;
@@ -126,7 +139,7 @@ void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fi
             edit.Checked = field.Access.Get(device) != 0;
             edit.Number = edit.Checked;
             if (field.Choices)
-                props.AddCombo(caption, edit.Number, field.Choices(), field.Width);
+                props.AddCombo(caption, edit.Number, field.Choices(device), field.Width);
             else
                 props.AddCheck(caption, edit.Checked);
             break;

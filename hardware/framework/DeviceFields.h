@@ -22,7 +22,8 @@ class TReader;
 class TWriter;
 
 // InBaseRecord: a base family's record holds the field; the list gives its row only.
-enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord };
+// Heading: no value, a heading among the rows (its Caption).
+enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord, Heading };
 
 // What the record holds: a typed integer (a number or a choice's index), a
 // Boolean, a text, or one byte without a type (RawByte: a number 0..255,
@@ -171,13 +172,21 @@ struct TDeviceField {
     bool KeepOutside = false;
     // A text: the longest the row takes (0: any length).
     Integer MaxLength = 0;
-    // An integer's row is a choice among these texts (its index) instead of a spin.
-    const std::vector<AnsiString>& (*Choices)() = nullptr;
+    // An integer's row is a choice among these texts (its index) instead of
+    // a spin; they may differ by the device's model.
+    const std::vector<AnsiString>& (*Choices)(const TIOPort& device) = nullptr;
     // Whether the record holds the field, by the device's row or settings
     // and the record's version (the writing device's or the stored one):
     // layouts that differ by model or by version. Not by an earlier field
     // of the same list, which is taken only once the whole list is read.
     bool (*Present)(const TIOPort& device, Integer version) = nullptr;
+    // The rows are in list order, except where a Part orders them otherwise
+    // than the record: rows go by RowOrder, then by list order.
+    Integer RowOrder = 0;
+    // The row for the device's model, made on a copy of the field when the
+    // page opens: its limits, width or caption (no caption: no row). The
+    // record keeps the list's own limits, so a record of any model reads.
+    void (*ForModel)(const TIOPort& device, TDeviceField& row) = nullptr;
 };
 
 // One list of several: a shared part (the serial line's fields) inside a family's list.
@@ -203,9 +212,9 @@ class TFieldRows {
 public:
     // running: the circuit runs (rows marked StoppedOnly are left out).
     void Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running);
-    // The rows of the fields from the first not added yet up to end
-    // (exclusive), after the rows the page has: a row that is no field goes
-    // between two calls.
+    // The rows from the first not added yet up to row end (exclusive; the
+    // field's index where no RowOrder is given), after the rows the page
+    // has: a row that is no field goes between two calls.
     void AddUpTo(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running,
                  std::size_t end);
     void Apply(TIOPort& device, std::span<const TDeviceField> fields) const;
@@ -217,6 +226,7 @@ private:
         bool Checked = false;
         AnsiString Text;
     };
-    std::vector<TEdit> edited_;   // the rows' copies
-    std::size_t next_ = 0;        // the first field not added yet
+    std::vector<TEdit> edited_;          // the rows' copies
+    std::vector<std::size_t> order_;     // the fields' indices in row order
+    std::size_t next_ = 0;               // the first row not added yet
 };

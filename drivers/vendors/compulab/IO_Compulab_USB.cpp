@@ -15,7 +15,7 @@
 namespace {
 
 // In the language of the moment.
-const std::vector<AnsiString>& CompulabModeList()
+const std::vector<AnsiString>& CompulabModeList(const TIOPort&)
 {
     static std::vector<AnsiString> items;
     items = {Translate("Digital"), Translate("Analog")};

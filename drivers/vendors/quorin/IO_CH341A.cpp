@@ -170,7 +170,7 @@ std::vector<const TDeviceRow*> CH341ARows()
     return {&CH341ARowTable[0]};
 }
 
-const std::vector<AnsiString>& CH341AFunctionList()
+const std::vector<AnsiString>& CH341AFunctionList(const TIOPort&)
 {
     static const std::vector<AnsiString> names = [] {
         std::vector<AnsiString> list;

@@ -70,6 +70,6 @@ public:
 };
 
 // The chip functions' names, by function index.
-const std::vector<AnsiString>& CH341AFunctionList();
+const std::vector<AnsiString>& CH341AFunctionList(const TIOPort& device);
 
 std::vector<const TDeviceRow*> CH341ARows();

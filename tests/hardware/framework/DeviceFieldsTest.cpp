@@ -10,6 +10,7 @@
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -301,7 +302,7 @@ private:
     TFieldRows rows_;
 };
 
-const std::vector<AnsiString>& ChoiceTexts()
+const std::vector<AnsiString>& ChoiceTexts(const TIOPort&)
 {
     static const std::vector<AnsiString> texts = {"rot", "gruen", "blau"};
     return texts;
@@ -604,6 +605,90 @@ TEST_F(DeviceFieldsTest, TheBasesPageHandsItsFieldsOverOnOkOnly)
         hardware->EditProperties();
         EXPECT_EQ((std::array{card->Count, card->Mode, card->Extra}), (std::array{c.Count, c.Mode, c.Extra}));
         EXPECT_EQ(card->Analog, c.Analog);
+    }
+}
+
+// ---- Rows in an order of their own, headings among them, and rows by model.
+
+class TModelCard : public TIOInterface {
+    ZK_CLASS(TModelCard, TIOInterface)
+
+public:
+    Integer Model = 0;   // 0 small, 1 large, 2 without a range
+    Integer Range = 0;
+    Integer Address = 0;
+    Integer Input = 0;
+
+    std::span<const TDeviceField> Fields() const override;
+};
+
+const std::vector<AnsiString>& InputsByModel(const TIOPort& device)
+{
+    static const std::vector<AnsiString> small = {"A", "B"}, large = {"A", "B", "C", "D"};
+    return static_cast<const TModelCard&>(device).Model == 0 ? small : large;
+}
+
+const TDeviceField ModelFields[] = {
+    {.Access = FieldOf<TModelCard, &TModelCard::Range>,
+     .Caption = {"Bereich", "Range", "Plage"},
+     .Min = 0,
+     .Max = 99,
+     .RowOrder = 1,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         switch (static_cast<const TModelCard&>(device).Model) {
+         case 0: row.Max = 9; break;
+         case 2: row.Caption[0] = nullptr; break;
+         }
+     }},
+    {.Place = TFieldPlace::Heading, .Caption = {"Karte", "Card", "Carte"}},
+    {.Access = FieldOf<TModelCard, &TModelCard::Address>, .Caption = {"Adresse", "Address", "Adresse"}, .Max = 7},
+    {.Access = FieldOf<TModelCard, &TModelCard::Input>, .Caption = {"Eingang", "Input", "Entrée"_ansi}, .Choices = InputsByModel},
+};
+
+std::span<const TDeviceField> TModelCard::Fields() const
+{
+    return ModelFields;
+}
+
+TEST_F(DeviceFieldsTest, RowsGoByTheirOrderWithHeadingsAndTheModelsLimitsWhileTheRecordKeepsItsOwn)
+{
+    const struct {
+        Integer Model;
+        std::vector<AnsiString> Rows;
+        Integer RangeMax;   // of the spin; -1: no such row
+        int Inputs;
+    } cases[] = {
+        {0, {"Card", "Address", "Input", "Range", "Configurable at run-time"}, 9, 2},
+        {1, {"Card", "Address", "Input", "Range", "Configurable at run-time"}, 99, 4},
+        {2, {"Card", "Address", "Input", "Configurable at run-time"}, -1, 4},
+    };
+    LanguageIndex = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Model);
+        auto* card = new TModelCard;
+        card->Model = c.Model;
+        card->Range = 5;
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            std::vector<AnsiString> rows;
+            Integer rangeMax = -1;
+            int inputs = 0;
+            for (const auto& row : dlg.Props->Rows) {
+                rows.push_back(row->Caption);
+                if (auto* spin = dynamic_cast<TSpinPropEditor*>(row->Editor); spin && row->Caption == "Range")
+                    rangeMax = spin->Spin->MaxValue();
+                if (auto* combo = dynamic_cast<TComboPropEditor*>(row->Editor); combo && row->Caption == "Input")
+                    inputs = combo->Combo->count();
+            }
+            EXPECT_EQ(rows, c.Rows);
+            EXPECT_EQ(rangeMax, c.RangeMax);
+            EXPECT_EQ(inputs, c.Inputs);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        hardware->EditProperties();
+        // The model's narrower row left the stored range as it was.
+        EXPECT_EQ(card->Range, 5);
     }
 }
 
