@@ -112,11 +112,12 @@ void ModuleSleep(Cardinal ms)
 void DrainOutput(TSerialPort& port, Cardinal mostMs)
 {
     // At least one slice: a pseudo-terminal reports its bytes as gone at once.
+    TComTransport line = port.Transport();
     Cardinal waited = 0;
     do {
         ModuleSleep(5);
         waited += 5;
-    } while (waited < mostMs && port.Comm && port.Comm->IsOpen() && port.Comm->OutQueue() > 0);
+    } while (waited < mostMs && line.IsOpen() && line.Unsent() > 0);
 }
 
 // ---- Port captions

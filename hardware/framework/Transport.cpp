@@ -117,6 +117,11 @@ std::size_t TComTransport::Arrived()
     return line_ ? std::size_t(std::max(line_->InQueue(), 0)) + line_->BytesRead() : 0;
 }
 
+Integer TComTransport::Unsent()
+{
+    return line_ ? line_->OutQueue() : 0;
+}
+
 void TComTransport::PurgeAll()
 {
     if (!line_)

@@ -103,6 +103,9 @@ public:
     void Purge() override;
     // Counted by the line object, so every transport on it agrees.
     std::size_t Arrived() override;
+    // The bytes written that have not gone out yet (0 without a line): a
+    // device that must not pile up requests sends only when it is 0.
+    Integer Unsent();
     // The bytes not yet sent go as well: for a device that owns what its
     // line sends (a shared line's other devices would lose their requests).
     void PurgeAll();

@@ -172,18 +172,17 @@ void TFT_Intelligent::TakeReply(const std::string& reply, Byte command)
 
 void TFT_Intelligent::MachEsJetzt()
 {
-    TCate* comm = Motors().Comm;
-    if (!comm || !comm->IsOpen())
+    TComTransport line = Motors().Transport();
+    if (!line.IsOpen())
         return;
     const Cardinal now = GetTickCount();
     if (now - LastCycle <= CyclePauseMs)
         return;
     LastCycle = now;
-    TComTransport line = Motors().Transport();
     if (ReplyWait.Awaiting() && !TakeAwaitedReply(line))
         return;
     // The output queue keeps requests from piling up when the port cannot send.
-    if (comm->OutQueue() == 0 && ReplyWait.Ready(line)) {
+    if (line.Unsent() == 0 && ReplyWait.Ready(line)) {
         ReplyWait.Request(line);
         AwaitedCommand = Request();
     }
