@@ -9,6 +9,18 @@
 
 namespace {
 
+// The card as a number: the card row's value without its choices.
+const TDeviceField ME630Fields[] = {
+    [] {
+        TDeviceField row = MeilhausCardRow(50);
+        row.Caption[0] = "Board number";
+        row.Caption[1] = row.Caption[2] = nullptr;
+        row.Max = TMeilhausCard::Cards - 1;
+        row.Choices = nullptr;
+        return row;
+    }(),
+};
+
 const TDeviceRow ME630RowTable[] = {
     {.Class = DeviceRowClass<TME630>("TME630"),
      .PortName = {"Meilhaus ME-630"},
@@ -85,14 +97,16 @@ void TME630::getKonfigData()
 {
     TIOInterface::getKonfigData();
     LinkPinEditor();
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin("Board number", KonfigAddress, 0, Cards - 1, 50);
+}
+
+std::span<const TDeviceField> TME630::Fields() const
+{
+    return ME630Fields;
 }
 
 void TME630::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = ChosenCard();
     updatePorts();
 }
 

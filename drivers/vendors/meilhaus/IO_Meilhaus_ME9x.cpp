@@ -10,6 +10,8 @@
 
 namespace {
 
+const TDeviceField ME9xFields[] = {MeilhausCardRow(130)};
+
 const TME9xRow ME9xRowTable[] = {
     {{.Class = DeviceRowClass<TME9x>("TME94"),
       .PortName = {"Meilhaus ME-94"},
@@ -128,14 +130,16 @@ void TME9x::getKonfigData()
 {
     TIOInterface::getKonfigData();
     LinkPinEditor();
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Karte"), KonfigAddress, MeilhausCardList(), 130);
+}
+
+std::span<const TDeviceField> TME9x::Fields() const
+{
+    return ME9xFields;
 }
 
 void TME9x::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = ChosenCard();
     updatePorts();
 }
 

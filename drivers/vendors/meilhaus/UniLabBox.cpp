@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "drivers/vendors/meilhaus/MeilhausCard.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/IniFile.h"
 
@@ -39,9 +40,12 @@ void TUniLabBox::getKonfigData()
             editor->ShowPin(channel);
         }
     };
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi) + " (InstaCal Bd#)", KonfigAddress, BoardNumberList(),
-                                      100);
+}
+
+std::span<const TDeviceField> TUniLabBox::Fields() const
+{
+    static const TDeviceField fields[] = {InstaCalBoardRow};
+    return fields;
 }
 
 void TUniLabBox::EditPin(TPin& channel)
@@ -63,8 +67,6 @@ void TUniLabBox::EditPin(TPin& channel)
 void TUniLabBox::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    // A row left without a choice keeps to the first board.
-    Address = std::clamp(KonfigAddress, 0, BoardNumbers - 1);
     updatePorts();
 }
 
