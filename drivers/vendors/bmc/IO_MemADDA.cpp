@@ -1,8 +1,6 @@
 #include "drivers/vendors/bmc/IO_MemADDA.h"
 
-#include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "drivers/vendors/common/HexAddressField.h"
