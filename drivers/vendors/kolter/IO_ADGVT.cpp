@@ -1,7 +1,5 @@
 #include "drivers/vendors/kolter/IO_ADGVT.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"

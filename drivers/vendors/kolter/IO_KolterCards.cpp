@@ -17,10 +17,11 @@
 
 namespace {
 
-// The record after the device's: the counters' oscillator, on a card with counters.
-// The rows: the address, then the oscillator on a card with counters (a row
-// that shows no choice keeps it).
 const std::vector<AnsiString>& KolterOscillatorTexts(const TIOPort&);
+
+// The record after the device's: the counters' oscillator, on a card with
+// counters. The rows: the address, then the oscillator on such a card (a row
+// that shows no choice keeps it).
 
 const TDeviceField KolterCardFields[] = {
     KolterBaseAddressField,

@@ -1,7 +1,6 @@
 #include "drivers/vendors/kolter/IO_VModul.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/SerialModule.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
