@@ -1,7 +1,5 @@
 #include "drivers/vendors/meilhaus/IO_Meilhaus_ME9x.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "engine/Language.h"
 

@@ -51,8 +51,6 @@ protected:
 std::vector<AnsiString> MeilhausCardList();
 const std::vector<AnsiString>& MeilhausCardChoices(const TIOPort&);
 
-// The card row (the base record holds the index): a row that shows no
-// choice takes the first card, as any index outside the cards is limited.
 // The InstaCal board row of the boxes (the base record holds the number):
 // "Board #0" .. "Board #127"; a row that shows no choice takes board 0.
 inline constexpr TDeviceField InstaCalBoardRow = {
@@ -66,6 +64,8 @@ inline constexpr TDeviceField InstaCalBoardRow = {
     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return BoardNumberList(); },
 };
 
+// The card row (the base record holds the index): a row that shows no
+// choice takes the first card, as any index outside the cards is limited.
 constexpr TDeviceField MeilhausCardRow(Integer width)
 {
     return {.Access = {[](const TIOPort& device) { return device.Address; },

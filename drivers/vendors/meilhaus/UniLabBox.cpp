@@ -2,7 +2,6 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "drivers/vendors/meilhaus/MeilhausCard.h"
 #include "hardware/framework/DLG_PinPort.h"
