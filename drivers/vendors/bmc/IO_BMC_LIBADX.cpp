@@ -14,23 +14,35 @@
 
 namespace {
 
-// The record after the device's. The settings keep rows of their own: the
-// index and the range are texts that must be numbers.
+const std::vector<AnsiString>& LibadxFunctionTexts(const TIOPort&);
+
+// The record after the device's. The settings keep rows of their own for the
+// index and the range: texts that must be numbers.
 const TDeviceField LibadxFields[] = {
-    {.Access = FieldOf<TBMC_LIBADX, &TBMC_LIBADX::DeviceName>},
+    {.Access = FieldOf<TBMC_LIBADX, &TBMC_LIBADX::DeviceName>,
+     .Caption = {"Open"},
+     .Width = 120,
+     // The row takes 255 characters; a longer stored name still reads.
+     .ForModel = [](const TIOPort&, TDeviceField& row) { row.MaxLength = 255; }},
     // The function is stored as a byte. Its pin is made anew; the stored
-    // value stays, so the record reads back as it was written.
+    // value stays, so the record reads back as it was written. A row that
+    // shows no choice (a stored function beyond the list) keeps it.
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TBMC_LIBADX&>(device).Port().FunctionType);
                 },
                 .Set = [](TIOPort& device, Integer type) {
+                    if (type < 0)
+                        return;
                     TBMC_LIBADXPort& port = static_cast<TBMC_LIBADX&>(device).Port();
                     const Extended value = port.Pins.empty() ? 0.0L : port.ChannelAt(0).Value;
                     port.SetFunction(Byte(type));
                     port.ChannelAt(0).Value = value;
                 }},
+     .Caption = {"Function"},
      .Min = 0,
-     .Max = 255},
+     .Max = 255,
+     .Width = 200,
+     .Choices = LibadxFunctionTexts},
     {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::ChannelIndex>,
      .Min = AnyInteger[0],
      .Max = AnyInteger[1]},
@@ -63,6 +75,17 @@ const TLibadxFunction LibadxFunctions[TBMC_LIBADXPort::FunctionCount] = {
     {"DigitalOutLine [index, line]", "DOUT", PinHardwareOutput, 1},
     {"DigitalDirection [index]", "DIR", PinHardwareOutput, 1},
 };
+
+const std::vector<AnsiString>& LibadxFunctionTexts(const TIOPort&)
+{
+    static const std::vector<AnsiString> texts = [] {
+        std::vector<AnsiString> list;
+        for (const TLibadxFunction& function : LibadxFunctions)
+            list.push_back(function.Text);
+        return list;
+    }();
+    return texts;
+}
 
 // Steps between two transfers, and the device's time after one.
 constexpr Cardinal LibadxSkippedSteps = 100;
@@ -176,20 +199,19 @@ void TBMC_LIBADX::getKonfigData()
     SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
-    static const std::vector<AnsiString> functionTexts = [] {
-        std::vector<AnsiString> texts;
-        for (const TLibadxFunction& function : LibadxFunctions)
-            texts.push_back(function.Text);
-        return texts;
-    }();
-    functionRow_ = Port().FunctionType < TBMC_LIBADXPort::FunctionCount ? Port().FunctionType : -1;
     indexText_ = std::to_string(Port().ChannelIndex);
     rangeLineText_ = std::to_string(Port().RangeLine);
+    // By hand: the numbers are checked before anything is applied, and a
+    // wrong one puts the saved settings back (no field's row refuses so).
+    AddFieldRows(2);
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit("Open", DeviceName, 255, 120);
-    props.AddCombo("Function", functionRow_, functionTexts, 200);
     props.AddEdit("Index", indexText_, 15, 120);
     props.AddEdit("Range/Line", rangeLineText_, 15, 120);
+}
+
+std::span<const TDeviceField> TBMC_LIBADX::Fields() const
+{
+    return LibadxFields;
 }
 
 void TBMC_LIBADX::applyKonfigData()
@@ -197,9 +219,6 @@ void TBMC_LIBADX::applyKonfigData()
     const Integer index = DecimalOrRestore(indexText_, *this);
     const Integer rangeLine = DecimalOrRestore(rangeLineText_, *this);
     TIOInterface::applyKonfigData();
-    // A combo left without a choice keeps the function.
-    if (functionRow_ >= 0 && functionRow_ < TBMC_LIBADXPort::FunctionCount)
-        Port().SetFunction(Byte(functionRow_));
     Port().ChannelIndex = index;
     Port().RangeLine = rangeLine;
     updatePorts();

@@ -42,6 +42,7 @@ public:
     TLIBADX* Control() const { return hold_.Control(); }
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     // "Index" or "Range/Line" without a decimal integer refuses the whole
     // page: the device stays as it was.
     void applyKonfigData() override;
@@ -56,7 +57,6 @@ public:
 private:
     TLibadxHold hold_;
     // The page's rows while the settings are open.
-    Integer functionRow_ = 0;
     AnsiString indexText_;
     AnsiString rangeLineText_;
 };

@@ -1,16 +1,23 @@
 #include "drivers/vendors/bmc/IO_MemADDA.h"
 
-#include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "drivers/vendors/common/HexAddressField.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/ActiveXControl.h"
 
 #include <string>
 
 namespace {
+
+const TDeviceField MemADDAFields[] = {
+    {.Access = HexAddressText,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät [hex]"_ansi, "Device [hex]", "Appareil [hex]"},
+     .Width = 50,
+     .MaxLength = 4},
+};
 
 // A model: its control and whether it is the relay box.
 struct TMemADDARow {
@@ -199,14 +206,16 @@ void TBMCMEMADDA::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddEdit(Translate("Gerät"_ansi) + " [hex]", AddressText, 4, 50);
+}
+
+std::span<const TDeviceField> TBMCMEMADDA::Fields() const
+{
+    return MemADDAFields;
 }
 
 void TBMCMEMADDA::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
     updatePorts();
     BuildPinList();
 }

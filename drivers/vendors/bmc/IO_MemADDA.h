@@ -101,6 +101,7 @@ public:
     // Without the control: the missing-driver warning and no dialog.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;
     // Tells the control the card number; every pin starts at 0.0 and the

@@ -6,6 +6,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "drivers/vendors/common/HexAddressField.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/ActiveXControl.h"
@@ -18,8 +19,13 @@
 
 namespace {
 
-// The record after the device's: the control word.
+// The record after the device's: the control word; the address's row first.
 const TDeviceField MemPioFields[] = {
+    {.Access = HexAddressText,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät [hex]"_ansi, "Device [hex]", "Appareil [hex]"},
+     .Width = 50,
+     .MaxLength = 4},
     {.Access = FieldOf<TBMCMEMPIO, &TBMCMEMPIO::ControlWord>, .Min = 0, .Max = 0xFF},
 };
 
@@ -238,10 +244,12 @@ void TBMCMEMPIO::getKonfigData()
     SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit(Translate("Gerät"_ansi) + " [hex]", AddressText, 4, 50);
+    AddFieldRows();
     if (IsCompiledRun || IsSimulating)
         return;
+    // By hand: each direction row is one bit of the control word, and a
+    // change shows at once in the ports' pins.
+    TPropScrollbox& props = *KonfigDialog->Props;
     if (directionItems_.empty())
         directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
     props.AddCaption(Translate("Richtung"));
@@ -255,11 +263,15 @@ void TBMCMEMPIO::getKonfigData()
     DirectionChanged();
 }
 
+std::span<const TDeviceField> TBMCMEMPIO::Fields() const
+{
+    return MemPioFields;
+}
+
 void TBMCMEMPIO::applyKonfigData()
 {
     DirectionRows.fill(nullptr);
     TIOInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
     if (!IsCompiledRun && !IsSimulating) {
         ControlWord = 0x80;
         for (std::size_t group = 0; group < DirectionIndex.size(); ++group)

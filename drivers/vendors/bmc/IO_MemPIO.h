@@ -98,6 +98,7 @@ public:
     // Without the control: the missing-driver warning and no dialog.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     // A control word outside a byte is a damaged record.

@@ -84,13 +84,54 @@ constexpr TFieldAccess GroupIsInput = {
     .Kind = TFieldKind::Boolean,
 };
 
-// The record after the device's: the range, then each digital group's direction.
+// A group's direction row offers the input first: its choice is 0 for an
+// input, where the record keeps whether the group is one.
+template <Integer Group>
+constexpr TFieldAccess GroupIsOutput = {
+    .Get = [](const TIOPort& device) { return 1 - GroupIsInput<Group>.Get(device); },
+    .Set = [](TIOPort& device, Integer output) { GroupIsInput<Group>.Set(device, output == 0); },
+};
+
+const std::vector<AnsiString>& PC20Directions(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Eingang"), Translate("Ausgang")};
+    return items;
+}
+
+template <Integer Group>
+constexpr TDeviceField PC20DirectionRow(const char* german, const char* french)
+{
+    return {.Access = GroupIsOutput<Group>,
+            .Place = TFieldPlace::InBaseRecord,
+            .Caption = {german, german, french},
+            .Width = 130,
+            .StoppedOnly = true,
+            .Choices = PC20Directions};
+}
+
+// The record after the device's: the range, then each digital group's
+// direction. The rows of the directions follow, their values the record's.
 const TDeviceField PC20Fields[] = {
-    {.Access = FieldOf<TBMC_PC20, &TBMC_PC20::RangeIndex>, .Min = 0, .Max = TBMC_PC20::Ranges - 1},
+    {.Place = TFieldPlace::Heading, .Caption = {"Spannung", "Voltage", "Tension"}},
+    {.Access = FieldOf<TBMC_PC20, &TBMC_PC20::RangeIndex>,
+     .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
+     .Min = 0,
+     .Max = TBMC_PC20::Ranges - 1,
+     .Width = 130,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> items = {"10 V", " 5 V", " 2 V", " 1 V"};
+         return items;
+     }},
     {.Access = GroupIsInput<0>},
     {.Access = GroupIsInput<1>},
     {.Access = GroupIsInput<2>},
     {.Access = GroupIsInput<3>},
+    {.Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}, .StoppedOnly = true},
+    PC20DirectionRow<0>("Digital [01..08]", "Digitale [01..08]"),
+    PC20DirectionRow<1>("Digital [09..16]", "Digitale [09..16]"),
+    PC20DirectionRow<2>("Digital [17..24]", "Digitale [17..24]"),
+    PC20DirectionRow<3>("Digital [25..32]", "Digitale [25..32]"),
 };
 static_assert(TBMC_PC20::DigitalGroups == 4);
 
@@ -181,25 +222,16 @@ void TBMC_PC20::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    for (Integer group = 0; group < DigitalGroups; ++group)
-        DirectionIndex[std::size_t(group)] = DigitalPort(group).IsInputPort ? 0 : 1;
-    if (!KonfigDialog)
-        return;
-    if (rangeItems_.empty()) {
-        rangeItems_ = {"10 V", " 5 V", " 2 V", " 1 V"};
-        directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
-    }
-    TPropScrollbox& props = *KonfigDialog->Props;
     AddressText = std::to_string(Address);
-    props.AddEdit(Translate("Gerät"_ansi), AddressText, 4, 50);
-    props.AddCaption(Translate("Spannung"));
-    props.AddCombo(Translate("Bereich") + " [Jumper]", RangeIndex, rangeItems_, 130);
-    if (IsCompiledRun || IsSimulating)
-        return;
-    props.AddCaption(Translate("Richtung"));
-    const char* const lines[DigitalGroups] = {" [01..08]", " [09..16]", " [17..24]", " [25..32]"};
-    for (Integer group = 0; group < DigitalGroups; ++group)
-        props.AddCombo(Translate("Digital") + lines[group], DirectionIndex[std::size_t(group)], directionItems_, 130);
+    // By hand: the card number is checked before anything is applied, and a
+    // wrong one puts the saved settings back (no field's row refuses so).
+    if (KonfigDialog)
+        KonfigDialog->Props->AddEdit(Translate("Gerät"_ansi), AddressText, 4, 50);
+}
+
+std::span<const TDeviceField> TBMC_PC20::Fields() const
+{
+    return PC20Fields;
 }
 
 void TBMC_PC20::applyKonfigData()
@@ -207,8 +239,6 @@ void TBMC_PC20::applyKonfigData()
     const Integer card = DecimalOrRestore(AddressText, *this);
     TIOInterface::applyKonfigData();
     Address = card;
-    for (Integer group = 0; group < DigitalGroups; ++group)
-        DigitalPort(group).SetInputPort(DirectionIndex[std::size_t(group)] == 0);
     updatePorts();
     BuildPinList();
 }

@@ -44,7 +44,6 @@ public:
     ~TBMC_PC20() override;
 
     Integer RangeIndex = 0;   // set by the card's jumpers
-    std::array<Integer, DigitalGroups> DirectionIndex{};   // the direction rows: 0 input, 1 output
 
     TActiveXControl* Control() const { return control_.get(); }
     TBMC_PC20Port& DigitalPort(Integer group) const
@@ -57,6 +56,7 @@ public:
     // Without the control: the missing-driver warning, then the dialog.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     // A card number that is no decimal number changes nothing (the stream of
     // the settings is restored) and raises the conversion error.
     void applyKonfigData() override;
@@ -69,8 +69,6 @@ public:
 
 private:
     std::unique_ptr<TActiveXControl> control_;
-    std::vector<AnsiString> rangeItems_;
-    std::vector<AnsiString> directionItems_;
 };
 
 std::vector<const TDeviceRow*> PC20Rows();

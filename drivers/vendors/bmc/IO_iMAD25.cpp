@@ -1,7 +1,5 @@
 #include "drivers/vendors/bmc/IO_iMAD25.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
@@ -28,10 +26,21 @@ constexpr Integer AD25ARanges = 2;
 
 // The record after the device's: the address, then the inputs' range.
 const TDeviceField AD25AFields[] = {
-    {.Access = FieldOf<TBMC_AD25A, &TBMC_AD25A::IPAddress>},
+    {.Access = FieldOf<TBMC_AD25A, &TBMC_AD25A::IPAddress>,
+     .Caption = {"Adresse (IP)", "Address (IP)", "Adresse (IP)"},
+     .Width = 120,
+     // The row takes 15 characters; a longer stored address still reads.
+     .ForModel = [](const TIOPort&, TDeviceField& row) { row.MaxLength = 15; }},
+    {.Place = TFieldPlace::Heading, .Caption = {"Spannung", "Voltage", "Tension"}},
     {.Access = FieldIn<TBMC_AD25A, &TBMC_AD25A::AInPort, &TBMC_AD25A_AInPort::RangeIndex>,
+     .Caption = {"Bereich", "Range", "Gamme"},
      .Min = 0,
-     .Max = AD25ARanges - 1},
+     .Max = AD25ARanges - 1,
+     .Width = 130,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> items = {"+/-  5.12 V", "+/- 10.24 V"};
+         return items;
+     }},
 };
 
 // The digital outputs are lines 0..3 of the module's digital port 1.
@@ -121,15 +130,12 @@ TBMC_AD25A::TBMC_AD25A(const TDeviceRow& row) : TIOInterface(row)
 void TBMC_AD25A::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    if (rangeItems_.empty())
-        rangeItems_ = {"+/-  5.12 V", "+/- 10.24 V"};
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit(Translate("Adresse") + " (IP)", IPAddress, 15, 120);
-    props.AddCaption(Translate("Spannung"));
-    props.AddCombo(Translate("Bereich"), AInPort().RangeIndex, rangeItems_, 130);
+}
+
+std::span<const TDeviceField> TBMC_AD25A::Fields() const
+{
+    return AD25AFields;
 }
 
 void TBMC_AD25A::applyKonfigData()

@@ -58,6 +58,7 @@ public:
     AnsiString DeviceName() const { return "im:" + IPAddress; }
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
@@ -69,7 +70,6 @@ public:
 
 private:
     TLibadxHold hold_;
-    std::vector<AnsiString> rangeItems_;
 };
 
 std::vector<const TDeviceRow*> BmcAD25ARows();

@@ -1,10 +1,9 @@
 #include "drivers/vendors/iowarrior/IO_IOWarrior.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +48,18 @@ constexpr double WarriorPauseMs = 10;
 constexpr Cardinal WarriorTimeoutMs = 1000;
 // The count comes from the library: more chips than a USB tree holds is no count.
 constexpr Cardinal WarriorListLimit = 127;
+
+// The chip by its number in the library's list (0: none); the base record holds it.
+const TDeviceField WarriorFields[] = {
+    {.Access = {[](const TIOPort& device) { return static_cast<const TWarrior&>(device).ListedAddress(); },
+                [](TIOPort& device, Integer number) { device.Address = number; }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Width = 130,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TWarrior&>(device).DeviceItems();
+     }},
+};
 
 } // namespace
 
@@ -136,17 +147,24 @@ void TWarrior::getKonfigData()
                 deviceItems_.push_back("IO-Warrior #" + std::to_string(n));
         }
     }
-    if (KonfigAddress < 0 || KonfigAddress >= Integer(deviceItems_.size()))
-        KonfigAddress = 0;
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
+}
+
+std::span<const TDeviceField> TWarrior::Fields() const
+{
+    return WarriorFields;
+}
+
+Integer TWarrior::ListedAddress() const
+{
+    return Address >= 0 && Address < Integer(deviceItems_.size()) ? Address : 0;
 }
 
 void TWarrior::applyKonfigData()
 {
-    Address = KonfigAddress;
     TIOInterface::applyKonfigData();
+    // A number beyond the list showed as none, and OK takes it so.
+    Address = ListedAddress();
     BuildPinList();
     updatePorts();
 }

@@ -60,7 +60,12 @@ public:
     // Opens without the library too: the device list then offers no chip.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
+    // The settings' chip list (built when the settings first open) and the
+    // stored number in it (0, none, beyond it).
+    const std::vector<AnsiString>& DeviceItems() const { return deviceItems_; }
+    Integer ListedAddress() const;
     void SimStart() override;
     void MachEsJetzt() override;
     // The read ports from a report the chip answered (byte 0 the report id):

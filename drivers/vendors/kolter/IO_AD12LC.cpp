@@ -1,7 +1,5 @@
 #include "drivers/vendors/kolter/IO_AD12LC.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -12,8 +10,50 @@
 
 namespace {
 
-// The record after the device's: the control word (only its port A direction counts).
+const std::vector<AnsiString>& AD12Polarities(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Unipolar"), Translate("Bipolar")};
+    return items;
+}
+
+const std::vector<AnsiString>& AD12Directions(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Eingang"), Translate("Ausgang")};
+    return items;
+}
+
+// The record after the device's: the control word (only its port A
+// direction counts). The rows: the address, the inputs' range (the port's
+// record holds it) and the digital port's direction, each first choice 0.
 const TDeviceField AD12LCFields[] = {
+    KolterBaseAddressField,
+    {.Access = {.Get = [](const TIOPort& device) {
+                    return Integer(static_cast<const TAD12LC&>(device).AnalogPort().Unipolar ? 0 : 1);
+                },
+                .Set = [](TIOPort& device, Integer choice) {
+                    static_cast<TAD12LC&>(device).AnalogPort().SetRange(choice == 0);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Analog", "Analogue", "Analogique"},
+     .Width = 100,
+     .Choices = AD12Polarities},
+    {.Access = {.Get = [](const TIOPort& device) {
+                    return Integer(static_cast<const TAD12LC&>(device).ControlWord & 0x10 ? 0 : 1);
+                },
+                .Set = [](TIOPort& device, Integer choice) {
+                    auto& card = static_cast<TAD12LC&>(device);
+                    card.ControlWord = choice == 0 ? TAD12LC::DigitalIn : TAD12LC::DigitalOut;
+                    if (choice == 0)
+                        card.DigitalPort().SetAsInput();
+                    else
+                        card.DigitalPort().SetAsOutput();
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Digital", "Digital", "Digitale"},
+     .Width = 100,
+     .Choices = AD12Directions},
     {.Access = FieldOf<TAD12LC, &TAD12LC::ControlWord>, .Min = 0, .Max = 0xFF},
 };
 
@@ -164,32 +204,18 @@ void TAD12LC::getKonfigData()
 {
     TKolterPortInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    if (analogItems_.empty()) {
-        analogItems_ = {Translate("Unipolar"), Translate("Bipolar")};
-        digitalItems_ = {Translate("Eingang"), Translate("Ausgang")};
-    }
-    analogIndex_ = AnalogPort().Unipolar ? 0 : 1;
-    digitalIndex_ = ControlWord & 0x10 ? 0 : 1;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
-    props.AddCombo(Translate("Analog"), analogIndex_, analogItems_, 100);
-    props.AddCombo(Translate("Digital"), digitalIndex_, digitalItems_, 100);
+}
+
+std::span<const TDeviceField> TAD12LC::Fields() const
+{
+    return AD12LCFields;
 }
 
 void TAD12LC::applyKonfigData()
 {
-    Address = HexToWord(AddressText);
-    AnalogPort().SetRange(analogIndex_ == 0);
-    ControlWord = digitalIndex_ == 0 ? DigitalIn : DigitalOut;
-    if (digitalIndex_ == 0)
-        DigitalPort().SetAsInput();
-    else
-        DigitalPort().SetAsOutput();
+    TKolterPortInterface::applyKonfigData();
     BuildPinList();
     updatePorts();
-    TKolterPortInterface::applyKonfigData();
     resetValues();
 }
 

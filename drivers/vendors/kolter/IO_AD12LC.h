@@ -63,18 +63,13 @@ public:
     void resetValues() override;
     void SimStart() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     // During a run the new control word reaches the card at once.
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     // The control word rules the digital port's direction; one outside a
     // byte is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
-
-private:
-    Integer analogIndex_ = 0;
-    Integer digitalIndex_ = 0;
-    std::vector<AnsiString> analogItems_;
-    std::vector<AnsiString> digitalItems_;
 };
 
 std::vector<const TDeviceRow*> AD12LCRows();

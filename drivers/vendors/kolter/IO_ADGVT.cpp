@@ -1,7 +1,5 @@
 #include "drivers/vendors/kolter/IO_ADGVT.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -38,6 +36,26 @@ static_assert(std::size(ADGVTRanges) == TADGVTAInPort::Ranges);
 // The inputs' record after the port's: the range's index (the stored pins keep their ranges).
 const TDeviceField ADGVTInFields[] = {
     {.Access = FieldOf<TADGVTAInPort, &TADGVTAInPort::RangeIndex>, .Min = 0, .Max = 0xFF},
+};
+
+// The card's rows: the address and the inputs' range (the port's record
+// holds it; one the card does not have shows as +/-10 V).
+const TDeviceField ADGVTFields[] = {
+    KolterBaseAddressField,
+    {.Access = {.Get = [](const TIOPort& device) { return static_cast<const TADGVT&>(device).ShownRange(); },
+                .Set = [](TIOPort& device, Integer index) { static_cast<TADGVT&>(device).Port().SetRange(index); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Bereich", "Range", "Gamme"},
+     .Width = 160,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> items = [] {
+             std::vector<AnsiString> texts;
+             for (const TADGVTRange& range : ADGVTRanges)
+                 texts.push_back(range.Text);
+             return texts;
+         }();
+         return items;
+     }},
 };
 
 } // namespace
@@ -150,23 +168,24 @@ void TADGVT::getKonfigData()
 {
     TKolterPortInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    if (rangeItems_.empty())
-        for (const TADGVTRange& range : ADGVTRanges)
-            rangeItems_.push_back(range.Text);
-    // A stored range the card does not have shows as +/-10 V.
-    rangeIndex_ = Port().RangeIndex < TADGVTAInPort::Ranges ? Port().RangeIndex : 2;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
-    props.AddCombo(Translate("Bereich"), rangeIndex_, rangeItems_, 160);
+}
+
+std::span<const TDeviceField> TADGVT::Fields() const
+{
+    return ADGVTFields;
+}
+
+Integer TADGVT::ShownRange() const
+{
+    return Port().RangeIndex < TADGVTAInPort::Ranges ? Port().RangeIndex : 2;
 }
 
 void TADGVT::applyKonfigData()
 {
-    Address = HexToWord(AddressText);
-    Port().SetRange(rangeIndex_);
     TKolterPortInterface::applyKonfigData();
+    // A range the card does not have showed as +/-10 V, and OK takes it so.
+    if (ShownRange() != Port().RangeIndex)
+        Port().SetRange(ShownRange());
     updatePorts();
     BuildPinList();
 }

@@ -51,11 +51,10 @@ public:
     void resetValues() override;
     void SimStart() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
+    // The range's row: a stored one the card does not have shows as +/-10 V.
+    Integer ShownRange() const;
     void applyKonfigData() override;
-
-private:
-    Integer rangeIndex_ = 0;
-    std::vector<AnsiString> rangeItems_;
 };
 
 std::vector<const TDeviceRow*> ADGVTRows();

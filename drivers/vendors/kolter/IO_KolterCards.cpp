@@ -17,18 +17,32 @@
 
 namespace {
 
-// The record after the device's: the counters' oscillator, on a card with counters.
+const std::vector<AnsiString>& KolterOscillatorTexts(const TIOPort&);
+
+// The record after the device's: the counters' oscillator, on a card with
+// counters. The rows: the address, then the oscillator on such a card (a row
+// that shows no choice keeps it).
+
 const TDeviceField KolterCardFields[] = {
+    KolterBaseAddressField,
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TKolterCard&>(device).Counters()->Oscillator);
                 },
                 .Set = [](TIOPort& device, Integer oscillator) {
-                    static_cast<TKolterCard&>(device).Counters()->Oscillator = Byte(oscillator);
+                    if (oscillator >= 0)
+                        static_cast<TKolterCard&>(device).Counters()->Oscillator = Byte(oscillator);
                 }},
+     .Caption = {"Oszillator", "Oscillator", "Oscillateur"},
      .Min = 0,
      .Max = TKolterCounterPort::Oscillators - 1,
+     .Width = 100,
+     .Choices = KolterOscillatorTexts,
      .Present = [](const TIOPort& device, Integer) {
          return static_cast<const TKolterCard&>(device).Counters() != nullptr;
+     },
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         if (!static_cast<const TKolterCard&>(device).Counters())
+             row.Caption[0] = nullptr;
      }},
 };
 
@@ -141,6 +155,12 @@ const TKolterCardRow KolterCardTable[] = {
 constexpr const char* KolterOscillators[TKolterCounterPort::Oscillators] = {"Ext. via [21]", "4 MHz (Option)",
                                                                            "20MHz"};
 constexpr const char* KolterRanges[TKolterAOutPort::Ranges] = {"2,5 Volt", "5 Volt", "10 Volt"};
+
+const std::vector<AnsiString>& KolterOscillatorTexts(const TIOPort&)
+{
+    static const std::vector<AnsiString> texts(std::begin(KolterOscillators), std::end(KolterOscillators));
+    return texts;
+}
 constexpr Extended KolterFullScale[TKolterAOutPort::Ranges] = {2.5L, 5, 10};
 
 void AddKolterPins(TIOPort& port, const TKolterPortRow& row)
@@ -361,14 +381,9 @@ void TKolterCard::getKonfigData()
     SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
+    AddFieldRows();
+    // By hand: the range and mode rows show their change at once in the pins.
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
-    if (TKolterCounterPort* counters = Counters()) {
-        if (oscillatorItems_.empty())
-            oscillatorItems_.assign(std::begin(KolterOscillators), std::end(KolterOscillators));
-        oscillator_ = counters->Oscillator;
-        props.AddCombo(Translate("Oszillator"), oscillator_, oscillatorItems_, 100);
-    }
     if (TKolterAOutPort* analog = Analog()) {
         if (rangeItems_.empty()) {
             rangeItems_.assign(std::begin(KolterRanges), std::end(KolterRanges));
@@ -381,6 +396,14 @@ void TKolterCard::getKonfigData()
         for (TComboPropEditor* row : {RangeRow, ModeRow})
             QObject::connect(row->Combo, &QComboBox::currentIndexChanged, row->Combo, [this] { ModeChanged(); });
     }
+}
+
+std::span<const TDeviceField> TKolterCard::Fields() const
+{
+    // A card that shows its description instead has no page.
+    if (CardRow().FixedDescription)
+        return {};
+    return KolterCardFields;
 }
 
 Integer TKolterCard::showKonfigDialog()
@@ -396,11 +419,8 @@ void TKolterCard::applyKonfigData()
 {
     RangeRow = nullptr;
     ModeRow = nullptr;
+    TKolterPortInterface::applyKonfigData();
     if (!CardRow().FixedDescription) {
-        Address = HexToWord(AddressText);
-        if (TKolterCounterPort* counters = Counters(); counters && oscillator_ >= 0 &&
-                                                       oscillator_ < TKolterCounterPort::Oscillators)
-            counters->Oscillator = Byte(oscillator_);
         if (TKolterAOutPort* analog = Analog()) {
             analog->RangeIndex = Byte(range_);
             analog->Unipolar = mode_ == 0;
@@ -409,7 +429,6 @@ void TKolterCard::applyKonfigData()
         }
     }
     updatePorts();
-    TKolterPortInterface::applyKonfigData();
 }
 
 void TKolterCard::restoreKonfigData()

@@ -145,6 +145,7 @@ public:
     void ModeChanged();
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     Integer showKonfigDialog() override;
     void applyKonfigData() override;
     void restoreKonfigData() override;
@@ -154,10 +155,8 @@ public:
     void readFromStream(TStream& stream, TReader& reader) override;
 
 private:
-    Integer oscillator_ = 0;
     Integer range_ = 0;
     Integer mode_ = 0;
-    std::vector<AnsiString> oscillatorItems_;
     std::vector<AnsiString> rangeItems_;
     std::vector<AnsiString> modeItems_;
 };

@@ -35,6 +35,7 @@ const TDeviceField PciAnalogFields[] = {
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
      .Max = 0xFF},
+    KolterBaseAddressField,
 };
 
 const TDeviceRow PCIAnalogRowTable[] = {
@@ -288,16 +289,23 @@ void TPCIAnalogkarte::getKonfigData()
     typeIndex_ = CardType;
     // A stored range the card does not have shows as the first.
     rangeIndex_ = RangeIndex < Ranges ? RangeIndex : 0;
+    // By hand: the type and the range rows show their change at once (the
+    // ports made anew, the range row enabled by the type).
     TPropScrollbox& props = *KonfigDialog->Props;
     if (!IsCompiledRun && !IsSimulating) {
         TypeRow = props.AddCombo(Translate("Typ"), typeIndex_, typeItems_, 130);
         QObject::connect(TypeRow->Combo, &QComboBox::currentIndexChanged, TypeRow->Combo, [this] { TypeChanged(); });
     }
-    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
+    AddFieldRows();
     RangeRow = props.AddCombo(Translate("Bereich") + " [Jumper]", rangeIndex_, rangeItems_, 130);
     QObject::connect(RangeRow->Combo, &QComboBox::currentIndexChanged, RangeRow->Combo, [this] { RangeChanged(); });
     TypeChanged();
     RangeChanged();
+}
+
+std::span<const TDeviceField> TPCIAnalogkarte::Fields() const
+{
+    return PciAnalogFields;
 }
 
 void TPCIAnalogkarte::applyKonfigData()
@@ -306,14 +314,13 @@ void TPCIAnalogkarte::applyKonfigData()
     // the same dialog stay as they are.
     TypeRow = nullptr;
     RangeRow = nullptr;
-    Address = HexToWord(AddressText);
+    TKolterPortInterface::applyKonfigData();
     if (CardType != DAOnly) {
         RangeIndex = Byte(rangeIndex_);
         ApplyRange();
     }
     BuildPinList();
     updatePorts();
-    TKolterPortInterface::applyKonfigData();
 }
 
 void TPCIAnalogkarte::restoreKonfigData()

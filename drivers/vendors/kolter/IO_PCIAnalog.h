@@ -86,6 +86,7 @@ public:
     void RangeChanged();
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void restoreKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

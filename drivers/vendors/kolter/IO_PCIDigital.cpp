@@ -29,6 +29,7 @@ const TDeviceField PciDigitalFields[] = {
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
      .Max = TPCIDigitalkarte::CardTypes - 1},
+    KolterBaseAddressField,
 };
 
 const TDeviceRow PCIDigitalRowTable[] = {
@@ -167,12 +168,16 @@ void TPCIDigitalkarte::getKonfigData()
         for (const TPCIDigitalCardRow& card : PCIDigitalCards)
             typeItems_.push_back(card.Text);
     typeIndex_ = CardType;
-    TPropScrollbox& props = *KonfigDialog->Props;
+    // By hand: a change of type makes the ports anew at once.
     if (!IsCompiledRun && !IsSimulating) {
-        TypeRow = props.AddCombo(Translate("Typ"), typeIndex_, typeItems_, 160);
+        TypeRow = KonfigDialog->Props->AddCombo(Translate("Typ"), typeIndex_, typeItems_, 160);
         QObject::connect(TypeRow->Combo, &QComboBox::currentIndexChanged, TypeRow->Combo, [this] { TypeChanged(); });
     }
-    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
+}
+
+std::span<const TDeviceField> TPCIDigitalkarte::Fields() const
+{
+    return PciDigitalFields;
 }
 
 void TPCIDigitalkarte::applyKonfigData()
@@ -180,10 +185,9 @@ void TPCIDigitalkarte::applyKonfigData()
     // The type row rebuilt the ports when it changed, so the pins edited in
     // the same dialog stay as they are.
     TypeRow = nullptr;
-    Address = HexToWord(AddressText);
+    TKolterPortInterface::applyKonfigData();
     BuildPinList();
     updatePorts();
-    TKolterPortInterface::applyKonfigData();
 }
 
 void TPCIDigitalkarte::restoreKonfigData()

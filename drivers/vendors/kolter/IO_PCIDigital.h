@@ -46,6 +46,7 @@ public:
     void TypeChanged();
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void restoreKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -1,7 +1,6 @@
 #include "drivers/vendors/kolter/IO_VModul.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/SerialModule.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -196,6 +195,47 @@ struct TRange {
 constexpr TRange Ranges[] = {
     {-10.0L, 10.0L, "+/- 10,0 V"}, {0.0L, 10.0L, "0...10,0 V"}, {-5.0L, 5.0L, "+/-  5,0 V"},
     {0.0L, 5.0L, "0 .. 5,0 V"},    {0.0L, 2.5L, "0 .. 2,5 V"},  {0.0L, 25.0L, "0 .. 25 mA (Shunt)"},
+};
+
+// The COM row (the base record holds the number); a row that shows no choice
+// keeps the number.
+constexpr TDeviceField VModulComField = {
+    .Access = {[](const TIOPort& device) { return device.Address; },
+               [](TIOPort& device, Integer number) {
+                   if (number >= 0)
+                       device.Address = number;
+               }},
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"COM"},
+    .Width = 130,
+    .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+        return static_cast<const TVModulDevice&>(device).ComNumberList;
+    },
+};
+
+const TDeviceField VModulFields[] = {VModulComField};
+
+// The A/D module's rows: the COM and its jumper range (a stored code beyond
+// the list is kept).
+const TDeviceField VModulADRows[] = {
+    VModulComField,
+    {.Access = {[](const TIOPort& device) { return Integer(static_cast<const TVModulAD&>(device).RangeCode); },
+                [](TIOPort& device, Integer code) {
+                    if (code >= 0 && code < Integer(std::size(Ranges)))
+                        static_cast<TVModulAD&>(device).SetRangeCode(Byte(code));
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
+     .Width = 130,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> texts = [] {
+             std::vector<AnsiString> list;
+             for (const TRange& range : Ranges)
+                 list.emplace_back(range.Text);
+             return list;
+         }();
+         return texts;
+     }},
 };
 
 void Pause(int ms)
@@ -397,7 +437,6 @@ void TVModulDevice::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
-    KonfigDialog->Props->AddCombo("COM", KonfigAddress, ComNumberList, 130);
 }
 
 void TVModulDevice::writeConnection(TCustomIniFile& ini, const AnsiString& section)
@@ -507,10 +546,13 @@ void TVModul::resetValues()
     ResetThroughRestart();
 }
 
+std::span<const TDeviceField> TVModulDevice::Fields() const
+{
+    return VModulFields;
+}
+
 void TVModul::applyKonfigData()
 {
-    if (KonfigAddress >= 0)
-        Address = KonfigAddress;
     TIOInterface::applyKonfigData();
     updatePorts();
     resetValues();
@@ -533,25 +575,13 @@ void TVModulAD::HandOut(const TVModulLine& line)
     InPort().Line = line;
 }
 
-void TVModulAD::getKonfigData()
+std::span<const TDeviceField> TVModulAD::Fields() const
 {
-    TVModulDevice::getKonfigData();
-    if (RangeList.empty())
-        for (const TRange& range : Ranges)
-            RangeList.emplace_back(range.Text);
-    EditedRange = RangeCode;
-    if (!KonfigDialog)
-        return;
-    KonfigDialog->Props->AddCombo(Translate("Bereich") + " [Jumper]", EditedRange, RangeList, 130);
+    return VModulADRows;
 }
 
 void TVModulAD::applyKonfigData()
 {
-    if (KonfigAddress >= 0)
-        Address = KonfigAddress;
-    SetRangeCode(EditedRange >= 0 && EditedRange < static_cast<Integer>(std::size(Ranges))
-                     ? static_cast<Byte>(EditedRange)
-                     : RangeCode);
     TIOInterface::applyKonfigData();
     updatePorts();
 }

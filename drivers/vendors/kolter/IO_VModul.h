@@ -81,6 +81,7 @@ public:
 
     bool Usb() const;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void SimStop() override;
@@ -126,14 +127,12 @@ public:
     explicit TVModulAD(const TDeviceRow& row);
 
     Byte RangeCode = 0;
-    Integer EditedRange = 0;   // the range row while the settings are open
-    std::vector<AnsiString> RangeList;
 
     TVModulADAInPort& InPort() const { return static_cast<TVModulADAInPort&>(*Ports.at(0)); }
     // The jumper range on the channels and on the device's channel list.
     void SetRangeCode(Byte code);
 
-    void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // The range code (a typed integer), then the device record.
     void writeToStream(TStream& stream, TWriter& writer) override;

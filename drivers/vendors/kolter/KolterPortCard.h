@@ -5,10 +5,20 @@
 // no step waits for the converter.
 #pragma once
 
+#include "drivers/vendors/common/HexAddressField.h"
 #include "hardware/framework/PortAccess.h"
 
 // The maker's page shown when a card cannot be reached.
 inline constexpr const char* KolterHelpPage = "https://www.kolter.de/";
+
+// The cards' first settings row: the base address the base record holds.
+inline constexpr TDeviceField KolterBaseAddressField = {
+    .Access = HexAddressText,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Basisadresse [hex]", "Base address [hex]", "Adresse de base [hex]"},
+    .Width = 50,
+    .MaxLength = 4,
+};
 
 class TKolterPortInterface : public TTVicInterface {
     ZK_ROW_BASE_CLASS(TKolterPortInterface, TTVicInterface, Row() ? &Row()->Class : nullptr)

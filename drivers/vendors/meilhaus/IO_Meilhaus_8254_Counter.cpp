@@ -1,7 +1,5 @@
 #include "drivers/vendors/meilhaus/IO_Meilhaus_8254_Counter.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "drivers/vendors/meilhaus/MeilhausCard.h"
 #include "engine/AnsiLiteral.h"
@@ -26,11 +24,54 @@ const TDeviceRow ME8254RowTable[] = {
 };
 
 // The record's fields after the device record, limited to what the rows offer.
+// Texts numbered from 0 in the program's language: "Zähler 0", "Modus 0".
+template <Integer Count>
+const std::vector<AnsiString>& NumberedTexts(const char* term)
+{
+    static std::vector<AnsiString> texts;
+    texts.clear();
+    for (Integer n = 0; n < Count; ++n)
+        texts.push_back(Translate(term) + " " + std::to_string(n));
+    return texts;
+}
+
+// The card row sits among the record's fields; the base record holds it.
 const TDeviceField ME8254Fields[] = {
-    {.Access = FieldOf<TME8254, &TME8254::CardType>, .Min = 0, .Max = 2},
-    {.Access = FieldOf<TME8254, &TME8254::Counter>, .Min = 0, .Max = TME8254::Counters - 1},
-    {.Access = FieldOf<TME8254, &TME8254::Mode>, .Min = 0, .Max = TME8254::Modes - 1},
-    {.Access = FieldOf<TME8254, &TME8254::Source>, .Min = 0, .Max = TME8254::Sources - 1},
+    {.Access = FieldOf<TME8254, &TME8254::CardType>,
+     .Caption = {"Typ", "Type", "Type"},
+     .Min = 0,
+     .Max = 2,
+     .Width = 135,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> types = {"ME-1400", "ME-4600", "ME-8100"};
+         return types;
+     }},
+    MeilhausCardRow(135),
+    {.Access = FieldOf<TME8254, &TME8254::Counter>,
+     .Caption = {"Zähler"_ansi, "Counter", "Compteur"},
+     .Min = 0,
+     .Max = TME8254::Counters - 1,
+     .Width = 135,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         return NumberedTexts<TME8254::Counters>("Zähler"_ansi);
+     }},
+    {.Access = FieldOf<TME8254, &TME8254::Mode>,
+     .Caption = {"Modus", "Mode", "Mode"},
+     .Min = 0,
+     .Max = TME8254::Modes - 1,
+     .Width = 135,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         return NumberedTexts<TME8254::Modes>("Modus");
+     }},
+    {.Access = FieldOf<TME8254, &TME8254::Source>,
+     .Caption = {"Source"},
+     .Min = 0,
+     .Max = TME8254::Sources - 1,
+     .Width = 135,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> sources = {"SUB D", "1 MHZ", "10 MHZ", "PREVIOUS"};
+         return sources;
+     }},
 };
 
 // A card family's counter entries, through its own binding of the library.
@@ -175,31 +216,15 @@ void TME8254::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    rows_ = {CardType, Address, Counter, Mode, Source};
-    std::vector<AnsiString> counters;
-    for (Integer n = 0; n < Counters; ++n)
-        counters.push_back(Translate("Zähler"_ansi) + " " + std::to_string(n));
-    std::vector<AnsiString> modes;
-    for (Integer n = 0; n < Modes; ++n)
-        modes.push_back(Translate("Modus") + " " + std::to_string(n));
-    props.AddCombo(Translate("Typ"), rows_[0], {"ME-1400", "ME-4600", "ME-8100"}, 135);
-    props.AddCombo(Translate("Karte"), rows_[1], MeilhausCardList(), 135);
-    props.AddCombo(Translate("Zähler"_ansi), rows_[2], counters, 135);
-    props.AddCombo(Translate("Modus"), rows_[3], modes, 135);
-    props.AddCombo("Source", rows_[4], {"SUB D", "1 MHZ", "10 MHZ", "PREVIOUS"}, 135);
+}
+
+std::span<const TDeviceField> TME8254::Fields() const
+{
+    return ME8254Fields;
 }
 
 void TME8254::applyKonfigData()
 {
-    // A row left without a choice keeps to its first entry.
-    CardType = std::clamp(rows_[0], 0, 2);
-    Address = std::clamp(rows_[1], 0, TMeilhausCard::Cards - 1);
-    Counter = std::clamp(rows_[2], 0, Counters - 1);
-    Mode = std::clamp(rows_[3], 0, Modes - 1);
-    Source = std::clamp(rows_[4], 0, Sources - 1);
     TIOInterface::applyKonfigData();
     BuildPinList();
     updatePorts();

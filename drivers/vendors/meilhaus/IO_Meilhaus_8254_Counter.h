@@ -59,14 +59,11 @@ public:
     // Also binds the card family's counter entries of CardType.
     void updatePorts() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
-
-private:
-    // The rows' copies while the settings are open.
-    std::array<Integer, 5> rows_{};
 };
 
 // Binds the counter entries of a card family; true once they are bound.

@@ -179,6 +179,8 @@ void TIDSInterface::getKonfigData()
     dirRows_ = {};
     if (!KonfigDialog || !LoadMeIdsDll())
         return;
+    // By hand: every row follows the device and subdevice chosen at once
+    // (their lists, shown or hidden, the caption).
     TPropScrollbox& props = *KonfigDialog->Props;
     Integer devices = 0;
     TMeIds::Call(&TMeIdsExports::meQueryNumberDevices, &devices);

@@ -50,6 +50,8 @@ const TDeviceField ME4600DFields[] = {
      .Max = 1},
 };
 
+const TDeviceField ME4600Fields[] = {MeilhausCardRow(130)};
+
 } // namespace
 
 std::vector<const TDeviceRow*> ME4600Rows()
@@ -282,8 +284,9 @@ void TME4600::getKonfigData()
     LinkPinEditor();
     if (!KonfigDialog)
         return;
+    AddFieldRows();
+    // By hand: the channel count and the directions show at once in the pins.
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Karte"), KonfigAddress, MeilhausCardList(), 130);
     props.AddCaption(Translate("A/D"));
     ChannelRow = Integer(AnalogIn().Pins.size());
     props.AddSpin(Translate("Kanäle"_ansi), ChannelRow, 1, TME4600AInPort::MaxChannels, 50);
@@ -301,11 +304,15 @@ void TME4600::getKonfigData()
     DialogChanged();
 }
 
+std::span<const TDeviceField> TME4600::Fields() const
+{
+    return ME4600Fields;
+}
+
 void TME4600::applyKonfigData()
 {
     channelEditor_ = nullptr;
     directionEditors_ = {};
-    Address = ChosenCard();
     SetChannels(ChannelRow);
     for (Integer i = 0; i < DigitalPorts; ++i)
         DigitalPort(i).SetDirection(DirectionRows[std::size_t(i)] == 1 ? 1 : 0);

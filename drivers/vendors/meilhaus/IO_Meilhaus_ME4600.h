@@ -88,6 +88,7 @@ public:
     // Warns without the library, yet shows the settings.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void restoreKonfigData() override;
     void SimStart() override;

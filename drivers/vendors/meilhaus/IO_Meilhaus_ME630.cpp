@@ -1,13 +1,23 @@
 #include "drivers/vendors/meilhaus/IO_Meilhaus_ME630.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "engine/Language.h"
 
 #include <string>
 
 namespace {
+
+// The card as a number: the card row's value without its choices.
+const TDeviceField ME630Fields[] = {
+    [] {
+        TDeviceField row = MeilhausCardRow(50);
+        row.Caption[0] = "Board number";
+        row.Caption[1] = row.Caption[2] = nullptr;
+        row.Max = TMeilhausCard::Cards - 1;
+        row.Choices = nullptr;
+        return row;
+    }(),
+};
 
 const TDeviceRow ME630RowTable[] = {
     {.Class = DeviceRowClass<TME630>("TME630"),
@@ -85,14 +95,16 @@ void TME630::getKonfigData()
 {
     TIOInterface::getKonfigData();
     LinkPinEditor();
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin("Board number", KonfigAddress, 0, Cards - 1, 50);
+}
+
+std::span<const TDeviceField> TME630::Fields() const
+{
+    return ME630Fields;
 }
 
 void TME630::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = ChosenCard();
     updatePorts();
 }
 

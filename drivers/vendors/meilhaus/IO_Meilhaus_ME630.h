@@ -33,6 +33,7 @@ public:
     explicit TME630(const TDeviceRow& row);
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void SimStart() override;
 };

@@ -14,6 +14,8 @@
 
 namespace {
 
+const TDeviceField ME8100Fields[] = {MeilhausCardRow(130)};
+
 using M = TME8100Model;
 
 const TME8100Row ME8100RowTable[] = {
@@ -263,8 +265,9 @@ void TME8100::getKonfigData()
     LinkPinEditor();
     if (!KonfigDialog)
         return;
+    AddFieldRows();
+    // By hand: the port and direction rows show or hide the mode row at once.
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Karte"), KonfigAddress, MeilhausCardList(), 130);
     std::vector<AnsiString> letters;
     for (Integer i = 0; i < LetterCount(Model); ++i)
         letters.push_back(AnsiString("Port ") + ModelRow(Model).Letters[i]);
@@ -286,10 +289,14 @@ void TME8100::getKonfigData()
     PortRowChanged();
 }
 
+std::span<const TDeviceField> TME8100::Fields() const
+{
+    return ME8100Fields;
+}
+
 void TME8100::applyKonfigData()
 {
     letterEditor_ = directionEditor_ = modeEditor_ = nullptr;
-    Address = ChosenCard();
     Port().SetInputPort(DirectionRow != 1);
     Port().SetPortLetter(char('A' + std::clamp(LetterRow, 0, LetterCount(Model) - 1)));
     if (Model == M::ME8100)

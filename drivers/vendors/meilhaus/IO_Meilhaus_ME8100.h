@@ -65,6 +65,7 @@ public:
     void PortRowChanged();
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void restoreKonfigData() override;
     void SimStart() override;

@@ -1,7 +1,5 @@
 #include "drivers/vendors/meilhaus/IO_Meilhaus_ME9x.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "engine/Language.h"
 
@@ -9,6 +7,8 @@
 #include <string>
 
 namespace {
+
+const TDeviceField ME9xFields[] = {MeilhausCardRow(130)};
 
 const TME9xRow ME9xRowTable[] = {
     {{.Class = DeviceRowClass<TME9x>("TME94"),
@@ -128,14 +128,16 @@ void TME9x::getKonfigData()
 {
     TIOInterface::getKonfigData();
     LinkPinEditor();
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Karte"), KonfigAddress, MeilhausCardList(), 130);
+}
+
+std::span<const TDeviceField> TME9x::Fields() const
+{
+    return ME9xFields;
 }
 
 void TME9x::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = ChosenCard();
     updatePorts();
 }
 

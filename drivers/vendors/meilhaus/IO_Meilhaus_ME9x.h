@@ -38,6 +38,7 @@ public:
     Byte Variant = 0;
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // The interrupts of the ME-94 and ME-96 off.
     void SimStart() override;

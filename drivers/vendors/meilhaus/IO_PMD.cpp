@@ -8,6 +8,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "drivers/vendors/meilhaus/MeilhausCard.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
@@ -130,6 +131,46 @@ AnsiString PMDNumber(Integer i)
     return std::to_string(i);
 }
 
+
+// A digital port's direction row, on a box with that port: the input first.
+template <TPMDPortKind Kind>
+constexpr TDeviceField PmdDirectionRow(const char* caption)
+{
+    return {.Access = {[](const TIOPort& device) {
+                           return Integer(static_cast<const TPMD1008&>(device).PortOf(Kind)->IsInputPort ? 0 : 1);
+                       },
+                       [](TIOPort& device, Integer choice) {
+                           static_cast<TPMD1008&>(device).PortOf(Kind)->SetInputPort(choice == 0);
+                       }},
+            .Place = TFieldPlace::InBaseRecord,
+            .Caption = {caption},
+            .Width = 120,
+            .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+                static std::vector<AnsiString> items;
+                items = {Translate("Eingang"), Translate("Ausgang")};
+                return items;
+            },
+            .ForModel = [](const TIOPort& device, TDeviceField& row) {
+                if (!static_cast<const TPMD1008&>(device).PortOf(Kind))
+                    row.Caption[0] = nullptr;
+            }};
+}
+
+// The rows after the board's: the digital ports' directions under their
+// heading (on a box with digital ports).
+const TDeviceField PmdRows[] = {
+    InstaCalBoardRow,
+    {.Place = TFieldPlace::Heading,
+     .Caption = {"Digital", "Digital", "Digitale"},
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         const auto& box = static_cast<const TPMD1008&>(device);
+         if (!box.PortOf(K::PortA) && !box.PortOf(K::PortB) && !box.PortOf(K::PortC))
+             row.Caption[0] = nullptr;
+     }},
+    PmdDirectionRow<K::PortA>("Port A"),
+    PmdDirectionRow<K::PortB>("Port B"),
+    PmdDirectionRow<K::PortC>("Port C"),
+};
 
 // The record before the device's, on a model with modes: differential
 // inputs or not. The channels follow the stored mode before their records
@@ -553,42 +594,28 @@ void TPMD1008::getKonfigData()
     };
     if (!KonfigDialog)
         return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Gerät"_ansi) + " (InstaCal Bd#)", KonfigAddress, BoardNumberList(), 100);
-    if (directionItems_.empty()) {
-        directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
-        modeItems_ = {"Single-ended", "Differential"};
-    }
-    static constexpr TPMDPortKind Digital[] = {K::PortA, K::PortB, K::PortC};
-    static constexpr const char* DigitalRows[] = {"Port A", "Port B", "Port C"};
-    bool captioned = false;
-    for (std::size_t d = 0; d < std::size(Digital); ++d) {
-        const TPMDPort* port = PortOf(Digital[d]);
-        if (!port)
-            continue;
-        if (!captioned)
-            props.AddCaption(Translate("Digital"));
-        captioned = true;
-        DirectionChoice[d] = port->IsInputPort ? 0 : 1;
-        props.AddCombo(DigitalRows[d], DirectionChoice[d], directionItems_, 120);
-    }
+    AddFieldRows();
     if (!Model().Modes)
         return;
+    // By hand: the mode row changes the channels at once.
+    TPropScrollbox& props = *KonfigDialog->Props;
+    if (modeItems_.empty())
+        modeItems_ = {"Single-ended", "Differential"};
     props.AddCaption(Translate("Analog"));
     ModeChoice = DiffMode ? 1 : 0;
     ModeRow = props.AddCombo(Translate("Modus"), ModeChoice, modeItems_, 120);
     QObject::connect(ModeRow->Combo, &QComboBox::currentIndexChanged, ModeRow->Combo, [this] { ModeChanged(); });
 }
 
+std::span<const TDeviceField> TPMD1008::Fields() const
+{
+    return PmdRows;
+}
+
 void TPMD1008::applyKonfigData()
 {
     ModeRow = nullptr;
     TIOInterface::applyKonfigData();
-    Address = std::clamp<Integer>(KonfigAddress, 0, Integer(BoardNumberList().size()) - 1);
-    static constexpr TPMDPortKind Digital[] = {K::PortA, K::PortB, K::PortC};
-    for (std::size_t d = 0; d < std::size(Digital); ++d)
-        if (TPMDPort* port = PortOf(Digital[d]))
-            port->SetInputPort(DirectionChoice[d] == 0);
     SetDiffMode(ModeChoice != 0);
 }
 

@@ -89,7 +89,6 @@ public:
     explicit TPMD1008(const TDeviceRow& row);
 
     bool DiffMode = false;
-    std::array<Integer, 3> DirectionChoice{};   // ports A, B, C: 0 input, 1 output
     Integer ModeChoice = 0;                     // 0 single-ended, 1 differential
     TComboPropEditor* ModeRow = nullptr;        // while the settings are open
 
@@ -108,6 +107,7 @@ public:
     void EditPin(TPin& channel);
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
@@ -115,7 +115,6 @@ public:
     void MachEsJetzt() override;
 
 private:
-    std::vector<AnsiString> directionItems_;
     std::vector<AnsiString> modeItems_;
 };
 

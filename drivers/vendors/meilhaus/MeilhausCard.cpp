@@ -18,9 +18,11 @@ TMeilhausCard::TMeilhausCard(const TDeviceRow& row, const TLibraryBinding& bindi
     AddressLimit = Cards - 1;
 }
 
-Integer TMeilhausCard::ChosenCard() const
+const std::vector<AnsiString>& MeilhausCardChoices(const TIOPort&)
 {
-    return std::clamp(KonfigAddress, 0, Cards - 1);
+    static std::vector<AnsiString> cards;
+    cards = MeilhausCardList();
+    return cards;
 }
 
 void TMeilhausCard::LinkPinEditor()

@@ -6,7 +6,12 @@
 // and ports).
 #pragma once
 
+#include "engine/AnsiLiteral.h"
+#include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/IO_Interface.h"
 #include "hardware/framework/LibraryInterface.h"
+
+#include <algorithm>
 
 #include <functional>
 #include <vector>
@@ -35,8 +40,6 @@ protected:
     // A channel's page captioned with the channel's description, filled by
     // fill; true on OK.
     bool RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill, Integer helpContext = 0);
-    // The card row's address, limited to the card indexes.
-    Integer ChosenCard() const;
 
     virtual bool PinPages() const { return false; }
     virtual void EditPin(TPin& channel) {}
@@ -46,3 +49,31 @@ protected:
 
 // "Karte #1" .. "Karte #32" in the program's language: row i is card i - 1.
 std::vector<AnsiString> MeilhausCardList();
+const std::vector<AnsiString>& MeilhausCardChoices(const TIOPort&);
+
+// The InstaCal board row of the boxes (the base record holds the number):
+// "Board #0" .. "Board #127"; a row that shows no choice takes board 0.
+inline constexpr TDeviceField InstaCalBoardRow = {
+    .Access = {[](const TIOPort& device) { return device.Address; },
+               [](TIOPort& device, Integer board) {
+                   device.Address = std::clamp<Integer>(board, 0, Integer(BoardNumberList().size()) - 1);
+               }},
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Gerät (InstaCal Bd#)"_ansi, "Device (InstaCal Bd#)", "Appareil (InstaCal Bd#)"},
+    .Width = 100,
+    .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return BoardNumberList(); },
+};
+
+// The card row (the base record holds the index): a row that shows no
+// choice takes the first card, as any index outside the cards is limited.
+constexpr TDeviceField MeilhausCardRow(Integer width)
+{
+    return {.Access = {[](const TIOPort& device) { return device.Address; },
+                       [](TIOPort& device, Integer card) {
+                           device.Address = std::clamp(card, 0, TMeilhausCard::Cards - 1);
+                       }},
+            .Place = TFieldPlace::InBaseRecord,
+            .Caption = {"Karte", "Card", "Carte"},
+            .Width = width,
+            .Choices = MeilhausCardChoices};
+}

@@ -2,8 +2,8 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "drivers/vendors/meilhaus/MeilhausCard.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/IniFile.h"
 
@@ -39,9 +39,12 @@ void TUniLabBox::getKonfigData()
             editor->ShowPin(channel);
         }
     };
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi) + " (InstaCal Bd#)", KonfigAddress, BoardNumberList(),
-                                      100);
+}
+
+std::span<const TDeviceField> TUniLabBox::Fields() const
+{
+    static const TDeviceField fields[] = {InstaCalBoardRow};
+    return fields;
 }
 
 void TUniLabBox::EditPin(TPin& channel)
@@ -63,8 +66,6 @@ void TUniLabBox::EditPin(TPin& channel)
 void TUniLabBox::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    // A row left without a choice keeps to the first board.
-    Address = std::clamp(KonfigAddress, 0, BoardNumbers - 1);
     updatePorts();
 }
 

@@ -25,6 +25,7 @@ public:
     // box at the next apply or start; any other channel's rows ConfigurePin
     // adds.
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
 
 protected:

@@ -441,6 +441,8 @@ void TPhidgets::getKonfigData()
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
     AddressText = std::to_string(Address);
+    // By hand: the text is checked before anything is applied, and a wrong
+    // one puts the saved settings back (no field's row refuses so).
     if (KonfigDialog)
         KonfigDialog->Props->AddEdit(Translate("Seriennummer"), AddressText, 0, 100);
 }

@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -98,6 +99,21 @@ void SetOakFeature(THidTransport& box, Byte code, Byte bits)
     feature[6] = char(bits);
     box.SetFeature(feature);
 }
+
+// The box among those the settings found (0: none); its record is by hand.
+const TDeviceField OakFields[] = {
+    {.Access = {[](const TIOPort& device) {
+                    const auto& oak = static_cast<const THID_OAK&>(device);
+                    return Integer(oak.FindDeviceIndex(oak.ChosenDevice));
+                },
+                [](TIOPort& device, Integer entry) { static_cast<THID_OAK&>(device).ChooseListedDevice(entry); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Width = 250,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const THID_OAK&>(device).DeviceNames;
+     }},
+};
 
 } // namespace
 
@@ -351,7 +367,6 @@ void THID_OAK::getKonfigData()
     DeviceNames.clear();
     for (const TDeviceInfo& device : Devices)
         DeviceNames.push_back(device.DisplayName);
-    ChosenIndex = FindDeviceIndex(ChosenDevice);
     if (!KonfigDialog)
         return;
     KonfigDialog->PinBtn->show();
@@ -362,14 +377,17 @@ void THID_OAK::getKonfigData()
             editor->ShowPin(pin);
         }
     };
-    KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenIndex, DeviceNames, 250);
+}
+
+std::span<const TDeviceField> THID_OAK::Fields() const
+{
+    return OakFields;
 }
 
 void THID_OAK::applyKonfigData()
 {
-    ChooseListedDevice(ChosenIndex);
-    BuildPinList();
     TIOInterface::applyKonfigData();
+    BuildPinList();
 }
 
 void THID_OAK::writeToStream(TStream& stream, TWriter& writer)

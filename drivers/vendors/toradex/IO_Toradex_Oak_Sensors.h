@@ -89,7 +89,6 @@ public:
     explicit THID_OAK(const TDeviceRow& row);
 
     std::vector<AnsiString> DeviceNames;   // rebuilt by every settings page
-    Integer ChosenIndex = 0;
 
     const TOakRow& Kind() const;
     AnsiString BiboName() const override { return PortName; }
@@ -101,6 +100,7 @@ public:
     void SimStart() override;
     void SimStop() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // The device record with the chosen box's ordinal as its address, then
     // its vendor and product ids.

@@ -232,6 +232,8 @@ Integer TWasco::showKonfigDialog()
     SetPinEditorPorts(Ports);
     Integer function = Port().Function;
     Integer registerIndex = Port().RegisterIndex;
+    // By hand: these rows follow the sheet's run-time row, below the page
+    // that holds the field list's rows.
     if (KonfigDialog) {
         static const std::vector<AnsiString> functions(std::begin(WascoFunctionTexts), std::end(WascoFunctionTexts));
         TPropScrollbox& props = *KonfigDialog->Props;

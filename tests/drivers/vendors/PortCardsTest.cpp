@@ -97,6 +97,30 @@ TEST(PortCardsTest, ACardWhosePortsAreRefusedWarnsAndIdles)
     SetShellLauncher({});
 }
 
+// The base address typed on a Kolter card's page reaches the card and each
+// of its ports (whatever else the page applies), and Cancel keeps the
+// stored one.
+TEST(PortCardsTest, TheTypedBaseAddressReachesEveryPortOnOkOnly)
+{
+    TDriverBench::RegisterRows(VendorDeviceRows());
+    for (const char* name : {"TPCIAnalogkarte", "TPCIDigitalkarte", "TAD12LC", "TADGVT", "TOpto3", "TCounter1",
+                             "TDAC416"}) {
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (ok ? " OK" : " Cancel"));
+            TFakePortSpaceScope ports;
+            TDriverBench bench(name);
+            bench.Device().Address = 0x300;
+            bench.Device().updatePorts();
+            bench.Settings(ok ? TDriverBench::Ok : TDriverBench::Cancel,
+                           [](TSettingsPage& page) { page.SetText("Basisadresse [hex]", "0310"); });
+            const Integer expected = ok ? 0x310 : 0x300;
+            EXPECT_EQ(bench.Device().Address, expected);
+            for (const auto& port : bench.Device().Ports)
+                EXPECT_EQ(port->Address, expected) << port->PortName;
+        }
+    }
+}
+
 // The parallel-port boards read their inputs from the status register,
 // whose bits come from outside: whatever it reads, every input is a level
 // and every step ends.

@@ -231,9 +231,10 @@ TEST_F(VModulTest, TheComNumberNamesTheLineAndNoneLeavesItClosed)
     Steps(*device, 3);
     EXPECT_EQ(line_->Opens() + far_->Opens(), 1);
 
-    // Applying the settings opens the port once and closes it again.
+    // Applying the settings (the COM row handed over) opens the port once
+    // and closes it again.
     device->SimStop();
-    device->KonfigAddress = BusCom;
+    device->Address = BusCom;
     device->applyKonfigData();
     EXPECT_EQ(device->Address, BusCom);
     EXPECT_EQ(line_->Opens(), 1);
