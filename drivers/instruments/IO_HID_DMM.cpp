@@ -1,7 +1,6 @@
 #include "drivers/instruments/IO_HID_DMM.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
