@@ -1,10 +1,9 @@
 #include "drivers/instruments/IO_HID_DMM.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <QToolButton>
@@ -12,6 +11,30 @@
 #include <algorithm>
 
 namespace {
+
+// The settings rows on the page's copies, which applyKonfigData hands over:
+// the model names the device, the driver row picks one of the devices found.
+const std::vector<AnsiString>& HidModelChoices(const TIOPort& device)
+{
+    return static_cast<const THID_DMM&>(device).ModelChoices;
+}
+
+const std::vector<AnsiString>& HidDeviceChoices(const TIOPort& device)
+{
+    return static_cast<const THID_DMM&>(device).DeviceNames;
+}
+
+const TDeviceField HidDmmFields[] = {
+    {.Access = FieldOf<THID_DMM, &THID_DMM::ChosenModel>,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Width = 250,
+     .StoppedOnly = true,
+     .Choices = HidModelChoices},
+    {.Access = FieldOf<THID_DMM, &THID_DMM::ChosenDeviceIndex>,
+     .Caption = {"Treiber [HID]", "Driver [HID]", "Pilote [HID]"},
+     .Width = 250,
+     .Choices = HidDeviceChoices},
+};
 
 const TDeviceRow HidDMMRow = {
     .Class = DeviceRowClass<THID_DMM>("THID_DMM"),
@@ -121,20 +144,23 @@ void THID_DMM::getKonfigData()
     KonfigDialog->SetCaption("DMM (USB)");
     KonfigDialog->PinBtn->hide();
     SetPinEditorPorts(Ports);
-    if (!IsCompiledRun && !IsSimulating)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenModel, ModelChoices, 250);
-    KonfigDialog->Props->AddCombo(Translate("Treiber") + " [HID]", ChosenDeviceIndex, DeviceNames, 250);
+}
+
+std::span<const TDeviceField> THID_DMM::Fields() const
+{
+    return HidDmmFields;
 }
 
 void THID_DMM::applyKonfigData()
 {
+    // First: the rows hand their values to the copies taken here.
+    TIOInterface::applyKonfigData();
     ChooseListedDevice(ChosenDeviceIndex);
     if (!IsCompiledRun && !IsSimulating && ChosenModel >= 0 &&
         static_cast<std::size_t>(ChosenModel) < ModelChoices.size()) {
         PortName = ModelChoices[static_cast<std::size_t>(ChosenModel)];
         SetType(ModelToType(PortName));
     }
-    TIOInterface::applyKonfigData();
 }
 
 void THID_DMM::writeToStream(TStream& stream, TWriter& writer)

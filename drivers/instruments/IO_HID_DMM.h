@@ -45,6 +45,7 @@ public:
     void SimStart() override;
     void SimStop() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // The device record with the chosen device's ordinal as its address, then
     // the device's vendor and product ids (2 raw bytes each, low byte first).

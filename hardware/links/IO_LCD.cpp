@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/ClockTexts.h"
 #include "engine/Publics.h"
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/links/DLG_LCD.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
@@ -22,6 +23,11 @@
 #include <thread>
 
 namespace {
+
+// Only the heading: the display's settings are edited in its own dialog.
+const TDeviceField LcdFields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"LCD"}},
+};
 
 const TDeviceRow LcdRow = {
     .Class = DeviceRowClass<TLCD>("TLCD"),
@@ -596,13 +602,19 @@ void TLCD::getKonfigData()
     AddAddressRows(LptAddressHeading, "[LPT]");
     if (!KonfigDialog)
         return;
-    KonfigDialog->Props->AddCaption("LCD");
+    AddFieldRows();
+    // By hand: the display type, the screens and the stop's clearing are a dialog of their own.
     TLCDDlg& editor = LCDDialog();
     editor.TypeCombo->setCurrentIndex(ControlPort().DisplayType);
     editor.DisplayType = ControlPort().DisplayType;
     editor.cbScreen->setCurrentIndex(EditorScreen);
     editor.cb_clearOnStop->setChecked(ClearOnStop);
     KonfigDialog->Props->AddDialog(Translate("Konfiguration"), editorResult_, &editor);
+}
+
+std::span<const TDeviceField> TLCD::Fields() const
+{
+    return LcdFields;
 }
 
 Integer TLCD::showKonfigDialog()

@@ -181,6 +181,7 @@ public:
     void SimStart() override;
     void SimStop() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     TDefault_Dlg* createKonfigDialog() override;
     Integer showKonfigDialog() override;

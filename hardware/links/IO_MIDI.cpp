@@ -3,9 +3,11 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceChoices.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Midi.h"
 #include "platform/Stream.h"
@@ -39,6 +41,80 @@ const TDeviceRow Rows[] = {
      .BiboName = {"MIDI THRU"},
      .Beschriftung = {"MIDI"},
      .HelpContext = 35991},
+};
+
+// The settings rows, by role (ForRoles). The record is written by hand (see
+// the class). The message type, the address and the filters are rows on the
+// page's copies, which applyKonfigData hands over by the role and the run.
+template <TMIDIInterface::TRole... Roles>
+void ForRoles(const TIOPort& device, TDeviceField& row)
+{
+    const TMIDIInterface::TRole role = static_cast<const TMIDIInterface&>(device).Role();
+    if (((role != Roles) && ...))
+        row.Caption[0] = nullptr;
+}
+
+const std::vector<AnsiString>& MidiInputChoices(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = MidiInputList();
+    return items;
+}
+
+const std::vector<AnsiString>& MidiOutputChoices(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = MidiOutputList();
+    return items;
+}
+
+const std::vector<AnsiString>& MidiTypeChoices(const TIOPort& device)
+{
+    return static_cast<const TMIDIInterface&>(device).TypeList;
+}
+
+// The rows up to the message type's, then the filters'.
+enum MidiField : std::size_t { NameField, MidiHeadingField, InputField, OutputField, ThruField, MessageField };
+
+const TDeviceField MidiFields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::PortName>,
+     .Caption = {"Name", "Name", "Nom"},
+     .Width = 200,
+     .ForModel = ForRoles<TMIDIInterface::SendRole, TMIDIInterface::ReceiveRole>},
+    {.Place = TFieldPlace::Heading, .Caption = {"MIDI"}},
+    {.Access = FieldOf<TIOInterface, &TIOInterface::KonfigAddress>,
+     .Caption = {"Eingang", "Input", "Entrée"_ansi},
+     .Width = 200,
+     .Choices = MidiInputChoices,
+     .ForModel = ForRoles<TMIDIInterface::ReceiveRole, TMIDIInterface::ThruRole>},
+    {.Access = FieldOf<TIOInterface, &TIOInterface::KonfigAddress>,
+     .Caption = {"Ausgang", "Output", "Sortie"},
+     .Width = 200,
+     .Choices = MidiOutputChoices,
+     .ForModel = ForRoles<TMIDIInterface::SendRole>},
+    {.Access = FieldOf<TMIDIInterface, &TMIDIInterface::ThruOutput>,
+     .Caption = {"Thru to"},
+     .Width = 200,
+     .Choices = MidiOutputChoices,
+     .ForModel = ForRoles<TMIDIInterface::ThruRole>},
+    {.Access = FieldOf<TMIDIInterface, &TMIDIInterface::MsgIndex>,
+     .Caption = {"MSG"},
+     .Width = 200,
+     .StoppedOnly = true,
+     .Choices = MidiTypeChoices,
+     .ForModel = ForRoles<TMIDIInterface::SendRole, TMIDIInterface::ReceiveRole>},
+    {.Place = TFieldPlace::Heading,
+     .Caption = {"Filter", "Filter", "Filtre"},
+     .StoppedOnly = true,
+     .ForModel = ForRoles<TMIDIInterface::ReceiveRole>},
+    {.Access = FieldOf<TMIDIInterface, &TMIDIInterface::ChannelFilterCopy>,
+     .Caption = {"Channel"},
+     .StoppedOnly = true,
+     .ForModel = ForRoles<TMIDIInterface::ReceiveRole>},
+    {.Access = FieldOf<TMIDIInterface, &TMIDIInterface::DataFilterCopy>,
+     .Caption = {"Note"},
+     .StoppedOnly = true,
+     .ForModel = ForRoles<TMIDIInterface::ReceiveRole>},
 };
 
 // What a channel is on a receive port: always an output, a filter (an input
@@ -632,41 +708,39 @@ void TMIDIInterface::getKonfigData()
     MsgCombo = nullptr;
     if (TypeList.empty())
         TypeList = MidiTypeNames();
+    MsgIndex = MessageType;
+    const TMidiPort* port = Port();
+    ChannelFilterCopy = port && port->ChannelFilter;
+    DataFilterCopy = port && port->DataFilter;
     if (!KonfigDialog)
         return;
-    TPropScrollbox& props = *KonfigDialog->Props;
+    // By hand: the pin button, and the filter rows' visibility and caption,
+    // which follow the message type while the page is open.
     if (role_ == ThruRole) {
         KonfigDialog->PinBtn->hide();
-        props.AddCaption("MIDI");
-        props.AddCombo(Translate("Eingang"), KonfigAddress, MidiInputList(), 200);
-        props.AddCombo("Thru to", ThruOutput, MidiOutputList(), 200);
         return;
     }
     KonfigDialog->PinBtn->show();
     SetPinEditorPorts(Ports);
-    props.AddEdit(Translate("Name"), PortName, 0, 200);
-    props.AddCaption("MIDI");
-    if (role_ == ReceiveRole)
-        props.AddCombo(Translate("Eingang"), KonfigAddress, MidiInputList(), 200);
-    else
-        props.AddCombo(Translate("Ausgang"), KonfigAddress, MidiOutputList(), 200);
     if (IsCompiledRun || IsSimulating)
         return;
-    MsgIndex = MessageType;
-    MsgCombo = props.AddCombo("MSG", MsgIndex, TypeList, 200);
+    TPropScrollbox& props = *KonfigDialog->Props;
+    AddFieldRows(MessageField + 1);
+    MsgCombo = static_cast<TComboPropEditor*>(props.Rows.back()->Editor);
     if (role_ != ReceiveRole)
         return;
-    const TMidiPort* port = Port();
-    ChannelFilterCopy = port && port->ChannelFilter;
-    DataFilterCopy = port && port->DataFilter;
-    props.AddCaption(Translate("Filter"));
-    FilterHeading = props.Rows.back()->Editor;
-    props.AddCheck("Channel", ChannelFilterCopy);
-    ChannelCheck = static_cast<TCheckPropEditor*>(props.Rows.back()->Editor);
-    props.AddCheck("Note", DataFilterCopy);
-    DataCheck = static_cast<TCheckPropEditor*>(props.Rows.back()->Editor);
+    AddFieldRows();
+    const auto& rows = props.Rows;
+    FilterHeading = rows[rows.size() - 3]->Editor;
+    ChannelCheck = static_cast<TCheckPropEditor*>(rows[rows.size() - 2]->Editor);
+    DataCheck = static_cast<TCheckPropEditor*>(rows[rows.size() - 1]->Editor);
     QObject::connect(MsgCombo->Combo, &QComboBox::currentIndexChanged, MsgCombo, [this] { MessageTypeChanged(); });
     MessageTypeChanged();
+}
+
+std::span<const TDeviceField> TMIDIInterface::Fields() const
+{
+    return MidiFields;
 }
 
 void TMIDIInterface::MessageTypeChanged()
@@ -691,6 +765,8 @@ void TMIDIInterface::MessageTypeChanged()
 
 void TMIDIInterface::applyKonfigData()
 {
+    // First: the rows hand their values to the copies taken here.
+    TIOInterface::applyKonfigData();
     Address = KonfigAddress;
     if (role_ != ThruRole && !IsCompiledRun && !IsSimulating) {
         SetMessageType(static_cast<Byte>(std::clamp<Integer>(MsgIndex, 0, MidiMessageTypes - 1)));
@@ -700,7 +776,6 @@ void TMIDIInterface::applyKonfigData()
                 port->SetDataFilter(DataFilterCopy);
             }
     }
-    TIOInterface::applyKonfigData();
     updatePorts();
     BuildPinList();
     FilterHeading = nullptr;

@@ -165,6 +165,7 @@ public:
     void SimStart() override;
     void SimStop() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -62,23 +62,69 @@ const TModbusRow ModbusRows[] = {
     RtuRow("TModbusRTU_WriteRegs", 16),          RtuRow("TModbusRTU_WriteCoils", 15),
 };
 
+// The function's rows below its heading: the start address (in the record)
+// and the channel count (the data port's channels hold it; no row where the
+// function has one channel).
 template <class D>
-constexpr TFieldAccess StartAddressOf = FieldIn<D, &D::Function, &TModbusFunction::StartAddress>;
+constexpr std::array<TDeviceField, 2> FunctionFields = {{
+    {.Access = FieldIn<D, &D::Function, &TModbusFunction::StartAddress>,
+     .Caption = {"Start address"},
+     .Min = 1,
+     .Max = 65536,
+     .Width = 60},
+    {.Access = FieldIn<D, &D::Function, &TModbusFunction::ChannelCount>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
+     .Min = 1,
+     .Max = MaxChannels,
+     .Width = 60,
+     .ForModel =
+         [](const TIOPort& device, TDeviceField& row) {
+             const Integer code = static_cast<const D&>(device).Function.FunctionCode;
+             if (code == 5 || code == 6)
+                 row.Caption[0] = nullptr;
+         }},
+}};
 
 // A record with a unit or start address the protocol cannot carry is damaged.
-// The start address's row belongs to the function's rows.
-const TDeviceField ModbusTcpFields[] = {
-    {.Access = FieldOf<TModbusTCP, &TModbusTCP::UnitId>, .Caption = {"Unit ID"}, .Min = 0, .Max = 255, .Width = 60},
-    {.Access = StartAddressOf<TModbusTCP>, .Min = 1, .Max = 65536},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>, .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Response timeout [ms]"}, .Min = 0, .Max = 20000, .Width = 60},
-};
+// The rows by the page's order: the connection, the function's, then the
+// options (the unit's row after the function's, which the record holds after it).
+constexpr auto ModbusTcpFields = JoinFields(
+    std::array<TDeviceField, 4>{{
+        {.Place = TFieldPlace::Heading, .Caption = {"TCP"}},
+        {.Access = FieldOf<TPureTCP, &TPureTCP::Host>,
+         .Place = TFieldPlace::InBaseRecord,
+         .Caption = {"Host [IP]"},
+         .Width = 120},
+        {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}, .RowOrder = 1},
+        {.Access = FieldOf<TModbusTCP, &TModbusTCP::UnitId>,
+         .Caption = {"Unit ID"},
+         .Min = 0,
+         .Max = 255,
+         .Width = 60,
+         .RowOrder = 1},
+    }},
+    FunctionFields<TModbusTCP>,
+    std::array<TDeviceField, 1>{{
+        {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>,
+         .Place = TFieldPlace::InBaseRecord,
+         .Caption = {"Response timeout [ms]"},
+         .Min = 0,
+         .Max = 20000,
+         .Width = 60,
+         .RowOrder = 1},
+    }});
+// The rows of the connection (a heading and the host) come before the port's.
+constexpr std::size_t ModbusTcpPortRow = 2;
 
 // The unit comes from the UID input, so it has no row.
 constexpr auto ModbusRtuFields = JoinFields(
-    std::array<TDeviceField, 3>{{
+    std::array<TDeviceField, 1>{{
         {.Access = FieldOf<TModbusRTU, &TModbusRTU::UnitAddress>, .Min = 0, .Max = 255},
-        {.Access = StartAddressOf<TModbusRTU>, .Min = 1, .Max = 65536},
+    }},
+    FunctionFields<TModbusRTU>,
+    std::array<TDeviceField, 2>{{
+        {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
         {.Access = FieldOf<TModbusRTU, &TModbusRTU::ResponseTimeout>, .Caption = {"Response timeout [ms]"}, .Min = 0,
          .Max = 20000, .Width = 60, .RecordMax = std::numeric_limits<Integer>::max()},
     }},
@@ -259,13 +305,11 @@ Extended TModbusFunction::ApplyReply(std::string_view pdu, TModbusDataPort& data
     return ReplyOk;
 }
 
-void TModbusFunction::AddRows(TPropScrollbox& props, const TModbusDataPort& data)
+void TModbusFunction::AddHeading(TPropScrollbox& props, const TModbusDataPort& data)
 {
-    props.AddCaption(Translate("Funktion") + " " + FunctionText());
-    props.AddSpin("Start address", StartAddress, 1, 65536, 60);
     ChannelCount = std::max<Integer>(1, static_cast<Integer>(data.Pins.size()));
-    if (FunctionCode != 5 && FunctionCode != 6)
-        props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, MaxChannels, 60);
+    // By hand: the heading names the function, which no fixed caption can.
+    props.AddCaption(Translate("Funktion") + " " + FunctionText());
 }
 
 void TModbusFunction::ApplyChannels(TModbusDataPort& data) const
@@ -495,12 +539,10 @@ void TModbusTCP::getKonfigData()
         return;
     SetPinEditorPorts(Ports);
     TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption("TCP");
-    props.AddEdit("Host [IP]", Host, 0, 120);
+    AddFieldRows(ModbusTcpPortRow);
+    // By hand: a port text that is no number is refused on OK.
     props.AddEdit("Port [TCP]", PortText, 6, 60);
-    Function.AddRows(props, DataPort());
-    // The fields' rows follow under the options' heading.
-    props.AddCaption(Translate("Optionen"));
+    Function.AddHeading(props, DataPort());
 }
 
 std::span<const TDeviceField> TModbusTCP::Fields() const
@@ -612,10 +654,9 @@ void TModbusRTU::getKonfigData()
     if (!KonfigDialog)
         return;
     TPropScrollbox& props = *KonfigDialog->Props;
+    // By hand: the line's rows are the serial base's, which other families share.
     AddLineRows(props);
-    Function.AddRows(props, DataPort());
-    // The fields' rows follow under the options' heading.
-    props.AddCaption(Translate("Optionen"));
+    Function.AddHeading(props, DataPort());
 }
 
 std::span<const TDeviceField> TModbusRTU::Fields() const

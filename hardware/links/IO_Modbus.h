@@ -78,8 +78,9 @@ public:
     // The ERR value of a reply PDU; a valid read reply sets the data
     // channels. The PDU is decoded into reply, which the caller keeps.
     Extended ApplyReply(std::string_view pdu, TModbusDataPort& data, Modbus::TReply& reply) const;
-    // The function heading, the start address and the channel count.
-    void AddRows(TPropScrollbox& props, const TModbusDataPort& data);
+    // The function's heading; its rows (start address, channel count) follow
+    // from the device's fields, the channel count taken from the data port.
+    void AddHeading(TPropScrollbox& props, const TModbusDataPort& data);
     // The data channels for ChannelCount; channels that already fit keep
     // their values.
     void ApplyChannels(TModbusDataPort& data) const;

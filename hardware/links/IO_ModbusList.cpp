@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/links/DLG_ModbusRequestList.h"
 #include "platform/Stream.h"
 
@@ -13,6 +14,13 @@
 #include <utility>
 
 namespace {
+
+// The rows after the request lists' dialog. The record keeps its own order
+// by hand: a refused record leaves the lists and the switch as they were.
+const TDeviceField ModbusListFields[] = {
+    {.Access = FieldOf<TModbusList, &TModbusList::AutoWrite>, .Caption = {"AutoWrite"}},
+    {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
+};
 
 const TDeviceRow ModbusListRow = {
     .Class = DeviceRowClass<TModbusList>("TModbusList"),
@@ -207,11 +215,14 @@ void TModbusList::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    TDialogProp* editor = props.AddDialog(Translate("Konfiguration"), EditorResult, nullptr);
+    // By hand: the request lists are edited in a dialog of their own.
+    TDialogProp* editor = KonfigDialog->Props->AddDialog(Translate("Konfiguration"), EditorResult, nullptr);
     editor->OnClick = [this] { EditRequestList(); };
-    props.AddCheck("AutoWrite", AutoWrite);
-    props.AddCaption(Translate("Optionen"));
+}
+
+std::span<const TDeviceField> TModbusList::Fields() const
+{
+    return ModbusListFields;
 }
 
 void TModbusList::EditRequestList()

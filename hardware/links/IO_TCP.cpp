@@ -19,14 +19,46 @@ bool LinkSending = false;
 
 namespace {
 
-// The record after the device's. The settings keep rows of their own: the
-// role and the signal change the rows and the channels.
+// The record after the device's, and the settings rows but the port's (a
+// text that must be a number). The role enables the host row and the signal
+// rebuilds the channels while the sheet is open: the page ties their rows to
+// UpdateRows.
+const std::vector<AnsiString>& LinkRoleChoices(const TIOPort& device)
+{
+    return static_cast<const TTCP&>(device).RoleList;
+}
+
+// In the language of the moment.
+const std::vector<AnsiString>& LinkSignalChoices(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Analog"), Translate("Digital")};
+    return items;
+}
+
+enum LinkTcpField : std::size_t { RoleField, HostField, PortField, TransmissionHeading, ChannelField, SignalField };
+
 const TDeviceField LinkTcpFields[] = {
-    {.Access = FieldOf<TTCP, &TTCP::Role>, .Min = 0, .Max = 1},
-    {.Access = FieldOf<TTCP, &TTCP::Host>},
+    {.Access = FieldOf<TTCP, &TTCP::Role>,
+     .Caption = {"Typ", "Type", "Type"},
+     .Min = 0,
+     .Max = 1,
+     .Width = 120,
+     .StoppedOnly = true,
+     .Choices = LinkRoleChoices},
+    {.Access = FieldOf<TTCP, &TTCP::Host>, .Caption = {"Host"}, .Width = 120},
     {.Access = FieldOf<TTCP, &TTCP::PortNumber>, .Min = 0, .Max = 65535},
-    {.Access = FieldOf<TTCP, &TTCP::Channel>, .Min = 0, .Max = 255},
-    {.Access = FieldOf<TTCP, &TTCP::SignalType>, .Min = 0, .Max = 1},
+    {.Place = TFieldPlace::Heading, .Caption = {"Übertragung"_ansi, "Transmission", "Transmission"}},
+    {.Access = FieldOf<TTCP, &TTCP::Channel>, .Caption = {"Kanal", "Channel", "Canal"}, .Min = 0, .Max = 255, .Width = 60},
+    // Read, the channels come from the port records. The row's changes
+    // rebuild them at once (UpdateRows), so the value is assigned alike.
+    {.Access = FieldOf<TTCP, &TTCP::SignalType>,
+     .Caption = {"Signal", "Signal", "Signal"},
+     .Min = 0,
+     .Max = 1,
+     .Width = 120,
+     .StoppedOnly = true,
+     .Choices = LinkSignalChoices},
 };
 
 const TDeviceRow LinkTcpRow = {
@@ -37,6 +69,12 @@ const TDeviceRow LinkTcpRow = {
     .Beschriftung = {"TCP"},
     .HelpContext = 35990,
 };
+
+// The row the page added since it had before rows; none while the field has no row.
+TPropEditor* RowAddedSince(const TPropScrollbox& props, std::size_t before)
+{
+    return props.Rows.size() > before ? props.Rows.back()->Editor : nullptr;
+}
 
 constexpr int ConnectTimeout = 2000;
 constexpr Integer DigitalChannels = 16;
@@ -250,32 +288,33 @@ void TTCP::ServerStep()
 void TTCP::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    RoleChoice = Role;
-    SignalChoice = SignalType;
-    ChannelChoice = Channel;
     PortText = std::to_string(PortNumber);
-    SignalList = {Translate("Analog"), Translate("Digital")};
     RoleCombo = SignalCombo = nullptr;
     HostRow = nullptr;
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
     TPropScrollbox& props = *KonfigDialog->Props;
-    const bool structural = !IsSimulating && !IsCompiledRun;
-    if (structural) {
-        RoleCombo = props.AddCombo(Translate("Typ"), RoleChoice, RoleList, 120);
-        QObject::connect(RoleCombo->Combo, &QComboBox::currentIndexChanged, RoleCombo, [this] { UpdateRows(); });
-    }
+    std::size_t before = props.Rows.size();
+    AddFieldRows(HostField);
+    RoleCombo = static_cast<TComboPropEditor*>(RowAddedSince(props, before));
+    // By hand: a port text that is no number is refused on OK.
     props.AddEdit("Port [TCP]", PortText, 6, 60);
-    props.AddEdit("Host", Host, 0, 120);
+    AddFieldRows(PortField);
     HostRow = props.Rows.back()->Editor;
-    props.AddCaption(Translate("Übertragung"_ansi));
-    props.AddSpin(Translate("Kanal"), ChannelChoice, 0, 255, 60);
-    if (structural) {
-        SignalCombo = props.AddCombo(Translate("Signal"), SignalChoice, SignalList, 120);
-        QObject::connect(SignalCombo->Combo, &QComboBox::currentIndexChanged, SignalCombo, [this] { UpdateRows(); });
-    }
+    AddFieldRows(SignalField);
+    before = props.Rows.size();
+    AddFieldRows();
+    SignalCombo = static_cast<TComboPropEditor*>(RowAddedSince(props, before));
+    for (TComboPropEditor* combo : {RoleCombo, SignalCombo})
+        if (combo)
+            QObject::connect(combo->Combo, &QComboBox::currentIndexChanged, combo, [this] { UpdateRows(); });
     UpdateRows();
+}
+
+std::span<const TDeviceField> TTCP::Fields() const
+{
+    return LinkTcpFields;
 }
 
 void TTCP::UpdateRows()
@@ -294,13 +333,7 @@ void TTCP::applyKonfigData()
     // A port text that is no number changes nothing (see TPureTCP).
     const Word port = PortNumberOrRestore(PortText, *this);
     TIOInterface::applyKonfigData();
-    const bool structural = !IsSimulating && !IsCompiledRun;
-    if (structural)
-        Role = static_cast<Byte>(RoleChoice == ServerRole);
-    Channel = static_cast<Byte>(std::clamp<Integer>(ChannelChoice, 0, 255));
     PortNumber = port;
-    if (structural)
-        SetSignalType(static_cast<Byte>(SignalChoice == DigitalSignal));
     updatePorts();
     RoleCombo = SignalCombo = nullptr;
     HostRow = nullptr;

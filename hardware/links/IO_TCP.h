@@ -42,10 +42,6 @@ public:
 
     Byte SignalType = AnalogSignal;
     std::vector<AnsiString> RoleList{"Client", "Server"};
-    std::vector<AnsiString> SignalList;
-    Integer RoleChoice = 0;
-    Integer SignalChoice = 0;
-    Integer ChannelChoice = 0;
     AnsiString PortText;
     TPropEditor* HostRow = nullptr;
     TComboPropEditor* RoleCombo = nullptr;
@@ -65,6 +61,7 @@ public:
     void MachEsJetzt() override;
     void applyKonfigData() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
