@@ -1,9 +1,11 @@
 // "ME4000.dll": the ME-4600's analogue and digital calls and its counters.
 // An input channel converts to the scripted count, and a count to
 // count / 1000 volts unless a real reply is scripted; an output count is
-// the volts times 100.
+// the volts times 100 (a negative one as its 16 bits).
 #include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "fakes/meilhaus/FakeMeilhausCard.h"
+
+#include <cstdint>
 
 #define ME4000_ALL(X) ME4000_EXPORTS(X) ME4000_COUNTER_EXPORTS(X)
 ZK_FAKE_VENDOR_EXPORTS(ME4000_ALL);
@@ -28,7 +30,7 @@ Integer me4000AOVoltToDigit(double volts, Word* count)
 {
     FakeRecord(__func__, volts);
     if (count)
-        *count = Word(volts * 100);
+        *count = Word(static_cast<std::int16_t>(volts * 100));
     return 0;
 }
 Integer me4000AOSingle(Cardinal card, Cardinal channel, Cardinal trigger, Cardinal edge, Cardinal timeOut,
