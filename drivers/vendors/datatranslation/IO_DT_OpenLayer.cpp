@@ -162,37 +162,129 @@ bool IsCounter(const TIOPort& device, Integer)
     return OlRow(device).Kind == TOlKind::CT;
 }
 
+const TOpenLayerDevice& OlDevice(const TIOPort& device)
+{
+    return static_cast<const TOpenLayerDevice&>(device);
+}
+
+// A row only where the subsystem has the setting.
+template <bool (*Has)(const TIOPort&, Integer)>
+void OlRowWhere(const TIOPort& device, TDeviceField& row)
+{
+    if (!Has(device, 0))
+        row.Caption[0] = nullptr;
+}
+
+bool HasChannelRow(const TIOPort& device, Integer)
+{
+    return OlRow(device).MaxChannels > 0;
+}
+
+bool IsAnalogIn(const TIOPort& device, Integer)
+{
+    return OlRow(device).Kind == TOlKind::AD;
+}
+
 template <std::size_t Setting>
 TDeviceField CounterField()
 {
     return {
-    .Access = {.Get = [](const TIOPort& device) {
-                   return static_cast<const TOpenLayerDevice&>(device).Counter[Setting];
-               },
+    .Access = {.Get = [](const TIOPort& device) { return OlDevice(device).Counter[Setting]; },
                .Set = [](TIOPort& device, Integer index) {
                    static_cast<TOpenLayerDevice&>(device).Counter[Setting] = index;
                }},
+    .Caption = {OlCounterLists()[Setting].Caption},
     .Min = 0,
     .Max = Integer(OlCounterLists()[Setting].Items.size()) - 1,
+    .Width = 180,
+    .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return OlCounterLists()[Setting].Items; },
     .Present = IsCounter,
+    .ForModel = OlRowWhere<IsCounter>,
     };
 }
 
 // The record after the device's: the subsystem, the board, three places
 // kept for nothing, then a digital subsystem's port or a counter's settings.
 // The numbers come from a file: each is an index into a list, refused when
-// the list has no such entry.
+// the list has no such entry. The rows: the board first; the channels and
+// the channel type are the port's.
 const TDeviceField OlFields[] = {
-    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::SubsystemNumber>, .Min = 0, .Max = 255},
+    // The board's entry in the list the library reports now; one it does not
+    // list shows "Kein" and is kept while the row is left as shown.
+    {.Access = {.Get = [](const TIOPort& device) {
+                    const Integer board = OlDevice(device).Address;
+                    return board >= 0 && board < Integer(OlBoardList().size()) ? board : 0;
+                },
+                .Set = [](TIOPort& device, Integer board) {
+                    auto& ol = static_cast<TOpenLayerDevice&>(device);
+                    const std::vector<AnsiString>& boards = OlBoardList();
+                    ol.Address = board >= 0 && board < Integer(boards.size()) ? board : 0;
+                    ol.BoardName = boards.empty() ? AnsiString() : boards[std::size_t(ol.Address)];
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Width = 130,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return OlBoardList(); }},
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) { row.Caption[0] = OlRow(device).Caption; }},
+    {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::SubsystemNumber>,
+     .Caption = {"Subsystem #"},
+     .Min = 0,
+     .Max = 255,
+     .Width = 60,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         if (OlRow(device).Kind == TOlKind::Base)
+             row.Caption[0] = nullptr;
+     }},
     {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::BoardName>},
     {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
     {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
     {.Access = ReservedInteger, .Min = AnyInteger[0], .Max = AnyInteger[1]},
     {.Access = FieldOf<TOpenLayerDevice, &TOpenLayerDevice::PortNumber>,
+     .Caption = {"Port"},
      .Min = 0,
      .Max = TOpenLayerDevice::DigitalPorts - 1,
-     .Present = IsDigital},
+     .Width = 60,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return OlDigitalPortItems(); },
+     .Present = IsDigital,
+     .ForModel = OlRowWhere<IsDigital>},
+    {.Access = {.Get = [](const TIOPort& device) { return OlDevice(device).Port().getPinCount(); },
+                .Set = [](TIOPort& device, Integer count) {
+                    static_cast<TOpenLayerDevice&>(device).Port().SetPinCount(
+                        std::clamp(count, 1, OlRow(device).MaxChannels));
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
+     .Min = 1,
+     .Width = 60,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         OlRowWhere<HasChannelRow>(device, row);
+         row.Max = OlRow(device).MaxChannels;
+     }},
+    // The channel type is the first channel's.
+    {.Access = {.Get = [](const TIOPort& device) {
+                    const TIOPort& port = OlDevice(device).Port();
+                    return Integer(!port.Pins.empty() && port.ChannelAt(0).DriverByte1 ? 1 : 0);
+                },
+                .Set = [](TIOPort& device, Integer mode) {
+                    TIOPort& port = static_cast<TOpenLayerDevice&>(device).Port();
+                    if (!port.Pins.empty())
+                        port.ChannelAt(0).DriverByte1 = mode == 1 ? 1 : 0;
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Modus", "Mode", "Mode"},
+     .Width = 120,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> modes = {"single ended", "differential"};
+         return modes;
+     },
+     .ForModel = OlRowWhere<IsAnalogIn>},
     CounterField<0>(), CounterField<1>(), CounterField<2>(), CounterField<3>(), CounterField<4>(),
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .Caption = {"Edge-to-edge measurement"},
+     .ForModel = OlRowWhere<IsCounter>},
     CounterField<5>(), CounterField<6>(),
 };
 static_assert(TOpenLayerDevice::CounterSettings == 7);
@@ -266,14 +358,17 @@ const std::vector<AnsiString>& TOpenLayerDevice::EnumerateBoards()
 
 // ---- Settings
 
+std::span<const TDeviceField> TOpenLayerDevice::Fields() const
+{
+    return OlFields;
+}
+
 void TOpenLayerDevice::getKonfigData()
 {
     TIOInterface::getKonfigData();
+    // The board row lists the boards the library reports now.
     LoadOldaApiDll();
-    const std::vector<AnsiString>& boards = EnumerateBoards();
-    if (KonfigAddress < 0 || KonfigAddress >= Integer(boards.size()))
-        KonfigAddress = 0;
-    shownBoard_ = KonfigAddress;
+    EnumerateBoards();
     const TOpenLayerRow& model = OlRow(*this);
     // The editor is this device's now: no handler of another stays in it.
     TPinEdit& editor = *PinPortDlg().PinEdit;
@@ -287,42 +382,6 @@ void TOpenLayerDevice::getKonfigData()
             }
         };
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Gerät"_ansi), KonfigAddress, boards, 130);
-    if (model.Kind == TOlKind::Base)
-        return;
-    ChannelCount = Port().getPinCount();
-    props.AddCaption(model.Caption);
-    props.AddSpin("Subsystem #", SubsystemNumber, 0, 255, 60);
-    switch (model.Kind) {
-    case TOlKind::AD:
-        props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, model.MaxChannels, 60);
-        ModeRow = !Port().Pins.empty() && Port().ChannelAt(0).DriverByte1 ? 1 : 0;
-        static const std::vector<AnsiString> modes = {"single ended", "differential"};
-        props.AddCombo(Translate("Modus"), ModeRow, modes, 120);
-        break;
-    case TOlKind::DA:
-        props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, model.MaxChannels, 60);
-        break;
-    case TOlKind::DOUT:
-    case TOlKind::DIN:
-        props.AddCombo("Port", PortNumber, OlDigitalPortItems(), 60);
-        props.AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, model.MaxChannels, 60);
-        break;
-    case TOlKind::CT: {
-        const auto& lists = OlCounterLists();
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            if (i == CTStartEdge)
-                props.AddCaption("Edge-to-edge measurement");
-            props.AddCombo(lists[i].Caption, Counter[i], lists[i].Items, 180);
-        }
-        break;
-    }
-    case TOlKind::Base:
-        break;
-    }
 }
 
 void TOpenLayerDevice::ConfigurePin(TPin& pin)
@@ -349,20 +408,10 @@ void TOpenLayerDevice::ConfigurePin(TPin& pin)
 
 void TOpenLayerDevice::applyKonfigData()
 {
-    const TOpenLayerRow& model = OlRow(*this);
-    if (model.MaxChannels > 0)
-        Port().SetPinCount(std::clamp(ChannelCount, 1, model.MaxChannels));
-    // A board row left as shown keeps the device's board, also one the
-    // library does not list now (not plugged in, or no library).
-    const std::vector<AnsiString>& boards = OlBoardList();
-    if (KonfigAddress != shownBoard_) {
-        Address = KonfigAddress >= 0 && KonfigAddress < Integer(boards.size()) ? KonfigAddress : 0;
-        BoardName = boards.empty() ? AnsiString() : boards[std::size_t(Address)];
-    }
-    PortNumber = std::clamp(PortNumber, 0, DigitalPorts - 1);
     TIOInterface::applyKonfigData();
-    if (model.Kind == TOlKind::AD && !Port().Pins.empty())
-        Port().ChannelAt(0).DriverByte1 = ModeRow == 1 ? 1 : 0;
+    // A port read with no channel or more than the row offers gets them on OK.
+    if (const Integer max = OlRow(*this).MaxChannels; max > 0)
+        Port().SetPinCount(std::clamp(Port().getPinCount(), 1, max));
     BuildPinList();
     updatePorts();
 }

@@ -37,7 +37,6 @@ public:
 
     Integer SubsystemNumber = 0;
     AnsiString BoardName;
-    Integer ChannelCount = 0;   // the page's channel row
     TOlHandle DeviceHandle = 0;
     TOlHandle SubsystemHandle = 0;   // non-zero: configured; every transfer needs it
     Cardinal Encoding = OlStraightBinary;
@@ -45,12 +44,12 @@ public:
     Integer PortNumber = 0;   // digital subsystems: 0 "Port A" .. 5 "Port F"
     Word LastMask = 0;        // digital out: the mask last written
     std::array<Integer, CounterSettings> Counter{};   // list indexes
-    Integer ModeRow = 0;      // analogue in: the page's channel type
 
     TOpenLayerPort& Port() const { return static_cast<TOpenLayerPort&>(*Ports[0]); }
     // The board list every device shares: "Kein" first, then the names the
     // library reports; only "Kein" without the library.
     static const std::vector<AnsiString>& EnumerateBoards();
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -70,8 +69,6 @@ private:
     // Waits 1 ms as the board needs it; false when the run ended meanwhile.
     bool Pause();
     void ConfigurePin(TPin& pin);
-
-    Integer shownBoard_ = 0;   // the board row's entry when the settings opened
 };
 
 std::vector<const TDeviceRow*> OpenLayerRows();

@@ -1,8 +1,7 @@
 #include "drivers/vendors/deditec/IO_DEDITEC.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/deditec/DLL_Delib.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -133,34 +132,118 @@ bool HasFunctions(const TIOPort& device, Integer)
     return DelibRow(device).Heading != nullptr;
 }
 
+bool DelibAnalog(const TIOPort& device)
+{
+    return DelibRow(device).Kind == TDelibKind::WriteDA || DelibRow(device).Kind == TDelibKind::ReadAD;
+}
+
+const TDEDITECInterface& Delib(const TIOPort& device)
+{
+    return static_cast<const TDEDITECInterface&>(device);
+}
+
+void DelibWidth(const TIOPort& device, TDeviceField& row)
+{
+    row.Width = DelibRow(device).Kind == TDelibKind::ReadAD ? 100 : 110;
+}
+
+// A row only where the model's kind has the setting.
+template <bool (*Has)(const TIOPort&)>
+void DelibRowWhere(const TIOPort& device, TDeviceField& row)
+{
+    DelibWidth(device, row);
+    if (!Has(device))
+        row.Caption[0] = nullptr;
+}
+
+bool DelibWithFunctions(const TIOPort& device)
+{
+    return HasFunctions(device, 0);
+}
+
+bool DelibTimeout(const TIOPort& device)
+{
+    return DelibRow(device).Kind == TDelibKind::Timeout;
+}
+
+bool DelibDelayed(const TIOPort& device)
+{
+    return DelibRow(device).Kind != TDelibKind::SpecialCmd;
+}
+
 // The record after the device's: the module and its number, then what the
 // model has (a function, its channel and an analogue model's range, or a
 // timeout). Every number comes from a file: one the lists do not have is a
-// damaged record.
+// damaged record. The rows: the model's functions first, the request delay
+// (in the first channel's record) last.
 const TDeviceField DelibFields[] = {
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) { row.Caption[0] = DelibRow(device).Heading; }},
+    // The row's choice rebuilds the pins; the record's function follows below.
+    {.Access = {.Get = [](const TIOPort& device) { return Integer(Delib(device).Port().FunctionIndex); },
+                .Set = [](TIOPort& device, Integer index) {
+                    static_cast<TDEDITECInterface&>(device).SetFunction(index);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Funktion", "Function", "Fonction"},
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& { return DelibRow(device).Functions; },
+     .ForModel = DelibRowWhere<DelibWithFunctions>},
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .Caption = {"Parameter (DELIB)", "Parameter (DELIB)", "Paramètres (DELIB)"_ansi}},
     {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::ModuleType>,
+     .Caption = {"Interface"},
      .Min = 0,
-     .Max = DelibModules - 1},
-    {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::DevNo>, .Min = 0, .Max = 255},
+     .Max = DelibModules - 1,
+     .Width = 350,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return DelibModuleList(); }},
+    {.Access = FieldOf<TDEDITECInterface, &TDEDITECInterface::DevNo>,
+     .Caption = {"DevNo"},
+     .Min = 0,
+     .Max = 255,
+     .ForModel = DelibWidth},
     // Within the model's functions, checked once the record is read.
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::FunctionIndex>,
      .Min = 0,
      .Max = 255,
      .Present = HasFunctions},
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::Channel>,
+     .Caption = {"Channel"},
      .Min = 0,
      .Max = 255,
-     .Present = HasFunctions},
+     .Present = HasFunctions,
+     .ForModel = DelibRowWhere<DelibWithFunctions>},
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::RangeIndex>,
+     .Caption = {"Mode"},
      .Min = 0,
      .Max = Integer(DelibRangeList().size()) - 1,
-     .Present = [](const TIOPort& device, Integer) {
-         return DelibRow(device).Kind == TDelibKind::WriteDA || DelibRow(device).Kind == TDelibKind::ReadAD;
-     }},
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return DelibRangeList(); },
+     .Present = [](const TIOPort& device, Integer) { return DelibAnalog(device); },
+     .ForModel = DelibRowWhere<DelibAnalog>},
+    // The row starts at 1 s; a stored 0 still reads.
     {.Access = FieldIn<TDEDITECInterface, &TDEDITECInterface::Port, &TDEDITECPort::TimeoutSeconds>,
+     .Caption = {"Timeout [s]"},
      .Min = 0,
      .Max = 30000,
-     .Present = [](const TIOPort& device, Integer) { return DelibRow(device).Kind == TDelibKind::Timeout; }},
+     .Present = [](const TIOPort& device, Integer) { return DelibTimeout(device); },
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         DelibRowWhere<DelibTimeout>(device, row);
+         row.Min = 1;
+     }},
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .Caption = {"Optionen", "Options", "Options"},
+     .ForModel = DelibRowWhere<DelibDelayed>},
+    {.Access = {.Get = [](const TIOPort& device) { return Delib(device).Port().RequestDelay(); },
+                .Set = [](TIOPort& device, Integer ms) {
+                    static_cast<TDEDITECInterface&>(device).Port().SetRequestDelay(ms);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Request Delay [ms]"},
+     .Min = 0,
+     .Max = 1000,
+     .ForModel = DelibRowWhere<DelibDelayed>},
 };
 
 } // namespace
@@ -391,42 +474,21 @@ void TDEDITECInterface::SetFunction(Integer index)
     BuildPinList();
 }
 
+std::span<const TDeviceField> TDEDITECInterface::Fields() const
+{
+    return DelibFields;
+}
+
 void TDEDITECInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
     HandPinEditorOver(Ports);
-    if (!KonfigDialog)
-        return;
-    const TDelibRow& model = DelibRow(*this);
-    TDEDITECPort& port = Port();
-    TPropScrollbox& props = *KonfigDialog->Props;
-    const Integer width = model.Kind == TDelibKind::ReadAD ? 100 : 110;
-    if (model.Heading) {
-        props.AddCaption(model.Heading);
-        FunctionRow = port.FunctionIndex;
-        props.AddCombo(Translate("Funktion"), FunctionRow, model.Functions, width);
-    }
-    props.AddCaption(Translate("Parameter") + " (DELIB)");
-    props.AddCombo("Interface", ModuleType, DelibModuleList(), 350);
-    props.AddSpin("DevNo", DevNo, 0, 255, width);
-    if (model.Heading)
-        props.AddSpin("Channel", port.Channel, 0, 255, width);
-    if (model.Kind == TDelibKind::WriteDA || model.Kind == TDelibKind::ReadAD)
-        props.AddCombo("Mode", port.RangeIndex, DelibRangeList(), width);
-    if (model.Kind == TDelibKind::Timeout)
-        props.AddSpin("Timeout [s]", port.TimeoutSeconds, 1, 30000, width);
-    if (model.Kind != TDelibKind::SpecialCmd) {
-        props.AddCaption(Translate("Optionen"));
-        props.AddSpin("Request Delay [ms]", port.ChannelAt(0).DriverInts[TDEDITECPort::DelayInt], 0, 1000, width);
-    }
 }
 
 void TDEDITECInterface::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     ModuleType = std::clamp(ModuleType, 0, DelibModules - 1);
-    if (DelibRow(*this).Heading)
-        SetFunction(FunctionRow);
 }
 
 void TDEDITECInterface::writeToStream(TStream& stream, TWriter& writer)

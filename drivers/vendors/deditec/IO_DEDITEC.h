@@ -51,13 +51,12 @@ public:
     Integer ModuleType = 0;   // the module id; 0: none
     Integer DevNo = 0;
     Cardinal ModuleHandle = 0;
-    Integer FunctionRow = 0;  // the page's function while the settings are open
-    Integer DelayRow = 5;
 
     TDEDITECPort& Port() const { return static_cast<TDEDITECPort&>(*Ports[0]); }
     TDelibKind Kind() const;
     // The function limited to the kind's list; pins rebuilt.
     void SetFunction(Integer index);
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

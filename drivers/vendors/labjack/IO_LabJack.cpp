@@ -670,27 +670,6 @@ void TLabJack::getKonfigData()
             editor->ShowPin(line);
         }
     };
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    const TLabJackRow& model = Model();
-    props.AddCaption(model.Model == TLabJackModel::UE9 ? "(@USB: Local ID)   (@Ethernet: IP)" : "Local ID");
-    props.AddEdit(Translate("Adresse") + " (->LJControlPanel)", LocalID, 15, 120);
-    if (model.MaxTimers == 0)
-        return;
-    props.AddCaption("Timers");
-    props.AddSpin("Number of timers enabled", TimerCount, 0, model.MaxTimers, 60);
-    if (HasPinOffset())
-        props.AddCombo("Pin offset", PinOffset, lineItems_, 60);
-    props.AddCaption("Timer clock");
-    props.AddCombo("Base", ClockBase, clockItems_, 120);
-    props.AddSpin("Divisor", ClockDivisor, 1, 255, 60);
-    props.AddCaption("Timer mode");
-    for (Integer t = 0; t < model.MaxTimers; ++t)
-        props.AddCombo("Timer " + LJNumber(t), TimerModes[std::size_t(t)], modeItems_, 220);
-    props.AddCaption("Counter");
-    props.AddCheck("Counter 0 enabled", CounterEnabled[0]);
-    props.AddCheck("Counter 1 enabled", CounterEnabled[1]);
 }
 
 void TLabJack::applyKonfigData()
@@ -866,6 +845,11 @@ bool HasTimers(const TIOPort& device, Integer)
     return LabJackModel(device).MaxTimers > 0;
 }
 
+bool LJHasPinOffset(const TIOPort& device, Integer)
+{
+    return LabJackModel(device).MaxTimers > 0 && LabJackModel(device).Model != TLabJackModel::UE9;
+}
+
 template <std::size_t T>
 bool HasTimer(const TIOPort& device, Integer)
 {
@@ -885,12 +869,30 @@ constexpr TFieldAccess CounterOf = {
     .Kind = TFieldKind::Boolean,
 };
 
+// A row only on a model with timers.
+void LJTimerRow(const TIOPort& device, TDeviceField& row)
+{
+    if (!HasTimers(device, 0))
+        row.Caption[0] = nullptr;
+}
+
+constexpr const char* LJTimerCaptions[] = {"Timer 0", "Timer 1", "Timer 2", "Timer 3", "Timer 4", "Timer 5"};
+
 template <std::size_t T>
 constexpr TDeviceField TimerModeField = {
     .Access = TimerModeOf<T>,
+    .Caption = {LJTimerCaptions[T]},
     .Min = 0,
     .Max = TLabJack::TimerModeCount - 1,
+    .Width = 220,
+    .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+        return static_cast<const TLabJack&>(device).ModeItems();
+    },
     .Present = HasTimer<T>,
+    .ForModel = [](const TIOPort& device, TDeviceField& row) {
+        if (!HasTimer<T>(device, 0))
+            row.Caption[0] = nullptr;
+    },
 };
 
 // The record after the device's: the address text (the UE9's from its
@@ -899,26 +901,77 @@ constexpr TDeviceField TimerModeField = {
 // (the timer count and the clock base by the model, checked once the record
 // is read).
 const TDeviceField LabJackFields[] = {
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         row.Caption[0] = LabJackModel(device).Model == TLabJackModel::UE9 ? "(@USB: Local ID)   (@Ethernet: IP)"
+                                                                           : "Local ID";
+     }},
+    // The row takes 15 characters; a longer stored text still reads.
     {.Access = FieldOf<TLabJack, &TLabJack::LocalID>,
+     .Caption = {"Adresse (->LJControlPanel)", "Address (->LJControlPanel)", "Adresse (->LJControlPanel)"},
+     .Width = 120,
      .Present = [](const TIOPort& device, Integer version) {
          return LabJackModel(device).Model != TLabJackModel::UE9 || version >= 2;
+     },
+     .ForModel = [](const TIOPort&, TDeviceField& row) { row.MaxLength = 15; }},
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"Timers"}, .ForModel = LJTimerRow},
+    {.Access = FieldOf<TLabJack, &TLabJack::TimerCount>,
+     .Caption = {"Number of timers enabled"},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Width = 60,
+     .Present = HasTimers,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         LJTimerRow(device, row);
+         row.Min = 0;
+         row.Max = LabJackModel(device).MaxTimers;
      }},
-    {.Access = FieldOf<TLabJack, &TLabJack::TimerCount>, .Min = AnyInteger[0], .Max = AnyInteger[1], .Present = HasTimers},
     {.Access = FieldOf<TLabJack, &TLabJack::PinOffset>,
+     .Caption = {"Pin offset"},
      .Min = 0,
      .Max = TLabJack::LineCount - 1,
-     .Present = [](const TIOPort& device, Integer) {
-         return LabJackModel(device).MaxTimers > 0 && LabJackModel(device).Model != TLabJackModel::UE9;
+     .Width = 60,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TLabJack&>(device).LineItems();
+     },
+     .Present = LJHasPinOffset,
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         if (!LJHasPinOffset(device, 0))
+             row.Caption[0] = nullptr;
      }},
-    {.Access = FieldOf<TLabJack, &TLabJack::ClockBase>, .Min = AnyInteger[0], .Max = AnyInteger[1], .Present = HasTimers},
-    {.Access = FieldOf<TLabJack, &TLabJack::ClockDivisor>, .Min = 1, .Max = 255, .Present = HasTimers},
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"Timer clock"}, .ForModel = LJTimerRow},
+    {.Access = FieldOf<TLabJack, &TLabJack::ClockBase>,
+     .Caption = {"Base"},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Width = 120,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TLabJack&>(device).ClockItems();
+     },
+     .Present = HasTimers,
+     .ForModel = LJTimerRow},
+    {.Access = FieldOf<TLabJack, &TLabJack::ClockDivisor>,
+     .Caption = {"Divisor"},
+     .Min = 1,
+     .Max = 255,
+     .Width = 60,
+     .Present = HasTimers,
+     .ForModel = LJTimerRow},
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"Timer mode"}, .ForModel = LJTimerRow},
     TimerModeField<0>, TimerModeField<1>, TimerModeField<2>, TimerModeField<3>, TimerModeField<4>, TimerModeField<5>,
-    {.Access = CounterOf<0>, .Present = HasTimers},
-    {.Access = CounterOf<1>, .Present = HasTimers},
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"Counter"}, .ForModel = LJTimerRow},
+    {.Access = CounterOf<0>, .Caption = {"Counter 0 enabled"}, .Present = HasTimers, .ForModel = LJTimerRow},
+    {.Access = CounterOf<1>, .Caption = {"Counter 1 enabled"}, .Present = HasTimers, .ForModel = LJTimerRow},
 };
 static_assert(std::tuple_size_v<decltype(TLabJack::TimerModes)> == 6);
 
 } // namespace
+
+std::span<const TDeviceField> TLabJack::Fields() const
+{
+    return LabJackFields;
+}
 
 void TLabJack::writeToStream(TStream& stream, TWriter& writer)
 {

@@ -95,6 +95,12 @@ public:
     // The pin editor's configure button: the dialog of the line shown.
     void EditPin(TPin& line);
 
+    // The lists of the timer rows.
+    const std::vector<AnsiString>& ClockItems() const { return clockItems_; }
+    const std::vector<AnsiString>& ModeItems() const { return modeItems_; }
+    const std::vector<AnsiString>& LineItems() const { return lineItems_; }
+
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

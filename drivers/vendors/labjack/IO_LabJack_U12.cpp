@@ -200,6 +200,8 @@ void TLabJack_U12::getKonfigData()
     };
     if (!KonfigDialog)
         return;
+    // By hand: OK refuses a Local ID that is no number and restores the
+    // sheet, which a field's row cannot do.
     AddressText = std::to_string(Address);
     KonfigDialog->Props->AddEdit("Local ID (LJControlPanel)", AddressText, 4, 50);
 }

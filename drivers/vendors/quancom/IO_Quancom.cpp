@@ -1,10 +1,9 @@
 #include "drivers/vendors/quancom/IO_Quancom.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quancom/DLL_QLib.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -24,6 +23,37 @@ const TDeviceRow QuancomRowTable[] = {
 };
 
 constexpr Byte FirstOptoType = 2;
+
+const TQuancom_USBREL8& QuancomBox(const TIOPort& device)
+{
+    return static_cast<const TQuancom_USBREL8&>(device);
+}
+
+// The card number and the box type share the base record's address word
+// (written by hand); these are their rows.
+const TDeviceField QuancomFields[] = {
+    {.Access = {.Get = [](const TIOPort& device) { return QuancomBox(device).Address; },
+                .Set = [](TIOPort& device, Integer card) { static_cast<TQuancom_USBREL8&>(device).Address = card; }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Karte", "Card", "Carte"},
+     .Width = 120,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static std::vector<AnsiString> cards;
+         cards.clear();
+         for (Integer n = 0; n < TQuancom_USBREL8::CardNumbers; ++n)
+             cards.push_back(Translate("Karte") + " #" + std::to_string(n));
+         return cards;
+     }},
+    {.Access = {.Get = [](const TIOPort& device) { return Integer(QuancomBox(device).CardType); },
+                .Set = [](TIOPort& device, Integer type) { static_cast<TQuancom_USBREL8&>(device).SetCardType(type); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Typ", "Type", "Type"},
+     .Width = 120,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> types = {"USBREL8", "USBREL8LC", "USBOPTO8", "USBOPTO8LC"};
+         return types;
+     }},
+};
 // The box needs the pause after each transfer; the circuit steps meanwhile.
 constexpr double TransferPauseMs = 10;
 
@@ -104,29 +134,22 @@ Integer TQuancom_USBREL8::showKonfigDialog()
     return TIOInterface::showKonfigDialog();
 }
 
+std::span<const TDeviceField> TQuancom_USBREL8::Fields() const
+{
+    return QuancomFields;
+}
+
 void TQuancom_USBREL8::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    if (cardItems_.empty()) {
-        for (Integer n = 0; n < CardNumbers; ++n)
-            cardItems_.push_back(Translate("Karte") + " #" + std::to_string(n));
-        typeItems_ = {"USBREL8", "USBREL8LC", "USBOPTO8", "USBOPTO8LC"};
-    }
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Karte"), KonfigAddress, cardItems_, 120);
-    TypeRow = CardType;
-    props.AddCombo(Translate("Typ"), TypeRow, typeItems_, 120);
 }
 
 void TQuancom_USBREL8::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
     // A row left without a choice keeps to the first entry.
-    Address = std::clamp(KonfigAddress, 0, CardNumbers - 1);
-    SetCardType(TypeRow);
+    Address = std::clamp(Address, 0, CardNumbers - 1);
 }
 
 void TQuancom_USBREL8::writeToStream(TStream& stream, TWriter& writer)

@@ -35,13 +35,13 @@ public:
 
     Byte CardType = 0;
     Cardinal CardHandle = 0;
-    Integer TypeRow = 0;   // the type row's value while the settings are open
 
     TQuancom_USBREL8_DOutPort& Port() const { return static_cast<TQuancom_USBREL8_DOutPort&>(*Ports[0]); }
     // Limited to the four box types.
     void SetCardType(Integer type);
     // Warns without the library, yet shows the settings.
     Integer showKonfigDialog() override;
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     // The address word of the record carries the box type in its high byte.
@@ -51,10 +51,6 @@ public:
     void SimStart() override;
     // Relays off, then the box closed.
     void SimStop() override;
-
-private:
-    std::vector<AnsiString> cardItems_;
-    std::vector<AnsiString> typeItems_;
 };
 
 std::vector<const TDeviceRow*> QuancomRows();

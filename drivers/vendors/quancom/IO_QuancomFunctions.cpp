@@ -1,9 +1,7 @@
 #include "drivers/vendors/quancom/IO_QuancomFunctions.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quancom/DLL_QLib.h"
-#include "engine/Language.h"
+#include "engine/AnsiLiteral.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
@@ -101,28 +99,74 @@ const std::vector<AnsiString>& QLibCardNumberList()
 }
 
 
+bool QLibChannels(const TIOPort& device, Integer = 0)
+{
+    return QLibRow(device).Kind != TQuancomKind::Special;
+}
+
+// A row only where the model has a function and channels.
+void QLibChannelRow(const TIOPort& device, TDeviceField& row)
+{
+    if (!QLibChannels(device))
+        row.Caption[0] = nullptr;
+}
+
 // The record after the device's: the card type and number, the function,
 // then (but for the special functions) the channel and the mode. Every
 // number comes from a file: one the lists do not have is a damaged record.
+// The function's row comes first.
 const TDeviceField QLibFields[] = {
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"QUANCOM QLIB"}},
+    // The row's choice rebuilds the pins; the record's function follows below.
+    {.Access = {.Get = [](const TIOPort& device) {
+                    return Integer(static_cast<const TQuancomInterface&>(device).Port().FunctionIndex);
+                },
+                .Set = [](TIOPort& device, Integer index) {
+                    static_cast<TQuancomInterface&>(device).SetFunction(index);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Funktion", "Function", "Fonction"},
+     .Width = 200,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& { return QLibRow(device).Functions; },
+     .ForModel = QLibChannelRow},
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .Caption = {"Parameter (QLIB)", "Parameter (QLIB)", "Paramètres (QLIB)"_ansi},
+     .ForModel = QLibChannelRow},
     {.Access = FieldOf<TQuancomInterface, &TQuancomInterface::CardID>,
+     .Caption = {"CardID"},
      .Min = 0,
-     .Max = TQuancomInterface::CardIds - 1},
+     .Max = TQuancomInterface::CardIds - 1,
+     .Width = 200,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return QLibCardList(); }},
     {.Access = FieldOf<TQuancomInterface, &TQuancomInterface::DevNo>,
+     .Caption = {"DevNo"},
      .Min = 0,
-     .Max = TQuancomInterface::CardNumbers - 1},
+     .Max = TQuancomInterface::CardNumbers - 1,
+     .Width = 200,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return QLibCardNumberList(); }},
     // Within the model's functions, checked once the record is read.
     {.Access = FieldIn<TQuancomInterface, &TQuancomInterface::Port, &TQuancomPort::FunctionIndex>,
      .Min = 0,
      .Max = 255},
     {.Access = FieldIn<TQuancomInterface, &TQuancomInterface::Port, &TQuancomPort::Channel>,
+     .Caption = {"Channel"},
      .Min = 0,
      .Max = 255,
-     .Present = [](const TIOPort& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
+     .Width = 50,
+     .Present = QLibChannels,
+     .ForModel = QLibChannelRow},
     {.Access = FieldIn<TQuancomInterface, &TQuancomInterface::Port, &TQuancomPort::Mode>,
+     .Caption = {"Mode"},
      .Min = 0,
      .Max = 255,
-     .Present = [](const TIOPort& device, Integer) { return QLibRow(device).Kind != TQuancomKind::Special; }},
+     .Width = 50,
+     .Present = QLibChannels,
+     .ForModel = QLibChannelRow},
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .Caption = {"Optionen", "Options", "Options"},
+     .ForModel = QLibChannelRow},
 };
 
 } // namespace
@@ -290,29 +334,15 @@ void TQuancomInterface::SetFunction(Integer index)
     BuildPinList();
 }
 
+std::span<const TDeviceField> TQuancomInterface::Fields() const
+{
+    return QLibFields;
+}
+
 void TQuancomInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
     HandPinEditorOver(Ports);
-    if (!KonfigDialog)
-        return;
-    const TQLibRow& model = QLibRow(*this);
-    const bool channels = model.Kind != TQuancomKind::Special;
-    TQuancomPort& port = Port();
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption("QUANCOM QLIB");
-    if (channels) {
-        FunctionRow = port.FunctionIndex;
-        props.AddCombo(Translate("Funktion"), FunctionRow, model.Functions, 200);
-        props.AddCaption(Translate("Parameter") + " (QLIB)");
-    }
-    props.AddCombo("CardID", CardID, QLibCardList(), 200);
-    props.AddCombo("DevNo", DevNo, QLibCardNumberList(), 200);
-    if (channels) {
-        props.AddSpin("Channel", port.Channel, 0, 255, 50);
-        props.AddSpin("Mode", port.Mode, 0, 255, 50);
-        props.AddCaption(Translate("Optionen"));
-    }
 }
 
 void TQuancomInterface::applyKonfigData()
@@ -321,8 +351,6 @@ void TQuancomInterface::applyKonfigData()
     // A list left without a choice keeps to its first entry.
     CardID = std::clamp(CardID, 0, CardIds - 1);
     DevNo = std::clamp(DevNo, 0, CardNumbers - 1);
-    if (Kind() != TQuancomKind::Special)
-        SetFunction(FunctionRow);
 }
 
 void TQuancomInterface::writeToStream(TStream& stream, TWriter& writer)

@@ -51,12 +51,12 @@ public:
     Integer CardID = 0;        // the QLIB card-type id
     Integer DevNo = 0;         // the card number
     Cardinal CardHandle = 0;   // 0: not open
-    Integer FunctionRow = 0;   // the page's function while the settings are open
 
     TQuancomPort& Port() const { return static_cast<TQuancomPort&>(*Ports[0]); }
     TQuancomKind Kind() const;
     // The function limited to the row's list; pins rebuilt.
     void SetFunction(Integer index);
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
