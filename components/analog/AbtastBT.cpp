@@ -64,3 +64,26 @@ Extended FiniteParameter(Extended value, Extended fallback)
         return fallback;
     return std::clamp(value, -ParameterLimit, ParameterLimit);
 }
+
+void TFilteredAbtastBT::WriteData(TStream& stream, TWriter& writer)
+{
+    TAbtastBT::WriteData(stream, writer);
+    Filter.WriteTo(writer);
+}
+
+void TFilteredAbtastBT::ReadData(TStream& stream, TReader& reader, Byte version)
+{
+    TAbtastBT::ReadData(stream, reader, version);
+    if (version >= filterVersion_)
+        Filter.ReadFrom(reader);
+}
+
+void TFilteredAbtastBT::AddSettingsRows(TPropScrollbox& props)
+{
+    Filter.AddRows(props);
+}
+
+void TFilteredAbtastBT::ApplySettings()
+{
+    Filter.Apply();
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/analog/AnalogBT.h"
+#include "components/analog/Filter.h"
 #include "components/analog/TimeBase.h"
 
 #include <initializer_list>
@@ -44,6 +45,25 @@ protected:
 
 private:
     bool shiftOldIndex_;
+};
+
+// A differentiating block whose input goes through the smoothing filter: the
+// filter's rows on its sheet, its fields after the period in records of
+// filterVersion and later.
+class TFilteredAbtastBT : public TAbtastBT {
+public:
+    TFilter Filter;
+
+    void WriteData(TStream& stream, TWriter& writer) override;
+    void ReadData(TStream& stream, TReader& reader, Byte version) override;
+
+protected:
+    TFilteredAbtastBT(const TComponentRow& row, Byte filterVersion) : TAbtastBT(row, true), filterVersion_(filterVersion) {}
+    void AddSettingsRows(TPropScrollbox& props) override;
+    void ApplySettings() override;
+
+private:
+    Byte filterVersion_;
 };
 
 // A gain or parameter from a file or the sheet: not a number gives the

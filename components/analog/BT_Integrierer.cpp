@@ -85,7 +85,7 @@ void TBTIntegrierer::LoadState(TCustomIniFile& ini, const AnsiString& section, I
 
 // ---- Differentiator
 
-TBTDifferenzierer::TBTDifferenzierer(const TComponentRow& row) : TAbtastBT(row, true) {}
+TBTDifferenzierer::TBTDifferenzierer(const TComponentRow& row) : TFilteredAbtastBT(row, FilterRecordVersion) {}
 
 void TBTDifferenzierer::Draw(TCanvas& canvas)
 {
@@ -132,29 +132,6 @@ void TBTDifferenzierer::Calculate()
     SetOutputValue(0, (xf - LastInput) / dt);
     LastInput = xf;
     LastCount = now;
-}
-
-void TBTDifferenzierer::AddSettingsRows(TPropScrollbox& props)
-{
-    Filter.AddRows(props);
-}
-
-void TBTDifferenzierer::ApplySettings()
-{
-    Filter.Apply();
-}
-
-void TBTDifferenzierer::WriteData(TStream& stream, TWriter& writer)
-{
-    TAbtastBT::WriteData(stream, writer);
-    Filter.WriteTo(writer);
-}
-
-void TBTDifferenzierer::ReadData(TStream& stream, TReader& reader, Byte version)
-{
-    TAbtastBT::ReadData(stream, reader, version);
-    if (version >= FilterRecordVersion)
-        Filter.ReadFrom(reader);
 }
 
 TRowList IntegriererRows()

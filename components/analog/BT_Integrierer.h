@@ -4,7 +4,6 @@
 #pragma once
 
 #include "components/analog/AbtastBT.h"
-#include "components/analog/Filter.h"
 
 // A := the integral of E over wall-clock time; /RST low clears it.
 class TBTIntegrierer : public TAbtastBT {
@@ -22,22 +21,17 @@ public:
 // Y := the change of the (optionally filtered) input X per second. With a
 // period it acts at the reference plus 1, 2, ... 1000 periods, then the
 // reference moves on by 1000 periods.
-class TBTDifferenzierer : public TAbtastBT {
+class TBTDifferenzierer : public TFilteredAbtastBT {
 public:
     static constexpr Integer PeriodWindow = 1000;
 
     explicit TBTDifferenzierer(const TComponentRow& row);
     Extended LastInput = 0.0L;   // the filtered input at the last action
     Integer PeriodCount = 1;     // number of the next action since the reference
-    TFilter Filter;
 
     void Draw(TCanvas& canvas) override;
     void ResetForStart() override;
     void Calculate() override;
-    void AddSettingsRows(TPropScrollbox& props) override;
-    void ApplySettings() override;
-    void WriteData(TStream& stream, TWriter& writer) override;
-    void ReadData(TStream& stream, TReader& reader, Byte version) override;
 };
 
 // The rows of TBTIntegrierer and TBTDifferenzierer.

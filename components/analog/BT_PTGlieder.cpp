@@ -148,7 +148,7 @@ void TPTGlied::LoadState(TCustomIniFile& ini, const AnsiString& section, Integer
 
 // ---- DT1
 
-TBTDT1::TBTDT1(const TComponentRow& row) : TAbtastBT(row, true) {}
+TBTDT1::TBTDT1(const TComponentRow& row) : TFilteredAbtastBT(row, DT1FilterRecordVersion) {}
 
 void TBTDT1::Draw(TCanvas& canvas)
 {
@@ -191,29 +191,6 @@ void TBTDT1::Calculate()
     State = state;
     LastInput = xf;
     LastCount = now;
-}
-
-void TBTDT1::AddSettingsRows(TPropScrollbox& props)
-{
-    Filter.AddRows(props);
-}
-
-void TBTDT1::ApplySettings()
-{
-    Filter.Apply();
-}
-
-void TBTDT1::WriteData(TStream& stream, TWriter& writer)
-{
-    TAbtastBT::WriteData(stream, writer);
-    Filter.WriteTo(writer);
-}
-
-void TBTDT1::ReadData(TStream& stream, TReader& reader, Byte version)
-{
-    TAbtastBT::ReadData(stream, reader, version);
-    if (version >= DT1FilterRecordVersion)
-        Filter.ReadFrom(reader);
 }
 
 void TBTDT1::SaveState(TCustomIniFile& ini, const AnsiString& section)

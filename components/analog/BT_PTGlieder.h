@@ -5,7 +5,6 @@
 #pragma once
 
 #include "components/analog/AbtastBT.h"
-#include "components/analog/Filter.h"
 
 // The lags' row: the order (1: PT1, 2: PT2) chooses the step, the curve and
 // the retained keys.
@@ -50,20 +49,15 @@ private:
 // last action (a period only delays the action). An action whose result or
 // filtered input is no finite number shows the result on Y and is otherwise
 // not taken: the state, the last input and the time of the last action stay.
-class TBTDT1 : public TAbtastBT {
+class TBTDT1 : public TFilteredAbtastBT {
 public:
     explicit TBTDT1(const TComponentRow& row);
     Extended State = 0.0L;       // y, the output
     Extended LastInput = 0.0L;   // the filtered input at the last action; kept from run to run
-    TFilter Filter;
 
     void Draw(TCanvas& canvas) override;
     void ResetForStart() override;
     void Calculate() override;
-    void AddSettingsRows(TPropScrollbox& props) override;
-    void ApplySettings() override;
-    void WriteData(TStream& stream, TWriter& writer) override;
-    void ReadData(TStream& stream, TReader& reader, Byte version) override;
     void SaveState(TCustomIniFile& ini, const AnsiString& section) override;
     void LoadState(TCustomIniFile& ini, const AnsiString& section, Integer flag) override;
 };

@@ -137,16 +137,6 @@ void LookAtSymbol(TBTHardware& hardware, const AnsiString& name)
     hardware.LayoutPins();
 }
 
-std::vector<Byte> DeviceRecord(TIOInterface& device)
-{
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-    }
-    return stream.Bytes();
-}
-
 // ---- TSettingsPage
 
 std::vector<TSettingsRow> TSettingsPage::Rows() const
@@ -275,9 +265,7 @@ std::vector<Byte> TDriverBench::Record() const
 
 void TDriverBench::ReadRecord(const std::vector<Byte>& bytes) const
 {
-    TMemoryStream stream(bytes);
-    TReader reader(stream);
-    Device().readFromStream(stream, reader);
+    ReadDeviceRecord(Device(), bytes);
 }
 
 void TDriverBench::ReadComponentRecord(const std::vector<Byte>& bytes) const

@@ -21,6 +21,7 @@
 #include "hardware/framework/IO_Interface.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "support/DeviceRecord.h"
 #include "support/FakeVendorState.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,6 @@ class TDefault_Dlg;
 class TFakePortSpaceScope;
 class TProp;
 
-// A device's record as the object stream writes it.
-std::vector<Byte> DeviceRecord(TIOInterface& device);
 // The folder of a fake vendor library (zk_fake_vendor_library <name>), with a
 // trailing "/": the program folder of the tests that load it. EveryFakeLibrary
 // names a folder of this process with links to every fake library and

@@ -11,9 +11,9 @@
 #include "drivers/instruments/MM_HIDMultimeter.h"
 
 #include "MeterTestSupport.h"
+#include "StreamSweepSupport.h"
 #include "engine/Globals.h"
 #include "fakes/FakeHid.h"
-#include "golden/GoldenFrames.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -38,14 +38,6 @@ namespace {
 // on the stream framings, one a report where every report is whole.
 using TUnits = std::vector<std::string>;
 
-struct THidDisturbance {
-    const char* Name;
-    // The units before the whole frames, each vector one poll's; none for silence.
-    std::vector<TUnits> (*Disturb)(const TUnits& frame);
-    // Every whole frame after it comes over two polls too.
-    bool SplitFrames = false;
-};
-
 // The frame's first half in one poll, the rest in the next.
 std::vector<TUnits> OverTwoPolls(const TUnits& f)
 {
@@ -60,61 +52,26 @@ TUnits Join(const TUnits& a, const TUnits& b)
     return joined;
 }
 
-const THidDisturbance HidDisturbances[] = {
-    {"AsSent", [](const TUnits& f) { return std::vector<TUnits>{f}; }},
-    {"ShiftedStart", [](const TUnits& f) { return std::vector<TUnits>{TUnits(f.begin() + long(f.size() / 2 + 1), f.end())}; }},
-    {"LostByte",
-     [](const TUnits& f) {
-         TUnits lost = f;
-         lost.erase(lost.begin() + long(f.size() / 2));
-         return std::vector<TUnits>{lost};
-     }},
-    {"ExtraByte",
-     [](const TUnits& f) {
-         TUnits extra = f;
-         extra.insert(extra.begin() + long(f.size() / 2), f[f.size() / 2]);
-         return std::vector<TUnits>{extra};
-     }},
-    {"GarbledEndByte",
-     [](const TUnits& f) {
-         TUnits garbled = f;
-         garbled.back().back() = '\x7F';
-         return std::vector<TUnits>{garbled};
-     }},
-    {"Silence", nullptr},
-    {"Flood",
-     [](const TUnits& f) {
-         // Bytes that are payload on every cable, far past any line's limit.
-         return std::vector<TUnits>{TUnits(3000 / f.front().size(), std::string(f.front().size(), '?'))};
-     }},
-    {"SentTwice", [](const TUnits& f) { return std::vector<TUnits>{Join(f, f)}; }},
-    {"OverTwoPolls", OverTwoPolls},
-    {"EveryFrameOverTwoPolls", OverTwoPolls, true},
-};
-
-struct THidSweepCase {
-    std::string Name;
-    TGoldenFrame Golden;
-    THidDisturbance Disturbance;
-};
-
-void PrintTo(const THidSweepCase& c, std::ostream* out)
+// Beyond every stream's disturbances: a flood, a frame sent twice, a frame
+// whose reports come over two polls.
+std::vector<TStreamDisturbance<TUnits>> HidDisturbances()
 {
-    *out << c.Name;
+    std::vector<TStreamDisturbance<TUnits>> disturbances = StreamDisturbances<TUnits>();
+    disturbances.insert(disturbances.end(),
+                        {
+                            {"Flood",
+                             [](const TUnits& f) {
+                                 // Bytes that are payload on every cable, far past any line's limit.
+                                 return std::vector<TUnits>{TUnits(3000 / f.front().size(), std::string(f.front().size(), '?'))};
+                             }},
+                            {"SentTwice", [](const TUnits& f) { return std::vector<TUnits>{Join(f, f)}; }},
+                            {"OverTwoPolls", OverTwoPolls},
+                            {"EveryFrameOverTwoPolls", OverTwoPolls, true},
+                        });
+    return disturbances;
 }
 
-// Per USB type code its first golden frame that shows a reading.
-std::vector<THidSweepCase> HidSweepCases()
-{
-    std::vector<THidSweepCase> cases;
-    for (const TGoldenFrame& golden : FirstReadingFrames()) {
-        if (golden.Bus != TMeterBus::Usb)
-            continue;
-        for (const THidDisturbance& d : HidDisturbances)
-            cases.push_back({"UsbType" + std::to_string(golden.Type) + "_" + d.Name, golden, d});
-    }
-    return cases;
-}
+using THidSweepCase = TStreamSweepCase<TUnits>;
 
 // The golden line (as the cable cuts it out) back as the meter's units: the
 // lead byte the framing drops, the CR LF it leaves out.
@@ -273,6 +230,6 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meters, HidStreamSweep, ::testing::ValuesIn(HidSweepCases()), TRowName());
+INSTANTIATE_TEST_SUITE_P(Meters, HidStreamSweep, ::testing::ValuesIn(StreamSweepCases(TMeterBus::Usb, "UsbType", HidDisturbances())), TRowName());
 
 } // namespace

@@ -9,8 +9,8 @@
 #include "drivers/instruments/MM_DecoderRows.h"
 
 #include "MeterTestSupport.h"
+#include "StreamSweepSupport.h"
 #include "engine/Globals.h"
-#include "golden/GoldenFrames.h"
 #include "platform/Clock.h"
 #include "support/TestNames.h"
 
@@ -26,44 +26,7 @@
 
 namespace {
 
-struct TLineDisturbance {
-    const char* Name;
-    // The bytes before the whole frames; none for silence.
-    std::string (*Disturb)(const std::string& frame);
-};
-
-const TLineDisturbance LineDisturbances[] = {
-    {"AsSent", [](const std::string& f) { return f; }},
-    {"ShiftedStart", [](const std::string& f) { return f.substr(f.size() / 2 + 1); }},
-    {"LostByte", [](const std::string& f) { return f.substr(0, f.size() / 2) + f.substr(f.size() / 2 + 1); }},
-    {"ExtraByte", [](const std::string& f) { return f.substr(0, f.size() / 2 + 1) + f.substr(f.size() / 2); }},
-    {"GarbledEndByte", [](const std::string& f) { return f.substr(0, f.size() - 1) + "\x7F"; }},
-    {"Silence", nullptr},
-};
-
-struct TSweepCase {
-    std::string Name;
-    TGoldenFrame Golden;
-    TLineDisturbance Disturbance;
-};
-
-void PrintTo(const TSweepCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-// Per serial type code its first golden frame that shows a reading.
-std::vector<TSweepCase> SweepCases()
-{
-    std::vector<TSweepCase> cases;
-    for (const TGoldenFrame& golden : FirstReadingFrames()) {
-        if (golden.Bus != TMeterBus::Serial)
-            continue;
-        for (const TLineDisturbance& d : LineDisturbances)
-            cases.push_back({"Type" + std::to_string(golden.Type) + "_" + d.Name, golden, d});
-    }
-    return cases;
-}
+using TSweepCase = TStreamSweepCase<std::string>;
 
 class MeterStreamSweep : public ::testing::TestWithParam<TSweepCase> {
 protected:
@@ -120,7 +83,8 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
         GTEST_SKIP() << "framed by the time after a burst's first byte";
     const Integer err = decoder.KanalAnz();
     if (c.Disturbance.Disturb) {
-        ASSERT_TRUE(Deliver(c.Disturbance.Disturb(golden.Frames.front())));
+        for (const std::string& bytes : c.Disturbance.Disturb(golden.Frames.front()))
+            ASSERT_TRUE(Deliver(bytes));
     } else {
         // Silent past the values' clearing: the error pin says so.
         ASSERT_TRUE(WaitFor([&] {
@@ -145,6 +109,6 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meters, MeterStreamSweep, ::testing::ValuesIn(SweepCases()), TRowName());
+INSTANTIATE_TEST_SUITE_P(Meters, MeterStreamSweep, ::testing::ValuesIn(StreamSweepCases(TMeterBus::Serial, "Type", StreamDisturbances<std::string>())), TRowName());
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 #include "support/AllocationCount.h"
+#include "support/DeviceRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -418,13 +419,6 @@ TEST_F(ModbusDeviceTest, TheSheetConfirmedUnchangedKeepsTheRecordAndTheValues)
         m.tab_registers[5] = 7;
         m.tab_bits[10] = 1;
     });
-    const auto record = [](TIOInterface& device) {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes();
-    };
     const auto confirmUnchanged = [](TBTHardware& hardware) {
         TFormHook hook({[](TModalForm& form) {
             QTest::mouseClick(dynamic_cast<TDefault_Dlg&>(form).OKBtn, Qt::LeftButton);
@@ -461,10 +455,10 @@ TEST_F(ModbusDeviceTest, TheSheetConfirmedUnchangedKeepsTheRecordAndTheValues)
         }
         if (!c.Read.empty())
             EXPECT_EQ(values(), c.Read);
-        const std::vector<Byte> running = record(device);
+        const std::vector<Byte> running = DeviceRecord(device);
         const std::vector<Extended> read = values();
         confirmUnchanged(*hardware);
-        EXPECT_EQ(record(device), running);
+        EXPECT_EQ(DeviceRecord(device), running);
         EXPECT_EQ(values(), read);
         if (Modbus::IsKnownFunction(static_cast<Byte>(device.Function.FunctionCode))) {
             ASSERT_TRUE(Send(device));
@@ -472,9 +466,9 @@ TEST_F(ModbusDeviceTest, TheSheetConfirmedUnchangedKeepsTheRecordAndTheValues)
         }
         SimulationRunning = false;
         device.SimStop();
-        const std::vector<Byte> stopped = record(device);
+        const std::vector<Byte> stopped = DeviceRecord(device);
         confirmUnchanged(*hardware);
-        EXPECT_EQ(record(device), stopped);
+        EXPECT_EQ(DeviceRecord(device), stopped);
         EXPECT_EQ(values(), read);
         StopLinkPools();
     }
@@ -592,39 +586,27 @@ TEST_F(ModbusRtuTest, UnitZeroIsABroadcastWithoutReplyAndUnitsAreClamped)
 
 TEST_F(ModbusDeviceTest, RecordsReadBackAndADamagedOneIsRefused)
 {
-    const auto written = [](TIOInterface& device) {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes();
-    };
-    const auto read = [](TIOInterface& device, const std::vector<Byte>& bytes) {
-        TMemoryStream stream(bytes);
-        TReader reader(stream);
-        device.readFromStream(stream, reader);
-    };
     auto tcp = Tcp("TModbus_WriteRegs", 1502, 5);
     tcp->UnitId = 17;
     tcp->Function.StartAddress = 65536;
     auto copy = Make<TModbusTCP>("TModbus_WriteRegs");
-    read(*copy, written(*tcp));
+    ReadDeviceRecord(*copy, DeviceRecord(*tcp));
     EXPECT_EQ(copy->UnitId, 17);
     EXPECT_EQ(copy->Function.StartAddress, 65536);
     EXPECT_EQ(copy->PortNumber, 1502);
     EXPECT_EQ(copy->DataPort().Pins.size(), 5u);
-    EXPECT_EQ(written(*copy), written(*tcp));
+    EXPECT_EQ(DeviceRecord(*copy), DeviceRecord(*tcp));
     // A run puts framing 2 into the device (it only travels to the shared
     // client): a record saved after a run reads back.
     tcp->SimStart();
     tcp->SimStop();
     EXPECT_EQ(tcp->FramingMode, 2);
     auto afterRun = Make<TModbusTCP>("TModbus_WriteRegs");
-    read(*afterRun, written(*tcp));
+    ReadDeviceRecord(*afterRun, DeviceRecord(*tcp));
     EXPECT_EQ(afterRun->FramingMode, 2);
     // A single-coil device's record with five data channels does not fit it.
     auto single = Make<TModbusTCP>("TModbus_WriteSingleCoil");
-    EXPECT_THROW(read(*single, written(*tcp)), EReadError);
+    EXPECT_THROW(ReadDeviceRecord(*single, DeviceRecord(*tcp)), EReadError);
 
     TComPortFolder folder;
     auto rtu = Make<TModbusRTU>("TModbusRTU_ReadCoils");
@@ -632,14 +614,14 @@ TEST_F(ModbusDeviceTest, RecordsReadBackAndADamagedOneIsRefused)
     rtu->ResponseTimeout = 750;
     rtu->GetComm().SetBaudRate(12);
     auto rtuCopy = Make<TModbusRTU>("TModbusRTU_ReadCoils");
-    read(*rtuCopy, written(*rtu));
+    ReadDeviceRecord(*rtuCopy, DeviceRecord(*rtu));
     EXPECT_EQ(rtuCopy->ComNumber, 6);
     EXPECT_EQ(rtuCopy->ResponseTimeout, 750);
     EXPECT_EQ(rtuCopy->GetComm().BaudRate(), 12);
-    std::vector<Byte> damaged = written(*rtu);
+    std::vector<Byte> damaged = DeviceRecord(*rtu);
     damaged[damaged.size() - 7] = 99;   // the baud-rate index: the value after its tag, 8 bytes from the end
     auto refused = Make<TModbusRTU>("TModbusRTU_ReadCoils");
-    EXPECT_THROW(read(*refused, damaged), EReadError);
+    EXPECT_THROW(ReadDeviceRecord(*refused, damaged), EReadError);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/Stream.h"
+#include "support/DeviceRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -62,21 +63,6 @@ protected:
         return Eventually([&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; }, [&] { device.MachEsJetzt(); });
     }
 
-    static std::vector<Byte> Record(TModbusList& device)
-    {
-        TMemoryStream stream;
-        {
-            TWriter writer(stream);
-            device.writeToStream(stream, writer);
-        }
-        return stream.Bytes();
-    }
-    static void ReadRecord(TModbusList& device, const std::vector<Byte>& bytes)
-    {
-        TMemoryStream stream(bytes);
-        TReader reader(stream);
-        device.readFromStream(stream, reader);
-    }
 
     // A read of a register, a write of two and a read of a coil, against a
     // server holding 12 in the register and the coil set.
@@ -195,7 +181,7 @@ TEST_F(ModbusListTest, TheRecordReadsBack)
     device.AutoWrite = true;
     device.RebuildPorts();
     TModbusList copy;
-    ReadRecord(copy, Record(device));
+    ReadDeviceRecord(copy, DeviceRecord(device));
     EXPECT_TRUE(copy.AutoWrite);
     ASSERT_EQ(copy.Sequence.size(), 2u);
     EXPECT_EQ(copy.PortName, "PLC");
@@ -216,14 +202,14 @@ TEST_F(ModbusListTest, TheChannelValuesOfTheRecordReadBack)
     device.SimStop();
     device.ControlPort().Pins[TMB_ControlPort::CLK]->SetValue(5.0L);
     device.PortName = device.BiboName();   // as every read names it
-    const std::vector<Byte> saved = Record(device);
+    const std::vector<Byte> saved = DeviceRecord(device);
 
     TModbusList copy;
-    ReadRecord(copy, saved);
+    ReadDeviceRecord(copy, saved);
     EXPECT_EQ(copy.ReadPort().Pins[0]->Value, 12.0L);
     EXPECT_EQ(copy.ReadPort().Pins[1]->Value, 1.0L);
     EXPECT_EQ(Control(copy, TMB_ControlPort::CLK), 5.0L);
-    EXPECT_EQ(Record(copy), saved);
+    EXPECT_EQ(DeviceRecord(copy), saved);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
+#include "support/DeviceRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -154,13 +155,6 @@ TEST_F(OpcTest, TheDialogChoosesServerAndItems)
 // next save writes the same record. A server chosen names the device.
 TEST_F(OpcTest, OkWithTheServerLeftKeepsTheName)
 {
-    const auto recordOf = [](TIOInterface& device) {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes();
-    };
     const auto confirm = [](TBTHardware& hardware, Integer server) {
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = dynamic_cast<TOPCclientDlg&>(form);
@@ -175,19 +169,15 @@ TEST_F(OpcTest, OkWithTheServerLeftKeepsTheName)
     auto stored = Configured("TOPC_DA2_ReadClient", {"Tank.Level", "Tank.Name"});
     for (std::size_t i = 0; i < stored->Items.size(); ++i)
         stored->ItemPort->ChannelAt(i).Description = stored->Items[i].ItemId;
-    const std::vector<Byte> bytes = recordOf(*stored);
+    const std::vector<Byte> bytes = DeviceRecord(*stored);
     std::unique_ptr<TBTHardware> hardware(
         TBTHardware::CreateHolding(static_cast<TIOInterface*>(CreateObjectByName("TOPC_DA2_ReadClient"))));
     auto& device = static_cast<TOPC_DA2_Client&>(*hardware->Device());
-    {
-        TMemoryStream in(bytes);
-        TReader reader(in);
-        device.readFromStream(in, reader);
-    }
-    const std::vector<Byte> read = recordOf(device);
+    ReadDeviceRecord(device, bytes);
+    const std::vector<Byte> read = DeviceRecord(device);
     confirm(*hardware, -1);
     EXPECT_EQ(device.PortName, "OPC Data Access V2 Client (Read)");
-    EXPECT_EQ(recordOf(device), read);
+    EXPECT_EQ(DeviceRecord(device), read);
     confirm(*hardware, 1);
     EXPECT_EQ(device.ServerProgId, "Other.Server.2");
     EXPECT_EQ(device.PortName, "Other.Server.2");
@@ -199,13 +189,6 @@ TEST_F(OpcTest, OkWithTheServerLeftKeepsTheName)
 // item at its new place.
 TEST_F(OpcTest, AnUnreachableServerLeavesTheChannelsAsTheyWere)
 {
-    const auto recordOf = [](TIOInterface& device) {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes();
-    };
     const auto confirm = [](TBTHardware& hardware, const std::function<void(TOPCclientDlg&)>& edit) {
         TModalHook messages([](const TModalRequest&) { return TModalAnswer::Button(IDOK); });
         TFormHook hook({[&](TModalForm& form) {
@@ -236,12 +219,12 @@ TEST_F(OpcTest, AnUnreachableServerLeavesTheChannelsAsTheyWere)
                       }),
               0u);
     ASSERT_EQ(shortNames(device), (std::vector<AnsiString>{"W0", "$W1", "W2", "EN"}));
-    const std::vector<Byte> reached = recordOf(device);
+    const std::vector<Byte> reached = DeviceRecord(device);
     platform.Servers.erase("Fake.Server.1");
     // Told once by the browsing, once by the start.
     EXPECT_EQ(confirm(*hardware, [](TOPCclientDlg&) {}), 2u);
     EXPECT_EQ(shortNames(device), (std::vector<AnsiString>{"W0", "$W1", "W2", "EN"}));
-    EXPECT_EQ(recordOf(device), reached);
+    EXPECT_EQ(DeviceRecord(device), reached);
     confirm(*hardware, [](TOPCclientDlg& dlg) {
         dlg.lbUsedItems->setCurrentRow(0);
         QTest::mouseClick(dlg.DelBtn, Qt::LeftButton);
@@ -365,18 +348,9 @@ TEST_F(OpcTest, TheRecordReadsBackAndADamagedOneIsRefused)
     auto device = Configured("TOPC_DA2_WriteClient", {"A.B", "A.B", "C"});
     device->Host = "plc-7";
     device->UpdateRate = 1500;
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device->writeToStream(stream, writer);
-    }
-    const std::vector<Byte> bytes = stream.Bytes();
+    const std::vector<Byte> bytes = DeviceRecord(*device);
     auto copy = Make("TOPC_DA2_WriteClient");
-    {
-        TMemoryStream in(bytes);
-        TReader reader(in);
-        copy->readFromStream(in, reader);
-    }
+    ReadDeviceRecord(*copy, bytes);
     EXPECT_EQ(copy->Host, "plc-7");
     EXPECT_EQ(copy->ServerProgId, "Fake.Server.1");
     EXPECT_EQ(copy->UpdateRate, 1500);

@@ -12,12 +12,18 @@
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/WebThread.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/Paths.h"
+#include "platform/SafeSave.h"
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
+#include "support/AsOrdinaryUser.h"
+#include "support/SmallTmpfs.h"
+#include "support/TestNames.h"
 #include "support/WebAddOnPeer.h"
 
 #include <QDir>
@@ -33,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,11 +90,12 @@ protected:
         Panel->SetWebMode(2);
         ASSERT_TRUE(Peer.Accept());
     }
-    // A name exchange that gives the add-on's folder and a client number.
-    void Name(const AnsiString& number = "7")
+    // A name exchange that gives the add-on's folder (ours without one) and
+    // a client number.
+    void Name(const AnsiString& number = "7", const AnsiString& base = {})
     {
         ASSERT_TRUE(Peer.SendLine("Name?"));
-        ASSERT_TRUE(Peer.SendLine(Base()));
+        ASSERT_TRUE(Peer.SendLine(base.empty() ? Base() : base));
         EXPECT_EQ(Peer.ReadLine(), AnsiString("Anlage"));
         Peer.ReadLine();
         ASSERT_TRUE(Peer.SendLine(number));
@@ -221,6 +230,130 @@ TEST_F(WebLinkTest, TheNameExchangeGivesFolderCaptionAndClientNumberAndWritesIco
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "mine");
 }
+
+// The help file's copy for the add-on as the user meets it when the add-on
+// connects, the help file named with Czech and Greek letters.
+enum class THelpCopy {
+    Copied,           // the copy keeps the name's letters and every byte
+    FullDisk,         // the add-on's disk fills during the copy (the icon fits)
+    ReadOnlyFolder,   // the add-on's TempFiles folder may not be written; an older copy there
+    UnreadableHelp,   // the help file may not be read
+};
+
+struct THelpCopyRow {
+    const char* Name;
+    THelpCopy Case;
+    Integer Language;
+};
+
+class WebHelpCopy : public WebLinkTest, public ::testing::WithParamInterface<THelpCopyRow> {};
+
+TEST_P(WebHelpCopy, ARefusalIsToldOnceWithTheFileAndTheReasonAndNothingIsLost)
+{
+    const THelpCopyRow& row = GetParam();
+    LanguageIndex = row.Language;
+    const QString name = QStringLiteral("M\u011B\u0159en\u00ED \u03A9mega.txt");
+    // Larger than the add-on's small disk holds.
+    const QByteArray help(256 * 1024, 'h');
+    const QString helpPath = program_.filePath(name);
+    {
+        QFile file(helpPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(help), help.size());
+    }
+    ::chmod(QFile::encodeName(program_.path()).constData(), 0777);
+    ::chmod(QFile::encodeName(base_.path()).constData(), 0777);
+    std::optional<TSmallTmpfs> disk;
+    QString base = base_.path();
+    const QByteArray older("older");
+    int error = 0;
+    switch (row.Case) {
+    case THelpCopy::Copied: break;
+    case THelpCopy::FullDisk:
+        if (!disk.emplace().Mounted())
+            GTEST_SKIP() << "no tmpfs (not root)";
+        base = disk->Path();
+        error = ENOSPC;
+        break;
+    case THelpCopy::ReadOnlyFolder: {
+        ASSERT_TRUE(QDir(base).mkdir("TempFiles"));
+        QFile copy(base + "/TempFiles/" + name);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(older), older.size());
+        copy.close();
+        ::chmod(QFile::encodeName(base + "/TempFiles").constData(), 0555);
+        error = EACCES;
+        break;
+    }
+    case THelpCopy::UnreadableHelp:
+        ASSERT_TRUE(QFile::setPermissions(helpPath, {}));
+        error = EACCES;
+        break;
+    }
+    if (error == EACCES && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as an ordinary user";
+    const QString copies = base + "/TempFiles";
+    Panel->ShowHelpBtn = true;
+    Panel->HelpFile = "C:\\Irgendwo\\" + QStringToAnsiName(name);   // found in the program folder
+    std::vector<QString> told;
+    TModalHook hook([&](const TModalRequest& request) {
+        told.push_back(AnsiNameToQString(request.Text) + '\n' + AnsiNameToQString(request.Details));
+        return TModalAnswer::Button(IDOK);
+    });
+    Connect();
+    {
+        std::optional<TAsOrdinaryUser> user;
+        if (error == EACCES)
+            user.emplace();
+        // Twice: a refusal is told once.
+        for (const char* number : {"7", "8"}) {
+            Name(number, QStringToAnsiName(base) + "/");
+            ASSERT_TRUE(Peer.RequestPage("0"));   // answered after the exchange
+        }
+    }
+    LanguageIndex = 0;
+    QFile source(helpPath);
+    source.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(source.readAll(), help);
+    QStringList found = QDir(copies).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    found.sort();
+    const std::string left = found.join(" | ").toStdString();
+    QFile copy(copies + "/" + name);
+    switch (row.Case) {
+    case THelpCopy::Copied:
+        EXPECT_TRUE(told.empty()) << told.front().toStdString();
+        EXPECT_EQ(left, QStringList({"7.JPG", "8.JPG", name}).join(" | ").toStdString());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), help);
+        return;
+    case THelpCopy::FullDisk:
+    case THelpCopy::UnreadableHelp:
+        // The icons fit; the copy is not there, not even in part.
+        EXPECT_EQ(left, "7.JPG | 8.JPG");
+        break;
+    case THelpCopy::ReadOnlyFolder:
+        // The folder's first refused file, the icon, is the one told.
+        EXPECT_EQ(left, name.toStdString());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), older);
+        break;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    LanguageIndex = row.Language;
+    EXPECT_TRUE(told[0].contains(row.Case == THelpCopy::ReadOnlyFolder ? copies : name)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(SystemReason(error))) << told[0].toStdString();
+    LanguageIndex = 0;
+}
+
+const THelpCopyRow HelpCopyRows[] = {
+    {"Copied", THelpCopy::Copied, 0},
+    {"FullDisk", THelpCopy::FullDisk, 1},
+    {"ReadOnlyFolder", THelpCopy::ReadOnlyFolder, 2},
+    {"UnreadableHelp", THelpCopy::UnreadableHelp, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebHelpCopy, ::testing::ValuesIn(HelpCopyRows), TRowName());
 
 TEST_F(WebLinkTest, PagesCarryHeadHeaderAndTheElementsOfTheirPage)
 {

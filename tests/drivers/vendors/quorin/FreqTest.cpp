@@ -74,13 +74,10 @@ TEST_F(FreqNetTest, RequestsFollowPinsAndOptionsAndDeriveTheGenerators)
         {"EdgesFall", {{"|RES", 0}, {"|TG2", 0}}, "FD 80 80 7C C8 00 00 00 98 83", 281.25, 50, 0, 0, 0, 50},
         {"EdgesOnce", {}, "FD 80 80 74 C8 00 00 00 88 83", 281.25, 50, 0, 0, 0, 50},
     };
-    TFreqNetModel model("127.0.0.77", port_);
+    TRavlinNetRig<TFreqNetModel, TQuorinFreq> rig("TQuorinFreqNet", "127.0.0.77", port_);
+    auto& [model, bench, freq] = rig;
     ASSERT_TRUE(model.Module.Bound());
-    TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreq>();
     EXPECT_TRUE(freq.ProhibitWrite);
-    freq.Host = "127.0.0.77";
-    freq.Port = port_;
     freq.Freq.RequestDelay = 0;
     bench.Start();
     for (const TCase& c : cases) {
@@ -122,17 +119,14 @@ TEST_F(FreqNetTest, RepliesGiveFrequencyPeriodElapsedTimeAndCount)
         {"Gate255SevenDigits", 5, 5, 5, 3148148, 255, 1234568, 1 / 1234567.843137, 0, 0},
         {"Gate3ThreeDigits", 5, 5, 5, 37037, 3, 1230000, 0.03 / 37037, 0, 0},
     };
-    TFreqNetModel model("127.0.0.78", port_);
+    TRavlinNetRig<TFreqNetModel, TQuorinFreq> rig("TQuorinFreqNet", "127.0.0.78", port_);
+    auto& [model, bench, freq] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TFreqRegisters& r) {
         r.Lines = {0x21, 0x3F, 0x80};
         r.Adc[0] = 512;
         return 0;
     });
-    TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreq>();
-    freq.Host = "127.0.0.78";
-    freq.Port = port_;
     freq.Freq.RequestDelay = 0;
     bench.Start();
     for (const TCase& c : cases) {
@@ -157,13 +151,10 @@ TEST_F(FreqNetTest, RepliesGiveFrequencyPeriodElapsedTimeAndCount)
 
 TEST_F(FreqNetTest, ASilentModuleBacksOffTwentySeconds)
 {
-    TFreqNetModel model("127.0.0.79", port_);
+    TRavlinNetRig<TFreqNetModel, TQuorinFreq> rig("TQuorinFreqNet", "127.0.0.79", port_);
+    auto& [model, bench, freq] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.Silent = true;
-    TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreq>();
-    freq.Host = "127.0.0.79";
-    freq.Port = port_;
     freq.Freq.RequestDelay = 50;
     bench.Start();
     Exchange(bench, 100);
@@ -183,13 +174,10 @@ TEST_F(FreqNetTest, ASheetClosedDuringARunKeepsTheRecordAndTheBackOff)
 {
     for (const TDriverBench::TButton button : {TDriverBench::Ok, TDriverBench::Cancel}) {
         SCOPED_TRACE(button == TDriverBench::Ok ? "OK" : "Cancel");
-        TFreqNetModel model("127.0.0.79", port_);
+        TRavlinNetRig<TFreqNetModel, TQuorinFreq> rig("TQuorinFreqNet", "127.0.0.79", port_);
+        auto& [model, bench, freq] = rig;
         ASSERT_TRUE(model.Module.Bound());
         model.Silent = true;
-        TDriverBench bench("TQuorinFreqNet");
-        auto& freq = bench.DeviceAs<TQuorinFreq>();
-        freq.Host = "127.0.0.79";
-        freq.Port = port_;
         freq.Freq.RequestDelay = 50;
         bench.Start();
         Exchange(bench, 100);
@@ -211,12 +199,9 @@ TEST_F(FreqNetTest, ASheetClosedDuringARunKeepsTheRecordAndTheBackOff)
 // fall is still sent (the pin remembers the level across the read-back).
 TEST_F(FreqNetTest, AFallAcrossASheetCancelledDuringARunIsSent)
 {
-    TFreqNetModel model("127.0.0.78", port_);
+    TRavlinNetRig<TFreqNetModel, TQuorinFreq> rig("TQuorinFreqNet", "127.0.0.78", port_);
+    auto& [model, bench, freq] = rig;
     ASSERT_TRUE(model.Module.Bound());
-    TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreq>();
-    freq.Host = "127.0.0.78";
-    freq.Port = port_;
     freq.Freq.RequestDelay = 0;
     bench.Start();
     bench.SetInputValue(FreqInput(freq, "|RES"), 5);
@@ -235,13 +220,10 @@ TEST_F(FreqNetTest, AFallAcrossASheetCancelledDuringARunIsSent)
 // what was read meanwhile, never the value from when the sheet opened.
 TEST_F(FreqNetTest, AReadingTakenWhileTheSheetIsOpenOutlivesItsCancel)
 {
-    TFreqNetModel model("127.0.0.78", port_);
+    TRavlinNetRig<TFreqNetModel, TQuorinFreq> rig("TQuorinFreqNet", "127.0.0.78", port_);
+    auto& [model, bench, freq] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TFreqRegisters& r) { return r.Adc[0] = 512, 0; });
-    TDriverBench bench("TQuorinFreqNet");
-    auto& freq = bench.DeviceAs<TQuorinFreq>();
-    freq.Host = "127.0.0.78";
-    freq.Port = port_;
     freq.Freq.RequestDelay = 0;
     bench.Start();
     Exchange(bench, 100);
@@ -285,13 +267,8 @@ protected:
 
 TEST_F(FreqTest, SerialRepliesAreLookedForEvery15msUntilTheReplyWaitAsksAgain)
 {
-    TPtyPair pty;
-    TDriverBench bench("TQuorinFreq");
-    TComPortFolder folder;
-    folder.Map({{3, pty.PortName()}});
-    auto& freq = bench.DeviceAs<TQuorinFreq>();
-    freq.SetComPort(3);
-    TFreqSerialModel model(pty.Device);
+    TQuorinSerialRig<TFreqSerialModel, TQuorinFreq> rig("TQuorinFreq");
+    auto& [pty, bench, folder, model, freq] = rig;
     model.Registers = {.A = 1000, .B = 1720, .C = 1800, .N = 7};
     bench.Start();
     ASSERT_TRUE(freq.GetComm().IsOpen());

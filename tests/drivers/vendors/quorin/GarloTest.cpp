@@ -95,13 +95,8 @@ TEST_F(GarloTest, SerialRequestsFollowThePinsAndRepliesSetThemOneByteAStep)
         {"External", 0, {"B0", "C5", "DRB5"}, "00 DF FF FF 01 20 00", std::string(15, '\0'), "00 00 00", 0, 0},
         {"Vcc", 1, {"DRC0", "D2"}, "01 FF FE FF 00 00 04", std::string(15, '\0'), "00 00 00", 0, 0},
     };
-    TPtyPair pty;
-    TDriverBench bench("TQUORIN_Multi");
-    TComPortFolder folder;
-    folder.Map({{3, pty.PortName()}});
-    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
-    garlo.SetComPort(3);
-    TGarloSerialModel model(pty.Device);
+    TQuorinSerialRig<TGarloSerialModel, TQUORIN_Multi> rig("TQUORIN_Multi");
+    auto& [pty, bench, folder, model, garlo] = rig;
     bench.Start();
     ASSERT_TRUE(garlo.GetComm().IsOpen());
     TIOPort& adc = *garlo.Ports[TGarloProtocol::Analog];
@@ -140,13 +135,8 @@ TEST_F(GarloTest, SerialRequestsFollowThePinsAndRepliesSetThemOneByteAStep)
 TEST_F(GarloTest, APartOfAGivenUpReplyIsCountedInTheRunsReport)
 {
     LanguageIndex = 1;
-    TPtyPair pty;
-    TDriverBench bench("TQUORIN_Multi");
-    TComPortFolder folder;
-    folder.Map({{3, pty.PortName()}});
-    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
-    garlo.SetComPort(3);
-    TGarloSerialModel model(pty.Device);
+    TQuorinSerialRig<TGarloSerialModel, TQUORIN_Multi> rig("TQUORIN_Multi");
+    auto& [pty, bench, folder, model, garlo] = rig;
     garlo.Garlo.RequestDelay = 0;
     // The report's detail, which the bench's own boxes leave out.
     TModalHook boxes{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
@@ -220,7 +210,8 @@ protected:
 
 TEST_F(GarloNetTest, ProhibitedWritesReadBackOnlyAndAShortAnswerBacksOffTwentySeconds)
 {
-    TGarloNetModel model("127.0.0.71", port_);
+    TRavlinNetRig<TGarloNetModel, TQUORIN_Multi> rig("TQUORIN_Garlo_NET", "127.0.0.71", port_);
+    auto& [model, bench, garlo] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TGarloRegisters& r, auto&) {
         r.Direction = {0x00, 0x00, 0x00};
@@ -228,11 +219,7 @@ TEST_F(GarloNetTest, ProhibitedWritesReadBackOnlyAndAShortAnswerBacksOffTwentySe
         r.Adc[0] = 512;
         return 0;
     });
-    TDriverBench bench("TQUORIN_Garlo_NET");
-    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
     EXPECT_TRUE(garlo.ProhibitWrite);
-    garlo.Host = "127.0.0.71";
-    garlo.Port = port_;
     bench.Start();
     SetInputs(bench, {"D7", "B0"});
 
@@ -265,16 +252,13 @@ TEST_F(GarloNetTest, ProhibitedWritesReadBackOnlyAndAShortAnswerBacksOffTwentySe
 
 TEST_F(GarloNetTest, ASilentModuleIsAskedOncePerDelayAndBackOffSendToSend)
 {
-    TGarloNetModel model("127.0.0.72", port_);
+    TRavlinNetRig<TGarloNetModel, TQUORIN_Multi> rig("TQUORIN_Garlo_NET", "127.0.0.72", port_);
+    auto& [model, bench, garlo] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TGarloRegisters&, auto& scripted) {
         scripted.assign(3, "");
         return 0;
     });
-    TDriverBench bench("TQUORIN_Garlo_NET");
-    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
-    garlo.Host = "127.0.0.72";
-    garlo.Port = port_;
     garlo.Garlo.RequestDelay = 50;
     bench.Start();
     // The start pauses 100 ms while the circuit steps, and has sent nothing yet.
@@ -298,7 +282,8 @@ TEST_F(GarloNetTest, ASilentModuleIsAskedOncePerDelayAndBackOffSendToSend)
 
 TEST_F(GarloNetTest, AllowedWritesFollowTheReadBackAndKeepWhatTheCircuitLeft)
 {
-    TGarloNetModel model("127.0.0.73", port_);
+    TRavlinNetRig<TGarloNetModel, TQUORIN_Multi> rig("TQUORIN_Garlo_NET", "127.0.0.73", port_);
+    auto& [model, bench, garlo] = rig;
     ASSERT_TRUE(model.Module.Bound());
     // Every line of the module is an input; the circuit wants outputs.
     model.With([](TGarloRegisters& r, auto&) {
@@ -306,10 +291,6 @@ TEST_F(GarloNetTest, AllowedWritesFollowTheReadBackAndKeepWhatTheCircuitLeft)
         r.Outside = {0x05, 0x00, 0x00};
         return 0;
     });
-    TDriverBench bench("TQUORIN_Garlo_NET");
-    auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
-    garlo.Host = "127.0.0.73";
-    garlo.Port = port_;
     garlo.ProhibitWrite = false;
     garlo.Garlo.Reference = 1;
     bench.Start();

@@ -83,17 +83,14 @@ TEST_F(PindleNetTest, CommandsFollowTheChoiceOrderAndEveryFallingEdgeIsSentOnce)
         {"", {{"Reset CN1", 0}, {"Load CN3", 0}}, {"A"}},
         {"", {{"Load CN3", 5}}, {"I 0", "00"}},
     };
-    TPindleNetModel model("127.0.0.74", port_);
+    TRavlinNetRig<TPindleNetModel, TQUORIN_Pindle> rig("TQUORIN_Pindle_NET", "127.0.0.74", port_);
+    auto& [model, bench, pindle] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TPindleRegisters& r, auto&) {
         r.Counters = {-1, 77, 5, -32768, 9, 10};
         r.Outside = {0x21, 0x3F, 0x80};
         return 0;
     });
-    TDriverBench bench("TQUORIN_Pindle_NET");
-    auto& pindle = bench.DeviceAs<TQUORIN_Pindle>();
-    pindle.Host = "127.0.0.74";
-    pindle.Port = port_;
     pindle.Pindle.RequestDelay = 0;
     bench.Start();
     for (const TPindleCase& c : cases) {
@@ -133,16 +130,13 @@ TEST_F(PindleNetTest, CommandsFollowTheChoiceOrderAndEveryFallingEdgeIsSentOnce)
 
 TEST_F(PindleNetTest, RepliesGiveSignedCountersOfBothWidths)
 {
-    TPindleNetModel model("127.0.0.75", port_);
+    TRavlinNetRig<TPindleNetModel, TQUORIN_Pindle> rig("TQUORIN_Pindle_NET", "127.0.0.75", port_);
+    auto& [model, bench, pindle] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TPindleRegisters& r, auto&) {
         r.Counters = {-1, 0x7FFFFFFF, -2147483647 - 1, -32768, 32767, -1};
         return 0;
     });
-    TDriverBench bench("TQUORIN_Pindle_NET");
-    auto& pindle = bench.DeviceAs<TQUORIN_Pindle>();
-    pindle.Host = "127.0.0.75";
-    pindle.Port = port_;
     bench.Start();
     Exchange(bench);
     const double expected[] = {-1, 2147483647.0, -2147483648.0, -32768, 32767, -1};
@@ -153,7 +147,8 @@ TEST_F(PindleNetTest, RepliesGiveSignedCountersOfBothWidths)
 
 TEST_F(PindleNetTest, ASilentModuleKeepsThePinsAndBacksOffTwentySeconds)
 {
-    TPindleNetModel model("127.0.0.76", port_);
+    TRavlinNetRig<TPindleNetModel, TQUORIN_Pindle> rig("TQUORIN_Pindle_NET", "127.0.0.76", port_);
+    auto& [model, bench, pindle] = rig;
     ASSERT_TRUE(model.Module.Bound());
     model.With([](TPindleRegisters& r, auto& scripted) {
         r.Counters[0] = 42;
@@ -161,10 +156,6 @@ TEST_F(PindleNetTest, ASilentModuleKeepsThePinsAndBacksOffTwentySeconds)
         scripted.push_back(std::string(20, '\x01'));   // a short reply fails too
         return 0;
     });
-    TDriverBench bench("TQUORIN_Pindle_NET");
-    auto& pindle = bench.DeviceAs<TQUORIN_Pindle>();
-    pindle.Host = "127.0.0.76";
-    pindle.Port = port_;
     pindle.Pindle.RequestDelay = 50;
     bench.Start();
     Cardinal last = 0;
@@ -187,18 +178,8 @@ protected:
     void SetUp() override { TDriverBench::RegisterRows(QuorinDeviceRows()); }
 
     // The serial twin on a pty with its model.
-    struct TSerialRig {
-        TPtyPair Pty;
-        TDriverBench Bench{"TQUORIN_Dadu"};
-        TComPortFolder Folder;
-        TPindleSerialModel Model{Pty.Device};
-        TQUORIN_Pindle& Pindle = Bench.DeviceAs<TQUORIN_Pindle>();
-
-        TSerialRig()
-        {
-            Folder.Map({{3, Pty.PortName()}});
-            Pindle.SetComPort(3);
-        }
+    struct TSerialRig : TQuorinSerialRig<TPindleSerialModel, TQUORIN_Pindle> {
+        TSerialRig() : TQuorinSerialRig("TQUORIN_Dadu") {}
         // One step's command, answered unless silent, and the reply taken.
         std::string Exchange(bool silent = false)
         {
@@ -214,10 +195,10 @@ protected:
         {
             QElapsedTimer waited;
             waited.start();
-            while (Pindle.GetComm().InQueue() < 21 && waited.elapsed() < 2000)
+            while (Device.GetComm().InQueue() < 21 && waited.elapsed() < 2000)
                 QThread::usleep(200);
             Bench.Step();
-            EXPECT_FALSE(Pindle.Awaiting());
+            EXPECT_FALSE(Device.Awaiting());
         }
     };
 };
@@ -238,7 +219,7 @@ TEST_F(PindleTest, SerialTwinTakesOneEdgeARequestAndSeesOnlyWhatStillStands)
     TSerialRig rig;
     rig.Model.Registers.Counters = {-1, 3, 0, -32768, 0, 0};
     rig.Bench.Start();
-    ASSERT_TRUE(rig.Pindle.GetComm().IsOpen());
+    ASSERT_TRUE(rig.Device.GetComm().IsOpen());
     for (const TPindleCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SetPins(rig.Bench, c.Pins);
@@ -247,9 +228,9 @@ TEST_F(PindleTest, SerialTwinTakesOneEdgeARequestAndSeesOnlyWhatStillStands)
             sent.push_back(rig.Exchange());
         EXPECT_EQ(sent, std::vector<std::string>(c.Commands.begin(), c.Commands.end()));
     }
-    EXPECT_EQ(rig.Pindle.Ports[0]->Pins[0]->GetValue(), -1);
-    EXPECT_EQ(rig.Pindle.Ports[1]->Pins[0]->GetValue(), 0);
-    EXPECT_EQ(rig.Pindle.Ports[3]->Pins[0]->GetValue(), 77);
+    EXPECT_EQ(rig.Device.Ports[0]->Pins[0]->GetValue(), -1);
+    EXPECT_EQ(rig.Device.Ports[1]->Pins[0]->GetValue(), 0);
+    EXPECT_EQ(rig.Device.Ports[3]->Pins[0]->GetValue(), 77);
 
     // Both fall in one step, but the Load pin rises again before the next
     // request: only the reset goes out.
@@ -273,11 +254,11 @@ TEST_F(PindleTest, ASilentSerialModuleIsAskedAgainAfterTheReplyWait)
     // sends nothing more, while the steps go on; then it gives up, and
     // asks again once the line stayed quiet as long.
     rig.Bench.Step(200);
-    EXPECT_TRUE(rig.Pindle.Awaiting());
+    EXPECT_TRUE(rig.Device.Awaiting());
     EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
     rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
     rig.Bench.Step(2);
-    EXPECT_FALSE(rig.Pindle.Awaiting());
+    EXPECT_FALSE(rig.Device.Awaiting());
     EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
     rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
     rig.Bench.Step(2);

@@ -2,12 +2,15 @@
 // 127.0.0.x that answer on a thread of their own (the link blocks the main
 // thread while it waits), a module that answers probe, configuration and
 // version requests as scripted, a discovery responder, and the Garlo's
-// registers that both the network and the serial model keep.
+// registers that both the network and the serial model keep; the rigs that
+// put a module's model, network or serial, and its device on a bench.
 #pragma once
 
 #include "drivers/vendors/quorin/QuorinModule.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Globals.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/PtyPair.h"
 #include "support/DriverBench.h"
 #include "support/UdpPeer.h"
 
@@ -209,6 +212,37 @@ private:
 public:
     // Last: its thread answers only once the registers exist, and ends first.
     TRavlinModuleModel Module;
+};
+
+// A network module's model at host, and a bench whose device of class
+// deviceClass is pointed at it.
+template <class TModel, class TDevice>
+struct TRavlinNetRig {
+    TRavlinNetRig(const char* deviceClass, const char* host, std::uint16_t port) : Model(host, port), Bench(deviceClass)
+    {
+        Device.Host = host;
+        Device.Port = port;
+    }
+    TModel Model;
+    TDriverBench Bench;
+    TDevice& Device = Bench.DeviceAs<TDevice>();
+};
+
+// A module's serial model on a pty behind COM 3, and a bench whose device of
+// class deviceClass uses that port.
+template <class TModel, class TDevice>
+struct TQuorinSerialRig {
+    explicit TQuorinSerialRig(const char* deviceClass) : Bench(deviceClass)
+    {
+        Folder.Map({{3, Pty.PortName()}});
+        Device.SetComPort(3);
+    }
+    TPtyPair Pty;
+    TDriverBench Bench;
+    // After the bench, whose program folder it replaces.
+    TComPortFolder Folder;
+    TModel Model{Pty.Device};
+    TDevice& Device = Bench.DeviceAs<TDevice>();
 };
 
 // Modules on 127.0.0.x, the list file in a folder of the test's own, and
