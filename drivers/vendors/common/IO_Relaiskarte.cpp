@@ -85,6 +85,7 @@ void TRelaiskarte::getKonfigData()
     if (choices_.empty())
         choices_ = {Translate("Kein"), "LPT 1", "LPT 2", "LPT 3"};
     SetPinEditorPorts(Ports);
+    // By hand: a number outside the list shows as none and OK takes none.
     if (KonfigDialog)
         KonfigDialog->Props->AddCombo("LPT", KonfigAddress, choices_, 130);
 }
