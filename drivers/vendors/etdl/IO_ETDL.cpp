@@ -41,8 +41,9 @@ const TDeviceField EtdlFields[] = {
     {.Place = TFieldPlace::Heading, .Caption = {"ETDL", "ETDL", "ETDL"}},
     // The address as text, held as the number it stands for.
     {.Access = {.GetText = [](const TIOPort& device) { return IPAddressToText(EtdlPortOf(device).IPAddress); },
-                .SetText = [](TIOPort& device,
-                              const AnsiString& text) { EtdlPortOf(device).IPAddress = TextToIPAddress(text); },
+                .SetText = [](TIOPort& device, const AnsiString& text) {
+                    EtdlPortOf(device).IPAddress = TextToIPAddress(text);
+                },
                 .Kind = TFieldKind::Text},
      .Caption = {"IP", "IP", "IP"},
      .Width = 120,
