@@ -55,6 +55,7 @@ TUartConverter::TUartConverter(const TDeviceRow& row)
 void TUartConverter::getKonfigData()
 {
     TTVicInterface::getKonfigData();
+    // By hand: the base's address rows (hex text).
     AddAddressRows("COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8", "[COM]");
 }
 

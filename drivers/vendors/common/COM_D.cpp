@@ -136,6 +136,7 @@ void TCOM_D::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
+    // By hand: the list is the lines found now; a row without a choice keeps the number.
     KonfigDialog->Props->AddCombo("COM", KonfigAddress, ComList, 130);
 }
 

@@ -742,6 +742,7 @@ void TComInterface::getKonfigData()
     TSerialInterface::getKonfigData();
     if (!KonfigDialog || Kind == Lines || Ports.empty())
         return;
+    // By hand: frame, delimiter, format and sequence rows are kinds the list has not.
     TPropScrollbox& props = *KonfigDialog->Props;
     AddLineRows(props);
     if (Kind == RequestResponse) {

@@ -198,6 +198,7 @@ void T8255Interface::getKonfigData()
     SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
+    // By hand: the address is hex text, and each direction row changes the others at once.
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
     if (IsCompiledRun || IsSimulating)

@@ -213,6 +213,7 @@ void TRavar_USB_IO24::getKonfigData()
         Directions[i] = Ports[i]->IsInputPort ? 0 : 1;
     if (!KonfigDialog)
         return;
+    // By hand: each row is a port's direction, shown but locked while they are fixed.
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCaption(Translate("Digital"));
     for (std::size_t i = 0; i < Directions.size(); ++i)

@@ -220,6 +220,7 @@ void TJoystick::getKonfigData()
             KonfigAddress = Integer(names.size());
         names.push_back(choice.Name);
     }
+    // By hand: the row is the entry of the number among the joysticks found now.
     if (KonfigDialog)
         KonfigDialog->Props->AddCombo("Joystick", KonfigAddress, names, 130);
 }

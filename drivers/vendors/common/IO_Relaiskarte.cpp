@@ -1,7 +1,6 @@
 #include "drivers/vendors/common/IO_Relaiskarte.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -21,6 +20,30 @@ const TDeviceRow RelaiskarteRowTable[] = {
      .HelpContext = 37000,
      .ListAtEnd = 1,
      .OlderName = "TBTRelaiskarte"},
+};
+
+const std::vector<AnsiString>& RelaiskartePortList(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Kein"), "LPT 1", "LPT 2", "LPT 3"};
+    return items;
+}
+
+// A number from a hand-edited connection names no printer device.
+bool IsRelaiskartePort(Integer number)
+{
+    return number >= 0 && number <= 3;
+}
+
+// The printer port is the device's address; a number outside the list
+// shows as none.
+const TDeviceField RelaiskarteFields[] = {
+    {.Access = {.Get = [](const TIOPort& device) { return IsRelaiskartePort(device.Address) ? device.Address : 0; },
+                .Set = [](TIOPort& device, Integer number) { device.Address = number; }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"LPT", "LPT", "LPT"},
+     .Width = 130,
+     .Choices = RelaiskartePortList},
 };
 
 } // namespace
@@ -79,20 +102,20 @@ TRelaiskarte::TRelaiskarte(const TDeviceRow& row) : TIOInterface(row)
 void TRelaiskarte::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    // A number from a hand-edited connection names no printer device.
-    if (KonfigAddress < 0 || KonfigAddress > 3)
-        KonfigAddress = 0;
-    if (choices_.empty())
-        choices_ = {Translate("Kein"), "LPT 1", "LPT 2", "LPT 3"};
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo("LPT", KonfigAddress, choices_, 130);
+}
+
+std::span<const TDeviceField> TRelaiskarte::Fields() const
+{
+    return RelaiskarteFields;
 }
 
 void TRelaiskarte::applyKonfigData()
 {
-    Address = KonfigAddress;
     TIOInterface::applyKonfigData();
+    // The row showed a number outside the list as none: OK takes none.
+    if (!IsRelaiskartePort(Address))
+        Address = 0;
     updatePorts();
 }
 

@@ -28,6 +28,7 @@ public:
     explicit TRelaiskarte(const TDeviceRow& row);
 
     // Address is the LPT number: 0 none, 1..3 "LPT1" .. "LPT3".
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void getResources() override;
@@ -35,9 +36,6 @@ public:
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void resetValues() override;
-
-private:
-    std::vector<AnsiString> choices_;   // built on the first settings page
 };
 
 std::vector<const TDeviceRow*> RelaiskarteRows();

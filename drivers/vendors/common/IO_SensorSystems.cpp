@@ -330,6 +330,7 @@ void THT_Temp16::getKonfigData()
     ChannelCount = static_cast<Integer>(Port().Pins.size());
     if (!KonfigDialog)
         return;
+    // By hand: the channel row remakes the channels while the page is open.
     KonfigDialog->Props->AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, THT_Temp16AInPort::MaxChannels, 90);
     ChannelRow = static_cast<TSpinPropEditor*>(KonfigDialog->Props->Rows.back()->Editor);
     ChannelRow->Spin->OnChange = [this](TPersistent*) { ApplyChannelRow(); };

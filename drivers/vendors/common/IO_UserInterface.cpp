@@ -122,6 +122,9 @@ void TUserInterface::getKonfigData()
     ComDataBitsIndex = DataBitsIndex;
     ComParityIndex = ParityIndex;
     ComStopBitsIndex = StopBitsIndex;
+    // By hand: the line rows are the base's, the channel count remakes the channels,
+    // and the separator is kept in a channel's driver value; fields on the module row
+    // would remake the ports on every OK.
     TPropScrollbox& props = *KonfigDialog->Props;
     AddLineRows(props);
     props.AddCaption(ChannelsCaption());

@@ -109,6 +109,7 @@ TLPTInterface::TLPTInterface(const TDeviceRow& row) : TTVicInterface(row, 4)
 void TLPTInterface::getKonfigData()
 {
     TTVicInterface::getKonfigData();
+    // By hand: the base's address rows (hex text).
     AddAddressRows(LptAddressHeading, "[LPT]");
 }
 

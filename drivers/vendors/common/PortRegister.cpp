@@ -142,6 +142,7 @@ void TPortRegister::readFromStream(TStream& stream, TReader& reader)
 void TPortRegister::getKonfigData()
 {
     TTVicInterface::getKonfigData();
+    // By hand: the base's address rows (hex text).
     AddAddressRows(nullptr, "[hex]");
 }
 

@@ -1,7 +1,6 @@
 #include "drivers/vendors/compulab/IO_Compulab_USB.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -22,8 +21,24 @@ const std::vector<AnsiString>& CompulabModeList(const TIOPort&)
     return items;
 }
 
-// The record after the device's: which groups are analogue.
+const std::vector<AnsiString>& CompulabDeviceList(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Kein")};
+    for (Integer n = 1; n <= TCompulab_USB::Devices; ++n)
+        items.push_back("CompuLAB USB #" + std::to_string(n));
+    return items;
+}
+
+// The record after the device's: which groups are analogue. The device's
+// number is its address.
 const TDeviceField CompulabFields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Width = 130,
+     .Choices = CompulabDeviceList},
+    {.Place = TFieldPlace::Heading, .Caption = {"Modus", "Mode", "Mode"}},
     {.Access = FieldOf<TCompulab_USB, &TCompulab_USB::LowGroupAnalog>,
      .Caption = {"DI0 .. DI3"},
      .Width = 130,
@@ -99,18 +114,7 @@ TCompulab_USB::TCompulab_USB(const TDeviceRow& row) : TIOInterface(row)
 void TCompulab_USB::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    if (deviceItems_.empty()) {
-        deviceItems_.push_back(Translate("Kein"));
-        for (Integer n = 1; n <= Devices; ++n)
-            deviceItems_.push_back("CompuLAB USB #" + std::to_string(n));
-    }
     HandPinEditorOver(Ports);
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
-    // The unit is the device's address, no field; the heading stands above the fields.
-    props.AddCaption(Translate("Modus"));
 }
 
 std::span<const TDeviceField> TCompulab_USB::Fields() const
@@ -121,7 +125,8 @@ std::span<const TDeviceField> TCompulab_USB::Fields() const
 void TCompulab_USB::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = std::clamp(KonfigAddress, 0, Devices);
+    // A row left without a choice is no device.
+    Address = std::clamp(Address, 0, Devices);
 }
 
 void TCompulab_USB::writeToStream(TStream& stream, TWriter& writer)

@@ -51,7 +51,6 @@ public:
 
 private:
     void SelectAnalogGroup(Byte group);
-    std::vector<AnsiString> deviceItems_;
 };
 
 std::vector<const TDeviceRow*> CompulabUSBRows();

@@ -1,7 +1,5 @@
 #include "drivers/vendors/easybus/IO_EasyBus.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/easybus/DLL_EasyBus.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
@@ -18,13 +16,6 @@
 #include <string>
 
 namespace {
-
-// The record after the device's: indexes into the page's lists.
-const TDeviceField EasyBusFields[] = {
-    {.Access = FieldOf<TEasyBus, &TEasyBus::Converter>, .Min = 0, .Max = 19},
-    {.Access = FieldOf<TEasyBus, &TEasyBus::ComIndex>, .Min = 0, .Max = 30},
-    {.Access = FieldOf<TEasyBus, &TEasyBus::FunctionCode>, .Min = 0, .Max = 512},
-};
 
 const TDeviceRow EasyBusRowTable[] = {
     {.Class = DeviceRowClass<TEasyBus>("TEasyBus"),
@@ -46,7 +37,7 @@ const bool EasyBusGlobalsReset = AddGlobalsReset([] {
 
 enum : Integer { EBValue, EBInteger, EBPriority, EBFlag };   // pins of both ports; Send's 3 is |TRG, Receive's BSY
 
-const std::vector<AnsiString>& EasyBusComList()
+const std::vector<AnsiString>& EasyBusComList(const TIOPort&)
 {
     static std::vector<AnsiString> items;
     items = {Translate("Kein")};
@@ -55,7 +46,7 @@ const std::vector<AnsiString>& EasyBusComList()
     return items;
 }
 
-const std::vector<AnsiString>& EasyBusConverterList()
+const std::vector<AnsiString>& EasyBusConverterList(const TIOPort&)
 {
     static const std::vector<AnsiString> items = [] {
         std::vector<AnsiString> list;
@@ -71,7 +62,7 @@ const std::vector<AnsiString>& EasyBusConverterList()
     return items;
 }
 
-const std::vector<AnsiString>& EasyBusFunctionList()
+const std::vector<AnsiString>& EasyBusFunctionList(const TIOPort&)
 {
     static const std::vector<AnsiString> items = [] {
         std::vector<AnsiString> list;
@@ -103,6 +94,37 @@ const std::vector<AnsiString>& EasyBusFunctionList()
     }();
     return items;
 }
+
+// The record after the device's: indexes into the page's lists. The page
+// shows the COM port first and the bus address (the device's) before the
+// function.
+const TDeviceField EasyBusFields[] = {
+    {.Access = FieldOf<TEasyBus, &TEasyBus::Converter>,
+     .Caption = {"Converter", "Converter", "Converter"},
+     .Min = 0,
+     .Max = 19,
+     .Width = 250,
+     .Choices = EasyBusConverterList},
+    {.Access = FieldOf<TEasyBus, &TEasyBus::ComIndex>,
+     .Caption = {"COM", "COM", "COM"},
+     .Min = 0,
+     .Max = 30,
+     .Width = 80,
+     .Choices = EasyBusComList,
+     .RowOrder = -1},
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Adresse [0..255]", "Address [0..255]", "Adresse [0..255]"},
+     .Min = 0,
+     .Max = 31,
+     .Width = 60},
+    {.Access = FieldOf<TEasyBus, &TEasyBus::FunctionCode>,
+     .Caption = {"Function", "Function", "Function"},
+     .Min = 0,
+     .Max = 512,
+     .Width = 250,
+     .Choices = EasyBusFunctionList},
+};
 
 } // namespace
 
@@ -181,19 +203,18 @@ void TEasyBus::getKonfigData()
 {
     TIOInterface::getKonfigData();
     HandPinEditorOver(Ports);
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo("COM", ComIndex, EasyBusComList(), 80);
-    props.AddCombo("Converter", Converter, EasyBusConverterList(), 250);
-    props.AddSpin(Translate("Adresse") + " [0..255]", KonfigAddress, 0, 31, 60);
-    props.AddCombo("Function", FunctionCode, EasyBusFunctionList(), 250);
+}
+
+std::span<const TDeviceField> TEasyBus::Fields() const
+{
+    return EasyBusFields;
 }
 
 void TEasyBus::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = std::clamp(KonfigAddress, 0, 255);
+    // A connection may have named an address beyond the bus's.
+    Address = std::clamp(Address, 0, 255);
 }
 
 void TEasyBus::writeToStream(TStream& stream, TWriter& writer)

@@ -61,6 +61,7 @@ public:
 
     // The settings need no library.
     Integer showKonfigDialog() override;
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -69,6 +69,7 @@ Byte NextADAChannel(Byte channel)
 }
 
 // The address row and the ports in the pins editor, as both cards show them.
+// By hand: the address is typed as hex text, which OK reads.
 void AddADAAddressRow(TIOInterface& device)
 {
     SetPinEditorPorts(device.Ports);
@@ -81,6 +82,31 @@ const TDeviceField ADAInFields[] = {
     {.Access = FieldOf<TADA162AInPort, &TADA162AInPort::Resolution, &TADA162AInPort::SetResolution>,
      .Min = 0,
      .Max = TADA162AInPort::Resolutions - 1},
+};
+
+const std::vector<AnsiString>& ADA162ResolutionList(const TIOPort&)
+{
+    static const std::vector<AnsiString> items = [] {
+        std::vector<AnsiString> list;
+        for (const TADA162Resolution& resolution : ADA162Resolutions)
+            list.emplace_back(resolution.Text);
+        return list;
+    }();
+    return items;
+}
+
+// The resolution row; the analogue inputs' record holds the value.
+const TDeviceField ADA162Fields[] = {
+    {.Access = {.Get = [](const TIOPort& device) -> Integer {
+                    return static_cast<const TADA162&>(device).Inputs().Resolution;
+                },
+                .Set = [](TIOPort& device, Integer index) {
+                    static_cast<TADA162&>(device).Inputs().SetResolution(index);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Auflösung"_ansi, "Resolution", "Résolution"_ansi},
+     .Width = 90,
+     .Choices = ADA162ResolutionList},
 };
 
 } // namespace
@@ -304,22 +330,21 @@ void TADA162::getKonfigData()
 {
     TTVicInterface::getKonfigData();
     AddADAAddressRow(*this);
-    if (!KonfigDialog)
-        return;
-    if (resolutionItems_.empty())
-        for (const TADA162Resolution& resolution : ADA162Resolutions)
-            resolutionItems_.push_back(resolution.Text);
-    resolution_ = Inputs().Resolution;
-    KonfigDialog->Props->AddCombo(Translate("Auflösung"_ansi), resolution_, resolutionItems_, 90);
+}
+
+std::span<const TDeviceField> TADA162::Fields() const
+{
+    return ADA162Fields;
 }
 
 void TADA162::applyKonfigData()
 {
     Address = HexToWord(AddressText);
-    Inputs().SetResolution(resolution_);
+    TTVicInterface::applyKonfigData();
+    // The channels' raw limits follow the resolution anew, as on every OK.
+    Inputs().SetResolution(Inputs().Resolution);
     BuildPinList();
     updatePorts();
-    TTVicInterface::applyKonfigData();
 }
 
 void TADA162::SimStart()

@@ -124,13 +124,10 @@ public:
 
     TADA162AInPort& Inputs() const;
 
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void SimStart() override;
-
-private:
-    Integer resolution_ = 0;
-    std::vector<AnsiString> resolutionItems_;
 };
 
 std::vector<const TDeviceRow*> ADARows();

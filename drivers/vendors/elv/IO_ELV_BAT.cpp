@@ -304,6 +304,7 @@ void TELV_BAT::getKonfigData()
     SetPinEditorPorts(Ports);
     static const std::vector<AnsiString> stopActions = {
         "---", "Clear Display", "Backlight Off", "Clear Display & Backlight Off", "Reset Device"};
+    // By hand: the list is the devices found now, chosen by their ids.
     KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenDeviceIndex, DeviceNames, 250);
     KonfigDialog->Props->AddCombo("@Stop", StopAction(), stopActions, 250);
 }

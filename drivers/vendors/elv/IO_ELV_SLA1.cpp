@@ -111,6 +111,7 @@ TELV_SLA1::TELV_SLA1(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow
 
 void TELV_SLA1::getKonfigData()
 {
+    // By hand: the heading stands above the base's COM row.
     if (KonfigDialog)
         KonfigDialog->Props->AddCaption("BAUDRATE => 9600");
     TSerialModule::getKonfigData();

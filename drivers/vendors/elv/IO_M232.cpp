@@ -296,6 +296,7 @@ void TM232::getKonfigData()
     if (!KonfigDialog)
         return;
     if (!IsCompiledRun && !IsSimulating) {
+        // By hand: each direction row remakes the lines while the page is open.
         TPropScrollbox& props = *KonfigDialog->Props;
         props.AddCaption("I/O (" + Translate("Digital") + ")");
         for (std::size_t n = 0; n < LineChoice.size(); ++n) {

@@ -103,6 +103,7 @@ void TPIO32::getKonfigData()
 {
     TTVicInterface::getKonfigData();
     SetPinEditorPorts(Ports);
+    // By hand: the address is typed as hex text, which OK reads.
     if (KonfigDialog)
         KonfigDialog->Props->AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
 }

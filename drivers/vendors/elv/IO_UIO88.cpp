@@ -161,6 +161,7 @@ void TUIO88::getKonfigData()
     if (KonfigAddress < 0 || KonfigAddress >= Integer(deviceItems_.size()))
         KonfigAddress = 0;
     SetPinEditorPorts(Ports);
+    // By hand: the list is the devices found now; a number beyond them shows as none.
     if (KonfigDialog)
         KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
 }

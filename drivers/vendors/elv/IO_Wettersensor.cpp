@@ -319,6 +319,7 @@ void TWettersensor::getKonfigData()
     SubAddress = Port().SensorAddress & 7;
     if (!KonfigDialog)
         return;
+    // By hand: the sensor type and address rows change each other at once.
     TPropScrollbox& props = *KonfigDialog->Props;
     if (!IsSimulating && !IsCompiledRun) {
         TypeRow = props.AddCombo(Translate("Sensor"), SensorType, SensorTypes, 180);

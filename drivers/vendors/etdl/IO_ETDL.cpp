@@ -1,10 +1,8 @@
 #include "drivers/vendors/etdl/IO_ETDL.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/SerialModule.h"
 #include "engine/Globals.h"
-#include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
@@ -18,22 +16,65 @@ bool EtdlBusy = false;
 
 namespace {
 
-// The record after the device's: the module's address, its number and the request delay.
+TETDLPort& EtdlPortOf(const TIOPort& device)
+{
+    return static_cast<const TETDLInterface&>(device).Port();
+}
+
+// The row takes at most 15 characters; a stored text of any length reads.
+void EtdlIpRow(const TIOPort&, TDeviceField& row)
+{
+    row.MaxLength = 15;
+}
+
+// An analogue input's type and channel rows; the other kinds have none.
+void EtdlAnalogRow(const TIOPort& device, TDeviceField& row)
+{
+    if (EtdlPortOf(device).Kind != TEtdlKind::ReadAI)
+        row.Caption[0] = nullptr;
+}
+
+// The record after the device's: the module's address, its number and the
+// request delay. An analogue input's type and channel are its channel's
+// driver integers, which the channel record holds.
 const TDeviceField EtdlFields[] = {
-    // The address as text: what was typed and the number it stands for.
-    {.Access = {.GetText = [](const TIOPort& device) {
-                    return IPAddressToText(static_cast<const TETDLInterface&>(device).Port().IPAddress);
-                },
+    {.Place = TFieldPlace::Heading, .Caption = {"ETDL", "ETDL", "ETDL"}},
+    // The address as text, held as the number it stands for.
+    {.Access = {.GetText = [](const TIOPort& device) { return IPAddressToText(EtdlPortOf(device).IPAddress); },
                 .SetText = [](TIOPort& device, const AnsiString& text) {
-                    TETDLPort& port = static_cast<TETDLInterface&>(device).Port();
-                    port.IPText = text;
-                    port.IPAddress = TextToIPAddress(text);
+                    EtdlPortOf(device).IPAddress = TextToIPAddress(text);
                 },
-                .Kind = TFieldKind::Text}},
-    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::Module>, .Min = 0, .Max = 255},
-    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::RequestDelay>,
+                .Kind = TFieldKind::Text},
+     .Caption = {"IP", "IP", "IP"},
+     .Width = 120,
+     .ForModel = EtdlIpRow},
+    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::Module>,
+     .Caption = {"Module", "Module", "Module"},
      .Min = 0,
-     .Max = TETDLPort::MaxRequestDelay},
+     .Max = 255,
+     .Width = 120},
+    {.Access = {.Get = [](const TIOPort& device) { return EtdlPortOf(device).AnalogType(); },
+                .Set = [](TIOPort& device, Integer type) { EtdlPortOf(device).AnalogType() = type; }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Type", "Type", "Type"},
+     .Min = 0,
+     .Max = 255,
+     .Width = 120,
+     .ForModel = EtdlAnalogRow},
+    {.Access = {.Get = [](const TIOPort& device) { return EtdlPortOf(device).Channel(); },
+                .Set = [](TIOPort& device, Integer channel) { EtdlPortOf(device).Channel() = channel; }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Channel", "Channel", "Channel"},
+     .Min = 0,
+     .Max = 255,
+     .Width = 120,
+     .ForModel = EtdlAnalogRow},
+    {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
+    {.Access = FieldIn<TETDLInterface, &TETDLInterface::Port, &TETDLPort::RequestDelay>,
+     .Caption = {"Request Delay [ms] ", "Request Delay [ms] ", "Request Delay [ms] "},
+     .Min = 0,
+     .Max = TETDLPort::MaxRequestDelay,
+     .Width = 120},
 };
 
 const bool EtdlBusyReset = AddGlobalsReset([] { EtdlBusy = false; });
@@ -200,27 +241,13 @@ TETDLInterface::TETDLInterface(const TDeviceRow& row)
 void TETDLInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    TETDLPort& port = Port();
-    port.IPText = IPAddressToText(port.IPAddress);
-    if (!KonfigDialog)
-        return;
-    SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption("ETDL");
-    props.AddEdit("IP", port.IPText, 15, 120);
-    props.AddSpin("Module", port.Module, 0, 255, 120);
-    if (port.Kind == TEtdlKind::ReadAI) {
-        props.AddSpin("Type", port.AnalogType(), 0, 255, 120);
-        props.AddSpin("Channel", port.Channel(), 0, 255, 120);
-    }
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms] ", port.RequestDelay, 0, TETDLPort::MaxRequestDelay, 120);
+    if (KonfigDialog)
+        SetPinEditorPorts(Ports);
 }
 
-void TETDLInterface::applyKonfigData()
+std::span<const TDeviceField> TETDLInterface::Fields() const
 {
-    TIOInterface::applyKonfigData();
-    Port().IPAddress = TextToIPAddress(Port().IPText);
+    return EtdlFields;
 }
 
 void TETDLInterface::writeToStream(TStream& stream, TWriter& writer)

@@ -42,7 +42,6 @@ public:
     explicit TETDLPort(const TEtdlRow& row);
 
     TEtdlKind Kind = TEtdlKind::ReadDI;
-    AnsiString IPText;
     Integer RequestDelay = 0;   // ms
     Cardinal LastTick = 0;
     bool Connected = false;
@@ -71,8 +70,8 @@ public:
     bool Connected = false;
     TETDLPort& Port() const { return static_cast<TETDLPort&>(*Ports[0]); }
 
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
-    void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;

@@ -236,6 +236,7 @@ void TRoboInterface::getKonfigData()
     if (KonfigAddress < 0 || KonfigAddress >= Integer(deviceItems_.size()))
         KonfigAddress = 0;
     SetPinEditorPorts(Ports);
+    // By hand: the list is the interfaces found now; a number beyond them shows as none.
     if (KonfigDialog)
         KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 250);
 }

@@ -77,6 +77,7 @@ void TFTDIDevice::getKonfigData()
     if (!KonfigDialog)
         return;
     KonfigDialog->SetCaption(Description);
+    // By hand: the list is the boards found now; a number beyond them shows as none.
     KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, boardItems_, 220);
 }
 

@@ -1,7 +1,6 @@
 #include "drivers/vendors/hygrosens/IO_HT_USB.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -28,6 +27,16 @@ const TDeviceRow HygrosensUSBRowTable[] = {
 };
 
 constexpr Cardinal HygrosensPaceMs = 100;
+
+// The card's number is the device's.
+const TDeviceField HygrosensUSBFields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Karte # [0..31]", "Card # [0..31]", "Carte # [0..31]"},
+     .Min = 0,
+     .Max = 31,
+     .Width = 60},
+};
 
 } // namespace
 
@@ -106,14 +115,11 @@ void THygrosensUSB::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin(Translate("Karte") + " # [0..31]", KonfigAddress, 0, 31, 60);
 }
 
-void THygrosensUSB::applyKonfigData()
+std::span<const TDeviceField> THygrosensUSB::Fields() const
 {
-    TIOInterface::applyKonfigData();
-    Address = KonfigAddress;
+    return HygrosensUSBFields;
 }
 
 void THygrosensUSB::openDevice()

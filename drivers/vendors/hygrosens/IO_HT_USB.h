@@ -61,8 +61,8 @@ public:
 
     Byte HygrosensSlot = NoHygrosensSlot;
 
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
-    void applyKonfigData() override;
     void openDevice() override;
     void SimStart() override;
     void SimStop() override;

@@ -188,6 +188,9 @@ void THT_USB_8841::getKonfigData()
     KonfigMode = AIn().Mode;
     if (!KonfigDialog)
         return;
+    // The card's row first. The mode row by hand: it remakes the channels
+    // in the pin editor while the page is open.
+    AddFieldRows();
     ModeRow = KonfigDialog->Props->AddCombo(Translate("Modus"), KonfigMode, modeNames_, 180);
     QObject::connect(ModeRow->Combo, &QComboBox::currentIndexChanged, ModeRow->Combo, [this] { ModeChanged(); });
 }

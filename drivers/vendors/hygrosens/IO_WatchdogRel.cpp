@@ -106,6 +106,7 @@ TWatchdogRel::TWatchdogRel(const TDeviceRow& row) : TTVicInterface(row, 4)
 void TWatchdogRel::getKonfigData()
 {
     TTVicInterface::getKonfigData();
+    // By hand: the base's address rows (hex text).
     AddAddressRows(LptAddressHeading, "[LPT]");
 }
 

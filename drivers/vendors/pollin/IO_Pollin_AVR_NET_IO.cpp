@@ -29,8 +29,21 @@ constexpr Integer AvrMaxRequestDelay = 1000;
 constexpr Integer AvrMaxVref = 6000;
 
 // The record after the TCP device's: the time for a turn of the three ports.
+// The options rows show the analogue port's reference voltage with it.
 const TDeviceField NetAvrFields[] = {
-    {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>, .Min = 0, .Max = AvrMaxRequestDelay},
+    {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
+    {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>,
+     .Caption = {"Request Delay [ms]", "Request Delay [ms]", "Request Delay [ms]"},
+     .Min = 0,
+     .Max = AvrMaxRequestDelay,
+     .Width = 60},
+    // The analogue port's record holds it.
+    {.Access = FieldIn<TNetAVRTCP, &TNetAVRTCP::AnalogPort, &TNetAVRAINPort::Vref>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Vref [mV]", "Vref [mV]", "Vref [mV]"},
+     .Min = 0,
+     .Max = AvrMaxVref,
+     .Width = 60},
 };
 
 // The analogue port's record after the port's: the reference voltage.
@@ -269,13 +282,16 @@ void TNetAVRTCP::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
+    // By hand: the TCP base's rows, which its own apply reads (the port as text).
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCaption("TCP");
     props.AddEdit("Host [IP]", Host, 0, 120);
     props.AddEdit("Port [TCP]", PortText, 6, 60);
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms]", RequestDelay, 0, AvrMaxRequestDelay, 60);
-    props.AddSpin("Vref [mV]", AnalogPort().Vref, 0, AvrMaxVref, 60);
+}
+
+std::span<const TDeviceField> TNetAVRTCP::Fields() const
+{
+    return NetAvrFields;
 }
 
 void TNetAVRTCP::applyKonfigData()

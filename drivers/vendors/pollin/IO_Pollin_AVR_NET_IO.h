@@ -88,6 +88,7 @@ public:
     void MachEsJetzt() override;
     // The first drop of a run.
     std::optional<TRefusedReport> RefusedReport() override;
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -1,10 +1,7 @@
 #include "drivers/vendors/quorin/CH341Device.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/DLL_CH341A.h"
-#include "engine/AnsiLiteral.h"
-#include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 
 #include <algorithm>
@@ -33,14 +30,18 @@ void TCH341Device::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin(Translate("Gerät"_ansi), KonfigAddress, 0, lastIndex_, 60);
+}
+
+std::span<const TDeviceField> TCH341Device::Fields() const
+{
+    return {&CH341DeviceField, 1};
 }
 
 void TCH341Device::applyKonfigData()
 {
-    Address = std::clamp(KonfigAddress, 0, lastIndex_);
     TIOInterface::applyKonfigData();
+    // A record or connection may have named an index beyond the row's.
+    Address = std::clamp(Address, 0, lastIndex_);
     BuildPinList();
     updatePorts();
 }

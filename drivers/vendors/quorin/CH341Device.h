@@ -4,6 +4,8 @@
 // name at the settings and at the start, after which the device does nothing.
 #pragma once
 
+#include "engine/AnsiLiteral.h"
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/LibraryInterface.h"
 
 // The calls every such device makes of its library.
@@ -31,7 +33,12 @@ public:
     // Bound and started: what a transfer needs.
     bool Active() const { return Running && LibraryBound(); }
 
-    // The base rows, the pin editor's ports and the "Gerät" row.
+    Integer LastIndex() const { return lastIndex_; }
+
+    // The "Gerät" row (CH341DeviceField); a family with fields of its own
+    // lists that field first.
+    std::span<const TDeviceField> Fields() const override;
+    // The base rows and the pin editor's ports.
     void getKonfigData() override;
     void applyKonfigData() override;
     // Without the library: the warning, and the device is not started.
@@ -47,4 +54,17 @@ private:
     const TCH341Link* link_ = nullptr;
     Integer lastIndex_ = 255;
     bool opened_ = false;
+};
+
+// The device index (the device's address), up to the row's highest.
+inline constexpr TDeviceField CH341DeviceField = {
+    .Access = FieldOf<TIOPort, &TIOPort::Address>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+    .Min = 0,
+    .Max = 255,
+    .Width = 60,
+    .ForModel = [](const TIOPort& device, TDeviceField& row) {
+        row.Max = static_cast<const TCH341Device&>(device).LastIndex();
+    },
 };

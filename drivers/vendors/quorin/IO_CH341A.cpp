@@ -21,6 +21,7 @@ const TDeviceRow CH341ARowTable[] = {
 // A stored function outside the list is kept: the transfer calls nothing
 // for it and reports a failure, rather than calling a function nobody chose.
 constexpr TDeviceField CH341AFields[] = {
+    CH341DeviceField,
     {.Access = FieldOf<TCH341A, &TCH341A::FunctionIndex, &TCH341A::SetFunctionIndex>,
      .Caption = {"Funktion", "Function", "Fonction"},
      .Min = AnyInteger[0],

@@ -36,7 +36,10 @@ constexpr TDeviceField QuorinADCDelayField = {.Access = FieldOf<TQuorinADCDevice
                                               .Min = 0,
                                               .Max = 1000,
                                               .Width = 60};
+constexpr TDeviceField QuorinADCOptions = {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}};
 constexpr TDeviceField QuorinADCFields[] = {
+    CH341DeviceField,
+    QuorinADCOptions,
     {.Access = FieldOf<TQUORIN_ADC, &TQUORIN_ADC::RefCmp>,
      .Caption = {"REFCMP [mV]"},
      .Min = 1,
@@ -45,6 +48,8 @@ constexpr TDeviceField QuorinADCFields[] = {
     QuorinADCDelayField,
 };
 constexpr TDeviceField QuorinPt100Fields[] = {
+    CH341DeviceField,
+    QuorinADCOptions,
     {.Access = FieldOf<TQUORIN_ADC_PT100, &TQUORIN_ADC_PT100::Reserve>,
      .Min = std::numeric_limits<Integer>::min(),
      .Max = std::numeric_limits<Integer>::max()},
@@ -156,10 +161,6 @@ void TQuorinADCDevice::getKonfigData()
             editor->ShowPin(channel);
         }
     };
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption(Translate("Optionen"));
 }
 
 std::span<const TDeviceField> TQuorinADCDevice::Fields() const

@@ -182,6 +182,7 @@ void TQUORIN_Mardo::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
+    // By hand: the configuration is a sub-dialog, the protocol rows a shared helper.
     TPropScrollbox& props = *KonfigDialog->Props;
     TDialogProp* dialog = props.AddDialog(Translate("Konfiguration"), DialogResult, &MardoConfigForm());
     dialog->OnBeforeShow = [this](TDialogProp*) { BeforeConfigDialog(); };

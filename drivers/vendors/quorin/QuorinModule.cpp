@@ -305,6 +305,8 @@ void TQuorinModule::getKonfigData()
         TIOInterface::getKonfigData();
     if (!KonfigDialog)
         return;
+    // By hand: the address and protocol rows are shared helpers, and a family's own
+    // rows follow the write bar.
     TPropScrollbox& props = *KonfigDialog->Props;
     if (!Serial()) {
         SetPinEditorPorts(Ports);

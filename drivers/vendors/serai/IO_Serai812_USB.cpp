@@ -1,7 +1,6 @@
 #include "drivers/vendors/serai/IO_Serai812_USB.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/serai/IntelHex.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
@@ -15,9 +14,35 @@
 
 namespace {
 
-// The record after the device's: port C's direction.
+// In the language of the moment.
+const std::vector<AnsiString>& SeraiDeviceList(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Kein")};
+    for (Integer n = 1; n <= TSerai812_USB::Devices; ++n)
+        items.push_back("SERAI USB #" + std::to_string(n));
+    return items;
+}
+
+const std::vector<AnsiString>& SeraiDirectionList(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Eingang"), Translate("Ausgang")};
+    return items;
+}
+
+// The record after the device's: port C's direction. The device's number
+// is its address.
 const TDeviceField SeraiFields[] = {
-    {.Access = FieldOf<TSerai812_USB, &TSerai812_USB::PortCOutput, &TSerai812_USB::SetPortCOutput>},
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Width = 130,
+     .Choices = SeraiDeviceList},
+    {.Access = FieldOf<TSerai812_USB, &TSerai812_USB::PortCOutput, &TSerai812_USB::SetPortCOutput>,
+     .Caption = {"Port C", "Port C", "Port C"},
+     .Width = 130,
+     .Choices = SeraiDirectionList},
 };
 
 const TDeviceRow Serai812USBRowTable[] = {
@@ -102,26 +127,21 @@ void TSerai812_USB::SetPortCOutput(bool output)
 void TSerai812_USB::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    if (deviceItems_.empty()) {
-        directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
-        deviceItems_.push_back(Translate("Kein"));
-        for (Integer n = 1; n <= Devices; ++n)
-            deviceItems_.push_back("SERAI USB #" + std::to_string(n));
-    }
     HandPinEditorOver(Ports);
-    if (!KonfigDialog)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
-    PortCRow = PortCOutput ? 1 : 0;
-    props.AddCombo("Port C", PortCRow, directionItems_, 130);
+}
+
+std::span<const TDeviceField> TSerai812_USB::Fields() const
+{
+    return SeraiFields;
 }
 
 void TSerai812_USB::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = std::clamp(KonfigAddress, 0, Devices);
-    SetPortCOutput(PortCRow == 1);
+    // A row left without a choice is no device.
+    Address = std::clamp(Address, 0, Devices);
+    // The firmware and the pin list follow port C anew, as on every OK.
+    SetPortCOutput(PortCOutput);
 }
 
 void TSerai812_USB::writeToStream(TStream& stream, TWriter& writer)

@@ -32,12 +32,12 @@ public:
     Integer LastPortC = -1;                  // the port C byte last written; -1 after the start
     Cardinal LastTick = 0;
     TDeviceHandle Handle = InvalidDeviceHandle;
-    Integer PortCRow = 0;                    // the settings row: 0 inputs, 1 outputs
 
     // Port C's direction with its firmware variant; the box gets the variant
     // at the next start.
     void SetPortCOutput(bool output);
 
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -55,8 +55,6 @@ private:
     // Decodes the records into Image and downloads it; false when the records
     // are refused (nothing is downloaded then).
     bool DownloadFirmware();
-    std::vector<AnsiString> deviceItems_;
-    std::vector<AnsiString> directionItems_;
 };
 
 std::vector<const TDeviceRow*> Serai812USBRows();

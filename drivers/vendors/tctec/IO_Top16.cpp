@@ -1,9 +1,6 @@
 #include "drivers/vendors/tctec/IO_Top16.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/Globals.h"
-#include "engine/Language.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -19,16 +16,6 @@ const TDeviceRow Top16RowTable[] = {
      .BiboName = {"Top16"},
      .Beschriftung = {"Top16"},
      .HelpContext = 37070},
-};
-
-// The record after the device's: the channel, then the function.
-constexpr TDeviceField Top16Fields[] = {
-    {.Access = FieldOf<TTop16, &TTop16::Channel>,
-     .Caption = {"Kanal", "Channel", "Canal"},
-     .Min = 1,
-     .Max = Top16Channels,
-     .Width = 60},
-    {.Access = FieldOf<TTop16, &TTop16::FunctionIndex>, .Min = 0, .Max = Top16Functions - 1},
 };
 
 // Each function's settings text, port name and pins (long and short name
@@ -50,7 +37,7 @@ const TTop16FunctionRow Top16FunctionRows[Top16Functions] = {
     {"Counter Input", "COUNTER IN", {{"COUNT", "C", false}, {"RESET", "|RST", true}}},
 };
 
-const std::vector<AnsiString>& Top16FunctionTexts()
+const std::vector<AnsiString>& Top16FunctionTexts(const TIOPort&)
 {
     static const std::vector<AnsiString> texts = [] {
         std::vector<AnsiString> list;
@@ -60,6 +47,23 @@ const std::vector<AnsiString>& Top16FunctionTexts()
     }();
     return texts;
 }
+
+// The record after the device's: the channel, then the function. The page
+// shows the function first.
+constexpr TDeviceField Top16Fields[] = {
+    {.Access = FieldOf<TTop16, &TTop16::Channel>,
+     .Caption = {"Kanal", "Channel", "Canal"},
+     .Min = 1,
+     .Max = Top16Channels,
+     .Width = 60,
+     .RowOrder = 1},
+    {.Access = FieldOf<TTop16, &TTop16::FunctionIndex>,
+     .Caption = {"Funktion", "Function", "Fonction"},
+     .Min = 0,
+     .Max = Top16Functions - 1,
+     .Width = 220,
+     .Choices = Top16FunctionTexts},
+};
 
 constexpr Cardinal Top16FirstInterval = 200;
 constexpr Cardinal Top16Interval = 10;
@@ -254,16 +258,6 @@ std::optional<TRefusedReport> TTop16::RefusedReport()
     return TFTDIDevice::RefusedReport();
 }
 
-void TTop16::getKonfigData()
-{
-    TFTDIDevice::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    FunctionRow = FunctionIndex;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo(Translate("Funktion"), FunctionRow, Top16FunctionTexts(), 220);
-}
-
 std::span<const TDeviceField> TTop16::Fields() const
 {
     return Top16Fields;
@@ -272,7 +266,8 @@ std::span<const TDeviceField> TTop16::Fields() const
 void TTop16::applyKonfigData()
 {
     TFTDIDevice::applyKonfigData();
-    SetFunction(FunctionRow);
+    // The port is made anew for the function and channel the rows left.
+    SetFunction(FunctionIndex);
 }
 
 void TTop16::writeToStream(TStream& stream, TWriter& writer)

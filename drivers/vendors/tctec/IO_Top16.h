@@ -34,7 +34,6 @@ public:
     Integer LastPWM = 0;        // the PWM byte sent, +1 until the board acknowledged it
     Cardinal CounterTotal = 0;
     Byte ResetPending = 0;      // the counter's reset pin fell since the last reply
-    Integer FunctionRow = 0;    // the function row's value while the settings are open
     // The reply paired with its command: collected over turns while bytes
     // keep coming, given up after the wait's time-out; the device then stays
     // the board's pending one until the line was quiet for it, so a late
@@ -55,7 +54,6 @@ public:
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;
     void applyKonfigData() override;
-    void getKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;

@@ -1,7 +1,6 @@
 #include "drivers/vendors/teracom/IO_SNMP_Client.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
@@ -10,9 +9,9 @@
 namespace {
 
 // The record after the device's: the host's three fields, then the
-// communities, whose rows follow a model's heading.
-constexpr std::size_t SnmpHostFields = 3;
+// communities, each part under its heading.
 const TDeviceField SnmpClientFields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"Host", "Host", "Host"}},
     {.Access = FieldOf<TSNMPC, &TSNMPC::Host>, .Caption = {"IP"}, .Width = 120},
     {.Access = FieldOf<TSNMPC, &TSNMPC::Port>,
      .Caption = {"SNMP Port"},
@@ -24,6 +23,7 @@ const TDeviceField SnmpClientFields[] = {
      .Min = 0,
      .Max = 65535,
      .Width = 120},
+    {.Place = TFieldPlace::Heading, .Caption = {"SNMP", "SNMP", "SNMP"}},
     {.Access = FieldOf<TSNMPC, &TSNMPC::ReadCommunity>, .Caption = {"Read Community"}, .Width = 120},
     {.Access = FieldOf<TSNMPC, &TSNMPC::WriteCommunity>, .Caption = {"Write Community"}, .Width = 120},
 };
@@ -138,13 +138,8 @@ bool TSNMPC::Receive()
 void TSNMPC::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption("Host");
-    // Here, so a model's rows follow the host's.
-    AddFieldRows(SnmpHostFields);
+    if (KonfigDialog)
+        SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TSNMPC::Fields() const

@@ -1,7 +1,5 @@
 #include "drivers/vendors/teracom/IO_TeracomSNMP.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Publics.h"
 #include "platform/Rounding.h"
@@ -446,15 +444,6 @@ bool TTeracomSNMP::WriteDue()
 }
 
 // ---- Settings, record, run
-
-void TTeracomSNMP::getKonfigData()
-{
-    TSNMPC::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    // The heading above the communities' rows, which the page adds.
-    KonfigDialog->Props->AddCaption("SNMP");
-}
 
 void TTeracomSNMP::readFromStream(TStream& stream, TReader& reader)
 {

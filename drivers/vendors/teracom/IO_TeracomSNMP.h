@@ -93,7 +93,6 @@ public:
     void OnReply() override;
     void OnNoReply() override;
     bool WriteDue() override;
-    void getKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void SimStart() override;

@@ -241,6 +241,8 @@ void TK8000::getKonfigData()
     CardNumber = K8000Card(Address);
     if (!KonfigDialog)
         return;
+    // By hand: both rows are parts of one device value (the address), and a
+    // row left without a choice keeps its part.
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddCombo("Port [LPT]", KonfigAddress, portItems_, 140);
     props.AddCombo(Translate("Karte"), CardNumber, CardItems(), 140);
@@ -318,6 +320,8 @@ void TK8000N::getKonfigData()
     CardNumber = StoredCardNumber();
     if (!KonfigDialog)
         return;
+    // By hand: the address is typed as hex text, and the card row stands
+    // for a channel's driver value that OK limits to the cards.
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AddEdit(Translate("Adresse") + " [hex]", AddressText, 4, 50);
     props.AddCombo(Translate("Karte"), CardNumber, CardItems(), 140);

@@ -1,7 +1,6 @@
 #include "drivers/vendors/velleman/IO_K8055.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/velleman/DLL_K8055D.h"
 #include "drivers/vendors/velleman/VellemanPins.h"
 #include "engine/AnsiLiteral.h"
@@ -26,6 +25,16 @@ const TDeviceRow K8055RowTable[] = {
 constexpr TLibraryBinding K8055Library = {.Load = &LoadK8055Dll,
                                           .Settings = TLibraryBinding::TSettings::Shown,
                                           .LoadWhenPlaced = false};
+
+// The card's address is the device's.
+const TDeviceField K8055Fields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Adresse [0..3]", "Address [0..3]", "Adresse [0..3]"},
+     .Min = 0,
+     .Max = 3,
+     .Width = 50},
+};
 
 } // namespace
 
@@ -179,14 +188,16 @@ void TK8055::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin(Translate("Adresse") + " [0..3]", KonfigAddress, 0, 3, 50);
+}
+
+std::span<const TDeviceField> TK8055::Fields() const
+{
+    return K8055Fields;
 }
 
 void TK8055::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = KonfigAddress;
     updatePorts();
 }
 

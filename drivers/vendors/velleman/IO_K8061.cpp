@@ -1,7 +1,6 @@
 #include "drivers/vendors/velleman/IO_K8061.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/velleman/DLL_K8061.h"
 #include "drivers/vendors/velleman/VellemanPins.h"
 #include "engine/AnsiLiteral.h"
@@ -26,6 +25,16 @@ const TDeviceRow K8061RowTable[] = {
 constexpr TLibraryBinding K8061Library = {.Load = &LoadK8061Dll,
                                           .Settings = TLibraryBinding::TSettings::Shown,
                                           .LoadWhenPlaced = false};
+
+// The card's address is the device's.
+const TDeviceField K8061Fields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Adresse [0..7]", "Address [0..7]", "Adresse [0..7]"},
+     .Min = 0,
+     .Max = TK8061::CardAddresses - 1,
+     .Width = 50},
+};
 
 } // namespace
 
@@ -166,14 +175,18 @@ void TK8061::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin(Translate("Adresse") + " [0..7]", KonfigAddress, 0, CardAddresses - 1, 50);
+}
+
+std::span<const TDeviceField> TK8061::Fields() const
+{
+    return K8061Fields;
 }
 
 void TK8061::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = std::clamp(KonfigAddress, 0, CardAddresses - 1);
+    // A connection may have named an address beyond the cards'.
+    Address = std::clamp(Address, 0, CardAddresses - 1);
     updatePorts();
 }
 

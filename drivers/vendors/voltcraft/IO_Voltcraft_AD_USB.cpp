@@ -2,9 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/ActiveXControl.h"
 
@@ -60,6 +58,16 @@ const TVoltcraftPortRow VoltcraftPorts[] = {
     {{"Digital OUT"}, 8, "DO", 0.0L, 5.0L, false},
 };
 constexpr double VoltcraftCallPauseMs = 3;
+
+// The device's number is its address.
+const TDeviceField VoltcraftADUSBFields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät #"_ansi, "Device #", "Appareil #"},
+     .Min = 0,
+     .Max = TVoltcraft_AD_USB3::LastDevice,
+     .Width = 50},
+};
 
 } // namespace
 
@@ -152,14 +160,18 @@ void TVoltcraft_AD_USB3::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (KonfigDialog)
-        KonfigDialog->Props->AddSpin(Translate("Gerät"_ansi) + " #", KonfigAddress, 0, LastDevice, 50);
+}
+
+std::span<const TDeviceField> TVoltcraft_AD_USB3::Fields() const
+{
+    return VoltcraftADUSBFields;
 }
 
 void TVoltcraft_AD_USB3::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = std::clamp<Integer>(KonfigAddress, 0, LastDevice);
+    // A record or connection may have named a number beyond the devices'.
+    Address = std::clamp<Integer>(Address, 0, LastDevice);
     updatePorts();
     BuildPinList();
 }

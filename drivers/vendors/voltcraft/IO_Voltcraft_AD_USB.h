@@ -54,6 +54,7 @@ public:
     void updatePorts() override;
     // Without the control: the missing-driver warning and no dialog.
     Integer showKonfigDialog() override;
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;

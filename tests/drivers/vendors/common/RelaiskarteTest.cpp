@@ -143,6 +143,35 @@ TEST_F(RelaiskarteTest, TheLptNumberSurvivesConnectionAndSettings)
     EXPECT_TRUE(bench.RecordReadsBack());
 }
 
+TEST_F(RelaiskarteTest, AHandEditedNumberOutsideTheListShowsAsNoneAndOkTakesNone)
+{
+    const struct {
+        Integer Stored;                 // the connection's number
+        TDriverBench::TButton Button;
+        Integer Shown;                  // the row's entry
+        Integer Address;                // afterwards
+    } cases[] = {
+        {7, TDriverBench::Ok, 0, 0},
+        {-1, TDriverBench::Ok, 0, 0},
+        {7, TDriverBench::Cancel, 0, 7},
+        {2, TDriverBench::Ok, 2, 2},
+    };
+    QTemporaryDir iniFolder;
+    TIniFile ini(iniFolder.filePath("connections.ini").toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        ini.WriteInteger("Relais", "LPT", c.Stored);
+        TDriverBench bench("TRelaiskarte");
+        bench.Device().readConnection(ini, "Relais");
+        bench.Settings(c.Button);
+        const auto row = std::find_if(bench.LastRows.begin(), bench.LastRows.end(),
+                                      [](const TSettingsRow& r) { return r.Caption == "LPT"; });
+        ASSERT_NE(row, bench.LastRows.end());
+        EXPECT_EQ(row->Value, c.Shown);
+        EXPECT_EQ(bench.Device().Address, c.Address);
+    }
+}
+
 TEST_F(RelaiskarteTest, TheResourceLineNamesTheLpt)
 {
     TDriverBench bench("TRelaiskarte");

@@ -2,7 +2,11 @@
 // the shared connection, transfers paced by the request delay, outputs
 // written only when their byte changed, one library call at a time across
 // devices, and the analogue input's type and channel kept in the project.
+// The IP row takes 15 characters, while a longer stored text still reads.
+#include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
 #include "drivers/vendors/SerialModule.h"
 #include "drivers/vendors/VendorFamilies.h"
 #include "drivers/vendors/etdl/IO_ETDL.h"
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -206,6 +211,29 @@ TEST_F(EtdlTest, AnalogTypeAndChannelKeptInTheProject)
     reloaded.Step();
     EXPECT_EQ(fake.Calls, (TCalls{"ReadAnalog(3232235796,0,4,3,7)"}));
     reloaded.Stop();
+}
+
+TEST_F(EtdlTest, TheIpRowTakesFifteenCharactersWhileALongerStoredAddressReads)
+{
+    auto bench = Bench("TETDL_ReadDI");
+    std::vector<Byte> record = bench->Record();
+    const std::string shown = "192.168.1.20", stored = "192.168.0001.0020";
+    auto at = std::search(record.begin(), record.end(), shown.begin(), shown.end());
+    ASSERT_NE(at, record.end());
+    ASSERT_EQ(*(at - 1), Byte(shown.size()));   // the text's length byte
+    *(at - 1) = Byte(stored.size());
+    at = record.erase(at, at + std::ptrdiff_t(shown.size()));
+    record.insert(at, stored.begin(), stored.end());
+    TDriverBench reloaded("TETDL_ReadDI", "ETDL");
+    reloaded.ReadRecord(record);
+    EXPECT_EQ(reloaded.DeviceAs<TETDLInterface>().Port().IPAddress, EtdlIp);
+    int maxLength = -1;
+    reloaded.Settings(TDriverBench::Cancel, [&](TSettingsPage& page) {
+        for (const auto& row : page.Dialog().Props->Rows)
+            if (row->Caption == "IP")
+                maxLength = dynamic_cast<TEditPropEditor&>(*row->Editor).Edit->maxLength();
+    });
+    EXPECT_EQ(maxLength, 15);
 }
 
 TEST_F(EtdlTest, MissingLibraryWarnsUnderEtdlAndShowsTheSettings)
