@@ -21,7 +21,8 @@ class TPropScrollbox;
 class TReader;
 class TWriter;
 
-// InBaseRecord: a base family's record holds the field; the list gives its row only.
+// InBaseRecord: a base family's record holds the field, or the device keeps
+// the value elsewhere (its address, a channel's setting); the list gives its row only.
 // Heading: no value, a heading among the rows (its Caption).
 enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord, Heading };
 
