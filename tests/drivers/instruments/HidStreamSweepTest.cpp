@@ -215,15 +215,7 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
             for (const TUnits& poll : OverTwoPolls(MeterUnits(cable, frame)))
                 Deliver(poll);
         }
-        for (std::size_t k = 0; k < golden.Values.size(); ++k) {
-            if (golden.Values[k] == Unchanged)
-                continue;
-            const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
-            EXPECT_NEAR(value, golden.Values[k], std::abs(golden.Values[k]) * 1e-12) << "channel " << k + 1;
-        }
-        if (golden.Display && *golden.Display != UnchangedText)
-            EXPECT_EQ(meter.DisplayText(), *golden.Display);
-        EXPECT_FALSE(meter.FramesRefused());
+        ExpectGoldenReading(device, meter, golden);
         // A poll tells the count of the polls before it.
         if (round > 1)
             EXPECT_TRUE(meter.HasData());

@@ -96,15 +96,7 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
         SCOPED_TRACE("round " + std::to_string(round));
         for (const std::string& frame : golden.Frames)
             ASSERT_TRUE(Deliver(frame));
-        for (std::size_t k = 0; k < golden.Values.size(); ++k) {
-            if (golden.Values[k] == Unchanged)
-                continue;
-            const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
-            EXPECT_NEAR(value, golden.Values[k], std::abs(golden.Values[k]) * 1e-12) << "channel " << k + 1;
-        }
-        if (golden.Display && *golden.Display != UnchangedText)
-            EXPECT_EQ(decoder.DisplayText(), *golden.Display);
-        EXPECT_FALSE(decoder.FramesRefused());
+        ExpectGoldenReading(device, decoder, golden);
         EXPECT_TRUE(decoder.HasData());
     }
 }

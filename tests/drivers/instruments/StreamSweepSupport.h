@@ -7,6 +7,10 @@
 
 #include "golden/GoldenFrames.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,4 +93,20 @@ std::vector<TStreamSweepCase<Frame>> StreamSweepCases(TMeterBus bus, const std::
             cases.push_back({prefix + std::to_string(golden.Type) + "_" + d.Name, golden, d});
     }
     return cases;
+}
+
+// The golden frame's readings on their channels and its display, and no
+// frame refused, as a run shows them after the whole frames.
+template <class Device, class Meter>
+void ExpectGoldenReading(Device& device, const Meter& meter, const TGoldenFrame& golden)
+{
+    for (std::size_t k = 0; k < golden.Values.size(); ++k) {
+        if (golden.Values[k] == Unchanged)
+            continue;
+        const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
+        EXPECT_NEAR(value, golden.Values[k], std::abs(golden.Values[k]) * 1e-12) << "channel " << k + 1;
+    }
+    if (golden.Display && *golden.Display != UnchangedText)
+        EXPECT_EQ(meter.DisplayText(), *golden.Display);
+    EXPECT_FALSE(meter.FramesRefused());
 }
