@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TableTexts.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
@@ -76,15 +77,9 @@ const TLibadxFunction LibadxFunctions[TBMC_LIBADXPort::FunctionCount] = {
     {"DigitalDirection [index]", "DIR", PinHardwareOutput, 1},
 };
 
-const std::vector<AnsiString>& LibadxFunctionTexts(const TIOPort&)
+const std::vector<AnsiString>& LibadxFunctionTexts(const TIOPort& device)
 {
-    static const std::vector<AnsiString> texts = [] {
-        std::vector<AnsiString> list;
-        for (const TLibadxFunction& function : LibadxFunctions)
-            list.push_back(function.Text);
-        return list;
-    }();
-    return texts;
+    return TableTexts<LibadxFunctions, &TLibadxFunction::Text>(device);
 }
 
 // Steps between two transfers, and the device's time after one.

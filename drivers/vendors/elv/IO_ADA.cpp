@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TableTexts.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -84,16 +85,6 @@ const TDeviceField ADAInFields[] = {
      .Max = TADA162AInPort::Resolutions - 1},
 };
 
-const std::vector<AnsiString>& ADA162ResolutionList(const TIOPort&)
-{
-    static const std::vector<AnsiString> items = [] {
-        std::vector<AnsiString> list;
-        for (const TADA162Resolution& resolution : ADA162Resolutions)
-            list.emplace_back(resolution.Text);
-        return list;
-    }();
-    return items;
-}
 
 // The resolution row; the analogue inputs' record holds the value.
 const TDeviceField ADA162Fields[] = {
@@ -106,7 +97,7 @@ const TDeviceField ADA162Fields[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Auflösung"_ansi, "Resolution", "Résolution"_ansi},
      .Width = 90,
-     .Choices = ADA162ResolutionList},
+     .Choices = TableTexts<ADA162Resolutions, &TADA162Resolution::Text>},
 };
 
 } // namespace

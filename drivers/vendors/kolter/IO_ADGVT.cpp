@@ -4,6 +4,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TableTexts.h"
 #include "platform/Stream.h"
 
 #include <iterator>
@@ -47,15 +48,7 @@ const TDeviceField ADGVTFields[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Bereich", "Range", "Gamme"},
      .Width = 160,
-     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
-         static const std::vector<AnsiString> items = [] {
-             std::vector<AnsiString> texts;
-             for (const TADGVTRange& range : ADGVTRanges)
-                 texts.push_back(range.Text);
-             return texts;
-         }();
-         return items;
-     }},
+     .Choices = TableTexts<ADGVTRanges, &TADGVTRange::Text>},
 };
 
 } // namespace

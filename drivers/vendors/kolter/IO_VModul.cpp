@@ -7,6 +7,7 @@
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TableTexts.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -227,15 +228,7 @@ const TDeviceField VModulADRows[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
      .Width = 130,
-     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
-         static const std::vector<AnsiString> texts = [] {
-             std::vector<AnsiString> list;
-             for (const TRange& range : Ranges)
-                 list.emplace_back(range.Text);
-             return list;
-         }();
-         return texts;
-     }},
+     .Choices = TableTexts<Ranges, &TRange::Text>},
 };
 
 void Pause(int ms)

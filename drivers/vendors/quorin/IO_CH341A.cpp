@@ -2,6 +2,7 @@
 
 #include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "engine/Language.h"
+#include "hardware/framework/TableTexts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -171,15 +172,9 @@ std::vector<const TDeviceRow*> CH341ARows()
     return {&CH341ARowTable[0]};
 }
 
-const std::vector<AnsiString>& CH341AFunctionList(const TIOPort&)
+const std::vector<AnsiString>& CH341AFunctionList(const TIOPort& device)
 {
-    static const std::vector<AnsiString> names = [] {
-        std::vector<AnsiString> list;
-        for (const TCH341AFunction& function : CH341AFunctionTable)
-            list.emplace_back(function.Name);
-        return list;
-    }();
-    return names;
+    return TableTexts<CH341AFunctionTable, &TCH341AFunction::Name>(device);
 }
 
 Cardinal CH341AReadLength(Integer n)

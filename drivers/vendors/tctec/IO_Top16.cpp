@@ -2,6 +2,7 @@
 
 #include "engine/Globals.h"
 #include "platform/Clock.h"
+#include "hardware/framework/TableTexts.h"
 
 #include <algorithm>
 #include <map>
@@ -37,16 +38,6 @@ const TTop16FunctionRow Top16FunctionRows[Top16Functions] = {
     {"Counter Input", "COUNTER IN", {{"COUNT", "C", false}, {"RESET", "|RST", true}}},
 };
 
-const std::vector<AnsiString>& Top16FunctionTexts(const TIOPort&)
-{
-    static const std::vector<AnsiString> texts = [] {
-        std::vector<AnsiString> list;
-        for (const TTop16FunctionRow& row : Top16FunctionRows)
-            list.emplace_back(row.Text);
-        return list;
-    }();
-    return texts;
-}
 
 // The record after the device's: the channel, then the function. The page
 // shows the function first.
@@ -62,7 +53,7 @@ constexpr TDeviceField Top16Fields[] = {
      .Min = 0,
      .Max = Top16Functions - 1,
      .Width = 220,
-     .Choices = Top16FunctionTexts},
+     .Choices = TableTexts<Top16FunctionRows, &TTop16FunctionRow::Text>},
 };
 
 constexpr Cardinal Top16FirstInterval = 200;
