@@ -61,7 +61,7 @@ void TSerialModule::getKonfigData()
 void TSerialModule::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
-    if (!Fields().empty())
+    if (!TSerialModule::Fields().empty())
         updatePorts();
 }
 

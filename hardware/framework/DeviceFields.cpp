@@ -1,12 +1,18 @@
 #include "hardware/framework/DeviceFields.h"
 
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/IO_Port.h"
 #include "platform/Stream.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include <algorithm>
+#include <string>
 #include <variant>
+
+#include <QCheckBox>
+#include <QComboBox>
 
 namespace {
 
@@ -91,30 +97,52 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
     }
 }
 
-void TFieldRows::Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
-                     bool running)
+void TFieldRows::Add(TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running)
 {
     *this = {};
-    AddUpTo(device, fields, props, running, fields.size());
+    AddUpTo(device, {}, fields, props, running, fields.size());
 }
 
-void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props,
-                         bool running, std::size_t end)
+namespace {
+
+// Tells a field's Changed hook of each change of its row's value.
+void ConnectChanged(TIOPort& device, const TDeviceField& field, TPropEditor* editor)
 {
-    if (next_ == 0) {
+    const auto changed = field.Changed;
+    if (auto* combo = dynamic_cast<TComboPropEditor*>(editor))
+        QObject::connect(combo->Combo, &QComboBox::currentIndexChanged, combo,
+                         [&device, changed](int index) { changed(device, index); });
+    else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
+        spin->Spin->OnChange = [&device, changed, spin](TPersistent*) { changed(device, spin->Spin->Value()); };
+    else if (auto* check = dynamic_cast<TCheckPropEditor*>(editor))
+        QObject::connect(check->Check, &QCheckBox::toggled, check,
+                         [&device, changed](bool on) { changed(device, on); });
+}
+
+} // namespace
+
+void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, std::span<const TDeviceField> fields,
+                         TPropScrollbox& props, bool running, std::size_t end)
+{
+    if (next_ == 0 && order_.empty()) {
         // Reserved before the first row binds its copy: the rows keep references.
-        edited_.reserve(fields.size());
-        order_.resize(fields.size());
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            order_[i] = i;
-        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-            return fields[a].RowOrder < fields[b].RowOrder;
+        edited_.reserve(base.size() + fields.size());
+        for (const TDeviceField& field : base)
+            order_.push_back({&field, true});
+        for (const TDeviceField& field : fields)
+            order_.push_back({&field, false});
+        std::stable_sort(order_.begin(), order_.end(), [](const TPlace& a, const TPlace& b) {
+            return a.Field->RowOrder < b.Field->RowOrder;
         });
     }
-    end = std::min(end, order_.size());
-    for (; next_ < end; ++next_) {
-        const std::size_t i = order_[next_];
-        TDeviceField field = fields[i];
+    for (; next_ < order_.size(); ++next_) {
+        const auto [original, inBase] = order_[next_];
+        if (!inBase) {
+            if (familyAdded_ >= end)
+                break;
+            ++familyAdded_;
+        }
+        TDeviceField field = *original;
         if (field.ForModel)
             field.ForModel(device, field);
         if (!field.Caption[0] || (running && field.StoppedOnly))
@@ -124,14 +152,20 @@ void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fi
             props.AddCaption(caption);
             continue;
         }
-        TEdit& edit = edited_.emplace_back(TEdit{.Index = i});
+        TEdit& edit = edited_.emplace_back(TEdit{.Field = original});
         switch (field.Access.Kind) {
         case TFieldKind::Integer:
         case TFieldKind::RawByte:
             edit.Number = field.Access.Get(device);
-            if (field.Choices)
-                props.AddCombo(caption, edit.Number, field.Choices(device), field.Width);
-            else
+            if (field.FromText) {
+                edit.Text = std::to_string(edit.Number);
+                props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
+            } else if (field.Choices) {
+                const std::vector<AnsiString>& choices = field.Choices(device);
+                if (field.OutsideShowsFirst && (edit.Number < 0 || edit.Number >= Integer(choices.size())))
+                    edit.Number = 0;
+                props.AddCombo(caption, edit.Number, choices, field.Width);
+            } else
                 props.AddSpin(caption, edit.Number, field.Min, field.Max, field.Width);
             break;
         case TFieldKind::Boolean:
@@ -148,23 +182,40 @@ void TFieldRows::AddUpTo(const TIOPort& device, std::span<const TDeviceField> fi
             props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
             break;
         }
+        edit.Editor = props.Rows.back()->Editor;
+        if (field.Changed)
+            ConnectChanged(device, field, edit.Editor);
     }
 }
 
-void TFieldRows::Apply(TIOPort& device, std::span<const TDeviceField> fields) const
+std::optional<AnsiString> TFieldRows::Refused() const
+{
+    for (const TEdit& edit : edited_)
+        if (edit.Field->FromText) {
+            try {
+                edit.Field->FromText(edit.Text);
+            } catch (const EConvertError& error) {
+                return AnsiString(error.what());
+            }
+        }
+    return std::nullopt;
+}
+
+void TFieldRows::Apply(TIOPort& device) const
 {
     for (const TEdit& edit : edited_) {
-        if (edit.Index >= fields.size())
-            continue;
-        const TFieldAccess& access = fields[edit.Index].Access;
+        const TDeviceField& field = *edit.Field;
+        const TFieldAccess& access = field.Access;
         switch (access.Kind) {
         case TFieldKind::Integer:
-        case TFieldKind::RawByte:
-            if (edit.Number != access.Get(device))
-                access.Set(device, edit.Number);
+        case TFieldKind::RawByte: {
+            const Integer number = field.FromText ? field.FromText(edit.Text) : edit.Number;
+            if (number != access.Get(device))
+                access.Set(device, number);
             break;
+        }
         case TFieldKind::Boolean: {
-            const bool on = fields[edit.Index].Choices ? edit.Number != 0 : edit.Checked;
+            const bool on = field.Choices ? edit.Number != 0 : edit.Checked;
             if (Integer(on) != access.Get(device))
                 access.Set(device, on);
             break;
@@ -175,4 +226,12 @@ void TFieldRows::Apply(TIOPort& device, std::span<const TDeviceField> fields) co
             break;
         }
     }
+}
+
+TPropEditor* TFieldRows::Editor(const TDeviceField& field) const
+{
+    for (const TEdit& edit : edited_)
+        if (edit.Field == &field)
+            return edit.Editor;
+    return nullptr;
 }

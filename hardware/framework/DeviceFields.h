@@ -12,11 +12,13 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
 
 class TIOPort;
+class TPropEditor;
 class TPropScrollbox;
 class TReader;
 class TWriter;
@@ -188,6 +190,18 @@ struct TDeviceField {
     // page opens: its limits, width or caption (no caption: no row). The
     // record keeps the list's own limits, so a record of any model reads.
     void (*ForModel)(const TIOPort& device, TDeviceField& row) = nullptr;
+    // An integer the row takes as typed text (an edit of MaxLength and
+    // Width, not a spin): OK reads every such row before any value is handed
+    // over; a text it refuses (EConvertError, whose message is told) puts
+    // the saved settings back and changes nothing.
+    Integer (*FromText)(const AnsiString& text) = nullptr;
+    // A choice among what is found now (devices, boards): a value outside
+    // the choices shows as the first one ("none"), which OK then takes.
+    bool OutsideShowsFirst = false;
+    // A row that acts while the sheet is open (the pins, other rows): called
+    // with the value the row shows each time it changes (a choice's index, a
+    // spin's value, a check box as 0 or 1).
+    void (*Changed)(TIOPort& device, Integer value) = nullptr;
 };
 
 // One list of several: a shared part (the serial line's fields) inside a family's list.
@@ -208,26 +222,40 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
 
 // The rows of a field list while the settings are open, on edit copies that
 // OK hands to the setters where they changed; a field without a row is left
-// as the device has it.
+// as the device has it. The rows of a base's own list (a serial device's COM
+// row) stand before the family's, unless a family row's RowOrder puts it
+// before them.
 class TFieldRows {
 public:
     // running: the circuit runs (rows marked StoppedOnly are left out).
-    void Add(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running);
-    // The rows from the first not added yet up to row end (exclusive; the
-    // field's index where no RowOrder is given), after the rows the page
-    // has: a row that is no field goes between two calls.
-    void AddUpTo(const TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running,
-                 std::size_t end);
-    void Apply(TIOPort& device, std::span<const TDeviceField> fields) const;
+    void Add(TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running);
+    // The rows from the first not added yet up to the family's row end
+    // (exclusive; the field's index where no RowOrder is given), after the
+    // rows the page has: a row that is no field goes between two calls. The
+    // base's rows come with the first call unless a family row goes first.
+    void AddUpTo(TIOPort& device, std::span<const TDeviceField> base, std::span<const TDeviceField> fields,
+                 TPropScrollbox& props, bool running, std::size_t end);
+    // The message of the first typed row whose text its field refuses.
+    std::optional<AnsiString> Refused() const;
+    void Apply(TIOPort& device) const;
+    // The row of a field while the page shows it, for a row that acts on
+    // another (its limits, whether it applies); nullptr without one.
+    TPropEditor* Editor(const TDeviceField& field) const;
 
 private:
     struct TEdit {
-        std::size_t Index;
+        const TDeviceField* Field;
         Integer Number = 0;
         bool Checked = false;
         AnsiString Text;
+        TPropEditor* Editor = nullptr;
+    };
+    struct TPlace {
+        const TDeviceField* Field;
+        bool Base;
     };
     std::vector<TEdit> edited_;          // the rows' copies
-    std::vector<std::size_t> order_;     // the fields' indices in row order
+    std::vector<TPlace> order_;          // the fields of both lists in row order
     std::size_t next_ = 0;               // the first row not added yet
+    std::size_t familyAdded_ = 0;        // the family's rows among them
 };

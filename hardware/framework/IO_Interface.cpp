@@ -427,7 +427,7 @@ void TIOInterface::getKonfigData()
 void TIOInterface::AddFieldRows(std::size_t end)
 {
     if (KonfigDialog)
-        fieldRows_.AddUpTo(*this, Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun, end);
+        fieldRows_.AddUpTo(*this, BaseFields(), Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun, end);
 }
 
 void TIOInterface::BuildKonfigPage()
@@ -446,8 +446,15 @@ Integer TIOInterface::showKonfigDialog()
 
 void TIOInterface::applyKonfigData()
 {
-    fieldRows_.Apply(*this, Fields());
+    // Every typed number is read before any value is handed over: a text
+    // that is none changes nothing, the saved settings come back.
+    const TFieldRows rows = std::move(fieldRows_);
     fieldRows_ = {};
+    if (const std::optional<AnsiString> refused = rows.Refused()) {
+        restoreKonfigData();
+        throw EConvertError(*refused);
+    }
+    rows.Apply(*this);
     KonfigBackupStream.reset();
 }
 
@@ -494,7 +501,7 @@ void TIOInterface::readConnection(TCustomIniFile& ini, const AnsiString& section
     updatePorts();
 }
 
-Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device)
+Integer DecimalFromText(const AnsiString& text)
 {
     const auto first = text.find_first_not_of(' ');
     const auto last = text.find_last_not_of(' ');
@@ -507,8 +514,17 @@ Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device)
     const bool doubleSign = begin != digits.data() && begin != end && *begin == '-';
     if (!digits.empty() && !doubleSign && error == std::errc() && stop == end)
         return value;
-    device.restoreKonfigData();
     throw EConvertError(ByLanguage<AnsiString>("'" + text + "' ist kein gültiger Integerwert"_ansi,
                                                "'" + text + "' is not a valid integer value",
                                                "'" + text + "' n'est pas une valeur entière valide"_ansi));
+}
+
+Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device)
+{
+    try {
+        return DecimalFromText(text);
+    } catch (const EConvertError&) {
+        device.restoreKonfigData();
+        throw;
+    }
 }

@@ -45,6 +45,12 @@ public:
     // The family's settings that are fields of its record: their rows on the
     // settings page, applied on OK (TIOInterface::applyKonfigData). None here.
     virtual std::span<const TDeviceField> Fields() const { return {}; }
+    // Rows a base class gives every family on it (a serial device's COM
+    // row), before the family's own; the base's record holds their values.
+    virtual std::span<const TDeviceField> BaseFields() const { return {}; }
+    // The row of a field of Fields() or BaseFields() while the page shows it
+    // (a field's Changed hook acting on another row); nullptr without one.
+    TPropEditor* FieldEditor(const TDeviceField& field) const { return fieldRows_.Editor(field); }
     // The settings page: the class's own rows (getKonfigData), then the rows
     // of Fields() it did not place itself (AddFieldRows).
     void BuildKonfigPage();
@@ -138,6 +144,9 @@ bool KonfigSnapshotExists();
 // "Board #0" .. "Board #127", built on first use.
 const std::vector<AnsiString>& BoardNumberList();
 // A settings text read as a decimal integer (a sign and blanks around it
-// allowed). A text that is none changes nothing: the device is restored from
-// the settings snapshot and EConvertError raised with the conversion's message.
+// allowed); a text that is none raises EConvertError with the conversion's
+// message. A typed row's FromText.
+Integer DecimalFromText(const AnsiString& text);
+// The same, where a text that is none changes nothing: the device is
+// restored from the settings snapshot before the error is raised.
 Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device);

@@ -58,11 +58,6 @@ TComPortTable& ComPortTable()
 
 // ---- The shared choices of the line-settings rows
 
-Integer ComBaudIndex = 6;
-Integer ComParityIndex = 0;
-Integer ComDataBitsIndex = 4;
-Integer ComStopBitsIndex = 0;
-
 const std::vector<AnsiString>& BaudRateList()
 {
     static const std::vector<AnsiString> list = [] {
@@ -300,46 +295,28 @@ void TSerialInterface::resetValues()
 void TSerialInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    const TCate& comm = GetComm();
-    ComBaudIndex = comm.BaudRate();
-    ComParityIndex = static_cast<Integer>(comm.Parity());
-    ComDataBitsIndex = static_cast<Integer>(comm.Databits());
-    ComStopBitsIndex = static_cast<Integer>(comm.Stopbits());
-    ComChoice = ComNumber;
     if (ComList.empty())
         ComList = BuildComList();
-    ComRow = nullptr;
     if (!KonfigDialog)
         return;
     KonfigDialog->SetCaption(BiboName());
     SetPinEditorPorts(Ports);
-    ComRow = KonfigDialog->Props->AddCombo("COM", ComChoice, ComList, 90);
+    // The COM row here, before the family's own rows.
+    AddFieldRows(0);
 }
 
 void TSerialInterface::applyKonfigData()
 {
-    SetComPort(ComChoice);
-    TCate& comm = GetComm();
-    comm.SetBaudRate(ComBaudIndex);
-    comm.SetDatabits(static_cast<TDataBits>(ComDataBitsIndex));
-    comm.SetParity(static_cast<TParity>(ComParityIndex));
-    comm.SetStopbits(static_cast<TStopBits>(ComStopBitsIndex));
-    ComRow = nullptr;
-    BuildPinList();
-    // Last: a family's fields are handed over after the line's settings.
     TIOInterface::applyKonfigData();
+    BuildPinList();
 }
 
-// ---- The line's rows and record
-
-void TSerialInterface::AddLineRows(TPropScrollbox& props)
+std::span<const TDeviceField> TSerialInterface::BaseFields() const
 {
-    props.AddCaption(Translate("Parameter"));
-    props.AddCombo("Baud", ComBaudIndex, BaudRateList(), 90);
-    props.AddCombo("Data", ComDataBitsIndex, DataBitsList(), 90);
-    props.AddCombo("Parity", ComParityIndex, ParityList(), 90);
-    props.AddCombo("Stop", ComStopBitsIndex, StopBitsList(), 90);
+    return SerialComRow;
 }
+
+// ---- The line's record
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include <vector>
 
 class TComTransport;
-class TComboPropEditor;
-class TPropScrollbox;
 
 // The program-wide serial-port objects by COM number 0..100. An object lives
 // while a device uses its number; entry 0 belongs to the devices without a
@@ -44,15 +42,11 @@ private:
 TComPortTable& ComPortTable();
 
 // The shared choices of the line-settings rows, in the order of the
-// settings' indexes, and the indexes the rows edit.
+// settings' indexes.
 const std::vector<AnsiString>& BaudRateList();
 const std::vector<AnsiString>& ParityList();
 const std::vector<AnsiString>& DataBitsList();
 const std::vector<AnsiString>& StopBitsList();
-extern Integer ComBaudIndex;
-extern Integer ComParityIndex;
-extern Integer ComDataBitsIndex;
-extern Integer ComStopBitsIndex;
 // The translated "Kein", then "COM 1" .. "COM 99": the index is the number.
 std::vector<AnsiString> BuildComList();
 
@@ -91,8 +85,6 @@ public:
 
     Integer ComNumber = 0;   // 0 none, 1..100; mirrored into Address
     std::vector<AnsiString> ComList;   // built on first use
-    Integer ComChoice = 0;   // the COM row's index while the dialog is open
-    TComboPropEditor* ComRow = nullptr;
 
     // The shared object of ComNumber, created with the driver's defaults
     // when missing.
@@ -106,6 +98,8 @@ public:
     void resetValues() override;
     void applyKonfigData() override;
     void getKonfigData() override;
+    // The COM row (SerialComRow).
+    std::span<const TDeviceField> BaseFields() const override;
     void SimStart() override;
     void SimStop() override;
     void getResources() override;
@@ -114,10 +108,6 @@ public:
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     // The stored address is the COM number: the device moves to it.
     void readFromStream(TStream& stream, TReader& reader) override;
-
-protected:
-    // The caption "Parameter" and the rows of baud, data bits, parity and stop bits.
-    void AddLineRows(TPropScrollbox& props);
 };
 
 // The line's object of a serial device as its record writes it: created
@@ -171,3 +161,42 @@ inline constexpr TFieldAccess RepeatedCom = {
         },
 };
 std::span<const TDeviceField> RepeatedComFields(bool asInteger);
+
+// The COM row every serial device's page starts with (its base's row); the
+// device moves to the number OK takes.
+inline constexpr std::array<TDeviceField, 1> SerialComRow = {{
+    {.Access = {.Get = [](const TIOPort& device) { return static_cast<const TSerialInterface&>(device).ComNumber; },
+                .Set = [](TIOPort& device, Integer com) { static_cast<TSerialInterface&>(device).SetComPort(com); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"COM"},
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TSerialInterface&>(device).ComList;
+     }},
+}};
+
+namespace SerialDetail {
+
+template <const std::vector<AnsiString>& (*List)()>
+const std::vector<AnsiString>& LineChoices(const TIOPort&)
+{
+    return List();
+}
+
+constexpr TDeviceField LineRow(const char* caption, TFieldAccess access,
+                               const std::vector<AnsiString>& (*choices)(const TIOPort&))
+{
+    return {.Access = access, .Place = TFieldPlace::InBaseRecord, .Caption = {caption}, .Choices = choices};
+}
+
+} // namespace SerialDetail
+
+// The heading "Parameter" and the rows of baud, data bits, parity and stop
+// bits on the line's object, for a family that lets them be set: joined into
+// its own list where its page shows them.
+inline constexpr std::array<TDeviceField, 5> SerialLineRows = {
+    TDeviceField{.Place = TFieldPlace::Heading, .Caption = {"Parameter", "Parameter", "Param\xe8tres"}},
+    SerialDetail::LineRow("Baud", SerialLineFields(true)[1].Access, SerialDetail::LineChoices<BaudRateList>),
+    SerialDetail::LineRow("Data", SerialLineFields(true)[3].Access, SerialDetail::LineChoices<DataBitsList>),
+    SerialDetail::LineRow("Parity", SerialLineFields(true)[2].Access, SerialDetail::LineChoices<ParityList>),
+    SerialDetail::LineRow("Stop", SerialLineFields(true)[4].Access, SerialDetail::LineChoices<StopBitsList>),
+};

@@ -118,10 +118,12 @@ constexpr auto ModbusTcpFields = JoinFields(
 constexpr std::size_t ModbusTcpPortRow = 2;
 
 // The unit comes from the UID input, so it has no row.
+// The line's rows come before the function's.
 constexpr auto ModbusRtuFields = JoinFields(
     std::array<TDeviceField, 1>{{
         {.Access = FieldOf<TModbusRTU, &TModbusRTU::UnitAddress>, .Min = 0, .Max = 255},
     }},
+    SerialLineRows,
     FunctionFields<TModbusRTU>,
     std::array<TDeviceField, 2>{{
         {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
@@ -653,10 +655,8 @@ void TModbusRTU::getKonfigData()
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
     if (!KonfigDialog)
         return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    // By hand: the line's rows are the serial base's, which other families share.
-    AddLineRows(props);
-    Function.AddHeading(props, DataPort());
+    AddFieldRows(1 + SerialLineRows.size());
+    Function.AddHeading(*KonfigDialog->Props, DataPort());
 }
 
 std::span<const TDeviceField> TModbusRTU::Fields() const

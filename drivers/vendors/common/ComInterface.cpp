@@ -742,9 +742,9 @@ void TComInterface::getKonfigData()
     TSerialInterface::getKonfigData();
     if (!KonfigDialog || Kind == Lines || Ports.empty())
         return;
+    AddFieldRows();
     // By hand: frame, delimiter, format and sequence rows are kinds the list has not.
     TPropScrollbox& props = *KonfigDialog->Props;
-    AddLineRows(props);
     if (Kind == RequestResponse) {
         props.AddCaption("Request");
         props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
@@ -776,6 +776,14 @@ void TComInterface::getKonfigData()
     }
     if (Kind == SendByte || Kind == SendSequence || Kind == SendValue || Kind == SendString)
         props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
+}
+
+std::span<const TDeviceField> TComInterface::Fields() const
+{
+    // The modem lines' kind has no line rows.
+    if (Kind == Lines || Ports.empty())
+        return {};
+    return SerialLineRows;
 }
 
 void TComInterface::applyKonfigData()

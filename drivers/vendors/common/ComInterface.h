@@ -206,6 +206,8 @@ public:
     void MachEsJetzt() override;
     void setPinValue(Integer i, Extended value) override;
     void applyKonfigData() override;
+    // The line's rows (none for the modem lines).
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -29,6 +29,46 @@ AnsiString ChannelsCaption()
     return ByLanguage("Kanäle"_ansi, "Channels", "Canaux");
 }
 
+// A line row of the serial base on the device's own index, which its record
+// keeps: a change goes to the line as well.
+template <Integer TUserInterface::*Index, std::size_t LineRow>
+constexpr TDeviceField OwnLineRow = [] {
+    TDeviceField row = SerialLineRows[LineRow];
+    row.Access = {
+        .Get = [](const TIOPort& device) { return static_cast<const TUserInterface&>(device).*Index; },
+        .Set =
+            [](TIOPort& device, Integer index) {
+                static_cast<TUserInterface&>(device).*Index = index;
+                SerialLineRows[LineRow].Access.Set(device, index);
+            },
+    };
+    return row;
+}();
+
+// The line, then the channels: their count remakes them, the separator is
+// kept in the first channel's driver value.
+const TDeviceField UserInterfaceFields[] = {
+    SerialLineRows[0],
+    OwnLineRow<&TUserInterface::BaudIndex, 1>,
+    OwnLineRow<&TUserInterface::DataBitsIndex, 2>,
+    OwnLineRow<&TUserInterface::ParityIndex, 3>,
+    OwnLineRow<&TUserInterface::StopBitsIndex, 4>,
+    {.Place = TFieldPlace::Heading, .Caption = {"Kanäle"_ansi, "Channels", "Canaux"}},
+    {.Access = {.Get = [](const TIOPort& device) -> Integer {
+                    return Integer(static_cast<const TUserInterface&>(device).In().Pins.size());
+                },
+                .Set = [](TIOPort& device,
+                          Integer count) { static_cast<TUserInterface&>(device).In().SetChannelCount(count); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
+     .Min = 1,
+     .Max = TUserInterfacePort::MaxChannels},
+    {.Access = FieldIn<TUserInterface, &TUserInterface::In, &TUserInterfacePort::Separator>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"ASCII-Separator"},
+     .MaxLength = 1},
+};
+
 } // namespace
 
 std::vector<const TDeviceRow*> UserInterfaceRows()
@@ -112,37 +152,9 @@ void TUserInterface::setDefaultComParams()
     comm.SetBisteGDM(false);
 }
 
-void TUserInterface::getKonfigData()
+std::span<const TDeviceField> TUserInterface::Fields() const
 {
-    TSerialModule::getKonfigData();
-    if (!KonfigDialog)
-        return;
-    SetPinEditorPorts(Ports);
-    ComBaudIndex = BaudIndex;
-    ComDataBitsIndex = DataBitsIndex;
-    ComParityIndex = ParityIndex;
-    ComStopBitsIndex = StopBitsIndex;
-    // By hand: the line rows are the base's, the channel count remakes the channels,
-    // and the separator is kept in a channel's driver value; fields on the module row
-    // would remake the ports on every OK.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    AddLineRows(props);
-    props.AddCaption(ChannelsCaption());
-    ChannelCountEdit = static_cast<Integer>(In().Pins.size());
-    props.AddSpin(ChannelsCaption(), ChannelCountEdit, 1, TUserInterfacePort::MaxChannels, 90);
-    props.AddEdit("ASCII-Separator", In().Separator, 1, 90);
-}
-
-void TUserInterface::applyKonfigData()
-{
-    if (ChannelCountEdit != static_cast<Integer>(In().Pins.size()))
-        In().SetChannelCount(ChannelCountEdit);
-    BuildPinList();
-    TSerialModule::applyKonfigData();
-    BaudIndex = ComBaudIndex;
-    DataBitsIndex = ComDataBitsIndex;
-    ParityIndex = ComParityIndex;
-    StopBitsIndex = ComStopBitsIndex;
+    return UserInterfaceFields;
 }
 
 void TUserInterface::writeToStream(TStream& stream, TWriter& writer)

@@ -50,14 +50,13 @@ public:
     Integer DataBitsIndex = 4;   // 8
     Integer StopBitsIndex = 0;   // 1
     Integer ParityIndex = 0;     // none
-    Integer ChannelCountEdit = 1;   // while the settings are open
 
     TUserInterfacePort& In() const { return static_cast<TUserInterfacePort&>(*Ports[0]); }
 
     // No port, then the user's line settings.
     void setDefaultComParams() override;
-    void getKonfigData() override;
-    void applyKonfigData() override;
+    // The line's rows on the indexes above, then the channels' count and separator.
+    std::span<const TDeviceField> Fields() const override;
     // The separator in the first channel's record, the device record, then
     // COM number, baud, data bits, stop bits and parity as integers.
     void writeToStream(TStream& stream, TWriter& writer) override;

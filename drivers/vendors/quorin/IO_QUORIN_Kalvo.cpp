@@ -245,12 +245,15 @@ void TQUORIN_Kalvo::AddProtocolRows(TPropScrollbox& props)
     if (Serial()) {
         TKalvoConfigForm& form = KalvoConfigForm();
         Kalvo.AddRows(
-            props, form, [this, &form] { form.com_Spin->SetValue(ComChoice); },
+            props, form,
+            [this, &form] {
+                const auto* row = static_cast<const TComboPropEditor*>(FieldEditor(SerialComRow[0]));
+                form.com_Spin->SetValue(row ? row->Combo->currentIndex() : ComNumber);
+            },
             [this, &form] {
                 // The COM row shows the dialog's number and OK takes it over.
-                ComChoice = form.com_Spin->Value();
-                if (ComRow)
-                    ComRow->Combo->setCurrentIndex(ComChoice);
+                if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(SerialComRow[0])))
+                    row->Combo->setCurrentIndex(form.com_Spin->Value());
             });
         return;
     }

@@ -297,6 +297,13 @@ void TQuorinModule::readConnection(TCustomIniFile& ini, const AnsiString& sectio
 
 // ---- Settings and record
 
+std::span<const TDeviceField> TQuorinModule::BaseFields() const
+{
+    if (Serial())
+        return TSerialInterface::BaseFields();
+    return {};
+}
+
 void TQuorinModule::getKonfigData()
 {
     if (Serial())

@@ -84,6 +84,8 @@ public:
     // The COM row (serial) or the address rows (network), the module's rows,
     // the write bar.
     void getKonfigData() override;
+    // The COM row on a serial line only.
+    std::span<const TDeviceField> BaseFields() const override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;

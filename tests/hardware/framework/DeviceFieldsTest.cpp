@@ -28,6 +28,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -81,7 +82,7 @@ void TFieldCard::getKonfigData()
 void TFieldCard::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    rows_.Apply(*this, CardFields);
+    rows_.Apply(*this);
 }
 
 void TFieldCard::writeToStream(TStream& stream, TWriter& writer)
@@ -331,7 +332,7 @@ void TKindsCard::getKonfigData()
 void TKindsCard::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    rows_.Apply(*this, KindsFields);
+    rows_.Apply(*this);
 }
 
 struct TKinds {
@@ -689,6 +690,152 @@ TEST_F(DeviceFieldsTest, RowsGoByTheirOrderWithHeadingsAndTheModelsLimitsWhileTh
         hardware->EditProperties();
         // The model's narrower row left the stored range as it was.
         EXPECT_EQ(card->Range, 5);
+    }
+}
+
+// ---- A base's rows before the family's, a number typed as text, a choice
+// among what is found now, and a row that acts while the sheet is open.
+
+class TBasedCard : public TIOInterface {
+    ZK_CLASS(TBasedCard, TIOInterface)
+
+public:
+    Integer Line = 0;     // the base's value
+    Integer Model = 0;
+    Integer Number = 0;   // typed
+    Integer Board = 0;    // among the boards found now
+    Integer Count = 1;
+    std::vector<Integer> CountsSeen;   // what the count row told while the sheet was open
+
+    std::span<const TDeviceField> BaseFields() const override;
+    std::span<const TDeviceField> Fields() const override;
+};
+
+const std::vector<AnsiString>& BoardsFound(const TIOPort&)
+{
+    static const std::vector<AnsiString> boards = {"Kein", "Board #1", "Board #2"};
+    return boards;
+}
+
+const TDeviceField BasedBaseFields[] = {
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Line>, .Place = TFieldPlace::InBaseRecord, .Caption = {"Linie"},
+     .Min = 0, .Max = 9},
+};
+
+enum BasedField : std::size_t { ModelField, NumberField, BoardField, CountField };
+
+const TDeviceField BasedFields[] = {
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Model>, .Caption = {"Modell"}, .Min = 0, .Max = 3, .RowOrder = -1},
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Number>, .Caption = {"Nummer"}, .Min = AnyInteger[0],
+     .Max = AnyInteger[1], .MaxLength = 12, .FromText = DecimalFromText},
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Board>, .Caption = {"Karte"}, .Min = 0, .Max = 127,
+     .Choices = BoardsFound, .OutsideShowsFirst = true},
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Count>, .Caption = {"Anzahl"}, .Min = 1, .Max = 8,
+     .Changed = [](TIOPort& device, Integer count) {
+         auto& card = static_cast<TBasedCard&>(device);
+         card.CountsSeen.push_back(count);
+         // One board takes at most four channels.
+         if (TPropEditor* board = card.FieldEditor(BasedFields[BoardField]))
+             board->SetRowEnabled(count <= 4);
+     }},
+};
+
+std::span<const TDeviceField> TBasedCard::BaseFields() const
+{
+    return BasedBaseFields;
+}
+
+std::span<const TDeviceField> TBasedCard::Fields() const
+{
+    return BasedFields;
+}
+
+template <class Editor>
+Editor* RowEditor(TDefault_Dlg& dlg, const AnsiString& caption)
+{
+    for (const auto& row : dlg.Props->Rows)
+        if (row->Caption == caption)
+            return dynamic_cast<Editor*>(row->Editor);
+    return nullptr;
+}
+
+TEST_F(DeviceFieldsTest, TheBasesRowsComeFirstUnlessAFamilyRowGoesBeforeAndRowsActWhileTheSheetIsOpen)
+{
+    auto* card = new TBasedCard;
+    card->Board = 5;   // a board no longer found
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
+    TFormHook hook({[&](TModalForm& form) {
+        auto& dlg = static_cast<TDefault_Dlg&>(form);
+        std::vector<AnsiString> rows;
+        for (const auto& row : dlg.Props->Rows)
+            rows.push_back(row->Caption);
+        EXPECT_EQ(rows, (std::vector<AnsiString>{"Modell", "Linie", "Nummer", "Karte", "Anzahl",
+                                                 "Zur Laufzeit einstellbar"}));
+        auto* board = RowEditor<TComboPropEditor>(dlg, "Karte");
+        auto* count = RowEditor<TSpinPropEditor>(dlg, "Anzahl");
+        ASSERT_TRUE(board && count);
+        EXPECT_EQ(board->Combo->currentIndex(), 0);
+        EXPECT_TRUE(card->CountsSeen.empty());
+        count->Spin->SetValue(6);
+        EXPECT_FALSE(board->PropPanel->isEnabled());
+        count->Spin->SetValue(3);
+        EXPECT_TRUE(board->PropPanel->isEnabled());
+        EXPECT_EQ(card->Count, 1);   // handed over on OK only
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    }});
+    hardware->EditProperties();
+    EXPECT_EQ(card->CountsSeen, (std::vector<Integer>{6, 3}));
+    EXPECT_EQ(card->Count, 3);
+    // The board shown as none is what OK took.
+    EXPECT_EQ(card->Board, 0);
+}
+
+TEST_F(DeviceFieldsTest, ATypedNumberIsReadBeforeAnythingIsTakenAndATextThatIsNoneRestoresTheSettings)
+{
+    const struct {
+        const char* Typed;
+        bool Taken;
+        Integer Number;   // of a card holding 5
+    } cases[] = {
+        {"12", true, 12},
+        {" -7 ", true, -7},
+        {"5", true, 5},
+        {"x1", false, 5},
+        {"", false, 5},
+        {"99999999999", false, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        auto* card = new TBasedCard;
+        card->Number = 5;
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
+        std::optional<AnsiString> told;
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            auto* number = RowEditor<TEditPropEditor>(dlg, "Nummer");
+            auto* line = RowEditor<TSpinPropEditor>(dlg, "Linie");
+            ASSERT_TRUE(number && line);
+            EXPECT_EQ(number->Edit->text(), "5");
+            number->Edit->setText(c.Typed);
+            line->Spin->SetValue(4);
+            try {
+                QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            } catch (const EConvertError& error) {
+                told = error.what();
+            }
+        }});
+        try {
+            hardware->EditProperties();
+        } catch (const EConvertError& error) {
+            told = error.what();
+        }
+        EXPECT_EQ(card->Number, c.Number);
+        // A refused text changes nothing else either.
+        EXPECT_EQ(card->Line, c.Taken ? 4 : 0);
+        EXPECT_EQ(told.has_value(), !c.Taken);
+        if (told)
+            EXPECT_EQ(*told, "'" + AnsiString(c.Typed) + "' ist kein gültiger Integerwert"_ansi);
+        EXPECT_FALSE(KonfigSnapshotExists());
     }
 }
 

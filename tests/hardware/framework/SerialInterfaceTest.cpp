@@ -51,12 +51,8 @@ public:
             comm.SetPort(NoPort);
         comm.SetBaudRate(8);
     }
-    void getKonfigData() override
-    {
-        TSerialInterface::getKonfigData();
-        if (KonfigDialog)
-            KonfigDialog->Props->AddCombo("Baud", ComBaudIndex, BaudRateList(), 90);
-    }
+    // The line's baud row.
+    std::span<const TDeviceField> Fields() const override { return std::span(SerialLineRows).subspan(1, 1); }
 
 private:
     void AddPorts()
