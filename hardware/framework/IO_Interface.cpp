@@ -433,11 +433,14 @@ void TIOInterface::AddFieldRows(std::size_t end)
 void TIOInterface::BuildKonfigPage()
 {
     getKonfigData();
-    AddFieldRows();
+    const std::span<const TDeviceField> fields = Fields();
+    AddFieldRows(std::count_if(fields.begin(), fields.end(),
+                               [](const TDeviceField& field) { return field.RowOrder < RowsAfterSheet; }));
 }
 
 Integer TIOInterface::showKonfigDialog()
 {
+    AddFieldRows();
     const Integer result = KonfigDialog ? KonfigDialog->ShowModal() : mrCancel;
     if (result != mrOk)
         restoreKonfigData();

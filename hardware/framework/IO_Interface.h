@@ -12,6 +12,10 @@
 
 class TCustomIniFile;
 
+// A RowOrder from this on puts a field's row after the rows the sheet
+// itself adds below the device's page (the run-time row).
+inline constexpr Integer RowsAfterSheet = 1000;
+
 class TIOInterface : public TIOPort, public IDevice {
     ZK_ROW_BASE_CLASS(TIOInterface, TIOPort, row_ ? &row_->Class : nullptr)
 
@@ -52,7 +56,8 @@ public:
     // (a field's Changed hook acting on another row); nullptr without one.
     TPropEditor* FieldEditor(const TDeviceField& field) const { return fieldRows_.Editor(field); }
     // The settings page: the class's own rows (getKonfigData), then the rows
-    // of Fields() it did not place itself (AddFieldRows).
+    // of Fields() it did not place itself (AddFieldRows), up to those that
+    // stand after the sheet's own rows.
     void BuildKonfigPage();
     // A reset for a device that owns its line: stopped and started again
     // around the ports' reset, so the line is fresh; a device that was not
@@ -78,7 +83,8 @@ public:
     virtual AnsiString getInputLongName(Integer i);
     virtual AnsiString getOutputShortName(Integer i);   // "!!!" outside
     virtual AnsiString getInputShortName(Integer i);
-    // Shows KonfigDialog modally; any result but OK restores the snapshot.
+    // Shows KonfigDialog modally, with the rows of Fields() that stand after
+    // the sheet's own (RowsAfterSheet); any result but OK restores the snapshot.
     virtual Integer showKonfigDialog();
     virtual TDefault_Dlg* createKonfigDialog();
     virtual void restoreKonfigData();

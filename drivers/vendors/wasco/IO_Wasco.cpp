@@ -205,6 +205,36 @@ void TWascoFunctionPort::MachEsJetzt()
             pin->SetLogic((*value >> bit & 1) != 0);
 }
 
+// The rows stand after the sheet's run-time row; a row that shows no choice
+// (a stored value outside its list) keeps the value.
+const TDeviceField WascoSheetRows[] = {
+    {.Access = {.Get = [](const TIOPort& device) { return device.Address; },
+                .Set = [](TIOPort& device, Integer board) { device.Address = board; }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Board"},
+     .Width = 200,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TWasco&>(device).Boards();
+     },
+     .RowOrder = RowsAfterSheet},
+    {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TWasco&>(device).Port().Function); },
+                .Set = [](TIOPort& device, Integer function) { static_cast<TWasco&>(device).Port().SetFunction(function); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Funktion", "Function", "Fonction"},
+     .Width = 200,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> functions(std::begin(WascoFunctionTexts), std::end(WascoFunctionTexts));
+         return functions;
+     },
+     .RowOrder = RowsAfterSheet},
+    {.Access = FieldIn<TWasco, &TWasco::Port, &TWascoFunctionPort::RegisterIndex>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Port"},
+     .Width = 200,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return WascoRegisterNames(); },
+     .RowOrder = RowsAfterSheet},
+};
+
 // ---- Device
 
 TWasco::TWasco() : TWasco(WascoRowTable[0]) {}
@@ -225,38 +255,22 @@ TWascoFunctionPort& TWasco::Port() const
 Integer TWasco::showKonfigDialog()
 {
     CheckDriver();
-    std::vector<AnsiString> boards{Translate("Kein")};
+    boards_ = {Translate("Kein")};
     std::array<char, WascoBoardInfoSize> info{};
     for (Integer board = 1; board < WascoBoards && WascoDllLoaded() && WascoBoardInfo(board, info); ++board)
-        boards.push_back(info.data());
+        boards_.push_back(info.data());
     SetPinEditorPorts(Ports);
-    Integer function = Port().Function;
-    Integer registerIndex = Port().RegisterIndex;
-    // By hand: these rows follow the sheet's run-time row, below the page
-    // that holds the field list's rows.
-    if (KonfigDialog) {
-        static const std::vector<AnsiString> functions(std::begin(WascoFunctionTexts), std::end(WascoFunctionTexts));
-        TPropScrollbox& props = *KonfigDialog->Props;
-        props.AddCombo("Board", KonfigAddress, boards, 200);
-        props.AddCombo(Translate("Funktion"), function, functions, 200);
-        props.AddCombo("Port", registerIndex, WascoRegisterNames(), 200);
-    }
-    const Integer result = TIOInterface::showKonfigDialog();
-    if (result == mrOk) {
-        // A row that shows no choice (a stored value outside its list) keeps it.
-        if (function >= 0 && function < TWascoFunctionPort::Functions)
-            Port().SetFunction(function);
-        if (registerIndex >= 0 && registerIndex < TWascoFunctionPort::Registers)
-            Port().RegisterIndex = Byte(registerIndex);
-        BuildPinList();
-    }
-    return result;
+    return TIOInterface::showKonfigDialog();
+}
+
+std::span<const TDeviceField> TWasco::Fields() const
+{
+    return WascoSheetRows;
 }
 
 void TWasco::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    Address = KonfigAddress;
     BuildPinList();
     updatePorts();
 }

@@ -44,7 +44,12 @@ public:
 
     TWascoFunctionPort& Port() const;
 
+    // The boards the library reports now, "Kein" first; the board row's choices.
+    const std::vector<AnsiString>& Boards() const { return boards_; }
+
     Integer showKonfigDialog() override;
+    // Board, function and register, after the sheet's run-time row.
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // Opens the board when the library reports it; board 0 opens nothing.
     void SimStart() override;
@@ -52,6 +57,9 @@ public:
     // A function or register outside the tables is kept (only the clock
     // pin, register number 0); one beyond a byte is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
+
+private:
+    std::vector<AnsiString> boards_;
 };
 
 // The register number of a "Port" row index; 0 outside the table.

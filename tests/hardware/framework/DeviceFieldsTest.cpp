@@ -705,6 +705,7 @@ public:
     Integer Number = 0;   // typed
     Integer Board = 0;    // among the boards found now
     Integer Count = 1;
+    Integer Kind = 7;     // beyond its choices
     std::vector<Integer> CountsSeen;   // what the count row told while the sheet was open
 
     std::span<const TDeviceField> BaseFields() const override;
@@ -738,6 +739,8 @@ const TDeviceField BasedFields[] = {
          if (TPropEditor* board = card.FieldEditor(BasedFields[BoardField]))
              board->SetRowEnabled(count <= 4);
      }},
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Kind>, .Caption = {"Art"}, .Min = 0, .Max = 9,
+     .Choices = ChoiceTexts, .RowOrder = RowsAfterSheet},
 };
 
 std::span<const TDeviceField> TBasedCard::BaseFields() const
@@ -770,7 +773,7 @@ TEST_F(DeviceFieldsTest, TheBasesRowsComeFirstUnlessAFamilyRowGoesBeforeAndRowsA
         for (const auto& row : dlg.Props->Rows)
             rows.push_back(row->Caption);
         EXPECT_EQ(rows, (std::vector<AnsiString>{"Modell", "Linie", "Nummer", "Karte", "Anzahl",
-                                                 "Zur Laufzeit einstellbar"}));
+                                                 "Zur Laufzeit einstellbar", "Art"}));
         auto* board = RowEditor<TComboPropEditor>(dlg, "Karte");
         auto* count = RowEditor<TSpinPropEditor>(dlg, "Anzahl");
         ASSERT_TRUE(board && count);
@@ -786,8 +789,10 @@ TEST_F(DeviceFieldsTest, TheBasesRowsComeFirstUnlessAFamilyRowGoesBeforeAndRowsA
     hardware->EditProperties();
     EXPECT_EQ(card->CountsSeen, (std::vector<Integer>{6, 3}));
     EXPECT_EQ(card->Count, 3);
-    // The board shown as none is what OK took.
+    // The board shown as none is what OK took; the kind that showed no
+    // choice is kept.
     EXPECT_EQ(card->Board, 0);
+    EXPECT_EQ(card->Kind, 7);
 }
 
 TEST_F(DeviceFieldsTest, ATypedNumberIsReadBeforeAnythingIsTakenAndATextThatIsNoneRestoresTheSettings)
