@@ -704,14 +704,29 @@ TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
         }
     }
     LanguageIndex = 0;
-    TPureTCP device;
-    device.KonfigDialog = nullptr;
-    device.getKonfigData();
-    device.Role = TPureTCP::ServerRole;
-    device.PortText = "31x";
-    EXPECT_THROW(device.applyKonfigData(), EConvertError);
-    EXPECT_EQ(device.Role, TPureTCP::ClientRole);
-    EXPECT_EQ(device.PortNumber, 31000);
+    auto* device = new TPureTCP;
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(device));
+    bool refused = false;
+    TFormHook hook({[&](TModalForm& form) {
+        auto& dlg = static_cast<TDefault_Dlg&>(form);
+        static_cast<TComboPropEditor*>(dlg.Props->Rows[1]->Editor)->Combo->setCurrentIndex(TPureTCP::ServerRole);
+        for (const auto& row : dlg.Props->Rows)
+            if (row->Caption == "Port [TCP]")
+                row->Editor->findChild<QLineEdit*>()->setText("31x");
+        try {
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        } catch (const EConvertError&) {
+            refused = true;
+        }
+    }});
+    try {
+        hardware->EditProperties();
+    } catch (const EConvertError&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(device->Role, TPureTCP::ClientRole);
+    EXPECT_EQ(device->PortNumber, 31000);
 }
 
 // ---- Resources
