@@ -21,6 +21,12 @@ bool InRecord(const TDeviceField& field, const TIOPort& device, TFieldPlace plac
     return field.Place == place && version >= field.Since && (!field.Present || field.Present(device, version));
 }
 
+bool SameFormat(const TFormat& a, const TFormat& b)
+{
+    return a.Options == b.Options && a.Digits == b.Digits && a.Decimals == b.Decimals && a.Prefix == b.Prefix &&
+           a.Suffix == b.Suffix && a.PlusSign == b.PlusSign;
+}
+
 Integer ReadRawByte(TReader& reader)
 {
     Byte value = 0;
@@ -51,6 +57,9 @@ void WriteFields(const TIOPort& device, std::span<const TDeviceField> fields, TF
             writer.Write(&value, 1);
             break;
         }
+        case TFieldKind::Format:
+            field.Access.GetFormat(device).WriteData(writer);
+            break;
         }
     }
 }
@@ -59,7 +68,7 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
 {
     // A field the record holds with what the device takes from it; none for
     // an integer kept as it is.
-    std::vector<std::pair<const TDeviceField*, std::variant<std::monostate, Integer, AnsiString>>> taken;
+    std::vector<std::pair<const TDeviceField*, std::variant<std::monostate, Integer, AnsiString, TFormat>>> taken;
     for (const TDeviceField& field : fields) {
         if (!InRecord(field, device, place, device.LoadedVersion))
             continue;
@@ -87,6 +96,12 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
             taken.emplace_back(&field, std::move(text));
             break;
         }
+        case TFieldKind::Format: {
+            TFormat format = field.Access.GetFormat(device);
+            format.ReadData(reader);
+            taken.emplace_back(&field, std::move(format));
+            break;
+        }
         }
     }
     for (const auto& [field, value] : taken) {
@@ -94,6 +109,8 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
             field->Access.Set(device, *number);
         else if (const AnsiString* text = std::get_if<AnsiString>(&value))
             field->Access.SetText(device, *text);
+        else if (const TFormat* format = std::get_if<TFormat>(&value))
+            field->Access.SetFormat(device, *format);
     }
 }
 
@@ -179,7 +196,17 @@ void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, st
             break;
         case TFieldKind::Text:
             edit.Text = field.Access.GetText(device);
-            props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
+            if (field.TextRow == TTextRow::Sync)
+                props.AddSync(caption, edit.Text);
+            else if (field.TextRow == TTextRow::Frame) {
+                edit.Suffix = field.FrameSuffix.GetText(device);
+                props.AddFrame(caption, edit.Text, edit.Suffix);
+            } else
+                props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
+            break;
+        case TFieldKind::Format:
+            edit.Format = field.Access.GetFormat(device);
+            props.AddFormat(caption, edit.Format);
             break;
         }
         edit.Editor = props.Rows.back()->Editor;
@@ -226,6 +253,12 @@ void TFieldRows::Apply(TIOPort& device) const
         case TFieldKind::Text:
             if (edit.Text != access.GetText(device))
                 access.SetText(device, edit.Text);
+            if (field.TextRow == TTextRow::Frame && edit.Suffix != field.FrameSuffix.GetText(device))
+                field.FrameSuffix.SetText(device, edit.Suffix);
+            break;
+        case TFieldKind::Format:
+            if (!SameFormat(edit.Format, access.GetFormat(device)))
+                access.SetFormat(device, edit.Format);
             break;
         }
     }

@@ -5,6 +5,7 @@
 // A family writes by hand only what the list cannot say.
 #pragma once
 
+#include "engine/Formats.h"
 #include "platform/SysTypes.h"
 
 #include <cstddef>
@@ -29,18 +30,25 @@ class TWriter;
 enum class TFieldPlace : Byte { BeforeDevice, AfterDevice, InBaseRecord, Heading };
 
 // What the record holds: a typed integer (a number or a choice's index), a
-// Boolean, a text, or one byte without a type (RawByte: a number 0..255,
-// which older records keep so).
-enum class TFieldKind : Byte { Integer, Boolean, Text, RawByte };
+// Boolean, a text, one byte without a type (RawByte: a number 0..255,
+// which older records keep so), or a number format (its own record).
+enum class TFieldKind : Byte { Integer, Boolean, Text, RawByte, Format };
+
+// The editor of a text's row: a plain edit, the delimiter's (a byte
+// definition in a dialog of its own), or a frame's, which edits the text as
+// the prefix together with the field's second text, the suffix.
+enum class TTextRow : Byte { Edit, Sync, Frame };
 
 // How a field is read from and handed to its device or port: Get and Set
 // for an integer, a raw byte or a Boolean (0 or 1), GetText and SetText for
-// a text.
+// a text, GetFormat and SetFormat for a format.
 struct TFieldAccess {
     Integer (*Get)(const TIOPort& device) = nullptr;
     void (*Set)(TIOPort& device, Integer value) = nullptr;
     AnsiString (*GetText)(const TIOPort& device) = nullptr;
     void (*SetText)(TIOPort& device, const AnsiString& text) = nullptr;
+    const TFormat& (*GetFormat)(const TIOPort& device) = nullptr;
+    void (*SetFormat)(TIOPort& device, const TFormat& format) = nullptr;
     TFieldKind Kind = TFieldKind::Integer;
 };
 
@@ -61,8 +69,10 @@ constexpr TFieldKind KindOf()
         return TFieldKind::Boolean;
     else if constexpr (std::is_same_v<T, AnsiString>)
         return TFieldKind::Text;
+    else if constexpr (std::is_same_v<T, TFormat>)
+        return TFieldKind::Format;
     else {
-        static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a field is an integer, a Boolean or a text");
+        static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a field is an integer, a Boolean, a text or a format");
         return TFieldKind::Integer;
     }
 }
@@ -93,8 +103,8 @@ void Assign(TIOPort& device, const T& value)
 // The member Value of the object that Object gives for a device of family D
 // (a port, a protocol object; nullptr: the device itself), handed over
 // through Setter (a member of the same object) or assigned where there is
-// none. Its type gives the kind: bool a Boolean, AnsiString a text, any
-// other integer or enumeration an integer.
+// none. Its type gives the kind: bool a Boolean, AnsiString a text, TFormat
+// a format, any other integer or enumeration an integer.
 // (Told apart by type: GCC's checked builds do not take a member-function
 // pointer compared with nullptr as a constant.)
 template <class D, auto Object, auto Value, auto Setter = nullptr>
@@ -108,6 +118,16 @@ constexpr TFieldAccess FieldIn = [] {
             },
             .SetText = [](TIOPort& device, const AnsiString& text) {
                 FieldDetail::Assign<D, Object, Value, Setter>(device, text);
+            },
+            .Kind = kind,
+        };
+    else if constexpr (kind == TFieldKind::Format)
+        return TFieldAccess{
+            .GetFormat = [](const TIOPort& device) -> const TFormat& {
+                return FieldDetail::HolderOf<const D, Object>(device).*Value;
+            },
+            .SetFormat = [](TIOPort& device, const TFormat& format) {
+                FieldDetail::Assign<D, Object, Value, Setter>(device, format);
             },
             .Kind = kind,
         };
@@ -148,7 +168,7 @@ inline constexpr Integer AnyInteger[2] = {std::numeric_limits<Integer>::min(), s
 
 // One setting of a family: how it is reached, its place in the record and
 // its settings row (a spin within Min..Max, a choice among Choices, a check
-// box or a text edit). A stored integer outside Min..Max damages the record
+// box, a text's row as TextRow says, or a format's). A stored integer outside Min..Max damages the record
 // (the stream error) unless the field says to limit it or to leave the
 // value as the device has it: a value outside its list never becomes
 // another real choice.
@@ -202,6 +222,9 @@ struct TDeviceField {
     // with the value the row shows each time it changes (a choice's index, a
     // spin's value, a check box as 0 or 1).
     void (*Changed)(TIOPort& device, Integer value) = nullptr;
+    // A text's row editor; a frame's row edits FrameSuffix (a text) too.
+    TTextRow TextRow = TTextRow::Edit;
+    TFieldAccess FrameSuffix{};
 };
 
 // One list of several: a shared part (the serial line's fields) inside a family's list.
@@ -248,6 +271,8 @@ private:
         Integer Number = 0;
         bool Checked = false;
         AnsiString Text;
+        AnsiString Suffix;   // a frame's
+        TFormat Format;
         TPropEditor* Editor = nullptr;
     };
     struct TPlace {

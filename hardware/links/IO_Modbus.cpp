@@ -90,12 +90,13 @@ constexpr std::array<TDeviceField, 2> FunctionFields = {{
 // The rows by the page's order: the connection, the function's, then the
 // options (the unit's row after the function's, which the record holds after it).
 constexpr auto ModbusTcpFields = JoinFields(
-    std::array<TDeviceField, 4>{{
+    std::array<TDeviceField, 5>{{
         {.Place = TFieldPlace::Heading, .Caption = {"TCP"}},
         {.Access = FieldOf<TPureTCP, &TPureTCP::Host>,
          .Place = TFieldPlace::InBaseRecord,
          .Caption = {"Host [IP]"},
          .Width = 120},
+        PureTcpPortRow,
         {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}, .RowOrder = 1},
         {.Access = FieldOf<TModbusTCP, &TModbusTCP::UnitId>,
          .Caption = {"Unit ID"},
@@ -114,8 +115,8 @@ constexpr auto ModbusTcpFields = JoinFields(
          .Width = 60,
          .RowOrder = 1},
     }});
-// The rows of the connection (a heading and the host) come before the port's.
-constexpr std::size_t ModbusTcpPortRow = 2;
+// The rows of the connection (a heading, the host and the port) come before the function's heading.
+constexpr std::size_t ModbusTcpFunctionRow = 3;
 
 // The unit comes from the UID input, so it has no row.
 // The line's rows come before the function's.
@@ -533,18 +534,12 @@ bool TModbusTCP::ReadReply(TTransport& link)
 void TModbusTCP::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    RoleChoice = ClientRole;
-    FramingChoice = FramingMode;
-    PortText = std::to_string(PortNumber);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    AddFieldRows(ModbusTcpPortRow);
-    // By hand: a port text that is no number is refused on OK.
-    props.AddEdit("Port [TCP]", PortText, 6, 60);
-    Function.AddHeading(props, DataPort());
+    AddFieldRows(ModbusTcpFunctionRow);
+    Function.AddHeading(*KonfigDialog->Props, DataPort());
 }
 
 std::span<const TDeviceField> TModbusTCP::Fields() const
@@ -554,11 +549,10 @@ std::span<const TDeviceField> TModbusTCP::Fields() const
 
 void TModbusTCP::applyKonfigData()
 {
-    // The sheet has no framing row: the raw device's apply would turn the
-    // Modbus framing a run put into the record back into line framing.
-    const Byte framing = FramingMode;
     TPureTCP::applyKonfigData();
-    FramingMode = framing;
+    // The client of its server: a record's other role is put right on OK, as ever.
+    if (!IsSimulating && !IsCompiledRun)
+        Role = ClientRole;
     Function.ApplyChannels(DataPort());
     BuildPinList();
 }

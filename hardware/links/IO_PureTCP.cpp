@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -12,27 +13,90 @@
 #include "platform/Stream.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 
 #include <cstring>
 
 namespace {
 
-// The record after the device's. The settings keep rows of their own: the
-// role and the framing show and hide the others.
-const TDeviceField PureTcpFields[] = {
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Role>, .Min = 0, .Max = 1},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Host>},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::PortNumber>, .Min = 0, .Max = 65535},
+const std::vector<AnsiString>& RoleChoices(const TIOPort& device)
+{
+    return static_cast<const TPureTCP&>(device).RoleList;
+}
+
+// In the language of the moment.
+const std::vector<AnsiString>& FramingChoices(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Trennzeichen"), Translate("Fest") + " (n Bytes)"};
+    return items;
+}
+
+void UpdateRowsOf(TIOPort& device, Integer)
+{
+    static_cast<TPureTCP&>(device).UpdateRows();
+}
+
+// The rows the page enables by the role and the framing shown.
+enum PureTcpField : std::size_t { HostField = 2, FramingRowField = 5, LengthField = 7, DelimiterField = 8 };
+
+// The record after the device's, with the settings rows. The rows that go
+// after the delimiter's (RowOrder 1) stand before it in the record. The
+// role takes effect while the sheet is open (the host row, the pins); the
+// framing row enables the delimiter's or the length's.
+constexpr TDeviceField PureTcpFields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"TCP"}},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Role>,
+     .Caption = {"Typ", "Type", "Type"},
+     .Min = 0,
+     .Max = 1,
+     .Width = 120,
+     .StoppedOnly = true,
+     .Choices = RoleChoices,
+     .Changed =
+         [](TIOPort& device, Integer role) {
+             auto& tcp = static_cast<TPureTCP&>(device);
+             tcp.Role = role == TPureTCP::ServerRole ? TPureTCP::ServerRole : TPureTCP::ClientRole;
+             tcp.UpdateRows();
+         }},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Host>, .Caption = {"Host"}, .Width = 120},
+    [] {
+        TDeviceField port = PureTcpPortRow;
+        port.Place = TFieldPlace::AfterDevice;
+        return port;
+    }(),
+    {.Place = TFieldPlace::Heading, .Caption = {"RX"}},
+    // The row offers the two line framings: a stored other one (Modbus)
+    // shows as none, which OK makes the delimiter's.
+    {.Access = {.Get = [](const TIOPort& device) -> Integer { return static_cast<const TPureTCP&>(device).FramingMode; },
+                .Set =
+                    [](TIOPort& device, Integer framing) {
+                        static_cast<TPureTCP&>(device).FramingMode =
+                            framing == TFraming::FixedLength ? TFraming::FixedLength : TFraming::Delimited;
+                    }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Synchronisation"},
+     .Width = 120,
+     .Choices = FramingChoices,
+     .Changed = UpdateRowsOf},
     {.Access = FieldOf<TPureTCP, &TPureTCP::FramingMode>, .Min = 0, .Max = TFraming::Modbus},
     {.Access = FieldOf<TPureTCP, &TPureTCP::FixedLength>,
+     .Caption = {"Fest (n Bytes)", "Fixed (n Bytes)", "Fixe (n Bytes)"},
      .Min = 1,
-     .Max = static_cast<Integer>(TFraming::MaxFrameLength)},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Delimiter>},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Prefix>},
+     .Max = static_cast<Integer>(TFraming::MaxFrameLength),
+     .Width = 60,
+     .RowOrder = 1},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Delimiter>,
+     .Caption = {"Trennzeichen", "Separator", "Séparateur"_ansi},
+     .TextRow = TTextRow::Sync},
+    {.Place = TFieldPlace::Heading, .Caption = {"TX"}, .RowOrder = 1},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Prefix>,
+     .Caption = {"Rahmen", "Frame", "Cadre"},
+     .RowOrder = 1,
+     .TextRow = TTextRow::Frame,
+     .FrameSuffix = FieldOf<TPureTCP, &TPureTCP::Suffix>},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Suffix>},
     {.Access = FieldOf<TPureTCP, &TPureTCP::Timeout>, .Min = 0, .Max = AnyInteger[1]},
+    {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}, .RowOrder = 1},
 };
 
 const TDeviceRow PureTcpRow = {
@@ -234,78 +298,38 @@ void TPureTCP::ServerStep()
 
 // ---- Settings
 
-namespace {
-
-void EnableRow(TPropEditor* row, bool enabled)
-{
-    if (row)
-        row->SetRowEnabled(enabled);
-}
-
-TPropEditor* LastRow(TPropScrollbox& props)
-{
-    return props.Rows.back()->Editor;
-}
-
-} // namespace
-
 void TPureTCP::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    RoleChoice = Role;
-    FramingChoice = FramingMode;
-    PortText = std::to_string(PortNumber);
-    FramingList = {Translate("Trennzeichen"), Translate("Fest") + " (n Bytes)"};
-    RoleCombo = FramingCombo = nullptr;
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption("TCP");
-    if (!IsSimulating && !IsCompiledRun) {
-        RoleCombo = props.AddCombo(Translate("Typ"), RoleChoice, RoleList, 120);
-        QObject::connect(RoleCombo->Combo, &QComboBox::currentIndexChanged, RoleCombo, [this] { UpdateRows(); });
-    }
-    props.AddEdit("Host", Host, 0, 120);
-    HostRow = LastRow(props);
-    props.AddEdit("Port [TCP]", PortText, 6, 60);
-    props.AddCaption("RX");
-    FramingCombo = props.AddCombo("Synchronisation", FramingChoice, FramingList, 120);
-    QObject::connect(FramingCombo->Combo, &QComboBox::currentIndexChanged, FramingCombo, [this] { UpdateRows(); });
-    props.AddSync(Translate("Trennzeichen"), Delimiter);
-    DelimiterRow = LastRow(props);
-    props.AddSpin(Translate("Fest") + " (n Bytes)", FixedLength, 1, static_cast<Integer>(TFraming::MaxFrameLength), 60);
-    LengthRow = LastRow(props);
-    props.AddCaption("TX");
-    props.AddFrame(Translate("Rahmen"), Prefix, Suffix);
-    props.AddCaption(Translate("Optionen"));
+    AddFieldRows();
     UpdateRows();
+}
+
+std::span<const TDeviceField> TPureTCP::Fields() const
+{
+    return PureTcpFields;
 }
 
 void TPureTCP::UpdateRows()
 {
-    if (RoleCombo)
-        Role = static_cast<Byte>(RoleCombo->Combo->currentIndex() == ServerRole);
-    const Integer framing = FramingCombo ? FramingCombo->Combo->currentIndex() : FramingMode;
-    EnableRow(HostRow, Role == ClientRole);
-    EnableRow(DelimiterRow, framing == TFraming::Delimited);
-    EnableRow(LengthRow, framing == TFraming::FixedLength);
+    const auto enable = [this](std::size_t field, bool enabled) {
+        if (TPropEditor* row = FieldEditor(PureTcpFields[field]))
+            row->SetRowEnabled(enabled);
+    };
+    const auto* framing = dynamic_cast<TComboPropEditor*>(FieldEditor(PureTcpFields[FramingRowField]));
+    const Integer mode = framing ? framing->Combo->currentIndex() : FramingMode;
+    enable(HostField, Role == ClientRole);
+    enable(DelimiterField, mode == TFraming::Delimited);
+    enable(LengthField, mode == TFraming::FixedLength);
     SetPinEditorPorts(Ports);
 }
 
 void TPureTCP::applyKonfigData()
 {
-    // A port text that is no number changes nothing: the device returns to
-    // what it was before the dialog, and the caller reports the error.
-    const Word port = PortNumberOrRestore(PortText, *this);
     TIOInterface::applyKonfigData();
-    if (!IsSimulating && !IsCompiledRun)
-        Role = static_cast<Byte>(RoleChoice == ServerRole);
-    PortNumber = port;
-    FramingMode = static_cast<Byte>(FramingChoice == TFraming::FixedLength);
     updatePorts();
-    RoleCombo = FramingCombo = nullptr;
-    HostRow = DelimiterRow = LengthRow = nullptr;
 }
 
 // ---- Record

@@ -7,13 +7,11 @@
 
 #include "engine/ByteDefinition.h"
 #include "hardware/framework/IO_Interface.h"
+#include "hardware/framework/TcpSocket.h"
 #include "hardware/links/PureTcpPools.h"
 
 #include <memory>
 #include <vector>
-
-class TComboPropEditor;
-class TPropEditor;
 
 // Remembers the levels of the send and the receive clock.
 class TPureTCPPort : public TIOPort {
@@ -50,14 +48,6 @@ public:
 
     std::vector<AnsiString> RoleList{"Client", "Server"};
     Byte FramingMode = TFraming::Delimited;
-    std::vector<AnsiString> FramingList;
-    Integer RoleChoice = 0;
-    AnsiString PortText;
-    TComboPropEditor* RoleCombo = nullptr;
-    TComboPropEditor* FramingCombo = nullptr;
-    TPropEditor* DelimiterRow = nullptr;
-    TPropEditor* HostRow = nullptr;
-    TPropEditor* LengthRow = nullptr;
     AnsiString Prefix;
     AnsiString Suffix;
     AnsiString Delimiter = "13";
@@ -67,7 +57,6 @@ public:
     Integer PrefixLength = 0;
     Integer SuffixLength = 0;
     Integer FixedLength = 1;
-    Integer FramingChoice = 0;
     std::shared_ptr<TPureServer> Server;
     std::shared_ptr<TPureClient> Connection;
     // A lost connection is tried again in seconds 0 and 30 of each minute.
@@ -83,13 +72,14 @@ public:
     void MachEsJetzt() override;
     void applyKonfigData() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void SimStop() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    // The dialog's rows after a change of its combos.
+    // The rows the role and the framing shown enable, and the pins.
     void UpdateRows();
 
 protected:
@@ -115,6 +105,18 @@ private:
 
     unsigned frameVersion_ = 0;   // the version of the server's frame last shown
     bool clientArmed_ = false;  // the client role waits for a frame
+};
+
+// The port's row, typed as text, for the pages of the families on this device.
+inline constexpr TDeviceField PureTcpPortRow = {
+    .Access = FieldOf<TPureTCP, &TPureTCP::PortNumber>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Port [TCP]"},
+    .Min = 0,
+    .Max = 65535,
+    .Width = 60,
+    .MaxLength = 6,
+    .FromText = [](const AnsiString& text) -> Integer { return PortNumberFromText(text); },
 };
 
 std::vector<const TDeviceRow*> PureTcpRows();

@@ -594,6 +594,42 @@ constexpr auto ComFields = JoinFields(
         {.Access = FieldOf<TComInterface, &TComInterface::FrameSuffix>},
     }});
 
+// The rows after the line's, which the device record, the port's record or
+// the value sender's own record holds: the frame around a payload sent, the
+// delimiter a reception waits for, the value sender's format.
+constexpr TDeviceField OptionsHeading = {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}};
+constexpr TDeviceField FrameRow = {
+    .Access = FieldOf<TComInterface, &TComInterface::FramePrefix>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Rahmen", "Frame", "Cadre"},
+    .TextRow = TTextRow::Frame,
+    .FrameSuffix = FieldOf<TComInterface, &TComInterface::FrameSuffix>,
+};
+constexpr TDeviceField DelimiterRow = {
+    .Access = FieldIn<TComInterface, &TComInterface::DelimitedPort, &TComDelimitedInPort::SyncString,
+                      &TComDelimitedInPort::SetSyncString>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Trennzeichen", "Separator", "Séparateur"_ansi},
+    .TextRow = TTextRow::Sync,
+};
+
+constexpr auto FramedSendRows = JoinFields(SerialLineRows, std::array{OptionsHeading, FrameRow});
+// The sequence sender's dialog goes before its frame.
+constexpr std::size_t SequenceDialogRow = FramedSendRows.size() - 1;
+constexpr auto ValueSendRows = JoinFields(
+    SerialLineRows,
+    std::array{OptionsHeading,
+               TDeviceField{.Access = FieldIn<TComInterface, &TComInterface::ValuePort, &TComZahlOutPort::Format>,
+                            .Place = TFieldPlace::InBaseRecord,
+                            .Caption = {"Format", "Format", "Format"}},
+               FrameRow});
+constexpr auto ByteReceiveRows = JoinFields(SerialLineRows, std::array{OptionsHeading});
+constexpr auto DelimitedReceiveRows = JoinFields(SerialLineRows, std::array{OptionsHeading, DelimiterRow});
+constexpr auto RequestResponseRows = JoinFields(
+    SerialLineRows, std::array{TDeviceField{.Place = TFieldPlace::Heading, .Caption = {"Request"}}, FrameRow,
+                               TDeviceField{.Place = TFieldPlace::Heading, .Caption = {"Response"}}, DelimiterRow,
+                               OptionsHeading});
+
 Byte KindOfRow(const TDeviceRow& row)
 {
     for (Byte kind = 0; kind < TComInterface::KindCount; ++kind)
@@ -740,50 +776,39 @@ void TComInterface::SimStart()
 void TComInterface::getKonfigData()
 {
     TSerialInterface::getKonfigData();
-    if (!KonfigDialog || Kind == Lines || Ports.empty())
+    if (!KonfigDialog || Kind != SendSequence || Ports.empty())
         return;
-    AddFieldRows();
-    // By hand: frame, delimiter, format and sequence rows are kinds the list has not.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    if (Kind == RequestResponse) {
-        props.AddCaption("Request");
-        props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
-        props.AddCaption("Response");
-        props.AddSync(Translate("Trennzeichen"), static_cast<TComDelimitedInPort&>(Port()).SyncString);
-    }
-    props.AddCaption(Translate("Optionen"));
-    switch (Kind) {
-    case SendSequence: {
-        auto& sequences = static_cast<TComBytefolgeOutPort&>(Port()).Sequences;
-        TByte_Dlg& dialog = Byte_Dlg();
-        // Column 1 is the sequences, their heading included.
-        dialog.Grid->setHorizontalHeaderItem(1, new QTableWidgetItem(AnsiToQString(sequences[0])));
-        for (Integer row = 0; row < TByte_Dlg::SequenceCount; ++row)
-            dialog.Grid->SetCellText(row, sequences[static_cast<std::size_t>(row) + 1]);
-        SequenceDialogResult = mrOk;
-        props.AddDialog(Translate("Abfolgen"), SequenceDialogResult, &dialog);
-        break;
-    }
-    case SendValue:
-        props.AddFormat(Translate("Format"), static_cast<TComZahlOutPort&>(Port()).Format);
-        break;
-    case ReceiveValue:
-    case ReceiveString:
-        props.AddSync(Translate("Trennzeichen"), static_cast<TComDelimitedInPort&>(Port()).SyncString);
-        break;
-    default:
-        break;
-    }
-    if (Kind == SendByte || Kind == SendSequence || Kind == SendValue || Kind == SendString)
-        props.AddFrame(Translate("Rahmen"), FramePrefix, FrameSuffix);
+    // By hand: the sequences are a table in a dialog of their own, no field;
+    // the row stands between the options heading and the frame.
+    AddFieldRows(SequenceDialogRow);
+    auto& sequences = static_cast<TComBytefolgeOutPort&>(Port()).Sequences;
+    TByte_Dlg& dialog = Byte_Dlg();
+    // Column 1 is the sequences, their heading included.
+    dialog.Grid->setHorizontalHeaderItem(1, new QTableWidgetItem(AnsiToQString(sequences[0])));
+    for (Integer row = 0; row < TByte_Dlg::SequenceCount; ++row)
+        dialog.Grid->SetCellText(row, sequences[static_cast<std::size_t>(row) + 1]);
+    SequenceDialogResult = mrOk;
+    KonfigDialog->Props->AddDialog(Translate("Abfolgen"), SequenceDialogResult, &dialog);
 }
 
 std::span<const TDeviceField> TComInterface::Fields() const
 {
-    // The modem lines' kind has no line rows.
+    // The modem lines' kind has no rows of its own.
     if (Kind == Lines || Ports.empty())
         return {};
-    return SerialLineRows;
+    switch (Kind) {
+    case SendValue:
+        return ValueSendRows;
+    case ReceiveByte:
+        return ByteReceiveRows;
+    case ReceiveValue:
+    case ReceiveString:
+        return DelimitedReceiveRows;
+    case RequestResponse:
+        return RequestResponseRows;
+    default:
+        return FramedSendRows;
+    }
 }
 
 void TComInterface::applyKonfigData()
@@ -799,10 +824,6 @@ void TComInterface::applyKonfigData()
     comm.SetBisteGDM(false);
     comm.SetMultimeter(true);
     SetInputCountOfKind();
-    if (Kind == ReceiveValue || Kind == ReceiveString || Kind == RequestResponse) {
-        auto& port = static_cast<TComDelimitedInPort&>(Port());
-        port.SetSyncString(AnsiString(port.SyncString));
-    }
     ParseFrame();
     updatePorts();
 }

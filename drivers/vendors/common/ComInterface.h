@@ -200,13 +200,16 @@ public:
     // Rebuilds the single port of kind k with its channels.
     void SetKind(Byte k);
     TIOPort& Port() const { return *Ports.front(); }
+    // The port of the receivers up to a delimiter and of the value sender.
+    TComDelimitedInPort& DelimitedPort() const { return static_cast<TComDelimitedInPort&>(Port()); }
+    TComZahlOutPort& ValuePort() const { return static_cast<TComZahlOutPort&>(Port()); }
     bool ReceivesOnReadClock() const;
 
     void setDefaultComParams() override;
     void MachEsJetzt() override;
     void setPinValue(Integer i, Extended value) override;
     void applyKonfigData() override;
-    // The line's rows (none for the modem lines).
+    // The line's rows and the kind's (none for the modem lines).
     std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;

@@ -28,9 +28,16 @@ const TDeviceRow AvrNetIoRowTable[] = {
 constexpr Integer AvrMaxRequestDelay = 1000;
 constexpr Integer AvrMaxVref = 6000;
 
-// The record after the TCP device's: the time for a turn of the three ports.
+// The connection's rows (the TCP device's record holds them), then the
+// record after the TCP device's: the time for a turn of the three ports.
 // The options rows show the analogue port's reference voltage with it.
 const TDeviceField NetAvrFields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"TCP"}},
+    {.Access = FieldOf<TPureTCP, &TPureTCP::Host>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Host [IP]"},
+     .Width = 120},
+    PureTcpPortRow,
     {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
     {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>,
      .Caption = {"Request Delay [ms]", "Request Delay [ms]", "Request Delay [ms]"},
@@ -271,22 +278,6 @@ std::optional<TRefusedReport> TNetAVRTCP::RefusedReport()
         count + " Bytes vom Board beantworteten keinen Befehl oder waren länger als jede Antwort und wurden verworfen."_ansi,
         count + " bytes from the board answered no command or were longer than any answer and were dropped.",
         count + " octets de la carte ne répondaient à aucune commande ou dépassaient toute réponse et ont été rejetés."_ansi)};
-}
-
-void TNetAVRTCP::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    RoleChoice = Role;
-    FramingChoice = FramingMode;
-    PortText = std::to_string(PortNumber);
-    if (!KonfigDialog)
-        return;
-    SetPinEditorPorts(Ports);
-    // By hand: the TCP base's rows, which its own apply reads (the port as text).
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption("TCP");
-    props.AddEdit("Host [IP]", Host, 0, 120);
-    props.AddEdit("Port [TCP]", PortText, 6, 60);
 }
 
 std::span<const TDeviceField> TNetAVRTCP::Fields() const

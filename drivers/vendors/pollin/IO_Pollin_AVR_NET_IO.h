@@ -89,7 +89,6 @@ public:
     // The first drop of a run.
     std::optional<TRefusedReport> RefusedReport() override;
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;

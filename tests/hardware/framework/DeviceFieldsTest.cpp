@@ -7,6 +7,8 @@
 #include "hardware/framework/DeviceFields.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/DLG_Format.h"
+#include "dialogs/DLG_Sync.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
@@ -15,6 +17,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/IO_Interface.h"
+#include "platform/AnsiText.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSpinEdit.h"
 
@@ -22,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -897,5 +901,176 @@ TEST_F(DeviceFieldsTest, APortsListKeepsARawByteAsOneByteAndRefusesItOutsideItsL
             WriteFields(port, RawBytePortFields, TFieldPlace::AfterDevice, w);
         }
         EXPECT_EQ(written.Bytes(), c.Bytes);
+    }
+}
+
+// ---- Texts edited in a dialog of their own (a delimiter, a frame of two
+// texts) and a number format.
+
+namespace {
+
+class TLineCard : public TIOInterface {
+    ZK_CLASS(TLineCard, TIOInterface)
+
+public:
+    AnsiString Delimiter = "13";
+    AnsiString Prefix = "2";
+    AnsiString Suffix = "3";
+    TFormat Format;
+
+    std::span<const TDeviceField> Fields() const override;
+};
+
+const TDeviceField LineFields[] = {
+    {.Access = FieldOf<TLineCard, &TLineCard::Delimiter>, .Caption = {"Trennzeichen"}, .TextRow = TTextRow::Sync},
+    {.Access = FieldOf<TLineCard, &TLineCard::Prefix>,
+     .Caption = {"Rahmen"},
+     .TextRow = TTextRow::Frame,
+     .FrameSuffix = FieldOf<TLineCard, &TLineCard::Suffix>},
+    {.Access = FieldOf<TLineCard, &TLineCard::Suffix>},
+    {.Access = FieldOf<TLineCard, &TLineCard::Format>, .Caption = {"Format"}},
+};
+
+std::span<const TDeviceField> TLineCard::Fields() const
+{
+    return LineFields;
+}
+
+struct TLine {
+    AnsiString Delimiter, Prefix, Suffix, FormatPrefix;
+    bool PlusSign = false;
+    bool operator==(const TLine&) const = default;
+};
+
+TLine LineOf(const TLineCard& card)
+{
+    return {card.Delimiter, card.Prefix, card.Suffix, card.Format.Prefix, card.Format.PlusSign};
+}
+
+std::vector<Byte> LineBytes(const TLineCard& card)
+{
+    TMemoryStream stream;
+    {
+        TWriter w(stream);
+        WriteFields(card, LineFields, TFieldPlace::AfterDevice, w);
+    }
+    return stream.Bytes();
+}
+
+} // namespace
+
+TEST_F(DeviceFieldsTest, AFormatKeepsItsOwnRecordAmongTheFieldsAndACutOneChangesNothing)
+{
+    TLineCard written;
+    written.Delimiter = "10";
+    written.Prefix = "$02";
+    written.Suffix = "";
+    written.Format.Prefix = "U=";
+    written.Format.Suffix = " V";
+    written.Format.PlusSign = true;
+    written.Format.Digits = 7;
+    const std::vector<Byte> bytes = LineBytes(written);
+    // The format's record is its own: what it writes by itself ends the fields'.
+    TMemoryStream own;
+    {
+        TWriter w(own);
+        written.Format.WriteData(w);
+    }
+    ASSERT_GT(bytes.size(), own.Bytes().size());
+    EXPECT_TRUE(std::equal(own.Bytes().begin(), own.Bytes().end(), bytes.end() - own.Bytes().size()));
+
+    const struct {
+        const char* Name;
+        std::size_t Cut;   // bytes left off the end
+        bool Refused;
+    } cases[] = {
+        {"the whole record", 0, false},
+        {"cut within the format", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLineCard read;
+        const TLine start = LineOf(read);
+        TMemoryStream stream(std::vector<Byte>(bytes.begin(), bytes.end() - std::ptrdiff_t(c.Cut)));
+        TReader r(stream);
+        if (c.Refused) {
+            EXPECT_THROW(ReadFields(read, LineFields, TFieldPlace::AfterDevice, r), EReadError);
+            EXPECT_EQ(LineOf(read), start);
+        } else {
+            ReadFields(read, LineFields, TFieldPlace::AfterDevice, r);
+            EXPECT_EQ(LineOf(read), LineOf(written));
+            EXPECT_EQ(read.Format.Digits, 7);
+            EXPECT_EQ(read.Format.Suffix, " V");
+        }
+    }
+}
+
+TEST_F(DeviceFieldsTest, TheDelimiterFrameAndFormatRowsEditCopiesInTheirDialogsThatOkHandsOver)
+{
+    enum TEdited : unsigned { Delimiter = 1, Frame = 2, SuffixOnly = 4, Format = 8 };
+    const struct {
+        const char* Name;
+        unsigned Edited;
+        bool Ok;
+        TLine Taken;   // of a card holding "13", "2", "3", no format prefix
+    } cases[] = {
+        {"each row edited", Delimiter | Frame | Format, true, {"10", "$02", "$03", "U=", true}},
+        {"the frame's suffix only", SuffixOnly, true, {"13", "2", "4", "", false}},
+        {"each row edited, then cancelled", Delimiter | Frame | Format, false, {"13", "2", "3", "", false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* card = new TLineCard;
+        const TLine start = LineOf(*card);
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(card));
+        std::vector<AnsiString> labels;
+        std::vector<TFormHook::TAction> actions;
+        actions.push_back([&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            for (const auto& row : dlg.Props->Rows) {
+                if (auto* label = dynamic_cast<TLabelPropEditor*>(row->Editor))
+                    labels.push_back(row->Caption + ": " + QStringToAnsi(label->ValueLabel->text()));
+                const bool edit = (row->Caption == "Trennzeichen" && (c.Edited & Delimiter)) ||
+                                  (row->Caption == "Rahmen" && (c.Edited & (Frame | SuffixOnly))) ||
+                                  (row->Caption == "Format" && (c.Edited & Format));
+                if (edit)
+                    row->EditValue();
+            }
+            // The dialogs wrote into the sheet's copies only.
+            EXPECT_EQ(LineOf(*card), start);
+            QTest::mouseClick(c.Ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
+        });
+        if (c.Edited & Delimiter)
+            actions.push_back([](TModalForm& form) {
+                auto& sync = static_cast<TSync_Dlg&>(form);
+                EXPECT_EQ(sync.Definition(), "13");
+                sync.SynchronEdit->setText("10");
+                QTest::mouseClick(sync.Button2, Qt::LeftButton);
+            });
+        if (c.Edited & (Frame | SuffixOnly))
+            actions.push_back([&c](TModalForm& form) {
+                auto& frame = static_cast<TFrame_Dlg&>(form);
+                EXPECT_EQ(frame.Prefix(), "2");
+                EXPECT_EQ(frame.Suffix(), "3");
+                if (c.Edited & Frame) {
+                    frame.PrefixEdit->setText("$02");
+                    frame.SuffixEdit->setText("$03");
+                } else
+                    frame.SuffixEdit->setText("4");
+                QTest::mouseClick(frame.Button2, Qt::LeftButton);
+            });
+        if (c.Edited & Format)
+            actions.push_back([](TModalForm& form) {
+                auto& format = static_cast<TFormatDlg&>(form);
+                format.PrefixEdit->setText("U=");
+                format.cbPlus->setChecked(true);
+                QTest::mouseClick(format.Button1, Qt::LeftButton);
+            });
+        TFormHook hook(actions);
+        hardware->EditProperties();
+        EXPECT_EQ(hook.Shown().size(), actions.size());
+        EXPECT_EQ(labels, (std::vector<AnsiString>{"Trennzeichen: 13", "Rahmen: 2 // 3",
+                                                   "Format: " + FormatKindName(TFormat().Options)}));
+        EXPECT_EQ(LineOf(*card), c.Taken);
     }
 }

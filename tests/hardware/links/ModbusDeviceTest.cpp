@@ -9,6 +9,8 @@
 #include "ModbusPeer.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -20,9 +22,11 @@
 #include "platform/Stream.h"
 #include "support/AllocationCount.h"
 #include "support/DeviceRecord.h"
+#include "ui/controls/UCLSpinEdit.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -393,17 +397,39 @@ TEST_F(ModbusDeviceTest, AKilledServerGivesErrorsAndTheDeviceReconnectsInSecondZ
 
 TEST_F(ModbusDeviceTest, APortTextThatIsNoNumberIsRefusedAndTheOldPortKept)
 {
-    auto device = Tcp("TModbus_ReadRegs", 1502);
-    device->getKonfigData();
-    device->PortText = "50x";
-    EXPECT_THROW(device->applyKonfigData(), EConvertError);
-    EXPECT_EQ(device->PortNumber, 1502);
-    device->getKonfigData();
-    device->PortText = "1503";
-    device->Function.ChannelCount = 4;
-    device->applyKonfigData();
-    EXPECT_EQ(device->PortNumber, 1503);
-    EXPECT_EQ(device->DataPort().Pins.size(), 4u);
+    auto made = Tcp("TModbus_ReadRegs", 1502);
+    TModbusTCP& device = *made;
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(made.release()));
+    // The port typed and the channels set on the sheet; whether OK refused it.
+    const auto edit = [&](const char* port) {
+        bool refused = false;
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            for (const auto& row : dlg.Props->Rows) {
+                if (row->Caption == "Port [TCP]")
+                    row->Editor->findChild<QLineEdit*>()->setText(port);
+                else if (auto* spin = dynamic_cast<TSpinPropEditor*>(row->Editor); spin && row->Caption == "Kanäle"_ansi)
+                    spin->Spin->SetValue(4);
+            }
+            try {
+                QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+            } catch (const EConvertError&) {
+                refused = true;
+            }
+        }});
+        try {
+            hardware->EditProperties();
+        } catch (const EConvertError&) {
+            refused = true;
+        }
+        return refused;
+    };
+    EXPECT_TRUE(edit("50x"));
+    EXPECT_EQ(device.PortNumber, 1502);
+    EXPECT_EQ(device.DataPort().Pins.size(), 1u);
+    EXPECT_FALSE(edit("1503"));
+    EXPECT_EQ(device.PortNumber, 1503);
+    EXPECT_EQ(device.DataPort().Pins.size(), 4u);
 }
 
 // ---- The settings sheet

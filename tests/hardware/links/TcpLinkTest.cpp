@@ -44,6 +44,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -704,14 +705,71 @@ TEST_F(TcpLinkTest, TheSettingsRowsFollowTheRoleAndTheFraming)
         }
     }
     LanguageIndex = 0;
-    TPureTCP device;
-    device.KonfigDialog = nullptr;
-    device.getKonfigData();
-    device.Role = TPureTCP::ServerRole;
-    device.PortText = "31x";
-    EXPECT_THROW(device.applyKonfigData(), EConvertError);
-    EXPECT_EQ(device.Role, TPureTCP::ClientRole);
-    EXPECT_EQ(device.PortNumber, 31000);
+    auto* device = new TPureTCP;
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(device));
+    bool refused = false;
+    TFormHook hook({[&](TModalForm& form) {
+        auto& dlg = static_cast<TDefault_Dlg&>(form);
+        static_cast<TComboPropEditor*>(dlg.Props->Rows[1]->Editor)->Combo->setCurrentIndex(TPureTCP::ServerRole);
+        for (const auto& row : dlg.Props->Rows)
+            if (row->Caption == "Port [TCP]")
+                row->Editor->findChild<QLineEdit*>()->setText("31x");
+        try {
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        } catch (const EConvertError&) {
+            refused = true;
+        }
+    }});
+    try {
+        hardware->EditProperties();
+    } catch (const EConvertError&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(device->Role, TPureTCP::ClientRole);
+    EXPECT_EQ(device->PortNumber, 31000);
+}
+
+// The framing row enables the delimiter's or the length's while the sheet is
+// open; OK takes the framing shown, a stored Modbus framing (no choice of the
+// row) becoming the delimiter's.
+TEST_F(TcpLinkTest, TheFramingRowEnablesItsRowsAndOkTakesTheFramingShown)
+{
+    const struct {
+        const char* Name;
+        Byte Stored;
+        int Chosen;   // the row's index set; -1: left as shown
+        bool DelimiterEnabled, LengthEnabled;
+        Byte Taken;
+    } cases[] = {
+        {"fixed length chosen", TFraming::Delimited, TFraming::FixedLength, false, true, TFraming::FixedLength},
+        {"delimiter chosen", TFraming::FixedLength, TFraming::Delimited, true, false, TFraming::Delimited},
+        {"fixed length kept", TFraming::FixedLength, -1, false, true, TFraming::FixedLength},
+        {"a stored Modbus framing", TFraming::Modbus, -1, false, false, TFraming::Delimited},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* device = new TPureTCP;
+        device->FramingMode = c.Stored;
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(device));
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            std::map<AnsiString, TPropEditor*> rows;
+            for (const auto& row : dlg.Props->Rows)
+                rows[row->Caption] = row->Editor;
+            auto* framing = dynamic_cast<TComboPropEditor*>(rows["Synchronisation"]);
+            ASSERT_TRUE(framing && rows["Trennzeichen"] && rows["Fest (n Bytes)"]);
+            if (c.Chosen >= 0)
+                framing->Combo->setCurrentIndex(c.Chosen);
+            EXPECT_EQ(rows["Trennzeichen"]->PropPanel->isEnabled(), c.DelimiterEnabled);
+            EXPECT_EQ(rows["Fest (n Bytes)"]->PropPanel->isEnabled(), c.LengthEnabled);
+            // Taken on OK only.
+            EXPECT_EQ(device->FramingMode, c.Stored);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        EXPECT_EQ(hardware->EditProperties(), mrOk);
+        EXPECT_EQ(device->FramingMode, c.Taken);
+    }
 }
 
 // ---- Resources
