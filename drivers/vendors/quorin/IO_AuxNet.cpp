@@ -1,11 +1,8 @@
 #include "drivers/vendors/quorin/IO_AuxNet.h"
 
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/Ravlin.h"
-#include "engine/Language.h"
 #include "platform/Stream.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -24,6 +21,11 @@ const TQuorinRow AuxRowTable[] = {
 
 constexpr Integer AuxMaxDelay = 5300;
 constexpr Integer AuxLed = 6;   // the WRITE port's LED pin
+
+constexpr TDeviceField AuxFields[] = {
+    QuorinOptionsHeading,
+    QuorinDelayField(FieldOf<TQUORIN_AUX_NET, &TQUORIN_AUX_NET::RequestDelay>, AuxMaxDelay),
+};
 
 } // namespace
 
@@ -107,18 +109,17 @@ void TQUORIN_AUX_NET::ReceiveStep()
         TakeReply(*reply);
 }
 
-void TQUORIN_AUX_NET::AddProtocolRows(TPropScrollbox& props)
+std::span<const TDeviceField> TQUORIN_AUX_NET::Fields() const
 {
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, AuxMaxDelay, 120);
+    return AuxFields;
 }
 
 void TQUORIN_AUX_NET::WriteProtocol(TWriter& writer) const
 {
-    writer.WriteInteger(RequestDelay);
+    WriteFields(*this, AuxFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TQUORIN_AUX_NET::ReadProtocol(TReader& reader)
 {
-    RequestDelay = std::clamp(reader.ReadInteger(), 0, AuxMaxDelay);
+    ReadFields(*this, AuxFields, TFieldPlace::AfterDevice, reader);
 }

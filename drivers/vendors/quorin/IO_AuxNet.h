@@ -31,8 +31,10 @@ public:
     // The reply's four characters onto the READ pins; false for any other length.
     bool TakeReply(std::string_view reply);
 
+    // "Optionen" with the request delay, the module's record.
+    std::span<const TDeviceField> Fields() const override;
+
 protected:
-    void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
     // The changed outputs, then "GETAUX".

@@ -1,7 +1,5 @@
 #include "drivers/vendors/quorin/IO_Freq.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/IO_Garlo.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/AnsiLiteral.h"
@@ -37,11 +35,36 @@ const TQuorinRow FreqRowTable[] = {
 
 constexpr Integer FreqMaxSetting = 5300;   // VREF and request delay
 
-const std::vector<AnsiString>& FreqSources()
+// A row after those of a lower order (the record keeps the list's order).
+constexpr TDeviceField InRowGroup(TDeviceField field, Integer order)
 {
-    static const std::vector<AnsiString> sources = {"EXTERNAL", "VCC", "INTERNAL 1.1 V"};
-    return sources;
+    field.RowOrder = order;
+    return field;
 }
+
+template <auto Switch>
+constexpr TDeviceField FreqSwitch(const char* caption)
+{
+    return {.Access = FieldIn<TQuorinFreq, &TQuorinFreq::Freq, Switch>, .Caption = {caption}, .RowOrder = 1};
+}
+
+// The rows go "ADC VREF", "Konfiguration", "Optionen"; the record holds the
+// switches and the delay before the reference.
+constexpr auto FreqFields = JoinFields(
+    std::array{
+        TDeviceField{.Place = TFieldPlace::Heading,
+                     .Caption = {"Konfiguration", "Configuration", "Configuration"},
+                     .RowOrder = 1},
+        FreqSwitch<&TFreqProtocol::ResetInput>("B0 = RESET input (Counter)"),
+        FreqSwitch<&TFreqProtocol::EnableInput>("B4 = ENABLE input (Counter) "),
+        FreqSwitch<&TFreqProtocol::SyncInput>("B1 = SYNC/TRG input (Generator 2)"),
+        FreqSwitch<&TFreqProtocol::ClockOutput>("D7 = CLOCK output (Gate)"),
+        InRowGroup(QuorinOptionsHeading, 2),
+        InRowGroup(QuorinDelayField(FieldIn<TQuorinFreq, &TQuorinFreq::Freq, &TFreqProtocol::RequestDelay>,
+                                    FreqMaxSetting, 90),
+                   2),
+    },
+    QuorinAdcVrefFields<TQuorinFreq, &TQuorinFreq::Freq, &TFreqProtocol::Reference, &TFreqProtocol::VRefMv>);
 
 // Rows: below 0.1, then the decades up to 10^6 and above; columns: the gate
 // codes 0, 3, 7, 15, 31, 63, 127, 255. 0: no rounding. Every other gate
@@ -231,43 +254,6 @@ void TFreqProtocol::TakeReply(TIOInterface& device, std::string_view reply) cons
         device.Ports[std::size_t(ReadB + k)]->SetPinsFromMask16(GarloMask(k, Byte(reply[16 + std::size_t(k)])));
 }
 
-void TFreqProtocol::AddRows(TPropScrollbox& props)
-{
-    props.AddCaption("ADC VREF");
-    props.AddCombo("SOURCE", Reference, FreqSources(), 120);
-    props.AddSpin("VREF [mV] ", VRefMv, 0, FreqMaxSetting, 120);
-    props.AddCaption(Translate("Konfiguration"));
-    props.AddCheck("B0 = RESET input (Counter)", ResetInput);
-    props.AddCheck("B4 = ENABLE input (Counter) ", EnableInput);
-    props.AddCheck("B1 = SYNC/TRG input (Generator 2)", SyncInput);
-    props.AddCheck("D7 = CLOCK output (Gate)", ClockOutput);
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, FreqMaxSetting, 90);
-}
-
-void TFreqProtocol::Write(TWriter& writer) const
-{
-    writer.WriteBoolean(ResetInput);
-    writer.WriteBoolean(EnableInput);
-    writer.WriteBoolean(SyncInput);
-    writer.WriteBoolean(ClockOutput);
-    writer.WriteInteger(RequestDelay);
-    writer.WriteInteger(Reference);
-    writer.WriteInteger(VRefMv);
-}
-
-void TFreqProtocol::Read(TReader& reader)
-{
-    ResetInput = reader.ReadBoolean();
-    EnableInput = reader.ReadBoolean();
-    SyncInput = reader.ReadBoolean();
-    ClockOutput = reader.ReadBoolean();
-    RequestDelay = std::clamp(reader.ReadInteger(), 0, FreqMaxSetting);
-    const Integer reference = reader.ReadIntegerWithin(0, 2);
-    Reference = reference;
-    VRefMv = std::clamp(reader.ReadInteger(), 0, FreqMaxSetting);
-}
-
 // ---- The device
 
 TQuorinFreq::TQuorinFreq() : TQuorinFreq(FreqRowTable[0].Device) {}
@@ -307,17 +293,17 @@ void TQuorinFreq::ReceiveStep()
         Freq.TakeReply(*this, *reply);
 }
 
-void TQuorinFreq::AddProtocolRows(TPropScrollbox& props)
+std::span<const TDeviceField> TQuorinFreq::Fields() const
 {
-    Freq.AddRows(props);
+    return FreqFields;
 }
 
 void TQuorinFreq::WriteProtocol(TWriter& writer) const
 {
-    Freq.Write(writer);
+    WriteFields(*this, FreqFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TQuorinFreq::ReadProtocol(TReader& reader)
 {
-    Freq.Read(reader);
+    ReadFields(*this, FreqFields, TFieldPlace::AfterDevice, reader);
 }

@@ -13,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-class TPropScrollbox;
-
 // A port of the module built from its table of pins.
 class TFreqPort : public TSerialPort {
     ZK_CLASS(TFreqPort, TSerialPort)
@@ -56,12 +54,6 @@ public:
     // Reset" and "Trigger/ Sync" and sets the generators' derived pins.
     std::string Request(TIOInterface& device, bool prohibitWrite) const;
     void TakeReply(TIOInterface& device, std::string_view reply) const;
-    // "ADC VREF", "Konfiguration" and "Optionen" with the request delay.
-    void AddRows(TPropScrollbox& props);
-    // The switches, delay, reference and VREF; a reference outside the
-    // module's damages the record.
-    void Write(TWriter& writer) const;
-    void Read(TReader& reader);
 };
 
 class TQuorinFreq : public TQuorinModule {
@@ -78,13 +70,15 @@ public:
     // Not waiting (and on a COM port, one opened): the reply step when
     // awaiting, else a request when the delay is over.
     void MachEsJetzt() override;
+    // Rows "ADC VREF", "Konfiguration" with the switches and "Optionen" with
+    // the request delay; the record holds the switches, delay, reference and VREF.
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
     void SendStep() override;
     // Every 15 ms; no time-out on a COM port: a silent module leaves the
     // device looking at the queue until the next start, while the steps go on.
     void ReceiveStep() override;
-    void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
 };

@@ -1,9 +1,6 @@
 #include "drivers/vendors/quorin/IO_Garlo.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/Ravlin.h"
-#include "engine/Language.h"
 #include "hardware/framework/LineFramer.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Clock.h"
@@ -45,13 +42,19 @@ std::string_view GarloBytes(const Byte (&request)[TGarloProtocol::RequestSize])
     return {reinterpret_cast<const char*>(request), sizeof request};
 }
 
-const std::vector<AnsiString>& GarloSources()
+constexpr auto GarloFields = JoinFields(
+    QuorinAdcVrefFields<TQUORIN_Multi, &TQUORIN_Multi::Garlo, &TGarloProtocol::Reference, &TGarloProtocol::VRefMv>,
+    std::array{QuorinOptionsHeading,
+               QuorinDelayField(FieldIn<TQUORIN_Multi, &TQUORIN_Multi::Garlo, &TGarloProtocol::RequestDelay>,
+                                MaxSetting)});
+
+} // namespace
+
+const std::vector<AnsiString>& QuorinAdcSources(const TIOPort&)
 {
     static const std::vector<AnsiString> sources = {"EXTERNAL", "VCC", "INTERNAL 1.1 V"};
     return sources;
 }
-
-} // namespace
 
 std::vector<const TDeviceRow*> GarloRows()
 {
@@ -144,30 +147,6 @@ void TGarloProtocol::TakeReply(TIOInterface& device, std::string_view reply) con
     }
     for (Integer k = 0; k < GarloPorts; ++k)
         device.Ports[ReadB + k]->SetPinsFromMask16(GarloMask(k, byte(std::size_t(k))));
-}
-
-void TGarloProtocol::AddRows(TPropScrollbox& props)
-{
-    props.AddCaption("ADC VREF");
-    props.AddCombo("SOURCE", Reference, GarloSources(), 120);
-    props.AddSpin("VREF [mV] ", VRefMv, 0, MaxSetting, 120);
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, MaxSetting, 120);
-}
-
-void TGarloProtocol::Write(TWriter& writer) const
-{
-    writer.WriteInteger(Reference);
-    writer.WriteInteger(VRefMv);
-    writer.WriteInteger(RequestDelay);
-}
-
-void TGarloProtocol::Read(TReader& reader)
-{
-    const Integer reference = reader.ReadIntegerWithin(0, 2);
-    Reference = reference;
-    VRefMv = std::clamp(reader.ReadInteger(), 0, MaxSetting);
-    RequestDelay = std::clamp(reader.ReadInteger(), 0, MaxSetting);
 }
 
 // ---- The device
@@ -273,17 +252,17 @@ void TQUORIN_Multi::ReceiveStep()
     }
 }
 
-void TQUORIN_Multi::AddProtocolRows(TPropScrollbox& props)
+std::span<const TDeviceField> TQUORIN_Multi::Fields() const
 {
-    Garlo.AddRows(props);
+    return GarloFields;
 }
 
 void TQUORIN_Multi::WriteProtocol(TWriter& writer) const
 {
-    Garlo.Write(writer);
+    WriteFields(*this, GarloFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TQUORIN_Multi::ReadProtocol(TReader& reader)
 {
-    Garlo.Read(reader);
+    ReadFields(*this, GarloFields, TFieldPlace::AfterDevice, reader);
 }

@@ -12,8 +12,7 @@
 #include <array>
 #include <string>
 #include <string_view>
-
-class TPropScrollbox;
+#include <vector>
 
 // A digital port of the module: six lines, B0..B5, C0..C5 or D2..D7.
 class TGarloDigitalPort : public TSerialPort {
@@ -51,13 +50,22 @@ public:
     std::string Request(const TIOInterface& device) const;
     // Inputs and converter values of the first 15 bytes.
     void TakeReply(TIOInterface& device, std::string_view reply) const;
-    // "ADC VREF" with source and VREF, "Optionen" with the request delay.
-    void AddRows(TPropScrollbox& props);
-    // Reference, VREF and delay as stored values within their ranges; a
-    // reference outside them damages the record.
-    void Write(TWriter& writer) const;
-    void Read(TReader& reader);
 };
+
+// The converters' references: "EXTERNAL", "VCC", "INTERNAL 1.1 V".
+const std::vector<AnsiString>& QuorinAdcSources(const TIOPort& device);
+
+// "ADC VREF" with the source (Reference, a stored one outside the choices
+// damages the record) and "VREF [mV] " (VRef, 0..5300, a stored one limited
+// to them) of the protocol object Protocol of module D; the Garlo and FREQ
+// modules show them alike.
+template <class D, auto Protocol, auto Reference, auto VRef>
+constexpr std::array<TDeviceField, 3> QuorinAdcVrefFields = {{
+    {.Place = TFieldPlace::Heading, .Caption = {"ADC VREF"}},
+    {.Access = FieldIn<D, Protocol, Reference>, .Caption = {"SOURCE"}, .Max = 2, .Width = 120,
+     .Choices = QuorinAdcSources},
+    {.Access = FieldIn<D, Protocol, VRef>, .Caption = {"VREF [mV] "}, .Max = 5300, .Width = 120, .Clamp = true},
+}};
 
 // Bits of a port's pins as the module's register holds them: port D's
 // lines are bits 2..7.
@@ -82,9 +90,11 @@ public:
     // Running (and on a COM port, one opened): a request when the delay is
     // over, else the reply step.
     void MachEsJetzt() override;
+    // "ADC VREF" with source and VREF, "Optionen" with the request delay:
+    // the module's record in this order.
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
-    void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
     // On the network only what changed is written, and a request that

@@ -1,9 +1,6 @@
 #include "drivers/vendors/quorin/IO_Pindle.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/Ravlin.h"
-#include "engine/Language.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
 
@@ -33,6 +30,11 @@ const TQuorinRow PindleRowTable[] = {
 };
 
 constexpr Integer PindleMaxDelay = 5300;
+
+constexpr TDeviceField PindleFields[] = {
+    QuorinOptionsHeading,
+    QuorinDelayField(FieldIn<TQUORIN_Pindle, &TQUORIN_Pindle::Pindle, &TPindleProtocol::RequestDelay>, PindleMaxDelay),
+};
 
 } // namespace
 
@@ -148,12 +150,6 @@ void TPindleProtocol::TakeReply(TIOInterface& device, std::string_view reply) co
     }
 }
 
-void TPindleProtocol::AddRows(TPropScrollbox& props)
-{
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, PindleMaxDelay, 120);
-}
-
 // ---- The device
 
 TQUORIN_Pindle::TQUORIN_Pindle() : TQUORIN_Pindle(PindleRowTable[0].Device) {}
@@ -244,17 +240,17 @@ void TQUORIN_Pindle::ReceiveStep()
         Pindle.ForgetRegisters();   // refused: whether port D took its registers is unknown
 }
 
-void TQUORIN_Pindle::AddProtocolRows(TPropScrollbox& props)
+std::span<const TDeviceField> TQUORIN_Pindle::Fields() const
 {
-    Pindle.AddRows(props);
+    return PindleFields;
 }
 
 void TQUORIN_Pindle::WriteProtocol(TWriter& writer) const
 {
-    writer.WriteInteger(Pindle.RequestDelay);
+    WriteFields(*this, PindleFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TQUORIN_Pindle::ReadProtocol(TReader& reader)
 {
-    Pindle.RequestDelay = std::clamp(reader.ReadInteger(), 0, PindleMaxDelay);
+    ReadFields(*this, PindleFields, TFieldPlace::AfterDevice, reader);
 }

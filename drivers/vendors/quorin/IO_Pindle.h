@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-class TPropScrollbox;
 
 // A counter: its value read and to load, its Load and Reset pins.
 class TQUORIN_PindleCounterPort : public TSerialPort {
@@ -61,8 +60,6 @@ public:
     // "Z" and "Y" go out again after a start.
     void ForgetRegisters();
     void TakeReply(TIOInterface& device, std::string_view reply) const;
-    // "Optionen" with the request delay.
-    void AddRows(TPropScrollbox& props);
 };
 
 // The module has no write bar.
@@ -86,9 +83,10 @@ public:
     // On the network: edges at every call; a send step or a receive step,
     // then 20 ms.
     void MachEsJetzt() override;
+    // "Optionen" with the request delay, the module's record.
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
-    void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
     // The command of the first edge, else the next register or the poll;

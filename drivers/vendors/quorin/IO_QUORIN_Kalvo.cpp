@@ -50,6 +50,22 @@ const TLineFramer KalvoLines{.Delimiter = "\n", .Limit = KalvoLineSize, .AtLimit
 constexpr Cardinal KalvoSerialSettleMs = 300;
 constexpr Cardinal KalvoNetSettleMs = 200;
 
+// A row whose value the module's own record holds.
+constexpr TDeviceField RowOnly(TDeviceField field)
+{
+    field.Place = TFieldPlace::InBaseRecord;
+    return field;
+}
+
+constexpr TDeviceField KalvoFields[] = {
+    {.Access = FieldIn<TQUORIN_Kalvo, &TQUORIN_Kalvo::Kalvo, &TKalvoProtocol::AutoUpload>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Auto-Upload"}},
+    QuorinOptionsHeading,
+    RowOnly(QuorinDelayField(FieldIn<TQUORIN_Kalvo, &TQUORIN_Kalvo::Kalvo, &TKalvoProtocol::RequestDelay>,
+                             TKalvoProtocol::MaxDelay)),
+};
+
 } // namespace
 
 std::vector<const TDeviceRow*> KalvoRows()
@@ -112,8 +128,8 @@ bool TKalvoProtocol::TakeLine(TIOInterface& device, std::string_view line)
     return true;
 }
 
-void TKalvoProtocol::AddRows(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,
-                             std::function<void()> afterOk)
+void TKalvoProtocol::AddConfigRow(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,
+                                  std::function<void()> afterOk)
 {
     form.Config.Assign(Config);
     TDialogProp* row = props.AddDialog(Translate("Konfiguration"), DialogResult, &form);
@@ -124,9 +140,6 @@ void TKalvoProtocol::AddRows(TPropScrollbox& props, TKalvoConfigForm& form, std:
         Config.Assign(form.Config);
         afterOk();
     };
-    props.AddCheck("Auto-Upload", AutoUpload);
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, MaxDelay, 120);
 }
 
 void TKalvoProtocol::Write(TWriter& writer) const
@@ -244,7 +257,7 @@ void TQUORIN_Kalvo::AddProtocolRows(TPropScrollbox& props)
 {
     if (Serial()) {
         TKalvoConfigForm& form = KalvoConfigForm();
-        Kalvo.AddRows(
+        Kalvo.AddConfigRow(
             props, form,
             [this, &form] {
                 const auto* row = static_cast<const TComboPropEditor*>(FieldEditor(SerialComRow[0]));
@@ -258,13 +271,18 @@ void TQUORIN_Kalvo::AddProtocolRows(TPropScrollbox& props)
         return;
     }
     TKalvoNetConfigForm& form = KalvoNetConfigForm();
-    Kalvo.AddRows(
+    Kalvo.AddConfigRow(
         props, form,
         [this, &form] {
             form.IP_Edit->setText(AnsiToQString(Host));
             form.Port_Edit->setText(QString::number(Port));
         },
         [this, &form] { TakeAddress(QStringToAnsi(form.IP_Edit->text()), QStringToAnsi(form.Port_Edit->text())); });
+}
+
+std::span<const TDeviceField> TQUORIN_Kalvo::Fields() const
+{
+    return KalvoFields;
 }
 
 void TQUORIN_Kalvo::TakeAddress(const AnsiString& host, const AnsiString& port)

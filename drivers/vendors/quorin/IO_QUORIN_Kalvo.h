@@ -39,9 +39,8 @@ public:
     // A whole value line onto the Read pins; false (pins kept) for another line.
     bool TakeLine(TIOInterface& device, std::string_view line);
     // The configuration dialog's row (before: the form takes the device's
-    // configuration; after OK: the device takes the form's), "Auto-Upload",
-    // "Optionen" and the request delay.
-    void AddRows(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,
+    // configuration; after OK: the device takes the form's).
+    void AddConfigRow(TPropScrollbox& props, TKalvoConfigForm& form, std::function<void()> beforeShow,
                  std::function<void()> afterOk);
     // Request delay, configuration, auto-upload.
     void Write(TWriter& writer) const;
@@ -66,6 +65,9 @@ public:
     // The dialog's host and port; a port text that is no decimal number
     // keeps the port as it was.
     void TakeAddress(const AnsiString& host, const AnsiString& port);
+    // "Auto-Upload", "Optionen" with the request delay (the record is the
+    // module's own: the configuration stands between them).
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
     // The configuration uploaded to RAM, or the line left to settle.
@@ -73,7 +75,7 @@ protected:
     void SendStep() override;
     void ReceiveStep() override;
     // The configuration dialog of the link (on a COM port it shows the COM
-    // number, on the network host and port), auto-upload and request delay.
+    // number, on the network host and port).
     void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;

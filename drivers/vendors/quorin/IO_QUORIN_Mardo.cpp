@@ -33,6 +33,13 @@ const TQuorinRow MardoRowTable[] = {
 
 constexpr Integer MardoPinsPerPort = 6;
 
+constexpr TDeviceField MardoFields[] = {
+    {.Access = FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::ComIndex>, .Max = 99, .Clamp = true},
+    {.Access = FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::UseCom>},
+    QuorinOptionsHeading,
+    QuorinDelayField(FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::RequestDelay>, TQUORIN_Mardo::MaxRequestDelay),
+};
+
 // A decimal port text, or none.
 std::optional<Integer> MardoPortNumber(const AnsiString& text)
 {
@@ -182,12 +189,12 @@ void TQUORIN_Mardo::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
-    // By hand: the configuration is a sub-dialog, the protocol rows a shared helper.
+    // By hand: the configuration is a sub-dialog.
     TPropScrollbox& props = *KonfigDialog->Props;
     TDialogProp* dialog = props.AddDialog(Translate("Konfiguration"), DialogResult, &MardoConfigForm());
     dialog->OnBeforeShow = [this](TDialogProp*) { BeforeConfigDialog(); };
     dialog->OnAfterShow = [this](TDialogProp*) { AfterConfigDialog(); };
-    AddProtocolRows(props);
+    AddFieldRows();
     props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
 }
 
@@ -225,22 +232,17 @@ void TQUORIN_Mardo::AfterConfigDialog()
     UseCom = form.rbUSB->isChecked();
 }
 
-void TQUORIN_Mardo::AddProtocolRows(TPropScrollbox& props)
+std::span<const TDeviceField> TQUORIN_Mardo::Fields() const
 {
-    props.AddCaption(Translate("Optionen"));
-    props.AddSpin("Request Delay [ms] ", RequestDelay, 0, MaxRequestDelay, 120);
+    return MardoFields;
 }
 
 void TQUORIN_Mardo::WriteProtocol(TWriter& writer) const
 {
-    writer.WriteInteger(ComIndex);
-    writer.WriteBoolean(UseCom);
-    writer.WriteInteger(RequestDelay);
+    WriteFields(*this, MardoFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TQUORIN_Mardo::ReadProtocol(TReader& reader)
 {
-    ComIndex = std::clamp(reader.ReadInteger(), 0, 99);
-    UseCom = reader.ReadBoolean();
-    RequestDelay = std::clamp(reader.ReadInteger(), 0, MaxRequestDelay);
+    ReadFields(*this, MardoFields, TFieldPlace::AfterDevice, reader);
 }

@@ -44,6 +44,10 @@ public:
     void MachEsJetzt() override;
     void getKonfigData() override;
     void applyKonfigData() override;
+    // "Optionen" with the request delay; the record holds the COM index and
+    // transport before the delay (they have no row: the configuration
+    // dialog sets them).
+    std::span<const TDeviceField> Fields() const override;
 
     // The dialog shows the device's address and transport, and gives them back on OK.
     void BeforeConfigDialog();
@@ -52,7 +56,6 @@ public:
 protected:
     // The start has no pause of its own: the exchange of the modes paused already.
     void StartModule() override {}
-    void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
     // The write channels, "T" or "S" with the channel whose change triggers.

@@ -321,6 +321,7 @@ void TQuorinModule::getKonfigData()
             addressRows_.Add(props, KonfigDialog->Caption(), row_.ModuleType, Host, Port);
     }
     AddProtocolRows(props);
+    AddFieldRows();
     if (row_.WriteBar)
         props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
 }

@@ -36,6 +36,15 @@ class TPropScrollbox;
 // The line of the modules on a COM port: 57600 baud, 8N1.
 constexpr TSerialParams UlmoLine{.Baud = 11};
 
+// The heading of a module's options and its request delay's row (0..max ms;
+// the record limits a stored delay to them).
+inline constexpr TDeviceField QuorinOptionsHeading = {.Place = TFieldPlace::Heading,
+                                                      .Caption = {"Optionen", "Options", "Options"}};
+constexpr TDeviceField QuorinDelayField(TFieldAccess access, Integer max, Integer width = 120)
+{
+    return {.Access = access, .Caption = {"Request Delay [ms] "}, .Max = max, .Width = width, .Clamp = true};
+}
+
 enum class TQuorinLink : Byte { Serial, Network };
 // How a serial row's record repeats the COM number.
 enum class TQuorinComRecord : Byte { RawByte, Integer };
@@ -145,8 +154,9 @@ protected:
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;
     virtual void ReceiveStep() = 0;
-    // The module's settings rows after the link's rows and before the write bar.
-    virtual void AddProtocolRows(TPropScrollbox& props) = 0;
+    // The module's settings rows that are no fields, after the link's rows
+    // and before the module's field rows.
+    virtual void AddProtocolRows(TPropScrollbox&) {}
     // The module's values after the link's in the record.
     virtual void WriteProtocol(TWriter& writer) const = 0;
     virtual void ReadProtocol(TReader& reader) = 0;
