@@ -11,17 +11,44 @@
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
 
-#include <QComboBox>
-
 #include <string>
 
 namespace {
 
 const std::vector<AnsiString>& KolterOscillatorTexts(const TIOPort&);
+const std::vector<AnsiString>& KolterRangeTexts(const TIOPort&);
+
+const std::vector<AnsiString>& KolterModeTexts(const TIOPort&)
+{
+    static std::vector<AnsiString> texts;
+    texts = {Translate("Unipolar"), Translate("Bipolar")};
+    return texts;
+}
+
+void NoRowWithoutRanges(const TIOPort& device, TDeviceField& row)
+{
+    if (!static_cast<const TKolterCard&>(device).Analog())
+        row.Caption[0] = nullptr;
+}
+
+void KolterRangeChanged(TIOPort& device, Integer range)
+{
+    auto& card = static_cast<TKolterCard&>(device);
+    if (range >= 0 && range < TKolterAOutPort::Ranges)
+        card.Analog()->RangeIndex = Byte(range);
+    card.RangeChanged();
+}
+
+void KolterModeChanged(TIOPort& device, Integer mode)
+{
+    auto& card = static_cast<TKolterCard&>(device);
+    card.Analog()->Unipolar = mode == 0;
+    card.RangeChanged();
+}
 
 // The record after the device's: the counters' oscillator, on a card with
 // counters. The rows: the address, then the oscillator on such a card (a row
-// that shows no choice keeps it).
+// that shows no choice keeps it), then range and mode on a ranged card.
 
 const TDeviceField KolterCardFields[] = {
     KolterBaseAddressField,
@@ -44,6 +71,33 @@ const TDeviceField KolterCardFields[] = {
          if (!static_cast<const TKolterCard&>(device).Counters())
              row.Caption[0] = nullptr;
      }},
+    // The ranged port's range and mode (its record holds them): a change
+    // shows at once in the pins.
+    {.Access = {.Get = [](const TIOPort& device) {
+                    return Integer(static_cast<const TKolterCard&>(device).Analog()->RangeIndex);
+                },
+                .Set = [](TIOPort& device, Integer range) {
+                    static_cast<TKolterCard&>(device).Analog()->RangeIndex = Byte(range);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Bereich", "Range", "Gamme"},
+     .Width = 100,
+     .Choices = KolterRangeTexts,
+     .ForModel = NoRowWithoutRanges,
+     .OutsideShowsFirst = true,
+     .Changed = KolterRangeChanged},
+    {.Access = {.Get = [](const TIOPort& device) {
+                    return Integer(static_cast<const TKolterCard&>(device).Analog()->Unipolar ? 0 : 1);
+                },
+                .Set = [](TIOPort& device, Integer mode) {
+                    static_cast<TKolterCard&>(device).Analog()->Unipolar = mode == 0;
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Modus", "Mode", "Mode"},
+     .Width = 100,
+     .Choices = KolterModeTexts,
+     .ForModel = NoRowWithoutRanges,
+     .Changed = KolterModeChanged},
 };
 
 // An analogue output port's record after the port's, on a card with ranges:
@@ -155,6 +209,12 @@ const TKolterCardRow KolterCardTable[] = {
 constexpr const char* KolterOscillators[TKolterCounterPort::Oscillators] = {"Ext. via [21]", "4 MHz (Option)",
                                                                            "20MHz"};
 constexpr const char* KolterRanges[TKolterAOutPort::Ranges] = {"2,5 Volt", "5 Volt", "10 Volt"};
+
+const std::vector<AnsiString>& KolterRangeTexts(const TIOPort&)
+{
+    static const std::vector<AnsiString> texts(std::begin(KolterRanges), std::end(KolterRanges));
+    return texts;
+}
 
 const std::vector<AnsiString>& KolterOscillatorTexts(const TIOPort&)
 {
@@ -358,44 +418,17 @@ TKolterCounterPort* TKolterCard::Counters() const
     return nullptr;
 }
 
-void TKolterCard::ModeChanged()
+void TKolterCard::RangeChanged()
 {
-    TKolterAOutPort* analog = Analog();
-    if (!analog || !RangeRow || !ModeRow)
-        return;
-    const Integer range = RangeRow->Combo->currentIndex();
-    if (range >= 0 && range < TKolterAOutPort::Ranges)
-        analog->RangeIndex = Byte(range);
-    analog->Unipolar = ModeRow->Combo->currentIndex() == 0;
-    analog->SetRange();
+    Analog()->SetRange();
     SetPinEditorPorts(Ports);
 }
 
 void TKolterCard::getKonfigData()
 {
     TKolterPortInterface::getKonfigData();
-    RangeRow = nullptr;
-    ModeRow = nullptr;
-    if (CardRow().FixedDescription)
-        return;
-    SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    AddFieldRows();
-    // By hand: the range and mode rows show their change at once in the pins.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    if (TKolterAOutPort* analog = Analog()) {
-        if (rangeItems_.empty()) {
-            rangeItems_.assign(std::begin(KolterRanges), std::end(KolterRanges));
-            modeItems_ = {Translate("Unipolar"), Translate("Bipolar")};
-        }
-        range_ = analog->RangeIndex < TKolterAOutPort::Ranges ? analog->RangeIndex : 0;
-        mode_ = analog->Unipolar ? 0 : 1;
-        RangeRow = props.AddCombo(Translate("Bereich"), range_, rangeItems_, 100);
-        ModeRow = props.AddCombo(Translate("Modus"), mode_, modeItems_, 100);
-        for (TComboPropEditor* row : {RangeRow, ModeRow})
-            QObject::connect(row->Combo, &QComboBox::currentIndexChanged, row->Combo, [this] { ModeChanged(); });
-    }
+    if (!CardRow().FixedDescription)
+        SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TKolterCard::Fields() const
@@ -417,25 +450,13 @@ Integer TKolterCard::showKonfigDialog()
 
 void TKolterCard::applyKonfigData()
 {
-    RangeRow = nullptr;
-    ModeRow = nullptr;
     TKolterPortInterface::applyKonfigData();
-    if (!CardRow().FixedDescription) {
-        if (TKolterAOutPort* analog = Analog()) {
-            analog->RangeIndex = Byte(range_);
-            analog->Unipolar = mode_ == 0;
-            analog->SetRange();
-            BuildPinList();
-        }
+    // Every OK sets the pins to the range, also over limits the pins editor changed.
+    if (TKolterAOutPort* analog = Analog(); analog && !CardRow().FixedDescription) {
+        analog->SetRange();
+        BuildPinList();
     }
     updatePorts();
-}
-
-void TKolterCard::restoreKonfigData()
-{
-    RangeRow = nullptr;
-    ModeRow = nullptr;
-    TKolterPortInterface::restoreKonfigData();
 }
 
 void TKolterCard::SimStart()

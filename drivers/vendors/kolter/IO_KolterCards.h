@@ -12,8 +12,6 @@
 #include <array>
 #include <vector>
 
-class TComboPropEditor;
-
 enum class TKolterPortKind { AOut, DOut, DIn, Counter };
 
 // A port's pins: the description (per language) before the number, the text
@@ -139,26 +137,17 @@ public:
     TKolterAOutPort* Analog() const;     // the ranged port, if the card has one
     TKolterCounterPort* Counters() const;
 
-    TComboPropEditor* RangeRow = nullptr;   // while the settings are open
-    TComboPropEditor* ModeRow = nullptr;
-    // The open range and mode rows set the port's range at once.
-    void ModeChanged();
+    // The ranged port's pins to its range while the settings are open.
+    void RangeChanged();
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     Integer showKonfigDialog() override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     void SimStart() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     // An oscillator outside the table is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
-
-private:
-    Integer range_ = 0;
-    Integer mode_ = 0;
-    std::vector<AnsiString> rangeItems_;
-    std::vector<AnsiString> modeItems_;
 };
 
 std::vector<const TDeviceRow*> KolterCardRows();

@@ -16,9 +16,16 @@
 
 namespace {
 
+const std::vector<AnsiString>& PciTypeTexts(const TIOPort&);
+const std::vector<AnsiString>& PciRangeTexts(const TIOPort&);
+
+enum PciAnalogField : std::size_t { TypeField, RangeField, AddressField, RangeRowField };
+
 // The record before the device's: the card type, which makes the ports the record
 // fills, and the range (any byte is kept for a PCI-DA, which has no range;
-// another card reads one outside the table as +/-10 V).
+// another card reads one outside the table as +/-10 V). The rows: the type
+// (while stopped), the address, the range; a type or range chosen shows at
+// once in the ports.
 const TDeviceField PciAnalogFields[] = {
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TPCIAnalogkarte&>(device).CardType);
@@ -29,13 +36,34 @@ const TDeviceField PciAnalogFields[] = {
                     card.BuildPorts(type);
                 }},
      .Place = TFieldPlace::BeforeDevice,
+     .Caption = {"Typ", "Type", "Type"},
      .Min = 0,
-     .Max = TPCIAnalogkarte::CardTypes - 1},
+     .Max = TPCIAnalogkarte::CardTypes - 1,
+     .Width = 130,
+     .StoppedOnly = true,
+     .Choices = PciTypeTexts,
+     .Changed = [](TIOPort& device, Integer type) { static_cast<TPCIAnalogkarte&>(device).TypeChanged(type); }},
     {.Access = FieldOf<TPCIAnalogkarte, &TPCIAnalogkarte::RangeIndex>,
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
      .Max = 0xFF},
     KolterBaseAddressField,
+    // The range's row: a stored range the card does not have shows as the
+    // first; a PCI-DA keeps its stored byte.
+    {.Access = {.Get = [](const TIOPort& device) {
+                    return Integer(static_cast<const TPCIAnalogkarte&>(device).RangeIndex);
+                },
+                .Set = [](TIOPort& device, Integer range) {
+                    auto& card = static_cast<TPCIAnalogkarte&>(device);
+                    if (card.CardType != TPCIAnalogkarte::DAOnly)
+                        card.RangeIndex = Byte(range);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
+     .Width = 130,
+     .Choices = PciRangeTexts,
+     .OutsideShowsFirst = true,
+     .Changed = [](TIOPort& device, Integer range) { static_cast<TPCIAnalogkarte&>(device).RangeChanged(range); }},
 };
 
 const TDeviceRow PCIAnalogRowTable[] = {
@@ -85,6 +113,29 @@ const TPCICardRow PCICards[] = {
     {"PCI-ADGVT", {TPCIPortKind::AD}},
 };
 static_assert(std::size(PCICards) == TPCIAnalogkarte::CardTypes);
+
+const std::vector<AnsiString>& PciTypeTexts(const TIOPort&)
+{
+    static const std::vector<AnsiString> texts = [] {
+        std::vector<AnsiString> texts;
+        for (const TPCICardRow& card : PCICards)
+            texts.push_back(card.Text);
+        return texts;
+    }();
+    return texts;
+}
+
+const std::vector<AnsiString>& PciRangeTexts(const TIOPort&)
+{
+    static const std::vector<AnsiString> texts = [] {
+        std::vector<AnsiString> texts;
+        for (const TPCIRange& range : PCIRanges)
+            texts.push_back(range.Text);
+        return texts;
+    }();
+    return texts;
+}
+
 constexpr Integer PCIADGVT = 3;
 constexpr double PCIADGVTSettleMs = 0.3;
 
@@ -245,27 +296,28 @@ void TPCIAnalogkarte::ApplyRange()
         ad->SetRange(RangeIndex);
 }
 
-void TPCIAnalogkarte::TypeChanged()
+void TPCIAnalogkarte::TypeChanged(Integer type)
 {
-    if (!IsCompiledRun && !IsSimulating && TypeRow) {
-        const Integer type = TypeRow->Combo->currentIndex();
-        CardType = Byte(type >= 0 && type < CardTypes ? type : 1);
-        BuildPorts(CardType);
-    }
+    CardType = Byte(type >= 0 && type < CardTypes ? type : 1);
+    BuildPorts(CardType);
+    RangeFollowsType();
+}
+
+void TPCIAnalogkarte::RangeFollowsType()
+{
     ApplyRange();
-    if (RangeRow) {
-        if (CardType != DAOnly && RangeIndex < Ranges && RangeRow->Combo->currentIndex() != RangeIndex)
-            RangeRow->Combo->setCurrentIndex(RangeIndex);
-        RangeRow->setEnabled(CardType != DAOnly);
+    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[RangeRowField]))) {
+        if (CardType != DAOnly && RangeIndex < Ranges && row->Combo->currentIndex() != RangeIndex)
+            row->Combo->setCurrentIndex(RangeIndex);
+        row->setEnabled(CardType != DAOnly);
     }
     SetPinEditorPorts(Ports);
 }
 
-void TPCIAnalogkarte::RangeChanged()
+void TPCIAnalogkarte::RangeChanged(Integer range)
 {
-    if (CardType == DAOnly || !RangeRow)
+    if (CardType == DAOnly)
         return;
-    const Integer range = RangeRow->Combo->currentIndex();
     if (range >= 0 && range < Ranges)
         RangeIndex = Byte(range);
     ApplyRange();
@@ -275,32 +327,18 @@ void TPCIAnalogkarte::RangeChanged()
 void TPCIAnalogkarte::getKonfigData()
 {
     TKolterPortInterface::getKonfigData();
-    TypeRow = nullptr;
-    RangeRow = nullptr;
     SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
-    if (typeItems_.empty()) {
-        for (const TPCICardRow& card : PCICards)
-            typeItems_.push_back(card.Text);
-        for (const TPCIRange& range : PCIRanges)
-            rangeItems_.push_back(range.Text);
-    }
-    typeIndex_ = CardType;
-    // A stored range the card does not have shows as the first.
-    rangeIndex_ = RangeIndex < Ranges ? RangeIndex : 0;
-    // By hand: the type and the range rows show their change at once (the
-    // ports made anew, the range row enabled by the type).
-    TPropScrollbox& props = *KonfigDialog->Props;
-    if (!IsCompiledRun && !IsSimulating) {
-        TypeRow = props.AddCombo(Translate("Typ"), typeIndex_, typeItems_, 130);
-        QObject::connect(TypeRow->Combo, &QComboBox::currentIndexChanged, TypeRow->Combo, [this] { TypeChanged(); });
-    }
     AddFieldRows();
-    RangeRow = props.AddCombo(Translate("Bereich") + " [Jumper]", rangeIndex_, rangeItems_, 130);
-    QObject::connect(RangeRow->Combo, &QComboBox::currentIndexChanged, RangeRow->Combo, [this] { RangeChanged(); });
-    TypeChanged();
-    RangeChanged();
+    // The page opens as its rows set the card: a stopped card's ports made
+    // anew for its type, the range row enabled by it, the range shown taken.
+    if (!IsCompiledRun && !IsSimulating)
+        TypeChanged(CardType);
+    else
+        RangeFollowsType();
+    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[RangeRowField])))
+        RangeChanged(row->Combo->currentIndex());
 }
 
 std::span<const TDeviceField> TPCIAnalogkarte::Fields() const
@@ -311,23 +349,12 @@ std::span<const TDeviceField> TPCIAnalogkarte::Fields() const
 void TPCIAnalogkarte::applyKonfigData()
 {
     // The type row rebuilt the ports when it changed, so the pins edited in
-    // the same dialog stay as they are.
-    TypeRow = nullptr;
-    RangeRow = nullptr;
+    // the same dialog stay as they are; every OK sets the A/D pins to the
+    // range, also over limits the pins editor changed.
     TKolterPortInterface::applyKonfigData();
-    if (CardType != DAOnly) {
-        RangeIndex = Byte(rangeIndex_);
-        ApplyRange();
-    }
+    ApplyRange();
     BuildPinList();
     updatePorts();
-}
-
-void TPCIAnalogkarte::restoreKonfigData()
-{
-    TypeRow = nullptr;
-    RangeRow = nullptr;
-    TKolterPortInterface::restoreKonfigData();
 }
 
 void TPCIAnalogkarte::writeToStream(TStream& stream, TWriter& writer)

@@ -8,8 +8,6 @@
 
 #include <vector>
 
-class TComboPropEditor;
-
 class TADInPort : public TKolterADPort {
     ZK_ABSTRACT_CLASS(TADInPort, TKolterADPort)
 
@@ -76,29 +74,24 @@ public:
 
     Byte CardType = 1;
     Byte RangeIndex = 0;
-    TComboPropEditor* TypeRow = nullptr;    // while the settings are open
-    TComboPropEditor* RangeRow = nullptr;
 
     // The ports of a card type, at the device's address; none for another type.
     void BuildPorts(Integer type);
     // The open type row rebuilds the ports at once; the range follows.
-    void TypeChanged();
-    void RangeChanged();
+    void TypeChanged(Integer type);
+    void RangeChanged(Integer range);
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     // A card type the family does not have is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
 
 private:
     void ApplyRange();
-    Integer typeIndex_ = 0;
-    Integer rangeIndex_ = 0;
-    std::vector<AnsiString> typeItems_;
-    std::vector<AnsiString> rangeItems_;
+    // The range row enabled by the type and showing the card's range.
+    void RangeFollowsType();
 };
 
 std::vector<const TDeviceRow*> PCIAnalogRows();

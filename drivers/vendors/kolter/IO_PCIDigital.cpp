@@ -1,22 +1,19 @@
 #include "drivers/vendors/kolter/IO_PCIDigital.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
-
-#include <QComboBox>
 
 #include <iterator>
 #include <string>
 
 namespace {
 
-// The record before the device's: the card type, which makes the ports the record fills.
+const std::vector<AnsiString>& PciDigitalTypeTexts(const TIOPort&);
+
+// The record before the device's: the card type, which makes the ports the
+// record fills. Its row (while stopped) makes them at once.
 const TDeviceField PciDigitalFields[] = {
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TPCIDigitalkarte&>(device).CardType);
@@ -27,8 +24,13 @@ const TDeviceField PciDigitalFields[] = {
                     card.BuildPorts(type);
                 }},
      .Place = TFieldPlace::BeforeDevice,
+     .Caption = {"Typ", "Type", "Type"},
      .Min = 0,
-     .Max = TPCIDigitalkarte::CardTypes - 1},
+     .Max = TPCIDigitalkarte::CardTypes - 1,
+     .Width = 160,
+     .StoppedOnly = true,
+     .Choices = PciDigitalTypeTexts,
+     .Changed = [](TIOPort& device, Integer type) { static_cast<TPCIDigitalkarte&>(device).TypeChanged(type); }},
     KolterBaseAddressField,
 };
 
@@ -81,6 +83,17 @@ const TPCIDigitalCardRow PCIDigitalCards[] = {
     {"16 IN  / 16 OUT (TTL)", {TKolterDigitalPort::TTL16In, TKolterDigitalPort::TTL16Out}},
     {"16 IN  / 16 OUT (OPTO)", {TKolterDigitalPort::Opto16In, TKolterDigitalPort::Opto16Out}},
 };
+
+const std::vector<AnsiString>& PciDigitalTypeTexts(const TIOPort&)
+{
+    static const std::vector<AnsiString> texts = [] {
+        std::vector<AnsiString> texts;
+        for (const TPCIDigitalCardRow& card : PCIDigitalCards)
+            texts.push_back(card.Text);
+        return texts;
+    }();
+    return texts;
+}
 static_assert(std::size(PCIDigitalCards) == TPCIDigitalkarte::CardTypes);
 
 } // namespace
@@ -145,14 +158,11 @@ void TPCIDigitalkarte::BuildPorts(Integer type)
     updatePorts();
 }
 
-void TPCIDigitalkarte::TypeChanged()
+void TPCIDigitalkarte::TypeChanged(Integer type)
 {
-    if (!IsCompiledRun && !IsSimulating && TypeRow) {
-        const Integer type = TypeRow->Combo->currentIndex();
-        if (type >= 0 && type < CardTypes) {
-            CardType = Byte(type);
-            BuildPorts(CardType);
-        }
+    if (type >= 0 && type < CardTypes) {
+        CardType = Byte(type);
+        BuildPorts(CardType);
     }
     SetPinEditorPorts(Ports);
 }
@@ -160,19 +170,7 @@ void TPCIDigitalkarte::TypeChanged()
 void TPCIDigitalkarte::getKonfigData()
 {
     TKolterPortInterface::getKonfigData();
-    TypeRow = nullptr;
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    if (typeItems_.empty())
-        for (const TPCIDigitalCardRow& card : PCIDigitalCards)
-            typeItems_.push_back(card.Text);
-    typeIndex_ = CardType;
-    // By hand: a change of type makes the ports anew at once.
-    if (!IsCompiledRun && !IsSimulating) {
-        TypeRow = KonfigDialog->Props->AddCombo(Translate("Typ"), typeIndex_, typeItems_, 160);
-        QObject::connect(TypeRow->Combo, &QComboBox::currentIndexChanged, TypeRow->Combo, [this] { TypeChanged(); });
-    }
 }
 
 std::span<const TDeviceField> TPCIDigitalkarte::Fields() const
@@ -184,16 +182,9 @@ void TPCIDigitalkarte::applyKonfigData()
 {
     // The type row rebuilt the ports when it changed, so the pins edited in
     // the same dialog stay as they are.
-    TypeRow = nullptr;
     TKolterPortInterface::applyKonfigData();
     BuildPinList();
     updatePorts();
-}
-
-void TPCIDigitalkarte::restoreKonfigData()
-{
-    TypeRow = nullptr;
-    TKolterPortInterface::restoreKonfigData();
 }
 
 void TPCIDigitalkarte::writeToStream(TStream& stream, TWriter& writer)

@@ -8,8 +8,6 @@
 
 #include <vector>
 
-class TComboPropEditor;
-
 // One port of a card by its kind (8 relays, 16 relays, opto outputs, TTL
 // outputs, opto inputs, TTL inputs): its pins and its transfer.
 class TKolterDigitalPort : public TIOPort {
@@ -38,24 +36,18 @@ public:
     explicit TPCIDigitalkarte(const TDeviceRow& row);
 
     Byte CardType = 4;   // "16 IN  / 16 OUT (OPTO)"
-    TComboPropEditor* TypeRow = nullptr;   // while the settings are open
 
     // The ports of a card type at the device's address; none for another type.
     void BuildPorts(Integer type);
     // The open type row rebuilds the ports at once.
-    void TypeChanged();
+    void TypeChanged(Integer type);
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     // A card type the family does not have is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
-
-private:
-    Integer typeIndex_ = 0;
-    std::vector<AnsiString> typeItems_;
 };
 
 std::vector<const TDeviceRow*> PCIDigitalRows();

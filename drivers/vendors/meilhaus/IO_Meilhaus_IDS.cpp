@@ -44,19 +44,81 @@ constexpr TFieldAccess IdsDir = {
     [](TIOPort& device, Integer value) { static_cast<TIDSInterface&>(device).Dir[I] = value; },
 };
 
-// The record's sixteen integers before the device record.
+// Every row only with the library: without it the page has none.
+void IdsRowWithLibrary(const TIOPort&, TDeviceField& row)
+{
+    if (!TMeIds::Loaded())
+        row.Caption[0] = nullptr;
+}
+
+constexpr const char* IdsDirections[] = {"INPUT", "OUTPUT"};
+constexpr const char* IdsDriveModes[] = {"SINK", "SOURCE", "HIGH IMPEDANCE"};
+constexpr const char* IdsCounterModes[] = {
+    "MODE 0: INTERRUPT ON TERMINAL COUNT", "MODE 1: HARDWARE RETRIGGERABLE ONE-SHOT",
+    "MODE 2: RATE GENERATOR",              "MODE 3: SQUARE WAVE MODE",
+    "MODE 4: SOFTWARE TRIGGERED STROBE",   "MODE 5: HARDWARE TRIGGERED STROBE"};
+
+template <const auto& Texts>
+const std::vector<AnsiString>& IdsChoices(const TIOPort&)
+{
+    static const std::vector<AnsiString> choices(std::begin(Texts), std::end(Texts));
+    return choices;
+}
+
+// A choice filled while the page is open (the subdevices, the clocks): none at first.
+const std::vector<AnsiString>& IdsFilledLater(const TIOPort&)
+{
+    static const std::vector<AnsiString> none;
+    return none;
+}
+
+template <std::size_t I>
+constexpr TDeviceField IdsDirRow = {
+    .Access = IdsDir<I>,
+    .Place = TFieldPlace::BeforeDevice,
+    .Caption = {I == 0 ? "Dir0" : I == 1 ? "Dir1" : I == 2 ? "Dir2" : "Dir3"},
+    .Max = 1,
+    .Width = 300,
+    .Choices = IdsChoices<IdsDirections>,
+    .RowOrder = 1,
+    .ForModel = IdsRowWithLibrary,
+};
+
+enum IdsRowField : std::size_t { DeviceField, SubdeviceField, DirField, DriveField = DirField + 4, CounterModeField,
+                              ClockReferenceField, ClockField };
+
+// The record's sixteen integers before the device record. The rows: device,
+// subdevice and the drive mode, then the directions, the counter mode and
+// the clock; each follows the device and subdevice chosen at once (their
+// lists, shown or hidden, the directions' captions).
 const TDeviceField IDSFields[] = {
-    {.Access = IdsField<&TIDSInterface::Device>, .Place = TFieldPlace::BeforeDevice, .Max = IdsMaxDevices},
-    {.Access = IdsField<&TIDSInterface::Subdevice>, .Place = TFieldPlace::BeforeDevice, .Max = IdsMaxSubdevices - 1},
-    {.Access = IdsDir<0>, .Place = TFieldPlace::BeforeDevice, .Max = 1},
-    {.Access = IdsDir<1>, .Place = TFieldPlace::BeforeDevice, .Max = 1},
-    {.Access = IdsDir<2>, .Place = TFieldPlace::BeforeDevice, .Max = 1},
-    {.Access = IdsDir<3>, .Place = TFieldPlace::BeforeDevice, .Max = 1},
-    {.Access = IdsField<&TIDSInterface::DriveMode>, .Place = TFieldPlace::BeforeDevice, .Max = 2},
-    {.Access = IdsField<&TIDSInterface::CounterMode>, .Place = TFieldPlace::BeforeDevice, .Max = 5},
+    {.Access = IdsField<&TIDSInterface::Device>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Device"},
+     .Max = IdsMaxDevices, .Width = 300,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TIDSInterface&>(device).DevicesFound();
+     },
+     .ForModel = IdsRowWithLibrary,
+     .Changed = [](TIOPort& device, Integer) { static_cast<TIDSInterface&>(device).DeviceChanged(); }},
+    {.Access = IdsField<&TIDSInterface::Subdevice>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Subdevice"},
+     .Max = IdsMaxSubdevices - 1, .Width = 300, .Choices = IdsFilledLater, .ForModel = IdsRowWithLibrary,
+     .Changed = [](TIOPort& device, Integer) { static_cast<TIDSInterface&>(device).SubdeviceChanged(); }},
+    IdsDirRow<0>,
+    IdsDirRow<1>,
+    IdsDirRow<2>,
+    IdsDirRow<3>,
+    {.Access = IdsField<&TIDSInterface::DriveMode>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Mode"},
+     .Max = 2, .Width = 300,
+     .Choices = IdsChoices<IdsDriveModes>,
+     .ForModel = IdsRowWithLibrary},
+    {.Access = IdsField<&TIDSInterface::CounterMode>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Mode"},
+     .Max = 5, .Width = 300,
+     .Choices = IdsChoices<IdsCounterModes>,
+     .RowOrder = 2, .ForModel = IdsRowWithLibrary},
     {.Access = IdsField<&TIDSInterface::ClockReference>, .Place = TFieldPlace::BeforeDevice, .Min = -AnyInteger - 1,
      .Max = AnyInteger},
-    {.Access = IdsField<&TIDSInterface::ClockIndex>, .Place = TFieldPlace::BeforeDevice, .Max = 3},
+    {.Access = IdsField<&TIDSInterface::ClockIndex>, .Place = TFieldPlace::BeforeDevice, .Caption = {"Clock source"},
+     .Max = 3, .Width = 300, .Choices = IdsFilledLater, .RowOrder = 2, .ForModel = IdsRowWithLibrary,
+     .Changed = [](TIOPort& device, Integer) { static_cast<TIDSInterface&>(device).ClockSourceChanged(); }},
     {.Access = IdsField<&TIDSInterface::Reserved>, .Place = TFieldPlace::BeforeDevice, .Min = -AnyInteger - 1,
      .Max = AnyInteger},
     {.Access = IdsField<&TIDSInterface::TriggerChannel>, .Place = TFieldPlace::BeforeDevice, .Min = -AnyInteger - 1,
@@ -78,13 +140,18 @@ bool IsDigital(const TPin& pin)
     return pin.ChannelMode == 1;
 }
 
-void ShowRow(TComboPropEditor* row, bool shown)
+void ShowRow(TPropEditor* row, bool shown)
 {
     if (row)
         row->setVisible(shown);
 }
 
 } // namespace
+
+std::span<const TDeviceField> TIDSInterface::Fields() const
+{
+    return IDSFields;
+}
 
 std::vector<const TDeviceRow*> IDSRows()
 {
@@ -124,14 +191,21 @@ TIDSInterface::TIDSInterface(const TDeviceRow& row)
     BuildPinList();
 }
 
+TComboPropEditor* TIDSInterface::FieldRow(std::size_t field) const
+{
+    return static_cast<TComboPropEditor*>(FieldEditor(IDSFields[field]));
+}
+
 Integer TIDSInterface::ChosenDevice() const
 {
-    return deviceRow_ ? deviceRow_->Combo->currentIndex() : Device;
+    const TComboPropEditor* row = FieldRow(DeviceField);
+    return row ? row->Combo->currentIndex() : Device;
 }
 
 Integer TIDSInterface::ChosenSubdevice() const
 {
-    return subdeviceRow_ ? subdeviceRow_->Combo->currentIndex() : Subdevice;
+    const TComboPropEditor* row = FieldRow(SubdeviceField);
+    return row ? row->Combo->currentIndex() : Subdevice;
 }
 
 bool TIDSInterface::Describe(TIdsSubdevice& description) const
@@ -175,57 +249,37 @@ void TIDSInterface::TakeRange(TPin& pin, Integer range) const
 void TIDSInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    deviceRow_ = subdeviceRow_ = driveRow_ = counterModeRow_ = clockRow_ = nullptr;
-    dirRows_ = {};
     if (!KonfigDialog || !LoadMeIdsDll())
         return;
-    // By hand: every row follows the device and subdevice chosen at once
-    // (their lists, shown or hidden, the caption).
-    TPropScrollbox& props = *KonfigDialog->Props;
     Integer devices = 0;
     TMeIds::Call(&TMeIdsExports::meQueryNumberDevices, &devices);
-    std::vector<AnsiString> deviceList = {"NONE"};
+    devicesFound_ = {"NONE"};
     for (Integer i = 0; i < IdsCount(devices, IdsMaxDevices); ++i) {
         char name[256] = {};
         TMeIds::Call(&TMeIdsExports::meQueryNameDevice, i, name, Integer(sizeof name - 1), 100);
-        deviceList.push_back("DEVICE " + std::to_string(i) + ": " + IdsName(name, sizeof name));
+        devicesFound_.push_back("DEVICE " + std::to_string(i) + ": " + IdsName(name, sizeof name));
     }
-    Device = std::clamp(Device, 0, Integer(deviceList.size()) - 1);
-    const std::vector<AnsiString> directions = {"INPUT", "OUTPUT"};
-    deviceRow_ = props.AddCombo("Device", Device, deviceList, 300);
-    subdeviceRow_ = props.AddCombo("Subdevice", Subdevice, {}, 300);
-    driveRow_ = props.AddCombo("Mode", DriveMode, {"SINK", "SOURCE", "HIGH IMPEDANCE"}, 300);
-    for (std::size_t i = 0; i < dirRows_.size(); ++i)
-        dirRows_[i] = props.AddCombo("Dir" + std::to_string(i), Dir[i], directions, 300);
-    counterModeRow_ = props.AddCombo("Mode", CounterMode,
-                                     {"MODE 0: INTERRUPT ON TERMINAL COUNT", "MODE 1: HARDWARE RETRIGGERABLE ONE-SHOT",
-                                      "MODE 2: RATE GENERATOR", "MODE 3: SQUARE WAVE MODE",
-                                      "MODE 4: SOFTWARE TRIGGERED STROBE", "MODE 5: HARDWARE TRIGGERED STROBE"},
-                                     300);
-    clockRow_ = props.AddCombo("Clock source", ClockIndex, {}, 300);
+    Device = std::clamp(Device, 0, Integer(devicesFound_.size()) - 1);
+    AddFieldRows();
     FillSubdeviceList();
     UpdateSubdeviceRows();
     UpdateCaption();
     LinkPinEditor();
-    QObject::connect(deviceRow_->Combo, &QComboBox::currentIndexChanged, deviceRow_->Combo, [this] { DeviceChanged(); });
-    QObject::connect(subdeviceRow_->Combo, &QComboBox::currentIndexChanged, subdeviceRow_->Combo,
-                     [this] { SubdeviceChanged(); });
-    QObject::connect(clockRow_->Combo, &QComboBox::currentIndexChanged, clockRow_->Combo,
-                     [this] { ClockSourceChanged(); });
 }
 
 void TIDSInterface::UpdateCaption()
 {
-    if (KonfigDialog && deviceRow_)
-        KonfigDialog->SetCaption(ChosenDevice() > 0 ? "IDS " + QStringToAnsi(deviceRow_->Combo->currentText())
+    if (const TComboPropEditor* row = FieldRow(DeviceField); KonfigDialog && row)
+        KonfigDialog->SetCaption(ChosenDevice() > 0 ? "IDS " + QStringToAnsi(row->Combo->currentText())
                                                     : AnsiString("Meilhaus IDS"));
 }
 
 void TIDSInterface::FillSubdeviceList()
 {
-    if (!subdeviceRow_)
+    TComboPropEditor* row = FieldRow(SubdeviceField);
+    if (!row)
         return;
-    QComboBox& combo = *subdeviceRow_->Combo;
+    QComboBox& combo = *row->Combo;
     const QSignalBlocker quiet(combo);
     const Integer chosen = combo.count() ? combo.currentIndex() : Subdevice;
     combo.clear();
@@ -245,34 +299,33 @@ void TIDSInterface::FillSubdeviceList()
 
 void TIDSInterface::UpdateSubdeviceRows()
 {
-    if (!subdeviceRow_)
+    if (!FieldRow(SubdeviceField))
         return;
-    for (TComboPropEditor* row : {driveRow_, counterModeRow_, clockRow_})
-        ShowRow(row, false);
-    for (TComboPropEditor* row : dirRows_)
-        ShowRow(row, false);
+    for (std::size_t field = DirField; field <= ClockField; ++field)
+        ShowRow(FieldRow(field), false);
     TIdsSubdevice description;
     const bool chosen = Describe(description);
     if (chosen && description.Type == MeTypeDIO) {
         const std::vector<AnsiString> captions = IdsDirectionCaptions(description.Caps, description.Channels);
-        for (std::size_t i = 0; i < dirRows_.size(); ++i) {
-            if (captions[i].empty())
+        for (std::size_t i = 0; i < Dir.size(); ++i) {
+            TComboPropEditor* row = FieldRow(DirField + i);
+            if (captions[i].empty() || !row)
                 continue;
             for (const auto& prop : KonfigDialog->Props->Rows)
-                if (prop->Editor == dirRows_[i])
+                if (prop->Editor == row)
                     prop->Caption = captions[i];
-            dirRows_[i]->NameLabel->setText(AnsiToQString(captions[i]));
-            dirRows_[i]->NameLabel->adjustSize();
-            ShowRow(dirRows_[i], true);
+            row->NameLabel->setText(AnsiToQString(captions[i]));
+            row->NameLabel->adjustSize();
+            ShowRow(row, true);
         }
         if (IdsDirectionWidth(description.Caps) == 1)
             for (const auto& pin : Port().Pins)
                 pin->Configurable = true;
     } else if (chosen && description.Type == MeTypeDO && (description.Caps & 0x10)) {
-        ShowRow(driveRow_, true);
+        ShowRow(FieldRow(DriveField), true);
     } else if (chosen && description.Type == MeTypeCounter && description.Subtype == MeSubtypeCounter8254) {
-        ShowRow(counterModeRow_, true);
-        QComboBox& clocks = *clockRow_->Combo;
+        ShowRow(FieldRow(CounterModeField), true);
+        QComboBox& clocks = *FieldRow(ClockField)->Combo;
         const QSignalBlocker quiet(clocks);
         const Integer kept = ClockIndex;
         clocks.clear();
@@ -282,7 +335,7 @@ void TIDSInterface::UpdateSubdeviceRows()
             clockCodes_.push_back(code);
         }
         clocks.setCurrentIndex(kept >= 0 && kept < clocks.count() ? kept : 0);
-        ShowRow(clockRow_, true);
+        ShowRow(FieldRow(ClockField), true);
     }
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AlignCaptions();
@@ -319,7 +372,8 @@ void TIDSInterface::SubdeviceChanged()
 
 void TIDSInterface::ClockSourceChanged()
 {
-    const Integer index = clockRow_ ? clockRow_->Combo->currentIndex() : -1;
+    const TComboPropEditor* row = FieldRow(ClockField);
+    const Integer index = row ? row->Combo->currentIndex() : -1;
     if (Port().SubdeviceType == MeTypeCounter && index >= 0 && index < Integer(clockCodes_.size()))
         ClockReference = clockCodes_[std::size_t(index)];
 }
@@ -375,8 +429,6 @@ void TIDSInterface::EditPin(TPin& channel)
 
 void TIDSInterface::applyKonfigData()
 {
-    deviceRow_ = subdeviceRow_ = driveRow_ = counterModeRow_ = clockRow_ = nullptr;
-    dirRows_ = {};
     TIOInterface::applyKonfigData();
     // A row left without a choice (an empty list) keeps to its first entry.
     Device = std::clamp(Device, 0, IdsMaxDevices);
@@ -400,13 +452,6 @@ void TIDSInterface::applyKonfigData()
                                                 : PinHardwareInput;
     }
     BuildPinList();
-}
-
-void TIDSInterface::restoreKonfigData()
-{
-    deviceRow_ = subdeviceRow_ = driveRow_ = counterModeRow_ = clockRow_ = nullptr;
-    dirRows_ = {};
-    TIOInterface::restoreKonfigData();
 }
 
 // ---- Record

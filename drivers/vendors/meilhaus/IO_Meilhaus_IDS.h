@@ -59,8 +59,8 @@ public:
     void ConfigureSubdevice();
 
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
@@ -70,11 +70,17 @@ protected:
     bool PinPages() const override { return true; }
     void EditPin(TPin& channel) override;
 
-private:
+public:
     // The settings rows' handlers.
     void DeviceChanged();
     void SubdeviceChanged();
     void ClockSourceChanged();
+    // "NONE", then the devices the library found when the page opened.
+    const std::vector<AnsiString>& DevicesFound() const { return devicesFound_; }
+
+private:
+    // The row of field index field while the page shows it.
+    TComboPropEditor* FieldRow(std::size_t field) const;
     void FillSubdeviceList();
     void UpdateSubdeviceRows();
     void UpdateCaption();
@@ -90,12 +96,7 @@ private:
     void Transfer(TMeIOSingle* entries, std::size_t count, std::size_t firstPin);
     void TakeInput(TPin& pin, const TMeIOSingle& entry) const;
 
-    TComboPropEditor* deviceRow_ = nullptr;
-    TComboPropEditor* subdeviceRow_ = nullptr;
-    TComboPropEditor* driveRow_ = nullptr;
-    std::array<TComboPropEditor*, 4> dirRows_{};
-    TComboPropEditor* counterModeRow_ = nullptr;
-    TComboPropEditor* clockRow_ = nullptr;
+    std::vector<AnsiString> devicesFound_;
     std::vector<Integer> clockCodes_;
     bool lastLoad_ = false;
     bool lastReset_ = false;

@@ -1,7 +1,6 @@
 #include "drivers/vendors/meilhaus/IO_Meilhaus_ME4600.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "engine/AnsiLiteral.h"
@@ -9,9 +8,6 @@
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
-#include "ui/controls/UCLSpinEdit.h"
-
-#include <QComboBox>
 
 #include <algorithm>
 #include <string>
@@ -50,7 +46,60 @@ const TDeviceField ME4600DFields[] = {
      .Max = 1},
 };
 
-const TDeviceField ME4600Fields[] = {MeilhausCardRow(130)};
+const std::vector<AnsiString>& ME4600DirectionTexts(const TIOPort&)
+{
+    static std::vector<AnsiString> texts;
+    texts = {Translate("Eingang"), Translate("Ausgang")};
+    return texts;
+}
+
+// A digital port's direction row: it shows at once in the pins.
+template <Integer Port>
+constexpr TDeviceField ME4600DirectionRow(const char* caption)
+{
+    return {.Access = {[](const TIOPort& device) {
+                           return Integer(static_cast<const TME4600&>(device).DigitalPort(Port).Direction);
+                       },
+                       [](TIOPort& device, Integer direction) {
+                           static_cast<TME4600&>(device).DigitalPort(Port).SetDirection(direction == 1 ? 1 : 0);
+                       }},
+            .Place = TFieldPlace::InBaseRecord,
+            .Caption = {caption},
+            .Width = 130,
+            .Choices = ME4600DirectionTexts,
+            .Changed = [](TIOPort& device, Integer direction) {
+                auto& card = static_cast<TME4600&>(device);
+                card.DigitalPort(Port).SetDirection(direction == 1 ? 1 : 0);
+                card.ShowPorts();
+            }};
+}
+
+// The rows (the ports' records hold their values): the card, the channel
+// count, which shows at once in the pins, and the directions.
+const TDeviceField ME4600Fields[] = {
+    MeilhausCardRow(130),
+    {.Place = TFieldPlace::Heading, .Caption = {"A/D", "ADC", "N/A"}},
+    {.Access = {[](const TIOPort& device) {
+                    return Integer(static_cast<const TME4600&>(device).AnalogIn().Pins.size());
+                },
+                [](TIOPort& device, Integer count) { static_cast<TME4600&>(device).SetChannels(count); }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
+     .Min = 1,
+     .Max = TME4600AInPort::MaxChannels,
+     .Width = 50,
+     .Changed = [](TIOPort& device, Integer count) {
+         auto& card = static_cast<TME4600&>(device);
+         card.SetChannels(count);
+         card.ShowPorts();
+     }},
+    {.Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}},
+    ME4600DirectionRow<0>("Port A"),
+    ME4600DirectionRow<1>("Port B"),
+    ME4600DirectionRow<2>("Port C"),
+    ME4600DirectionRow<3>("Port D"),
+};
+static_assert(TME4600::DigitalPorts == 4);
 
 } // namespace
 
@@ -256,16 +305,10 @@ Integer TME4600::CountOutputPins() const
     return count;
 }
 
-void TME4600::DialogChanged()
+void TME4600::ShowPorts()
 {
-    // Only while the rows exist: their editors may report once more while
-    // the page is freed.
-    if (!channelEditor_)
-        return;
-    SetChannels(channelEditor_->Spin->Value());
     for (Integer i = 0; i < DigitalPorts; ++i)
-        if (directionEditors_[std::size_t(i)])
-            DigitalPort(i).SetDirection(directionEditors_[std::size_t(i)]->Combo->currentIndex() == 1 ? 1 : 0);
+        DigitalPort(i).SetDirection(DigitalPort(i).Direction);
     LinkPinEditor();
     BuildPinList();
 }
@@ -279,29 +322,11 @@ Integer TME4600::showKonfigDialog()
 void TME4600::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    channelEditor_ = nullptr;
-    directionEditors_ = {};
     LinkPinEditor();
     if (!KonfigDialog)
         return;
     AddFieldRows();
-    // By hand: the channel count and the directions show at once in the pins.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption(Translate("A/D"));
-    ChannelRow = Integer(AnalogIn().Pins.size());
-    props.AddSpin(Translate("Kanäle"_ansi), ChannelRow, 1, TME4600AInPort::MaxChannels, 50);
-    channelEditor_ = static_cast<TSpinPropEditor*>(props.Rows.back()->Editor);
-    channelEditor_->Spin->OnChange = [this](TPersistent*) { DialogChanged(); };
-    props.AddCaption(Translate("Richtung"));
-    const std::vector<AnsiString> directions = {Translate("Eingang"), Translate("Ausgang")};
-    for (Integer i = 0; i < DigitalPorts; ++i) {
-        DirectionRows[std::size_t(i)] = DigitalPort(i).Direction;
-        TComboPropEditor* row = props.AddCombo(AnsiString("Port ") + char('A' + i), DirectionRows[std::size_t(i)],
-                                               directions, 130);
-        directionEditors_[std::size_t(i)] = row;
-        QObject::connect(row->Combo, &QComboBox::currentIndexChanged, row->Combo, [this] { DialogChanged(); });
-    }
-    DialogChanged();
+    ShowPorts();
 }
 
 std::span<const TDeviceField> TME4600::Fields() const
@@ -311,21 +336,9 @@ std::span<const TDeviceField> TME4600::Fields() const
 
 void TME4600::applyKonfigData()
 {
-    channelEditor_ = nullptr;
-    directionEditors_ = {};
-    SetChannels(ChannelRow);
-    for (Integer i = 0; i < DigitalPorts; ++i)
-        DigitalPort(i).SetDirection(DirectionRows[std::size_t(i)] == 1 ? 1 : 0);
     TIOInterface::applyKonfigData();
     BuildPinList();
     updatePorts();
-}
-
-void TME4600::restoreKonfigData()
-{
-    channelEditor_ = nullptr;
-    directionEditors_ = {};
-    TIOInterface::restoreKonfigData();
 }
 
 void TME4600::SimStart()

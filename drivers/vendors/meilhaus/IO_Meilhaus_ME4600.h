@@ -6,11 +6,6 @@
 
 #include "drivers/vendors/meilhaus/MeilhausCard.h"
 
-#include <array>
-
-class TComboPropEditor;
-class TSpinPropEditor;
-
 // Per channel: DriverByte1 the input mode (0 single-ended, 1 differential),
 // DriverByte2 the polarity (0 unipolar, 1 bipolar), DriverInts[0] the range
 // (0 2.5 V, 1 10 V); DriverInts[1] and [2] the library's range and mode
@@ -72,9 +67,6 @@ public:
     TME4600();
     explicit TME4600(const TDeviceRow& row);
 
-    Integer ChannelRow = 4;
-    std::array<Integer, DigitalPorts> DirectionRows{};
-
     TME4600AInPort& AnalogIn() const { return static_cast<TME4600AInPort&>(*Ports[0]); }
     TME4600DPort& DigitalPort(Integer i) const { return static_cast<TME4600DPort&>(*Ports[std::size_t(2 + i)]); }
 
@@ -82,25 +74,20 @@ public:
     void SetChannels(Integer n);
     // 4 + 8 for each output port.
     Integer CountOutputPins() const;
-    // The channel and direction rows as they stand, taken at once.
-    void DialogChanged();
+    // The ports' names and the pins as the open rows set them.
+    void ShowPorts();
 
     // Warns without the library, yet shows the settings.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     void SimStart() override;
 
 protected:
     bool PinPages() const override { return true; }
     void EditPin(TPin& channel) override;
     AnsiString DescribePin(const TPin& channel) const override;
-
-private:
-    TSpinPropEditor* channelEditor_ = nullptr;
-    std::array<TComboPropEditor*, DigitalPorts> directionEditors_{};
 };
 
 std::vector<const TDeviceRow*> ME4600Rows();

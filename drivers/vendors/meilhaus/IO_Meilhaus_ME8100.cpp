@@ -14,8 +14,6 @@
 
 namespace {
 
-const TDeviceField ME8100Fields[] = {MeilhausCardRow(130)};
-
 using M = TME8100Model;
 
 const TME8100Row ME8100RowTable[] = {
@@ -65,6 +63,67 @@ Integer LetterCount(M model)
 {
     return Integer(std::char_traits<char>::length(ModelRow(model).Letters));
 }
+
+enum ME8100Field : std::size_t { CardField, LetterField, DirectionField, ModeField };
+
+// The rows (the port's record holds its values): the card, the port's
+// letter, which shows at once in the pins, its direction, taken with OK,
+// and on an ME-8100 the outputs' mode, shown only for an output.
+const TDeviceField ME8100Fields[] = {
+    MeilhausCardRow(130),
+    {.Access = {[](const TIOPort& device) {
+                    const auto& card = static_cast<const TME8100&>(device);
+                    return std::clamp(card.Port().Letter - 'A', 0, LetterCount(card.Model) - 1);
+                },
+                [](TIOPort& device, Integer letter) {
+                    auto& card = static_cast<TME8100&>(device);
+                    card.Port().SetPortLetter(char('A' + std::clamp(letter, 0, LetterCount(card.Model) - 1)));
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Port"},
+     .Width = 130,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         const M model = static_cast<const TME8100&>(device).Model;
+         static std::vector<AnsiString> letters;
+         letters.clear();
+         for (Integer i = 0; i < LetterCount(model); ++i)
+             letters.push_back(AnsiString("Port ") + ModelRow(model).Letters[i]);
+         return letters;
+     },
+     .Changed = [](TIOPort& device, Integer letter) { static_cast<TME8100&>(device).LetterChanged(letter); }},
+    {.Access = {[](const TIOPort& device) {
+                    return Integer(static_cast<const TME8100&>(device).Port().IsInputPort ? 0 : 1);
+                },
+                [](TIOPort& device, Integer direction) {
+                    static_cast<TME8100&>(device).Port().SetInputPort(direction != 1);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Richtung", "Direction", "Direction"},
+     .Width = 130,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static std::vector<AnsiString> directions;
+         directions = {Translate("Eingang"), Translate("Ausgang")};
+         return directions;
+     },
+     .Changed = [](TIOPort& device, Integer direction) {
+         static_cast<TME8100&>(device).DirectionChanged(direction);
+     }},
+    {.Access = {[](const TIOPort& device) { return Integer(static_cast<const TME8100&>(device).Port().SinkSource); },
+                [](TIOPort& device, Integer mode) {
+                    static_cast<TME8100&>(device).Port().SinkSource = Byte(std::clamp(mode, 0, 1));
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Modus", "Mode", "Mode"},
+     .Width = 130,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> modes = {"Sink", "Source"};
+         return modes;
+     },
+     .ForModel = [](const TIOPort& device, TDeviceField& row) {
+         if (static_cast<const TME8100&>(device).Model != M::ME8100)
+             row.Caption[0] = nullptr;
+     }},
+};
 
 bool LibraryLoaded(M model)
 {
@@ -238,55 +297,46 @@ TME8100::TME8100(const TDeviceRow& row)
     updatePorts();
 }
 
-void TME8100::PortRowChanged()
+Integer TME8100::ShownChoice(std::size_t field) const
 {
-    // Only while the rows exist: their editors may report once more while
-    // the page is freed.
-    if (!letterEditor_ || !directionEditor_)
-        return;
-    // The letter shows at once; the direction only takes effect with OK.
-    const Integer letter = std::clamp(letterEditor_->Combo->currentIndex(), 0, LetterCount(Model) - 1);
-    Port().SetPortLetter(char('A' + letter));
-    if (modeEditor_) {
-        const bool output = directionEditor_->Combo->currentIndex() == 1;
-        modeEditor_->setVisible(output);
+    const auto* row = static_cast<const TComboPropEditor*>(FieldEditor(ME8100Fields[field]));
+    return row ? row->Combo->currentIndex() : -1;
+}
+
+void TME8100::ShowPort(Integer letter, bool output)
+{
+    Port().SetPortLetter(char('A' + std::clamp(letter, 0, LetterCount(Model) - 1)));
+    TPropEditor* modeRow = FieldEditor(ME8100Fields[ModeField]);
+    if (modeRow) {
+        modeRow->setVisible(output);
         KonfigDialog->Props->Relayout();
     }
     BuildPinList();
     LinkPinEditor();
-    if (modeEditor_)
+    if (modeRow)
         KonfigDialog->FitToRows();
+}
+
+void TME8100::LetterChanged(Integer letter)
+{
+    ShowPort(letter, ShownChoice(DirectionField) == 1);
+}
+
+void TME8100::DirectionChanged(Integer direction)
+{
+    // The direction only shows or hides the ME-8100's mode row.
+    if (FieldEditor(ME8100Fields[ModeField]))
+        ShowPort(ShownChoice(LetterField), direction == 1);
 }
 
 void TME8100::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    letterEditor_ = directionEditor_ = modeEditor_ = nullptr;
     LinkPinEditor();
     if (!KonfigDialog)
         return;
     AddFieldRows();
-    // By hand: the port and direction rows show or hide the mode row at once.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    std::vector<AnsiString> letters;
-    for (Integer i = 0; i < LetterCount(Model); ++i)
-        letters.push_back(AnsiString("Port ") + ModelRow(Model).Letters[i]);
-    LetterRow = std::clamp(Port().Letter - 'A', 0, LetterCount(Model) - 1);
-    letterEditor_ = props.AddCombo("Port", LetterRow, letters, 130);
-    DirectionRow = Port().IsInputPort ? 0 : 1;
-    directionEditor_ = props.AddCombo(Translate("Richtung"), DirectionRow, {Translate("Eingang"), Translate("Ausgang")},
-                                      130);
-    if (Model == M::ME8100) {
-        ModeRow = Port().SinkSource;
-        modeEditor_ = props.AddCombo(Translate("Modus"), ModeRow, {"Sink", "Source"}, 130);
-    }
-    // The direction row only shows or hides the ME-8100's mode row.
-    QObject::connect(letterEditor_->Combo, &QComboBox::currentIndexChanged, letterEditor_->Combo,
-                     [this] { PortRowChanged(); });
-    if (modeEditor_)
-        QObject::connect(directionEditor_->Combo, &QComboBox::currentIndexChanged, directionEditor_->Combo,
-                         [this] { PortRowChanged(); });
-    PortRowChanged();
+    ShowPort(ShownChoice(LetterField), ShownChoice(DirectionField) == 1);
 }
 
 std::span<const TDeviceField> TME8100::Fields() const
@@ -296,20 +346,11 @@ std::span<const TDeviceField> TME8100::Fields() const
 
 void TME8100::applyKonfigData()
 {
-    letterEditor_ = directionEditor_ = modeEditor_ = nullptr;
-    Port().SetInputPort(DirectionRow != 1);
-    Port().SetPortLetter(char('A' + std::clamp(LetterRow, 0, LetterCount(Model) - 1)));
-    if (Model == M::ME8100)
-        Port().SinkSource = Byte(std::clamp(ModeRow, 0, 1));
     TIOInterface::applyKonfigData();
+    // The pins follow the direction taken (an ME-8100 output's "OE" pin).
+    Port().SetPortLetter(Port().Letter);
     BuildPinList();
     updatePorts();
-}
-
-void TME8100::restoreKonfigData()
-{
-    letterEditor_ = directionEditor_ = modeEditor_ = nullptr;
-    TIOInterface::restoreKonfigData();
 }
 
 void TME8100::SimStart()

@@ -8,8 +8,6 @@
 
 #include "drivers/vendors/meilhaus/MeilhausCard.h"
 
-class TComboPropEditor;
-
 enum class TME8100Model : Byte { ME1400, ME8100, ME1000 };
 
 struct TME8100Row {
@@ -56,25 +54,24 @@ public:
     explicit TME8100(const TDeviceRow& row);
 
     TME8100Model Model = TME8100Model::ME8100;
-    Integer LetterRow = 0;
-    Integer DirectionRow = 1;
-    Integer ModeRow = 0;
 
     TME8100DIOPort& Port() const { return static_cast<TME8100DIOPort&>(*Ports[0]); }
-    // The port and direction rows as they stand, taken at once.
-    void PortRowChanged();
+    // The open port row takes its letter at once; the direction row, taken
+    // with OK, shows or hides the ME-8100's mode row.
+    void LetterChanged(Integer letter);
+    void DirectionChanged(Integer direction);
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     void SimStart() override;
 
 private:
     static const TDeviceRow* DefaultRow();
-    TComboPropEditor* letterEditor_ = nullptr;
-    TComboPropEditor* directionEditor_ = nullptr;
-    TComboPropEditor* modeEditor_ = nullptr;
+    // The pins for the letter, the mode row shown for an output.
+    void ShowPort(Integer letter, bool output);
+    // A choice row's index as shown, -1 without the row.
+    Integer ShownChoice(std::size_t field) const;
 };
 
 std::vector<const TDeviceRow*> ME8100Rows();

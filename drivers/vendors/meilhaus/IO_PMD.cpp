@@ -2,7 +2,6 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
-#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_UniLab.h"
 #include "engine/AnsiLiteral.h"
@@ -15,7 +14,6 @@
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
 
-#include <QComboBox>
 #include <QToolButton>
 
 #include <algorithm>
@@ -156,8 +154,14 @@ constexpr TDeviceField PmdDirectionRow(const char* caption)
             }};
 }
 
+void NoRowWithoutModes(const TIOPort& device, TDeviceField& row)
+{
+    if (!static_cast<const TPMD1008&>(device).Model().Modes)
+        row.Caption[0] = nullptr;
+}
+
 // The rows after the board's: the digital ports' directions under their
-// heading (on a box with digital ports).
+// heading (on a box with digital ports), then the analogue inputs' mode.
 const TDeviceField PmdRows[] = {
     InstaCalBoardRow,
     {.Place = TFieldPlace::Heading,
@@ -170,6 +174,24 @@ const TDeviceField PmdRows[] = {
     PmdDirectionRow<K::PortA>("Port A"),
     PmdDirectionRow<K::PortB>("Port B"),
     PmdDirectionRow<K::PortC>("Port C"),
+    // On a model with modes (the record holds the mode): the channels change at once.
+    {.Place = TFieldPlace::Heading, .Caption = {"Analog", "Analogue", "Analogique"}, .ForModel = NoRowWithoutModes},
+    {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TPMD1008&>(device).DiffMode); },
+                .Set = [](TIOPort& device, Integer diff) { static_cast<TPMD1008&>(device).SetDiffMode(diff != 0); },
+                .Kind = TFieldKind::Boolean},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Modus", "Mode", "Mode"},
+     .Width = 120,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> modes = {"Single-ended", "Differential"};
+         return modes;
+     },
+     .ForModel = NoRowWithoutModes,
+     .Changed = [](TIOPort& device, Integer diff) {
+         auto& box = static_cast<TPMD1008&>(device);
+         box.SetDiffMode(diff != 0);
+         SetPinEditorPorts(box.Ports);
+     }},
 };
 
 // The record before the device's, on a model with modes: differential
@@ -541,14 +563,6 @@ void TPMD1008::ApplyMode()
     BuildPinList();
 }
 
-void TPMD1008::ModeChanged()
-{
-    if (!ModeRow)
-        return;
-    SetDiffMode(ModeRow->Combo->currentIndex() != 0);
-    SetPinEditorPorts(Ports);
-}
-
 void TPMD1008::EditPin(TPin& channel)
 {
     TDefault_Dlg dialog;
@@ -584,7 +598,6 @@ void TPMD1008::EditPin(TPin& channel)
 void TPMD1008::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    ModeRow = nullptr;
     SetPinEditorPorts(Ports);
     PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
         if (TPin* channel = editor->ShownPin()) {
@@ -592,19 +605,6 @@ void TPMD1008::getKonfigData()
             editor->ShowPin(channel);
         }
     };
-    if (!KonfigDialog)
-        return;
-    AddFieldRows();
-    if (!Model().Modes)
-        return;
-    // By hand: the mode row changes the channels at once.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    if (modeItems_.empty())
-        modeItems_ = {"Single-ended", "Differential"};
-    props.AddCaption(Translate("Analog"));
-    ModeChoice = DiffMode ? 1 : 0;
-    ModeRow = props.AddCombo(Translate("Modus"), ModeChoice, modeItems_, 120);
-    QObject::connect(ModeRow->Combo, &QComboBox::currentIndexChanged, ModeRow->Combo, [this] { ModeChanged(); });
 }
 
 std::span<const TDeviceField> TPMD1008::Fields() const
@@ -614,9 +614,9 @@ std::span<const TDeviceField> TPMD1008::Fields() const
 
 void TPMD1008::applyKonfigData()
 {
-    ModeRow = nullptr;
     TIOInterface::applyKonfigData();
-    SetDiffMode(ModeChoice != 0);
+    // Every OK tells the box its channels and directions again.
+    SetDiffMode(DiffMode);
 }
 
 void TPMD1008::writeToStream(TStream& stream, TWriter& writer)

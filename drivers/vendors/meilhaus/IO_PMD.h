@@ -11,8 +11,6 @@
 #include <array>
 #include <vector>
 
-class TComboPropEditor;
-
 // One PMD-1008 transfers at a time: a step nested in a wait of any of them
 // skips its own transfer.
 extern bool PMDTransferBusy;
@@ -89,8 +87,6 @@ public:
     explicit TPMD1008(const TDeviceRow& row);
 
     bool DiffMode = false;
-    Integer ModeChoice = 0;                     // 0 single-ended, 1 differential
-    TComboPropEditor* ModeRow = nullptr;        // while the settings are open
 
     const TPMDRow& Model() const { return FamilyRow<TPMDRow>(*Row()); }
     // The port of a kind; nullptr where the box has none.
@@ -100,8 +96,6 @@ public:
     // Channels for the mode, then the box told its channel count and the
     // directions of its ports and lines.
     void ApplyMode();
-    // The open "Modus" row: the channels change at once.
-    void ModeChanged();
     // The pin editor's configure button: the range of an analogue channel or
     // the direction of a digital line.
     void EditPin(TPin& channel);
@@ -113,9 +107,6 @@ public:
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void MachEsJetzt() override;
-
-private:
-    std::vector<AnsiString> modeItems_;
 };
 
 std::vector<const TDeviceRow*> PMDRows();

@@ -3,7 +3,9 @@
 // spread over steps, the range table, the D/A counts, the records of each
 // type and the maker's page when the card cannot be reached.
 #include "drivers/vendors/VendorFamilies.h"
+#include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
 #include "drivers/vendors/kolter/IO_PCIAnalog.h"
 #include "engine/AnsiLiteral.h"
 #include "fakes/FakePortCards.h"
@@ -66,7 +68,9 @@ TEST_F(PCIAnalogTest, EachCardTypeRebuildsThePortsAtOnceAndCancelRestoresTheCard
         EXPECT_TRUE(card.Bench.CancelRestores([&](TSettingsPage& page) {
             page.Set("Typ", type);
             live = PortNames(device);
-            rangeEnabled = device.RangeRow->isEnabled();
+            for (const auto& row : page.Dialog().Props->Rows)
+                if (row->Caption == "Bereich [Jumper]")
+                    rangeEnabled = row->Editor->isEnabled();
         }));
         EXPECT_EQ(live, PCIPortsOfType[type]);
         EXPECT_EQ(rangeEnabled, type != TPCIAnalogkarte::DAOnly);
