@@ -1,7 +1,6 @@
 #include "drivers/vendors/elv/IO_ADA.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/common/HexAddressField.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -69,25 +68,17 @@ Byte NextADAChannel(Byte channel)
     return Byte((channel + 1) % 8);
 }
 
-// The address row and the ports in the pins editor, as both cards show them.
-// By hand: the address is typed as hex text, which OK reads.
-void AddADAAddressRow(TIOInterface& device)
-{
-    SetPinEditorPorts(device.Ports);
-    if (device.KonfigDialog)
-        device.KonfigDialog->Props->AddEdit(Translate("Basisadresse") + " [hex]", device.AddressText, 4, 50);
-}
-
 // The analogue inputs' record after the port's: the resolution's index.
 const TDeviceField ADAInFields[] = {
     {.Access = FieldOf<TADA162AInPort, &TADA162AInPort::Resolution, &TADA162AInPort::SetResolution>,
      .Min = 0,
      .Max = TADA162AInPort::Resolutions - 1},
 };
+const TDeviceField ADA8Fields[] = {BaseAddressHexField};
 
-
-// The resolution row; the analogue inputs' record holds the value.
+// The address, then the resolution, which the analogue inputs' record holds.
 const TDeviceField ADA162Fields[] = {
+    BaseAddressHexField,
     {.Access = {.Get = [](const TIOPort& device) -> Integer {
                     return static_cast<const TADA162&>(device).Inputs().Resolution;
                 },
@@ -183,16 +174,20 @@ TADA8::TADA8(const TDeviceRow& row) : TTVicInterface(row, ADASpan)
     updatePorts();
 }
 
+std::span<const TDeviceField> TADA8::Fields() const
+{
+    return ADA8Fields;
+}
+
 void TADA8::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    AddADAAddressRow(*this);
+    SetPinEditorPorts(Ports);
 }
 
 void TADA8::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
     updatePorts();
 }
 
@@ -320,7 +315,7 @@ TADA162AInPort& TADA162::Inputs() const
 void TADA162::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    AddADAAddressRow(*this);
+    SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TADA162::Fields() const
@@ -330,7 +325,6 @@ std::span<const TDeviceField> TADA162::Fields() const
 
 void TADA162::applyKonfigData()
 {
-    Address = HexToWord(AddressText);
     TTVicInterface::applyKonfigData();
     // The channels' raw limits follow the resolution anew, as on every OK.
     Inputs().SetResolution(Inputs().Resolution);

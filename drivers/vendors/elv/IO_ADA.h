@@ -62,6 +62,7 @@ public:
 
     Byte ControlShadow = 0;   // the last byte written to B + 3
 
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     void SimStart() override;

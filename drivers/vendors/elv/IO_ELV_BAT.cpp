@@ -1,8 +1,7 @@
 #include "drivers/vendors/elv/IO_ELV_BAT.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
-#include "engine/AnsiLiteral.h"
+#include "drivers/vendors/FoundDeviceField.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Clock.h"
@@ -55,6 +54,34 @@ void ElvBatPulse(TPin& pin, Byte& countdown)
     if (countdown > 0 && --countdown == 0)
         pin.SetLogic(false);
 }
+
+const std::vector<AnsiString>& ElvBatStopActions(const TIOPort&)
+{
+    static const std::vector<AnsiString> actions = {"---", "Clear Display", "Backlight Off",
+                                                    "Clear Display & Backlight Off", "Reset Device"};
+    return actions;
+}
+
+// The panel among those found now (its entry in Devices), and what the stop
+// does, which a driver field of "Button A" keeps.
+const TDeviceField ElvBatFields[] = {
+    FoundDeviceField(
+        [](const TIOPort& device) -> const std::vector<AnsiString>& {
+            return static_cast<const TELV_BAT&>(device).DeviceNames;
+        },
+        250,
+        {.Get = [](const TIOPort& device) -> Integer {
+             const auto& bat = static_cast<const TELV_BAT&>(device);
+             return bat.FindDeviceIndex(bat.ChosenDevice);
+         },
+         .Set = [](TIOPort& device, Integer entry) { static_cast<TELV_BAT&>(device).ChooseListedDevice(entry); }}),
+    {.Access = {.Get = [](const TIOPort& device) { return static_cast<const TELV_BAT&>(device).StopAction(); },
+                .Set = [](TIOPort& device, Integer action) { static_cast<TELV_BAT&>(device).StopAction() = action; }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"@Stop"},
+     .Width = 250,
+     .Choices = ElvBatStopActions},
+};
 
 } // namespace
 
@@ -297,23 +324,21 @@ void TELV_BAT::getKonfigData()
     DeviceNames.clear();
     for (const TDeviceInfo& device : Devices)
         DeviceNames.push_back(device.DisplayName);
-    ChosenDeviceIndex = FindDeviceIndex(ChosenDevice);
     if (!KonfigDialog)
         return;
     KonfigDialog->PinBtn->show();
     SetPinEditorPorts(Ports);
-    static const std::vector<AnsiString> stopActions = {
-        "---", "Clear Display", "Backlight Off", "Clear Display & Backlight Off", "Reset Device"};
-    // By hand: the list is the devices found now, chosen by their ids.
-    KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenDeviceIndex, DeviceNames, 250);
-    KonfigDialog->Props->AddCombo("@Stop", StopAction(), stopActions, 250);
+}
+
+std::span<const TDeviceField> TELV_BAT::Fields() const
+{
+    return ElvBatFields;
 }
 
 void TELV_BAT::applyKonfigData()
 {
-    ChooseListedDevice(ChosenDeviceIndex);
-    BuildPinList();
     TIOInterface::applyKonfigData();
+    BuildPinList();
 }
 
 void TELV_BAT::writeToStream(TStream& stream, TWriter& writer)

@@ -93,7 +93,6 @@ public:
     ~TELV_BAT() override;
 
     std::vector<AnsiString> DeviceNames;   // rebuilt by every settings page
-    Integer ChosenDeviceIndex = 0;
 
     TPin& ButtonA() const { return Ports[2]->ChannelAt(0); }
     // Kept in a driver field of "Button A", so its pin record stores it.
@@ -104,6 +103,7 @@ public:
     void MachEsJetzt() override;
     void SimStart() override;
     void SimStop() override;
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
     // The device record with the chosen panel's ordinal as its address, then

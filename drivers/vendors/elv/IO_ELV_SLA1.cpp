@@ -1,7 +1,5 @@
 #include "drivers/vendors/elv/IO_ELV_SLA1.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 
@@ -24,6 +22,11 @@ const TModuleRow Sla1Rows[] = {
                 .HelpContext = 37200,
                 .ListAtEnd = 1},
      .Line = {.Baud = 9600, .Multimeter = true}},
+};
+
+// The fixed baud rate's heading, above the base's serial rows.
+const TDeviceField Sla1Fields[] = {
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"BAUDRATE => 9600"}, .RowOrder = -1},
 };
 
 } // namespace
@@ -109,10 +112,7 @@ TELV_SLA1::TELV_SLA1(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow
     updatePorts();
 }
 
-void TELV_SLA1::getKonfigData()
+std::span<const TDeviceField> TELV_SLA1::Fields() const
 {
-    // By hand: the heading stands above the base's COM row.
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCaption("BAUDRATE => 9600");
-    TSerialModule::getKonfigData();
+    return Sla1Fields;
 }

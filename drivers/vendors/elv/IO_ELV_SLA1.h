@@ -48,7 +48,7 @@ public:
     TELV_SLA1DInPort& In() const { return static_cast<TELV_SLA1DInPort&>(*Ports[0]); }
 
     // The fixed baud rate's heading first, then the serial rows.
-    void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
 };
 
 std::vector<const TDeviceRow*> ElvSla1Rows();

@@ -1,14 +1,22 @@
 #include "drivers/vendors/elv/IO_ElvConverter.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/FoundDeviceField.h"
 #include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
-#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/IniFile.h"
 
 #include <string>
+
+namespace {
+
+const TDeviceField ElvConverterFields[] = {
+    FoundDeviceField([](const TIOPort& device) -> const std::vector<AnsiString>& {
+        return static_cast<const TElvConverter&>(device).BoardItems();
+    }, 130),
+};
+
+} // namespace
 
 TElvConverter::TElvConverter(const TDeviceRow& row, const AnsiString& description)
     : TFTDIDevice(row, description)
@@ -23,31 +31,30 @@ void TElvConverter::Send(const std::string& frame)
     Line.Write(frame);
 }
 
+std::span<const TDeviceField> TElvConverter::BaseFields() const
+{
+    return ElvConverterFields;
+}
+
 void TElvConverter::getKonfigData()
 {
     TIOInterface::getKonfigData();
     const bool loaded = ensureDriver();
-    if (deviceItems_.empty()) {
-        deviceItems_.push_back(Translate("Kein"));
+    if (boardItems_.empty()) {
+        boardItems_.push_back(Translate("Kein"));
         if (loaded) {
             FtdiDeviceNames.clear();
             FindDeviceIndex();
             for (std::size_t i = 0; i < FtdiDeviceNames.size(); ++i)
                 if (MatchesDescription(FtdiDeviceNames[i]))
-                    deviceItems_.push_back(PortName + " #" + std::to_string(i + 1));
+                    boardItems_.push_back(PortName + " #" + std::to_string(i + 1));
         }
     }
-    if (KonfigAddress < 0 || KonfigAddress >= Integer(deviceItems_.size()))
-        KonfigAddress = 0;
     SetPinEditorPorts(Ports);
-    // By hand: the list is the boards found now; a number beyond them shows as none.
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
 }
 
 void TElvConverter::applyKonfigData()
 {
-    Address = KonfigAddress;
     TIOInterface::applyKonfigData();
     BuildPinList();
     updatePorts();

@@ -7,8 +7,6 @@
 
 #include "drivers/vendors/ftdi/IO_FTDI.h"
 
-#include <vector>
-
 class TCustomIniFile;
 
 class TElvConverter : public TFTDIDevice {
@@ -28,6 +26,8 @@ public:
     // One frame to the converter while it is open.
     void Send(const std::string& frame);
 
+    // The board row, as the base's but narrower.
+    std::span<const TDeviceField> BaseFields() const override;
     // "Kein", then "<device name> #<FTDI index + 1>" for each converter, the
     // list made once for the device's life.
     void getKonfigData() override;
@@ -36,7 +36,4 @@ public:
     // converter opened (when found), the device started from channel 1, and
     // the line set to baud, 8 data bits, 1 stop bit, even parity.
     bool StartConverter(ULONG baud);
-
-private:
-    std::vector<AnsiString> deviceItems_;
 };

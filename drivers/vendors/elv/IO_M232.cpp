@@ -83,6 +83,51 @@ const TDeviceField M232Fields[] = {
 };
 static_assert(std::tuple_size_v<TLineDirections> == 8);
 
+const std::vector<AnsiString>& DirectionChoices(const TIOPort& device)
+{
+    return static_cast<const TM232&>(device).DirectionNames;
+}
+
+// A line's direction row (0 input, 1 output): it remakes the lines at once.
+template <std::size_t Line>
+constexpr TDeviceField DirectionRow(const char* german, const char* english, const char* french)
+{
+    return {
+        .Access = {.Get = [](const TIOPort& device) {
+                       return Integer(static_cast<const TM232&>(device).LineIsInput[Line] ? 0 : 1);
+                   },
+                   .Set = [](TIOPort& device, Integer choice) {
+                       auto& module = static_cast<TM232&>(device);
+                       TLineDirections directions = module.LineIsInput;
+                       directions[Line] = choice == 0;
+                       module.SetLineDirections(directions);
+                   }},
+        .Place = TFieldPlace::InBaseRecord,
+        .Caption = {german, english, french},
+        .Width = 130,
+        .StoppedOnly = true,
+        .Choices = DirectionChoices,
+        .Changed = [](TIOPort& device, Integer) { static_cast<TM232&>(device).ApplyDirectionRows(); },
+    };
+}
+
+// The direction rows, shown while the circuit is stopped; the record keeps
+// the directions in M232Fields.
+const TDeviceField M232DirectionRows[] = {
+    {.Access = {},
+     .Place = TFieldPlace::Heading,
+     .Caption = {"I/O (Digital)", "I/O (Digital)", "I/O (Digitale)"},
+     .StoppedOnly = true},
+    DirectionRow<0>("Digital 0", "Digital 0", "Digitale 0"),
+    DirectionRow<1>("Digital 1", "Digital 1", "Digitale 1"),
+    DirectionRow<2>("Digital 2", "Digital 2", "Digitale 2"),
+    DirectionRow<3>("Digital 3", "Digital 3", "Digitale 3"),
+    DirectionRow<4>("Digital 4", "Digital 4", "Digitale 4"),
+    DirectionRow<5>("Digital 5", "Digital 5", "Digitale 5"),
+    DirectionRow<6>("Digital 6", "Digital 6", "Digitale 6"),
+    DirectionRow<7>("Digital 7", "Digital 7", "Digitale 7"),
+};
+
 } // namespace
 
 std::vector<const TDeviceRow*> M232Rows()
@@ -234,8 +279,8 @@ void TM232::ApplyDirectionRows()
 {
     TLineDirections directions = LineIsInput;
     for (std::size_t n = 0; n < directions.size(); ++n)
-        if (DirectionRows[n])
-            directions[n] = DirectionRows[n]->Combo->currentIndex() == 0;
+        if (const auto* row = static_cast<const TComboPropEditor*>(FieldEditor(M232DirectionRows[n + 1])))
+            directions[n] = row->Combo->currentIndex() == 0;
     SetLineDirections(directions);
     SetPinEditorPorts(Ports);
 }
@@ -287,40 +332,23 @@ void TM232::SimStart()
     replyWait_.Start();
 }
 
+std::span<const TDeviceField> TM232::Fields() const
+{
+    return M232DirectionRows;
+}
+
 void TM232::getKonfigData()
 {
-    TSerialModule::getKonfigData();
-    DirectionRows.fill(nullptr);
     if (DirectionNames.empty())
         DirectionNames = {Translate("Eingang"), Translate("Ausgang")};
-    if (!KonfigDialog)
-        return;
-    if (!IsCompiledRun && !IsSimulating) {
-        // By hand: each direction row remakes the lines while the page is open.
-        TPropScrollbox& props = *KonfigDialog->Props;
-        props.AddCaption("I/O (" + Translate("Digital") + ")");
-        for (std::size_t n = 0; n < LineChoice.size(); ++n) {
-            LineChoice[n] = LineIsInput[n] ? 0 : 1;
-            DirectionRows[n] =
-                props.AddCombo(Translate("Digital") + " " + std::to_string(n), LineChoice[n], DirectionNames, 130);
-            QObject::connect(DirectionRows[n]->Combo, &QComboBox::currentIndexChanged, DirectionRows[n]->Combo,
-                             [this] { ApplyDirectionRows(); });
-        }
-    }
-    SetPinEditorPorts(Ports);
+    TSerialModule::getKonfigData();
+    if (KonfigDialog)
+        SetPinEditorPorts(Ports);
 }
 
 void TM232::applyKonfigData()
 {
-    DirectionRows.fill(nullptr);
     TSerialModule::applyKonfigData();
-    if (!IsCompiledRun && !IsSimulating) {
-        TLineDirections directions;
-        for (std::size_t n = 0; n < directions.size(); ++n)
-            directions[n] = LineChoice[n] == 0;
-        if (directions != LineIsInput)
-            SetLineDirections(directions);
-    }
     BuildPinList();
 }
 

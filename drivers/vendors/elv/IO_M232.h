@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-class TComboPropEditor;
-
 // The commands and replies of the module.
 std::string M232SetOutputs(Byte mask);
 // A digital reply (the characters before its 06h): the line bits.
@@ -63,9 +61,7 @@ public:
     explicit TM232(const TDeviceRow& row);
 
     TLineDirections LineIsInput;
-    std::array<Integer, 8> LineChoice{};   // the rows: 0 input, 1 output
-    std::vector<AnsiString> DirectionNames;
-    std::array<TComboPropEditor*, 8> DirectionRows{};   // while the settings are open
+    std::vector<AnsiString> DirectionNames;   // the direction rows' choices, built on first use
     Integer Phase = 1;   // 0 digital outputs, 1 digital inputs, 2 analogue inputs
 
     TM232DOutPort& DOut() const { return static_cast<TM232DOutPort&>(*Ports[0]); }
@@ -76,6 +72,8 @@ public:
     void SetLineDirections(const TLineDirections& directions);
     // The directions of the open rows, at once, with the pins editor's ports.
     void ApplyDirectionRows();
+    // The direction rows of the lines (0 input, 1 output).
+    std::span<const TDeviceField> Fields() const override;
 
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;

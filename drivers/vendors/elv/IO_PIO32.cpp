@@ -1,9 +1,7 @@
 #include "drivers/vendors/elv/IO_PIO32.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/common/HexAddressField.h"
 #include "engine/AnsiLiteral.h"
-#include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 
 #include <string>
@@ -28,6 +26,8 @@ struct TPIO32Connector {
     Integer FirstOut;
     Integer FirstIn;
 };
+
+const TDeviceField PIO32Fields[] = {BaseAddressHexField};
 
 constexpr TPIO32Connector PIO32Connectors[] = {{16, 1, 1, 20}, {8, 2, 2, 15}, {8, 3, 2, 15}};
 
@@ -99,20 +99,21 @@ TPIO32::TPIO32(const TDeviceRow& row) : TTVicInterface(row, 5)
     updatePorts();
 }
 
+std::span<const TDeviceField> TPIO32::Fields() const
+{
+    return PIO32Fields;
+}
+
 void TPIO32::getKonfigData()
 {
     TTVicInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    // By hand: the address is typed as hex text, which OK reads.
-    if (KonfigDialog)
-        KonfigDialog->Props->AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
 }
 
 void TPIO32::applyKonfigData()
 {
-    Address = HexToWord(AddressText);
-    updatePorts();
     TTVicInterface::applyKonfigData();
+    updatePorts();
 }
 
 void TPIO32::getResources()

@@ -1,10 +1,8 @@
 #include "drivers/vendors/elv/IO_UIO88.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/FoundDeviceField.h"
 #include "drivers/vendors/elv/ElvFrame.h"
 #include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
-#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
@@ -16,9 +14,13 @@
 
 namespace {
 
-// The record after the device's: the serial number chosen last.
+// The record after the device's: the serial number chosen last; then the
+// module row, whose number is the address.
 const TDeviceField UIO88Fields[] = {
     {.Access = FieldOf<TUIO88, &TUIO88::PreferedSerialNo>},
+    FoundDeviceField([](const TIOPort& device) -> const std::vector<AnsiString>& {
+        return static_cast<const TUIO88&>(device).DeviceItems();
+    }, 130),
 };
 
 const TDeviceRow UIO88RowTable[] = {
@@ -158,19 +160,19 @@ void TUIO88::getKonfigData()
         for (std::size_t n = 1; n <= SerialList.size(); ++n)
             deviceItems_.push_back("ELV - UIO88 #" + std::to_string(n));
     }
-    if (KonfigAddress < 0 || KonfigAddress >= Integer(deviceItems_.size()))
-        KonfigAddress = 0;
     SetPinEditorPorts(Ports);
-    // By hand: the list is the devices found now; a number beyond them shows as none.
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 130);
+}
+
+std::span<const TDeviceField> TUIO88::Fields() const
+{
+    return UIO88Fields;
 }
 
 void TUIO88::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
+    // On every OK, the module at the chosen place now is the one remembered.
     ListSerials();
-    Address = KonfigAddress;
     if (Address > 0 && std::size_t(Address) <= SerialList.size())
         PreferedSerialNo = SerialList[Address - 1];
 }

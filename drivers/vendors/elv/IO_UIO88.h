@@ -66,6 +66,10 @@ public:
     TUIO88DInPort& InPort() const { return static_cast<TUIO88DInPort&>(*Ports[1]); }
 
     void ListSerials();
+    // "Kein", then the modules found when the settings first opened.
+    const std::vector<AnsiString>& DeviceItems() const { return deviceItems_; }
+    // The remembered serial number (the record's) and the module row.
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     // The chosen module's serial number becomes the remembered one.
     void applyKonfigData() override;

@@ -20,8 +20,22 @@ namespace {
 constexpr Byte Stx = 0x02;
 constexpr Byte Etx = 0x03;
 
+const std::vector<AnsiString>& SensorTypeChoices(const TIOPort& device)
+{
+    return static_cast<const TWettersensor&>(device).SensorTypes;
+}
+
+void SensorRowChanged(TIOPort& device, Integer)
+{
+    static_cast<TWettersensor&>(device).ApplySensorRows();
+}
+
+enum WettersensorField : std::size_t { StoredAddressField, TypeField, SubAddressField };
+
 // The record before the module's: the sensor's address (255 in older
-// records: the remote control's).
+// records: the remote control's). Then the rows of the sensor's type and
+// its address within the type, which change each other while the page is
+// open.
 const TDeviceField WettersensorFields[] = {
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TWettersensor&>(device).Port().SensorAddress);
@@ -33,6 +47,20 @@ const TDeviceField WettersensorFields[] = {
      .Place = TFieldPlace::BeforeDevice,
      .Min = AnyInteger[0],
      .Max = AnyInteger[1]},
+    {.Access = FieldOf<TWettersensor, &TWettersensor::SensorType>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Sensor", "Sensor", "Capteur"},
+     .Width = 180,
+     .StoppedOnly = true,
+     .Choices = SensorTypeChoices,
+     .Changed = SensorRowChanged},
+    {.Access = FieldOf<TWettersensor, &TWettersensor::SubAddress>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Adresse", "Address", "Adresse"},
+     .Min = 0,
+     .Max = 7,
+     .Width = 50,
+     .Changed = SensorRowChanged},
 };
 
 const TModuleRow Rows[] = {
@@ -297,45 +325,32 @@ void TWettersensor::updatePorts()
 
 void TWettersensor::ApplySensorRows()
 {
-    const Integer type = TypeRow ? TypeRow->Combo->currentIndex() : SensorType;
+    const auto* typeRow = static_cast<const TComboPropEditor*>(FieldEditor(WettersensorFields[TypeField]));
+    auto* addressRow = static_cast<TSpinPropEditor*>(FieldEditor(WettersensorFields[SubAddressField]));
+    const Integer type = typeRow ? typeRow->Combo->currentIndex() : SensorType;
     const Byte base = SensorBaseAddress(type);
     SetSensorAddress(base);
     if (base != RemoteControlAddress)
-        SetSensorAddress(static_cast<Byte>(base + (AddressRow ? AddressRow->Spin->Value() : SubAddress)));
+        SetSensorAddress(static_cast<Byte>(base + (addressRow ? addressRow->Spin->Value() : SubAddress)));
     SetPinEditorPorts(Ports);
-    if (AddressRow)
-        AddressRow->SetRowEnabled(base != RemoteControlAddress);
+    if (addressRow)
+        addressRow->SetRowEnabled(base != RemoteControlAddress);
 }
 
 void TWettersensor::getKonfigData()
 {
-    TSerialModule::getKonfigData();
-    TypeRow = nullptr;
-    AddressRow = nullptr;
     if (SensorTypes.empty())
         SensorTypes = SensorTypeNames();
     if (const std::optional<Integer> type = SensorTypeOfAddress(Port().SensorAddress))
         SensorType = *type;
     SubAddress = Port().SensorAddress & 7;
-    if (!KonfigDialog)
-        return;
-    // By hand: the sensor type and address rows change each other at once.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    if (!IsSimulating && !IsCompiledRun) {
-        TypeRow = props.AddCombo(Translate("Sensor"), SensorType, SensorTypes, 180);
-        QObject::connect(TypeRow->Combo, &QComboBox::currentIndexChanged, TypeRow->Combo,
-                         [this] { ApplySensorRows(); });
-    }
-    props.AddSpin(Translate("Adresse"), SubAddress, 0, 7, 50);
-    AddressRow = static_cast<TSpinPropEditor*>(props.Rows.back()->Editor);
-    AddressRow->Spin->OnChange = [this](TPersistent*) { ApplySensorRows(); };
-    ApplySensorRows();
+    TSerialModule::getKonfigData();
+    if (KonfigDialog)
+        ApplySensorRows();
 }
 
 void TWettersensor::applyKonfigData()
 {
-    TypeRow = nullptr;
-    AddressRow = nullptr;
     TSerialModule::applyKonfigData();
     const Byte base = SensorBaseAddress(SensorType);
     SetSensorAddress(base);

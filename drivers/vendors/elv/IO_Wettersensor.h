@@ -12,9 +12,6 @@
 #include <optional>
 #include <vector>
 
-class TComboPropEditor;
-class TSpinPropEditor;
-
 // The sensor types of the settings, in list order, and their base address.
 inline constexpr Integer SensorTypeCount = 13;
 inline constexpr Byte RemoteControlAddress = 127;
@@ -72,10 +69,9 @@ public:
     explicit TWettersensor(const TDeviceRow& row);
 
     std::vector<AnsiString> SensorTypes;   // built on first use
+    // The rows' values: a type of SensorTypeTable and the address within it.
     Integer SensorType = 1;
     Integer SubAddress = 0;
-    TComboPropEditor* TypeRow = nullptr;   // while the settings are open
-    TSpinPropEditor* AddressRow = nullptr;
 
     TWettersensorInPort& Port() const { return static_cast<TWettersensorInPort&>(*Ports[0]); }
     void SetSensorAddress(Byte address) { Port().SetSensorAddress(address); }

@@ -1,8 +1,7 @@
 #include "drivers/vendors/fischertechnik/IO_RoboInterface.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
-#include "engine/AnsiLiteral.h"
+#include "drivers/vendors/FoundDeviceField.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 
@@ -29,6 +28,13 @@ constexpr Byte RoboTimerOffset = 0x30;
 constexpr Integer RoboOutputPins = 32;
 // Every list index the address's low byte can name.
 constexpr Cardinal RoboMostInterfaces = 255;
+
+// The interface row: the address's number is the library's list entry + 1.
+const TDeviceField RoboFields[] = {
+    FoundDeviceField([](const TIOPort& device) -> const std::vector<AnsiString>& {
+        return static_cast<const TRoboInterface&>(device).DeviceItems();
+    }, 250),
+};
 
 // The analogue words in area order; the inputs of 0..10 V, the others counts.
 const struct {
@@ -233,12 +239,12 @@ void TRoboInterface::getKonfigData()
             deviceItems_.push_back("Interface #" + std::to_string(n) + "-" + (name ? name : ""));
         }
     }
-    if (KonfigAddress < 0 || KonfigAddress >= Integer(deviceItems_.size()))
-        KonfigAddress = 0;
     SetPinEditorPorts(Ports);
-    // By hand: the list is the interfaces found now; a number beyond them shows as none.
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, deviceItems_, 250);
+}
+
+std::span<const TDeviceField> TRoboInterface::Fields() const
+{
+    return RoboFields;
 }
 
 Integer TRoboInterface::showKonfigDialog()
@@ -251,7 +257,6 @@ Integer TRoboInterface::showKonfigDialog()
 
 void TRoboInterface::applyKonfigData()
 {
-    Address = KonfigAddress;
     TIOInterface::applyKonfigData();
     BuildPinList();
     updatePorts();

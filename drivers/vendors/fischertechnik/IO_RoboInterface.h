@@ -94,6 +94,9 @@ public:
     bool Connected = false;   // opened at this run's start
 
     void MachEsJetzt() override;
+    // "Kein", then the interfaces the library found when the settings first opened.
+    const std::vector<AnsiString>& DeviceItems() const { return deviceItems_; }
+    std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     // Cancel without a dialog while the library is missing (its settings warned).
     Integer showKonfigDialog() override;

@@ -1,9 +1,8 @@
 #include "drivers/vendors/ftdi/IO_FTDI.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/FoundDeviceField.h"
 #include "drivers/vendors/ftdi/DLL_Ftd2xx.h"
-#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 
@@ -14,6 +13,12 @@ namespace {
 
 // More FTDI devices than a USB tree holds: a count beyond it is no count.
 constexpr Cardinal FtdiListLimit = 256;
+
+const TDeviceField FtdiBoardFields[] = {
+    FoundDeviceField([](const TIOPort& device) -> const std::vector<AnsiString>& {
+        return static_cast<const TFTDIDevice&>(device).BoardItems();
+    }, 220),
+};
 
 } // namespace
 
@@ -59,6 +64,11 @@ Integer TFTDIDevice::showKonfigDialog()
     return TIOInterface::showKonfigDialog();
 }
 
+std::span<const TDeviceField> TFTDIDevice::BaseFields() const
+{
+    return FtdiBoardFields;
+}
+
 void TFTDIDevice::getKonfigData()
 {
     TIOInterface::getKonfigData();
@@ -72,19 +82,8 @@ void TFTDIDevice::getKonfigData()
             if (MatchesDescription(name))
                 boardItems_.push_back(Description + " #" + std::to_string(++matching));
     }
-    if (KonfigAddress < 0 || KonfigAddress >= Integer(boardItems_.size()))
-        KonfigAddress = 0;
-    if (!KonfigDialog)
-        return;
-    KonfigDialog->SetCaption(Description);
-    // By hand: the list is the boards found now; a number beyond them shows as none.
-    KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), KonfigAddress, boardItems_, 220);
-}
-
-void TFTDIDevice::applyKonfigData()
-{
-    Address = KonfigAddress;
-    TIOInterface::applyKonfigData();
+    if (KonfigDialog)
+        KonfigDialog->SetCaption(Description);
 }
 
 void TFTDIDevice::SimStart()

@@ -53,8 +53,11 @@ public:
     // The settings open without the library as well (after its warning),
     // with only "Kein" to choose.
     Integer showKonfigDialog() override;
+    // The board row, before a board's own rows: its address is the chosen entry.
+    std::span<const TDeviceField> BaseFields() const override;
+    // "Kein", then the attached boards of this description.
+    const std::vector<AnsiString>& BoardItems() const { return boardItems_; }
     void getKonfigData() override;
-    void applyKonfigData() override;
     // The chosen board found in the devices' list read anew and opened,
     // then the device started; a board not found leaves the device stopped,
     // without a word. A board's start calls ensureDriver first.
@@ -69,6 +72,6 @@ protected:
     // request brought meanwhile is dropped.
     bool ReadyForRequest(TReplyWait& wait);
 
-private:
+    // Built by the settings page before its rows are added.
     std::vector<AnsiString> boardItems_;
 };

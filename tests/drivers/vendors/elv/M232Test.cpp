@@ -10,6 +10,7 @@
 #include "dialogs/Props.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "support/DriverBench.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -139,8 +140,7 @@ TEST_F(M232Test, ADirectionRowMovesTheLinesPinAtOnceAndTheRecordKeepsIt)
     auto& device = static_cast<TM232&>(*hardware->Device());
     TFormHook hook({[&](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
-        ASSERT_NE(device.DirectionRows[3], nullptr);
-        device.DirectionRows[3]->Combo->setCurrentIndex(1);
+        TSettingsPage(dlg).Set("Digital 3", 1);
         EXPECT_EQ(device.DOut().Pins.size(), 1u);
         EXPECT_EQ(device.DIn().Pins.size(), 7u);
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);

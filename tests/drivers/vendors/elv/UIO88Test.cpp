@@ -181,6 +181,39 @@ TEST_F(UIO88Test, ReplacedModuleIsFoundByItsPlaceAndRemembered)
     EXPECT_EQ(ftdi.HandleFault(), "");
 }
 
+// A sheet closed untouched: OK remembers the module now at the chosen place
+// and takes "Kein" for a number beyond the list; Cancel keeps the number.
+TEST_F(UIO88Test, AnUntouchedSheetRemembersTheModuleAtItsPlaceAndTakesNoneForANumberBeyond)
+{
+    const struct {
+        const char* Name;
+        Integer Stored;
+        TDriverBench::TButton Button;
+        Integer Shown;
+        Integer Address;
+        const char* Remembered;
+    } cases[] = {
+        {"module replaced, OK", 1, TDriverBench::Ok, 1, 1, "NEW"},
+        {"number beyond, OK", 3, TDriverBench::Ok, 0, 0, "OLD"},
+        {"number beyond, Cancel", 3, TDriverBench::Cancel, 0, 3, "OLD"},
+        {"none chosen, OK", 0, TDriverBench::Ok, 0, 0, "OLD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeD2xx ftdi;
+        ftdi.Attach(Module, "NEW");
+        TDriverBench bench("TUIO88");
+        Uio88(bench).PreferedSerialNo = "OLD";
+        bench.Device().Address = c.Stored;
+        bench.Settings(c.Button);
+        ASSERT_FALSE(bench.LastRows.empty());
+        EXPECT_EQ(bench.LastRows[0].Items, (std::vector<AnsiString>{"Kein", "ELV - UIO88 #1"}));
+        EXPECT_EQ(bench.LastRows[0].Value, c.Shown);
+        EXPECT_EQ(bench.Device().Address, c.Address);
+        EXPECT_EQ(Uio88(bench).PreferedSerialNo, c.Remembered);
+    }
+}
+
 TEST_F(UIO88Test, UnpluggedMidRunKeepsItsPinsAndReopensAtTheNextStart)
 {
     TFakeD2xx ftdi;

@@ -20,6 +20,16 @@ namespace {
 
 constexpr Integer SecondCom = 5;
 
+// A row's editor on the open page by its caption; nullptr without one.
+template <class Editor>
+Editor* RowEditor(TDefault_Dlg& dlg, const AnsiString& caption)
+{
+    for (const auto& row : dlg.Props->Rows)
+        if (row->Caption == caption)
+            return dynamic_cast<Editor*>(row->Editor);
+    return nullptr;
+}
+
 // The receiver sends records; it reads nothing. Address and data bytes go
 // with their top bit set, so that none of them reads as STX or ETX.
 class TReceiver : public TBoardModel {
@@ -183,17 +193,19 @@ TEST_F(WettersensorTest, TheRowsChooseTypeAndAddressAndTheRecordKeepsThem)
     auto& device = static_cast<TWettersensor&>(*hardware->Device());
     TFormHook hook({[&](TModalForm& form) {
         auto& dlg = static_cast<TDefault_Dlg&>(form);
-        ASSERT_NE(device.TypeRow, nullptr);
-        ASSERT_NE(device.AddressRow, nullptr);
-        EXPECT_EQ(device.TypeRow->Combo->count(), SensorTypeCount);
-        EXPECT_EQ(device.TypeRow->Combo->currentIndex(), 1);
-        device.TypeRow->Combo->setCurrentIndex(0);
+        auto* typeRow = RowEditor<TComboPropEditor>(dlg, "Sensor");
+        auto* addressRow = RowEditor<TSpinPropEditor>(dlg, "Adresse");
+        ASSERT_NE(typeRow, nullptr);
+        ASSERT_NE(addressRow, nullptr);
+        EXPECT_EQ(typeRow->Combo->count(), SensorTypeCount);
+        EXPECT_EQ(typeRow->Combo->currentIndex(), 1);
+        typeRow->Combo->setCurrentIndex(0);
         EXPECT_EQ(device.Port().SensorAddress, 127);
-        EXPECT_FALSE(device.AddressRow->Spin->isEnabled());
-        device.TypeRow->Combo->setCurrentIndex(8);   // wind V1.2, base 56
-        device.AddressRow->Spin->SetValue(2);
-        if (device.AddressRow->Spin->OnChange)
-            device.AddressRow->Spin->OnChange(nullptr);
+        EXPECT_FALSE(addressRow->Spin->isEnabled());
+        typeRow->Combo->setCurrentIndex(8);   // wind V1.2, base 56
+        addressRow->Spin->SetValue(2);
+        if (addressRow->Spin->OnChange)
+            addressRow->Spin->OnChange(nullptr);
         EXPECT_EQ(device.Port().SensorAddress, 58);
         EXPECT_EQ(device.Port().Pins.size(), 3u);
         QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
