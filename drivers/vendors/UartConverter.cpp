@@ -2,6 +2,14 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
+
+namespace {
+
+constexpr auto ComAddressRows =
+    PortAddressRows("COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8", {"Adresse [COM]", "Address [COM]", "Adresse [COM]"});
+
+} // namespace
 
 // ---- Port
 
@@ -55,14 +63,17 @@ TUartConverter::TUartConverter(const TDeviceRow& row)
 void TUartConverter::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    // By hand: the base's address rows (hex text).
-    AddAddressRows("COM1=03F8 COM2=02F8 COM3=03E8 COM4=02E8", "[COM]");
+    SetPinEditorPorts(Ports);
+}
+
+std::span<const TDeviceField> TUartConverter::BaseFields() const
+{
+    return ComAddressRows;
 }
 
 void TUartConverter::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
     updatePorts();
 }
 

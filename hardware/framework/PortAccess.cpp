@@ -1,10 +1,6 @@
 #include "hardware/framework/PortAccess.h"
 
 #include "engine/Globals.h"
-#include "engine/Language.h"
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
-#include "hardware/framework/DLG_PinPort.h"
 #include "platform/Dialogs.h"
 #include "platform/PortIO.h"
 #include "platform/Stream.h"
@@ -230,17 +226,4 @@ void TTVicInterface::SimStop()
         PortDll()->SetAccess(0, 0xFFFF, false);
     Access.Clear();
     PortAccessWarned = false;
-}
-
-void TTVicInterface::AddAddressRows(const char* heading, const char* suffix)
-{
-    std::vector<TIOPort*> ports;
-    for (const auto& port : Ports)
-        ports.push_back(port.get());
-    PinPortDlg().PinEdit->SetPortliste(std::move(ports));
-    if (!KonfigDialog)
-        return;
-    if (heading)
-        KonfigDialog->Props->AddCaption(heading);
-    KonfigDialog->Props->AddEdit(Translate("Adresse") + " " + suffix, AddressText, 4, 50);
 }

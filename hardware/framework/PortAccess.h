@@ -6,6 +6,7 @@
 // bound and opened, otherwise nothing (reads give 3). Main thread only.
 #pragma once
 
+#include "hardware/framework/HexAddressField.h"
 #include "hardware/framework/IO_Interface.h"
 
 #include <array>
@@ -105,10 +106,28 @@ public:
 protected:
     // Neither the range nor the port library: the warning, once per run.
     virtual void PortAccessFailed();
-    // The settings rows of a port device: its ports in the pins editor, an
-    // optional heading and the address, "Adresse [suffix]", 4 hex digits.
-    void AddAddressRows(const char* heading, const char* suffix);
 };
+
+// The address rows of a port device, which a family gives as its
+// BaseFields(): a heading naming the usual addresses (none: no heading row),
+// then the base record's address as four hexadecimal digits.
+constexpr std::array<TDeviceField, 2> PortAddressRows(const char* heading, const char* const (&caption)[3])
+{
+    std::array<TDeviceField, 2> rows{};
+    rows[0].Place = TFieldPlace::Heading;
+    rows[1] = {.Access = HexAddressText, .Place = TFieldPlace::InBaseRecord, .Width = 50, .MaxLength = 4};
+    for (std::size_t language = 0; language < 3; ++language) {
+        rows[0].Caption[language] = heading;
+        rows[1].Caption[language] = caption[language];
+    }
+    return rows;
+}
 
 // The settings heading of the devices at a parallel port's address.
 inline constexpr const char* LptAddressHeading = "LPT1=0378 LPT2=0278 LPT3=03BC";
+// The address rows of the devices at a parallel port's address.
+inline constexpr std::array<TDeviceField, 2> LptAddressRows =
+    PortAddressRows(LptAddressHeading, {"Adresse [LPT]", "Address [LPT]", "Adresse [LPT]"});
+// The address row of a device at any port, without a heading.
+inline constexpr std::array<TDeviceField, 2> HexAddressRows =
+    PortAddressRows(nullptr, {"Adresse [hex]", "Address [hex]", "Adresse [hex]"});

@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/ClockTexts.h"
 #include "engine/Publics.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/links/DLG_LCD.h"
 #include "platform/Clock.h"
@@ -599,7 +600,7 @@ TDefault_Dlg* TLCD::createKonfigDialog()
 void TLCD::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    AddAddressRows(LptAddressHeading, "[LPT]");
+    SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
     AddFieldRows();
@@ -617,6 +618,11 @@ std::span<const TDeviceField> TLCD::Fields() const
     return LcdFields;
 }
 
+std::span<const TDeviceField> TLCD::BaseFields() const
+{
+    return LptAddressRows;
+}
+
 Integer TLCD::showKonfigDialog()
 {
     if (KonfigDialog)
@@ -627,7 +633,6 @@ Integer TLCD::showKonfigDialog()
 void TLCD::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
     TLCDDlg& editor = LCDDialog();
     for (std::size_t n = 0; n < Screens.size(); ++n)
         Screens[n].Assign(editor.Screens[n]);

@@ -182,6 +182,7 @@ public:
     void SimStop() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
+    std::span<const TDeviceField> BaseFields() const override;
     void applyKonfigData() override;
     TDefault_Dlg* createKonfigDialog() override;
     Integer showKonfigDialog() override;

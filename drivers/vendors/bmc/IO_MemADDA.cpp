@@ -3,8 +3,8 @@
 #include "dialogs/ModalForm.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "drivers/vendors/common/HexAddressField.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/HexAddressField.h"
 #include "platform/ActiveXControl.h"
 
 #include <string>

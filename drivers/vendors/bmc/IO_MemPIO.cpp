@@ -6,9 +6,9 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "drivers/vendors/common/HexAddressField.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/HexAddressField.h"
 #include "platform/ActiveXControl.h"
 #include "platform/Stream.h"
 

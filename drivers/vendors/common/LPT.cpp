@@ -1,6 +1,6 @@
 #include "drivers/vendors/common/LPT.h"
 
-#include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
 
 #include <algorithm>
 
@@ -109,14 +109,17 @@ TLPTInterface::TLPTInterface(const TDeviceRow& row) : TTVicInterface(row, 4)
 void TLPTInterface::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    // By hand: the base's address rows (hex text).
-    AddAddressRows(LptAddressHeading, "[LPT]");
+    SetPinEditorPorts(Ports);
+}
+
+std::span<const TDeviceField> TLPTInterface::BaseFields() const
+{
+    return LptAddressRows;
 }
 
 void TLPTInterface::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
     updatePorts();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -142,15 +143,18 @@ void TPortRegister::readFromStream(TStream& stream, TReader& reader)
 void TPortRegister::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    // By hand: the base's address rows (hex text).
-    AddAddressRows(nullptr, "[hex]");
+    SetPinEditorPorts(Ports);
+}
+
+std::span<const TDeviceField> TPortRegister::BaseFields() const
+{
+    return HexAddressRows;
 }
 
 void TPortRegister::applyKonfigData()
 {
-    Address = HexToWord(AddressText);
-    updatePorts();
     TTVicInterface::applyKonfigData();
+    updatePorts();
     InputCount = TableInputCount();
 }
 

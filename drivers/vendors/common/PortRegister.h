@@ -45,6 +45,7 @@ public:
     void SimStart() override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void getKonfigData() override;
+    std::span<const TDeviceField> BaseFields() const override;
     void applyKonfigData() override;
 
 private:

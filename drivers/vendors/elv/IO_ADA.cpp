@@ -1,10 +1,10 @@
 #include "drivers/vendors/elv/IO_ADA.h"
 
-#include "drivers/vendors/common/HexAddressField.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/HexAddressField.h"
 #include "hardware/framework/TableTexts.h"
 #include "platform/Stream.h"
 

@@ -1,8 +1,8 @@
 #include "drivers/vendors/elv/IO_PIO32.h"
 
-#include "drivers/vendors/common/HexAddressField.h"
 #include "engine/AnsiLiteral.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/HexAddressField.h"
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include "drivers/vendors/common/LPT.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "platform/Clock.h"
 
 #include <string>
@@ -106,13 +107,16 @@ TWatchdogRel::TWatchdogRel(const TDeviceRow& row) : TTVicInterface(row, 4)
 void TWatchdogRel::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    // By hand: the base's address rows (hex text).
-    AddAddressRows(LptAddressHeading, "[LPT]");
+    SetPinEditorPorts(Ports);
+}
+
+std::span<const TDeviceField> TWatchdogRel::BaseFields() const
+{
+    return LptAddressRows;
 }
 
 void TWatchdogRel::applyKonfigData()
 {
-    Address = HexToWord(AddressText);
-    updatePorts();
     TTVicInterface::applyKonfigData();
+    updatePorts();
 }

@@ -42,6 +42,7 @@ public:
     explicit TWatchdogRel(const TDeviceRow& row);
 
     void getKonfigData() override;
+    std::span<const TDeviceField> BaseFields() const override;
     void applyKonfigData() override;
 };
 

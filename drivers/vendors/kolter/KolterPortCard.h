@@ -5,7 +5,7 @@
 // no step waits for the converter.
 #pragma once
 
-#include "drivers/vendors/common/HexAddressField.h"
+#include "hardware/framework/HexAddressField.h"
 #include "hardware/framework/PortAccess.h"
 
 // The maker's page shown when a card cannot be reached.
