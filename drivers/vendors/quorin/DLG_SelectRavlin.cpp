@@ -96,33 +96,24 @@ void RavlinSelect(Byte wanted, AnsiString& host, Integer& port)
     }
 }
 
-// ---- The address rows
+// ---- The select row
 
-void TRavlinAddressRows::Add(TPropScrollbox& props, const AnsiString& dialogCaption, Byte type,
-                             const AnsiString& host, Integer port)
+void TRavlinSelectRow::Add(TPropScrollbox& props, const AnsiString& dialogCaption, Byte type, QLineEdit& host,
+                           QLineEdit& port)
 {
     type_ = type;
-    host_ = host;
-    port_ = std::to_string(port);
-    props.AddCaption("UDP");
-    hostEdit_ = static_cast<TEditPropEditor*>(props.AddEditEx("IP / Host", host_, 0, 220))->Edit;
-    portEdit_ = static_cast<TEditPropEditor*>(props.AddEditEx("Port", port_, 0, 220))->Edit;
+    hostEdit_ = &host;
+    portEdit_ = &port;
     TDialogProp* select = props.AddDialog(dialogCaption, selectResult_, &SelectRavlinDlg());
     select->Ed().ValueLabel->setText(AnsiToQString(LanguageIndex == 0 ? "Auswählen"_ansi : AnsiString("Select")));
     select->OnClick = [this] { Select(); };
 }
 
-void TRavlinAddressRows::Select()
+void TRavlinSelectRow::Select()
 {
     AnsiString host = QStringToAnsi(hostEdit_->text());
     Integer port = RavlinPortText(QStringToAnsi(portEdit_->text()));
     RavlinSelect(type_, host, port);
     hostEdit_->setText(AnsiToQString(host));
     portEdit_->setText(QString::number(port));
-}
-
-void TRavlinAddressRows::Apply(AnsiString& host, Integer& port) const
-{
-    host = host_;
-    port = RavlinPortText(port_);
 }

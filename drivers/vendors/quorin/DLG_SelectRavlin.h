@@ -1,6 +1,6 @@
 // Choosing a network module: the list of the modules a discovery found, and
-// the address rows every network module device shows in its settings (host,
-// port and the button that runs the discovery and fills them).
+// the row of a network module device's settings that runs the discovery and
+// fills its host and port rows.
 #pragma once
 
 #include "dialogs/ModalForm.h"
@@ -34,23 +34,18 @@ TSelectRavlinDlg& SelectRavlinDlg();
 // host and port become the chosen module's; they stay as they are otherwise.
 void RavlinSelect(Byte wanted, AnsiString& host, Integer& port);
 
-// The address rows of a network module device while its settings are open:
-// edit copies of host and port that OK writes back and Apply hands over.
-class TRavlinAddressRows {
+// The row of a network module's settings that discovers the modules of its
+// type and writes the chosen one's host and port into the host and port rows.
+class TRavlinSelectRow {
 public:
-    // Heading "UDP", "IP / Host", "Port" and the select row, captioned with
-    // the settings dialog's caption; the select row discovers modules of type.
-    void Add(TPropScrollbox& props, const AnsiString& dialogCaption, Byte type, const AnsiString& host, Integer port);
-    // The edits' texts: the host as written, the port as a decimal number
-    // (37155 when it is none).
-    void Apply(AnsiString& host, Integer& port) const;
+    // Captioned with the settings dialog's caption, showing "Auswählen"
+    // ("Select").
+    void Add(TPropScrollbox& props, const AnsiString& dialogCaption, Byte type, QLineEdit& host, QLineEdit& port);
 
 private:
     void Select();
 
     Byte type_ = 0;
-    AnsiString host_;
-    AnsiString port_;
     Integer selectResult_ = 0;
     QLineEdit* hostEdit_ = nullptr;
     QLineEdit* portEdit_ = nullptr;

@@ -253,8 +253,13 @@ void TQUORIN_Kalvo::ReceiveStep()
     WaitMs(KalvoStepPauseMs);
 }
 
-void TQUORIN_Kalvo::AddProtocolRows(TPropScrollbox& props)
+void TQUORIN_Kalvo::getKonfigData()
 {
+    TQuorinModule::getKonfigData();
+    if (!KonfigDialog)
+        return;
+    // By hand: the configuration is a sub-dialog, before the module's field rows.
+    TPropScrollbox& props = *KonfigDialog->Props;
     if (Serial()) {
         TKalvoConfigForm& form = KalvoConfigForm();
         Kalvo.AddConfigRow(

@@ -65,6 +65,9 @@ public:
     // The dialog's host and port; a port text that is no decimal number
     // keeps the port as it was.
     void TakeAddress(const AnsiString& host, const AnsiString& port);
+    // The base's rows, then the configuration dialog of the link (on a COM
+    // port it shows the COM number, on the network host and port).
+    void getKonfigData() override;
     // "Auto-Upload", "Optionen" with the request delay (the record is the
     // module's own: the configuration stands between them).
     std::span<const TDeviceField> Fields() const override;
@@ -74,9 +77,6 @@ protected:
     void StartModule() override;
     void SendStep() override;
     void ReceiveStep() override;
-    // The configuration dialog of the link (on a COM port it shows the COM
-    // number, on the network host and port).
-    void AddProtocolRows(TPropScrollbox& props) override;
     void WriteProtocol(TWriter& writer) const override;
     void ReadProtocol(TReader& reader) override;
 };

@@ -6,7 +6,6 @@
 #include "drivers/vendors/quorin/DLG_Mardo_Config.h"
 #include "drivers/vendors/quorin/Ravlin.h"
 #include "engine/Language.h"
-#include "hardware/framework/DLG_PinPort.h"
 #include "platform/AnsiText.h"
 #include "platform/Stream.h"
 
@@ -88,6 +87,7 @@ TQUORIN_Mardo::TQUORIN_Mardo(const TDeviceRow& row) : TQuorinModule(row)
 {
     Host = "192.168.2.221";
     Port = RavlinUdpPort;
+    AddressRows = false;
     // The pauses of an exchange keep the circuit stepping while running.
     Mardo.Pause = [this](Integer ms) {
         if (Running)
@@ -185,23 +185,14 @@ void TQUORIN_Mardo::ReceiveStep()
 
 void TQUORIN_Mardo::getKonfigData()
 {
-    TIOInterface::getKonfigData();
+    TQuorinModule::getKonfigData();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
-    // By hand: the configuration is a sub-dialog.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    TDialogProp* dialog = props.AddDialog(Translate("Konfiguration"), DialogResult, &MardoConfigForm());
+    // By hand: the configuration is a sub-dialog, before the module's field rows.
+    TDialogProp* dialog =
+        KonfigDialog->Props->AddDialog(Translate("Konfiguration"), DialogResult, &MardoConfigForm());
     dialog->OnBeforeShow = [this](TDialogProp*) { BeforeConfigDialog(); };
     dialog->OnAfterShow = [this](TDialogProp*) { AfterConfigDialog(); };
-    AddFieldRows();
-    props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
-}
-
-void TQUORIN_Mardo::applyKonfigData()
-{
-    // Address and transport came from the configuration dialog already.
-    TIOInterface::applyKonfigData();
 }
 
 void TQUORIN_Mardo::BeforeConfigDialog()

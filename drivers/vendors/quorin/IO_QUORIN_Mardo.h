@@ -42,8 +42,9 @@ public:
     void SimStart() override;
     void SimStop() override;
     void MachEsJetzt() override;
+    // The base's rows (no address rows: the configuration dialog sets the
+    // address and transport), then that dialog.
     void getKonfigData() override;
-    void applyKonfigData() override;
     // "Optionen" with the request delay; the record holds the COM index and
     // transport before the delay (they have no row: the configuration
     // dialog sets them).

@@ -1,14 +1,14 @@
 #include "drivers/vendors/quorin/QuorinModule.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
+#include "dialogs/PropEditors.h"
 #include "drivers/vendors/quorin/Ravlin.h"
-#include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -19,16 +19,24 @@ const TQuorinRow& QuorinRowOf(const TIOPort& device)
     return FamilyRow<TQuorinRow>(*static_cast<const TQuorinModule&>(device).Row());
 }
 
-// The link's record after the device record: host and port on the network,
-// the repeated COM number (as the row stores it) on a COM port; the
-// module's own values follow it, then the write bar where the row has it.
-const TDeviceField QuorinLinkFields[] = {
+// The link's record after the device record: host and port on the network
+// (their rows under "UDP"), the repeated COM number (as the row stores it)
+// on a COM port; the module's own values follow it, then the write bar
+// where the row has it, whose row comes after all the module's rows.
+constexpr TDeviceField QuorinFields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"UDP"}},
     {.Access = FieldOf<TQuorinModule, &TQuorinModule::Host>,
+     .Caption = {"IP / Host"},
+     .Width = 220,
      .Present = [](const TIOPort& device, Integer) { return !static_cast<const TQuorinModule&>(device).Serial(); }},
+    // A port text that is no number takes the modules' own port.
     {.Access = FieldOf<TQuorinModule, &TQuorinModule::Port>,
+     .Caption = {"Port"},
      .Min = AnyInteger[0],
      .Max = AnyInteger[1],
-     .Present = [](const TIOPort& device, Integer) { return !static_cast<const TQuorinModule&>(device).Serial(); }},
+     .Width = 220,
+     .Present = [](const TIOPort& device, Integer) { return !static_cast<const TQuorinModule&>(device).Serial(); },
+     .FromText = [](const AnsiString& text) { return RavlinPortText(text); }},
     {.Access = RepeatedCom,
      .Min = AnyInteger[0],
      .Max = AnyInteger[1],
@@ -45,12 +53,16 @@ const TDeviceField QuorinLinkFields[] = {
              return static_cast<const TQuorinModule&>(device).Serial() &&
                     QuorinRowOf(device).Com == TQuorinComRecord::RawByte;
          }},
-};
-
-const TDeviceField QuorinBarFields[] = {
     {.Access = FieldOf<TQuorinModule, &TQuorinModule::ProhibitWrite>,
-     .Present = [](const TIOPort& device, Integer) { return QuorinRowOf(device).WriteBar; }},
+     .Caption = {"Schreibzugriff verbieten", "Prohibit Write Access", "Prohibit Write Access"},
+     .Present = [](const TIOPort& device, Integer) { return QuorinRowOf(device).WriteBar; },
+     .RowOrder = std::numeric_limits<Integer>::max()},
 };
+constexpr std::size_t QuorinHostAt = 1;
+constexpr std::size_t QuorinPortAt = 2;
+constexpr std::size_t QuorinBarAt = 5;
+constexpr std::span<const TDeviceField> QuorinLinkFields = std::span(QuorinFields).first(QuorinBarAt);
+constexpr std::span<const TDeviceField> QuorinBarFields = std::span(QuorinFields).subspan(QuorinBarAt);
 
 } // namespace
 
@@ -299,42 +311,40 @@ void TQuorinModule::readConnection(TCustomIniFile& ini, const AnsiString& sectio
 
 std::span<const TDeviceField> TQuorinModule::BaseFields() const
 {
+    // No module on a COM port has the write bar.
     if (Serial())
         return TSerialInterface::BaseFields();
-    return {};
+    const auto fields = std::span(QuorinFields).first(row_.WriteBar ? std::size(QuorinFields) : QuorinBarAt);
+    return AddressRows ? fields : fields.subspan(QuorinBarAt);
 }
 
 void TQuorinModule::getKonfigData()
 {
-    if (Serial())
+    if (Serial()) {
         TSerialInterface::getKonfigData();
-    else
-        TIOInterface::getKonfigData();
+        return;
+    }
+    TIOInterface::getKonfigData();
     if (!KonfigDialog)
         return;
-    // By hand: the address and protocol rows are shared helpers, and a family's own
-    // rows follow the write bar.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    if (!Serial()) {
-        SetPinEditorPorts(Ports);
-        if (AddressRows)
-            addressRows_.Add(props, KonfigDialog->Caption(), row_.ModuleType, Host, Port);
-    }
-    AddProtocolRows(props);
-    AddFieldRows();
-    if (row_.WriteBar)
-        props.AddCheck(LanguageIndex == 0 ? "Schreibzugriff verbieten" : "Prohibit Write Access", ProhibitWrite);
+    SetPinEditorPorts(Ports);
+    if (!AddressRows)
+        return;
+    AddFieldRows(0);
+    // By hand: the select row is a button that fills the host and port rows.
+    const auto edit = [this](std::size_t at) -> QLineEdit& {
+        return *static_cast<TEditPropEditor*>(FieldEditor(QuorinFields[at]))->Edit;
+    };
+    selectRow_.Add(*KonfigDialog->Props, KonfigDialog->Caption(), row_.ModuleType, edit(QuorinHostAt),
+                   edit(QuorinPortAt));
 }
 
 void TQuorinModule::applyKonfigData()
 {
-    if (Serial()) {
+    if (Serial())
         TSerialInterface::applyKonfigData();
-        return;
-    }
-    TIOInterface::applyKonfigData();
-    if (AddressRows)
-        addressRows_.Apply(Host, Port);
+    else
+        TIOInterface::applyKonfigData();
 }
 
 void TQuorinModule::writeToStream(TStream& stream, TWriter& writer)

@@ -31,7 +31,6 @@
 #include <string>
 #include <string_view>
 
-class TPropScrollbox;
 
 // The line of the modules on a COM port: 57600 baud, 8N1.
 constexpr TSerialParams UlmoLine{.Baud = 11};
@@ -90,10 +89,12 @@ public:
     void getResources() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    // The COM row (serial) or the address rows (network), the module's rows,
-    // the write bar.
+    // The COM row (serial) or the address rows with the select row (network);
+    // the module's rows and the write bar follow from the lists.
     void getKonfigData() override;
-    // The COM row on a serial line only.
+    // The COM row on a serial line; on the network the address rows (where
+    // the module has them) and the write bar (where the row has it), whose
+    // row comes after all the module's rows.
     std::span<const TDeviceField> BaseFields() const override;
     void applyKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -154,16 +155,13 @@ protected:
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;
     virtual void ReceiveStep() = 0;
-    // The module's settings rows that are no fields, after the link's rows
-    // and before the module's field rows.
-    virtual void AddProtocolRows(TPropScrollbox&) {}
     // The module's values after the link's in the record.
     virtual void WriteProtocol(TWriter& writer) const = 0;
     virtual void ReadProtocol(TReader& reader) = 0;
 
 private:
     const TQuorinRow& row_;
-    TRavlinAddressRows addressRows_;
+    TRavlinSelectRow selectRow_;
     TRavlinLink netLink_;
     std::string reply_;   // kept, so a running module takes its replies without allocating
     TReplyWait replyWait_;

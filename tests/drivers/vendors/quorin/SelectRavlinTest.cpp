@@ -1,15 +1,18 @@
 // Choosing a module: the selection list filled from a discovery of modules on
-// loopback, OK only with a line chosen, and the address rows that run it and
-// hand host and port over when the settings are confirmed.
+// loopback, OK only with a line chosen, and a network module's select row
+// that runs it and fills the address rows, which OK hands over.
 #include "drivers/vendors/quorin/DLG_SelectRavlin.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "drivers/vendors/QuorinFamilies.h"
+#include "drivers/vendors/quorin/IO_Garlo.h"
 #include "drivers/vendors/quorin/RavlinModels.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
 #include "platform/Utf8Literal.h"
+#include "support/DriverBench.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +27,21 @@ protected:
     void SetUp() override
     {
         RavlinNetTest::SetUp();
-        RavlinNet().DiscoveryAddress = "127.0.0.60";
+        TDriverBench::RegisterRows(QuorinDeviceRows());
+        AimAtLoopback();
     }
     void TearDown() override
     {
         LanguageIndex = 0;
         RavlinNetTest::TearDown();
+    }
+    // The network settings of the fixture (a bench's end resets them).
+    void AimAtLoopback()
+    {
+        RavlinNet().ModulePort = port_;
+        RavlinNet().SilenceMs = 600;
+        RavlinNet().AnswerMs = 1200;
+        RavlinNet().DiscoveryAddress = "127.0.0.60";
     }
     static std::vector<std::string> ListLines(TModalForm& form)
     {
@@ -100,7 +112,7 @@ TEST_F(SelectRavlin, NothingFoundShowsAnEmptyListWithoutOk)
     }
 }
 
-TEST_F(SelectRavlin, TheAddressRowsFillFromTheChoiceAndApplyThePortAsANumber)
+TEST_F(SelectRavlin, TheSelectRowFillsTheAddressRowsAndOkTakesThePortAsANumber)
 {
     TRavlinModuleModel module("127.0.0.63", port_, "Lab", rmtDigitalIO);
     TUdpResponder discovery("127.0.0.60", port_,
@@ -121,37 +133,35 @@ TEST_F(SelectRavlin, TheAddressRowsFillFromTheChoiceAndApplyThePortAsANumber)
         {0, false, "", "10.0.0.7", RavlinUdpPort},
     };
     for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Language);
         LanguageIndex = c.Language;
-        TDefault_Dlg sheet;
-        sheet.SetCaption("Ravlin / Garlo");
-        TRavlinAddressRows rows;
-        rows.Add(*sheet.Props, sheet.Caption(), rmtDigitalIO, "10.0.0.7", 37000);
-        std::vector<AnsiString> captions;
-        for (const auto& row : sheet.Props->Rows)
-            captions.push_back(row->Caption);
-        EXPECT_EQ(captions, (std::vector<AnsiString>{"UDP", "IP / Host", "Port", "Ravlin / Garlo"}));
-        auto& select = dynamic_cast<TDialogPropEditor&>(*sheet.Props->Rows[3]->Editor);
-        EXPECT_EQ(select.ValueLabel->text(), c.Language == 0 ? QString("Auswählen"_utf8) : QString("Select"));
-        auto& portEdit = *dynamic_cast<TEditPropEditor&>(*sheet.Props->Rows[2]->Editor).Edit;
-        EXPECT_EQ(portEdit.text(), "37000");
-
-        TFormHook hook({[&](TModalForm& form) {
-                            if (c.Choose)
-                                QTest::mouseClick(select.ValueLabel, Qt::LeftButton);
-                            if (c.PortText)
-                                portEdit.setText(c.PortText);
-                            QTest::mouseClick(static_cast<TDefault_Dlg&>(form).OKBtn, Qt::LeftButton);
-                        },
-                        [&](TModalForm& list) {
-                            static_cast<TSelectRavlinDlg&>(list).SelectList->setCurrentRow(0);
-                            list.done(mrOk);
-                        }});
-        ASSERT_EQ(sheet.ShowModal(), mrOk);
-        AnsiString host;
-        Integer port = 0;
-        rows.Apply(host, port);
-        EXPECT_EQ(host, c.Host);
-        EXPECT_EQ(port, c.Port);
+        TDriverBench bench("TQUORIN_Garlo_NET");
+        AimAtLoopback();
+        auto& garlo = bench.DeviceAs<TQUORIN_Multi>();
+        garlo.Host = "10.0.0.7";
+        garlo.Port = 37000;
+        bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
+            const auto& rows = page.Dialog().Props->Rows;
+            ASSERT_GE(rows.size(), 4u);
+            std::vector<AnsiString> captions;
+            for (std::size_t i = 0; i < 4; ++i)
+                captions.push_back(rows[i]->Caption);
+            EXPECT_EQ(captions, (std::vector<AnsiString>{"UDP", "IP / Host", "Port", "Ravlin / Garlo"}));
+            auto& select = dynamic_cast<TDialogPropEditor&>(*rows[3]->Editor);
+            EXPECT_EQ(select.ValueLabel->text(), c.Language == 0 ? QString("Auswählen"_utf8) : QString("Select"));
+            auto& portEdit = *dynamic_cast<TEditPropEditor&>(*rows[2]->Editor).Edit;
+            EXPECT_EQ(portEdit.text(), "37000");
+            TFormHook list({[](TModalForm& form) {
+                static_cast<TSelectRavlinDlg&>(form).SelectList->setCurrentRow(0);
+                form.done(mrOk);
+            }});
+            if (c.Choose)
+                QTest::mouseClick(select.ValueLabel, Qt::LeftButton);
+            if (c.PortText)
+                portEdit.setText(c.PortText);
+        });
+        EXPECT_EQ(garlo.Host, c.Host);
+        EXPECT_EQ(garlo.Port, c.Port);
     }
 }
 
