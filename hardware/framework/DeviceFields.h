@@ -255,7 +255,9 @@ public:
     // The rows from the first not added yet up to the family's row end
     // (exclusive; the field's index where no RowOrder is given), after the
     // rows the page has: a row that is no field goes between two calls. The
-    // base's rows come with the first call unless a family row goes first.
+    // base's rows come with the first call up to the first family row in
+    // order (so a base row ordered after the family's waits for them; with a
+    // family list of no rows it comes with the first call).
     void AddUpTo(TIOPort& device, std::span<const TDeviceField> base, std::span<const TDeviceField> fields,
                  TPropScrollbox& props, bool running, std::size_t end);
     // The message of the first typed row whose text its field refuses.
