@@ -12,3 +12,12 @@ inline constexpr TFieldAccess HexAddressText = {
     .SetText = [](TIOPort& device, const AnsiString& text) { device.Address = HexToWord(text); },
     .Kind = TFieldKind::Text,
 };
+
+// The base address row of the cards on direct port I/O.
+inline constexpr TDeviceField BaseAddressHexField = {
+    .Access = HexAddressText,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Basisadresse [hex]", "Base address [hex]", "Adresse de base [hex]"},
+    .Width = 50,
+    .MaxLength = 4,
+};

@@ -85,11 +85,7 @@ constexpr TDeviceField Chip8255DirectionRow = {
 // chip's own). The rows: the address, then each group's direction.
 const TDeviceField Pio8255Fields[] = {
     {.Access = FieldOf<T8255Interface, &T8255Interface::ControlWord>, .Min = 0, .Max = 0xFF},
-    {.Access = HexAddressText,
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Basisadresse [hex]", "Base address [hex]", "Adresse de base [hex]"},
-     .Width = 50,
-     .MaxLength = 4},
+    BaseAddressHexField,
     {.Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}, .StoppedOnly = true},
     Chip8255DirectionRow<0>,
     Chip8255DirectionRow<1>,
