@@ -1,7 +1,6 @@
 #include "drivers/instruments/IO_DMM.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -105,6 +104,32 @@ const TDeviceField DMMFields[] = {
                     }},
      .Min = AnyInteger[0],
      .Max = AnyInteger[1]},
+    // The model, which the device's name is: its row goes before the COM
+    // row. A name the list does not hold (the creation name in another
+    // language, or none chosen yet) shows no model, and OK without a choice
+    // keeps it.
+    {.Access = {.Get =
+                    [](const TIOPort& device) {
+                        const auto& models = static_cast<const TDMMInterface&>(device).SortedModelList;
+                        const auto chosen = std::find(models.begin(), models.end(), device.PortName);
+                        return chosen != models.end() ? Integer(chosen - models.begin()) : Integer(-1);
+                    },
+                .Set =
+                    [](TIOPort& device, Integer model) {
+                        auto& meter = static_cast<TDMMInterface&>(device);
+                        if (model < 0 || std::size_t(model) >= meter.SortedModelList.size())
+                            return;
+                        meter.PortName = meter.SortedModelList[std::size_t(model)];
+                        meter.TypeCode = meter.ModelToType(meter.PortName);
+                    }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Width = 120,
+     .StoppedOnly = true,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TDMMInterface&>(device).SortedModelList;
+     },
+     .RowOrder = -1},
 };
 
 } // namespace
@@ -184,12 +209,6 @@ void TDMMInterface::MakeSortedList()
 void TDMMInterface::getKonfigData()
 {
     MakeSortedList();
-    // A name the list does not hold (the creation name in another language,
-    // or none chosen yet) shows no model, and OK without a choice keeps it.
-    const auto chosen = std::find(SortedModelList.begin(), SortedModelList.end(), PortName);
-    ChosenModel = chosen != SortedModelList.end() ? static_cast<Integer>(chosen - SortedModelList.begin()) : -1;
-    if (KonfigDialog && !IsCompiledRun && !IsSimulating)
-        KonfigDialog->Props->AddCombo(Translate("Gerät"_ansi), ChosenModel, SortedModelList, 120);
     TSerialInterface::getKonfigData();
     if (!KonfigDialog)
         return;
@@ -197,17 +216,16 @@ void TDMMInterface::getKonfigData()
     KonfigDialog->PinBtn->hide();
 }
 
+std::span<const TDeviceField> TDMMInterface::Fields() const
+{
+    return DMMFields;
+}
+
 void TDMMInterface::applyKonfigData()
 {
     TSerialInterface::applyKonfigData();
-    MakeSortedList();
-    Byte typeCode = TypeCode;
-    if (!IsCompiledRun && !IsSimulating && ChosenModel >= 0 &&
-        static_cast<std::size_t>(ChosenModel) < SortedModelList.size()) {
-        PortName = SortedModelList[static_cast<std::size_t>(ChosenModel)];
-        typeCode = ModelToType(PortName);
-    }
-    SetType(typeCode);
+    // Every OK makes the type's decoder anew, the model changed or not.
+    SetType(TypeCode);
 }
 
 void TDMMInterface::writeToStream(TStream& stream, TWriter& writer)

@@ -35,7 +35,6 @@ public:
     std::vector<AnsiString> ModelList;         // in list order
     std::vector<AnsiString> SortedModelList;   // made by the settings on first use
     Byte TypeCode = 0;
-    Integer ChosenModel = 0;                   // into SortedModelList while the settings are open
 
     TDMMInPort& Port() const { return static_cast<TDMMInPort&>(*Ports[0]); }
     // The port holds a serial meter only.
@@ -55,6 +54,7 @@ public:
     void SimStart() override;
     void SimStop() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // The device record, then the type code and the COM number.
     void writeToStream(TStream& stream, TWriter& writer) override;

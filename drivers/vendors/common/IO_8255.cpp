@@ -1,26 +1,17 @@
 #include "drivers/vendors/common/IO_8255.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/common/DirectionChoices.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
-#include <QComboBox>
-
 #include <algorithm>
 #include <iterator>
 #include <string>
 
 namespace {
-
-// The record after the device's: the control word (its mode bits are the chip's own).
-const TDeviceField Pio8255Fields[] = {
-    {.Access = FieldOf<T8255Interface, &T8255Interface::ControlWord>, .Min = 0, .Max = 0xFF},
-};
 
 const TDeviceRow Chip8255RowTable[] = {
     {.Class = DeviceRowClass<T8255Interface>("T8255Interface"),
@@ -57,6 +48,50 @@ const T8255GroupRow& Chip8255Group(Integer group)
 {
     return Chip8255Groups[std::size_t(group) % std::size(Chip8255Groups)];
 }
+
+// A group's direction as its bit of the control word (0 input, 1 output);
+// the row turns the port at once, so the pins editor shows it.
+template <Integer Group>
+constexpr TDeviceField Chip8255DirectionRow = {
+    .Access = {.Get =
+                   [](const TIOPort& device) {
+                       const Byte word = static_cast<const T8255Interface&>(device).ControlWord;
+                       return Integer(word & Chip8255Groups[Group].InputBit ? 0 : 1);
+                   },
+               .Set =
+                   [](TIOPort& device, Integer output) {
+                       Byte& word = static_cast<T8255Interface&>(device).ControlWord;
+                       const Byte bit = Chip8255Groups[Group].InputBit;
+                       word = output ? Byte(word & ~bit) : Byte(word | bit);
+                   }},
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {Chip8255Groups[Group].DirectionRow, Chip8255Groups[Group].DirectionRow,
+                Chip8255Groups[Group].DirectionRow},
+    .Width = 100,
+    .StoppedOnly = true,
+    .Choices = InputOutputChoices,
+    .Changed =
+        [](TIOPort& device, Integer output) {
+            auto& chip = static_cast<T8255Interface&>(device);
+            if (output)
+                chip.Port(Group).SetAsOutput();
+            else
+                chip.Port(Group).SetAsInput();
+            SetPinEditorPorts(chip.Ports);
+        },
+};
+
+// The record after the device's: the control word (its mode bits are the
+// chip's own). The rows: the address, then each group's direction.
+const TDeviceField Pio8255Fields[] = {
+    {.Access = FieldOf<T8255Interface, &T8255Interface::ControlWord>, .Min = 0, .Max = 0xFF},
+    BaseAddressHexField,
+    {.Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}, .StoppedOnly = true},
+    Chip8255DirectionRow<0>,
+    Chip8255DirectionRow<1>,
+    Chip8255DirectionRow<2>,
+    Chip8255DirectionRow<3>,
+};
 
 } // namespace
 
@@ -174,67 +209,23 @@ void T8255Interface::SimStart()
     resetValues();
 }
 
-void T8255Interface::DirectionChanged()
-{
-    if (IsCompiledRun || IsSimulating)
-        return;
-    for (std::size_t group = 0; group < DirectionRows.size(); ++group) {
-        if (!DirectionRows[group])
-            continue;
-        if (DirectionRows[group]->Combo->currentIndex() == 0)
-            Port(Integer(group)).SetAsInput();
-        else
-            Port(Integer(group)).SetAsOutput();
-    }
-    SetPinEditorPorts(Ports);
-}
-
 void T8255Interface::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    DirectionRows.fill(nullptr);
-    if (directionItems_.empty())
-        directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    // By hand: the address is hex text, and each direction row changes the others at once.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit(Translate("Basisadresse") + " [hex]", AddressText, 4, 50);
-    if (IsCompiledRun || IsSimulating)
-        return;
-    props.AddCaption(Translate("Richtung"));
-    for (std::size_t group = 0; group < DirectionRows.size(); ++group) {
-        DirectionIndex[group] = ControlWord & Port(Integer(group)).InputBit() ? 0 : 1;
-        DirectionRows[group] =
-            props.AddCombo(Chip8255Groups[group].DirectionRow, DirectionIndex[group], directionItems_, 100);
-        QObject::connect(DirectionRows[group]->Combo, &QComboBox::currentIndexChanged, DirectionRows[group]->Combo,
-                         [this] { DirectionChanged(); });
-    }
-    DirectionChanged();
+}
+
+std::span<const TDeviceField> T8255Interface::Fields() const
+{
+    return Pio8255Fields;
 }
 
 void T8255Interface::applyKonfigData()
 {
-    const bool offered = DirectionRows[0] != nullptr;
-    DirectionRows.fill(nullptr);
     TTVicInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
-    if (offered) {
-        ControlWord = 0x80;
-        for (std::size_t group = 0; group < DirectionIndex.size(); ++group)
-            if (DirectionIndex[group] == 0)
-                ControlWord |= Port(Integer(group)).InputBit();
-    }
     PortsFromControlWord();
     updatePorts();
     BuildPinList();
-}
-
-void T8255Interface::restoreKonfigData()
-{
-    DirectionRows.fill(nullptr);
-    TTVicInterface::restoreKonfigData();
 }
 
 void T8255Interface::writeToStream(TStream& stream, TWriter& writer)

@@ -7,10 +7,7 @@
 
 #include "hardware/framework/PortAccess.h"
 
-#include <array>
 #include <vector>
-
-class TComboPropEditor;
 
 // One port of the chip by its group (0 A, 1 B, 2 C low, 3 C high): its pins,
 // its captions for either direction and its transfer. The halves of C hold
@@ -49,21 +46,17 @@ public:
     explicit T8255Interface(const TDeviceRow& row);
 
     Byte ControlWord = NewControlWord;
-    std::array<Integer, 4> DirectionIndex{};   // the direction rows: 0 input, 1 output
-    std::array<TComboPropEditor*, 4> DirectionRows{};   // while the settings are open
 
     T8255Port& Port(Integer group) const { return static_cast<T8255Port&>(*Ports[std::size_t(group)]); }
 
-    // The ports follow the open direction rows at once.
-    void DirectionChanged();
     // A: B, B: B + 1, both halves of C: B + 3.
     void updatePorts() override;
     // The control word to the card, then every pin 0.
     void resetValues() override;
     void SimStart() override;
     void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     // The control word rules the ports' directions; one outside a byte is a
     // damaged record, and only its direction bits are kept (mode 0).
@@ -72,7 +65,6 @@ public:
 private:
     // Each port's direction from the control word.
     void PortsFromControlWord();
-    std::vector<AnsiString> directionItems_;
 };
 
 std::vector<const TDeviceRow*> Chip8255Rows();

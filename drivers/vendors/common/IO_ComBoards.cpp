@@ -1,8 +1,7 @@
 #include "drivers/vendors/common/IO_ComBoards.h"
 
-#include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/common/DirectionChoices.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -10,6 +9,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -23,13 +23,44 @@ const TDeviceField K8056Fields[] = {
      .Clamp = true},
 };
 
+// A port's direction (0 input, 1 output), its row named as the port is
+// (a stored record may name it). A row changed during a run changes nothing.
+template <std::size_t Index>
+constexpr TDeviceField RavarDirectionRow(const char* caption)
+{
+    return {.Access = {.Get = [](const TIOPort& device) {
+                           return Integer(static_cast<const TRavar_USB_IO24&>(device).Ports[Index]->IsInputPort ? 0 : 1);
+                       },
+                       .Set = [](TIOPort& device, Integer output) {
+                           auto& board = static_cast<TRavar_USB_IO24&>(device);
+                           if (!board.DirectionsLocked())
+                               board.Ports[Index]->SetInputPort(output == 0);
+                       }},
+            .Place = TFieldPlace::InBaseRecord,
+            .Caption = {caption, caption, caption},
+            .Width = 120,
+            .Choices = InputOutputChoices,
+            .ForModel = [](const TIOPort& device, TDeviceField& row) {
+                const char* name = static_cast<const TRavar_USB_IO24&>(device).Ports[Index]->PortName.c_str();
+                std::fill(std::begin(row.Caption), std::end(row.Caption), name);
+            }};
+}
+
+const TDeviceField RavarFields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"Digital", "Digital", "Digitale"}},
+    RavarDirectionRow<0>("Port A"),
+    RavarDirectionRow<1>("Port B"),
+    RavarDirectionRow<2>("Port C"),
+};
+
 const TModuleRow Rows[] = {
     {.Device = {.Class = DeviceRowClass<TRavar_USB_IO24>("TRavar_USB_IO24"),
                 .PortName = {"USB I/O 24 II"},
                 .Praefix = "USB-IO",
                 .BiboName = {"Ravar/Elexol\rUSB I/O 24 II"},
                 .Beschriftung = {"USB I/O 24 II"}},
-     .Line = {.Baud = 9600}},
+     .Line = {.Baud = 9600},
+     .Fields = RavarFields},
     {.Device = {.Class = DeviceRowClass<TK8056>("TK8056"),
                 .PortName = {"Velleman K8056"},
                 .Praefix = "VREL",
@@ -207,32 +238,20 @@ void TRavar_USB_IO24::SimStart()
 void TRavar_USB_IO24::getKonfigData()
 {
     TSerialModule::getKonfigData();
-    if (DirectionNames.empty())
-        DirectionNames = {Translate("Eingang"), Translate("Ausgang")};
-    for (std::size_t i = 0; i < Directions.size(); ++i)
-        Directions[i] = Ports[i]->IsInputPort ? 0 : 1;
-    if (!KonfigDialog)
-        return;
-    // By hand: each row is a port's direction, shown but locked while they are fixed.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCaption(Translate("Digital"));
-    for (std::size_t i = 0; i < Directions.size(); ++i)
-        props.AddCombo(Ports[i]->PortName, Directions[i], DirectionNames, 120)->SetRowEnabled(!DirectionsLocked());
+    // The direction rows are shown but locked while the directions are fixed.
+    for (const TDeviceField& field : RavarFields)
+        if (TPropEditor* row = FieldEditor(field))
+            row->SetRowEnabled(!DirectionsLocked());
 }
 
 bool TRavar_USB_IO24::DirectionsLocked() const
 {
-    // A direction changes the component's pins and reaches the board only with
-    // the frames at start, so it changes only between runs.
     return IsSimulating || IsCompiledRun;
 }
 
 void TRavar_USB_IO24::applyKonfigData()
 {
     TSerialModule::applyKonfigData();
-    if (!DirectionsLocked())
-        for (std::size_t i = 0; i < Directions.size(); ++i)
-            Ports[i]->SetInputPort(Directions[i] == 0);
     BuildPinList();
 }
 

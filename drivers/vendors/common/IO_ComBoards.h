@@ -7,7 +7,6 @@
 #include "drivers/vendors/SerialModule.h"
 #include "hardware/framework/ReplyWait.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -52,8 +51,6 @@ public:
     // The read on the line: a board that lost a request or its answer is
     // asked again, and its late answer is not taken for the next port.
     TReplyWait ReplyWait;
-    std::vector<AnsiString> DirectionNames;
-    std::array<Integer, 3> Directions{};   // the rows: 0 input, 1 output
 
     TRavar_USB_IO24_Port& Port(std::size_t i) const { return static_cast<TRavar_USB_IO24_Port&>(*Ports[i]); }
 
@@ -62,8 +59,8 @@ public:
     void SimStart() override;
     void getKonfigData() override;
     void applyKonfigData() override;
-
-private:
+    // A direction changes the component's pins and reaches the board only
+    // with the frames at start, so it changes only between runs.
     bool DirectionsLocked() const;
 };
 

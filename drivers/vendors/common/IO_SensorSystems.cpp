@@ -1,13 +1,10 @@
 #include "drivers/vendors/common/IO_SensorSystems.h"
 
-#include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "hardware/framework/DLG_PinPort.h"
-#include "ui/controls/UCLSpinEdit.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +19,29 @@ const char* SensorLineRecord()
     return ByLanguage<const char*>("des Sensorsystems", "of the sensor system", "du système de capteurs"_ansi);
 }
 
+// The channel count (the port's record holds the channels): its row makes
+// the channels at once, so the pins editor shows them before the settings
+// are confirmed; Cancel brings the old ones back.
+const TDeviceField HT_Temp16Fields[] = {
+    {.Access = {.Get = [](const TIOPort& device) {
+                    return Integer(static_cast<const THT_Temp16&>(device).Port().Pins.size());
+                },
+                .Set = [](TIOPort& device, Integer count) {
+                    static_cast<THT_Temp16&>(device).Port().SetChannelCount(count);
+                }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
+     .Min = 1,
+     .Max = THT_Temp16AInPort::MaxChannels,
+     .Changed =
+         [](TIOPort& device, Integer count) {
+             auto& system = static_cast<THT_Temp16&>(device);
+             system.Port().SetChannelCount(count);
+             system.BuildPinList();
+             SetPinEditorPorts(system.Ports);
+         }},
+};
+
 const TModuleRow Rows[] = {
     {.Device = {.Class = DeviceRowClass<THT_Temp16>("THT_Temp16"),
                 .PortName = {"HYGROSENS\rTemperatursystem", "HYGROSENS\rtemperature system",
@@ -32,7 +52,8 @@ const TModuleRow Rows[] = {
                 .Beschriftung = {"HYGROSENS Temp."},
                 .HelpContext = 18830,
                 .OlderName = "TBTHT_Temp16"},
-     .Line = HygrosensLine},
+     .Line = HygrosensLine,
+     .Fields = HT_Temp16Fields},
     {.Device = {.Class = DeviceRowClass<THT_Feuchte>("THT_Feuchte"),
                 .PortName = {"HYGROSENS"},
                 .Praefix = "HTF",
@@ -41,7 +62,8 @@ const TModuleRow Rows[] = {
                 .Beschriftung = {"HTF"},
                 .HelpContext = 18830,
                 .OlderName = "TBTHT_Feuchte"},
-     .Line = HygrosensLine},
+     .Line = HygrosensLine,
+     .Fields = HT_Temp16Fields},
     {.Device = {.Class = DeviceRowClass<THT_Wetter>("THT_Wetter"),
                 .PortName = {"HYGROSENS Wetter", "HYGROSENS Weather", "HYGROSENS Météo"_ansi},
                 .Praefix = "HSW",
@@ -314,36 +336,22 @@ THT_Temp16::THT_Temp16(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleR
     updatePorts();
 }
 
-void THT_Temp16::ApplyChannelRow()
+TSpinPropEditor* THT_Temp16::ChannelRow() const
 {
-    if (!ChannelRow)
-        return;
-    Port().SetChannelCount(ChannelRow->Spin->Value());
-    BuildPinList();
-    SetPinEditorPorts(Ports);
+    return static_cast<TSpinPropEditor*>(FieldEditor(HT_Temp16Fields[0]));
 }
 
 void THT_Temp16::getKonfigData()
 {
     TSerialModule::getKonfigData();
-    ChannelRow = nullptr;
-    ChannelCount = static_cast<Integer>(Port().Pins.size());
-    if (!KonfigDialog)
-        return;
-    // By hand: the channel row remakes the channels while the page is open.
-    KonfigDialog->Props->AddSpin(Translate("Kanäle"_ansi), ChannelCount, 1, THT_Temp16AInPort::MaxChannels, 90);
-    ChannelRow = static_cast<TSpinPropEditor*>(KonfigDialog->Props->Rows.back()->Editor);
-    ChannelRow->Spin->OnChange = [this](TPersistent*) { ApplyChannelRow(); };
     // The channels (and the sensors tied to them) change only between runs.
-    if (IsSimulating || IsCompiledRun)
-        ChannelRow->SetRowEnabled(false);
+    if (ChannelRow() && (IsSimulating || IsCompiledRun))
+        ChannelRow()->SetRowEnabled(false);
 }
 
 void THT_Temp16::applyKonfigData()
 {
-    ChannelRow = nullptr;
     TSerialModule::applyKonfigData();
-    Port().SetChannelCount(std::clamp(ChannelCount, 1, THT_Temp16AInPort::MaxChannels));
     BuildPinList();
 }
 
@@ -363,8 +371,8 @@ THT_Feuchte::THT_Feuchte(const TDeviceRow& row) : THT_Temp16(row)
 void THT_Feuchte::getKonfigData()
 {
     THT_Temp16::getKonfigData();
-    if (ChannelRow)
-        ChannelRow->SetRowEnabled(false);
+    if (ChannelRow())
+        ChannelRow()->SetRowEnabled(false);
 }
 
 // ---- THT_Wetter

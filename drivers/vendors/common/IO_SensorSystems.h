@@ -94,12 +94,9 @@ public:
     THT_Temp16();
     explicit THT_Temp16(const TDeviceRow& row);
 
-    Integer ChannelCount = 20;
-    TSpinPropEditor* ChannelRow = nullptr;   // while the settings are open
-
     THT_Temp16AInPort& Port() const { return static_cast<THT_Temp16AInPort&>(*Ports[0]); }
-    // The count of the open row, at once, with the pins editor's ports.
-    void ApplyChannelRow();
+    // The channel count's row while the settings are open; nullptr without one.
+    TSpinPropEditor* ChannelRow() const;
 
     void getKonfigData() override;
     void applyKonfigData() override;

@@ -117,7 +117,7 @@ void THygrosensUSB::getKonfigData()
     SetPinEditorPorts(Ports);
 }
 
-std::span<const TDeviceField> THygrosensUSB::Fields() const
+std::span<const TDeviceField> THygrosensUSB::BaseFields() const
 {
     return HygrosensUSBFields;
 }

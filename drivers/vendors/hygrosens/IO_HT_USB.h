@@ -61,7 +61,8 @@ public:
 
     Byte HygrosensSlot = NoHygrosensSlot;
 
-    std::span<const TDeviceField> Fields() const override;
+    // The card row, before a family's own.
+    std::span<const TDeviceField> BaseFields() const override;
     void getKonfigData() override;
     void openDevice() override;
     void SimStart() override;

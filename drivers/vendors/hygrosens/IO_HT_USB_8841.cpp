@@ -1,15 +1,11 @@
 #include "drivers/vendors/hygrosens/IO_HT_USB_8841.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TableTexts.h"
 #include "platform/Stream.h"
-
-#include <QComboBox>
 
 #include <algorithm>
 #include <array>
@@ -53,6 +49,9 @@ constexpr Integer HT8841LastMode = Integer(std::size(HT8841Modes)) - 1;
 
 // The mode after the device record; stored pins that are not the mode's are
 // made anew, so a read never asks for more channels than the converter has.
+// Its row makes the mode's pins at once, so the pins editor shows them
+// before the settings are confirmed (Cancel brings the old ones back); the
+// present pins keep what the pins editor set on them while the mode stays.
 const TDeviceField HT8841Fields[] = {
     {.Access = {[](const TIOPort& device) { return Integer(static_cast<const THT_USB_8841&>(device).AIn().Mode); },
                 [](TIOPort& device, Integer mode) {
@@ -63,7 +62,19 @@ const TDeviceField HT8841Fields[] = {
                         static_cast<THT_USB_8841&>(device).BuildPinList();
                     }
                 }},
-     .Max = HT8841LastMode},
+     .Caption = {"Modus", "Mode", "Mode"},
+     .Max = HT8841LastMode,
+     .Width = 180,
+     .Choices = TableTexts<HT8841Modes, &THT8841Mode::Name>,
+     .Changed =
+         [](TIOPort& device, Integer mode) {
+             auto& card = static_cast<THT_USB_8841&>(device);
+             if (mode < 0 || mode > HT8841LastMode || mode == card.AIn().Mode)
+                 return;
+             card.AIn().SetMode(mode);
+             card.BuildPinList();
+             SetPinEditorPorts(card.Ports);
+         }},
 };
 
 } // namespace
@@ -164,50 +175,15 @@ THT_USB_8841AInPort& THT_USB_8841::AIn() const
     return static_cast<THT_USB_8841AInPort&>(*Ports[2]);
 }
 
-void THT_USB_8841::ModeChanged()
+std::span<const TDeviceField> THT_USB_8841::Fields() const
 {
-    if (!ModeRow)
-        return;
-    const Integer mode = ModeRow->Combo->currentIndex();
-    // Only a new mode makes new pins: the present ones keep what the pins
-    // editor set on them.
-    if (mode < 0 || mode > HT8841LastMode || mode == AIn().Mode)
-        return;
-    AIn().SetMode(mode);
-    BuildPinList();
-    SetPinEditorPorts(Ports);
-}
-
-void THT_USB_8841::getKonfigData()
-{
-    THygrosensUSB::getKonfigData();
-    ModeRow = nullptr;
-    if (modeNames_.empty())
-        for (const THT8841Mode& mode : HT8841Modes)
-            modeNames_.push_back(mode.Name);
-    KonfigMode = AIn().Mode;
-    if (!KonfigDialog)
-        return;
-    // The card's row first. The mode row by hand: it remakes the channels
-    // in the pin editor while the page is open.
-    AddFieldRows();
-    ModeRow = KonfigDialog->Props->AddCombo(Translate("Modus"), KonfigMode, modeNames_, 180);
-    QObject::connect(ModeRow->Combo, &QComboBox::currentIndexChanged, ModeRow->Combo, [this] { ModeChanged(); });
+    return HT8841Fields;
 }
 
 void THT_USB_8841::applyKonfigData()
 {
-    ModeRow = nullptr;
     THygrosensUSB::applyKonfigData();
-    if (KonfigMode != AIn().Mode)
-        AIn().SetMode(KonfigMode);
     BuildPinList();
-}
-
-void THT_USB_8841::restoreKonfigData()
-{
-    ModeRow = nullptr;
-    THygrosensUSB::restoreKonfigData();
 }
 
 void THT_USB_8841::writeToStream(TStream& stream, TWriter& writer)

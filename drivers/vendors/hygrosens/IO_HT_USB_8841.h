@@ -9,8 +9,6 @@
 
 #include <vector>
 
-class TComboPropEditor;
-
 // The converter's channels in the mode's order; the mode decides how many
 // there are and which read signed bytes (marked in DriverByte1).
 class THT_USB_8841AInPort : public TIOPort {
@@ -55,17 +53,10 @@ public:
     THT_USB_8841();
     explicit THT_USB_8841(const TDeviceRow& row);
 
-    Integer KonfigMode = 0;   // the mode row's choice
-    TComboPropEditor* ModeRow = nullptr;   // while the settings are open
-
     THT_USB_8841AInPort& AIn() const;
-    // The mode row's choice, at once: the analogue inputs follow it before
-    // the settings are confirmed (Cancel brings the old ones back).
-    void ModeChanged();
 
-    void getKonfigData() override;
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void restoreKonfigData() override;
     // The device record, then the mode; a mode whose pins the stored ones
     // are not gets its own.
     void writeToStream(TStream& stream, TWriter& writer) override;
@@ -74,9 +65,6 @@ public:
     void SimStart() override;
     // The card stays open.
     void SimStop() override;
-
-private:
-    std::vector<AnsiString> modeNames_;
 };
 
 std::vector<const TDeviceRow*> HT_USB_8841Rows();

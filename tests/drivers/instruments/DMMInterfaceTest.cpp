@@ -253,6 +253,27 @@ TEST_F(DMMInterfaceTest, TheSettingsOfferTheSortedModelsAndTakeTheChoice)
     }
 }
 
+// A name the list does not hold (the creation name in another language, a
+// model of a newer program) is shown as no model, not as the first one, and
+// OK without a choice keeps the name and its type.
+TEST_F(DMMInterfaceTest, ANameOutsideTheListShowsNoModelAndOkKeepsIt)
+{
+    std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(Make("TDMMInterface").release()));
+    auto& device = static_cast<TDMMInterface&>(*hardware->Device());
+    device.PortName = "Eigenbau";
+    device.SetType(device.ModelToType(device.PortName));
+    const Byte type = device.TypeCode;
+    TFormHook hook({[&](TModalForm& form) {
+        auto& dlg = static_cast<TDefault_Dlg&>(form);
+        auto* combo = static_cast<TComboPropEditor*>(dlg.Props->Rows[0]->Editor)->Combo;
+        EXPECT_EQ(combo->currentIndex(), -1);
+        QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+    }});
+    EXPECT_EQ(hardware->EditProperties(), mrOk);
+    EXPECT_EQ(device.PortName, "Eigenbau");
+    EXPECT_EQ(device.TypeCode, type);
+}
+
 TEST_F(DMMInterfaceTest, EveryRowsSettingsPageInThreeLanguages)
 {
     for (Byte language : {0, 1, 2}) {

@@ -144,11 +144,11 @@ TEST_F(ComDeviceRowsTest, TheRowsOfTheSettingsChangeTheDevice)
     for (const bool ok : {false, true}) {
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
-            ASSERT_NE(system.ChannelRow, nullptr);
+            ASSERT_NE(system.ChannelRow(), nullptr);
             EXPECT_EQ(Captions(dlg)[1], "Kanäle"_ansi);
-            system.ChannelRow->Spin->SetValue(5);
-            if (system.ChannelRow->Spin->OnChange)
-                system.ChannelRow->Spin->OnChange(nullptr);
+            system.ChannelRow()->Spin->SetValue(5);
+            if (system.ChannelRow()->Spin->OnChange)
+                system.ChannelRow()->Spin->OnChange(nullptr);
             EXPECT_EQ(system.GetOutputCount(), 5);
             QTest::mouseClick(ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
         }});
@@ -159,8 +159,8 @@ TEST_F(ComDeviceRowsTest, TheRowsOfTheSettingsChangeTheDevice)
     std::unique_ptr<TBTHardware> humid(TBTHardware::CreateHolding(Make<THT_Feuchte>("THT_Feuchte").release()));
     auto& sensor = static_cast<THT_Feuchte&>(*humid->Device());
     TFormHook fixedHook({[&](TModalForm& form) {
-        ASSERT_NE(sensor.ChannelRow, nullptr);
-        EXPECT_FALSE(sensor.ChannelRow->Spin->isEnabled());
+        ASSERT_NE(sensor.ChannelRow(), nullptr);
+        EXPECT_FALSE(sensor.ChannelRow()->Spin->isEnabled());
         QTest::mouseClick(static_cast<TDefault_Dlg&>(form).OKBtn, Qt::LeftButton);
     }});
     humid->EditProperties();

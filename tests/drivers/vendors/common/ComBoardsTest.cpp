@@ -70,8 +70,9 @@ class ComBoardsTest : public ComDeviceTest {
 protected:
     static void SetDirections(TRavar_USB_IO24& device, std::array<Integer, 3> directions)
     {
-        device.Directions = directions;
-        device.applyKonfigData();
+        for (std::size_t i = 0; i < directions.size(); ++i)
+            device.Ports[i]->SetInputPort(directions[i] == 0);
+        device.BuildPinList();
     }
 };
 
