@@ -31,20 +31,7 @@ void NoRowWithoutRanges(const TIOPort& device, TDeviceField& row)
         row.Caption[0] = nullptr;
 }
 
-void KolterRangeChanged(TIOPort& device, Integer range)
-{
-    auto& card = static_cast<TKolterCard&>(device);
-    if (range >= 0 && range < TKolterAOutPort::Ranges)
-        card.Analog()->RangeIndex = Byte(range);
-    card.RangeChanged();
-}
-
-void KolterModeChanged(TIOPort& device, Integer mode)
-{
-    auto& card = static_cast<TKolterCard&>(device);
-    card.Analog()->Unipolar = mode == 0;
-    card.RangeChanged();
-}
+enum KolterCardField : std::size_t { KolterAddressField, KolterOscillatorField, KolterRangeField, KolterModeField };
 
 // The record after the device's: the counters' oscillator, on a card with
 // counters. The rows: the address, then the oscillator on such a card (a row
@@ -85,7 +72,7 @@ const TDeviceField KolterCardFields[] = {
      .Choices = KolterRangeTexts,
      .ForModel = NoRowWithoutRanges,
      .OutsideShowsFirst = true,
-     .Changed = KolterRangeChanged},
+     .Changed = [](TIOPort& device, Integer range) { static_cast<TKolterCard&>(device).RangeChanged(range); }},
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TKolterCard&>(device).Analog()->Unipolar ? 0 : 1);
                 },
@@ -97,7 +84,7 @@ const TDeviceField KolterCardFields[] = {
      .Width = 100,
      .Choices = KolterModeTexts,
      .ForModel = NoRowWithoutRanges,
-     .Changed = KolterModeChanged},
+     .Changed = [](TIOPort& device, Integer mode) { static_cast<TKolterCard&>(device).ModeChanged(mode); }},
 };
 
 // An analogue output port's record after the port's, on a card with ranges:
@@ -418,7 +405,25 @@ TKolterCounterPort* TKolterCard::Counters() const
     return nullptr;
 }
 
-void TKolterCard::RangeChanged()
+void TKolterCard::RangeChanged(Integer range)
+{
+    // Only while the rows exist: an editor may report once more while the page is freed.
+    if (!FieldEditor(KolterCardFields[KolterRangeField]))
+        return;
+    if (range >= 0 && range < TKolterAOutPort::Ranges)
+        Analog()->RangeIndex = Byte(range);
+    ShowRange();
+}
+
+void TKolterCard::ModeChanged(Integer mode)
+{
+    if (!FieldEditor(KolterCardFields[KolterModeField]))
+        return;
+    Analog()->Unipolar = mode == 0;
+    ShowRange();
+}
+
+void TKolterCard::ShowRange()
 {
     Analog()->SetRange();
     SetPinEditorPorts(Ports);

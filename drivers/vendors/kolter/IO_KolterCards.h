@@ -137,8 +137,9 @@ public:
     TKolterAOutPort* Analog() const;     // the ranged port, if the card has one
     TKolterCounterPort* Counters() const;
 
-    // The ranged port's pins to its range while the settings are open.
-    void RangeChanged();
+    // The open range and mode rows set the ranged port's pins at once.
+    void RangeChanged(Integer range);
+    void ModeChanged(Integer mode);
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
@@ -148,6 +149,9 @@ public:
     void writeToStream(TStream& stream, TWriter& writer) override;
     // An oscillator outside the table is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
+
+private:
+    void ShowRange();
 };
 
 std::vector<const TDeviceRow*> KolterCardRows();

@@ -19,7 +19,7 @@ namespace {
 const std::vector<AnsiString>& PciTypeTexts(const TIOPort&);
 const std::vector<AnsiString>& PciRangeTexts(const TIOPort&);
 
-enum PciAnalogField : std::size_t { TypeField, RangeField, AddressField, RangeRowField };
+enum PciAnalogField : std::size_t { PciTypeField, PciRangeField, PciAddressField, PciRangeRowField };
 
 // The record before the device's: the card type, which makes the ports the record
 // fills, and the range (any byte is kept for a PCI-DA, which has no range;
@@ -298,6 +298,9 @@ void TPCIAnalogkarte::ApplyRange()
 
 void TPCIAnalogkarte::TypeChanged(Integer type)
 {
+    // Only while the rows exist: an editor may report once more while the page is freed.
+    if (!FieldEditor(PciAnalogFields[PciTypeField]))
+        return;
     CardType = Byte(type >= 0 && type < CardTypes ? type : 1);
     BuildPorts(CardType);
     RangeFollowsType();
@@ -306,7 +309,7 @@ void TPCIAnalogkarte::TypeChanged(Integer type)
 void TPCIAnalogkarte::RangeFollowsType()
 {
     ApplyRange();
-    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[RangeRowField]))) {
+    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[PciRangeRowField]))) {
         if (CardType != DAOnly && RangeIndex < Ranges && row->Combo->currentIndex() != RangeIndex)
             row->Combo->setCurrentIndex(RangeIndex);
         row->setEnabled(CardType != DAOnly);
@@ -316,7 +319,7 @@ void TPCIAnalogkarte::RangeFollowsType()
 
 void TPCIAnalogkarte::RangeChanged(Integer range)
 {
-    if (CardType == DAOnly)
+    if (CardType == DAOnly || !FieldEditor(PciAnalogFields[PciRangeRowField]))
         return;
     if (range >= 0 && range < Ranges)
         RangeIndex = Byte(range);
@@ -337,7 +340,7 @@ void TPCIAnalogkarte::getKonfigData()
         TypeChanged(CardType);
     else
         RangeFollowsType();
-    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[RangeRowField])))
+    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[PciRangeRowField])))
         RangeChanged(row->Combo->currentIndex());
 }
 

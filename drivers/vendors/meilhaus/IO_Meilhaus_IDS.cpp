@@ -84,8 +84,8 @@ constexpr TDeviceField IdsDirRow = {
     .ForModel = IdsRowWithLibrary,
 };
 
-enum IdsRowField : std::size_t { DeviceField, SubdeviceField, DirField, DriveField = DirField + 4, CounterModeField,
-                              ClockReferenceField, ClockField };
+enum IdsRowField : std::size_t { IdsDeviceField, IdsSubdeviceField, IdsDirField, IdsDriveField = IdsDirField + 4, IdsCounterModeField,
+                              IdsClockReferenceField, IdsClockField };
 
 // The record's sixteen integers before the device record. The rows: device,
 // subdevice and the drive mode, then the directions, the counter mode and
@@ -198,13 +198,13 @@ TComboPropEditor* TIDSInterface::FieldRow(std::size_t field) const
 
 Integer TIDSInterface::ChosenDevice() const
 {
-    const TComboPropEditor* row = FieldRow(DeviceField);
+    const TComboPropEditor* row = FieldRow(IdsDeviceField);
     return row ? row->Combo->currentIndex() : Device;
 }
 
 Integer TIDSInterface::ChosenSubdevice() const
 {
-    const TComboPropEditor* row = FieldRow(SubdeviceField);
+    const TComboPropEditor* row = FieldRow(IdsSubdeviceField);
     return row ? row->Combo->currentIndex() : Subdevice;
 }
 
@@ -269,14 +269,14 @@ void TIDSInterface::getKonfigData()
 
 void TIDSInterface::UpdateCaption()
 {
-    if (const TComboPropEditor* row = FieldRow(DeviceField); KonfigDialog && row)
+    if (const TComboPropEditor* row = FieldRow(IdsDeviceField); KonfigDialog && row)
         KonfigDialog->SetCaption(ChosenDevice() > 0 ? "IDS " + QStringToAnsi(row->Combo->currentText())
                                                     : AnsiString("Meilhaus IDS"));
 }
 
 void TIDSInterface::FillSubdeviceList()
 {
-    TComboPropEditor* row = FieldRow(SubdeviceField);
+    TComboPropEditor* row = FieldRow(IdsSubdeviceField);
     if (!row)
         return;
     QComboBox& combo = *row->Combo;
@@ -299,16 +299,16 @@ void TIDSInterface::FillSubdeviceList()
 
 void TIDSInterface::UpdateSubdeviceRows()
 {
-    if (!FieldRow(SubdeviceField))
+    if (!FieldRow(IdsSubdeviceField))
         return;
-    for (std::size_t field = DirField; field <= ClockField; ++field)
+    for (std::size_t field = IdsDirField; field <= IdsClockField; ++field)
         ShowRow(FieldRow(field), false);
     TIdsSubdevice description;
     const bool chosen = Describe(description);
     if (chosen && description.Type == MeTypeDIO) {
         const std::vector<AnsiString> captions = IdsDirectionCaptions(description.Caps, description.Channels);
         for (std::size_t i = 0; i < Dir.size(); ++i) {
-            TComboPropEditor* row = FieldRow(DirField + i);
+            TComboPropEditor* row = FieldRow(IdsDirField + i);
             if (captions[i].empty() || !row)
                 continue;
             for (const auto& prop : KonfigDialog->Props->Rows)
@@ -322,10 +322,10 @@ void TIDSInterface::UpdateSubdeviceRows()
             for (const auto& pin : Port().Pins)
                 pin->Configurable = true;
     } else if (chosen && description.Type == MeTypeDO && (description.Caps & 0x10)) {
-        ShowRow(FieldRow(DriveField), true);
+        ShowRow(FieldRow(IdsDriveField), true);
     } else if (chosen && description.Type == MeTypeCounter && description.Subtype == MeSubtypeCounter8254) {
-        ShowRow(FieldRow(CounterModeField), true);
-        QComboBox& clocks = *FieldRow(ClockField)->Combo;
+        ShowRow(FieldRow(IdsCounterModeField), true);
+        QComboBox& clocks = *FieldRow(IdsClockField)->Combo;
         const QSignalBlocker quiet(clocks);
         const Integer kept = ClockIndex;
         clocks.clear();
@@ -335,7 +335,7 @@ void TIDSInterface::UpdateSubdeviceRows()
             clockCodes_.push_back(code);
         }
         clocks.setCurrentIndex(kept >= 0 && kept < clocks.count() ? kept : 0);
-        ShowRow(FieldRow(ClockField), true);
+        ShowRow(FieldRow(IdsClockField), true);
     }
     TPropScrollbox& props = *KonfigDialog->Props;
     props.AlignCaptions();
@@ -372,7 +372,7 @@ void TIDSInterface::SubdeviceChanged()
 
 void TIDSInterface::ClockSourceChanged()
 {
-    const TComboPropEditor* row = FieldRow(ClockField);
+    const TComboPropEditor* row = FieldRow(IdsClockField);
     const Integer index = row ? row->Combo->currentIndex() : -1;
     if (Port().SubdeviceType == MeTypeCounter && index >= 0 && index < Integer(clockCodes_.size()))
         ClockReference = clockCodes_[std::size_t(index)];

@@ -68,14 +68,14 @@ constexpr TDeviceField ME4600DirectionRow(const char* caption)
             .Width = 130,
             .Choices = ME4600DirectionTexts,
             .Changed = [](TIOPort& device, Integer direction) {
-                auto& card = static_cast<TME4600&>(device);
-                card.DigitalPort(Port).SetDirection(direction == 1 ? 1 : 0);
-                card.ShowPorts();
+                static_cast<TME4600&>(device).DirectionChanged(Port, direction);
             }};
 }
 
 // The rows (the ports' records hold their values): the card, the channel
 // count, which shows at once in the pins, and the directions.
+enum ME4600Field : std::size_t { ME4600CardField, ME4600ADHeading, ME4600ChannelsField };
+
 const TDeviceField ME4600Fields[] = {
     MeilhausCardRow(130),
     {.Place = TFieldPlace::Heading, .Caption = {"A/D", "ADC", "N/A"}},
@@ -88,11 +88,7 @@ const TDeviceField ME4600Fields[] = {
      .Min = 1,
      .Max = TME4600AInPort::MaxChannels,
      .Width = 50,
-     .Changed = [](TIOPort& device, Integer count) {
-         auto& card = static_cast<TME4600&>(device);
-         card.SetChannels(count);
-         card.ShowPorts();
-     }},
+     .Changed = [](TIOPort& device, Integer count) { static_cast<TME4600&>(device).ChannelsChanged(count); }},
     {.Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}},
     ME4600DirectionRow<0>("Port A"),
     ME4600DirectionRow<1>("Port B"),
@@ -303,6 +299,23 @@ Integer TME4600::CountOutputPins() const
     for (Integer i = 0; i < DigitalPorts; ++i)
         count += DigitalPort(i).Direction == 1 ? 8 : 0;
     return count;
+}
+
+void TME4600::ChannelsChanged(Integer count)
+{
+    // Only while the rows exist: an editor may report once more while the page is freed.
+    if (!FieldEditor(ME4600Fields[ME4600ChannelsField]))
+        return;
+    SetChannels(count);
+    ShowPorts();
+}
+
+void TME4600::DirectionChanged(Integer port, Integer direction)
+{
+    if (!FieldEditor(ME4600Fields[ME4600ChannelsField]))
+        return;
+    DigitalPort(port).SetDirection(direction == 1 ? 1 : 0);
+    ShowPorts();
 }
 
 void TME4600::ShowPorts()

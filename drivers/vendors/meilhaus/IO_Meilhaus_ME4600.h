@@ -74,6 +74,9 @@ public:
     void SetChannels(Integer n);
     // 4 + 8 for each output port.
     Integer CountOutputPins() const;
+    // The open channel count and direction rows, taken at once.
+    void ChannelsChanged(Integer count);
+    void DirectionChanged(Integer port, Integer direction);
     // The ports' names and the pins as the open rows set them.
     void ShowPorts();
 

@@ -64,7 +64,7 @@ Integer LetterCount(M model)
     return Integer(std::char_traits<char>::length(ModelRow(model).Letters));
 }
 
-enum ME8100Field : std::size_t { CardField, LetterField, DirectionField, ModeField };
+enum ME8100Field : std::size_t { ME8100CardField, ME8100LetterField, ME8100DirectionField, ME8100ModeField };
 
 // The rows (the port's record holds its values): the card, the port's
 // letter, which shows at once in the pins, its direction, taken with OK,
@@ -306,7 +306,7 @@ Integer TME8100::ShownChoice(std::size_t field) const
 void TME8100::ShowPort(Integer letter, bool output)
 {
     Port().SetPortLetter(char('A' + std::clamp(letter, 0, LetterCount(Model) - 1)));
-    TPropEditor* modeRow = FieldEditor(ME8100Fields[ModeField]);
+    TPropEditor* modeRow = FieldEditor(ME8100Fields[ME8100ModeField]);
     if (modeRow) {
         modeRow->setVisible(output);
         KonfigDialog->Props->Relayout();
@@ -319,14 +319,17 @@ void TME8100::ShowPort(Integer letter, bool output)
 
 void TME8100::LetterChanged(Integer letter)
 {
-    ShowPort(letter, ShownChoice(DirectionField) == 1);
+    // Only while the rows exist: an editor may report once more while the page is freed.
+    if (!FieldEditor(ME8100Fields[ME8100LetterField]))
+        return;
+    ShowPort(letter, ShownChoice(ME8100DirectionField) == 1);
 }
 
 void TME8100::DirectionChanged(Integer direction)
 {
     // The direction only shows or hides the ME-8100's mode row.
-    if (FieldEditor(ME8100Fields[ModeField]))
-        ShowPort(ShownChoice(LetterField), direction == 1);
+    if (FieldEditor(ME8100Fields[ME8100LetterField]) && FieldEditor(ME8100Fields[ME8100ModeField]))
+        ShowPort(ShownChoice(ME8100LetterField), direction == 1);
 }
 
 void TME8100::getKonfigData()
@@ -336,7 +339,7 @@ void TME8100::getKonfigData()
     if (!KonfigDialog)
         return;
     AddFieldRows();
-    ShowPort(ShownChoice(LetterField), ShownChoice(DirectionField) == 1);
+    ShowPort(ShownChoice(ME8100LetterField), ShownChoice(ME8100DirectionField) == 1);
 }
 
 std::span<const TDeviceField> TME8100::Fields() const

@@ -187,12 +187,9 @@ const TDeviceField PmdRows[] = {
          return modes;
      },
      .ForModel = NoRowWithoutModes,
-     .Changed = [](TIOPort& device, Integer diff) {
-         auto& box = static_cast<TPMD1008&>(device);
-         box.SetDiffMode(diff != 0);
-         SetPinEditorPorts(box.Ports);
-     }},
+     .Changed = [](TIOPort& device, Integer diff) { static_cast<TPMD1008&>(device).ModeChanged(diff != 0); }},
 };
+const TDeviceField& PmdModeRow = PmdRows[std::size(PmdRows) - 1];   // the list ends with it
 
 // The record before the device's, on a model with modes: differential
 // inputs or not. The channels follow the stored mode before their records
@@ -561,6 +558,15 @@ void TPMD1008::ApplyMode()
             static_cast<TPMDPort&>(*port).ConfigurePort();
     }
     BuildPinList();
+}
+
+void TPMD1008::ModeChanged(bool diff)
+{
+    // Only while the row exists: its editor may report once more while the page is freed.
+    if (!FieldEditor(PmdModeRow))
+        return;
+    SetDiffMode(diff);
+    SetPinEditorPorts(Ports);
 }
 
 void TPMD1008::EditPin(TPin& channel)

@@ -96,6 +96,8 @@ public:
     // Channels for the mode, then the box told its channel count and the
     // directions of its ports and lines.
     void ApplyMode();
+    // The open "Modus" row: the channels change at once.
+    void ModeChanged(bool diff);
     // The pin editor's configure button: the range of an analogue channel or
     // the direction of a digital line.
     void EditPin(TPin& channel);
