@@ -521,13 +521,3 @@ Integer DecimalFromText(const AnsiString& text)
                                                "'" + text + "' is not a valid integer value",
                                                "'" + text + "' n'est pas une valeur entière valide"_ansi));
 }
-
-Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device)
-{
-    try {
-        return DecimalFromText(text);
-    } catch (const EConvertError&) {
-        device.restoreKonfigData();
-        throw;
-    }
-}

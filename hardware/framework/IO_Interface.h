@@ -153,6 +153,3 @@ const std::vector<AnsiString>& BoardNumberList();
 // allowed); a text that is none raises EConvertError with the conversion's
 // message. A typed row's FromText.
 Integer DecimalFromText(const AnsiString& text);
-// The same, where a text that is none changes nothing: the device is
-// restored from the settings snapshot before the error is raised.
-Integer DecimalOrRestore(const AnsiString& text, TIOInterface& device);

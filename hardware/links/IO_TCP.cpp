@@ -2,14 +2,12 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
 
-#include <QComboBox>
 #include <QLabel>
 
 #include <cmath>
@@ -19,10 +17,9 @@ bool LinkSending = false;
 
 namespace {
 
-// The record after the device's, and the settings rows but the port's (a
-// text that must be a number). The role enables the host row and the signal
-// rebuilds the channels while the sheet is open: the page ties their rows to
-// UpdateRows.
+// The record after the device's, and the settings rows: the port's row
+// (typed as a number) goes before the host's. The role enables the host row
+// and the signal rebuilds the channels while the sheet is open.
 const std::vector<AnsiString>& LinkRoleChoices(const TIOPort& device)
 {
     return static_cast<const TTCP&>(device).RoleList;
@@ -36,7 +33,7 @@ const std::vector<AnsiString>& LinkSignalChoices(const TIOPort&)
     return items;
 }
 
-enum LinkTcpField : std::size_t { RoleField, HostField, PortField, TransmissionHeading, ChannelField, SignalField };
+constexpr std::size_t HostField = 1;
 
 const TDeviceField LinkTcpFields[] = {
     {.Access = FieldOf<TTCP, &TTCP::Role>,
@@ -45,20 +42,42 @@ const TDeviceField LinkTcpFields[] = {
      .Max = 1,
      .Width = 120,
      .StoppedOnly = true,
-     .Choices = LinkRoleChoices},
-    {.Access = FieldOf<TTCP, &TTCP::Host>, .Caption = {"Host"}, .Width = 120},
-    {.Access = FieldOf<TTCP, &TTCP::PortNumber>, .Min = 0, .Max = 65535},
-    {.Place = TFieldPlace::Heading, .Caption = {"Übertragung"_ansi, "Transmission", "Transmission"}},
-    {.Access = FieldOf<TTCP, &TTCP::Channel>, .Caption = {"Kanal", "Channel", "Canal"}, .Min = 0, .Max = 255, .Width = 60},
+     .Choices = LinkRoleChoices,
+     .Changed = [](TIOPort& device, Integer role) {
+         auto& link = static_cast<TTCP&>(device);
+         link.Role = static_cast<Byte>(role == TTCP::ServerRole);
+         link.UpdateRows();
+     }},
+    {.Access = FieldOf<TTCP, &TTCP::Host>, .Caption = {"Host"}, .Width = 120, .RowOrder = 1},
+    {.Access = FieldOf<TTCP, &TTCP::PortNumber>,
+     .Caption = {"Port [TCP]"},
+     .Min = 0,
+     .Max = 65535,
+     .Width = 60,
+     .MaxLength = 6,
+     .FromText = [](const AnsiString& text) -> Integer { return PortNumberFromText(text); }},
+    {.Place = TFieldPlace::Heading, .Caption = {"Übertragung"_ansi, "Transmission", "Transmission"}, .RowOrder = 1},
+    {.Access = FieldOf<TTCP, &TTCP::Channel>,
+     .Caption = {"Kanal", "Channel", "Canal"},
+     .Min = 0,
+     .Max = 255,
+     .Width = 60,
+     .RowOrder = 1},
     // Read, the channels come from the port records. The row's changes
-    // rebuild them at once (UpdateRows), so the value is assigned alike.
+    // rebuild them at once, so the value is assigned alike.
     {.Access = FieldOf<TTCP, &TTCP::SignalType>,
      .Caption = {"Signal", "Signal", "Signal"},
      .Min = 0,
      .Max = 1,
      .Width = 120,
      .StoppedOnly = true,
-     .Choices = LinkSignalChoices},
+     .Choices = LinkSignalChoices,
+     .RowOrder = 1,
+     .Changed = [](TIOPort& device, Integer signal) {
+         auto& link = static_cast<TTCP&>(device);
+         link.SetSignalType(static_cast<Byte>(signal == TTCP::DigitalSignal));
+         link.UpdateRows();
+     }},
 };
 
 const TDeviceRow LinkTcpRow = {
@@ -69,12 +88,6 @@ const TDeviceRow LinkTcpRow = {
     .Beschriftung = {"TCP"},
     .HelpContext = 35990,
 };
-
-// The row the page added since it had before rows; none while the field has no row.
-TPropEditor* RowAddedSince(const TPropScrollbox& props, std::size_t before)
-{
-    return props.Rows.size() > before ? props.Rows.back()->Editor : nullptr;
-}
 
 constexpr int ConnectTimeout = 2000;
 constexpr Integer DigitalChannels = 16;
@@ -288,27 +301,10 @@ void TTCP::ServerStep()
 void TTCP::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    PortText = std::to_string(PortNumber);
-    RoleCombo = SignalCombo = nullptr;
-    HostRow = nullptr;
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    std::size_t before = props.Rows.size();
-    AddFieldRows(HostField);
-    RoleCombo = static_cast<TComboPropEditor*>(RowAddedSince(props, before));
-    // By hand: a port text that is no number is refused on OK.
-    props.AddEdit("Port [TCP]", PortText, 6, 60);
-    AddFieldRows(PortField);
-    HostRow = props.Rows.back()->Editor;
-    AddFieldRows(SignalField);
-    before = props.Rows.size();
     AddFieldRows();
-    SignalCombo = static_cast<TComboPropEditor*>(RowAddedSince(props, before));
-    for (TComboPropEditor* combo : {RoleCombo, SignalCombo})
-        if (combo)
-            QObject::connect(combo->Combo, &QComboBox::currentIndexChanged, combo, [this] { UpdateRows(); });
     UpdateRows();
 }
 
@@ -319,24 +315,15 @@ std::span<const TDeviceField> TTCP::Fields() const
 
 void TTCP::UpdateRows()
 {
-    if (RoleCombo)
-        Role = static_cast<Byte>(RoleCombo->Combo->currentIndex() == ServerRole);
-    if (SignalCombo)
-        SetSignalType(static_cast<Byte>(SignalCombo->Combo->currentIndex() == DigitalSignal));
-    if (HostRow)
-        HostRow->SetRowEnabled(Role == ClientRole);
+    if (TPropEditor* host = FieldEditor(LinkTcpFields[HostField]))
+        host->SetRowEnabled(Role == ClientRole);
     SetPinEditorPorts(Ports);
 }
 
 void TTCP::applyKonfigData()
 {
-    // A port text that is no number changes nothing (see TPureTCP).
-    const Word port = PortNumberOrRestore(PortText, *this);
     TIOInterface::applyKonfigData();
-    PortNumber = port;
     updatePorts();
-    RoleCombo = SignalCombo = nullptr;
-    HostRow = nullptr;
 }
 
 // ---- Record

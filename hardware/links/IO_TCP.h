@@ -12,9 +12,6 @@
 #include <memory>
 #include <vector>
 
-class TComboPropEditor;
-class TPropEditor;
-
 // "TX" or "TX0".."TX15", then "EN": component inputs.
 class TTCPOutPort : public TIOPort {
     ZK_CLASS(TTCPOutPort, TIOPort)
@@ -42,10 +39,6 @@ public:
 
     Byte SignalType = AnalogSignal;
     std::vector<AnsiString> RoleList{"Client", "Server"};
-    AnsiString PortText;
-    TPropEditor* HostRow = nullptr;
-    TComboPropEditor* RoleCombo = nullptr;
-    TComboPropEditor* SignalCombo = nullptr;
     std::shared_ptr<TPLServer> Server;
     std::shared_ptr<TPLClient> Client;
     Byte Role = ClientRole;
@@ -68,6 +61,7 @@ public:
     void SimStop() override;
 
     void SetSignalType(Byte type);
+    // The host row while the page is open follows the role; the pins editor the channels.
     void UpdateRows();
     void ServerStep();
     void ClientStep();

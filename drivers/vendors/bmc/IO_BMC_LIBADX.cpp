@@ -1,7 +1,5 @@
 #include "drivers/vendors/bmc/IO_BMC_LIBADX.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -17,8 +15,7 @@ namespace {
 
 const std::vector<AnsiString>& LibadxFunctionTexts(const TIOPort&);
 
-// The record after the device's. The settings keep rows of their own for the
-// index and the range: texts that must be numbers.
+// The record after the device's; the index and the range are typed as decimal numbers.
 const TDeviceField LibadxFields[] = {
     {.Access = FieldOf<TBMC_LIBADX, &TBMC_LIBADX::DeviceName>,
      .Caption = {"Open"},
@@ -45,11 +42,19 @@ const TDeviceField LibadxFields[] = {
      .Width = 200,
      .Choices = LibadxFunctionTexts},
     {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::ChannelIndex>,
+     .Caption = {"Index"},
      .Min = AnyInteger[0],
-     .Max = AnyInteger[1]},
+     .Max = AnyInteger[1],
+     .Width = 120,
+     .MaxLength = 15,
+     .FromText = DecimalFromText},
     {.Access = FieldIn<TBMC_LIBADX, &TBMC_LIBADX::Port, &TBMC_LIBADXPort::RangeLine>,
+     .Caption = {"Range/Line"},
      .Min = AnyInteger[0],
-     .Max = AnyInteger[1]},
+     .Max = AnyInteger[1],
+     .Width = 120,
+     .MaxLength = 15,
+     .FromText = DecimalFromText},
 };
 
 const TDeviceRow BmcLibadxRowTable[] = {
@@ -192,16 +197,6 @@ void TBMC_LIBADX::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    indexText_ = std::to_string(Port().ChannelIndex);
-    rangeLineText_ = std::to_string(Port().RangeLine);
-    // By hand: the numbers are checked before anything is applied, and a
-    // wrong one puts the saved settings back (no field's row refuses so).
-    AddFieldRows(2);
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit("Index", indexText_, 15, 120);
-    props.AddEdit("Range/Line", rangeLineText_, 15, 120);
 }
 
 std::span<const TDeviceField> TBMC_LIBADX::Fields() const
@@ -211,11 +206,7 @@ std::span<const TDeviceField> TBMC_LIBADX::Fields() const
 
 void TBMC_LIBADX::applyKonfigData()
 {
-    const Integer index = DecimalOrRestore(indexText_, *this);
-    const Integer rangeLine = DecimalOrRestore(rangeLineText_, *this);
     TIOInterface::applyKonfigData();
-    Port().ChannelIndex = index;
-    Port().RangeLine = rangeLine;
     updatePorts();
     BuildPinList();
 }

@@ -56,9 +56,6 @@ public:
 
 private:
     TLibadxHold hold_;
-    // The page's rows while the settings are open.
-    AnsiString indexText_;
-    AnsiString rangeLineText_;
 };
 
 std::vector<const TDeviceRow*> BmcLibadxRows();

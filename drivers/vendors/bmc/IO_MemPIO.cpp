@@ -2,8 +2,6 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
-#include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -12,22 +10,10 @@
 #include "platform/ActiveXControl.h"
 #include "platform/Stream.h"
 
-#include <QComboBox>
-
 #include <iterator>
 #include <string>
 
 namespace {
-
-// The record after the device's: the control word; the address's row first.
-const TDeviceField MemPioFields[] = {
-    {.Access = HexAddressText,
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Gerät [hex]"_ansi, "Device [hex]", "Appareil [hex]"},
-     .Width = 50,
-     .MaxLength = 4},
-    {.Access = FieldOf<TBMCMEMPIO, &TBMCMEMPIO::ControlWord>, .Min = 0, .Max = 0xFF},
-};
 
 const TDeviceRow MemPIORowTable[] = {
     {.Class = DeviceRowClass<TBMCMEMPIO>("TBMCMEMPIO"),
@@ -81,6 +67,66 @@ const TMemPIOGroupRow& MemPIOGroup(Integer group)
 {
     return MemPIOGroups[std::size_t(group) % std::size(MemPIOGroups)];
 }
+
+// The input bits of every group; a direction chosen on the page makes the
+// control word anew from them and the mode bit.
+constexpr Byte MemPIOInputBits = [] {
+    Byte bits = 0;
+    for (const TMemPIOGroupRow& row : MemPIOGroups)
+        bits |= row.InputBit;
+    return bits;
+}();
+constexpr Byte MemPIOModeBit = 0x80;
+
+const std::vector<AnsiString>& MemPIODirections(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items = {Translate("Eingang"), Translate("Ausgang")};
+    return items;
+}
+
+// A group's direction row: its bit of the control word (0 input, 1 output);
+// a change shows at once in the port's pins.
+template <Integer Group>
+constexpr TDeviceField MemPIODirectionRow = {
+    .Access = {.Get = [](const TIOPort& device) -> Integer {
+                   return static_cast<const TBMCMEMPIO&>(device).ControlWord & MemPIOGroups[Group].InputBit ? 0 : 1;
+               },
+               .Set =
+                   [](TIOPort& device, Integer output) {
+                       Byte& word = static_cast<TBMCMEMPIO&>(device).ControlWord;
+                       const Byte bit = MemPIOGroups[Group].InputBit;
+                       word = Byte(MemPIOModeBit | (word & MemPIOInputBits & ~bit) | (output == 0 ? bit : 0));
+                   }},
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {MemPIOGroups[Group].DirectionRow},
+    .Width = 100,
+    .StoppedOnly = true,
+    .Choices = MemPIODirections,
+    .Changed = [](TIOPort& device, Integer output) {
+        auto& box = static_cast<TBMCMEMPIO&>(device);
+        if (output == 0)
+            box.Port(Group).SetAsInput();
+        else
+            box.Port(Group).SetAsOutput();
+        SetPinEditorPorts(box.Ports);
+    }};
+
+// The record after the device's: the control word; the address's row first,
+// then the directions.
+const TDeviceField MemPioFields[] = {
+    {.Access = HexAddressText,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät [hex]"_ansi, "Device [hex]", "Appareil [hex]"},
+     .Width = 50,
+     .MaxLength = 4},
+    {.Access = FieldOf<TBMCMEMPIO, &TBMCMEMPIO::ControlWord>, .Min = 0, .Max = 0xFF},
+    {.Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}, .StoppedOnly = true},
+    MemPIODirectionRow<0>,
+    MemPIODirectionRow<1>,
+    MemPIODirectionRow<2>,
+    MemPIODirectionRow<3>,
+};
 
 Word MemPIOLineMask(const TMemPIOGroupRow& row)
 {
@@ -212,22 +258,6 @@ void TBMCMEMPIO::updatePorts()
     }
 }
 
-void TBMCMEMPIO::DirectionChanged()
-{
-    if (IsCompiledRun || IsSimulating)
-        return;
-    for (std::size_t group = 0; group < DirectionRows.size(); ++group) {
-        if (!DirectionRows[group])
-            continue;
-        TMEMPIOPort& port = Port(Integer(group));
-        if (DirectionRows[group]->Combo->currentIndex() == 0)
-            port.SetAsInput();
-        else
-            port.SetAsOutput();
-    }
-    SetPinEditorPorts(Ports);
-}
-
 Integer TBMCMEMPIO::showKonfigDialog()
 {
     if (!control_) {
@@ -240,27 +270,7 @@ Integer TBMCMEMPIO::showKonfigDialog()
 void TBMCMEMPIO::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    DirectionRows.fill(nullptr);
     SetPinEditorPorts(Ports);
-    if (!KonfigDialog)
-        return;
-    AddFieldRows();
-    if (IsCompiledRun || IsSimulating)
-        return;
-    // By hand: each direction row is one bit of the control word, and a
-    // change shows at once in the ports' pins.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    if (directionItems_.empty())
-        directionItems_ = {Translate("Eingang"), Translate("Ausgang")};
-    props.AddCaption(Translate("Richtung"));
-    for (std::size_t group = 0; group < DirectionRows.size(); ++group) {
-        DirectionIndex[group] = ControlWord & Port(Integer(group)).InputBit() ? 0 : 1;
-        DirectionRows[group] =
-            props.AddCombo(MemPIOGroups[group].DirectionRow, DirectionIndex[group], directionItems_, 100);
-        QObject::connect(DirectionRows[group]->Combo, &QComboBox::currentIndexChanged, DirectionRows[group]->Combo,
-                         [this] { DirectionChanged(); });
-    }
-    DirectionChanged();
 }
 
 std::span<const TDeviceField> TBMCMEMPIO::Fields() const
@@ -270,14 +280,7 @@ std::span<const TDeviceField> TBMCMEMPIO::Fields() const
 
 void TBMCMEMPIO::applyKonfigData()
 {
-    DirectionRows.fill(nullptr);
     TIOInterface::applyKonfigData();
-    if (!IsCompiledRun && !IsSimulating) {
-        ControlWord = 0x80;
-        for (std::size_t group = 0; group < DirectionIndex.size(); ++group)
-            if (DirectionIndex[group] == 0)
-                ControlWord |= Port(Integer(group)).InputBit();
-    }
     updatePorts();
     BuildPinList();
 }

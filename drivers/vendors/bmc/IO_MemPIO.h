@@ -8,12 +8,10 @@
 
 #include "hardware/framework/IO_Interface.h"
 
-#include <array>
 #include <memory>
 #include <vector>
 
 class TActiveXControl;
-class TComboPropEditor;
 
 inline constexpr const char* MemPIOClassId = "{EF954698-F5A8-11D3-8314-00105A3831C1}";
 
@@ -85,14 +83,10 @@ public:
     ~TBMCMEMPIO() override;
 
     Byte ControlWord = NewControlWord;
-    std::array<Integer, 4> DirectionIndex{};   // the direction rows: 0 input, 1 output
-    std::array<TComboPropEditor*, 4> DirectionRows{};   // while the settings are open
 
     TActiveXControl* Control() const { return control_.get(); }
     TMEMPIOPort& Port(Integer group) const { return static_cast<TMEMPIOPort&>(*Ports[std::size_t(group)]); }
 
-    // The ports follow the open direction rows at once.
-    void DirectionChanged();
     // Each port's direction from the control word.
     void updatePorts() override;
     // Without the control: the missing-driver warning and no dialog.
@@ -111,7 +105,6 @@ public:
 
 private:
     std::unique_ptr<TActiveXControl> control_;
-    std::vector<AnsiString> directionItems_;
 };
 
 std::vector<const TDeviceRow*> MemPIORows();

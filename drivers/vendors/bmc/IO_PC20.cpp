@@ -1,7 +1,6 @@
 #include "drivers/vendors/bmc/IO_PC20.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
@@ -110,9 +109,18 @@ constexpr TDeviceField PC20DirectionRow(const char* german, const char* french)
             .Choices = PC20Directions};
 }
 
-// The record after the device's: the range, then each digital group's
-// direction. The rows of the directions follow, their values the record's.
+// The card number's row (typed as a decimal number), then the record after
+// the device's: the range, then each digital group's direction. The rows of
+// the directions follow, their values the record's.
 const TDeviceField PC20Fields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Gerät"_ansi, "Device", "Appareil"},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Width = 50,
+     .MaxLength = 4,
+     .FromText = DecimalFromText},
     {.Place = TFieldPlace::Heading, .Caption = {"Spannung", "Voltage", "Tension"}},
     {.Access = FieldOf<TBMC_PC20, &TBMC_PC20::RangeIndex>,
      .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
@@ -222,11 +230,6 @@ void TBMC_PC20::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    AddressText = std::to_string(Address);
-    // By hand: the card number is checked before anything is applied, and a
-    // wrong one puts the saved settings back (no field's row refuses so).
-    if (KonfigDialog)
-        KonfigDialog->Props->AddEdit(Translate("Gerät"_ansi), AddressText, 4, 50);
 }
 
 std::span<const TDeviceField> TBMC_PC20::Fields() const
@@ -236,9 +239,7 @@ std::span<const TDeviceField> TBMC_PC20::Fields() const
 
 void TBMC_PC20::applyKonfigData()
 {
-    const Integer card = DecimalOrRestore(AddressText, *this);
     TIOInterface::applyKonfigData();
-    Address = card;
     updatePorts();
     BuildPinList();
 }

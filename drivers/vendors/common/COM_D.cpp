@@ -1,11 +1,11 @@
 #include "drivers/vendors/common/COM_D.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/SerialInterface.h"
 #include "platform/IniFile.h"
 
@@ -30,6 +30,23 @@ constexpr Integer MaxComNumber = TComPortTable::Size - 1;
 
 // The classic base addresses of COM 1 .. COM 4 that older records stored.
 constexpr Integer ClassicBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+
+// The COM number among the lines found now; a row without a choice (a number
+// the list does not hold) keeps the present one.
+const TDeviceField ComDirectFields[] = {
+    {.Access = {.Get = [](const TIOPort& device) { return device.Address; },
+                .Set =
+                    [](TIOPort& device, Integer com) {
+                        if (com >= 0)
+                            device.Address = com;
+                    }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"COM"},
+     .Width = 130,
+     .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
+         return static_cast<const TCOM_D&>(device).ComList;
+     }},
+};
 
 } // namespace
 
@@ -136,17 +153,18 @@ void TCOM_D::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
-    // By hand: the list is the lines found now; a row without a choice keeps the number.
-    KonfigDialog->Props->AddCombo("COM", KonfigAddress, ComList, 130);
+}
+
+std::span<const TDeviceField> TCOM_D::Fields() const
+{
+    return ComDirectFields;
 }
 
 void TCOM_D::applyKonfigData()
 {
-    // No choice (a number the list does not hold) keeps the present one.
-    if (KonfigAddress >= 0)
-        Address = KonfigAddress;
     TIOInterface::applyKonfigData();
     updatePorts();
+    // On every OK, the number changed or not: the line is opened anew.
     resetValues();
 }
 

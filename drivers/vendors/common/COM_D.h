@@ -44,6 +44,8 @@ public:
     TCOM_DInPort& InPort() const { return static_cast<TCOM_DInPort&>(*Ports[1]); }
 
     void getKonfigData() override;
+    // The COM number among ComList.
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // Closes and opens the line again around the reset.
     void resetValues() override;

@@ -1,10 +1,10 @@
 #include "drivers/vendors/common/IO_Joystick.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 
@@ -183,6 +183,37 @@ std::vector<std::unique_ptr<TIOPort>> MakePorts()
     return ports;
 }
 
+// The joysticks found now by name; the record keeps the number behind the
+// entry. A number whose joystick is absent shows no entry and is kept.
+const std::vector<AnsiString>& JoystickChoices(const TIOPort& device)
+{
+    static std::vector<AnsiString> names;
+    names.clear();
+    for (const TDeviceChoice& choice : static_cast<const TJoystick&>(device).JoystickList)
+        names.push_back(choice.Name);
+    return names;
+}
+
+const TDeviceField JoystickFields[] = {
+    {.Access = {.Get = [](const TIOPort& device) -> Integer {
+                    const std::vector<TDeviceChoice>& list = static_cast<const TJoystick&>(device).JoystickList;
+                    for (std::size_t i = 0; i < list.size(); ++i)
+                        if (list[i].Number == device.Address)
+                            return Integer(i);
+                    return -1;
+                },
+                .Set =
+                    [](TIOPort& device, Integer entry) {
+                        const std::vector<TDeviceChoice>& list = static_cast<TJoystick&>(device).JoystickList;
+                        if (entry >= 0 && entry < Integer(list.size()))
+                            device.Address = list[std::size_t(entry)].Number;
+                    }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Joystick"},
+     .Width = 130,
+     .Choices = JoystickChoices},
+};
+
 } // namespace
 
 std::vector<const TDeviceRow*> JoystickRows()
@@ -212,26 +243,17 @@ void TJoystick::getKonfigData()
     for (const auto& port : Ports)
         ports.push_back(port.get());
     PinPortDlg().PinEdit->SetPortliste(ports);
-    // The entry of the number; none while that joystick is absent.
-    KonfigAddress = -1;
-    std::vector<AnsiString> names;
-    for (const TDeviceChoice& choice : JoystickList) {
-        if (choice.Number == Address)
-            KonfigAddress = Integer(names.size());
-        names.push_back(choice.Name);
-    }
-    // By hand: the row is the entry of the number among the joysticks found now.
-    if (KonfigDialog)
-        KonfigDialog->Props->AddCombo("Joystick", KonfigAddress, names, 130);
+}
+
+std::span<const TDeviceField> TJoystick::Fields() const
+{
+    return JoystickFields;
 }
 
 void TJoystick::applyKonfigData()
 {
-    // Without a choice (the joystick was absent) the number stays.
-    if (KonfigAddress >= 0 && KonfigAddress < Integer(JoystickList.size()))
-        Address = JoystickList[std::size_t(KonfigAddress)].Number;
-    updatePorts();
     TIOInterface::applyKonfigData();
+    updatePorts();
 }
 
 void TJoystick::writeConnection(TCustomIniFile& ini, const AnsiString& section)

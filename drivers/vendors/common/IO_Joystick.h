@@ -89,7 +89,8 @@ public:
     std::vector<TDeviceChoice> JoystickList;
 
     void getKonfigData() override;
-    // Address := the number behind the chosen entry.
+    // The entry of Address among the joysticks; OK takes the number behind the chosen one.
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // "Joystick#": the number.
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;

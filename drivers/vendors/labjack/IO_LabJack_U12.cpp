@@ -6,6 +6,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/ActiveXControl.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
@@ -59,6 +60,18 @@ bool U12Done(const TOleResult& result)
 {
     return result.As<Integer>().value_or(1) == 0;
 }
+
+// The Local ID the box is opened with, typed as a decimal number.
+const TDeviceField U12Fields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Local ID (LJControlPanel)"},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Width = 50,
+     .MaxLength = 4,
+     .FromText = DecimalFromText},
+};
 
 } // namespace
 
@@ -198,19 +211,16 @@ void TLabJack_U12::getKonfigData()
             editor->ShowPin(channel);
         }
     };
-    if (!KonfigDialog)
-        return;
-    // By hand: OK refuses a Local ID that is no number and restores the
-    // sheet, which a field's row cannot do.
-    AddressText = std::to_string(Address);
-    KonfigDialog->Props->AddEdit("Local ID (LJControlPanel)", AddressText, 4, 50);
+}
+
+std::span<const TDeviceField> TLabJack_U12::Fields() const
+{
+    return U12Fields;
 }
 
 void TLabJack_U12::applyKonfigData()
 {
-    const Integer localId = DecimalOrRestore(AddressText, *this);
     TIOInterface::applyKonfigData();
-    Address = localId;
     updatePorts();
     BuildPinList();
 }

@@ -68,7 +68,8 @@ public:
     // Without the control: the missing-driver warning, then the dialog.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
-    // A Local ID that is no decimal number is refused; nothing is taken over.
+    // The Local ID; one that is no decimal number is refused and nothing is taken over.
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;

@@ -1,11 +1,11 @@
 #include "drivers/vendors/phidgets/IO_Phidgets.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/SerialModule.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/ActiveXControl.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -36,6 +36,17 @@ struct TPhidgetsRow {
 };
 
 namespace {
+
+// The serial number the device is opened with, typed as a decimal number.
+const TDeviceField PhidgetsFields[] = {
+    {.Access = FieldOf<TIOPort, &TIOPort::Address>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Seriennummer", "Serial number", "Numéro de série"_ansi},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
+     .Width = 100,
+     .FromText = DecimalFromText},
+};
 
 // What the driver calls of the controls by dispatch id. Every control opens,
 // waits for its device and closes alike; a control has only the calls of its
@@ -440,19 +451,18 @@ void TPhidgets::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    AddressText = std::to_string(Address);
-    // By hand: the text is checked before anything is applied, and a wrong
-    // one puts the saved settings back (no field's row refuses so).
-    if (KonfigDialog)
-        KonfigDialog->Props->AddEdit(Translate("Seriennummer"), AddressText, 0, 100);
+}
+
+std::span<const TDeviceField> TPhidgets::Fields() const
+{
+    return PhidgetsFields;
 }
 
 void TPhidgets::applyKonfigData()
 {
-    const Integer serial = DecimalOrRestore(AddressText, *this);
     TIOInterface::applyKonfigData();
-    Address = serial;
-    // A compiled run keeps its pins: the circuit is built on them.
+    // On every OK, the number changed or not: the device's channel counts are
+    // asked again. A compiled run keeps its pins: the circuit is built on them.
     if (!IsCompiledRun)
         SetDevicePins();
     BuildPinList();

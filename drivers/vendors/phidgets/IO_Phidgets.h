@@ -111,7 +111,8 @@ public:
     // The install warning without the vendor's library, then the page.
     Integer showKonfigDialog() override;
     void getKonfigData() override;
-    // A serial number that is no decimal number is refused; nothing is taken over.
+    // The serial number; one that is no decimal number is refused and nothing is taken over.
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // "Name" and "SerialNo" in decimal; a store without "SerialNo" keeps the number.
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;

@@ -1,12 +1,13 @@
 #include "drivers/vendors/velleman/IO_K8000.h"
 
 #include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
+#include "drivers/vendors/common/HexAddressField.h"
 #include "drivers/vendors/velleman/DLL_K8D.h"
 #include "drivers/vendors/velleman/VellemanPins.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -41,6 +42,67 @@ constexpr Integer K8000PrinterPortBase[TK8000::PrinterPorts] = {0x378, 0x278, 0x
 // The library's own numbering of the printer ports.
 constexpr Integer K8000LibraryPort[TK8000::PrinterPorts] = {1, 2, 0};
 
+const std::vector<AnsiString>& K8000PortChoices(const TIOPort&)
+{
+    static const std::vector<AnsiString> items = {"LPT 1 ($378)", "LPT 2 ($278)", "LPT 3 ($3BC)"};
+    return items;
+}
+
+// "Karte #0" .. "Karte #3" in the language of the moment.
+const std::vector<AnsiString>& K8000CardChoices(const TIOPort&)
+{
+    static std::vector<AnsiString> items;
+    items.clear();
+    for (Integer n = 0; n < TK8000::CardNumbers; ++n)
+        items.push_back(Translate("Karte") + " #" + std::to_string(n));
+    return items;
+}
+
+// The older driver's rows are the two parts of its address; a row that shows
+// no choice (a stored printer port beyond LPT 3) keeps its part.
+const TDeviceField K8000Fields[] = {
+    {.Access = {.Get = [](const TIOPort& device) { return K8000PrinterPort(device.Address); },
+                .Set =
+                    [](TIOPort& device, Integer port) {
+                        if (port >= 0 && port < TK8000::PrinterPorts)
+                            device.Address = K8000Card(device.Address) * 16 + port;
+                    }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Port [LPT]"},
+     .Width = 140,
+     .Choices = K8000PortChoices},
+    {.Access = {.Get = [](const TIOPort& device) { return K8000Card(device.Address); },
+                .Set =
+                    [](TIOPort& device, Integer card) {
+                        if (card >= 0 && card < TK8000::CardNumbers)
+                            device.Address = card * 16 + K8000PrinterPort(device.Address);
+                    }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Karte", "Card", "Carte"},
+     .Width = 140,
+     .Choices = K8000CardChoices},
+};
+
+// The newer driver's: the port's base address typed as hex, and the card
+// number its first digital input keeps; a card row left without a choice
+// keeps to the first card.
+const TDeviceField K8000NFields[] = {
+    {.Access = HexAddressText,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Adresse [hex]", "Address [hex]", "Adresse [hex]"},
+     .Width = 50,
+     .MaxLength = 4},
+    {.Access = {.Get = [](const TIOPort& device) { return static_cast<const TK8000N&>(device).StoredCardNumber(); },
+                .Set =
+                    [](TIOPort& device, Integer card) {
+                        static_cast<TK8000N&>(device).Ports[1]->ChannelAt(0).DriverInts[TK8000N::CardNumberInt] =
+                            std::clamp(card, 0, TK8000::CardNumbers - 1);
+                    }},
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"Karte", "Card", "Carte"},
+     .Width = 140,
+     .Choices = K8000CardChoices},
+};
 
 } // namespace
 
@@ -190,14 +252,6 @@ void TK8000::updatePorts()
     SetCardNumber(K8000Card(Address));
 }
 
-const std::vector<AnsiString>& TK8000::CardItems()
-{
-    if (cardItems_.empty())
-        for (Integer n = 0; n < CardNumbers; ++n)
-            cardItems_.push_back(Translate("Karte") + " #" + std::to_string(n));
-    return cardItems_;
-}
-
 void TK8000::SimStart()
 {
     const bool loaded = LoadK8DDll();
@@ -234,28 +288,17 @@ void TK8000::MachEsJetzt()
 void TK8000::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    if (portItems_.empty())
-        portItems_ = {"LPT 1 ($378)", "LPT 2 ($278)", "LPT 3 ($3BC)"};
     SetPinEditorPorts(Ports);
-    KonfigAddress = K8000PrinterPort(Address);
-    CardNumber = K8000Card(Address);
-    if (!KonfigDialog)
-        return;
-    // By hand: both rows are parts of one device value (the address), and a
-    // row left without a choice keeps its part.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddCombo("Port [LPT]", KonfigAddress, portItems_, 140);
-    props.AddCombo(Translate("Karte"), CardNumber, CardItems(), 140);
+}
+
+std::span<const TDeviceField> TK8000::Fields() const
+{
+    return K8000Fields;
 }
 
 void TK8000::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    // A row that shows no choice (a stored printer port beyond LPT 3) keeps
-    // the stored value.
-    const Integer port = KonfigAddress >= 0 && KonfigAddress < PrinterPorts ? KonfigAddress : K8000PrinterPort(Address);
-    const Integer card = CardNumber >= 0 && CardNumber < CardNumbers ? CardNumber : K8000Card(Address);
-    Address = card * 16 + port;
     updatePorts();
 }
 
@@ -313,27 +356,9 @@ void TK8000N::updatePorts()
     SetCardNumber(StoredCardNumber());
 }
 
-void TK8000N::getKonfigData()
+std::span<const TDeviceField> TK8000N::Fields() const
 {
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-    CardNumber = StoredCardNumber();
-    if (!KonfigDialog)
-        return;
-    // By hand: the address is typed as hex text, and the card row stands
-    // for a channel's driver value that OK limits to the cards.
-    TPropScrollbox& props = *KonfigDialog->Props;
-    props.AddEdit(Translate("Adresse") + " [hex]", AddressText, 4, 50);
-    props.AddCombo(Translate("Karte"), CardNumber, CardItems(), 140);
-}
-
-void TK8000N::applyKonfigData()
-{
-    TTVicInterface::applyKonfigData();
-    Address = HexToWord(AddressText);
-    // A row left without a choice keeps to the first entry.
-    Ports[1]->ChannelAt(0).DriverInts[CardNumberInt] = std::clamp(CardNumber, 0, CardNumbers - 1);
-    updatePorts();
+    return K8000NFields;
 }
 
 void TK8000N::readFromStream(TStream& stream, TReader& reader)

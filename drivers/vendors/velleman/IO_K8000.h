@@ -83,7 +83,6 @@ public:
     explicit TK8000(const TDeviceRow& row);
 
     Cardinal LastTransfer = 0;   // tick count of the last transfer
-    Integer CardNumber = 0;      // the card row's value while the settings are open
 
     // The printer port's four registers; any other index claims nothing.
     Integer claimPortRange() override;
@@ -91,6 +90,8 @@ public:
     void SimStop() override;
     void MachEsJetzt() override;
     void getKonfigData() override;
+    // The printer port and the card, both parts of the address.
+    std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // The record's address comes from a file: a port or card the device does
     // not have is a damaged record.
@@ -105,12 +106,6 @@ protected:
     // Tells the library where the card is, after its start.
     virtual void SelectPrinterPort();
     void SetCardNumber(Integer card);
-    // "Karte #0" .. "Karte #3".
-    const std::vector<AnsiString>& CardItems();
-
-private:
-    std::vector<AnsiString> portItems_;
-    std::vector<AnsiString> cardItems_;
 };
 
 class TK8000N : public TK8000 {
@@ -126,8 +121,8 @@ public:
 
     // The printer port's four registers from the address on.
     Integer claimPortRange() override;
-    void getKonfigData() override;
-    void applyKonfigData() override;
+    // The base address as hex and the card number.
+    std::span<const TDeviceField> Fields() const override;
     // A card number the bus does not have is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
     // The base address under the framework's key.

@@ -772,6 +772,50 @@ TEST_F(TcpLinkTest, TheFramingRowEnablesItsRowsAndOkTakesTheFramingShown)
     }
 }
 
+// The channel link's signal row rebuilds the channels while the sheet is
+// open; a port text that is no port number refuses the whole sheet, so the
+// role, the signal and the port stay as they were.
+TEST_F(TcpLinkTest, TheSignalRowActsAtOnceAndAPortTextThatIsNoNumberChangesNothing)
+{
+    RegisterClass(TBTHardware::StaticClass());
+    for (const TDeviceRow* row : LinkTcpRows())
+        RegisterClass(row->Class);
+    const struct {
+        const char* Port;
+        Integer Taken;   // -1: refused
+    } cases[] = {{"4711", 4711}, {" 65535 ", 65535}, {"31x", -1}, {"", -1}, {"65536", -1}, {"-1", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Port);
+        std::unique_ptr<TBTHardware> hardware(TBTHardware::CreateHolding(new TTCP));
+        auto& link = static_cast<TTCP&>(*hardware->Device());
+        Integer channelsWhileOpen = 0;
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            for (const auto& row : dlg.Props->Rows) {
+                if (row->Caption == "Typ")
+                    static_cast<TComboPropEditor*>(row->Editor)->Combo->setCurrentIndex(TTCP::ServerRole);
+                else if (row->Caption == "Signal")
+                    static_cast<TComboPropEditor*>(row->Editor)->Combo->setCurrentIndex(TTCP::DigitalSignal);
+                else if (row->Caption == "Port [TCP]")
+                    row->Editor->findChild<QLineEdit*>()->setText(c.Port);
+            }
+            channelsWhileOpen = link.getPinCount();
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        if (c.Taken < 0) {
+            EXPECT_THROW(hardware->EditProperties(), EConvertError);
+        } else {
+            EXPECT_EQ(hardware->EditProperties(), mrOk);
+        }
+        EXPECT_EQ(channelsWhileOpen, 34);
+        const bool taken = c.Taken >= 0;
+        EXPECT_EQ(link.Role, taken ? TTCP::ServerRole : TTCP::ClientRole);
+        EXPECT_EQ(link.SignalType, taken ? TTCP::DigitalSignal : TTCP::AnalogSignal);
+        EXPECT_EQ(link.getPinCount(), taken ? 34 : 4);
+        EXPECT_EQ(link.PortNumber, taken ? c.Taken : 30000);
+    }
+}
+
 // ---- Resources
 
 TEST_F(TcpLinkTest, HundredRunsLeaveNoThreadAndNoSocket)

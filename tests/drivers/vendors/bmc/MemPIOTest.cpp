@@ -331,4 +331,27 @@ TEST_F(MemPIOTest, RecordKeepsTheControlWordAndRefusesOneOutsideAByte)
     }
 }
 
+// A sheet closed with OK but no direction changed keeps the stored control
+// word, whatever its other bits; a direction chosen makes the word anew from
+// the directions and the mode bit.
+TEST_F(MemPIOTest, AnUntouchedSheetKeepsTheStoredControlWord)
+{
+    TDriverBench bench("TBMCMEMPIO", "MemPIOControl");
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        Box(bench).TIOInterface::writeToStream(stream, writer);
+        writer.WriteInteger(0x0A);   // B and C high inputs, without the mode bit
+    }
+    TDriverBench copy("TBMCMEMPIO", "MemPIOControl");
+    copy.ReadRecord(stream.Bytes());
+    copy.Settings(TDriverBench::Ok);
+    EXPECT_EQ(Box(copy).ControlWord, 0x0A);
+    EXPECT_TRUE(Box(copy).Ports[1]->IsInputPort);
+    Configure(copy, "0", {1, 1});
+    EXPECT_EQ(Box(copy).ControlWord, 0x88);
+    EXPECT_FALSE(Box(copy).Ports[1]->IsInputPort);
+    EXPECT_TRUE(Box(copy).Ports[3]->IsInputPort);
+}
+
 } // namespace
