@@ -1,11 +1,8 @@
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/ByteDefinition.h"
 #include "engine/Language.h"
-#include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
