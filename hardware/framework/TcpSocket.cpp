@@ -2,7 +2,6 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "hardware/framework/IO_Interface.h"
 #include "platform/Clock.h"
 
 #include <arpa/inet.h>
@@ -43,16 +42,6 @@ Word PortNumberFromText(const AnsiString& text)
                                                     "\"" + text + "\" is not a valid port number (0 to 65535).",
                                                     "\"" + text + "\" n'est pas un numéro de port valide (0 à 65535)."_ansi));
     return static_cast<Word>(value);
-}
-
-Word PortNumberOrRestore(const AnsiString& text, TIOInterface& device)
-{
-    try {
-        return PortNumberFromText(text);
-    } catch (const EConvertError&) {
-        device.restoreKonfigData();
-        throw;
-    }
 }
 
 bool TRetrySlot::Due()

@@ -21,15 +21,9 @@
 #include <string>
 #include <thread>
 
-class TIOInterface;
-
 // "31000" -> 31000; anything but a whole number 0..65535 (blanks around it
 // allowed) raises EConvertError with a message in the program's language.
 Word PortNumberFromText(const AnsiString& text);
-// The same for a device's settings: a text that is no port number changes
-// nothing, the device returns to what it was before the dialog and the error
-// goes on to the caller, who reports it.
-Word PortNumberOrRestore(const AnsiString& text, TIOInterface& device);
 
 class TTcpConnection {
 public:
