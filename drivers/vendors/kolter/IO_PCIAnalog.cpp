@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TableTexts.h"
 #include "platform/Stream.h"
 
 #include <QComboBox>
@@ -114,26 +115,14 @@ const TPCICardRow PCICards[] = {
 };
 static_assert(std::size(PCICards) == TPCIAnalogkarte::CardTypes);
 
-const std::vector<AnsiString>& PciTypeTexts(const TIOPort&)
+const std::vector<AnsiString>& PciTypeTexts(const TIOPort& device)
 {
-    static const std::vector<AnsiString> texts = [] {
-        std::vector<AnsiString> texts;
-        for (const TPCICardRow& card : PCICards)
-            texts.push_back(card.Text);
-        return texts;
-    }();
-    return texts;
+    return TableTexts<PCICards, &TPCICardRow::Text>(device);
 }
 
-const std::vector<AnsiString>& PciRangeTexts(const TIOPort&)
+const std::vector<AnsiString>& PciRangeTexts(const TIOPort& device)
 {
-    static const std::vector<AnsiString> texts = [] {
-        std::vector<AnsiString> texts;
-        for (const TPCIRange& range : PCIRanges)
-            texts.push_back(range.Text);
-        return texts;
-    }();
-    return texts;
+    return TableTexts<PCIRanges, &TPCIRange::Text>(device);
 }
 
 constexpr Integer PCIADGVT = 3;

@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
+#include "hardware/framework/TableTexts.h"
 #include "platform/Stream.h"
 
 #include <iterator>
@@ -84,15 +85,9 @@ const TPCIDigitalCardRow PCIDigitalCards[] = {
     {"16 IN  / 16 OUT (OPTO)", {TKolterDigitalPort::Opto16In, TKolterDigitalPort::Opto16Out}},
 };
 
-const std::vector<AnsiString>& PciDigitalTypeTexts(const TIOPort&)
+const std::vector<AnsiString>& PciDigitalTypeTexts(const TIOPort& device)
 {
-    static const std::vector<AnsiString> texts = [] {
-        std::vector<AnsiString> texts;
-        for (const TPCIDigitalCardRow& card : PCIDigitalCards)
-            texts.push_back(card.Text);
-        return texts;
-    }();
-    return texts;
+    return TableTexts<PCIDigitalCards, &TPCIDigitalCardRow::Text>(device);
 }
 static_assert(std::size(PCIDigitalCards) == TPCIDigitalkarte::CardTypes);
 

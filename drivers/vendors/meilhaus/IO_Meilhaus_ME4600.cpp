@@ -78,7 +78,7 @@ enum ME4600Field : std::size_t { ME4600CardField, ME4600ADHeading, ME4600Channel
 
 const TDeviceField ME4600Fields[] = {
     MeilhausCardRow(130),
-    {.Place = TFieldPlace::Heading, .Caption = {"A/D", "ADC", "N/A"}},
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"A/D", "ADC", "N/A"}},
     {.Access = {[](const TIOPort& device) {
                     return Integer(static_cast<const TME4600&>(device).AnalogIn().Pins.size());
                 },
@@ -89,7 +89,7 @@ const TDeviceField ME4600Fields[] = {
      .Max = TME4600AInPort::MaxChannels,
      .Width = 50,
      .Changed = [](TIOPort& device, Integer count) { static_cast<TME4600&>(device).ChannelsChanged(count); }},
-    {.Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}},
+    {.Access = {}, .Place = TFieldPlace::Heading, .Caption = {"Richtung", "Direction", "Direction"}},
     ME4600DirectionRow<0>("Port A"),
     ME4600DirectionRow<1>("Port B"),
     ME4600DirectionRow<2>("Port C"),
