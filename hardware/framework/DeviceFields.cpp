@@ -236,8 +236,9 @@ void TFieldRows::Apply(TIOPort& device) const
         switch (access.Kind) {
         case TFieldKind::Integer:
         case TFieldKind::RawByte: {
-            // A choice that showed none (a value outside its list) keeps the value.
-            if (field.Choices && !field.FromText && edit.Number < 0)
+            // A choice that showed none (a value outside its list) keeps the
+            // value where the field keeps one outside its limits (KeepOutside).
+            if (field.Choices && !field.FromText && edit.Number < 0 && field.KeepOutside)
                 break;
             const Integer number = field.FromText ? field.FromText(edit.Text) : edit.Number;
             if (number != access.Get(device))

@@ -173,7 +173,7 @@ inline constexpr Integer AnyInteger[2] = {std::numeric_limits<Integer>::min(), s
 // value as the device has it: a value outside its list never becomes
 // another real choice.
 struct TDeviceField {
-    TFieldAccess Access;
+    TFieldAccess Access = {};   // none for a heading
     TFieldPlace Place = TFieldPlace::AfterDevice;
     // After the device record only, where its version is known: the record
     // holds the field from this device version on; an older one leaves the

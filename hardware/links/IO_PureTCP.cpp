@@ -37,7 +37,12 @@ void UpdateRowsOf(TIOPort& device, Integer)
 }
 
 // The rows the page enables by the role and the framing shown.
-enum PureTcpField : std::size_t { HostField = 2, FramingRowField = 5, LengthField = 7, DelimiterField = 8 };
+enum PureTcpField : std::size_t {
+    PureTcpHostField = 2,
+    PureTcpFramingRow = 5,
+    PureTcpLengthField = 7,
+    PureTcpDelimiterField = 8,
+};
 
 // The record after the device's, with the settings rows. The rows that go
 // after the delimiter's (RowOrder 1) stand before it in the record. The
@@ -318,11 +323,11 @@ void TPureTCP::UpdateRows()
         if (TPropEditor* row = FieldEditor(PureTcpFields[field]))
             row->SetRowEnabled(enabled);
     };
-    const auto* framing = dynamic_cast<TComboPropEditor*>(FieldEditor(PureTcpFields[FramingRowField]));
+    const auto* framing = dynamic_cast<TComboPropEditor*>(FieldEditor(PureTcpFields[PureTcpFramingRow]));
     const Integer mode = framing ? framing->Combo->currentIndex() : FramingMode;
-    enable(HostField, Role == ClientRole);
-    enable(DelimiterField, mode == TFraming::Delimited);
-    enable(LengthField, mode == TFraming::FixedLength);
+    enable(PureTcpHostField, Role == ClientRole);
+    enable(PureTcpDelimiterField, mode == TFraming::Delimited);
+    enable(PureTcpLengthField, mode == TFraming::FixedLength);
     SetPinEditorPorts(Ports);
 }
 

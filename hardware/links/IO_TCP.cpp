@@ -33,7 +33,7 @@ const std::vector<AnsiString>& LinkSignalChoices(const TIOPort&)
     return items;
 }
 
-constexpr std::size_t HostField = 1;
+constexpr std::size_t LinkHostField = 1;
 
 const TDeviceField LinkTcpFields[] = {
     {.Access = FieldOf<TTCP, &TTCP::Role>,
@@ -315,7 +315,7 @@ std::span<const TDeviceField> TTCP::Fields() const
 
 void TTCP::UpdateRows()
 {
-    if (TPropEditor* host = FieldEditor(LinkTcpFields[HostField]))
+    if (TPropEditor* host = FieldEditor(LinkTcpFields[LinkHostField]))
         host->SetRowEnabled(Role == ClientRole);
     SetPinEditorPorts(Ports);
 }

@@ -205,8 +205,8 @@ void TWascoFunctionPort::MachEsJetzt()
             pin->SetLogic((*value >> bit & 1) != 0);
 }
 
-// The rows stand after the sheet's run-time row; a row that shows no choice
-// (a stored value outside its list) keeps the value.
+// The rows stand after the sheet's run-time row; a function or register row
+// that shows no choice (a stored value outside its list) keeps the value.
 const TDeviceField WascoSheetRows[] = {
     {.Access = {.Get = [](const TIOPort& device) { return device.Address; },
                 .Set = [](TIOPort& device, Integer board) { device.Address = board; }},
@@ -222,6 +222,7 @@ const TDeviceField WascoSheetRows[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Funktion", "Function", "Fonction"},
      .Width = 200,
+     .KeepOutside = true,
      .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
          static const std::vector<AnsiString> functions(std::begin(WascoFunctionTexts), std::end(WascoFunctionTexts));
          return functions;
@@ -231,6 +232,7 @@ const TDeviceField WascoSheetRows[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Port"},
      .Width = 200,
+     .KeepOutside = true,
      .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return WascoRegisterNames(); },
      .RowOrder = RowsAfterSheet},
 };

@@ -743,7 +743,7 @@ const TDeviceField BasedFields[] = {
          if (TPropEditor* board = card.FieldEditor(BasedFields[BoardField]))
              board->SetRowEnabled(count <= 4);
      }},
-    {.Access = FieldOf<TBasedCard, &TBasedCard::Kind>, .Caption = {"Art"}, .Min = 0, .Max = 9,
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Kind>, .Caption = {"Art"}, .Min = 0, .Max = 9, .KeepOutside = true,
      .Choices = ChoiceTexts, .RowOrder = RowsAfterSheet},
 };
 
