@@ -28,7 +28,7 @@ const std::vector<AnsiString>& AD12Directions(const TIOPort&)
 // direction counts). The rows: the address, the inputs' range (the port's
 // record holds it) and the digital port's direction, each first choice 0.
 const TDeviceField AD12LCFields[] = {
-    KolterBaseAddressField,
+    BaseAddressHexField,
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TAD12LC&>(device).AnalogPort().Unipolar ? 0 : 1);
                 },

@@ -42,7 +42,7 @@ const TDeviceField ADGVTInFields[] = {
 // The card's rows: the address and the inputs' range (the port's record
 // holds it; one the card does not have shows as +/-10 V).
 const TDeviceField ADGVTFields[] = {
-    KolterBaseAddressField,
+    BaseAddressHexField,
     {.Access = {.Get = [](const TIOPort& device) { return static_cast<const TADGVT&>(device).ShownRange(); },
                 .Set = [](TIOPort& device, Integer index) { static_cast<TADGVT&>(device).Port().SetRange(index); }},
      .Place = TFieldPlace::InBaseRecord,

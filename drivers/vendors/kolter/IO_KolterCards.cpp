@@ -38,7 +38,7 @@ enum KolterCardField : std::size_t { KolterAddressField, KolterOscillatorField, 
 // that shows no choice keeps it), then range and mode on a ranged card.
 
 const TDeviceField KolterCardFields[] = {
-    KolterBaseAddressField,
+    BaseAddressHexField,
     {.Access = {.Get = [](const TIOPort& device) {
                     return Integer(static_cast<const TKolterCard&>(device).Counters()->Oscillator);
                 },

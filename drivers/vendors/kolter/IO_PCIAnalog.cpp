@@ -48,7 +48,7 @@ const TDeviceField PciAnalogFields[] = {
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
      .Max = 0xFF},
-    KolterBaseAddressField,
+    BaseAddressHexField,
     // The range's row: a stored range the card does not have shows as the
     // first; a PCI-DA keeps its stored byte.
     {.Access = {.Get = [](const TIOPort& device) {

@@ -32,7 +32,7 @@ const TDeviceField PciDigitalFields[] = {
      .StoppedOnly = true,
      .Choices = PciDigitalTypeTexts,
      .Changed = [](TIOPort& device, Integer type) { static_cast<TPCIDigitalkarte&>(device).TypeChanged(type); }},
-    KolterBaseAddressField,
+    BaseAddressHexField,
 };
 
 const TDeviceRow PCIDigitalRowTable[] = {

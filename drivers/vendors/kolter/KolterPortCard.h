@@ -11,14 +11,6 @@
 // The maker's page shown when a card cannot be reached.
 inline constexpr const char* KolterHelpPage = "https://www.kolter.de/";
 
-// The cards' first settings row: the base address the base record holds.
-inline constexpr TDeviceField KolterBaseAddressField = {
-    .Access = HexAddressText,
-    .Place = TFieldPlace::InBaseRecord,
-    .Caption = {"Basisadresse [hex]", "Base address [hex]", "Adresse de base [hex]"},
-    .Width = 50,
-    .MaxLength = 4,
-};
 
 class TKolterPortInterface : public TTVicInterface {
     ZK_ROW_BASE_CLASS(TKolterPortInterface, TTVicInterface, Row() ? &Row()->Class : nullptr)
