@@ -1,21 +1,29 @@
-// Large projects: the time of one open, save, close, File > New, wire normalisation,
-// preparation, select all, delete, paste, duplicate, tidy-up and drag end of
-// a board of N gates, each gate with its pin stubs and seven wire pieces from
-// its neighbour (eleven objects a gate), and of drawing such a board wire
-// piece by wire piece as the editor does. The rows measured at several sizes
-// end with the growth exponent fitted to them (time ~ N^k): 1 is linear;
-// beside it the exponent from 10,000 gates up.
-#include "components/digital/BT_Gatter.h"
+// Large projects: the time of one open, save, close, File > New, wire
+// normalisation, start, stop, select all, copy, cut, delete, paste,
+// duplicate, tidy-up, drag end and panel group move of a project of N
+// objects, and of drawing such a board wire piece by wire piece as the
+// editor does. Its board holds gates, each gate with its pin stubs and seven
+// wire pieces from its neighbour, and LEDs with their elements on the panel
+// (about one object in ten carries an element; every fifth element is
+// transparent). The rows measured at several sizes end with the growth
+// exponent fitted to them (time ~ N^k): 1 is linear; beside it the exponent
+// from 10,000 objects up.
 #include "engine/Globals.h"
 #include "engine/Platine.h"
 #include "engine/Segment.h"
+#include "panel/elements/ElementClasses.h"
+#include "panel/framework/Design.h"
+#include "panel/framework/PanelClasses.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
+#include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
 #include "shell/HookInstall.h"
+#include "support/ProjectRig.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -32,13 +40,47 @@ using TClock = std::chrono::steady_clock;
 
 constexpr Integer GatesPerRow = 100;
 constexpr Integer Pitch = 400;
+// Every gate has an LED below it, every third gate a second one: 41 objects
+// of three gates, four of them with an element.
+constexpr Integer ObjectsPerThreeGates = 41;
+// The elements' grid on the panel.
+constexpr Integer ElementPitch = 30;
+constexpr Integer ElementsPerRow = 100;
 
-// Gate g sits on a grid; from the second gate of a row on, both inputs are
-// wired from the output of the gate before it along two routes that touch
-// nothing else (a dot where the two routes leave the output), each piece
-// put on the board by wire(board, from, to).
+Integer GatesFor(Integer objects)
+{
+    return std::max<Integer>(1, objects * 3 / ObjectsPerThreeGates);
+}
+
+// An LED with its element, on the board at (x, y) and on the panel in the
+// element grid.
+void PutLed(TPlatine& board, TDesign* design, Integer x, Integer y)
+{
+    auto* led = dynamic_cast<TIOBauteil*>(CreateComponent("TBTLed"));
+    led->X = x;
+    led->Y = y;
+    led->LayoutPins();
+    led->Board = &board;
+    board.Objects.Append(led);
+    board.CreatePinStubs(led);
+    if (!design)
+        return;
+    const auto index = static_cast<Integer>(design->Elements.size());
+    TFP_Element* element = design->AddElement(led->PanelElementClass);
+    element->SetBounds(10 + index % ElementsPerRow * ElementPitch, 10 + index / ElementsPerRow * ElementPitch, 20, 20);
+    element->SetBisteTransparent(index % 5 == 0);
+    led->SetPanelElement(element);
+    element->SetLinkedComponent(led);
+}
+
+// Gate g sits on a grid with its LED (and every third gate a second one)
+// below; from the second gate of a row on, both inputs are wired from the
+// output of the gate before it along two routes that touch nothing else (a
+// dot where the two routes leave the output), each piece put on the board
+// by wire(board, from, to).
 template <class Wire>
-void PutGate(TPlatine& board, Integer g, TIOBauteil* previous, std::vector<TIOBauteil*>& gates, Wire wire)
+void PutGate(TPlatine& board, TDesign* design, Integer g, TIOBauteil* previous, std::vector<TIOBauteil*>& gates,
+             Wire wire)
 {
     TIOBauteil* gate = CreateComponent(g % 3 == 0 ? "TBTNand" : "TBTExor");
     gate->X = 200 + g % GatesPerRow * Pitch;
@@ -50,6 +92,9 @@ void PutGate(TPlatine& board, Integer g, TIOBauteil* previous, std::vector<TIOBa
     gate->SetNumber(g + 1);
     gate->SetSelected(false);
     gates.push_back(gate);
+    PutLed(board, design, gate->X, gate->Y + 220);
+    if (g % 3 == 0)
+        PutLed(board, design, gate->X + 120, gate->Y + 220);
     if (!previous)
         return;
     const TBauteilPin& out = previous->Outputs[0];
@@ -66,58 +111,55 @@ void PutGate(TPlatine& board, Integer g, TIOBauteil* previous, std::vector<TIOBa
 }
 
 template <class Wire>
-std::unique_ptr<TPlatine> PutGates(Integer gateCount, Wire wire)
+void PutGates(TPlatine& board, TDesign* design, Integer gateCount, Wire wire)
 {
-    auto board = std::make_unique<TPlatine>();
-    board->BoardWidth = board->BoardHeight = 100000000;
+    board.BoardWidth = board.BoardHeight = 100000000;
     std::vector<TIOBauteil*> gates;
     gates.reserve(static_cast<std::size_t>(gateCount));
     for (Integer g = 0; g < gateCount; ++g)
-        PutGate(*board, g, g % GatesPerRow == 0 ? nullptr : gates.back(), gates, wire);
-    return board;
+        PutGate(board, design, g, g % GatesPerRow == 0 ? nullptr : gates.back(), gates, wire);
 }
 
-std::unique_ptr<TPlatine> BuildBoard(Integer gateCount)
+// The panel as large as its element grid, shown as the program shows it.
+void ShowPanel(TProjectRig& project, Integer elements)
 {
-    std::unique_ptr<TPlatine> board =
-        PutGates(gateCount, [](TPlatine& on, TPoint from, TPoint to) { on.AddWire(from, to); });
-    for (TBauteil* object : board->Objects)
-        object->SetSelected(false);
-    board->NormaliseAllWires();
-    return board;
+    TDesign& root = project.Root();
+    const Integer rows = elements / ElementsPerRow + 1;
+    root.SetBounds(0, 0, ElementsPerRow * ElementPitch + 20, rows * ElementPitch + 20);
+    project.panel.show();
 }
 
-// A saved project of N gates, made once per size.
-const std::string& ProjectFile(Integer gateCount)
+// A saved project of about N objects, made once per size.
+const std::string& ProjectFile(Integer objects)
 {
     static QTemporaryDir folder;
     static std::map<Integer, std::string> files;
-    std::string& file = files[gateCount];
+    std::string& file = files[objects];
     if (file.empty()) {
-        file = folder.filePath(QString("gates%1.prj").arg(gateCount)).toStdString();
-        std::unique_ptr<TPlatine> board = BuildBoard(gateCount);
-        TFileStream stream(file, TFileMode::fmCreate);
-        TWriter writer(stream);
-        board->WriteObjects(stream, writer, false);
-        writer.FlushBuffer();
+        file = folder.filePath(QString("gates%1.prj").arg(objects)).toStdString();
+        TProjectRig project;
+        PutGates(*project.board, &project.Root(), GatesFor(objects),
+                 [](TPlatine& on, TPoint from, TPoint to) { on.AddWire(from, to); });
+        for (TBauteil* object : project.board->Objects)
+            object->SetSelected(false);
+        project.board->NormaliseAllWires();
+        project.Save(file);
     }
     return file;
 }
 
-// Opening as the main window does: the objects read, then every wire
-// normalised. The gates have no panel elements: the read event takes only
-// the has-element flag.
-std::unique_ptr<TPlatine> Open(Integer gateCount)
+// Opening as the main window does: the project read, every wire
+// normalised, the panel shown with its transparent elements' pictures taken.
+std::unique_ptr<TProjectRig> Open(Integer objects)
 {
-    auto board = std::make_unique<TPlatine>();
-    board->BoardWidth = board->BoardHeight = 100000000;
-    board->OnNeuesBauteil = [](TPlatine*, TIOBauteil*, TStream&, TReader& reader, Byte) { reader.ReadBoolean(); };
-    TFileStream stream(ProjectFile(gateCount), TFileMode::fmOpenRead);
-    TReader reader(stream);
-    board->ReadObjects(stream, reader, static_cast<Byte>(FileVersion));
-    board->Objects.SelectAll(false);
-    board->NormaliseAllWires();
-    return board;
+    auto project = std::make_unique<TProjectRig>(false);
+    project->board->BoardWidth = project->board->BoardHeight = 100000000;
+    ReadProjectFile(ProjectFile(objects), *project->board, &project->panel, project->links);
+    project->board->Objects.SelectAll(false);
+    project->board->NormaliseAllWires();
+    ShowPanel(*project, static_cast<Integer>(project->Root().Elements.size()));
+    project->panel.ShownDesign()->RefreshTransparency(nullptr);
+    return project;
 }
 
 template <class F>
@@ -128,119 +170,200 @@ double Seconds(F&& f)
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-// Times the operation on a board opened afresh for each iteration.
-template <class F>
-void OnOpenBoard(benchmark::State& state, F&& operation)
+void CountObjects(benchmark::State& state, const TProjectRig& project)
 {
-    const auto gates = static_cast<Integer>(state.range(0));
+    state.counters["objects"] = static_cast<double>(project.board->Objects.size());
+}
+
+// Times the operation on a project opened afresh for each iteration, after
+// its preparation.
+template <class Prepare, class F>
+void OnOpenProject(benchmark::State& state, Prepare&& prepare, F&& operation)
+{
+    const auto objects = static_cast<Integer>(state.range(0));
     for (auto _ : state) {
-        std::unique_ptr<TPlatine> board = Open(gates);
-        state.SetIterationTime(Seconds([&] { operation(*board); }));
+        std::unique_ptr<TProjectRig> project = Open(objects);
+        CountObjects(state, *project);
+        prepare(*project);
+        state.SetIterationTime(Seconds([&] { operation(*project); }));
     }
-    state.counters["gates"] = static_cast<double>(gates);
+}
+
+template <class F>
+void OnOpenProject(benchmark::State& state, F&& operation)
+{
+    OnOpenProject(state, [](TProjectRig&) {}, operation);
+}
+
+// The shared clipboard of the main window.
+TMemoryStream& Clipboard()
+{
+    static TMemoryStream clipboard;
+    return clipboard;
+}
+
+void CopyAll(TProjectRig& project)
+{
+    TPlatine& board = *project.board;
+    board.ClipboardStream = &Clipboard();
+    board.Objects.SelectAll(true);
+    board.CopySelection();
+}
+
+// Paste as the edit command does it, put down where it hangs.
+void PasteAndPutDown(TProjectRig& project)
+{
+    TPlatine& board = *project.board;
+    board.ClipboardStream = &Clipboard();
+    Clipboard().SetPosition(0);
+    board.PasteFromStream(Clipboard(), static_cast<Byte>(FileVersion));
+    project.Root().BringSelectionToFront();
+    board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
+}
+
+// The run's start and stop as the main window does them for the board and
+// its panel.
+void Start(TProjectRig& project)
+{
+    project.board->PrepareSimulation();
+    TDesign& root = project.Root();
+    root.DeselectIndex(-1);
+    root.SortByZOrder();
+    project.panel.SetRunMode(true);
+    project.panel.ResetElementsToDefault();
+    root.RefreshTransparency(nullptr);
+}
+
+void Stop(TProjectRig& project)
+{
+    project.panel.SetRunMode(false);
+    project.board->StopSimulation();
+    project.panel.ShowPanel(&project.Root());
+    project.panel.ResetElementsToDefault();
 }
 
 void BM_Open(benchmark::State& state)
 {
-    const auto gates = static_cast<Integer>(state.range(0));
-    ProjectFile(gates);
+    const auto objects = static_cast<Integer>(state.range(0));
+    ProjectFile(objects);
     for (auto _ : state) {
-        std::unique_ptr<TPlatine> board;
-        state.SetIterationTime(Seconds([&] { board = Open(gates); }));
-        state.counters["objects"] = static_cast<double>(board->Objects.size());
+        std::unique_ptr<TProjectRig> project;
+        state.SetIterationTime(Seconds([&] { project = Open(objects); }));
+        CountObjects(state, *project);
     }
-    state.counters["gates"] = static_cast<double>(gates);
 }
 
 void BM_Save(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        board.WriteObjects(stream, writer, false);
-        writer.FlushBuffer();
+    OnOpenProject(state, [](TProjectRig& project) {
+        benchmark::DoNotOptimize(ProjectFileBytes(*project.board, *project.panel.RootDesign(), project.panel));
     });
 }
 
 void BM_Close(benchmark::State& state)
 {
-    const auto gates = static_cast<Integer>(state.range(0));
+    const auto objects = static_cast<Integer>(state.range(0));
     for (auto _ : state) {
-        std::unique_ptr<TPlatine> board = Open(gates);
-        state.SetIterationTime(Seconds([&] { board.reset(); }));
+        std::unique_ptr<TProjectRig> project = Open(objects);
+        CountObjects(state, *project);
+        state.SetIterationTime(Seconds([&] { project.reset(); }));
     }
-    state.counters["gates"] = static_cast<double>(gates);
 }
 
-// File > New: the board emptied as the main window does it.
+// File > New: the board emptied and the panel made new as the main window
+// does it.
 void BM_New(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) {
+    OnOpenProject(state, [](TProjectRig& project) {
+        TPlatine& board = *project.board;
         board.UpdateLocked = true;
         board.RemoveAllObjects();
         board.UpdateLocked = false;
+        project.panel.ResetToNewProject();
     });
 }
 
 void BM_NormaliseAll(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) { board.NormaliseAllWires(); });
+    OnOpenProject(state, [](TProjectRig& project) { project.board->NormaliseAllWires(); });
 }
 
 // The board drawn piece by piece, each piece normalised into the board as
 // it is put down.
 void BM_DrawWires(benchmark::State& state)
 {
-    const auto gates = static_cast<Integer>(state.range(0));
+    const Integer gates = GatesFor(static_cast<Integer>(state.range(0)));
     for (auto _ : state) {
-        std::unique_ptr<TPlatine> board;
+        auto board = std::make_unique<TPlatine>();
         state.SetIterationTime(Seconds([&] {
-            board = PutGates(gates, [](TPlatine& on, TPoint from, TPoint to) { on.AddWireAndNormalise(from, to); });
+            PutGates(*board, nullptr, gates,
+                     [](TPlatine& on, TPoint from, TPoint to) { on.AddWireAndNormalise(from, to); });
         }));
         state.counters["objects"] = static_cast<double>(board->Objects.size());
     }
-    state.counters["gates"] = static_cast<double>(gates);
 }
 
-void BM_Prepare(benchmark::State& state)
+void BM_Start(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) { board.PrepareSimulation(); });
+    OnOpenProject(state, Start);
+}
+
+void BM_Stop(benchmark::State& state)
+{
+    OnOpenProject(state, Start, Stop);
 }
 
 void BM_SelectAll(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) {
-        board.Objects.SelectAll(true);
-        board.Objects.SelectAll(false);
+    OnOpenProject(state, [](TProjectRig& project) {
+        project.board->Objects.SelectAll(true);
+        project.board->Objects.SelectAll(false);
+    });
+}
+
+void BM_Copy(benchmark::State& state)
+{
+    OnOpenProject(state, CopyAll);
+}
+
+void BM_Cut(benchmark::State& state)
+{
+    OnOpenProject(state, [](TProjectRig& project) {
+        CopyAll(project);
+        project.board->TakeSnapshot();
+        project.board->DeleteSelected();
     });
 }
 
 void BM_DeleteAll(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) {
-        board.Objects.SelectAll(true);
-        board.DeleteSelected();
+    OnOpenProject(state, [](TProjectRig& project) {
+        project.board->Objects.SelectAll(true);
+        project.board->TakeSnapshot();
+        project.board->DeleteSelected();
     });
+}
+
+// The whole project on the clipboard pasted beside itself.
+void BM_Paste(benchmark::State& state)
+{
+    OnOpenProject(state, CopyAll, PasteAndPutDown);
 }
 
 // Everything copied and pasted beside itself, then put down.
 void BM_Duplicate(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) {
-        TMemoryStream clipboard;
-        board.ClipboardStream = &clipboard;
-        board.Objects.SelectAll(true);
-        board.CopySelection();
-        board.PasteFromStream(clipboard, static_cast<Byte>(FileVersion));
-        board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
-        board.ClipboardStream = nullptr;
+    OnOpenProject(state, [](TProjectRig& project) {
+        CopyAll(project);
+        PasteAndPutDown(project);
     });
 }
 
 // The first half of the board moved one grid step and put down.
 void BM_DragEnd(benchmark::State& state)
 {
-    OnOpenBoard(state, [](TPlatine& board) {
+    OnOpenProject(state, [](TProjectRig& project) {
+        TPlatine& board = *project.board;
         const std::size_t half = board.Objects.size() / 2;
         for (std::size_t i = 0; i < half; ++i)
             board.Objects.Select(board.Objects[i], true);
@@ -252,49 +375,63 @@ void BM_DragEnd(benchmark::State& state)
     });
 }
 
+// Every element of the panel selected, moved one grid step by the arrow
+// key and let go.
+void BM_GroupMove(benchmark::State& state)
+{
+    OnOpenProject(state, [](TProjectRig& project) {
+        TDesign& root = project.Root();
+        root.SetisEditing(true);
+        for (std::size_t i = 0; i < root.Elements.size(); ++i)
+            root.SelectElement(static_cast<Integer>(i));
+        root.MoveSelectionBy(0, root.GridSize > 1 ? root.GridSize : 1);
+        root.DeselectIndex(-1);
+    });
+}
+
 // The last wire piece of each route cut off its input first, so each route
 // dangles and the tidy-up takes it piece by piece.
 void BM_TidyUp(benchmark::State& state)
 {
-    const auto gates = static_cast<Integer>(state.range(0));
-    for (auto _ : state) {
-        std::unique_ptr<TPlatine> board = Open(gates);
-        for (TBauteil* object : board->Objects)
-            if (auto* wire = dynamic_cast<TSegment*>(object); wire && !wire->IsStub() && wire->IsVertical() == false &&
-                                                                wire->EndPoint.X - wire->StartPoint.X == 60)
-                wire->SetSelected(true);
-        board->DeleteSelected();
-        state.SetIterationTime(Seconds([&] {
-            board->Objects.SelectAll(false);
-            benchmark::DoNotOptimize(board->SelectAllLooseWires());
-        }));
-    }
-    state.counters["gates"] = static_cast<double>(gates);
+    OnOpenProject(
+        state,
+        [](TProjectRig& project) {
+            for (TBauteil* object : project.board->Objects)
+                if (auto* wire = dynamic_cast<TSegment*>(object);
+                    wire && !wire->IsStub() && wire->IsVertical() == false &&
+                    wire->EndPoint.X - wire->StartPoint.X == 60)
+                    wire->SetSelected(true);
+            project.board->DeleteSelected();
+        },
+        [](TProjectRig& project) {
+            project.board->Objects.SelectAll(false);
+            benchmark::DoNotOptimize(project.board->SelectAllLooseWires());
+        });
 }
 
 // The console table, and per benchmark measured at several sizes the least
-// squares slope of log time over log gates.
+// squares slope of log time over log objects.
 class TGrowthReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            const auto gates = run.counters.find("gates");
-            if (gates != run.counters.end() && run.iterations > 0)
+            const auto objects = run.counters.find("objects");
+            if (objects != run.counters.end() && run.iterations > 0 && run.run_type == Run::RT_Iteration)
                 points_[run.run_name.function_name].push_back(
-                    {std::log(static_cast<double>(gates->second)), std::log(run.GetAdjustedRealTime())});
+                    {std::log(static_cast<double>(objects->second)), std::log(run.GetAdjustedRealTime())});
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintExponents() const
     {
-        std::printf("\nGrowth exponent k of time ~ gates^k (all sizes; from 10,000 gates):\n");
+        std::printf("\nGrowth exponent k of time ~ objects^k (all sizes; from 10,000 objects):\n");
         for (const auto& [name, points] : points_) {
             if (points.size() < 2)
                 continue;
             std::vector<std::pair<double, double>> large;
             for (const auto& point : points)
-                if (point.first >= std::log(10000.0) - 1e-9)
+                if (point.first >= std::log(9000.0))
                     large.push_back(point);
             if (large.size() < 2)
                 std::printf("  %-20s k = %.2f\n", name.c_str(), Slope(points));
@@ -327,7 +464,8 @@ private:
 
 } // namespace
 
-// Every figure at 1k, 10k and 100k gates, timed by the benchmark itself, once.
+// Every figure at about 1k, 10k and 100k objects, timed by the benchmark
+// itself, once (repetitions give the spread).
 static void AtScales(benchmark::internal::Benchmark* b)
 {
     b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -339,17 +477,27 @@ BENCHMARK(BM_New)->Apply(AtScales);
 BENCHMARK(BM_NormaliseAll)->Apply(AtScales);
 BENCHMARK(BM_DrawWires)->Apply(AtScales);
 BENCHMARK(BM_Save)->Apply(AtScales);
-BENCHMARK(BM_Prepare)->Apply(AtScales);
-BENCHMARK(BM_SelectAll)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DeleteAll)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Duplicate)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DragEnd)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TidyUp)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Start)->Apply(AtScales);
+BENCHMARK(BM_Stop)->Apply(AtScales);
+BENCHMARK(BM_SelectAll)->Apply(AtScales);
+BENCHMARK(BM_Copy)->Apply(AtScales);
+BENCHMARK(BM_Cut)->Apply(AtScales);
+BENCHMARK(BM_DeleteAll)->Apply(AtScales);
+BENCHMARK(BM_Paste)->Apply(AtScales);
+BENCHMARK(BM_Duplicate)->Apply(AtScales);
+BENCHMARK(BM_DragEnd)->Apply(AtScales);
+BENCHMARK(BM_GroupMove)->Apply(AtScales);
+BENCHMARK(BM_TidyUp)->Apply(AtScales);
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     RegisterBaseClasses();
     RegisterComponentClasses();
+    RegisterPanelClasses();
+    RegisterElementClasses();
     // Every object read asks the hardware hook for an older name first, as
     // in the program.
     InstallHardwareHooks();

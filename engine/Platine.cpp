@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -50,6 +51,17 @@ struct TProgressScope {
             ShellHooks.Progress.Close();
     }
 };
+
+bool IsCancellation(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EOperationCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -321,8 +333,9 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
     if (stream.Size() < 2)
         return;
     // Numbers, board names and DDE items are brought up to date once for the
-    // whole read, on every way out; each component read gets its own at once,
-    // as the read event may use them.
+    // whole read, on every way out, and then the read's end is announced;
+    // each component read gets its own number at once, as the read event
+    // may use it.
     TBoardObjects::TClassCounts numbers = Objects.CountClasses();
     std::unordered_set<const TClassInfo*> classesRead;
     struct TNamingScope {
@@ -333,6 +346,8 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         {
             Done = true;
             Board.Objects.NumberAndName(Classes);
+            if (Board.OnObjectsRead)
+                Board.OnObjectsRead(&Board);
         }
         ~TNamingScope()
         {
@@ -350,6 +365,8 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
     for (Integer i = 1; i <= count; ++i) {
         if (root && ShellHooks.Progress.SetPosition)
             ShellHooks.Progress.SetPosition(static_cast<Integer>(std::nearbyint(100.0 * i / count)));
+        if (root && ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
+            throw EOperationCancelled();
         std::unique_ptr<TBauteil> object(CreateObject(reader.ReadString()));
         object->Board = this;
         object->Palette = BoardPalette;
@@ -432,11 +449,14 @@ void TPlatine::PasteFromStream(TStream& stream, Byte version)
         TReader reader(stream, FilerBufferSize);
         ReadObjects(stream, reader, version);
     } catch (...) {
-        // Nothing hangs at the cursor: back to the mode before the paste.
+        // Nothing hangs at the cursor: back to the mode before the paste; a
+        // paste stopped half-way takes back what it had put down.
         stream.SetPosition(0);
         Mode = PreviousMode;
         if (View)
             View->SetBoardCursor(SavedCursor);
+        if (IsCancellation(std::current_exception()))
+            DeleteSelected();
         throw;
     }
     stream.SetPosition(0);

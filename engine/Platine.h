@@ -248,6 +248,9 @@ public:
         OnNeuesBauteil;
     std::function<void(TPlatine* board, TIOBauteil* component, TStream& stream, TWriter& writer)> OnWriteFPDaten;
     std::function<void(TPlatine* board, TIOBauteil* component)> OnEntferneBauteil;
+    // Once after a read (of a file, the library or a paste), also a failed
+    // one: what depends on all the components read is brought up to date once.
+    std::function<void(TPlatine* board)> OnObjectsRead;
     std::function<void()> OnAktTools;
     // A macro record is being read: create the inner board and the panel
     // design when needed, read the inner board part and the design block,

@@ -33,6 +33,18 @@ private:
     IDesign* saved_;
 };
 
+// Counts a read nested in another while it lasts, also through an exception.
+class TInnerRead {
+public:
+    explicit TInnerRead(Integer& depth) : depth_(depth) { ++depth_; }
+    ~TInnerRead() { --depth_; }
+    TInnerRead(const TInnerRead&) = delete;
+    TInnerRead& operator=(const TInnerRead&) = delete;
+
+private:
+    Integer& depth_;
+};
+
 } // namespace
 
 void TPanelLinks::Attach(TPlatine& board)
@@ -40,6 +52,7 @@ void TPanelLinks::Attach(TPlatine& board)
     board.OnNeuesBauteil = [this](TPlatine* b, TIOBauteil* component, TStream& stream, TReader& reader,
                                   Byte version) { ComponentRead(*b, *component, stream, reader, version); };
     board.OnEntferneBauteil = [this](TPlatine* b, TIOBauteil* component) { ComponentRemoved(*b, *component); };
+    board.OnObjectsRead = [this](TPlatine* b) { ObjectsRead(*b); };
     board.OnWriteFPDaten = [](TPlatine*, TIOBauteil* component, TStream& stream, TWriter& writer) {
         IFP_Element* element = component->PanelElement;
         if (IDesign* design = element->Design())
@@ -75,8 +88,7 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
                 // A new element: beside the others, not on top of them.
                 design->PlaceNewElement(own);
             }
-            UpdateMacroPanelVisibility(&board);
-            Panel->CheckeFrontplattenNummern();
+            elementsRead_ = true;
         } else {
             // The has-element flag of a class without element.
             reader.ReadBoolean();
@@ -103,6 +115,7 @@ void TPanelLinks::ReadMacro(TMakro& macro, TStream& stream, TPlatine& board, TRe
         // The inner board's elements go into the macro's own panel.
         const TRestoreOnExit restore(Design);
         Design = macro.SubDesign;
+        const TInnerRead innerRead(innerReads_);
         inner->ReadObjects(stream, reader, version);
         macro.SubDesign->ReadFromStream(stream, reader, version);
     }
@@ -135,6 +148,15 @@ void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)
         if (IDesign* design = element->Design())
             design->RemoveElement(element);
     }
+}
+
+void TPanelLinks::ObjectsRead(TPlatine& board)
+{
+    if (innerReads_ > 0 || !elementsRead_)
+        return;
+    elementsRead_ = false;
+    UpdateMacroPanelVisibility(&board);
+    Panel->CheckeFrontplattenNummern();
 }
 
 void UpdateMacroPanelVisibility(TPlatine* board)

@@ -42,6 +42,14 @@ public:
 private:
     void ComponentRead(TPlatine& board, TIOBauteil& component, TStream& stream, TReader& reader, Byte version);
     void ComponentRemoved(TPlatine& board, TIOBauteil& component);
+    void ObjectsRead(TPlatine& board);
+
+    // The panel's pages, macro panels and pictures follow the elements once
+    // per read, not per element: a paste of thousands would otherwise
+    // repaint the panel thousands of times. Inner boards of macros read
+    // within a read leave it to the outermost one.
+    bool elementsRead_ = false;
+    Integer innerReads_ = 0;
 };
 
 // Shows a macro's panel only when it holds elements of its own, from the

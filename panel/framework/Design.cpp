@@ -870,7 +870,9 @@ void TDesign::RefreshTransparency(IFP_Element*)
             else
                 element->hide();
         }
-    repaint();
+    // Each picture is drawn from the container as it stands, with the
+    // transparent elements before it shown again: the panel is painted once,
+    // at the end, not once an element.
     for (TFP_Element* element : Elements) {
         if (element->GetBisteTransparent()) {
             element->GrabBackground();
@@ -878,11 +880,11 @@ void TDesign::RefreshTransparency(IFP_Element*)
                 sizer->show();
             else if (element->FrontplattenNR() == AktiveFrontplatte || element->parentWidget() != this)
                 element->show();
-            repaint();
         }
         if (auto* nested = dynamic_cast<TDesign*>(element))
             nested->RefreshTransparency(nullptr);
     }
+    repaint();
 }
 
 // ---- Painting
