@@ -236,12 +236,11 @@ void Pause(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Milliseconds since mark by the tick count; a mark ahead of now (the
-// count wrapped) counts as none.
+// Milliseconds since mark by the tick count, modulo 2^32: a count that
+// wrapped since the mark gives the time passed all the same.
 Cardinal SincePoll(Cardinal mark)
 {
-    const Cardinal now = GetTickCount();
-    return now < mark ? 0 : now - mark;
+    return GetTickCount() - mark;
 }
 
 } // namespace

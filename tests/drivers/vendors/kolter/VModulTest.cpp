@@ -175,6 +175,26 @@ TEST_F(VModulTest, UsbAdModulesReadInvertedData)
     }
 }
 
+// The 32-bit tick count wraps every 49.7 days: wherever the wrap falls
+// between two turns, the next turn comes as after any other 10 ms.
+TEST_F(VModulTest, AdModuleGoesOnPollingOverTheTickCountWrap)
+{
+    constexpr Int64 Wrap = Int64(1) << 32;   // milliseconds
+    for (const bool usb : {false, true})
+        for (Int64 before = 0; before <= 40; before += 2) {
+            SCOPED_TRACE(testing::Message() << (usb ? "USB" : "RS232") << ", " << before << " ms before the wrap");
+            TVModulADChip chip(usb ? TClockKind::ZeroByte : TClockKind::BreakPulse, true, usb);
+            chip.Values.fill(usb ? 0 : 65535);
+            TFakeLineBus bus(line_, chip);
+            bus.Clock().AdvanceMs(Wrap - before);
+            auto device = Start<TVModulAD>(usb ? "TVModulADUSB" : "TVModulAD");
+            for (Integer turn = 0; turn < 10; ++turn)
+                Turn(bus, *device);
+            EXPECT_EQ(chip.Requests, (std::vector<Integer>{0, 1, 2, 3, 4}));
+            device->SimStop();
+        }
+}
+
 // An open that fails (nothing behind the number, or the line held by
 // someone else) leaves the device without a line: no transfers, no bit
 // waits, the channels keep their values instead of reading full scale.
