@@ -12,11 +12,19 @@
 #include "platform/SysTypes.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 
 class TBauteil;
 class IDevice;
 struct TFont;
+
+// A long operation stopped half-way because the program is being closed;
+// what it had done is undone, and the close follows.
+class EOperationCancelled : public std::runtime_error {
+public:
+    EOperationCancelled() : std::runtime_error("cancelled") {}
+};
 
 struct TShellHooks {
     // The shell's progress window for long board operations.
@@ -25,6 +33,10 @@ struct TShellHooks {
         std::function<void(const AnsiString& title)> SetTitle;
         std::function<void(Integer percent)> SetPosition;
         std::function<void()> Close;
+        // Between two steps of a long operation: the windows paint and a
+        // request to end the program comes in. False when the operation is to
+        // stop (it throws EOperationCancelled).
+        std::function<bool()> Yield;
     } Progress;
 
     // The front panel's web link, stopped while objects are deleted (its

@@ -46,6 +46,7 @@ void InstallShellHooks(TForm1& form, TMainMenu& menu)
         if (ProgressWindow)
             ProgressWindow->Close();
     };
+    ShellHooks.Progress.Yield = [&form] { return form.YieldToWindows(); };
     // Macros and macro pins edit their names in the shared property sheet.
     ShellHooks.TextRowDialog = EditTextRow;
     ShellHooks.TextLabelDialog = EditTextLabel;

@@ -16,6 +16,7 @@
 #include "platform/FileHeader.h"
 #include "platform/HtmlHelp.h"
 #include "platform/IniFile.h"
+#include "platform/MouseCursor.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/ScreenCursors.h"
@@ -108,8 +109,20 @@ void TMainCommands::Paste()
 {
     if (!form_.ClipboardStream)
         return;
-    form_.ClipboardStream->SetPosition(0);
-    Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
+    // A large paste takes its time: the busy cursor and, after half a
+    // second, the progress window say so, and a close stops it.
+    const TWaitCursor wait;
+    try {
+        form_.LongOperation(
+            [this] {
+                form_.ClipboardStream->SetPosition(0);
+                Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
+            },
+            nullptr);
+    } catch (const EOperationCancelled&) {
+        // The close that stopped it comes next.
+        return;
+    }
     if (form_.CurrentDesign)
         form_.CurrentDesign->BringSelectionToFront();
 }

@@ -119,6 +119,10 @@ public:
     // cancels it (cancel is called) and comes back once it has returned.
     // False when a close came meanwhile.
     bool LongOperation(const std::function<void()>& work, const std::function<void()>& cancel);
+    // Between two steps of a board operation: within a long operation the
+    // windows paint and a close or a request to end comes in, at most every
+    // tenth of a second. False once a close waits for the operation to stop.
+    bool YieldToWindows();
     // Every component and device class, for creation by its stored name.
     static void RegisterComponentClasses();
 
@@ -473,6 +477,7 @@ private:
     bool runHeld_ = false;         // a configuration request has the running board stopped and prepares it again
     int holdDepth_ = 0;            // waits and the start-up check on the stack: they hold start and stop requests
     int waitDepth_ = 0;            // waits outside a run on the stack (LongOperation)
+    Int64 lastYield_ = 0;          // performance counter at the last YieldToWindows that let messages in
     std::function<void()> cancelWait_;   // ends the innermost of them
     // A start or a stop asked for while a start, a stop, a configuration
     // request or a wait holds the run: the last one asked comes once, from

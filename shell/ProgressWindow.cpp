@@ -2,6 +2,7 @@
 
 #include "engine/Platine.h"
 #include "platform/AnsiText.h"
+#include "platform/Clock.h"
 #include "shell/ProgramTitle.h"
 
 #include <QLabel>
@@ -34,6 +35,8 @@ void TProgressWindow::Start(const AnsiString& title, bool show)
 {
     bar_->setValue(0);
     SetTitle(title);
+    started_ = QueryPerformanceCounter();
+    showDue_ = !show;
     if (show) {
         QWidget::show();
         repaint();
@@ -48,10 +51,16 @@ void TProgressWindow::SetTitle(const AnsiString& title)
 void TProgressWindow::SetPosition(Integer percent)
 {
     bar_->setValue(std::clamp(percent, 0, 100));
+    if (showDue_ && QueryPerformanceCounter() - started_ >= QueryPerformanceFrequency() / 2) {
+        showDue_ = false;
+        QWidget::show();
+        repaint();
+    }
 }
 
 void TProgressWindow::Close()
 {
+    showDue_ = false;
     hide();
 }
 

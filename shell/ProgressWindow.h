@@ -17,7 +17,8 @@ public:
     explicit TProgressWindow(QWidget* parent = nullptr);
     ~TProgressWindow() override;
 
-    // Position 0 and the title; shown and painted at once when show is set.
+    // Position 0 and the title; shown and painted at once when show is set,
+    // otherwise once the operation has taken half a second.
     void Start(const AnsiString& title, bool show);
     void SetTitle(const AnsiString& title);
     void SetPosition(Integer percent);
@@ -29,6 +30,8 @@ public:
 private:
     QLabel* title_;
     QProgressBar* bar_;
+    bool showDue_ = false;   // started hidden: shown once half a second has passed
+    Int64 started_ = 0;      // performance counter at the start
 };
 
 extern TProgressWindow* ProgressWindow;

@@ -12,6 +12,7 @@
 #include "engine/ShellHooks.h"
 #include "panel/framework/HintBox.h"
 #include "platform/AnsiText.h"
+#include "platform/Clock.h"
 #include "platform/FlagScope.h"
 #include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
@@ -154,6 +155,20 @@ bool TForm1::LongOperation(const std::function<void()>& work, const std::functio
     cancelWait_ = std::move(outer);
     if (locking && !SimulationRunning)
         LockEditor(false);
+    return !CloseTimer->isActive() && !closed_;
+}
+
+bool TForm1::YieldToWindows()
+{
+    // Only an operation that a close waits for lets messages in: any other
+    // would have the close take its project away under it.
+    if (waitDepth_ == 0)
+        return true;
+    const Int64 now = QueryPerformanceCounter();
+    if (now - lastYield_ >= QueryPerformanceFrequency() / 10) {
+        lastYield_ = now;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     return !CloseTimer->isActive() && !closed_;
 }
 

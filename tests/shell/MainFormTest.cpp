@@ -14,16 +14,19 @@
 #include "panel/framework/PanelGlobals.h"
 #include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
+#include "platform/TerminationRequest.h"
 #include "platform/Utf8Literal.h"
 #include "dialogs/ModalForm.h"
 #include "shell/Compiler.h"
 #include "shell/EventHook.h"
 #include "shell/MainForm.h"
+#include "shell/MainMenu.h"
 #include "shell/MaterialsList.h"
 #include "shell/ProgressWindow.h"
 #include "shell/Settings.h"
@@ -52,6 +55,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
 
 TEST(MainForm, IsTitledWithTheProgramName)
 {
@@ -879,6 +884,48 @@ TEST_F(MainFormTest, ReadingReportsItsProgressAndEndsTheReportAlsoOnFailure)
     TModalHook hook({TModalAnswer::Button(IDNO)});
     EXPECT_THROW(form.OpenProject(Program() + "kaputt.prj"), EReadError);
     EXPECT_FALSE(progress.isVisible());
+}
+
+// A clock on which every look finds 10 ms passed, as on a large board.
+class TBusyClock : public TClock {
+public:
+    Int64 Nanoseconds() override { return now_ += 10'000'000; }
+    TDateTime Now() override { return 46000.0; }
+
+private:
+    Int64 now_ = 0;
+};
+
+// A duplicate that takes its time lets the windows paint and the request to
+// end in: a SIGTERM arriving meanwhile stops it where it is (what it had put
+// down is taken back), and the program ends with the changes in the rescue
+// file, as at any other moment.
+TEST_F(MainFormTest, ARequestToEndStopsALongDuplicateAndRescuesTheProject)
+{
+    TForm1& form = Create();
+    TProgressWindow progress;
+    form.show();
+    QApplication::processEvents();
+    for (int i = 0; i < 200; ++i)
+        AddComponent(form);
+    form.SetProjectName(Program() + "Anlage.prj");
+    form.MainBoard->Objects.SelectAll(true);
+    TBusyClock clock;
+    const TScopedClock busy(clock);
+    struct TEndRequests {
+        explicit TEndRequests(TForm1& form) { InstallTerminationHandler([&form] { form.EndOnRequest(); }); }
+        ~TEndRequests() { RemoveTerminationHandler(); }
+    } requests(form);
+    TModalHook noQuestions(std::vector<TModalAnswer>{});
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    form.findChild<TMainMenu*>()->Commands.Duplicate();
+    EXPECT_EQ(form.MainBoard->Objects.size(), 200u);
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Closed(); }));
+    EXPECT_TRUE(noQuestions.Requests().empty());
+    ASSERT_TRUE(QFile::exists(Path("Rescue/Anlage.prj")));
+    TForm1& next = Create();
+    next.OpenProject(Program() + "Rescue/Anlage.prj");
+    EXPECT_EQ(next.MainBoard->Objects.size(), 200u);
 }
 
 TEST_F(MainFormTest, ARelativeNameOpensFromTheCurrentFolder)
