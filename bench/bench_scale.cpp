@@ -14,6 +14,7 @@
 #include "panel/elements/ElementClasses.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/PanelClasses.h"
+#include "panel/framework/PanelGlobals.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
 #include "project/ProjectFile.h"
@@ -384,7 +385,7 @@ void BM_GroupMove(benchmark::State& state)
         root.SetisEditing(true);
         for (std::size_t i = 0; i < root.Elements.size(); ++i)
             root.SelectElement(static_cast<Integer>(i));
-        root.MoveSelectionBy(0, root.GridSize > 1 ? root.GridSize : 1);
+        root.MoveSelectionBy(0, GridSize > 1 ? GridSize : 1);
         root.DeselectIndex(-1);
     });
 }
