@@ -6,6 +6,7 @@
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/HtmlHelp.h"
@@ -251,7 +252,7 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
     // left as shown, leaves the label's height as it was, a negative one too.
     const Integer chosenSize = FontSizeOf(font);
     font.Height = result == mrOk && chosenSize != shownSize ? chosenSize : storedHeight;
-    text = edited.substr(0, 50);
+    text = AnsiLeftStr(edited, 50, 50);
     return result;
 }
 

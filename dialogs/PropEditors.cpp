@@ -6,7 +6,6 @@
 #include "engine/Formats.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "ui/controls/BitmapButton.h"
 #include "ui/controls/UCLBrowseEdit.h"
@@ -432,7 +431,7 @@ void TCheckProp::WriteBack()
 
 void TFileProp::WriteBack()
 {
-    *Value = QStringToAnsiName(Ed().FileEdit->Filename());
+    *Value = QStringToAnsi(Ed().FileEdit->Filename());
 }
 
 void TSpinProp::WriteBack()

@@ -5,7 +5,6 @@
 #include "engine/Globals.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "ui/controls/BitmapButton.h"
@@ -388,7 +387,7 @@ void TPropScrollbox::AddFileRow(const AnsiString& caption, AnsiString& fileName,
     edit->SetIntegerOption(0, maxLength);
     edit->Filter = filter;
     edit->DefaultExt = defaultExt;
-    edit->SetFilename(AnsiNameToQString(fileName));
+    edit->SetFilename(AnsiToQString(fileName));
     FinishRow(prop, edit->height() + 1);
 }
 

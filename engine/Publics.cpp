@@ -3,7 +3,6 @@
 #include "engine/ClockTexts.h"
 #include "engine/Formats.h"
 #include "engine/Globals.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -389,7 +388,7 @@ AnsiString ResolveDataFile(const AnsiString& fileName)
 
 AnsiString AddOnDataFolder()
 {
-    AnsiString folder = QStringToAnsiName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    AnsiString folder = QStringToAnsi(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     if (folder.empty())
         folder = ProgramFolder();
     if (!folder.empty() && folder.back() != '/')

@@ -2,6 +2,7 @@
 
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
+#include "platform/AnsiNames.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
 #include "platform/Stream.h"
@@ -24,7 +25,7 @@ constexpr std::size_t TextAt = 43;
 
 void PutShortString(Byte* at, const AnsiString& s, std::size_t most)
 {
-    const std::size_t n = std::min(s.size(), most);
+    const std::size_t n = AnsiLeftStr(s, most, most).size();
     at[0] = static_cast<Byte>(n);
     std::memcpy(at + 1, s.data(), n);
 }
@@ -106,8 +107,7 @@ Integer TText::EditProperties()
     Integer result = 0;
     if (ShellHooks.TextLabelDialog) {
         result = ShellHooks.TextLabelDialog(Text, Font);
-        if (Text.size() > TextMaxLength)
-            Text.resize(TextMaxLength);
+        Text = AnsiLeftStr(Text, TextMaxLength, TextMaxLength);
     } else {
         // Without the sheet the size field would have shown the height as it is.
         Font.Height = std::abs(Font.Height);

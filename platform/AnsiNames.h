@@ -1,20 +1,24 @@
-// Names of files and folders, and the messages that show them, keep every
-// letter on their way through an AnsiString (platform/AnsiText.h): a UTF-16
-// unit that Windows-1252 cannot hold becomes the byte 0x81, which the code
-// page leaves undefined, followed by the unit's four hexadecimal digits (the
-// Czech e with caron, U+011B, is 0x81 "011B"). Stored records carry these
-// bytes as they are, so a name is kept and no file renamed; AnsiUpperCase and
-// AnsiLowerCase change the case of such a letter too. QtFileName
-// (platform/Paths.h) and the message boxes (platform/Dialogs.h) read them
-// back; a name from Qt or the system comes in through QStringToAnsiName,
-// never QStringToAnsi (which makes such a letter "?").
+// Texts keep every letter on their way through an AnsiString
+// (platform/AnsiText.h): a UTF-16 unit that Windows-1252 cannot hold becomes
+// the byte 0x81, which the code page leaves undefined, followed by the unit's
+// four upper-case hexadecimal digits (the Czech e with caron, U+011B, is 0x81
+// "011B"). QStringToAnsi writes them and AnsiToQString reads them back, so
+// what a user types is shown, sent on pins, stored and reopened as typed;
+// stored records carry these bytes as they are and keep their layout, and file
+// names reach the system through QtFileName and LocalFileName
+// (platform/Paths.h). AnsiUpperCase and AnsiLowerCase change the case of such
+// a letter too.
 #pragma once
 
 #include "platform/SysTypes.h"
 
-#include <QString>
 #include <string_view>
 
-AnsiString QStringToAnsiName(const QString& text);
-// AnsiToQString for every byte that is not such a letter.
-QString AnsiNameToQString(std::string_view text);
+// The first characters of text as the user sees them: at most count
+// characters (a kept letter is one, so is a character beyond the 16-bit plane)
+// in at most bytes bytes; a letter is never cut in two.
+AnsiString AnsiLeftStr(std::string_view text, std::size_t count,
+                       std::size_t bytes = std::string_view::npos);
+// The text with every kept letter written as an HTML character reference
+// ("&#283;"), for pages in Windows-1252.
+AnsiString HtmlCharacterReferences(std::string_view text);

@@ -62,45 +62,23 @@ constexpr CaseTables Case = MakeCaseTables();
 
 }   // namespace
 
-QString AnsiToQString(std::string_view text)
-{
-    QString result(qsizetype(text.size()), Qt::Uninitialized);
-    QChar* out = result.data();
-    for (char c : text)
-        *out++ = QChar(ToUnicode(Byte(c)));
-    return result;
-}
-
-AnsiString QStringToAnsi(const QString& text)
-{
-    AnsiString result;
-    result.reserve(std::size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // A character beyond the 16-bit plane is one "?", not two.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        const int b = FromUnicode(c.unicode());
-        result.push_back(b < 0 ? '?' : char(b));
-    }
-    return result;
-}
-
 namespace {
 
 constexpr char LetterMark = '\x81';
 constexpr std::size_t LetterDigits = 4;
 
-// The UTF-16 unit kept at text[i] by QStringToAnsiName, or -1 when there is
-// none: only a unit the code page cannot hold is written so, and any other
-// byte after the mark is the mark's own character.
+// The UTF-16 unit kept at text[i] by QStringToAnsi, or -1 when there is
+// none: only a unit the code page cannot hold is written so, in upper-case
+// digits, and any other byte after the mark is the mark's own character, so
+// every byte string comes back from Qt as it went.
 int KeptLetterAt(std::string_view text, std::size_t i)
 {
-    if (text[i] != LetterMark || i + LetterDigits >= text.size())
+    if (i >= text.size() || text[i] != LetterMark || i + LetterDigits >= text.size())
         return -1;
     int unit = 0;
     for (std::size_t k = 1; k <= LetterDigits; ++k) {
-        const int digit = AnsiHexDigit(text[i + k]);
+        const char c = text[i + k];
+        const int digit = (c >= 'a' && c <= 'f') ? -1 : AnsiHexDigit(c);
         if (digit < 0)
             return -1;
         unit = unit << 4 | digit;
@@ -141,7 +119,7 @@ AnsiString ChangeCase(std::string_view text, Byte_ byteCase, Letter letterCase)
 
 }   // namespace
 
-AnsiString QStringToAnsiName(const QString& text)
+AnsiString QStringToAnsi(const QString& text)
 {
     AnsiString result;
     result.reserve(std::size_t(text.size()));
@@ -150,7 +128,7 @@ AnsiString QStringToAnsiName(const QString& text)
     return result;
 }
 
-QString AnsiNameToQString(std::string_view text)
+QString AnsiToQString(std::string_view text)
 {
     QString result;
     result.reserve(qsizetype(text.size()));
@@ -212,4 +190,55 @@ int AnsiHexDigit(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+namespace {
+
+// The bytes and the code point of the character at text[i] as the user sees
+// it: one byte, one kept letter, or the two kept halves of a character beyond
+// the 16-bit plane.
+struct TShownCharacter {
+    std::size_t Bytes;
+    char32_t CodePoint;
+};
+
+TShownCharacter ShownCharacterAt(std::string_view text, std::size_t i)
+{
+    const int unit = KeptLetterAt(text, i);
+    if (unit < 0)
+        return {1, ToUnicode(Byte(text[i]))};
+    const std::size_t kept = LetterDigits + 1;
+    const int low = KeptLetterAt(text, i + kept);
+    if (QChar::isHighSurrogate(char16_t(unit)) && low >= 0 && QChar::isLowSurrogate(char16_t(low)))
+        return {2 * kept, QChar::surrogateToUcs4(char16_t(unit), char16_t(low))};
+    return {kept, char32_t(unit)};
+}
+
+}   // namespace
+
+AnsiString AnsiLeftStr(std::string_view text, std::size_t count, std::size_t bytes)
+{
+    std::size_t end = 0;
+    for (std::size_t shown = 0; shown < count && end < text.size(); ++shown) {
+        const std::size_t next = end + ShownCharacterAt(text, end).Bytes;
+        if (next > bytes)
+            break;
+        end = next;
+    }
+    return AnsiString(text.substr(0, end));
+}
+
+AnsiString HtmlCharacterReferences(std::string_view text)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const TShownCharacter c = ShownCharacterAt(text, i);
+        if (c.Bytes == 1)
+            result.push_back(text[i]);
+        else
+            result += "&#" + std::to_string(std::uint32_t(c.CodePoint)) + ";";
+        i += c.Bytes;
+    }
+    return result;
 }

@@ -1,6 +1,6 @@
-// The program's texts are 8-bit Windows-1252 strings (AnsiString). These are
-// the only conversions to and from Qt's UTF-16 strings, and the letter-case
-// rules of that code page.
+// The program's texts are 8-bit Windows-1252 strings (AnsiString) that keep
+// every letter (platform/AnsiNames.h). These are the only conversions to and
+// from Qt's UTF-16 strings, and the letter-case rules of that code page.
 #pragma once
 
 #include "platform/SysTypes.h"
@@ -15,11 +15,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Every byte maps to one character and back, the five code points that
-// Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) to the C1 controls
-// of the same number, so any byte string survives a round trip.
+// Every byte maps to one character, the five code points that Windows-1252
+// leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) to the C1 controls of the same
+// number, and a kept letter to itself: any byte string survives a round trip.
 QString AnsiToQString(std::string_view text);
-// Characters outside Windows-1252 become "?".
+// A character outside Windows-1252 is kept as a letter (AnsiNames.h).
 AnsiString QStringToAnsi(const QString& text);
 
 // Letter case of Windows-1252: ASCII, the Latin-1 letters (ä/Ä ... þ/Þ) and

@@ -1,6 +1,5 @@
 #include "platform/Dialogs.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/TextLanguage.h"
@@ -84,14 +83,14 @@ Integer ShowMessageBox(const TModalRequest& request)
 {
     const std::vector<TButtonId> buttons = ButtonsOf(request.Flags);
     // Texts that name files keep the letters of those names.
-    QMessageBox box(IconOf(request.Flags), AnsiToQString(request.Caption), AnsiNameToQString(request.Text),
+    QMessageBox box(IconOf(request.Flags), AnsiToQString(request.Caption), AnsiToQString(request.Text),
                     QMessageBox::NoButton, DialogParent());
     box.setTextFormat(Qt::PlainText);
     if (!request.Details.empty()) {
         // A file name is no markup: the details go in as escaped rich text,
         // with their spaces and line breaks kept as plain text would show them.
         box.setInformativeText(QStringLiteral("<p style=\"white-space:pre-wrap\">") +
-                               AnsiNameToQString(request.Details).toHtmlEscaped() + QStringLiteral("</p>"));
+                               AnsiToQString(request.Details).toHtmlEscaped() + QStringLiteral("</p>"));
     }
     for (const TButtonId& b : buttons)
         box.addButton(b.Button);
@@ -144,7 +143,7 @@ TModalAnswer ShowFileDialog(const TModalRequest& request)
         dialog.selectFile(QtFileName(d.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return TModalAnswer::Cancel();
-    return TModalAnswer::File(QStringToAnsiName(dialog.selectedFiles().first()),
+    return TModalAnswer::File(QStringToAnsi(dialog.selectedFiles().first()),
                               Integer(filters.indexOf(dialog.selectedNameFilter()) + 1));
 }
 
@@ -205,7 +204,7 @@ TModalAnswer ShowFolderDialog(const TModalRequest& request)
     dialog.setOption(QFileDialog::DontUseNativeDialog, UseQtDialogs());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return TModalAnswer::Cancel();
-    return TModalAnswer::File(QStringToAnsiName(dialog.selectedFiles().first()));
+    return TModalAnswer::File(QStringToAnsi(dialog.selectedFiles().first()));
 }
 
 TModalAnswer ShowHostDialog(const TModalRequest& request)
@@ -280,7 +279,7 @@ AnsiString ExecuteFileDialog(TFileDialog& dialog)
                 QStringLiteral("Le fichier \u00AB %1 \u00BB existe d\u00E9j\u00E0.\nVoulez-vous le remplacer ?"));
             const AnsiString title =
                 dialog.Title.empty() ? QStringToAnsi(QGuiApplication::applicationDisplayName()) : dialog.Title;
-            if (MessageBox(QStringToAnsiName(question.arg(shown)), title, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            if (MessageBox(QStringToAnsi(question.arg(shown)), title, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
                 request.File.FileName = name;   // shown again with the name the user chose
                 continue;
             }

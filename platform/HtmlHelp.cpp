@@ -1,6 +1,5 @@
 #include "platform/HtmlHelp.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -53,7 +52,7 @@ void ReportNoBrowser(const QString& path, int openerStatus = 0)
     QString shown = QString::fromUtf8(text);
     if (openerStatus != 0)
         shown = shown.arg(openerStatus);
-    MessageBox(QStringToAnsiName(shown + path),
+    MessageBox(QStringToAnsi(shown + path),
                QStringToAnsi(QString::fromUtf8(caption)), MB_OK | MB_ICONWARNING);
 }
 

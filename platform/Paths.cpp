@@ -1,6 +1,5 @@
 #include "platform/Paths.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 
 #include <QCoreApplication>
@@ -25,7 +24,7 @@ AnsiString ExecutableFolder()
     if (error)
         return "./";
     const QString folder = QFile::decodeName(QByteArray::fromStdString(exe.parent_path().native()));
-    return QStringToAnsiName(folder.endsWith(u'/') ? folder : folder + u'/');
+    return QStringToAnsi(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
 constexpr std::string_view PathDelimiters = "\\/:";
@@ -77,7 +76,7 @@ AnsiString ProgramFolder()
 
 AnsiString ProgramFileName()
 {
-    return QStringToAnsiName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    return QStringToAnsi(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 void SetProgramFolder(std::string_view folder)
@@ -99,7 +98,7 @@ AnsiString UnixPathName(std::string_view name)
 
 QString QtFileName(std::string_view name)
 {
-    return AnsiNameToQString(UnixPathName(name));
+    return AnsiToQString(UnixPathName(name));
 }
 
 std::string LocalFileName(std::string_view name)
@@ -109,7 +108,7 @@ std::string LocalFileName(std::string_view name)
 
 AnsiString ResolvePath(std::string_view name)
 {
-    return QStringToAnsiName(ResolveQtPath(QtFileName(name)));
+    return QStringToAnsi(ResolveQtPath(QtFileName(name)));
 }
 
 bool FileExists(std::string_view name)

@@ -1,6 +1,5 @@
 #include "platform/Registry.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 
 #include <QDir>
@@ -27,7 +26,7 @@ const char* RootName(Cardinal Root)
 AnsiString RegistryFolder()
 {
     if (TheFolder.empty())
-        TheFolder = QStringToAnsiName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        TheFolder = QStringToAnsi(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                   QStringLiteral("/zentrika/registry/"));
     return TheFolder;
 }

@@ -1,6 +1,5 @@
 #include "platform/SafeSave.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -211,8 +210,8 @@ QString UnwritableFileText(const QString& fileName)
 
 void ShowUnwritableFile(const QString& fileName, const QString& reason)
 {
-    MessageBox(QStringToAnsiName(UnwritableFileText(fileName)), "Zentrika", MB_OK | MB_ICONERROR,
-               QStringToAnsiName(reason));
+    MessageBox(QStringToAnsi(UnwritableFileText(fileName)), "Zentrika", MB_OK | MB_ICONERROR,
+               QStringToAnsi(reason));
 }
 
 QString SystemReason(int err)

@@ -1,6 +1,5 @@
 #include "platform/ShellExecute.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/StartedWindows.h"
@@ -59,7 +58,7 @@ bool DesktopShellExecute(const TShellRequest& request)
     if (!program.isEmpty()) {
         QProcess process;
         process.setProgram(program);
-        process.setArguments(QProcess::splitCommand(AnsiNameToQString(request.Parameters)));
+        process.setArguments(QProcess::splitCommand(AnsiToQString(request.Parameters)));
         if (!request.Directory.empty())
             process.setWorkingDirectory(QtFileName(ResolvePath(request.Directory)));
         process.setStandardInputFile(QProcess::nullDevice());

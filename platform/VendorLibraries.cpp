@@ -1,6 +1,5 @@
 #include "platform/VendorLibraries.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 
@@ -32,8 +31,8 @@ std::vector<std::string> EntriesNamed(const QDir& folder, const std::string& nam
 {
     std::vector<std::string> found;
     for (const QString& entry : folder.entryList(QDir::Files))
-        if (AnsiSameText(QStringToAnsiName(entry), name))
-            found.push_back(QStringToAnsiName(folder.filePath(entry)));
+        if (AnsiSameText(QStringToAnsi(entry), name))
+            found.push_back(QStringToAnsi(folder.filePath(entry)));
     return found;
 }
 
@@ -87,10 +86,10 @@ std::vector<std::string> LibraryFileCandidates(std::string_view path)
     const QFileInfo info(QtFileName(ResolvePath(path)));
     std::vector<std::string> candidates;
     if (info.isFile())
-        candidates.push_back(QStringToAnsiName(info.absoluteFilePath()));
+        candidates.push_back(QStringToAnsi(info.absoluteFilePath()));
     // The Linux names end in ".so", never in the Windows name's extension:
     // none of them is the file itself.
-    for (std::string& file : FindVendorLibraries(QStringToAnsiName(info.absolutePath()), QStringToAnsiName(info.fileName())))
+    for (std::string& file : FindVendorLibraries(QStringToAnsi(info.absolutePath()), QStringToAnsi(info.fileName())))
         candidates.push_back(std::move(file));
     return candidates;
 }

@@ -34,6 +34,14 @@ constexpr TKeyCode KeypadKeys[] = {
     {Qt::Key_Comma, 0x6E},    {Qt::Key_Slash, 0x6F},  {Qt::Key_Enter, VK_RETURN},
 };
 
+// The letter keys by their place on the keyboard, as X11 and Wayland number
+// the keys whatever the layout (the places of the US layout's letters).
+constexpr TKeyCode LetterPlaces[] = {
+    {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'}, {32, 'O'},
+    {33, 'P'}, {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'},
+    {46, 'L'}, {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
+};
+
 template <std::size_t N>
 Word Find(const TKeyCode (&table)[N], int key)
 {
@@ -54,6 +62,13 @@ Word VirtualKeyOfEvent(const QKeyEvent& Event)
     }
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
         return Word(key);
+    // A letter of another alphabet (Cyrillic, Greek) gives the Latin letter
+    // of its key, as the system's own layouts do; a Latin layout's letters
+    // keep their own codes wherever the layout puts them.
+    if (key > 0x7F && key <= 0x10FFFF && QChar::isLetter(char32_t(key)) &&
+        QChar::script(char32_t(key)) != QChar::Script_Latin)
+        if (const Word code = Find(LetterPlaces, int(Event.nativeScanCode())))
+            return code;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return Word(VK_F1 + key - Qt::Key_F1);
     return Find(Keys, key);

@@ -27,9 +27,9 @@ inline constexpr Word VK_INSERT = 0x2D;
 inline constexpr Word VK_DELETE = 0x2E;
 inline constexpr Word VK_F1 = 0x70;
 
-// The virtual-key code of a key event; 0 for keys without one. Letters and
-// digits are their upper-case characters; the number block's keys give the
-// number-pad codes.
+// The virtual-key code of a key event; 0 for keys without one. Latin letters
+// and digits are their upper-case characters, other alphabets' letters the
+// Latin letter of their key's place; the number block gives the pad codes.
 Word VirtualKeyOfEvent(const QKeyEvent& Event);
 // The shift-state byte of an input event: 0x01 Shift, 0x02 Alt, 0x04 Ctrl.
 Byte ShiftStateOfEvent(const QInputEvent& Event);

@@ -21,7 +21,6 @@
 #include "panel/instruments/BT_MediaPlayer.h"
 #include "panel/instruments/BT_Projektor.h"
 #include "panel/instruments/FP_Graf.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -244,7 +243,7 @@ bool TCompiler::event(QEvent* event)
 void TCompiler::SpeedButton1Click()
 {
     TUCLBrowseDlg browse;
-    browse.SelectedFolder = QStringToAnsiName(CompilePath->text());
+    browse.SelectedFolder = QStringToAnsi(CompilePath->text());
     if (!browse.Execute())
         return;
     CompilePath->setText(QtFileName(ProposedCompilePath(browse.SelectedFolder, SubFolder)));
@@ -297,7 +296,7 @@ void TForm1::CompilierenClick()
     if (ProjectFolder.empty())
         ProjectFolder = ProgramFolder();
     dialog.CompilePath->setText(QtFileName(ProposedCompilePath(ProjectFolder, dialog.SubFolder)));
-    dialog.FileEdit->setText(AnsiNameToQString(ProposedProgramName(ProjectFileName)));
+    dialog.FileEdit->setText(AnsiToQString(ProposedProgramName(ProjectFileName)));
     dialog.OnCompile = [this](QObject* sender) { Guarded([this, sender] { RunCompile(sender); }); };
     dialog.ShowModal();
 }
@@ -306,7 +305,7 @@ void TForm1::RunCompile(QObject* sender)
 {
     TCompiler& dialog = CompilerDialog();
     dialog.ClearLog();
-    const AnsiString path = QStringToAnsiName(dialog.CompilePath->text());
+    const AnsiString path = QStringToAnsi(dialog.CompilePath->text());
     if (!PrepareTargetFolder(path)) {
         dialog.AddLine(QtFileName(path) + ByLanguage(Q(" ... *** NICHT ERSTELLT ***"), Q(" ... *** NOT CREATED ***"),
                                                         Q(" ... *** NON CREE ***")));
@@ -318,7 +317,7 @@ void TForm1::RunCompile(QObject* sender)
     target.mkpath(QStringLiteral("Settings"));
     target.mkpath(QStringLiteral("Data"));
     const AnsiString executable =
-        folder + CompiledExecutableName(QStringToAnsiName(dialog.FileEdit->text()));
+        folder + CompiledExecutableName(QStringToAnsi(dialog.FileEdit->text()));
     CompileProject(executable);
     if (sender == dialog.StartBtn && TCompiler::StartProgram)
         TCompiler::StartProgram(QtFileName(executable), QtFileName(folder));
@@ -359,7 +358,7 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
     } restore{*this};
 
     const AnsiString folder = ExtractFilePath(exeFileName);
-    CopyFileLogged(QStringToAnsiName(TCompiler::ProgramExecutable()), exeFileName);
+    CopyFileLogged(QStringToAnsi(TCompiler::ProgramExecutable()), exeFileName);
 
     const AnsiString program = ProgramFolder();
     // The port mapping goes along: the copy's serial devices are the ones

@@ -11,7 +11,6 @@
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -437,7 +436,7 @@ void TForm1::MakroClick()
     std::vector<TRead> read;
     QStringList refused;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const AnsiString fileName = MacroFolder + QStringToAnsiName(files[i]);
+        const AnsiString fileName = MacroFolder + QStringToAnsi(files[i]);
         try {
             ImportMacroFile(fileName, false, scratch.get());
             // The new macro is the last macro of the board (its pin stubs follow it).
@@ -491,13 +490,13 @@ void TForm1::MakroClick()
         MessageBox(ByLanguage("Diese Makrodateien sind beschädigt und wurden nicht gelesen:\r"_ansi,
                               "These macro files are damaged and were not read:\r",
                               "Ces fichiers macro sont endommagés et n'ont pas été lus :\r"_ansi) +
-                       QStringToAnsiName(refused.join(QStringLiteral("\r"))),
+                       QStringToAnsi(refused.join(QStringLiteral("\r"))),
                    "Zentrika", MB_OK | MB_ICONERROR);
 }
 
 void TForm1::MakroPathEditChange()
 {
-    const AnsiString text = QStringToAnsiName(MakroPathEdit->Path());
+    const AnsiString text = QStringToAnsi(MakroPathEdit->Path());
     if (showingMacroFolder_ || MakroPathEdit->isHidden() || text.empty() || !DirectoryExists(text))
         return;
     MacroFolder = text;

@@ -10,7 +10,6 @@
 #include "engine/Platine.h"
 #include "engine/ShellHooks.h"
 #include "hardware/framework/IO_Interface.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -298,7 +297,7 @@ void TMainCommands::HardwareSettingsDialog()
         ShowUnwritableFile(QDir::tempPath(), SystemReason(errno != 0 ? errno : EIO));
         return;
     }
-    const AnsiString fileName = QStringToAnsiName(folder.filePath(QStringLiteral("TEMP.INI")));
+    const AnsiString fileName = QStringToAnsi(folder.filePath(QStringLiteral("TEMP.INI")));
     {
         THardwareIniFile store(fileName);
         Integer counter = 1;

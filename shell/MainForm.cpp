@@ -19,7 +19,6 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -205,7 +204,7 @@ AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterL
             break;
         if (!text.empty())
             text += ' ';
-        text += QStringToAnsiName(parameter);
+        text += QStringToAnsi(parameter);
     }
     const std::size_t at = AnsiUpperCase(text).find(" /RUN");
     if (at != AnsiString::npos) {
@@ -821,7 +820,7 @@ void TForm1::ShowBoard(TPlatine* board)
 
 void TForm1::ShowError(const std::exception& error)
 {
-    MessageBox(QStringToAnsiName(QString::fromUtf8(error.what())), "Zentrika", MB_OK | MB_ICONERROR);
+    MessageBox(QStringToAnsi(QString::fromUtf8(error.what())), "Zentrika", MB_OK | MB_ICONERROR);
 }
 
 void TForm1::RegisterComponentClasses()

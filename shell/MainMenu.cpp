@@ -5,7 +5,6 @@
 #include "engine/Language.h"
 #include "engine/Platine.h"
 #include "engine/PlatineView.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
@@ -284,7 +283,7 @@ void TMainMenu::Run(void (*handler)(TMainCommands&))
     try {
         handler(Commands);
     } catch (const std::exception& error) {
-        MessageBox(QStringToAnsiName(QString::fromUtf8(error.what())), "Zentrika", MB_OK | MB_ICONERROR);
+        MessageBox(QStringToAnsi(QString::fromUtf8(error.what())), "Zentrika", MB_OK | MB_ICONERROR);
     }
     UpdateCommandStates();
 }

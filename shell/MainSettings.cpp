@@ -2,7 +2,6 @@
 #include "shell/MainForm.h"
 
 #include "engine/Globals.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 
@@ -17,7 +16,7 @@ void TForm1::LoadHistory()
 void TForm1::UpdateHistory()
 {
     for (int i = 0; i < TRecentFiles::Count; ++i)
-        historyItems_[i]->setText(AnsiNameToQString(History.Caption(i)));
+        historyItems_[i]->setText(AnsiToQString(History.Caption(i)));
     if (!RunOnlyMode && SettingsIni)
         History.Write(*SettingsIni);
 }

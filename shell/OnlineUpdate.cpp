@@ -3,7 +3,6 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -392,8 +391,8 @@ bool TIUpdater::DownloadTo(const QString& target)
     // A file the disk refuses is told under the name the download goes to,
     // with the system's reason.
     const auto unwritable = [&target](const QString& reason) {
-        MessageBox(QStringToAnsiName(UnwritableFileText(target)), "Update", MB_OK | MB_ICONERROR,
-                   QStringToAnsiName(reason));
+        MessageBox(QStringToAnsi(UnwritableFileText(target)), "Update", MB_OK | MB_ICONERROR,
+                   QStringToAnsi(reason));
     };
     // A file of its own: a name placed beforehand in the shared temporary
     // folder (a link, say) is refused, never followed.

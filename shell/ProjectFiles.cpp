@@ -10,7 +10,6 @@
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
 #include "panel/framework/Frontplatte.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
@@ -55,7 +54,7 @@ struct TBoardFocusAfter {
 
 AnsiString Utf8ToAnsi(const char* text)
 {
-    return QStringToAnsiName(QString::fromUtf8(text));
+    return QStringToAnsi(QString::fromUtf8(text));
 }
 
 bool IsMacroFile(const AnsiString& fileName)
@@ -223,7 +222,7 @@ AnsiString TForm1::SaveRescue()
     QString name = folder + title + QStringLiteral(".prj");
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = folder + title + QStringLiteral(" (%1).prj").arg(n);
-    const AnsiString fileName = QStringToAnsiName(name);
+    const AnsiString fileName = QStringToAnsi(name);
     WriteProject(fileName, false);
     return fileName;
 }
@@ -245,8 +244,8 @@ void TForm1::OfferRescue()
         "Lors de la dernière fermeture du programme de l'extérieur (déconnexion, arrêt), des modifications non "
         "sauvegardées ont été sauvées dans les fichiers ci-dessous. Ouvrir le plus récent maintenant ?\nLes fichiers restent "
         "jusqu'à ce que vous les supprimiez."_ansi);
-    if (MessageBox(question, "Zentrika", MB_YESNO | MB_ICONQUESTION, QStringToAnsiName(names.join(u'\n'))) == IDYES)
-        OpenReporting(QStringToAnsiName(names.first()));
+    if (MessageBox(question, "Zentrika", MB_YESNO | MB_ICONQUESTION, QStringToAnsi(names.join(u'\n'))) == IDYES)
+        OpenReporting(QStringToAnsi(names.first()));
 }
 
 void TForm1::WriteProject(const AnsiString& fileName, bool isMacro)
@@ -353,7 +352,7 @@ bool TForm1::OpenProject(const AnsiString& requested)
     // A relative name (also one with folders, as typed in a shell) is taken
     // from here: the current folder changes to the project's below.
     if (QDir::isRelativePath(QtFileName(fileName)))
-        fileName = QStringToAnsiName(QDir::currentPath()) + "/" + fileName;
+        fileName = QStringToAnsi(QDir::currentPath()) + "/" + fileName;
     // A name typed in other letter case names the file as it is spelt.
     fileName = ResolvePath(fileName);
     TReadingFolder reading(FolderOf(fileName), LibraryLoading);

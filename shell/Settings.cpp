@@ -1,6 +1,5 @@
 #include "shell/Settings.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -50,7 +49,7 @@ AnsiString DefaultProjectFolder()
         documents = QDir::homePath();
     if (!documents.endsWith(u'/'))
         documents += u'/';
-    return QStringToAnsiName(documents);
+    return QStringToAnsi(documents);
 }
 
 AnsiString DefaultMacroFolder()

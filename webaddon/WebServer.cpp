@@ -1,5 +1,6 @@
 #include "webaddon/WebServer.h"
 
+#include "platform/AnsiNames.h"
 #include "platform/IniFile.h"
 #include "webaddon/ProgramLink.h"
 
@@ -464,8 +465,9 @@ void TWebServer::ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLin
         std::string body;
         for (const std::string& line : *lines)
             body += line + "\r\n";
-        // The program's texts are Windows-1252 bytes.
-        Answer(browser, 200, "text/html; charset=windows-1252", body);
+        // The program's texts are Windows-1252 bytes; a letter the code page
+        // lacks reaches the browser as a character reference.
+        Answer(browser, 200, "text/html; charset=windows-1252", HtmlCharacterReferences(body));
     });
 }
 
@@ -524,7 +526,7 @@ void TWebServer::ServeIndex(const std::shared_ptr<TBrowser>& browser)
     for (const TProgramLink* program : programs) {
         const std::string number = std::to_string(program->ClientNumber());
         body += "<p><img src=\"/TempFiles/" + number + ".JPG\" alt=\"\"> <a href=\"/Front?ClientNo=" + number +
-                "&amp;FPLNo=0\">" + HtmlEscaped(program->Caption()) + "</a></p>";
+                "&amp;FPLNo=0\">" + HtmlCharacterReferences(HtmlEscaped(program->Caption())) + "</a></p>";
     }
     Answer(browser, 200, "text/html; charset=windows-1252", SimplePage(title, body));
 }

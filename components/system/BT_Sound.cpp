@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "platform/AnsiNames.h"
 #include "platform/Paths.h"
 #include "platform/SoundPlayback.h"
 #include "platform/Stream.h"
@@ -26,7 +27,7 @@ constexpr std::size_t ShortStringBytes = 256;
 
 AnsiString Cut(const AnsiString& name)
 {
-    return name.substr(0, TBTSound::MaxNameLength);
+    return AnsiLeftStr(name, TBTSound::MaxNameLength, TBTSound::MaxNameLength);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "engine/Globals.h"
 #include "engine/RunReport.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
@@ -29,5 +29,5 @@ void ArmDataFileReport()
 
 void ReportUnwritableFile(const AnsiString& fileName, const AnsiString& caption, const AnsiString& reason)
 {
-    DataFileReport.Show(QStringToAnsiName(UnwritableFileText(QtFileName(fileName))), caption, reason, MB_ICONWARNING);
+    DataFileReport.Show(QStringToAnsi(UnwritableFileText(QtFileName(fileName))), caption, reason, MB_ICONWARNING);
 }

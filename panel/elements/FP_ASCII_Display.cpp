@@ -289,17 +289,29 @@ void TTastatur::ClearText()
     Memo->clear();
 }
 
+void TTastatur::KeyTyped(const QString& typed)
+{
+    if (typed.isEmpty())
+        return;
+    // The last character's code; a letter outside the code page gives the
+    // byte that begins it in the program's texts.
+    const qsizetype last = typed.size() >= 2 && typed.back().isLowSurrogate() ? typed.size() - 2 : typed.size() - 1;
+    LastKey = static_cast<Byte>(QStringToAnsi(typed.mid(last)).front());
+    KeyDown = true;
+}
+
 bool TTastatur::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched == Memo) {
-            const AnsiString typed = QStringToAnsi(static_cast<QKeyEvent*>(event)->text());
-            if (!typed.empty()) {
-                LastKey = static_cast<Byte>(typed[0]);
-                KeyDown = true;
-            }
-        }
+        if (watched == Memo)
+            KeyTyped(static_cast<QKeyEvent*>(event)->text());
+        break;
+    case QEvent::InputMethod:
+        // A letter composed with a dead key arrives as the input method's
+        // text, the key's release as a key event.
+        if (watched == Memo)
+            KeyTyped(static_cast<QInputMethodEvent*>(event)->commitString());
         break;
     case QEvent::KeyRelease:
         // A held key repeats as releases and presses: it stays down.

@@ -101,4 +101,8 @@ public:
 protected:
     void ApplyFieldLook() override;
     QWidget* Field() const override;
+
+private:
+    // A character typed or composed: LastKey and KeyDown.
+    void KeyTyped(const QString& typed);
 };

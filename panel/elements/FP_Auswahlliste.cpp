@@ -9,7 +9,6 @@
 #include "panel/elements/BT_Auswahlliste.h"
 #include "panel/elements/ImageMapPage.h"
 #include "panel/framework/FrontplatteGlobals.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/IniFile.h"
@@ -380,7 +379,7 @@ AnsiString TSetliste::SelectedText() const
 {
     const Integer index = SelectedIndex();
     // A file name: its letters reach the file system as they are.
-    return index < 0 ? AnsiString() : QStringToAnsiName(List->item(index)->text());
+    return index < 0 ? AnsiString() : QStringToAnsi(List->item(index)->text());
 }
 
 void TSetliste::Select(Integer index)

@@ -6,6 +6,7 @@
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "panel/elements/BT_Zeiger.h"
+#include "platform/AnsiNames.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
@@ -118,7 +119,7 @@ void TMeter::SetMRechts(double value)
 
 void TMeter::SetMEinheit(const AnsiString& unit)
 {
-    MEinheit = unit.substr(0, 255);
+    MEinheit = AnsiLeftStr(unit, 255);
     UpdateTexts();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "panel/elements/BT_NumDisplay.h"
 #include "panel/framework/DisplayThrottle.h"
+#include "platform/AnsiNames.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
 #include "platform/Stream.h"
@@ -86,7 +87,7 @@ void TNumDisplay::SetNDValue(double value)
 
 void TNumDisplay::SetNDEinheit(const AnsiString& unit)
 {
-    NDEinheit = unit.substr(0, MaxUnitLength);
+    NDEinheit = AnsiLeftStr(unit, MaxUnitLength);
     ComputeDigitCellWidth();
     Reformat();
 }

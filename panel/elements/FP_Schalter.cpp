@@ -4,6 +4,7 @@
 #include "engine/Language.h"
 #include "panel/elements/DLG_Schalter_Taster.h"
 #include "panel/elements/SwitchPictures.h"
+#include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/FileHeader.h"
 #include "platform/IniFile.h"
@@ -454,7 +455,7 @@ void TSchalter::WriteData(TStream& stream, TWriter& writer)
     WriteRawByte(writer, typ_);
     writer.WriteBoolean(DefaultState);
     writer.WriteBoolean(look_ == LookButton);
-    writer.WriteString(Button->Caption().toStdString());
+    writer.WriteString(QStringToAnsi(Button->Caption()));
     // The released look's colours, whatever the button shows now.
     const bool swapped = Button->Down();
     WriteRawLong(writer, swapped ? Button->EndColor() : Button->BeginColor());
@@ -497,7 +498,7 @@ void TSchalter::ReadData(TStream& stream, TReader& reader, Byte version)
     if (version >= fvCaptions) {
         if (reader.ReadBoolean())
             look = LookButton;
-        Button->SetCaption(QString::fromStdString(reader.ReadString()));
+        Button->SetCaption(AnsiToQString(reader.ReadString()));
         const TColor begin = ReadRawLong(reader);
         const TColor end = ReadRawLong(reader);
         Button->SetBeginColor(begin);

@@ -11,7 +11,6 @@
 #include "panel/elements/BT_Tabelle.h"
 #include "panel/elements/EntryField.h"
 #include "panel/elements/StringGrid.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileHeader.h"
@@ -311,7 +310,7 @@ AnsiString TTabelle::HandOff(THandOff kind)
     if (!suffix.isEmpty())
         suffix.prepend(QLatin1Char('.'));
     // The name is the hint's, cut where it would not fit a folder entry.
-    QString name = AnsiNameToQString(SanitizeFileName(Hint().empty() ? "Tabelle" : Hint()));
+    QString name = AnsiToQString(SanitizeFileName(Hint().empty() ? "Tabelle" : Hint()));
     while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > NAME_MAX)
         name.chop(1);
     const QString fileName = folder.filePath(name + suffix);
@@ -340,7 +339,7 @@ AnsiString TTabelle::HandOff(THandOff kind)
     if (!written)
         ShowUnwritableFile(fileName, reason);
     // Every letter of the name reaches the desktop's opener.
-    const AnsiString opened = QStringToAnsiName(fileName);
+    const AnsiString opened = QStringToAnsi(fileName);
     if (!written || !ShellExecute({.Verb = "open", .File = opened, .ShowCommand = SW_SHOWMAXIMIZED}))
         return {};
     folder.setAutoRemove(false);

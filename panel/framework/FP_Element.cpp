@@ -14,7 +14,6 @@
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -791,7 +790,7 @@ void ArmWebFileReport()
 
 void ReportWebFile(const QString& fileName, const QString& reason)
 {
-    WebFileReport.Show(QStringToAnsiName(UnwritableFileText(fileName)), "Zentrika", QStringToAnsiName(reason), MB_ICONWARNING);
+    WebFileReport.Show(QStringToAnsi(UnwritableFileText(fileName)), "Zentrika", QStringToAnsi(reason), MB_ICONWARNING);
 }
 
 bool SaveWebJpeg(const QImage& image, const AnsiString& path)

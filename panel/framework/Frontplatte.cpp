@@ -18,6 +18,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/PreviewDlg.h"
 #include "panel/framework/WebThread.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Dialogs.h"
@@ -1274,7 +1275,7 @@ void TFrontplatte::SetupBtnClick()
     if (dlg.ShowModal() != mrOk)
         return;
 
-    Title = title.substr(0, std::min(title.size(), std::size_t{255}));
+    Title = AnsiLeftStr(title, 255);
     PanelDefaultColor = colour;
     IconFile = icon;
     AutoSaveOption = autoSave;

@@ -7,7 +7,6 @@
 #include "engine/Language.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -46,15 +45,15 @@ AnsiString FittingFileName(const AnsiString& folder, const AnsiString& stem, con
     const std::string local = LocalFileName(folder.empty() ? AnsiString(".") : ResolvePath(folder));
     const long longest = ::pathconf(local.c_str(), _PC_NAME_MAX);
     const qsizetype nameMax = longest > 0 ? qsizetype(longest) : NAME_MAX;
-    QString name = AnsiNameToQString(stem);
-    const QString tail = AnsiNameToQString(ending);
+    QString name = AnsiToQString(stem);
+    const QString tail = AnsiToQString(ending);
     if (QFile::encodeName(name + tail).size() <= nameMax)
         return folder + stem + ending;
     const QByteArray sum = QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha256).left(4);
     const QString mark = QLatin1Char('~') + QString::fromLatin1(sum.toHex().toUpper());
     while (!name.isEmpty() && QFile::encodeName(name + mark + tail).size() > nameMax)
         name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
-    return folder + QStringToAnsiName(name + mark) + ending;
+    return folder + QStringToAnsi(name + mark) + ending;
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "panel/instruments/GraphFile.h"
 #include "panel/instruments/InstrumentWindow.h"
 #include "panel/instruments/YT_Control.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -489,7 +488,7 @@ void TFPGraf::SaveGraphFile(const AnsiString& fileName)
     const std::string bytes = WriteGraphFile(file);
     QString reason;
     if (!SaveFileBytes(QtFileName(ResolvePath(fileName)), QByteArrayView(bytes.data(), qsizetype(bytes.size())), reason))
-        throw EGraphFileError(QStringToAnsiName(UnwritableFileText(QtFileName(fileName)) + " (" + reason + ")"));
+        throw EGraphFileError(QStringToAnsi(UnwritableFileText(QtFileName(fileName)) + " (" + reason + ")"));
 }
 
 Integer TFPGraf::LoadGraphFile(const AnsiString& fileName)

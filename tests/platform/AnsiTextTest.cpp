@@ -41,13 +41,31 @@ TEST(AnsiText, DecodesTheCodePage)
     }
 }
 
-TEST(AnsiText, CharactersOutsideTheCodePageBecomeQuestionMarks)
+TEST(AnsiText, CharactersOutsideTheCodePageAreKeptAsLetters)
 {
     // U+0100, a CJK character, U+0080 (a C1 control Windows-1252 does not
-    // have) and a character beyond 16 bits, which is one "?" and not two.
+    // have) and a character beyond 16 bits, kept as its two halves.
     const QString text = QString::fromUtf8("a\xC4\x80" "b\xE4\xB8\xAD" "c\xC2\x80" "d\xF0\x9F\x98\x80" "e"_utf8);
-    EXPECT_EQ(QStringToAnsi(text), "a?b?c?d?e");
+    EXPECT_EQ(QStringToAnsi(text), "a\x81" "0100b\x81" "4E2Dc\x81" "0080d\x81" "D83D\x81" "DE00e");
+    EXPECT_EQ(AnsiToQString(QStringToAnsi(text)), text);
     EXPECT_EQ(QStringToAnsi(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4"_utf8)), "\x80 \xE4");
+}
+
+// Bytes that only look like a kept letter (the mark before a code page
+// letter, before lower-case or too few digits) come back from Qt as they went.
+TEST(AnsiText, BytesLikeAKeptLetterSurviveTheRoundTrip)
+{
+    const struct {
+        AnsiString Bytes;
+        qsizetype Characters;
+    } cases[] = {
+        {"\x81" "0041", 5}, {"\x81" "01", 3}, {"a\x81", 2}, {"\x81" "zz11", 5}, {"\x81" "011b", 5},
+        {"\x81\x81" "011B", 2},   // a lone mark, then a kept letter
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnsiToQString(c.Bytes).size(), c.Characters) << c.Bytes;
+        EXPECT_EQ(QStringToAnsi(AnsiToQString(c.Bytes)), c.Bytes) << c.Bytes;
+    }
 }
 
 // Qt's Unicode case rules are the independent reference: a byte changes case
@@ -60,7 +78,7 @@ TEST(AnsiText, CaseMappingAgreesWithUnicodeWithinTheCodePage)
         for (bool upper : {true, false}) {
             const QString mapped(upper ? c.toUpper() : c.toLower());
             const AnsiString back = QStringToAnsi(mapped);
-            const AnsiString expected = back == "?" && c != QLatin1Char('?') ? one : back;
+            const AnsiString expected = back.size() == 1 ? back : one;
             EXPECT_EQ(upper ? AnsiUpperCase(one) : AnsiLowerCase(one), expected)
                 << (upper ? "upper " : "lower ") << b;
         }
@@ -117,18 +135,46 @@ TEST(AnsiText, NamesKeepLettersOutsideTheCodePage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
         const QString name = QString::fromUtf8(c.Name);
-        const AnsiString stored = QStringToAnsiName(name);
+        const AnsiString stored = QStringToAnsi(name);
         EXPECT_EQ(stored.find('?'), AnsiString::npos);
-        EXPECT_EQ(AnsiNameToQString(stored), name);
-        EXPECT_EQ(AnsiNameToQString(AnsiUpperCase(stored)), QString::fromUtf8(c.Upper));
-        EXPECT_EQ(AnsiNameToQString(AnsiLowerCase(AnsiUpperCase(stored))), QString::fromUtf8(c.Upper).toLower());
-        EXPECT_TRUE(AnsiSameText(AnsiUpperCase(stored), QStringToAnsiName(QString::fromUtf8(c.Upper))));
+        EXPECT_EQ(AnsiToQString(stored), name);
+        EXPECT_EQ(AnsiToQString(AnsiUpperCase(stored)), QString::fromUtf8(c.Upper));
+        EXPECT_EQ(AnsiToQString(AnsiLowerCase(AnsiUpperCase(stored))), QString::fromUtf8(c.Upper).toLower());
+        EXPECT_TRUE(AnsiSameText(AnsiUpperCase(stored), QStringToAnsi(QString::fromUtf8(c.Upper))));
     }
-    // Windows-1252 names are their bytes, and bytes that only look like a
-    // kept letter (the mark before a code page letter or before no digits)
-    // read as they are.
-    EXPECT_EQ(QStringToAnsiName(QString::fromUtf8("J\u00FCrgen \u20AC.prj")), "J\xFCrgen \x80.prj");
-    for (const AnsiString& bytes : {AnsiString("\x81" "0041"), AnsiString("\x81" "01"), AnsiString("a\x81"),
-                                   AnsiString("\x81" "zz11")})
-        EXPECT_EQ(AnsiNameToQString(bytes), AnsiToQString(bytes)) << bytes;
+    // Windows-1252 names are their bytes.
+    EXPECT_EQ(QStringToAnsi(QString::fromUtf8("J\u00FCrgen \u20AC.prj")), "J\xFCrgen \x80.prj");
+}
+
+// Limits count what the user sees: a kept letter, and a character beyond the
+// 16-bit plane, is one character and is never cut in two.
+TEST(AnsiText, LeftStrCountsShownCharacters)
+{
+    const struct {
+        const char* Text;
+        std::size_t Count;
+        std::size_t Bytes;
+        const char* Shown;
+    } cases[] = {
+        {"M\u011B\u0159en\u00ED", 3, AnsiString::npos, "M\u011B\u0159"},
+        {"M\u011B\u0159en\u00ED", 50, 8, "M\u011B"},          // 1 + 5 bytes; the next letter needs 5 more
+        {"M\u011B\u0159en\u00ED", 50, 11, "M\u011B\u0159"},
+        {"\u03A9\u03BC\u03AD\u03B3\u03B1", 255, AnsiString::npos, "\u03A9\u03BC\u03AD\u03B3\u03B1"},
+        {"a\U0001F600b", 2, AnsiString::npos, "a\U0001F600"},
+        {"a\U0001F600b", 2, 10, "a"},
+        {"J\u00FCrgen", 3, 3, "J\u00FCr"},
+        {"", 5, 5, ""},
+    };
+    for (const auto& c : cases) {
+        const AnsiString cut = AnsiLeftStr(QStringToAnsi(QString::fromUtf8(c.Text)), c.Count, c.Bytes);
+        EXPECT_EQ(AnsiToQString(cut), QString::fromUtf8(c.Shown)) << c.Text << " " << c.Count << " " << c.Bytes;
+        EXPECT_LE(cut.size(), c.Bytes);
+    }
+}
+
+TEST(AnsiText, KeptLettersBecomeHtmlCharacterReferences)
+{
+    EXPECT_EQ(HtmlCharacterReferences(QStringToAnsi(QString::fromUtf8("M\u011B\u0159 \U0001F600 \u00E4 &#1;"))),
+              "M&#283;&#345; &#128512; \xE4 &#1;");
+    EXPECT_EQ(HtmlCharacterReferences("\x81" "0041 \x81"), "\x81" "0041 \x81");
 }

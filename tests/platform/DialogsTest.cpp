@@ -1,6 +1,5 @@
 #include "platform/Dialogs.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/Utf8Literal.h"
@@ -304,7 +303,7 @@ TEST(Dialogs, RealFileDialogAnswersKeepEveryLetter)
         d.Kind = TFileDialogKind::Save;
         d.Filter = "Projekt|*.prj";
         d.DefaultExt = "prj";
-        d.InitialDir = QStringToAnsiName(folder);
+        d.InitialDir = QStringToAnsi(folder);
         WhenShown<QFileDialog>([name](QFileDialog* dialog) {
             dialog->selectFile(name);
             static_cast<QDialog*>(dialog)->accept();
@@ -319,6 +318,6 @@ TEST(Dialogs, RealFileDialogAnswersKeepEveryLetter)
         TModalHook no({TModalAnswer::File(chosen), TModalAnswer::Button(IDNO), TModalAnswer::Cancel()});
         EXPECT_EQ(ExecuteFileDialog(d), "");
         ASSERT_EQ(no.Requests().size(), 3u);
-        EXPECT_TRUE(AnsiNameToQString(no.Requests()[1].Text).contains(name + ".prj"));
+        EXPECT_TRUE(AnsiToQString(no.Requests()[1].Text).contains(name + ".prj"));
     }
 }

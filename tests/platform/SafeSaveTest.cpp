@@ -5,7 +5,6 @@
 #include "support/NoFileGrowth.h"
 #include "support/SmallTmpfs.h"
 #include "support/AsOrdinaryUser.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/TextLanguage.h"
 
@@ -197,7 +196,7 @@ TEST(SafeSave, TheTemporaryNameFitsWhereverTheTargetsNameFits)
         EXPECT_TRUE(name.contains(".~" + QByteArray::number(::getpid()) + "."));
         // Valid UTF-8: no letter was cut in two.
         EXPECT_EQ(QFile::encodeName(QFile::decodeName(name)), name);
-        ASSERT_TRUE(SaveFileBytes(QStringToAnsiName(QFile::decodeName(target)), "neu")) << std::strerror(errno);
+        ASSERT_TRUE(SaveFileBytes(QStringToAnsi(QFile::decodeName(target)), "neu")) << std::strerror(errno);
         EXPECT_EQ(Content(QFile::decodeName(target)), "neu");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
         QFile::remove(QFile::decodeName(target));
@@ -236,7 +235,7 @@ TEST(SafeSave, AReadOnlyTargetIsRefusedAndKept)
                 EXPECT_FALSE(c.Saved);
             }
         }
-        EXPECT_EQ(SaveFileBytes(QStringToAnsiName(c.Target), "neu"), c.Saved);
+        EXPECT_EQ(SaveFileBytes(QStringToAnsi(c.Target), "neu"), c.Saved);
         if (!c.Saved) {
             EXPECT_EQ(errno, EACCES);
         }

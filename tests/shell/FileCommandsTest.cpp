@@ -13,7 +13,6 @@
 #include "engine/Platine.h"
 #include "engine/Makro.h"
 #include "panel/framework/FP_Decorations.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "project/ProjectFile.h"
@@ -387,7 +386,7 @@ TEST_F(FileCommandsTest, NamesKeepTheirLettersOnTheirWayToTheFiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
         ASSERT_LE(QFile::encodeName(c.Saved).size(), 255);
-        WriteProject(QStringToAnsiName(Path(c.Opened)));
+        WriteProject(QStringToAnsi(Path(c.Opened)));
         ASSERT_TRUE(QFile::exists(Path(c.Opened)));
         QDir::setCurrent(Path(""));
         TForm1& form = Shown({c.Opened});
@@ -395,7 +394,7 @@ TEST_F(FileCommandsTest, NamesKeepTheirLettersOnTheirWayToTheFiles)
         EXPECT_NE(Find<TGatter>(*form.MainBoard), nullptr);
         EXPECT_TRUE(form.windowTitle().contains(c.Opened));
 
-        TModalHook hook({TModalAnswer::File(QStringToAnsiName(Path(c.Saved)))});
+        TModalHook hook({TModalAnswer::File(QStringToAnsi(Path(c.Saved)))});
         EXPECT_TRUE(form.Speichernals1Click());
         // A name that long keeps its run states too, in a file whose name is
         // cut to fit: nothing to say.
@@ -441,7 +440,7 @@ TEST_F(FileCommandsTest, AReadOnlyProjectIsNotReplacedBySave)
         }
         const std::vector<TModalRequest> boxes = Boxes(hook);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(AnsiNameToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(Path("Anlage.prj")));
+        EXPECT_EQ(AnsiToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(Path("Anlage.prj")));
         EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONERROR);
         EXPECT_EQ(FileBytes(Path("Anlage.prj")), before);
         EXPECT_EQ(QDir(Path("")).entryList({"Anlage.prj*"}, QDir::Files), QStringList{"Anlage.prj"});
@@ -456,7 +455,7 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
     const TSmallTmpfs disk;
     if (!disk.Mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    const AnsiString project = QStringToAnsiName(disk.Path() + "/\u03A9mega.prj");
+    const AnsiString project = QStringToAnsi(disk.Path() + "/\u03A9mega.prj");
     WriteProject(project);
     const QByteArray before = FileBytes(QtFileName(project));
     ASSERT_TRUE(disk.Fill());
@@ -477,7 +476,7 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
         EXPECT_FALSE(form.Speichern1Click());
         const std::vector<TModalRequest> boxes = Boxes(hook);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(AnsiNameToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(QtFileName(project)));
+        EXPECT_EQ(AnsiToQString(boxes[0].Text), QString::fromUtf8(c.Text).arg(QtFileName(project)));
         EXPECT_EQ(FileBytes(QtFileName(project)), before);
         EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files), QStringList{QString::fromUtf8("\u03A9mega.prj")});
         form_.reset();
@@ -485,7 +484,7 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
 
     // The backup of a start in a program folder on the full disk.
     LanguageIndex = 0;
-    SetProgramFolder(QStringToAnsiName(disk.Path()));
+    SetProgramFolder(QStringToAnsi(disk.Path()));
     // Its settings may not be written either, which is said on its own.
     TModalHook hook(std::vector<TModalAnswer>(4, TModalAnswer::Button(IDOK)));
     TForm1& form = Create();
@@ -495,7 +494,7 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheFileAndTheReason)
     EXPECT_FALSE(SimulationRunning);
     QStringList texts;
     for (const TModalRequest& box : Boxes(hook))
-        texts << AnsiNameToQString(box.Text);
+        texts << AnsiToQString(box.Text);
     const QStringList backup = texts.filter(disk.Path() + "/Backup.prj");
     ASSERT_EQ(backup.size(), 1) << texts.join('\n').toStdString();
     EXPECT_TRUE(backup[0].contains(QString::fromUtf8("Kein Speicherplatz mehr auf dem Ger\u00E4t"))) << backup[0].toStdString();

@@ -99,7 +99,7 @@ TEST(HardwareSettings, RunOnlyCloseWritesTheDeviceListAnew)
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DLG_Hardware.h"
 #include "hardware/framework/DLG_Hersteller.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeSave.h"
 #include "project/ProjectFile.h"
@@ -209,9 +209,9 @@ TEST_F(HardwareCommands, AFullOrReadOnlyTemporaryFolderIsToldAndTheListDoesNotOp
         qputenv("TMPDIR", savedTemp);
         EXPECT_FALSE(opened);
         ASSERT_EQ(boxes.size(), 1u);
-        const QString text = AnsiNameToQString(boxes[0].Text);
+        const QString text = AnsiToQString(boxes[0].Text);
         EXPECT_TRUE(text.contains(temp.Path())) << text.toStdString();
-        EXPECT_EQ(AnsiNameToQString(boxes[0].Details), SystemReason(d.Error));
+        EXPECT_EQ(AnsiToQString(boxes[0].Details), SystemReason(d.Error));
         EXPECT_EQ(card.Address, 0x378);
         EXPECT_EQ(QDir(temp.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
     }

@@ -12,7 +12,6 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/PanelGlobals.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -650,7 +649,7 @@ TEST_F(MainFormTest, AProgramFolderNamedInOtherLettersIsTheProgramsFolder)
     {
         TForm1& writer = Create();
         AddComponent(writer);
-        writer.SaveProject(QStringToAnsiName(home + "/" + name));
+        writer.SaveProject(QStringToAnsi(home + "/" + name));
         form_.reset();
     }
     ASSERT_TRUE(QFile::exists(home + "/" + name));
@@ -660,7 +659,7 @@ TEST_F(MainFormTest, AProgramFolderNamedInOtherLettersIsTheProgramsFolder)
     program.start(home + "/zentrika40", {name});
     ASSERT_TRUE(program.waitForStarted(30000));
     EXPECT_TRUE(TerminateProgramProcess(program));
-    TIniFile settings(QStringToAnsiName(home + "/Settings/EXPKIT.INI"));
+    TIniFile settings(QStringToAnsi(home + "/Settings/EXPKIT.INI"));
     EXPECT_EQ(QtFileName(settings.ReadString("History", "D1", "")), home + "/" + name);
     EXPECT_TRUE(settings.ValueExists("HAUPTFENSTER", "MAX"));
     for (const QString& entry : QDir(Path("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))

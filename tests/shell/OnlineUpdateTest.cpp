@@ -7,7 +7,6 @@
 #include "dialogs/ModalForm.h"
 #include "engine/AnsiLiteral.h"
 #include "platform/AnsiText.h"
-#include "platform/AnsiNames.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeSave.h"
 #include "shell/OnlineUpdate.h"
@@ -520,8 +519,8 @@ TEST_F(OnlineUpdateTest, ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsRe
             ASSERT_EQ(hook.Requests().size(), 1u);
             const TModalRequest& box = hook.Requests()[0];
             EXPECT_EQ(box.Caption, "Update");
-            EXPECT_NE(box.Text.find(QStringToAnsiName(earlier)), AnsiString::npos) << box.Text;
-            EXPECT_EQ(box.Details, QStringToAnsiName(SystemReason(d.Error)));
+            EXPECT_NE(box.Text.find(QStringToAnsi(earlier)), AnsiString::npos) << box.Text;
+            EXPECT_EQ(box.Details, QStringToAnsi(SystemReason(d.Error)));
             QFile kept(earlier);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
             EXPECT_EQ(kept.readAll(), "earlier");

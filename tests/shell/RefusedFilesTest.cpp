@@ -11,7 +11,7 @@
 #include "panel/framework/FP_Element.h"
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/GraphFile.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeSave.h"
 #include "platform/ShellExecute.h"
@@ -47,22 +47,22 @@ public:
         std::vector<QString> told;
         TModalHook hook([&](const TModalRequest& request) {
             if (request.Kind == TModalKind::FileDialog)
-                return TModalAnswer::File(QStringToAnsiName(file_));
+                return TModalAnswer::File(QStringToAnsi(file_));
             if ((request.Flags & 0xF) == MB_YESNO)
                 return TModalAnswer::Button(IDYES);   // replace the earlier file
-            told.push_back(AnsiNameToQString(request.Text) + '\n' + AnsiNameToQString(request.Details));
+            told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
             return TModalAnswer::Button(IDOK);
         });
         try {
             act();
         } catch (const std::exception& e) {
-            told.push_back(AnsiNameToQString(e.what()));
+            told.push_back(AnsiToQString(e.what()));
         }
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return told;
     }
-    AnsiString File() const { return QStringToAnsiName(file_); }
+    AnsiString File() const { return QStringToAnsi(file_); }
     QString file_;
 };
 

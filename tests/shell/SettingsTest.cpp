@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "project/RunStateFile.h"
 #include "shell/Settings.h"
@@ -223,14 +223,14 @@ TEST_F(SettingsTest, RunStatesOfAProjectWithALongNameAreKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const AnsiString project = QStringToAnsiName(QString::fromStdString(Program()) + c.Title + ".prj");
+        const AnsiString project = QStringToAnsi(QString::fromStdString(Program()) + c.Title + ".prj");
         const QString file = QtFileName(RunStateFileName(project));
         const QString name = QFileInfo(file).fileName();
         EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
         EXPECT_TRUE(name.endsWith("_Default.set")) << name.toStdString();
         if (c.Fits)
             EXPECT_EQ(name, c.Title + "_Default.set");
-        const AnsiString other = QStringToAnsiName(QString::fromStdString(Program()) + c.Title.chopped(1) + "Z.prj");
+        const AnsiString other = QStringToAnsi(QString::fromStdString(Program()) + c.Title.chopped(1) + "Z.prj");
         EXPECT_NE(QtFileName(RunStateFileName(other)), file);
         {
             TRunStateFile states(project);

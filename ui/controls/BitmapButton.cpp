@@ -1,6 +1,5 @@
 #include "ui/controls/BitmapButton.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/GdiDraw.h"
 #include "platform/HtmlHelp.h"
@@ -178,7 +177,7 @@ const AnsiString& HoverSoundFile()
         const QByteArray wave = HoverSoundWave();
         if (!file.open(QIODevice::WriteOnly) || file.write(wave) != wave.size())
             return AnsiString();
-        return QStringToAnsiName(file.fileName());
+        return QStringToAnsi(file.fileName());
     }();
     return name;
 }

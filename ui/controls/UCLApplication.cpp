@@ -1,6 +1,5 @@
 #include "ui/controls/UCLApplication.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
@@ -129,7 +128,7 @@ void TUCLApplication::SetLogFileName(const AnsiString& Name)
 {
     AnsiString name = Name;
     if (IsBlank(name))
-        name = ChangeFileExt(QStringToAnsiName(QCoreApplication::applicationFilePath()), ".LOG");
+        name = ChangeFileExt(QStringToAnsi(QCoreApplication::applicationFilePath()), ".LOG");
     else if (ExtractFileExt(name).empty())
         name += ".LOG";
     if (LogPathPrefix != ppFixed)

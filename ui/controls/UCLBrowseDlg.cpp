@@ -1,6 +1,5 @@
 #include "ui/controls/UCLBrowseDlg.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/Dialogs.h"
@@ -19,7 +18,7 @@ int SystemFolderNumber(TUCLSystemFolders Folder)
 AnsiString SystemFolderPath(TUCLSystemFolders Folder)
 {
     auto location = [](QStandardPaths::StandardLocation where) {
-        return QStringToAnsiName(QStandardPaths::writableLocation(where));
+        return QStringToAnsi(QStandardPaths::writableLocation(where));
     };
     switch (Folder) {
     case TUCLSystemFolders::bfoDesktopDirectory: return location(QStandardPaths::DesktopLocation);
@@ -30,7 +29,7 @@ AnsiString SystemFolderPath(TUCLSystemFolders Folder)
     case TUCLSystemFolders::bfoCommonVideos: return location(QStandardPaths::MoviesLocation);
     case TUCLSystemFolders::bfoPrograms:
     case TUCLSystemFolders::bfoStartMenu: return location(QStandardPaths::ApplicationsLocation);
-    default: return QStringToAnsiName(QDir::homePath());
+    default: return QStringToAnsi(QDir::homePath());
     }
 }
 
@@ -66,7 +65,7 @@ bool TUCLBrowseDlg::Execute()
     }
     SelectionChanged(folder);
     SelectedFolder = folder;
-    FDisplayName = QStringToAnsiName(QFileInfo(QtFileName(folder)).fileName());
+    FDisplayName = QStringToAnsi(QFileInfo(QtFileName(folder)).fileName());
     if (FDisplayName.empty())
         FDisplayName = folder;   // the root
     return true;

@@ -1,6 +1,5 @@
 #include "ui/controls/UCLBrowseEdit.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "ui/controls/UCLProcs.h"
@@ -99,7 +98,7 @@ void TUCLCustomBrowseEdit::SetName(const QString& Value)
 
 void TUCLCustomBrowseEdit::TakeChoice(const AnsiString& Value)
 {
-    SetTextWhole(AnsiNameToQString(Value));
+    SetTextWhole(AnsiToQString(Value));
     if (!hasFocus())
         UpdateDisplay();
     if (OnDlgChange)
@@ -122,8 +121,8 @@ QString TUCLCustomBrowseEdit::ShownForm(const QString& Full) const
     const QString part = DisplayPart(Full);
     if (!FMinimizeName)
         return part;
-    const auto width = [this](const AnsiString& S) { return TextWidth(AnsiNameToQString(S)); };
-    return AnsiNameToQString(ShortenPath(QStringToAnsiName(part), width, TextRect().Width()));
+    const auto width = [this](const AnsiString& S) { return TextWidth(AnsiToQString(S)); };
+    return AnsiToQString(ShortenPath(QStringToAnsi(part), width, TextRect().Width()));
 }
 
 void TUCLCustomBrowseEdit::UpdateDisplay()
@@ -209,7 +208,7 @@ void TUCLCustomFileEdit::SetFilenameOnly(bool Value)
 
 QString TUCLCustomFileEdit::DisplayPart(const QString& Full) const
 {
-    return FFilenameOnly ? AnsiNameToQString(ExtractFileName(QStringToAnsiName(Full))) : Full;
+    return FFilenameOnly ? AnsiToQString(ExtractFileName(QStringToAnsi(Full))) : Full;
 }
 
 void TUCLCustomFileEdit::Browse()
@@ -257,7 +256,7 @@ void TUCLBrowseEdit::Browse()
     dialog.Options = Options;
     const QString last = CurrentName();
     if (StartWithLast && !last.isEmpty())
-        dialog.SelectedFolder = QStringToAnsiName(last);
+        dialog.SelectedFolder = QStringToAnsi(last);
     if (OnExecute)
         OnExecute(this, &dialog);
     if (OnBeforeBrowse)

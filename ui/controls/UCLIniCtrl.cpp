@@ -1,6 +1,5 @@
 #include "ui/controls/UCLIniCtrl.h"
 
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -135,7 +134,7 @@ AnsiString TUCLIniCtrl::IniFileName() const
     AnsiString name = FIniFile;
     if (name.empty()) {
         const QFileInfo exe(QCoreApplication::applicationFilePath());
-        name = QStringToAnsiName(exe.path() + QLatin1Char('/') + exe.completeBaseName()) + ".INI";
+        name = QStringToAnsi(exe.path() + QLatin1Char('/') + exe.completeBaseName()) + ".INI";
     }
     if (IniPrefix == ppFixed)
         return name;

@@ -1,4 +1,5 @@
 #include "ui/controls/UCLStreamUtils.h"
+#include "platform/AnsiNames.h"
 
 #include "ui/controls/UCLLZRW.h"
 
@@ -70,7 +71,7 @@ void WriteStreamByte(TStream& stream, Byte value)
 
 void WriteStreamShortString(TStream& stream, const AnsiString& value)
 {
-    const std::size_t n = std::min<std::size_t>(value.size(), 255);
+    const std::size_t n = AnsiLeftStr(value, 255, 255).size();
     WriteStreamByte(stream, Byte(n));
     stream.WriteBuffer(value.data(), n);
 }

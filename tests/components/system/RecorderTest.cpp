@@ -10,6 +10,7 @@
 #include "engine/Formats.h"
 #include "platform/Utf8Literal.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -122,6 +123,38 @@ TEST_F(RecorderTest, APrefixCannotLeaveTheDataFolder)
     recorder->Overwrite = false;
     recorder->ResetForStart();
     EXPECT_EQ(recorder->FileName, Program() + "Data/.._.._up_x1.TXT");
+}
+
+// A prefix typed into the sheet names the file with every letter: two
+// prefixes of one length in another alphabet are two files.
+TEST_F(RecorderTest, APrefixKeepsEveryLetterInTheFileName)
+{
+    const char* prefixes[] = {
+        "M\u011B\u0159en\u00ED",            // Czech
+        "\u0141\u00F3d\u017A",              // Polish
+        "\u03A9\u03BC\u03AD\u03B3\u03B1",   // Greek
+        "\u041F\u0440\u0438\u0432\u0435\u0442",   // Russian
+        "\u041E\u0442\u0432\u0435\u0442\u044B",   // Russian, as long
+        "T\u00EAte",                        // a letter from a dead key
+        "Kurve \U0001F600",                 // beyond the 16-bit plane
+    };
+    for (const bool overwrite : {true, false}) {
+        for (const char* prefix : prefixes) {
+            const QString typed = QString::fromUtf8(prefix);
+            SCOPED_TRACE(typed.toStdString());
+            auto recorder = Recorder(1, "Datei", overwrite);
+            Edit(*recorder, true, [&](TDefault_Dlg& dlg) {
+                dynamic_cast<TEditPropEditor&>(*dlg.Props->Rows[1]->Editor).Edit->setText(typed);
+            });
+            recorder->ResetForStart();
+            Add(*recorder, {{0, 1.5L}});
+            const QString name = typed + (overwrite ? "" : "1") + ".TXT";
+            EXPECT_EQ(QtFileName(recorder->FileName), QtFileName(Program()) + "Data/" + name);
+            EXPECT_EQ(ReadFile("Data/" + name), " 0001,50;14:07:09\r\n");
+        }
+        const QStringList written = QDir(QtFileName(Program() + "Data")).entryList(QDir::Files);
+        EXPECT_EQ(written.size(), (overwrite ? 1 : 2) * qsizetype(std::size(prefixes))) << written.join(' ').toStdString();
+    }
 }
 
 // Each line is in the file when its step ends: the byte reader of the same

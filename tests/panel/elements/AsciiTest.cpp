@@ -14,6 +14,9 @@
 #include "ui/controls/UCLMemo.h"
 #include "ui/controls/UCLSpeedButton.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 namespace {
@@ -460,6 +463,61 @@ TEST_F(AsciiComponents, TheKeyboardPutsItsKeyOnTheOutputs)
     keyboard.Memo->setPlainText("more");
     t.CalculateAll();
     EXPECT_EQ(keyboard.Memo->toPlainText(), "more");
+}
+
+// A letter composed with a dead key comes as the input method's text and its
+// key's release: the code page's letters give their codes, a letter outside
+// it the byte 0x81 that begins it in the program's texts (never a character
+// of the code page itself, so no typed key is taken for it); each raises the
+// keyboard's CLK until the key is released, and the field shows it as typed.
+TEST_F(AsciiComponents, TheKeyboardTakesComposedAndForeignLetters)
+{
+    auto* component = Place<TTastaturBT>("TBTTastatur", 1000, 100);
+    TTastatur keyboard;
+    component->SetPanelElement(&keyboard);
+    keyboard.show();
+    keyboard.Memo->setFocus();
+    component->ResetForStart();
+    const struct {
+        const char* Name;
+        const char16_t* Typed;
+        bool Composed;   // input-method text, else a key press
+        int Code;
+    } cases[] = {
+        {"dead ^ then e", u"\u00EA", true, 234},
+        {"dead acute then e", u"\u00E9", true, 233},
+        {"German a with diaeresis", u"\u00E4", false, 228},
+        {"Czech e with caron", u"\u011B", false, 0x81},
+        {"Czech r with caron composed", u"\u0159", true, 0x81},
+        {"Russian ef", u"\u0444", false, 0x81},
+        {"Greek omega", u"\u03C9", false, 0x81},
+        {"an emoji", u"\U0001F600", true, 0x81},
+        {"two characters composed", u"^x", true, 'x'},
+    };
+    QString shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString typed = QString::fromUtf16(c.Typed);
+        if (c.Composed) {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(keyboard.Memo, &commit);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+            QApplication::sendEvent(keyboard.Memo, &press);
+        }
+        shown += typed;
+        EXPECT_EQ(keyboard.LastKey, c.Code);
+        component->Calculate();
+        EXPECT_EQ(component->Outputs[0].Level, 1);   // CLK
+        for (Integer bit = 0; bit < 8; ++bit)
+            EXPECT_EQ(component->Outputs[8 - bit].Level, (c.Code >> bit) & 1) << "D" << bit;
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_E, Qt::NoModifier);
+        QApplication::sendEvent(keyboard.Memo, &release);
+        component->Calculate();
+        EXPECT_EQ(component->Outputs[0].Level, 0);
+    }
+    EXPECT_EQ(keyboard.Memo->toPlainText(), shown);
 }
 
 TEST_F(AsciiComponents, WhoTheyAre)

@@ -12,7 +12,6 @@
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/WebThread.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -294,10 +293,10 @@ TEST_P(WebHelpCopy, ARefusalIsToldOnceWithTheFileAndTheReasonAndNothingIsLost)
         GTEST_SKIP() << "needs root to act as an ordinary user";
     const QString copies = base + "/TempFiles";
     Panel->ShowHelpBtn = true;
-    Panel->HelpFile = "C:\\Irgendwo\\" + QStringToAnsiName(name);   // found in the program folder
+    Panel->HelpFile = "C:\\Irgendwo\\" + QStringToAnsi(name);   // found in the program folder
     std::vector<QString> told;
     TModalHook hook([&](const TModalRequest& request) {
-        told.push_back(AnsiNameToQString(request.Text) + '\n' + AnsiNameToQString(request.Details));
+        told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
         return TModalAnswer::Button(IDOK);
     });
     Connect();
@@ -307,7 +306,7 @@ TEST_P(WebHelpCopy, ARefusalIsToldOnceWithTheFileAndTheReasonAndNothingIsLost)
             user.emplace();
         // Twice: a refusal is told once.
         for (const char* number : {"7", "8"}) {
-            Name(number, QStringToAnsiName(base) + "/");
+            Name(number, QStringToAnsi(base) + "/");
             ASSERT_TRUE(Peer.RequestPage("0"));   // answered after the exchange
         }
     }

@@ -211,6 +211,29 @@ TEST_F(GrafComponent, AStoppedRecordingWithAPrefixIsSavedInTheDataFolder)
     EXPECT_EQ(element->Channels[0].size(), 2u);
 }
 
+// The prefix as the sheet takes it from the user names the file with every
+// letter: two prefixes of one length in another alphabet are two files.
+TEST_F(GrafComponent, APrefixKeepsEveryLetterInTheFileName)
+{
+    Feed(component, 3);
+    component->ResetForStart();
+    element->OverwriteFile = true;
+    const char* prefixes[] = {
+        "M\u011B\u0159en\u00ED", "\u0141\u00F3d\u017A", "\u03A9\u03BC\u03AD\u03B3\u03B1",
+        "\u041F\u0440\u0438\u0432\u0435\u0442", "\u041E\u0442\u0432\u0435\u0442\u044B", "T\u00EAte", "Kurve \U0001F600",
+    };
+    for (const char* prefix : prefixes) {
+        const QString typed = QString::fromUtf8(prefix);
+        element->FilePrefix = QStringToAnsi(typed);
+        element->ExecuteCommand(1);
+        element->SampleTimer->SetEnabled(false);
+        Tick(2);
+        element->ExecuteCommand(2);
+        EXPECT_TRUE(QFile::exists(folder.filePath("Data/" + typed + ".GRF"))) << typed.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.filePath("Data")).entryList(QDir::Files).size(), qsizetype(std::size(prefixes)));
+}
+
 // Recordings stopped at the same clock time (in one second, or once more
 // after summer time has ended): with "overwrite" off each keeps its file, the
 // later ones under the next free name; with it on, one file.
