@@ -9,8 +9,9 @@
 #include <vector>
 
 // "Gerät": choices as the device lists them, "Kein" first; a number beyond
-// them shows as "Kein", which OK takes. By default the value is the base
-// record's address, the chosen entry's number.
+// them (one not plugged in) shows as "Kein" and stays while the row is left
+// so. By default the value is the base record's address, the chosen entry's
+// number.
 constexpr TDeviceField FoundDeviceField(const std::vector<AnsiString>& (*choices)(const TIOPort& device), Integer width,
                                         TFieldAccess access = FieldOf<TIOPort, &TIOPort::Address>)
 {

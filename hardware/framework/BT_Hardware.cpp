@@ -279,6 +279,51 @@ void TBTHardware::OutputsCreated()
 
 // ---- Settings
 
+namespace {
+
+// The names the user gives channels (their descriptions), taken from the
+// device and put back after its settings: a record read back or ports made
+// anew give the program's names, but a name the user gave is his data. A
+// port keeps them where it keeps its channels' count, directions and short
+// names.
+class TChannelNames {
+public:
+    explicit TChannelNames(const TIOInterface& device)
+    {
+        for (const auto& port : device.Ports) {
+            std::vector<TChannel>& channels = ports_.emplace_back();
+            for (const TPin* pin : port->Pins)
+                channels.push_back({pin->Direction, pin->ShortName, pin->Description});
+        }
+    }
+
+    void PutBack(TIOInterface& device) const
+    {
+        for (std::size_t p = 0; p < device.Ports.size() && p < ports_.size(); ++p) {
+            TIOPort& port = *device.Ports[p];
+            const std::vector<TChannel>& channels = ports_[p];
+            bool kept = channels.size() == port.Pins.size();
+            for (std::size_t i = 0; kept && i < channels.size(); ++i) {
+                const TPin& pin = port.ChannelAt(Integer(i));
+                kept = pin.Direction == channels[i].Direction && pin.ShortName == channels[i].ShortName;
+            }
+            for (std::size_t i = 0; kept && i < channels.size(); ++i)
+                port.ChannelAt(Integer(i)).Description = channels[i].Description;
+        }
+        device.BuildPinList();
+    }
+
+private:
+    struct TChannel {
+        Byte Direction;
+        AnsiString ShortName;
+        AnsiString Description;
+    };
+    std::vector<std::vector<TChannel>> ports_;
+};
+
+} // namespace
+
 Integer TBTHardware::EditProperties()
 {
     if (!device_)
@@ -293,22 +338,36 @@ Integer TBTHardware::EditProperties()
         device.KonfigDialog = nullptr;
     };
     Integer result = mrCancel;
+    // Taken only with the sheet's OK: a refused sheet changes nothing.
+    bool runtimeAdjustable = RuntimeAdjustable;
+    // A sheet that is refused or cancelled leaves the names as they were.
+    const TChannelNames opened(device);
     try {
         device.BuildKonfigPage();
         // The row belongs to the shared sheet; a device's form of its own
         // (built on the sheet's buttons) takes none.
         if (!SimulationRunning && !RunOnlyMode && device.KonfigDialog &&
             device.KonfigDialog->metaObject() == &TDefault_Dlg::staticMetaObject)
-            device.KonfigDialog->Props->AddCheck(Translate("Zur Laufzeit einstellbar"), RuntimeAdjustable);
+            device.KonfigDialog->Props->AddCheck(Translate("Zur Laufzeit einstellbar"), runtimeAdjustable);
         if (!RunOnlyMode && device.KonfigDialog)
             device.KonfigDialog->SetHelpContext(device.HelpContext);
         result = device.showKonfigDialog();
         if (result == mrOk) {
-            device.applyKonfigData();
+            // Named in "Pins & Ports" while the sheet was open.
+            const TChannelNames named(device);
+            try {
+                device.applyKonfigData();
+            } catch (...) {
+                opened.PutBack(device);
+                throw;
+            }
+            named.PutBack(device);
+            RuntimeAdjustable = runtimeAdjustable;
             SetInputCount(device.InputCount);
             SetOutputCount(device.GetOutputCount());
         } else {
             device.restoreKonfigData();
+            opened.PutBack(device);
         }
     } catch (...) {
         freeDialog();

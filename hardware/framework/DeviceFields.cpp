@@ -27,6 +27,11 @@ bool SameFormat(const TFormat& a, const TFormat& b)
            a.Suffix == b.Suffix && a.PlusSign == b.PlusSign;
 }
 
+bool OutsideChoices(Integer index, const std::vector<AnsiString>& choices)
+{
+    return index < 0 || index >= Integer(choices.size());
+}
+
 Integer ReadRawByte(TReader& reader)
 {
     Byte value = 0;
@@ -179,7 +184,7 @@ void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, st
                 props.AddEdit(caption, edit.Text, field.MaxLength, field.Width);
             } else if (field.Choices) {
                 const std::vector<AnsiString>& choices = field.Choices(device);
-                if (field.OutsideShowsFirst && (edit.Number < 0 || edit.Number >= Integer(choices.size())))
+                if (field.OutsideShowsFirst && OutsideChoices(edit.Number, choices))
                     edit.Number = 0;
                 props.AddCombo(caption, edit.Number, choices, field.Width);
             } else
@@ -236,9 +241,13 @@ void TFieldRows::Apply(TIOPort& device) const
         switch (access.Kind) {
         case TFieldKind::Integer:
         case TFieldKind::RawByte: {
-            // A choice that showed none (a value outside its list) keeps the
-            // value where the field keeps one outside its limits (KeepOutside).
-            if (field.Choices && !field.FromText && edit.Number < 0 && field.KeepOutside)
+            // A choice opened on a value outside its list and left as shown
+            // keeps the value where the field keeps one outside its limits
+            // (KeepOutside) or chooses among what is found now (a device
+            // that is not plugged in stays chosen).
+            if (field.Choices && !field.FromText && (field.KeepOutside || field.OutsideShowsFirst) &&
+                edit.Number == (field.OutsideShowsFirst ? 0 : -1) &&
+                OutsideChoices(access.Get(device), field.Choices(device)))
                 break;
             const Integer number = field.FromText ? field.FromText(edit.Text) : edit.Number;
             if (number != access.Get(device))

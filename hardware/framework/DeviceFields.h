@@ -216,7 +216,8 @@ struct TDeviceField {
     // the saved settings back and changes nothing.
     Integer (*FromText)(const AnsiString& text) = nullptr;
     // A choice among what is found now (devices, boards): a value outside
-    // the choices shows as the first one ("none"), which OK then takes.
+    // the choices (a device not plugged in) shows as the first one ("none")
+    // and stays while the row is left so.
     bool OutsideShowsFirst = false;
     // A row that acts while the sheet is open (the pins, other rows): called
     // with the value the row shows each time it changes (a choice's index, a

@@ -22,6 +22,8 @@
 #include "engine/Segment.h"
 #include "engine/TermTable.h"
 #include "fakes/FakePortSpace.h"
+#include "hardware/framework/IO_Interface.h"
+#include "ui/controls/UCLSpinEdit.h"
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/Frontplatte.h"
@@ -1853,4 +1855,287 @@ TEST_F(SettingsRowsTest, EveryPrintPreviewClosedWithoutAChangeChangesNothing)
         }
     }
     EXPECT_EQ(differences, std::vector<std::string>{});
+}
+
+namespace {
+
+// The device a placed hardware component holds; none for another object.
+TIOInterface* DeviceOf(TBauteil* object)
+{
+    auto* hardware = dynamic_cast<IHardwareComponent*>(object);
+    return hardware ? dynamic_cast<TIOInterface*>(hardware->Driver()) : nullptr;
+}
+
+// The description of every channel of every port, port by port.
+std::vector<std::string> ChannelNames(const TIOInterface& device)
+{
+    std::vector<std::string> names;
+    for (const auto& port : device.Ports)
+        for (const TPin* pin : port->Pins)
+            names.push_back(pin->Description);
+    return names;
+}
+
+} // namespace
+
+// A name the user gave a channel ("Pins & Ports") is his data: every close of
+// the device's sheet without a change, in edit mode and while running, keeps
+// it and leaves the project's bytes.
+TEST_F(SettingsRowsTest, EveryDeviceKeepsRenamedChannelsThroughEveryClose)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    TForm1& form = Create();
+    std::vector<std::string> differences;
+    std::size_t devices = 0;
+    const auto saved = [&form] {
+        const bool running = SimulationRunning;
+        SimulationRunning = false;
+        const QByteArray bytes = form.ProjectBytes();
+        SimulationRunning = running;
+        return bytes;
+    };
+    ForEverySheet(
+        form,
+        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            TIOInterface* device = element ? nullptr : DeviceOf(object);
+            if (!device)
+                return;
+            ++devices;
+            Integer n = 0;
+            for (const auto& port : device->Ports)
+                for (TPin* pin : port->Pins)
+                    pin->Description = "Mein Kanal " + std::to_string(++n);
+            device->BuildPinList();
+            const std::vector<std::string> named = ChannelNames(*device);
+            const QByteArray before = saved();
+            for (const bool running : {false, true})
+                for (const TSheetClose& close : SheetCloses) {
+                    const std::string where = name + (running ? ", running, " : ", edit mode, ") + close.Name;
+                    SimulationRunning = running;
+                    OpenSheet(object, nullptr, [&](TModalForm& form) { close.Close(form); });
+                    SimulationRunning = false;
+                    device = DeviceOf(object);
+                    if (!device || ChannelNames(*device) != named)
+                        differences.push_back(where + ": the channels lose their names");
+                    if (saved() != before)
+                        differences.push_back(where + ": changes the project");
+                }
+        },
+        true);
+    EXPECT_GT(devices, 0u);
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
+}
+
+// A typed number the sheet refuses refuses the whole sheet: with every other
+// row changed and the run-time row ticked, the message comes (the conversion
+// error) and the project stays as it was.
+TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    TForm1& form = Create();
+    std::vector<std::string> differences;
+    std::size_t refused = 0;
+    ForEverySheet(
+        form,
+        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            if (element || !DeviceOf(object))
+                return;
+            auto* component = dynamic_cast<TIOBauteil*>(object);
+            const bool adjustable = component->RuntimeAdjustable;
+            const QByteArray before = form.ProjectBytes();
+            bool typed = false;
+            const auto refuse = [&](TModalForm& form) {
+                auto* sheet = dynamic_cast<TDefault_Dlg*>(&form);
+                if (!sheet)
+                    return;
+                // The rows in one pass from the last: the run-time row first,
+                // a typed number last.
+                for (auto row = sheet->Props->Rows.rbegin(); row != sheet->Props->Rows.rend(); ++row) {
+                    TPropEditor* editor = (*row)->Editor;
+                    if (!editor->isEnabled())
+                        continue;
+                    if (auto* check = dynamic_cast<TCheckPropEditor*>(editor))
+                        check->Check->setChecked(!check->Check->isChecked());
+                    else if (auto* combo = dynamic_cast<TComboPropEditor*>(editor);
+                             combo && !dynamic_cast<TEditComboPropEditor*>(editor) && combo->Combo->count() > 1)
+                        combo->Combo->setCurrentIndex((combo->Combo->currentIndex() + 1) % combo->Combo->count());
+                    else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
+                        spin->Spin->IncValue(1);
+                }
+                for (auto row = sheet->Props->Rows.rbegin(); row != sheet->Props->Rows.rend(); ++row)
+                    if (auto* edit = dynamic_cast<TEditPropEditor*>((*row)->Editor);
+                        !typed && edit && edit->Edit->isVisible() && IsTypedNumber(edit->Edit->text())) {
+                        edit->Edit->setText("12x");
+                        typed = true;
+                    }
+                ClickIfShown(FormButton(form, "OKBtn", {"OK"}));
+            };
+            try {
+                OpenSheet(object, nullptr, refuse);
+            } catch (const EConvertError&) {
+                ++refused;
+                if (component->RuntimeAdjustable != adjustable)
+                    differences.push_back(name + ": the run-time row is taken");
+                if (form.ProjectBytes() != before)
+                    differences.push_back(name + ": changes the project");
+            }
+        },
+        true);
+    EXPECT_GT(refused, 0u);
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
+}
+
+// A device chosen among those found now that is not plugged in (a number
+// beyond the list, which holds only "Kein" while nothing is found) stays
+// chosen through an OK without a change, and the project keeps its bytes.
+TEST_F(SettingsRowsTest, EveryDeviceKeepsAChosenDeviceThatIsNotPluggedIn)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    TForm1& form = Create();
+    std::vector<std::string> differences;
+    std::size_t rows = 0;
+    ForEverySheet(
+        form,
+        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            TIOInterface* device = element ? nullptr : DeviceOf(object);
+            if (!device)
+                return;
+            // The rows of devices found now that the sheet shows, with the choices' count.
+            std::vector<std::pair<const TDeviceField*, std::size_t>> found;
+            OpenSheet(object, nullptr, [&](TModalForm& form) {
+                for (const TDeviceField& field : device->Fields())
+                    if (field.Choices && field.Access.Get && device->FieldEditor(field)) {
+                        const std::vector<AnsiString>& choices = field.Choices(*device);
+                        if (choices == std::vector<AnsiString>{"Kein"})
+                            found.emplace_back(&field, choices.size());
+                    }
+                ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen"}));
+            });
+            for (const auto& [field, count] : found) {
+                ++rows;
+                const Integer stored = Integer(count) + 2;
+                field->Access.Set(*device, stored);
+                // A row on the sheet's copy of the address: the device holds it as its address.
+                if (device->KonfigAddress == stored)
+                    device->Address = stored;
+                const QByteArray before = form.ProjectBytes();
+                for (const bool running : {false, true}) {
+                    SimulationRunning = running;
+                    OpenSheet(object, nullptr, [](TModalForm& form) { ClickIfShown(FormButton(form, "OKBtn", {"OK"})); });
+                    SimulationRunning = false;
+                    const std::string where = name + " " + field->Caption[0] + (running ? ", running" : ", edit mode");
+                    if (field->Access.Get(*device) != stored)
+                        differences.push_back(where + ": " + std::to_string(stored) + " becomes " +
+                                              std::to_string(field->Access.Get(*device)));
+                    if (form.ProjectBytes() != before)
+                        differences.push_back(where + ": changes the project");
+                }
+            }
+        },
+        true);
+    EXPECT_GT(rows, 0u);
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
+}
+
+namespace {
+
+// A sheet in one language as its description gives it, in edit mode, with
+// the text an edit row shows on a class placed anew.
+struct TSheetInLanguage {
+    const char* Class;
+    Integer Language;
+    const char* Rows;
+    const char* Edit;   // the edit row's caption
+    const char* Text;   // and its text
+};
+
+const TSheetInLanguage SheetsInLanguages[] = {
+    {"TBTMesswertRecorder", 0,
+     "Spin Kanäle; Edit Dateipräfix; Check Datei überschreiben; Check Zeit aufzeichnen; "_utf8
+     "Check Datum aufzeichnen; Caption Format; Format Kanal 1; Caption Optionen; Edit Name; "_utf8
+     "Check Zur Laufzeit einstellbar"_utf8,
+     "Dateipräfix"_utf8, "Datei"},
+    {"TBTMesswertRecorder", 1,
+     "Spin Channels; Edit File prefix; Check Overwrite file; Check Record time; Check Record date; "
+     "Caption Format; Format Channel 1; Caption Options; Edit Name; Check Configurable at run-time",
+     "File prefix", "File"},
+    {"TBTMesswertRecorder", 2,
+     "Spin Canaux; Edit Fichier préfixe; Check Ré-écriture fichier; Check Enregistre heure; "_utf8
+     "Check Enregistre date; Caption Format; Format Canal 1; Caption Options; Edit Nom; "_utf8
+     "Check Configurable en mode-RUN"_utf8,
+     "Fichier préfixe"_utf8, "Fichier"},
+    {"TModbus_ReadCoils", 0,
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Funktion 01 Read Coils; Spin Start address; "_utf8
+     "Spin Kanäle; Caption Optionen; Spin Unit ID; Spin Response timeout [ms]; "_utf8
+     "Check Zur Laufzeit einstellbar"_utf8,
+     "Port [TCP]", "502"},
+    {"TModbus_ReadCoils", 1,
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Function 01 Read Coils; Spin Start address; "
+     "Spin Channels; Caption Options; Spin Unit ID; Spin Response timeout [ms]; Check Configurable at run-time",
+     "Port [TCP]", "502"},
+    {"TModbus_ReadCoils", 2,
+     "Caption TCP; Edit Host [IP]; Edit Port [TCP]; Caption Fonction 01 Read Coils; Spin Start address; "
+     "Spin Canaux; Caption Options; Spin Unit ID; Spin Response timeout [ms]; Check Configurable en mode-RUN",
+     "Port [TCP]", "502"},
+};
+
+} // namespace
+
+// Every row's caption and every default text in the program's language, as
+// the descriptions give them (some rows keep one text in every language).
+TEST_F(SettingsRowsTest, SheetsShowTheirRowsAndDefaultsInTheProgramsLanguage)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    std::vector<std::string> differences;
+    for (Integer language : {0, 1, 2}) {
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        ASSERT_EQ(LanguageIndex, language);
+        ForEverySheet(
+            form,
+            [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+                for (const TSheetInLanguage& sheet : SheetsInLanguages) {
+                    if (element || name != sheet.Class || sheet.Language != language)
+                        continue;
+                    const std::string where = name + " (language " + std::to_string(language) + ")";
+                    const std::string rows = Joined(Rows([&] { object->EditProperties(); }));
+                    if (rows != Joined(Expand(sheet.Rows).Edit))
+                        differences.push_back(where + ": " + rows + "\n    instead of " + sheet.Rows);
+                    std::string text = "(no row)";
+                    OpenSheet(object, nullptr, [&](TModalForm& form) {
+                        for (const auto& row : static_cast<TDefault_Dlg&>(form).Props->Rows)
+                            if (auto* edit = dynamic_cast<TEditPropEditor*>(row->Editor);
+                                edit && edit->CaptionText().toStdString() == sheet.Edit)
+                                text = edit->Edit->text().toStdString();
+                        ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen", "Cancel", "Annuler"}));
+                    });
+                    if (text != sheet.Text)
+                        differences.push_back(where + ": " + sheet.Edit + " shows " + text + " instead of " + sheet.Text);
+                }
+            },
+            true);
+        form_.reset();
+        ResetGlobals();
+    }
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
 }

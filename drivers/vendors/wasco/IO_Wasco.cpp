@@ -216,7 +216,8 @@ const TDeviceField WascoSheetRows[] = {
      .Choices = [](const TIOPort& device) -> const std::vector<AnsiString>& {
          return static_cast<const TWasco&>(device).Boards();
      },
-     .RowOrder = RowsAfterSheet},
+     .RowOrder = RowsAfterSheet,
+     .OutsideShowsFirst = true},
     {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TWasco&>(device).Port().Function); },
                 .Set = [](TIOPort& device, Integer function) { static_cast<TWasco&>(device).Port().SetFunction(function); }},
      .Place = TFieldPlace::InBaseRecord,

@@ -793,9 +793,9 @@ TEST_F(DeviceFieldsTest, TheBasesRowsComeFirstUnlessAFamilyRowGoesBeforeAndRowsA
     hardware->EditProperties();
     EXPECT_EQ(card->CountsSeen, (std::vector<Integer>{6, 3}));
     EXPECT_EQ(card->Count, 3);
-    // The board shown as none is what OK took; the kind that showed no
-    // choice is kept.
-    EXPECT_EQ(card->Board, 0);
+    // The board not found now, shown as none and left so, stays chosen; the
+    // kind that showed no choice is kept.
+    EXPECT_EQ(card->Board, 5);
     EXPECT_EQ(card->Kind, 7);
 }
 
