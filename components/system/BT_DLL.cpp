@@ -1,6 +1,7 @@
 #include "components/system/BT_DLL.h"
 
 #include "components/system/DLG_DLL.h"
+#include "components/system/UserLibraryTrust.h"
 #include "engine/Publics.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
@@ -153,6 +154,20 @@ void TBTDLL::LoadLibraryFile(const AnsiString& path)
         WithUserCopies([this] { Exports.CInitValues(OutputDbl.data(), UserDbl.data()); });
 }
 
+void TBTDLL::LoadPendingLibrary()
+{
+    if (!libraryPending_ || !UserLibraryAllowed(FileName))
+        return;
+    libraryPending_ = false;
+    const TExtArray stored = UserExt;
+    LoadLibraryFile(FileName);
+    if (pendingUserValues_)
+        UserExt = stored;
+    CopyUserToDbl();
+    // The count and name exports see the stored user values.
+    BuildDllPins();
+}
+
 void TBTDLL::BuildDllPins()
 {
     SetInputCount(0);
@@ -237,6 +252,11 @@ void TBTDLL::WriteOutputs(const std::array<T, Channels>& values, bool texts)
     }
 }
 
+void TBTDLL::PrepareRun()
+{
+    LoadPendingLibrary();
+}
+
 void TBTDLL::ResetForStart()
 {
     for (std::size_t i = 0; i < Channels; ++i)
@@ -316,16 +336,22 @@ Integer TBTDLL::EditProperties()
     const TDblArray shownDbl = UserDbl;
     dlg.UserExt = UserExt.data();
     dlg.UserDbl = UserDbl.data();
-    const Integer result = dlg.ShowModal();
+    // A library the user does not let in counts as Cancel.
+    Integer result = dlg.ShowModal();
+    if (result == mrOk && !UserLibraryAllowed(dlg.FileName))
+        result = mrCancel;
     if (result == 1) {
         // Loading runs the library's InitValues and CInitValues. The same
         // library keeps the user values it had; another one keeps its own
         // defaults. What the library's dialogs set (Configure in the 80-bit
         // values, CConfigure in the doubles) comes on top of either.
-        const bool sameLibrary = dlg.FileName == FileName;
+        // A pending library from a record without user values has none of
+        // its own yet.
+        const bool sameLibrary = dlg.FileName == FileName && !(libraryPending_ && !pendingUserValues_);
         const TExtArray setExt = UserExt;
         const TDblArray setDbl = UserDbl;
         LoadLibraryFile(dlg.FileName);
+        libraryPending_ = false;
         for (std::size_t i = 0; i < Channels; ++i) {
             if (sameLibrary || setExt[i] != shownExt[i])
                 UserExt[i] = setExt[i];
@@ -356,17 +382,21 @@ void TBTDLL::ReadData(TStream& stream, TReader& reader, Byte version)
 {
     TAnalogBT::ReadData(stream, reader, version);
     const AnsiString name = reader.ReadString();
+    // Nothing is loaded here: a project, a macro or a library file from
+    // elsewhere runs no code of a library it names by being read. The
+    // record's pins and user values stand until the user acts for the
+    // component (PrepareRun, EditProperties).
     const bool withUserValues = DataVersion >= UserValuesVersion;
-    // The values first: a damaged record loads no library.
     TExtArray user = UserExt;
     if (withUserValues)
         for (long double& value : user)
             value = reader.ReadFloat();
-    LoadLibraryFile(name.empty() ? name : ResolveUserLibrary(name));
-    if (withUserValues)
-        UserExt = user;
+    FreeLibrary();
+    UserExt = user;
+    pendingUserValues_ = withUserValues;
+    FileName = name.empty() ? name : ResolveUserLibrary(name);
+    libraryPending_ = !FileName.empty();
     CopyUserToDbl();
-    BuildDllPins();
     DataVersion = ClassDataVersion;
 }
 

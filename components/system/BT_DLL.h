@@ -72,8 +72,13 @@ public:
     std::array<char*, Channels> TextPointers{};
 
     // Loads the library (whether or not it loads, the path is kept), builds
-    // the pins and lets the library set its first values.
+    // the pins and lets the library set its first values. Only for a user's
+    // act: the user lets a library in first (UserLibraryTrust.h).
     void LoadLibraryFile(const AnsiString& path);
+    // The library a record named, loaded when the user acts for the
+    // component (a start, its dialog): until then it keeps the record's
+    // pins and user values, and nothing of the library runs.
+    bool LibraryPending() const { return libraryPending_; }
     // Pin counts (at most Channels each) and names from the library.
     void BuildDllPins();
     void CopyUserToDbl();
@@ -87,10 +92,12 @@ public:
     void ResetForStart() override;
     void Calculate() override;
     void SimulationStopped() override;
+    void PrepareRun() override;
     void InputsCreated() override;
     void OutputsCreated() override;
 
 private:
+    void LoadPendingLibrary();
     void FreeLibrary();
     void Prepare(bool texts);
     // Output channel i drives output pin n - 1 - i; with texts its text
@@ -100,6 +107,11 @@ private:
     // The user values around a call with the double arrays.
     template <class F>
     void WithUserCopies(F call);
+
+    bool libraryPending_ = false;
+    // The pending library's record held user values: they stand over the
+    // library's own first values once it loads.
+    bool pendingUserValues_ = false;
 };
 
 // The row of TBTDLL.

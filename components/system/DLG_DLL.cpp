@@ -1,5 +1,6 @@
 #include "components/system/DLG_DLL.h"
 
+#include "components/system/UserLibraryTrust.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "platform/AnsiText.h"
@@ -68,7 +69,8 @@ void TDLLDlg::RefreshExports()
 {
     Memo1->clear();
     FreeLibrary();
-    library_ = LoadLibraryFile(FileName);
+    // A library the user does not let in shows no exports.
+    library_ = UserLibraryAllowed(FileName) ? LoadLibraryFile(FileName) : nullptr;
     exports_.Bind(library_);
     Label1->setText(FileName.empty() ? LanguageText("Keine DLL-Datei geladen.", "No DLL file loaded.", "")
                                      : QtFileName(FileName));

@@ -1,11 +1,14 @@
 // The user library component against real shared libraries built from
 // tests/fakes/userdll: pin counts and names, the calls at start, step and
 // stop in their order, the user values and the component's number, texts
-// both ways, clamped counts and texts, the dialog, and a missing file.
+// both ways, clamped counts and texts, the dialog, and a missing file. A
+// record loads nothing: its library comes at the start or in the dialog,
+// the first time after a question.
 #include "SystemTestSupport.h"
 
 #include "components/system/DLG_DLL.h"
 #include "platform/Dialogs.h"
+#include "platform/Registry.h"
 #include "platform/VendorLibraries.h"
 
 #include <QDir>
@@ -21,11 +24,36 @@ AnsiString Library(const char* variant)
 
 class UserDllTest : public SystemTest {
 protected:
+    // What this user let in lies in the test's folder.
+    void SetUp() override
+    {
+        SystemTest::SetUp();
+        SetRegistryFolder(Program() + "registry");
+    }
+    void TearDown() override
+    {
+        SetRegistryFolder("");
+        SystemTest::TearDown();
+    }
+    // The user's act at a start, every question answered with `answer`;
+    // how many were asked.
+    static std::size_t Start(TBTDLL& dll, Integer answer)
+    {
+        TModalHook hook([&](const TModalRequest&) { return TModalAnswer::Button(answer); });
+        dll.PrepareRun();
+        return hook.Requests().size();
+    }
     std::unique_ptr<TBTDLL> Load(const char* variant)
     {
         auto dll = Make<TBTDLL>("TBTDLL");
         dll->LoadLibraryFile(Library(variant));
         return dll;
+    }
+    // The file dialog chooses the full library; the question lets it in.
+    static TModalAnswer ChooseFullAndLetIn(const TModalRequest& request)
+    {
+        return request.Kind == TModalKind::FileDialog ? TModalAnswer::File(Library("FULL"))
+                                                      : TModalAnswer::Button(IDYES);
     }
     // The call log of the full library (one module for every loader).
     std::string Log(TBTDLL& dll)
@@ -121,6 +149,7 @@ TEST_F(UserDllTest, UserValuesSurviveTheProjectAndTheCountsSeeThem)
     auto dll = Load("FULL");
     EXPECT_EQ(dll->InputCount, 2);
     dll->UserExt[5] = 1.25L;
+    dll->UserExt[7] = 1.5L;
     dll->UserExt[99] = -3;
     const auto record = Record(*dll);
     auto copy = ReadBack<TBTDLL>(record, "TBTDLL");
@@ -128,8 +157,15 @@ TEST_F(UserDllTest, UserValuesSurviveTheProjectAndTheCountsSeeThem)
     EXPECT_EQ(copy->UserExt[5], 1.25L);
     EXPECT_EQ(copy->UserExt[99], -3.0L);
     EXPECT_EQ(copy->UserDbl[5], 1.25);
-    EXPECT_EQ(copy->InputCount, 3);   // CNumInputsEx answers 3 when user value 5 is set
+    EXPECT_EQ(copy->InputCount, 2);   // the record's, until the library is loaded
     EXPECT_EQ(copy->DataVersion, 5);
+    EXPECT_EQ(Record(*copy), record);
+    Start(*copy, IDYES);
+    EXPECT_EQ(copy->InputCount, 3);   // CNumInputsEx answers 3 when user value 5 is set
+    // The stored values stand over InitValues' and CInitValues' own.
+    EXPECT_EQ(copy->UserExt[5], 1.25L);
+    EXPECT_EQ(copy->UserExt[7], 1.5L);   // InitValues sets 70
+    EXPECT_EQ(copy->UserExt[99], -3.0L);
 }
 
 TEST_F(UserDllTest, HugeCountsAndLongTextsStayInsideTheArrays)
@@ -177,7 +213,8 @@ TEST_F(UserDllTest, WindowsNameFindsTheSharedLibraryBesideIt)
 
 // A project made elsewhere names its library "X.dll"; here it lies as
 // libX.so beside the stored name, in the project's folder or in Data/. The
-// project loads it and keeps the stored file name, so it saves the same.
+// start loads it, and the project keeps the stored file name, so it saves
+// the same.
 TEST_F(UserDllTest, AWindowsNameInAProjectFindsTheSharedLibraryWhereDataFilesAre)
 {
     const AnsiString project = Program() + "Anlage";
@@ -202,12 +239,69 @@ TEST_F(UserDllTest, AWindowsNameInAProjectFindsTheSharedLibraryWhereDataFilesAre
         auto dll = Make<TBTDLL>("TBTDLL");
         dll->FileName = c.Stored;
         auto read = ReadBack<TBTDLL>(Record(*dll), "TBTDLL");
+        EXPECT_EQ(read->LibraryHandle, nullptr);
+        EXPECT_EQ(read->InputCount, 0);
+        Start(*read, IDYES);
         EXPECT_NE(read->LibraryHandle, nullptr);
         EXPECT_EQ(read->InputCount, 2);
         EXPECT_EQ(read->FileName, c.Expected);
         EXPECT_EQ(ReadBack<TBTDLL>(Record(*read), "TBTDLL")->FileName, c.Expected);
         QFile::remove(copy);
     }
+}
+
+// A record names a library: its dialog loads it only after the question,
+// which names the file; No lists nothing and changes nothing, Yes is kept
+// for this library's bytes on this machine, wherever the file lies, while
+// other bytes under the same name are asked for again.
+TEST_F(UserDllTest, ARecordsLibraryIsLoadedOnlyAfterTheQuestionAndTheAnswerYesIsKept)
+{
+    const AnsiString copy = Program() + "Regler.so";
+    ASSERT_TRUE(QFile::copy(QtFileName(Library("FULL")), QtFileName(copy)));
+    auto source = Make<TBTDLL>("TBTDLL");
+    source->FileName = copy;
+    source->SetInputCount(1);
+    auto read = ReadBack<TBTDLL>(Record(*source), "TBTDLL");
+    EXPECT_TRUE(read->LibraryPending());
+    QString memo;
+    const auto showAndOk = [&](Integer answer, std::size_t asked) {
+        TModalHook hook([&](const TModalRequest&) { return TModalAnswer::Button(answer); });
+        TFormHook forms({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDLLDlg&>(form);
+            memo = dlg.Memo1->toPlainText();
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        }});
+        const Integer result = read->EditProperties();
+        EXPECT_EQ(hook.Requests().size(), asked);
+        for (const TModalRequest& request : hook.Requests()) {
+            EXPECT_EQ(request.Details, copy);
+            EXPECT_EQ(request.Flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        }
+        return result;
+    };
+    // No, when the dialog shows and again at OK.
+    EXPECT_EQ(showAndOk(IDNO, 2), 2);
+    EXPECT_EQ(memo, "Keine Funktionen importiert.");
+    EXPECT_TRUE(read->LibraryPending());
+    EXPECT_EQ(read->LibraryHandle, nullptr);
+    EXPECT_EQ(read->InputCount, 1);
+    // Yes when it shows: OK asks no more.
+    EXPECT_EQ(showAndOk(IDYES, 1), 1);
+    EXPECT_TRUE(memo.startsWith("NumInputs = 2\nNumOutputs = 2\n"));
+    EXPECT_FALSE(read->LibraryPending());
+    EXPECT_NE(read->LibraryHandle, nullptr);
+    EXPECT_EQ(read->InputCount, 2);
+    // The same bytes elsewhere are known; other bytes under the known name are not.
+    source->FileName = Library("FULL");
+    EXPECT_EQ(Start(*ReadBack<TBTDLL>(Record(*source), "TBTDLL"), IDNO), 0u);
+    read.reset();
+    ASSERT_TRUE(QFile::remove(QtFileName(copy)));
+    ASSERT_TRUE(QFile::copy(QtFileName(Library("SUM")), QtFileName(copy)));
+    source->FileName = copy;
+    auto other = ReadBack<TBTDLL>(Record(*source), "TBTDLL");
+    EXPECT_EQ(Start(*other, IDNO), 1u);
+    EXPECT_EQ(other->LibraryHandle, nullptr);
+    EXPECT_EQ(other->InputCount, 1);
 }
 
 TEST_F(UserDllTest, DialogListsTheExportsAndConfiguresTheUserValues)
@@ -217,7 +311,7 @@ TEST_F(UserDllTest, DialogListsTheExportsAndConfiguresTheUserValues)
     std::vector<QString> memo;
     QString label;
     // Cancel keeps the module, pins and file; the chosen file shows its exports.
-    TModalHook files([&](const TModalRequest&) { return TModalAnswer::File(Library("FULL")); });
+    TModalHook files(ChooseFullAndLetIn);
     TFormHook forms({[&](TModalForm& form) {
         auto& dlg = static_cast<TDLLDlg&>(form);
         memo.push_back(dlg.Memo1->toPlainText());
@@ -242,7 +336,7 @@ TEST_F(UserDllTest, DialogListsTheExportsAndConfiguresTheUserValues)
 TEST_F(UserDllTest, DialogOkLoadsTheChosenLibraryWithWhatConfigureSet)
 {
     auto dll = Make<TBTDLL>("TBTDLL");
-    TModalHook files([&](const TModalRequest&) { return TModalAnswer::File(Library("FULL")); });
+    TModalHook files(ChooseFullAndLetIn);
     TFormHook forms({[&](TModalForm& form) {
         auto& dlg = static_cast<TDLLDlg&>(form);
         EXPECT_EQ(dlg.Label1->text(), "Keine DLL-Datei geladen.");

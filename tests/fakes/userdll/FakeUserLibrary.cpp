@@ -6,7 +6,11 @@
 //                 texts through CalculateEx, the user values and Configure
 //   FAKE_HUGE     counts of 255, names of 255 characters, CalculateEx that
 //                 measures the texts it gets
+// Every variant marks in the file ZK_USER_LIBRARY_MARKER names (when set)
+// that it was loaded ("loaded;"), the full one also its InitValues: a test
+// sees whether any of its code ran.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +23,19 @@ std::string Log;
 {
     Log += what;
     Log += ";";
+}
+void Mark(const char* what)
+{
+    if (const char* marker = std::getenv("ZK_USER_LIBRARY_MARKER"))
+        if (std::FILE* file = std::fopen(marker, "a")) {
+            std::fprintf(file, "%s;", what);
+            std::fclose(file);
+        }
+}
+
+__attribute__((constructor)) void Loaded()
+{
+    Mark("loaded");
 }
 } // namespace
 
@@ -73,7 +90,12 @@ EXPORT void InputName(int channel, unsigned char* name) { ShortString(name, "sho
 EXPORT void GetInputName(int channel, char* name) { std::snprintf(name, 256, "In%d-with-a-long-name", channel); }
 EXPORT void OutputName(int channel, unsigned char* name) { ShortString(name, "Out" + std::to_string(channel)); }
 // Defaults of their own in user values 7 and 8.
-EXPORT void InitValues(long double*, long double* user) { Note("InitValues"); user[7] = 70; }
+EXPORT void InitValues(long double*, long double* user)
+{
+    Note("InitValues");
+    Mark("InitValues");
+    user[7] = 70;
+}
 EXPORT void CInitValues(double*, double* user) { Note("CInitValues"); user[8] = 80; }
 EXPORT void SimStart(long double*, long double* out, long double* user) { NoteNumber("SimStart", double(user[100])); out[0] = 7; }
 EXPORT void CSimStart(double*, double* out, double* user) { NoteNumber("CSimStart", user[100]); out[0] = 8; }

@@ -1,0 +1,60 @@
+#include "components/system/UserLibraryTrust.h"
+
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "platform/AnsiNames.h"
+#include "platform/Dialogs.h"
+#include "platform/Registry.h"
+#include "platform/VendorLibraries.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const LibrariesKey = "Software\\Zentrika\\Libraries";
+
+// The SHA-256 of the file's bytes in hex; empty when it cannot be read.
+AnsiString Digest(const std::string& file)
+{
+    QFile opened(AnsiNameToQString(file));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!opened.open(QIODevice::ReadOnly) || !hash.addData(&opened))
+        return {};
+    return hash.result().toHex().toStdString();
+}
+
+} // namespace
+
+bool UserLibraryAllowed(const AnsiString& path)
+{
+    TRegIniFile known(HKEY_CURRENT_USER, false, LibrariesKey);
+    std::vector<AnsiString> digests;
+    AnsiString files;
+    for (const std::string& file : LibraryFileCandidates(path)) {
+        const AnsiString digest = Digest(file);
+        if (!digest.empty() && !known.ReadString("", digest, "").empty())
+            continue;
+        digests.push_back(digest);
+        files += (files.empty() ? "" : "\n") + file;
+    }
+    if (files.empty())
+        return true;
+    const AnsiString question = ByLanguage<AnsiString>(
+        "Diese Bibliothek wurde auf diesem Rechner noch nicht geladen. Beim Laden führt sie eigenen Code aus; "
+        "laden Sie nur eine Bibliothek, der Sie vertrauen.\r\rBibliothek jetzt laden?"_ansi,
+        "This library has not been loaded on this computer before. Loading it runs its own code; "
+        "load only a library you trust.\r\rLoad the library now?",
+        "Cette bibliothèque n'a encore jamais été chargée sur cet ordinateur. Son chargement exécute "
+        "son propre code ; ne chargez qu'une bibliothèque de confiance.\r\rCharger la bibliothèque maintenant ?"_ansi);
+    const AnsiString caption = ByLanguage<AnsiString>("DLL-Import", "DLL import", "Import DLL");
+    if (MessageBox(question, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, files) != IDYES)
+        return false;
+    for (const AnsiString& digest : digests)
+        if (!digest.empty())
+            known.WriteString("", digest, "1");
+    return true;
+}
