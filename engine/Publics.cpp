@@ -148,6 +148,16 @@ QString LongTimeFormatWithoutZone()
     return result.simplified();
 }
 
+// The locale's short date format with the whole year ("05.03.2009"), as the
+// system's short date shows it; Qt's short formats keep two digits.
+QString ShortDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
 AnsiString ZeroPadded(qint64 value, int width)
 {
     AnsiString text = std::to_string(value);
@@ -177,6 +187,58 @@ Extended ParseValueText(const AnsiString& text)
 Extended StrToValue(const AnsiString& text)
 {
     return ContainsWord(text, "TRUE") ? 5.0L : ParseValueText(text);
+}
+
+std::optional<Extended> ReadTypedNumber(const AnsiString& text)
+{
+    // Group separators of the locales' number texts as the 8-bit text holds
+    // them: blank, no-break space, apostrophe and right single quote.
+    const auto isGroup = [](char c) { return OneOf(c, " \xA0'\x92"); };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\xA0'; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    AnsiString plain;
+    std::size_t i = begin;
+    if (i < end && (text[i] == '+' || text[i] == '-'))
+        plain += text[i++] == '-' ? "-" : "";
+    bool digits = false;
+    for (; i < end; ++i) {
+        if (IsDigit(text[i])) {
+            plain += text[i];
+            digits = true;
+        } else if (!(digits && isGroup(text[i]) && i + 1 < end && IsDigit(text[i + 1]))) {
+            break;
+        }
+    }
+    if (i < end && (text[i] == '.' || text[i] == ',')) {
+        plain += '.';
+        for (++i; i < end && IsDigit(text[i]); ++i) {
+            plain += text[i];
+            digits = true;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < end && (text[i] == 'E' || text[i] == 'e')) {
+        plain += 'e';
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-'))
+            plain += text[i++];
+        if (i == end || !IsDigit(text[i]))
+            return std::nullopt;
+        while (i < end && IsDigit(text[i]))
+            plain += text[i++];
+    }
+    if (i != end)
+        return std::nullopt;
+    Extended value = 0;
+    const auto [ptr, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || ptr != plain.data() + plain.size())
+        return std::nullopt;
+    return value;
 }
 
 AnsiString ScientificText(Extended value)
@@ -296,7 +358,7 @@ AnsiString FormatDateAndTime(double seconds, TDateTime origin)
     if (!instant)
         return {};
     const QDate date = QDate(1899, 12, 30).addDays(instant->Day);
-    return QStringToAnsi(QLocale().toString(date, QLocale::ShortFormat));
+    return QStringToAnsi(QLocale().toString(date, ShortDateFormat()));
 }
 
 AnsiString LongTimeText(TDateTime when)
@@ -306,11 +368,7 @@ AnsiString LongTimeText(TDateTime when)
 
 AnsiString ShortDateText(TDateTime when)
 {
-    // Dates in the circuit show the whole year, as the system's short date does.
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return QStringToAnsi(QLocale().toString(SplitDateTime(when).Date, format));
+    return QStringToAnsi(QLocale().toString(SplitDateTime(when).Date, ShortDateFormat()));
 }
 
 AnsiString FormatDuration(double seconds)

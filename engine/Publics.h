@@ -5,6 +5,8 @@
 
 #include "platform/SysTypes.h"
 
+#include <optional>
+
 // Tolerant reading: "$" hexadecimal (when no such number follows, the rules
 // after it), "%" binary up to the first other character, "TRUE" = 5,
 // "FALSE" = 0, else the first decimal number found ("U=-12,5V" gives -12.5).
@@ -12,6 +14,14 @@
 Extended ParseValueText(const AnsiString& text);
 // ParseValueText, but 5 whenever the text contains "TRUE" in any case.
 Extended StrToValue(const AnsiString& text);
+
+// Strict reading of a number the user typed: the whole text (blanks around it
+// aside) is one decimal number with an optional sign, "." or "," as decimal
+// separator, blanks, no-break spaces or apostrophes between digits as group
+// separators ("1 000", "1'000") and an optional exponent ("E"/"e", sign,
+// digits). Nothing for any other text ("1.000,5", "12abc", "") and for a
+// value beyond the range: a text is read whole or not at all.
+std::optional<Extended> ReadTypedNumber(const AnsiString& text);
 
 // General format with 8 significant digits and a four-digit exponent
 // ("1.2345679E0008"), with the locale's decimal separator.

@@ -1,6 +1,7 @@
 #include "engine/Publics.h"
 
 #include "InLocale.h"
+#include "support/SystemLocale.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "platform/HtmlHelp.h"
@@ -16,6 +17,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -246,13 +249,84 @@ TEST_F(TimeTexts, ClockTimeFollowsTheLocalesTimeFormat)
 TEST_F(TimeTexts, DateOfTheSameInstant)
 {
     German();
-    EXPECT_EQ(FormatDateAndTime(3600, MarchFifth2009Noon), "05.03.09");
-    EXPECT_EQ(FormatDateAndTime(12 * 3600.0, MarchFifth2009Noon), "06.03.09");
-    EXPECT_EQ(FormatDateAndTime(86400.0 * 3 - 43200.0005, MarchFifth2009Noon), "08.03.09");   // carried
-    EXPECT_EQ(FormatDateAndTime(18 * 3600.0, -1.25), "30.12.99");
+    EXPECT_EQ(FormatDateAndTime(3600, MarchFifth2009Noon), "05.03.2009");
+    EXPECT_EQ(FormatDateAndTime(12 * 3600.0, MarchFifth2009Noon), "06.03.2009");
+    EXPECT_EQ(FormatDateAndTime(86400.0 * 3 - 43200.0005, MarchFifth2009Noon), "08.03.2009");   // carried
+    EXPECT_EQ(FormatDateAndTime(18 * 3600.0, -1.25), "30.12.1899");
     EXPECT_EQ(FormatDateAndTime(-1, MarchFifth2009Noon), "");
     English();
-    EXPECT_EQ(FormatDateAndTime(0, MarchFifth2009Noon), "3/5/09");
+    EXPECT_EQ(FormatDateAndTime(0, MarchFifth2009Noon), "3/5/2009");
+}
+
+// The recorder's axis dates and dated file names show the whole year under
+// every locale, as every other date of the program does.
+class DatesInSystemLocale : public ::testing::Test, public InSystemLocale {};
+ZK_IN_SYSTEM_LOCALES(DatesInSystemLocale);
+
+TEST_P(DatesInSystemLocale, ShowTheWholeYear)
+{
+    const std::map<std::string, const char*> expected = {
+        {"de_DE", "05.03.2009"}, {"fr_FR", "05/03/2009"}, {"fr_CH", "05.03.2009"},
+        {"cs_CZ", "05.03.2009"}, {"en_US", "3/5/2009"},
+    };
+    EXPECT_EQ(FormatDateAndTime(3600, MarchFifth2009Noon), expected.at(GetParam().Name));
+}
+
+// A typed number is read whole, whatever the locale, or not at all: no text
+// becomes another number than its writer meant.
+class TypedNumbers : public ::testing::Test, public InSystemLocale {};
+ZK_IN_SYSTEM_LOCALES(TypedNumbers);
+
+TEST_P(TypedNumbers, AreReadWholeOrNotAtAll)
+{
+    const struct {
+        const char* Text;
+        std::optional<Extended> Value;
+    } cases[] = {
+        {"2,5", 2.5L},
+        {"2.5", 2.5L},
+        {" -999.99 ", -999.99L},
+        {"+.25", 0.25L},
+        {"1 000", 1000},
+        {"1\xA0" "000,5", 1000.5L},   // the no-break space of French and Czech texts
+        {"1'000", 1000},
+        {"-2e3", -2000},
+        {"1.5E-5", 1.5e-5L},
+        {"1.000,5", std::nullopt},   // two decimal separators: no one number
+        {"1,000.5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1 000 x", std::nullopt},
+        {"1 .5", std::nullopt},
+        {" 1000", 1000},
+        {"1E", std::nullopt},
+        {"e5", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e99999", std::nullopt},   // beyond any value
+        {"1?000", std::nullopt},      // a separator no 8-bit text holds
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadTypedNumber(c.Text), c.Value) << c.Text;
+}
+
+// The program's own number texts: the locale's decimal separator where it
+// shows a number, a point in what it writes for itself and devices, and any
+// of them read back alike.
+class NumberTexts : public ::testing::Test, public InSystemLocale {};
+ZK_IN_SYSTEM_LOCALES(NumberTexts);
+
+TEST_P(NumberTexts, ShowTheLocalesSeparatorAndReadEveryOne)
+{
+    EXPECT_EQ(ValueToStr(-999.99L), Localised("-999.99"));
+    EXPECT_EQ(ValueToStr(1.5e-5L), Localised("1.5E-0005"));
+    EXPECT_EQ(LocaliseDecimalSeparator("2.5"), Localised("2.5"));
+    EXPECT_EQ(FormatGeneral(-999.99L, 15, 0), "-999.99");
+    EXPECT_EQ(ScientificText(1.5L), " 1.50000000000000E+0000");
+    for (const char* text : {"-999.99", "-999,99", "x-999,99 V"})
+        EXPECT_EQ(ParseValueText(text), -999.99L) << text;
+    EXPECT_EQ(StrToValue(ValueToStr(-999.99L)), -999.99L);
 }
 
 TEST_P(PublicsInLocale, DurationTexts)

@@ -1,0 +1,72 @@
+// Runs a parameterised test under each of five system locales, set as the
+// program finds them: the C library's (setlocale, as Qt sets it from LANG at
+// start) and Qt's default locale. A row names the locale and the separators
+// its number texts carry, written from the locale's conventions.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+struct TSystemLocale {
+    const char* Name;    // "de_DE"
+    char Decimal;        // the decimal separator of the locale's number texts
+    const char* Group;   // its group separator as an 8-bit text shows it
+};
+
+inline const TSystemLocale SystemLocales[] = {
+    {"de_DE", ',', "."},
+    {"fr_FR", ',', "\xA0"},   // the narrow no-break space, shown as the no-break space
+    {"fr_CH", ',', "\xA0"},
+    {"cs_CZ", ',', "\xA0"},
+    {"en_US", '.', ","},
+};
+
+// The locale set for its lifetime; the one before comes back after it.
+class TSystemLocaleScope {
+public:
+    explicit TSystemLocaleScope(const TSystemLocale& locale) : before_(std::setlocale(LC_ALL, nullptr))
+    {
+        const std::string name = std::string(locale.Name) + ".UTF-8";
+        if (!std::setlocale(LC_ALL, name.c_str()))
+            ADD_FAILURE() << name << " is not installed (Debian package locales-all)";
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale.Name)));
+    }
+    ~TSystemLocaleScope()
+    {
+        std::setlocale(LC_ALL, before_.c_str());
+        QLocale::setDefault(qtBefore_);
+    }
+    TSystemLocaleScope(const TSystemLocaleScope&) = delete;
+    TSystemLocaleScope& operator=(const TSystemLocaleScope&) = delete;
+
+private:
+    std::string before_;
+    QLocale qtBefore_;
+};
+
+// The text with every "." replaced by the locale's decimal separator and
+// every "_" by its group separator.
+inline std::string Localised(const TSystemLocale& locale, const std::string& text)
+{
+    std::string result;
+    for (char c : text)
+        result += c == '.' ? std::string(1, locale.Decimal) : c == '_' ? std::string(locale.Group) : std::string(1, c);
+    return result;
+}
+
+// A fixture's test once per locale: class X : public Fixture, public InSystemLocale {}.
+class InSystemLocale : public ::testing::WithParamInterface<TSystemLocale> {
+protected:
+    std::string Localised(const std::string& text) const { return ::Localised(GetParam(), text); }
+
+private:
+    TSystemLocaleScope scope_{GetParam()};
+};
+
+#define ZK_IN_SYSTEM_LOCALES(Suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Locales, Suite, ::testing::ValuesIn(SystemLocales),            \
+                             [](const auto& info) { return std::string(info.param.Name); })
