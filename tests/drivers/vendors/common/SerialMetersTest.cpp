@@ -167,6 +167,13 @@ TEST_F(SerialMetersTest, TheAnemometerTakesWholeRecordsAndDropsOthers)
     ASSERT_TRUE(send("ABC77" "0" "0" "00000099" "X"));
     EXPECT_EQ(device->getOutputValue(0), 7.0L);
     EXPECT_EQ(DecodeAN80Record("ABC08" "0" "0" "-0000099" "X")->Value, -99.0L);
+    // Character 6 other than "1" is no minus, character 7 other than "1".."4"
+    // no decimals: whatever they are, the record reads.
+    ASSERT_TRUE(send("ABC08" "X" "9" "00000042" "X"));
+    EXPECT_EQ(device->getOutputValue(0), 42.0L);
+    ASSERT_TRUE(send("ABC09" "-" "." "00000043" "X"));
+    EXPECT_EQ(device->getOutputValue(0), 43.0L);
+    EXPECT_EQ(device->getOutputValue(2), 3.0L);
 }
 
 // The anemometer's stream as it comes, stepped as the hardware component

@@ -1,0 +1,290 @@
+// Every meter line of the table in a run on a pty, stepped as the hardware
+// component steps it, its stream as the meter sends it and out of step: a
+// reception that starts inside a frame, a byte lost, added or garbled, a
+// record cut short, two records back to back. Each case comes in whole
+// deliveries and as a slow line, one byte per read. After every delivery no
+// channel, display or text pin shows a reading that is neither the last
+// good frame's nor the next good frame's; the good frame after the
+// disturbance reads at once, and the next frames stay right. Lengths the
+// meter may send read, others change nothing. Time moves on the fake clock
+// where the meter's line has it (its watchdog and polls); a frame window
+// ends on its own timer, which the run waits for.
+#include "drivers/instruments/IO_DMM.h"
+
+#include "MeterLineTable.h"
+#include "MeterTestSupport.h"
+#include "engine/Globals.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "platform/Clock.h"
+#include "support/TestNames.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What disturbs the next frame after the good ones.
+struct TLineDisturbance {
+    const char* Name;
+    // The bytes in place of the next frame; none: the first frames are
+    // missed too (a reception that starts inside the next frame).
+    std::string (*Disturb)(const std::string& next);
+    bool StartsInside = false;
+};
+
+const TLineDisturbance LineDisturbances[] = {
+    {"AsSent", [](const std::string& f) { return f; }},
+    {"StartInside", [](const std::string& f) { return f.substr(f.size() / 2); }, true},
+    {"LostByte", [](const std::string& f) { return f.substr(0, f.size() / 2) + f.substr(f.size() / 2 + 1); }},
+    {"AddedByte", [](const std::string& f) { return f.substr(0, f.size() / 2 + 1) + f.substr(f.size() / 2); }},
+    {"GarbledEnd", [](const std::string& f) { return f.substr(0, f.size() - 1) + "\x7F"; }},
+    {"CutShort", [](const std::string& f) { return f.substr(0, f.size() / 2); }},
+    {"BackToBack", [](const std::string& f) { return f + f; }},
+};
+
+struct TDeliveryCase {
+    std::string Name;
+    const TTableLine* Line;
+    const TLineDisturbance* Disturbance;
+    bool ByteByByte;
+};
+
+void PrintTo(const TDeliveryCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+std::vector<TDeliveryCase> DeliveryCases()
+{
+    std::vector<TDeliveryCase> cases;
+    for (const TTableLine& line : MeterLines())
+        for (const TLineDisturbance& d : LineDisturbances)
+            for (const bool slow : {false, true})
+                cases.push_back({std::string(line.Name) + "_" + d.Name + (slow ? "_OneBytePerRead" : ""), &line, &d, slow});
+    return cases;
+}
+
+class MeterDelivery : public ::testing::TestWithParam<TDeliveryCase> {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        RegisterClass(TBTHardware::StaticClass());
+        for (const TDeviceRow* row : DMMRows())
+            RegisterClass(row->Class);
+    }
+    void TearDown() override
+    {
+        if (hardware_)
+            hardware_->SimulationStopped();
+        hardware_.reset();
+        ResetGlobals();
+    }
+
+    // The text device with the meter on COM 3, started as a run starts it.
+    void Start(Byte type)
+    {
+        auto device = std::unique_ptr<TDMMInterface>(static_cast<TDMMInterface*>(CreateObjectByName("TDMMStringInterface")));
+        device->SetType(type);
+        device->SetComPort(MeterCom);
+        device_ = device.get();
+        hardware_.reset(TBTHardware::CreateHolding(device.release()));
+        hardware_->ResetForStart();
+        ASSERT_TRUE(decoder().Comm().IsOpen());
+    }
+    TSerialMultimeter& decoder() const { return device_->Decoder(); }
+
+    // The bytes onto the line as one burst (a frame window's first chunk
+    // and the rest it waits for, or one read of a meter that reads as
+    // bytes come), then the run reads them all: the window has ended, the
+    // receive event has read them or the polls have.
+    bool Deliver(const std::string& bytes)
+    {
+        written_ += bytes.size();
+        meter_.pty.Device.Write(bytes);
+        const bool polled = decoder().Row().Framing == TSerialFraming::Polled;
+        return WaitFor([&] {
+            if (polled)
+                clock_.AdvanceMs(decoder().WatchdogTimer.Interval());
+            return decoder().Comm().BytesRead() >= written_ && !decoder().WindowOpen();
+        });
+    }
+
+    // A slow line: the frame's first byte opens a window and the rest come
+    // while it is open; a meter that reads as bytes come reads each alone,
+    // and every byte's reading is checked.
+    bool DeliverSlowly(const std::string& bytes, const std::function<void()>& check)
+    {
+        const TSerialFraming framing = decoder().Row().Framing;
+        if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole) {
+            written_ += 1;
+            meter_.pty.Device.Write(bytes.substr(0, 1));
+            if (!WaitFor([&] { return decoder().WindowOpen() || decoder().Comm().BytesRead() >= written_; }))
+                return false;
+            for (const char c : bytes.substr(1))
+                meter_.pty.Device.Write(std::string(1, c));
+            written_ += bytes.size() - 1;
+            const bool read = WaitFor([&] { return decoder().Comm().BytesRead() >= written_ && !decoder().WindowOpen(); });
+            check();
+            return read;
+        }
+        for (const char c : bytes) {
+            if (!Deliver(std::string(1, c)))
+                return false;
+            check();
+        }
+        return true;
+    }
+
+    std::vector<double> Values()
+    {
+        hardware_->Calculate();
+        std::vector<double> values;
+        for (Integer k = 0; k < decoder().KanalAnz(); ++k)
+            values.push_back(static_cast<double>(device_->getOutputValue(k)));
+        return values;
+    }
+    AnsiString TextPin()
+    {
+        hardware_->Calculate();
+        for (const TBauteilPin& pin : hardware_->Outputs)
+            if (pin.Name == "$D")
+                return pin.GetText();
+        ADD_FAILURE() << "no text pin";
+        return {};
+    }
+
+    TFakeClock clock_{1'000'000'000};
+    TScopedClock installed_{clock_};
+    TPtyMeter meter_;
+    TDMMInterface* device_ = nullptr;
+    std::unique_ptr<TBTHardware> hardware_;
+    std::size_t written_ = 0;
+};
+
+bool Same(double a, double b)
+{
+    return std::abs(a - b) <= std::abs(b) * 1e-12;
+}
+
+TEST_P(MeterDelivery, NoReadingOnTheWayIsNeitherTheLastGoodNorTheNextAndTheNextReadsAtOnce)
+{
+    const TDeliveryCase& c = GetParam();
+    const TTableLine& line = *c.Line;
+    Start(line.Type);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(decoder().KanalAnz(), static_cast<Integer>(line.FirstReading.Values.size()));
+
+    // The readings a pin may show: before any frame nothing, then the
+    // first frame's, then the next one's; "Error" on the text pin whenever
+    // the error pin is up. Nothing is no reading once a reading came.
+    bool firstSent = false;
+    bool read = false;
+    const std::string disturbance = c.Disturbance->Name;
+    const bool garbledEnd = disturbance == "GarbledEnd";
+    // Where a byte lost or added among the data cannot be told, the bytes
+    // are read where they fall: only what follows is looked at.
+    const bool unseen = line.ReadsShifted && (disturbance == "LostByte" || disturbance == "AddedByte");
+    const auto check = [&] {
+        if (unseen)
+            return;
+        const std::vector<double> values = Values();
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const bool allowed = Same(values[k], line.NextReading.Values[k]) ||
+                                 (firstSent && Same(values[k], line.FirstReading.Values[k])) ||
+                                 (!read && values[k] == 0.0);
+            EXPECT_TRUE(allowed) << "channel " << k + 1 << " reads " << values[k];
+        }
+        const AnsiString text = TextPin();
+        // A record shows its last byte as it came.
+        AnsiString garbled = line.NextReading.Display;
+        garbled.back() = '\x7F';
+        const bool allowed = text == "Error" || text == line.NextReading.Display ||
+                             (firstSent && text == line.FirstReading.Display) || (!read && text.empty()) ||
+                             (line.EndShown && garbledEnd && text == garbled);
+        EXPECT_TRUE(allowed) << "the text pin shows \"" << text << "\"";
+        read = read || (text != "Error" && !text.empty());
+    };
+    const auto deliver = [&](const std::string& bytes) {
+        if (c.ByteByByte)
+            return DeliverSlowly(bytes, check);
+        const bool read = Deliver(bytes);
+        check();
+        return read;
+    };
+    const auto expectReading = [&](const TMeterReading& reading) {
+        const std::vector<double> values = Values();
+        for (std::size_t k = 0; k < values.size(); ++k)
+            EXPECT_TRUE(Same(values[k], reading.Values[k])) << "channel " << k + 1 << " reads " << values[k];
+        EXPECT_EQ(TextPin(), reading.Display);
+    };
+
+    if (!c.Disturbance->StartsInside) {
+        firstSent = true;
+        for (int k = 0; k < line.Repeat; ++k)
+            ASSERT_TRUE(deliver(line.First));
+        expectReading(line.FirstReading);
+    }
+    ASSERT_TRUE(deliver(c.Disturbance->Disturb(line.Next)));
+    for (int k = 0; k < line.Repeat; ++k)
+        ASSERT_TRUE(deliver(line.Next));
+    {
+        SCOPED_TRACE("the next good frame after the disturbance");
+        expectReading(line.NextReading);
+    }
+    for (int k = 0; k < 2; ++k)
+        ASSERT_TRUE(deliver(line.Next));
+    expectReading(line.NextReading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterDelivery, ::testing::ValuesIn(DeliveryCases()), TRowName());
+
+// Each length the meter may send reads as the frame it holds; a frame cut
+// or lengthened past what the meter sends changes nothing.
+class MeterLengths : public MeterDelivery {};
+
+TEST_P(MeterLengths, EveryLengthTheMeterMaySendReadsAndNoOther)
+{
+    const TDeliveryCase& c = GetParam();
+    const TTableLine& line = *c.Line;
+    Start(line.Type);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto reading = [&] { return std::make_pair(Values(), TextPin()); };
+    for (int k = 0; k < line.Repeat; ++k)
+        ASSERT_TRUE(Deliver(line.First));
+    const auto first = reading();
+    for (const std::string& frame : line.NoReading) {
+        SCOPED_TRACE("no reading from " + std::to_string(frame.size()) + " bytes");
+        for (int k = 0; k < line.Repeat; ++k)
+            ASSERT_TRUE(Deliver(frame));
+        EXPECT_EQ(Values(), first.first);
+    }
+    for (const std::string& frame : line.LongerReads) {
+        SCOPED_TRACE("a reading from " + std::to_string(frame.size()) + " bytes");
+        for (int k = 0; k < line.Repeat; ++k)
+            ASSERT_TRUE(Deliver(frame));
+        const std::vector<double> values = Values();
+        for (std::size_t k = 0; k < values.size(); ++k)
+            EXPECT_TRUE(Same(values[k], line.NextReading.Values[k])) << "channel " << k + 1 << " reads " << values[k];
+    }
+}
+
+std::vector<TDeliveryCase> LengthCases()
+{
+    std::vector<TDeliveryCase> cases;
+    for (const TTableLine& line : MeterLines())
+        if (!line.LongerReads.empty() || !line.NoReading.empty())
+            cases.push_back({line.Name, &line, &LineDisturbances[0], false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterLengths, ::testing::ValuesIn(LengthCases()), TRowName());
+
+} // namespace

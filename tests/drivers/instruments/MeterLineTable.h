@@ -1,0 +1,100 @@
+// The meters' lines as the meters send them, written from what each meter
+// sends and shows, not from the decoders: per meter two good frames of
+// different readings, what each reads on every channel and on the display,
+// the lengths a frame may have, and the lengths that make no reading.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TMeterReading {
+    std::vector<double> Values;  // channels 1.., the overrange channel included
+    std::string Display;
+};
+
+struct TTableLine {
+    const char* Name;
+    unsigned char Type;
+    std::string First;           // a good frame ...
+    TMeterReading FirstReading;  // ... and what it reads
+    std::string Next;            // another one, read after it
+    TMeterReading NextReading;
+    // Frames in a row before one reads (a meter that waits for the same
+    // function and range, or for the next frame's start).
+    int Repeat = 1;
+    // The frame's last byte shows on the display as it came.
+    bool EndShown = false;
+    // Nothing the meter sends marks its frame's length, and no field of it
+    // is tested: a byte lost or added among its data shifts the bytes after
+    // it, which are read where they fall.
+    bool ReadsShifted = false;
+    // Next with bytes appended that still reads as Next (the frame may be
+    // longer), and Next cut or lengthened so that it makes no reading.
+    std::vector<std::string> LongerReads = {};
+    std::vector<std::string> NoReading = {};
+};
+
+inline std::string Cr(const std::string& s) { return s + "\r"; }
+inline std::string CrLf(const std::string& s) { return s + "\r\n"; }
+
+// A 23-byte VC 870 frame: function, mode, range, main digits, second digits,
+// flags at 15 and 20 ("0": none of them set).
+inline std::string Vc870(const std::string& mainDigits)
+{
+    return "0" "0" "1" + mainDigits + "00000" "00" "0" "0000" "0" "00";
+}
+
+inline const std::vector<TTableLine>& MeterLines()
+{
+    static const std::vector<TTableLine> lines = {
+        {"Metex", 0, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
+         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true, false, {}, {"DC  5.678   V", Cr("DC  5.678   V") + "x"}},
+        {"MetexFourRecords", 1,
+         Cr("DC  01.23  mV") + Cr("    01.00    ") + Cr("AC  00.10   A") + Cr("TE   0023   C"),
+         {{0.00123, 0.001, 0.10, 23.0, 0.0}, "DC  01.23  mV\r"},
+         Cr("DC  02.50  mV") + Cr("    03.00    ") + Cr("AC  00.20   A") + Cr("TE   0030   C"),
+         {{0.0025, 0.003, 0.2, 30.0, 0.0}, "DC  02.50  mV\r"}, 1, false, false, {},
+         {Cr("DC  02.50  mV") + Cr("    03.00    ") + Cr("AC  00.20   A")}},
+        {"ME22", 4, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
+         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true},
+        {"ME32", 5, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
+         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true},
+        {"ME42", 11, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
+         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true},
+        {"VC6x0", 7, Cr("FR  1.234  Hz"), {{1234.0}, "FR  1.234 kHz\r"}, Cr("DC  12.34   V"),
+         {{12.34}, "DC  12.34   V\r"}, 1, true, false, {}, {"DC  12.34   V"}},
+        {"VC350Old", 6, Cr(" 1.234  kHz"), {{1234.0, 0.0}, " 1.234  kHz"}, Cr("  23.5  \xF8" "C "),
+         {{23.5, 0.0}, "  23.5  \xB0" "C "}, 1, false, false, {Cr("  23.5  \xF8" "C ") + "\n"}},
+        {"VC350New", 8, Cr(" 1.234  kHz"), {{1234.0, 0.0}, " 1.234  kHz"}, Cr("  23.5  \xF8" "C "),
+         {{23.5, 0.0}, "  23.5  \xB0" "C "}, 1, false, false, {Cr("  23.5  \xF8" "C ") + "\n"}},
+        {"VC6x5", 13, CrLf("  -0.5  mV"), {{-0.0005}, "  -0.5  mV"}, CrLf("DC+12.5 V"), {{12.5}, "DC+12.5 V"}, 1, false,
+         true},
+        {"GDM703", 3, "\x02" "DC 1.234V      50.00Hz  ", {{1.234, 50.0}, "1.234 V"},
+         "\x02" "DC50.000kOhm    1.00kHz ", {{50000.0, 1000.0}, "50.000 kOhm"}, 2, false, true},
+        {"DMM750", 19, "\x02" "DC 1.234V      50.00Hz  ", {{1.234, 50.0}, "1.234 V"},
+         "\x02" "DC50.000kOhm    1.00kHz ", {{50000.0, 1000.0}, "50.000 kOhm"}, 2, false, true},
+        {"VC9x0", 21, CrLf("123402400"), {{1234.0}, " 1.234 kOhm"}, CrLf("123451104"), {{-1.2345}, "-1.2345 V"}, 1,
+         false, true, {"123451104", "123451104\r", CrLf("123451104") + "0000"}},
+        {"UT803", 27, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"), {{1.234, 0.0}, " 1.234 V"},
+         1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
+        {"UT803II", 32, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"),
+         {{1.234, 0.0}, " 1.234 V"}, 1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
+        {"UT61E", 33, CrLf("012345;00000"), {{1.2345, 0.0}, " 1.2345 V"}, CrLf("112345;00000"),
+         {{12.345, 0.0}, " 12.345 V"}},
+        {"VC870", 30, Vc870("12345"), {{12.345, 0.0, 0.0}, " 12.345 V"}, Vc870("23456"), {{23.456, 0.0, 0.0}, " 23.456 V"},
+         3, false, true, {Vc870("23456") + "0", CrLf(Vc870("23456")), Vc870("23456") + "0000000000"},
+         {Vc870("23456").substr(0, 22)}},
+        {"VC850", 31, CrLf(std::string("+0123") + "0\x32\x31\x01\x04\x01" "0"), {{1.23, 0.0}, " 01.23 V"},
+         CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0"), {{-45.6, 0.0}, "-045.6 V"}, 1, false, true,
+         {std::string("-0456") + "0\x34\x31\x01\x04\x01" "0", CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0") + "00"},
+         {std::string("-0456") + "0\x34\x31\x01\x04\x01"}},
+        {"DPM8xx", 25, CrLf("41234; xx"), {{1234.0}, " 1234 V"}, CrLf("31500;$xx"), {{-150.0}, "-1500 V"}},
+        {"BenningMM10", 26, CrLf("215003 xx"), {{15000.0}, "15.000 KOhm"}, CrLf("012341 xx"), {{1.234}, "1.234 V"}},
+        {"PeakTech3430", 36, CrLf("112345100000"), {{1.2345, 0.0}, "1.2345 V"}, CrLf("123456100000"),
+         {{2.3456, 0.0}, "2.3456 V"}, 2},
+        {"Manometer910", 34, Cr("\x02" "418601" "00010235"), {{102350.0, 1023.5}, "1023.500 mbar"},
+         Cr("\x02" "418612" "00012345"), {{-12345.0, -123.45}, "-123.450 mbar"}, 1, false, true,
+         {Cr("\x02" "418612" "00012345") + "\n"}, {"\x02" "418612" "00012345"}},
+    };
+    return lines;
+}
