@@ -148,7 +148,8 @@ bool SyncFolder(const QByteArray& folder)
 
 bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target)
 {
-    return std::rename(temporary.constData(), target.constData()) == 0 && TargetFolderSynced(target);
+    return TargetWritable(target) && std::rename(temporary.constData(), target.constData()) == 0 &&
+           TargetFolderSynced(target);
 }
 
 bool CommitSaveFile(QSaveFile& file, QString& reason)

@@ -44,8 +44,9 @@ int RemoveLeftoverTemporaries(const QByteArray& folder);
 bool SyncFolder(const QByteArray& folder);
 
 // Renames temporary over target and syncs target's folder. False with errno
-// set when the rename fails (the temporary file is left to the caller) or
-// when the sync fails. A folder this user may not read cannot be synced; the
+// set, the temporary file left to the caller, when the target is not
+// writable for this user (TargetWritable), when the rename fails or when the
+// sync fails. A folder this user may not read cannot be synced; the
 // save stands there as before.
 bool RenameOverTarget(const QByteArray& temporary, const QByteArray& target);
 

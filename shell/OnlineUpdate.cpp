@@ -6,11 +6,13 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "shell/MainForm.h"
 #include "shell/UpdateFtp.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -103,7 +105,29 @@ std::optional<Int64> SizeNumber(std::string_view text)
     return value;
 }
 
+// The SHA-256 of the file's bytes in lower-case hex; empty when it cannot be read.
+QByteArray FileChecksum(const QString& fileName)
+{
+    QFile file(fileName);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result().toHex() : QByteArray();
+}
+
 }   // namespace
+
+std::optional<QByteArray> ListedChecksum(std::string_view sums, std::string_view fileName)
+{
+    constexpr std::size_t digits = 64;
+    for (std::string_view line : SplitLines(sums)) {
+        if (line.size() < digits + 2 || line[digits] != ' ' || (line[digits + 1] != ' ' && line[digits + 1] != '*') ||
+            line.substr(digits + 2) != fileName)
+            continue;
+        const QByteArray hex = QByteArray(line.data(), digits).toLower();
+        if (std::all_of(hex.begin(), hex.end(), [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }))
+            return hex;
+    }
+    return std::nullopt;
+}
 
 std::optional<TUpdateListingEntry> FindUpdateInListing(std::string_view listing, std::string_view fileName)
 {
@@ -286,6 +310,8 @@ bool TIUpdater::Connect()
     ftp_->Folder = UpdateFolder;
     ftp_->UserName = UpdateUserName;
     ftp_->Password = UpdatePassword;
+    const AnsiString certificates = ResolvePath(ProgramFolder() + UpdateCertificatesName);
+    ftp_->Certificates = FileExists(certificates) ? LocalFileName(certificates) : AnsiString();
     const TFtpResult result = ftp_->Connect();
     if (result.Ok)
         return true;
@@ -416,6 +442,26 @@ bool TIUpdater::DownloadTo(const QString& target)
         complete = false;
         error = "Transferred a partial file";
     }
+    AnsiString errorDetails;
+    bool cancelled = DownloadCancelled || result.Cancelled;
+    if (complete) {
+        // The package runs as the user once opened: it must be the one the
+        // server lists, by its checksum as by its size.
+        std::string sums;
+        const TFtpResult listed = ftp_->Fetch(UpdateChecksumsFile, sums);
+        const std::optional<QByteArray> expected = listed.Ok ? ListedChecksum(sums, UpdateFileName) : std::nullopt;
+        cancelled = DownloadCancelled || listed.Cancelled;
+        if (cancelled || !expected || *expected != FileChecksum(file.fileName())) {
+            complete = false;
+            error = ByLanguage<AnsiString>(
+                "Das Update stimmt nicht mit der Prüfsumme überein, die der Server dafür nennt "
+                "(SHA256SUMS); es wird nicht geöffnet."_ansi,
+                "The update does not match the checksum the server lists for it (SHA256SUMS); it is not opened.",
+                "La mise à jour ne correspond pas à la somme de contrôle que le serveur indique "
+                "(SHA256SUMS) ; elle n'est pas ouverte."_ansi);
+            errorDetails = QStringToAnsiName(target);
+        }
+    }
     if (complete && !RenameOverTarget(temporary, targetName)) {
         complete = false;
         fileReason = SystemReason(errno);
@@ -423,12 +469,12 @@ bool TIUpdater::DownloadTo(const QString& target)
     if (complete)
         return true;
     QFile::remove(QFile::decodeName(temporary));
-    if (DownloadCancelled || result.Cancelled)
+    if (cancelled)
         return false;
     if (!fileReason.isEmpty())
         unwritable(fileReason);
     else
-        MessageBox(error, "Update", MB_OK | MB_ICONERROR);
+        MessageBox(error, "Update", MB_OK | MB_ICONERROR, errorDetails);
     return false;
 }
 

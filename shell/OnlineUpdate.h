@@ -33,8 +33,15 @@ inline constexpr const char* DefaultUpdateServer = "ftp://update.zentrika.exampl
 inline constexpr const char* UpdateFileOfThisBuild = "zentrika40-update.deb";
 // The server's folder and the login of the update server.
 inline constexpr const char* UpdateFolder = "UPDATE";
+// The file of that folder that lists the SHA-256 of its files, as sha256sum
+// writes it: a downloaded update is opened only when it has the size the
+// listing gives and the checksum this file gives.
+inline constexpr const char* UpdateChecksumsFile = "SHA256SUMS";
 inline constexpr const char* UpdateUserName = "Rozereda-Zedezo";
 inline constexpr const char* UpdatePassword = "KORVAL58";
+// Beside the program, the certificates an "ftps://" update server is
+// trusted by where it has its own (PEM); without it, the system's.
+inline constexpr const char* UpdateCertificatesName = "UPDATE.crt";
 // The exit code of a program that ends for its update.
 inline constexpr Integer UpdateExitCode = 18;
 
@@ -56,6 +63,11 @@ struct TUpdateListingEntry {
 // number between its 25th character and the name. Nothing when no line holds
 // the name, or when the first that does has no valid date or size there.
 std::optional<TUpdateListingEntry> FindUpdateInListing(std::string_view listing, std::string_view fileName);
+
+// The SHA-256 (64 hex digits, in lower case) that a checksum list in the
+// form of sha256sum ("<hex>  <name>" or "<hex> *<name>" per line) gives for
+// exactly fileName; nothing when no well-formed line names it.
+std::optional<QByteArray> ListedChecksum(std::string_view sums, std::string_view fileName);
 
 class TIUpdater : public TModalForm {
     Q_OBJECT

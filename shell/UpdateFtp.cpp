@@ -1,5 +1,7 @@
 #include "shell/UpdateFtp.h"
 
+#include "platform/AnsiText.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QCoreApplication>
@@ -48,9 +50,16 @@ TUpdateFtp::~TUpdateFtp()
         curl_easy_cleanup(Easy(easy_));
 }
 
+bool TUpdateFtp::Secure() const
+{
+    return Server.size() >= 7 && AnsiLowerCase(Server.substr(0, 7)) == "ftps://";
+}
+
 AnsiString TUpdateFtp::FolderUrl() const
 {
-    AnsiString url = Server;
+    // libcurl's "ftps://" would be implicit TLS on another port; ours is
+    // the FTP address with TLS demanded (Run).
+    AnsiString url = Secure() ? "ftp://" + Server.substr(7) : Server;
     if (url.empty() || url.back() != '/')
         url += '/';
     if (!Folder.empty())
@@ -68,13 +77,23 @@ TFtpResult TUpdateFtp::Connect()
 
 TFtpResult TUpdateFtp::List(std::string& listing)
 {
-    listing.clear();
+    return RunText(FolderUrl(), listing);
+}
+
+TFtpResult TUpdateFtp::Fetch(const AnsiString& fileName, std::string& text)
+{
+    return RunText(FolderUrl() + Escaped(Easy(easy_), fileName), text);
+}
+
+TFtpResult TUpdateFtp::RunText(const AnsiString& url, std::string& text)
+{
+    text.clear();
     sink_ = TSink::Text;
-    text_ = &listing;
-    TFtpResult result = Run(FolderUrl(), false);
+    text_ = &text;
+    TFtpResult result = Run(url, false);
     text_ = nullptr;
     if (!result.Ok)
-        listing.clear();
+        text.clear();
     return result;
 }
 
@@ -120,6 +139,11 @@ TFtpResult TUpdateFtp::Run(const AnsiString& url, bool noBody)
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     // Only FTP, whatever the configured address names; no redirects.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    if (Secure()) {
+        curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        if (!Certificates.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, Certificates.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_USERNAME, UserName.c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, Password.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -34,7 +34,13 @@ public:
     TUpdateFtp& operator=(const TUpdateFtp&) = delete;
 
     // "ftp://host[:port][/path]"; the folder below it holds the update.
+    // "ftps://..." is the same server with TLS demanded for the login and
+    // every transfer (explicit, AUTH TLS): a server without it is refused,
+    // never spoken to in plain text.
     AnsiString Server;
+    // The certificates trusted for TLS (a PEM file) instead of the system's;
+    // empty: the system's.
+    AnsiString Certificates;
     AnsiString Folder;
     AnsiString UserName;
     AnsiString Password;
@@ -54,6 +60,8 @@ public:
     TFtpResult Connect();
     // The detailed listing of Folder.
     TFtpResult List(std::string& listing);
+    // A text file of Folder, of at most MaxListingSize bytes.
+    TFtpResult Fetch(const AnsiString& fileName, std::string& text);
     // Fetches the file of Folder into target (binary, from its start); Work
     // reports the bytes written so far while it runs.
     TFtpResult Download(const AnsiString& fileName, QIODevice& target);
@@ -67,8 +75,10 @@ signals:
 private:
     enum class TSink { None, Text, Device };
     TFtpResult Run(const AnsiString& url, bool noBody);
+    TFtpResult RunText(const AnsiString& url, std::string& text);
     int Perform();
     AnsiString FolderUrl() const;
+    bool Secure() const;
     static std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* self);
     std::size_t Write(const char* data, std::size_t length);
 

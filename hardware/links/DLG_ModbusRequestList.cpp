@@ -4,6 +4,7 @@
 #include "engine/Language.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/links/DLG_ModbusTest.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"
@@ -1075,9 +1076,10 @@ TFileDialog ListFileDialog(TFileDialogKind kind)
     return dialog;
 }
 
+// Stream errors speak UTF-8.
 void ShowFileError(const std::exception& error, const AnsiString& fileName)
 {
-    MessageBox(error.what(), "Modbus", MB_OK | MB_ICONERROR, fileName);
+    MessageBox(QStringToAnsiName(QString::fromUtf8(error.what())), "Modbus", MB_OK | MB_ICONERROR, fileName);
 }
 
 } // namespace

@@ -745,8 +745,9 @@ void SaveModbusListFile(const AnsiString& fileName, const TModbusConnectDataList
         throw;
     }
     if (!RenameOverTarget(temporary, target)) {
+        const int err = errno;
         std::remove(temporary.constData());
-        throw EStreamError(TranslateLibraryMessage(SWriteError) + ": " + fileName);
+        throw EStreamError(SaveErrorMessage(QtFileName(fileName).toStdString(), err), err);
     }
 }
 

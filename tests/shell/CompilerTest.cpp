@@ -563,6 +563,11 @@ TEST_F(NamedFilesTest, EveryNamedFileGoesAlongAndTheMovedProgramFindsIt)
         EXPECT_TRUE(FileExists(name)) << name;
     };
     there(Find<TBTSound>(board)->WaveFile, "klang.wav");
+    // The user's library, at the start, once the user lets it in.
+    {
+        TModalHook letIn({TModalAnswer::Button(IDYES)});
+        Find<TBTDLL>(board)->PrepareRun();
+    }
     EXPECT_NE(Find<TBTDLL>(board)->LibraryHandle, nullptr);
     EXPECT_EQ(Find<TBTDLL>(board)->InputCount, 2);
     there(ResolveDataFile(Find<TBTFileRead>(board)->FileName), "daten.bin");

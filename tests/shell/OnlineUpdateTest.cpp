@@ -11,9 +11,11 @@
 #include "platform/SafeSave.h"
 #include "shell/OnlineUpdate.h"
 #include "shell/UpdateFtp.h"
+#include "support/AsOrdinaryUser.h"
 #include "support/SmallTmpfs.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFrame>
 #include <QLabel>
 #include <QProcess>
@@ -79,6 +81,7 @@ struct ServerOptions {
     int cutAt = 0;
     std::optional<QByteArray> listing;
     QString password = UpdatePassword;
+    QString tlsCertificate;   // demands TLS, with a certificate it writes there
 };
 
 // The FTP server script, running until the object goes.
@@ -104,6 +107,8 @@ public:
                               "--mode", options.mode,
                               "--cut-at", QString::number(options.cutAt),
                               "--log", log_};
+        if (!options.tlsCertificate.isEmpty())
+            arguments << "--tls-certificate" << options.tlsCertificate;
         if (options.listing) {
             const QString listing = work + "/listing.txt";
             QFile file(listing);
@@ -179,7 +184,8 @@ protected:
         TShellFixture::TearDown();
     }
 
-    // The update file on the server, of the size, dated that day.
+    // The update file on the server, of the size, dated that day, and its
+    // checksum in the server's list.
     void ServeUpdate(QDate date, int size = 300000)
     {
         const QString name = Path("server/UPDATE/" + QString::fromLatin1(UpdateFileOfThisBuild));
@@ -187,6 +193,17 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(UpdateContent(size));
         ASSERT_TRUE(file.setFileTime(QDateTime(date, QTime(10, 30)), QFileDevice::FileModificationTime));
+        ServeChecksums(Sha256(UpdateContent(size)) + "  " + UpdateFileOfThisBuild + "\n");
+    }
+    void ServeChecksums(const QByteArray& sums)
+    {
+        QFile file(Path("server/UPDATE/SHA256SUMS"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(sums);
+    }
+    static QByteArray Sha256(const QByteArray& bytes)
+    {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     }
     void StartServer(const ServerOptions& options = {})
     {
@@ -431,7 +448,7 @@ TEST_F(OnlineUpdateTest, ACompleteDownloadIsKeptInTheTemporaryFolderAndStartsThe
         EXPECT_EQ(Buttons(*dialog), (std::array<bool, 4>{true, true, false, true}));
     }
     const QStringList commands = server_->Commands();
-    EXPECT_EQ(commands.count("RETR"), 3);
+    EXPECT_EQ(commands.count("RETR"), 6);   // per download the update and the checksum list
     EXPECT_EQ(commands.count("USER"), 3);   // one login per dialog, its search and download share it
 }
 
@@ -483,7 +500,97 @@ TEST_F(OnlineUpdateTest, ADownloadCutInTheMiddleLeavesNothingUnderTheFinalNameAn
     }
 }
 
-// A temporary folder that is full or read-only: one box names the file the
+// The update is opened only when the server's checksum list gives its
+// SHA-256 under its exact name; otherwise one box names the file, nothing is
+// asked, opened or left in the temporary folder.
+TEST_F(OnlineUpdateTest, AnUpdateIsOpenedOnlyWhenTheServersChecksumListAgrees)
+{
+    const QByteArray content = UpdateContent(300000);
+    const QByteArray name = UpdateFileOfThisBuild;
+    const struct {
+        const char* Name;
+        std::optional<QByteArray> Sums;   // none: the server has no list
+        bool Opened;
+    } cases[] = {
+        {"listed", Sha256(content) + "  " + name + "\n", true},
+        {"listed in capitals for a binary file, among others",
+         Sha256("other") + "  other.deb\r\n" + Sha256(content).toUpper() + " *" + name + "\r\n", true},
+        {"no list", std::nullopt, false},
+        {"another file's line only", Sha256(content) + "  other.deb\n", false},
+        {"the name in other letters", Sha256(content) + "  " + name.toUpper() + "\n", false},
+        {"another checksum", Sha256(content + "x") + "  " + name + "\n", false},
+        {"a checksum cut short", Sha256(content).left(63) + "  " + name + "\n", false},
+        {"a list too long to fetch", QByteArray(5 << 20, '0') + "\n" + Sha256(content) + "  " + name + "\n", false},
+    };
+    ServeUpdate(QDate(2024, 1, 1), content.size());
+    StartServer();
+    const QString target = Path("tmp/" + QString::fromLatin1(UpdateFileOfThisBuild));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        opened_.clear();
+        QFile::remove(target);
+        QFile::remove(Path("server/UPDATE/SHA256SUMS"));
+        if (c.Sums)
+            ServeChecksums(*c.Sums);
+        auto dialog = Dialog();
+        dialog->B_SucheUpdates->click();
+        ASSERT_TRUE(dialog->B_Download->isEnabled());
+        TModalHook hook({TModalAnswer::Button(IDOK)});
+        dialog->B_DownloadClick();
+        ASSERT_EQ(hook.Requests().size(), 1u);
+        const TModalRequest& box = hook.Requests()[0];
+        if (c.Opened) {
+            EXPECT_EQ(box.Flags, MB_OKCANCEL | MB_ICONQUESTION);
+            EXPECT_EQ(opened_, std::vector<QString>{target});
+            EXPECT_EQ(Downloaded(), content);
+        } else {
+            EXPECT_EQ(box.Flags, MB_OK | MB_ICONERROR);
+            EXPECT_EQ(box.Caption, "Update");
+            EXPECT_NE(box.Text.find("SHA256SUMS"), AnsiString::npos) << box.Text;
+            EXPECT_EQ(box.Details, QStringToAnsiName(target));
+            EXPECT_TRUE(opened_.empty());
+            EXPECT_EQ(TemporaryFiles(), QStringList{});
+        }
+    }
+}
+
+// An "ftps://" address demands TLS before the login: a server without it is
+// left before the password goes out, a certificate the program does not
+// trust (the system's, or UPDATE.crt beside it) is refused, and a trusted
+// one is logged in to over TLS.
+TEST_F(OnlineUpdateTest, AnFtpsServerIsLoggedInToOnlyOverTlsWithACertificateItTrusts)
+{
+    const struct {
+        const char* Name;
+        bool ServerTls;
+        bool Trusted;
+    } cases[] = {
+        {"a server without TLS", false, false},
+        {"TLS, a certificate nobody here trusts", true, false},
+        {"TLS, its certificate beside the program", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Path("UPDATE.crt"));
+        ServerOptions options;
+        if (c.ServerTls)
+            options.tlsCertificate = Path("work/server.pem");
+        StartServer(options);
+        if (c.Trusted)
+            ASSERT_TRUE(QFile::copy(Path("work/server.pem"), Path("UPDATE.crt")));
+        const AnsiString address = "ftps" + server_->Address().substr(3);
+        auto dialog = Dialog(address);
+        TModalHook hook(std::vector<TModalAnswer>{});
+        EXPECT_EQ(dialog->Connect(), c.Trusted);
+        EXPECT_EQ(hook.Requests().size(), c.Trusted ? 0u : 1u);
+        const QStringList commands = server_->Commands();
+        EXPECT_EQ(commands.value(0), "AUTH");
+        EXPECT_EQ(commands.contains("PASS"), c.Trusted) << commands.join(' ').toStdString();
+    }
+}
+
+// A temporary folder that is full or read-only, or an earlier download this
+// user may not write: one box names the file the
 // download goes to and gives the system's reason in the program's language;
 // an earlier download stays and nothing else is left.
 TEST_F(OnlineUpdateTest, ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsReason)
@@ -492,15 +599,22 @@ TEST_F(OnlineUpdateTest, ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsRe
         const char* Name;
         std::function<bool(TSmallTmpfs&)> Disk;
         int Error;
+        const char* Size = "64k";
     } disks[] = {{"full", [](TSmallTmpfs& disk) { return disk.Fill(); }, ENOSPC},
-                 {"read-only", [](TSmallTmpfs& disk) { return disk.ReadOnly(); }, EROFS}};
+                 {"read-only", [](TSmallTmpfs& disk) { return disk.ReadOnly(); }, EROFS},
+                 {"read-only earlier download",
+                  [](TSmallTmpfs& disk) {
+                      return QFile::setPermissions(disk.Path(QString::fromLatin1(UpdateFileOfThisBuild)),
+                                                   QFile::ReadOwner | QFile::ReadOther);
+                  },
+                  EACCES, "1m"}};
     ServeUpdate(QDate(2024, 1, 1), 300000);
     StartServer();
     for (const auto& d : disks)
         for (const Integer language : {0, 2}) {
             SCOPED_TRACE(std::string(d.Name) + " " + std::to_string(language));
             LanguageIndex = language;
-            TSmallTmpfs disk;
+            TSmallTmpfs disk(d.Size);
             if (!disk.Mounted())
                 GTEST_SKIP() << "no tmpfs (not root)";
             const QString earlier = disk.Path(QString::fromLatin1(UpdateFileOfThisBuild));
@@ -515,7 +629,13 @@ TEST_F(OnlineUpdateTest, ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsRe
             dialog->B_SucheUpdates->click();
             ASSERT_TRUE(dialog->B_Download->isEnabled());
             TModalHook hook(std::vector<TModalAnswer>{});
-            dialog->B_DownloadClick();
+            {
+                // The file is this user's to keep, not the program's to replace.
+                std::optional<TAsOrdinaryUser> user;
+                if (d.Error == EACCES)
+                    user.emplace();
+                dialog->B_DownloadClick();
+            }
             ASSERT_EQ(hook.Requests().size(), 1u);
             const TModalRequest& box = hook.Requests()[0];
             EXPECT_EQ(box.Caption, "Update");

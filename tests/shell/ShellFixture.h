@@ -9,6 +9,7 @@
 #include "engine/PlatineView.h"
 #include "platform/FileHeader.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Stream.h"
 #include "shell/MainForm.h"
 #include "support/FileBytes.h"
@@ -60,6 +61,8 @@ protected:
         ASSERT_TRUE(folder_.isValid());
         ASSERT_TRUE(QDir(folder_.path()).mkpath("Settings"));
         SetProgramFolder(Program());
+        // The user's own settings (the libraries let in among them).
+        SetRegistryFolder(Program() + "registry");
         ResetGlobals();
         workingFolder_ = QDir::currentPath();
     }
@@ -67,6 +70,7 @@ protected:
     {
         form_.reset();
         QDir::setCurrent(workingFolder_);
+        SetRegistryFolder("");
         SetProgramFolder("");
         ResetGlobals();
     }

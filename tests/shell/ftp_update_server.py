@@ -14,6 +14,10 @@ the bytes of --listing. --mode makes the server misbehave:
   short-unsized      the same, and refuse SIZE, so only the listing tells the size
   stall-download     send --cut-at bytes of a file, then send nothing more
 
+With --tls-certificate FILE the server demands TLS (AUTH TLS) for the login
+and every transfer, with a certificate for 127.0.0.1 that it makes and
+writes to FILE for the client to trust.
+
 Prints "PORT <n>" once it listens. Every command received is appended to
 --log, one per line.
 """
@@ -27,7 +31,7 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, FileProducer
+from pyftpdlib.handlers import FTPHandler, FileProducer, TLS_FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 
@@ -87,7 +91,7 @@ class Handler(FTPHandler):
         if self.mode == 'close-at-greeting':
             self.close()
             return
-        FTPHandler.handle(self)
+        super().handle()
 
     def pre_process_command(self, line, cmd, arg):
         if self.log_file:
@@ -99,15 +103,41 @@ class Handler(FTPHandler):
         if cmd == 'SIZE' and self.mode == 'short-unsized':
             self.respond('500 Command "SIZE" not understood.')
             return
-        FTPHandler.pre_process_command(self, line, cmd, arg)
+        super().pre_process_command(line, cmd, arg)
 
     def ftp_RETR(self, file):
         if self.mode not in ('cut-download', 'short-download', 'short-unsized', 'stall-download'):
-            return FTPHandler.ftp_RETR(self, file)
+            return super().ftp_RETR(file)
         with open(file, 'rb') as f:
             data = f.read()
         self.push_dtp_data(PartialProducer(data, self.mode, self.cut_at), isproducer=True, cmd='RETR')
         return file
+
+
+class TlsHandler(Handler, TLS_FTPHandler):
+    tls_control_required = True
+    tls_data_required = True
+
+
+def make_certificate(path):
+    """A self-signed certificate for 127.0.0.1 in path, its key beside it."""
+    from OpenSSL import crypto
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.get_subject().CN = '127.0.0.1'
+    cert.set_serial_number(1)
+    cert.gmtime_adj_notBefore(-3600)
+    cert.gmtime_adj_notAfter(24 * 3600)
+    cert.set_issuer(cert.get_subject())
+    cert.set_pubkey(key)
+    cert.add_extensions([crypto.X509Extension(b'subjectAltName', False, b'IP:127.0.0.1'),
+                         crypto.X509Extension(b'basicConstraints', True, b'CA:TRUE')])
+    cert.sign(key, 'sha256')
+    with open(path, 'wb') as f:
+        f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+    with open(path + '.key', 'wb') as f:
+        f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
 
 
 def main():
@@ -119,16 +149,24 @@ def main():
     parser.add_argument('--cut-at', type=int, default=0)
     parser.add_argument('--listing')
     parser.add_argument('--log')
+    parser.add_argument('--tls-certificate')
     args = parser.parse_args()
+
+    handler = Handler
+    if args.tls_certificate:
+        make_certificate(args.tls_certificate)
+        handler = TlsHandler
+        handler.certfile = args.tls_certificate
+        handler.keyfile = args.tls_certificate + '.key'
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm='elr')
-    Handler.authorizer = authorizer
-    Handler.mode = args.mode
-    Handler.cut_at = args.cut_at
-    Handler.log_file = args.log
+    handler.authorizer = authorizer
+    handler.mode = args.mode
+    handler.cut_at = args.cut_at
+    handler.log_file = args.log
     DosListingFS.listing_file = args.listing
-    server = ThreadedFTPServer(('127.0.0.1', 0), Handler)
+    server = ThreadedFTPServer(('127.0.0.1', 0), handler)
     print('PORT %d' % server.socket.getsockname()[1], flush=True)
     server.serve_forever()
 

@@ -5,7 +5,10 @@
 #include "ui/controls/UCLLZRW.h"
 #include "ui/controls/UCLStreamUtils.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -123,8 +126,9 @@ void TUCLWave::SaveToFile(const std::string& FileName)
         throw;
     }
     if (!RenameOverTarget(QByteArray::fromStdString(temporary), QByteArray::fromStdString(FileName))) {
+        const int err = errno;
         std::remove(temporary.c_str());
-        throw EStreamError(SWriteError);
+        throw EStreamError(SaveErrorMessage(QFile::decodeName(QByteArray::fromStdString(FileName)).toStdString(), err), err);
     }
 }
 

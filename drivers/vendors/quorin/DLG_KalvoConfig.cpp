@@ -571,8 +571,9 @@ void TKalvoConfigForm::SaveBtnClick()
                        .InitialDir = ConfigFolder(),
                        .FileName = ProposedFileName()};
     const AnsiString name = ExecuteFileDialog(dialog);
-    if (!name.empty())
-        SaveToFile(name);
+    QString reason;
+    if (!name.empty() && !SaveToFile(name, &reason))
+        ShowUnwritableFile(QtFileName(name), reason);
 }
 
 void TKalvoConfigForm::LoadBtnClick()
@@ -598,14 +599,16 @@ void TKalvoConfigForm::TakeTrailer(const TKalvoFileTrailer& trailer)
     cbMemSel->setCurrentIndex(trailer.Memory);
 }
 
-bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName)
+bool TKalvoConfigForm::SaveToFile(const AnsiString& fileName, QString* reason)
 {
-    // The recent file is a convenience: a failed save shows no message.
     TMemoryStream bytes;
     WriteKalvoFile(bytes, Config, Trailer());
-    QDir().mkpath(QFileInfo(KalvoQ(fileName)).path());
+    const QString target = QtFileName(ResolvePath(fileName));
+    QDir().mkpath(QFileInfo(target).path());
     // Written beside and renamed over it: a save that fails keeps the old file.
-    return SaveFileBytes(fileName, QByteArrayView(bytes.Bytes().data(), qsizetype(bytes.Bytes().size())));
+    QString failure;
+    return SaveFileBytes(target, QByteArrayView(bytes.Bytes().data(), qsizetype(bytes.Bytes().size())),
+                         reason ? *reason : failure);
 }
 
 bool TKalvoConfigForm::LoadFromFile(const AnsiString& fileName)

@@ -81,7 +81,9 @@ public:
     void CancelBtnClick();
     void SaveBtnClick();
     void LoadBtnClick();
-    bool SaveToFile(const AnsiString& fileName);
+    // The recent file is a convenience: its failed save shows no message;
+    // the caller that tells one gets the system's reason.
+    bool SaveToFile(const AnsiString& fileName, QString* reason = nullptr);
     // A damaged file is shown and changes nothing.
     bool LoadFromFile(const AnsiString& fileName);
     // The folder of the recent file and the file dialogs.

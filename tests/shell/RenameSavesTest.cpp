@@ -1,0 +1,234 @@
+// Every save that writes beside its file and renames over it, against each
+// kind of target: a file this user may not write is refused, the earlier
+// file stays as it was, nothing of ours is left beside it, and the user is
+// told once, the text naming the file and giving the system's reason in the
+// program's language. The writers are found by one search of the sources
+// (every caller of platform/SafeSave's saving functions): a new one needs a
+// row here, or the name of the test that covers it.
+#include "shell/ShellFixture.h"
+
+#include "dialogs/ColorChooser.h"
+#include "drivers/vendors/quorin/DLG_KalvoConfig.h"
+#include "hardware/links/ModbusRequest.h"
+#include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/FP_Stiftplotter.h"
+#include "platform/AnsiNames.h"
+#include "platform/Dialogs.h"
+#include "platform/Printing.h"
+#include "platform/SafeSave.h"
+#include "shell/MaterialsList.h"
+#include "support/AsOrdinaryUser.h"
+#include "support/TestNames.h"
+#include "ui/controls/UCLWave.h"
+
+#include <QDirIterator>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+// What lies at the save's target before it runs.
+struct TTargetKind {
+    const char* Name;
+    int Error;   // the system's reason the user is told
+    // Makes the earlier file at the path what the row says.
+    std::function<void(const QString& file)> Prepare;
+};
+
+const TTargetKind TargetKinds[] = {
+    {"ReadOnly", EACCES,
+     [](const QString& file) { ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther)); }},
+};
+
+// A save that throws its error gives its text; a box is caught by the hook.
+QString Utf8Error(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+QString AnsiError(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const std::exception& error) {
+        return AnsiNameToQString(error.what());
+    }
+    return {};
+}
+
+struct TRenameSave {
+    const char* Name;
+    const char* Source;   // the writer, as the search finds it
+    const char* File;     // the target's name in the test's folder
+    // Saves to the file (a stored name); the text of a thrown error.
+    std::function<QString(const AnsiString& file)> Save;
+};
+
+const TRenameSave RenameSaves[] = {
+    {"PdfPrint", "platform/Printing.cpp", "M\u011B\u0159en\u00ED \u03A9mega.pdf",
+     [](const AnsiString& file) {
+         QPrinter printer;
+         printer.setOutputFormat(QPrinter::PdfFormat);
+         printer.setOutputFileName(QtFileName(file));
+         QPainter painter;
+         if (BeginPrintJob(painter, printer)) {
+             painter.drawLine(0, 0, 100, 100);
+             EXPECT_FALSE(EndPrintJob(painter, printer));
+         }
+         return QString();
+     }},
+    {"ModbusList", "hardware/links/ModbusRequest.cpp", "M\u011B\u0159en\u00ED \u03A9mega.mbdef",
+     [](const AnsiString& file) { return Utf8Error([&] { SaveModbusListFile(file, {}, {}, {}); }); }},
+    {"KalvoConfiguration", "drivers/vendors/quorin/DLG_KalvoConfig.cpp", "M\u011B\u0159en\u00ED \u03A9mega.KALVO",
+     [](const AnsiString&) {
+         TKalvoConfigForm form;
+         Control<QPushButton>(form, "SaveBtn")->click();
+         return QString();
+     }},
+    {"MaterialsList", "shell/MaterialsList.cpp", "M\u011B\u0159en\u00ED \u03A9mega.txt",
+     [](const AnsiString&) {
+         TSList list;
+         list.SB_SaveClick();
+         return QString();
+     }},
+    {"PlotterPicture", "panel/instruments/FP_Stiftplotter.cpp", "M\u011B\u0159en\u00ED \u03A9mega.bmp",
+     [](const AnsiString& file) {
+         TStiftplotter plotter;
+         EXPECT_FALSE(plotter.ExportImage(file));
+         return QString();
+     }},
+    {"GraphFile", "panel/instruments/FP_Graf.cpp", "M\u011B\u0159en\u00ED \u03A9mega.grf",
+     [](const AnsiString& file) {
+         TFPGraf graph;
+         return AnsiError([&] { graph.SaveGraphFile(file); });
+     }},
+    {"WaveFile", "ui/controls/UCLWave.cpp", "M\u011B\u0159en\u00ED \u03A9mega.wav",
+     [](const AnsiString& file) {
+         TUCLWave wave;
+         return Utf8Error([&] { wave.SaveToFile(LocalFileName(file)); });
+     }},
+    {"CustomColours", "dialogs/ColorChooser.cpp", "Settings/Colors.dat",
+     [](const AnsiString&) {
+         ChooseColor(clRed);
+         return QString();
+     }},
+};
+
+// Writers whose refused saves other suites hold, by the test that does.
+const std::map<QString, const char*> CoveredElsewhere = {
+    {"project/ProjectFile.cpp", "FileCommandsTest (a read-only project)"},
+    {"shell/OnlineUpdate.cpp", "OnlineUpdateTest.ADownloadTheDiskRefusesIsToldWithTheFileAndTheSystemsReason"},
+    {"components/system/BT_Sampler.cpp", "RefusedFilesTest SamplerCopyReadOnly"},
+    {"components/digital/HexDatei.cpp", "RefusedFilesTest MemoryEditorSaveReadOnly"},
+    {"platform/IniFile.cpp", "IniFileTest.AReadOnlyFileIsNotReplaced (its callers tell)"},
+    {"shell/Compiler.cpp", "none yet: it asks TargetWritable before it copies and logs the refusal"},
+    {"drivers/vendors/quorin/DLG_Mardo_Config.cpp", "the recent configuration only, which is told to nobody"},
+    {"panel/elements/FP_Tabelle.cpp", "RefusedFilesTest TableTemplate (fresh files of its own only)"},
+    {"panel/framework/FP_Element.cpp", "RefusedFilesTest WebPicture"},
+    {"panel/framework/FrontplatteWeb.cpp", "WebLinkTest (the help file's copy)"},
+};
+
+class RenameSavesTest : public TShellFixture {};
+
+class RenameSavesTable : public RenameSavesTest,
+                         public ::testing::WithParamInterface<std::tuple<TRenameSave, TTargetKind>> {};
+
+TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
+{
+    const auto& [save, target] = GetParam();
+    const QByteArray earlier(4096, 'e');
+    // A folder the ordinary user may write, as a user's own folder is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QString::fromUtf8(save.File));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    for (const QString& made : {folder.path(), QFileInfo(file).path()})
+        ::chmod(QFile::encodeName(made).constData(), 0777);
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        ASSERT_EQ(written.write(earlier), earlier.size());
+    }
+    target.Prepare(file);
+    // The colours live in the program's folder.
+    SetProgramFolder(QStringToAnsiName(folder.path() + "/"));
+    for (const Integer language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        LanguageIndex = language;
+        std::vector<QString> told;
+        {
+            TModalHook hook([&](const TModalRequest& request) {
+                if (request.Kind == TModalKind::FileDialog)
+                    return TModalAnswer::File(QStringToAnsiName(file));
+                if (request.Kind == TModalKind::ColorDialog)
+                    return TModalAnswer::Colour(clBlue);
+                if ((request.Flags & 0xF) == MB_YESNO)
+                    return TModalAnswer::Button(IDYES);   // replace the earlier file
+                told.push_back(AnsiNameToQString(request.Text) + '\n' + AnsiNameToQString(request.Details));
+                return TModalAnswer::Button(IDOK);
+            });
+            TAsOrdinaryUser user;
+            const QString thrown = save.Save(QStringToAnsiName(file));
+            if (!thrown.isEmpty())
+                told.push_back(thrown);
+        }
+        ASSERT_EQ(told.size(), 1u) << (told.empty() ? QString() : told.back()).toStdString();
+        EXPECT_TRUE(told[0].contains(QFileInfo(file).fileName())) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(SystemReason(target.Error))) << told[0].toStdString();
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), earlier);
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(file).fileName()});
+    }
+    LanguageIndex = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, RenameSavesTable,
+                         ::testing::Combine(::testing::ValuesIn(RenameSaves), ::testing::ValuesIn(TargetKinds)),
+                         TRowPairName());
+
+// The search: every source that saves through platform/SafeSave is a row of
+// the table or named with the test that covers it.
+TEST_F(RenameSavesTest, EveryRenameBasedSaveOfTheProgramIsARowOrCoveredElsewhere)
+{
+    const QRegularExpression saves(QStringLiteral("\\b(RenameOverTarget|CommitSaveFile|SaveFileBytes|TemporaryNameBeside)\\("));
+    std::set<QString> listed;
+    for (const TRenameSave& save : RenameSaves)
+        listed.insert(QString::fromLatin1(save.Source));
+    for (const auto& [source, test] : CoveredElsewhere)
+        listed.insert(source);
+    const QDir root(QStringLiteral(ZK_SOURCE_DIR));
+    std::set<QString> found;
+    for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder == "tests" || folder.startsWith("build"))
+            continue;
+        QDirIterator files(root.filePath(folder), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = root.relativeFilePath(files.next());
+            if (path == "platform/SafeSave.cpp")
+                continue;
+            QFile source(root.filePath(path));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            if (saves.match(QString::fromUtf8(source.readAll())).hasMatch())
+                found.insert(path);
+        }
+    }
+    for (const QString& path : found)
+        EXPECT_TRUE(listed.count(path)) << path.toStdString() << " saves by renaming and has no row";
+    for (const QString& path : listed)
+        EXPECT_TRUE(found.count(path)) << path.toStdString() << " is listed but saves no more";
+}
+
+} // namespace
