@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -870,20 +872,33 @@ void TDesign::RefreshTransparency(IFP_Element*)
             else
                 element->hide();
         }
-    // Each picture is drawn from the container as it stands, with the
-    // transparent elements before it shown again: the panel is painted once,
-    // at the end, not once an element.
-    for (TFP_Element* element : Elements) {
-        if (element->GetBisteTransparent()) {
-            element->GrabBackground();
+    // Each picture shows the transparent elements before it that lie beneath
+    // it. Showing one makes the container work out its covered area anew
+    // for the next picture, so the pictures taken are shown only when a
+    // later one overlaps them, and at the end; the panel is painted once.
+    std::vector<std::pair<TFP_Element*, QRect>> taken;
+    const auto showTaken = [this, &taken] {
+        for (const auto& [element, area] : taken) {
             if (TSizer* sizer = SizerOf(element))
                 sizer->show();
             else if (element->FrontplattenNR() == AktiveFrontplatte || element->parentWidget() != this)
                 element->show();
         }
+        taken.clear();
+    };
+    for (TFP_Element* element : Elements) {
+        if (element->GetBisteTransparent()) {
+            const TSizer* sizer = SizerOf(element);
+            const QRect area = sizer ? element->geometry().translated(sizer->pos()) : element->geometry();
+            if (std::any_of(taken.begin(), taken.end(), [&area](const auto& other) { return other.second.intersects(area); }))
+                showTaken();
+            element->GrabBackground();
+            taken.emplace_back(element, area);
+        }
         if (auto* nested = dynamic_cast<TDesign*>(element))
             nested->RefreshTransparency(nullptr);
     }
+    showTaken();
     repaint();
 }
 
