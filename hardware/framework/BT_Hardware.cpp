@@ -310,7 +310,12 @@ public:
             for (std::size_t i = 0; kept && i < channels.size(); ++i)
                 port.ChannelAt(Integer(i)).Description = channels[i].Description;
         }
-        device.BuildPinList();
+        // The flattened list's copies too (rebuilding it would count the
+        // first group anew, without a clock input that has no channel).
+        for (TPin* copy : device.Pins)
+            if (copy->PortIndex >= 0 && std::size_t(copy->PortIndex) < device.Ports.size())
+                if (const TPin* channel = device.Ports[std::size_t(copy->PortIndex)]->PinAt(copy->PinIndex))
+                    copy->Description = channel->Description;
     }
 
 private:
@@ -344,6 +349,9 @@ Integer TBTHardware::EditProperties()
     const TChannelNames opened(device);
     try {
         device.BuildKonfigPage();
+        // The page shows the channels as they were, also where building it
+        // made the ports anew.
+        opened.PutBack(device);
         // The row belongs to the shared sheet; a device's form of its own
         // (built on the sheet's buttons) takes none.
         if (!SimulationRunning && !RunOnlyMode && device.KonfigDialog &&
