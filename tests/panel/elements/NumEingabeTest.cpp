@@ -292,9 +292,10 @@ TEST_F(NumEingabe, TheWebFormReachesTheElement)
     EXPECT_EQ(Text(input), " 7.25");
     input.WebSetValue("1e999");
     EXPECT_EQ(input.Value, 7.25);
+    // No number: refused as a typed one is.
     input.WebSetValue("nan");
-    EXPECT_EQ(input.Value, 0);
-    EXPECT_EQ(Taken, (std::vector<double>{7.25, 7.25, 7.25, 7.25, 0, 0}));
+    EXPECT_EQ(input.Value, 7.25);
+    EXPECT_EQ(Taken, (std::vector<double>{7.25, 7.25, 7.25, 7.25, 7.25, 7.25}));
 }
 
 TEST_F(NumEingabe, TheSettingsSheet)
