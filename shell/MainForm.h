@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -144,7 +145,10 @@ public:
     // project's name as they were; a failed open leaves the project as it
     // was. OpenProject is false when the save prompt was cancelled.
     void SaveProject(const AnsiString& fileName);
-    bool OpenProject(const AnsiString& fileName);
+    // rescued: the project a rescue file holds ("" for one never saved); the
+    // project then takes that name and folder, stays changed, and the rescue
+    // file stays until the project is saved.
+    bool OpenProject(const AnsiString& fileName, const std::optional<AnsiString>& rescued = std::nullopt);
     void DateiNeuBtnClick();
     // The save command: under the project's name, else through save-as.
     // True when the project was saved; errors are reported here.
@@ -452,13 +456,17 @@ private:
     void SaveBackup();
     // Unsaved changes of a program ended from outside: saved into a new file
     // of RescueFolder (named after the project, never over an earlier
-    // rescue), which a start's backup does not touch; returns its name.
+    // rescue), which a start's backup does not touch, with the project's
+    // name beside it (RescuedProjectFile); returns its name.
     AnsiString SaveRescue();
-    // At the start: when rescue files are there, says so and offers to open
-    // the newest.
+    // At the start: offers every rescue file in turn, newest first, to open
+    // (as the project it rescued), to delete or to keep for the next start.
     void OfferRescue();
-    // The project as saved now: what the save prompt compares with.
+    // The project as saved now: what the save prompt compares with. A
+    // rescue the project was opened from is no longer needed.
     void ProjectSaved();
+    // A rescue file and the note of the project it holds go.
+    static void RemoveRescue(const AnsiString& rescue);
 
     QStringList commandLine_;
     std::unique_ptr<TEventHook> libraryResize_;
@@ -489,6 +497,7 @@ private:
     void ReleaseHeldRequest();
     // The stop itself, whatever holds the run (SB_StopClick waits for the hold).
     void StopRun();
+    AnsiString openedRescue_;      // the rescue file the project was opened from, until it is saved
     QByteArray savedProject_;      // the bytes of the last save or open; empty for a new project
 };
 

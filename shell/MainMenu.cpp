@@ -41,7 +41,7 @@ const TCommand FileItems[] = {
     {"ffnen2", "Ö&ffnen..."_utf8, "Ctrl+L", TRule::Always, [](C& c) { c.OpenProjectDialog(); }},
     {"Speichern1", "&Speichern", "Ctrl+S", TRule::MainBoardShown, [](C& c) { c.Form().Speichern1Click(); }},
     {"Speichernals1", "Speichern &unter...", nullptr, TRule::MainBoardShown, [](C& c) { c.Form().Speichernals1Click(); }},
-    {"Beispiele1", "&Beispiele...", "Ctrl+B", TRule::Always, [](C& c) { c.OpenExample(); }},
+    {"Beispiele1", "Be&ispiele...", "Ctrl+B", TRule::Always, [](C& c) { c.OpenExample(); }},
     {"Makroimportieren1", "&Makro importieren...", "Ctrl+J", TRule::Always, [](C& c) { c.Form().Makroimportieren1Click(); }},
     {"MakroSpeichern1", "Als Makro s&peichern...", "Ctrl+M", TRule::Always, [](C& c) { c.Form().MakroSpeichern1Click(); }},
     {"Drucken1", "&Drucken...", "Ctrl+P", TRule::HasObjects, [](C& c) { PrintBoard(c.Form()); }},
@@ -100,7 +100,7 @@ const TMenuDefinition Menus[] = {
     {"Frontplatte1", "&Frontplatte", PanelItems},
     {"Konfiguration1", "Konfiguration", ConfigurationItems},
     {"Option", "&Optionen", OptionItems},
-    {"Fenster1", "&Fenster", WindowItems},
+    {"Fenster1", "Fe&nster", WindowItems},
     {"Hilfe1", "&?", HelpItems},
 };
 

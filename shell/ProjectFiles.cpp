@@ -13,6 +13,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/FlagScope.h"
+#include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
 #include "platform/Paths.h"
 #include "platform/Stream.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -60,6 +62,14 @@ AnsiString Utf8ToAnsi(const char* text)
 bool IsMacroFile(const AnsiString& fileName)
 {
     return AnsiUpperCase(ExtractFileExt(fileName)) == ".MAK";
+}
+
+// Beside a rescue file: the name of the project it holds ("Anlage.prj" has
+// "Anlage.ini" with [Rescue] Project=<the project's file>, empty for a
+// project never saved).
+TIniFile RescueNote(const AnsiString& rescue)
+{
+    return TIniFile(ChangeFileExt(rescue, ".ini"));
 }
 
 } // namespace
@@ -125,6 +135,9 @@ bool TForm1::AskSaveChanges()
         // session kills the program, which loses as much.
         try {
             SaveRescue();
+            // The new rescue holds all the one the project came from did.
+            if (!openedRescue_.empty())
+                RemoveRescue(openedRescue_);
         } catch (const std::exception& error) {
             qWarning("The changes were not saved: %s", error.what());
         }
@@ -155,6 +168,7 @@ void TForm1::ResetProject()
     Frontplatte->ResetToNewProject();
     CurrentDesign = Frontplatte->RootDesign();
     SetProjectName("");
+    openedRescue_.clear();
     savedProject_.clear();
     ProjectModified = false;
 }
@@ -224,28 +238,52 @@ AnsiString TForm1::SaveRescue()
         name = folder + title + QStringLiteral(" (%1).prj").arg(n);
     const AnsiString fileName = QStringToAnsi(name);
     WriteProject(fileName, false);
+    RescueNote(fileName).WriteString("Rescue", "Project", ProjectFileName);
     return fileName;
+}
+
+void TForm1::RemoveRescue(const AnsiString& rescue)
+{
+    QFile::remove(QtFileName(ChangeFileExt(rescue, ".ini")));
+    QFile::remove(QtFileName(rescue));
 }
 
 void TForm1::OfferRescue()
 {
     const QFileInfoList rescues = QDir(QtFileName(RescueFolder()))
                                 .entryInfoList({QStringLiteral("*.prj")}, QDir::Files, QDir::Time);
-    if (rescues.isEmpty())
-        return;
-    QStringList names;
-    for (const QFileInfo& rescue : rescues)
-        names << QDir::cleanPath(rescue.absoluteFilePath());
     const AnsiString question = ByLanguage(
         "Als das Programm zuletzt von außen beendet wurde (Abmelden, Herunterfahren), wurden ungesicherte "
-        "Änderungen in die Dateien unten gerettet. Die neueste jetzt öffnen?\nDie Dateien bleiben, bis Sie sie löschen."_ansi,
-        "When the program was last ended from outside (logout, shutdown), unsaved changes were rescued into the "
-        "files below. Open the newest now?\nThe files stay until you delete them.",
+        "Änderungen gerettet: das Projekt und seine Rettungsdatei stehen unten.\n\nJa: jetzt öffnen.\n"
+        "Nein: die Rettung löschen.\nAbbrechen: behalten und beim nächsten Start wieder fragen."_ansi,
+        "When the program was last ended from outside (logout, shutdown), unsaved changes were rescued: the "
+        "project and its rescue file are below.\n\nYes: open it now.\nNo: delete the rescue.\n"
+        "Cancel: keep it and ask again at the next start.",
         "Lors de la dernière fermeture du programme de l'extérieur (déconnexion, arrêt), des modifications non "
-        "sauvegardées ont été sauvées dans les fichiers ci-dessous. Ouvrir le plus récent maintenant ?\nLes fichiers restent "
-        "jusqu'à ce que vous les supprimiez."_ansi);
-    if (MessageBox(question, "Zentrika", MB_YESNO | MB_ICONQUESTION, QStringToAnsi(names.join(u'\n'))) == IDYES)
-        OpenReporting(QStringToAnsi(names.first()));
+        "sauvegardées ont été sauvées : le projet et son fichier de sauvetage sont ci-dessous.\n\nOui : l'ouvrir "
+        "maintenant.\nNon : supprimer le sauvetage.\nAnnuler : le garder et redemander au prochain démarrage."_ansi);
+    const AnsiString removal = ByLanguage("Die Rettung löschen? Ihre Änderungen gehen verloren."_ansi,
+                                          "Delete the rescue? Its changes are lost.",
+                                          "Supprimer le sauvetage ? Ses modifications sont perdues."_ansi);
+    for (const QFileInfo& file : rescues) {
+        const AnsiString rescue = QStringToAnsi(QDir::cleanPath(file.absoluteFilePath()));
+        const AnsiString project = RescueNote(rescue).ReadString("Rescue", "Project", "");
+        const AnsiString details = project.empty() ? rescue : project + "\n" + rescue;
+        const Integer answer =
+            MessageBox(question, "Zentrika", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, details);
+        if (answer == IDYES) {
+            try {
+                OpenProject(rescue, project);
+            } catch (const std::exception& error) {
+                ReportFileError(error, rescue);
+            }
+            FocusBoard();
+            return;
+        }
+        if (answer == IDNO
+            && MessageBox(removal, "Zentrika", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, rescue) == IDYES)
+            RemoveRescue(rescue);
+    }
 }
 
 void TForm1::WriteProject(const AnsiString& fileName, bool isMacro)
@@ -287,6 +325,9 @@ void TForm1::ProjectSaved()
 {
     savedProject_ = ProjectBytes();
     ProjectModified = false;
+    if (!openedRescue_.empty())
+        RemoveRescue(openedRescue_);
+    openedRescue_.clear();
 }
 
 bool TForm1::Speichern1Click()
@@ -344,7 +385,7 @@ void TForm1::ReadLibraryHeader(TStream&, TReader& reader)
     Bibo->FileVersion = ReadProjectHeader(reader, false);
 }
 
-bool TForm1::OpenProject(const AnsiString& requested)
+bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiString>& rescued)
 {
     if (!AskSaveChanges())
         return false;
@@ -355,7 +396,10 @@ bool TForm1::OpenProject(const AnsiString& requested)
         fileName = QStringToAnsi(QDir::currentPath()) + "/" + fileName;
     // A name typed in other letter case names the file as it is spelt.
     fileName = ResolvePath(fileName);
-    TReadingFolder reading(FolderOf(fileName), LibraryLoading);
+    // A rescued project is at home in its own folder; one never saved stays
+    // where the program is.
+    const AnsiString projectName = rescued ? *rescued : fileName;
+    TReadingFolder reading(projectName.empty() ? ProjectFolder : FolderOf(projectName), LibraryLoading);
 
     // The file is read into a board and a panel of their own; only a file
     // read to its end replaces the project. A library read onto the board
@@ -392,23 +436,33 @@ bool TForm1::OpenProject(const AnsiString& requested)
         // An opened project shows its panel, also when the user had closed
         // the window (once shown, its frame is known to keep it on the
         // screen); a run-only program shows it when its run starts.
+        // The editor keeps the keyboard.
         if (RunOnlyMode)
             QCoreApplication::setApplicationName(AnsiToQString(Frontplatte->WindowCaption()));
         else
-            ShowPanelWindow();
+            ShowPanelWindow(false);
         KeepPanelOnScreen();
     }
-    SetProjectName(fileName);
+    SetProjectName(projectName);
     MainBoard->Objects.SelectAll(false);
     MainBoard->NormaliseAllWires();
     MainBoard->ZoomToObjects(false);
-    AddToHistory(fileName);
+    if (!projectName.empty())
+        AddToHistory(projectName);
     RescueOffscreenForms();
     if (!LibraryLoading && !RunOnlyMode)
         Frontplatte->ShownDesign()->RefreshTransparency(nullptr);
-    // A library read onto the board is an edit; an opened project is as saved.
-    if (!LibraryLoading && !RunOnlyMode)
-        ProjectSaved();
+    // A library read onto the board is an edit; an opened project is as
+    // saved, a rescued one as changed as it was.
+    if (!LibraryLoading && !RunOnlyMode) {
+        openedRescue_ = rescued ? fileName : AnsiString();
+        if (rescued) {
+            savedProject_.clear();
+            ProjectModified = true;
+        } else {
+            ProjectSaved();
+        }
+    }
     return true;
 }
 

@@ -234,7 +234,10 @@ void TForm1::StartSimulation()
             Frontplatte->SetRunMode(true);
             if (CurrentBoard->View)
                 CurrentBoard->View->SetBoardCursor(crMagnifier);
-            ShowPanelWindow();
+            // Shown, but the keyboard stays where the start came from (F9 in
+            // the editor, then Esc and Ctrl+S, act there); a run-only program
+            // has no other window.
+            ShowPanelWindow(RunOnlyMode);
             MainStep().SetStepCounter(0);
             TickCounter = 0;
             UCLHiTimer1->SetEnabled(true);
@@ -251,7 +254,7 @@ void TForm1::StartSimulation()
             } else {
                 Frontplatte->ResetElementsToDefault();
             }
-            ShowPanelWindow();
+            ShowPanelWindow(RunOnlyMode);
             LoadRunState(MainStep(), ProjectFileName);
             CurrentDesign->RefreshTransparency(nullptr);
             if (QWidget* panel = Frontplatte->Window())

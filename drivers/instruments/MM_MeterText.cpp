@@ -6,8 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 AnsiString MeterFixedText(Extended value, int decimals, bool grouping)
 {
@@ -18,8 +17,8 @@ AnsiString MeterFixedText(Extended value, int decimals, bool grouping)
         return v < 0 ? "-INF" : "INF";
     // 12 significant digits, as the display format keeps them.
     char rounded[40];
-    std::snprintf(rounded, sizeof rounded, "%.11e", v);
-    v = std::strtod(rounded, nullptr);
+    const auto end = std::to_chars(rounded, rounded + sizeof rounded, v, std::chars_format::scientific, 11).ptr;
+    std::from_chars(rounded, end, v);
     if (v == 0.0)
         v = 0.0;   // no "-0.000"
     QLocale locale;
@@ -29,7 +28,13 @@ AnsiString MeterFixedText(Extended value, int decimals, bool grouping)
         return QStringToAnsi(locale.toString(v, 'E', 11));
     locale.setNumberOptions(grouping ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
                                      : locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return QStringToAnsi(locale.toString(v, 'f', decimals));
+    QString text = locale.toString(v, 'f', decimals);
+    // A group separator that is a space (the narrow one of French and Czech)
+    // is shown as the no-break space the display's 8-bit text holds.
+    const QString group = locale.groupSeparator();
+    if (group.size() == 1 && group[0].isSpace())
+        text.replace(group[0], QChar(0xA0));
+    return QStringToAnsi(text);
 }
 
 std::optional<Integer> MeterStrToInt(std::string_view text)

@@ -112,21 +112,16 @@ std::optional<Integer> RoundedInteger(Extended v)
     return static_cast<Integer>(r);
 }
 
-Extended Number(const AnsiString& text)
-{
-    return std::strtold(text.c_str(), nullptr);
-}
-
 // The sample a kind shows without a value input: its widest case.
 Extended SampleValue(const TInsert& insert, Integer n, Integer d)
 {
     const AnsiString sign = insert.ShowSign ? "-" : "";
     switch (insert.InsertType) {
-    case ikInt: return Number(sign + Repeated('9', n));
-    case ikFixed: return Number(sign + Repeated('9', n) + "." + Repeated('9', d));
-    case ikFloat: return Number(sign + Repeated('9', n - 1) + ".9");
+    case ikInt: return ParseValueText(sign + Repeated('9', n));
+    case ikFixed: return ParseValueText(sign + Repeated('9', n) + "." + Repeated('9', d));
+    case ikFloat: return ParseValueText(sign + Repeated('9', n - 1) + ".9");
     case ikExp: return -1.2345678E12L;
-    case ikHex: return Number(Repeated('9', n));
+    case ikHex: return ParseValueText(Repeated('9', n));
     case ikBar: return 100;
     default: return 0;
     }

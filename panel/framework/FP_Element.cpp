@@ -676,26 +676,15 @@ AnsiString TFP_Element::FloatToText(long double value)
 
 long double TFP_Element::TextToFloat(const AnsiString& text)
 {
-    AnsiString t = text;
-    if (const auto comma = t.find(','); comma != AnsiString::npos)
-        t[comma] = '.';
-    std::size_t i = t.find_first_not_of(' ');
-    if (i == AnsiString::npos)
+    if (text.find_first_not_of(" \xA0") == AnsiString::npos)
         return 0;
-    bool negative = false;
-    if (t[i] == '+' || t[i] == '-')
-        negative = t[i++] == '-';
-    // A plain decimal number only: no "inf", "nan" or hexadecimal.
-    if (i >= t.size() || !(std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '.'))
-        return 0;
-    long double value = 0;
-    std::from_chars(t.data() + i, t.data() + t.size(), value, std::chars_format::general);
-    return negative ? -value : value;
+    return ReadTypedNumber(text).value_or(std::numeric_limits<long double>::quiet_NaN());
 }
 
 long double TFP_Element::EditedFloat(long double stored, const AnsiString& text)
 {
-    return EditedNumber(stored, text, FloatToText, TextToFloat);
+    const long double value = EditedNumber(stored, text, FloatToText, TextToFloat);
+    return std::isnan(value) ? stored : value;
 }
 
 // ---- The look dialog

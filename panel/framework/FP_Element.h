@@ -163,10 +163,13 @@ public:
     Integer EditWebSettings();
     // General format with 8 significant digits ("1E0008", "1.5E-0005").
     static AnsiString FloatToText(long double value);
-    // The first "," read as "."; what is no number reads as far as it is one.
+    // The text as a typed number (ReadTypedNumber: "," or "." as decimal
+    // separator, blanks between digits as groups); an empty text gives 0, a
+    // text that is not one whole number gives NaN, which callers refuse.
     static long double TextToFloat(const AnsiString& text);
     // A number row's value: the stored number while the row holds the text it
-    // was shown as (FloatToText keeps 8 digits), else the text read.
+    // was shown as (FloatToText keeps 8 digits) or a text that is no number,
+    // else the text read.
     static long double EditedFloat(long double stored, const AnsiString& text);
     // Takes the position for a new element and advances the cascade.
     static TPoint AdvanceCascade();

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -853,6 +854,28 @@ void TFrontplatte::ApplyRunMode()
     }
     Splitter1->setVisible(AnyRunToolVisible());
     FitShownPanel();
+    if (RunMode && !FullScreen)
+        ShowEveryElement();
+}
+
+void TFrontplatte::ShowEveryElement()
+{
+    if (windowState() != Qt::WindowNoState)
+        return;
+    QRect extent;
+    for (const TFP_Element* element : ShownPanel()->Elements)
+        extent |= element->geometry();
+    if (extent.isEmpty())
+        return;
+    if (layout())
+        layout()->activate();
+    QSize grown = size() + QSize(std::max(0, extent.right() + 1 - ScrollBox->width()),
+                                 std::max(0, extent.bottom() + 1 - ScrollBox->height()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        grown = grown.boundedTo(screen->availableSize()).expandedTo(size());
+    if (grown != size())
+        SetWindowBounds(QRect(pos(), grown));
+    FitShownPanel();
 }
 
 bool TFrontplatte::ToolButtonVisible(const QToolButton* button) const
@@ -1363,6 +1386,8 @@ void SetUpPrinter(QPrinter& printer, Integer printerIndex, Integer orientation)
 void TFrontplatte::PreviewPanel(const QPixmap& picture)
 {
     TPreviewDlg dlg(this);
+    dlg.setWindowTitle(QString::fromUtf8(ByLanguage("Frontplatten-Druckvorschau", "Front panel preview",
+                                                    "Vue préliminaire du panneau de contrôle"_utf8)));
     // A picture of the window: neither black-and-white nor a background of its own.
     dlg.CB_SW->hide();
     dlg.cb_Hintergrund->hide();

@@ -364,6 +364,10 @@ private:
     void ReadBlock(TStream& stream, TReader& reader, Byte version);
     void TranslateCaptions();
     void FitShownPanel();
+    // In a run the window grows to show every element of the shown panel
+    // (up to the screen): a size kept from an earlier run or a fixed frame
+    // must not hide an element placed since.
+    void ShowEveryElement();
     void ApplyBorder(TPanelBorder border, bool minMax);
     void FPopupPopup();
     void RenumberPagesForDelete(Integer page);

@@ -28,6 +28,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MaterialsList.h"
 #include "shell/ProgressWindow.h"
+#include "shell/ReadingFolder.h"
 #include "shell/Settings.h"
 #include "shell/ShellFixture.h"
 #include "support/ProgramProcess.h"
@@ -670,8 +671,10 @@ TEST_F(MainFormTest, AProgramFolderNamedInOtherLettersIsTheProgramsFolder)
 // there to answer, so the program asks nothing, ends, and the changes are in
 // a rescue file that a start's backup does not touch, one per end, never
 // over an earlier one; the project file stays as it was. A dialog open at
-// that moment is cancelled first. The next start says so and opens the
-// newest rescue when asked.
+// that moment is cancelled first. Every start offers every rescue, newest
+// first, naming its project: kept, it is offered again; opened, it is the
+// project it rescued (its name and folder, changed) and stays until that
+// project is saved; deleted (after a second question), it is gone.
 TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndRescuesTheChangesUntilTheNextStartSaysSo)
 {
     const struct {
@@ -682,7 +685,7 @@ TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndRescuesTheChangesUntilTheNe
     for (const auto& end : ends) {
         SCOPED_TRACE(end.DialogOpen);
         // A rescue of the first end is offered at the second start.
-        TModalHook startQuestion({TModalAnswer::Button(IDNO)});
+        TModalHook startQuestion({TModalAnswer::Button(IDCANCEL)});
         TForm1& form = Create();
         form.show();
         QApplication::processEvents();
@@ -714,7 +717,7 @@ TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndRescuesTheChangesUntilTheNe
     // A start writes its backup beside the rescues, not over them.
     const QByteArray rescued = FileBytes(Path("Rescue/Anlage.prj"));
     {
-        TModalHook startQuestion({TModalAnswer::Button(IDNO)});
+        TModalHook startQuestion({TModalAnswer::Button(IDCANCEL), TModalAnswer::Button(IDCANCEL)});
         TForm1& form = Create();
         form.show();
         QApplication::processEvents();
@@ -734,22 +737,62 @@ TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndRescuesTheChangesUntilTheNe
         form_.reset();
     }
 
-    // The next start tells, naming both files, and opens the newest on Yes;
-    // on No they stay and the start after tells again.
-    for (const Integer answer : {IDNO, IDYES}) {
-        SCOPED_TRACE(answer);
-        TModalHook hook({TModalAnswer::Button(answer)});
+    const QString newer = Path("Rescue/Anlage (2).prj"), older = Path("Rescue/Anlage.prj");
+    const AnsiString project = Program() + "Anlage.prj";
+    const auto asked = [](const TModalRequest& request, const QString& rescue) {
+        EXPECT_EQ(request.Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        EXPECT_EQ(request.Details, Program() + "Anlage.prj\n" + QStringToAnsiName(rescue));
+    };
+    {
+        SCOPED_TRACE("both kept");
+        TModalHook hook({TModalAnswer::Button(IDCANCEL), TModalAnswer::Button(IDCANCEL)});
         TForm1& form = Shown();
-        ASSERT_TRUE(QTest::qWaitFor([&hook] { return !hook.Requests().empty(); }));
-        const TModalRequest& told = hook.Requests()[0];
-        EXPECT_EQ(told.Flags, MB_YESNO | MB_ICONQUESTION);
-        EXPECT_NE(told.Details.find(Program() + "Rescue/Anlage (2).prj"), AnsiString::npos);
-        EXPECT_NE(told.Details.find(Program() + "Rescue/Anlage.prj"), AnsiString::npos);
-        QApplication::processEvents();
-        EXPECT_EQ(form.MainBoard->Objects.size(), answer == IDYES ? 2u : 0u);
-        EXPECT_TRUE(QFile::exists(Path("Rescue/Anlage.prj")));
+        ASSERT_TRUE(QTest::qWaitFor([&hook] { return hook.Requests().size() == 2; }));
+        asked(hook.Requests()[0], newer);
+        asked(hook.Requests()[1], older);
+        EXPECT_TRUE(form.MainBoard->Objects.empty());
         form_.reset();
     }
+    {
+        SCOPED_TRACE("the newest opened as its project, kept until saved");
+        TModalHook hook({TModalAnswer::Button(IDYES)});
+        TForm1& form = Shown();
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return form.MainBoard->Objects.size() == 2; }));
+        ASSERT_EQ(hook.Requests().size(), 1u);
+        asked(hook.Requests()[0], newer);
+        EXPECT_EQ(form.ProjectFileName, project);
+        EXPECT_EQ(ProjectFolder, FolderOf(project));
+        EXPECT_TRUE(form.windowTitle().endsWith(QtFileName(project) + "]"));
+        EXPECT_TRUE(ProjectModified);
+        EXPECT_TRUE(QFile::exists(newer));
+        {
+            TModalHook saveQuestion({TModalAnswer::Button(IDCANCEL)});
+            EXPECT_FALSE(form.AskSaveChanges());
+            EXPECT_EQ(saveQuestion.Requests().size(), 1u);
+        }
+        EXPECT_TRUE(form.Speichern1Click());
+        EXPECT_TRUE(QFile::exists(QtFileName(project)));
+        EXPECT_FALSE(QFile::exists(newer));
+        EXPECT_FALSE(QFile::exists(Path("Rescue/Anlage (2).ini")));
+        EXPECT_TRUE(QFile::exists(older));
+        form_.reset();
+    }
+    {
+        SCOPED_TRACE("the other deleted");
+        TModalHook hook({TModalAnswer::Button(IDNO), TModalAnswer::Button(IDYES)});
+        TForm1& form = Shown();
+        ASSERT_TRUE(QTest::qWaitFor([&hook] { return hook.Requests().size() == 2; }));
+        asked(hook.Requests()[0], older);
+        EXPECT_EQ(hook.Requests()[1].Flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        EXPECT_FALSE(QFile::exists(older));
+        EXPECT_TRUE(form.MainBoard->Objects.empty());
+        form_.reset();
+    }
+    TModalHook none(std::vector<TModalAnswer>{});
+    Shown();
+    QApplication::processEvents();
+    EXPECT_TRUE(none.Requests().empty());
+    EXPECT_TRUE(QDir(Path("Rescue")).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MainFormTest, CloseRequestWhileTheCloseTimerRunsKeepsTheSavePrompt)
@@ -990,9 +1033,8 @@ TEST_F(MainFormTest, ZoomToAllObjectsShowsEveryObjectWhateverTheZoomBefore)
     }
 }
 
-// The editor has the keyboard when the program has started and again after
-// a stop from its own button; the panel window has it while the run goes on,
-// and keeps it after a stop asked for there.
+// The editor has the keyboard when the program has started; a start and a
+// stop leave it in the window it was in, the editor or the panel window.
 TEST_F(MainFormTest, TheEditorKeepsTheKeyboardAtTheStartAndAfterItsStop)
 {
     TForm1& form = Create();
@@ -1006,10 +1048,11 @@ TEST_F(MainFormTest, TheEditorKeepsTheKeyboardAtTheStartAndAfterItsStop)
 
     Control<QComboBox>(form, "cbSpeed")->setCurrentIndex(1);
     for (QWidget* stopFrom : {static_cast<QWidget*>(&form), panel}) {
+        QWidget* startFrom = QApplication::activeWindow();
         form.StartSimulation();
         ASSERT_TRUE(SimulationRunning);
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::activeWindow(), panel);
+        EXPECT_EQ(QApplication::activeWindow(), startFrom);
         QApplication::setActiveWindow(stopFrom);
         form.SB_StopClick();
         QApplication::processEvents();

@@ -114,7 +114,7 @@ TEST_F(MainMenuTest, EveryCommandIsEnabledByItsOwnRule)
         // "&Frontplatte"
         {"Eigenschaften1", RootPanel}, {"NeueFrontplatteerzeugen1", RootPanel}, {"Lschen3", SeveralPages},
         {"FPAnzeigen", Always}, {"Drucken2", Always}, {"Zwischenablage1", Always},
-        // "Konfiguration", "&Optionen", "&Fenster", "&?"
+        // "Konfiguration", "&Optionen", "Fe&nster", "&?"
         {"Anwendung1", Always}, {"Hardware2", Always}, {"Raster", Always}, {"Hinweistexte", Always},
         {"Stueckliste", Always}, {"naechstes1", SeveralBoards}, {"Makrofensterschliessen1", NotMainBoard},
         {"Index", Always}, {"InternetUpdate1", Always}, {"InternetForum1", Always}, {"Info1", Always},

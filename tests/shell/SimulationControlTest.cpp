@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -1202,6 +1203,45 @@ TEST_F(RunLockFixture, AConfigurationRequestHoldsTheRunUntilTheBoardIsPreparedAg
     }
 }
 
+// The keyboard stays where the user has it: F9, Esc and Ctrl+S typed in the
+// editor start, stop and save there, and after opening a project Ctrl+A
+// selects and Alt+D opens the file menu. Every key goes where the keyboard
+// is, as a user's keys do.
+TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
+{
+    TForm1& form = OpenGates(false);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.FocusBoard();
+    const auto type = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        QTest::keyClick(keyboard, static_cast<Qt::Key>(key), modifiers);
+        QApplication::processEvents();
+    };
+    const QString project = QtFileName(form.ProjectFileName);
+    ASSERT_TRUE(QFile::remove(project));
+
+    type(Qt::Key_F9);
+    ASSERT_TRUE(SimulationRunning);
+    EXPECT_EQ(QApplication::activeWindow(), &form);
+    EXPECT_TRUE(form.Frontplatte->Window()->isVisible());
+    type(Qt::Key_Escape);
+    ExpectStopped(form);
+    type(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(project));
+
+    form.OpenReporting(form.ProjectFileName);
+    EXPECT_EQ(QApplication::activeWindow(), &form);
+    type(Qt::Key_A, Qt::ControlModifier);
+    for (TBauteil* object : form.MainBoard->Objects)
+        EXPECT_TRUE(object->Selected);
+    type(Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Control<QMenu>(form, "Datei1")->isVisible(); }));
+    Control<QMenu>(form, "Datei1")->close();
+}
+
 // F12 in the main window shows the panel window while the circuit runs, as
 // its button's hint says.
 TEST_F(SimulationTest, F12ActivatesThePanelWindowWhileRunning)
@@ -1211,7 +1251,6 @@ TEST_F(SimulationTest, F12ActivatesThePanelWindowWhileRunning)
     form.StartRequest();
     ASSERT_TRUE(SimulationRunning);
     QWidget* panel = form.Frontplatte->Window();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(BoardView(form), Qt::Key_F12);

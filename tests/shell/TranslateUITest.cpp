@@ -10,8 +10,11 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabBar>
+
+#include <map>
 
 namespace {
 
@@ -79,6 +82,37 @@ TEST_F(TranslateUITest, MenuItemsEndInAFullEllipsis)
             const qsizetype points = text.size() - QString(text).remove(QRegularExpression("\\.+$")).size();
             EXPECT_TRUE(points == 0 || points == 1 || points == 3) << text.toStdString();
         }
+    }
+}
+
+// Alt and a letter reach one item of a menu, in every language: no two items
+// of one menu (the menu bar included) of the main window or the panel window
+// share an access key.
+TEST_F(TranslateUITest, NoTwoItemsOfAMenuShareAnAccessKey)
+{
+    const auto expectUnique = [](const QString& where, const QList<QAction*>& items) {
+        std::map<int, QString> keys;
+        for (const QAction* item : items) {
+            if (item->isSeparator() || !item->isVisible())
+                continue;
+            const QKeySequence key = QKeySequence::mnemonic(item->text());
+            if (key.isEmpty())
+                continue;
+            const auto [earlier, added] = keys.emplace(key[0].toCombination(), item->text());
+            EXPECT_TRUE(added) << where.toStdString() << ": \"" << earlier->second.toStdString() << "\" and \""
+                               << item->text().toStdString() << "\"";
+        }
+    };
+    for (Integer language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        WriteFile("SPRACHE.INI", QByteArray("[Sprache]\r\nSprache=") + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        expectUnique("menu bar", form.menuBar()->actions());
+        for (QWidget* window : {static_cast<QWidget*>(&form), form.Frontplatte->Window()})
+            for (QMenu* menu : window->findChildren<QMenu*>()) {
+                emit menu->aboutToShow();   // menus that fill themselves as they open
+                expectUnique(menu->objectName() + " " + menu->title(), menu->actions());
+            }
     }
 }
 

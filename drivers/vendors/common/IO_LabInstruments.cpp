@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -164,9 +163,9 @@ AnsiString TMotech_LPS305ControlPort::NumberText(Extended x, int decimals)
         text[comma] = '.';
     if (text.find('E') == AnsiString::npos)
         return text;
-    char fixed[400];
-    std::snprintf(fixed, sizeof fixed, "%.*Lf", decimals, x);
-    return fixed;
+    // The device reads a point, whatever the locale.
+    char fixed[5000];
+    return AnsiString(fixed, std::to_chars(fixed, fixed + sizeof fixed, x, std::chars_format::fixed, decimals).ptr);
 }
 
 void TMotech_LPS305ControlPort::SendChanges()

@@ -2,10 +2,11 @@
 
 #include "drivers/vendors/meilhaus/DLL_meIDS.h"
 #include "engine/Language.h"
+#include "engine/Publics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -146,8 +147,9 @@ AnsiString IdsRangeText(Integer unit, double min, double max)
     // A reported limit that is no number or beyond any range is shown as 0.
     const auto fixed = [](double value) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.2f", std::isfinite(value) && std::fabs(value) < 1e12 ? value : 0.0);
-        return AnsiString(text);
+        const double shown = std::isfinite(value) && std::fabs(value) < 1e12 ? value : 0.0;
+        return LocaliseDecimalSeparator(
+            AnsiString(text, std::to_chars(text, text + sizeof text, shown, std::chars_format::fixed, 2).ptr));
     };
     return fixed(min) + unitText + " ... " + fixed(max) + unitText;
 }

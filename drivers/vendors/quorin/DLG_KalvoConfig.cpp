@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -33,19 +34,24 @@ QString KalvoQ(const AnsiString& text)
     return AnsiToQString(text);
 }
 
-// The decimal number of an edit's text, fallback when it is none.
+// The number an edit's text holds ("2,5" and "2.5" alike), fallback when it
+// holds none.
 double KalvoNumber(const QString& text, double fallback)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : fallback;
+    return static_cast<double>(ReadTypedNumber(QStringToAnsi(text)).value_or(fallback));
+}
+
+// Numbers in the edits and labels carry the locale's decimal separator.
+AnsiString KalvoGeneral(double value, int precision)
+{
+    return LocaliseDecimalSeparator(FormatGeneral(value, precision, 0));
 }
 
 AnsiString KalvoFixed(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+    return LocaliseDecimalSeparator(AnsiString(text, end));
 }
 
 AnsiString KalvoChannelText(Integer channel)
@@ -348,12 +354,12 @@ void TKalvoConfigForm::ShowChannel()
     showing_ = true;
     Mode_Combo->setCurrentIndex(c.Mode);
     Name_Edit->setText(KalvoQ(c.Name));
-    High_Edit->setText(KalvoQ(FormatGeneral(c.HighLimit, 15, 0)));
-    Low_Edit->setText(KalvoQ(FormatGeneral(c.LowLimit, 15, 0)));
+    High_Edit->setText(KalvoQ(KalvoGeneral(c.HighLimit, 15)));
+    Low_Edit->setText(KalvoQ(KalvoGeneral(c.LowLimit, 15)));
     Alarm_Combo->setCurrentIndex(c.AlarmCondition);
     cbAlarmMode->setCurrentIndex(c.AlarmMode);
-    Factor_Edit->setText(KalvoQ(FormatGeneral(c.Factor, 7, 0)));
-    Offset_Edit->setText(KalvoQ(FormatGeneral(c.Offset, 7, 0)));
+    Factor_Edit->setText(KalvoQ(KalvoGeneral(c.Factor, 7)));
+    Offset_Edit->setText(KalvoQ(KalvoGeneral(c.Offset, 7)));
     SensUnit_Edit->setText(KalvoQ(c.SensorUnit));
     HighUnit_Label->setText(KalvoQ(c.SensorUnit));
     LowUnit_Label->setText(KalvoQ(c.SensorUnit));

@@ -4,6 +4,7 @@
 #include "drivers/instruments/MM_MeterText.h"
 
 #include "engine/Globals.h"
+#include "support/SystemLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,19 @@ TEST_F(StreamMultimeterTest, FixedTextsRoundToTwelveDigitsInTheLocale)
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(MeterFixedText(c.Value, c.Decimals, c.Grouping), c.German) << c.Value;
     }
+}
+
+// The display under every system locale: the locale's separators, a space
+// among them shown as the 8-bit text's no-break space.
+class MeterTextInLocale : public StreamMultimeterTest, public InSystemLocale {};
+ZK_IN_SYSTEM_LOCALES(MeterTextInLocale);
+
+TEST_P(MeterTextInLocale, ShowsTheLocalesSeparators)
+{
+    EXPECT_EQ(MeterFixedText(1234.5, 3, true), Localised("1_234.500"));
+    EXPECT_EQ(MeterFixedText(-1234567.25, 3, true), Localised("-1_234_567.250"));
+    EXPECT_EQ(MeterFixedText(1234.5, 3, false), Localised("1234.500"));
+    EXPECT_EQ(MeterFixedText(999.9996, 3, true), Localised("1_000.000"));
 }
 
 TEST_F(StreamMultimeterTest, IntegerFieldsAreStrict)

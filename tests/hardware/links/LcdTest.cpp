@@ -8,6 +8,7 @@
 #include "engine/ClockTexts.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
+#include "support/SystemLocale.h"
 
 #include <QLocale>
 
@@ -210,6 +211,28 @@ TEST_F(LcdInsertTest, WithoutAnInputTheInsertShowsItsWidestSample)
         insert.Digits = c.Digits;
         insert.ShowSign = c.ShowSign;
         EXPECT_EQ(insert.FormatText(nullptr), c.Expected) << c.Name;
+    }
+}
+
+// The editor's preview under every system locale: the whole sample, with
+// the locale's decimal separator.
+class LcdSampleInLocale : public ::testing::Test, public InSystemLocale {};
+ZK_IN_SYSTEM_LOCALES(LcdSampleInLocale);
+
+TEST_P(LcdSampleInLocale, ShowsTheWholeSample)
+{
+    const TInsertCase cases[] = {
+        {"INT", ikInt, 3, 0, "-999"},
+        {"FIXED", ikFixed, 3, 0, "-999.99"},
+        {"FLOAT", ikFloat, 4, 0, "-999.9"},
+        {"HEX", ikHex, 4, 0, "270F"},
+    };
+    for (const auto& c : cases) {
+        TInsert insert;
+        insert.InsertType = c.Kind;
+        insert.Digits = c.Digits;
+        insert.ShowSign = c.ShowSign;
+        EXPECT_EQ(insert.FormatText(nullptr), Localised(c.Expected)) << c.Name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "OperatingElementTest.h"
 
 #include "panel/elements/FP_NumEingabe.h"
+#include "support/SystemLocale.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
@@ -85,20 +86,49 @@ TEST_F(NumEingabe, TypingStartsANewNumberAndReturnTakesIt)
     EXPECT_EQ(input.Value, -1200);
     EXPECT_EQ(Text(input), " -1200");
 
-    // Text that is no number reads as far as it is one.
+    // Text that is no one number is refused, not cut to the number it
+    // begins with: the value stays and shows again.
     QTest::keyClicks(input.Edit, "4x5");
     QTest::keyClick(input.Edit, Qt::Key_Return);
-    EXPECT_EQ(input.Value, 4);
-    EXPECT_EQ(Text(input), " 4");
+    EXPECT_EQ(input.Value, -1200);
+    EXPECT_EQ(Text(input), " -1200");
     QTest::keyClicks(input.Edit, "abc");
     QTest::keyClick(input.Edit, Qt::Key_Return);
-    EXPECT_EQ(input.Value, 0);
+    EXPECT_EQ(input.Value, -1200);
     // Beyond the range of the value: the value stays.
     QTest::keyClicks(input.Edit, "1e999");
     QTest::keyClick(input.Edit, Qt::Key_Return);
-    EXPECT_EQ(input.Value, 0);
-    EXPECT_EQ(Text(input), " 0");
+    EXPECT_EQ(input.Value, -1200);
+    EXPECT_EQ(Text(input), " -1200");
     EXPECT_EQ(Taken.size(), 5u);
+}
+
+// Under every system locale a typed number is taken whole or refused.
+class NumEingabeInLocale : public NumEingabe, public InSystemLocale {};
+ZK_IN_SYSTEM_LOCALES(NumEingabeInLocale);
+
+TEST_P(NumEingabeInLocale, TypedNumbersAreTakenWholeOrRefused)
+{
+    const struct {
+        const char* Typed;
+        double Value;
+        const char* Shown;
+    } cases[] = {
+        {"7", 7, " 7"},
+        {"1 000", 1000, " 1000"},
+        {"1.000,5", 1000, " 1000"},   // refused: the value before stays
+        {"2,5", 2.5, " 2.5"},
+        {"1,000.5", 2.5, " 2.5"},
+        {"-0.25", -0.25, " -0.25"},
+    };
+    TNumEingabe input;
+    Typed(input);
+    for (const auto& c : cases) {
+        QTest::keyClicks(input.Edit, c.Typed);
+        QTest::keyClick(input.Edit, Qt::Key_Return);
+        EXPECT_EQ(input.Value, c.Value) << c.Typed;
+        EXPECT_EQ(Text(input), Localised(c.Shown)) << c.Typed;
+    }
 }
 
 TEST_F(NumEingabe, TheButtonAndLeavingTheFieldTakeTheValue)
@@ -262,9 +292,10 @@ TEST_F(NumEingabe, TheWebFormReachesTheElement)
     EXPECT_EQ(Text(input), " 7.25");
     input.WebSetValue("1e999");
     EXPECT_EQ(input.Value, 7.25);
+    // No number: refused as a typed one is.
     input.WebSetValue("nan");
-    EXPECT_EQ(input.Value, 0);
-    EXPECT_EQ(Taken, (std::vector<double>{7.25, 7.25, 7.25, 7.25, 0, 0}));
+    EXPECT_EQ(input.Value, 7.25);
+    EXPECT_EQ(Taken, (std::vector<double>{7.25, 7.25, 7.25, 7.25, 7.25, 7.25}));
 }
 
 TEST_F(NumEingabe, TheSettingsSheet)

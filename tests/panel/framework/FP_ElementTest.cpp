@@ -16,6 +16,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <optional>
+
 namespace {
 
 class ElementTest : public PanelTest {};
@@ -323,12 +326,26 @@ TEST_F(ElementTest, NumberTexts)
     for (const auto& c : cases)
         EXPECT_EQ(TFP_Element::FloatToText(c.Value), c.Text) << double(c.Value);
 
+    // A text is read whole or refused (NaN), never cut to the number it
+    // begins with.
     const struct {
         const char* Text;
-        long double Value;
-    } back[] = {{"1,5", 1.5L}, {"", 0}, {"   -2e3", -2000}, {"+.25", 0.25L}, {"abc", 0}, {"1E0008", 1e8L}};
-    for (const auto& c : back)
-        EXPECT_EQ(TFP_Element::TextToFloat(c.Text), c.Value) << c.Text;
+        std::optional<long double> Value;
+    } back[] = {
+        {"1,5", 1.5L}, {"", 0}, {"   -2e3", -2000}, {"+.25", 0.25L}, {"1E0008", 1e8L},
+        {"1 000", 1000}, {"abc", std::nullopt}, {"1.000,5", std::nullopt}, {"12abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+    };
+    for (const auto& c : back) {
+        const long double read = TFP_Element::TextToFloat(c.Text);
+        if (c.Value)
+            EXPECT_EQ(read, *c.Value) << c.Text;
+        else
+            EXPECT_TRUE(std::isnan(read)) << c.Text;
+    }
+    // A settings row with a refused text keeps its number.
+    EXPECT_EQ(TFP_Element::EditedFloat(2.5L, "1.000,5"), 2.5L);
+    EXPECT_EQ(TFP_Element::EditedFloat(2.5L, "1 000"), 1000);
 }
 
 TEST_F(ElementTest, TheLookDialogAppliesItsChoicesOnOkOnly)

@@ -841,6 +841,41 @@ TEST_F(FrontplatteTest, MissingRunStateFileKeepsTheWindowAsItIs)
     EXPECT_EQ(s1->Status, 0);   // the element's own default for a missing key
 }
 
+// A run shows every element placed: the window enlarged in edit mode for
+// elements across it keeps a size that shows them when the run starts, also
+// where the last run's settings hold a smaller window, in a fixed frame.
+TEST_F(FrontplatteTest, ARunShowsEveryElementPlaced)
+{
+    const AnsiString project = Program() + "Anlage.prj";
+    TIniFile settings(PanelRunStateFileName(project));
+    settings.WriteInteger("Zentrika", "Left", 20);
+    settings.WriteInteger("Zentrika", "Top", 30);
+    settings.WriteInteger("Zentrika", "Width", 415);
+    settings.WriteInteger("Zentrika", "Height", 210);
+    Panel->SetWindowBounds(QRect(20, 30, 415, 210));
+    Panel->show();
+    const std::vector<TFP_Element*> placed = {AddState("M1", 0), AddState("S1", 0), AddLabel(0)};
+    placed[0]->move(10, 10);
+    placed[1]->move(540, 420);
+    placed[2]->move(300, 200);
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        Panel->AutoSaveOption = kept;
+        Panel->SetWindowBounds(QRect(20, 30, 760, 540));
+        // The start as the main window does it.
+        Panel->RememberNormalBounds();
+        Panel->SetRunMode(true);
+        if (kept)
+            Panel->LoadDefaultSettings(project);
+        EXPECT_EQ(Panel->Border(), TPanelBorder::Single);
+        for (const TFP_Element* element : placed) {
+            const QRect shown(element->mapTo(Panel->ScrollBox, QPoint(0, 0)), element->size());
+            EXPECT_TRUE(Panel->ScrollBox->rect().contains(shown)) << element->x() << "," << element->y();
+        }
+        Panel->SetRunMode(false);
+    }
+}
+
 // What a run changes of the window's options (a settings file loaded with
 // F3, F8) stays after it; the bounds go back to those before the run only
 // when the panel does not keep its last settings.
@@ -1108,6 +1143,25 @@ TEST_F(FrontplatteTest, ThePreviewsCancelPutsThePrintSettingsBack)
     EXPECT_EQ(layout.PrintCentered, before.PrintCentered);
     EXPECT_EQ(layout.PrintOffset, before.PrintOffset);
     EXPECT_EQ(layout.PreviewOffset, before.PreviewOffset);
+}
+
+// The panel's preview is titled as the panel's, not as the recorder's, in
+// every language.
+TEST_F(FrontplatteTest, ThePreviewHasThePanelsOwnTitle)
+{
+    const char* titles[] = {"Frontplatten-Druckvorschau", "Front panel preview",
+                            "Vue préliminaire du panneau de contrôle"};
+    for (Integer language : {0, 1, 2}) {
+        LanguageIndex = language;
+        QString shown;
+        TFormHook hook({[&shown](TModalForm& form) {
+            shown = form.windowTitle();
+            static_cast<TPreviewDlg&>(form).CancelBtn->click();
+        }});
+        Panel->PrintBtnClick();
+        EXPECT_EQ(shown, QString::fromUtf8(titles[language]));
+    }
+    LanguageIndex = 0;
 }
 
 TEST_F(FrontplatteTest, PrintGoesThroughThePreviewToAPdfWithThePictureAtItsPlace)

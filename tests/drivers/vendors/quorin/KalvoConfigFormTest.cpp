@@ -20,6 +20,7 @@
 #include "platform/Stream.h"
 #include "platform/Utf8Literal.h"
 #include "support/DriverBench.h"
+#include "support/SystemLocale.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,36 @@ TEST_F(KalvoFormTest, LabelsSayWhatTheLimitsMeanAndTheReferenceFollowsItsSource)
     EXPECT_EQ(Text(form.LowRangeLabel), "-105.00 °"_ansi);
     Type(form.Factor_Edit, "x");
     EXPECT_EQ(form.Config.Channel(0).Factor, 1);
+}
+
+// Limits typed as the locale writes them or with a point are numbers under
+// every system locale; only a text that is no number brings the default.
+class KalvoFormInLocale : public KalvoFormTest, public InSystemLocale {};
+ZK_IN_SYSTEM_LOCALES(KalvoFormInLocale);
+
+TEST_P(KalvoFormInLocale, LimitsAreReadAsTyped)
+{
+    TKalvoConfigForm form;
+    Choose(form.channel_combo, 6);
+    Choose(form.Mode_Combo, kmAdc);
+    const TChannelData& c6 = form.Config.Channel(6);
+    for (const char* typed : {"2,5", "2.5"}) {
+        Type(form.High_Edit, typed);
+        EXPECT_EQ(c6.HighLimit, 2.5) << typed;
+        EXPECT_EQ(Text(form.HighLimitLabel), Localised("2.50 V = 0200h")) << typed;
+    }
+    Type(form.Factor_Edit, "0,5");
+    EXPECT_EQ(c6.Factor, 0.5f);
+    Type(form.Low_Edit, "1.000,5");
+    EXPECT_EQ(c6.LowLimit, 1);   // no one number: the mode's default
+
+    // Shown again in the locale's way, and read back as shown.
+    Choose(form.channel_combo, 7);
+    Choose(form.channel_combo, 6);
+    EXPECT_EQ(QStringToAnsi(form.High_Edit->text()), Localised("2.5"));
+    EXPECT_EQ(QStringToAnsi(form.Factor_Edit->text()), Localised("0.5"));
+    Type(form.High_Edit, form.High_Edit->text().toLatin1().constData());
+    EXPECT_EQ(c6.HighLimit, 2.5);
 }
 
 TEST_F(KalvoFormTest, FilesLanguageAndTheRecentFile)
