@@ -549,9 +549,10 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     } else if (!in.open(QIODevice::ReadOnly)) {
         fail(in.fileName());
     } else {
-        const QByteArray temporary = TemporaryNameBeside(targetBytes);
+        QByteArray temporary;
+        const int fd = CreateTemporaryBeside(targetBytes, temporary);
         QFile out(QFile::decodeName(temporary));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             fail(targetName);
         } else {
             char buffer[65536];
