@@ -56,6 +56,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 std::function<QString()> TCompiler::ProgramExecutable = [] { return QCoreApplication::applicationFilePath(); };
 
 std::function<void(const QString&, const QString&)> TCompiler::StartProgram = [](const QString& program,
@@ -551,7 +553,7 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     } else {
         QByteArray temporary;
         const int fd = CreateTemporaryBeside(targetBytes, temporary);
-        QFile out(QFile::decodeName(temporary));
+        QFile out;
         if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             fail(targetName);
         } else {
@@ -571,7 +573,7 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
             if (failed.isEmpty() && (out.error() != QFileDevice::NoError || !RenameOverTarget(temporary, targetBytes)))
                 fail(targetName);
             if (!failed.isEmpty())
-                QFile::remove(out.fileName());
+                ::unlink(temporary.constData());
         }
     }
     const bool copied = failed.isEmpty();
