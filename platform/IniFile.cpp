@@ -175,22 +175,11 @@ bool ReplaceFile(const QString& name, const QByteArray& data, int& err)
         return false;
     }
     QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = TemporaryNameBeside(target);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            err = errno;   // no permission, read-only file system
-            return false;
-        }
-    }
+    const int fd = CreateTemporaryBeside(target, temp);
     if (fd < 0) {
-        err = EEXIST;
+        err = errno;   // no permission, read-only file system
         return false;
     }
-    struct stat old {};
-    if (::stat(target.constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
     bool ok = true;
     err = 0;
     for (qsizetype done = 0; ok && done < data.size();) {

@@ -21,12 +21,26 @@ namespace {
 
 TPrintHook* CurrentHook = nullptr;
 
-// The file each job into a file goes to, by its printer, while the job
-// writes beside it.
-QHash<const QPrinter*, QString>& JobTargets()
+// A job into a file: the file it goes to, and the temporary file beside it
+// that the job writes, open until the job ends.
+struct TFileJob {
+    QString Target;
+    QByteArray Temporary;
+    int Fd = -1;
+};
+
+QHash<const QPrinter*, TFileJob>& FileJobs()
 {
-    static QHash<const QPrinter*, QString> targets;
-    return targets;
+    static QHash<const QPrinter*, TFileJob> jobs;
+    return jobs;
+}
+
+// The printer opens its file by name. Through its descriptor's name it
+// reaches the file made here, whatever is put at the temporary name
+// meanwhile.
+QString DescriptorPath(int fd)
+{
+    return QStringLiteral("/proc/self/fd/") + QString::number(fd);
 }
 
 // The PDF writer takes no notice of a write the disk refuses, so a job is
@@ -47,18 +61,6 @@ bool PdfWhole(const QString& fileName)
     bool ok = false;
     const qint64 xref = end.mid(mark + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
     return ok && xref >= 0 && file.seek(xref) && file.read(4) == "xref";
-}
-
-bool SyncFile(const QString& fileName)
-{
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return synced;
 }
 
 // Why a job file did not come out whole: the disk is full, or we do not know.
@@ -138,41 +140,45 @@ bool BeginPrintJob(QPainter& painter, QPrinter& printer)
                    "Zentrika", MB_OK | MB_ICONERROR);
         return false;
     }
-    const QString temporary = QFile::decodeName(TemporaryNameBeside(QFile::encodeName(target)));
-    printer.setOutputFileName(temporary);
-    if (painter.begin(&printer)) {
-        JobTargets().insert(&printer, target);
-        return true;
+    // A file the user may not write is not replaced by the job's rename.
+    const QByteArray targetName = QFile::encodeName(target);
+    QByteArray temporary;
+    const int fd = TargetWritable(targetName) ? CreateTemporaryBeside(targetName, temporary) : -1;
+    int err = errno;
+    if (fd >= 0) {
+        printer.setOutputFileName(DescriptorPath(fd));
+        if (painter.begin(&printer)) {
+            FileJobs().insert(&printer, {target, temporary, fd});
+            return true;
+        }
+        ::close(fd);
+        ::unlink(temporary.constData());
+        err = EIO;
     }
     printer.setOutputFileName(target);
-    // The writer keeps its reason; a file made here the same way learns it.
-    QFile probe(temporary);
-    errno = 0;
-    const QString reason = probe.open(QIODevice::WriteOnly) ? SystemReason(EIO) : FileFailureReason(probe, errno);
-    probe.remove();
-    ShowUnwritableFile(target, reason);
+    ShowUnwritableFile(target, SystemReason(err));
     return false;
 }
 
 bool EndPrintJob(QPainter& painter, QPrinter& printer)
 {
     painter.end();
-    const auto job = JobTargets().constFind(&printer);
-    if (job == JobTargets().cend())
+    const auto found = FileJobs().constFind(&printer);
+    if (found == FileJobs().cend())
         return true;
-    const QString target = *job;
-    JobTargets().erase(job);
-    const QString temporary = printer.outputFileName();
-    printer.setOutputFileName(target);
+    const TFileJob job = *found;
+    FileJobs().erase(found);
+    printer.setOutputFileName(job.Target);
     int err = 0;
-    if (!PdfWhole(temporary))
-        err = CutJobReason(temporary);
-    else if (!SyncFile(temporary) || !RenameOverTarget(QFile::encodeName(temporary), QFile::encodeName(target)))
+    if (!PdfWhole(DescriptorPath(job.Fd)))
+        err = CutJobReason(QFile::decodeName(job.Temporary));
+    else if (::fsync(job.Fd) != 0 || !RenameOverTarget(job.Temporary, QFile::encodeName(job.Target)))
         err = errno;
+    ::close(job.Fd);
     if (err == 0)
         return true;
-    QFile::remove(temporary);
-    ShowUnwritableFile(target, SystemReason(err));
+    ::unlink(job.Temporary.constData());
+    ShowUnwritableFile(job.Target, SystemReason(err));
     return false;
 }
 

@@ -116,6 +116,27 @@ QByteArray TemporaryNameBeside(const QByteArray& target)
     return target.left(slash + 1) + base.left(keep) + suffix;
 }
 
+int CreateTemporaryBeside(const QByteArray& target, QByteArray& temporary, mode_t mode)
+{
+    struct stat old {};
+    const bool replaces = ::stat(target.constData(), &old) == 0;
+    // A name taken by anything at all is passed by; a folder full of planted
+    // names refuses the save rather than waiting for ever.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryNameBeside(target);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            if (replaces)
+                ::fchmod(fd, old.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;   // no permission, read-only file system
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 bool TargetWritable(const QByteArray& target)
 {
     // Asked for the effective user, as the open would be: root may write any

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 class QFileDevice;
 class QSaveFile;
 
@@ -21,6 +23,14 @@ class QSaveFile;
 // encoding). Before this process's first save into a folder, the folder's
 // leftover temporary files of ours are removed (RemoveLeftoverTemporaries).
 QByteArray TemporaryNameBeside(const QByteArray& target);
+
+// Creates a fresh temporary file beside target (TemporaryNameBeside) with
+// O_CREAT|O_EXCL|O_NOFOLLOW: the names are predictable, so a file or link
+// another user planted at one is never opened or written through; the next
+// name is taken instead. The file gets the target's permission bits when the
+// target exists, else mode (less the umask). Returns the descriptor (open
+// for writing, close-on-exec) and sets temporary, or -1 with errno set.
+int CreateTemporaryBeside(const QByteArray& target, QByteArray& temporary, mode_t mode = 0666);
 
 // False, with errno set (EACCES, EROFS ...), when target exists and this
 // user may not write it: a save renames over the file, which the folder

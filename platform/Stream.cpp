@@ -136,6 +136,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
         throw EStreamError(FileErrorMessage(fileName, mode == TFileMode::fmCreate, err), err);
 }
 
+TFileStream::TFileStream(int fd, const std::string& fileName) : fileName_(fileName), fd_(fd) {}
+
 TFileStream::~TFileStream()
 {
     if (fd_ >= 0)

@@ -123,21 +123,18 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
         const int err = errno;
         throw EStreamError(FileErrorMessage(shownName, true, err), err);
     }
-    const QByteArray temporary = TemporaryNameBeside(QFile::encodeName(target));
+    QByteArray temporary;
+    const int fd = CreateTemporaryBeside(QFile::encodeName(target), temporary);
+    if (fd < 0) {
+        const int err = errno;
+        throw EStreamError(FileErrorMessage(shownName, true, err), err);
+    }
     const std::string temporaryName = temporary.toStdString();
     try {
-        int err = 0;
-        std::unique_ptr<TFileStream> file;
+        TFileStream file(fd, temporaryName);
         try {
-            file = std::make_unique<TFileStream>(temporaryName, TFileMode::fmCreate);
-        } catch (const EStreamError& error) {
-            err = error.SystemError();
-        }
-        if (!file)
-            throw EStreamError(FileErrorMessage(shownName, true, err), err);
-        try {
-            WriteProjectStream(*file, board, design, panel);
-            file->Flush();
+            WriteProjectStream(file, board, design, panel);
+            file.Flush();
         } catch (const EStreamError& error) {
             // A write the disk refused (full, over quota): the chosen file
             // and the system's reason, not the temporary name.
@@ -149,8 +146,6 @@ void WriteProjectFile(const AnsiString& fileName, IBoardFile& board, IDesign& de
         std::remove(temporaryName.c_str());
         throw;
     }
-    if (info.exists())
-        QFile::setPermissions(QFile::decodeName(temporary), QFile::permissions(target));
     if (!RenameOverTarget(temporary, QFile::encodeName(target))) {
         const int err = errno;
         std::remove(temporaryName.c_str());

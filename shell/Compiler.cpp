@@ -55,6 +55,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 std::function<QString()> TCompiler::ProgramExecutable = [] { return QCoreApplication::applicationFilePath(); };
 
 std::function<void(const QString&, const QString&)> TCompiler::StartProgram = [](const QString& program,
@@ -548,9 +550,10 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
     } else if (!in.open(QIODevice::ReadOnly)) {
         fail(in.fileName());
     } else {
-        const QByteArray temporary = TemporaryNameBeside(targetBytes);
-        QFile out(QFile::decodeName(temporary));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        QByteArray temporary;
+        const int fd = CreateTemporaryBeside(targetBytes, temporary);
+        QFile out;
+        if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             fail(targetName);
         } else {
             char buffer[65536];
@@ -569,7 +572,7 @@ bool TForm1::CopyFileLogged(const AnsiString& source, const AnsiString& target)
             if (failed.isEmpty() && (out.error() != QFileDevice::NoError || !RenameOverTarget(temporary, targetBytes)))
                 fail(targetName);
             if (!failed.isEmpty())
-                QFile::remove(out.fileName());
+                ::unlink(temporary.constData());
         }
     }
     const bool copied = failed.isEmpty();

@@ -202,10 +202,13 @@ int THttpRequestParser::ReadHeader(const std::string& line)
         if (host_)
             return 400;
         host_ = true;
+        request_.Host = std::string(value);
+    } else if (key == "origin") {
+        request_.Origin = std::string(value);
+    } else if (key == "referer") {
+        request_.Referer = std::string(value);
     } else if (key == "connection") {
         connection_ = LowerAscii(value);
-    } else if (key == "sec-fetch-site") {
-        request_.CrossSite = LowerAscii(value) == "cross-site";
     } else if (key == "accept-language") {
         request_.AcceptLanguage = std::string(value);
     }

@@ -15,8 +15,10 @@ struct THttpRequest {
     std::string Query;             // as sent, after the "?"
     std::string AcceptLanguage;
     bool KeepAlive = false;
-    // The browser says another site's page sent it (Sec-Fetch-Site).
-    bool CrossSite = false;
+    // As sent; empty when absent.
+    std::string Host;
+    std::string Origin;
+    std::string Referer;
     // A segment "." or ".." was in the path: nothing of the add-on lies there.
     bool LeavesFolder = false;
 };

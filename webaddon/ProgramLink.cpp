@@ -1,11 +1,13 @@
 #include "webaddon/ProgramLink.h"
 
+#include "platform/WebLinkKey.h"
 #include "webaddon/HttpRequest.h"
 
 #include <QTcpSocket>
 
-TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, TNumberChoice choose, QObject* parent)
-    : QObject(parent), socket_(socket), choose_(std::move(choose))
+TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, const QByteArray& key,
+                           TNumberChoice choose, QObject* parent)
+    : QObject(parent), socket_(socket), choose_(std::move(choose)), folder_(folder), key_(key)
 {
     socket_->setParent(this);
     // Requests and the line after a page are small writes: waiting for the
@@ -16,7 +18,6 @@ TProgramLink::TProgramLink(QTcpSocket* socket, const std::string& folder, TNumbe
     connect(socket_, &QTcpSocket::readyRead, this, &TProgramLink::ReadLines);
     connect(socket_, &QTcpSocket::disconnected, this, &TProgramLink::Close);
     connect(socket_, &QTcpSocket::errorOccurred, this, &TProgramLink::Close);
-    Write({"Name?", folder});
     answerTimer_.start(AnswerTimeoutMs);
 }
 
@@ -114,6 +115,10 @@ void TProgramLink::Receive(const QByteArray& bytes)
 void TProgramLink::TakeLine(std::string line)
 {
     switch (state_) {
+    case AwaitChallenge:
+        Write({WebLinkProof(key_, QByteArray::fromStdString(line)).toStdString(), "Name?", folder_});
+        state_ = AwaitCaption;
+        break;
     case AwaitCaption:
         caption_ = std::move(line);
         state_ = AwaitNumber;

@@ -33,9 +33,12 @@ public:
     // The link's client number for the one its program proposes (0: none yet).
     using TNumberChoice = std::function<int(const TProgramLink* link, int proposed)>;
 
-    // Takes over the connected socket and asks the program's name; folder is
-    // the add-on's folder, ending with "/".
-    TProgramLink(QTcpSocket* socket, const std::string& folder, TNumberChoice choose, QObject* parent = nullptr);
+    // Takes over the connected socket; the program's first line is its
+    // challenge, answered with the proof under key (platform/WebLinkKey.h),
+    // then the program's name is asked; folder is the add-on's folder,
+    // ending with "/".
+    TProgramLink(QTcpSocket* socket, const std::string& folder, const QByteArray& key, TNumberChoice choose,
+                 QObject* parent = nullptr);
     ~TProgramLink() override;
 
     bool Named() const { return named_; }
@@ -56,7 +59,7 @@ signals:
     void Gone();
 
 private:
-    enum TState { AwaitCaption, AwaitNumber, Idle, AwaitCount, AwaitLines, Closed };
+    enum TState { AwaitChallenge, AwaitCaption, AwaitNumber, Idle, AwaitCount, AwaitLines, Closed };
     struct TJob {
         bool Page = false;
         std::string First;
@@ -65,7 +68,9 @@ private:
     };
     QTcpSocket* socket_;
     TNumberChoice choose_;
-    TState state_ = AwaitCaption;
+    std::string folder_;
+    QByteArray key_;
+    TState state_ = AwaitChallenge;
     bool named_ = false;
     int number_ = 0;
     std::string caption_;

@@ -2,8 +2,10 @@
 
 #include "platform/AnsiNames.h"
 #include "platform/IniFile.h"
+#include "platform/WebLinkKey.h"
 #include "webaddon/ProgramLink.h"
 
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -62,6 +66,7 @@ const char* StatusText(int status)
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 413: return "Content Too Large";
+    case 421: return "Misdirected Request";
     case 414: return "URI Too Long";
     case 431: return "Request Header Fields Too Large";
     case 501: return "Not Implemented";
@@ -179,6 +184,8 @@ struct TWebServer::TBrowser {
     THttpRequestParser Parser;
     // Runs from the connection's last progress either way.
     QTimer Idle;
+    // Runs while the next request's header is awaited.
+    QTimer Header;
     int Queued = 0;          // the answers' bytes the system held then
     bool Busy = false;       // a request is being answered
     bool Closed = false;
@@ -221,6 +228,15 @@ bool TWebServer::Listen(std::string& error)
     }
     if (!http_->listen(address, static_cast<quint16>(settings_.Port))) {
         error = "port " + std::to_string(settings_.Port) + ": " + http_->errorString().toStdString();
+        link_->close();
+        return false;
+    }
+    // Written only now: an add-on that found the port taken leaves the
+    // running one's key alone.
+    linkKey_ = WriteWebLinkKey(link_->serverPort());
+    if (linkKey_.isEmpty()) {
+        error = "link key " + WebLinkKeyPath(link_->serverPort()).toStdString() + ": " + std::strerror(errno);
+        http_->close();
         link_->close();
         return false;
     }
@@ -273,7 +289,7 @@ void TWebServer::AcceptProgram()
 {
     while (QTcpSocket* socket = link_->nextPendingConnection()) {
         auto* program = new TProgramLink(
-            socket, settings_.Folder,
+            socket, settings_.Folder, linkKey_,
             [this](const TProgramLink* link, int proposed) { return ChooseClientNumber(link, proposed); }, this);
         programs_.push_back(program);
         connect(program, &TProgramLink::Gone, this, [this, program] {
@@ -309,6 +325,17 @@ void TWebServer::AcceptBrowser()
         socket->setReadBufferSize(ReadChunk);
         browser->Idle.setSingleShot(true);
         Progress(*browser);
+        browser->Header.setSingleShot(true);
+        browser->Header.start(settings_.HeaderTimeoutMs);
+        connect(&browser->Header, &QTimer::timeout, socket, [this, browser] {
+            if (browser->Busy || browser->Closed || browser->Closing)
+                return;
+            browser->Busy = true;
+            browser->KeepAlive = false;
+            browser->Head = false;
+            Answer(browser, 408, "text/html",
+                   SimplePage(StatusText(408), WebAddOnText(RefusedText, browser->Language)));
+        });
         // The socket's handlers hold the browser; it goes with the socket.
         connect(&browser->Idle, &QTimer::timeout, socket, [this, browser] {
             // What the system still holds of the answers counts too: a
@@ -329,6 +356,9 @@ void TWebServer::AcceptBrowser()
             if (browser->Closed)
                 return;
             Progress(*browser);
+            // The answer has left: the next request's time begins.
+            if (!browser->Busy && browser->Socket->bytesToWrite() == 0)
+                browser->Header.start(settings_.HeaderTimeoutMs);
             ServeNext(browser);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, browser] {
@@ -336,6 +366,7 @@ void TWebServer::AcceptBrowser()
                 return;
             browser->Closed = true;
             browser->Idle.stop();
+            browser->Header.stop();
             --browsers_;
             browser->Socket->deleteLater();
         });
@@ -384,6 +415,7 @@ void TWebServer::ServeNext(const std::shared_ptr<TBrowser>& browser)
     }
     if (next.Kind == THttpRequestParser::TResult::More)
         return;
+    browser->Header.stop();
     browser->Busy = true;
     if (next.Kind == THttpRequestParser::TResult::Error) {
         browser->KeepAlive = false;
@@ -405,9 +437,17 @@ void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequ
         return;
     }
     const std::string& path = request.Path;
-    // Actions change the running board: a page of another site open in the
-    // same browser must not work them through its links or forms.
-    if (request.CrossSite && (path == "/Details" || path == "/Submit")) {
+    // A page of another site whose name was made to lead here (DNS
+    // rebinding) would count as the add-on's own page: only requests for
+    // the add-on's own names are taken.
+    if (!OwnHost(request.Host)) {
+        Answer(browser, 421, "text/html", SimplePage(StatusText(421), WebAddOnText(RefusedText, browser->Language)));
+        return;
+    }
+    // Actions change the running board: only the add-on's own pages work
+    // them, never a page of another site through its links or forms.
+    const bool action = (path == "/Details" && QueryValue(request.Query, "Action")) || path == "/Submit";
+    if (action && !(request.Origin.empty() ? OwnPage(request.Referer) : OwnPage(request.Origin))) {
         Answer(browser, 403, "text/html", SimplePage(StatusText(403), WebAddOnText(RefusedText, browser->Language)));
         return;
     }
@@ -430,6 +470,40 @@ void TWebServer::Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequ
     } else {
         Answer(browser, 404, "text/html", SimplePage(StatusText(404), WebAddOnText(NotFoundText, browser->Language)));
     }
+}
+
+bool TWebServer::OwnHost(const std::string& host) const
+{
+    // HTTP/1.0 may leave it out; no browser does.
+    if (host.empty())
+        return true;
+    const std::size_t colon = host.rfind(':');
+    const std::size_t bracket = host.rfind(']');
+    const bool hasPort = colon != std::string::npos && (bracket == std::string::npos || colon > bracket);
+    if (hasPort && QueryNumber(host.substr(colon + 1)) != HttpPort())
+        return false;
+    const QString name = QString::fromStdString(hasPort ? host.substr(0, colon) : host).toLower();
+    if (name == QLatin1String("localhost"))
+        return true;
+    const bool bracketed = name.startsWith('[') && name.endsWith(']');
+    const QHostAddress address(bracketed ? name.mid(1, name.size() - 2) : name);
+    if (address.isNull() || bracketed != (address.protocol() == QAbstractSocket::IPv6Protocol))
+        return false;
+    if (address.isLoopback() || address == http_->serverAddress())
+        return true;
+    // Listening on every address, the add-on is this machine's on each.
+    return (http_->serverAddress() == QHostAddress::AnyIPv4 || http_->serverAddress() == QHostAddress::AnyIPv6 ||
+            http_->serverAddress() == QHostAddress::Any) &&
+           QNetworkInterface::allAddresses().contains(address);
+}
+
+bool TWebServer::OwnPage(const std::string& url) const
+{
+    constexpr std::string_view scheme = "http://";
+    if (!url.starts_with(scheme))
+        return false;
+    const std::string host = url.substr(scheme.size(), url.find('/', scheme.size()) - scheme.size());
+    return !host.empty() && OwnHost(host);
 }
 
 void TWebServer::ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgramLink* program,

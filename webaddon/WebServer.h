@@ -35,6 +35,11 @@ struct TWebServerSettings {
     // A browser's connection that moves no byte either way for this long is
     // closed (not in the settings file; tests shorten it).
     int IdleTimeoutMs = 30000;
+    // A request's header must be there whole this long after the connection
+    // came or the previous answer left, however it trickles in; else the
+    // browser is told 408 and the connection closed, so that slow clients
+    // cannot hold every connection (not in the settings file either).
+    int HeaderTimeoutMs = 10000;
 
     // The [Server] section of the settings file; the folder defaults to the
     // one given.
@@ -79,6 +84,8 @@ private:
     TWebServerSettings settings_;
     QTcpServer* http_;
     QTcpServer* link_;
+    // The proof's key, written for the link port once it is ours.
+    QByteArray linkKey_;
     std::vector<TProgramLink*> programs_;
     int browsers_ = 0;
     int turnedAway_ = 0;
@@ -90,6 +97,12 @@ private:
     void Progress(TBrowser& browser);
     int ChooseClientNumber(const TProgramLink* link, int proposed) const;
     TProgramLink* Program(const std::string& query) const;
+    // A Host header that names the add-on: 127.0.0.1, localhost, another
+    // loopback address or the configured one (each of this machine's when
+    // it listens on all), with the add-on's port or none.
+    bool OwnHost(const std::string& host) const;
+    // An Origin or Referer that is a page of the add-on (http, its host).
+    bool OwnPage(const std::string& url) const;
     void ServeNext(const std::shared_ptr<TBrowser>& browser);
     void Serve(const std::shared_ptr<TBrowser>& browser, const THttpRequest& request);
     void ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, const THttpRequest& request);

@@ -734,9 +734,12 @@ void SaveModbusListFile(const AnsiString& fileName, const TModbusConnectDataList
                         const TModbusRequestList& presets, const TModbusRequestList& sequence)
 {
     const QByteArray target = QFile::encodeName(QtFileName(fileName));
-    const QByteArray temporary = TemporaryNameBeside(target);
+    QByteArray temporary;
+    const int fd = CreateTemporaryBeside(target, temporary);
+    if (fd < 0)
+        throw EStreamError(TranslateLibraryMessage(SWriteError) + ": " + fileName);
     try {
-        TFileStream file(temporary.toStdString(), TFileMode::fmCreate);
+        TFileStream file(fd, temporary.toStdString());
         TWriter writer(file);
         WriteModbusLists(writer, devices, presets, sequence);
         writer.FlushBuffer();

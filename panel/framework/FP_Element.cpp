@@ -44,6 +44,8 @@
 #include <cstring>
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
 
 // A bevel's colours: lowered is dark above and left, raised light.
@@ -782,32 +784,45 @@ void ReportWebFile(const QString& fileName, const QString& reason)
     WebFileReport.Show(QStringToAnsi(UnwritableFileText(fileName)), "Zentrika", QStringToAnsi(reason), MB_ICONWARNING);
 }
 
-bool SaveWebJpeg(const QImage& image, const AnsiString& path)
+bool SaveWebFile(const QByteArray& bytes, const AnsiString& path, mode_t mode)
 {
-    if (path.empty() || image.isNull())
-        return false;
-    // The add-on may serve the file at any moment: it sees the old picture or
-    // the new one, never half of one. A picture is made again on every
-    // request, so it is not synced to the disk. It is made whole in memory
-    // first: the image writer does not look at what the file takes.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "jpg").write(image))
-        return false;
+    // The add-on may serve the file at any moment: it sees the old file or
+    // the new one, never half of one. Pictures are made again on every
+    // request, so nothing here is synced to the disk.
     const QByteArray target = QFile::encodeName(QtFileName(path));
-    const QByteArray temporary = TemporaryNameBeside(target);
-    QFile file(QFile::decodeName(temporary));
+    // A file the user made read-only is kept: the rename would replace it.
+    QByteArray temporary;
+    const int fd = TargetWritable(target) ? CreateTemporaryBeside(target, temporary, mode) : -1;
+    if (fd < 0) {
+        ReportWebFile(QtFileName(path), SystemReason(errno));
+        return false;
+    }
+    QFile file;
     errno = 0;
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    const bool written = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+                         file.write(bytes) == bytes.size() && file.flush();
     QString reason = FileFailureReason(file, errno);
     file.close();
     if (written && std::rename(temporary.constData(), target.constData()) == 0)
         return true;
     if (written)
         reason = SystemReason(errno);
-    QFile::remove(file.fileName());
+    ::unlink(temporary.constData());
     ReportWebFile(QtFileName(path), reason);
     return false;
+}
+
+bool SaveWebJpeg(const QImage& image, const AnsiString& path)
+{
+    if (path.empty() || image.isNull())
+        return false;
+    // Made whole in memory first: the image writer does not look at what
+    // the file takes.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "jpg").write(image))
+        return false;
+    return SaveWebFile(bytes, path);
 }
 
 AnsiString TFP_Element::GetWebId() const

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 class QComboBox;
 class TCanvas;
 class TCustomIniFile;
@@ -279,8 +281,11 @@ private:
 // base folder, the name could leave the folder ("/", "\\", "..") or the
 // folder cannot be made.
 AnsiString WebTempFilePath(const AnsiString& fileName);
-// Writes the picture as a JPEG through a temporary file renamed over the
-// target; false when it cannot be written (reported).
+// Writes the bytes through a temporary file renamed over the target, which
+// gets mode (less the umask) when it is new; false when it cannot be
+// written or the target is read-only (reported).
+bool SaveWebFile(const QByteArray& bytes, const AnsiString& path, mode_t mode = 0666);
+// The picture as a JPEG, saved as SaveWebFile saves.
 bool SaveWebJpeg(const QImage& image, const AnsiString& path);
 // A file of the add-on's folder that cannot be written is told once while
 // the web link is up (armed again when it connects), after the request.

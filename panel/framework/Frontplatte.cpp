@@ -1295,8 +1295,23 @@ void TFrontplatte::SetupBtnClick()
     addShown(Utf8(ByLanguage("Adresse", "Address", "Adresse")), address);
     if (WebModeValue != 0 && !notice.empty())
         addShown(Utf8(ByLanguage("Status", "Status", "État"_utf8)), notice);
+    // What every browser may read besides the panel.
+    AnsiString publishedHelp = PublishedHelpFile();
+    if (WebModeValue != 0 && !publishedHelp.empty())
+        addShown(Utf8(ByLanguage("Veröffentlicht"_utf8, "Published", "Publié"_utf8)), publishedHelp);
+    // The add-on the project names, when it is not ours: started only once
+    // the user confirms it here.
+    AnsiString namedAddOn = UnconfirmedWebServerPath();
+    bool startNamedAddOn = false;
+    if (!namedAddOn.empty()) {
+        addShown("Add-on", namedAddOn);
+        props.AddCheck(Utf8(ByLanguage("Dieses Add-on starten", "Start this add-on", "Démarrer ce module"_utf8)),
+                       startNamedAddOn);
+    }
     if (dlg.ShowModal() != mrOk)
         return;
+    if (startNamedAddOn)
+        ConfirmWebServerPath();
 
     Title = AnsiLeftStr(title, 255);
     PanelDefaultColor = colour;

@@ -347,6 +347,14 @@ private:
     // Starts the add-on (its start file, WebServerPath or the installed one)
     // unless the one started last is still within its start window.
     void StartWebAddOn();
+    // A project may name any program as its add-on: WebServerPath when it is
+    // neither the installed add-on, its start file nor a path the user
+    // confirmed in the panel's dialog on this machine; else empty. Such a
+    // path is never started (the installed add-on is).
+    static AnsiString UnconfirmedWebServerPath();
+    // Keeps WebServerPath as confirmed for this user on this machine (the
+    // user's registry key Software\Zentrika\WebServer\Confirmed).
+    static void ConfirmWebServerPath();
     struct TWebAddOnStart {
         bool Started = false;     // started and not connected since
         Cardinal StartTick = 0;   // GetTickCount at the start
@@ -360,6 +368,9 @@ private:
     // Web ids follow the current names (pages and actions use the same).
     void RefreshWebNames();
     void CopyHelpForWeb();
+    // The help file the add-on gets a copy of for every browser: only one in
+    // the project's folder or the program's; empty when there is none.
+    AnsiString PublishedHelpFile() const;
     void CreateControls();
     void ReadBlock(TStream& stream, TReader& reader, Byte version);
     void TranslateCaptions();

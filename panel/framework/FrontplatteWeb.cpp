@@ -8,6 +8,7 @@
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
+#include "panel/framework/FP_Element.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/WebThread.h"
@@ -15,10 +16,12 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/SafeSave.h"
 #include "platform/ShellExecute.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -26,6 +29,7 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +38,8 @@ namespace {
 constexpr const char* WebAddOnShortcutName = "ZentrikaWebServer.desktop";
 // How long the window waits for the add-on to take the connection.
 constexpr int ConnectTimeoutMs = 1000;
+// The add-on paths the user confirmed, one value each.
+constexpr const char* ConfirmedAddOnsKey = "Software\\Zentrika\\WebServer\\Confirmed";
 
 } // namespace
 
@@ -78,7 +84,7 @@ void TFrontplatte::StartWebLink()
         const int socket = ConnectWebPort(WebLinkPort, ConnectTimeoutMs);
         if (socket >= 0) {
             WebThread = std::make_unique<TWebThread>(
-                socket, this, [this](const TWebRequest& request) { return AnswerWebRequest(request); });
+                socket, WebLinkPort, this, [this](const TWebRequest& request) { return AnswerWebRequest(request); });
             webAddOn_ = {};
             ArmWebFileReport();
             return;
@@ -114,15 +120,42 @@ void TFrontplatte::StartWebAddOn()
             return;
         }
     }
+    // The stored name stays as the project has it.
+    const AnsiString program = UnconfirmedWebServerPath().empty() ? WebServerPath : DefaultWebServerPath();
+    if (!FileExists(program)) {
+        webAddOn_ = {.State = TWebAddOnState::NotFound};
+        return;
+    }
     webAddOn_.Started = true;
     webAddOn_.StartTick = now;
     // The add-on this program starts ends after it once no program is linked
     // to it any more: nobody is left with a server they never started.
     ShellExecute({.Verb = "open",
-                  .File = WebServerPath,
+                  .File = program,
                   .Parameters = "--owner " + std::to_string(::getpid()),
                   .Directory = {},
                   .ShowCommand = SW_SHOWNORMAL});
+}
+
+AnsiString TFrontplatte::UnconfirmedWebServerPath()
+{
+    // A missing program is never started either (the installed one is).
+    if (WebServerPath.empty() || !FileExists(WebServerPath) || WebServerPath == DefaultWebServerPath() ||
+        WebServerPath == AddOnDataFolder() + WebAddOnShortcutName)
+        return {};
+    TRegIniFile confirmed(HKEY_CURRENT_USER, true, ConfirmedAddOnsKey);
+    for (const AnsiString& ident : confirmed.ReadSection({}))
+        if (confirmed.ReadString({}, ident, {}) == WebServerPath)
+            return {};
+    return WebServerPath;
+}
+
+void TFrontplatte::ConfirmWebServerPath()
+{
+    if (UnconfirmedWebServerPath().empty())
+        return;
+    TRegIniFile confirmed(HKEY_CURRENT_USER, false, ConfirmedAddOnsKey);
+    confirmed.WriteString({}, std::to_string(confirmed.ReadSection({}).size() + 1), WebServerPath);
 }
 
 AnsiString TFrontplatte::WebAddOnNotice() const
@@ -219,26 +252,46 @@ void TFrontplatte::WriteWebIcon()
     SaveWebJpeg(image, path);
 }
 
+AnsiString TFrontplatte::PublishedHelpFile() const
+{
+    if (!ShowHelpBtn || HelpFile.empty())
+        return {};
+    const AnsiString name = ExtractFileName(UnixPathName(HelpFile));
+    const AnsiString help = !name.empty() && FileExists(ProgramFolder() + name) ? ProgramFolder() + name : HelpFile;
+    // Where a link leads counts, not where it lies.
+    const QFileInfo file(QFileInfo(QtFileName(ResolvePath(help))).canonicalFilePath());
+    if (!file.isFile())
+        return {};
+    for (const AnsiString& folder : {ProjectFolder, ProgramFolder()})
+        if (!folder.empty() && file.absolutePath() == QFileInfo(QtFileName(folder)).canonicalFilePath())
+            return help;
+    return {};
+}
+
 void TFrontplatte::CopyHelpForWeb()
 {
     const AnsiString name = ExtractFileName(UnixPathName(HelpFile));
     if (!name.empty() && FileExists(ProgramFolder() + name))
         HelpFile = ProgramFolder() + name;
-    if (HelpFile.empty() || !FileExists(HelpFile))
+    // Every browser may read the copy: only a help file of the project's or
+    // the program's folder is published, and the dialog names it.
+    const AnsiString help = PublishedHelpFile();
+    if (help.empty())
         return;
     const AnsiString target = WebTempFilePath(name);
     if (target.empty() || FileExists(target))
         return;
-    // Read whole, then saved beside and renamed: the add-on never serves
-    // half a file. A help file that cannot be read is named in the reason.
-    QFile source(QtFileName(ResolvePath(HelpFile)));
+    // Read whole, then saved as the pictures are; the copy's mode is no
+    // wider than the help file's. A help file that cannot be read is named
+    // in the reason.
+    QFile source(QtFileName(ResolvePath(help)));
     errno = 0;
     const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-    QString reason;
-    if (source.error() != QFileDevice::NoError)
+    struct stat status {};
+    if (source.error() != QFileDevice::NoError || ::fstat(source.handle(), &status) != 0)
         ReportWebFile(QtFileName(target), source.fileName() + QStringLiteral(": ") + FileFailureReason(source, errno));
-    else if (!SaveFileBytes(QtFileName(target), bytes, reason))
-        ReportWebFile(QtFileName(target), reason);
+    else
+        SaveWebFile(bytes, target, status.st_mode & 0666);
 }
 
 void TFrontplatte::RefreshWebNames()

@@ -3,6 +3,7 @@
 #include "panel/framework/FrontplatteGlobals.h"
 #include "platform/AnsiText.h"
 #include "platform/QueuedCall.h"
+#include "platform/WebLinkKey.h"
 
 #include <QObject>
 #include <QPointer>
@@ -121,8 +122,8 @@ struct TWebThread::TShared {
     TWebHandler Handler;
 };
 
-TWebThread::TWebThread(int socket, QObject* context, TWebHandler handler)
-    : shared_(std::make_shared<TShared>()), socket_(socket), context_(context)
+TWebThread::TWebThread(int socket, Integer port, QObject* context, TWebHandler handler)
+    : shared_(std::make_shared<TShared>()), socket_(socket), port_(port), context_(context)
 {
     shared_->Handler = std::move(handler);
     worker_ = std::thread([this] { Execute(); });
@@ -147,8 +148,25 @@ void TWebThread::Stop()
     serving_ = false;
 }
 
+bool TWebThread::PeerIsOurAddOn()
+{
+    const QByteArray challenge = WebLinkChallenge();
+    if (!WriteLines({challenge.toStdString()}))
+        return false;
+    // The key is read once the answer is there: the add-on writes it right
+    // after it took the port.
+    const std::optional<AnsiString> proof = ReadLine();
+    const QByteArray expected = proof ? WebLinkProof(ReadWebLinkKey(port_), challenge) : QByteArray();
+    return !expected.isEmpty() && *proof == expected.toStdString();
+}
+
 void TWebThread::Execute()
 {
+    if (!PeerIsOurAddOn()) {
+        ::shutdown(socket_, SHUT_RDWR);
+        serving_ = false;
+        return;
+    }
     bool afterAction = false;
     while (!shared_->Stop) {
         const std::optional<AnsiString> command = ReadNonEmptyLine();

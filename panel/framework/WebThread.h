@@ -62,9 +62,11 @@ int ConnectWebPort(Integer port, int timeoutMs);
 
 class TWebThread {
 public:
-    // Takes over the connected socket; handler runs on the thread of context
-    // (the main thread), through queued calls.
-    TWebThread(int socket, QObject* context, TWebHandler handler);
+    // Takes over the socket connected to the link port; handler runs on the
+    // thread of context (the main thread), through queued calls. Nothing
+    // the peer says is taken before it proved it is this user's add-on
+    // (platform/WebLinkKey.h).
+    TWebThread(int socket, Integer port, QObject* context, TWebHandler handler);
     ~TWebThread();
     TWebThread(const TWebThread&) = delete;
     TWebThread& operator=(const TWebThread&) = delete;
@@ -83,12 +85,15 @@ private:
     struct TShared;
     std::shared_ptr<TShared> shared_;
     int socket_;
+    Integer port_;
     QObject* context_;   // outlives the link: the window stops it when it goes
     std::atomic<bool> serving_{true};
     TWebLineBuffer buffer_;
     std::thread worker_;
 
     void Execute();
+    // Sends a challenge and checks the peer's first line against the key.
+    bool PeerIsOurAddOn();
     // A line; "" when the read time-out passes first; nothing when the
     // connection is closed, broken or stopped.
     std::optional<AnsiString> ReadLine();

@@ -1,5 +1,5 @@
 // What a program answers the web-server add-on on its link: the bytes after
-// the add-on's "Name?" and two page requests, cut into pieces of a size the
+// its challenge, the add-on's "Name?" and two page requests, cut into pieces of a size the
 // first input byte chooses (1..256). Every page handed on has at most the
 // limit of lines, each at most the limit long; each request hears exactly
 // once (its page, or nothing when the link closed first); a closed link
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool gone = false;
     int heard[2] = {0, 0};
     {
-        TProgramLink link(new QTcpSocket, "/tmp/", [](const TProgramLink*, int proposed) { return proposed + 1; });
+        TProgramLink link(new QTcpSocket, "/tmp/", "key", [](const TProgramLink*, int proposed) { return proposed + 1; });
         QObject::connect(&link, &TProgramLink::Gone, [&] { gone = true; });
         for (int request = 0; request < 2; ++request)
             link.RequestPage(request, {}, [&heard, &gone, request](TProgramLink::TPage page) {

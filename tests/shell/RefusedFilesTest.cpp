@@ -66,6 +66,18 @@ public:
     QString file_;
 };
 
+// A panel picture for the web add-on, saved twice (told once).
+std::vector<QString> SaveWebPictureTwice(RefusedFiles& t)
+{
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ArmWebFileReport();
+    return t.Told([&] {
+        EXPECT_FALSE(SaveWebJpeg(picture, t.File()));
+        EXPECT_FALSE(SaveWebJpeg(picture, t.File()));
+    });
+}
+
 struct TRefusedSite {
     const char* Name;
     TRefusal Place;
@@ -136,16 +148,8 @@ const TRefusedSite RefusedSites[] = {
          table.ExcelTemplate = t.File();
          return t.Told([&] { EXPECT_EQ(table.HandOff(TTabelle::THandOff::Spreadsheet), ""); });
      }},
-    {"WebPicture", TRefusal::FullDisk, ".jpg",
-     [](RefusedFiles& t) {
-         QImage picture(32, 32, QImage::Format_RGB32);
-         picture.fill(Qt::red);
-         ArmWebFileReport();
-         return t.Told([&] {
-             EXPECT_FALSE(SaveWebJpeg(picture, t.File()));
-             EXPECT_FALSE(SaveWebJpeg(picture, t.File()));
-         });
-     }},
+    {"WebPicture", TRefusal::FullDisk, ".jpg", SaveWebPictureTwice},
+    {"WebPictureReadOnly", TRefusal::ReadOnlyFile, ".jpg", SaveWebPictureTwice},
     {"GraphFile", TRefusal::UnreadableFile, ".grf",
      [](RefusedFiles& t) {
          TFPGraf graph;

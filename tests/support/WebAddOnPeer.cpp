@@ -1,6 +1,9 @@
 #include "support/WebAddOnPeer.h"
 
+#include "platform/WebLinkKey.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -10,7 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TWebAddOnPeer::TWebAddOnPeer()
+TWebAddOnPeer::TWebAddOnPeer(TKind kind)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
@@ -22,11 +25,15 @@ TWebAddOnPeer::TWebAddOnPeer()
         ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return;
     port_ = ntohs(address.sin_port);
+    if (kind == OurAddOn)
+        key_ = WriteWebLinkKey(port_);
 }
 
 TWebAddOnPeer::~TWebAddOnPeer()
 {
     Disconnect();
+    if (!key_.isEmpty())
+        QFile::remove(WebLinkKeyPath(port_));
     if (listener_ >= 0)
         ::close(listener_);
 }
@@ -40,12 +47,17 @@ void TWebAddOnPeer::ProcessEventsFor(int ms)
 bool TWebAddOnPeer::Accept(int timeoutMs)
 {
     Disconnect();
-    return WaitFor(
-        [this] {
-            connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            return connection_ >= 0;
-        },
-        timeoutMs);
+    if (!WaitFor(
+            [this] {
+                connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                return connection_ >= 0;
+            },
+            timeoutMs))
+        return false;
+    if (key_.isEmpty())
+        return true;
+    const std::optional<AnsiString> challenge = ReadLine();
+    return challenge && SendLine(WebLinkProof(key_, QByteArray::fromStdString(*challenge)).toStdString());
 }
 
 bool TWebAddOnPeer::Send(const AnsiString& bytes)

@@ -7,18 +7,25 @@
 
 #include "platform/SysTypes.h"
 
+#include <QByteArray>
+
 #include <optional>
 #include <vector>
 
 class TWebAddOnPeer {
 public:
-    TWebAddOnPeer();
+    // An add-on of this user writes its key for the port and proves itself
+    // on every connection (platform/WebLinkKey.h); a stand-in that took the
+    // port first knows no key and speaks at once.
+    enum TKind { OurAddOn, StandIn };
+    explicit TWebAddOnPeer(TKind kind = OurAddOn);
     ~TWebAddOnPeer();
     TWebAddOnPeer(const TWebAddOnPeer&) = delete;
     TWebAddOnPeer& operator=(const TWebAddOnPeer&) = delete;
 
     Integer Port() const { return port_; }
-    // Waits for the program to connect; false at the deadline.
+    // Waits for the program to connect and, as our add-on, answers its
+    // challenge; false at the deadline.
     bool Accept(int timeoutMs = 10000);
     bool Connected() const { return connection_ >= 0; }
     // Sends bytes as they are, or a line with "\r\n".
@@ -41,6 +48,7 @@ private:
     int listener_ = -1;
     int connection_ = -1;
     Integer port_ = 0;
+    QByteArray key_;
     AnsiString received_;
     static void ProcessEventsFor(int ms);
 };

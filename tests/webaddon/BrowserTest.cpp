@@ -50,6 +50,9 @@ public:
         QJsonObject options{{"binary", QString::fromStdString(browser)},
                             {"args", QJsonArray{"--headless=new", "--no-sandbox", "--disable-gpu",
                                                 "--window-size=900,1000", "--hide-scrollbars",
+                                                // A site whose name leads to this machine (DNS
+                                                // rebinding), without asking any name server.
+                                                "--host-resolver-rules=MAP rebind.attacker.example 127.0.0.1",
                                                 QString::fromStdString("--user-data-dir=" + profile)}}};
         const QJsonObject capabilities{{"alwaysMatch", QJsonObject{{"goog:chromeOptions", options}}}};
         session_ = Call("POST", "/session", QJsonObject{{"capabilities", capabilities}})
@@ -290,9 +293,9 @@ TEST_F(BrowserTest, ARunningPanelIsSeenAndWorkedInTheBrowser)
     EXPECT_GT(Led->InputValue(0), 2.5L);
     // The knob's half-way sector: the knob gives 50 and the display shows it.
     Browser->Open(front);
-    const QString half = Browser->Run("return document.querySelector(\"area[href*='Action=105']\").href;").toString();
-    ASSERT_FALSE(half.isEmpty());
-    Browser->Open(half.toStdString());
+    ASSERT_TRUE(Browser->Run("const area = document.querySelector(\"area[href*='Action=105']\");"
+                             "if (area === null) return false; area.click(); return true;")
+                    .toBool());
     ASSERT_TRUE(WaitUntil([&] { return static_cast<TPoti*>(Panel->Root->Elements[2])->GetValue() == 50; }));
     Board.CalculateAll();
     EXPECT_EQ(Knob->Outputs[0].Value, 50.0L);
@@ -408,6 +411,44 @@ TEST_F(BrowserTest, TheRefreshingDetailPageShowsTheElementAsItIsNow)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Generation, generation);
     EXPECT_NE(page->Sum, ledOff);
+    Panel->StopWebLink();
+}
+
+// Only the add-on's own pages work the panel: a link to the switch's action
+// on a page of another site is refused, and so is every request of a site
+// whose name was made to lead to this machine (DNS rebinding), its own links
+// included; a click on the add-on's page acts.
+TEST_F(BrowserTest, OnlyTheAddOnsOwnPagesWorkThePanel)
+{
+    Build(1);
+    const auto* element = static_cast<TSchalter*>(Panel->Root->Elements[0]);
+    const std::string port = std::to_string(Server->HttpPort());
+    const std::string action = "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2";
+    const std::string rebound = "http://rebind.attacker.example:" + port;
+    struct TForeignCase {
+        const char* Name;
+        std::string Page;     // opened first
+        std::string Click;    // the link clicked on it, if any
+        const char* Title;    // of the page the browser shows then
+    };
+    const std::vector<TForeignCase> cases{
+        {"LinkOnAnotherSitesPage", "data:text/html,<a id=\"go\" href=\"" + Url(action) + "\">go</a>", "go", "Forbidden"},
+        {"ReboundName", rebound + "/Front?ClientNo=1&FPLNo=0", "", "Misdirected Request"},
+        {"ReboundNamesAction", rebound + action, "", "Misdirected Request"},
+    };
+    for (const TForeignCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Browser->Open(c.Page);
+        if (!c.Click.empty())
+            ASSERT_TRUE(Browser->Click("#" + c.Click));
+        ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return document.title;").toString() == c.Title; }))
+            << Browser->Run("return document.title;").toString().toStdString();
+        EXPECT_FALSE(element->State());
+    }
+    Browser->Open(Url("/Front?ClientNo=1&FPLNo=0"));
+    LoadedPictures();
+    ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
+    EXPECT_TRUE(WaitUntil([&] { return element->State(); }));
     Panel->StopWebLink();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ShellExecute.h"
 #include "support/ChildProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,14 +30,18 @@ public:
     TAddOnCopy()
     {
         LinkPort = FreePort();
-        Program = folder_.path().toStdString() + "/zentrika-webserver";
+        // Installed with a program whose folder is the copy's.
+        QDir(folder_.path()).mkpath("WebServer");
+        Program = Folder() + "zentrika-webserver";
         QFile::copy(ZK_WEBADDON_PROGRAM, QString::fromStdString(Program));
-        QFile settings(folder_.path() + "/WebServer.ini");
+        QFile settings(QString::fromStdString(Folder()) + "WebServer.ini");
         if (settings.open(QIODevice::WriteOnly))
             settings.write(("[Server]\r\nPort=0\r\nLinkPort=" + std::to_string(LinkPort) + "\r\n").c_str());
     }
     bool Valid() const { return QFile::exists(QString::fromStdString(Program)); }
-    std::string Folder() const { return folder_.path().toStdString() + "/"; }
+    // The add-on's folder, and the folder of the program it is installed with.
+    std::string Folder() const { return folder_.path().toStdString() + "/WebServer/"; }
+    std::string ProgramFolder() const { return folder_.path().toStdString() + "/"; }
 
     std::string Program;
     int LinkPort = 0;
@@ -78,8 +83,7 @@ TEST(WebAddOnProgram, APublishingPanelStartsItOnceAndAgainAfterItWasKilled)
 {
     TAddOnCopy copy;
     ASSERT_TRUE(copy.Valid());
-    QTemporaryDir programFolder;
-    SetProgramFolder(programFolder.path().toStdString() + "/");
+    SetProgramFolder(copy.ProgramFolder());
     ResetGlobals();
     RegisterPanelClasses();
     TFakeClock clock;

@@ -4,6 +4,8 @@
 // the test's main thread).
 #pragma once
 
+#include "platform/WebLinkKey.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -165,7 +167,7 @@ inline THttpReply HttpGet(int port, const std::string& target, const std::string
 // A program's end of the link, spoken by hand (for programs that misbehave).
 class TLinkPeer {
 public:
-    explicit TLinkPeer(int port) : fd_(ConnectLocal(port)) {}
+    explicit TLinkPeer(int port) : port_(port), fd_(ConnectLocal(port)) {}
     ~TLinkPeer() { Close(); }
     void Close()
     {
@@ -199,9 +201,15 @@ public:
     {
         return WaitUntil([&] { return !Receive(); }, timeoutMs);
     }
-    // The name exchange; the number the add-on gave.
+    // The add-on's proof for a challenge (platform/WebLinkKey.h), then the
+    // name exchange; the number the add-on gave, nothing when the proof is
+    // not the one this user's key gives.
     std::optional<int> Name(const std::string& caption, int proposed)
     {
+        const QByteArray challenge = WebLinkChallenge();
+        Send(challenge.toStdString() + "\r\n");
+        if (ReadLine() != WebLinkProof(ReadWebLinkKey(port_), challenge).toStdString())
+            return std::nullopt;
         if (ReadLine() != "Name?" || !ReadLine())
             return std::nullopt;
         Send(caption + "\r\n" + std::to_string(proposed) + "\r\n");
@@ -210,6 +218,7 @@ public:
     }
 
 private:
+    int port_;
     int fd_;
     std::string received_;
 

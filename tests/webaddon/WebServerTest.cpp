@@ -127,7 +127,8 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     // detail page without the action: the page's refreshes and reloads only
     // show it.
     ASSERT_FALSE(schalter->State());
-    const THttpReply toggle = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2");
+    const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
+    const THttpReply toggle = HttpGet(Port, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2", fromFront);
     EXPECT_EQ(toggle.Status, 303);
     const std::string detailPage = "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1";
     EXPECT_EQ(toggle.Header("Location"), detailPage);
@@ -140,23 +141,128 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     }
     // The action's field anywhere in the address; a HEAD request (a link
     // preview) does nothing.
-    EXPECT_EQ(HttpGet(Port, "/Details?Action=2&ClientNo=1&FPLNo=0&Control=MainModul.S1").Header("Location"),
+    EXPECT_EQ(HttpGet(Port, "/Details?Action=2&ClientNo=1&FPLNo=0&Control=MainModul.S1", fromFront).Header("Location"),
               detailPage);
-    const THttpReply head = HttpExchange(
-        Port, "HEAD /Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const THttpReply head = HttpExchange(Port, "HEAD /Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2 "
+                                               "HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                                   fromFront + "\r\n");
     EXPECT_EQ(head.Status, 303);
     // (The page comes after the actions the program was sent.)
     EXPECT_EQ(HttpGet(Port, detailPage).Status, 200);
     EXPECT_FALSE(schalter->State());
 
     // A form's field reaches its element decoded; the browser goes back to the page.
-    const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.E1=12%2C5+V");
+    const THttpReply submit = HttpGet(Port, "/Submit?Client1.FPL0.MainModul.E1=12%2C5+V", fromFront);
     EXPECT_EQ(submit.Status, 303);
     EXPECT_EQ(submit.Header("Location"), Front());
     ASSERT_TRUE(WaitUntil([&] { return !form->Values.empty(); }));
     EXPECT_EQ(form->Values, std::vector<AnsiString>{"12,5 V"});
     // A form that names no program's field is refused.
-    EXPECT_EQ(HttpGet(Port, "/Submit?MainModul.E1=1").Status, 400);
+    EXPECT_EQ(HttpGet(Port, "/Submit?MainModul.E1=1", fromFront).Status, 400);
+}
+
+// A browser's request is taken only for the add-on's own names, and an
+// action only from the add-on's own pages: a page of another site, also one
+// whose name was made to lead to 127.0.0.1 (DNS rebinding), works nothing.
+TEST_F(WebServerTest, OnlyTheAddOnsOwnNamesAndPagesAreServed)
+{
+    auto* schalter = static_cast<TSchalter*>(Panel->Root->AddElement("TSchalter"));
+    schalter->SetElementName("S1");
+    Publish();
+    const std::string port = std::to_string(Port);
+    const std::string own = "http://127.0.0.1:" + port;
+    struct TRequestCase {
+        const char* Name;
+        std::string Headers;   // besides the request line and Connection
+        bool Action;           // the switch's action, else the front page
+        int Status;
+    };
+    const std::vector<TRequestCase> cases{
+        {"OwnAddress", "Host: 127.0.0.1:" + port + "\r\n", false, 200},
+        {"Localhost", "Host: LocalHost:" + port + "\r\n", false, 200},
+        {"LoopbackIPv6", "Host: [::1]:" + port + "\r\n", false, 200},
+        {"NoPort", "Host: localhost\r\n", false, 200},
+        {"ReboundName", "Host: rebind.attacker.example:" + port + "\r\nSec-Fetch-Site: same-origin\r\n", false, 421},
+        {"RebindingAction",
+         "Host: rebind.attacker.example:" + port + "\r\nSec-Fetch-Site: same-origin\r\nReferer: http://rebind.attacker.example:" +
+             port + "/Front?ClientNo=1&FPLNo=0\r\n",
+         true, 421},
+        {"OtherPort", "Host: 127.0.0.1:" + std::to_string(Port == 65535 ? 1 : Port + 1) + "\r\n", false, 421},
+        {"OtherAddress", "Host: 192.0.2.7:" + port + "\r\n", false, 421},
+        {"NameEndingLikeOurs", "Host: localhost.attacker.example:" + port + "\r\n", false, 421},
+        {"OwnPageAction", "Host: 127.0.0.1:" + port + "\r\nReferer: " + own + "/Front?ClientNo=1&FPLNo=0\r\n", true, 303},
+        {"OwnOriginAction", "Host: 127.0.0.1:" + port + "\r\nOrigin: http://localhost:" + port + "\r\n", true, 303},
+        {"ActionWithoutOriginOrReferer", "Host: 127.0.0.1:" + port + "\r\n", true, 403},
+        {"ActionFromAnotherSite", "Host: 127.0.0.1:" + port + "\r\nReferer: http://example.org/\r\n", true, 403},
+        {"ActionFromARebindingPage",
+         "Host: 127.0.0.1:" + port + "\r\nReferer: http://rebind.attacker.example:" + port + "/Front\r\n", true, 403},
+        {"ActionFromAnOpaqueOrigin", "Host: 127.0.0.1:" + port + "\r\nOrigin: null\r\nReferer: " + own + "/\r\n",
+         true, 403},
+        {"ActionFromAnotherScheme", "Host: 127.0.0.1:" + port + "\r\nReferer: https://127.0.0.1:" + port + "/\r\n", true,
+         403},
+    };
+    for (const TRequestCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool before = schalter->State();
+        const std::string target = c.Action ? "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2" : Front();
+        const THttpReply reply =
+            HttpExchange(Port, "GET " + target + " HTTP/1.1\r\n" + c.Headers + "Connection: close\r\n\r\n");
+        EXPECT_EQ(reply.Status, c.Status);
+        // (A page comes after the actions the program was sent.)
+        ASSERT_EQ(HttpGet(Port, Front()).Status, 200);
+        EXPECT_EQ(schalter->State(), c.Action && c.Status == 303 ? !before : before);
+    }
+}
+
+// Clients that send their request a byte at a time, often enough that no
+// connection is ever idle, hold every connection: each is answered 408 once
+// its header's time is over, and an honest browser gets its answer while
+// they still trickle.
+TEST_F(WebServerTest, TricklingClientsCannotKeepOtherBrowsersOut)
+{
+    const QString base = QString::fromStdString(Folder());
+    ASSERT_TRUE(QDir(base).mkpath("TempFiles"));
+    WriteFile(base + "TempFiles/Bild.jpg", "\xFF\xD8picture");
+    TWebServer server({.Address = "127.0.0.1", .Port = 0, .LinkPort = 0, .Folder = Folder(), .HeaderTimeoutMs = 500});
+    std::string error;
+    ASSERT_TRUE(server.Listen(error)) << error;
+    const std::string request = "GET /TempFiles/Bild.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " +
+                                std::string(4000, 's') + "\r\n\r\n";
+    struct TTrickler {
+        int Fd;
+        std::string Answer;
+    };
+    std::vector<TTrickler> trickling;
+    for (int i = 0; i < TWebServer::MaxConnections; ++i) {
+        trickling.push_back({ConnectLocal(server.HttpPort()), {}});
+        Pump(1);
+    }
+    std::size_t sent = 0;
+    THttpReply honest;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            // A client that was answered sends no more.
+            for (TTrickler& client : trickling) {
+                char data[256];
+                const ssize_t n = ::recv(client.Fd, data, sizeof data, 0);
+                if (n > 0)
+                    client.Answer.append(data, static_cast<std::size_t>(n));
+                if (client.Answer.empty())
+                    ::send(client.Fd, request.data() + sent, 1, MSG_NOSIGNAL);
+            }
+            sent = std::min(sent + 1, request.size() - 3);
+            Pump(50);
+            honest = HttpGet(server.HttpPort(), "/TempFiles/Bild.jpg");
+            return honest.Status == 200;
+        },
+        20000));
+    EXPECT_EQ(honest.Body, "\xFF\xD8picture");
+    int told = 0;
+    for (const TTrickler& client : trickling) {
+        told += client.Answer.starts_with("HTTP/1.1 408 ");
+        ::close(client.Fd);
+    }
+    EXPECT_GT(told, 0);
 }
 
 TEST_F(WebServerTest, SeveralProgramsGetNumbersOfTheirOwnAndKeepThemWhenTheyComeBack)
@@ -283,7 +389,7 @@ TEST_F(WebServerTest, AProgramThatBreaksTheLineProtocolIsDroppedAndTheAddOnServe
         ASSERT_EQ(peer.Name("Kaputt", 0), 1);
         // The browser waits while the peer answers badly.
         const int fd = ConnectLocal(Port);
-        ASSERT_TRUE(SendAll(fd, "GET " + Front() + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        ASSERT_TRUE(SendAll(fd, "GET " + Front() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
         ASSERT_EQ(peer.ReadLine(), "FPL=0");
         ASSERT_EQ(peer.ReadLine(), "");
         peer.Send(c.Reply);
@@ -317,7 +423,7 @@ TEST_F(WebServerTest, BadRequestsAreRefusedWithTheirStatusAndTheAddOnServesOn)
         std::string Bytes;
         int Status;
     };
-    const std::string host = "Host: x\r\n";
+    const std::string host = "Host: 127.0.0.1\r\n";
     const std::vector<TBadCase> cases{
         {"OverlongLineWithoutEnd", "GET /" + std::string(20000, 'a'), 414},
         {"EndlessHeader", "GET / HTTP/1.1\r\n" + host + "X: " + std::string(20000, 'b'), 431},
@@ -382,7 +488,7 @@ TEST_F(WebServerTest, AConnectionIsClosedOnlyWhenNothingMovesEitherWayForTheIdle
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(slow, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::fcntl(slow, F_SETFL, ::fcntl(slow, F_GETFL) | O_NONBLOCK);
-    ASSERT_TRUE(SendAll(slow, "GET /TempFiles/Gross.jpg HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    ASSERT_TRUE(SendAll(slow, "GET /TempFiles/Gross.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
     std::string bytes;
     bool closed = false;
     ASSERT_TRUE(WaitUntil(
@@ -409,7 +515,7 @@ TEST_F(WebServerTest, AConnectionIsClosedOnlyWhenNothingMovesEitherWayForTheIdle
     const int flood = ConnectLocal(server.HttpPort());
     std::string requests;
     for (int i = 0; i < 200; ++i)
-        requests += "GET /TempFiles/Gross.jpg HTTP/1.1\r\nHost: x\r\n\r\n";
+        requests += "GET /TempFiles/Gross.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     ::send(flood, requests.data(), requests.size(), MSG_NOSIGNAL);
     EXPECT_TRUE(WaitUntil([&] {
         pollfd p{flood, 0, 0};

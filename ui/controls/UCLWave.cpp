@@ -1,6 +1,7 @@
 #include "ui/controls/UCLWave.h"
 
 #include "platform/SafeSave.h"
+#include "platform/TextLanguage.h"
 #include "platform/Utf8Literal.h"
 #include "ui/controls/UCLLZRW.h"
 #include "ui/controls/UCLStreamUtils.h"
@@ -116,9 +117,15 @@ void TUCLWave::SaveToFile(const std::string& FileName)
 {
     // Written beside the target and renamed over it, so a failed save leaves
     // the old file whole.
-    const std::string temporary = FileName + ".tmp";
+    QByteArray temporaryName;
+    const int fd = CreateTemporaryBeside(QByteArray::fromStdString(FileName), temporaryName);
+    if (fd < 0) {
+        const int err = errno;
+        throw EStreamError(FileErrorMessage(FileName, true, err), err);
+    }
+    const std::string temporary = temporaryName.toStdString();
     try {
-        TFileStream file(temporary, TFileMode::fmCreate);
+        TFileStream file(fd, temporary);
         SaveToStream(file);
         file.Flush();
     } catch (...) {

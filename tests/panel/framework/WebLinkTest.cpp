@@ -4,6 +4,7 @@
 // whatever bad input an add-on could send.
 #include "panel/framework/Frontplatte.h"
 
+#include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
 #include "dialogs/PropEditors.h"
 #include "engine/Globals.h"
@@ -19,7 +20,9 @@
 #include "platform/Paths.h"
 #include "platform/SafeSave.h"
 #include "platform/Stream.h"
+#include "platform/Registry.h"
 #include "platform/Utf8Literal.h"
+#include "platform/WebLinkKey.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/SmallTmpfs.h"
 #include "support/TestNames.h"
@@ -37,7 +40,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -300,6 +305,8 @@ TEST_P(WebHelpCopy, ARefusalIsToldOnceWithTheFileAndTheReasonAndNothingIsLost)
         return TModalAnswer::Button(IDOK);
     });
     Connect();
+    // The add-on has proved itself with this user's key before the user changes.
+    ASSERT_TRUE(Peer.RequestPage("0"));
     {
         std::optional<TAsOrdinaryUser> user;
         if (error == EACCES)
@@ -522,6 +529,27 @@ std::vector<AnsiString> FileLines(const AnsiString& path)
     return lines;
 }
 
+// An add-on program that notes its start (its process) in a file and then
+// takes longer than any test to take connections.
+void WriteAddOn(const AnsiString& path, const AnsiString& starts)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QtFileName(path)).absolutePath()));
+    QFile file(QtFileName(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("#!/bin/sh\necho $$ >> '" + starts + "'\nexec sleep 30\n").c_str());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Ends the add-ons a test started.
+struct TEndAddOns {
+    AnsiString Starts;
+    ~TEndAddOns()
+    {
+        for (const AnsiString& pid : FileLines(Starts))
+            kill(std::stoi(pid), SIGTERM);
+    }
+};
+
 // The rows of the web settings in the panel's property dialog that show
 // and take nothing, as "name: text" lines.
 std::vector<AnsiString> WebShownRows(TFrontplatte& panel)
@@ -550,24 +578,12 @@ TEST_F(WebLinkTest, AnAddOnThatComesUpSlowlyIsStartedOncePerStartWindow)
 {
     TFakeClock clock;
     TScopedClock installed(clock);
-    // An add-on that notes every start and then takes longer than the test
-    // to take connections.
+    // The installed add-on notes every start and then takes longer than
+    // the test to take connections.
     const AnsiString starts = Base() + "starts";
-    const AnsiString script = Base() + "Web Server";
-    {
-        QFile file(QtFileName(script));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("#!/bin/sh\necho $$ >> '" + starts + "'\nexec sleep 30\n").c_str());
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    struct TEndAddOns {
-        AnsiString Starts;
-        ~TEndAddOns()
-        {
-            for (const AnsiString& pid : FileLines(Starts))
-                kill(std::stoi(pid), SIGTERM);
-        }
-    } endAddOns{starts};
+    const AnsiString script = DefaultWebServerPath();
+    WriteAddOn(script, starts);
+    TEndAddOns endAddOns{starts};
     WebServerPath = script;
     WebLinkPort = ClosedPort();
 
@@ -597,6 +613,181 @@ TEST_F(WebLinkTest, AnAddOnThatComesUpSlowlyIsStartedOncePerStartWindow)
     EXPECT_EQ(Panel->WebAddOnState(), TFrontplatte::TWebAddOnState::Fine);
     EXPECT_EQ(WebStatusRow(*Panel), "");
     EXPECT_EQ(FileLines(starts).size(), 2u);
+}
+
+// A stranger's project names a program of its own as the add-on. Read with
+// web mode "always" (the window block sets the path, then the mode) and at
+// every retry the installed add-on is started, never that program; the
+// project keeps the path it stored. The panel's dialog names the path, and
+// once the user confirms it there it is started, and stays confirmed for this
+// user on this machine.
+TEST_F(WebLinkTest, AnAddOnPathOfAProjectIsStartedOnlyOnceTheUserConfirmedIt)
+{
+    TFakeClock clock;
+    TScopedClock installed(clock);
+    QTemporaryDir registry;
+    ASSERT_TRUE(registry.isValid());
+    SetRegistryFolder(registry.path().toStdString() + "/");
+    struct TRestoreRegistry {
+        ~TRestoreRegistry() { SetRegistryFolder(""); }
+    } restoreRegistry;
+    const AnsiString named = Base() + "Fremd/server.sh";
+    const AnsiString namedStarts = Base() + "named-starts";
+    const AnsiString ourStarts = Base() + "installed-starts";
+    WriteAddOn(named, namedStarts);
+    WriteAddOn(DefaultWebServerPath(), ourStarts);
+    TEndAddOns endNamed{namedStarts};
+    TEndAddOns endOurs{ourStarts};
+    WebLinkPort = ClosedPort();
+
+    WebServerPath = named;
+    Panel->SetWebMode(2);
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileLines(ourStarts).size() == 1; }));
+    clock.AdvanceMs(TFrontplatte::WebAddOnStartWindowMs + 10000);
+    Panel->StartWebLink();
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileLines(ourStarts).size() == 2; }));
+    EXPECT_TRUE(FileLines(namedStarts).empty());
+    EXPECT_EQ(WebServerPath, named);
+    const std::vector<AnsiString> rows = WebShownRows(*Panel);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Add-on: " + named), rows.end());
+
+    // Confirmed in the dialog.
+    bool offered = false;
+    TFormHook hook({[&](TModalForm& form) {
+        for (TCheckPropEditor* row : form.findChildren<TCheckPropEditor*>())
+            if (row->NameLabel->text() == QStringLiteral("Dieses Add-on starten")) {
+                row->Check->setChecked(true);
+                offered = true;
+            }
+        dynamic_cast<TDefault_Dlg&>(form).OKBtn->click();
+    }});
+    Panel->SetupBtnClick();
+    ASSERT_TRUE(offered);
+    clock.AdvanceMs(TFrontplatte::WebAddOnStartWindowMs + 10000);
+    Panel->StartWebLink();
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileLines(namedStarts).size() == 1; }));
+    EXPECT_EQ(FileLines(ourStarts).size(), 2u);
+    // Another window (the next session) starts it without asking.
+    Panel = std::make_unique<TFrontplatte>();
+    Panel->ResetToNewProject();
+    for (const AnsiString& row : WebShownRows(*Panel))
+        EXPECT_TRUE(row.find(named) == AnsiString::npos) << row;
+    Panel->SetWebMode(2);
+    ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileLines(namedStarts).size() == 2; }));
+    QFile store(registry.path() + "/HKEY_CURRENT_USER.ini");
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll().contains(QByteArray::fromStdString(named)));
+}
+
+// Every browser may read the help file's copy: only a help file in the
+// project's folder or the program's is published, the copy no more readable
+// than the file, and the panel's dialog names it. One elsewhere that the
+// project names, or a link in the project's folder to one, is not.
+TEST_F(WebLinkTest, OnlyAHelpFileOfTheProjectsOrTheProgramsFolderIsPublished)
+{
+    QTemporaryDir project;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(project.isValid() && elsewhere.isValid());
+    ProjectFolder = project.path().toStdString();
+    const auto write = [](const QString& path, QFileDevice::Permissions permissions) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("help");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    };
+    const QFileDevice::Permissions ownerAndGroup =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    write(elsewhere.filePath("Privat.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    write(project.filePath("Hilfe.txt"), ownerAndGroup);
+    write(program_.filePath("Programm.txt"), ownerAndGroup);
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Privat.txt"), project.filePath("Verweis.txt")));
+    struct THelpCase {
+        QString File;
+        bool Published;
+    };
+    const THelpCase cases[] = {
+        {elsewhere.filePath("Privat.txt"), false},
+        {project.filePath("Verweis.txt"), false},
+        {project.filePath("Hilfe.txt"), true},
+        {program_.filePath("Programm.txt"), true},
+    };
+    Panel->ShowHelpBtn = true;
+    Connect();
+    int number = 1;
+    for (const THelpCase& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        Panel->HelpFile = c.File.toStdString();
+        Name(std::to_string(number++));
+        ASSERT_TRUE(Peer.RequestPage("0"));   // answered after the exchange
+        const QString copy = QString::fromStdString(Base()) + "TempFiles/" + QFileInfo(c.File).fileName();
+        EXPECT_EQ(QFile::exists(copy), c.Published);
+        const std::vector<AnsiString> rows = WebShownRows(*Panel);
+        const bool named = std::find(rows.begin(), rows.end(), "Ver\xF6" "ffentlicht: " + Panel->HelpFile) != rows.end();
+        EXPECT_EQ(named, c.Published);
+        struct stat status {};
+        if (c.Published && ::stat(QFile::encodeName(copy).constData(), &status) == 0)
+            EXPECT_EQ(status.st_mode & 0777 & ~0640, 0u);
+    }
+}
+
+// Whoever holds the link port first is taken for the add-on only once it
+// proves to be this user's: a stand-in that speaks at once, stays silent,
+// answers the challenge wrongly or with the proof of another challenge (one
+// it saw before) is cut off, and nothing it names is written or taken; this
+// user's add-on is served as before.
+TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
+{
+    WebReadTimeoutMs = 300;
+    const AnsiString folder = Base();
+    struct TStandInCase {
+        const char* Name;
+        std::function<void(TWebAddOnPeer& standIn)> Speak;
+    };
+    const auto nameFolder = [&](TWebAddOnPeer& standIn) {
+        standIn.SendLine("Name?");
+        standIn.SendLine(folder);
+        standIn.SendLine("FPL=0");
+        standIn.SendLine("");
+    };
+    const std::vector<TStandInCase> cases{
+        {"SpeaksAtOnce", nameFolder},
+        {"Silent", [](TWebAddOnPeer&) {}},
+        {"WrongProof",
+         [&](TWebAddOnPeer& standIn) {
+             standIn.ReadLine();
+             standIn.SendLine(AnsiString(64, 'a'));
+             nameFolder(standIn);
+         }},
+        {"ProofOfAnotherChallenge",
+         [&](TWebAddOnPeer& standIn) {
+             // The key an add-on of this user left for the port.
+             const QByteArray key = WriteWebLinkKey(standIn.Port());
+             standIn.ReadLine();
+             standIn.SendLine(WebLinkProof(key, "00112233445566778899aabbccddeeff").toStdString());
+             nameFolder(standIn);
+         }},
+    };
+    for (const TStandInCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWebAddOnPeer standIn(TWebAddOnPeer::StandIn);
+        WebLinkPort = standIn.Port();
+        Panel->SetWebMode(2);
+        ASSERT_TRUE(standIn.Accept());
+        c.Speak(standIn);
+        EXPECT_TRUE(standIn.ClosedByProgram());
+        EXPECT_TRUE(TWebAddOnPeer::WaitFor([&] { return !Serving(); }));
+        EXPECT_EQ(WebBaseFolder, "");
+        EXPECT_FALSE(QDir(QString::fromStdString(folder + "TempFiles")).exists());
+        QFile::remove(WebLinkKeyPath(standIn.Port()));
+    }
+    WebLinkPort = Peer.Port();
+    Panel->StartWebLink();
+    ASSERT_TRUE(Peer.Accept());
+    Name();
+    EXPECT_EQ(WebBaseFolder, folder);
+    EXPECT_TRUE(Peer.RequestPage("0"));
+    EXPECT_TRUE(Serving());
 }
 
 TEST_F(WebLinkTest, WithoutAnAddOnTheWebSettingsSaySoOnce)
