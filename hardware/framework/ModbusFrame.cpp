@@ -194,24 +194,30 @@ void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view
     frame += static_cast<char>(crc >> 8);
 }
 
-TSplit TakeReply(TFrameKind kind, std::string& bytes, Word transaction, std::string& pdu, bool& foreign)
+TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign)
 {
     if (kind == TFrameKind::Rtu) {
-        // The length follows from the function byte and the byte after it.
-        if (bytes.size() < 3)
-            return TSplit::Incomplete;
-        const int rest = PduRest(At(bytes, 1), At(bytes, 2));
-        if (rest < 0)
-            return TSplit::Invalid;
-        const std::size_t length = 5 + static_cast<std::size_t>(rest);
-        if (bytes.size() < length)
-            return TSplit::Incomplete;
-        const auto frame = RtuPdu(std::string_view(bytes).substr(0, length), true);
-        if (!frame)
-            return TSplit::Invalid;
-        pdu = *frame;
-        bytes.erase(0, length);
-        return TSplit::Frame;
+        for (;;) {
+            // The length follows from the function byte and the byte after it.
+            if (bytes.size() < 3)
+                return TSplit::Incomplete;
+            const int rest = PduRest(At(bytes, 1), At(bytes, 2));
+            if (rest < 0)
+                return TSplit::Invalid;
+            const std::size_t length = 5 + static_cast<std::size_t>(rest);
+            if (bytes.size() < length)
+                return TSplit::Incomplete;
+            const auto frame = RtuPdu(std::string_view(bytes).substr(0, length), true);
+            if (!frame)
+                return TSplit::Invalid;
+            const bool ours = At(bytes, 0) == key.Unit && (At(bytes, 1) & ~ExceptionBit) == key.Function;
+            bytes.erase(0, length);
+            if (ours) {
+                pdu = *frame;
+                return TSplit::Frame;
+            }
+            foreign = true;
+        }
     }
     for (;;) {
         TTcpReply reply;
@@ -219,7 +225,7 @@ TSplit TakeReply(TFrameKind kind, std::string& bytes, Word transaction, std::str
         const TSplit split = SplitTcp(bytes, reply, consumed);
         if (split != TSplit::Frame)
             return split;
-        const bool ours = reply.Transaction == transaction;
+        const bool ours = reply.Transaction == key.Transaction;
         if (ours)
             pdu.assign(reply.Pdu);
         bytes.erase(0, consumed);

@@ -82,13 +82,22 @@ enum class TFrameKind : Byte { Tcp, Rtu };
 // The request's frame (the transaction travels in a TCP frame only), written
 // into the caller's string, whose storage is kept.
 void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, std::string& frame);
-// The reply to the request of that transaction from the bytes received so
-// far. Frame: its PDU (into the caller's string, whose storage is reused),
-// and the bytes it took leave the buffer. Incomplete:
-// more bytes may complete it. Invalid: no reply of the kind starts so (an RTU
-// frame with a wrong CRC included). A TCP frame of another transaction is
-// taken from the buffer and dropped; foreign then tells so.
-TSplit TakeReply(TFrameKind kind, std::string& bytes, Word transaction, std::string& pdu, bool& foreign);
+// Whose reply a request awaits: a TCP reply carries the transaction, an RTU
+// reply only the unit and the function (bit 7 set in an exception).
+struct TRequestKey {
+    Word Transaction = 0;
+    Byte Unit = 0;
+    Byte Function = 0;
+};
+// The reply to the request of that key from the bytes received so far.
+// Frame: its PDU (into the caller's string, whose storage is reused), and the
+// bytes it took leave the buffer. Incomplete: more bytes may complete it.
+// Invalid: no reply of the kind starts so (an RTU frame with a wrong CRC
+// included). A whole frame of another request (a TCP frame of another
+// transaction, an RTU frame of another unit or function: the late reply of
+// an earlier request) is taken from the buffer and dropped; foreign then
+// tells so.
+TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign);
 
 // The decoded reply to a request of that function and quantity.
 struct TReply {

@@ -394,7 +394,9 @@ void TModbusDevice::Start()
 
 bool TModbusDevice::Send(TTransport& link, Byte unit, bool expectReply)
 {
-    const Word transaction = kind_ == Modbus::TFrameKind::Tcp ? TcpCounter.Next() : 0;
+    key_.Transaction = kind_ == Modbus::TFrameKind::Tcp ? TcpCounter.Next() : 0;
+    key_.Unit = unit;
+    key_.Function = static_cast<Byte>(function_.FunctionCode);
     sendTime_ = GetTickCount();
     reply_.clear();
     function_.RequestPdu(DataPort(), values_, request_);
@@ -402,7 +404,7 @@ bool TModbusDevice::Send(TTransport& link, Byte unit, bool expectReply)
     link.Purge();
     if (request_.empty())
         return false;
-    Modbus::RequestFrame(kind_, transaction, unit, request_, frame_);
+    Modbus::RequestFrame(kind_, key_.Transaction, unit, request_, frame_);
     if (!link.Write(frame_))
         return false;
     if (expectReply) {
@@ -422,7 +424,7 @@ Integer TModbusDevice::Receive(TTransport& link, int pollMs, std::size_t max)
 
 bool TModbusDevice::TakeReply(bool& foreign)
 {
-    switch (Modbus::TakeReply(kind_, reply_, static_cast<Word>(TcpCounter.Current()), pdu_, foreign)) {
+    switch (Modbus::TakeReply(kind_, reply_, key_, pdu_, foreign)) {
     case Modbus::TSplit::Incomplete:
         return false;
     case Modbus::TSplit::Invalid:
@@ -585,6 +587,8 @@ void TModbusRTU::SimStart()
 {
     TSerialInterface::SimStart();
     Core.Start();
+    Wait = TReplyWait::Whole(static_cast<Cardinal>(std::max<Integer>(ResponseTimeout, 0)));
+    Wait.Start();
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
 }
@@ -598,7 +602,7 @@ void TModbusRTU::MachEsJetzt()
     TComTransport line(GetComm());
     if (Core.Outstanding()) {
         ReadReply(line);
-    } else if (Function.SendPending && Core.TransportFree()) {
+    } else if (Function.SendPending && Core.TransportFree() && Wait.Ready(line)) {
         SendRequest(line);
         Function.SendPending = false;
         return;
@@ -613,10 +617,13 @@ void TModbusRTU::SendRequest(TTransport& line)
     const bool broadcast = UnitAddress == 0;
     bool sent = false;
     try {
+        Wait.Request(line);
         sent = Core.Send(line, static_cast<Byte>(UnitAddress), !broadcast);
     } catch (const ECommError&) {
         sent = false;
     }
+    if (!sent || broadcast)
+        Wait.Taken();
     if (!sent) {
         StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
         Core.Finish(TModbusFunction::NoReply);
@@ -630,16 +637,22 @@ void TModbusRTU::ReadReply(TTransport& line)
     try {
         Core.Receive(line, 0, MaxRtuReply);
     } catch (const ECommError&) {
+        Wait.Taken();
         Core.Finish(TModbusFunction::NoReply);
         return;
     }
     if (Core.HasReplyBytes())
         StatusPort().setPinValue(TRTUInPort::CN, 5.0L);
     bool foreign = false;
-    if (Core.TakeReply(foreign) || !Core.TimedOut(ResponseTimeout))
+    if (Core.TakeReply(foreign)) {
+        Wait.Taken();
+        return;
+    }
+    if (!Core.TimedOut(ResponseTimeout))
         return;
     if (!Core.HasReplyBytes())
         StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
+    Wait.Refuse();
     Core.Finish(TModbusFunction::NoReply);
 }
 

@@ -10,6 +10,7 @@
 
 #include "hardware/framework/DeviceFields.h"
 #include "hardware/framework/ModbusFrame.h"
+#include "hardware/framework/ReplyWait.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/framework/Transport.h"
 #include "hardware/links/IO_PureTCP.h"
@@ -93,6 +94,11 @@ public:
 // transport is outstanding in the program, its reply taken as it arrives
 // and put onto the data channels, ERR and BSY of the status port set. Each
 // device class holds one and adds what its transport does on its own.
+// Replies are paired here by what they carry, not through the line's reply
+// wait alone: a TCP reply names its transaction, an RTU reply its unit and
+// function, and a whole frame of another request is dropped while the wait
+// for this one goes on; the time-outs are the devices' own (steps counted
+// over TCP, the response time-out from the send over RTU).
 class TModbusDevice {
 public:
     // The status channels of both transports.
@@ -138,6 +144,7 @@ private:
     TModbusFunction& function_;
     Modbus::TFrameKind kind_;
     Cardinal sendTime_ = 0;   // GetTickCount of the last send
+    Modbus::TRequestKey key_;   // the last request's
     // The request's values, PDU and frame, what arrived since the last send,
     // the reply's PDU and its values: kept from request to request, so a
     // running device allocates nothing for them.
@@ -200,6 +207,11 @@ public:
     Integer ResponseTimeout = 2000;   // ms
     TModbusFunction Function;
     TModbusDevice Core{*this, Function, Modbus::TFrameKind::Rtu};
+    // A reply names its unit and function, not its request: after a request
+    // given up at its response time-out, the next goes out only once the
+    // line stayed quiet that long, so the late reply of the same unit and
+    // function is dropped and never read for the next request.
+    TReplyWait Wait;
 
     TRTUOutPort& ControlPort() const { return static_cast<TRTUOutPort&>(*Ports[0]); }
     TRTUInPort& StatusPort() const { return static_cast<TRTUInPort&>(*Ports[1]); }

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string pdu;
         bool foreign = false;
         const auto frames = kind == 0 ? Modbus::TFrameKind::Tcp : Modbus::TFrameKind::Rtu;
-        if (Modbus::TakeReply(frames, buffer, quantity, pdu, foreign) == Modbus::TSplit::Frame) {
+        const Modbus::TRequestKey key{quantity, static_cast<Byte>(quantity), function};
+        if (Modbus::TakeReply(frames, buffer, key, pdu, foreign) == Modbus::TSplit::Frame) {
             FUZZ_CHECK(buffer.size() + pdu.size() < bytes.size());
             Decode(pdu, function, quantity);
         }

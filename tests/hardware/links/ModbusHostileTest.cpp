@@ -4,13 +4,17 @@
 // returns and the resident size stays bounded. And against a unit that
 // spoils one reply once (half a reply first, a lost, an extra or a garbage
 // byte, no reply): that request ends with the error value, and the whole
-// replies after it read right.
+// replies after it read right. And against replies late, duplicated, of
+// another unit or trickling, on the program's clock: a reply is read within
+// the response time-out, one after it never, and never for the next request.
 #include "hardware/links/IO_Modbus.h"
 
 #include "engine/Globals.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
 #include "hardware/framework/ModbusFrame.h"
+#include "hardware/framework/Transport.h"
+#include "platform/Clock.h"
 #include "support/HostilePty.h"
 #include "support/StepGuard.h"
 #include "support/TestNames.h"
@@ -24,6 +28,8 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -164,7 +170,12 @@ TEST_P(SpoiledRtuReply, TheRequestEndsInErrorAndTheWholeRepliesAfterItReadRight)
         device->MachEsJetzt();
         clock.SetValue(0.0L);
         device->MachEsJetzt();   // the falling edge
-        device->MachEsJetzt();   // the request
+        // The request, once the line stayed quiet for the response time-out
+        // after one given up.
+        for (int step = 0; step < 100000 && !busy(); ++step) {
+            device->MachEsJetzt();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         ASSERT_EQ(pty_.Device.Read(8, 2000).size(), 8u);
         pty_.Device.Write(request == 0 ? GetParam().Spoil(reply) : reply);
         for (int step = 0; step < 100000 && busy(); ++step) {
@@ -185,5 +196,144 @@ TEST_P(SpoiledRtuReply, TheRequestEndsInErrorAndTheWholeRepliesAfterItReadRight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, SpoiledRtuReply, ::testing::ValuesIn(Spoils), TRowName());
+
+// What the unit does with the reply to the first request of three; the two
+// after it are answered at once. Lateness on the program's clock, from the
+// request; Always: every request is answered so.
+struct TPairingRow {
+    const char* Name;
+    enum TEvent { Late, Duplicate, OtherUnitFirst, Trickle, Silence } Event;
+    Integer LateMs = 0;
+    bool Always = false;
+};
+
+void PrintTo(const TPairingRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+const TPairingRow PairingRows[] = {
+    {"Late500", TPairingRow::Late, 500},
+    {"Late1100", TPairingRow::Late, 1100},
+    {"Late2500", TPairingRow::Late, 2500},
+    {"Late5000", TPairingRow::Late, 5000},
+    {"AlwaysLate500", TPairingRow::Late, 500, true},
+    {"AlwaysLate1100", TPairingRow::Late, 1100, true},
+    {"AlwaysLate2500", TPairingRow::Late, 2500, true},
+    {"AlwaysLate5000", TPairingRow::Late, 5000, true},
+    {"Duplicate", TPairingRow::Duplicate},
+    {"AlwaysDuplicate", TPairingRow::Duplicate, 0, true},
+    {"OtherUnitFirst", TPairingRow::OtherUnitFirst},
+    {"TricklingByteEvery100ms", TPairingRow::Trickle},
+    {"Silence", TPairingRow::Silence},
+    {"AlwaysSilent", TPairingRow::Silence, 0, true},
+};
+
+class RtuReplyPairing : public TRtuOnPty<TPairingRow> {};
+
+// Three requests for two holding registers, to units 1, 2 and 1 again (the
+// devices of a line taking turns), each asked as soon as the one before
+// ended; response time-out 2000 ms. A reply within it sets ERR 0 and the
+// registers; none within it sets ERR 512 and leaves them. The registers
+// never show a value but the last one read and the one of the request out.
+TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
+{
+    const TPairingRow& row = GetParam();
+    TFakeClock clock(1'000'000'000);
+    TScopedClock installed(clock);
+    const std::unique_ptr<TModbusRTU> device = Device("TModbusRTU_ReadRegs");
+    ASSERT_TRUE(device);
+    device->ResponseTimeout = 2000;
+    const auto pin = [&](Integer channel) { return device->StatusPort().Pins[std::size_t(channel)]->Value; };
+    using TValues = std::pair<Extended, Extended>;
+    const auto shown = [&] { return TValues{device->DataPort().Pins[0]->Value, device->DataPort().Pins[1]->Value}; };
+    const std::vector<std::pair<Word, Word>> registers{{0x1111, 0x2222}, {0x1234, 0x0567}, {0x0A0B, 0x0C0D}};
+    const auto reply = [](Byte unit, std::pair<Word, Word> values) {
+        const auto [first, second] = values;
+        return Modbus::RtuFrame(unit, std::string{'\x03', '\x04', char(first >> 8), char(first & 0xFF), char(second >> 8),
+                                                  char(second & 0xFF)});
+    };
+    TStepDeadline deadline(row.Name, 60);
+    device->SimStart();
+    TComTransport line(device->GetComm());
+    // Bytes on the line, there once the device's line has them.
+    const auto deliver = [&](const std::string& bytes) {
+        const std::size_t before = line.Arrived();
+        pty_.Device.Write(bytes);
+        while (line.Arrived() < before + bytes.size())
+            std::this_thread::yield();
+    };
+    std::vector<std::pair<Int64, std::string>> due;   // the unit's answers: at that many ms, those bytes
+    Int64 now = 0;
+    std::size_t asked = 0;
+    std::vector<Extended> errors;
+    TValues last{0, 0};
+    TValues out{0, 0};
+    auto& send = *device->ControlPort().Pins[TRTUOutPort::CLK];
+    for (int stepIndex = 0; stepIndex < 400 && errors.size() < registers.size(); ++stepIndex) {
+        // Each request is asked once the one before ended.
+        if (asked == errors.size() && asked < registers.size()) {
+            device->ControlPort().Pins[TRTUOutPort::UID]->SetValue(Extended(asked % 2 + 1));
+            send.SetValue(send.Value == 0.0L ? 5.0L : 0.0L);
+            if (send.Value == 0.0L)
+                ++asked;
+        }
+        const bool busy = pin(TRTUInPort::BSY) != 0.0L;
+        clock.AdvanceMs(100);
+        now += 100;
+        device->MachEsJetzt();
+        if (!busy && pin(TRTUInPort::BSY) != 0.0L) {
+            // A request went out: the unit's answer, as the row says.
+            const std::size_t request = errors.size();
+            const Byte unit = Byte(request % 2 + 1);
+            const std::string frame = pty_.Device.Read(8, 2000);
+            ASSERT_EQ(frame, Modbus::RtuFrame(unit, Modbus::ReadPdu(3, 0, 2)));
+            out = {registers[request].first, registers[request].second};
+            const std::string answer = reply(unit, registers[request]);
+            if (request != 0 && !row.Always) {
+                due.emplace_back(now, answer);
+            } else if (row.Event == TPairingRow::Late) {
+                due.emplace_back(now + row.LateMs, answer);
+            } else if (row.Event == TPairingRow::Duplicate) {
+                due.emplace_back(now, answer + answer);
+            } else if (row.Event == TPairingRow::OtherUnitFirst) {
+                due.emplace_back(now, reply(3, {0x0BAD, 0x0BAD}) + answer);
+            } else if (row.Event == TPairingRow::Trickle) {
+                for (std::size_t i = 0; i < answer.size(); ++i)
+                    due.emplace_back(now + 100 * Int64(i), answer.substr(i, 1));
+            }
+        }
+        const TValues values = shown();
+        EXPECT_TRUE(values == last || values == out) << "at " << now << " ms: " << double(values.first);
+        last = values;
+        if (busy && pin(TRTUInPort::BSY) == 0.0L) {
+            errors.push_back(pin(TRTUInPort::ERR));
+            if (errors.back() == TModbusFunction::ReplyOk)
+                EXPECT_EQ(values, out) << "request " << errors.size() - 1;
+        }
+        std::string bytes;
+        for (auto& [at, answer] : due)
+            if (at <= now && !answer.empty())
+                bytes += std::exchange(answer, std::string());
+        if (!bytes.empty())
+            deliver(bytes);
+    }
+    ASSERT_EQ(errors.size(), registers.size());
+    for (std::size_t request = 0; request < registers.size(); ++request) {
+        SCOPED_TRACE(request);
+        const bool spoiled = request == 0 || row.Always;
+        const bool read = !spoiled || (row.Event == TPairingRow::Late && row.LateMs <= 2000) ||
+                          (row.Event != TPairingRow::Late && row.Event != TPairingRow::Silence);
+        EXPECT_EQ(errors[request], read ? TModbusFunction::ReplyOk : TModbusFunction::NoReply);
+    }
+    // The last request's reply, when it was read, is what the registers show.
+    const bool lastRead = !row.Always || (row.Event == TPairingRow::Late && row.LateMs <= 2000) ||
+                          (row.Event != TPairingRow::Late && row.Event != TPairingRow::Silence);
+    const TValues expected = lastRead ? TValues{0x0A0B, 0x0C0D} : TValues{0, 0};
+    EXPECT_EQ(shown(), expected);
+    device->SimStop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, RtuReplyPairing, ::testing::ValuesIn(PairingRows), TRowName());
 
 } // namespace
