@@ -459,7 +459,7 @@ bool TIUpdater::DownloadTo(const QString& target)
                 "The update does not match the checksum the server lists for it (SHA256SUMS); it is not opened.",
                 "La mise à jour ne correspond pas à la somme de contrôle que le serveur indique "
                 "(SHA256SUMS) ; elle n'est pas ouverte."_ansi);
-            errorDetails = QStringToAnsiName(target);
+            errorDetails = QStringToAnsi(target);
         }
     }
     if (complete && !RenameOverTarget(temporary, targetName)) {

@@ -1079,7 +1079,7 @@ TFileDialog ListFileDialog(TFileDialogKind kind)
 // Stream errors speak UTF-8.
 void ShowFileError(const std::exception& error, const AnsiString& fileName)
 {
-    MessageBox(QStringToAnsiName(QString::fromUtf8(error.what())), "Modbus", MB_OK | MB_ICONERROR, fileName);
+    MessageBox(QStringToAnsi(QString::fromUtf8(error.what())), "Modbus", MB_OK | MB_ICONERROR, fileName);
 }
 
 } // namespace

@@ -741,7 +741,7 @@ TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndRescuesTheChangesUntilTheNe
     const AnsiString project = Program() + "Anlage.prj";
     const auto asked = [](const TModalRequest& request, const QString& rescue) {
         EXPECT_EQ(request.Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
-        EXPECT_EQ(request.Details, Program() + "Anlage.prj\n" + QStringToAnsiName(rescue));
+        EXPECT_EQ(request.Details, Program() + "Anlage.prj\n" + QStringToAnsi(rescue));
     };
     {
         SCOPED_TRACE("both kept");

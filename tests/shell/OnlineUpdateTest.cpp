@@ -547,7 +547,7 @@ TEST_F(OnlineUpdateTest, AnUpdateIsOpenedOnlyWhenTheServersChecksumListAgrees)
             EXPECT_EQ(box.Flags, MB_OK | MB_ICONERROR);
             EXPECT_EQ(box.Caption, "Update");
             EXPECT_NE(box.Text.find("SHA256SUMS"), AnsiString::npos) << box.Text;
-            EXPECT_EQ(box.Details, QStringToAnsiName(target));
+            EXPECT_EQ(box.Details, QStringToAnsi(target));
             EXPECT_TRUE(opened_.empty());
             EXPECT_EQ(TemporaryFiles(), QStringList{});
         }

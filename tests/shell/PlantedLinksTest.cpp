@@ -104,7 +104,7 @@ TEST_P(PlantedLinks, NoLinkAtATemporaryNameIsWrittenThroughAndTheSaveStillReplac
         ADD_FAILURE() << AnsiNameToQString(request.Text).toStdString();
         return TModalAnswer::Button(IDOK);
     });
-    EXPECT_TRUE(site.Save(*this, QStringToAnsiName(target)));
+    EXPECT_TRUE(site.Save(*this, QStringToAnsi(target)));
     EXPECT_EQ(FileBytes(victim), kept);
     const QByteArray saved = FileBytes(target);
     EXPECT_FALSE(saved.isEmpty());

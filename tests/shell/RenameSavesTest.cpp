@@ -162,7 +162,7 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
     }
     target.Prepare(file);
     // The colours live in the program's folder.
-    SetProgramFolder(QStringToAnsiName(folder.path() + "/"));
+    SetProgramFolder(QStringToAnsi(folder.path() + "/"));
     for (const Integer language : {0, 1, 2}) {
         SCOPED_TRACE(language);
         LanguageIndex = language;
@@ -170,7 +170,7 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
         {
             TModalHook hook([&](const TModalRequest& request) {
                 if (request.Kind == TModalKind::FileDialog)
-                    return TModalAnswer::File(QStringToAnsiName(file));
+                    return TModalAnswer::File(QStringToAnsi(file));
                 if (request.Kind == TModalKind::ColorDialog)
                     return TModalAnswer::Colour(clBlue);
                 if ((request.Flags & 0xF) == MB_YESNO)
@@ -179,7 +179,7 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
                 return TModalAnswer::Button(IDOK);
             });
             TAsOrdinaryUser user;
-            const QString thrown = save.Save(QStringToAnsiName(file));
+            const QString thrown = save.Save(QStringToAnsi(file));
             if (!thrown.isEmpty())
                 told.push_back(thrown);
         }
