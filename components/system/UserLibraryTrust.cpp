@@ -20,7 +20,7 @@ const char* const LibrariesKey = "Software\\Zentrika\\Libraries";
 // The SHA-256 of the file's bytes in hex; empty when it cannot be read.
 AnsiString Digest(const std::string& file)
 {
-    QFile opened(AnsiNameToQString(file));
+    QFile opened(AnsiToQString(file));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!opened.open(QIODevice::ReadOnly) || !hash.addData(&opened))
         return {};

@@ -101,7 +101,7 @@ TEST_P(PlantedLinks, NoLinkAtATemporaryNameIsWrittenThroughAndTheSaveStillReplac
         ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), (stem + QByteArray::number(n)).constData()), 0);
 
     TModalHook hook([](const TModalRequest& request) {
-        ADD_FAILURE() << AnsiNameToQString(request.Text).toStdString();
+        ADD_FAILURE() << AnsiToQString(request.Text).toStdString();
         return TModalAnswer::Button(IDOK);
     });
     EXPECT_TRUE(site.Save(*this, QStringToAnsi(target)));

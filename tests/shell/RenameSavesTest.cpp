@@ -62,7 +62,7 @@ QString AnsiError(const std::function<void()>& save)
     try {
         save();
     } catch (const std::exception& error) {
-        return AnsiNameToQString(error.what());
+        return AnsiToQString(error.what());
     }
     return {};
 }
@@ -175,7 +175,7 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
                     return TModalAnswer::Colour(clBlue);
                 if ((request.Flags & 0xF) == MB_YESNO)
                     return TModalAnswer::Button(IDYES);   // replace the earlier file
-                told.push_back(AnsiNameToQString(request.Text) + '\n' + AnsiNameToQString(request.Details));
+                told.push_back(AnsiToQString(request.Text) + '\n' + AnsiToQString(request.Details));
                 return TModalAnswer::Button(IDOK);
             });
             TAsOrdinaryUser user;
