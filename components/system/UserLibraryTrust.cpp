@@ -2,7 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/VendorLibraries.h"

@@ -4,7 +4,6 @@
 #include "engine/Language.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/links/DLG_ModbusTest.h"
-#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/HtmlHelp.h"

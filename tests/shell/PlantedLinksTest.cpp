@@ -8,7 +8,7 @@
 #include "engine/Bauteil.h"
 #include "hardware/links/ModbusRequest.h"
 #include "panel/framework/FP_Element.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Printing.h"

@@ -12,7 +12,7 @@
 #include "hardware/links/ModbusRequest.h"
 #include "panel/instruments/FP_Graf.h"
 #include "panel/instruments/FP_Stiftplotter.h"
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
 #include "platform/SafeSave.h"
