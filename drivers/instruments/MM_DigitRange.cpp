@@ -341,26 +341,17 @@ void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)
     meter.SetValue(2, TMultimeter::NumberValue(secondNumber) * TMultimeter::UnitFactor(secondUnit));
 }
 
-// The frames by their length and the CR LF that ends them.
-const TLineFramer UT803Frames{.Delimiter = "\r\n", .Length = 11, .KeepDelimiter = true};
-const TLineFramer VC870Frames{.Delimiter = "\r\n", .Length = 25, .KeepDelimiter = true};
-
-// What a format's meter sends unasked, each frame read as it comes.
-constexpr TMeterLineRow StreamLine(const TMeterLine& line, const TLineFramer* frames)
-{
-    return {.Line = line, .Framing = TSerialFraming::Receive, .Frames = frames};
-}
-
 } // namespace
 
-// The VC9x0's serial frame is "more than 8 bytes": no length or end of its
-// own, so the base frame window hands it each burst as one frame.
+// The VC9x0's, UT803's and VC870's serial frames are "more than" so many
+// bytes: no length or end of their own, so the base frame window hands
+// each burst over as one frame, and every length above theirs reads.
 const TMeterFormat VC9x0Format = {.Serial = {.Line = {.Baud = 2400}}, .Channels = 1, .SerialMoreThan = 8,
                                   .UsbMoreThan = 8, .Decode = DecodeVC9x0};
-const TMeterFormat UT803Format = {.Serial = StreamLine({.Baud = 19200, .DataBits = 7, .Parity = TParity::Odd}, &UT803Frames),
+const TMeterFormat UT803Format = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::Odd}},
                                   .Channels = 2, .Overrange = true, .SerialMoreThan = 8,
                                   .UsbMoreThan = 8, .Decode = DecodeUT803};
-const TMeterFormat UT803IIFormat = {.Serial = StreamLine({.Baud = 19200, .DataBits = 7, .Parity = TParity::None}, &UT803Frames),
+const TMeterFormat UT803IIFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::None}},
                                     .Channels = 2, .Overrange = true,
                                     .SerialMoreThan = 8, .UsbMoreThan = 8, .Decode = DecodeUT803};
 // The blocks are cut by the decode, which the USB cable's lines share.
@@ -368,5 +359,5 @@ const TMeterFormat UT61EFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits =
                                              .Framing = TSerialFraming::Receive, .LinePower = true},
                                   .Channels = 2, .Overrange = true, .SerialMoreThan = 13,
                                   .UsbMoreThan = 13, .Decode = DecodeUT61E};
-const TMeterFormat VC870Format = {.Serial = StreamLine({.Baud = 9600}, &VC870Frames), .Channels = 3, .Overrange = true,
+const TMeterFormat VC870Format = {.Serial = {.Line = {.Baud = 9600}}, .Channels = 3, .Overrange = true,
                                   .SerialMoreThan = 22, .UsbMoreThan = 19, .Decode = DecodeVC870};

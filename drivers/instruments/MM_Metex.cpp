@@ -11,19 +11,17 @@ constexpr std::size_t RecordLength = 14;
 // The most records a frame holds (type 1).
 constexpr Integer MaxRecords = 4;
 
-// A record is its 14 characters, the carriage return the last of them.
-const TLineFramer Records{.Delimiter = "\r", .Length = RecordLength, .KeepDelimiter = true};
-
-// 7N2, asked with "D", twice when the port opens; each record read as it
-// comes.
-constexpr TMeterLineRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0)
+// 7N2, asked with "D", twice when the port opens. An answer is what the
+// frame window after its first byte collects: nothing in the records marks
+// where an answer ends, so a window of another length (an answer cut short,
+// two answers in one window) is no frame, and the window's end asks again.
+constexpr TMeterLineRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, Cardinal windowMs = 200)
 {
     return {.Line = {.Baud = baud, .DataBits = 7, .StopBits = TStopBits::_2},
-            .Framing = TSerialFraming::Receive,
+            .WindowMs = windowMs,
             .Request = "D",
             .RequestsOnOpen = 2,
-            .RequestDelayMs = requestDelayMs,
-            .Frames = &Records};
+            .RequestDelayMs = requestDelayMs};
 }
 
 struct TRecord {
@@ -59,13 +57,9 @@ AnsiString MetexDisplay(AnsiString display)
 } // namespace
 
 constexpr TMeterLineRow MetexLine = RecordLine(1200);
-// Four records answer one request and nothing in a record tells its
-// channel: the frame is what the window after the first byte collects.
-constexpr TMeterLineRow Metex4660Line = {.Line = {.Baud = 9600, .DataBits = 7, .StopBits = TStopBits::_2},
-                                         .Request = "D",
-                                         .RequestsOnOpen = 2};
+constexpr TMeterLineRow Metex4660Line = RecordLine(9600);
 constexpr TMeterLineRow ME22Line = RecordLine(2400, 400);
-constexpr TMeterLineRow ME32Line = RecordLine(600, 400);
+constexpr TMeterLineRow ME32Line = RecordLine(600, 400, 400);
 constexpr TMeterLineRow VC6x0Line = RecordLine(4800);
 
 // ---- TMetex

@@ -10,10 +10,8 @@
 
 #include "drivers/instruments/MM_Multimeter.h"
 
-// Each record is found by its length and carriage return, so a reply that
-// lost or gained a byte costs that record only. Type 1 keeps the frame
-// window its Part gives: its four records carry nothing that tells their
-// channel, and the pause before the next request is what groups them.
+// An answer is what one frame window collects; one of another length than
+// its records changes nothing.
 // Type 0: one record and "Overrange"; type 1: four records and "Overrange";
 // types 4, 5 and 11: one record and "Overrange".
 class TMetex : public TMeterDecoder {
@@ -39,5 +37,5 @@ public:
 extern const TMeterLineRow MetexLine;        // 0: 1200 baud
 extern const TMeterLineRow Metex4660Line;    // 1: 9600 baud
 extern const TMeterLineRow ME22Line;         // 4: 2400 baud, the pause
-extern const TMeterLineRow ME32Line;         // 5 and 11: 600 baud, the pause
+extern const TMeterLineRow ME32Line;         // 5 and 11: 600 baud, the pause, a 400 ms window
 extern const TMeterLineRow VC6x0Line;        // 7: 4800 baud

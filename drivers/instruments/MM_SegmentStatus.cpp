@@ -136,19 +136,18 @@ void DecodeVC850(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
 }
 
-// A segment frame is 14 bytes, the last its end byte; the VC850's 12 bytes
-// end in CR LF.
+// A segment frame is 14 bytes, the last its end byte.
 const TLineFramer VC8x0Frames{.Length = EndByte + 1, .Fits = [](std::string_view frame) {
     const auto isEnd = [](char c) { return Byte(c) == CelsiusEnd || Byte(c) == PlainEnd; };
     return isEnd(frame.back()) && std::none_of(frame.begin(), frame.end() - 1, isEnd);
 }};
-const TLineFramer VC850Frames{.Delimiter = "\r\n", .Length = 14, .KeepDelimiter = true};
 
 } // namespace
 
 const TMeterFormat VC8x0Format = {.Serial = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive, .Frames = &VC8x0Frames},
                                   .Channels = 1, .SerialMoreThan = EndByte, .UsbMoreThan = EndByte, .Decode = DecodeVC8x0};
-const TMeterFormat VC850Format = {.Serial = {.Line = {.Baud = 2400, .Parity = TParity::Odd},
-                                             .Framing = TSerialFraming::Receive, .Frames = &VC850Frames},
+// The VC850's frame is "more than 11 bytes": the frame window hands each
+// burst over as one frame.
+const TMeterFormat VC850Format = {.Serial = {.Line = {.Baud = 2400, .Parity = TParity::Odd}},
                                   .Channels = 2, .Overrange = true, .SerialMoreThan = 11, .UsbMoreThan = 10,
                                   .Decode = DecodeVC850};

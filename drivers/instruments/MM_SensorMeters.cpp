@@ -218,27 +218,14 @@ const TLineFramer PceChannelRecords{
     .Fits = [](std::string_view record) { return ReadChannelRecord(AnsiString(record)).has_value(); },
     .Loose = 1};
 
-// A pressure record is found the same way, by its fields and a unit code of
-// the table.
-const TLineFramer PressureRecords{
-    .Length = PceRecordSize,
-    .Fits =
-        [](std::string_view text) {
-            const AnsiString record(text);
-            const auto fields = ReadPceRecord(record);
-            return fields && SignedValue(record, fields->Digits) &&
-                   std::any_of(std::begin(PressureUnits), std::end(PressureUnits),
-                               [&](const TPressureUnit& u) { return u.Code == fields->Code; });
-        },
-    .Loose = 1};
-
 } // namespace
 
 // The PCE meters' records are read as they come: the thermometer finds
 // them in its decode, where it builds its line over four of them.
 constexpr TMeterLineRow PceLine = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Receive};
-constexpr TMeterLineRow Pce910Line = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Receive,
-                                      .Frames = &PressureRecords};
+// The manometer's record is what the frame window collects: 16 characters
+// or more, the first 16 read.
+constexpr TMeterLineRow Pce910Line = {.Line = {.Baud = 9600}};
 
 void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
 {
@@ -246,8 +233,7 @@ void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
         AnsiString& Text;
         ~TEmptied() { Text.clear(); }
     } emptied{frame};
-    // The 16th character is never read: the framer hands over the 15 before it.
-    if (frame.size() < PceRecordSize - 1)
+    if (frame.size() < PceRecordSize)
         return;
     const AnsiString record = frame.substr(0, PceRecordSize);
     const auto fields = ReadPceRecord(record);

@@ -87,13 +87,13 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Its records are found by their fields (unit code, sign, point, digits).
+// Its record is what the frame window collects.
 class TManometer910 : public TSensorDecoder {
 public:
     TManometer910() : TSensorDecoder(2) {}
-    // A 16-character record: unit code, sign, point position, eight digits;
-    // channel 1 in Pa, channel 2 in the instrument's unit. The frame is
-    // used up.
+    // The first 16 characters of a frame of at least 16: unit code, sign,
+    // point position, eight digits; channel 1 in Pa, channel 2 in the
+    // instrument's unit. The frame is used up.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 

@@ -10,6 +10,8 @@ constexpr char Degree = '\xB0';
 constexpr char MeterDegree = '\xF8';
 constexpr char MeterOmega = '\xEA';
 constexpr char Stx = '\x02';
+// The GDM frame's last field ends at position 24.
+constexpr std::size_t GDMFieldsEnd = 24;
 // A line or poll buffer that has grown this long without its end is
 // garbage: it is dropped, so a meter that never ends its lines costs no
 // more memory than this (and one read).
@@ -68,19 +70,11 @@ constexpr TMeterLineRow GDMLine(bool rtsOn)
 
 } // namespace
 
-namespace {
-
-// The VC 350's line is 11 characters and CR.
-const TLineFramer VC350Lines{.Delimiter = "\r", .Length = 12, .KeepDelimiter = true};
-
-} // namespace
-
 constexpr TMeterLineRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = "D"};
-// The VC 350 answers quickly: a silent 300 ms asks again.
-constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .Framing = TSerialFraming::Receive, .WatchdogMs = 300,
-                                        .Request = "\xE0\xFF", .Frames = &VC350Lines};
-constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .Framing = TSerialFraming::Receive, .WatchdogMs = 300,
-                                        .Request = "\xE0\x0D", .Frames = &VC350Lines};
+// The VC 350 answers quickly: a silent 300 ms asks again. Its answer is
+// what the frame window collects; the window's end asks again.
+constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\xFF"};
+constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\x0D"};
 constexpr TMeterLineRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive};
 constexpr TMeterLineRow GDM703Line = GDMLine(true);
 constexpr TMeterLineRow GDM70xLine = GDMLine(false);
@@ -178,6 +172,10 @@ void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
     std::size_t j = n;
     while (j >= 1 && !IsDigit(record[j - 1]))
         --j;
+    // The number field begins at position 3: a line whose last digit stands
+    // before it (the tail of a line) holds no number.
+    if (j < 3)
+        return;
     const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
     AnsiString number = j >= 3 ? TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8) : AnsiString();
     number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
@@ -228,6 +226,10 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     }
     const AnsiString text = frame.substr(before + 1, last - before - 1);
     frame.erase(0, last);
+    // A frame cut short before its last field (positions 21-24) lacks a
+    // reading: it is skipped like an older one.
+    if (text.size() < GDMFieldsEnd)
+        return;
     const AnsiString unit1 = Trimmed(text, 8, 4);
     const AnsiString number1 = Trimmed(text, 2, 6);
     const AnsiString unit2 = Trimmed(text, 20, 4);

@@ -17,7 +17,8 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
-// Each line is found by its length and CR.
+// Its answer is what the base frame window collects after its request:
+// longer than 11 characters, the 11th a blank or "z".
 // Types 6 (request E0h FFh) and 8 (E0h 0Dh): 1200 8N1, watched every
 // 300 ms; the reading and "Overrange".
 class TVC350 : public TMeterDecoder {

@@ -1,7 +1,7 @@
 // The meter formats that reach the computer both on a COM port and through a
 // USB adapter cable. One decoder of the frame serves both: the serial meter
-// feeds it each frame its line row's framer finds by the format's end bytes,
-// the HID meter the line its cable's report framing cut out. A format is a row: the serial meter's
+// feeds it each frame its line row cuts (a frame window's burst, or what the
+// decode cuts itself from the stream), the HID meter the line its cable's report framing cut out. A format is a row: the serial meter's
 // line row, the channels, the frame lengths each side accepts and the
 // decode itself.
 #pragma once

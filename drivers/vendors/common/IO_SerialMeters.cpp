@@ -208,8 +208,8 @@ bool IsDigit(char c)
 
 bool AN80RecordFits(std::string_view record)
 {
-    return record.size() >= AN80Fields && IsDigit(record[3]) && IsDigit(record[4]) && IsDigit(record[5]) &&
-           IsDigit(record[6]) && DecimalField(record.substr(7, 8)).has_value();
+    return record.size() >= AN80Fields && IsDigit(record[3]) && IsDigit(record[4]) &&
+           DecimalField(record.substr(7, 8)).has_value();
 }
 
 std::optional<TAN80Record> DecodeAN80Record(std::string_view record)

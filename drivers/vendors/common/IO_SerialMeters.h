@@ -28,9 +28,10 @@ struct TAN80Record {
     Extended Value = 0;
 };
 std::optional<TAN80Record> DecodeAN80Record(std::string_view record);
-// The record's fields are what an anemometer sends: a two-digit code, the
-// sign and decimals digits and a decimal value. A stream is cut into records
-// by them: nothing else marks where one begins.
+// The record's fields are what an anemometer sends: a two-digit code and a
+// decimal value (the sign and decimals characters may be any: only "1" and
+// "1".."4" mean something). A stream is cut into records by them: nothing
+// else marks where one begins.
 bool AN80RecordFits(std::string_view record);
 
 // The eight 10-bit counts of a 17-byte reply of the analogue module.

@@ -25,9 +25,8 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("Metex_Overload", 0, Record("DC    O.L  mV"), {Unchanged, 5}, Record("DC    O.L  mV"));
     add("Metex_OL", 0, Record("OH     OLMOhm"), {Unchanged, 5}, Record("OH     OLMOhm"));
     add("Metex_TooShort", 0, "DC -1.234   V", {Unchanged, Unchanged}, UnchangedText);
-    // A record is found by its length and carriage return: what follows it
-    // begins the next.
-    add("Metex_RecordAndTheStartOfTheNext", 0, Record("DC -1.234   V") + "x", {-1.234, 0}, Record("DC -1.234   V"));
+    // A frame is what one window collected: 15 characters are no record.
+    add("Metex_RecordAndTheStartOfTheNext", 0, Record("DC -1.234   V") + "x", {Unchanged, Unchanged}, UnchangedText);
     add("Metex_Temperature", 0, Record("TE   0023   C"), {23, 0}, Record("TE   0023  \xB0" "C"));
     add("Metex_Decibel", 0, Record("AC  -12.3  DB"), {-12.3, 0}, Record("AC  -12.3  dB"));
     add("Metex_Exponent", 0, Record("DC 1.2E-3   V"), {0.0012, 0}, Record("DC 1.2E-3   V"));
@@ -45,7 +44,8 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("VC6x0_KiloHertz", 7, Record("FR  1.234  Hz"), {1234}, Record("FR  1.234 kHz"));
     add("VC6x0_Generator", 7, Record("FG  1.234  Hz"), {1.234}, Record("FG  1.234  Hz"));
     add("VC6x0_MilliVolt", 7, Record("DC -12.34  mV"), {-0.01234}, Record("DC -12.34  mV"));
-    add("VC6x0_TwoRecords", 7, Record("DC -12.34  mV") + Record("DC -1.234  mV"), {-0.001234}, Record("DC -1.234  mV"));
+    // Two answers merged into one window are no frame.
+    add("VC6x0_TwoRecords", 7, Record("DC -12.34  mV") + Record("DC -1.234  mV"), {Unchanged}, UnchangedText);
     // A zero byte or a number in no form the meter sends is a damaged frame.
     add("Metex_ZeroByte", 0, Record("DC -1.234"s + '\0' + "  V"), {Unchanged, Unchanged}, UnchangedText);
     add("Metex_FourRecordsOneDamaged", 1,

@@ -46,7 +46,8 @@ std::vector<TGoldenFrame> TextLineFrames()
     const auto gdm = [](const std::string& frame) { return "\x02" + frame + "\x02"; };
     add("GDM70x_TwoReadings", 3, gdm(std::string("AC") + " 1.234" + "  mV" + "  " + "50.000" + " kHz"), {0.001234, 50000}, "1.234 mV");
     add("GDM70x_Ohm", 19, gdm(std::string("DC") + " 12.34" + "kOHM" + "  " + " 0.000" + "    "), {12340, 0}, "12.34 kOhm");
-    add("GDM70x_Short", 3, gdm("DC -5.00 V"), {-5, 0}, "-5.00 V");
+    // A frame cut short before its second reading is no frame.
+    add("GDM70x_Short", 3, gdm("DC -5.00 V"), {Unchanged, Unchanged}, UnchangedText);
     add("GDM70x_ZeroByte", 3, gdm("AC "s + '\0' + ".234" + "  mV" + "  " + "50.000" + " kHz"),
         {Unchanged, Unchanged}, UnchangedText);
     add("GDM70x_Exponent", 19, gdm(std::string("DC") + "  1E-3" + "   V" + "  " + " 0.000" + "    "), {1E-3, 0},
