@@ -181,9 +181,10 @@ TEST_F(UIO88Test, ReplacedModuleIsFoundByItsPlaceAndRemembered)
     EXPECT_EQ(ftdi.HandleFault(), "");
 }
 
-// A sheet closed untouched: OK remembers the module now at the chosen place
-// and takes "Kein" for a number beyond the list; Cancel keeps the number.
-TEST_F(UIO88Test, AnUntouchedSheetRemembersTheModuleAtItsPlaceAndTakesNoneForANumberBeyond)
+// A sheet closed untouched: OK remembers the module now at the chosen place;
+// a number beyond the list (a module not plugged in) shows "Kein" and stays,
+// through OK and Cancel.
+TEST_F(UIO88Test, AnUntouchedSheetRemembersTheModuleAtItsPlaceAndKeepsANumberBeyond)
 {
     const struct {
         const char* Name;
@@ -194,7 +195,7 @@ TEST_F(UIO88Test, AnUntouchedSheetRemembersTheModuleAtItsPlaceAndTakesNoneForANu
         const char* Remembered;
     } cases[] = {
         {"module replaced, OK", 1, TDriverBench::Ok, 1, 1, "NEW"},
-        {"number beyond, OK", 3, TDriverBench::Ok, 0, 0, "OLD"},
+        {"number beyond, OK", 3, TDriverBench::Ok, 0, 3, "OLD"},
         {"number beyond, Cancel", 3, TDriverBench::Cancel, 0, 3, "OLD"},
         {"none chosen, OK", 0, TDriverBench::Ok, 0, 0, "OLD"},
     };

@@ -181,9 +181,9 @@ TEST_F(FtdiTest, MissingLibraryWarnsAtTheSettingsAndTheStart)
     bench.Settings(TDriverBench::Ok);
     ASSERT_GE(bench.LastRows.size(), 1u);
     EXPECT_EQ(bench.LastRows[0].Items, (TTexts{"Kein"}));
-    EXPECT_EQ(Board(bench).Address, 0);
+    // The board not found stays chosen.
+    EXPECT_EQ(Board(bench).Address, 1);
     EXPECT_EQ(bench.DriverMissing("Test board"), 1);
-    Board(bench).Address = 1;
     bench.Start();
     EXPECT_FALSE(Board(bench).Running);
     EXPECT_EQ(bench.DriverMissing("Test board"), 2);
