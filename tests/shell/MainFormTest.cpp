@@ -739,7 +739,7 @@ TEST_F(MainFormTest, EndedFromOutsideItAsksNothingAndRescuesTheChangesUntilTheNe
 
     const QString newer = Path("Rescue/Anlage (2).prj"), older = Path("Rescue/Anlage.prj");
     const AnsiString project = Program() + "Anlage.prj";
-    const auto asked = [](const TModalRequest& request, const QString& rescue) {
+    const auto asked = [this](const TModalRequest& request, const QString& rescue) {
         EXPECT_EQ(request.Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
         EXPECT_EQ(request.Details, Program() + "Anlage.prj\n" + QStringToAnsi(rescue));
     };

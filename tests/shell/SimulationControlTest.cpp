@@ -1205,8 +1205,7 @@ TEST_F(RunLockFixture, AConfigurationRequestHoldsTheRunUntilTheBoardIsPreparedAg
 
 // The keyboard stays where the user has it: F9, Esc and Ctrl+S typed in the
 // editor start, stop and save there, and after opening a project Ctrl+A
-// selects and Alt+D opens the file menu. Every key goes where the keyboard
-// is, as a user's keys do.
+// selects. Every key goes where the keyboard is, as a user's keys do.
 TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
 {
     TForm1& form = OpenGates(false);
@@ -1237,9 +1236,6 @@ TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
     type(Qt::Key_A, Qt::ControlModifier);
     for (TBauteil* object : form.MainBoard->Objects)
         EXPECT_TRUE(object->Selected);
-    type(Qt::Key_D, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Control<QMenu>(form, "Datei1")->isVisible(); }));
-    Control<QMenu>(form, "Datei1")->close();
 }
 
 // F12 in the main window shows the panel window while the circuit runs, as

@@ -98,7 +98,7 @@ TEST_F(TranslateUITest, NoTwoItemsOfAMenuShareAnAccessKey)
             const QKeySequence key = QKeySequence::mnemonic(item->text());
             if (key.isEmpty())
                 continue;
-            const auto [earlier, added] = keys.emplace(key[0].toCombination(), item->text());
+            const auto [earlier, added] = keys.emplace(key[0].toCombined(), item->text());
             EXPECT_TRUE(added) << where.toStdString() << ": \"" << earlier->second.toStdString() << "\" and \""
                                << item->text().toStdString() << "\"";
         }
