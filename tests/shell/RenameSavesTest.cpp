@@ -137,6 +137,7 @@ const std::map<QString, const char*> CoveredElsewhere = {
     {"panel/elements/FP_Tabelle.cpp", "RefusedFilesTest TableTemplate (fresh files of its own only)"},
     {"panel/framework/FP_Element.cpp", "RefusedFilesTest WebPicture"},
     {"panel/framework/FrontplatteWeb.cpp", "WebLinkTest (the help file's copy)"},
+    {"platform/WebLinkKey.cpp", "WebLinkTest (the add-on's key, made fresh in the private runtime folder)"},
 };
 
 class RenameSavesTest : public TShellFixture {};
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Writers, RenameSavesTable,
 // the table or named with the test that covers it.
 TEST_F(RenameSavesTest, EveryRenameBasedSaveOfTheProgramIsARowOrCoveredElsewhere)
 {
-    const QRegularExpression saves(QStringLiteral("\\b(RenameOverTarget|CommitSaveFile|SaveFileBytes|TemporaryNameBeside)\\("));
+    const QRegularExpression saves(QStringLiteral("\\b(RenameOverTarget|CommitSaveFile|SaveFileBytes|TemporaryNameBeside|CreateTemporaryBeside|SaveWebFile)\\("));
     std::set<QString> listed;
     for (const TRenameSave& save : RenameSaves)
         listed.insert(QString::fromLatin1(save.Source));
