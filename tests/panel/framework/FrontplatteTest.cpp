@@ -1150,7 +1150,7 @@ TEST_F(FrontplatteTest, ThePreviewsCancelPutsThePrintSettingsBack)
 TEST_F(FrontplatteTest, ThePreviewHasThePanelsOwnTitle)
 {
     const char* titles[] = {"Frontplatten-Druckvorschau", "Front panel preview",
-                            "Vue préliminaire du panneau de contrôle"};
+                            "Vue préliminaire du panneau de contrôle"_utf8};
     for (Integer language : {0, 1, 2}) {
         LanguageIndex = language;
         QString shown;
