@@ -102,12 +102,18 @@ public:
     std::span<const TDeviceField> BaseFields() const override;
     void SimStart() override;
     void SimStop() override;
+    // A COM number with no line behind it (missing, in use, refusing its
+    // settings), once per run; then what the ports refused.
+    std::optional<TRefusedReport> RefusedReport() override;
     void getResources() override;
     void updatePorts() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     // The stored address is the COM number: the device moves to it.
     void readFromStream(TStream& stream, TReader& reader) override;
+
+private:
+    bool portTold_ = false;
 };
 
 // The line's object of a serial device as its record writes it: created

@@ -55,7 +55,7 @@ void TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
         return;
-    DropBeforeRequest(ReplyWait);
+    ReplyWait.Request(Line);
     // One byte in a write of its own.
     for (std::size_t i = 0; i < frame.size(); ++i)
         Line.Write(std::string_view(frame).substr(i, 1));
@@ -101,7 +101,7 @@ void TELV_CSI8::MachEsJetzt()
             else
                 RxBuffer.Clear();
         }
-    } else if (ReadyForRequest(ReplyWait)) {
+    } else if (ReplyWait.Ready(Line)) {
         if (Phase == 0) {
             TELV_CSI8_DOUT_Port& outputs = Outputs();
             const Byte pattern = Byte(outputs.GetPinsAsMask16());
@@ -134,8 +134,7 @@ void TELV_CSI8::SimStart()
         D2xx::FT_SetTimeouts(Handle, 100, 100);
         D2xx::FT_SetBaudRate(Handle, 38400);
         D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_2, FT_PARITY_ODD);
-        D2xx::FT_Purge(Handle, FT_PURGE_TX);
-        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        Line.PurgeAll();
     }
     RxBuffer.Clear();
     ReplyWait.Start();

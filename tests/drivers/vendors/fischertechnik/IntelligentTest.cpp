@@ -158,8 +158,9 @@ TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
 }
 
 // An interface that sends without end for a while (a line noise, a device
-// gone wrong) is not asked meanwhile; once it is quiet again, the replies
-// read right on the right inputs, and the run tells once.
+// gone wrong): each look finds more than a reply, refuses it and asks
+// again (there is no time-out to wait out); once it is quiet again, the
+// replies read right on the right inputs, and the run tells once.
 TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
 {
     auto device = Make<TFT_Intelligent>("TFT_Intelligent");
@@ -179,7 +180,7 @@ TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
         WaitQueued(port, 37);
         Cycle(*device, model, 0);
     }
-    EXPECT_EQ(model.Requests.size(), beforeFlood);
+    EXPECT_GT(model.Requests.size(), beforeFlood);
     ASSERT_TRUE(device->RefusedReport());
     model.Silent = false;
     model.Ex = 0x3FF;
