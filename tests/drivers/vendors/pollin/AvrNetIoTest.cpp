@@ -13,8 +13,11 @@
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,7 +108,8 @@ public:
     // Sends the late answers that are due on the clock: between the
     // device's steps (an answer that comes inside another command's
     // exchange cannot be told from that command's: no answer names its
-    // command).
+    // command). It returns once the device's end has them, so they do not
+    // slip into the next step's exchange on the way.
     void Release()
     {
         std::lock_guard lock(mutex_);
@@ -128,6 +132,9 @@ private:
                 continue;
             if (connection < 0) {
                 connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                // An answer goes out as it is sent, not held for the last one's acknowledgement.
+                const int on = 1;
+                ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 std::lock_guard lock(mutex_);
                 connection_ = connection;
                 ++connections_;
@@ -196,10 +203,18 @@ private:
     void SendDue()
     {
         const Int64 now = clock_->Nanoseconds() / 1'000'000;
+        bool sent = false;
         while (!due_.empty() && due_.front().first <= now) {
             Put(due_.front().second);
             due_.erase(due_.begin());
+            sent = true;
         }
+        // Until the device's end acknowledged them (nothing unacknowledged
+        // left in the send queue), bounded for a connection gone meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (int unacked = 0; sent && ::ioctl(connection_, SIOCOUTQ, &unacked) == 0 && unacked > 0 &&
+                              std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Commands have no end mark: each is known by its form.
     static std::string Cut(std::string& held)
