@@ -267,7 +267,7 @@ void TSerialInterface::SimStart()
 
 std::optional<TRefusedReport> TSerialInterface::RefusedReport()
 {
-    if (!portTold_ && ComNumber > 0 && !GetComm().IsOpen()) {
+    if (!portTold_ && ComNumber > 0 && !LineOpen()) {
         portTold_ = true;
         return TRefusedReport{.Reason = TRefusedReport::TReason::NoPort, .Detail = "COM" + std::to_string(ComNumber)};
     }

@@ -112,6 +112,11 @@ public:
     // The stored address is the COM number: the device moves to it.
     void readFromStream(TStream& stream, TReader& reader) override;
 
+protected:
+    // Whether the device's line is open: the shared line of its COM number,
+    // unless the device reads through a line of its own.
+    virtual bool LineOpen() { return GetComm().IsOpen(); }
+
 private:
     bool portTold_ = false;
 };
