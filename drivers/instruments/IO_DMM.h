@@ -61,6 +61,10 @@ public:
     // The type follows the stored model name, whatever code the record holds.
     void readFromStream(TStream& stream, TReader& reader) override;
 
+protected:
+    // The meter reads through its decoder's line, not the shared one.
+    bool LineOpen() override { return Port().Decoder && Decoder().Comm().IsOpen(); }
+
 private:
     void MakeSortedList();
     const TDMMRow& row_;

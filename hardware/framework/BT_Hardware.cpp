@@ -25,16 +25,6 @@
 
 namespace {
 
-// A serial line that fails inside a transfer (a peer unplugged, a line that
-// refuses its control lines) or a network peer whose bytes a device dropped
-// is reported once per run.
-TRunReport CommErrorReport;
-const bool CommErrorResetAdded = AddGlobalsReset([] { CommErrorReport.Arm(); });
-
-void ReportCommError(const AnsiString& text, const AnsiString& deviceName, const AnsiString& error)
-{
-    CommErrorReport.Show(text, deviceName, error, MB_ICONWARNING);
-}
 
 constexpr std::string_view NoDeviceYet = "TIOInterface";
 constexpr Integer DesignatorLength = 10;
@@ -181,22 +171,41 @@ void TBTHardware::FreeDriver()
 
 namespace {
 
-// After the step: what the device refused, told once per run.
-void ReportRefused(TIOInterface& device)
+// After the step: what the device refused, and why, told once per run.
+void ReportRefused(TIOInterface& device, TRunReport& told)
 {
     const std::optional<TRefusedReport> report = device.RefusedReport();
     if (!report)
         return;
     const bool network = report->Source == TRefusedReport::TSource::Network;
-    ReportCommError(network ? ByLanguage<AnsiString>(
-                                  "Das Netzwerkgerät sendet, was keine Antwort sein kann. Die Simulation läuft weiter."_ansi,
-                                  "The network device sends what can be no answer. The simulation goes on.",
-                                  "L'appareil réseau envoie ce qui ne peut être une réponse. La simulation continue."_ansi)
-                            : ByLanguage<AnsiString>(
-                                  "Das Gerät sendet unvollständige oder überzählige Daten. Die Simulation läuft weiter."_ansi,
-                                  "The device sends incomplete or surplus data. The simulation goes on.",
-                                  "L'appareil envoie des données incomplètes ou en trop. La simulation continue."_ansi),
-                    device.PortName, report->Detail);
+    AnsiString text;
+    switch (report->Reason) {
+    case TRefusedReport::TReason::NoAnswer:
+        text = network ? ByLanguage<AnsiString>("Das Netzwerkgerät antwortet nicht. Die Simulation läuft weiter."_ansi,
+                                                "The network device does not answer. The simulation goes on.",
+                                                "L'appareil réseau ne répond pas. La simulation continue."_ansi)
+                       : ByLanguage<AnsiString>("Das Gerät antwortet nicht. Die Simulation läuft weiter."_ansi,
+                                                "The device does not answer. The simulation goes on.",
+                                                "L'appareil ne répond pas. La simulation continue."_ansi);
+        break;
+    case TRefusedReport::TReason::NoPort:
+        text = ByLanguage<AnsiString>(
+            "Die serielle Schnittstelle des Geräts fehlt oder ist belegt. Die Simulation läuft weiter."_ansi,
+            "The device's serial port is missing or in use. The simulation goes on.",
+            "L'interface série de l'appareil manque ou est occupée. La simulation continue."_ansi);
+        break;
+    case TRefusedReport::TReason::Damaged:
+        text = network ? ByLanguage<AnsiString>(
+                             "Das Netzwerkgerät sendet, was keine Antwort sein kann. Die Simulation läuft weiter."_ansi,
+                             "The network device sends what can be no answer. The simulation goes on.",
+                             "L'appareil réseau envoie ce qui ne peut être une réponse. La simulation continue."_ansi)
+                       : ByLanguage<AnsiString>(
+                             "Das Gerät sendet unvollständige oder überzählige Daten. Die Simulation läuft weiter."_ansi,
+                             "The device sends incomplete or surplus data. The simulation goes on.",
+                             "L'appareil envoie des données incomplètes ou en trop. La simulation continue."_ansi);
+        break;
+    }
+    told.Show(text, device.PortName, report->Detail, MB_ICONWARNING);
 }
 
 } // namespace
@@ -218,13 +227,13 @@ void TBTHardware::Calculate()
         try {
             device.MachEsJetzt();
         } catch (const ECommError& error) {
-            ReportCommError(ByLanguage<AnsiString>(
-                                "Die serielle Schnittstelle meldet einen Fehler. Die Simulation läuft weiter."_ansi,
-                                "The serial port reports an error. The simulation goes on.",
-                                "L'interface série signale une erreur. La simulation continue."_ansi),
-                            device.PortName, error.what());
+            commErrorReport_.Show(ByLanguage<AnsiString>(
+                                      "Die serielle Schnittstelle meldet einen Fehler. Die Simulation läuft weiter."_ansi,
+                                      "The serial port reports an error. The simulation goes on.",
+                                      "L'interface série signale une erreur. La simulation continue."_ansi),
+                                  device.PortName, error.what(), MB_ICONWARNING);
         }
-        ReportRefused(device);
+        ReportRefused(device, commErrorReport_);
     }
     const Integer m = OutputCount;
     for (Integer i = 0; i < m; ++i) {
@@ -236,7 +245,7 @@ void TBTHardware::Calculate()
 
 void TBTHardware::ResetForStart()
 {
-    CommErrorReport.Arm();
+    commErrorReport_.Arm();
     if (!device_)
         return;
     for (Integer i = 0; i < InputCount; ++i)

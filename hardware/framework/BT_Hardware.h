@@ -5,6 +5,7 @@
 
 #include "engine/DeviceInterfaces.h"
 #include "engine/GrundBT.h"
+#include "engine/RunReport.h"
 
 #include <memory>
 #include <string_view>
@@ -68,6 +69,9 @@ private:
     // Pin counts, pin names and help context from the device.
     void TakeDevicePins();
     std::unique_ptr<TIOInterface> device_;
+    // A serial line failing inside a transfer, or what the device refused
+    // and why: told once per run for this device.
+    TRunReport commErrorReport_;
     // True while the legacy-name constructor made the device: the record then
     // carries no device class name.
     bool legacy_ = false;

@@ -17,6 +17,13 @@ struct TRefusedReport {
         Network,   // a peer on the network
     };
     TSource Source = TSource::Line;
+    // What happened: the text names the reason.
+    enum class TReason : unsigned char {
+        Damaged,    // bytes that made no reply or record: incomplete or surplus
+        NoAnswer,   // requests whose answer did not come at all
+        NoPort,     // no line behind the device's COM number
+    };
+    TReason Reason = TReason::Damaged;
     AnsiString Detail;
 };
 

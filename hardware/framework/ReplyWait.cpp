@@ -14,10 +14,18 @@ TReplyWait TReplyWait::Whole(Cardinal timeoutMs)
     return wait;
 }
 
+TReplyWait TReplyWait::Endless()
+{
+    TReplyWait wait;
+    wait.endless_ = true;
+    return wait;
+}
+
 void TReplyWait::Start()
 {
     state_ = TState::Idle;
     refused_ = 0;
+    unanswered_ = 0;
     dropped_ = 0;
     reported_ = false;
 }
@@ -81,6 +89,7 @@ void TReplyWait::Await()
     state_ = TState::Awaiting;
     since_ = GetTickCount();
     arrivedKnown_ = false;
+    begun_ = false;
 }
 
 void TReplyWait::Taken()
@@ -91,7 +100,7 @@ void TReplyWait::Taken()
 void TReplyWait::Refuse()
 {
     ++refused_;
-    state_ = TState::GivenUp;
+    state_ = endless_ ? TState::Idle : TState::GivenUp;
     since_ = GetTickCount();
 }
 
@@ -103,7 +112,7 @@ void TReplyWait::Rejected()
 
 bool TReplyWait::Expired(std::size_t arrived)
 {
-    if (state_ != TState::Awaiting)
+    if (state_ != TState::Awaiting || endless_)
         return false;
     const Cardinal now = GetTickCount();
     if (!arrivedKnown_) {
@@ -111,13 +120,16 @@ bool TReplyWait::Expired(std::size_t arrived)
         // came before it is the reply's start, the wait runs from the request.
         lastArrived_ = arrived;
         arrivedKnown_ = true;
+        begun_ = arrived > 0;
     } else if (arrived != lastArrived_) {
         lastArrived_ = arrived;
         since_ = now;
+        begun_ = true;
         return false;
     }
     if (now - since_ <= timeoutMs_)
         return false;
+    unanswered_ += !begun_;
     Refuse();
     return true;
 }
@@ -128,6 +140,12 @@ std::optional<TRefusedReport> TReplyWait::RefusedReport()
         return std::nullopt;
     reported_ = true;
     const std::string refused = std::to_string(refused_);
+    if (unanswered_ == refused_ && dropped_ == 0)
+        return TRefusedReport{.Reason = TRefusedReport::TReason::NoAnswer,
+                              .Detail = ByLanguage<AnsiString>(
+                                  refused + " Anfragen blieben ohne Antwort und wurden neu gestellt.",
+                                  refused + " requests got no answer and were asked again.",
+                                  refused + " demandes sont restées sans réponse et ont été reposées."_ansi)};
     const std::string dropped = std::to_string(dropped_);
     return TRefusedReport{.Detail = ByLanguage<AnsiString>(
         refused + " Antworten wurden verworfen und neu angefragt; " + dropped +

@@ -28,6 +28,10 @@ public:
     // A wait of timeoutMs in all, where a link's Part gives the whole time
     // (a datagram comes whole: no byte moves it on).
     static TReplyWait Whole(Cardinal timeoutMs);
+    // A wait without a time-out, for a device whose own rules give none: the
+    // request waits for its reply as long as it takes (the device keeps its
+    // phase and the step goes on), so a slow reply is read as its own.
+    static TReplyWait Endless();
 
     Cardinal TimeoutMs() const { return timeoutMs_; }
 
@@ -60,7 +64,8 @@ public:
     void Taken();
     // True once no byte came for the time-out since the request or the last
     // byte: the reply is refused and given up (its answer, should it come,
-    // is dropped), so the caller asks again when the wait is ready.
+    // is dropped), so the caller asks again when the wait is ready. Never
+    // for an endless wait.
     bool Expired(TTransport& line) { return Expired(line.Arrived()); }
     // The same where the caller counts: arrived counts every byte that
     // reached the program there (those waiting plus those read), so a reply
@@ -94,7 +99,9 @@ public:
     void Dropped(std::size_t bytes) { dropped_ += bytes; }
     // A reply the device gave up on by its own rule (its own time-out, an
     // answer longer than any, one that names another request): counted and
-    // given up as an expired one is.
+    // given up as an expired one is. An endless wait keeps no time to let a
+    // given-up answer pass: there the next request may go at once, as after
+    // Rejected (it drops what waits before it).
     void Refuse();
     // A whole reply the device refused by its content (its length came, all
     // that waited was read): counted; nothing more of it is on its way, so
@@ -102,7 +109,9 @@ public:
     void Rejected();
     // The refused replies and dropped bytes since the start, the first time
     // it is asked after one (then none until the next start): the device
-    // hands it to the hardware component, which asks after the step.
+    // hands it to the hardware component, which asks after the step. Its
+    // reason is no answer while every reply given up had not begun and no
+    // byte was dropped.
     std::optional<TRefusedReport> RefusedReport();
 
 private:
@@ -111,11 +120,14 @@ private:
     void Drop(TTransport& line);
 
     Cardinal timeoutMs_;
+    bool endless_ = false;
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request, the give-up or the last byte
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look
     bool arrivedKnown_ = false;      // false until the first look after the request
+    bool begun_ = false;             // a byte came since the request
     std::size_t refused_ = 0;
+    std::size_t unanswered_ = 0;     // of those refused: given up before a byte came
     std::size_t dropped_ = 0;
     bool reported_ = false;
 };

@@ -261,7 +261,17 @@ void TSerialInterface::SimStart()
                 comm.SetPort(NoPort);
         }
     }
+    portTold_ = false;
     TIOInterface::SimStart();
+}
+
+std::optional<TRefusedReport> TSerialInterface::RefusedReport()
+{
+    if (!portTold_ && ComNumber > 0 && !LineOpen()) {
+        portTold_ = true;
+        return TRefusedReport{.Reason = TRefusedReport::TReason::NoPort, .Detail = "COM" + std::to_string(ComNumber)};
+    }
+    return TIOInterface::RefusedReport();
 }
 
 void TSerialInterface::SimStop()
@@ -285,10 +295,11 @@ void TSerialInterface::resetValues()
     if (comm.Port() != remembered)
         comm.SetPort(remembered);
     updatePorts();
-    // What waits now is dropped; a device that never pauses cannot hold it.
-    Byte dropped = 0;
-    for (Integer left = comm.InQueue(); left > 0 && comm.Read(&dropped, 1) == 1; --left) {
-    }
+    // What waits now is dropped, in one read; a device that never pauses
+    // cannot hold it.
+    TComTransport line(comm);
+    if (const Integer waiting = line.Available(); waiting > 0)
+        line.Read(std::size_t(waiting));
     TIOInterface::resetValues();
 }
 

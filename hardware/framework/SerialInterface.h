@@ -102,12 +102,23 @@ public:
     std::span<const TDeviceField> BaseFields() const override;
     void SimStart() override;
     void SimStop() override;
+    // A COM number with no line behind it (missing, in use, refusing its
+    // settings), once per run; then what the ports refused.
+    std::optional<TRefusedReport> RefusedReport() override;
     void getResources() override;
     void updatePorts() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     // The stored address is the COM number: the device moves to it.
     void readFromStream(TStream& stream, TReader& reader) override;
+
+protected:
+    // Whether the device's line is open: the shared line of its COM number,
+    // unless the device reads through a line of its own.
+    virtual bool LineOpen() { return GetComm().IsOpen(); }
+
+private:
+    bool portTold_ = false;
 };
 
 // The line's object of a serial device as its record writes it: created

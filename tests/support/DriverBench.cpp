@@ -392,6 +392,14 @@ std::vector<AnsiString> TDriverBench::Boxes() const
     return texts;
 }
 
+std::vector<AnsiString> TDriverBench::BoxCaptions() const
+{
+    std::vector<AnsiString> captions;
+    for (const TModalRequest& request : boxes_.Requests())
+        captions.push_back(request.Caption);
+    return captions;
+}
+
 Integer TDriverBench::DriverMissing(const AnsiString& deviceName) const
 {
     // The warning's own text in the current language, asked of it.

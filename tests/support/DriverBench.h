@@ -190,6 +190,8 @@ public:
 
     // ---- Message boxes: answered with OK, never shown
     std::vector<AnsiString> Boxes() const;
+    // The boxes' captions, in the same order.
+    std::vector<AnsiString> BoxCaptions() const;
     // Driver-missing warnings shown for the device name.
     Integer DriverMissing(const AnsiString& deviceName) const;
 

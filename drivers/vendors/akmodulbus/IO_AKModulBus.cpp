@@ -152,7 +152,7 @@ void TAD210::MachEsJetzt()
     TComTransport line = AIn().Transport();
     if (!Running || !line.IsOpen())
         return;
-    // A reply that stays short is asked again after the reply wait.
+    // A reply that stays short keeps the module receiving.
     ReplyWait.Turn(line, [this] {
         if (ReplyWait.Awaiting())
             Receive();

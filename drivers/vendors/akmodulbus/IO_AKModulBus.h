@@ -25,7 +25,8 @@ public:
     Byte NextCommand = SetPwm;
     std::string Reply;
     Cardinal LastRequest = 0;   // tick count of the last command
-    TReplyWait ReplyWait;
+    // No time-out: a reply that does not come keeps the module receiving.
+    TReplyWait ReplyWait = TReplyWait::Endless();
 
     TSerialPort& AIn() const { return static_cast<TSerialPort&>(*Ports[0]); }
     TSerialPort& PwmOut() const { return static_cast<TSerialPort&>(*Ports[1]); }

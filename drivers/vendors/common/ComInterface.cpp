@@ -241,10 +241,9 @@ TComControlPort::TComControlPort()
 
 void TComControlPort::MachEsJetzt()
 {
-    if (!Comm)
-        return;
-    Comm->SetRTS(High(getPinValue(0)));
-    Comm->SetDTR(High(getPinValue(1)));
+    TComTransport line = Transport();
+    line.SetRTS(High(getPinValue(0)));
+    line.SetDTR(High(getPinValue(1)));
 }
 
 // ---- Receive ports

@@ -168,8 +168,8 @@ void TByteCommandInterface::MachEsJetzt()
         return;
     TComTransport line(*comm);
     // One read on the line at a time, paired with its byte by the reply
-    // wait: what waits before it is dropped (a late or extra byte would
-    // answer the next read), a read whose byte stays away is asked again.
+    // wait: what waits before it is dropped (an extra byte would answer the
+    // next read); a read whose byte stays away keeps the box in its phase.
     if (line.Unsent() == 0 && replyWait_.Ready(line)) {
         // The output ports take turns at the sends: a turn passed over
         // while a read is outstanding would, with a steady answer time,

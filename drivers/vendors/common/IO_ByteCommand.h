@@ -102,7 +102,8 @@ private:
     TByteCmdAOutPort* aOut_ = nullptr;
     TByteCmdDInPort* dIn_ = nullptr;
     TByteCmdAInPort* aIn_ = nullptr;
-    TReplyWait replyWait_;
+    // No time-out: a box that never answers stays in its phase.
+    TReplyWait replyWait_ = TReplyWait::Endless();
 };
 
 std::vector<const TDeviceRow*> ByteCommandRows();

@@ -29,10 +29,11 @@ public:
     TDLP_IO8Port();
 
     Integer Channel = 0;
-    TReplyWait ReplyWait;
+    // No time-out: a module that never answers keeps the port on its channel.
+    TReplyWait ReplyWait = TReplyWait::Endless();
 
-    // One channel's turn; an answer that stays short is asked again after
-    // the reply wait.
+    // One channel's turn; an answer that stays short keeps the channel
+    // waiting for its rest.
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
     void SimStart() override;

@@ -55,7 +55,7 @@ void TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
         return;
-    DropBeforeRequest(ReplyWait);
+    ReplyWait.Request(Line);
     // One byte in a write of its own.
     for (std::size_t i = 0; i < frame.size(); ++i)
         Line.Write(std::string_view(frame).substr(i, 1));
@@ -101,7 +101,7 @@ void TELV_CSI8::MachEsJetzt()
             else
                 RxBuffer.Clear();
         }
-    } else if (ReadyForRequest(ReplyWait)) {
+    } else if (ReplyWait.Ready(Line)) {
         if (Phase == 0) {
             TELV_CSI8_DOUT_Port& outputs = Outputs();
             const Byte pattern = Byte(outputs.GetPinsAsMask16());

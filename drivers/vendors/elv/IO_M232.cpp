@@ -56,7 +56,7 @@ bool TakeReplyByte(TSerialPort& port, std::string& reply, std::size_t limit)
 
 // A reply whose text before the 06h has another length than its request's
 // answers another request (a late one, or a lone 06h of the outputs): it is
-// refused, and the request asked again once the line is quiet.
+// refused, and the request asked again.
 bool TakeSized(TReplyWait& wait, const std::string& reply, std::size_t characters)
 {
     if (reply.size() == characters) {
@@ -289,8 +289,8 @@ void TM232::MachEsJetzt()
 {
     if (!DOut().Comm || DOut().Comm->Port() == NoPort)
         return;
-    // One request on the line at a time; a reply whose 06h does not come is
-    // asked again after the reply wait's time-out.
+    // One request on the line at a time; a reply whose 06h does not come
+    // keeps the device in that port's phase.
     TComTransport line = DOut().Transport();
     const auto turn = [this, &line](TSerialPort& port) {
         return replyWait_.Turn(line, [&port] { port.MachEsJetzt(); }) == TReplyWait::TTurn::Over;

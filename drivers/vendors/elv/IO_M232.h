@@ -87,7 +87,8 @@ public:
     const TReplyWait& ReplyWait() const { return replyWait_; }
 
 private:
-    TReplyWait replyWait_;
+    // No time-out: a missing answer keeps the device in that port's phase.
+    TReplyWait replyWait_ = TReplyWait::Endless();
 };
 
 std::vector<const TDeviceRow*> M232Rows();

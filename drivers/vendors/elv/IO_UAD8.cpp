@@ -68,7 +68,7 @@ void TUAD8::MachEsJetzt()
         return;
     if (ReplyWait.Awaiting())
         ReceiveReply();
-    else if (ReadyForRequest(ReplyWait))
+    else if (ReplyWait.Ready(Line))
         RequestChannel();
 }
 
@@ -82,7 +82,7 @@ std::optional<TRefusedReport> TUAD8::RefusedReport()
 void TUAD8::RequestChannel()
 {
     ReplyText.clear();
-    DropBeforeRequest(ReplyWait);
+    ReplyWait.Request(Line);
     Send(ElvFrame(std::string(1, char('0' + Channel))));
 }
 

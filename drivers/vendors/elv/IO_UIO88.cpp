@@ -79,14 +79,10 @@ void TUIO88DInPort::MachEsJetzt()
 {
     if (!Running || !Handle)
         return;
-    const std::size_t waiting = std::size_t(std::max<Integer>(Line.Available(), 0));
     if (!ReplyWait.Awaiting()) {
-        const bool ready = ReplyWait.Ready(Integer(waiting));
-        if (ready)
-            ReplyWait.Request(Integer(waiting));
-        Line.Purge();
-        if (!ready)
+        if (!ReplyWait.Ready(Line))
             return;
+        ReplyWait.Request(Line);
         Line.Write(ElvFrame("I"));
         WaitMs(UIO88TurnWaitMs);
         return;
@@ -98,8 +94,7 @@ void TUIO88DInPort::MachEsJetzt()
         ParseReply();
     else if (received == 1 && ReplyText.empty())
         ReplyWait.Dropped(1);   // no frame begun: the byte answers nothing
-    // The count taken before the read: the bytes that moved up to it.
-    if (ReplyWait.Expired(Line.BytesRead() + waiting - received))
+    if (ReplyWait.Expired(Line))
         ReplyText.clear();
 }
 
@@ -133,10 +128,7 @@ void TUIO88::ListSerials()
     SerialList.clear();
     if (!LoadUio88Dll())
         return;
-    if (Handle) {
-        D2xx::FT_Purge(Handle, FT_PURGE_RX);
-        D2xx::FT_Purge(Handle, FT_PURGE_TX);
-    }
+    TFtdiTransport(Handle).PurgeAll();
     DWORD count = 0;
     if (D2xx::FT_ListDevices(&count, FT_LIST_NUMBER_ONLY) != FT_OK)
         return;

@@ -156,6 +156,13 @@ void TFT_Intelligent::SimStart()
     TSerialModule::SimStart();
 }
 
+std::optional<TRefusedReport> TFT_Intelligent::RefusedReport()
+{
+    if (auto report = ReplyWait.RefusedReport())
+        return report;
+    return TSerialModule::RefusedReport();
+}
+
 Byte TFT_Intelligent::Request()
 {
     Motors().MachEsJetzt();

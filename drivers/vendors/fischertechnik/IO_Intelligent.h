@@ -67,11 +67,10 @@ public:
 
 // A reply carries no frame marks and names nothing of its request, so each
 // request is paired with its reply through the reply wait: the next request
-// goes out once the reply came, or once it was given up and the line stayed
-// quiet, and the analogue value goes to the input its own request asked for.
-// A late reply is then never taken for the next request, and a lost byte
-// costs one exchange. More bytes than one reply at a look cannot be told
-// apart (no request asked for the others): they are refused and asked again.
+// goes out once the reply came, and the analogue value goes to the input its
+// own request asked for. A slow reply is then never taken for the next
+// request. More bytes than one reply at a look cannot be told apart (no
+// request asked for the others): they are refused and asked again.
 class TFT_Intelligent : public TSerialModule {
     ZK_ROW_BASE_CLASS(TFT_Intelligent, TSerialModule, Row() ? &Row()->Class : nullptr)
 
@@ -80,7 +79,8 @@ public:
     explicit TFT_Intelligent(const TDeviceRow& row);
 
     Cardinal LastCycle = 0;
-    TReplyWait ReplyWait;
+    // No time-out: a slow reply is read as its own request's.
+    TReplyWait ReplyWait = TReplyWait::Endless();
     Byte AwaitedCommand = 0;   // the command byte of the request whose reply is awaited
 
     TFT_IntelligentDOutPort& Motors() const { return static_cast<TFT_IntelligentDOutPort&>(*Ports[0]); }
@@ -89,7 +89,7 @@ public:
 
     void MachEsJetzt() override;
     void SimStart() override;
-    std::optional<TRefusedReport> RefusedReport() override { return ReplyWait.RefusedReport(); }
+    std::optional<TRefusedReport> RefusedReport() override;
 
 protected:
     // The bytes of one reply.

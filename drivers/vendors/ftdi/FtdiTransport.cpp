@@ -46,6 +46,12 @@ void TFtdiTransport::Purge()
         D2xx::FT_Purge(handle_, FT_PURGE_RX);
 }
 
+void TFtdiTransport::PurgeAll()
+{
+    if (handle_)
+        D2xx::FT_Purge(handle_, FT_PURGE_RX | FT_PURGE_TX);
+}
+
 std::size_t TFtdiTransport::Arrived()
 {
     return read_ + std::size_t(std::max<Integer>(Available(), 0));

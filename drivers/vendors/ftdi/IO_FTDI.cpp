@@ -107,21 +107,3 @@ void TFTDIDevice::SimStop()
         D2xx::FT_Close(Handle);
     Handle = 0;
 }
-
-bool TFTDIDevice::ReadyForRequest(TReplyWait& wait)
-{
-    const Integer waiting = std::max<Integer>(Line.Available(), 0);
-    if (wait.Ready(waiting))
-        return true;
-    if (waiting > 0)
-        Line.Purge();
-    return false;
-}
-
-void TFTDIDevice::DropBeforeRequest(TReplyWait& wait)
-{
-    const Integer stray = std::max<Integer>(Line.Available(), 0);
-    if (stray > 0)
-        Line.Purge();
-    wait.Request(stray);
-}

@@ -65,13 +65,6 @@ public:
     void SimStop() override;
 
 protected:
-    // What waits from the board dropped before a request (the count told
-    // to the reply wait, which begins).
-    void DropBeforeRequest(TReplyWait& wait);
-    // Whether the wait lets a request go; what the answer of a given-up
-    // request brought meanwhile is dropped.
-    bool ReadyForRequest(TReplyWait& wait);
-
     // Built by the settings page before its rows are added.
     std::vector<AnsiString> boardItems_;
 };

@@ -55,6 +55,10 @@ const TDeviceField NetAvrAnalogFields[] = {
     {.Access = FieldOf<TNetAVRAINPort, &TNetAVRAINPort::Vref>, .Min = 0, .Max = AvrMaxVref},
 };
 
+// A short real wait for bytes on their way; the answer's time-out runs on
+// the program's clock.
+constexpr int AnswerPollMs = 10;
+
 AnsiString AvrChannel(std::size_t pin)
 {
     return std::to_string(pin + 1);
@@ -207,36 +211,35 @@ bool TNetAVRTCP::PortsFit() const
 
 std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
 {
-    const auto connection = Connection ? Connection->Client.Connection() : nullptr;
     const TLineFramer framer = AvrNetIo::AnswerFramer();
-    // A late answer to a command whose wait has ended is not this one's.
-    if (connection) {
-        connection->ReceiveNow(framer.Span());
-        Dropped += connection->Input.size();
-        connection->Input.clear();
-    }
-    if (!connection || !connection->Connected() || !connection->Write(command)) {
+    TTcpTransport line(Connection->Client, ReconnectTimeoutMs, framer.Span());
+    Dropped += answer_.size();
+    answer_.clear();
+    Wait.Request(line);
+    if (!line.Write(command)) {
         Lost = true;
         return std::nullopt;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timeout);
+    std::size_t arrived = 0;
     for (;;) {
-        const bool alive = connection->ReceiveNow(framer.Span());
-        const std::size_t held = connection->Input.size();
-        auto line = framer.Take(connection->Input);
-        // What the framer let go besides the line and its line feed: the
-        // rest of an answer longer than any.
-        Dropped += held - connection->Input.size() - (line ? line->size() + 1 : 0);
-        if (line)
-            return AvrNetIo::AnswerText(std::move(*line));
-        if (!alive) {
+        if (line.Available(AnswerPollMs) < 0) {
             Lost = true;
             return std::nullopt;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return AnsiString();
-        connection->Wait(TTcpConnection::TWait::Data, int(left.count()));
+        const std::size_t before = answer_.size();
+        line.ReadInto(answer_, framer.Span() - std::min(before, framer.Span()));
+        arrived += answer_.size() - before;
+        const std::size_t held = answer_.size();
+        auto text = framer.Take(answer_);
+        // What the framer let go besides the line and its line feed: the
+        // rest of an answer longer than any.
+        Dropped += held - answer_.size() - (text ? text->size() + 1 : 0);
+        if (text) {
+            Wait.Taken();
+            return AvrNetIo::AnswerText(std::move(*text));
+        }
+        if (Wait.Expired(arrived))
+            return std::nullopt;
     }
 }
 
@@ -250,13 +253,19 @@ void TNetAVRTCP::MachEsJetzt()
             TurnMark = now;
         if (now - TurnMark < Cardinal(RequestDelay / 3))
             return;
+        // A given-up command's answer may still come: the turn waits.
+        TTcpTransport line(Connection->Client, ReconnectTimeoutMs, AvrNetIo::AnswerFramer().Span());
+        if (!Wait.Ready(line))
+            return;
         TurnMark = now;
         auto& port = static_cast<TNetAVRPort&>(*Ports[std::size_t(PortTurn)]);
         port.Device = this;
         Lost = false;
         port.MachEsJetzt();
-        if (Lost)
+        if (Lost) {
             Connection->Client.Disconnect();
+            Wait.LineRenewed();
+        }
         else
             PortTurn = (PortTurn + 1) % 3;
     } else if (Reconnect.Due()) {
@@ -267,11 +276,15 @@ void TNetAVRTCP::MachEsJetzt()
 
 std::optional<TRefusedReport> TNetAVRTCP::RefusedReport()
 {
+    if (auto report = Wait.RefusedReport()) {
+        report->Source = TRefusedReport::TSource::Network;
+        return report;
+    }
     if (Dropped == 0 || droppedReported_)
         return TPureTCP::RefusedReport();
     droppedReported_ = true;
     const AnsiString count = std::to_string(Dropped);
-    return TRefusedReport{TRefusedReport::TSource::Network, ByLanguage<AnsiString>(
+    return TRefusedReport{.Source = TRefusedReport::TSource::Network, .Detail = ByLanguage<AnsiString>(
         count + " Bytes vom Board beantworteten keinen Befehl oder waren länger als jede Antwort und wurden verworfen."_ansi,
         count + " bytes from the board answered no command or were longer than any answer and were dropped.",
         count + " octets de la carte ne répondaient à aucune commande ou dépassaient toute réponse et ont été rejetés."_ansi)};
@@ -312,6 +325,9 @@ void TNetAVRTCP::SimStart()
     StartClient();
     TIOInterface::SimStart();
     TurnMark = GetTickCount();
+    Wait = TReplyWait::Whole(Cardinal(std::max<Integer>(Timeout, 0)));
+    Wait.Start();
+    answer_.clear();
     Dropped = 0;
     droppedReported_ = false;
 }

@@ -6,6 +6,7 @@
 // only in the seconds 0 and 30 of each minute.
 #pragma once
 
+#include "hardware/framework/ReplyWait.h"
 #include "hardware/links/IO_PureTCP.h"
 
 #include <optional>
@@ -76,14 +77,19 @@ public:
 
     TNetAVRAINPort& AnalogPort() const { return static_cast<TNetAVRAINPort&>(*Ports[0]); }
 
-    // The command as bare text, then one answer line within the time-out:
-    // the line, "" when the time-out passed, none when the connection is lost.
+    // The command as bare text, then one answer line within the time-out
+    // (on the program's clock; each byte that comes starts it over): the
+    // line; none when the time-out passed or the connection is lost (Lost).
+    // An answer names no command: a command whose wait ended is given up,
+    // the port's pass ends, and no command goes out until the line stayed
+    // quiet for the time-out, so its late answer is dropped, never taken
+    // for the next command.
     std::optional<AnsiString> Ask(const AnsiString& command);
     // A port's transfer lost the connection.
     bool Lost = false;
-    // The board's bytes dropped in this run: those that came before a
-    // command, and the rest of answers longer than MaxAnswer.
+    // The rest of answers longer than MaxAnswer, dropped in this run.
     std::size_t Dropped = 0;
+    TReplyWait Wait;
 
     void MachEsJetzt() override;
     // The first drop of a run.
@@ -100,6 +106,7 @@ protected:
 
 private:
     bool droppedReported_ = false;
+    std::string answer_;   // the answer line so far
 };
 
 std::vector<const TDeviceRow*> AvrNetIoRows();

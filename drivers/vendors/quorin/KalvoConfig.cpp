@@ -411,8 +411,7 @@ bool TKalvoConfig::Upload(TComTransport& port, bool permanent)
         return false;
     Failed = false;
     ModuleSleep(KalvoSettleMs);
-    port.Purge();
-    port.Line().PurgeOut();
+    port.PurgeAll();
     ModuleSleep(KalvoSettleMs);
     return SendAll(port, permanent);
 }

@@ -134,7 +134,8 @@ std::optional<TRefusedReport> TQuorinModule::RefusedReport()
             report->Source = TRefusedReport::TSource::Network;
         return report;
     }
-    return TSerialInterface::RefusedReport();
+    // A module on the network has no COM line to miss.
+    return Serial() ? TSerialInterface::RefusedReport() : TIOInterface::RefusedReport();
 }
 
 bool TQuorinModule::RequestReady()

@@ -156,7 +156,7 @@ void TTop16::SendCommand()
     const std::string command = Top16Command(Function(), Channel, value);
     // Only one command of the board is outstanding: what waits now answers
     // none and would begin the next reply.
-    DropBeforeRequest(ReplyWait);
+    ReplyWait.Request(Line);
     if (Line.Write(command))
         Top16PendingList.push_back(this);
 }
@@ -169,7 +169,7 @@ void TTop16::ReceiveReply()
     if (!ReplyWait.Awaiting()) {
         // Given up: the board takes no command until its answer can no
         // longer come.
-        if (ReadyForRequest(ReplyWait))
+        if (ReplyWait.Ready(Line))
             Top16PendingList.erase(pending);
         return;
     }
@@ -189,7 +189,7 @@ void TTop16::ReceiveReply()
     }
     if (Reply.size() < length) {
         // The read took all that waited: what moved is what was read.
-        if (ReplyWait.Expired(Line.Arrived()))
+        if (ReplyWait.Expired(Line))
             Reply.clear();
         return;
     }
@@ -289,7 +289,7 @@ void TTop16::SimStart()
             D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_NONE);
             D2xx::FT_SetTimeouts(Handle, 150, 150);
             D2xx::FT_SetBaudRate(Handle, 115200);
-            D2xx::FT_Purge(Handle, FT_PURGE_RX | FT_PURGE_TX);
+            Line.PurgeAll();
         } else if (board != Top16SharedHandles.end()) {
             // Open already: another channel of the board started first.
             Handle = board->second.Handle;

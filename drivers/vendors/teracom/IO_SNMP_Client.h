@@ -8,6 +8,9 @@
 // carries the request's id; anything else that arrives meanwhile (a late or
 // repeated answer, bytes that are no message) is dropped, so a module that
 // answers twice or late never shifts the values to older requests.
+// The reply is paired here by that id rather than through the line's reply
+// wait: a datagram comes whole and names its request, so a late answer is
+// known by its id at any time, not only while the line stays quiet.
 #pragma once
 
 #include "hardware/framework/DeviceFields.h"

@@ -109,6 +109,8 @@ class TFamilyRig {
 public:
     virtual ~TFamilyRig() = default;
     virtual void Round(int round) = 0;
+    // A step while the round's request is awaited at the peer.
+    virtual void Step() {}
     virtual void Stop() = 0;
 };
 
@@ -149,6 +151,12 @@ public:
     {
         // An output that changes every round: the digital out port has work.
         device_.setPinValue(0, round % 2 ? 5.0L : 0.0L);
+        Step();
+    }
+    // After a given-up command the next goes out only once the line stayed
+    // quiet for the time-out: the steps go on until it is out.
+    void Step() override
+    {
         device_.MachEsJetzt();
         (void)device_.RefusedReport();   // the hardware component's to show
     }
@@ -307,7 +315,8 @@ TEST_P(HostileTcpPeer, StepsComeBackAndMemoryStaysBounded)
     while (rounds < Rounds) {
         const int requests = peer.Requests();
         rig->Round(rounds++);
-        if (!StepUntil([&] { return peer.Requests() > requests || (peer.Connections() > 0 && !peer.Connected()); }))
+        if (!StepUntil([&] { return peer.Requests() > requests || (peer.Connections() > 0 && !peer.Connected()); },
+                       [&] { rig->Step(); }))
             break;
     }
     const std::size_t after = ResidentKb();

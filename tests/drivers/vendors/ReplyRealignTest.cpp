@@ -35,6 +35,8 @@
 #include "drivers/vendors/tctec/IO_Top16.h"
 #include "drivers/vendors/voltcraft/IO_VoltcraftPSP.h"
 #include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
+#include "hardware/links/IO_Modbus.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/FakeD2xx.h"
 #include "fakes/PtyPair.h"
@@ -671,6 +673,10 @@ struct TReplyFamily {
     // Events whose report the device's protocol decides otherwise than the
     // event's row (the reason at the family's row).
     std::vector<std::pair<TByteEvent, TTold>> ToldInstead = {};
+    // The device's protocol gives no time-out: a reply that never comes
+    // whole keeps it waiting in its phase, asking nothing more, and a slow
+    // one is read as its own.
+    bool Waits = false;
 };
 
 void QuorinRows()
@@ -713,22 +719,24 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"Garlo", "TQUORIN_Multi", [] { return std::make_unique<TGarloReplies>(); }, QuorinRows},
         {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows},
         {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows},
-        {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows},
+        {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
         {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows},
         {"CSI7002", "TCSI7002", [] { return std::make_unique<TFramedReplies>("DE", 1, 0x5A); }, ModuleRows},
         {"HTronicUSB", "THTronic_USB_Modul", [] { return std::make_unique<THTronicUsbReplies>(); }, ModuleRows},
         {"HTronicBT", "THTronic_BT_Modul", [] { return std::make_unique<THTronicBtReplies>(); }, ModuleRows},
-        {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows},
-        {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows},
+        {"DLPIO8", "TDLP_IO8", [] { return std::make_unique<TDlpReplies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
+        {"AD210", "TAD210", [] { return std::make_unique<TAd210Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
         // Asked every step as its Part paces it (its replies name what they
         // answer): a trickled reply's bytes mix with the next reply's, and
         // what that makes it refuse is told.
         {"PSP", "TPSVC", [] { return std::make_unique<TPspReplies>(); }, ModuleRows, nullptr, {}, {},
          {{TByteEvent::Trickle, TTold::Either}}},
         {"CompuLab", "TCompuLab",
-         [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows},
+         [] { return std::make_unique<TByteCommandReplies>('H', '\x40', "<:", ""); }, ModuleRows, nullptr, {}, {},
+         {}, true},
         {"Sios", "TSios",
-         [] { return std::make_unique<TByteCommandReplies>('\x10', '\x20', "0123", "\x40\x41"); }, ModuleRows},
+         [] { return std::make_unique<TByteCommandReplies>('\x10', '\x20', "0123", "\x40\x41"); }, ModuleRows,
+         nullptr, {}, {}, {}, true},
         {"CSI8", "TELV_CSI8", [] { return std::make_unique<TCsi8Replies>(); }, VendorRows, "ELV CSI 8", FirstBoard},
         {"LCR4080", "TLCR4080", [] { return std::make_unique<TLcrReplies>(); }, ModuleRows},
         {"USBIO24", "TRavar_USB_IO24", [] { return std::make_unique<TIo24Replies>(); }, ModuleRows},
@@ -744,9 +752,10 @@ const std::vector<TReplyFamily>& ReplyFamilies()
         {"Top16", "TTop16", [] { return std::make_unique<TTop16Replies>(); }, VendorRows, "TCTEC TOP16DIO",
          FirstBoardAnalogueChannel1},
         {"UAD8", "TUAD8", [] { return std::make_unique<TUad8Replies>(); }, DaqRows, "ELV USB-AD-Wandler", FirstBoard},
-        {"FtIntelligent", "TFT_Intelligent", [] { return std::make_unique<TIntelligentReplies>(false); }, ModuleRows},
+        {"FtIntelligent", "TFT_Intelligent", [] { return std::make_unique<TIntelligentReplies>(false); }, ModuleRows,
+         nullptr, {}, {}, {}, true},
         {"FtExtension", "TFT_IntelligentExtension", [] { return std::make_unique<TIntelligentReplies>(true); },
-         ModuleRows},
+         ModuleRows, nullptr, {}, {}, {}, true},
         {"UIO88", "TUIO88", [] { return std::make_unique<TUio88Replies>(); }, DaqRows, "ELV USB-I/O-Interface",
          FirstBoard},
     };
@@ -758,6 +767,7 @@ struct TByteEventRow {
     TByteEvent Event;
     TTold Told;
     Integer DelayMs = 0;   // Late: the reply's delay; Trickle: between its bytes
+    bool Always = false;   // every reply so, not the first alone
 };
 
 const TByteEventRow ByteEvents[] = {
@@ -773,6 +783,24 @@ const TByteEventRow ByteEvents[] = {
     {"Trickle100ms", TByteEvent::Trickle, TTold::No, 100},
     {"Silence", TByteEvent::Silence, TTold::Yes},
 };
+
+// A device without a time-out that always answers late is read, each
+// reply as its own request's.
+const TByteEventRow AlwaysLateEvents[] = {
+    {"AlwaysLate1100ms", TByteEvent::Late, TTold::No, 1100, true},
+    {"AlwaysLate1500ms", TByteEvent::Late, TTold::No, 1500, true},
+    {"AlwaysLate2500ms", TByteEvent::Late, TTold::No, 2500, true},
+    {"AlwaysLate5s", TByteEvent::Late, TTold::No, 5000, true},
+};
+
+std::vector<TReplyFamily> WaitingFamilies()
+{
+    std::vector<TReplyFamily> waiting;
+    for (const TReplyFamily& family : ReplyFamilies())
+        if (family.Waits)
+            waiting.push_back(family);
+    return waiting;
+}
 
 void PrintTo(const TReplyFamily& family, std::ostream* out)
 {
@@ -899,6 +927,7 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     TIOInterface& device = bench.Device();
     std::string arrived;
     bool spoiled = false;
+    int answeredAfter = 0;   // requests answered after the spoiled one
     int rightSince = -1;
     // Bytes the device sends later, by the clock's millisecond.
     std::vector<std::pair<Int64, std::string>> later;
@@ -907,13 +936,15 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
     // does the quiet after a given-up reply; a long reply trickling adds
     // its own time.
     constexpr int StepMs = 20;
-    int steps = 750;
+    // Always late: time for some sixty exchanges, each as late.
+    int steps = event.Always ? 750 + 60 * int(event.DelayMs) / StepMs : 750;
     for (int step = 0; step < steps; ++step) {
         bench.Clock().AdvanceMs(StepMs);
         bench.Step();
         arrived += peer->Written();
         std::string replies = model->Answer(arrived);
-        if (!replies.empty() && !spoiled) {
+        answeredAfter += spoiled && !replies.empty();
+        if (!replies.empty() && (!spoiled || event.Always)) {
             replies = Spoil(replies, event.Event);
             spoiled = true;
             if (event.Event == TByteEvent::Late) {
@@ -947,6 +978,13 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
             ADD_FAILURE() << "a whole reply read wrong at step " << step;
         }
     }
+    if (family.Waits && (event.Event == TByteEvent::Silence || event.Event == TByteEvent::Lost)) {
+        // Still waiting for the spoiled reply's rest: nothing more asked.
+        EXPECT_EQ(answeredAfter, 0) << "asked again while the reply was awaited";
+        EXPECT_FALSE(model->ReadsRight(device));
+        bench.Stop();
+        return;
+    }
     EXPECT_TRUE(model->ReadsRight(device));
     EXPECT_GE(rightSince, 0);
     EXPECT_LT(rightSince, steps * 4 / 5) << "the module came back to its device's values too late";
@@ -968,5 +1006,61 @@ TEST_P(ReplyRealign, WholeRepliesAfterASpoiledOneReadRight)
 INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
                          ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(ByteEvents)),
                          TRowPairName());
+INSTANTIATE_TEST_SUITE_P(WaitingFamilies, ReplyRealign,
+                         ::testing::Combine(::testing::ValuesIn(WaitingFamilies()), ::testing::ValuesIn(AlwaysLateEvents)),
+                         TRowPairName());
+
+// What the run tells of a device, once per run and device, with the device's
+// name as the box's caption and the reason that happened.
+struct TToldRow {
+    const char* Name;
+    const char* Class;
+    std::function<void()> Register;
+};
+
+void PrintTo(const TToldRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+void ModbusRows()
+{
+    TDriverBench::RegisterRows(ModbusDeviceRows());
+}
+
+const TToldRow MissingPortRows[] = {
+    {"Garlo", "TQUORIN_Multi", QuorinRows},
+    {"Pindle", "TQUORIN_Pindle", QuorinRows},
+    {"CompuLab", "TCompuLab", ModuleRows},
+    {"FtIntelligent", "TFT_Intelligent", ModuleRows},
+    {"ModbusRtu", "TModbusRTU_ReadRegs", ModbusRows},
+};
+
+class MissingComPort : public ::testing::TestWithParam<TToldRow> {};
+
+TEST_P(MissingComPort, IsToldOnceNamingTheDevice)
+{
+    GetParam().Register();
+    SetModuleSleep([](Cardinal) {});
+    TDriverBench bench(GetParam().Class);
+    TComPortFolder folder;
+    folder.Map({{LineCom, "/dev/zk-no-such-line"}});
+    auto& serial = dynamic_cast<TSerialInterface&>(bench.Device());
+    serial.SetComPort(LineCom);
+    QCoreApplication::processEvents();
+    const std::size_t earlier = bench.Boxes().size();
+    LanguageIndex = 1;
+    bench.Start();
+    bench.Step(20);
+    QCoreApplication::processEvents();
+    const std::vector<AnsiString> boxes = bench.Boxes();
+    ASSERT_EQ(boxes.size(), earlier + 1);
+    EXPECT_EQ(boxes.back(), "The device's serial port is missing or in use. The simulation goes on.");
+    EXPECT_EQ(bench.BoxCaptions().back(), bench.Device().PortName);
+    bench.Stop();
+    SetModuleSleep(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, MissingComPort, ::testing::ValuesIn(MissingPortRows), TRowName());
 
 } // namespace

@@ -107,8 +107,12 @@ TEST_F(ReplyWaitTest, AfterAGivenUpReplyTheNextRequestWaitsForAsLongAQuietAndIts
         // A ready wait stays ready until the next request.
         EXPECT_TRUE(wait.Ready(5));
         LanguageIndex = 1;
-        EXPECT_THAT(ReportText(wait), ::testing::HasSubstr("1 replies were refused and asked again; " +
-                                                           std::to_string(c.Dropped) + " bytes"));
+        // A device that sent nothing at all did not answer.
+        if (!c.RefusedByDevice && c.Dropped == 0)
+            EXPECT_EQ(ReportText(wait), "1 requests got no answer and were asked again.");
+        else
+            EXPECT_THAT(ReportText(wait), ::testing::HasSubstr("1 replies were refused and asked again; " +
+                                                               std::to_string(c.Dropped) + " bytes"));
         LanguageIndex = 0;
     }
 }
@@ -135,6 +139,57 @@ TEST_F(ReplyWaitTest, RefusedRepliesAndDroppedBytesAreToldOncePerRun)
     EXPECT_THAT(ReportText(wait),
                 ::testing::StartsWith("0 replies were refused and asked again; 2 bytes answered no request and were dropped."));
     LanguageIndex = 0;
+}
+
+// The report's reason: no answer only while every reply given up had not
+// begun and nothing was dropped; anything else is incomplete or surplus.
+TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
+{
+    using TReason = TRefusedReport::TReason;
+    const struct {
+        const char* Name;
+        std::size_t Arrived;   // bytes of the reply before the time-out
+        Integer Stray;         // bytes before the request
+        bool RefusedByDevice;  // the device refused the reply by its content
+        TReason Reason;
+    } cases[] = {
+        {"silent", 0, 0, false, TReason::NoAnswer},
+        {"a reply cut short", 2, 0, false, TReason::Damaged},
+        {"silent after stray bytes", 0, 3, false, TReason::Damaged},
+        {"refused by its content", 0, 0, true, TReason::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReplyWait wait;
+        wait.Start();
+        wait.Request(c.Stray);
+        if (c.RefusedByDevice) {
+            wait.Refuse();
+        } else {
+            EXPECT_FALSE(wait.Expired(c.Arrived));
+            clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+            EXPECT_TRUE(wait.Expired(c.Arrived));
+        }
+        const std::optional<TRefusedReport> report = wait.RefusedReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Reason, c.Reason);
+    }
+}
+
+// Without a time-out a reply is awaited however long it takes; a reply the
+// device refuses lets the next request go at once.
+TEST_F(ReplyWaitTest, AnEndlessWaitNeverGivesUpAndAfterARefusalAsksAtOnce)
+{
+    TReplyWait wait = TReplyWait::Endless();
+    wait.Start();
+    wait.Request(0);
+    for (const Integer ms : {1100, 1500, 5000, 60000}) {
+        clock_.AdvanceMs(ms);
+        EXPECT_FALSE(wait.Expired(0));
+        EXPECT_TRUE(wait.Awaiting());
+    }
+    wait.Refuse();
+    EXPECT_TRUE(wait.Ready(0));
 }
 
 } // namespace

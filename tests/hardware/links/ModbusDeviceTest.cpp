@@ -561,10 +561,18 @@ TEST_F(ModbusRtuTest, RequestsAndRepliesTravelOverTheSerialLine)
     EXPECT_EQ(write->GetComm().InQueue(), 0);
     peer.WithMemory([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[1], 12); });
 
-    // No reply within the time-out, and a short one: 512.
+    // No reply within the time-out, and a short one: 512. After a request
+    // given up, the next goes out only once the line stayed quiet for the
+    // time-out: the steps go on until it is out (busy) and then ended.
+    const auto busy = [&] { return Value(write->StatusPort(), TRTUInPort::BSY) != 0.0L; };
     for (const auto mode : {TModbusPeer::TMode::Silent, TModbusPeer::TMode::Short}) {
+        SCOPED_TRACE(int(mode));
         peer.SetMode(mode);
-        ASSERT_TRUE(Send(*write));
+        Set(write->ControlPort(), TRTUOutPort::CLK, 5.0L);
+        write->MachEsJetzt();
+        Set(write->ControlPort(), TRTUOutPort::CLK, 0.0L);
+        ASSERT_TRUE(Eventually(busy, [&] { write->MachEsJetzt(); }));
+        ASSERT_TRUE(Eventually([&] { return !busy(); }, [&] { write->MachEsJetzt(); }));
         EXPECT_EQ(Err(*write), 512.0L);
         EXPECT_EQ(PendingModbusRtuDevice(), nullptr);
     }

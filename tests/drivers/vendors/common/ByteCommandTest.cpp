@@ -117,7 +117,10 @@ TEST_F(ByteCommandTest, TheSiosCyclesItsAnalogueInputsAndSetsItsAnalogueOutputsB
     EXPECT_EQ(box.Written[0x40], 51);
 }
 
-TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndToldOnce)
+// No time-out: a box that does not answer stays in its phase with its read
+// out, asking nothing more, however long (1.1, 1.5, 5 s); its answer, when
+// it comes, is that read's; the next start asks at once.
+TEST_F(ByteCommandTest, ABoxThatDoesNotAnswerStaysInItsPhaseAndItsLateAnswerIsRead)
 {
     TFakeClock clock;
     TScopedClock clockScope(clock);
@@ -127,18 +130,20 @@ TEST_F(ByteCommandTest, ABoxThatNeverAnswersIsAskedAgainAfterTheReplyWaitAndTold
     Start(*device);
     Steps(*device, box, 100);
     EXPECT_EQ(Hex(box.Received), "48 00 40");
-    EXPECT_TRUE(device->ReplyWait().Awaiting());
-    // The answer stayed away: refused (told once); the outputs and the read
-    // again once the line stayed quiet as long (a late answer goes then).
-    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    device->MachEsJetzt();
-    EXPECT_TRUE(device->RefusedReport());
-    EXPECT_FALSE(device->RefusedReport());   // once per run
-    Steps(*device, box, 5);
-    EXPECT_EQ(Hex(box.Received), "48 00 40");
-    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    Steps(*device, box, 5);
-    EXPECT_EQ(Hex(box.Received), "48 00 40 48 00 40");
+    for (const Int64 ms : {1100, 400, 3500}) {
+        clock.AdvanceMs(ms);
+        Steps(*device, box, 5);
+        EXPECT_TRUE(device->ReplyWait().Awaiting());
+        EXPECT_EQ(Hex(box.Received), "48 00 40");
+    }
+    EXPECT_FALSE(device->RefusedReport());
+    // 81h: inputs 0 and 7 of the digital read that is out.
+    box.Silent = false;
+    box.Answer(Bytes({0x81}));
+    ASSERT_TRUE(StepUntil(*device, box, [&] { return !device->ReplyWait().Awaiting(); }));
+    for (Integer i = 0; i < 8; ++i)
+        EXPECT_EQ(device->getOutputValue(i), i == 0 || i == 7 ? 5.0L : 0.0L) << i;
+    EXPECT_EQ(device->Phase, TByteCommandInterface::AnalogIn);
     // The next start asks at once.
     device->SimStop();
     box.Received.clear();

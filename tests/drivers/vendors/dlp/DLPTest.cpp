@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -126,29 +127,35 @@ TEST_F(DLPTest, OneChannelPerStepEachInputWithRequestAndAnswer)
     EXPECT_EQ(model.Received, "ZD=TNM,");
 }
 
-TEST_F(DLPTest, ASilentModuleHoldsTheCycleOnItsChannelUntilTheReplyWaitAsksAgain)
+// No time-out: a module that does not answer keeps the port on its channel,
+// asking nothing more, and its answer read whenever it comes (1.5 s, 5 s
+// later) is that channel's.
+TEST_F(DLPTest, ASilentModuleKeepsThePortOnItsChannelAndItsLateAnswerIsRead)
 {
     auto bench = Bench("TDLP_IO8");
     auto& port = static_cast<TDLP_IO8Port&>(*bench->Device().Ports[0]);
     TDLPModel model(pty_.Device);
     model.Silent = true;
     bench->Start();
-    for (int i = 0; i < 20; ++i)
-        StepServed(*bench, model, port, 5);
-    EXPECT_EQ(model.Received, "\\Z");   // not repeated within the reply wait
+    for (const Int64 lateMs : {1500, 3500}) {
+        bench->Clock().AdvanceMs(lateMs);
+        for (int i = 0; i < 5; ++i)
+            StepServed(*bench, model, port, 5);
+    }
+    EXPECT_EQ(model.Received, "\\Z");
     EXPECT_EQ(port.Channel, 0);
     EXPECT_TRUE(port.ReplyWait.Awaiting());
-    // Given up after the time-out; asked again only once the line stayed
-    // quiet as long, so a late answer cannot be taken for the next request.
-    bench->Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    for (int i = 0; i < 3; ++i)
-        StepServed(*bench, model, port, 5);
-    EXPECT_EQ(model.Received, "\\Z");
-    bench->Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    for (int i = 0; i < 3; ++i)
-        StepServed(*bench, model, port, 5);
-    EXPECT_EQ(model.Received, "\\ZZ");
-    EXPECT_EQ(port.Channel, 0);
+    EXPECT_FALSE(port.RefusedReport());
+    // Counts 3 and 255: 1023 of 1023, the channel's top value.
+    model.Answer(model.Analog);
+    while (port.Transport().Available() < 2)
+        QThread::usleep(200);
+    model.Silent = false;
+    StepServed(*bench, model, port, 5);
+    EXPECT_EQ(port.Channel, 1);
+    EXPECT_EQ(port.Pins[0]->GetValue(), 5.0L);
+    StepServed(*bench, model, port, 5);
+    EXPECT_EQ(model.Received, "\\ZX");
 }
 
 TEST_F(DLPTest, TheIOR4SendsARelayOnlyWhenItChanged)

@@ -104,7 +104,9 @@ TEST_F(M232Test, AllLinesInputsSendAllOnesAndTheAnalogueChannelsTakeTheirTurns)
     EXPECT_EQ(M232DigitalValue("G1F"), 0x01);   // the first two characters only
 }
 
-TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsAskedAgainAfterTheReplyWaitAndToldOnce)
+// No time-out: a missing 06h keeps the device in that port's phase however
+// long (1.1, 1.5, 5 s), asking nothing more and telling nothing.
+TEST_F(M232Test, AModuleThatDoesNotAcknowledgeKeepsTheDeviceInThatPortsPhase)
 {
     TFakeClock clock;
     TScopedClock clockScope(clock);
@@ -115,18 +117,13 @@ TEST_F(M232Test, AModuleThatDoesNotAcknowledgeIsAskedAgainAfterTheReplyWaitAndTo
     Steps(*device, board, 100);
     ASSERT_EQ(board.Commands.size(), 2u);
     EXPECT_EQ(device->Phase, 0);
-    // The 06h stayed away: refused (told once); the outputs go again once
-    // the line stayed quiet as long (a late 06h is dropped then).
-    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    device->MachEsJetzt();
-    EXPECT_TRUE(device->RefusedReport());
-    EXPECT_FALSE(device->RefusedReport());   // once per run
-    Steps(*device, board, 5);
-    ASSERT_EQ(board.Commands.size(), 2u);
-    clock.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    Steps(*device, board, 5);
-    ASSERT_EQ(board.Commands.size(), 3u);
-    EXPECT_EQ(board.Commands[2], "WFF");
+    for (const Int64 ms : {1100, 400, 3500}) {
+        clock.AdvanceMs(ms);
+        Steps(*device, board, 5);
+        EXPECT_EQ(board.Commands.size(), 2u);
+        EXPECT_EQ(device->Phase, 0);
+    }
+    EXPECT_FALSE(device->RefusedReport());
     // Stopped while waiting, the next start does not wait for the lost 06h.
     device->SimStop();
     board.Silent = false;

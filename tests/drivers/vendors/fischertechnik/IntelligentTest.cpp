@@ -15,6 +15,7 @@ class TInterfaceModel : public TBoardModel {
 public:
     TInterfaceModel(const TPtyEnd& end, std::size_t requestSize) : TBoardModel(end), size_(requestSize) {}
     std::vector<std::string> Requests;
+    bool LastUnanswered = false;   // the last request came while silent
     std::string InputBytes = Bytes({0x81});
     Word Ex = 0x100;
     Word Ey = 0x200;
@@ -33,6 +34,7 @@ protected:
         if (request_.size() < size_)
             return;
         Requests.push_back(std::exchange(request_, {}));
+        LastUnanswered = Silent;
         if (!Silent)
             Answer(ReplyTo(Requests.back()));
     }
@@ -158,8 +160,11 @@ TEST_F(IntelligentTest, TheExtensionSendsThreeBytesAndReadsFour)
 }
 
 // An interface that sends without end for a while (a line noise, a device
-// gone wrong) is not asked meanwhile; once it is quiet again, the replies
-// read right on the right inputs, and the run tells once.
+// gone wrong): each look finds more than a reply, refuses it and asks
+// again (there is no time-out to wait out); once it is quiet again and
+// answers the request it was last asked (a request is awaited as long as
+// its reply takes), the replies read right on the right inputs, and the
+// run tells once.
 TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
 {
     auto device = Make<TFT_Intelligent>("TFT_Intelligent");
@@ -179,7 +184,7 @@ TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
         WaitQueued(port, 37);
         Cycle(*device, model, 0);
     }
-    EXPECT_EQ(model.Requests.size(), beforeFlood);
+    EXPECT_GT(model.Requests.size(), beforeFlood);
     ASSERT_TRUE(device->RefusedReport());
     model.Silent = false;
     model.Ex = 0x3FF;
@@ -187,6 +192,10 @@ TEST_F(IntelligentTest, AFloodCostsExchangesNotTheRun)
     // A second of quiet, then the exchanges go on.
     for (int i = 0; i < 60; ++i)
         Cycle(*device, model, 0);
+    if (model.LastUnanswered) {
+        model.Answer(model.ReplyTo(model.Requests.back()));
+        WaitQueued(port, 3);
+    }
     for (int i = 0; i < 4; ++i)
         Cycle(*device, model);
     EXPECT_GT(model.Requests.size(), beforeFlood + 5);

@@ -13,16 +13,23 @@
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
+#include <ostream>
+#include <functional>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,6 +88,33 @@ public:
     }
     void Hangup() { hangup_ = true; }
     int Connections() const { return connections_; }
+    // How the board answers command k of the connection (0 first), on the
+    // program's fake clock: late by that many ms (an answer later than the
+    // device's time-out waits until Release finds it due), trickling a byte
+    // per 100 ms, twice, or not at all. The board moves the clock while the
+    // device waits in its step, as the time of a late or missing answer.
+    enum class THow { AtOnce, Late, Trickle, Twice, Never };
+    struct TAnswering {
+        THow How = THow::AtOnce;
+        Int64 LateMs = 0;
+    };
+    void AnswerOnClock(TFakeClock& clock, Int64 timeoutMs, std::function<TAnswering(std::size_t)> how)
+    {
+        std::lock_guard lock(mutex_);
+        clock_ = &clock;
+        timeoutMs_ = timeoutMs;
+        how_ = std::move(how);
+    }
+    // Sends the late answers that are due on the clock: between the
+    // device's steps (an answer that comes inside another command's
+    // exchange cannot be told from that command's: no answer names its
+    // command). It returns once the device's end has them, so they do not
+    // slip into the next step's exchange on the way.
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        SendDue();
+    }
 
 private:
     void Serve()
@@ -98,7 +132,14 @@ private:
                 continue;
             if (connection < 0) {
                 connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                // An answer goes out as it is sent, not held for the last one's acknowledgement.
+                const int on = 1;
+                ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                std::lock_guard lock(mutex_);
+                connection_ = connection;
                 ++connections_;
+                asked_ = 0;
+                due_.clear();
                 held.clear();
                 continue;
             }
@@ -114,12 +155,66 @@ private:
             bytes_.append(buffer, std::size_t(got));
             for (std::string command; !(command = Cut(held)).empty();) {
                 commands_.push_back(command);
-                const std::string answer = Answer(command);
-                ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+                Send(Answer(command));
             }
         }
         if (connection >= 0)
             ::close(connection);
+    }
+    void Put(const std::string& bytes) { ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // With mutex_ held.
+    void Send(const std::string& answer)
+    {
+        if (!clock_) {
+            Put(answer);
+            return;
+        }
+        TAnswering how = how_(asked_++);
+        if (answer.empty())
+            how.How = THow::Never;
+        const Int64 now = clock_->Nanoseconds() / 1'000'000;
+        switch (how.How) {
+        case THow::AtOnce:
+            Put(answer);
+            break;
+        case THow::Twice:
+            Put(answer + answer);
+            break;
+        case THow::Trickle:
+            for (const char byte : answer) {
+                clock_->AdvanceMs(100);
+                Put(std::string(1, byte));
+            }
+            break;
+        case THow::Late:
+            if (how.LateMs <= timeoutMs_) {
+                clock_->AdvanceMs(how.LateMs);
+                Put(answer);
+                break;
+            }
+            due_.emplace_back(now + how.LateMs, answer);
+            [[fallthrough]];
+        case THow::Never:
+            clock_->AdvanceMs(timeoutMs_ + 1);
+            break;
+        }
+    }
+    // With mutex_ held.
+    void SendDue()
+    {
+        const Int64 now = clock_->Nanoseconds() / 1'000'000;
+        bool sent = false;
+        while (!due_.empty() && due_.front().first <= now) {
+            Put(due_.front().second);
+            due_.erase(due_.begin());
+            sent = true;
+        }
+        // Until the device's end acknowledged them (nothing unacknowledged
+        // left in the send queue), bounded for a connection gone meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (int unacked = 0; sent && ::ioctl(connection_, SIOCOUTQ, &unacked) == 0 && unacked > 0 &&
+                              std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Commands have no end mark: each is known by its form.
     static std::string Cut(std::string& held)
@@ -153,6 +248,12 @@ private:
     std::atomic<bool> hangup_{false};
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    int connection_ = -1;
+    TFakeClock* clock_ = nullptr;
+    Int64 timeoutMs_ = 0;
+    std::function<TAnswering(std::size_t)> how_;
+    std::size_t asked_ = 0;
+    std::vector<std::pair<Int64, std::string>> due_;   // late answers: at that many ms
     std::thread thread_;
 };
 
@@ -254,6 +355,7 @@ TEST_F(AvrNetIoTest, AnswersThatAreNoValues)
     TDriverBench bench("TNetAVRTCP");
     auto& device = OnBoard(bench, board.Port());
     device.Timeout = 300;
+    board.AnswerOnClock(bench.Clock(), 300, [](std::size_t) { return TAvrBoard::TAnswering{}; });
     board.SetAdc(1, "100\r\n");
     board.SetAdc(2, "abc\r\n");
     board.SetInput(1, "1\r\n");
@@ -380,5 +482,83 @@ TEST_F(AvrNetIoTest, NamedAndHelpedAsTheBoard)
         EXPECT_EQ(page.Dialog().windowTitle(), QStringLiteral("AVR-NET-IO"));
     });
 }
+
+// How the board answers: the first read command of the run (the analogue
+// pass's stale conversion is the first command; the second is channel 1's)
+// or every command.
+struct TAnsweringRow {
+    const char* Name;
+    TAvrBoard::THow How;
+    Int64 LateMs = 0;
+    bool Always = false;
+};
+
+void PrintTo(const TAnsweringRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+const TAnsweringRow AnsweringRows[] = {
+    {"Late500", TAvrBoard::THow::Late, 500},
+    {"Late1100", TAvrBoard::THow::Late, 1100},
+    {"Late2500", TAvrBoard::THow::Late, 2500},
+    {"Late5000", TAvrBoard::THow::Late, 5000},
+    {"AlwaysLate500", TAvrBoard::THow::Late, 500, true},
+    {"AlwaysLate1100", TAvrBoard::THow::Late, 1100, true},
+    {"Twice", TAvrBoard::THow::Twice},
+    {"AlwaysTwice", TAvrBoard::THow::Twice, 0, true},
+    {"TricklingByteEvery100ms", TAvrBoard::THow::Trickle, 0, true},
+    {"Silent", TAvrBoard::THow::Never},
+    {"AlwaysSilent", TAvrBoard::THow::Never, 0, true},
+};
+
+class AvrAnswering : public AvrNetIoTest, public ::testing::WithParamInterface<TAnsweringRow> {};
+
+// Counts 1023, 512, 256 and 100 on the analogue channels (Vref 5000 mV:
+// count x 5 / 1023 V), inputs 1, 0, 1, 1; read time-out 1000 ms. An answer
+// within the time-out is read; a later one never, for no command: every
+// value a pin shows, at every step, is its start value or its own right
+// one, and once the board answers in time again every pin reads right.
+TEST_P(AvrAnswering, EachAnswerReadsOnItsOwnChannelOrNotAtAll)
+{
+    const TAnsweringRow& row = GetParam();
+    TDriverBench bench("TNetAVRTCP");
+    auto& device = OnBoard(bench, board.Port());
+    const std::array<const char*, 4> counts{"1023\r\n", "512\r\n", "256\r\n", "100\r\n"};
+    const std::array<Extended, 4> volts{5.0L, 512 * 5.0L / 1023, 256 * 5.0L / 1023, 100 * 5.0L / 1023};
+    const std::array<bool, 4> levels{true, false, true, true};
+    for (int n = 1; n <= 4; ++n) {
+        board.SetAdc(n, counts[std::size_t(n - 1)]);
+        board.SetInput(n, levels[std::size_t(n - 1)] ? "1\r\n" : "0\r\n");
+    }
+    board.AnswerOnClock(bench.Clock(), 1000, [row](std::size_t command) {
+        return command == 1 || row.Always ? TAvrBoard::TAnswering{row.How, row.LateMs} : TAvrBoard::TAnswering{};
+    });
+    bench.Start();
+    ASSERT_TRUE(device.Connection && device.Connection->Client.Connected());
+    const auto& analog = device.Ports[0]->Pins;
+    const auto& inputs = device.Ports[2]->Pins;
+    for (int step = 0; step < 100; ++step) {
+        SCOPED_TRACE(step);
+        bench.Clock().AdvanceMs(100);
+        board.Release();
+        bench.Step();
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_TRUE(analog[i]->Value == 0.0L || std::abs(double(analog[i]->Value - volts[i])) < 1e-9)
+                << "AI" << i << " " << double(analog[i]->Value);
+            EXPECT_TRUE(!inputs[i]->GetLogic() || levels[i]) << "DI" << i;
+        }
+    }
+    const bool neverRead = row.Always && (row.How == TAvrBoard::THow::Never || row.LateMs > 1000);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(double(analog[i]->Value), neverRead ? 0.0 : double(volts[i]), 1e-9) << "AI" << i;
+        EXPECT_EQ(inputs[i]->GetLogic(), !neverRead && levels[i]) << "DI" << i;
+    }
+    EXPECT_TRUE(device.Connection->Client.Connected());
+    bench.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AvrAnswering, ::testing::ValuesIn(AnsweringRows),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
