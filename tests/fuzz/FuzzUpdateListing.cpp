@@ -1,5 +1,5 @@
-// Fuzz entry for the update server's directory listing: any bytes come from
-// the network. The search must end without a fault; what it finds is a real
+// Fuzz entry for the update server's directory listing and its checksum
+// list (SHA256SUMS): any bytes come from the network. The search must end without a fault; what it finds is a real
 // date of the years it reads and a size of digits; it does not depend on how
 // the lines end, and lines after the first that names the file change
 // nothing.
@@ -57,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entry) {
         const std::string more = listing + "\n01-01-01  01:00AM                     1 " + name + "\nxx " + name;
         FUZZ_CHECK(SameEntry(FindUpdateInListing(more, name), entry));
+    }
+
+    // The same bytes as a checksum list: a checksum found is 64 lower-case
+    // hex digits, whatever else the lines hold.
+    if (const auto sum = ListedChecksum(listing, name)) {
+        FUZZ_CHECK(sum->size() == 64);
+        for (const char c : *sum)
+            FUZZ_CHECK((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
     }
     return 0;
 }
