@@ -25,7 +25,6 @@
 
 namespace {
 
-
 constexpr std::string_view NoDeviceYet = "TIOInterface";
 constexpr Integer DesignatorLength = 10;
 constexpr Integer LabelLength = 40;
