@@ -361,9 +361,10 @@ void TFP_Element::GrabBackground()
 {
     // What the container shows beneath the element: the container drawn
     // with the transparent elements hidden (the container hides them first).
-    QWidget* container = parentWidget();
-    while (container && !dynamic_cast<TDesign*>(container))
-        container = container->parentWidget();
+    QWidget* parent = parentWidget();
+    while (parent && !dynamic_cast<TDesign*>(parent))
+        parent = parent->parentWidget();
+    auto* container = static_cast<TDesign*>(parent);
     if (!container || width() <= 0 || height() <= 0) {
         Snapshot = QPixmap();
         return;
@@ -372,10 +373,31 @@ void TFP_Element::GrabBackground()
     const QRect visible = area & container->rect();
     Snapshot = QPixmap(size());
     Snapshot.fill(ColorToQColor(PanelDefaultColor));
-    if (!visible.isEmpty()) {
-        QPainter painter(&Snapshot);
-        container->render(&painter, visible.topLeft() - area.topLeft(), QRegion(visible),
-                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (visible.isEmpty())
+        return;
+    // The container's own paint, then each shown child over the area in
+    // stacking order. The container is not rendered through the widget
+    // system: that works out the covered area of every child of the panel
+    // (and, while the panel is hidden, lays out every child) for each
+    // picture, which grows with the square of the elements or worse.
+    QPainter painter(&Snapshot);
+    painter.save();
+    painter.translate(-area.topLeft());
+    painter.setClipRect(visible);
+    {
+        TCanvas canvas(painter);
+        container->Paint(canvas);
+    }
+    painter.restore();
+    for (QObject* object : container->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isHidden() || child->isWindow())
+            continue;
+        const QRect covered = visible & child->geometry();
+        if (covered.isEmpty())
+            continue;
+        child->render(&painter, covered.topLeft() - area.topLeft(), QRegion(covered.translated(-child->pos())),
+                      QWidget::DrawChildren);
     }
 }
 

@@ -87,6 +87,16 @@ TEST_F(ElementTest, TransparentElementsShowWhatLiesBeneathUnlessParked)
     auto* shape = Add<TFlaeche>("TFlaeche", 0, 0, 200, 100);
     shape->theShape.PenWidth = 0;
     shape->theShape.BrushColor = 0xFF0000;   // blue
+    // A second shape over the first, partly beneath the element, and one
+    // selected (in its sizer) beneath it: each in its stacking order.
+    auto* over = Add<TFlaeche>("TFlaeche", 50, 20, 30, 30);
+    over->theShape.PenWidth = 0;
+    over->theShape.BrushColor = 0x00FF00;   // green
+    auto* selected = Add<TFlaeche>("TFlaeche", 20, 36, 10, 10);
+    selected->theShape.PenWidth = 0;
+    selected->theShape.BrushColor = 0xFFFF00;   // cyan
+    Root->SetisEditing(true);
+    Root->SelectElement(Root->IndexOfElement(selected));
     auto* element = Add<TTestElement>("TTestElement", 20, 20, 40, 20);
     element->SetHintergrundFarbe(0x0000FF);
     element->SetBisteTransparent(true);
@@ -94,6 +104,9 @@ TEST_F(ElementTest, TransparentElementsShowWhatLiesBeneathUnlessParked)
     EXPECT_TRUE(element->isVisible());
     const QImage image = Grab(*element);
     EXPECT_EQ(image.pixelColor(20, 10), QColor(0, 0, 255));   // the shape, not the element's red
+    EXPECT_EQ(image.pixelColor(35, 10), QColor(0, 255, 0));   // the shape above it
+    EXPECT_EQ(image.pixelColor(5, 18), QColor(0, 255, 255));  // the selected shape
+    Root->SetisEditing(false);
 
     // Parked on the hidden panel of another page it paints itself.
     element->SetFrontplattenNR(1);
