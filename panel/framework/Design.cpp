@@ -139,6 +139,7 @@ TDesign::~TDesign()
     for (TFP_Element* element : Elements)
         delete element;
     Elements.clear();
+    members_.clear();
 }
 
 bool TDesign::IsDecoration(const TFP_Element* element)
@@ -157,6 +158,9 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
         throw EClassNotFound(ClassNotFoundMessage(AnsiToQString(className).toStdString()));
     object.release();
     Elements.push_back(element);
+    element->DesignSlot = Elements.size() - 1;
+    members_[element] = element;
+    members_[static_cast<IFP_Element*>(element)] = element;
     // Its container writes its record into the component's (the board has
     // announced that record already).
     element->OwnerDesign = this;
@@ -184,7 +188,11 @@ void TDesign::RemoveElement(IFP_Element* element)
     if (!own)
         return;
     DeselectElement(own);
-    Elements.erase(std::find(Elements.begin(), Elements.end(), own));
+    const auto slot = static_cast<std::size_t>(SlotOf(own));
+    Elements.erase(Elements.begin() + static_cast<std::ptrdiff_t>(slot));
+    NumberSlots(slot);
+    members_.erase(own);
+    members_.erase(static_cast<IFP_Element*>(own));
     delete own;
 }
 
@@ -198,14 +206,33 @@ void TDesign::RemoveDecorations()
 
 TFP_Element* TDesign::ElementOf(const IFP_Element* element) const
 {
-    for (TFP_Element* own : Elements)
-        if (static_cast<const IFP_Element*>(own) == element)
-            return own;
-    return nullptr;
+    const Integer index = IndexOfElement(element);
+    return index < 0 ? nullptr : Elements[static_cast<std::size_t>(index)];
+}
+
+// A pointer asked for may be a freed element's: it is looked up by its
+// address and compared, never followed, until it is known to be one of ours.
+TFP_Element* TDesign::MemberAt(const void* address) const
+{
+    const auto it = members_.find(address);
+    return it == members_.end() ? nullptr : it->second;
+}
+
+Integer TDesign::SlotOf(TFP_Element* own) const
+{
+    if (own->DesignSlot >= Elements.size() || Elements[own->DesignSlot] != own) {
+        const auto it = std::find(Elements.begin(), Elements.end(), own);
+        if (it == Elements.end())
+            return -1;
+        own->DesignSlot = static_cast<std::size_t>(it - Elements.begin());
+    }
+    return static_cast<Integer>(own->DesignSlot);
 }
 
 Integer TDesign::IndexOfElement(const IFP_Element* element) const
 {
+    if (TFP_Element* own = MemberAt(element))
+        return SlotOf(own);
     for (std::size_t i = 0; i < Elements.size(); ++i)
         if (static_cast<const IFP_Element*>(Elements[i]) == element)
             return static_cast<Integer>(i);
@@ -214,8 +241,16 @@ Integer TDesign::IndexOfElement(const IFP_Element* element) const
 
 Integer TDesign::IndexOfElement(const TFP_Element* element) const
 {
+    if (TFP_Element* own = MemberAt(element))
+        return SlotOf(own);
     const auto it = std::find(Elements.begin(), Elements.end(), element);
     return it == Elements.end() ? -1 : static_cast<Integer>(it - Elements.begin());
+}
+
+void TDesign::NumberSlots(std::size_t from)
+{
+    for (std::size_t i = from; i < Elements.size(); ++i)
+        Elements[i]->DesignSlot = i;
 }
 
 void TDesign::RemoveElement(TFP_Element* element)
@@ -226,8 +261,8 @@ void TDesign::RemoveElement(TFP_Element* element)
 
 bool TDesign::IsSelected(const TFP_Element* element) const
 {
-    return std::any_of(Selection.begin(), Selection.end(),
-                       [element](const TSizer* sizer) { return sizer->ElementEntry == element; });
+    const Integer index = IndexOfElement(element);
+    return index >= 0 && FrameOf(Elements[static_cast<std::size_t>(index)]);
 }
 
 void TDesign::DeselectElement(TFP_Element* element)
@@ -240,10 +275,15 @@ void TDesign::DeselectElement(TFP_Element* element)
 
 TSizer* TDesign::SizerOf(const IFP_Element* element) const
 {
-    for (TSizer* sizer : Selection)
-        if (static_cast<const IFP_Element*>(sizer->ElementEntry) == element)
-            return sizer;
-    return nullptr;
+    const TFP_Element* own = ElementOf(element);
+    return own ? FrameOf(own) : nullptr;
+}
+
+TSizer* TDesign::FrameOf(const TFP_Element* own) const
+{
+    // A selected element sits in its frame.
+    auto* sizer = dynamic_cast<TSizer*>(own->parentWidget());
+    return sizer && sizer->parentWidget() == this && sizer->ElementEntry == own ? sizer : nullptr;
 }
 
 TFP_Element* TDesign::SelectedElement(std::size_t i) const
@@ -312,17 +352,19 @@ void TDesign::DeselectIndex(Integer index)
 
 void TDesign::DeselectElement(IFP_Element* element)
 {
-    for (std::size_t i = 0; i < Selection.size(); ++i)
-        if (static_cast<IFP_Element*>(Selection[i]->ElementEntry) == element) {
-            DeselectIndex(static_cast<Integer>(i));
-            return;
-        }
+    if (const TSizer* sizer = SizerOf(element))
+        DeselectIndex(static_cast<Integer>(std::find(Selection.begin(), Selection.end(), sizer) - Selection.begin()));
 }
 
 void TDesign::UpdateSizeable()
 {
-    for (TSizer* sizer : Selection)
-        sizer->SetSizeable(Selection.size() == 1);
+    // Only a lone selection is sizeable, so a selection that grows or
+    // shrinks by one changes only its first and newest frame.
+    if (Selection.empty())
+        return;
+    const bool lone = Selection.size() == 1;
+    Selection.front()->SetSizeable(lone);
+    Selection.back()->SetSizeable(lone);
 }
 
 bool TDesign::SizerHitRequest(TFP_Element* element, QPoint containerPoint)
@@ -658,6 +700,7 @@ void TDesign::SortByZOrder()
 {
     std::stable_sort(Elements.begin(), Elements.end(),
                      [](const TFP_Element* a, const TFP_Element* b) { return a->ZOrder() < b->ZOrder(); });
+    NumberSlots(0);
     for (TFP_Element* element : Elements) {
         if (TSizer* sizer = SizerOf(element))
             sizer->raise();
@@ -677,6 +720,7 @@ void TDesign::BringSelectionToFront()
         SizerOf(element)->raise();
     }
     Elements = rest;
+    NumberSlots(0);
     RenumberZOrder();
     overlay_->Refresh();
 }
@@ -690,6 +734,7 @@ void TDesign::SendSelectionToBack()
         SizerOf(*it)->lower();
     selected.insert(selected.end(), rest.begin(), rest.end());
     Elements = selected;
+    NumberSlots(0);
     RenumberZOrder();
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class TSizer;
 class QTabBar;
@@ -174,10 +175,17 @@ private:
     // press moves the selection through it.
     QPointer<QWidget> pressedFrame_;
     std::vector<QAction*> menuItems_;
+    // Every element by its own address and by its interface's, so that a
+    // lookup does not search a large panel.
+    std::unordered_map<const void*, TFP_Element*> members_;
 
     void BuildMenu();
     void UpdateSizeable();
+    void NumberSlots(std::size_t from);
+    TFP_Element* MemberAt(const void* address) const;
+    Integer SlotOf(TFP_Element* own) const;
     TSizer* SizerOf(const IFP_Element* element) const;
+    TSizer* FrameOf(const TFP_Element* own) const;
     TFP_Element* ElementOf(const IFP_Element* element) const;
     bool IsTopContainer() const;
     void AddPageTab();

@@ -61,6 +61,9 @@ public:
     bool ShowHint = true;            // the label shows as a tip (off for decorations)
     QPixmap Snapshot;                // what lies beneath, for fake transparency
     TDesign* OwnerDesign = nullptr;
+    // Where the container last had the element in its list: a hint it
+    // checks before use, so a lookup costs nothing on a large panel.
+    mutable std::size_t DesignSlot = 0;
     bool ColorFollowsPanel = true;
     bool BackgroundFollowsPanel = false;
     std::vector<std::unique_ptr<THotkey>> Hotkeys;
