@@ -177,7 +177,8 @@ void CountObjects(benchmark::State& state, const TProjectRig& project)
 }
 
 // Times the operation on a project opened afresh for each iteration, after
-// its preparation.
+// its preparation: from an idle window (its events handled, as the program's
+// loop leaves it between two commands) until the window is idle again.
 template <class Prepare, class F>
 void OnOpenProject(benchmark::State& state, Prepare&& prepare, F&& operation)
 {
@@ -186,7 +187,11 @@ void OnOpenProject(benchmark::State& state, Prepare&& prepare, F&& operation)
         std::unique_ptr<TProjectRig> project = Open(objects);
         CountObjects(state, *project);
         prepare(*project);
-        state.SetIterationTime(Seconds([&] { operation(*project); }));
+        QCoreApplication::processEvents();
+        state.SetIterationTime(Seconds([&] {
+            operation(*project);
+            QCoreApplication::processEvents();
+        }));
     }
 }
 
@@ -249,7 +254,10 @@ void BM_Open(benchmark::State& state)
     ProjectFile(objects);
     for (auto _ : state) {
         std::unique_ptr<TProjectRig> project;
-        state.SetIterationTime(Seconds([&] { project = Open(objects); }));
+        state.SetIterationTime(Seconds([&] {
+            project = Open(objects);
+            QCoreApplication::processEvents();
+        }));
         CountObjects(state, *project);
     }
 }
@@ -267,7 +275,11 @@ void BM_Close(benchmark::State& state)
     for (auto _ : state) {
         std::unique_ptr<TProjectRig> project = Open(objects);
         CountObjects(state, *project);
-        state.SetIterationTime(Seconds([&] { project.reset(); }));
+        QCoreApplication::processEvents();
+        state.SetIterationTime(Seconds([&] {
+            project.reset();
+            QCoreApplication::processEvents();
+        }));
     }
 }
 
