@@ -46,6 +46,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -1287,10 +1288,12 @@ void TFrontplatte::SetupBtnClick()
     // (The rows are bound to the texts until the dialog closes.)
     AnsiString address = WebAddress();
     AnsiString notice = WebAddOnNotice();
-    const auto addShown = [&props](const AnsiString& name, AnsiString& text) {
-        QLineEdit* edit = static_cast<TEditPropEditor*>(props.AddEditEx(name, text, 0, 200))->Edit;
-        edit->setReadOnly(true);
-        edit->setCursorPosition(0);
+    const auto addShown = [&props](const AnsiString& name, AnsiString& text, bool opens = true) {
+        auto* row = static_cast<TEditPropEditor*>(props.AddEditEx(name, text, 0, 200));
+        row->Edit->setReadOnly(true);
+        row->Edit->setCursorPosition(0);
+        if (!opens)
+            row->ChangeBtn->hide();
     };
     addShown(Utf8(ByLanguage("Adresse", "Address", "Adresse")), address);
     if (WebModeValue != 0 && !notice.empty())
@@ -1304,7 +1307,9 @@ void TFrontplatte::SetupBtnClick()
     AnsiString namedAddOn = UnconfirmedWebServerPath();
     bool startNamedAddOn = false;
     if (!namedAddOn.empty()) {
-        addShown("Add-on", namedAddOn);
+        // Its link button would hand the program to the desktop, which may
+        // run it: none.
+        addShown("Add-on", namedAddOn, false);
         props.AddCheck(Utf8(ByLanguage("Dieses Add-on starten", "Start this add-on", "Démarrer ce module"_utf8)),
                        startNamedAddOn);
     }

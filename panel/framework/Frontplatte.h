@@ -352,6 +352,9 @@ private:
     // confirmed in the panel's dialog on this machine; else empty. Such a
     // path is never started (the installed add-on is).
     static AnsiString UnconfirmedWebServerPath();
+    // The add-on that is started for WebServerPath: the named one unless it
+    // is unconfirmed, the installed one then.
+    static AnsiString WebAddOnToStart();
     // Keeps WebServerPath as confirmed for this user on this machine (the
     // user's registry key Software\Zentrika\WebServer\Confirmed).
     static void ConfirmWebServerPath();

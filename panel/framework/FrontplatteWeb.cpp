@@ -121,7 +121,7 @@ void TFrontplatte::StartWebAddOn()
         }
     }
     // The stored name stays as the project has it.
-    const AnsiString program = UnconfirmedWebServerPath().empty() ? WebServerPath : DefaultWebServerPath();
+    const AnsiString program = WebAddOnToStart();
     if (!FileExists(program)) {
         webAddOn_ = {.State = TWebAddOnState::NotFound};
         return;
@@ -135,6 +135,11 @@ void TFrontplatte::StartWebAddOn()
                   .Parameters = "--owner " + std::to_string(::getpid()),
                   .Directory = {},
                   .ShowCommand = SW_SHOWNORMAL});
+}
+
+AnsiString TFrontplatte::WebAddOnToStart()
+{
+    return UnconfirmedWebServerPath().empty() ? WebServerPath : DefaultWebServerPath();
 }
 
 AnsiString TFrontplatte::UnconfirmedWebServerPath()
@@ -173,8 +178,10 @@ AnsiString TFrontplatte::WebAddOnNotice() const
 
 AnsiString TFrontplatte::WebAddress() const
 {
-    const AnsiString program =
-        !WebServerPath.empty() && FileExists(WebServerPath) ? WebServerPath : DefaultWebServerPath();
+    // The settings of the add-on that runs, never those beside a program
+    // the project names and this user has not confirmed.
+    const AnsiString started = WebAddOnToStart();
+    const AnsiString program = !started.empty() && FileExists(started) ? started : DefaultWebServerPath();
     TIniFile settings(ExtractFilePath(program) + WebAddOnSettingsName);
     AnsiString host = settings.ReadString("Server", "Address", "127.0.0.1");
     // An add-on that listens on every address is reached here on this

@@ -589,6 +589,58 @@ TEST_F(OnlineUpdateTest, AnFtpsServerIsLoggedInToOnlyOverTlsWithACertificateItTr
     }
 }
 
+// Over FTPS the listing, the update and the server's checksum list all come
+// over TLS data connections (the server takes no other), with the server's
+// certificate trusted through UPDATE.crt beside the program; the update is
+// opened only when the list agrees.
+TEST_F(OnlineUpdateTest, AnUpdateOverFtpsIsSearchedDownloadedAndOpenedOnlyWhenItsChecksumAgrees)
+{
+    const QByteArray content = UpdateContent(300000);
+    const QByteArray name = UpdateFileOfThisBuild;
+    const struct {
+        const char* Name;
+        QByteArray Sums;
+        bool Opened;
+    } cases[] = {
+        {"the checksum agrees", Sha256(content) + "  " + name + "\n", true},
+        {"another checksum", Sha256(content + "x") + "  " + name + "\n", false},
+    };
+    ServeUpdate(QDate(2024, 1, 1), content.size());
+    ServerOptions options;
+    options.tlsCertificate = Path("work/server.pem");
+    StartServer(options);
+    ASSERT_TRUE(QFile::copy(Path("work/server.pem"), Path("UPDATE.crt")));
+    const AnsiString address = "ftps" + server_->Address().substr(3);
+    const QString target = Path("tmp/" + QString::fromLatin1(UpdateFileOfThisBuild));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        opened_.clear();
+        QFile::remove(target);
+        ServeChecksums(c.Sums);
+        auto dialog = Dialog(address);
+        TModalHook hook({TModalAnswer::Button(IDOK)});
+        dialog->B_SucheUpdates->click();
+        ASSERT_TRUE(dialog->B_Download->isEnabled()) << dialog->L_Status->text().toStdString();
+        dialog->B_DownloadClick();
+        ASSERT_EQ(hook.Requests().size(), 1u);
+        const TModalRequest& box = hook.Requests()[0];
+        if (c.Opened) {
+            EXPECT_EQ(box.Flags, MB_OKCANCEL | MB_ICONQUESTION) << box.Text << "\n" << box.Details;
+            EXPECT_EQ(opened_, std::vector<QString>{target});
+            EXPECT_EQ(Downloaded(), content);
+        } else {
+            EXPECT_EQ(box.Flags, MB_OK | MB_ICONERROR);
+            EXPECT_NE(box.Text.find("SHA256SUMS"), AnsiString::npos) << box.Text;
+            EXPECT_TRUE(opened_.empty());
+            EXPECT_EQ(TemporaryFiles(), QStringList{});
+        }
+    }
+    const QStringList commands = server_->Commands();
+    EXPECT_EQ(commands.value(0), "AUTH");
+    EXPECT_GE(commands.count("LIST"), 2) << commands.join(' ').toStdString();
+    EXPECT_EQ(commands.count("RETR"), 4) << commands.join(' ').toStdString();
+}
+
 // A temporary folder that is full or read-only, or an earlier download this
 // user may not write: one box names the file the
 // download goes to and gives the system's reason in the program's language;

@@ -37,6 +37,7 @@ struct TPlantedSite {
 class PlantedLinks : public TShellFixture, public ::testing::WithParamInterface<TPlantedSite> {
 public:
     using TShellFixture::Create;
+    using TShellFixture::CompileLog;
 };
 
 const TPlantedSite PlantedSites[] = {
@@ -80,6 +81,17 @@ const TPlantedSite PlantedSites[] = {
              return false;
          painter.drawText(100, 100, "Seite");
          return EndPrintJob(painter, printer);
+     }},
+    {"CompilerCopy", "",
+     [](PlantedLinks& t, const AnsiString& file) {
+         TForm1& form = t.Create();
+         TModalHook replace({TModalAnswer::Button(IDYES)});   // the folder exists
+         const QFileInfo target(QtFileName(file));
+         const QStringList log = t.CompileLog(form, target.path(), target.fileName());
+         // The log names the copy in small letters.
+         const bool copied = log.contains(target.fileName().toLower() + " ... OK") && log.filter(" *** ").isEmpty();
+         EXPECT_TRUE(copied) << log.join('\n').toStdString();
+         return copied;
      }},
 };
 

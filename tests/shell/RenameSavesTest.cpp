@@ -67,17 +67,38 @@ QString AnsiError(const std::function<void()>& save)
     return {};
 }
 
+class RenameSavesTest : public TShellFixture {
+public:
+    using TShellFixture::Create;
+    using TShellFixture::CompileLog;
+};
+
 struct TRenameSave {
     const char* Name;
     const char* Source;   // the writer, as the search finds it
     const char* File;     // the target's name in the test's folder
-    // Saves to the file (a stored name); the text of a thrown error.
-    std::function<QString(const AnsiString& file)> Save;
+    // Saves to the file (a stored name); the text of a thrown error or of
+    // the line the writer logs.
+    std::function<QString(RenameSavesTest& t, const AnsiString& file)> Save;
+    // What else the writer makes beside its target.
+    QStringList Beside = {};
 };
+
+// Compiles the development program's project into the folder of file, file
+// being the compiled program's name; the lines of the log that tell an error.
+QString CompileErrors(RenameSavesTest& t, const AnsiString& file)
+{
+    // The new window reads its language; the row's stays.
+    const Integer language = LanguageIndex;
+    TForm1& form = t.Create();
+    LanguageIndex = language;
+    const QFileInfo target(QtFileName(file));
+    return t.CompileLog(form, target.path(), target.fileName()).filter(QStringLiteral(" *** ")).join('\n');
+}
 
 const TRenameSave RenameSaves[] = {
     {"PdfPrint", "platform/Printing.cpp", "M\u011B\u0159en\u00ED \u03A9mega.pdf",
-     [](const AnsiString& file) {
+     [](RenameSavesTest&, const AnsiString& file) {
          QPrinter printer;
          printer.setOutputFormat(QPrinter::PdfFormat);
          printer.setOutputFileName(QtFileName(file));
@@ -89,40 +110,41 @@ const TRenameSave RenameSaves[] = {
          return QString();
      }},
     {"ModbusList", "hardware/links/ModbusRequest.cpp", "M\u011B\u0159en\u00ED \u03A9mega.mbdef",
-     [](const AnsiString& file) { return Utf8Error([&] { SaveModbusListFile(file, {}, {}, {}); }); }},
+     [](RenameSavesTest&, const AnsiString& file) { return Utf8Error([&] { SaveModbusListFile(file, {}, {}, {}); }); }},
     {"KalvoConfiguration", "drivers/vendors/quorin/DLG_KalvoConfig.cpp", "M\u011B\u0159en\u00ED \u03A9mega.KALVO",
-     [](const AnsiString&) {
+     [](RenameSavesTest&, const AnsiString&) {
          TKalvoConfigForm form;
          Control<QPushButton>(form, "SaveBtn")->click();
          return QString();
      }},
     {"MaterialsList", "shell/MaterialsList.cpp", "M\u011B\u0159en\u00ED \u03A9mega.txt",
-     [](const AnsiString&) {
+     [](RenameSavesTest&, const AnsiString&) {
          TSList list;
          list.SB_SaveClick();
          return QString();
      }},
     {"PlotterPicture", "panel/instruments/FP_Stiftplotter.cpp", "M\u011B\u0159en\u00ED \u03A9mega.bmp",
-     [](const AnsiString& file) {
+     [](RenameSavesTest&, const AnsiString& file) {
          TStiftplotter plotter;
          EXPECT_FALSE(plotter.ExportImage(file));
          return QString();
      }},
     {"GraphFile", "panel/instruments/FP_Graf.cpp", "M\u011B\u0159en\u00ED \u03A9mega.grf",
-     [](const AnsiString& file) {
+     [](RenameSavesTest&, const AnsiString& file) {
          TFPGraf graph;
          return AnsiError([&] { graph.SaveGraphFile(file); });
      }},
     {"WaveFile", "ui/controls/UCLWave.cpp", "M\u011B\u0159en\u00ED \u03A9mega.wav",
-     [](const AnsiString& file) {
+     [](RenameSavesTest&, const AnsiString& file) {
          TUCLWave wave;
          return Utf8Error([&] { wave.SaveToFile(LocalFileName(file)); });
      }},
     {"CustomColours", "dialogs/ColorChooser.cpp", "Settings/Colors.dat",
-     [](const AnsiString&) {
+     [](RenameSavesTest&, const AnsiString&) {
          ChooseColor(clRed);
          return QString();
      }},
+    {"CompilerCopy", "shell/Compiler.cpp", "Ziel/M\u011B\u0159en\u00ED \u03A9mega", CompileErrors, {"comp.mod", "COMP_Default.set"}},
 };
 
 // Writers whose refused saves other suites hold, by the test that does.
@@ -132,15 +154,12 @@ const std::map<QString, const char*> CoveredElsewhere = {
     {"components/system/BT_Sampler.cpp", "RefusedFilesTest SamplerCopyReadOnly"},
     {"components/digital/HexDatei.cpp", "RefusedFilesTest MemoryEditorSaveReadOnly"},
     {"platform/IniFile.cpp", "IniFileTest.AReadOnlyFileIsNotReplaced (its callers tell)"},
-    {"shell/Compiler.cpp", "none yet: it asks TargetWritable before it copies and logs the refusal"},
     {"drivers/vendors/quorin/DLG_Mardo_Config.cpp", "the recent configuration only, which is told to nobody"},
     {"panel/elements/FP_Tabelle.cpp", "RefusedFilesTest TableTemplate (fresh files of its own only)"},
     {"panel/framework/FP_Element.cpp", "RefusedFilesTest WebPicture"},
     {"panel/framework/FrontplatteWeb.cpp", "WebLinkTest (the help file's copy)"},
     {"platform/WebLinkKey.cpp", "WebLinkTest (the add-on's key, made fresh in the private runtime folder)"},
 };
-
-class RenameSavesTest : public TShellFixture {};
 
 class RenameSavesTable : public RenameSavesTest,
                          public ::testing::WithParamInterface<std::tuple<TRenameSave, TTargetKind>> {};
@@ -180,7 +199,7 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
                 return TModalAnswer::Button(IDOK);
             });
             TAsOrdinaryUser user;
-            const QString thrown = save.Save(QStringToAnsi(file));
+            const QString thrown = save.Save(*this, QStringToAnsi(file));
             if (!thrown.isEmpty())
                 told.push_back(thrown);
         }
@@ -190,8 +209,10 @@ TEST_P(RenameSavesTable, TheEarlierFileStaysAndTheUserIsToldTheFileAndTheReason)
         QFile kept(file);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), earlier);
-        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QFileInfo(file).fileName()});
+        QStringList left = QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& made : save.Beside)
+            left.removeOne(made);
+        EXPECT_EQ(left, QStringList{QFileInfo(file).fileName()});
     }
     LanguageIndex = 0;
 }

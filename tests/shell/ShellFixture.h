@@ -2,6 +2,7 @@
 // working folder back as they were afterwards.
 #pragma once
 
+#include "dialogs/ModalForm.h"
 #include "engine/Bibo.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -11,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Stream.h"
+#include "shell/Compiler.h"
 #include "shell/MainForm.h"
 #include "support/FileBytes.h"
 #include "support/TestBoard.h"
@@ -208,6 +210,24 @@ protected:
         component.Y += y - pin.Y;
         component.LayoutPins();
         component.Board->OnPinsChangedHandler(&component);
+    }
+    // The log of the project compiled into the folder under the name, the
+    // dialog driven as a person drives it; the program copied is /bin/true.
+    static QStringList CompileLog(TForm1& form, const QString& folder, const QString& name)
+    {
+        const auto program = TCompiler::ProgramExecutable;
+        TCompiler::ProgramExecutable = [] { return QStringLiteral("/bin/true"); };
+        QStringList log;
+        TFormHook hook({[&](TModalForm& shown) {
+            auto& dialog = static_cast<TCompiler&>(shown);
+            dialog.CompilePath->setText(folder);
+            dialog.FileEdit->setText(name);
+            QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
+            log = dialog.LogLines();
+        }});
+        form.CompilierenClick();
+        TCompiler::ProgramExecutable = program;
+        return log;
     }
     // A wire with one bend at x, so that no two wires share a stretch.
     static void Route(TPlatine& board, const TBauteilPin& from, Integer x, const TBauteilPin& to)

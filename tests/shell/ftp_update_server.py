@@ -31,7 +31,7 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, FileProducer, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, FileProducer, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 
@@ -114,9 +114,22 @@ class Handler(FTPHandler):
         return file
 
 
+class TlsDataHandler(TLS_DTPHandler):
+    """A data connection whose client starts TLS on it at once.
+
+    The client may begin the handshake before it sends LIST or RETR; the
+    plain data handler takes bytes arriving before the transfer command for
+    a dropped connection and closes it, which the client sees as a reset.
+    """
+
+    def readable(self):
+        return self._ssl_accepting or super().readable()
+
+
 class TlsHandler(Handler, TLS_FTPHandler):
     tls_control_required = True
     tls_data_required = True
+    dtp_handler = TlsDataHandler
 
 
 def make_certificate(path):

@@ -564,6 +564,19 @@ std::vector<AnsiString> WebShownRows(TFrontplatte& panel)
     return rows;
 }
 
+// The names of those rows whose button hands their text to the desktop.
+std::vector<QString> WebRowsThatOpen(TFrontplatte& panel)
+{
+    std::vector<QString> names;
+    TFormHook hook({[&](TModalForm& form) {
+        for (TEditPropEditor* row : form.findChildren<TEditPropEditor*>())
+            if (row->Edit->isReadOnly() && row->ChangeBtn->isVisibleTo(&form))
+                names.push_back(row->NameLabel->text());
+    }});
+    panel.SetupBtnClick();
+    return names;
+}
+
 // The status row of the web settings, or "" when it has none (the address
 // row comes first, always).
 AnsiString WebStatusRow(TFrontplatte& panel)
@@ -618,9 +631,10 @@ TEST_F(WebLinkTest, AnAddOnThatComesUpSlowlyIsStartedOncePerStartWindow)
 // A stranger's project names a program of its own as the add-on. Read with
 // web mode "always" (the window block sets the path, then the mode) and at
 // every retry the installed add-on is started, never that program; the
-// project keeps the path it stored. The panel's dialog names the path, and
-// once the user confirms it there it is started, and stays confirmed for this
-// user on this machine.
+// project keeps the path it stored. The panel's dialog names the path (with
+// no button that opens it) and the address of the add-on that runs, and once
+// the user confirms it there it is started, and stays confirmed for this user
+// on this machine.
 TEST_F(WebLinkTest, AnAddOnPathOfAProjectIsStartedOnlyOnceTheUserConfirmedIt)
 {
     TFakeClock clock;
@@ -636,6 +650,14 @@ TEST_F(WebLinkTest, AnAddOnPathOfAProjectIsStartedOnlyOnceTheUserConfirmedIt)
     const AnsiString ourStarts = Base() + "installed-starts";
     WriteAddOn(named, namedStarts);
     WriteAddOn(DefaultWebServerPath(), ourStarts);
+    // Each add-on's settings beside it: the address shown is the one of the add-on started.
+    const auto listenOn = [](const AnsiString& addOn, const char* port) {
+        QFile settings(AnsiToQString(ExtractFilePath(addOn) + WebAddOnSettingsName));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QByteArray("[Server]\r\nPort=") + port + "\r\n");
+    };
+    listenOn(named, "9999");
+    listenOn(DefaultWebServerPath(), "8181");
     TEndAddOns endNamed{namedStarts};
     TEndAddOns endOurs{ourStarts};
     WebLinkPort = ClosedPort();
@@ -650,6 +672,10 @@ TEST_F(WebLinkTest, AnAddOnPathOfAProjectIsStartedOnlyOnceTheUserConfirmedIt)
     EXPECT_EQ(WebServerPath, named);
     const std::vector<AnsiString> rows = WebShownRows(*Panel);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Add-on: " + named), rows.end());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "Adresse: http://127.0.0.1:8181/");
+    // The address opens in the browser; the named program is not handed to the desktop.
+    EXPECT_EQ(WebRowsThatOpen(*Panel), std::vector<QString>{"Adresse"});
 
     // Confirmed in the dialog.
     bool offered = false;
@@ -667,6 +693,7 @@ TEST_F(WebLinkTest, AnAddOnPathOfAProjectIsStartedOnlyOnceTheUserConfirmedIt)
     Panel->StartWebLink();
     ASSERT_TRUE(TWebAddOnPeer::WaitFor([&] { return FileLines(namedStarts).size() == 1; }));
     EXPECT_EQ(FileLines(ourStarts).size(), 2u);
+    EXPECT_EQ(WebShownRows(*Panel).at(0), "Adresse: http://127.0.0.1:9999/");
     // Another window (the next session) starts it without asking.
     Panel = std::make_unique<TFrontplatte>();
     Panel->ResetToNewProject();
