@@ -1,9 +1,8 @@
 // Every letter a user types is kept: each text entry of the panel and the
 // board takes Czech, Polish, Greek and Russian letters, a letter from a dead
 // key and a character beyond the 16-bit plane through OK, shows them after
-// its record (or its run state) is read back, and publishes them on the web
-// page as the browser shows them (the page is Windows-1252, so a letter the
-// code page lacks goes as an HTML character reference).
+// its record (or its run state) is read back, and writes them into its web
+// page's lines.
 #include "OperatingElementTest.h"
 
 #include "dialogs/DLG_Default.h"
@@ -33,16 +32,15 @@ namespace {
 struct TSample {
     const char* Language;
     const char* Typed;   // UTF-8
-    const char* Page;    // as the web page carries it
 };
 
 const TSample Samples[] = {
-    {"Czech", "M\u011B\u0159en\u00ED teploty \u0159\u017E", "M&#283;&#345;en\xED teploty &#345;\x9E"},
-    {"Polish", "\u0141\u00F3d\u017A \u017C\u00F3\u0142w", "&#321;\xF3" "d&#378; &#380;\xF3&#322;w"},
-    {"Greek", "\u03A9\u03BC\u03AD\u03B3\u03B1", "&#937;&#956;&#941;&#947;&#945;"},
-    {"Russian", "\u041F\u0440\u0438\u0432\u0435\u0442", "&#1055;&#1088;&#1080;&#1074;&#1077;&#1090;"},
-    {"dead key", "T\u00EAte", "T\xEAte"},
-    {"emoji", "Kurve \U0001F600", "Kurve &#128512;"},
+    {"Czech", "M\u011B\u0159en\u00ED teploty \u0159\u017E"},
+    {"Polish", "\u0141\u00F3d\u017A \u017C\u00F3\u0142w"},
+    {"Greek", "\u03A9\u03BC\u03AD\u03B3\u03B1"},
+    {"Russian", "\u041F\u0440\u0438\u0432\u0435\u0442"},
+    {"dead key", "T\u00EAte"},
+    {"emoji", "Kurve \U0001F600"},
 };
 
 // What an entry shows after OK, after its text is read back, and the web
@@ -175,11 +173,11 @@ TEST_F(TextLetters, EveryEntryKeepsEveryLetter)
             EXPECT_EQ(shown.ReadBack, typed);
             if (shown.Page.empty())
                 continue;
-            const AnsiString page = HtmlCharacterReferences(
+            const QString page = AnsiToQString(
                 std::accumulate(shown.Page.begin(), shown.Page.end(), AnsiString(), [](AnsiString all, const AnsiString& line) {
                     return std::move(all) + line + "\n";
                 }));
-            EXPECT_NE(page.find(sample.Page), AnsiString::npos) << page;
+            EXPECT_TRUE(page.contains(typed)) << page.toStdString();
         }
     }
 }
