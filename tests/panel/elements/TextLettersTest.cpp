@@ -9,6 +9,8 @@
 #include "engine/Text.h"
 #include "panel/elements/FP_Auswahlliste.h"
 #include "panel/elements/FP_NumDisplay.h"
+#include "panel/framework/FP_Decorations.h"
+#include "panel/elements/FP_Meter.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/elements/FP_String_Eingabe.h"
 #include "platform/AnsiNames.h"
@@ -54,7 +56,9 @@ struct TShown {
 class TextLetters : public OperatingElementTest {
 protected:
     // The sheet opened by open() with the row of the caption given typed.
-    static void Typed(const std::function<Integer()>& open, const AnsiString& caption, const QString& typed)
+    // With byKeys each character goes in as the keyboard sends it.
+    static void Typed(const std::function<Integer()>& open, const AnsiString& caption, const QString& typed,
+                      bool byKeys = false)
     {
         bool found = false;
         EXPECT_EQ(Sheet(open,
@@ -62,7 +66,10 @@ protected:
                             if (row != caption)
                                 return;
                             found = true;
-                            if (auto* edit = dynamic_cast<TEditPropEditor*>(editor))
+                            if (auto* edit = dynamic_cast<TEditPropEditor*>(editor); edit && byKeys) {
+                                edit->Edit->clear();
+                                TypeText(*edit->Edit, typed);
+                            } else if (edit)
                                 edit->Edit->setText(typed);
                             else if (auto* memo = dynamic_cast<TMemoPropEditor*>(editor))
                                 memo->Memo->setPlainText(typed + "\nzwei");
@@ -182,14 +189,50 @@ TEST_F(TextLetters, EveryEntryKeepsEveryLetter)
     }
 }
 
-// A unit holds 255 characters as the user sees them: 255 Russian letters
-// are kept whole, one more is cut after the 255th letter, never inside one.
-TEST_F(TextLetters, TheUnitsLimitCountsTheLettersShown)
+// A text kept in a fixed-size field of its element's record takes, as it is
+// typed, only the letters whose stored form fits (five bytes for each letter
+// outside Windows-1252): what OK keeps is what the record gives back.
+TEST_F(TextLetters, AFixedFieldTakesOnlyWhatItsRecordHolds)
 {
-    const QString letters(255, QChar(0x0444));
+    const QString typed(70, QChar(0x0444));
+    const struct {
+        const char* Name;
+        std::function<QString(const QString&)> Enter;   // the text after OK and read back
+        qsizetype Kept;                                  // letters
+    } entries[] = {
+        {"meter's unit",
+         [](const QString& text) {
+             TMeter meter;
+             Typed([&] { return meter.EditProperties(); }, "Einheit", text, true);
+             EXPECT_EQ(AnsiToQString(ReadBack(meter)->MEinheit), AnsiToQString(meter.MEinheit));
+             return AnsiToQString(meter.MEinheit);
+         },
+         51},
+        {"panel text",
+         [](const QString& text) {
+             TBeschriftung label;
+             Typed([&] { return label.EditProperties(); }, "Text", text, true);
+             EXPECT_EQ(AnsiToQString(ReadBack(label)->Text), AnsiToQString(label.Text));
+             return AnsiToQString(label.Text);
+         },
+         12},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.Name);
+        EXPECT_EQ(entry.Enter(typed), typed.left(entry.Kept));
+    }
+}
+
+// A unit holds what its record's field of 255 bytes holds: 51 Russian
+// letters (five bytes each), cut after a letter, never inside one, and the
+// same after its record is read back.
+TEST_F(TextLetters, TheUnitKeepsWhatItsRecordHolds)
+{
+    const QString letters(51, QChar(0x0444));
     TNumDisplay display;
     display.SetNDEinheit(QStringToAnsi(letters + QChar(0x0436)));
     EXPECT_EQ(AnsiToQString(display.NDEinheit), letters);
+    EXPECT_EQ(AnsiToQString(ReadBack(display)->NDEinheit), letters);
 }
 
 }   // namespace
