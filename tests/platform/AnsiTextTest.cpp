@@ -2,6 +2,7 @@
 #include "platform/AnsiNames.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/Utf8Literal.h"
+#include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -184,11 +185,11 @@ TEST(AnsiText, StoredTextsBecomeUtf8)
         const char* Utf8;
     } cases[] = {
         {"plain", "plain"},
-        {"\x80 \x9E \xE4 \xFF", "\xE2\x82\xAC \xC5\xBE \xC3\xA4 \xC3\xBF"},
-        {"M\x81" "011B\x81" "0159", "M\xC4\x9B\xC5\x99"},
-        {"\x81" "D83D\x81" "DE00!", "\xF0\x9F\x98\x80!"},
-        {"\x81" "D83Dx", "\xEF\xBF\xBDx"},
-        {"\x81" "0041 \x81" "011", "\xC2\x81" "0041 \xC2\x81" "011"},
+        {"\x80 \x9E \xE4 \xFF", "\xE2\x82\xAC \xC5\xBE \xC3\xA4 \xC3\xBF"_utf8},
+        {"M\x81" "011B\x81" "0159", "M\xC4\x9B\xC5\x99"_utf8},
+        {"\x81" "D83D\x81" "DE00!", "\xF0\x9F\x98\x80!"_utf8},
+        {"\x81" "D83Dx", "\xEF\xBF\xBDx"_utf8},
+        {"\x81" "0041 \x81" "011", "\xC2\x81" "0041 \xC2\x81" "011"_utf8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AnsiToUtf8(c.Stored), c.Utf8) << c.Stored;
