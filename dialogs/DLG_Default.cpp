@@ -2,6 +2,7 @@
 
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "dialogs/StoredBytesValidator.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Bauteil.h"
 #include "engine/Globals.h"
@@ -14,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -241,7 +243,7 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
     const Integer storedHeight = font.Height;
     font.Height = FontHeightForSize(std::abs(font.Height));
     AnsiString edited = text;
-    dlg.Props->AddEdit(Translate("Text"), edited, 50, 190);
+    AddStoredEdit(*dlg.Props, Translate("Text"), edited, 50, 190);
     dlg.Props->AddCaption(Translate("Schriftart"));
     dlg.Props->AddFontName(Translate("Name"), font);
     dlg.Props->AddFontStyle(Translate("Stil"), font);
@@ -257,11 +259,14 @@ Integer EditTextLabel(AnsiString& text, TFont& font)
 }
 
 Integer EditTextRow(const AnsiString& title, Integer helpContext, const AnsiString& caption, AnsiString& text,
-                    Integer maxLength, Integer width)
+                    Integer maxLength, Integer width, bool storedBytes)
 {
     TDefault_Dlg& dlg = Default_Dlg();
     dlg.SetCaption(title);
     dlg.SetHelpContext(helpContext);
-    dlg.Props->AddEdit(caption, text, maxLength, width);
+    if (storedBytes)
+        AddStoredEdit(*dlg.Props, caption, text, static_cast<std::size_t>(maxLength), width);
+    else
+        dlg.Props->AddEdit(caption, text, maxLength, width);
     return dlg.ShowModal();
 }

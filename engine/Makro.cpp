@@ -94,7 +94,7 @@ Integer EditShortText(const TIOBauteil& object, TShortString<N>& text)
 {
     AnsiString value = text;
     const Integer result = ShellHooks.TextRowDialog ? ShellHooks.TextRowDialog(object.GetTypeName(), object.HelpContext, Translate("Bezeichnung"), value,
-                                           static_cast<Integer>(N), 64)
+                                           static_cast<Integer>(N), 64, true)
                            : 0;
     text = value;
     return result;

@@ -19,6 +19,3 @@
 // in at most bytes bytes; a letter is never cut in two.
 AnsiString AnsiLeftStr(std::string_view text, std::size_t count,
                        std::size_t bytes = std::string_view::npos);
-// The text with every kept letter written as an HTML character reference
-// ("&#283;"), for pages in Windows-1252.
-AnsiString HtmlCharacterReferences(std::string_view text);

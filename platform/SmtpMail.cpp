@@ -1,5 +1,7 @@
 #include "platform/SmtpMail.h"
 
+#include "platform/AnsiUtf8.h"
+
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -79,24 +81,42 @@ std::string MailHeaderText(const std::string& text)
 {
     bool plain = true;
     std::string blanked;
-    for (const unsigned char c : text) {
+    for (const unsigned char c : AnsiToUtf8(text)) {
         blanked += IsControl(c) ? ' ' : char(c);
         plain = plain && c < 0x80;
     }
     if (plain)
         return blanked;
-    // Q encoding: everything but letters and digits as =XX, blanks as "_".
+    // UTF-8 in Q-encoded words (RFC 2047): everything but letters and digits
+    // as =XX, blanks as "_"; a word holds at most 75 characters and never
+    // half a character, the words go on folded lines.
     static const char Hex[] = "0123456789ABCDEF";
-    std::string encoded = "=?windows-1252?Q?";
-    for (const unsigned char c : blanked) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            encoded += char(c);
-        else if (c == ' ')
-            encoded += '_';
-        else
-            encoded += {'=', Hex[c >> 4], Hex[c & 15]};
+    constexpr std::string_view Open = "=?UTF-8?Q?", Close = "?=";
+    constexpr std::size_t MaxWord = 75;
+    std::string encoded;
+    std::string word;
+    for (std::size_t i = 0; i < blanked.size();) {
+        // One character: its lead byte and the continuation bytes after it.
+        std::size_t end = i + 1;
+        while (end < blanked.size() && (static_cast<unsigned char>(blanked[end]) & 0xC0) == 0x80)
+            ++end;
+        std::string character;
+        for (; i < end; ++i) {
+            const auto c = static_cast<unsigned char>(blanked[i]);
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                character += char(c);
+            else if (c == ' ')
+                character += '_';
+            else
+                character += {'=', Hex[c >> 4], Hex[c & 15]};
+        }
+        if (!word.empty() && Open.size() + word.size() + character.size() + Close.size() > MaxWord) {
+            encoded += (encoded.empty() ? "" : "\r\n ") + std::string(Open) + word + std::string(Close);
+            word.clear();
+        }
+        word += character;
     }
-    return encoded + "?=";
+    return encoded + (encoded.empty() ? "" : "\r\n ") + std::string(Open) + word + std::string(Close);
 }
 
 std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& message, const std::atomic<bool>* cancel)
@@ -172,9 +192,9 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
 
     TMime mime(curl_mime_init(c));
     curl_mimepart* text = curl_mime_addpart(mime.get());
-    const std::string body = Body(message.Lines);
+    const std::string body = AnsiToUtf8(Body(message.Lines));
     curl_mime_data(text, body.data(), body.size());
-    curl_mime_type(text, "text/plain; charset=windows-1252");
+    curl_mime_type(text, "text/plain; charset=utf-8");
     curl_mime_encoder(text, "quoted-printable");
     for (const std::string& path : message.Attachments) {
         curl_mimepart* part = curl_mime_addpart(mime.get());

@@ -1,8 +1,9 @@
 // One e-mail through an SMTP server with libcurl: EHLO with the HELO name,
 // AUTH LOGIN when a user name is given, one recipient command per address,
-// then the message (text part in Windows-1252 and files as base64 parts).
+// then the message (text part in UTF-8 and files as base64 parts).
 // With TLS, port 465 speaks TLS from the start and any other port must offer
-// STARTTLS. Texts are 8-bit Windows-1252 strings. Control characters never
+// STARTTLS. Texts are the program's 8-bit strings (AnsiUtf8.h), sent as
+// UTF-8 so that every kept letter arrives. Control characters never
 // reach a command or a header: an address holding one is refused, a subject
 // or a sender name has them turned into blanks, and every line end of the
 // text becomes CR LF (the transfer escapes a leading "."). The calls block
@@ -52,5 +53,6 @@ std::string SendSmtpMail(const TSmtpSettings& settings, const TSmtpMessage& mess
 // An address that can stand in a command: not empty, no control characters,
 // no angle brackets.
 bool IsSafeMailAddress(const std::string& address);
-// A header text: control characters as blanks, non-ASCII encoded (RFC 2047).
+// A header text in UTF-8: control characters as blanks, non-ASCII in encoded
+// words on folded lines (RFC 2047).
 std::string MailHeaderText(const std::string& text);

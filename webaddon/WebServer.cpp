@@ -1,11 +1,13 @@
 #include "webaddon/WebServer.h"
 
-#include "platform/AnsiNames.h"
+#include "platform/AnsiText.h"
+#include "platform/AnsiUtf8.h"
 #include "platform/IniFile.h"
 #include "platform/WebLinkKey.h"
 #include "webaddon/ProgramLink.h"
 
 #include <QNetworkInterface>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -89,6 +91,49 @@ std::string HtmlEscaped(const std::string& text)
         }
     }
     return escaped;
+}
+
+// The program's 8-bit texts as the pages carry them: UTF-8, so that the
+// browser shows every kept letter and sends what a user types into a form
+// back as UTF-8 too.
+std::string PageText(std::string_view text)
+{
+    return AnsiToUtf8(text);
+}
+
+// A query from a page in UTF-8 in the program's 8-bit texts: each name and
+// value whose decoded bytes are UTF-8 beyond ASCII is carried as the program
+// keeps that text, percent-encoded again; any other part (ASCII, or bytes
+// that are no UTF-8, as an address written by hand) goes as it came.
+std::string ProgramQuery(std::string_view query)
+{
+    std::string result;
+    result.reserve(query.size());
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const std::size_t end = std::min(query.find_first_of("&=", start), query.size());
+        const std::string_view part = query.substr(start, end - start);
+        const std::optional<std::string> bytes = DecodeQueryComponent(part);
+        const bool ascii =
+            !bytes || std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = ascii ? QString() : utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
+        if (ascii || utf8.hasError()) {
+            result += part;
+        } else {
+            for (const char c : QStringToAnsi(text)) {
+                const auto byte = static_cast<unsigned char>(c);
+                if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+                    result += c;
+                else
+                    result += "%" + std::string(1, "0123456789ABCDEF"[byte >> 4]) + "0123456789ABCDEF"[byte & 15];
+            }
+        }
+        if (end < query.size())
+            result += query[end];
+        start = end + 1;
+    }
+    return result;
 }
 
 std::string SimplePage(const std::string& title, const std::string& body, int refreshSeconds = 0)
@@ -516,7 +561,7 @@ void TWebServer::ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgram
         // show. A HEAD request changes nothing.
         const std::optional<int> action = QueryNumber(QueryValue(request.Query, "Action").value_or(""));
         if (action && !browser->Head)
-            program->SendAction(control, *action);
+            program->SendAction(ProgramQuery(control), *action);
         const std::string page = "/Details?" + QueryWithout(request.Query, "Action");
         const std::string link = HtmlEscaped(page);
         Answer(browser, 303, "text/html", SimplePage("303", "<a href=\"" + link + "\">" + link + "</a>"), page);
@@ -524,8 +569,9 @@ void TWebServer::ServeDetails(const std::shared_ptr<TBrowser>& browser, TProgram
     }
     // The program decodes an action's text itself; the detail page's id is
     // compared as it stands, so it is decoded here by the same rule.
+    const std::string programControl = ProgramQuery(control);
     ServePage(browser, program, QueryNumber(QueryValue(request.Query, "FPLNo").value_or("0")).value_or(0),
-              DecodeQueryComponent(control).value_or(control));
+              DecodeQueryComponent(programControl).value_or(programControl));
 }
 
 void TWebServer::ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLink* program, int page,
@@ -539,9 +585,7 @@ void TWebServer::ServePage(const std::shared_ptr<TBrowser>& browser, TProgramLin
         std::string body;
         for (const std::string& line : *lines)
             body += line + "\r\n";
-        // The program's texts are Windows-1252 bytes; a letter the code page
-        // lacks reaches the browser as a character reference.
-        Answer(browser, 200, "text/html; charset=windows-1252", HtmlCharacterReferences(body));
+        Answer(browser, 200, "text/html; charset=utf-8", PageText(body));
     });
 }
 
@@ -570,7 +614,7 @@ void TWebServer::ServeSubmit(const std::shared_ptr<TBrowser>& browser, const THt
             AnswerNotAvailable(browser);
             return;
         }
-        program->SendAction(query, 12);
+        program->SendAction(ProgramQuery(query), 12);
         const std::string front = "/Front?ClientNo=" + std::to_string(*number) + "&FPLNo=" + std::to_string(*page);
         Answer(browser, 303, "text/html", SimplePage("303", "<a href=\"" + front + "\">" + front + "</a>"), front);
         return;
@@ -600,9 +644,9 @@ void TWebServer::ServeIndex(const std::shared_ptr<TBrowser>& browser)
     for (const TProgramLink* program : programs) {
         const std::string number = std::to_string(program->ClientNumber());
         body += "<p><img src=\"/TempFiles/" + number + ".JPG\" alt=\"\"> <a href=\"/Front?ClientNo=" + number +
-                "&amp;FPLNo=0\">" + HtmlCharacterReferences(HtmlEscaped(program->Caption())) + "</a></p>";
+                "&amp;FPLNo=0\">" + PageText(HtmlEscaped(program->Caption())) + "</a></p>";
     }
-    Answer(browser, 200, "text/html; charset=windows-1252", SimplePage(title, body));
+    Answer(browser, 200, "text/html; charset=utf-8", SimplePage(title, body));
 }
 
 void TWebServer::AnswerNotAvailable(const std::shared_ptr<TBrowser>& browser)

@@ -1,5 +1,7 @@
 #include "panel/elements/BT_NumDisplay.h"
 
+#include "dialogs/StoredBytesValidator.h"
+#include "platform/AnsiNames.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -177,11 +179,11 @@ Integer TTextDisplayBT::EditProperties()
     AnsiString texts[TextCount];
     for (Integer i = 0; i < TextCount; ++i) {
         texts[i] = Texts[i];
-        props.AddEdit("E = " + std::to_string(i), texts[i], MaxTextLength, 180);
+        AddStoredEdit(props, "E = " + std::to_string(i), texts[i], MaxTextLength, 180);
     }
     const Integer result = sheet.Show();
     for (Integer i = 0; i < TextCount; ++i)
-        Texts[i] = texts[i].substr(0, MaxTextLength);
+        Texts[i] = AnsiLeftStr(texts[i], MaxTextLength, MaxTextLength);
     return result;
 }
 

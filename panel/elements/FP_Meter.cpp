@@ -1,5 +1,6 @@
 #include "panel/elements/FP_Meter.h"
 
+#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -119,7 +120,8 @@ void TMeter::SetMRechts(double value)
 
 void TMeter::SetMEinheit(const AnsiString& unit)
 {
-    MEinheit = AnsiLeftStr(unit, 255);
+    // Its record's field holds 255 bytes.
+    MEinheit = AnsiLeftStr(unit, 255, 255);
     UpdateTexts();
 }
 
@@ -332,7 +334,7 @@ Integer TMeter::EditProperties()
     props.AddCaption(Translate("Messwerk"));
     AnsiString from = FloatToText(MLinks), to = FloatToText(MRechts), unit = MEinheit;
     props.AddRange(Translate("Bereich"), from, to, 0);
-    props.AddEdit(Translate("Einheit"), unit, 255, 64);
+    AddStoredEdit(props, Translate("Einheit"), unit, 255, 64);
     Integer characteristic = Characteristic;
     props.AddCombo(Translate("Charakteristik"), characteristic,
                    {characteristics[0], characteristics[1], characteristics[2]}, 120);

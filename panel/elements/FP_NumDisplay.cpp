@@ -1,5 +1,6 @@
 #include "panel/elements/FP_NumDisplay.h"
 
+#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -87,7 +88,8 @@ void TNumDisplay::SetNDValue(double value)
 
 void TNumDisplay::SetNDEinheit(const AnsiString& unit)
 {
-    NDEinheit = AnsiLeftStr(unit, MaxUnitLength);
+    // Its record's field holds MaxUnitLength bytes.
+    NDEinheit = AnsiLeftStr(unit, MaxUnitLength, MaxUnitLength);
     ComputeDigitCellWidth();
     Reformat();
 }

@@ -464,7 +464,7 @@ void TSchalter::WriteData(TStream& stream, TWriter& writer)
     WriteRawByte(writer, Button->TextStyle());
     writer.WriteInteger(width());
     writer.WriteInteger(height());
-    WriteShortString(writer, ButtonFont.Name.substr(0, 31), 32);
+    WriteShortString(writer, ButtonFont.Name, 32);
     WriteRawWord(writer, ButtonFont.Height);
     WriteRawByte(writer, ButtonFont.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
     WriteRawLong(writer, ButtonFont.Color);

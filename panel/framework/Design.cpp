@@ -8,6 +8,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
+#include "panel/framework/WebThread.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -1105,7 +1106,7 @@ void TDesign::DispatchWebAction(const AnsiString& text, Byte code)
         if (const std::size_t at = part.find("MainModul"); at != AnsiString::npos)
             part.erase(0, at);
         const std::size_t equals = part.find('=');
-        const AnsiString id = part.substr(0, equals);
+        const AnsiString id = DecodeWebAction(part.substr(0, equals));
         if (id.empty())
             continue;
         // An element's action may change the panel: the list is read by
@@ -1114,7 +1115,8 @@ void TDesign::DispatchWebAction(const AnsiString& text, Byte code)
             TFP_Element* element = Elements[i];
             if (element->GetWebId() == id && element->GetPublish()) {
                 if (code == WebValueCode)
-                    element->WebSetValue(equals == AnsiString::npos ? AnsiString() : part.substr(equals + 1));
+                    element->WebSetValue(equals == AnsiString::npos ? AnsiString()
+                                                                    : DecodeWebAction(part.substr(equals + 1)));
                 else
                     element->WebAction(code);
             }

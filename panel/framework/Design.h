@@ -103,9 +103,11 @@ public:
     // sort order, nested containers with their whole content; with a control
     // id only the detail page of the element with that web id.
     void WritePanelHtml(Integer page, const AnsiString& controlId, THtmlLines& lines);
-    // A browser's action: text parts joined by "&", each naming an element by
-    // its web id (from "MainModul" on, up to "="); code 12 passes the text
-    // after "=" as a value, other codes are clicks.
+    // A browser's action, as the address carries it: parts joined by "&",
+    // each naming an element by its web id (from "MainModul" on, up to "=");
+    // code 12 passes the text after "=" as a value, other codes are clicks.
+    // Each id and value is decoded on its own, so a "&" typed into a form
+    // stays in its value.
     void DispatchWebAction(const AnsiString& text, Byte code);
 
     // ---- The container's own operations

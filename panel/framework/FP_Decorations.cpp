@@ -1,5 +1,7 @@
 #include "panel/framework/FP_Decorations.h"
 
+#include "dialogs/StoredBytesValidator.h"
+#include "platform/AnsiNames.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -237,7 +239,7 @@ Integer TBeschriftung::EditProperties()
     AnsiString text = Text;
     // Combo order: left, centre, right.
     Integer alignment = Alignment == taCenter ? 1 : Alignment == taRightJustify ? 2 : 0;
-    props.AddEdit(T("Text"), text, static_cast<Integer>(MaxText), 190);
+    AddStoredEdit(props, T("Text"), text, MaxText, 190);
     props.AddFontName(T("Schriftart"), Font);
     props.AddFontStyle(T("Stil"), Font);
     props.AddColor(T("Farbe"), Font.Color);
@@ -245,7 +247,7 @@ Integer TBeschriftung::EditProperties()
     props.AddCombo(T("Ausrichtung"), alignment, {T("Links"), T("Mitte"), T("Rechts")}, 80);
     AddCommonRows();
     const Integer result = dlg.ShowModal();
-    Text = text.substr(0, MaxText);
+    Text = AnsiLeftStr(text, MaxText, MaxText);
     if (alignment >= 0 && alignment <= 2)
         Alignment = alignment == 1 ? taCenter : alignment == 2 ? taRightJustify : taLeftJustify;
     update();
@@ -395,7 +397,7 @@ void TLogo::LoadPicture()
         update();
         return;
     }
-    FileName = ResolveDataFile(FileName).substr(0, MaxFileName);
+    FileName = AnsiLeftStr(ResolveDataFile(FileName), MaxFileName, MaxFileName);
     QImage picture;
     const QString path = QtFileName(FileName);
     if (!FileName.empty() && QFile::exists(path)) {

@@ -14,6 +14,7 @@
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -165,7 +166,8 @@ Integer ReadExtent(TReader& reader)
 void WriteShortString(TWriter& writer, const AnsiString& text, std::size_t blockSize)
 {
     std::vector<Byte> block(blockSize, 0);
-    const std::size_t length = std::min(text.size(), blockSize - 1);
+    // Never half a kept letter.
+    const std::size_t length = AnsiLeftStr(text, AnsiString::npos, blockSize - 1).size();
     block[0] = static_cast<Byte>(length);
     std::memcpy(block.data() + 1, text.data(), length);
     writer.Write(block.data(), block.size());

@@ -4,6 +4,7 @@
 // files of their own.
 #include "panel/framework/Frontplatte.h"
 
+#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
@@ -1248,7 +1249,7 @@ void TFrontplatte::SetupBtnClick()
     const AnsiString configuration = T("Konfiguration") + ": ";
 
     props.AddCaption(T("Optionen"));
-    props.AddEdit(T("Titel"), title, 0, 180);
+    AddStoredEdit(props, T("Titel"), title, TitleLength, 180);
     props.AddEdit(T("Name"), pageName, 0, 180);
     props.AddColor(T("Farbe"), colour);
     props.AddFile(T("Icon"), icon, 0, 180, "Icons (*.ico)|*.ico", ".ICO");
@@ -1318,7 +1319,7 @@ void TFrontplatte::SetupBtnClick()
     if (startNamedAddOn)
         ConfirmWebServerPath();
 
-    Title = AnsiLeftStr(title, 255);
+    Title = AnsiLeftStr(title, TitleLength, TitleLength);
     PanelDefaultColor = colour;
     IconFile = icon;
     AutoSaveOption = autoSave;

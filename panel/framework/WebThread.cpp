@@ -179,7 +179,8 @@ void TWebThread::Execute()
         if (*command == "Action!") {
             const std::optional<AnsiString> text = ReadLine();
             const std::optional<AnsiString> code = text ? ReadNonEmptyLine() : std::nullopt;
-            if (!code || !Ask({TWebRequest::Action, DecodeWebAction(*text), *code}))
+            // Decoded part by part by the panel (TDesign::DispatchWebAction).
+            if (!code || !Ask({TWebRequest::Action, *text, *code}))
                 break;
             afterAction = true;
         } else if (*command == "Name?") {

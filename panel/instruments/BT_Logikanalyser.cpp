@@ -2,6 +2,7 @@
 
 #include "engine/Language.h"
 #include "panel/instruments/Analyser.h"
+#include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
 #include "platform/Canvas.h"
 #include "platform/FileHeader.h"
@@ -101,7 +102,7 @@ void TBT_Analyser::TakeWindowSettings()
     if (!w)
         return;
     for (Integer i = 0; i < ChannelCount; ++i) {
-        Names[std::size_t(i)] = w->ChannelName(i).substr(0, NameBlockSize - 1);
+        Names[std::size_t(i)] = AnsiLeftStr(w->ChannelName(i), NameBlockSize - 1, NameBlockSize - 1);
         Colours[std::size_t(i)] = w->Strips[std::size_t(i)]->Colour;
     }
     SysClock = w->RB_System->isChecked();
@@ -125,7 +126,7 @@ void TBT_Analyser::WriteData(TStream& stream, TWriter& writer)
     TElementBT<TFP_Analyser>::WriteData(stream, writer);
     TakeWindowSettings();
     for (const AnsiString& name : Names)
-        WriteShortString(writer, name.substr(0, NameBlockSize - 1), NameBlockSize);
+        WriteShortString(writer, name, NameBlockSize);
     WriteRawByte(writer, SysClock ? 1 : 0);
     WriteRawByte(writer, TimeClock ? 1 : 0);
     WriteRawByte(writer, ExtClock ? 1 : 0);

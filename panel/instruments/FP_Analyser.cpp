@@ -2,12 +2,14 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "dialogs/StoredBytesValidator.h"
 #include "engine/Hotkey.h"
 #include "engine/Language.h"
 #include "engine/TermTable.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/WebThread.h"
 #include "panel/instruments/Analyser.h"
+#include "panel/instruments/BT_Logikanalyser.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/FileHeader.h"
@@ -97,7 +99,9 @@ Integer TFP_Analyser::EditProperties()
     props.AddCaption(Translate("Name"));
     for (Integer i = 0; i < TMyAnalyser::ChannelCount; ++i) {
         names[std::size_t(i)] = w.ChannelName(i);
-        props.AddEdit(Translate("Kanal") + " " + std::to_string(i), names[std::size_t(i)], 100, 120);
+        // The component's record keeps each name in a field of 30 bytes.
+        AddStoredEdit(props, Translate("Kanal") + " " + std::to_string(i), names[std::size_t(i)],
+                      TBT_Analyser::NameBlockSize - 1, 120);
     }
     props.AddCaption(Translate("Farbe"));
     for (Integer i = 0; i < TMyAnalyser::ChannelCount; ++i) {

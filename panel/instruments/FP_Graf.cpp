@@ -1,5 +1,6 @@
 #include "panel/instruments/FP_Graf.h"
 
+#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
@@ -686,7 +687,7 @@ Integer TFPGraf::EditProperties()
     props.AddCaption(Translate("Bereich"));
     AnsiString low = FloatToText(YRangeLow), high = FloatToText(YRangeHigh), unit = YRangeUnit;
     props.AddRange(Translate("Bereich"), low, high, 0);
-    props.AddEdit(Translate("Einheit"), unit, 10, 64);
+    AddStoredEdit(props, Translate("Einheit"), unit, 10, 64);
 
     props.AddCaption(Translate("Zeitbasis"));
     Integer timebase = TimebaseIndex;

@@ -1,5 +1,6 @@
 #include "panel/instruments/FP_XY.h"
 
+#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
 #include "engine/Hotkey.h"
@@ -249,10 +250,10 @@ Integer TFPXY::EditProperties()
     AnsiString yLow = FloatToText(YRangeLow), yHigh = FloatToText(YRangeHigh), yUnit = YRangeUnit;
     props.AddCaption(Translate("Bereich") + " X");
     props.AddRange(Translate("Bereich"), xLow, xHigh, 0);
-    props.AddEdit(Translate("Einheit"), xUnit, 10, 64);
+    AddStoredEdit(props, Translate("Einheit"), xUnit, 10, 64);
     props.AddCaption(Translate("Bereich") + " Y");
     props.AddRange(Translate("Bereich"), yLow, yHigh, 0);
-    props.AddEdit(Translate("Einheit"), yUnit, 10, 64);
+    AddStoredEdit(props, Translate("Einheit"), yUnit, 10, 64);
     TChartColours chart;
     AddChartColourRows(props, chart);
     AddHotkeyRows(props);

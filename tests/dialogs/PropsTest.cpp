@@ -23,6 +23,7 @@
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -971,7 +972,7 @@ TEST(TextRowSheet, OneRowWithTheTitleTheHelpAndTheLength)
             row.Edit->setText("Tiefpass");
             (ok ? PressOk : PressCancel)(form);
         }});
-        EXPECT_EQ(EditTextRow("Makro", 13010, "Bezeichnung", name, 10, 64), ok ? 1 : 2);
+        EXPECT_EQ(EditTextRow("Makro", 13010, "Bezeichnung", name, 10, 64, true), ok ? 1 : 2);
         EXPECT_EQ(title, QStringLiteral("Makro"));
         EXPECT_EQ(help, 13010);
         EXPECT_EQ(rows, 1u);
@@ -981,6 +982,70 @@ TEST(TextRowSheet, OneRowWithTheTitleTheHelpAndTheLength)
 }
 
 namespace {
+
+// A field of a fixed-size record (the label's text, a macro's name, a macro
+// pin's label) takes, as it is typed, only what its stored form holds: a
+// letter outside Windows-1252 takes five bytes, a character beyond the
+// 16-bit plane ten, and a letter that would not fit is refused, so OK keeps
+// the text whole. A row counted in characters (a jump's name) takes as many
+// letters of any alphabet.
+TEST(FixedFieldSheet, TypingStopsWhereTheStoredFormIsFull)
+{
+    FontSource().Families = [] { return std::vector<std::pair<QString, int>>{{"Arial", TrueTypeFontType}}; };
+    FontSource().Faces = [](const QString&) { return std::vector<TUCLFontFace>{{true, 0}}; };
+    const std::function<Integer(AnsiString&)> label = [](AnsiString& text) {
+        TFont font;
+        font.Name = "Arial";
+        font.Height = -27;
+        return EditTextLabel(text, font);
+    };
+    const auto row = [](Integer length, bool storedBytes) {
+        return [=](AnsiString& text) { return EditTextRow("Makro", 0, "Bezeichnung", text, length, 64, storedBytes); };
+    };
+    const struct {
+        const char* Name;
+        std::function<Integer(AnsiString&)> Open;
+        QString Typed;
+        QString Kept;
+    } cases[] = {
+        {"label, Russian", label, QString(12, QChar(0x0444)), QString(10, QChar(0x0444))},
+        {"label, Greek after Latin", label, QString::fromUtf8("Messung \u03A9\u03BC\u03AD\u03B3\u03B1 \u03A9\u03BC\u03AD\u03B3\u03B1"),
+         QString::fromUtf8("Messung \u03A9\u03BC\u03AD\u03B3\u03B1 \u03A9\u03BC\u03AD")},
+        {"label, Latin-1 letters", label, QString(55, QChar(0x00E4)), QString(50, QChar(0x00E4))},
+        {"label, emoji", label, QString::fromUtf8("Kurve \U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"),
+         QString::fromUtf8("Kurve \U0001F600\U0001F600\U0001F600\U0001F600")},
+        {"macro name, Russian", row(10, true), QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442"),
+         QString::fromUtf8("\u041F\u0440")},
+        {"macro name, emoji after two letters", row(10, true), QString::fromUtf8("ab\U0001F600c"), "abc"},
+        {"pin label, Greek", row(5, true), QString::fromUtf8("\u03A9\u03BC"), QString::fromUtf8("\u03A9")},
+        {"pin label, Czech", row(5, true), QString::fromUtf8("P\u0159\u00EDkon"), QString::fromUtf8("P\u00EDkon")},
+        {"jump name, counted in letters", row(6, false), QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442!"),
+         QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AnsiString text;
+        QString shown;
+        TFormHook hook({[&](TModalForm& form) {
+            auto& dlg = static_cast<TDefault_Dlg&>(form);
+            QLineEdit* edit = dynamic_cast<TEditPropEditor&>(*dlg.Props->Rows.at(0)->Editor).Edit;
+            edit->setFocus();
+            // Each character as the keyboard sends it.
+            for (qsizetype i = 0; i < c.Typed.size(); ++i) {
+                const qsizetype n = c.Typed.at(i).isHighSurrogate() ? 2 : 1;
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c.Typed.mid(i, n));
+                QApplication::sendEvent(edit, &press);
+                i += n - 1;
+            }
+            shown = edit->text();
+            PressOk(form);
+        }});
+        EXPECT_EQ(c.Open(text), 1);
+        EXPECT_EQ(shown, c.Kept);
+        EXPECT_EQ(AnsiToQString(text), c.Kept);
+    }
+    ResetFontSource();
+}
 
 // The label's sheet shows its height as the size and gives a chosen size
 // back as a positive height; the text is cut to 50. Cancel changes nothing,

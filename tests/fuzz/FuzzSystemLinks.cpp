@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -94,8 +95,23 @@ void CaptureSamples(std::uint8_t parameter, std::string_view bytes)
 void MailTexts(std::string_view bytes)
 {
     const std::string text(bytes);
-    for (const unsigned char c : MailHeaderText(text))
+    // A line break only where an encoded header is folded (CR LF and a
+    // blank), and no encoded word longer than 75 characters.
+    const std::string header = MailHeaderText(text);
+    const bool encoded = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const unsigned char c = header[i];
+        if (c == '\r') {
+            FUZZ_CHECK(encoded && header.compare(i, 3, "\r\n ") == 0);
+            FUZZ_CHECK(i - lineStart <= 75);
+            i += 2;
+            lineStart = i + 1;
+            continue;
+        }
         FUZZ_CHECK(c >= 0x20 && c != 0x7F);
+    }
+    FUZZ_CHECK(!encoded || header.size() - lineStart <= 75);
     if (IsSafeMailAddress(text))
         for (const unsigned char c : text)
             FUZZ_CHECK(c >= 0x20 && c != 0x7F && c != '<' && c != '>');

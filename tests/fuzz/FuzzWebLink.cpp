@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             total += line->size();
             const AnsiString text = DecodeWebAction(*line);
             FUZZ_CHECK(text.size() <= line->size());
-            root.DispatchWebAction(text, code);
+            root.DispatchWebAction(*line, code);
             WebNumber(*line);
         }
     }

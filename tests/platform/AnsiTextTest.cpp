@@ -1,5 +1,7 @@
 #include "platform/AnsiText.h"
 #include "platform/AnsiNames.h"
+#include "platform/AnsiUtf8.h"
+#include "platform/Utf8Literal.h"
 #include "platform/Utf8Literal.h"
 
 #include <gtest/gtest.h>
@@ -172,9 +174,23 @@ TEST(AnsiText, LeftStrCountsShownCharacters)
     }
 }
 
-TEST(AnsiText, KeptLettersBecomeHtmlCharacterReferences)
+// The UTF-8 form of a stored text: code-page bytes as their characters, kept
+// letters as themselves, the two halves of a character beyond the 16-bit
+// plane as that one character, a half alone as the replacement character,
+// and a mark that keeps no letter as its own character (U+0081).
+TEST(AnsiText, StoredTextsBecomeUtf8)
 {
-    EXPECT_EQ(HtmlCharacterReferences(QStringToAnsi(QString::fromUtf8("M\u011B\u0159 \U0001F600 \u00E4 &#1;"))),
-              "M&#283;&#345; &#128512; \xE4 &#1;");
-    EXPECT_EQ(HtmlCharacterReferences("\x81" "0041 \x81"), "\x81" "0041 \x81");
+    const struct {
+        const char* Stored;
+        const char* Utf8;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\x80 \x9E \xE4 \xFF", "\xE2\x82\xAC \xC5\xBE \xC3\xA4 \xC3\xBF"_utf8},
+        {"M\x81" "011B\x81" "0159", "M\xC4\x9B\xC5\x99"_utf8},
+        {"\x81" "D83D\x81" "DE00!", "\xF0\x9F\x98\x80!"_utf8},
+        {"\x81" "D83Dx", "\xEF\xBF\xBDx"_utf8},
+        {"\x81" "0041 \x81" "011", "\xC2\x81" "0041 \xC2\x81" "011"_utf8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnsiToUtf8(c.Stored), c.Utf8) << c.Stored;
 }

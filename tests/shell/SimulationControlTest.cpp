@@ -19,6 +19,7 @@
 #include "shell/PortHardware.h"
 #include "shell/Settings.h"
 #include "shell/ShellFixture.h"
+#include "support/ChildProcess.h"
 #include "support/TestBoard.h"
 #include "support/TestNames.h"
 #include "project/ProjectFile.h"
@@ -35,7 +36,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -1236,6 +1239,69 @@ TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
     type(Qt::Key_A, Qt::ControlModifier);
     for (TBauteil* object : form.MainBoard->Objects)
         EXPECT_TRUE(object->Selected);
+}
+
+// Alt+D, the German File menu's access key ("&Datei"), opens that menu after
+// a run started with F9 and stopped with Esc, and after opening a project:
+// the keyboard stays with the
+// editor. A menu shows only on a real window system, so under another
+// platform the test runs itself again on an X server of its own (Xvfb) with
+// xcb; without Xvfb it is skipped.
+TEST_F(SimulationTest, AltDOpensTheFileMenuAfterStartStopAndOpen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+            GTEST_SKIP() << "a menu shows only on a real window system: needs Xvfb and openbox";
+        TChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        const QByteArray display = server.Read(20000).trimmed();
+        ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
+        // A window manager, as a user has one: it gives the window the
+        // keyboard when it asks for it.
+        QTemporaryDir folder;
+        const QString started = folder.filePath("started");
+        TChildProcess manager("env", {"DISPLAY=:" + display.toStdString(), "openbox", "--sm-disable", "--startup",
+                                      "touch " + started.toStdString()});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) << "openbox did not start";
+        const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+        TChildProcess test("env", {"DISPLAY=:" + display.toStdString(), "QT_QPA_PLATFORM=xcb",
+                                   QCoreApplication::applicationFilePath().toStdString(),
+                                   std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name()});
+        QByteArray output;
+        for (QByteArray more; !(more = test.Read(120000)).isEmpty();)
+            output += more;
+        EXPECT_EQ(test.ExitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    TForm1& form = OpenGates(false);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.FocusBoard();
+    auto* fileMenu = Control<QMenu>(form, "Datei1");
+    const auto type = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        QTest::keyClick(keyboard, static_cast<Qt::Key>(key), modifiers);
+        QApplication::processEvents();
+    };
+    const auto fileMenuOpens = [&](const char* after) {
+        SCOPED_TRACE(after);
+        QWidget* keyboard = QApplication::focusWidget();
+        type(Qt::Key_D, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }))
+            << "keyboard at " << (keyboard ? keyboard->metaObject()->className() : "nothing");
+        fileMenu->close();
+        QApplication::processEvents();
+    };
+    // The run locks the menus; once stopped, the File menu is there again.
+    type(Qt::Key_F9);
+    ASSERT_TRUE(SimulationRunning);
+    type(Qt::Key_Escape);
+    ExpectStopped(form);
+    fileMenuOpens("F9 and Esc");
+    form.OpenReporting(form.ProjectFileName);
+    fileMenuOpens("opening the project");
 }
 
 // F12 in the main window shows the panel window while the circuit runs, as

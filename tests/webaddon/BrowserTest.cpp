@@ -16,9 +16,11 @@
 #include "panel/elements/FP_LED.h"
 #include "panel/elements/FP_Poti.h"
 #include "panel/elements/FP_Schalter.h"
+#include "panel/elements/FP_String_Eingabe.h"
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
+#include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "support/ChildProcess.h"
 #include "support/TestBoard.h"
@@ -85,6 +87,19 @@ public:
         const QJsonValue clicked = Command("POST", "/element/" + id.toStdString() + "/click", QJsonObject{});
         if (!clicked.isNull())
             return ::testing::AssertionFailure() << "not clicked: " << Answer(clicked);
+        return ::testing::AssertionSuccess();
+    }
+    // Text typed into the element as a person types it, key by key.
+    ::testing::AssertionResult Type(const std::string& selector, const QString& text)
+    {
+        const QJsonValue found =
+            Command("POST", "/element", QJsonObject{{"using", "css selector"}, {"value", QString::fromStdString(selector)}});
+        const QString id = found.toObject()[ElementKey].toString();
+        if (id.isEmpty())
+            return ::testing::AssertionFailure() << "not found: " << Answer(found);
+        const QJsonValue typed = Command("POST", "/element/" + id.toStdString() + "/value", QJsonObject{{"text", text}});
+        if (!typed.isNull())
+            return ::testing::AssertionFailure() << "not typed: " << Answer(typed);
         return ::testing::AssertionSuccess();
     }
     QByteArray Screenshot() { return QByteArray::fromBase64(Command("GET", "/screenshot").toString().toLatin1()); }
@@ -449,6 +464,50 @@ TEST_F(BrowserTest, OnlyTheAddOnsOwnPagesWorkThePanel)
     LoadedPictures();
     ASSERT_TRUE(Browser->Click("a[href*='Control=MainModul.S1&Action=2']"));
     EXPECT_TRUE(WaitUntil([&] { return element->State(); }));
+    Panel->StopWebLink();
+}
+
+// The panel's text input on its form page: what a person types there, in
+// any alphabet, is the element's text once the form is sent, and the page
+// shows it back in its field.
+TEST_F(BrowserTest, TextTypedIntoTheFormReachesThePanelAsTyped)
+{
+    LanguageIndex = 0;
+    WebRefreshSeconds = 0;
+    auto* input = static_cast<TFP_Str_Edit*>(Panel->Root->AddElement("TFP_Str_Edit"));
+    input->SetElementName("T1");
+    Panel->SetRunMode(true);
+    Panel->SetWebMode(1);
+    ASSERT_TRUE(WaitUntil([&] { return Server->Programs().size() == 1 && WebClientNumber == 1; }));
+    Browser = std::make_unique<TBrowserSession>(driver_, browser_, profile_.path().toStdString());
+    ASSERT_TRUE(Browser->Started());
+    const char* const typed[] = {
+        "M\u011B\u0159en\u00ED \u0159\u017E",   // Czech
+        "\u03A9\u03BC\u03AD\u03B3\u03B1",        // Greek
+        "\u041F\u0440\u0438\u0432\u0435\u0442", // Russian
+        "T\u00EAte & K\u00E4se",                 // Latin letters beside an ampersand
+        "Kurve \U0001F600",                       // beyond the 16-bit plane
+    };
+    const std::string details = Url("/Details?ClientNo=1&FPLNo=0&Control=MainModul.T1");
+    for (const char* text : typed) {
+        const QString expected = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        Browser->Open(details);
+        ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return document.forms.length;").toInt() == 1; }));
+        Browser->Run("document.forms[0].elements[0].value = ''; return 0;");
+        // The driver types characters of the 16-bit plane only; the emoji
+        // is put in as a paste would.
+        if (expected.size() == expected.toUcs4().size())
+            ASSERT_TRUE(Browser->Type("form input[type=text]", expected));
+        else
+            Browser->Run("document.forms[0].elements[0].value = 'Kurve \\u{1F600}'; return 0;");
+        ASSERT_TRUE(Browser->Click("form input[type=submit]"));
+        ASSERT_TRUE(WaitUntil([&] { return AnsiToQString(input->Value) == expected; }))
+            << AnsiToQString(input->Value).toStdString();
+        Browser->Open(details);
+        ASSERT_TRUE(WaitUntil([&] { return Browser->Run("return document.forms.length;").toInt() == 1; }));
+        EXPECT_EQ(Browser->Run("return document.forms[0].elements[0].value;").toString(), expected);
+    }
     Panel->StopWebLink();
 }
 

@@ -10,6 +10,7 @@
 #include "panel/framework/Frontplatte.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelClasses.h"
+#include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "webaddon/ProgramLink.h"
 
@@ -105,7 +106,7 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
 
     const THttpReply page = HttpGet(Port, Front());
     ASSERT_EQ(page.Status, 200) << page.Head;
-    EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=windows-1252");
+    EXPECT_EQ(page.Header("Content-Type"), "text/html; charset=utf-8");
     EXPECT_NE(page.Body.find("<head><meta http-equiv=\"refresh\" content=\"5\">"), std::string::npos);
     EXPECT_NE(page.Body.find("<TITLE>Anlage</TITLE>"), std::string::npos);
     // Every picture the page names is there, whichever separator and letter
@@ -159,6 +160,51 @@ TEST_F(WebServerTest, APublishedPanelReachesTheBrowserWithItsPicturesAndTakesIts
     EXPECT_EQ(form->Values, std::vector<AnsiString>{"12,5 V"});
     // A form that names no program's field is refused.
     EXPECT_EQ(HttpGet(Port, "/Submit?MainModul.E1=1", fromFront).Status, 400);
+}
+
+// The pages are UTF-8, so a browser sends a form's text as UTF-8, every
+// letter percent-encoded and a blank as "+": each reaches the element as
+// typed. A field a person wrote by hand in Windows-1252 bytes goes as it came.
+TEST_F(WebServerTest, WhatIsTypedIntoAFormReachesTheElementWithEveryLetter)
+{
+    Panel->setWindowTitle(QString::fromUtf8("M\u011B\u0159en\u00ED \u041F\u0440\u0438"));
+    auto* form = static_cast<TWebFormElement*>(Panel->Root->AddElement("TWebFormElement"));
+    form->SetElementName("E1");
+    Publish();
+    const std::string shownTitle = "M\u011B\u0159en\u00ED \u041F\u0440\u0438";
+    const THttpReply index = HttpGet(Port, "/");
+    EXPECT_EQ(index.Header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(index.Body.find(">" + shownTitle + "</a>"), std::string::npos) << index.Body;
+    const THttpReply page = HttpGet(Port, Front());
+    EXPECT_NE(page.Body.find("<TITLE>" + shownTitle + "</TITLE>"), std::string::npos) << page.Body;
+
+    struct TTypedCase {
+        const char* Name;
+        const char* Sent;    // the field's value in the address
+        const char* Typed;   // UTF-8
+    };
+    const TTypedCase cases[] = {
+        {"Czech", "M%C4%9B%C5%99en%C3%AD+teploty+%C5%99%C5%BE", "M\u011B\u0159en\u00ED teploty \u0159\u017E"},
+        {"Polish", "%C5%81%C3%B3d%C5%BA", "\u0141\u00F3d\u017A"},
+        {"Greek", "%CE%A9%CE%BC%CE%AD%CE%B3%CE%B1", "\u03A9\u03BC\u03AD\u03B3\u03B1"},
+        {"Russian", "%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82", "\u041F\u0440\u0438\u0432\u0435\u0442"},
+        {"DeadKey", "T%C3%AAte", "T\u00EAte"},
+        {"Emoji", "Kurve+%F0%9F%98%80", "Kurve \U0001F600"},
+        {"Ascii", "12%2C5+V%25", "12,5 V%"},
+        {"Ampersand", "Fish+%26+Chips%2B1", "Fish & Chips+1"},
+        {"HandWritten1252", "K%E4se", "K\u00E4se"},
+    };
+    const std::string fromFront = "Referer: http://127.0.0.1:" + std::to_string(Port) + Front() + "\r\n";
+    for (const TTypedCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form->Values.clear();
+        const THttpReply submit =
+            HttpGet(Port, std::string("/Submit?Client1.FPL0.MainModul.E1=") + c.Sent, fromFront);
+        EXPECT_EQ(submit.Status, 303);
+        ASSERT_TRUE(WaitUntil([&] { return !form->Values.empty(); }));
+        ASSERT_EQ(form->Values.size(), 1u);
+        EXPECT_EQ(AnsiToQString(form->Values.front()), QString::fromUtf8(c.Typed));
+    }
 }
 
 // A browser's request is taken only for the add-on's own names, and an

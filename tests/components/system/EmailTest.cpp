@@ -8,6 +8,7 @@
 #include "support/ChildProcess.h"
 
 #include "engine/AnsiLiteral.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/SmtpMail.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -186,6 +187,57 @@ TEST_F(EmailTest, WithoutASenderAddressTheMailGoesWithTheEmptyReversePath)
     const QString data = received["data"].toString();
     EXPECT_TRUE(data.contains("From: \"Lab board\":;\r\n")) << data.toStdString();
     EXPECT_TRUE(data.contains("Subject: Alarm\r\n")) << data.toStdString();
+}
+
+// Every letter of the subject, the sender's name and the text arrives as
+// typed, as a mail reader decodes the message (the server's own decoder),
+// through the plain transport and the TLS mail library alike; a long subject
+// in another alphabet goes on folded lines and arrives whole.
+TEST_F(EmailTest, EveryLetterOfSubjectNameAndTextArrives)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZK_SSLMAIL_LIBRARY), Path("libSSLMAIL.so")));
+    TChildProcess openssl("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                      Path("key.pem").toStdString(), "-out", Path("SSLMAIL.crt").toStdString()});
+    ASSERT_EQ(openssl.ExitCode(), 0);
+    const QString longSubject = QString(200, QChar(0x0444)) + " " + QString(40, QChar(0x03C9));
+    const struct {
+        const char* Language;
+        QString Typed;
+    } samples[] = {
+        {"Czech", QString::fromUtf8("M\u011B\u0159en\u00ED teploty \u0159\u017E")},
+        {"Polish", QString::fromUtf8("\u0141\u00F3d\u017A \u017C\u00F3\u0142w")},
+        {"Greek", QString::fromUtf8("\u03A9\u03BC\u03AD\u03B3\u03B1")},
+        {"Russian", QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442")},
+        {"Windows-1252", QString::fromUtf8("T\u00EAte \u20AC \u017D")},
+        {"emoji", QString::fromUtf8("Kurve \U0001F600")},
+        {"long", longSubject},
+    };
+    for (const Integer encryption : {0, 1}) {
+        TSmtpServer server(encryption ? std::vector<std::string>{"tls", Path("SSLMAIL.crt").toStdString(),
+                                                                 Path("key.pem").toStdString()}
+                                      : std::vector<std::string>{"plain"});
+        ASSERT_GT(server.Port, 0);
+        auto mail = Mailer(server.Port);
+        mail->Encryption = encryption;
+        mail->Recipients = {"reader@example.org"};
+        for (const auto& sample : samples) {
+            SCOPED_TRACE(std::string(sample.Language) + (encryption ? ", TLS" : ", plain"));
+            const AnsiString kept = QStringToAnsi(sample.Typed);
+            FeedText(*mail, 2, kept);
+            FeedText(*mail, 3, kept);
+            mail->SetCaption(kept);
+            Send(*mail);
+            const QJsonObject received = server.Next();
+            ASSERT_FALSE(received.isEmpty()) << "no mail";
+            EXPECT_EQ(received["subject"].toString(), sample.Typed);
+            EXPECT_EQ(received["from_name"].toString(), sample.Typed);
+            EXPECT_EQ(received["text"].toString(), "Value: " + sample.Typed + "\r\n");
+            // No header line is longer than a mail line may be (RFC 5322).
+            for (const QString& line : received["data"].toString().split("\r\n"))
+                EXPECT_LE(line.size(), 998) << line.left(80).toStdString();
+        }
+    }
 }
 
 TEST_F(EmailTest, LineBreaksInTextsInjectNoCommandsOrHeaders)

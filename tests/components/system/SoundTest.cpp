@@ -3,7 +3,9 @@
 // list, the rotating quarter-second buffers and the percent outputs.
 #include "SystemTestSupport.h"
 
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "ui/controls/UCLBrowseEdit.h"
 #include "platform/SoundPlayback.h"
 
 #include <QDataStream>
@@ -131,6 +133,38 @@ TEST_F(SoundTest, SoundRecordIsAShortStringOfTheResolvedName)
     EXPECT_EQ(QtFileName(copy->WaveFile), Path("Data/ding.wav"));
     EXPECT_EQ(copy->GetHintText().substr(copy->GetHintText().rfind('\r') + 1), "ding.wav");
     EXPECT_EQ(ReadBack<TBTSound>(longRecord, "TBTSound")->WaveFile.size(), 255u);
+}
+
+// The name's field holds 255 bytes: a chosen name whose stored form is longer
+// (sixty Russian letters take 300) is refused with a word, never cut into the
+// name of another file; one that fits is taken.
+TEST_F(SoundTest, ANameLongerThanItsFieldIsRefusedWithAWord)
+{
+    auto snd = Make<TBTSound>("TBTSound");
+    snd->WaveFile = "ding.wav";
+    std::vector<TModalRequest> told;
+    TModalHook hook([&](const TModalRequest& request) {
+        told.push_back(request);
+        return TModalAnswer::Button(IDOK);
+    });
+    const struct {
+        QString Chosen;
+        bool Taken;
+    } cases[] = {
+        {"/data/" + QString(60, QChar(0x0444)) + ".wav", false},
+        {"/data/" + QString(49, QChar(0x0444)) + ".wav", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen.toStdString());
+        told.clear();
+        const AnsiString before = snd->WaveFile;
+        EXPECT_EQ(Edit(*snd, true, [&](TDefault_Dlg& dlg) {
+                      dynamic_cast<TFilePropEditor&>(*dlg.Props->Rows[0]->Editor).FileEdit->SetText(c.Chosen);
+                  }),
+                  1);
+        EXPECT_EQ(snd->WaveFile, c.Taken ? QStringToAnsi(c.Chosen) : before);
+        EXPECT_EQ(told.size(), c.Taken ? 0u : 1u);
+    }
 }
 
 TEST_F(SoundTest, ARealSoundPlaysToItsEndWithoutADeviceOrABox)

@@ -3,7 +3,12 @@
 # AUTH LOGIN (and PLAIN) accepted for user "user" with password "secret".
 # Arguments: "plain", or "tls CERT KEY" (STARTTLS required). Prints
 # "PORT <n>", then one JSON line per message: the commands' sender and
-# recipients, the login, and the data as text.
+# recipients, the login, the data as text, and the subject, the sender's name
+# and the text part as a mail reader decodes them.
+import email
+import email.header
+import email.policy
+import email.utils
 import json
 import socket
 import ssl
@@ -20,10 +25,30 @@ def free_port():
         return s.getsockname()[1]
 
 
+def sender_name(raw):
+    # Encoded words by RFC 2047 (the blanks between two of them are no
+    # text); the address parser of this library would keep them.
+    name = raw.rsplit("<", 1)[0].strip()
+    if "=?" in name:
+        return str(email.header.make_header(email.header.decode_header(name)))
+    return email.utils.parseaddr(raw)[0]
+
+
+def decoded(content):
+    message = email.message_from_bytes(content, policy=email.policy.default)
+    body = message.get_body(("plain",))
+    return {
+        "subject": str(message["subject"] or ""),
+        "from_name": sender_name(email.message_from_bytes(content)["from"] or ""),
+        "text": body.get_content() if body is not None else "",
+    }
+
+
 class Handler:
     async def handle_DATA(self, server, session, envelope):
         # The commands as the server saw them.
         print(json.dumps({
+            **decoded(envelope.original_content),
             "from": envelope.mail_from,
             "to": envelope.rcpt_tos,
             "login": session.auth_data.login.decode("latin-1")

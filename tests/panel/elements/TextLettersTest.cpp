@@ -1,15 +1,16 @@
 // Every letter a user types is kept: each text entry of the panel and the
 // board takes Czech, Polish, Greek and Russian letters, a letter from a dead
 // key and a character beyond the 16-bit plane through OK, shows them after
-// its record (or its run state) is read back, and publishes them on the web
-// page as the browser shows them (the page is Windows-1252, so a letter the
-// code page lacks goes as an HTML character reference).
+// its record (or its run state) is read back, and writes them into its web
+// page's lines.
 #include "OperatingElementTest.h"
 
 #include "dialogs/DLG_Default.h"
 #include "engine/Text.h"
 #include "panel/elements/FP_Auswahlliste.h"
 #include "panel/elements/FP_NumDisplay.h"
+#include "panel/framework/FP_Decorations.h"
+#include "panel/elements/FP_Meter.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/elements/FP_String_Eingabe.h"
 #include "platform/AnsiNames.h"
@@ -33,16 +34,15 @@ namespace {
 struct TSample {
     const char* Language;
     const char* Typed;   // UTF-8
-    const char* Page;    // as the web page carries it
 };
 
 const TSample Samples[] = {
-    {"Czech", "M\u011B\u0159en\u00ED teploty \u0159\u017E", "M&#283;&#345;en\xED teploty &#345;\x9E"},
-    {"Polish", "\u0141\u00F3d\u017A \u017C\u00F3\u0142w", "&#321;\xF3" "d&#378; &#380;\xF3&#322;w"},
-    {"Greek", "\u03A9\u03BC\u03AD\u03B3\u03B1", "&#937;&#956;&#941;&#947;&#945;"},
-    {"Russian", "\u041F\u0440\u0438\u0432\u0435\u0442", "&#1055;&#1088;&#1080;&#1074;&#1077;&#1090;"},
-    {"dead key", "T\u00EAte", "T\xEAte"},
-    {"emoji", "Kurve \U0001F600", "Kurve &#128512;"},
+    {"Czech", "M\u011B\u0159en\u00ED teploty \u0159\u017E"},
+    {"Polish", "\u0141\u00F3d\u017A \u017C\u00F3\u0142w"},
+    {"Greek", "\u03A9\u03BC\u03AD\u03B3\u03B1"},
+    {"Russian", "\u041F\u0440\u0438\u0432\u0435\u0442"},
+    {"dead key", "T\u00EAte"},
+    {"emoji", "Kurve \U0001F600"},
 };
 
 // What an entry shows after OK, after its text is read back, and the web
@@ -56,7 +56,9 @@ struct TShown {
 class TextLetters : public OperatingElementTest {
 protected:
     // The sheet opened by open() with the row of the caption given typed.
-    static void Typed(const std::function<Integer()>& open, const AnsiString& caption, const QString& typed)
+    // With byKeys each character goes in as the keyboard sends it.
+    static void Typed(const std::function<Integer()>& open, const AnsiString& caption, const QString& typed,
+                      bool byKeys = false)
     {
         bool found = false;
         EXPECT_EQ(Sheet(open,
@@ -64,7 +66,10 @@ protected:
                             if (row != caption)
                                 return;
                             found = true;
-                            if (auto* edit = dynamic_cast<TEditPropEditor*>(editor))
+                            if (auto* edit = dynamic_cast<TEditPropEditor*>(editor); edit && byKeys) {
+                                edit->Edit->clear();
+                                TypeText(*edit->Edit, typed);
+                            } else if (edit)
                                 edit->Edit->setText(typed);
                             else if (auto* memo = dynamic_cast<TMemoPropEditor*>(editor))
                                 memo->Memo->setPlainText(typed + "\nzwei");
@@ -175,23 +180,59 @@ TEST_F(TextLetters, EveryEntryKeepsEveryLetter)
             EXPECT_EQ(shown.ReadBack, typed);
             if (shown.Page.empty())
                 continue;
-            const AnsiString page = HtmlCharacterReferences(
+            const QString page = AnsiToQString(
                 std::accumulate(shown.Page.begin(), shown.Page.end(), AnsiString(), [](AnsiString all, const AnsiString& line) {
                     return std::move(all) + line + "\n";
                 }));
-            EXPECT_NE(page.find(sample.Page), AnsiString::npos) << page;
+            EXPECT_TRUE(page.contains(typed)) << page.toStdString();
         }
     }
 }
 
-// A unit holds 255 characters as the user sees them: 255 Russian letters
-// are kept whole, one more is cut after the 255th letter, never inside one.
-TEST_F(TextLetters, TheUnitsLimitCountsTheLettersShown)
+// A text kept in a fixed-size field of its element's record takes, as it is
+// typed, only the letters whose stored form fits (five bytes for each letter
+// outside Windows-1252): what OK keeps is what the record gives back.
+TEST_F(TextLetters, AFixedFieldTakesOnlyWhatItsRecordHolds)
 {
-    const QString letters(255, QChar(0x0444));
+    const QString typed(70, QChar(0x0444));
+    const struct {
+        const char* Name;
+        std::function<QString(const QString&)> Enter;   // the text after OK and read back
+        qsizetype Kept;                                  // letters
+    } entries[] = {
+        {"meter's unit",
+         [](const QString& text) {
+             TMeter meter;
+             Typed([&] { return meter.EditProperties(); }, "Einheit", text, true);
+             EXPECT_EQ(AnsiToQString(ReadBack(meter)->MEinheit), AnsiToQString(meter.MEinheit));
+             return AnsiToQString(meter.MEinheit);
+         },
+         51},
+        {"panel text",
+         [](const QString& text) {
+             TBeschriftung label;
+             Typed([&] { return label.EditProperties(); }, "Text", text, true);
+             EXPECT_EQ(AnsiToQString(ReadBack(label)->Text), AnsiToQString(label.Text));
+             return AnsiToQString(label.Text);
+         },
+         12},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.Name);
+        EXPECT_EQ(entry.Enter(typed), typed.left(entry.Kept));
+    }
+}
+
+// A unit holds what its record's field of 255 bytes holds: 51 Russian
+// letters (five bytes each), cut after a letter, never inside one, and the
+// same after its record is read back.
+TEST_F(TextLetters, TheUnitKeepsWhatItsRecordHolds)
+{
+    const QString letters(51, QChar(0x0444));
     TNumDisplay display;
     display.SetNDEinheit(QStringToAnsi(letters + QChar(0x0436)));
     EXPECT_EQ(AnsiToQString(display.NDEinheit), letters);
+    EXPECT_EQ(AnsiToQString(ReadBack(display)->NDEinheit), letters);
 }
 
 }   // namespace

@@ -401,6 +401,8 @@ TEST_F(WebPagesTest, ActionsReachTheElementsTheirPartsName)
         {"Client7.FPL0.MainModul.A=M1", 12, {}, {}, {}, {"M1"}},
         {"MainModul.A", 12, {}, {}, {}, {""}},
         {"MainModul.A=x=y", 12, {}, {}, {}, {"x=y"}},
+        // Each id and value is decoded on its own: a typed "&" stays in the value.
+        {"Client7.FPL0.MainModul.A=Fish+%26+Chips%2B1", 12, {}, {}, {}, {"Fish & Chips+1"}},
         // Unknown, unpublished, empty and letter-case-different ids reach nobody.
         {"MainModul.Off&MainModul.Z&&=&mainmodul.A&MainModul.a", 1, {}, {}, {}, {}},
         {"", 1, {}, {}, {}, {}},

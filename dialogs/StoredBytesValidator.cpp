@@ -1,0 +1,29 @@
+#include "dialogs/StoredBytesValidator.h"
+
+#include "dialogs/PropEditors.h"
+#include "dialogs/Props.h"
+#include "platform/AnsiText.h"
+
+#include <QLineEdit>
+
+TStoredBytesValidator::TStoredBytesValidator(std::size_t maxBytes, QObject* parent)
+    : QValidator(parent), maxBytes_(maxBytes)
+{
+}
+
+QValidator::State TStoredBytesValidator::validate(QString& input, int&) const
+{
+    return QStringToAnsi(input).size() <= maxBytes_ ? Acceptable : Invalid;
+}
+
+void LimitStoredBytes(QLineEdit& edit, std::size_t maxBytes)
+{
+    edit.setMaxLength(static_cast<int>(maxBytes));
+    edit.setValidator(new TStoredBytesValidator(maxBytes, &edit));
+}
+
+void AddStoredEdit(TPropScrollbox& props, const AnsiString& caption, AnsiString& text, std::size_t maxBytes,
+                   Integer width)
+{
+    LimitStoredBytes(*static_cast<TEditPropEditor*>(props.AddEditEx(caption, text, 0, width))->Edit, maxBytes);
+}
