@@ -1995,11 +1995,6 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
     EXPECT_TRUE(differences.empty()) << found;
 }
 
-// Found-device rows that still lose or rewrite a device not plugged in on an
-// OK without a change: the MIDI ports change the record, the USB multimeter's
-// driver row goes to none. Open faults; each leaves this list once mended.
-const std::set<std::string> FoundDeviceRowsNotYetKept = {"TMIDIInterface", "TMIDIReceiveInterface", "THID_DMM"};
-
 // A device chosen among those found now that is not plugged in (a number
 // beyond the list, which holds only "Kein" while nothing is found) stays
 // chosen through an OK without a change, and the project keeps its bytes.
@@ -2015,7 +2010,7 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsAChosenDeviceThatIsNotPluggedIn)
         form,
         [&](const std::string& name, TBauteil* object, TFP_Element* element) {
             TIOInterface* device = element ? nullptr : DeviceOf(object);
-            if (!device || FoundDeviceRowsNotYetKept.count(name))
+            if (!device)
                 return;
             // The rows of devices found now that the sheet shows, with the choices' count.
             std::vector<std::pair<const TDeviceField*, std::size_t>> found;
@@ -2037,9 +2032,12 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsAChosenDeviceThatIsNotPluggedIn)
                 if (field->Access.Get(*device) != stored)
                     continue;
                 ++rows;
-                // A row on the sheet's copy of the address: the device holds it as its address.
-                if (device->KonfigAddress == stored)
+                // A row on the sheet's copy of the address: the device and
+                // its ports hold it as their address, as a project read has them.
+                if (device->KonfigAddress == stored) {
                     device->Address = stored;
+                    device->updatePorts();
+                }
                 const QByteArray before = form.ProjectBytes();
                 for (const bool running : {false, true}) {
                     SimulationRunning = running;
