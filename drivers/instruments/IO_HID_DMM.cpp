@@ -12,8 +12,10 @@
 
 namespace {
 
-// The settings rows on the page's copies, which applyKonfigData hands over:
-// the model names the device, the driver row picks one of the devices found.
+// The settings rows: the model (a copy on the page, which applyKonfigData
+// hands over) names the device; the driver row is the chosen device's entry
+// among those found now, so one not plugged in stays chosen while the row is
+// left on "none".
 const std::vector<AnsiString>& HidModelChoices(const TIOPort& device)
 {
     return static_cast<const THID_DMM&>(device).ModelChoices;
@@ -30,7 +32,11 @@ const TDeviceField HidDmmFields[] = {
      .Width = 250,
      .StoppedOnly = true,
      .Choices = HidModelChoices},
-    {.Access = FieldOf<THID_DMM, &THID_DMM::ChosenDeviceIndex>,
+    {.Access = {.Get = [](const TIOPort& device) -> Integer {
+                    const auto& meter = static_cast<const THID_DMM&>(device);
+                    return meter.FindDeviceIndex(meter.ChosenDevice);
+                },
+                .Set = [](TIOPort& device, Integer entry) { static_cast<THID_DMM&>(device).ChooseListedDevice(entry); }},
      .Caption = {"Treiber [HID]", "Driver [HID]", "Pilote [HID]"},
      .Width = 250,
      .Choices = HidDeviceChoices},
@@ -138,7 +144,6 @@ void THID_DMM::getKonfigData()
     const auto chosen = std::find(ModelChoices.begin(), ModelChoices.end(), PortName);
     if (chosen != ModelChoices.end())
         ChosenModel = static_cast<Integer>(chosen - ModelChoices.begin());
-    ChosenDeviceIndex = FindDeviceIndex(ChosenDevice);
     if (!KonfigDialog)
         return;
     KonfigDialog->SetCaption("DMM (USB)");
@@ -155,7 +160,6 @@ void THID_DMM::applyKonfigData()
 {
     // First: the rows hand their values to the copies taken here.
     TIOInterface::applyKonfigData();
-    ChooseListedDevice(ChosenDeviceIndex);
     if (!IsCompiledRun && !IsSimulating && ChosenModel >= 0 &&
         static_cast<std::size_t>(ChosenModel) < ModelChoices.size()) {
         PortName = ModelChoices[static_cast<std::size_t>(ChosenModel)];

@@ -27,7 +27,6 @@ public:
     std::vector<AnsiString> DeviceNames;    // rebuilt by every settings page
     Byte TypeCode = 0;
     Integer ChosenModel = 0;
-    Integer ChosenDeviceIndex = 0;
     // The reports of the device the base opens, for the meter.
     THidTransport Transport{Handle, HidMeterReportSize};
 

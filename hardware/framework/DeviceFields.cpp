@@ -83,9 +83,9 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
             const Integer value = field.Access.Kind == TFieldKind::RawByte ? ReadRawByte(reader) : reader.ReadInteger();
             const Integer max = std::max(field.Max, field.RecordMax);
             const bool outside = value < field.Min || value > max;
-            if (outside && field.KeepOutside)
+            if (outside && field.Outside == TOutside::Keep)
                 taken.emplace_back(&field, std::monostate());
-            else if (outside && !field.Clamp)
+            else if (outside && field.Outside == TOutside::Refuse)
                 throw EReadError(SInvalidPropertyValue);
             else
                 taken.emplace_back(&field, std::clamp(value, field.Min, max));
@@ -243,9 +243,9 @@ void TFieldRows::Apply(TIOPort& device) const
         case TFieldKind::RawByte: {
             // A choice opened on a value outside its list and left as shown
             // keeps the value where the field keeps one outside its limits
-            // (KeepOutside) or chooses among what is found now (a device
+            // (TOutside::Keep) or chooses among what is found now (a device
             // that is not plugged in stays chosen).
-            if (field.Choices && !field.FromText && (field.KeepOutside || field.OutsideShowsFirst) &&
+            if (field.Choices && !field.FromText && (field.Outside == TOutside::Keep || field.OutsideShowsFirst) &&
                 edit.Number == (field.OutsideShowsFirst ? 0 : -1) &&
                 OutsideChoices(access.Get(device), field.Choices(device)))
                 break;

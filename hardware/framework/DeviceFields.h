@@ -166,12 +166,17 @@ inline constexpr TFieldAccess ReservedInteger = {
 // The widest limits: every stored integer is taken as it is.
 inline constexpr Integer AnyInteger[2] = {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()};
 
+// What a stored integer outside a field's limits does: it damages the
+// record (the stream error), is limited to them (only where the family's
+// setter limits it the same way or the value changes a look only), or leaves
+// the value as the device has it.
+enum class TOutside : Byte { Refuse, Clamp, Keep };
+
 // One setting of a family: how it is reached, its place in the record and
 // its settings row (a spin within Min..Max, a choice among Choices, a check
-// box, a text's row as TextRow says, or a format's). A stored integer outside Min..Max damages the record
-// (the stream error) unless the field says to limit it or to leave the
-// value as the device has it: a value outside its list never becomes
-// another real choice.
+// box, a text's row as TextRow says, or a format's). A stored integer
+// outside Min..Max does as Outside says: a value outside its list never
+// becomes another real choice.
 struct TDeviceField {
     TFieldAccess Access = {};   // none for a heading
     TFieldPlace Place = TFieldPlace::AfterDevice;
@@ -184,15 +189,11 @@ struct TDeviceField {
     Integer Max = 0;
     Integer Width = 90;
     bool StoppedOnly = false;      // no row while the circuit runs
-    // A stored value outside Min..Max is limited to them instead of damaging
-    // the record: only where the family's setter limits it the same way or
-    // the value changes a look only. (A text longer than MaxLength always
+    // A stored value outside Min..Max. (A text longer than MaxLength always
     // damages the record.)
-    bool Clamp = false;
+    TOutside Outside = TOutside::Refuse;
     // Above Max: the record may hold values up to it that the row does not offer.
     Integer RecordMax = 0;
-    // A stored value outside Min..Max leaves the value as the device has it.
-    bool KeepOutside = false;
     // A text: the longest the row takes (0: any length).
     Integer MaxLength = 0;
     // An integer's row is a choice among these texts (its index) instead of

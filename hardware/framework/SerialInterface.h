@@ -136,7 +136,7 @@ inline TCate& LineOf(const TIOPort& device)
 constexpr std::array<TDeviceField, 5> SerialLineFields(bool refuse)
 {
     const auto field = [refuse](TFieldAccess access, Integer count) {
-        return TDeviceField{.Access = access, .Min = 0, .Max = count - 1, .KeepOutside = !refuse};
+        return TDeviceField{.Access = access, .Min = 0, .Max = count - 1, .Outside = refuse ? TOutside::Refuse : TOutside::Keep};
     };
     return {
         field({.Get = [](const TIOPort& device) { return static_cast<const TSerialInterface&>(device).ComNumber; },

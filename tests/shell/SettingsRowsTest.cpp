@@ -50,6 +50,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <span>
@@ -1995,11 +1996,6 @@ TEST_F(SettingsRowsTest, EveryDeviceSheetWithARefusedNumberChangesNothing)
     EXPECT_TRUE(differences.empty()) << found;
 }
 
-// Found-device rows that still lose or rewrite a device not plugged in on an
-// OK without a change: the MIDI ports change the record, the USB multimeter's
-// driver row goes to none. Open faults; each leaves this list once mended.
-const std::set<std::string> FoundDeviceRowsNotYetKept = {"TMIDIInterface", "TMIDIReceiveInterface", "THID_DMM"};
-
 // A device chosen among those found now that is not plugged in (a number
 // beyond the list, which holds only "Kein" while nothing is found) stays
 // chosen through an OK without a change, and the project keeps its bytes.
@@ -2015,7 +2011,7 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsAChosenDeviceThatIsNotPluggedIn)
         form,
         [&](const std::string& name, TBauteil* object, TFP_Element* element) {
             TIOInterface* device = element ? nullptr : DeviceOf(object);
-            if (!device || FoundDeviceRowsNotYetKept.count(name))
+            if (!device)
                 return;
             // The rows of devices found now that the sheet shows, with the choices' count.
             std::vector<std::pair<const TDeviceField*, std::size_t>> found;
@@ -2037,9 +2033,12 @@ TEST_F(SettingsRowsTest, EveryDeviceKeepsAChosenDeviceThatIsNotPluggedIn)
                 if (field->Access.Get(*device) != stored)
                     continue;
                 ++rows;
-                // A row on the sheet's copy of the address: the device holds it as its address.
-                if (device->KonfigAddress == stored)
+                // A row on the sheet's copy of the address: the device and
+                // its ports hold it as their address, as a project read has them.
+                if (device->KonfigAddress == stored) {
                     device->Address = stored;
+                    device->updatePorts();
+                }
                 const QByteArray before = form.ProjectBytes();
                 for (const bool running : {false, true}) {
                     SimulationRunning = running;
@@ -2144,6 +2143,186 @@ TEST_F(SettingsRowsTest, SheetsShowTheirRowsAndDefaultsInTheProgramsLanguage)
         form_.reset();
         ResetGlobals();
     }
+    std::string found;
+    for (const std::string& difference : differences)
+        found += "\n" + difference;
+    EXPECT_TRUE(differences.empty()) << found;
+}
+
+namespace {
+
+// The terms and texts the device sheets' descriptions give in three
+// languages. A caption or default text that is one of them, or a German term
+// of the term table, or starts with one (its head before " [", " (", " #",
+// ".", a closing number or its first blank) reads it in the program's
+// language; every other caption (a register, a unit, a vendor's word) stays
+// as it is in every language.
+struct TDeviceTerm {
+    const char* Text[3];
+};
+const TDeviceTerm DeviceTerms[] = {
+    {{"Zur Laufzeit einstellbar", "Configurable at run-time", "Configurable en mode-RUN"}},
+    {{"Optionen", "Options", "Options"}},
+    {{"Gerät"_utf8, "Device", "Appareil"}},
+    {{"Kanäle"_utf8, "Channels", "Canaux"}},
+    {{"Kanal", "Channel", "Canal"}},
+    {{"Funktion", "Function", "Fonction"}},
+    {{"Eingang", "Input", "Entrée"_utf8}},
+    {{"Ausgang", "Output", "Sortie"}},
+    {{"Name", "Name", "Nom"}},
+    {{"Filter", "Filter", "Filtre"}},
+    {{"Karte", "Card", "Carte"}},
+    {{"Bereich", "Range", "Gamme"}},
+    {{"Typ", "Type", "Type"}},
+    {{"Zähler"_utf8, "Counter", "Compteur"}},
+    {{"Analog", "Analogue", "Analogique"}},
+    {{"Digital", "Digital", "Digitale"}},
+    {{"Auflösung"_utf8, "Resolution", "Résolution"_utf8}},
+    {{"Parameter", "Parameter", "Paramètres"_utf8}},
+    {{"Kein", "None", "Aucun"}},
+    {{"0 = Kein", "0 = None", "0 = Aucun"}},
+    {{"Adresse (Karte)", "Address (Card)", "Adresse (Carte)"}},
+    {{"I/O (Digital)", "I/O (Digital)", "I/O (Digitale)"}},
+    {{"Schreibzugriff verbieten", "Prohibit Write Access", "Prohibit Write Access"}},
+    {{"Aussensensor I   V1.1", "Outdoor sensor I  V1.1", "Capteur extérieur I  V1.1"_utf8}},
+};
+
+// The model row of a device whose name in English and French is no model of
+// its list shows no model there, so that OK keeps the name.
+const std::set<std::string> ModelNamedByLanguage = {"TSartoriusInterface"};
+
+// Terms whose text in the language is rightly the German word, and French
+// terms rightly spelt as the English ones.
+const std::set<std::string> AlikeInGerman[3] = {
+    {},
+    {"Digital", "Filter", "Name", "Parameter", "Signal", "Sensor", "Unipolar", "Bipolar", "Format"},
+    {"Adresse", "Signal", "Format"}};
+const std::set<std::string> FrenchAsEnglish = {"Options", "Mode",         "Type",          "Direction",
+                                               "Signal",  "Transmission", "Configuration", "Parameter"};
+
+// Captions made of a term, a blank and a text of their own (the function's name).
+const std::set<std::string> TermThenText = {"Funktion"};
+
+// The heads of a text, longest first; up to its first blank too in a
+// caption made of a term and a text.
+std::vector<std::string> Heads(const std::string& text, bool caption)
+{
+    std::vector<std::string> heads{text};
+    for (const char* end : {" [", " (", " #", "."})
+        if (const auto at = text.find(end); at != std::string::npos && at > 0)
+            heads.push_back(text.substr(0, at));
+    if (const auto space = text.rfind(' ');
+        space != std::string::npos && text.find_first_not_of("0123456789", space + 1) == std::string::npos)
+        heads.push_back(text.substr(0, space));
+    if (const auto space = text.find(' '); caption && TermThenText.count(text.substr(0, space)))
+        heads.push_back(text.substr(0, space));
+    return heads;
+}
+
+// A German caption or default text in the language, with what is wrong with
+// a term's own texts (a German or English word where the language has its own).
+std::string InLanguage(const std::string& german, Integer language, bool caption, std::vector<std::string>& faults)
+{
+    if (language == 0)
+        return german;
+    for (const std::string& head : Heads(german, caption))
+        for (const TDeviceTerm& known : DeviceTerms)
+            if (head == known.Text[0])
+                return known.Text[language] + german.substr(head.size());
+    for (const std::string& head : Heads(german, false)) {
+        for (const TTranslation& term : TermTable()) {
+            if (AnsiToQString(term.Text[0]).toStdString() != head)
+                continue;
+            const std::string text = AnsiToQString(term.Text[language]).toStdString();
+            const std::string english = AnsiToQString(term.Text[1]).toStdString();
+            if (text == head && !AlikeInGerman[language].count(head))
+                faults.push_back("the term " + head + " reads German");
+            else if (language == 2 && text == english && text != head && !FrenchAsEnglish.count(text))
+                faults.push_back("the term " + head + " reads English");
+            return text + german.substr(head.size());
+        }
+    }
+    return german;
+}
+
+// The texts a sheet's rows show: an edit's text, a fixed list's choice.
+std::vector<std::string> ShownTexts(TModalForm& form)
+{
+    std::vector<std::string> texts;
+    auto* sheet = dynamic_cast<TDefault_Dlg*>(&form);
+    if (!sheet)
+        return texts;
+    for (const auto& row : sheet->Props->Rows)
+        if (auto* edit = dynamic_cast<TEditPropEditor*>(row->Editor))
+            texts.push_back(edit->Edit->text().toStdString());
+        else if (auto* combo = dynamic_cast<TComboPropEditor*>(row->Editor); combo && !dynamic_cast<TEditComboPropEditor*>(row->Editor))
+            texts.push_back(combo->Combo->currentText().toStdString());
+        else
+            texts.emplace_back();
+    return texts;
+}
+
+} // namespace
+
+// Every device's sheet in German, English and French: each row's caption as
+// its description gives it in German, its term in the language, and each
+// default text an edit or a fixed list shows read in the language as well.
+TEST_F(SettingsRowsTest, EveryDeviceSheetReadsInTheProgramsLanguage)
+{
+    InstallFakeLibraries();
+    MissingComLines();
+    TFakePortSpaceScope ports;
+    std::map<std::string, std::vector<std::string>> german;   // the rows of each device's sheet
+    for (const TSheet& sheet : Sheets)
+        german.emplace(sheet.Class, Expand(sheet.Rows).Edit);
+    std::map<std::string, std::vector<std::string>> germanTexts;
+    std::vector<std::string> differences;
+    std::size_t devices = 0;
+    for (Integer language : {0, 1, 2}) {
+        WriteFile("SPRACHE.INI", "[Sprache]\r\nSprache=" + QByteArray::number(language) + "\r\n");
+        TForm1& form = Create();
+        ASSERT_EQ(LanguageIndex, language);
+        ForEverySheet(
+            form,
+            [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+                if (element || !DeviceOf(object))
+                    return;
+                ++devices;
+                const std::string where = name + " (language " + std::to_string(language) + ")";
+                std::vector<std::string> faults;
+                std::vector<std::string> want;
+                for (const std::string& row : german[name]) {
+                    const std::string kind = row.substr(0, row.find(' '));
+                    want.push_back(kind + " " + InLanguage(row.substr(kind.size() + 1), language, true, faults));
+                }
+                const std::vector<std::string> rows = Rows([&] { object->EditProperties(); });
+                if (rows != want)
+                    differences.push_back(where + ": " + Joined(rows) + "\n    instead of " + Joined(want));
+                std::vector<std::string> texts;
+                OpenSheet(object, nullptr, [&](TModalForm& form) {
+                    texts = ShownTexts(form);
+                    ClickIfShown(FormButton(form, "CancelBtn", {"Abbrechen", "Cancel", "Annuler"}));
+                });
+                if (language == 0)
+                    germanTexts[name] = texts;
+                else if (const std::vector<std::string>& shown = germanTexts[name];
+                         shown.size() == texts.size() && !ModelNamedByLanguage.count(name))
+                    for (std::size_t i = 0; i < texts.size(); ++i) {
+                        const std::string text = InLanguage(shown[i], language, false, faults);
+                        if (texts[i] != text)
+                            differences.push_back(where + ": row " + std::to_string(i + 1) + " shows " + texts[i] +
+                                                  " instead of " + text);
+                    }
+                for (const std::string& fault : faults)
+                    differences.push_back(where + ": " + fault);
+            },
+            true);
+        form_.reset();
+        ResetGlobals();
+    }
+    EXPECT_GT(devices, 0u);
+    std::sort(differences.begin(), differences.end());
+    differences.erase(std::unique(differences.begin(), differences.end()), differences.end());
     std::string found;
     for (const std::string& difference : differences)
         found += "\n" + difference;

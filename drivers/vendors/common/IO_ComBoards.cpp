@@ -20,7 +20,7 @@ const TDeviceField K8056Fields[] = {
      .Min = 1,
      .Max = 255,
      // Its setter limits a stored address the same way.
-     .Clamp = true},
+     .Outside = TOutside::Clamp},
 };
 
 // A port's direction (0 input, 1 output), its row named as the port is

@@ -28,7 +28,7 @@ const TDeviceField Fields[] = {
      .Max = TSerRelais::MaxCards,
      .StoppedOnly = true,
      // Its setter limits a stored count the same way.
-     .Clamp = true},
+     .Outside = TOutside::Clamp},
 };
 
 const TModuleRow Rows[] = {

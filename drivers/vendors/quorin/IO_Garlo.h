@@ -64,7 +64,7 @@ constexpr std::array<TDeviceField, 3> QuorinAdcVrefFields = {{
     {.Place = TFieldPlace::Heading, .Caption = {"ADC VREF"}},
     {.Access = FieldIn<D, Protocol, Reference>, .Caption = {"SOURCE"}, .Max = 2, .Width = 120,
      .Choices = QuorinAdcSources},
-    {.Access = FieldIn<D, Protocol, VRef>, .Caption = {"VREF [mV] "}, .Max = 5300, .Width = 120, .Clamp = true},
+    {.Access = FieldIn<D, Protocol, VRef>, .Caption = {"VREF [mV] "}, .Max = 5300, .Width = 120, .Outside = TOutside::Clamp},
 }};
 
 // Bits of a port's pins as the module's register holds them: port D's

@@ -33,7 +33,7 @@ const TQuorinRow MardoRowTable[] = {
 constexpr Integer MardoPinsPerPort = 6;
 
 constexpr TDeviceField MardoFields[] = {
-    {.Access = FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::ComIndex>, .Max = 99, .Clamp = true},
+    {.Access = FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::ComIndex>, .Max = 99, .Outside = TOutside::Clamp},
     {.Access = FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::UseCom>},
     QuorinOptionsHeading,
     QuorinDelayField(FieldOf<TQUORIN_Mardo, &TQUORIN_Mardo::RequestDelay>, TQUORIN_Mardo::MaxRequestDelay),

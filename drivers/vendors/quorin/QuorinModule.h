@@ -41,7 +41,7 @@ inline constexpr TDeviceField QuorinOptionsHeading = {.Place = TFieldPlace::Head
                                                       .Caption = {"Optionen", "Options", "Options"}};
 constexpr TDeviceField QuorinDelayField(TFieldAccess access, Integer max, Integer width = 120)
 {
-    return {.Access = access, .Caption = {"Request Delay [ms] "}, .Max = max, .Width = width, .Clamp = true};
+    return {.Access = access, .Caption = {"Request Delay [ms] "}, .Max = max, .Width = width, .Outside = TOutside::Clamp};
 }
 
 enum class TQuorinLink : Byte { Serial, Network };

@@ -223,7 +223,7 @@ const TDeviceField WascoSheetRows[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Funktion", "Function", "Fonction"},
      .Width = 200,
-     .KeepOutside = true,
+     .Outside = TOutside::Keep,
      .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
          static const std::vector<AnsiString> functions(std::begin(WascoFunctionTexts), std::end(WascoFunctionTexts));
          return functions;
@@ -233,7 +233,7 @@ const TDeviceField WascoSheetRows[] = {
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Port"},
      .Width = 200,
-     .KeepOutside = true,
+     .Outside = TOutside::Keep,
      .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& { return WascoRegisterNames(); },
      .RowOrder = RowsAfterSheet},
 };

@@ -67,7 +67,7 @@ const TDeviceField CardFields[] = {
      .Min = 1,
      .Max = 60,
      .StoppedOnly = true,
-     .Clamp = true},
+     .Outside = TOutside::Clamp},
     {.Access = FieldOf<TFieldCard, &TFieldCard::Mode, &TFieldCard::SetMode>,
      .Since = 2,
      .Caption = {"Modus", "Mode"},
@@ -316,7 +316,7 @@ const std::vector<AnsiString>& ChoiceTexts(const TIOPort&)
 const TDeviceField KindsFields[] = {
     {.Access = FieldOf<TKindsCard, &TKindsCard::Enabled>, .Caption = {"Aktiv"}},
     {.Access = FieldOf<TKindsCard, &TKindsCard::Name>, .Caption = {"Name"}, .MaxLength = 8},
-    {.Access = FieldOf<TKindsCard, &TKindsCard::Choice>, .Caption = {"Farbe"}, .Min = 0, .Max = 2, .KeepOutside = true,
+    {.Access = FieldOf<TKindsCard, &TKindsCard::Choice>, .Caption = {"Farbe"}, .Min = 0, .Max = 2, .Outside = TOutside::Keep,
      .Choices = ChoiceTexts},
     {.Access = FieldIn<TKindsCard, &TKindsCard::Port, &TKindsPort::Range, &TKindsPort::SetRange>, .Min = 0, .Max = 255},
     {.Access = FieldIn<TKindsCard, &TKindsCard::Port, &TKindsPort::Host>, .Caption = {"Host"}},
@@ -743,7 +743,7 @@ const TDeviceField BasedFields[] = {
          if (TPropEditor* board = card.FieldEditor(BasedFields[BoardField]))
              board->SetRowEnabled(count <= 4);
      }},
-    {.Access = FieldOf<TBasedCard, &TBasedCard::Kind>, .Caption = {"Art"}, .Min = 0, .Max = 9, .KeepOutside = true,
+    {.Access = FieldOf<TBasedCard, &TBasedCard::Kind>, .Caption = {"Art"}, .Min = 0, .Max = 9, .Outside = TOutside::Keep,
      .Choices = ChoiceTexts, .RowOrder = RowsAfterSheet},
 };
 
