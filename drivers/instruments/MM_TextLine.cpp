@@ -160,14 +160,12 @@ void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
 
 namespace {
 
-// One line without its LF: the record before the CR (1 to 14 characters).
-void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
+// One record, the characters before a line's CR, and what follows it up
+// to the LF: its display and value, or false when it fails (nothing
+// changes).
+bool DecodeVC6x5Record(const AnsiString& record, const AnsiString& rest, TMultimeter& meter)
 {
-    const auto cr = line.find('\r');
-    if (cr == AnsiString::npos || cr == 0 || cr > 14)
-        return;
-    const std::size_t n = cr;
-    const AnsiString record = line.substr(0, n);
+    const std::size_t n = record.size();
     // The number ends at the last digit, the unit follows it.
     std::size_t j = n;
     while (j >= 1 && !IsDigit(record[j - 1]))
@@ -175,19 +173,42 @@ void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
     // The number field begins at position 3: a line whose last digit stands
     // before it (the tail of a line) holds no number.
     if (j < 3)
-        return;
+        return false;
     const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
-    AnsiString number = j >= 3 ? TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8) : AnsiString();
+    AnsiString number = TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8);
     number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
     ReplaceFirst(number, '+', ' ');
     const auto value = DisplayedNumber(number);
-    if (!IsMeterText(line) || !value)
-        return;
+    if (!IsMeterText(record + rest) || !value)
+        return false;
     AnsiString display = record;
     SpellOhm(display);
     ReplaceFirst(display, MeterDegree, Degree);
     meter.SetDisplayText(display);
     meter.SetValue(1, *value * TMultimeter::UnitFactor(unit));
+    return true;
+}
+
+// One line without its LF: the record before the CR (1 to 14 characters).
+void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
+{
+    const auto cr = line.find('\r');
+    if (cr == AnsiString::npos || cr == 0 || cr > 14)
+        return;
+    const AnsiString rest = line.substr(cr);
+    if (DecodeVC6x5Record(line.substr(0, cr), rest, meter))
+        return;
+    // A line cut short has no end of its own: what came of it stands in front
+    // of the next whole record. That record is the longest tail that reads
+    // and does not begin inside a number (no digit, point or sign among its
+    // first two characters), so a damaged record is not read from the middle
+    // of its number.
+    for (std::size_t from = 1; from + 3 <= cr; ++from) {
+        const AnsiString tail = line.substr(from, cr - from);
+        const auto inNumber = [](char c) { return IsDigit(c) || c == '.' || c == '+' || c == '-'; };
+        if (!inNumber(tail[0]) && !inNumber(tail[1]) && DecodeVC6x5Record(tail, rest, meter))
+            return;
+    }
 }
 
 } // namespace

@@ -79,14 +79,15 @@ std::optional<std::string> TLineFramer::TakeEnded(std::string& held, TRefusedByt
 {
     for (std::size_t at = held.find(Delimiter); at != std::string::npos; at = held.find(Delimiter)) {
         const std::size_t stop = at + Delimiter.size();
-        // Longer than a frame: the frame before this one lost or garbled its
-        // delimiter or a part of it (it alone is refused) when the two are as
-        // long as that makes them, or when what leads up to this one ends in
-        // the rest of a delimiter.
-        const bool lostEnd =
-            stop > Length && ((stop >= 2 * Length - Delimiter.size() && stop <= 2 * Length) ||
-                              DelimiterPartAtEnd(std::string_view(held).substr(0, stop - Length)) > 0);
-        if (lostEnd) {
+        // Longer than a frame by two bytes or more: a frame ends here and the
+        // bytes before it are what is left of one that was cut short or lost
+        // its delimiter (they alone are refused). One byte longer is a frame
+        // with a byte added, refused whole (its last Length bytes would be it
+        // shifted), unless that byte is the rest of the delimiter before.
+        const bool cutBefore =
+            stop > Length + 1 ||
+            (stop == Length + 1 && DelimiterPartAtEnd(std::string_view(held).substr(0, 1)) > 0);
+        if (cutBefore) {
             Drop(held, stop - Length, refused);
         } else if (stop != Length) {
             Drop(held, stop, refused);
@@ -96,10 +97,11 @@ std::optional<std::string> TLineFramer::TakeEnded(std::string& held, TRefusedByt
         held.erase(0, Length);
         return frame;
     }
-    // Too long already for a frame that began at the front: a frame still to
-    // end began within its length of the last byte.
-    if (held.size() >= Length)
-        Drop(held, held.size() - (Length - 1), refused);
+    // A run that is already longer than a frame and a byte holds a frame at
+    // its end at most: that and one byte more are kept, so the run still
+    // counts as longer by two when its delimiter comes.
+    if (held.size() > Length + 1)
+        Drop(held, held.size() - (Length + 1), refused);
     return std::nullopt;
 }
 

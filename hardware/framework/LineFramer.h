@@ -6,9 +6,10 @@
 // - it is a fixed number of bytes;
 // - both: it is exactly Length bytes, its delimiter included, counted from
 //   the end of the frame before it, so a reception that starts inside a
-//   frame, or a byte lost, added or garbled, costs that frame only (the
-//   bytes of a run of another length are refused; a frame that lost its
-//   delimiter or a part of it leaves the next one whole);
+//   frame, or a byte lost, added or garbled, costs that frame only (a run
+//   shorter than a frame, or longer by one byte, is refused; a longer run
+//   ends in a whole frame after what is left of one cut short or one that
+//   lost its delimiter or a part of it);
 // - its own content: Length bytes whose fields fit (Fits), found wherever
 //   they begin, so the framer comes back to the records after any shift.
 // Peers are outside: Limit bounds a frame whose delimiter does not come, and

@@ -262,7 +262,7 @@ TQuorinFreq::TQuorinFreq(const TDeviceRow& row) : TQuorinModule(row)
 {
     Freq.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
     // The module answers after its gate time, 255 x 10 ms at the longest.
-    SetAnswerTime(2550);
+    SetSerialWait(TReplyWait(2550));
     TFreqProtocol::MakePorts(*this);
 }
 

@@ -156,6 +156,8 @@ TQUORIN_Multi::TQUORIN_Multi() : TQUORIN_Multi(GarloRowTable[0].Device) {}
 TQUORIN_Multi::TQUORIN_Multi(const TDeviceRow& row) : TQuorinModule(row)
 {
     Garlo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
+    // On the COM port the module is not asked again before all of its reply came.
+    SetSerialWait(TReplyWait::Endless());
     TGarloProtocol::MakePorts(*this);
 }
 
@@ -224,19 +226,12 @@ void TQUORIN_Multi::ReceiveStep()
 {
     if (Serial()) {
         // One byte a step; bytes beyond a whole reply are dropped before the
-        // next request, a reply that stays short is asked again.
+        // next request, a reply that stays short keeps the module waiting.
         static const TLineFramer replies{.Delimiter = {}, .Length = TGarloProtocol::ReplySize};
         replies.Feed(Reply, TComTransport(GetComm()).Read(1));
         if (const auto reply = replies.Take(Reply)) {
             Garlo.TakeReply(*this, *reply);
             SerialReplyTaken();
-        } else {
-            SerialReplyExpired();
-            if (!Awaiting()) {
-                // Given up: the part read so far answers no request.
-                Dropped(Reply.size());
-                Reply.clear();
-            }
         }
         return;
     }

@@ -157,6 +157,8 @@ TQUORIN_Pindle::TQUORIN_Pindle() : TQUORIN_Pindle(PindleRowTable[0].Device) {}
 TQUORIN_Pindle::TQUORIN_Pindle(const TDeviceRow& row) : TQuorinModule(row)
 {
     Pindle.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
+    // On the COM port the module is not asked again before all of its reply came.
+    SetSerialWait(TReplyWait::Endless());
     TPindleProtocol::MakePorts(*this);
 }
 

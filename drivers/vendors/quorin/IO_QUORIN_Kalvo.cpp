@@ -165,7 +165,7 @@ TQUORIN_Kalvo::TQUORIN_Kalvo() : TQUORIN_Kalvo(KalvoRowTable[0].Device) {}
 TQUORIN_Kalvo::TQUORIN_Kalvo(const TDeviceRow& row) : TQuorinModule(row)
 {
     Kalvo.RequestDelay = FamilyRow<TQuorinRow>(row).RequestDelay;
-    SetAnswerTime(KalvoSerialAnswerMs);
+    SetSerialWait(TReplyWait(KalvoSerialAnswerMs));
     Host = "192.168.2.221";
     AddressRows = false;
     TKalvoProtocol::MakePorts(*this);

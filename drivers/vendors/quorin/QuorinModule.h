@@ -16,7 +16,8 @@
 // waits before a request answered none and is dropped (counted), a reply
 // that does not come within the module's time is given up and refused, and
 // its answer, should it come later, is dropped before the next request,
-// never taken for it. On the network the module's time is the link's
+// never taken for it. A module whose serial protocol has no time-out waits
+// for its reply as long as it takes. On the network the module's time is the link's
 // answer time (3000 ms) and the board keeps stepping while it runs.
 #pragma once
 
@@ -149,8 +150,10 @@ protected:
     // request may still come; what waits on the link answers nothing and
     // is dropped (counted).
     bool RequestReady();
-    // The module's own time to answer beyond the line's (its measuring).
-    void SetAnswerTime(Cardinal ownMs) { replyWait_ = TReplyWait(ownMs); }
+    // The wait for a reply on the COM port: the module's own time to answer
+    // beyond the line's (its measuring), or none where its protocol has no
+    // time-out.
+    void SetSerialWait(const TReplyWait& wait) { replyWait_ = wait; }
 
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;

@@ -220,12 +220,12 @@ TEST_F(MeterDecodersTest, TheUT61EReadsWholeBlocksByTheirEndsAndKeepsTheRest)
     EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
     EXPECT_EQ(meter.FrameText, "0x");
     EXPECT_FALSE(meter.FramesRefused());
-    // The kept bytes were a block cut short: the block they run into is
-    // refused, the one after it reads.
+    // The kept bytes were a block cut short: they are refused, the whole
+    // block after them reads (the error pin stays down: a whole block came).
     meter.FrameText += third;
     meter.Decode();
-    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
-    EXPECT_TRUE(meter.FramesRefused());
+    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 3.3333);
+    EXPECT_FALSE(meter.FramesRefused());
     EXPECT_EQ(meter.FrameText, "");
     meter.FrameText += third;
     meter.Decode();

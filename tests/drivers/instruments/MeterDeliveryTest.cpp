@@ -175,30 +175,9 @@ bool Same(double a, double b)
     return std::abs(a - b) <= std::abs(b) * 1e-12;
 }
 
-// Cases the meters' stream framing does not meet yet, each with why: the
-// lead decides on them (they stay listed, not dropped).
-struct TOpenCase {
-    const char* Name;
-    const char* Why;
-};
-constexpr const char* JoinedRun =
-    "a record cut short and the whole one after it arrive as one run between two ends, which the framer "
-    "cannot tell from one record with bytes added: it refuses the run";
-constexpr const char* SlowAdded =
-    "read a byte at a time, a run with an added byte is cut to one frame's length before its end comes";
-const TOpenCase OpenCases[] = {
-    {"BenningMM10_CutShort", JoinedRun},       {"DPM8xx_CutShort", JoinedRun},
-    {"UT61E_CutShort", JoinedRun},             {"VC6x5_CutShort", JoinedRun},
-    {"VC6x5_CutShort_OneBytePerRead", JoinedRun},
-    {"BenningMM10_AddedByte_OneBytePerRead", SlowAdded}, {"UT61E_AddedByte_OneBytePerRead", SlowAdded},
-};
-
 TEST_P(MeterDelivery, NoReadingOnTheWayIsNeitherTheLastGoodNorTheNextAndTheNextReadsAtOnce)
 {
     const TDeliveryCase& c = GetParam();
-    for (const TOpenCase& open : OpenCases)
-        if (c.Name == open.Name)
-            GTEST_SKIP() << "open: " << open.Why;
     const TTableLine& line = *c.Line;
     Start(line.Type);
     ASSERT_FALSE(HasFatalFailure());

@@ -92,6 +92,18 @@ inline const std::vector<TTableLine>& MeterLines()
         {"BenningMM10", 26, CrLf("215003 xx"), {{15000.0}, "15.000 KOhm"}, CrLf("012341 xx"), {{1.234}, "1.234 V"}},
         {"PeakTech3430", 36, CrLf("112345100000"), {{1.2345, 0.0}, "1.2345 V"}, CrLf("123456100000"),
          {{2.3456, 0.0}, "2.3456 V"}, 2},
+        // Range, digits, function, flags (bit 2 minus), at least 12 bytes.
+        {"UT70B", 29, CrLf("101233000000"), {{123.0, 0.0}, " 0.123 kOhm"}, CrLf("056781400000"),
+         {{-5.678, 0.0}, "-5.678 V"}, 1, false, true, {"056781400000", CrLf("056781400000") + "00"},
+         {"05678140000"}},
+        // Function code, range code, flags (bit 4 minus), digits 7-10; at least 12 bytes.
+        {"UT70D", 28, CrLf("0\xE0\x8A" "0\x80" "01234"), {{1234.0, 0.0}, " 1.234 kOhm"},
+         CrLf("0\xD8\x80" "0\x90" "05678"), {{-5.678, 0.0}, "-5.678 V"}, 1, false, true,
+         {CrLf("0\xD8\x80" "0\x90" "05678") + "00"}, {std::string("0\xD8\x80" "0\x90" "05678\r")}},
+        // Function, point code and sign, main digits, sub flags and digits: 9 bytes.
+        {"MS1280", 23, std::string("\x00\x01\x08\x12\x34\x08\x56\x78\x00", 9), {{1.234, 5.678, 0.0}, "1.234 V"},
+         std::string("\x00\x01\x14\x05\x67\x02\x02\x50\x00", 9), {{-5.67, 25.0, 0.0}, "-05.67 V"}, 1, false,
+         false, {}, {std::string("\x00\x01\x14\x05\x67\x02\x02\x50", 8)}},
         {"Manometer910", 34, Cr("\x02" "418601" "00010235"), {{102350.0, 1023.5}, "1023.500 mbar"},
          Cr("\x02" "418612" "00012345"), {{-12345.0, -123.45}, "-123.450 mbar"}, 1, false, true,
          {Cr("\x02" "418612" "00012345") + "\n"}, {"\x02" "418612" "00012345"}},

@@ -8,6 +8,7 @@
 #include "drivers/instruments/IO_DMM.h"
 #include "drivers/instruments/MM_DecoderRows.h"
 
+#include "MeterLineTable.h"
 #include "MeterTestSupport.h"
 #include "StreamSweepSupport.h"
 #include "engine/Globals.h"
@@ -77,10 +78,17 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     TSerialMultimeter& decoder = device.Decoder();
     // Its Part gives no length, end or field that marks a frame: the window
     // after a burst's first byte cuts them, on its own timer, not on the
-    // program's clock.
+    // program's clock. The meter delivery table, which waits for each
+    // window's end, reads such a meter out of step.
     const TSerialFraming framing = decoder.Row().Framing;
-    if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole)
-        GTEST_SKIP() << "framed by the time after a burst's first byte";
+    if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole) {
+        const auto& lines = MeterLines();
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const TTableLine& l) { return l.Type == golden.Type; });
+        if (line != lines.end())
+            GTEST_SKIP() << "framed by the time after a burst's first byte: read by the meter delivery table's row "
+                         << line->Name;
+        GTEST_SKIP() << "framed by the time after a burst's first byte: no row of the meter delivery table yet";
+    }
     const Integer err = decoder.KanalAnz();
     if (c.Disturbance.Disturb) {
         for (const std::string& bytes : c.Disturbance.Disturb(golden.Frames.front()))

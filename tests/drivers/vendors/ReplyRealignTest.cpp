@@ -36,6 +36,8 @@
 #include "drivers/vendors/voltcraft/IO_VoltcraftPSP.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Dialogs.h"
 #include "hardware/links/IO_Modbus.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/FakeD2xx.h"
@@ -716,8 +718,10 @@ void FirstBoardAnalogueChannel1(TDriverBench& bench)
 const std::vector<TReplyFamily>& ReplyFamilies()
 {
     static const std::vector<TReplyFamily> families = {
-        {"Garlo", "TQUORIN_Multi", [] { return std::make_unique<TGarloReplies>(); }, QuorinRows},
-        {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows},
+        {"Garlo", "TQUORIN_Multi", [] { return std::make_unique<TGarloReplies>(); }, QuorinRows, nullptr, {}, {}, {},
+         true},
+        {"Pindle", "TQUORIN_Pindle", [] { return std::make_unique<TPindleReplies>(); }, QuorinRows, nullptr, {}, {},
+         {}, true},
         {"Freq", "TQuorinFreq", [] { return std::make_unique<TFreqReplies>(); }, QuorinRows},
         {"M232", "TM232", [] { return std::make_unique<TM232Replies>(); }, ModuleRows, nullptr, {}, {}, {}, true},
         {"PCIO", "TELVInterface", [] { return std::make_unique<TFramedReplies>("FG", 2, 0xA55A); }, ModuleRows},
@@ -784,9 +788,11 @@ const TByteEventRow ByteEvents[] = {
     {"Silence", TByteEvent::Silence, TTold::Yes},
 };
 
-// A device without a time-out that always answers late is read, each
-// reply as its own request's.
-const TByteEventRow AlwaysLateEvents[] = {
+// A device without a time-out that answers late, once or always, is read,
+// each reply as its own request's.
+const TByteEventRow SlowEvents[] = {
+    {"Late2500ms", TByteEvent::Late, TTold::No, 2500},
+    {"Late5s", TByteEvent::Late, TTold::No, 5000},
     {"AlwaysLate1100ms", TByteEvent::Late, TTold::No, 1100, true},
     {"AlwaysLate1500ms", TByteEvent::Late, TTold::No, 1500, true},
     {"AlwaysLate2500ms", TByteEvent::Late, TTold::No, 2500, true},
@@ -1007,7 +1013,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ReplyRealign,
                          ::testing::Combine(::testing::ValuesIn(ReplyFamilies()), ::testing::ValuesIn(ByteEvents)),
                          TRowPairName());
 INSTANTIATE_TEST_SUITE_P(WaitingFamilies, ReplyRealign,
-                         ::testing::Combine(::testing::ValuesIn(WaitingFamilies()), ::testing::ValuesIn(AlwaysLateEvents)),
+                         ::testing::Combine(::testing::ValuesIn(WaitingFamilies()), ::testing::ValuesIn(SlowEvents)),
                          TRowPairName());
 
 // What the run tells of a device, once per run and device, with the device's
@@ -1062,5 +1068,87 @@ TEST_P(MissingComPort, IsToldOnceNamingTheDevice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MissingComPort, ::testing::ValuesIn(MissingPortRows), TRowName());
+
+// Two devices of one class in one run, each in a component of its own: each
+// tells what happened to it once, under its own name, with its own reason;
+// neither's report stands for the other's.
+struct TTwoDevicesRow {
+    const char* Name;
+    const char* Class;
+    std::function<void()> Register;
+    bool Silent;        // on two silent lines; else on two COM numbers without a line
+    const char* Told;   // the box's text (English)
+};
+
+void PrintTo(const TTwoDevicesRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+const TTwoDevicesRow TwoDevicesRows[] = {
+    {"DlpIo8WithoutPorts", "TDLP_IO8", ModuleRows, false,
+     "The device's serial port is missing or in use. The simulation goes on."},
+    {"GarloWithoutPorts", "TQUORIN_Multi", QuorinRows, false,
+     "The device's serial port is missing or in use. The simulation goes on."},
+    {"HTronicSilent", "THTronic_BT_Modul", ModuleRows, true, "The device does not answer. The simulation goes on."},
+    {"FreqSilent", "TQuorinFreq", QuorinRows, true, "The device does not answer. The simulation goes on."},
+};
+
+class TwoDevicesOfOneRun : public ::testing::TestWithParam<TTwoDevicesRow> {};
+
+TEST_P(TwoDevicesOfOneRun, EachIsToldOnceUnderItsOwnName)
+{
+    const TTwoDevicesRow& row = GetParam();
+    row.Register();
+    SetModuleSleep([](Cardinal) {});
+    TDriverBench bench(row.Class);
+    TComPortFolder folder;
+    TPtyPair firstLine;
+    TPtyPair secondLine;
+    if (row.Silent)
+        folder.Map({{LineCom, firstLine.PortName()}, {LineCom + 1, secondLine.PortName()}});
+    else
+        folder.Map({{LineCom, "/dev/zk-no-such-line"}, {LineCom + 1, "/dev/zk-no-such-line-either"}});
+    std::unique_ptr<TBTHardware> second(
+        TBTHardware::CreateHolding(static_cast<TIOInterface*>(CreateObjectByName(row.Class))));
+    auto& first = dynamic_cast<TSerialInterface&>(bench.Device());
+    auto& other = dynamic_cast<TSerialInterface&>(*second->Device());
+    first.SetComPort(LineCom);
+    other.SetComPort(LineCom + 1);
+    QCoreApplication::processEvents();
+    TModalHook boxes{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
+    LanguageIndex = 1;
+    bench.Start();
+    // The second device's waits pass on the bench's clock, as the board's step does.
+    const auto idle = [&bench] { bench.Clock().AdvanceMs(1); };
+    other.OnIdle = idle;
+    for (const auto& port : other.Ports)
+        port->OnIdle = idle;
+    second->ResetForStart();
+    // 10 s on the clock: past every reply wait, several times.
+    for (int step = 0; step < 500; ++step) {
+        bench.Clock().AdvanceMs(20);
+        bench.Step();
+        second->Calculate();
+    }
+    QCoreApplication::processEvents();
+    bench.Stop();
+    second->SimulationStopped();
+    QCoreApplication::processEvents();
+    std::vector<AnsiString> captions;
+    std::vector<AnsiString> details;
+    for (const TModalRequest& box : boxes.Requests()) {
+        EXPECT_EQ(box.Text, row.Told);
+        captions.push_back(box.Caption);
+        details.push_back(box.Details);
+    }
+    ASSERT_EQ(boxes.Requests().size(), 2u);
+    EXPECT_EQ(captions, (std::vector<AnsiString>{first.PortName, other.PortName}));
+    if (!row.Silent)
+        EXPECT_EQ(details, (std::vector<AnsiString>{"COM" + std::to_string(LineCom), "COM" + std::to_string(LineCom + 1)}));
+    SetModuleSleep(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, TwoDevicesOfOneRun, ::testing::ValuesIn(TwoDevicesRows), TRowName());
 
 } // namespace

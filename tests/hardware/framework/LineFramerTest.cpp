@@ -75,6 +75,10 @@ const TFramerCase FramerCases[] = {
     {"EndedFrameLostItsWholeEnd", Ended, {"abcxyz\r\n"}, {"xyz\r\n"}, "", 3},
     {"EndedFrameAfterGarbageWithoutDelimiter", Ended, {"qqqqqqq", "xyz\r\n"}, {"xyz\r\n"}, "", 7},
     {"EndedFrameAfterLongGarbage", Ended, {"qqqqqqqqqqqq", "xyz\r\n"}, {"xyz\r\n"}, "", 12},
+    {"EndedFrameAfterOneCutShort", Ended, {"ab", "abc\r\n"}, {"abc\r\n"}, "", 2},
+    {"EndedFrameAfterOneCutShortReadByteByByte", Ended, {"a", "b", "x", "y", "z", "\r", "\n"}, {"xyz\r\n"}, "", 2},
+    {"EndedFrameExtraByteReadByteByByte", Ended, {"a", "b", "c", "c", "\r", "\n", "x", "y", "z", "\r", "\n"},
+     {"xyz\r\n"}, "", 6},
     {"EndedFrameWithoutItsDelimiter", {.Delimiter = "\n", .Length = 4}, {"ab\nabc\n"}, {"abc"}, "", 3},
     {"EndedFrameLostItsOnlyEndByte", {.Delimiter = "\n", .Length = 4}, {"abcxyz\n"}, {"xyz"}, "", 3},
     // Records found by their own fields, their loose last byte present or lost.

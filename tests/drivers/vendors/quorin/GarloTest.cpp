@@ -129,16 +129,15 @@ TEST_F(GarloTest, SerialRequestsFollowThePinsAndRepliesSetThemOneByteAStep)
     bench.Stop();
 }
 
-// A reply that stops short is given up after the reply wait; the bytes of
-// it the module had read answer no request, and the run's one report counts
-// them with the bytes dropped from the line.
-TEST_F(GarloTest, APartOfAGivenUpReplyIsCountedInTheRunsReport)
+// No reply time-out on the COM port: a reply that stops short keeps the
+// module waiting for its rest however long that takes, asking nothing more;
+// the rest, when it comes, completes the reply, read as its request's.
+TEST_F(GarloTest, AReplyThatStopsShortIsWaitedForAndReadWhenItsRestComes)
 {
     LanguageIndex = 1;
     TQuorinSerialRig<TGarloSerialModel, TQUORIN_Multi> rig("TQUORIN_Multi");
     auto& [pty, bench, folder, model, garlo] = rig;
     garlo.Garlo.RequestDelay = 0;
-    // The report's detail, which the bench's own boxes leave out.
     TModalHook boxes{[](const TModalRequest&) { return TModalAnswer::Button(IDOK); }};
     bench.Start();
     ASSERT_TRUE(garlo.GetComm().IsOpen());
@@ -149,35 +148,27 @@ TEST_F(GarloTest, APartOfAGivenUpReplyIsCountedInTheRunsReport)
             QThread::usleep(200);
     };
     model.Registers.Adc = {0x123, 0x234, 0x345, 0x056, 0x167, 0x278};
-    model.Scripted = {model.Registers.Answer(std::string(7, '\0')).substr(0, 10)};
+    const std::string reply = model.Registers.Answer(std::string(7, '\0'));
+    model.Scripted = {reply.substr(0, 10)};
     bench.Step();
     ASSERT_TRUE(model.Serve(2000));
     waitQueued(10);
     bench.Step(10);
     ASSERT_EQ(garlo.Reply.size(), 10u);
-    // Silent past the reply wait, then quiet past it once more: asked again.
-    for (int i = 0; i < 25 && garlo.Awaiting(); ++i) {
+    for (int i = 0; i < 50; ++i) {
         bench.Clock().AdvanceMs(100);
         bench.Step();
     }
-    EXPECT_FALSE(garlo.Awaiting());
-    std::optional<std::string> request;
-    for (int i = 0; i < 25 && !request; ++i) {
-        bench.Clock().AdvanceMs(100);
-        bench.Step();
-        request = model.Serve(100);
-    }
-    ASSERT_TRUE(request);
-    waitQueued(15);
-    bench.Step(15);
+    EXPECT_TRUE(garlo.Awaiting());
+    EXPECT_EQ(pty.Device.Read(1, 0), "");
+    pty.Device.Write(reply.substr(10));
+    waitQueued(5);
+    bench.Step(5);
     EXPECT_FALSE(garlo.Awaiting());
     EXPECT_EQ(garlo.Ports[TGarloProtocol::Analog]->Pins[0]->GetRawValue(), 0x123);
     bench.Stop();
     QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.Requests().size(), 1u);
-    const AnsiString& detail = boxes.Requests()[0].Details;
-    EXPECT_NE(detail.find("1 replies were refused and asked again; 10 bytes answered no request"), AnsiString::npos)
-        << detail;
+    EXPECT_TRUE(boxes.Requests().empty());
 }
 
 // A network Garlo pointed at its model, with short waits.

@@ -244,25 +244,20 @@ TEST_F(PindleTest, SerialTwinTakesOneEdgeARequestAndSeesOnlyWhatStillStands)
     rig.Bench.Stop();
 }
 
-TEST_F(PindleTest, ASilentSerialModuleIsAskedAgainAfterTheReplyWait)
+TEST_F(PindleTest, ASilentSerialModuleIsWaitedForAsLongAsItTakes)
 {
     TSerialRig rig;
     rig.Bench.Start();
     rig.Bench.Step();
     EXPECT_EQ(rig.Model.Serve(2000, true), "Z FF");
-    // Within the reply wait the device looks at the queue once a step and
-    // sends nothing more, while the steps go on; then it gives up, and
-    // asks again once the line stayed quiet as long.
-    rig.Bench.Step(200);
-    EXPECT_TRUE(rig.Device.Awaiting());
-    EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
-    rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
-    rig.Bench.Step(2);
-    EXPECT_FALSE(rig.Device.Awaiting());
-    EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
-    rig.Bench.Clock().AdvanceMs(TReplyWait::DefaultTimeoutMs);
-    rig.Bench.Step(2);
-    EXPECT_EQ(rig.Model.Serve(2000, true), "Z FF");
+    // No reply time-out: the device keeps waiting in its phase and sends
+    // nothing more, while the steps go on; a new run asks afresh.
+    for (const Int64 ms : {1100, 2500, 5000}) {
+        rig.Bench.Clock().AdvanceMs(ms);
+        rig.Bench.Step(20);
+        EXPECT_TRUE(rig.Device.Awaiting());
+        EXPECT_EQ(rig.Pty.Device.Read(1, 0), "");
+    }
     rig.Bench.Stop();
     rig.Bench.Start();
     EXPECT_EQ(rig.Exchange(), "Z FF");
