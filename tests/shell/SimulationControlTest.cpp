@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -1224,6 +1225,17 @@ TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
     };
     const QString project = QtFileName(form.ProjectFileName);
     ASSERT_TRUE(QFile::remove(project));
+    // A key that reaches the wrong window may open a dialog: it is closed and
+    // counted, so that a failure ends the test instead of stalling the run.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    closer.start(100);
 
     type(Qt::Key_F9);
     ASSERT_TRUE(SimulationRunning);
@@ -1239,6 +1251,7 @@ TEST_F(SimulationTest, TheEditorKeepsTheKeyboardThroughStartStopAndOpen)
     type(Qt::Key_A, Qt::ControlModifier);
     for (TBauteil* object : form.MainBoard->Objects)
         EXPECT_TRUE(object->Selected);
+    EXPECT_EQ(dialogs, 0);
 }
 
 // Alt+D, the German File menu's access key ("&Datei"), opens that menu after
