@@ -1,6 +1,7 @@
 // The range-and-function decoders on frames of any bytes and length (see
-// FuzzMeters.h); the polling meters keep less than a frame between
-// polls.
+// FuzzMeters.h); the polling meters keep at most a frame and one byte
+// between polls (a run one byte longer than a frame is held until its end
+// shows it refused).
 #include "FuzzMeters.h"
 
 #include "drivers/instruments/MM_RangeMeters.h"
@@ -17,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TFuzzInput input(data, size);
     FuzzMeterFrames(Types, input, [](TSerialMultimeter& decoder) {
         if (dynamic_cast<const TPeakTech3430*>(&decoder.Decoder()))
-            FUZZ_CHECK(decoder.FrameText.size() <= 14);
+            FUZZ_CHECK(decoder.FrameText.size() <= 15);
         else if (decoder.Row().Framing == TSerialFraming::Polled)
-            FUZZ_CHECK(decoder.FrameText.size() < 11);
+            FUZZ_CHECK(decoder.FrameText.size() <= 12);
     });
     return 0;
 }

@@ -98,8 +98,8 @@ inline const std::vector<TTableLine>& MeterLines()
          {"05678140000"}},
         // Function code, range code, flags (bit 4 minus), digits 7-10; at least 12 bytes.
         {"UT70D", 28, CrLf("0\xE0\x8A" "0\x80" "01234"), {{1234.0, 0.0}, " 1.234 kOhm"},
-         CrLf("0\xD8\x80" "0\x90" "05678"), {{-5.678, 0.0}, "-5.678 V"}, 1, false, true,
-         {CrLf("0\xD8\x80" "0\x90" "05678") + "00"}, {std::string("0\xD8\x80" "0\x90" "05678\r")}},
+         CrLf("0\xD8" "\x80" "0\x90" "05678"), {{-5.678, 0.0}, "-5.678 V"}, 1, false, true,
+         {CrLf("0\xD8" "\x80" "0\x90" "05678") + "00"}, {std::string("0\xD8" "\x80" "0\x90" "05678\r")}},
         // Function, point code and sign, main digits, sub flags and digits: 9 bytes.
         {"MS1280", 23, std::string("\x00\x01\x08\x12\x34\x08\x56\x78\x00", 9), {{1.234, 5.678, 0.0}, "1.234 V"},
          std::string("\x00\x01\x14\x05\x67\x02\x02\x50\x00", 9), {{-5.67, 25.0, 0.0}, "-05.67 V"}, 1, false,
