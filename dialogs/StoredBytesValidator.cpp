@@ -2,7 +2,10 @@
 
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
+#include "engine/Language.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 
 #include <QLineEdit>
 
@@ -26,4 +29,15 @@ void AddStoredEdit(TPropScrollbox& props, const AnsiString& caption, AnsiString&
                    Integer width)
 {
     LimitStoredBytes(*static_cast<TEditPropEditor*>(props.AddEditEx(caption, text, 0, width))->Edit, maxBytes);
+}
+
+bool FileNameFits(const AnsiString& name, std::size_t maxBytes, const AnsiString& caption)
+{
+    if (name.size() <= maxBytes)
+        return true;
+    MessageBox(ByLanguage<AnsiString>("Der Dateiname ist zu lang; die bisherige Datei bleibt.",
+                                      "The file name is too long; the previous file stays.",
+                                      "Le nom de fichier est trop long ; le fichier précédent reste."_ansi),
+               caption, MB_OK | MB_ICONERROR);
+    return false;
 }

@@ -28,3 +28,7 @@ void LimitStoredBytes(QLineEdit& edit, std::size_t maxBytes);
 // A sheet's edit row for a field of maxBytes bytes.
 void AddStoredEdit(TPropScrollbox& props, const AnsiString& caption, AnsiString& text, std::size_t maxBytes,
                    Integer width);
+// A file name chosen for a field of maxBytes bytes: a longer one would name
+// another file once cut, so it is refused with a word (in a box under
+// caption) and false is returned; the caller keeps the previous name.
+bool FileNameFits(const AnsiString& name, std::size_t maxBytes, const AnsiString& caption);

@@ -1,12 +1,11 @@
 #include "components/system/BT_Sound.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/StoredBytesValidator.h"
 #include "dialogs/Props.h"
-#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
 #include "platform/AnsiNames.h"
-#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SoundPlayback.h"
 #include "platform/Stream.h"
@@ -56,14 +55,7 @@ Integer TBTSound::EditProperties()
     AnsiString file = WaveFile;
     sheet.Props().AddFile(Translate("Datei") + " [*.wav]", file, 0, 300, "Wave (*.wav)|*.wav", "WAV");
     const Integer result = sheet.Show();
-    // The name's field holds 255 bytes: a longer name would name another
-    // file once cut, so it is refused with a word and the old one stays.
-    if (Cut(file) != file)
-        MessageBox(ByLanguage<AnsiString>("Der Dateiname ist zu lang; die bisherige Datei bleibt.",
-                                          "The file name is too long; the previous file stays.",
-                                          "Le nom de fichier est trop long ; le fichier précédent reste."_ansi),
-                   GetTypeName(), MB_OK | MB_ICONERROR);
-    else
+    if (FileNameFits(file, MaxNameLength, GetTypeName()))
         WaveFile = file;
     return result;
 }

@@ -1,9 +1,9 @@
 #include "panel/framework/FP_Decorations.h"
 
-#include "dialogs/StoredBytesValidator.h"
 #include "platform/AnsiNames.h"
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "dialogs/StoredBytesValidator.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "engine/Publics.h"
@@ -397,10 +397,14 @@ void TLogo::LoadPicture()
         update();
         return;
     }
-    FileName = AnsiLeftStr(ResolveDataFile(FileName), MaxFileName, MaxFileName);
+    // The field holds MaxFileName bytes: a longer resolved name would name
+    // another file once cut, so the name stays as given then.
+    const AnsiString resolved = ResolveDataFile(FileName);
+    if (resolved.size() <= MaxFileName)
+        FileName = resolved;
     QImage picture;
-    const QString path = QtFileName(FileName);
-    if (!FileName.empty() && QFile::exists(path)) {
+    const QString path = QtFileName(resolved);
+    if (!resolved.empty() && QFile::exists(path)) {
         QImageReader reader(path);
         // The format by the name's extension, as the picture class does; a
         // misnamed file still opens by its content.
@@ -471,7 +475,7 @@ Integer TLogo::EditProperties()
     props.AddCheck(T("Grösse"_utf8) + " 1:1", actualSize);
     AddCommonRows();
     const Integer result = dlg.ShowModal();
-    if (result == 1) {
+    if (result == 1 && FileNameFits(fileName, MaxFileName, Hint())) {
         FileName = fileName;
         LoadPicture();
         if (actualSize)

@@ -8,14 +8,18 @@
 #include "dialogs/PropEditors.h"
 #include "engine/Publics.h"
 #include "panel/framework/FP_Decorations.h"
+#include "platform/AnsiText.h"
 #include "platform/Colors.h"
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "ui/controls/UCLBrowseEdit.h"
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -350,6 +354,39 @@ TEST_F(DecorationsTest, PicturesAreFoundLoadedOrReplacedByThePlaceholder)
     EXPECT_EQ(logo->size(), QSize(34, 14));
     image = Grab(*logo);
     EXPECT_EQ(image.pixelColor(10, 5), QColor(255, 0, 0));
+}
+
+// The picture's name field holds 255 bytes: a chosen name whose stored form
+// is longer (sixty Russian letters take 300) is refused with a word, never
+// cut into the name of another file; one that fits is taken.
+TEST_F(DecorationsTest, APictureNameLongerThanItsFieldIsRefusedWithAWord)
+{
+    auto* logo = Add<TLogo>("TLogo", 0, 0, 40, 40);
+    logo->FileName = "alt.bmp";
+    const struct {
+        QString Chosen;
+        bool Taken;
+    } cases[] = {
+        {"/data/" + QString(60, QChar(0x0444)) + ".bmp", false},
+        {"/data/" + QString(49, QChar(0x0444)) + ".bmp", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen.toStdString());
+        const AnsiString before = logo->FileName;
+        TModalHook boxes({TModalAnswer::Button(IDOK)});
+        TFormHook hook({[&](TModalForm& form) {
+            dynamic_cast<TFilePropEditor&>(*dynamic_cast<TDefault_Dlg&>(form).Props->Rows[0]->Editor)
+                .FileEdit->SetText(c.Chosen);
+            dynamic_cast<TDefault_Dlg&>(form).OKBtn->click();
+        }});
+        EXPECT_EQ(logo->EditProperties(), 1);
+        // A name taken is looked up as every picture's is (here: in the data folder).
+        if (c.Taken)
+            EXPECT_TRUE(AnsiToQString(logo->FileName).endsWith(QFileInfo(c.Chosen).fileName()));
+        else
+            EXPECT_EQ(logo->FileName, before);
+        EXPECT_EQ(boxes.Requests().size(), c.Taken ? 0u : 1u);
+    }
 }
 
 TEST_F(DecorationsTest, ShapesAndFramesDrawThemselves)
