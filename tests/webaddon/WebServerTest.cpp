@@ -303,12 +303,27 @@ TEST_F(WebServerTest, TricklingClientsCannotKeepOtherBrowsersOut)
         },
         20000));
     EXPECT_EQ(honest.Body, "\xFF\xD8picture");
-    int told = 0;
-    for (const TTrickler& client : trickling) {
-        told += client.Answer.starts_with("HTTP/1.1 408 ");
+    // The 408s sent while the honest browser was served are read before
+    // they are counted.
+    const auto told = [&] {
+        int count = 0;
+        for (TTrickler& client : trickling) {
+            char data[256];
+            const ssize_t n = ::recv(client.Fd, data, sizeof data, 0);
+            if (n > 0)
+                client.Answer.append(data, static_cast<std::size_t>(n));
+            count += client.Answer.starts_with("HTTP/1.1 408 ");
+        }
+        return count;
+    };
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Pump(10);
+            return told() > 0;
+        },
+        5000));
+    for (const TTrickler& client : trickling)
         ::close(client.Fd);
-    }
-    EXPECT_GT(told, 0);
 }
 
 TEST_F(WebServerTest, SeveralProgramsGetNumbersOfTheirOwnAndKeepThemWhenTheyComeBack)
