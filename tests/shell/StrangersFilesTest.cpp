@@ -7,12 +7,28 @@
 // not asked again.
 #include "shell/ShellFixture.h"
 
+#include "components/digital/BT_Speicher.h"
 #include "components/system/BT_DLL.h"
+#include "components/system/BT_Sound.h"
 #include "engine/Makro.h"
+#include "panel/framework/FP_Decorations.h"
+#include "panel/framework/Frontplatte.h"
+#include "panel/instruments/BT_Graf.h"
+#include "panel/instruments/BT_Projektor.h"
+#include "panel/instruments/FP_Graf.h"
+#include "panel/instruments/FP_Projektor.h"
 #include "platform/Dialogs.h"
+#include "platform/SoundPlayback.h"
 #include "support/TestNames.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +68,11 @@ public:
     static T* Find(TPlatine& board)
     {
         return TShellFixture::Find<T>(board);
+    }
+    template <class T>
+    static T* Paste(TPlatine& board, const char* className)
+    {
+        return dynamic_cast<T*>(TShellFixture::Paste(board, className));
     }
 };
 
@@ -143,5 +164,105 @@ TEST_P(StrangersFilesTable, NothingOfTheLibraryRunsUntilTheUserStartsAndLetsItIn
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, StrangersFilesTable, ::testing::ValuesIn(StrangersFiles), TRowName());
+
+// Data files a stranger's project names (pictures, sounds, a memory's
+// contents, a plotter's import), unpacked from an archive that holds a
+// named pipe where a file should be: opening the project and running it
+// reads no such pipe (a read would wait for a writer for ever) and plays
+// nothing.
+struct TNamedDataFile {
+    const char* Name;
+    const char* File;   // in the stranger's folder
+    // Puts what names the file onto the writing window.
+    std::function<void(TForm1&, const AnsiString&)> Put;
+};
+
+const TNamedDataFile NamedDataFiles[] = {
+    {"Picture", "bild.bmp",
+     [](TForm1& form, const AnsiString& file) {
+         auto* logo = dynamic_cast<TLogo*>(form.Frontplatte->RootDesign()->AddElement("TLogo"));
+         ASSERT_NE(logo, nullptr);
+         logo->FileName = file;
+     }},
+    {"Slides", "dia.png",
+     [](TForm1& form, const AnsiString& file) {
+         auto* projector = StrangersFilesTest::Paste<TBTProjektor>(*form.MainBoard, "TBTProjektor");
+         ASSERT_NE(projector, nullptr);
+         dynamic_cast<TProjektor&>(*projector->PanelElement).Pictures = {file};
+     }},
+    {"Memory", "rom.hex",
+     [](TForm1& form, const AnsiString& file) {
+         auto* rom = StrangersFilesTest::Paste<TBTROM>(*form.MainBoard, "TBTROM");
+         ASSERT_NE(rom, nullptr);
+         rom->AutoLoad = true;
+         rom->FileName = file;
+     }},
+    {"PlotterImport", "kurve.txt",
+     [](TForm1& form, const AnsiString& file) {
+         auto* plotter = StrangersFilesTest::Paste<TBTGraf>(*form.MainBoard, "TBTGraf");
+         ASSERT_NE(plotter, nullptr);
+         dynamic_cast<TFPGraf&>(*plotter->PanelElement).ImportFile = file;
+     }},
+    {"Sound", "ton.wav",
+     [](TForm1& form, const AnsiString& file) {
+         auto* sound = StrangersFilesTest::Paste<TBTSound>(*form.MainBoard, "TBTSound");
+         ASSERT_NE(sound, nullptr);
+         sound->WaveFile = file;
+     }},
+};
+
+class NamedDataFilesTable : public StrangersFilesTest, public ::testing::WithParamInterface<TNamedDataFile> {};
+
+// Plays nothing, counting what it was asked to play.
+class TSilentSound : public TSoundBackend {
+public:
+    void Play(const AnsiString& fileName) override { Played.push_back(fileName); }
+    std::vector<AnsiString> Played;
+};
+
+TEST_P(NamedDataFilesTable, APipeNamedAsADataFileIsNeitherReadNorWaitedFor)
+{
+    const TNamedDataFile& row = GetParam();
+    const AnsiString pipe = Stranger(row.File);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const AnsiString project = Stranger("Anlage.prj");
+    {
+        TForm1& writer = Create();
+        row.Put(writer, pipe);
+        writer.SaveProject(project);
+    }
+    ASSERT_TRUE(FileBytes(AnsiToQString(project)).contains(row.File));
+    // Whoever opens the pipe to read is seen here and let go at once (an
+    // open for writing that does not wait succeeds only with a reader).
+    std::atomic<bool> done = false, read = false;
+    std::thread watch([&] {
+        while (!done) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                read = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    TSilentSound sound;
+    SetSoundBackend(&sound);
+    TForm1& form = Create();
+    EXPECT_TRUE(form.OpenProject(project));
+    QApplication::processEvents();
+    EXPECT_FALSE(read) << "read while opening";
+    TPlatine& board = *form.MainBoard;
+    board.PrepareSimulation();
+    board.Step();
+    board.StopSimulation();
+    done = true;
+    watch.join();
+    SetSoundBackend(nullptr);
+    EXPECT_FALSE(read) << "read in the run";
+    EXPECT_TRUE(sound.Played.empty());
+    EXPECT_EQ(Ran(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, NamedDataFilesTable, ::testing::ValuesIn(NamedDataFiles), TRowName());
 
 } // namespace
