@@ -1,5 +1,9 @@
 #include "webaddon/HttpRequest.h"
 
+#include "platform/AnsiText.h"
+
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <charconv>
 
@@ -318,4 +322,35 @@ std::optional<int> QueryNumber(std::string_view text)
     if (error != std::errc() || end != text.data() + text.size() || value < 0)
         return std::nullopt;
     return value;
+}
+
+std::string ProgramQuery(std::string_view query)
+{
+    std::string result;
+    result.reserve(query.size());
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const std::size_t end = std::min(query.find_first_of("&=", start), query.size());
+        const std::string_view part = query.substr(start, end - start);
+        const std::optional<std::string> bytes = DecodeQueryComponent(part);
+        const bool ascii =
+            !bytes || std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = ascii ? QString() : utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
+        if (ascii || utf8.hasError()) {
+            result += part;
+        } else {
+            for (const char c : QStringToAnsi(text)) {
+                const auto byte = static_cast<unsigned char>(c);
+                if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+                    result += c;
+                else
+                    result += "%" + std::string(1, "0123456789ABCDEF"[byte >> 4]) + "0123456789ABCDEF"[byte & 15];
+            }
+        }
+        if (end < query.size())
+            result += query[end];
+        start = end + 1;
+    }
+    return result;
 }

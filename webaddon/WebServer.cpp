@@ -1,13 +1,11 @@
 #include "webaddon/WebServer.h"
 
-#include "platform/AnsiText.h"
 #include "platform/AnsiUtf8.h"
 #include "platform/IniFile.h"
 #include "platform/WebLinkKey.h"
 #include "webaddon/ProgramLink.h"
 
 #include <QNetworkInterface>
-#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -99,41 +97,6 @@ std::string HtmlEscaped(const std::string& text)
 std::string PageText(std::string_view text)
 {
     return AnsiToUtf8(text);
-}
-
-// A query from a page in UTF-8 in the program's 8-bit texts: each name and
-// value whose decoded bytes are UTF-8 beyond ASCII is carried as the program
-// keeps that text, percent-encoded again; any other part (ASCII, or bytes
-// that are no UTF-8, as an address written by hand) goes as it came.
-std::string ProgramQuery(std::string_view query)
-{
-    std::string result;
-    result.reserve(query.size());
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        const std::size_t end = std::min(query.find_first_of("&=", start), query.size());
-        const std::string_view part = query.substr(start, end - start);
-        const std::optional<std::string> bytes = DecodeQueryComponent(part);
-        const bool ascii =
-            !bytes || std::all_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = ascii ? QString() : utf8(QByteArrayView(bytes->data(), qsizetype(bytes->size())));
-        if (ascii || utf8.hasError()) {
-            result += part;
-        } else {
-            for (const char c : QStringToAnsi(text)) {
-                const auto byte = static_cast<unsigned char>(c);
-                if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-                    result += c;
-                else
-                    result += "%" + std::string(1, "0123456789ABCDEF"[byte >> 4]) + "0123456789ABCDEF"[byte & 15];
-            }
-        }
-        if (end < query.size())
-            result += query[end];
-        start = end + 1;
-    }
-    return result;
 }
 
 std::string SimplePage(const std::string& title, const std::string& body, int refreshSeconds = 0)

@@ -3,11 +3,15 @@
 // delivers them. Every request read is a GET or HEAD whose path starts with
 // "/" and holds no control byte, and is marked when a segment leaves the
 // folder; every refusal carries one of the statuses the add-on answers and
-// ends the reading; no more requests come out than the bytes can hold.
+// ends the reading; no more requests come out than the bytes can hold. A
+// query handed on to the program keeps its fields and their order (the
+// same "&" and "=" at the same places between the parts), an ASCII one
+// goes unchanged, and it carries no byte a query may not hold.
 #include "FuzzCheck.h"
 
 #include "webaddon/HttpRequest.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +33,25 @@ bool LeavesFolder(const std::string& path)
            path.find("/../") != std::string::npos || path.ends_with("/.") || path.ends_with("/..");
 }
 
+std::string Separators(const std::string& query)
+{
+    std::string marks;
+    for (const char c : query)
+        if (c == '&' || c == '=')
+            marks += c;
+    return marks;
+}
+
+void CheckProgramQuery(const std::string& query)
+{
+    const std::string handed = ProgramQuery(query);
+    FUZZ_CHECK(Separators(handed) == Separators(query));
+    FUZZ_CHECK(!HasControlByte(handed, true));
+    if (std::all_of(query.begin(), query.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        query.find('%') == std::string::npos)
+        FUZZ_CHECK(handed == query);
+}
+
 void CheckRequest(const THttpRequest& request)
 {
     FUZZ_CHECK(request.Method == "GET" || request.Method == "HEAD");
@@ -47,6 +70,7 @@ void CheckRequest(const THttpRequest& request)
         if (const std::optional<std::string> decoded = DecodeQueryComponent(*value))
             FUZZ_CHECK(decoded->size() <= value->size());
     }
+    CheckProgramQuery(request.Query);
 }
 
 } // namespace
