@@ -266,6 +266,10 @@ AnsiString ExecuteFileDialog(TFileDialog& dialog)
         if (answer.Result != IDOK || answer.FileName.empty())
             return AnsiString();
         AnsiString name = answer.FileName;
+        // A name without a folder lies where the dialog opened, as the
+        // dialog itself gives it, never in the program's working folder.
+        if (!dialog.InitialDir.empty() && ExtractFilePath(name).empty())
+            name = QStringToAnsi(QDir(QtFileName(dialog.InitialDir)).filePath(QtFileName(name)));
         // The dialog adds the default extension to a name typed without one.
         if (!dialog.DefaultExt.empty() && ExtractFileExt(name).empty())
             name += "." + dialog.DefaultExt;

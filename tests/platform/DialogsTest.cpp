@@ -93,6 +93,17 @@ TEST(Dialogs, HookAnswersFileDialogs)
     EXPECT_EQ(asked.File.InitialDir, "/p");
 }
 
+// As the real dialog gives a name typed without a folder: in the folder it
+// opened, not in the program's working folder.
+TEST(Dialogs, HookAnswerWithoutAFolderLiesWhereTheDialogOpened)
+{
+    TModalHook hook({TModalAnswer::File("Kessel"), TModalAnswer::File("Kessel")});
+    TFileDialog save{.Kind = TFileDialogKind::Save, .DefaultExt = "KALVO", .InitialDir = "/home/anna/Kalvo/"};
+    EXPECT_EQ(ExecuteFileDialog(save), "/home/anna/Kalvo/Kessel.KALVO");
+    TFileDialog nowhere{.Kind = TFileDialogKind::Save, .DefaultExt = "KALVO"};
+    EXPECT_EQ(ExecuteFileDialog(nowhere), "Kessel.KALVO");
+}
+
 TEST(Dialogs, HookAnswersColourAndFolderDialogs)
 {
     TModalAnswer withCustom = TModalAnswer::Colour(clRed);
