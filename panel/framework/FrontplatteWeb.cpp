@@ -165,7 +165,10 @@ void TFrontplatte::ConfirmWebServerPath()
 
 AnsiString TFrontplatte::WebAddOnNotice() const
 {
-    switch (webAddOn_.State) {
+    // Another program on the link port: as far as the user can tell, the
+    // add-on does not answer.
+    const TWebAddOnState state = WebThread && WebThread->Refused() ? TWebAddOnState::NotAnswering : webAddOn_.State;
+    switch (state) {
     case TWebAddOnState::NotFound:
         return ByLanguage<const char*>("Add-on nicht gefunden", "Add-on not found", "Module introuvable");
     case TWebAddOnState::NotAnswering:

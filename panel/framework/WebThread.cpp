@@ -164,6 +164,7 @@ void TWebThread::Execute()
 {
     if (!PeerIsOurAddOn()) {
         ::shutdown(socket_, SHUT_RDWR);
+        refused_ = true;
         serving_ = false;
         return;
     }

@@ -806,6 +806,8 @@ TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
         EXPECT_TRUE(TWebAddOnPeer::WaitFor([&] { return !Serving(); }));
         EXPECT_EQ(WebBaseFolder, "");
         EXPECT_FALSE(QDir(QString::fromStdString(folder + "TempFiles")).exists());
+        // The user is told that the add-on does not answer.
+        EXPECT_EQ(WebStatusRow(*Panel), "Status: Add-on antwortet nicht");
         QFile::remove(WebLinkKeyPath(standIn.Port()));
     }
     WebLinkPort = Peer.Port();
@@ -815,6 +817,7 @@ TEST_F(WebLinkTest, AStandInHoldingTheLinkPortIsRefusedAndOurAddOnIsServed)
     EXPECT_EQ(WebBaseFolder, folder);
     EXPECT_TRUE(Peer.RequestPage("0"));
     EXPECT_TRUE(Serving());
+    EXPECT_EQ(WebStatusRow(*Panel), "");
 }
 
 TEST_F(WebLinkTest, WithoutAnAddOnTheWebSettingsSaySoOnce)
