@@ -211,8 +211,11 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     const bool shifted = cable.Rule == TLengthRule::MoreThan && cable.Framing != TReportFraming::Whole &&
                          (disturbance == "LostByte" || disturbance == "ExtraByte");
     const AnsiString before = meter.DisplayText();
+    // The VC1008's line has no length: the one a flood ends in is read
+    // (bytes 21..26 of the flood) as its decoding gives it.
+    const bool floodRead = golden.Type == 3 && disturbance == "Flood";
     check_ = [&] {
-        if (shifted)
+        if (shifted || floodRead)
             return;
         for (std::size_t k = 0; k < golden.Values.size(); ++k) {
             const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
@@ -252,6 +255,9 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
             EXPECT_FALSE(meter.HasData());
             continue;
         }
+        // After the flood's line a new point position settles for a round.
+        if (floodRead && round == 1)
+            continue;
         ExpectGoldenReading(device, meter, golden);
         // A poll tells the count of the polls before it.
         if (round > 1)
