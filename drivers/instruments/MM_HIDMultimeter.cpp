@@ -1,9 +1,7 @@
 #include "drivers/instruments/MM_HIDMultimeter.h"
 
-#include "hardware/framework/LineFramer.h"
-
 #include <algorithm>
-#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -28,16 +26,14 @@ const TCableRow Cables[] = {
      .Rule = TLengthRule::MoreThan, .Length = 13, .NoData = 20},
     {.Setup = SetupVC1008, .Request = RequestVC1008, .Framing = TReportFraming::Reports, .End = {0x5A, 0x5A},
      .Rule = TLengthRule::MoreThan, .Length = 0, .NoData = 20},
-    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .FrameBytes = 9, .Rule = TLengthRule::Exactly,
-     .Length = 9},
-    {.Setup = SetupUT803II, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .FrameBytes = 9,
-     .Rule = TLengthRule::Exactly, .Length = 9},
-    {.Setup = SetupVC850, .Framing = TReportFraming::Chunks, .FrameBytes = 12, .Rule = TLengthRule::MoreThan,
-     .Length = 10},
-    {.Setup = SetupVC870, .SetupPauseMs = 100, .Framing = TReportFraming::Marked, .FrameBytes = 23,
-     .Rule = TLengthRule::MoreThan, .Length = 20},
-    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .FrameBytes = 14, .KeepEnd = true,
-     .Rule = TLengthRule::Exactly, .Length = 14, .AlternateFormat = true},
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
+    {.Setup = SetupUT803II, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .Rule = TLengthRule::Exactly, .Length = 9},
+    {.Setup = SetupVC850, .Framing = TReportFraming::Chunks, .Rule = TLengthRule::MoreThan, .Length = 10},
+    // The frame's own format gives the VC870 on USB more than 19 bytes.
+    {.Setup = SetupVC870, .SetupPauseMs = 100, .Framing = TReportFraming::Marked, .Rule = TLengthRule::MoreThan,
+     .Length = 19},
+    {.Setup = SetupUT803, .Framing = TReportFraming::Chunks, .Mask = 0x3F, .KeepEnd = true, .Rule = TLengthRule::Exactly,
+     .Length = 14, .AlternateFormat = true},
     // Two 9-byte reports a frame, the second ending in FAh.
     {.Request = RequestM3890D, .Framing = TReportFraming::Whole, .End = {0xFA, 0xFA}, .ClearAtEveryEnd = true,
      .Rule = TLengthRule::MoreThan, .Length = 17, .NoData = 0, .LineLimit = 20},
@@ -166,11 +162,6 @@ std::size_t THIDMultimeter::CutBefore() const
     const std::size_t frame = row_.FrameBytes;
     if (frame == 0 || LineText.size() <= frame)
         return 0;
-    // Between CR LF a line a byte or two too long is a frame with bytes too
-    // many, refused whole; a longer one is a frame whose end was garbled
-    // joined to the next.
-    if (row_.Framing != TReportFraming::Reports && LineText.size() <= frame + 2)
-        return 0;
     return LineText.size() - frame;
 }
 
@@ -238,6 +229,12 @@ void THIDMultimeter::ParseWhole(const std::vector<Byte>& report)
     if (report.size() >= ReportSize && (report[ReportSize - 1] == row_.End[0] || report[ReportSize - 1] == row_.End[1]))
         FrameEnded();
 }
+std::size_t THIDMultimeter::ShortestFrame() const
+{
+    const std::size_t shortest = row_.Rule == TLengthRule::Exactly ? row_.Length : row_.Length + 1;
+    return row_.KeepEnd ? shortest - 2 : shortest;
+}
+
 void THIDMultimeter::ParseChunks(std::vector<Byte> read)
 {
     for (Byte& b : read)
@@ -260,16 +257,35 @@ void THIDMultimeter::ParseChunks(std::vector<Byte> read)
             payload.append(reinterpret_cast<const char*>(read.data() + i + 1), count);
         }
     }
-    // Lines end at CR LF whatever poll their bytes came in (a frame that
-    // straddles two polls is read whole); a line that never ends keeps only
-    // its last bytes.
-    const TLineFramer lines{.Delimiter = "\r\n",
-                            .Limit = row_.LineLimit,
-                            .AtLimit = TLineFramer::TAtLimit::KeepEnd,
-                            .KeepDelimiter = row_.KeepEnd};
-    lines.Feed(PayloadText, payload);
-    while (const std::optional<std::string> line = lines.Take(PayloadText)) {
-        LineText = *line;
-        FrameEnded();
+    // Each poll's bytes stand alone. The first line here ends one the last
+    // polls began: when they began it with too few bytes for a frame, it is
+    // a frame's tail, which read would show its bytes in the wrong places.
+    // Begun with enough, they were a frame whose end was lost, and this line
+    // is whole. A CR they ended with and an LF here end that line.
+    std::size_t from = 0;
+    bool tail = Unfinished != 0 && Unfinished < ShortestFrame();
+    if (UnfinishedCr && !payload.empty() && payload.front() == '\n') {
+        from = 1;
+        tail = false;
+        Unfinished = 0;
     }
+    const std::string_view end = "\r\n";
+    std::size_t at = payload.find(end, from);
+    if (at == AnsiString::npos) {
+        Unfinished += payload.size() - from;
+    } else {
+        for (; at != AnsiString::npos; at = payload.find(end, from)) {
+            LineText = payload.substr(from, at - from + (row_.KeepEnd ? end.size() : 0));
+            from = at + end.size();
+            if (tail) {
+                FramesRead(false, true);
+                tail = false;
+                continue;
+            }
+            FrameEnded();
+        }
+        Unfinished = payload.size() - from;
+    }
+    if (!payload.empty())
+        UnfinishedCr = payload.back() == '\r';
 }

@@ -20,10 +20,11 @@ enum class TReportFraming : Byte {
     // nibble counts the payload bytes after it; a frame ends at an end byte.
     Reports,
     // A zero byte is skipped, any other byte's low nibble counts the
-    // payload after it (within one read); a frame ends at CR LF.
+    // payload after it; a frame ends at CR LF. Each poll's bytes stand
+    // alone: a frame split across two polls is lost.
     Chunks,
     // Every byte of F0h or more counts the payload after it by its low
-    // nibble (within one read); a frame ends at CR LF.
+    // nibble; otherwise as Chunks.
     Marked,
     // One report per poll, whole (its number first); a report whose ninth
     // byte is an end byte ends the frame.
@@ -42,11 +43,10 @@ struct TCableRow {
     Byte End[2] = {};                  // Reports, Whole: the bytes that end a frame
     Byte Lead = 0;                     // Reports: a frame must begin with it, it is dropped; 0: none
     bool ClearAtEveryEnd = false;      // Reports, Whole: an end byte empties a rejected line too
-    // A frame of this many bytes (Reports: ending at its end byte; Chunks,
-    // Marked: before CR LF, or with it where it is kept); a line that grew
-    // longer (an end byte in a frame cut short stays payload, a garbled end
-    // joins a frame to the next) is the rest of a cut frame before a whole
-    // one: only its last bytes are read. 0: the line is read from its start.
+    // Reports: a frame of this many bytes ending at its end byte; a line
+    // that grew longer (an end byte in a frame cut short stays payload) is
+    // the rest of a cut frame before a whole one: only its last bytes are
+    // read. 0: the line is read from its start.
     std::size_t FrameBytes = 0;
     bool KeepEnd = false;              // Chunks: CR LF stays in LineText
     TLengthRule Rule = TLengthRule::MoreThan;
@@ -80,7 +80,10 @@ public:
     TClockTimer PollTimer;                  // 200 ms, from construction
     AnsiString LineText;                    // the frame being assembled or last decoded
     std::vector<Byte> ReportBuffer;         // Reports: bytes read but not yet parsed
-    std::string PayloadText;                // Chunks, Marked: the payload after the last CR LF
+    // Chunks, Marked: the bytes of the line the last polls left unfinished,
+    // counted, and whether the last of them was CR.
+    std::size_t Unfinished = 0;
+    bool UnfinishedCr = false;
     Byte NoDataCount = 0;
     Byte FormatRetry = 0;                   // AlternateFormat only
     Byte FormatByte = 2;
@@ -113,6 +116,8 @@ private:
     void FrameEnded();
     void ParseReports(const std::vector<Byte>& read);
     void ParseChunks(std::vector<Byte> read);
+    // Chunks, Marked: the fewest bytes before CR LF that can be a frame.
+    std::size_t ShortestFrame() const;
     void ParseWhole(const std::vector<Byte>& report);
 
     const TCableRow& row_;

@@ -46,6 +46,14 @@ std::optional<AnsiString> PlacePoint(AnsiString digits, Integer dp)
     return digits;
 }
 
+// Positions position .. position + length - 1 of a frame (counted from 1),
+// as far as the frame holds them: these instruments' frames have no length
+// of their own.
+AnsiString Piece(const AnsiString& frame, std::size_t position, std::size_t length)
+{
+    return position <= frame.size() ? frame.substr(position - 1, length) : AnsiString();
+}
+
 } // namespace
 
 void TSensorDecoder::SetChannels(TMultimeter& meter) const
@@ -57,25 +65,24 @@ void TSensorDecoder::SetChannels(TMultimeter& meter) const
 
 void TAnemometer8903::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const auto speed = FrameField(frame, 9, 8);
-    if (!speed || !IsMeterText(frame))
+    if (!IsMeterText(frame))
         return;
-    const AnsiString piece = frame.substr(0, 7);
-    const AnsiString unit = piece.size() >= 7 ? TMultimeter::TrimSpaces(piece.substr(6, 1)) : AnsiString();
-    meter.SetValue(1, NumberIn(*speed));
+    const AnsiString piece = Piece(frame, 1, 7);
+    const AnsiString unit = TMultimeter::TrimSpaces(Piece(piece, 7, 1));
+    meter.SetValue(1, NumberIn(Piece(frame, 9, 8)));
     meter.SetValue(2, TMultimeter::UnitFactor(unit) * NumberIn(piece));
 }
 
 void THygrometer8711::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const auto humidity = FrameField(frame, 8, 8);
-    if (!humidity || !IsMeterText(frame))
+    if (!IsMeterText(frame))
         return;
-    const auto percent = humidity->find('%');
+    const AnsiString humidity = Piece(frame, 8, 8);
+    const auto percent = humidity.find('%');
     if (percent == AnsiString::npos)
         return;
-    meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::TrimSpaces(Before(*humidity, 2, percent + 1))));
-    const AnsiString temperature = frame.substr(0, 9);
+    meter.SetValue(1, TMultimeter::NumberValue(TMultimeter::TrimSpaces(Before(humidity, 2, percent + 1))));
+    const AnsiString temperature = Piece(frame, 1, 9);
     auto degree = temperature.find('C');
     if (degree == AnsiString::npos)
         degree = temperature.find('F');
@@ -91,10 +98,10 @@ void TThermometer8851::Decode(AnsiString& frame, TMultimeter& meter)
     if (!IsMeterText(frame))
         return;
     for (Integer k = 1; k <= std::min<Integer>(meter.KanalAnz(), 2); ++k) {
-        const auto piece = FrameField(frame, Pieces[k - 1][0], Pieces[k - 1][1]);
-        if (!piece || piece->find_first_of("CF") == AnsiString::npos)
+        const AnsiString piece = Piece(frame, Pieces[k - 1][0], Pieces[k - 1][1]);
+        if (piece.find_first_of("CF") == AnsiString::npos)
             return;
-        meter.SetValue(k, NumberIn(*piece));
+        meter.SetValue(k, NumberIn(piece));
     }
 }
 
@@ -118,12 +125,11 @@ void TSartoriusWaage::SetChannels(TMultimeter& meter) const
 
 void TSartoriusWaage::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    const auto number = FrameField(frame, 3, 8);
-    if (!number || !IsMeterText(frame))
+    if (frame.empty() || !IsMeterText(frame))
         return;
-    const AnsiString record = frame.substr(0, 13);
-    const AnsiString unit = record.size() > 11 ? TMultimeter::TrimSpaces(record.substr(11, 3)) : AnsiString();
-    Extended value = TMultimeter::NumberValue(TMultimeter::TrimSpaces(*number));
+    const AnsiString record = Piece(frame, 1, 13);
+    const AnsiString unit = TMultimeter::TrimSpaces(Piece(record, 12, 3));
+    Extended value = TMultimeter::NumberValue(TMultimeter::TrimSpaces(Piece(record, 3, 8)));
     if (record[0] == '-')
         value = -value;
     meter.SetValue(1, value);

@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         decoder->PollTick();
         FUZZ_CHECK(decoder->LineText.size() <= 1024);
-        FUZZ_CHECK(decoder->PayloadText.size() <= 1024);
         for (Integer k = 1; k <= decoder->KanalAnz(); ++k)
             FUZZ_CHECK(std::isfinite(static_cast<double>(decoder->GetValue(k))));
     }

@@ -244,6 +244,7 @@ TEST_F(HidDMMTest, ChunkFramingTakesOnlyLinesOfTheRightLengthFromOneRead)
         {TCable::UT61E, "123456789012", true, "123456789012\r\n"},
         {TCable::VC850, "12345678901", true, "12345678901"},
         {TCable::VC850, "1234567890", false, ""},
+        {TCable::VC850, "1234567890123456789012345", true, "1234567890123456789012345"},
     };
     for (const TCase& c : cases) {
         auto recorder = std::make_unique<TRecordingCable>(CableRow(c.Cable));
@@ -269,34 +270,80 @@ TEST_F(HidDMMTest, ChunkFramingTakesOnlyLinesOfTheRightLengthFromOneRead)
     }
 }
 
-TEST_F(HidDMMTest, MarkedFramingTakesThePayloadOfEveryMarkByte)
+// The payload of marked reports, three bytes a report after a mark byte of
+// F0h or more, the rest of each report filler.
+void QueueMarked(TFakeHidDevice& device, const std::string& bytes, Byte filler)
 {
-    auto recorder = std::make_unique<TRecordingCable>(CableRow(TCable::VC870));
-    auto& cable = Attach(recorder);
-    const std::string line = "0123456789ABCDEFGHIJK";   // 21 bytes
-    const std::string bytes = line + "\r\n";
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
         THidReport report{Byte(0xF0 | n)};
         for (std::size_t k = 0; k < n; ++k)
             report.push_back(Byte(bytes[i + k]));
-        report.resize(8, 0x55);
-        device_->Reports.push_back(report);
+        report.resize(8, filler);
+        device.Reports.push_back(report);
     }
+}
+
+TEST_F(HidDMMTest, MarkedFramingTakesThePayloadOfEveryMarkByteAndLinesOfMoreThan19Bytes)
+{
+    auto recorder = std::make_unique<TRecordingCable>(CableRow(TCable::VC870));
+    auto& cable = Attach(recorder);
+    const std::string line = "0123456789ABCDEFGHIJK";   // 21 bytes
+    QueueMarked(*device_, line + "\r\n", 0x55);
     cable.PollTick();
     ASSERT_EQ(cable.Lines.size(), 1u);
     EXPECT_EQ(cable.Lines[0], line);
-    // 20 bytes are too few.
-    for (std::size_t i = 1; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        THidReport report{Byte(0xF0 | n)};
-        for (std::size_t k = 0; k < n; ++k)
-            report.push_back(Byte(bytes[i + k]));
-        report.resize(8, 0);
-        device_->Reports.push_back(report);
+    // 20 bytes are enough, 19 too few, and a longer line reads whole.
+    for (const std::string& next : {line.substr(1), line.substr(2), line + line}) {
+        QueueMarked(*device_, next + "\r\n", 0);
+        cable.PollTick();
     }
-    cable.PollTick();
-    EXPECT_EQ(cable.Lines.size(), 1u);
+    ASSERT_EQ(cable.Lines.size(), 3u);
+    EXPECT_EQ(cable.Lines[1], line.substr(1));
+    EXPECT_EQ(cable.Lines[2], line + line);
+}
+
+// Each poll's bytes stand alone: a frame whose bytes come over two polls is
+// lost, and no tail of one is read as a frame; the whole frames around it
+// read, every one of a poll.
+TEST_F(HidDMMTest, StreamFramingsLoseAFrameSplitAcrossTwoPollsAndReadTheWholeOnes)
+{
+    const std::string ut = "123456789";       // exactly 9 bytes
+    const std::string vc = "+0123012345";     // more than 10: 11 ...
+    const std::string vcLong = vc + "678";    // ... or 14
+    struct TCase {
+        const char* Name;
+        TCable Cable;
+        std::vector<std::string> Polls;      // the payload of each poll
+        std::vector<std::string> Lines;      // what is read, in order
+    } cases[] = {
+        {"split in its middle", TCable::UT803, {ut.substr(0, 4), ut.substr(4) + "\r\n", ut + "\r\n"}, {ut}},
+        {"split after its first byte", TCable::VC850, {vcLong.substr(0, 1), vcLong.substr(1) + "\r\n", vc + "\r\n"}, {vc}},
+        {"split inside its end", TCable::VC850, {vc + "\r", "\n" + vcLong + "\r\n"}, {vcLong}},
+        {"split over three polls", TCable::VC850, {"+0", "1230", "12345\r\n" + vc + "\r\n"}, {vc}},
+        {"two frames in one poll", TCable::UT803, {ut + "\r\n" + ut + "\r\n"}, {ut, ut}},
+        {"a tail then a whole frame in one poll", TCable::UT803, {"1234", "56789\r\n" + ut + "\r\n"}, {ut}},
+        {"a frame whose end was garbled, then a whole one", TCable::VC850, {vc + "\r\x7F", vcLong + "\r\n"}, {vcLong}},
+        {"a start inside a frame", TCable::VC850, {vcLong.substr(5) + "\r\n", vc + "\r\n"}, {vc}},
+        {"a frame with a byte lost, one with a byte added", TCable::UT803,
+         {ut.substr(1) + "\r\n", ut + "0\r\n", ut + "\r\n"}, {ut}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto recorder = std::make_unique<TRecordingCable>(CableRow(c.Cable));
+        auto& cable = Attach(recorder);
+        for (const std::string& poll : c.Polls) {
+            for (std::size_t i = 0; i < poll.size(); i += 6) {
+                const std::size_t n = std::min<std::size_t>(6, poll.size() - i);
+                THidReport report{Byte(0xF0 | n)};
+                report.insert(report.end(), poll.begin() + long(i), poll.begin() + long(i + n));
+                report.resize(8, 0);
+                device_->Reports.push_back(report);
+            }
+            cable.PollTick();
+        }
+        EXPECT_EQ(cable.Lines, std::vector<AnsiString>(c.Lines.begin(), c.Lines.end()));
+    }
 }
 
 TEST_F(HidDMMTest, AFailingDeviceAndGarbageLeaveTheDecodersStanding)

@@ -5,7 +5,9 @@
 // byte, silence, a flood, a frame sent twice, a frame whose reports come
 // over two polls. Whole frames follow, one poll after each (or each over two
 // polls), and each must show the golden frame's values on the right channels
-// and stay so.
+// and stay so; after every poll no channel or display shows what the golden
+// frame does not. The cables whose polls stand alone lose a frame split
+// across two polls: with every frame so split, nothing reads.
 #include "drivers/instruments/IO_HID_DMM.h"
 #include "drivers/instruments/MM_DecoderRows.h"
 #include "drivers/instruments/MM_HIDMultimeter.h"
@@ -27,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -181,7 +184,11 @@ protected:
     {
         clock_.AdvanceMs(200);
         device_->Decoder().PollTick();
+        if (check_)
+            check_();
     }
+
+    std::function<void()> check_;
 
     TFakeClock clock_{1'000'000'000};
     TScopedClock installed_{clock_};
@@ -197,6 +204,33 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     THID_DMM& device = Start(golden.Type);
     THIDMultimeter& meter = device.Decoder();
     const TCableRow& cable = meter.Cable();
+    const std::string disturbance = c.Disturbance.Name;
+    // A frame of more than so many bytes has no length of its own and no
+    // field of it is tested: a byte lost or added among its data shifts the
+    // bytes after it, which are read where they fall.
+    const bool shifted = cable.Rule == TLengthRule::MoreThan && cable.Framing != TReportFraming::Whole &&
+                         (disturbance == "LostByte" || disturbance == "ExtraByte");
+    const AnsiString before = meter.DisplayText();
+    // The VC1008's line has no length: the one a flood ends in is read
+    // (bytes 21..26 of the flood) as its decoding gives it.
+    const bool floodRead = golden.Type == 3 && disturbance == "Flood";
+    check_ = [&] {
+        if (shifted || floodRead)
+            return;
+        for (std::size_t k = 0; k < golden.Values.size(); ++k) {
+            const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
+            const bool allowed = value == 0.0 || golden.Values[k] == Unchanged ||
+                                 std::abs(value - golden.Values[k]) <= std::abs(golden.Values[k]) * 1e-12;
+            EXPECT_TRUE(allowed) << "channel " << k + 1 << " reads " << value;
+        }
+        if (golden.Display && *golden.Display != UnchangedText) {
+            const AnsiString shown = meter.DisplayText();
+            EXPECT_TRUE(shown == before || shown == *golden.Display) << "the display shows \"" << shown << "\"";
+        }
+    };
+    // Polls that stand alone lose every frame split across two of them.
+    const bool allLost = c.Disturbance.SplitFrames &&
+                         (cable.Framing == TReportFraming::Chunks || cable.Framing == TReportFraming::Marked);
     if (c.Disturbance.Disturb) {
         for (const TUnits& poll : c.Disturbance.Disturb(MeterUnits(cable, golden.Frames.front())))
             Deliver(poll);
@@ -215,6 +249,15 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
             for (const TUnits& poll : OverTwoPolls(MeterUnits(cable, frame)))
                 Deliver(poll);
         }
+        if (allLost) {
+            for (std::size_t k = 0; k < golden.Values.size(); ++k)
+                EXPECT_EQ(device.getOutputValue(static_cast<Integer>(k)), 0.0L) << "channel " << k + 1;
+            EXPECT_FALSE(meter.HasData());
+            continue;
+        }
+        // After the flood's line a new point position settles for a round.
+        if (floodRead && round == 1)
+            continue;
         ExpectGoldenReading(device, meter, golden);
         // A poll tells the count of the polls before it.
         if (round > 1)

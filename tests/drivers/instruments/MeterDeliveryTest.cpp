@@ -192,7 +192,8 @@ TEST_P(MeterDelivery, NoReadingOnTheWayIsNeitherTheLastGoodNorTheNextAndTheNextR
     const bool garbledEnd = disturbance == "GarbledEnd";
     // Where a byte lost or added among the data cannot be told, the bytes
     // are read where they fall: only what follows is looked at.
-    const bool unseen = line.ReadsShifted && (disturbance == "LostByte" || disturbance == "AddedByte");
+    const bool unseen = (line.ReadsShifted && (disturbance == "LostByte" || disturbance == "AddedByte")) ||
+                        (line.ReadsCut && (disturbance == "CutShort" || disturbance == "StartInside"));
     const auto check = [&] {
         if (unseen)
             return;
@@ -213,7 +214,8 @@ TEST_P(MeterDelivery, NoReadingOnTheWayIsNeitherTheLastGoodNorTheNextAndTheNextR
         garbled.back() = '\x7F';
         const bool allowed = text == "Error" || text == line.NextReading.Display ||
                              (firstSent && text == line.FirstReading.Display) || (!read && text.empty()) ||
-                             (line.EndShown && garbledEnd && text == garbled);
+                             (line.EndShown && garbledEnd && text == garbled) ||
+                             (disturbance == "BackToBack" && !line.MergedDisplay.empty() && text == line.MergedDisplay);
         EXPECT_TRUE(allowed) << "the text pin shows \"" << text << "\"";
         read = read || (text != "Error" && !text.empty());
     };

@@ -32,6 +32,11 @@ struct TTableLine {
     // longer), and Next cut or lengthened so that it makes no reading.
     std::vector<std::string> LongerReads = {};
     std::vector<std::string> NoReading = {};
+    // Nothing marks the frame's start, end or length: a record cut short,
+    // or the rest of one a reception starts inside, reads what it holds.
+    bool ReadsCut = false;
+    // What the display shows of two frames that came as one; empty: Next's.
+    std::string MergedDisplay = {};
 };
 
 inline std::string Cr(const std::string& s) { return s + "\r"; }
@@ -107,6 +112,30 @@ inline const std::vector<TTableLine>& MeterLines()
         {"Manometer910", 34, Cr("\x02" "418601" "00010235"), {{102350.0, 1023.5}, "1023.500 mbar"},
          Cr("\x02" "418612" "00012345"), {{-12345.0, -123.45}, "-123.450 mbar"}, 1, false, true,
          {Cr("\x02" "418612" "00012345") + "\n"}, {"\x02" "418612" "00012345"}},
+        // Mode word, number, unit word; more than 5 characters.
+        {.Name = "PR506", .Type = 2, .First = Cr("DC -0.123 V"), .FirstReading = {{-0.123, 0.0}, "-0.123 V\r"},
+         .Next = Cr("DC 5.678 V"), .NextReading = {{5.678, 0.0}, " 5.678 V\r"}, .EndShown = true, .ReadsShifted = true,
+         .ReadsCut = true, .MergedDisplay = " 5.678  V"},
+        // Speed at 9-16, the second reading at 1-7 with its prefix at 7.
+        {.Name = "Anemometer8903", .Type = 9, .First = "  1.2 k   23.4 C", .FirstReading = {{23.4, 1200.0}, ""},
+         .Next = "  3.5     12.5 C", .NextReading = {{12.5, 3.5}, ""}, .ReadsShifted = true, .ReadsCut = true},
+        // Temperature ending in C within 1-9, humidity ending in % within 8-15.
+        {.Name = "Hygrometer8711", .Type = 10, .First = Cr(" 23.4C  45.6%  "), .FirstReading = {{45.6, 23.4}, ""},
+         .Next = Cr(" 21.0C  50.5%  "), .NextReading = {{50.5, 21.0}, ""}, .ReadsShifted = true, .ReadsCut = true},
+        // Sign, number at 3-10, unit at 12-14: a unit means the reading is ready.
+        {.Name = "Sartorius", .Type = 12, .First = CrLf("-    12.34 g"), .FirstReading = {{-12.34, 5.0}, ""},
+         .Next = CrLf("+    56.78 g"), .NextReading = {{56.78, 5.0}, ""}, .ReadsShifted = true, .ReadsCut = true},
+        {.Name = "Thermometer8851", .Type = 16, .First = Cr("  23.5 C"), .FirstReading = {{23.5}, ""},
+         .Next = Cr(" -10.2 C"), .NextReading = {{-10.2}, ""}, .ReadsShifted = true, .ReadsCut = true},
+        // The second sensor at 10-23.
+        {.Name = "Thermometer8856", .Type = 18, .First = Cr("  23.5 C   -10.2 C"), .FirstReading = {{23.5, -10.2}, ""},
+         .Next = Cr("  25.0 C    30.5 C"), .NextReading = {{25.0, 30.5}, ""}, .ReadsShifted = true, .ReadsCut = true},
+        {.Name = "Manometer82xxx", .Type = 17, .First = Cr("1013.2 mbar"), .FirstReading = {{1013.2}, ""},
+         .Next = Cr(" 998.7 mbar"), .NextReading = {{998.7}, ""}, .ReadsShifted = true, .ReadsCut = true},
+        // Exactly 16 characters: unit at 5, range at 7, count at 12-15.
+        {.Name = "LX1108", .Type = 22, .First = "0000501" "0000" "1234" "0", .FirstReading = {{123.4, 0.0, 0.0, 5.0}, "123.4 Lux"},
+         .Next = "0000002" "0000" "5678" "0", .NextReading = {{56.78, 0.0, 0.0, 0.0}, "56.78 Fc"},
+         .NoReading = {"0000002" "0000" "5678", "0000002" "0000" "5678" "00"}},
     };
     return lines;
 }

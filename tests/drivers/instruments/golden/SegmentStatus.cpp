@@ -83,6 +83,9 @@ std::vector<TGoldenFrame> SegmentStatusFrames()
         AddTwin(frames, "VC850_" + name, 31, 5, line + "\r\n", line, {value, overrange}, display);
     };
     status("Volt", VC850('+', "0123", 2, 0x31, 0x30, 0x00, 0x00), 1.23, 0, " 01.23 V");
+    // The VC850 model's own decoder type on USB (the VC830's is 5).
+    frames.push_back(PresetFrame("VC850_Volt_USB6", TMeterBus::Usb, 6, VC850('+', "0123", 2, 0x31, 0x30, 0x00, 0x00),
+                                 {1.23, 0}, " 01.23 V"));
     status("MicroAmp", VC850('+', "1234", 1, 0x30, 0x30, 0x80, 0x40), 1.234E-6, 0, " 1.234 \xB5" "A");
     status("MinusMilliVolt", VC850('-', "0456", 4, 0x31, 0x30, 0x40, 0x00), -0.0456, 0, "-045.6 mV");
     status("NoPoint", VC850('+', "1234", 0, 0x30, 0x30, 0x20, 0x20), 1234E3, 0, " 1234  KOhm");

@@ -9,7 +9,9 @@ std::vector<TGoldenFrame> SensorGaugeFrames()
 {
     return {
         {"anemometer: speed with its prefix, temperature", 9, {"  1.2 k   23.4 C"}, {23.4, 1200}},
-        {"anemometer: a frame shorter than its fields", 9, {"  1.2 k   23.4 C", "  9.9 k  "}, {23.4, 1200}},
+        // No length is given: a speed field the frame does not hold has no digit, so 0.
+        {"anemometer: a frame shorter than its fields reads the positions it holds", 9, {"  1.2 k   23.4 C", "  9.9 k  "},
+         {0, 9900}},
         {"anemometer: a zero byte among the digits is a damaged frame", 9,
          {"  1.2 k   23.4 C", std::string("  1.2 k   2\0" ".4 C", 16)}, {23.4, 1200}},
         // No channel holds a value an 8-byte float cannot: the speed stays.

@@ -57,6 +57,17 @@ std::vector<TGoldenFrame> TextLineFrames()
     // position.
     const std::string vc1008Zero = std::string(20, '#') + " 1"s + '\0' + ".34" + "mV " + "\x5A";
     frames.push_back(PresetFrame("VC1008_ZeroByte", TMeterBus::Usb, 3, vc1008Zero, {Unchanged}, UnchangedText, 7));
+    frames.push_back(PresetFrame("VC1008_MilliVolt", TMeterBus::Usb, 3, std::string(20, '#') + " 12.34" + "mV " + "\x5A",
+                                 {0.01234}, " 12.34 mV ", 7));
+    // The M-3890D's two reports (each its number 0 first), the second ending
+    // in FAh: display 1 "12.34" (P only), display 2 "0050", display 3
+    // "-567.8" (S and Q), function 01h: "V", " ", "V". Twice: a frame whose
+    // end was lost takes the next one's first report with it (more than 20
+    // bytes are thrown away).
+    frames.push_back(PresetFrame("M3890D_ThreeDisplays", TMeterBus::Usb, 0,
+                                 Bytes({0x00, 0x04, 0x00, 0x12, 0x34, 0x00, 0x01, 0x00, 0x50,
+                                        0x00, 0x03, 0x00, 0x56, 0x78, 0x00, 0x00, 0x00, 0xFA}),
+                                 {12.34, 50.0, -567.8, 0.0}, "12.34 V", 2));
     return frames;
 }
 
