@@ -1,11 +1,13 @@
 // The live heap over repeated actions in the main window: each action of the
 // table runs N times (1,000 unless the first argument says fewer; a second
-// argument picks the rows whose name contains it) in a window of its own,
+// argument picks the rows whose name contains it, "" all; a third,
+// --no-pixmap-cache, turns Qt's pixmap cache off) in a window of its own,
 // and after every repetition the heap in use is read (glibc's mallinfo2:
 // the bytes of allocated chunks and of mapped blocks). Printed per action:
 // the heap after 50 repetitions, after all of them, and the bytes each
-// repetition beyond the 50th added. A cache fills in the first repetitions;
-// what still grows after them grows with every repetition.
+// repetition beyond the 50th added, and each of the last half. A cache fills
+// in the first repetitions (a bounded one may take hundreds); what still
+// grows over the last half grows with every repetition.
 #include "components/system/BT_Messwertrekorder.h"
 #include "dialogs/ModalForm.h"
 #include "engine/Bibo.h"
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -289,22 +292,37 @@ int main(int argc, char** argv)
     const int repetitions = argc > 1 ? std::max(std::atoi(argv[1]), 51) : 1000;
     const std::string only = argc > 2 ? argv[2] : "";
     TForm1::RegisterComponentClasses();
-    std::printf("%-36s %12s %12s %12s\n", "action", "heap @50", "heap @end", "B/rep >50");
+    // Qt's styles keep pictures of controls in the pixmap cache, keyed by
+    // the palette among others: every new element and every palette change
+    // adds entries until the cache's limit (10,240 KB unless set). Without
+    // the cache what remains is the program's own.
+    if (argc > 3 && std::string(argv[3]) == "--no-pixmap-cache")
+        QPixmapCache::setCacheLimit(0);
+    std::printf("%-36s %12s %12s %12s %12s\n", "action", "heap @50", "heap @end", "B/rep >50", "last half");
     for (const TRow& row : Rows) {
         if (std::string(row.Name).find(only) == std::string::npos)
             continue;
-        std::size_t at50 = 0;
+        std::size_t at50 = 0, atHalf = 0;
         {
             TWindow window;
             const auto repeat = row.Prepare(window);
             for (int i = 1; i <= repetitions; ++i) {
                 repeat(window);
+                // Back in the program's loop, which frees what was let go
+                // with deleteLater.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 if (i == 50)
                     at50 = LiveHeap();
+                if (i == repetitions / 2)
+                    atHalf = LiveHeap();
             }
             const std::size_t atEnd = LiveHeap();
-            std::printf("%-36s %12zu %12zu %12.1f\n", row.Name, at50, atEnd,
-                        (static_cast<double>(atEnd) - static_cast<double>(at50)) / (repetitions - 50));
+            const auto perRepetition = [](std::size_t from, std::size_t to, int count) {
+                return (static_cast<double>(to) - static_cast<double>(from)) / count;
+            };
+            std::printf("%-36s %12zu %12zu %12.1f %12.1f\n", row.Name, at50, atEnd,
+                        perRepetition(at50, atEnd, repetitions - 50),
+                        perRepetition(atHalf, atEnd, repetitions - repetitions / 2));
             std::fflush(stdout);
             window.form->Frontplatte->StopWebLink();
         }
