@@ -149,8 +149,10 @@ void THIDMultimeter::ReadReports()
             ParseWhole(read);
         return;
     }
-    if (!ReadQueuedReports(read, ReadLimit))
+    if (!ReadQueuedReports(read, ReadLimit)) {
+        EndUnfinished();
         return;
+    }
     if (row_.Framing == TReportFraming::Reports)
         ParseReports(read);
     else
@@ -229,6 +231,14 @@ void THIDMultimeter::ParseWhole(const std::vector<Byte>& report)
     if (report.size() >= ReportSize && (report[ReportSize - 1] == row_.End[0] || report[ReportSize - 1] == row_.End[1]))
         FrameEnded();
 }
+void THIDMultimeter::EndUnfinished()
+{
+    // A poll without payload is a pause in the meter's stream: what came
+    // before it is not continued after it.
+    Unfinished = 0;
+    UnfinishedCr = false;
+}
+
 std::size_t THIDMultimeter::ShortestFrame() const
 {
     const std::size_t shortest = row_.Rule == TLengthRule::Exactly ? row_.Length : row_.Length + 1;
@@ -256,6 +266,10 @@ void THIDMultimeter::ParseChunks(std::vector<Byte> read)
             const std::size_t count = std::min<std::size_t>(read[i] & 0x0F, read.size() - i - 1);
             payload.append(reinterpret_cast<const char*>(read.data() + i + 1), count);
         }
+    }
+    if (payload.empty()) {
+        EndUnfinished();
+        return;
     }
     // Each poll's bytes stand alone. The first line here ends one the last
     // polls began: when they began it with too few bytes for a frame, it is
@@ -286,6 +300,5 @@ void THIDMultimeter::ParseChunks(std::vector<Byte> read)
         }
         Unfinished = payload.size() - from;
     }
-    if (!payload.empty())
-        UnfinishedCr = payload.back() == '\r';
+    UnfinishedCr = payload.back() == '\r';
 }

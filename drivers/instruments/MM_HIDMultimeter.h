@@ -116,6 +116,8 @@ private:
     void FrameEnded();
     void ParseReports(const std::vector<Byte>& read);
     void ParseChunks(std::vector<Byte> read);
+    // Chunks, Marked: no line was begun.
+    void EndUnfinished();
     // Chunks, Marked: the fewest bytes before CR LF that can be a frame.
     std::size_t ShortestFrame() const;
     void ParseWhole(const std::vector<Byte>& report);

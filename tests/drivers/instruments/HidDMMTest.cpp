@@ -325,6 +325,12 @@ TEST_F(HidDMMTest, StreamFramingsLoseAFrameSplitAcrossTwoPollsAndReadTheWholeOne
         {"a tail then a whole frame in one poll", TCable::UT803, {"1234", "56789\r\n" + ut + "\r\n"}, {ut}},
         {"a frame whose end was garbled, then a whole one", TCable::VC850, {vc + "\r\x7F", vcLong + "\r\n"}, {vcLong}},
         {"a start inside a frame", TCable::VC850, {vcLong.substr(5) + "\r\n", vc + "\r\n"}, {vc}},
+        {"a record cut short, a poll without payload, a whole frame", TCable::VC850, {vc.substr(0, 5), "", vcLong + "\r\n"},
+         {vcLong}},
+        // Without a pause between them a record cut short and the tail of a
+        // frame split across two polls look the same.
+        {"a record cut short, at once a whole frame", TCable::VC850, {vc.substr(0, 5), vcLong + "\r\n", vc + "\r\n"},
+         {vc}},
         {"a frame with a byte lost, one with a byte added", TCable::UT803,
          {ut.substr(1) + "\r\n", ut + "0\r\n", ut + "\r\n"}, {ut}},
     };

@@ -2,7 +2,8 @@
 // own) in a run on a fake HID device, its meter's bytes in its cable's own
 // report encoding, as sent and out of step: exactly as sent, a reception
 // that starts inside a frame, a byte lost, a byte added, a garbled end
-// byte, silence, a flood, a frame sent twice, a frame whose reports come
+// byte, silence, a flood, a frame sent twice, a record cut short before a
+// pause, a frame whose reports come
 // over two polls. Whole frames follow, one poll after each (or each over two
 // polls), and each must show the golden frame's values on the right channels
 // and stay so; after every poll no channel or display shows what the golden
@@ -68,6 +69,11 @@ std::vector<TStreamDisturbance<TUnits>> HidDisturbances()
                                  return std::vector<TUnits>{TUnits(3000 / f.front().size(), std::string(f.front().size(), '?'))};
                              }},
                             {"SentTwice", [](const TUnits& f) { return std::vector<TUnits>{Join(f, f)}; }},
+                            // Its first half, then a poll that reads nothing.
+                            {"CutShort",
+                             [](const TUnits& f) {
+                                 return std::vector<TUnits>{TUnits(f.begin(), f.begin() + long(f.size() / 2)), TUnits{}};
+                             }},
                             {"OverTwoPolls", OverTwoPolls},
                             {"EveryFrameOverTwoPolls", OverTwoPolls, true},
                         });
@@ -211,11 +217,11 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     const bool shifted = cable.Rule == TLengthRule::MoreThan && cable.Framing != TReportFraming::Whole &&
                          (disturbance == "LostByte" || disturbance == "ExtraByte");
     const AnsiString before = meter.DisplayText();
-    // The VC1008's line has no length: the one a flood ends in is read
-    // (bytes 21..26 of the flood) as its decoding gives it.
-    const bool floodRead = golden.Type == 3 && disturbance == "Flood";
+    // The VC1008's line has no length: a flood or a record cut short is read
+    // with the line its end byte ends (bytes 21..26 counted from their start).
+    const bool readWithNext = golden.Type == 3 && (disturbance == "Flood" || disturbance == "CutShort");
     check_ = [&] {
-        if (shifted || floodRead)
+        if (shifted || readWithNext)
             return;
         for (std::size_t k = 0; k < golden.Values.size(); ++k) {
             const double value = static_cast<double>(device.getOutputValue(static_cast<Integer>(k)));
@@ -255,8 +261,8 @@ TEST_P(HidStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
             EXPECT_FALSE(meter.HasData());
             continue;
         }
-        // After the flood's line a new point position settles for a round.
-        if (floodRead && round == 1)
+        // After that line a new point position settles for a round.
+        if (readWithNext && round == 1)
             continue;
         ExpectGoldenReading(device, meter, golden);
         // A poll tells the count of the polls before it.

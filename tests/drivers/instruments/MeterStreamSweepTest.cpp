@@ -84,10 +84,10 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole) {
         const auto& lines = MeterLines();
         const auto line = std::find_if(lines.begin(), lines.end(), [&](const TTableLine& l) { return l.Type == golden.Type; });
-        if (line != lines.end())
-            GTEST_SKIP() << "framed by the time after a burst's first byte: read by the meter delivery table's row "
-                         << line->Name;
-        GTEST_SKIP() << "framed by the time after a burst's first byte: no row of the meter delivery table yet";
+        ASSERT_NE(line, lines.end()) << "framed by the time after a burst's first byte, and no row of the meter "
+                                        "delivery table reads it";
+        GTEST_SKIP() << "framed by the time after a burst's first byte: read by the meter delivery table's row "
+                     << line->Name;
     }
     const Integer err = decoder.KanalAnz();
     if (c.Disturbance.Disturb) {
