@@ -134,8 +134,8 @@ void TELV_CSI8::SimStart()
         D2xx::FT_SetTimeouts(Handle, 100, 100);
         D2xx::FT_SetBaudRate(Handle, 38400);
         D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_2, FT_PARITY_ODD);
-        D2xx::FT_Purge(Handle, FT_PURGE_TX);
-        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        Line.PurgeOut();
+        Line.Purge();
     }
     RxBuffer.Clear();
     ReplyWait.Start();
