@@ -304,8 +304,8 @@ void TSerialMultimeter::Decode()
 void TSerialMultimeter::Request()
 {
     if (row_->LinePower && Line.IsOpen()) {
-        Comm().SetDTR(true);
-        Comm().SetRTS(false);
+        Line.SetDTR(true);
+        Line.SetRTS(false);
     }
     if (row_->Request.empty())
         return;

@@ -11,6 +11,14 @@ TReplyWait TReplyWait::Whole(Cardinal timeoutMs)
 {
     TReplyWait wait;
     wait.timeoutMs_ = timeoutMs;
+    wait.whole_ = true;
+    return wait;
+}
+
+TReplyWait TReplyWait::Within(Cardinal timeoutMs)
+{
+    TReplyWait wait;
+    wait.timeoutMs_ = timeoutMs;
     return wait;
 }
 
@@ -41,24 +49,15 @@ void TReplyWait::Drop(TTransport& line)
 
 bool TReplyWait::Ready(TTransport& line)
 {
-    if (state_ != TState::GivenUp)
-        return Ready(0);
-    const Integer waiting = line.Available();
-    const bool ready = Ready(waiting);
-    if (!ready && waiting > 0)
-        line.Purge();
-    return ready;
-}
-
-bool TReplyWait::Ready(Integer waiting)
-{
     if (state_ == TState::Awaiting)
         return false;
     if (state_ == TState::Idle)
         return true;
     const Cardinal now = GetTickCount();
+    const Integer waiting = line.Available();
     if (waiting > 0) {
         // The given-up answer (or more of it) came: the quiet starts over.
+        line.Purge();
         dropped_ += std::size_t(waiting);
         since_ = now;
         return false;
@@ -69,27 +68,25 @@ bool TReplyWait::Ready(Integer waiting)
     return true;
 }
 
-void TReplyWait::Request(TTransport& line)
-{
-    Drop(line);
-    Await();
-    lastArrived_ = line.Arrived();
-    arrivedKnown_ = true;
-}
-
-void TReplyWait::Request(Integer stray)
-{
-    if (stray > 0)
-        dropped_ += std::size_t(stray);
-    Await();
-}
-
 void TReplyWait::Await()
 {
     state_ = TState::Awaiting;
+    ++asked_;
     since_ = GetTickCount();
     arrivedKnown_ = false;
     begun_ = false;
+}
+
+Cardinal TReplyWait::Tick()
+{
+    return GetTickCount();
+}
+
+void TReplyWait::Asked(std::size_t before, Cardinal start)
+{
+    since_ = start;
+    lastArrived_ = before;
+    arrivedKnown_ = true;
 }
 
 void TReplyWait::Taken()
@@ -110,22 +107,26 @@ void TReplyWait::Rejected()
     state_ = TState::Idle;
 }
 
-bool TReplyWait::Expired(std::size_t arrived)
+bool TReplyWait::Expired(TTransport& line)
 {
     if (state_ != TState::Awaiting || endless_)
         return false;
     const Cardinal now = GetTickCount();
-    if (!arrivedKnown_) {
-        // The first look after a request on a line of another kind: what
-        // came before it is the reply's start, the wait runs from the request.
-        lastArrived_ = arrived;
-        arrivedKnown_ = true;
-        begun_ = arrived > 0;
-    } else if (arrived != lastArrived_) {
-        lastArrived_ = arrived;
-        since_ = now;
-        begun_ = true;
-        return false;
+    if (!whole_) {
+        const std::size_t arrived = line.Arrived();
+        if (!arrivedKnown_) {
+            // The first look after a request the turn did not see go out:
+            // what came before it is the reply's start, the wait runs from
+            // the request.
+            lastArrived_ = arrived;
+            arrivedKnown_ = true;
+            begun_ = arrived > 0;
+        } else if (arrived != lastArrived_) {
+            lastArrived_ = arrived;
+            since_ = now;
+            begun_ = true;
+            return false;
+        }
     }
     if (now - since_ <= timeoutMs_)
         return false;

@@ -28,6 +28,9 @@ public:
     // A wait of timeoutMs in all, where a link's Part gives the whole time
     // (a datagram comes whole: no byte moves it on).
     static TReplyWait Whole(Cardinal timeoutMs);
+    // A wait of timeoutMs since the request or the last byte, where a
+    // stream link's Part gives the time.
+    static TReplyWait Within(Cardinal timeoutMs);
     // A wait without a time-out, for a device whose own rules give none: the
     // request waits for its reply as long as it takes (the device keeps its
     // phase and the step goes on), so a slow reply is read as its own.
@@ -44,54 +47,54 @@ public:
     void LineRenewed() { state_ = TState::Idle; }
     // A request is out and its reply not yet taken or given up.
     bool Awaiting() const { return state_ == TState::Awaiting; }
-    // Whether a request may go out: not while one is awaited, nor while the
-    // answer of a given-up one may still come; what comes meanwhile is
-    // dropped from line (and counted).
-    bool Ready(TTransport& line);
-    // The same where the caller looks at its line itself: waiting, the bytes
-    // there now, which the caller drops when the answer is false (they are
-    // counted).
-    bool Ready(Integer waiting);
-    // Just before a request goes out on line: what waits there is dropped
-    // (and counted), the wait begins.
-    void Request(TTransport& line);
-    // The same where the caller looks at its line itself: stray, the bytes
-    // the caller drops from it before the request.
-    void Request(Integer stray);
-    // The wait begins for a request that went out already.
+    // The wait begins for a request that went out (inside a turn's step,
+    // just after the request was written).
     void Await();
     // The whole reply was taken.
     void Taken();
-    // True once no byte came for the time-out since the request or the last
-    // byte: the reply is refused and given up (its answer, should it come,
-    // is dropped), so the caller asks again when the wait is ready. Never
-    // for an endless wait.
-    bool Expired(TTransport& line) { return Expired(line.Arrived()); }
-    // The same where the caller counts: arrived counts every byte that
-    // reached the program there (those waiting plus those read), so a reply
-    // read as fast as it comes still moves the wait.
-    bool Expired(std::size_t arrived);
     // One turn of a port that sends its request in its step and reads the
     // reply over later steps; the step calls Await when its request went
     // out, Taken when the reply is in, Refuse when it refuses one. Before a
-    // step that may send, what waits is dropped; while a given-up answer may
-    // still come, the step does not run. Over: the reply came or the step
-    // asked nothing; Refused: the step or the time-out gave the reply up.
+    // step that may send, what waits is dropped (counted); while a given-up
+    // answer may still come, the step does not run. After the step the
+    // wait's time-out is looked at: bytes that came since the request move
+    // it on (except for a whole wait), and a reply incomplete for the
+    // time-out is refused and given up (never for an endless wait). Over: the
+    // reply came or the step asked nothing; Refused: the step or the
+    // time-out gave the reply up. A step may run a turn of its own while it
+    // waits within itself for its reply (that turn finds the reply awaited).
     enum class TTurn { Waiting, Over, Refused };
     template <class Step>
     TTurn Turn(TTransport& line, Step&& step)
     {
+        if (Awaiting())
+            return Finish(line, std::nullopt, step);
+        if (!Ready(line))
+            return TTurn::Waiting;
+        Drop(line);
+        return Finish(line, line.Arrived(), step);
+    }
+    // The turn of a device that reads its line every turn and asks again in
+    // the turn its reply came: take runs first (the awaited reply, or what
+    // else the line carries, which take counts as Dropped when it answers
+    // nothing); once nothing is awaited and the wait is ready, what still
+    // waits is dropped (counted) and ask runs (calling Await when its
+    // request went out, and it may read the reply's start at once); then the
+    // time-out is looked at as in Turn. A take that refused ends the turn:
+    // the request goes out at the next.
+    template <class Take, class Ask>
+    TTurn Turn(TTransport& line, Take&& take, Ask&& ask)
+    {
+        const std::size_t refused = refused_;
+        take();
+        if (refused_ != refused)
+            return TTurn::Refused;
         if (!Awaiting()) {
             if (!Ready(line))
                 return TTurn::Waiting;
             Drop(line);
+            return Finish(line, line.Arrived(), ask);
         }
-        const std::size_t refused = refused_;
-        step();
-        if (refused_ != refused)
-            return TTurn::Refused;
-        if (!Awaiting())
-            return TTurn::Over;
         return Expired(line) ? TTurn::Refused : TTurn::Waiting;
     }
     // Bytes the device's own framing passed over (before a reply's start,
@@ -116,15 +119,52 @@ public:
 
 private:
     enum class TState { Idle, Awaiting, GivenUp };
+    // Whether a request may go out: not while one is awaited, nor while the
+    // answer of a given-up one may still come; what comes meanwhile is
+    // dropped from line (and counted).
+    bool Ready(TTransport& line);
     // What waits on line goes, counted.
     void Drop(TTransport& line);
+    // True once no byte came for the time-out since the request or the last
+    // byte (a whole wait: since the request): the reply is refused and
+    // given up (its answer, should it come, is dropped). Never for an
+    // endless wait.
+    bool Expired(TTransport& line);
+    // The rest of a turn: the step, then the time-out. before: the bytes
+    // arrived on line before the step, where a request it sends begins
+    // (none while a reply was awaited: the line is not asked for nothing).
+    template <class Step>
+    TTurn Finish(TTransport& line, std::optional<std::size_t> before, Step& step)
+    {
+        const std::size_t refused = refused_;
+        const std::size_t asked = asked_;
+        const Cardinal start = Tick();
+        step();
+        if (refused_ != refused)
+            return TTurn::Refused;
+        if (!Awaiting())
+            return TTurn::Over;
+        if (asked_ != asked) {
+            if (before)
+                Asked(*before, start);
+            return TTurn::Waiting;
+        }
+        return Expired(line) ? TTurn::Refused : TTurn::Waiting;
+    }
+    static Cardinal Tick();
+    // A request went out in a step that began at start with before bytes
+    // arrived: the wait runs from before it was written, and bytes that came
+    // while the step wrote it are its reply's (seen at the next look).
+    void Asked(std::size_t before, Cardinal start);
 
     Cardinal timeoutMs_;
     bool endless_ = false;
+    bool whole_ = false;             // no byte moves the wait on
     TState state_ = TState::Idle;
     Cardinal since_ = 0;             // the tick count of the request, the give-up or the last byte
     std::size_t lastArrived_ = 0;    // the bytes arrived at the last look
     bool arrivedKnown_ = false;      // false until the first look after the request
+    std::size_t asked_ = 0;          // the requests awaited since the wait was made
     bool begun_ = false;             // a byte came since the request
     std::size_t refused_ = 0;
     std::size_t unanswered_ = 0;     // of those refused: given up before a byte came

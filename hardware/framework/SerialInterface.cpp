@@ -278,8 +278,7 @@ void TSerialInterface::SimStop()
 {
     TIOInterface::SimStop();
     TCate& comm = GetComm();
-    comm.PurgeIn();
-    comm.PurgeOut();
+    TComTransport(comm).PurgeAll();
     if (comm.Port() != NoPort)
         comm.SetPort(NoPort);
 }

@@ -226,13 +226,23 @@ Integer TTcpTransport::Available(int waitMs)
 std::string TTcpTransport::Read(std::size_t max)
 {
     const auto connection = client_->Connection();
-    return connection ? TakeFront(connection->Input, max) : std::string();
+    std::string bytes = connection ? TakeFront(connection->Input, max) : std::string();
+    read_ += bytes.size();
+    return bytes;
 }
 
 void TTcpTransport::ReadInto(std::string& into, std::size_t max)
 {
+    const std::size_t before = into.size();
     if (const auto connection = client_->Connection())
         MoveFront(connection->Input, into, max);
+    read_ += into.size() - before;
+}
+
+std::size_t TTcpTransport::Arrived()
+{
+    const auto connection = client_->Connection();
+    return read_ + (connection ? connection->Input.size() : 0);
 }
 
 void TTcpTransport::Purge()

@@ -146,6 +146,8 @@ public:
     std::string Read(std::size_t max) override;
     void ReadInto(std::string& into, std::size_t max) override;
     void Purge() override;
+    // The bytes read through this transport and those waiting.
+    std::size_t Arrived() override;
 
 private:
     std::unique_ptr<TTcpClient> own_;
@@ -153,6 +155,7 @@ private:
     int connectTimeout_;
     std::size_t keep_;
     const std::atomic<bool>* cancel_ = nullptr;
+    std::size_t read_ = 0;
 };
 
 // A UDP socket bound to a local port (0: any free one) and connected to one

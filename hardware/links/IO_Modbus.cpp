@@ -600,12 +600,21 @@ void TModbusRTU::MachEsJetzt()
     const Extended uid = ControlPort().ChannelAt(TRTUOutPort::UID).GetValue();
     UnitAddress = std::isnan(uid) || uid < 0 ? 0 : static_cast<Integer>(std::nearbyint(ClampValue(uid, 0.0L, 255.0L)));
     TComTransport line(GetComm());
-    if (Core.Outstanding()) {
-        ReadReply(line);
-    } else if (Function.SendPending && Core.TransportFree() && Wait.Ready(line)) {
-        SendRequest(line);
-        Function.SendPending = false;
-        return;
+    // The line is this device's only while its request is out or none is:
+    // a turn at another time would drop another device's reply.
+    if (Core.Outstanding() || (Function.SendPending && Core.TransportFree())) {
+        bool sent = false;
+        Wait.Turn(line, [&] {
+            if (Core.Outstanding()) {
+                ReadReply(line);
+                return;
+            }
+            SendRequest(line);
+            Function.SendPending = false;
+            sent = true;
+        });
+        if (sent)
+            return;
     }
     if (TakeFallingEdge(ControlPort().ClockLevel, ControlPort().PinHigh(TRTUOutPort::CLK)))
         Function.SendPending = true;
@@ -617,13 +626,12 @@ void TModbusRTU::SendRequest(TTransport& line)
     const bool broadcast = UnitAddress == 0;
     bool sent = false;
     try {
-        Wait.Request(line);
         sent = Core.Send(line, static_cast<Byte>(UnitAddress), !broadcast);
     } catch (const ECommError&) {
         sent = false;
     }
-    if (!sent || broadcast)
-        Wait.Taken();
+    if (sent && !broadcast)
+        Wait.Await();
     if (!sent) {
         StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
         Core.Finish(TModbusFunction::NoReply);

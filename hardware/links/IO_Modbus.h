@@ -162,6 +162,9 @@ struct TModbusRow {
     Byte FunctionCode = 0;
 };
 
+// Not on the shared reply wait: the protocol's transaction id (with unit and
+// function) pairs each reply with its request (TModbusDevice::TakeReply), so
+// a late reply is known as such whenever it comes.
 class TModbusTCP : public TPureTCP {
     ZK_ROW_BASE_CLASS(TModbusTCP, TPureTCP, Row() ? &Row()->Class : nullptr)
 
@@ -196,6 +199,9 @@ protected:
     TPureProtocol Protocol() const override { return TPureProtocol::Modbus; }
 };
 
+// The frame carries no id: its unit address and function pair a reply with
+// its request (TModbusDevice::TakeReply), and the reply wait's quiet after a
+// given-up request keeps a late reply of the same unit and function away.
 class TModbusRTU : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TModbusRTU, TSerialInterface, Row() ? &Row()->Class : nullptr)
 

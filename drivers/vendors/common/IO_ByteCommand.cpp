@@ -170,40 +170,42 @@ void TByteCommandInterface::MachEsJetzt()
     // One read on the line at a time, paired with its byte by the reply
     // wait: what waits before it is dropped (an extra byte would answer the
     // next read); a read whose byte stays away keeps the box in its phase.
-    if (line.Unsent() == 0 && replyWait_.Ready(line)) {
-        // The output ports take turns at the sends: a turn passed over
-        // while a read is outstanding would, with a steady answer time,
-        // leave one port never sent.
-        if (OutSelect == 0)
-            DOut().Send();
-        else
-            AOut()->Send();
-        OutSelect = (OutSelect + 1) % (AOut() ? 2 : 1);
-        replyWait_.Request(line);
-        if (Phase == DigitalIn)
-            DIn().Transport().Write(std::string(1, static_cast<char>(Protocol().ReadInputs)));
-        else
-            AIn().Transport().Write(std::string(1, static_cast<char>(AIn().ReadCommand())));
-    }
-    Byte answer = 0;
-    if (!replyWait_.Awaiting() || !DIn().Transport().ReadByte(answer)) {
-        replyWait_.Expired(line);
-        return;
-    }
-    if (DIn().Transport().Available() > 0) {
-        // More than one answer's bytes: which of them answers this read is
-        // unknown, so it is asked again.
-        replyWait_.Refuse();
-        return;
-    }
-    replyWait_.Taken();
-    if (Phase == DigitalIn) {
-        DIn().SetPinsFromMask16(answer);
-        Phase = AnalogIn;
-    } else {
-        AIn().TakeAnswer(answer);
-        Phase = DigitalIn;
-    }
+    replyWait_.Turn(line, [&] {
+        if (!replyWait_.Awaiting()) {
+            if (line.Unsent() != 0)
+                return;
+            // The output ports take turns at the sends: a turn passed over
+            // while a read is outstanding would, with a steady answer time,
+            // leave one port never sent.
+            if (OutSelect == 0)
+                DOut().Send();
+            else
+                AOut()->Send();
+            OutSelect = (OutSelect + 1) % (AOut() ? 2 : 1);
+            if (Phase == DigitalIn)
+                DIn().Transport().Write(std::string(1, static_cast<char>(Protocol().ReadInputs)));
+            else
+                AIn().Transport().Write(std::string(1, static_cast<char>(AIn().ReadCommand())));
+            replyWait_.Await();
+        }
+        Byte answer = 0;
+        if (!DIn().Transport().ReadByte(answer))
+            return;
+        if (DIn().Transport().Available() > 0) {
+            // More than one answer's bytes: which of them answers this read
+            // is unknown, so it is asked again.
+            replyWait_.Refuse();
+            return;
+        }
+        replyWait_.Taken();
+        if (Phase == DigitalIn) {
+            DIn().SetPinsFromMask16(answer);
+            Phase = AnalogIn;
+        } else {
+            AIn().TakeAnswer(answer);
+            Phase = DigitalIn;
+        }
+    });
 }
 
 std::optional<TRefusedReport> TByteCommandInterface::RefusedReport()

@@ -200,18 +200,16 @@ void TRavar_USB_IO24::MachEsJetzt()
             TComTransport line = polled.Transport();
             if (!line.IsOpen())
                 return;
-            if (!ReplyWait.Awaiting()) {
-                // The port is asked (again) once no given-up answer can come.
-                if (ReplyWait.Ready(line)) {
-                    ReplyWait.Request(line);
+            // The port is asked (again) once no given-up answer can come; no
+            // answer yet: the run keeps stepping.
+            ReplyWait.Turn(line, [&] {
+                if (!ReplyWait.Awaiting()) {
                     polled.SendReadRequest();
+                    ReplyWait.Await();
+                } else if (polled.TakeReply(ReplyWait)) {
+                    PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
                 }
-            } else if (polled.TakeReply(ReplyWait)) {
-                PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());
-            } else {
-                // No answer yet: the run keeps stepping.
-                ReplyWait.Expired(line);
-            }
+            });
             return;
         }
         PollIndex = static_cast<Byte>((PollIndex + 1) % Ports.size());

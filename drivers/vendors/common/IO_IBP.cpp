@@ -100,6 +100,7 @@ void TIBPAInPort::SimStart()
 {
     SilentTicks = 0;
     LineText.clear();
+    Refused.Start();
     TSerialPort::SimStart();
     ModuleSleep(IBPSettleMs);
     try {
@@ -140,21 +141,21 @@ void TIBPAInPort::ReceiveLine()
     // otherwise hold the step for good. A line not yet whole goes on at the
     // next step.
     if (Running && Transport().Available() > 0) {
-        const std::string bytes = Transport().Read(IBPReadChunk);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (LineText.size() < LineLimit)
-                LineText += bytes[i];
-            if (bytes[i] != '\n')
-                continue;
+        Lines.Feed(LineText, Transport().Read(IBPReadChunk), &Refused);
+        while (const std::optional<std::string> line = Lines.Take(LineText, &Refused)) {
             SilentTicks = 0;
-            SetChannelsFromLine(*this, LineText, '/');
-            LineText.clear();
+            SetChannelsFromLine(*this, *line, '/');
             WaitMs(IBPLineWaitMs);
             AwaitingLine = false;
             if (!Running)
                 return;
         }
     }
+}
+
+std::optional<TRefusedReport> TIBPAInPort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("des Moduls", "of the module", "du module"));
 }
 
 void TIBPAInPort::MachEsJetzt()
@@ -166,6 +167,10 @@ void TIBPAInPort::MachEsJetzt()
         return;
     try {
         if (!AwaitingLine) {
+            // What waits, and a line begun, answer no poll: the start of
+            // the next answer must not join them.
+            Refused.Add(LineText.size() + std::size_t(std::max(Transport().Available(), 0)));
+            LineText.clear();
             Transport().Purge();
             SendText("hdm\r");
             AwaitingLine = true;

@@ -25,9 +25,16 @@ public:
 
     TIBPAInPort();
 
+    // An answer line ends with a line feed; one that does not end keeps its start.
+    static inline const TLineFramer Lines{.Delimiter = "\n", .Limit = LineLimit,
+                                          .AtLimit = TLineFramer::TAtLimit::KeepStart};
+
     bool AwaitingLine = false;
     Integer SilentTicks = 0;   // seconds without a complete line
     std::string LineText;
+    // The bytes past a line's limit, and those that wait or began a line
+    // when the next poll goes out (they answer no poll).
+    TRefusedBytes Refused;
 
     // Appends or frees channels from the end; the others keep their settings.
     void SetChannelCount(Integer count);
@@ -36,6 +43,7 @@ public:
     void SimStop() override;
     // A second gone without a line; the fifth restarts the module.
     void WatchdogTick();
+    std::optional<TRefusedReport> RefusedReport() override;
 
 private:
     void SendText(std::string_view text);

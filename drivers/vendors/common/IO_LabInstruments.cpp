@@ -242,9 +242,8 @@ void TMotech_LPS305StatusPort::SendQuery()
     // A part of a line left from before answers no query.
     ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
-    TComTransport line = Transport();
-    ReplyWait.Request(line);
-    line.Write(Queries[std::clamp(QueryState, 0, 2)]);
+    Transport().Write(Queries[std::clamp(QueryState, 0, 2)]);
+    ReplyWait.Await();
     WaitMs(150);
 }
 
@@ -328,12 +327,12 @@ void TMotech_LPS305StatusPort::MachEsJetzt()
     if (!line.IsOpen())
         return;
     // What came since the last turn first: the reply, or the set commands' answers.
-    TakeLines();
-    if (!ReplyWait.Awaiting() && ReplyWait.Ready(line)) {
-        SendQuery();
-        TakeLines();
-    }
-    ReplyWait.Expired(line);
+    ReplyWait.Turn(
+        line, [this] { TakeLines(); },
+        [this] {
+            SendQuery();
+            TakeLines();
+        });
 }
 
 // ---- TMotech_LPS305
@@ -407,12 +406,11 @@ void TVoltcraft_MXG9810AStatusPort::SimStart()
 
 void TVoltcraft_MXG9810AStatusPort::SendRequest()
 {
-    TComTransport line = Transport();
-    ReplyWait.Request(line);
     // A part of a line left from before answers no request.
     ReplyWait.Dropped(LineBuffer.size());
     LineBuffer.clear();
-    line.Write("D");
+    Transport().Write("D");
+    ReplyWait.Await();
 }
 
 void TVoltcraft_MXG9810AStatusPort::ParseReply(const std::string& line)
@@ -441,15 +439,16 @@ void TVoltcraft_MXG9810AStatusPort::MachEsJetzt()
     const Cardinal now = GetTickCount();
     // A counter that never answers is asked again after the time-out; the
     // run keeps stepping meanwhile.
-    if (!ReplyWait.Awaiting() && ReplyWait.Ready(line))
-        SendRequest();
-    if (now - LastRead >= ReadPauseMs) {
-        LastRead = now;
-        Lines.FeedText(line, LineBuffer);
-        while (const std::optional<std::string> reply = Lines.Take(LineBuffer))
-            ParseReply(*reply);
-    }
-    ReplyWait.Expired(line);
+    ReplyWait.Turn(line, [&] {
+        if (!ReplyWait.Awaiting())
+            SendRequest();
+        if (now - LastRead >= ReadPauseMs) {
+            LastRead = now;
+            Lines.FeedText(line, LineBuffer);
+            while (const std::optional<std::string> reply = Lines.Take(LineBuffer))
+                ParseReply(*reply);
+        }
+    });
 }
 
 // ---- The DIGI 35 CPU

@@ -55,10 +55,10 @@ void TELV_CSI8::SendFrame(const std::string& frame)
 {
     if (!Handle)
         return;
-    ReplyWait.Request(Line);
     // One byte in a write of its own.
     for (std::size_t i = 0; i < frame.size(); ++i)
         Line.Write(std::string_view(frame).substr(i, 1));
+    ReplyWait.Await();
 }
 
 void TELV_CSI8::RequestInputs()
@@ -93,16 +93,10 @@ void TELV_CSI8::MachEsJetzt()
 {
     if (!Running || !IntervalElapsed(Csi8TurnMs))
         return;
-    if (ReplyWait.Awaiting()) {
-        ReadReplyByte();
-        if (ReplyWait.Expired(Line)) {
-            if (Phase == 0)
-                Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
-            else
-                RxBuffer.Clear();
-        }
-    } else if (ReplyWait.Ready(Line)) {
-        if (Phase == 0) {
+    const auto turn = ReplyWait.Turn(Line, [this] {
+        if (ReplyWait.Awaiting()) {
+            ReadReplyByte();
+        } else if (Phase == 0) {
             TELV_CSI8_DOUT_Port& outputs = Outputs();
             const Byte pattern = Byte(outputs.GetPinsAsMask16());
             if (pattern != outputs.LastByte) {
@@ -112,6 +106,12 @@ void TELV_CSI8::MachEsJetzt()
         } else {
             RequestInputs();
         }
+    });
+    if (turn == TReplyWait::TTurn::Refused) {
+        if (Phase == 0)
+            Outputs().LastByte = Byte(~Outputs().GetPinsAsMask16());   // sent again at the next output turn
+        else
+            RxBuffer.Clear();
     }
     if (!ReplyWait.Awaiting())
         Phase = Phase == 0 ? 1 : 0;
@@ -134,8 +134,8 @@ void TELV_CSI8::SimStart()
         D2xx::FT_SetTimeouts(Handle, 100, 100);
         D2xx::FT_SetBaudRate(Handle, 38400);
         D2xx::FT_SetDataCharacteristics(Handle, FT_BITS_8, FT_STOP_BITS_2, FT_PARITY_ODD);
-        D2xx::FT_Purge(Handle, FT_PURGE_TX);
-        D2xx::FT_Purge(Handle, FT_PURGE_RX);
+        Line.PurgeOut();
+        Line.Purge();
     }
     RxBuffer.Clear();
     ReplyWait.Start();

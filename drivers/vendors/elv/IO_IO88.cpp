@@ -98,16 +98,26 @@ void TIO88DInPort::Transfer()
     TurnWait(*this);
     // What is queued when the step looks, and no more: a line that never
     // pauses cannot hold the step, nor a reply without its 03h grow.
-    for (const char c : Transport().Read(StepReadLimit)) {
-        if (ReplyText.size() < ReplyLimit)
-            ReplyText += c;
-        if (static_cast<Byte>(c) != Etx)
-            continue;
-        // A malformed answer is dropped at its 03h.
-        if (const std::optional<Byte> inputs = IO88Inputs(ReplyText))
+    Answers.Feed(ReplyText, Transport().Read(StepReadLimit), &Refused);
+    while (const std::optional<std::string> answer = Answers.Take(ReplyText, &Refused)) {
+        // A malformed answer is dropped at its 03h, counted.
+        if (const std::optional<Byte> inputs = IO88Inputs(*answer))
             SetPinsFromMask16(*inputs);
-        ReplyText.clear();
+        else
+            Refused.Add(answer->size());
     }
+}
+
+void TIO88DInPort::SimStart()
+{
+    TSerialDInPort::SimStart();
+    ReplyText.clear();
+    Refused.Start();
+}
+
+std::optional<TRefusedReport> TIO88DInPort::RefusedReport()
+{
+    return Refused.Report(ByLanguage<const char*>("der Platine", "of the board", "de la carte"));
 }
 
 // ---- TIO88

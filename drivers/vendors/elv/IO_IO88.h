@@ -33,8 +33,15 @@ public:
     // most one step reads.
     static constexpr std::size_t ReplyLimit = 10;
     static constexpr std::size_t StepReadLimit = 256;
+    // An answer ends at its 03h (an 03h of data is escaped); one that does
+    // not end keeps its start.
+    static inline const TLineFramer Answers{.Delimiter = "\x03", .Limit = ReplyLimit,
+                                            .AtLimit = TLineFramer::TAtLimit::KeepStart, .KeepDelimiter = true};
     std::string ReplyText;
+    TRefusedBytes Refused;   // the bytes of answers of another shape
     void Transfer();
+    void SimStart() override;
+    std::optional<TRefusedReport> RefusedReport() override;
 };
 
 // Off the shared reply pairing: every input request is the same, and each

@@ -66,10 +66,10 @@ void TUAD8::MachEsJetzt()
 {
     if (!Ftd2xxLoaded() || !Opened())
         return;
-    if (ReplyWait.Awaiting())
-        ReceiveReply();
-    else if (ReplyWait.Ready(Line))
-        RequestChannel();
+    // A reply still short waits for the rest while bytes keep coming.
+    if (ReplyWait.Turn(Line, [this] { ReplyWait.Awaiting() ? ReceiveReply() : RequestChannel(); }) ==
+        TReplyWait::TTurn::Refused)
+        ReplyText.clear();
 }
 
 std::optional<TRefusedReport> TUAD8::RefusedReport()
@@ -82,18 +82,14 @@ std::optional<TRefusedReport> TUAD8::RefusedReport()
 void TUAD8::RequestChannel()
 {
     ReplyText.clear();
-    ReplyWait.Request(Line);
     Send(ElvFrame(std::string(1, char('0' + Channel))));
+    ReplyWait.Await();
 }
 
 void TUAD8::ReceiveReply()
 {
-    // A reply still short waits for the rest while bytes keep coming.
-    if (!Uad8Collect(ReplyText, Line.Read(UAD8ReadLimit))) {
-        if (ReplyWait.Expired(Line))
-            ReplyText.clear();
+    if (!Uad8Collect(ReplyText, Line.Read(UAD8ReadLimit)))
         return;
-    }
     // Anything but four digits between STX and ETX drops the reading; bytes
     // beyond the ETX are dropped.
     if (const auto millivolts = Uad8Millivolts(ReplyText)) {

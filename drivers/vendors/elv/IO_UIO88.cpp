@@ -79,22 +79,22 @@ void TUIO88DInPort::MachEsJetzt()
 {
     if (!Running || !Handle)
         return;
-    if (!ReplyWait.Awaiting()) {
-        if (!ReplyWait.Ready(Line))
+    const auto turn = ReplyWait.Turn(Line, [this] {
+        if (!ReplyWait.Awaiting()) {
+            Line.Write(ElvFrame("I"));
+            ReplyWait.Await();
+            WaitMs(UIO88TurnWaitMs);
             return;
-        ReplyWait.Request(Line);
-        Line.Write(ElvFrame("I"));
-        WaitMs(UIO88TurnWaitMs);
-        return;
-    }
-    std::string byte;
-    Line.ReadWithin(byte, 1);
-    const std::size_t received = byte.size();
-    if (received == 1 && ElvCollect(ReplyText, Byte(byte[0]), Uio88ReplyMaxSize))
-        ParseReply();
-    else if (received == 1 && ReplyText.empty())
-        ReplyWait.Dropped(1);   // no frame begun: the byte answers nothing
-    if (ReplyWait.Expired(Line))
+        }
+        std::string byte;
+        Line.ReadWithin(byte, 1);
+        const std::size_t received = byte.size();
+        if (received == 1 && ElvCollect(ReplyText, Byte(byte[0]), Uio88ReplyMaxSize))
+            ParseReply();
+        else if (received == 1 && ReplyText.empty())
+            ReplyWait.Dropped(1);   // no frame begun: the byte answers nothing
+    });
+    if (turn == TReplyWait::TTurn::Refused)
         ReplyText.clear();
 }
 

@@ -186,31 +186,34 @@ void TFT_Intelligent::MachEsJetzt()
     if (now - LastCycle <= CyclePauseMs)
         return;
     LastCycle = now;
-    if (ReplyWait.Awaiting() && !TakeAwaitedReply(line))
-        return;
-    // The output queue keeps requests from piling up when the port cannot send.
-    if (line.Unsent() == 0 && ReplyWait.Ready(line)) {
-        ReplyWait.Request(line);
-        AwaitedCommand = Request();
-    }
+    ReplyWait.Turn(
+        line,
+        [&] {
+            if (ReplyWait.Awaiting())
+                TakeAwaitedReply(line);
+        },
+        [&] {
+            // The output queue keeps requests from piling up when the port cannot send.
+            if (line.Unsent() != 0)
+                return;
+            AwaitedCommand = Request();
+            ReplyWait.Await();
+        });
 }
 
-bool TFT_Intelligent::TakeAwaitedReply(TTransport& line)
+void TFT_Intelligent::TakeAwaitedReply(TTransport& line)
 {
     const Integer size = static_cast<Integer>(ReplySize());
     const Integer queued = line.Available();
-    if (queued < size) {
-        ReplyWait.Expired(line);
-        return false;
-    }
+    if (queued < size)
+        return;
     std::string reply;
     if (queued > size || (reply = line.Read(ReplySize())).size() != ReplySize()) {
         ReplyWait.Refuse();
-        return false;
+        return;
     }
     ReplyWait.Taken();
     TakeReply(reply, AwaitedCommand);
-    return true;
 }
 
 // ---- TFT_IntelligentExtension

@@ -99,9 +99,9 @@ protected:
     virtual void TakeReply(const std::string& reply, Byte command);
 
 private:
-    // The awaited reply once it is whole; whether the exchange is over (a
-    // request may follow in this cycle).
-    bool TakeAwaitedReply(TTransport& line);
+    // The awaited reply once it is whole (a request may follow in this
+    // cycle); more bytes than one reply refuse it.
+    void TakeAwaitedReply(TTransport& line);
 };
 
 class TFT_IntelligentExtension : public TFT_Intelligent {

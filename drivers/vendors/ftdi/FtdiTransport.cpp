@@ -46,6 +46,12 @@ void TFtdiTransport::Purge()
         D2xx::FT_Purge(handle_, FT_PURGE_RX);
 }
 
+void TFtdiTransport::PurgeOut()
+{
+    if (handle_)
+        D2xx::FT_Purge(handle_, FT_PURGE_TX);
+}
+
 void TFtdiTransport::PurgeAll()
 {
     if (handle_)

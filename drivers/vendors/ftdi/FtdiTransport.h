@@ -33,8 +33,9 @@ public:
     bool ReadWithin(std::string& into, std::size_t max);
     // Drops the bytes waiting (the receive side of the board).
     void Purge() override;
-    // The bytes not yet sent go as well: for a board's start, whose line
-    // belongs to it.
+    // Drops the bytes not yet sent (the transmit side of the board).
+    void PurgeOut();
+    // Both sides in one call: for a board's start, whose line belongs to it.
     void PurgeAll();
     // Every byte read through the transport since it was made.
     std::size_t BytesRead() const { return read_; }

@@ -103,18 +103,17 @@ void THTronic_BT_ModulAInPort::MachEsJetzt()
     if (!Running || !Wait)
         return;
     TComTransport line = Transport();
-    const bool open = line.IsOpen();
-    if (!Wait->Awaiting()) {
-        if (open) {
-            Wait->Request(line);
-            line.Write("c09");
-        } else {
-            Wait->Await();
+    const auto turn = Wait->Turn(line, [&] {
+        if (Wait->Awaiting()) {
+            TakeReply(line.Read(ReplyLength));
+            return;
         }
-        return;
-    }
-    TakeReply(line.Read(ReplyLength));
-    if (Wait->Awaiting() && Wait->Expired(open ? line.Arrived() : 0))
+        // A closed line is asked too: its silence restarts the link.
+        if (line.IsOpen())
+            line.Write("c09");
+        Wait->Await();
+    });
+    if (turn == TReplyWait::TTurn::Refused)
         TimedOut = true;
 }
 
@@ -163,21 +162,21 @@ void THTronic_BT_ModulDOutPort::MachEsJetzt()
     if (!Running || !Wait)
         return;
     TComTransport line = Transport();
-    if (AckAwaited) {
-        TakeAck(line.Read(AckLength));
-        if (AckAwaited && Wait->Expired(line.IsOpen() ? line.Arrived() : 0))
-            TimedOut = true;
-        return;
-    }
-    const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
-    if (mask == LastMask)
-        return;
-    AwaitAck();
-    LastMask = mask;
-    if (line.IsOpen()) {
-        Wait->Request(line);
-        line.Write(HTronicOutputCommand(mask));
-    }
+    const auto turn = Wait->Turn(line, [&] {
+        if (AckAwaited) {
+            TakeAck(line.Read(AckLength));
+            return;
+        }
+        const Byte mask = static_cast<Byte>(GetPinsAsMask16() & 0xFF);
+        if (mask == LastMask)
+            return;
+        LastMask = mask;
+        if (line.IsOpen())
+            line.Write(HTronicOutputCommand(mask));
+        AwaitAck();
+    });
+    if (turn == TReplyWait::TTurn::Refused)
+        TimedOut = true;
 }
 
 // ---- THTronic_BT_Modul

@@ -215,20 +215,23 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
     TTcpTransport line(Connection->Client, ReconnectTimeoutMs, framer.Span());
     Dropped += answer_.size();
     answer_.clear();
-    Wait.Request(line);
-    if (!line.Write(command)) {
-        Lost = true;
-        return std::nullopt;
-    }
-    std::size_t arrived = 0;
-    for (;;) {
+    std::optional<AnsiString> answer;
+    bool asked = false;
+    const auto exchange = [&] {
+        if (!asked) {
+            asked = true;
+            if (line.Write(command))
+                Wait.Await();
+            else
+                Lost = true;
+            return;
+        }
         if (line.Available(AnswerPollMs) < 0) {
             Lost = true;
-            return std::nullopt;
+            return;
         }
         const std::size_t before = answer_.size();
         line.ReadInto(answer_, framer.Span() - std::min(before, framer.Span()));
-        arrived += answer_.size() - before;
         const std::size_t held = answer_.size();
         auto text = framer.Take(answer_);
         // What the framer let go besides the line and its line feed: the
@@ -236,11 +239,14 @@ std::optional<AnsiString> TNetAVRTCP::Ask(const AnsiString& command)
         Dropped += held - answer_.size() - (text ? text->size() + 1 : 0);
         if (text) {
             Wait.Taken();
-            return AvrNetIo::AnswerText(std::move(*text));
+            answer = AvrNetIo::AnswerText(std::move(*text));
         }
-        if (Wait.Expired(arrived))
-            return std::nullopt;
+    };
+    // The answer is waited for within the step: the port's next command
+    // needs it.
+    while (Wait.Turn(line, exchange) == TReplyWait::TTurn::Waiting && !Lost) {
     }
+    return answer;
 }
 
 void TNetAVRTCP::MachEsJetzt()
@@ -255,19 +261,19 @@ void TNetAVRTCP::MachEsJetzt()
             return;
         // A given-up command's answer may still come: the turn waits.
         TTcpTransport line(Connection->Client, ReconnectTimeoutMs, AvrNetIo::AnswerFramer().Span());
-        if (!Wait.Ready(line))
-            return;
-        TurnMark = now;
-        auto& port = static_cast<TNetAVRPort&>(*Ports[std::size_t(PortTurn)]);
-        port.Device = this;
-        Lost = false;
-        port.MachEsJetzt();
-        if (Lost) {
-            Connection->Client.Disconnect();
-            Wait.LineRenewed();
-        }
-        else
-            PortTurn = (PortTurn + 1) % 3;
+        Wait.Turn(line, [this, now] {
+            TurnMark = now;
+            auto& port = static_cast<TNetAVRPort&>(*Ports[std::size_t(PortTurn)]);
+            port.Device = this;
+            Lost = false;
+            port.MachEsJetzt();
+            if (Lost) {
+                Connection->Client.Disconnect();
+                Wait.LineRenewed();
+            } else {
+                PortTurn = (PortTurn + 1) % 3;
+            }
+        });
     } else if (Reconnect.Due()) {
         Connection = PureClients().GetClient(PortNumber, Host, Protocol());
         ConnectClient(ReconnectTimeoutMs, false);
@@ -325,7 +331,7 @@ void TNetAVRTCP::SimStart()
     StartClient();
     TIOInterface::SimStart();
     TurnMark = GetTickCount();
-    Wait = TReplyWait::Whole(Cardinal(std::max<Integer>(Timeout, 0)));
+    Wait = TReplyWait::Within(Cardinal(std::max<Integer>(Timeout, 0)));
     Wait.Start();
     answer_.clear();
     Dropped = 0;

@@ -270,10 +270,7 @@ void TQuorinFreq::MachEsJetzt()
 {
     if (IsWaiting() || (Serial() && GetComm().Port() == NoPort))
         return;
-    if (Awaiting())
-        ReceiveStep();
-    else if (RequestReady())
-        SendStep();
+    ExchangeTurn();
 }
 
 void TQuorinFreq::SendStep()

@@ -208,17 +208,10 @@ void TQUORIN_Pindle::MachEsJetzt()
     RecordEdges();
     if (IsWaiting() || !Running)
         return;
-    if (Awaiting()) {
-        ReceiveStep();
-    } else if (RequestReady()) {
-        Cardinal now = 0;
-        if (!RequestDue(Pindle.RequestDelay, now))
-            return;
-        SendStep();
-        // Only a request that went out starts the delay.
-        if (Awaiting())
-            LastRequest = now;
-    }
+    Cardinal now = 0;
+    if (!Awaiting() && !RequestDue(Pindle.RequestDelay, now))
+        return;
+    ExchangeTurn();
     WaitMs(StepPauseMs);
 }
 
@@ -232,6 +225,9 @@ void TQUORIN_Pindle::SendStep()
         LastRequest = now;
     }
     SendRequest(command, TPindleProtocol::ReplySize);
+    // Only a request that went out starts the network's delay.
+    if (!Serial() && Awaiting())
+        LastRequest = MillisecondClock();
 }
 
 void TQUORIN_Pindle::ReceiveStep()

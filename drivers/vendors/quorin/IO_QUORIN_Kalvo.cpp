@@ -240,10 +240,8 @@ void TQUORIN_Kalvo::ReceiveStep()
     if (waiting > 0)
         KalvoLines.Feed(ReplyText, comm.Read(std::size_t(std::min<Integer>(waiting, 1000))));
     const std::optional<std::string> line = KalvoLines.Take(ReplyText);
-    if (!line) {
-        SerialReplyExpired();
+    if (!line)
         return;
-    }
     if (!Kalvo.TakeLine(*this, *line)) {
         // Another line ends the wait as well; its values are not taken.
         ReplyRejected();

@@ -121,10 +121,7 @@ void TQuorinModule::MachEsJetzt()
 {
     if (!Running || IsWaiting())
         return;
-    if (Awaiting())
-        ReceiveStep();
-    else if (RequestReady())
-        SendStep();
+    ExchangeTurn();
 }
 
 std::optional<TRefusedReport> TQuorinModule::RefusedReport()
@@ -138,21 +135,20 @@ std::optional<TRefusedReport> TQuorinModule::RefusedReport()
     return Serial() ? TSerialInterface::RefusedReport() : TIOInterface::RefusedReport();
 }
 
-bool TQuorinModule::RequestReady()
+void TQuorinModule::ExchangeTurn()
 {
+    const auto step = [this] {
+        if (Awaiting())
+            ReceiveStep();
+        else
+            SendStep();
+    };
     if (Serial()) {
         TComTransport line(GetComm());
-        return replyWait_.Ready(line);
+        replyWait_.Turn(line, step);
+    } else {
+        replyWait_.Turn(NetLink(), step);
     }
-    TUdpTransport& link = NetLink();
-    const Integer waiting = std::max(link.Available(0), 0);
-    const bool ready = replyWait_.Ready(waiting);
-    if (waiting > 0) {
-        if (ready)
-            replyWait_.Dropped(std::size_t(waiting));
-        link.Purge();
-    }
-    return ready;
 }
 
 bool TQuorinModule::RequestDue(Integer requestDelay, Cardinal& now)
@@ -183,9 +179,8 @@ void TQuorinModule::Received(bool taken)
 void TQuorinModule::SendRequest(std::string_view request, std::size_t replySize)
 {
     if (Serial()) {
-        TComTransport line(GetComm());
-        replyWait_.Request(line);
-        line.Write(request);
+        TComTransport(GetComm()).Write(request);
+        replyWait_.Await();
         return;
     }
     Sent(RavlinSendFrame(NetLink(), reinterpret_cast<const Byte*>(request.data()), Integer(request.size()),
@@ -197,10 +192,8 @@ std::optional<std::string_view> TQuorinModule::TakeReply(std::size_t replySize)
     if (Serial()) {
         TComTransport line(GetComm());
         const Integer waiting = line.Available();
-        if (waiting < Integer(replySize)) {
-            SerialReplyExpired();
+        if (waiting < Integer(replySize))
             return std::nullopt;
-        }
         if (waiting > Integer(replySize)) {
             // More than one reply's bytes: which of them answer this request
             // is unknown, so it is asked again once the line is quiet.
@@ -218,29 +211,40 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
 {
     TUdpTransport& link = NetLink();
     reply_.resize(replySize);
+    bool taken = false;
+    const auto look = [&] {
+        const Integer waiting = link.Available(0);
+        if (waiting <= 0)
+            return;
+        if (RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0)) {
+            Received(true);
+            taken = true;
+            return;
+        }
+        // A datagram of another length answers no request of this one
+        // (the copy of an earlier reply that came after the drain):
+        // dropped and counted, and the wait for this reply goes on.
+        Dropped(std::size_t(waiting - std::max<Integer>(link.Available(0), 0)));
+    };
     for (;;) {
         if (!Running) {
             // Stopped inside the wait: no answer of this run can come.
             replyWait_.LineRenewed();
             return std::nullopt;
         }
-        const Integer waiting = link.Available(0);
-        if (waiting > 0) {
-            if (RavlinReceive(link, reinterpret_cast<Byte*>(reply_.data()), Byte(replySize), 0)) {
-                Received(true);
+        // A turn after every datagram too, so a flood ends the wait in time.
+        switch (replyWait_.Turn(link, look)) {
+        case TReplyWait::TTurn::Over:
+            if (taken)
                 return reply_;
-            }
-            // A datagram of another length answers no request of this one
-            // (the copy of an earlier reply that came after the drain):
-            // dropped and counted, and the wait for this reply goes on.
-            Dropped(std::size_t(waiting - std::max<Integer>(link.Available(0), 0)));
-        }
-        // Looked at after every datagram too, so a flood ends the wait in time.
-        if (replyWait_.Expired(0)) {
+            return std::nullopt;
+        case TReplyWait::TTurn::Refused:
             BackOff = BackOffMs;
             return std::nullopt;
+        case TReplyWait::TTurn::Waiting:
+            break;
         }
-        if (waiting <= 0)
+        if (link.Available(0) <= 0)
             WaitMs(1);
     }
 }
@@ -248,12 +252,6 @@ std::optional<std::string_view> TQuorinModule::TakeDatagram(std::size_t replySiz
 void TQuorinModule::SerialReplyTaken()
 {
     replyWait_.Taken();
-}
-
-void TQuorinModule::SerialReplyExpired()
-{
-    TComTransport line(GetComm());
-    replyWait_.Expired(line);
 }
 
 void TQuorinModule::ReplyRejected()

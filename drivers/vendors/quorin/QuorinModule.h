@@ -136,20 +136,19 @@ protected:
     // backs off (a taken reply clears the back-off). None: refused, or the
     // run stopped inside the wait.
     std::optional<std::string_view> TakeDatagram(std::size_t replySize);
-    // On the COM port: the reply read so far is whole, or it stayed
-    // incomplete for the time-out (refused: nothing is awaited, the next
-    // request goes out once the line stayed quiet).
+    // On the COM port: the reply read so far is whole.
     void SerialReplyTaken();
-    void SerialReplyExpired();
     // A whole reply the module's protocol refuses by its content: counted,
     // nothing more of it is awaited.
     void ReplyRejected();
     // Bytes the module's own framing passed over: counted.
     void Dropped(std::size_t bytes);
-    // Whether a request may go out: not while the answer of a given-up
-    // request may still come; what waits on the link answers nothing and
-    // is dropped (counted).
-    bool RequestReady();
+    // One turn of the exchange through the reply wait: the receive step while
+    // a reply is awaited, else the send step once no given-up answer may
+    // still come (what waited on the link is dropped and counted first); a
+    // reply on the COM port that stays short for the time-out is refused and
+    // asked again once the line stayed quiet.
+    void ExchangeTurn();
     // The wait for a reply on the COM port: the module's own time to answer
     // beyond the line's (its measuring), or none where its protocol has no
     // time-out.

@@ -154,23 +154,19 @@ void TTop16::SendCommand()
         break;
     }
     const std::string command = Top16Command(Function(), Channel, value);
-    // Only one command of the board is outstanding: what waits now answers
-    // none and would begin the next reply.
-    ReplyWait.Request(Line);
-    if (Line.Write(command))
+    if (Line.Write(command)) {
         Top16PendingList.push_back(this);
+        ReplyWait.Await();
+    }
 }
 
 void TTop16::ReceiveReply()
 {
     const auto pending = std::find(Top16PendingList.begin(), Top16PendingList.end(), this);
-    if (pending == Top16PendingList.end())
-        return;
     if (!ReplyWait.Awaiting()) {
-        // Given up: the board takes no command until its answer can no
-        // longer come.
-        if (ReplyWait.Ready(Line))
-            Top16PendingList.erase(pending);
+        // Given up, and its answer can no longer come: the board takes
+        // commands again.
+        Top16PendingList.erase(pending);
         return;
     }
     const TTop16Function function = Function();
@@ -187,12 +183,8 @@ void TTop16::ReceiveReply()
         }
         return;
     }
-    if (Reply.size() < length) {
-        // The read took all that waited: what moved is what was read.
-        if (ReplyWait.Expired(Line))
-            Reply.clear();
+    if (Reply.size() < length)
         return;
-    }
     const auto value = Top16ReplyValue(function, Channel, Reply);
     Reply.clear();
     if (!value) {
@@ -236,10 +228,21 @@ void TTop16::MachEsJetzt()
     if (!IntervalElapsed(Interval))
         return;
     Interval = Top16Interval;
-    if (IsBoxPending())
-        ReceiveReply();
-    else
-        SendCommand();
+    const bool pending = std::find(Top16PendingList.begin(), Top16PendingList.end(), this) != Top16PendingList.end();
+    // Only one command of the board is outstanding: another channel's
+    // keeps this one waiting; what waits before a command answers none and
+    // would begin the next reply.
+    if (!pending && IsBoxPending())
+        return;
+    const auto turn = ReplyWait.Turn(Line, [this, pending] {
+        if (pending)
+            ReceiveReply();
+        else
+            SendCommand();
+    });
+    // The read took all that waited: what moved is what was read.
+    if (turn == TReplyWait::TTurn::Refused)
+        Reply.clear();
 }
 
 std::optional<TRefusedReport> TTop16::RefusedReport()

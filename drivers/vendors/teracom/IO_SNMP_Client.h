@@ -8,9 +8,6 @@
 // carries the request's id; anything else that arrives meanwhile (a late or
 // repeated answer, bytes that are no message) is dropped, so a module that
 // answers twice or late never shifts the values to older requests.
-// The reply is paired here by that id rather than through the line's reply
-// wait: a datagram comes whole and names its request, so a late answer is
-// known by its id at any time, not only while the line stays quiet.
 #pragma once
 
 #include "hardware/framework/DeviceFields.h"
@@ -24,6 +21,9 @@
 
 class TUdpTransport;
 
+// Not on the shared reply wait: the protocol's request id pairs each reply
+// with its request, so a late answer is known by its id at any time, not
+// only while the link stays quiet.
 class TSNMPC : public TIOInterface {
     ZK_ROW_BASE_CLASS(TSNMPC, TIOInterface, Row() ? &Row()->Class : nullptr)
 

@@ -1,78 +1,150 @@
-// The reply wait on the fake clock: when a reply counts as refused (no byte
-// came for the time-out, counted from the request or the last byte, however
-// fast the reader takes them), the device's own time to answer, the quiet
-// after a given-up reply in which its late answer is dropped, and the
-// once-per-run report of refused replies and dropped bytes.
+// The reply wait's turns on a pseudo-terminal behind a COM number, on the
+// fake clock: when a reply counts as refused (no byte came for the time-out,
+// counted from the request or the last byte, however fast the reader takes
+// them), the device's own time to answer, the quiet after a given-up reply in
+// which its late answer is dropped, the turn that takes a reply and asks
+// again at once, and the once-per-run report of refused replies and dropped
+// bytes.
 #include "hardware/framework/ReplyWait.h"
 
 #include "engine/Language.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/PtyPair.h"
 #include "platform/Clock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
 
+using TTurn = TReplyWait::TTurn;
+
 class ReplyWaitTest : public ::testing::Test {
 protected:
+    static constexpr TPort Com = 5;
+    static constexpr int PeerWaitMs = 5000;
+
+    void SetUp() override
+    {
+        folder_.Map({{Com, pty_.PortName()}});
+        ASSERT_TRUE(line_.Open());
+    }
+
+    // The device sends bytes; they are on the line when it returns.
+    void DeviceSends(const std::string& bytes)
+    {
+        const std::size_t before = line_.Arrived();
+        pty_.Device.Write(bytes);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PeerWaitMs);
+        while (line_.Arrived() < before + bytes.size() && std::chrono::steady_clock::now() < deadline)
+            line_.Available(20);
+        ASSERT_EQ(line_.Arrived(), before + bytes.size());
+    }
+    // A turn whose step asks (a request of one byte) when nothing is
+    // awaited and otherwise does what awaited does.
+    template <class Awaited>
+    TTurn AskOr(TReplyWait& wait, Awaited&& awaited)
+    {
+        return wait.Turn(line_, [&] {
+            if (wait.Awaiting()) {
+                awaited();
+                return;
+            }
+            line_.Write("?");
+            wait.Await();
+            ++requests_;
+        });
+    }
+    TTurn AskOrWait(TReplyWait& wait)
+    {
+        return AskOr(wait, [] {});
+    }
+    // The text of the report the wait gives now, empty when it gives none.
+    static std::string ReportText(TReplyWait& wait)
+    {
+        const std::optional<TRefusedReport> report = wait.RefusedReport();
+        return report ? report->Detail : std::string();
+    }
+
     TFakeClock clock_;
     TScopedClock scope_{clock_};
+    TPtyPair pty_;
+    TComPortFolder folder_;
+    TComTransport line_{Com};
+    int requests_ = 0;
 };
 
-// The text of the report the wait gives now, empty when it gives none.
-std::string ReportText(TReplyWait& wait)
+TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyByteOnTheLine)
 {
-    const std::optional<TRefusedReport> report = wait.RefusedReport();
-    return report ? report->Detail : std::string();
-}
-
-TEST_F(ReplyWaitTest, AReplyIsRefusedOnlyAfterTheTimeOutWithoutAnyChangeOnTheLine)
-{
+    enum class TStep { Nothing, ReadAll };
     struct TLook {
         Integer AdvanceMs;
-        std::size_t Arrived;   // every byte that reached the program so far
-        bool Expired;
+        const char* Sent;   // by the device before the look
+        TTurn Turn;
     };
     const struct {
         const char* Name;
         Cardinal OwnMs;
+        TStep Step;   // what the awaiting step does with the bytes
         std::vector<TLook> Looks;
     } cases[] = {
-        {"silent line", 0, {{1000, 0, false}, {1, 0, true}}},
-        {"bytes arriving restart the wait", 0, {{900, 3, false}, {900, 5, false}, {1000, 5, false}, {1, 5, true}}},
+        {"silent line", 0, TStep::Nothing, {{1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
+        {"bytes arriving restart the wait", 0, TStep::Nothing,
+         {{900, "abc", TTurn::Waiting}, {900, "de", TTurn::Waiting}, {1000, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
         // The reader takes each byte as it comes: the queue stays empty,
         // yet the reply moves.
-        {"a reply read as fast as it comes", 0, {{900, 1, false}, {900, 2, false}, {900, 3, false}, {900, 4, false}}},
-        {"bytes purged restart it too", 0, {{900, 4, false}, {900, 3, false}, {1001, 3, true}}},
-        {"nothing after the refusal", 0, {{1001, 0, true}, {5000, 0, false}}},
-        {"the device's own time to answer", 2550, {{3550, 0, false}, {1, 0, true}}},
+        {"a reply read as fast as it comes", 0, TStep::ReadAll,
+         {{900, "a", TTurn::Waiting}, {900, "b", TTurn::Waiting}, {900, "c", TTurn::Waiting}, {900, "d", TTurn::Waiting}}},
+        {"the device's own time to answer", 2550, TStep::Nothing, {{3550, "", TTurn::Waiting}, {1, "", TTurn::Refused}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        line_.Purge();
         TReplyWait wait(c.OwnMs);
         wait.Start();
-        wait.Request(0);
+        ASSERT_EQ(AskOrWait(wait), TTurn::Waiting);
         for (const TLook& look : c.Looks) {
             clock_.AdvanceMs(look.AdvanceMs);
-            EXPECT_EQ(wait.Expired(look.Arrived), look.Expired);
+            DeviceSends(look.Sent);
+            EXPECT_EQ(AskOr(wait,
+                            [&] {
+                                if (c.Step == TStep::ReadAll)
+                                    line_.Read(100);
+                            }),
+                      look.Turn);
         }
     }
-    TReplyWait taken;
-    taken.Request(0);
-    taken.Taken();
+}
+
+TEST_F(ReplyWaitTest, ATakenReplyEndsTheTurnWithoutATimeOutAndTheNextTurnAsksAgain)
+{
+    TReplyWait wait;
+    wait.Start();
+    AskOrWait(wait);
+    DeviceSends("ok");
+    clock_.AdvanceMs(500);
+    EXPECT_EQ(AskOr(wait,
+                    [&] {
+                        EXPECT_EQ(line_.Read(10), "ok");
+                        wait.Taken();
+                    }),
+              TTurn::Over);
     clock_.AdvanceMs(5000);
-    EXPECT_FALSE(taken.Expired(0));
+    EXPECT_EQ(AskOrWait(wait), TTurn::Waiting);   // asked again
+    EXPECT_EQ(requests_, 2);
+    EXPECT_EQ(ReportText(wait), "");
 }
 
 TEST_F(ReplyWaitTest, AfterAGivenUpReplyTheNextRequestWaitsForAsLongAQuietAndItsLateAnswerIsDropped)
 {
     struct TLook {
         Integer AdvanceMs;
-        Integer Waiting;   // bytes on the line at the look
-        bool Ready;
+        const char* Sent;   // by the device before the look
+        bool Asked;         // the turn asked again
     };
     const struct {
         const char* Name;
@@ -80,32 +152,34 @@ TEST_F(ReplyWaitTest, AfterAGivenUpReplyTheNextRequestWaitsForAsLongAQuietAndIts
         std::vector<TLook> Looks;
         std::size_t Dropped;
     } cases[] = {
-        {"a silent device", false, {{0, 0, false}, {1000, 0, false}, {1, 0, true}}, 0},
-        {"its late answer dropped, the quiet begun again", false,
-         {{100, 2, false}, {999, 0, false}, {2, 0, true}}, 2},
-        {"an answer trickling in", false, {{600, 1, false}, {600, 1, false}, {600, 1, false}, {1001, 0, true}}, 3},
-        {"a reply the device refused", true, {{0, 3, false}, {1001, 0, true}}, 3},
+        {"a silent device", false, {{0, "", false}, {1000, "", false}, {1, "", true}}, 0},
+        {"its late answer dropped, the quiet begun again", false, {{100, "ab", false}, {999, "", false}, {2, "", true}}, 2},
+        {"an answer trickling in", false, {{600, "a", false}, {600, "b", false}, {600, "c", false}, {1001, "", true}}, 3},
+        {"a reply the device refused", true, {{0, "xyz", false}, {1001, "", true}}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        line_.Purge();
+        requests_ = 0;
         TReplyWait wait;
         wait.Start();
-        EXPECT_TRUE(wait.Ready(0));
-        wait.Request(0);
-        EXPECT_FALSE(wait.Ready(0));   // awaited
+        AskOrWait(wait);
         if (c.RefusedByDevice) {
-            wait.Refuse();
+            EXPECT_EQ(AskOr(wait, [&] { wait.Refuse(); }), TTurn::Refused);
         } else {
             clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-            ASSERT_TRUE(wait.Expired(0));
+            ASSERT_EQ(AskOrWait(wait), TTurn::Refused);
         }
         EXPECT_FALSE(wait.Awaiting());
         for (const TLook& look : c.Looks) {
             clock_.AdvanceMs(look.AdvanceMs);
-            EXPECT_EQ(wait.Ready(look.Waiting), look.Ready);
+            DeviceSends(look.Sent);
+            const int before = requests_;
+            AskOrWait(wait);
+            EXPECT_EQ(requests_ - before, look.Asked ? 1 : 0);
         }
-        // A ready wait stays ready until the next request.
-        EXPECT_TRUE(wait.Ready(5));
+        EXPECT_TRUE(wait.Awaiting());
+        EXPECT_EQ(line_.Available(), 0);   // the late answer did not stay for the new request
         LanguageIndex = 1;
         // A device that sent nothing at all did not answer.
         if (!c.RefusedByDevice && c.Dropped == 0)
@@ -122,13 +196,16 @@ TEST_F(ReplyWaitTest, RefusedRepliesAndDroppedBytesAreToldOncePerRun)
     LanguageIndex = 1;
     TReplyWait wait;
     wait.Start();
-    wait.Request(0);
-    wait.Taken();
+    AskOrWait(wait);
+    AskOr(wait, [&] { wait.Taken(); });
     EXPECT_EQ(ReportText(wait), "");   // a run without a fault says nothing
-    wait.Request(3);                   // three stray bytes before a request
+    DeviceSends("abc");                // three stray bytes before a request
+    AskOrWait(wait);
     clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-    EXPECT_TRUE(wait.Expired(0));
-    wait.Refuse();
+    EXPECT_EQ(AskOrWait(wait), TTurn::Refused);
+    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    AskOrWait(wait);
+    EXPECT_EQ(AskOr(wait, [&] { wait.Refuse(); }), TTurn::Refused);
     EXPECT_THAT(ReportText(wait),
                 ::testing::StartsWith("2 replies were refused and asked again; 3 bytes answered no request and were dropped."));
     wait.Dropped(1);
@@ -143,36 +220,49 @@ TEST_F(ReplyWaitTest, RefusedRepliesAndDroppedBytesAreToldOncePerRun)
 
 // The report's reason: no answer only while every reply given up had not
 // begun and nothing was dropped; anything else is incomplete or surplus.
+// The line carried replies earlier in the run: only this request's bytes count.
 TEST_F(ReplyWaitTest, TheReportSaysNoAnswerOnlyWhenNoByteOfAReplyCame)
 {
     using TReason = TRefusedReport::TReason;
     const struct {
         const char* Name;
-        std::size_t Arrived;   // bytes of the reply before the time-out
-        Integer Stray;         // bytes before the request
+        const char* Arrived;   // bytes of the reply before the time-out
+        const char* Stray;     // bytes before the request
         bool RefusedByDevice;  // the device refused the reply by its content
         TReason Reason;
     } cases[] = {
-        {"silent", 0, 0, false, TReason::NoAnswer},
-        {"a reply cut short", 2, 0, false, TReason::Damaged},
-        {"silent after stray bytes", 0, 3, false, TReason::Damaged},
-        {"refused by its content", 0, 0, true, TReason::Damaged},
+        {"silent", "", "", false, TReason::NoAnswer},
+        {"a reply cut short", "ab", "", false, TReason::Damaged},
+        {"silent after stray bytes", "", "abc", false, TReason::Damaged},
+        {"refused by its content", "", "", true, TReason::Damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TReplyWait wait;
         wait.Start();
-        wait.Request(c.Stray);
+        // An earlier exchange of the run, answered and read.
+        AskOrWait(wait);
+        DeviceSends("ok");
+        AskOr(wait, [&] {
+            line_.Read(2);
+            wait.Taken();
+        });
+        ASSERT_EQ(ReportText(wait), "");
+        DeviceSends(c.Stray);
+        AskOrWait(wait);
         if (c.RefusedByDevice) {
-            wait.Refuse();
+            AskOr(wait, [&] { wait.Refuse(); });
         } else {
-            EXPECT_FALSE(wait.Expired(c.Arrived));
+            DeviceSends(c.Arrived);
+            EXPECT_EQ(AskOrWait(wait), TTurn::Waiting);
             clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
-            EXPECT_TRUE(wait.Expired(c.Arrived));
+            EXPECT_EQ(AskOrWait(wait), TTurn::Refused);
         }
         const std::optional<TRefusedReport> report = wait.RefusedReport();
         ASSERT_TRUE(report);
         EXPECT_EQ(report->Reason, c.Reason);
+        line_.Purge();
+        clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
     }
 }
 
@@ -182,14 +272,74 @@ TEST_F(ReplyWaitTest, AnEndlessWaitNeverGivesUpAndAfterARefusalAsksAtOnce)
 {
     TReplyWait wait = TReplyWait::Endless();
     wait.Start();
-    wait.Request(0);
+    AskOrWait(wait);
     for (const Integer ms : {1100, 1500, 5000, 60000}) {
         clock_.AdvanceMs(ms);
-        EXPECT_FALSE(wait.Expired(0));
+        EXPECT_EQ(AskOrWait(wait), TTurn::Waiting);
         EXPECT_TRUE(wait.Awaiting());
     }
-    wait.Refuse();
-    EXPECT_TRUE(wait.Ready(0));
+    EXPECT_EQ(AskOr(wait, [&] { wait.Refuse(); }), TTurn::Refused);
+    AskOrWait(wait);
+    EXPECT_EQ(requests_, 2);
+}
+
+// A wait whose whole time a link's Part gives: bytes that answer nothing do
+// not hold the request beyond it.
+TEST_F(ReplyWaitTest, AWholeWaitEndsAtItsTimeWhateverBytesCome)
+{
+    TReplyWait wait = TReplyWait::Whole(3000);
+    wait.Start();
+    AskOrWait(wait);
+    for (const char* bytes : {"a", "b", "c"}) {
+        clock_.AdvanceMs(1000);
+        DeviceSends(bytes);
+        EXPECT_EQ(AskOr(wait, [&] { wait.Dropped(line_.Read(10).size()); }), TTurn::Waiting);
+    }
+    clock_.AdvanceMs(1);
+    EXPECT_EQ(AskOrWait(wait), TTurn::Refused);
+}
+
+// The turn that reads its line every time and asks again in the turn its
+// reply came: what comes while nothing is awaited is the take's to count,
+// and a refused reply leaves the next request to the next turn.
+TEST_F(ReplyWaitTest, ATakeAndAskTurnAsksInTheTurnItsReplyCame)
+{
+    TReplyWait wait;
+    wait.Start();
+    int asked = 0;
+    std::string read;
+    const auto turn = [&](bool refuse) {
+        return wait.Turn(
+            line_,
+            [&] {
+                read = line_.Read(10);
+                if (!wait.Awaiting())
+                    return;
+                if (refuse && !read.empty())
+                    wait.Refuse();
+                else if (read == "ok")
+                    wait.Taken();
+            },
+            [&] {
+                line_.Write("?");
+                wait.Await();
+                ++asked;
+            });
+    };
+    DeviceSends("OK");   // an answer of a set command, before any request
+    EXPECT_EQ(turn(false), TTurn::Waiting);
+    EXPECT_EQ(read, "OK");   // read by the take, not dropped by the wait
+    EXPECT_EQ(asked, 1);
+    DeviceSends("ok");
+    EXPECT_EQ(turn(false), TTurn::Waiting);   // taken, and asked again at once
+    EXPECT_EQ(asked, 2);
+    DeviceSends("xx");
+    EXPECT_EQ(turn(true), TTurn::Refused);
+    EXPECT_EQ(asked, 2);
+    clock_.AdvanceMs(TReplyWait::DefaultTimeoutMs + 1);
+    turn(false);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(ReportText(wait).empty(), false);
 }
 
 } // namespace

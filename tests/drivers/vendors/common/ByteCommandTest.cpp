@@ -159,6 +159,7 @@ public:
     using TBoardModel::TBoardModel;
     std::vector<std::string> Frames;
     std::string Answer88;   // the answer to a read, as sent
+    bool AnswerOnce = false;   // silent after the first answer
 
 protected:
     void Take(unsigned char byte) override
@@ -167,8 +168,10 @@ protected:
         if (byte != 0x03)   // an escaped 03h is 05h 13h
             return;
         Frames.push_back(frame_);
-        if (frame_ == Bytes({0x02, 'I', 0x03}) && !Silent)
+        if (frame_ == Bytes({0x02, 'I', 0x03}) && !Silent) {
             Answer(Answer88);
+            Silent = AnswerOnce;
+        }
         frame_.clear();
     }
 
@@ -226,6 +229,48 @@ TEST_F(ByteCommandTest, TheIO88EscapesItsFramesAndTakesItsAnswersWhileTheCircuit
             sets.push_back(Hex(frame));
     EXPECT_EQ(sets, std::vector<std::string>{"02 6F 05 12 03"});
     EXPECT_GT(board.Frames.size(), 3u);
+}
+
+// Answers as the board's frames give them: an answer is read at its 03h when
+// it begins with 02h and "I"; anything else up to an 03h is dropped, counted
+// and told once, and the answers after it read.
+TEST_F(ByteCommandTest, TheIO88DropsAnswersOfAnotherShapeCountedAndReadsTheNext)
+{
+    const struct {
+        const char* Name;
+        std::vector<int> Answer;   // what the board sends for one read
+        Word Inputs;               // the inputs after it
+        std::size_t Refused;       // bytes dropped
+    } rows[] = {
+        {"a whole answer", {0x02, 0x49, 0x5A, 0x03}, 0x5A, 0},
+        {"an escaped data byte", {0x02, 0x49, 0x05, 0x12, 0x03}, 0x02, 0},
+        {"the answer twice", {0x02, 0x49, 0x5A, 0x03, 0x02, 0x49, 0x5A, 0x03}, 0x5A, 0},
+        {"another command's frame first", {0x02, 0x48, 0x07, 0x03, 0x02, 0x49, 0x5A, 0x03}, 0x5A, 4},
+        {"garbage before the next answer", {0xFF, 0x02, 0x49, 0x3C, 0x03, 0x02, 0x49, 0x5A, 0x03}, 0x5A, 5},
+        {"an answer without its data", {0x02, 0x49, 0x03, 0x02, 0x49, 0x81, 0x03}, 0x81, 3},
+    };
+    LanguageIndex = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        auto device = Make<TIO88>("TIO88");
+        TIO88Board board(pty_.Device);
+        board.Answer88 = std::string(row.Answer.begin(), row.Answer.end());
+        board.AnswerOnce = true;
+        Start(*device);
+        ASSERT_TRUE(StepUntil(*device, board, [&] { return board.Silent; }));
+        Steps(*device, board, 4);
+        EXPECT_EQ(device->InPort().GetPinsAsMask16(), row.Inputs);
+        const std::optional<TRefusedReport> report = device->RefusedReport();
+        if (row.Refused == 0) {
+            EXPECT_FALSE(report);
+        } else {
+            ASSERT_TRUE(report);
+            EXPECT_EQ(report->Detail, std::to_string(row.Refused) + " bytes were no whole record of the board and were dropped.");
+            EXPECT_FALSE(device->RefusedReport());   // once per run
+        }
+        device->SimStop();
+        pty_.Device.Read(4096, 0);
+    }
 }
 
 } // namespace

@@ -160,6 +160,43 @@ TEST_F(IBPTest, AModuleThatAnswersIsNeverRestartedNotEvenInsideItsWait)
     EXPECT_EQ(Ibp().In().Pins[1]->GetValue(), 1);
 }
 
+// What waits or began a line when the next poll goes out answers no poll:
+// it is dropped, counted and told once, and never joins the next answer.
+TEST_F(IBPTest, BytesLeftWhenThePollGoesOutAreDroppedCountedAndTold)
+{
+    const struct {
+        const char* Name;
+        std::vector<std::string> Answers;   // to the polls in turn
+        const char* Channels;               // after the last
+        std::size_t Refused;
+    } rows[] = {
+        {"the line twice", {"1/2\n1/2\n", "5/6\n"}, "5.000 6.000 ", 0},
+        {"a line and the start of another", {"1/2\n3/", "5/6\n"}, "5.000 6.000 ", 2},
+        {"garbage after the line", {"1/2\n\x01\xFF\x7F", "5/6\n"}, "5.000 6.000 ", 3},
+    };
+    LanguageIndex = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        model_.Lines = row.Answers;
+        const std::size_t boxes = bench_->Boxes().size();
+        Start();
+        for (int i = 0; i < 6; ++i)
+            Step();
+        EXPECT_EQ(Channels(), row.Channels);
+        EXPECT_EQ(Ibp().In().Refused.Count(), row.Refused);
+        // Told by the hardware component after the step, once per run.
+        const std::vector<AnsiString> shown = bench_->Boxes();
+        if (row.Refused == 0) {
+            EXPECT_EQ(shown.size(), boxes);
+        } else {
+            ASSERT_EQ(shown.size(), boxes + 1);
+            EXPECT_EQ(shown.back().rfind("The device sends incomplete or surplus data.", 0), 0u) << shown.back();
+        }
+        bench_->Stop();
+        model_.Serve(50);
+    }
+}
+
 TEST(IBPLineTest, PartsAreTrimmedOfBlanksAndControlCharacters)
 {
     EXPECT_EQ(SplitValueLine(" 1.5 / 2,25/ -3\r\n", '/'), (std::vector<AnsiString>{"1.5", "2,25", "-3"}));

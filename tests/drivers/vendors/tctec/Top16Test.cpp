@@ -260,7 +260,9 @@ TEST_F(Top16Test, UnpluggedBoardKeepsTheInputAndOpensAgainAtTheNextStart)
     ftdi.Unplug(0);
     board.Calls.clear();
     bench.Step(5 * Turn);
-    // A failing digital read is tried again every turn; nothing else goes out.
+    // A failing digital read is tried again every turn; nothing else goes
+    // out (the reply wait looks at the queue's status).
+    std::erase(board.Calls, "FT_GetQueueStatus()");
     EXPECT_EQ(board.Calls, TCalls(5, "FT_Read(6)"));
     EXPECT_EQ(bench.Hardware().Outputs[0].Value, 5.0L);
     bench.Stop();
