@@ -228,15 +228,8 @@ void TDMMInterface::applyKonfigData()
     SetType(TypeCode);
 }
 
-void TDMMInterface::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, DMMFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TDMMInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, DMMFields, TFieldPlace::AfterDevice, reader);
     SetType(ModelToType(PortName));
 }

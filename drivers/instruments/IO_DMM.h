@@ -56,8 +56,6 @@ public:
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    // The device record, then the type code and the COM number.
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // The type follows the stored model name, whatever code the record holds.
     void readFromStream(TStream& stream, TReader& reader) override;
 

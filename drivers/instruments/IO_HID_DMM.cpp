@@ -28,6 +28,7 @@ const std::vector<AnsiString>& HidDeviceChoices(const TIOPort& device)
 
 const TDeviceField HidDmmFields[] = {
     {.Access = FieldOf<THID_DMM, &THID_DMM::ChosenModel>,
+     .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Gerät"_ansi, "Device", "Appareil"},
      .Width = 250,
      .StoppedOnly = true,
@@ -37,6 +38,7 @@ const TDeviceField HidDmmFields[] = {
                     return meter.FindDeviceIndex(meter.ChosenDevice);
                 },
                 .Set = [](TIOPort& device, Integer entry) { static_cast<THID_DMM&>(device).ChooseListedDevice(entry); }},
+     .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Treiber [HID]", "Driver [HID]", "Pilote [HID]"},
      .Width = 250,
      .Choices = HidDeviceChoices},

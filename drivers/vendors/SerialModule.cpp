@@ -68,7 +68,7 @@ void TSerialModule::applyKonfigData()
 void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
 {
     WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);
-    TIOInterface::writeToStream(stream, writer);
+    WriteDeviceRecord(stream, writer);
     WriteFields(*this, RepeatedComFields(ComInteger()), TFieldPlace::AfterDevice, writer);
     WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
 }
@@ -76,7 +76,8 @@ void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
 void TSerialModule::readFromStream(TStream& stream, TReader& reader)
 {
     ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
-    TIOInterface::readFromStream(stream, reader);
+    // Not the serial base's: the repeated number moves the device.
+    ReadDeviceRecord(stream, reader);
     ReadFields(*this, RepeatedComFields(ComInteger()), TFieldPlace::AfterDevice, reader);
     updatePorts();
     ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);

@@ -18,7 +18,7 @@ namespace {
 
 bool InRecord(const TDeviceField& field, const TIOPort& device, TFieldPlace place, Integer version)
 {
-    return field.Place == place && version >= field.Since && (!field.Present || field.Present(device, version));
+    return field.Place == place && (!field.Present || field.Present(device, version));
 }
 
 bool SameFormat(const TFormat& a, const TFormat& b)

@@ -180,10 +180,6 @@ enum class TOutside : Byte { Refuse, Clamp, Keep };
 struct TDeviceField {
     TFieldAccess Access = {};   // none for a heading
     TFieldPlace Place = TFieldPlace::AfterDevice;
-    // After the device record only, where its version is known: the record
-    // holds the field from this device version on; an older one leaves the
-    // value as it is.
-    Integer Since = 0;
     const char* Caption[3] = {};   // German, English, French; none: no row
     Integer Min = 0;
     Integer Max = 0;

@@ -360,7 +360,7 @@ void TIOInterface::TStoredNames::Write(TIOPort& port, bool own, TStream& stream,
     };
     try {
         if (own)
-            port.TIOPort::writeToStream(stream, writer);
+            port.WritePortRecord(writer);
         else
             port.writeToStream(stream, writer);
     } catch (...) {
@@ -372,8 +372,15 @@ void TIOInterface::TStoredNames::Write(TIOPort& port, bool own, TStream& stream,
 
 void TIOInterface::writeToStream(TStream& stream, TWriter& writer)
 {
+    WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);
+    WriteDeviceRecord(stream, writer);
+    WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
+}
+
+void TIOInterface::WriteDeviceRecord(TStream& stream, TWriter& writer)
+{
     if (storedNames_.empty())
-        TIOPort::writeToStream(stream, writer);
+        WritePortRecord(writer);
     else
         storedNames_[0].Write(*this, true, stream, writer);
     for (std::size_t i = 0; i < Ports.size(); ++i) {
@@ -394,7 +401,14 @@ void TIOInterface::KeepStoredNames()
 
 void TIOInterface::readFromStream(TStream& stream, TReader& reader)
 {
-    TIOPort::readFromStream(stream, reader);
+    ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
+    ReadDeviceRecord(stream, reader);
+    ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
+}
+
+void TIOInterface::ReadDeviceRecord(TStream& stream, TReader& reader)
+{
+    ReadPortRecord(reader);
     for (const auto& port : Ports)
         port->readFromStream(stream, reader);
     BuildPinList();

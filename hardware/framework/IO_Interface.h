@@ -46,9 +46,8 @@ public:
     AnsiString getStringInput(Integer i) override;
     Int64 getTimeStamp(Integer i) override;
     void resetValues() override;
-    // The family's settings that are fields of its record: their rows on the
-    // settings page, applied on OK (TIOInterface::applyKonfigData). None here.
-    virtual std::span<const TDeviceField> Fields() const { return {}; }
+    // A family's Fields() (TIOPort's) are also its rows on the settings
+    // page, applied on OK (applyKonfigData).
     // Rows a base class gives every family on it (a serial device's COM
     // row), before the family's own; the base's record holds their values.
     virtual std::span<const TDeviceField> BaseFields() const { return {}; }
@@ -65,6 +64,8 @@ public:
     void ResetThroughRestart();
     void applyKonfigData() override;
     void getKonfigData() override;
+    // The fields of Fields() before the device record, the device record,
+    // the fields after it.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     // Called once a project's record is read: a port or channel name that the
@@ -113,6 +114,11 @@ public:
     bool IsListedAtEnd() const override { return ListAtEnd != 0; }
 
 protected:
+    // The device record between the fields: the device's own port record,
+    // then its ports' in order. For a family whose record holds more between
+    // them than the fields (the COM number a serial device moves to).
+    void WriteDeviceRecord(TStream& stream, TWriter& writer);
+    void ReadDeviceRecord(TStream& stream, TReader& reader);
     // The rows of Fields() before field end that are not on the page yet.
     // The one way to place a row that is no field (a button, a sub-dialog,
     // a caption) among or after the fields, a derived class's too: add the

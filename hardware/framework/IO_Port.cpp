@@ -3,6 +3,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "hardware/framework/DeviceFields.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -297,7 +298,26 @@ void TIOPort::applyKonfigData()
     getResources();
 }
 
+std::span<const TDeviceField> TIOPort::Fields() const
+{
+    return {};
+}
+
 void TIOPort::writeToStream(TStream&, TWriter& writer)
+{
+    WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);
+    WritePortRecord(writer);
+    WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
+}
+
+void TIOPort::readFromStream(TStream&, TReader& reader)
+{
+    ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
+    ReadPortRecord(reader);
+    ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
+}
+
+void TIOPort::WritePortRecord(TWriter& writer)
 {
     writer.WriteString(WithVersion(PortName, Version));
     writer.WriteInteger(Address);
@@ -307,7 +327,7 @@ void TIOPort::writeToStream(TStream&, TWriter& writer)
         pin->WriteRecord(writer);
 }
 
-void TIOPort::readFromStream(TStream&, TReader& reader)
+void TIOPort::ReadPortRecord(TReader& reader)
 {
     auto [name, version] = SplitVersion(reader.ReadString());
     LoadedVersion = version;

@@ -17,11 +17,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 class TDefault_Dlg;
+struct TDeviceField;
 class TReader;
 class TStream;
 class TWriter;
@@ -250,8 +252,16 @@ public:
     virtual void resetValues();
     virtual void applyKonfigData();
     virtual void getKonfigData() {}
+    // The settings that are fields of the record (DeviceFields.h): the
+    // record is the fields before the port, the port's own record, the
+    // fields after it. None here.
+    virtual std::span<const TDeviceField> Fields() const;
     virtual void writeToStream(TStream& stream, TWriter& writer);
     virtual void readFromStream(TStream& stream, TReader& reader);
+    // The port's own record: its name with the version, address, direction
+    // and channels.
+    void WritePortRecord(TWriter& writer);
+    void ReadPortRecord(TReader& reader);
     virtual void clearPins();
     virtual void SimStart();
     virtual void SimStop();

@@ -177,7 +177,8 @@ Integer TTVicInterface::claimPortRange()
 
 void TTVicInterface::readFromStream(TStream& stream, TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
+    ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
+    ReadDeviceRecord(stream, reader);
     // The settings give four hex digits: an address beyond the port space
     // is a damaged record, and the ports' offsets from it would overflow;
     // so is a port of the card whose own base lies beyond it.
@@ -186,6 +187,7 @@ void TTVicInterface::readFromStream(TStream& stream, TReader& reader)
     for (const auto& port : Ports)
         if (port->Address > PortSpaceEnd)
             throw EReadError(SInvalidPropertyValue);
+    ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
 }
 
 void TTVicInterface::SimStart()

@@ -98,6 +98,7 @@ public:
 
     // Address .. Address + PortSpan - 1; nothing below LowestPort.
     Integer claimPortRange() override;
+    // An address beyond the port space damages the record.
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void SimStop() override;

@@ -236,13 +236,15 @@ void TSerialInterface::readConnection(TCustomIniFile& ini, const AnsiString& sec
 
 void TSerialInterface::readFromStream(TStream& stream, TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
+    ReadFields(*this, Fields(), TFieldPlace::BeforeDevice, reader);
+    ReadDeviceRecord(stream, reader);
     // The record keeps the number as the address; one outside the table is
     // not a number the device can use.
     const Integer stored = Address;
     Address = ComNumber;
     SetComPort(stored);
     updatePorts();
+    ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
 }
 
 void TSerialInterface::SimStart()

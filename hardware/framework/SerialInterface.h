@@ -109,7 +109,8 @@ public:
     void updatePorts() override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
-    // The stored address is the COM number: the device moves to it.
+    // The stored address is the COM number: the device moves to it before
+    // the fields after the device record take the line's settings.
     void readFromStream(TStream& stream, TReader& reader) override;
 
 protected:

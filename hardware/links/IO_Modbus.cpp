@@ -686,12 +686,6 @@ void TModbusRTU::applyKonfigData()
     BuildPinList();
 }
 
-void TModbusRTU::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, ModbusRtuFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TModbusRTU::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialInterface::readFromStream(stream, reader);
@@ -699,6 +693,5 @@ void TModbusRTU::readFromStream(TStream& stream, TReader& reader)
     if (Ports.size() != 3 || ControlPort().Pins.size() != 2 || StatusPort().Pins.size() != 3 ||
         !Function.Fits(DataPort()))
         throw EReadError(SInvalidPropertyValue);
-    ReadFields(*this, ModbusRtuFields, TFieldPlace::AfterDevice, reader);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
 }

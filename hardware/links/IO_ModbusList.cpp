@@ -18,7 +18,9 @@ namespace {
 // The rows after the request lists' dialog. The record keeps its own order
 // by hand: a refused record leaves the lists and the switch as they were.
 const TDeviceField ModbusListFields[] = {
-    {.Access = FieldOf<TModbusList, &TModbusList::AutoWrite>, .Caption = {"AutoWrite"}},
+    {.Access = FieldOf<TModbusList, &TModbusList::AutoWrite>,
+     .Place = TFieldPlace::InBaseRecord,
+     .Caption = {"AutoWrite"}},
     {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
 };
 

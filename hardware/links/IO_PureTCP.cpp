@@ -341,13 +341,13 @@ void TPureTCP::applyKonfigData()
 
 void TPureTCP::writeToStream(TStream& stream, TWriter& writer)
 {
-    TIOInterface::writeToStream(stream, writer);
+    WriteDeviceRecord(stream, writer);
     WriteFields(*this, PureTcpFields, TFieldPlace::AfterDevice, writer);
 }
 
 void TPureTCP::readFromStream(TStream& stream, TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
+    ReadDeviceRecord(stream, reader);
     // The steps address the channels by place: a record with other ports is damaged.
     if (!PortsFit())
         throw EReadError(SInvalidPropertyValue);

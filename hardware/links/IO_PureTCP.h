@@ -73,6 +73,8 @@ public:
     void applyKonfigData() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
+    // The connection's fields after the device record, whatever Fields() a
+    // derived family gives its page; its own record follows them.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;

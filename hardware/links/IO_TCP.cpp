@@ -328,16 +328,9 @@ void TTCP::applyKonfigData()
 
 // ---- Record
 
-void TTCP::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, LinkTcpFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TTCP::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, LinkTcpFields, TFieldPlace::AfterDevice, reader);
     // The channels come from the port records: they must have the signal's shape.
     const std::size_t channels = SignalType == DigitalSignal ? DigitalChannels + 1 : 2;
     if (Ports.size() != 2 || TransmitPort().Pins.size() != channels || ReceivePort().Pins.size() != channels)

@@ -55,7 +55,6 @@ public:
     void applyKonfigData() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void SimStop() override;

@@ -87,16 +87,9 @@ void TBMC_Device::applyKonfigData()
     BuildPinList();
 }
 
-void TBMC_Device::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, BmcDeviceFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TBMC_Device::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, BmcDeviceFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

@@ -211,16 +211,9 @@ void TBMC_LIBADX::applyKonfigData()
     BuildPinList();
 }
 
-void TBMC_LIBADX::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, LibadxFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TBMC_LIBADX::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, LibadxFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

@@ -46,7 +46,6 @@ public:
     // "Index" or "Range/Line" without a decimal integer refuses the whole
     // page: the device stays as it was.
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;

@@ -285,16 +285,9 @@ void TBMCMEMPIO::applyKonfigData()
     BuildPinList();
 }
 
-void TBMCMEMPIO::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, MemPioFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TBMCMEMPIO::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, MemPioFields, TFieldPlace::AfterDevice, reader);
     // The stored ports may disagree with the control word, which rules.
     updatePorts();
     BuildPinList();

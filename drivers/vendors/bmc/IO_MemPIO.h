@@ -94,7 +94,6 @@ public:
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // A control word outside a byte is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
     // Tells the control the card number and directions; the first step

@@ -244,16 +244,9 @@ void TBMC_PC20::applyKonfigData()
     BuildPinList();
 }
 
-void TBMC_PC20::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, PC20Fields, TFieldPlace::AfterDevice, writer);
-}
-
 void TBMC_PC20::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, PC20Fields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

@@ -60,7 +60,6 @@ public:
     // A card number that is no decimal number changes nothing (the stream of
     // the settings is restored) and raises the conversion error.
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // A range index the card does not have is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;
     // Card number, range and directions to the control, then the run; none of

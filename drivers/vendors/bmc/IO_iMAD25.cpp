@@ -148,16 +148,9 @@ void TBMC_AD25A::applyKonfigData()
     BuildPinList();
 }
 
-void TBMC_AD25A::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, AD25AFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TBMC_AD25A::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, AD25AFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
     BuildPinList();
 }

@@ -126,16 +126,9 @@ void TComByteOutPort::MachEsJetzt()
     TComTransport(*Comm).Write(Bytes(&value, 1));
 }
 
-void TComByteOutPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TComByteOutPort::Fields() const
 {
-    TSerialDOutPort::writeToStream(stream, writer);
-    WriteFields(*this, ReservedFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TComByteOutPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TSerialDOutPort::readFromStream(stream, reader);
-    ReadFields(*this, ReservedFields, TFieldPlace::AfterDevice, reader);
+    return ReservedFields;
 }
 
 TComBytefolgeOutPort::TComBytefolgeOutPort() : Sequences(SequenceCount + 1)
@@ -158,16 +151,9 @@ void TComBytefolgeOutPort::MachEsJetzt()
         TComTransport(*Comm).Write(Bytes(bytes.data(), count));
 }
 
-void TComBytefolgeOutPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TComBytefolgeOutPort::Fields() const
 {
-    TSerialDOutPort::writeToStream(stream, writer);
-    WriteFields(*this, BytefolgeFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TComBytefolgeOutPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TSerialDOutPort::readFromStream(stream, reader);
-    ReadFields(*this, BytefolgeFields, TFieldPlace::AfterDevice, reader);
+    return BytefolgeFields;
 }
 
 TComZahlOutPort::TComZahlOutPort()
@@ -185,10 +171,14 @@ void TComZahlOutPort::MachEsJetzt()
         WriteText(*Comm, Format.FormatNumber(static_cast<double>(getPinValue(0))));
 }
 
+std::span<const TDeviceField> TComZahlOutPort::Fields() const
+{
+    return ReservedFields;
+}
+
 void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer)
 {
     TSerialDOutPort::writeToStream(stream, writer);
-    WriteFields(*this, ReservedFields, TFieldPlace::AfterDevice, writer);
     writer.Write(&LegacyFlags, 1);
     writer.WriteInteger(LegacyDigitsA);
     writer.WriteInteger(LegacyDigitsB);
@@ -199,7 +189,6 @@ void TComZahlOutPort::writeToStream(TStream& stream, TWriter& writer)
 void TComZahlOutPort::readFromStream(TStream& stream, TReader& reader)
 {
     TSerialDOutPort::readFromStream(stream, reader);
-    ReadFields(*this, ReservedFields, TFieldPlace::AfterDevice, reader);
     reader.Read(&LegacyFlags, 1);
     LegacyDigitsA = reader.ReadInteger();
     LegacyDigitsB = reader.ReadInteger();
@@ -295,16 +284,9 @@ void TComByteInPort::startReceive()
     setPinValue(8, 5.0L);
 }
 
-void TComByteInPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TComByteInPort::Fields() const
 {
-    TComInPort::writeToStream(stream, writer);
-    WriteFields(*this, ReservedFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TComByteInPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TComInPort::readFromStream(stream, reader);
-    ReadFields(*this, ReservedFields, TFieldPlace::AfterDevice, reader);
+    return ReservedFields;
 }
 
 TComDelimitedInPort::TComDelimitedInPort(Integer busyChannel) : busyChannel_(busyChannel)
@@ -388,16 +370,9 @@ bool TComDelimitedInPort::Receive(TCate& comm, std::size_t window, TEnd end, std
     return true;
 }
 
-void TComDelimitedInPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TComDelimitedInPort::Fields() const
 {
-    TComInPort::writeToStream(stream, writer);
-    WriteFields(*this, DelimitedFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TComDelimitedInPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TComInPort::readFromStream(stream, reader);
-    ReadFields(*this, DelimitedFields, TFieldPlace::AfterDevice, reader);
+    return DelimitedFields;
 }
 
 TComZahlInPort::TComZahlInPort() : TComDelimitedInPort(1)

@@ -22,8 +22,7 @@ class TComByteOutPort : public TSerialDOutPort {
 public:
     TComByteOutPort();
     void MachEsJetzt() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 };
 
 // Kind 1: the definition of the pattern on DS0..DS7.
@@ -36,8 +35,7 @@ public:
     // Entry 0 the heading " Definition", entry b + 1 the definition of pattern b.
     std::vector<AnsiString> Sequences;
     void MachEsJetzt() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 };
 
 // Kind 2: the value of "Z" as the format writes it. Its record is written by
@@ -53,6 +51,7 @@ public:
     Integer LegacyDigitsB = 5;
     TFormat Format;
     void MachEsJetzt() override;
+    std::span<const TDeviceField> Fields() const override;
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
 };
@@ -94,8 +93,7 @@ public:
     void MachEsJetzt() override;
     void SimStart() override;
     void startReceive() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 };
 
 // What the ports that receive up to a delimiter share: the delimiter, the
@@ -117,8 +115,7 @@ public:
     // completed reception leaves it empty, or holding the start of a piece
     // that the last burst cut, which belongs to this reception.
     void startReceive() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
     // busyChannel: the channel "BSY".

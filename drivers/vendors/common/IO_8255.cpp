@@ -228,16 +228,9 @@ void T8255Interface::applyKonfigData()
     BuildPinList();
 }
 
-void T8255Interface::writeToStream(TStream& stream, TWriter& writer)
-{
-    TTVicInterface::writeToStream(stream, writer);
-    WriteFields(*this, Pio8255Fields, TFieldPlace::AfterDevice, writer);
-}
-
 void T8255Interface::readFromStream(TStream& stream, TReader& reader)
 {
     TTVicInterface::readFromStream(stream, reader);
-    ReadFields(*this, Pio8255Fields, TFieldPlace::AfterDevice, reader);
     ControlWord = Byte(0x80 | (ControlWord & 0x1B));
     PortsFromControlWord();
     updatePorts();

@@ -57,7 +57,6 @@ public:
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // The control word rules the ports' directions; one outside a byte is a
     // damaged record, and only its direction bits are kept (mode 0).
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -129,16 +129,9 @@ void TCompulab_USB::applyKonfigData()
     Address = std::clamp(Address, 0, Devices);
 }
 
-void TCompulab_USB::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, CompulabFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TCompulab_USB::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, CompulabFields, TFieldPlace::AfterDevice, reader);
     // The device number names a device file: outside 0..9 it is a damaged record.
     if (Address < 0 || Address > Devices)
         throw EReadError(SInvalidPropertyValue);

@@ -418,16 +418,9 @@ void TOpenLayerDevice::applyKonfigData()
 
 // ---- Record
 
-void TOpenLayerDevice::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, OlFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TOpenLayerDevice::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, OlFields, TFieldPlace::AfterDevice, reader);
     if (Address < 0)
         throw EReadError(SInvalidPropertyValue);
 }

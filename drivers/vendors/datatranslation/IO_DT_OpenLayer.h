@@ -52,7 +52,6 @@ public:
     std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     // Without the library nothing starts; with a board chosen it is opened
     // and its subsystem configured.

@@ -491,16 +491,9 @@ void TDEDITECInterface::applyKonfigData()
     ModuleType = std::clamp(ModuleType, 0, DelibModules - 1);
 }
 
-void TDEDITECInterface::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, DelibFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TDEDITECInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, DelibFields, TFieldPlace::AfterDevice, reader);
     const TDelibRow& model = DelibRow(*this);
     if (model.Heading) {
         TDEDITECPort& port = Port();

@@ -217,16 +217,9 @@ void TEasyBus::applyKonfigData()
     Address = std::clamp(Address, 0, 255);
 }
 
-void TEasyBus::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, EasyBusFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TEasyBus::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, EasyBusFields, TFieldPlace::AfterDevice, reader);
     updatePorts();
 }
 

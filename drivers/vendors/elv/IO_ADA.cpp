@@ -284,16 +284,9 @@ void TADA162AInPort::MachEsJetzt()
     WaitMs(1.0);
 }
 
-void TADA162AInPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TADA162AInPort::Fields() const
 {
-    TAInPort::writeToStream(stream, writer);
-    WriteFields(*this, ADAInFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TADA162AInPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TAInPort::readFromStream(stream, reader);
-    ReadFields(*this, ADAInFields, TFieldPlace::AfterDevice, reader);
+    return ADAInFields;
 }
 
 TADA162::TADA162() : TADA162(ADARowTable[1]) {}

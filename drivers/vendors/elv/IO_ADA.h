@@ -107,9 +107,8 @@ public:
     // ready leaves the pins as they are until the next step.
     void MachEsJetzt() override;
     void SimStart() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // A resolution outside the table is a damaged record.
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 
 private:
     void StartConversion();

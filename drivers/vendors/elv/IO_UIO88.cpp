@@ -169,18 +169,6 @@ void TUIO88::applyKonfigData()
         PreferedSerialNo = SerialList[Address - 1];
 }
 
-void TUIO88::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, UIO88Fields, TFieldPlace::AfterDevice, writer);
-}
-
-void TUIO88::readFromStream(TStream& stream, TReader& reader)
-{
-    TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, UIO88Fields, TFieldPlace::AfterDevice, reader);
-}
-
 void TUIO88::writeConnection(TCustomIniFile& ini, const AnsiString& section)
 {
     TIOInterface::writeConnection(ini, section);

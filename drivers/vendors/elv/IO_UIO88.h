@@ -73,8 +73,6 @@ public:
     void getKonfigData() override;
     // The chosen module's serial number becomes the remembered one.
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void SimStart() override;

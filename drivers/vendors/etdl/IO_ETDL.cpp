@@ -250,16 +250,9 @@ std::span<const TDeviceField> TETDLInterface::Fields() const
     return EtdlFields;
 }
 
-void TETDLInterface::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, EtdlFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TETDLInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, EtdlFields, TFieldPlace::AfterDevice, reader);
     TETDLPort& port = Port();
     if (port.Kind == TEtdlKind::ReadAI) {
         port.AnalogType() = std::clamp<Integer>(port.AnalogType(), 0, 255);
@@ -293,4 +286,3 @@ void TETDLInterface::SimStop()
     Port().Connected = false;
     TEtdl::Call(&TEtdlExports::ETDL_Disconnect);
 }
-

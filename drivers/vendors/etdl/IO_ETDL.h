@@ -72,7 +72,6 @@ public:
 
     std::span<const TDeviceField> Fields() const override;
     void getKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void SimStop() override;

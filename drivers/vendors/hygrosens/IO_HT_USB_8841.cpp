@@ -186,18 +186,6 @@ void THT_USB_8841::applyKonfigData()
     BuildPinList();
 }
 
-void THT_USB_8841::writeToStream(TStream& stream, TWriter& writer)
-{
-    THygrosensUSB::writeToStream(stream, writer);
-    WriteFields(*this, HT8841Fields, TFieldPlace::AfterDevice, writer);
-}
-
-void THT_USB_8841::readFromStream(TStream& stream, TReader& reader)
-{
-    THygrosensUSB::readFromStream(stream, reader);
-    ReadFields(*this, HT8841Fields, TFieldPlace::AfterDevice, reader);
-}
-
 void THT_USB_8841::SimStart()
 {
     AIn().ControlByte = Byte(0x44 | AIn().Mode << 4);

@@ -57,10 +57,6 @@ public:
 
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    // The device record, then the mode; a mode whose pins the stored ones
-    // are not gets its own.
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
     // The control byte of the mode, then the card's start.
     void SimStart() override;
     // The card stays open.

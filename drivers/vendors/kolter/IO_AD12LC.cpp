@@ -112,16 +112,9 @@ void TAD12AInPort::SetRange(bool unipolar)
     }
 }
 
-void TAD12AInPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TAD12AInPort::Fields() const
 {
-    TKolterADPort::writeToStream(stream, writer);
-    WriteFields(*this, AD12InFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TAD12AInPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TKolterADPort::readFromStream(stream, reader);
-    ReadFields(*this, AD12InFields, TFieldPlace::AfterDevice, reader);
+    return AD12InFields;
 }
 
 bool TAD12AInPort::Ready()
@@ -219,16 +212,9 @@ void TAD12LC::applyKonfigData()
     resetValues();
 }
 
-void TAD12LC::writeToStream(TStream& stream, TWriter& writer)
-{
-    TKolterPortInterface::writeToStream(stream, writer);
-    WriteFields(*this, AD12LCFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TAD12LC::readFromStream(TStream& stream, TReader& reader)
 {
     TKolterPortInterface::readFromStream(stream, reader);
-    ReadFields(*this, AD12LCFields, TFieldPlace::AfterDevice, reader);
     ControlWord = ControlWord & 0x10 ? DigitalIn : DigitalOut;
     if (ControlWord == DigitalIn)
         DigitalPort().SetAsInput();

@@ -20,8 +20,7 @@ public:
     bool Unipolar = true;   // 0 .. 5 V, else -2.5 .. +2.5 V
 
     void SetRange(bool unipolar);
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
     bool Ready() override;
@@ -66,7 +65,6 @@ public:
     std::span<const TDeviceField> Fields() const override;
     // During a run the new control word reaches the card at once.
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // The control word rules the digital port's direction; one outside a
     // byte is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -84,16 +84,9 @@ void TADGVTAInPort::SetRange(Integer index)
     }
 }
 
-void TADGVTAInPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TADGVTAInPort::Fields() const
 {
-    TKolterADPort::writeToStream(stream, writer);
-    WriteFields(*this, ADGVTInFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TADGVTAInPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TKolterADPort::readFromStream(stream, reader);
-    ReadFields(*this, ADGVTInFields, TFieldPlace::AfterDevice, reader);
+    return ADGVTInFields;
 }
 
 void TADGVTAInPort::Put(Integer offset, std::initializer_list<Byte> levels) const

@@ -23,9 +23,8 @@ public:
 
     // Min and Max of every channel by the range table; another index: +/-10 V.
     void SetRange(Integer index);
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // The stored pins keep their ranges; a range outside a byte is a damaged record.
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 
 protected:
     bool Ready() override;

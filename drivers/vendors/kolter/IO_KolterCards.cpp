@@ -267,16 +267,9 @@ void TKolterAOutPort::MachEsJetzt()
         access_.PortWriteByte(Address + PortRow.EndRegister, 0);
 }
 
-void TKolterAOutPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TKolterAOutPort::Fields() const
 {
-    TAOutPort::writeToStream(stream, writer);
-    WriteFields(*this, KolterAOutFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TKolterAOutPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TAOutPort::readFromStream(stream, reader);
-    ReadFields(*this, KolterAOutFields, TFieldPlace::AfterDevice, reader);
+    return KolterAOutFields;
 }
 
 TKolterDOutPort::TKolterDOutPort(const TKolterPortRow& row, const TPortAccess& access) : PortRow(row), access_(access)
@@ -438,9 +431,7 @@ void TKolterCard::getKonfigData()
 
 std::span<const TDeviceField> TKolterCard::Fields() const
 {
-    // A card that shows its description instead has no page.
-    if (CardRow().FixedDescription)
-        return {};
+    // A card that shows its description instead has no page, only the record.
     return KolterCardFields;
 }
 
@@ -469,16 +460,4 @@ void TKolterCard::SimStart()
     TKolterPortInterface::SimStart();
     if (CardRow().ResetAtStart)
         resetValues();
-}
-
-void TKolterCard::writeToStream(TStream& stream, TWriter& writer)
-{
-    TKolterPortInterface::writeToStream(stream, writer);
-    WriteFields(*this, KolterCardFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TKolterCard::readFromStream(TStream& stream, TReader& reader)
-{
-    TKolterPortInterface::readFromStream(stream, reader);
-    ReadFields(*this, KolterCardFields, TFieldPlace::AfterDevice, reader);
 }

@@ -73,10 +73,9 @@ public:
     void SetRange();
     // The counts, one word per channel, then the register that ends them.
     void MachEsJetzt() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     // A range index outside the table is a damaged record; the pins keep the
     // ranges stored with them.
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 
 private:
     const TPortAccess& access_;
@@ -146,9 +145,6 @@ public:
     Integer showKonfigDialog() override;
     void applyKonfigData() override;
     void SimStart() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    // An oscillator outside the table is a damaged record.
-    void readFromStream(TStream& stream, TReader& reader) override;
 
 private:
     void ShowRange();

@@ -44,7 +44,7 @@ const TDeviceField PciAnalogFields[] = {
      .StoppedOnly = true,
      .Choices = PciTypeTexts,
      .Changed = [](TIOPort& device, Integer type) { static_cast<TPCIAnalogkarte&>(device).TypeChanged(type); }},
-    {.Access = FieldOf<TPCIAnalogkarte, &TPCIAnalogkarte::RangeIndex>,
+    {.Access = FieldOf<TPCIAnalogkarte, &TPCIAnalogkarte::RangeIndex, &TPCIAnalogkarte::SetRangeIndex>,
      .Place = TFieldPlace::BeforeDevice,
      .Min = 0,
      .Max = 0xFF},
@@ -295,6 +295,12 @@ void TPCIAnalogkarte::TypeChanged(Integer type)
     RangeFollowsType();
 }
 
+void TPCIAnalogkarte::SetRangeIndex(Byte range)
+{
+    RangeIndex = range;
+    ApplyRange();
+}
+
 void TPCIAnalogkarte::RangeFollowsType()
 {
     ApplyRange();
@@ -347,17 +353,4 @@ void TPCIAnalogkarte::applyKonfigData()
     ApplyRange();
     BuildPinList();
     updatePorts();
-}
-
-void TPCIAnalogkarte::writeToStream(TStream& stream, TWriter& writer)
-{
-    WriteFields(*this, PciAnalogFields, TFieldPlace::BeforeDevice, writer);
-    TKolterPortInterface::writeToStream(stream, writer);
-}
-
-void TPCIAnalogkarte::readFromStream(TStream& stream, TReader& reader)
-{
-    ReadFields(*this, PciAnalogFields, TFieldPlace::BeforeDevice, reader);
-    ApplyRange();
-    TKolterPortInterface::readFromStream(stream, reader);
 }

@@ -80,13 +80,12 @@ public:
     // The open type row rebuilds the ports at once; the range follows.
     void TypeChanged(Integer type);
     void RangeChanged(Integer range);
+    // The record's range, which the A/D port takes at once.
+    void SetRangeIndex(Byte range);
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    // A card type the family does not have is a damaged record.
-    void readFromStream(TStream& stream, TReader& reader) override;
 
 private:
     void ApplyRange();

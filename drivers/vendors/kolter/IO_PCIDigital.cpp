@@ -184,15 +184,3 @@ void TPCIDigitalkarte::applyKonfigData()
     BuildPinList();
     updatePorts();
 }
-
-void TPCIDigitalkarte::writeToStream(TStream& stream, TWriter& writer)
-{
-    WriteFields(*this, PciDigitalFields, TFieldPlace::BeforeDevice, writer);
-    TKolterPortInterface::writeToStream(stream, writer);
-}
-
-void TPCIDigitalkarte::readFromStream(TStream& stream, TReader& reader)
-{
-    ReadFields(*this, PciDigitalFields, TFieldPlace::BeforeDevice, reader);
-    TKolterPortInterface::readFromStream(stream, reader);
-}

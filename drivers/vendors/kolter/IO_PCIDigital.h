@@ -45,9 +45,6 @@ public:
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    // A card type the family does not have is a damaged record.
-    void readFromStream(TStream& stream, TReader& reader) override;
 };
 
 std::vector<const TDeviceRow*> PCIDigitalRows();

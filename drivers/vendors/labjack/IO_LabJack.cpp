@@ -973,16 +973,9 @@ std::span<const TDeviceField> TLabJack::Fields() const
     return LabJackFields;
 }
 
-void TLabJack::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, LabJackFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TLabJack::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, LabJackFields, TFieldPlace::AfterDevice, reader);
     const TLabJackRow& model = Model();
     // A UE9 record before version 2 has the numeric address only.
     if (model.Model == TLabJackModel::UE9 && LoadedVersion < 2)

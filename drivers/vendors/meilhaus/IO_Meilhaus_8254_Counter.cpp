@@ -230,18 +230,11 @@ void TME8254::applyKonfigData()
     updatePorts();
 }
 
-void TME8254::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, ME8254Fields, TFieldPlace::AfterDevice, writer);
-}
-
 void TME8254::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
     if (Ports[0]->Pins.size() != 2 || Ports[1]->Pins.size() != 1)
         throw EReadError(SInvalidPropertyValue);
-    ReadFields(*this, ME8254Fields, TFieldPlace::AfterDevice, reader);
     updatePorts();
 }
 

@@ -456,15 +456,8 @@ void TIDSInterface::applyKonfigData()
 
 // ---- Record
 
-void TIDSInterface::writeToStream(TStream& stream, TWriter& writer)
-{
-    WriteFields(*this, IDSFields, TFieldPlace::BeforeDevice, writer);
-    TIOInterface::writeToStream(stream, writer);
-}
-
 void TIDSInterface::readFromStream(TStream& stream, TReader& reader)
 {
-    ReadFields(*this, IDSFields, TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
     ConfigureSubdevice();
 }

@@ -254,10 +254,9 @@ void TME4600DPort::MachEsJetzt()
     TMe4000::Call(&TMe4000Exports::me4000DIOSetByte, Cardinal(Address), PortNumber, Cardinal(mask));
 }
 
-void TME4600DPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TME4600DPort::Fields() const
 {
-    TIOPort::writeToStream(stream, writer);
-    WriteFields(*this, ME4600DFields, TFieldPlace::AfterDevice, writer);
+    return ME4600DFields;
 }
 
 void TME4600DPort::readFromStream(TStream& stream, TReader& reader)
@@ -265,7 +264,6 @@ void TME4600DPort::readFromStream(TStream& stream, TReader& reader)
     TIOPort::readFromStream(stream, reader);
     if (Pins.size() != 8)
         throw EReadError(SInvalidPropertyValue);
-    ReadFields(*this, ME4600DFields, TFieldPlace::AfterDevice, reader);
 }
 
 // ---- TME4600

@@ -54,7 +54,7 @@ public:
     void SetDirection(Byte direction);
     void SimStart() override;
     void MachEsJetzt() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
+    std::span<const TDeviceField> Fields() const override;
     void readFromStream(TStream& stream, TReader& reader) override;
 };
 

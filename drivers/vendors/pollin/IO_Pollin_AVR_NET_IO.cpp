@@ -133,16 +133,9 @@ void TNetAVRAINPort::MachEsJetzt()
     }
 }
 
-void TNetAVRAINPort::writeToStream(TStream& stream, TWriter& writer)
+std::span<const TDeviceField> TNetAVRAINPort::Fields() const
 {
-    TNetAVRPort::writeToStream(stream, writer);
-    WriteFields(*this, NetAvrAnalogFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TNetAVRAINPort::readFromStream(TStream& stream, TReader& reader)
-{
-    TNetAVRPort::readFromStream(stream, reader);
-    ReadFields(*this, NetAvrAnalogFields, TFieldPlace::AfterDevice, reader);
+    return NetAvrAnalogFields;
 }
 
 TNetAVRDOUTPort::TNetAVRDOUTPort()

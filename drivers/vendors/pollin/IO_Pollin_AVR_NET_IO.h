@@ -44,8 +44,7 @@ public:
     TNetAVRAINPort();
     Integer Vref = 5000;   // mV
     void MachEsJetzt() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
+    std::span<const TDeviceField> Fields() const override;
 };
 
 class TNetAVRDOUTPort : public TNetAVRPort {

@@ -353,16 +353,9 @@ void TQuancomInterface::applyKonfigData()
     DevNo = std::clamp(DevNo, 0, CardNumbers - 1);
 }
 
-void TQuancomInterface::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, QLibFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TQuancomInterface::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, QLibFields, TFieldPlace::AfterDevice, reader);
     TQuancomPort& port = Port();
     if (port.FunctionIndex > std::max<Integer>(Integer(QLibRow(*this).Functions.size()) - 1, 0))
         throw EReadError(SInvalidPropertyValue);

@@ -266,15 +266,3 @@ std::span<const TDeviceField> TCH341A::Fields() const
 {
     return CH341AFields;
 }
-
-void TCH341A::writeToStream(TStream& stream, TWriter& writer)
-{
-    TCH341Device::writeToStream(stream, writer);
-    WriteFields(*this, CH341AFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TCH341A::readFromStream(TStream& stream, TReader& reader)
-{
-    TCH341Device::readFromStream(stream, reader);
-    ReadFields(*this, CH341AFields, TFieldPlace::AfterDevice, reader);
-}

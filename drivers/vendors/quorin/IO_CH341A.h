@@ -65,8 +65,6 @@ public:
     TCH341APort& Port() const { return static_cast<TCH341APort&>(*Ports[0]); }
     void SetFunctionIndex(Integer index);
     std::span<const TDeviceField> Fields() const override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
 };
 
 // The chip functions' names, by function index.

@@ -186,18 +186,6 @@ void TQuorinADCDevice::ConfigureChannel(TPin& channel)
         channel.DriverInts[ADCShuntInt] = shunt;
 }
 
-void TQuorinADCDevice::writeToStream(TStream& stream, TWriter& writer)
-{
-    TCH341Device::writeToStream(stream, writer);
-    WriteFields(*this, fields_, TFieldPlace::AfterDevice, writer);
-}
-
-void TQuorinADCDevice::readFromStream(TStream& stream, TReader& reader)
-{
-    TCH341Device::readFromStream(stream, reader);
-    ReadFields(*this, fields_, TFieldPlace::AfterDevice, reader);
-}
-
 Integer TQuorinADCDevice::ReadConverter(Byte command)
 {
     Byte write[2] = {QuorinADCAddress, command};

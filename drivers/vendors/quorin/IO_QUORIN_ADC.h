@@ -83,8 +83,6 @@ public:
 
     TIOPort& Port() const { return *Ports[0]; }
     void getKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
     // The converter's 12-bit answer to a command; 0 when the call fails.
     Integer ReadConverter(Byte command);
     std::span<const TDeviceField> Fields() const override;

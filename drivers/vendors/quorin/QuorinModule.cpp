@@ -348,7 +348,7 @@ void TQuorinModule::applyKonfigData()
 
 void TQuorinModule::writeToStream(TStream& stream, TWriter& writer)
 {
-    TIOInterface::writeToStream(stream, writer);
+    WriteDeviceRecord(stream, writer);
     WriteFields(*this, QuorinLinkFields, TFieldPlace::AfterDevice, writer);
     WriteProtocol(writer);
     WriteFields(*this, QuorinBarFields, TFieldPlace::AfterDevice, writer);
@@ -356,7 +356,7 @@ void TQuorinModule::writeToStream(TStream& stream, TWriter& writer)
 
 void TQuorinModule::readFromStream(TStream& stream, TReader& reader)
 {
-    TIOInterface::readFromStream(stream, reader);
+    ReadDeviceRecord(stream, reader);
     ReadFields(*this, QuorinLinkFields, TFieldPlace::AfterDevice, reader);
     ReadProtocol(reader);
     ReadFields(*this, QuorinBarFields, TFieldPlace::AfterDevice, reader);

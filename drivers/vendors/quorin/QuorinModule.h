@@ -98,6 +98,8 @@ public:
     // row comes after all the module's rows.
     std::span<const TDeviceField> BaseFields() const override;
     void applyKonfigData() override;
+    // The module's protocol stands between the link's fields and the write
+    // bar's in the record, which no field list says.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
 

@@ -144,16 +144,9 @@ void TSerai812_USB::applyKonfigData()
     SetPortCOutput(PortCOutput);
 }
 
-void TSerai812_USB::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, SeraiFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TSerai812_USB::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, SeraiFields, TFieldPlace::AfterDevice, reader);
     // The device number names a device file: outside 0..9 it is a damaged record.
     if (Address < 0 || Address > Devices)
         throw EReadError(SInvalidPropertyValue);

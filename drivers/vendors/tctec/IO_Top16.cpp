@@ -264,16 +264,9 @@ void TTop16::applyKonfigData()
     SetFunction(FunctionIndex);
 }
 
-void TTop16::writeToStream(TStream& stream, TWriter& writer)
-{
-    TFTDIDevice::writeToStream(stream, writer);
-    WriteFields(*this, Top16Fields, TFieldPlace::AfterDevice, writer);
-}
-
 void TTop16::readFromStream(TStream& stream, TReader& reader)
 {
     TFTDIDevice::readFromStream(stream, reader);
-    ReadFields(*this, Top16Fields, TFieldPlace::AfterDevice, reader);
     RebuildKeepingValues(Port(), [&] { SetFunction(FunctionIndex); });
 }
 

@@ -54,7 +54,6 @@ public:
     void MachEsJetzt() override;
     std::optional<TRefusedReport> RefusedReport() override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     // The board's handle is closed by the last of its devices to stop.

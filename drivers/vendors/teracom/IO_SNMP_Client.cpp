@@ -158,16 +158,9 @@ void TSNMPC::applyKonfigData()
 
 // ---- Record
 
-void TSNMPC::writeToStream(TStream& stream, TWriter& writer)
-{
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, SnmpClientFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TSNMPC::readFromStream(TStream& stream, TReader& reader)
 {
     TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, SnmpClientFields, TFieldPlace::AfterDevice, reader);
     socket_.reset();
 }
 

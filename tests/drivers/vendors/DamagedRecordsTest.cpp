@@ -124,7 +124,7 @@ std::vector<Byte> OwnIntegersAt(TDriverBench& bench, Integer value)
     const std::vector<Byte> component = bench.ComponentRecord();
     const std::vector<Byte> record = bench.Record();
     const std::vector<Byte> ports = WrittenBytes([&](TStream& stream, TWriter& writer) {
-        device.TIOPort::writeToStream(stream, writer);
+        device.WritePortRecord(writer);
         for (const auto& port : device.Ports)
             port->writeToStream(stream, writer);
     });

@@ -34,11 +34,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace {
 
-// A device made of its field list around the device record, as a family base does it.
+// A device made of its field list alone: the base writes and reads the
+// fields around the device record and makes the rows.
 class TFieldCard : public TIOInterface {
     ZK_CLASS(TFieldCard, TIOInterface)
 
@@ -51,13 +53,7 @@ public:
     void SetMode(Integer value) { Mode = value; }
     void SetHidden(Integer value) { Hidden = value; }
 
-    void getKonfigData() override;
-    void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
-
-private:
-    TFieldRows rows_;
+    std::span<const TDeviceField> Fields() const override;
 };
 
 const TDeviceField CardFields[] = {
@@ -69,38 +65,17 @@ const TDeviceField CardFields[] = {
      .StoppedOnly = true,
      .Outside = TOutside::Clamp},
     {.Access = FieldOf<TFieldCard, &TFieldCard::Mode, &TFieldCard::SetMode>,
-     .Since = 2,
      .Caption = {"Modus", "Mode"},
      .Min = 0,
-     .Max = 9},
+     .Max = 9,
+     // The record holds it from the device's version 2 on; an older one leaves the value.
+     .Present = [](const TIOPort&, Integer version) { return version >= 2; }},
     {.Access = FieldOf<TFieldCard, &TFieldCard::Hidden, &TFieldCard::SetHidden>, .Min = -5, .Max = 1000},
 };
 
-void TFieldCard::getKonfigData()
+std::span<const TDeviceField> TFieldCard::Fields() const
 {
-    TIOInterface::getKonfigData();
-    if (KonfigDialog)
-        rows_.Add(*this, CardFields, *KonfigDialog->Props, IsSimulating);
-}
-
-void TFieldCard::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    rows_.Apply(*this);
-}
-
-void TFieldCard::writeToStream(TStream& stream, TWriter& writer)
-{
-    WriteFields(*this, CardFields, TFieldPlace::BeforeDevice, writer);
-    TIOInterface::writeToStream(stream, writer);
-    WriteFields(*this, CardFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TFieldCard::readFromStream(TStream& stream, TReader& reader)
-{
-    ReadFields(*this, CardFields, TFieldPlace::BeforeDevice, reader);
-    TIOInterface::readFromStream(stream, reader);
-    ReadFields(*this, CardFields, TFieldPlace::AfterDevice, reader);
+    return CardFields;
 }
 
 struct TValues {
@@ -161,6 +136,12 @@ TEST_F(DeviceFieldsTest, TheRecordReadsBackTheFieldsItsVersionHolds)
         {
             TWriter w(stream);
             writer.writeToStream(stream, w);
+        }
+        stream.SetPosition(0);
+        {
+            // The field placed before the device record opens the record.
+            TReader r(stream);
+            EXPECT_EQ(r.ReadInteger(), c.Written.Count);
         }
         stream.SetPosition(0);
         TFieldCard reader;

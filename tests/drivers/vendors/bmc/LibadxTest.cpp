@@ -378,7 +378,9 @@ TEST_F(LibadxTest, FunctionSevenOrMoreFromAFileTransfersNothing)
         TMemoryStream stream;
         {
             TWriter writer(stream);
-            bench.Device().TIOInterface::writeToStream(stream, writer);
+            bench.Device().WritePortRecord(writer);
+            for (const auto& port : bench.Device().Ports)
+                port->writeToStream(stream, writer);
             writer.WriteString("box");
             writer.WriteInteger(type);
             writer.WriteInteger(0);

@@ -324,7 +324,9 @@ TEST_F(MemPIOTest, RecordKeepsTheControlWordAndRefusesOneOutsideAByte)
         TMemoryStream stream;
         {
             TWriter writer(stream);
-            Box(bench).TIOInterface::writeToStream(stream, writer);
+            Box(bench).WritePortRecord(writer);
+            for (const auto& port : Box(bench).Ports)
+                port->writeToStream(stream, writer);
             writer.WriteInteger(word);
         }
         EXPECT_THROW(copy.ReadRecord(stream.Bytes()), EReadError) << word;
@@ -340,7 +342,9 @@ TEST_F(MemPIOTest, AnUntouchedSheetKeepsTheStoredControlWord)
     TMemoryStream stream;
     {
         TWriter writer(stream);
-        Box(bench).TIOInterface::writeToStream(stream, writer);
+        Box(bench).WritePortRecord(writer);
+        for (const auto& port : Box(bench).Ports)
+            port->writeToStream(stream, writer);
         writer.WriteInteger(0x0A);   // B and C high inputs, without the mode bit
     }
     TDriverBench copy("TBMCMEMPIO", "MemPIOControl");

@@ -293,7 +293,9 @@ TEST_F(PC20Test, RecordKeepsRangeAndDirectionsAndRefusesARangeTheCardLacks)
         TMemoryStream stream;
         {
             TWriter writer(stream);
-            Card(bench).TIOInterface::writeToStream(stream, writer);
+            Card(bench).WritePortRecord(writer);
+            for (const auto& port : Card(bench).Ports)
+                port->writeToStream(stream, writer);
             writer.WriteInteger(range);
             for (Integer group = 0; group < 4; ++group)
                 writer.WriteBoolean(true);

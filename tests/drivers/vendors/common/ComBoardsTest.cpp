@@ -224,7 +224,9 @@ TEST_F(ComBoardsTest, TheRelayFrameAndTheAddressLimits)
         {
             TWriter writer(stream);
             writer.WriteInteger(stored);
-            device->TIOInterface::writeToStream(stream, writer);
+            device->WritePortRecord(writer);
+            for (const auto& port : device->Ports)
+                port->writeToStream(stream, writer);
             writer.WriteInteger(ModuleCom);
         }
         const std::vector<Byte> record = stream.Bytes();

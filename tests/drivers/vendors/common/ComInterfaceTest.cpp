@@ -730,8 +730,8 @@ TEST_F(ComInterfaceTest, AnOlderValueSenderRecordBuildsTheFormatFromItsLegacyVal
         {
             TWriter w(stream);
             w.WriteInteger(TComInterface::SendValue);
-            writerDevice.TIOPort::writeToStream(stream, w);
-            writerDevice.Port().TIOPort::writeToStream(stream, w);
+            writerDevice.WritePortRecord(w);
+            writerDevice.Port().WritePortRecord(w);
             w.WriteInteger(0);
             w.Write(&c.Flags, 1);
             w.WriteInteger(6);
