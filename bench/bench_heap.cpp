@@ -189,6 +189,19 @@ const TRow Rows[] = {
              QApplication::processEvents();
          };
      }},
+    {"start/stop, scope and logic analyser",
+     [](TWindow& w) {
+         Place(w.Board(), "TBT_Scope", 2000, 200);
+         Place(w.Board(), "TBT_Analyser", 2000, 1400);
+         return [](TWindow& w) {
+             w.form->StartRequest();
+             for (int i = 0; i < 20; ++i)
+                 w.Board().Step();
+             QApplication::processEvents();
+             w.form->StopRequest();
+             QApplication::processEvents();
+         };
+     }},
     {"copy/paste/delete, Y(t) plotter",
      [](TWindow& w) {
          PutPlotter(w);

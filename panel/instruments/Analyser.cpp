@@ -37,9 +37,7 @@ QComboBox* MakeList(QWidget* parent, const char* name, const QString& hint)
     combo->setObjectName(QString::fromLatin1(name));
     combo->setToolTip(hint);
     combo->setFont(SmallFont());
-    combo->setStyleSheet(QStringLiteral("QComboBox { background: black; color: aqua; border: 1px solid gray; "
-                                        "padding-left: 2px; } QComboBox QAbstractItemView { background: black; "
-                                        "color: aqua; selection-background-color: teal; }"));
+    SetListColours(*combo);
     return combo;
 }
 

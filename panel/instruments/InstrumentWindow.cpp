@@ -199,6 +199,17 @@ void SetToolPanelColours(QWidget& panel)
     panel.setPalette(colours);
 }
 
+void SetListColours(QComboBox& list)
+{
+    QPalette colours = list.palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        colours.setColor(role, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        colours.setColor(role, QColor(0x00, 0xFF, 0xFF));
+    colours.setColor(QPalette::Highlight, QColor(0x00, 0x80, 0x80));
+    list.setPalette(colours);
+}
+
 QToolButton* MakeToolButton(QWidget* parent, const char* name, TInstrumentGlyph glyph, const QString& hint)
 {
     auto* button = new QToolButton(parent);

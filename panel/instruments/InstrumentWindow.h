@@ -34,6 +34,11 @@ QIcon InstrumentGlyph(TInstrumentGlyph glyph);
 // The tool panel in the control colour with black texts, whatever colour
 // the element behind it has (the analyser's is black).
 void SetToolPanelColours(QWidget& panel);
+// The instruments' lists aqua on black (their drop-down the same, its
+// choice teal), by a palette set once: a style sheet would have each paint
+// draw with a new palette, and the style's cached pictures of every one of
+// them would pile up in the pixmap cache, run after run.
+void SetListColours(QComboBox& list);
 // A flat button of the tool panels (25 x 22) with its glyph and hint.
 QToolButton* MakeToolButton(QWidget* parent, const char* name, TInstrumentGlyph glyph, const QString& hint);
 

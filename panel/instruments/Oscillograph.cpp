@@ -57,16 +57,7 @@ QComboBox* MakeList(QWidget* parent, const char* name, const QString& hint)
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setToolTip(hint);
-    QPalette colours = combo->palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) {
-        colours.setColor(role, Qt::black);
-    }
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        colours.setColor(role, QColor(0, 0xFF, 0xFF));
-    combo->setPalette(colours);
-    combo->setStyleSheet(QStringLiteral("QComboBox { background: black; color: aqua; border: 1px solid gray; "
-                                        "padding-left: 2px; } QComboBox QAbstractItemView { background: black; "
-                                        "color: aqua; selection-background-color: teal; }"));
+    SetListColours(*combo);
     QFont font(QString::fromLatin1(ArialFamily));
     font.setPixelSize(11);
     combo->setFont(font);

@@ -2,6 +2,7 @@
 
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "panel/instruments/InstrumentWindow.h"
 #include "platform/AnsiText.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -263,15 +264,7 @@ TYT_Control::TYT_Control(QWidget* parent) : QWidget(parent)
     for (const TTimebase& entry : Timebases)
         TB_Combo->addItem(QString::fromLatin1(entry.Caption));
     TB_Combo->setToolTip(AnsiToQString(Translate("Abtastrate")));
-    // Cyan on black by a palette set once: under a style sheet every enable
-    // and disable (each start and stop) gives the combo a palette of its own,
-    // and the pictures the style caches for each stay in the pixmap cache.
-    QPalette colours = TB_Combo->palette();
-    for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
-        colours.setColor(role, Qt::black);
-    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
-        colours.setColor(role, QColor(0x00, 0xFF, 0xFF));
-    TB_Combo->setPalette(colours);
+    SetListColours(*TB_Combo);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
