@@ -52,9 +52,14 @@ public:
     // Rows a base class gives every family on it (a serial device's COM
     // row), before the family's own; the base's record holds their values.
     virtual std::span<const TDeviceField> BaseFields() const { return {}; }
-    // The row of a field of Fields() or BaseFields() while the page shows it
-    // (a field's Changed hook acting on another row); nullptr without one.
-    TPropEditor* FieldEditor(const TDeviceField& field) const { return fieldRows_.Editor(field); }
+    // The row of a field of Fields() or BaseFields() (named by its constant)
+    // while the page shows it, as the editor its kind makes (a field's
+    // Changed hook acting on another row); nullptr without one.
+    template <class E = TPropEditor>
+    E* FieldEditor(const TDeviceField& field) const
+    {
+        return fieldRows_.Editor<E>(field);
+    }
     // The settings page: the class's own rows (getKonfigData), then the rows
     // of Fields() it did not place itself (AddFieldRows), up to those that
     // stand after the sheet's own rows.
@@ -113,12 +118,16 @@ public:
     bool IsListedAtEnd() const override { return ListAtEnd != 0; }
 
 protected:
-    // The rows of Fields() before field end that are not on the page yet.
-    // The one way to place a row that is no field (a button, a sub-dialog,
-    // a caption) among or after the fields, a derived class's too: add the
-    // fields before it so, then the row; the page adds the rest after all
-    // the rows of getKonfigData.
-    void AddFieldRows(std::size_t end = std::numeric_limits<std::size_t>::max());
+    // The rows of Fields() and BaseFields() that are not on the page yet:
+    // all of them, those that stand before the row of the field anchor, or
+    // the base's own that stand before the family's (a serial device's COM
+    // row). The one way to place a row that is no field (a button, a
+    // sub-dialog, a caption) among or after the fields, a derived class's
+    // too: add the fields before it so, then the row; the page adds the rest
+    // after all the rows of getKonfigData.
+    void AddFieldRows();
+    void AddFieldRowsUpTo(const TDeviceField& anchor);
+    void AddBaseFieldRows();
 
 private:
     // The names of one port as read and as the program gave them afterwards.

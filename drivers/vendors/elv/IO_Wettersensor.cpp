@@ -325,8 +325,8 @@ void TWettersensor::updatePorts()
 
 void TWettersensor::ApplySensorRows()
 {
-    const auto* typeRow = static_cast<const TComboPropEditor*>(FieldEditor(WettersensorFields[TypeField]));
-    auto* addressRow = static_cast<TSpinPropEditor*>(FieldEditor(WettersensorFields[SubAddressField]));
+    const auto* typeRow = FieldEditor<TComboPropEditor>(WettersensorFields[TypeField]);
+    auto* addressRow = FieldEditor<TSpinPropEditor>(WettersensorFields[SubAddressField]);
     const Integer type = typeRow ? typeRow->Combo->currentIndex() : SensorType;
     const Byte base = SensorBaseAddress(type);
     SetSensorAddress(base);

@@ -193,7 +193,7 @@ TIDSInterface::TIDSInterface(const TDeviceRow& row)
 
 TComboPropEditor* TIDSInterface::FieldRow(std::size_t field) const
 {
-    return static_cast<TComboPropEditor*>(FieldEditor(IDSFields[field]));
+    return FieldEditor<TComboPropEditor>(IDSFields[field]);
 }
 
 Integer TIDSInterface::ChosenDevice() const
