@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -458,6 +459,16 @@ void TIOInterface::BuildKonfigPage()
         AddFieldRowsUpTo(*after);
     else
         AddFieldRows();
+}
+
+void TIOInterface::OfferChannelPages()
+{
+    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
+        if (TPin* channel = editor->ShownPin()) {
+            EditPin(*channel);
+            editor->ShowPin(channel);
+        }
+    };
 }
 
 Integer TIOInterface::showKonfigDialog()

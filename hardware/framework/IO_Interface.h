@@ -64,6 +64,9 @@ public:
     // of Fields() it did not place itself (AddFieldRows), up to those that
     // stand after the sheet's own rows.
     void BuildKonfigPage();
+    // A channel's own page (the pin editor's "Configure") where the family
+    // offers one (OfferChannelPages); none here.
+    virtual void EditPin(TPin& channel) {}
     // A reset for a device that owns its line: stopped and started again
     // around the ports' reset, so the line is fresh; a device that was not
     // running is left stopped.
@@ -128,6 +131,9 @@ protected:
     void AddFieldRows();
     void AddFieldRowsUpTo(const TDeviceField& anchor);
     void AddBaseFieldRows();
+    // The pin editor's configure button opens EditPin on the channel it
+    // shows, which then shows as the page left it.
+    void OfferChannelPages();
 
 private:
     // The names of one port as read and as the program gave them afterwards.

@@ -206,12 +206,7 @@ void TDLPModule::getKonfigData()
     if (FamilyRow<TDLPRow>(*Row()).Relays)
         return;
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* channel = editor->ShownPin()) {
-            ConfigureChannel(*channel);
-            editor->ShowPin(channel);
-        }
-    };
+    OfferChannelPages();
 }
 
 void TDLPModule::applyKonfigData()

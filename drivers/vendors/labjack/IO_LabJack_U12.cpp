@@ -205,12 +205,7 @@ void TLabJack_U12::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* channel = editor->ShownPin()) {
-            EditPin(*channel);
-            editor->ShowPin(channel);
-        }
-    };
+    OfferChannelPages();
 }
 
 std::span<const TDeviceField> TLabJack_U12::Fields() const

@@ -601,12 +601,7 @@ void TPMD1008::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* channel = editor->ShownPin()) {
-            EditPin(*channel);
-            editor->ShowPin(channel);
-        }
-    };
+    OfferChannelPages();
 }
 
 std::span<const TDeviceField> TPMD1008::Fields() const

@@ -328,7 +328,7 @@ void THID_OAK::MachEsJetzt()
     WaitMs(10);
 }
 
-void THID_OAK::ConfigurePin(TPin& pin)
+void THID_OAK::EditPin(TPin& pin)
 {
     TDefault_Dlg page;
     page.SetHelpContext(0);
@@ -371,12 +371,7 @@ void THID_OAK::getKonfigData()
         return;
     KonfigDialog->PinBtn->show();
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* pin = editor->ShownPin()) {
-            ConfigurePin(*pin);
-            editor->ShowPin(pin);
-        }
-    };
+    OfferChannelPages();
 }
 
 std::span<const TDeviceField> THID_OAK::Fields() const
