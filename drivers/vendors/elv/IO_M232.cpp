@@ -132,7 +132,7 @@ const TDeviceField M232DirectionRows[] = {
 
 std::vector<const TDeviceRow*> M232Rows()
 {
-    return {&Rows[0].Device};
+    return DeviceRowList(Rows);
 }
 
 std::string M232SetOutputs(Byte mask)

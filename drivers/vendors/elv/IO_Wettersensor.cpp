@@ -170,7 +170,7 @@ const bool ReceiversResetAdded = AddGlobalsReset([] { Receivers.fill({}); });
 
 std::vector<const TDeviceRow*> WettersensorRows()
 {
-    return {&Rows[0].Device};
+    return DeviceRowList(Rows);
 }
 
 Byte SensorBaseAddress(Integer type)

@@ -134,7 +134,7 @@ constexpr double PCIADGVTSettleMs = 0.3;
 
 std::vector<const TDeviceRow*> PCIAnalogRows()
 {
-    return {&PCIAnalogRowTable[0]};
+    return DeviceRowList(PCIAnalogRowTable);
 }
 
 // ---- Ports

@@ -95,7 +95,7 @@ static_assert(std::size(PCIDigitalCards) == TPCIDigitalkarte::CardTypes);
 
 std::vector<const TDeviceRow*> PCIDigitalRows()
 {
-    return {&PCIDigitalRowTable[0]};
+    return DeviceRowList(PCIDigitalRowTable);
 }
 
 // ---- Port

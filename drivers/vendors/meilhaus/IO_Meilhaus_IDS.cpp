@@ -155,7 +155,7 @@ std::span<const TDeviceField> TIDSInterface::Fields() const
 
 std::vector<const TDeviceRow*> IDSRows()
 {
-    return {&IDSRowTable[0]};
+    return DeviceRowList(IDSRowTable);
 }
 
 // ---- TIDSPort

@@ -100,7 +100,7 @@ static_assert(TME4600::DigitalPorts == 4);
 
 std::vector<const TDeviceRow*> ME4600Rows()
 {
-    return {&ME4600RowTable[0]};
+    return DeviceRowList(ME4600RowTable);
 }
 
 // ---- TME4600AInPort

@@ -139,7 +139,7 @@ bool LibraryLoaded(M model)
 
 std::vector<const TDeviceRow*> ME8100Rows()
 {
-    return {&ME8100RowTable[0].Device, &ME8100RowTable[1].Device, &ME8100RowTable[2].Device};
+    return DeviceRowList(ME8100RowTable);
 }
 
 // ---- TME8100DIOPort

@@ -79,7 +79,7 @@ Integer ADCSigned(Integer v)
 
 std::vector<const TDeviceRow*> QuorinADCRows()
 {
-    return {&QuorinADCRowTable[0], &QuorinADCRowTable[1]};
+    return DeviceRowList(QuorinADCRowTable);
 }
 
 Extended Pt100Temperature(Extended r)

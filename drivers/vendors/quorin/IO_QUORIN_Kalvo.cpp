@@ -70,7 +70,7 @@ constexpr TDeviceField KalvoFields[] = {
 
 std::vector<const TDeviceRow*> KalvoRows()
 {
-    return {&KalvoRowTable[0].Device, &KalvoRowTable[1].Device};
+    return DeviceRowList(KalvoRowTable);
 }
 
 // ---- Ports
