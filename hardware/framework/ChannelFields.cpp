@@ -2,7 +2,7 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
-#include "engine/Language.h"
+#include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/IO_Port.h"
 
 #include <QToolButton>
@@ -20,7 +20,7 @@ bool EditChannelFields(TPin& channel, std::span<const TChannelField> fields)
         if (choices.empty())
             continue;
         chosen[i] = fields[i].Get(channel);
-        dialog.Props->AddCombo(Translate(fields[i].Caption), chosen[i], choices, fields[i].Width);
+        dialog.Props->AddCombo(RowText(fields[i].Caption), chosen[i], choices, fields[i].Width);
     }
     if (dialog.ShowModal() != mrOk)
         return false;

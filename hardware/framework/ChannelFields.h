@@ -11,11 +11,11 @@
 
 class TPin;
 
-// One choice row: its caption (a German text, shown in the program's
-// language), the texts to choose among for the channel (none: no row), the
+// One choice row: its caption (German, English, French; German where it has
+// no other), the texts to choose among for the channel (none: no row), the
 // index the channel has and how the chosen one is handed over.
 struct TChannelField {
-    const char* Caption = nullptr;
+    const char* Caption[3] = {};
     std::vector<AnsiString> (*Choices)(const TPin& channel) = nullptr;
     Integer (*Get)(const TPin& channel) = nullptr;
     void (*Set)(TPin& channel, Integer index) = nullptr;

@@ -220,11 +220,11 @@ namespace {
 
 // The page of an even analogue input: its mode and its range.
 const TChannelField U12ChannelFields[] = {
-    {.Caption = "Modus",
+    {.Caption = {"Modus", "Mode", "Mode"},
      .Choices = [](const TPin&) { return std::vector<AnsiString>{"Single ended", "Differential"}; },
      .Get = [](const TPin& channel) { return Integer(channel.DriverByte1 ? 1 : 0); },
      .Set = [](TPin& channel, Integer mode) { channel.DriverByte1 = Byte(mode == 1); }},
-    {.Caption = "Bereich",
+    {.Caption = {"Bereich", "Range", "Gamme"},
      .Choices = [](const TPin&) { return std::vector<AnsiString>(std::begin(U12RangeTexts), std::end(U12RangeTexts)); },
      .Get = [](const TPin& channel) { return channel.DriverInts[2]; },
      .Set =

@@ -22,11 +22,11 @@ namespace {
 
 // The range applies to every channel, the direction to a line (ChannelMode 1) only.
 const TChannelField Fields[] = {
-    {.Caption = "Bereich",
+    {.Caption = {"Bereich", "Range", "Gamme"},
      .Choices = [](const TPin&) { return std::vector<AnsiString>{"10 V", "5 V", "1 V"}; },
      .Get = [](const TPin& channel) { return channel.DriverInts[0]; },
      .Set = [](TPin& channel, Integer range) { channel.DriverInts[0] = range; }},
-    {.Caption = "Richtung",
+    {.Caption = {"Richtung", "Direction", "Direction"},
      .Choices = [](const TPin& channel) {
          return channel.ChannelMode == 1 ? std::vector<AnsiString>{"In", "Out"} : std::vector<AnsiString>{};
      },
