@@ -8,6 +8,7 @@
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <variant>
 
@@ -119,62 +120,92 @@ void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPla
     }
 }
 
+bool SameField(const TDeviceField& field, const TDeviceField& named)
+{
+    const TFieldAccess& a = field.Access;
+    const TFieldAccess& b = named.Access;
+    return a.Get == b.Get && a.Set == b.Set && a.GetText == b.GetText && a.SetText == b.SetText &&
+           a.GetFormat == b.GetFormat && a.SetFormat == b.SetFormat && a.Kind == b.Kind &&
+           field.Place == named.Place &&
+           std::equal(std::begin(field.Caption), std::end(field.Caption), std::begin(named.Caption)) &&
+           field.Min == named.Min && field.Max == named.Max && field.RowOrder == named.RowOrder;
+}
+
 void TFieldRows::Add(TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running)
 {
     *this = {};
-    AddUpTo(device, {}, fields, props, running, fields.size());
+    AddUpTo(device, {}, fields, props, running, nullptr);
 }
 
-namespace {
-
-// Tells a field's Changed hook of each change of its row's value.
-void ConnectChanged(TIOPort& device, const TDeviceField& field, TPropEditor* editor)
+void TFieldRows::ConnectChanged(TIOPort& device, const TDeviceField& field, TPropEditor* editor) const
 {
-    const auto changed = field.Changed;
-    if (auto* combo = dynamic_cast<TComboPropEditor*>(editor))
-        QObject::connect(combo->Combo, &QComboBox::currentIndexChanged, combo,
-                         [&device, changed](int index) { changed(device, index); });
-    else if (auto* spin = dynamic_cast<TSpinPropEditor*>(editor))
-        spin->Spin->OnChange = [&device, changed, spin](TPersistent*) { changed(device, spin->Spin->Value()); };
-    else if (auto* check = dynamic_cast<TCheckPropEditor*>(editor))
-        QObject::connect(check->Check, &QCheckBox::toggled, check,
-                         [&device, changed](bool on) { changed(device, on); });
+    // The hook holds these rows and the editor weakly: once either is gone
+    // (the sheet closed, the page or the device freed) a late report of the
+    // control calls nothing.
+    const auto changed = [&device, hook = field.Changed, alive = std::weak_ptr<const bool>(alive_),
+                          row = QPointer<TPropEditor>(editor)](Integer value) {
+        if (!alive.expired() && row)
+            hook(device, value);
+    };
+    if (auto* combo = qobject_cast<TComboPropEditor*>(editor))
+        QObject::connect(combo->Combo, &QComboBox::currentIndexChanged, combo, changed);
+    else if (auto* spin = qobject_cast<TSpinPropEditor*>(editor))
+        spin->Spin->OnChange = [changed, control = spin->Spin](TPersistent*) { changed(control->Value()); };
+    else if (auto* check = qobject_cast<TCheckPropEditor*>(editor))
+        QObject::connect(check->Check, &QCheckBox::toggled, check, [changed](bool on) { changed(on); });
 }
 
-} // namespace
+void TFieldRows::Order(std::span<const TDeviceField> base, std::span<const TDeviceField> fields)
+{
+    if (!order_.empty())
+        return;
+    // Reserved before the first row binds its copy: the rows keep references.
+    edited_.reserve(base.size() + fields.size());
+    for (const TDeviceField& field : base)
+        order_.push_back({&field, true});
+    for (const TDeviceField& field : fields)
+        order_.push_back({&field, false});
+    std::stable_sort(order_.begin(), order_.end(),
+                     [](const TPlace& a, const TPlace& b) { return a.Field->RowOrder < b.Field->RowOrder; });
+}
+
+const TDeviceField* TFieldRows::FirstFamilyRow(std::span<const TDeviceField> base,
+                                               std::span<const TDeviceField> fields) const
+{
+    TFieldRows rows;
+    rows.Order(base, fields);
+    for (const TPlace& place : rows.order_)
+        if (!place.Base)
+            return place.Field;
+    return nullptr;
+}
 
 void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, std::span<const TDeviceField> fields,
-                         TPropScrollbox& props, bool running, std::size_t end)
+                         TPropScrollbox& props, bool running, const TDeviceField* anchor)
 {
-    if (next_ == 0 && order_.empty()) {
-        // Reserved before the first row binds its copy: the rows keep references.
-        edited_.reserve(base.size() + fields.size());
-        for (const TDeviceField& field : base)
-            order_.push_back({&field, true});
-        for (const TDeviceField& field : fields)
-            order_.push_back({&field, false});
-        std::stable_sort(order_.begin(), order_.end(), [](const TPlace& a, const TPlace& b) {
-            return a.Field->RowOrder < b.Field->RowOrder;
-        });
+    Order(base, fields);
+    std::size_t end = order_.size();
+    if (anchor) {
+        const auto at = std::find_if(order_.begin(), order_.end(),
+                                     [anchor](const TPlace& place) { return SameField(*place.Field, *anchor); });
+        if (at == order_.end())
+            throw std::logic_error("a row placed before a field that is not in the device's lists");
+        end = std::size_t(at - order_.begin());
     }
-    for (; next_ < order_.size(); ++next_) {
-        const auto [original, inBase] = order_[next_];
-        if (!inBase) {
-            if (familyAdded_ >= end)
-                break;
-            ++familyAdded_;
-        }
+    for (; next_ < end; ++next_) {
+        const TDeviceField* original = order_[next_].Field;
         TDeviceField field = *original;
         if (field.ForModel)
             field.ForModel(device, field);
         if (!field.Caption[0] || (running && field.StoppedOnly))
             continue;
         const AnsiString caption = RowText(field.Caption);
+        TEdit& edit = edited_.emplace_back(TEdit{.Field = original});
         if (field.Place == TFieldPlace::Heading) {
             props.AddCaption(caption);
+            edit.Editor = props.Rows.back()->Editor;
             continue;
         }
-        TEdit& edit = edited_.emplace_back(TEdit{.Field = original});
         switch (field.Access.Kind) {
         case TFieldKind::Integer:
         case TFieldKind::RawByte:
@@ -216,7 +247,7 @@ void TFieldRows::AddUpTo(TIOPort& device, std::span<const TDeviceField> base, st
         }
         edit.Editor = props.Rows.back()->Editor;
         if (field.Changed)
-            ConnectChanged(device, field, edit.Editor);
+            ConnectChanged(device, field, props.Rows.back()->Editor);
     }
 }
 
@@ -238,6 +269,8 @@ void TFieldRows::Apply(TIOPort& device) const
     for (const TEdit& edit : edited_) {
         const TDeviceField& field = *edit.Field;
         const TFieldAccess& access = field.Access;
+        if (field.Place == TFieldPlace::Heading)
+            continue;
         switch (access.Kind) {
         case TFieldKind::Integer:
         case TFieldKind::RawByte: {
@@ -277,7 +310,7 @@ void TFieldRows::Apply(TIOPort& device) const
 TPropEditor* TFieldRows::Editor(const TDeviceField& field) const
 {
     for (const TEdit& edit : edited_)
-        if (edit.Field == &field)
+        if (SameField(*edit.Field, field))
             return edit.Editor;
     return nullptr;
 }

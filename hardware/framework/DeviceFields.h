@@ -13,10 +13,14 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <stdexcept>
 #include <vector>
+
+#include <QPointer>
 
 class TIOPort;
 class TPropEditor;
@@ -241,29 +245,51 @@ void WriteFields(const TIOPort& device, std::span<const TDeviceField> fields, TF
 // on the way changes nothing.
 void ReadFields(TIOPort& device, std::span<const TDeviceField> fields, TFieldPlace place, TReader& reader);
 
+// Whether field is the field named (a field list holds copies of the named
+// fields it is joined from, so a row is found by the field's constant).
+bool SameField(const TDeviceField& field, const TDeviceField& named);
+
 // The rows of a field list while the settings are open, on edit copies that
 // OK hands to the setters where they changed; a field without a row is left
 // as the device has it. The rows of a base's own list (a serial device's COM
 // row) stand before the family's, unless a family row's RowOrder puts it
-// before them.
+// before them. A field's Changed hook is called only while these rows and
+// the row's editor exist: a closed sheet, a freed page or a freed device
+// calls nothing.
 class TFieldRows {
 public:
     // running: the circuit runs (rows marked StoppedOnly are left out).
     void Add(TIOPort& device, std::span<const TDeviceField> fields, TPropScrollbox& props, bool running);
-    // The rows from the first not added yet up to the family's row end
-    // (exclusive; the field's index where no RowOrder is given), after the
-    // rows the page has: a row that is no field goes between two calls. The
-    // base's rows come with the first call up to the first family row in
-    // order (so a base row ordered after the family's waits for them; with a
-    // family list of no rows it comes with the first call).
+    // The rows from the first not added yet up to the row of the field
+    // anchor (exclusive; nullptr: to the end), after the rows the page has:
+    // a row that is no field goes between two calls. anchor is a field of
+    // either list (SameField); one that is in neither is a fault
+    // (std::logic_error), never a silently misplaced row.
     void AddUpTo(TIOPort& device, std::span<const TDeviceField> base, std::span<const TDeviceField> fields,
-                 TPropScrollbox& props, bool running, std::size_t end);
+                 TPropScrollbox& props, bool running, const TDeviceField* anchor);
+    // The family's field whose row stands first (nullptr without one): the
+    // base's rows before it are the base's own place.
+    const TDeviceField* FirstFamilyRow(std::span<const TDeviceField> base,
+                                       std::span<const TDeviceField> fields) const;
     // The message of the first typed row whose text its field refuses.
     std::optional<AnsiString> Refused() const;
     void Apply(TIOPort& device) const;
     // The row of a field while the page shows it, for a row that acts on
     // another (its limits, whether it applies); nullptr without one.
     TPropEditor* Editor(const TDeviceField& field) const;
+    // The same row as the editor the field's kind makes (TComboPropEditor,
+    // TSpinPropEditor ...); a row of another editor is a fault (std::logic_error).
+    template <class E>
+    E* Editor(const TDeviceField& field) const
+    {
+        TPropEditor* editor = Editor(field);
+        if (!editor)
+            return nullptr;
+        E* typed = qobject_cast<E*>(editor);
+        if (!typed)
+            throw std::logic_error("a field's row is another editor");
+        return typed;
+    }
 
 private:
     struct TEdit {
@@ -273,14 +299,18 @@ private:
         AnsiString Text;
         AnsiString Suffix;   // a frame's
         TFormat Format;
-        TPropEditor* Editor = nullptr;
+        QPointer<TPropEditor> Editor;   // null once the page frees it
     };
     struct TPlace {
         const TDeviceField* Field;
         bool Base;
     };
+    void Order(std::span<const TDeviceField> base, std::span<const TDeviceField> fields);
+    void ConnectChanged(TIOPort& device, const TDeviceField& field, TPropEditor* editor) const;
+
     std::vector<TEdit> edited_;          // the rows' copies
     std::vector<TPlace> order_;          // the fields of both lists in row order
     std::size_t next_ = 0;               // the first row not added yet
-    std::size_t familyAdded_ = 0;        // the family's rows among them
+    // Lives as long as these rows: the Changed hooks' connections hold it weakly.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

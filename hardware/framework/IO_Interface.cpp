@@ -5,6 +5,7 @@
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
@@ -438,18 +439,50 @@ void TIOInterface::getKonfigData()
     BoardNumberList();
 }
 
-void TIOInterface::AddFieldRows(std::size_t end)
+void TIOInterface::AddFieldRows()
 {
     if (KonfigDialog)
-        fieldRows_.AddUpTo(*this, BaseFields(), Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun, end);
+        fieldRows_.AddUpTo(*this, BaseFields(), Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun,
+                           nullptr);
+}
+
+void TIOInterface::AddFieldRowsUpTo(const TDeviceField& anchor)
+{
+    if (KonfigDialog)
+        fieldRows_.AddUpTo(*this, BaseFields(), Fields(), *KonfigDialog->Props, IsSimulating || IsCompiledRun,
+                           &anchor);
+}
+
+void TIOInterface::AddBaseFieldRows()
+{
+    if (const TDeviceField* first = fieldRows_.FirstFamilyRow(BaseFields(), Fields()))
+        AddFieldRowsUpTo(*first);
+    else
+        AddFieldRows();
 }
 
 void TIOInterface::BuildKonfigPage()
 {
     getKonfigData();
-    const std::span<const TDeviceField> fields = Fields();
-    AddFieldRows(std::count_if(fields.begin(), fields.end(),
-                               [](const TDeviceField& field) { return field.RowOrder < RowsAfterSheet; }));
+    // Up to the first row that stands after the sheet's own.
+    const TDeviceField* after = nullptr;
+    for (const TDeviceField& field : Fields())
+        if (field.RowOrder >= RowsAfterSheet && (!after || field.RowOrder < after->RowOrder))
+            after = &field;
+    if (after)
+        AddFieldRowsUpTo(*after);
+    else
+        AddFieldRows();
+}
+
+void TIOInterface::OfferChannelPages()
+{
+    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
+        if (TPin* channel = editor->ShownPin()) {
+            EditPin(*channel);
+            editor->ShowPin(channel);
+        }
+    };
 }
 
 Integer TIOInterface::showKonfigDialog()

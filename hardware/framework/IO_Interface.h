@@ -51,13 +51,21 @@ public:
     // Rows a base class gives every family on it (a serial device's COM
     // row), before the family's own; the base's record holds their values.
     virtual std::span<const TDeviceField> BaseFields() const { return {}; }
-    // The row of a field of Fields() or BaseFields() while the page shows it
-    // (a field's Changed hook acting on another row); nullptr without one.
-    TPropEditor* FieldEditor(const TDeviceField& field) const { return fieldRows_.Editor(field); }
+    // The row of a field of Fields() or BaseFields() (named by its constant)
+    // while the page shows it, as the editor its kind makes (a field's
+    // Changed hook acting on another row); nullptr without one.
+    template <class E = TPropEditor>
+    E* FieldEditor(const TDeviceField& field) const
+    {
+        return fieldRows_.Editor<E>(field);
+    }
     // The settings page: the class's own rows (getKonfigData), then the rows
     // of Fields() it did not place itself (AddFieldRows), up to those that
     // stand after the sheet's own rows.
     void BuildKonfigPage();
+    // A channel's own page (the pin editor's "Configure") where the family
+    // offers one (OfferChannelPages); none here.
+    virtual void EditPin(TPin& channel) {}
     // A reset for a device that owns its line: stopped and started again
     // around the ports' reset, so the line is fresh; a device that was not
     // running is left stopped.
@@ -119,12 +127,19 @@ protected:
     // them than the fields (the COM number a serial device moves to).
     void WriteDeviceRecord(TStream& stream, TWriter& writer);
     void ReadDeviceRecord(TStream& stream, TReader& reader);
-    // The rows of Fields() before field end that are not on the page yet.
-    // The one way to place a row that is no field (a button, a sub-dialog,
-    // a caption) among or after the fields, a derived class's too: add the
-    // fields before it so, then the row; the page adds the rest after all
-    // the rows of getKonfigData.
-    void AddFieldRows(std::size_t end = std::numeric_limits<std::size_t>::max());
+    // The rows of Fields() and BaseFields() that are not on the page yet:
+    // all of them, those that stand before the row of the field anchor, or
+    // the base's own that stand before the family's (a serial device's COM
+    // row). The one way to place a row that is no field (a button, a
+    // sub-dialog, a caption) among or after the fields, a derived class's
+    // too: add the fields before it so, then the row; the page adds the rest
+    // after all the rows of getKonfigData.
+    void AddFieldRows();
+    void AddFieldRowsUpTo(const TDeviceField& anchor);
+    void AddBaseFieldRows();
+    // The pin editor's configure button opens EditPin on the channel it
+    // shows, which then shows as the page left it.
+    void OfferChannelPages();
 
 private:
     // The names of one port as read and as the program gave them afterwards.

@@ -314,7 +314,7 @@ void TSerialInterface::getKonfigData()
     KonfigDialog->SetCaption(BiboName());
     SetPinEditorPorts(Ports);
     // The COM row here, before the family's own rows.
-    AddFieldRows(0);
+    AddBaseFieldRows();
 }
 
 void TSerialInterface::applyKonfigData()

@@ -73,8 +73,42 @@ const std::vector<AnsiString>& MidiTypeChoices(const TIOPort& device)
     return static_cast<const TMIDIInterface&>(device).TypeList;
 }
 
-// The rows up to the message type's, then the filters'.
-enum MidiField : std::size_t { NameField, MidiHeadingField, InputField, OutputField, ThruField, MessageField };
+// The message type acts on the receive page's filter rows while it is open.
+const TDeviceField MidiMessageRow = {
+    .Access = FieldOf<TMIDIInterface, &TMIDIInterface::MsgIndex>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"MSG"},
+    .Width = 200,
+    .StoppedOnly = true,
+    .Choices = MidiTypeChoices,
+    .ForModel = ForRoles<TMIDIInterface::SendRole, TMIDIInterface::ReceiveRole>,
+    .Changed =
+        [](TIOPort& device, Integer) {
+            auto& midi = static_cast<TMIDIInterface&>(device);
+            if (midi.Role() == TMIDIInterface::ReceiveRole)
+                midi.MessageTypeChanged();
+        },
+};
+const TDeviceField MidiFilterHeading = {
+    .Place = TFieldPlace::Heading,
+    .Caption = {"Filter", "Filter", "Filtre"},
+    .StoppedOnly = true,
+    .ForModel = ForRoles<TMIDIInterface::ReceiveRole>,
+};
+const TDeviceField MidiChannelFilterRow = {
+    .Access = FieldOf<TMIDIInterface, &TMIDIInterface::ChannelFilterCopy>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Channel"},
+    .StoppedOnly = true,
+    .ForModel = ForRoles<TMIDIInterface::ReceiveRole>,
+};
+const TDeviceField MidiDataFilterRow = {
+    .Access = FieldOf<TMIDIInterface, &TMIDIInterface::DataFilterCopy>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Note"},
+    .StoppedOnly = true,
+    .ForModel = ForRoles<TMIDIInterface::ReceiveRole>,
+};
 
 const TDeviceField MidiFields[] = {
     {.Access = FieldOf<TIOPort, &TIOPort::PortName>,
@@ -104,27 +138,10 @@ const TDeviceField MidiFields[] = {
      .Choices = MidiOutputChoices,
      .ForModel = ForRoles<TMIDIInterface::ThruRole>,
      .OutsideShowsFirst = true},
-    {.Access = FieldOf<TMIDIInterface, &TMIDIInterface::MsgIndex>,
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"MSG"},
-     .Width = 200,
-     .StoppedOnly = true,
-     .Choices = MidiTypeChoices,
-     .ForModel = ForRoles<TMIDIInterface::SendRole, TMIDIInterface::ReceiveRole>},
-    {.Place = TFieldPlace::Heading,
-     .Caption = {"Filter", "Filter", "Filtre"},
-     .StoppedOnly = true,
-     .ForModel = ForRoles<TMIDIInterface::ReceiveRole>},
-    {.Access = FieldOf<TMIDIInterface, &TMIDIInterface::ChannelFilterCopy>,
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Channel"},
-     .StoppedOnly = true,
-     .ForModel = ForRoles<TMIDIInterface::ReceiveRole>},
-    {.Access = FieldOf<TMIDIInterface, &TMIDIInterface::DataFilterCopy>,
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Note"},
-     .StoppedOnly = true,
-     .ForModel = ForRoles<TMIDIInterface::ReceiveRole>},
+    MidiMessageRow,
+    MidiFilterHeading,
+    MidiChannelFilterRow,
+    MidiDataFilterRow,
 };
 
 // What a channel is on a receive port: always an output, a filter (an input
@@ -713,9 +730,6 @@ void TMIDIInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
     BuildMidiDeviceLists();
-    FilterHeading = nullptr;
-    ChannelCheck = DataCheck = nullptr;
-    MsgCombo = nullptr;
     if (TypeList.empty())
         TypeList = MidiTypeNames();
     MsgIndex = MessageType;
@@ -724,27 +738,17 @@ void TMIDIInterface::getKonfigData()
     DataFilterCopy = port && port->DataFilter;
     if (!KonfigDialog)
         return;
-    // By hand: the pin button, and the filter rows' visibility and caption,
-    // which follow the message type while the page is open.
+    // By hand: the pin button. The filter rows' visibility and caption
+    // follow the message type while the page is open (its row's hook).
     if (role_ == ThruRole) {
         KonfigDialog->PinBtn->hide();
         return;
     }
     KonfigDialog->PinBtn->show();
     SetPinEditorPorts(Ports);
-    if (IsCompiledRun || IsSimulating)
-        return;
-    TPropScrollbox& props = *KonfigDialog->Props;
-    AddFieldRows(MessageField + 1);
-    MsgCombo = static_cast<TComboPropEditor*>(props.Rows.back()->Editor);
-    if (role_ != ReceiveRole)
+    if (role_ != ReceiveRole || IsCompiledRun || IsSimulating)
         return;
     AddFieldRows();
-    const auto& rows = props.Rows;
-    FilterHeading = rows[rows.size() - 3]->Editor;
-    ChannelCheck = static_cast<TCheckPropEditor*>(rows[rows.size() - 2]->Editor);
-    DataCheck = static_cast<TCheckPropEditor*>(rows[rows.size() - 1]->Editor);
-    QObject::connect(MsgCombo->Combo, &QComboBox::currentIndexChanged, MsgCombo, [this] { MessageTypeChanged(); });
     MessageTypeChanged();
 }
 
@@ -755,20 +759,24 @@ std::span<const TDeviceField> TMIDIInterface::Fields() const
 
 void TMIDIInterface::MessageTypeChanged()
 {
-    if (!MsgCombo)
+    const auto* message = FieldEditor<TComboPropEditor>(MidiMessageRow);
+    if (!message)
         return;
-    const Integer index = MsgCombo->Combo->currentIndex();
+    const Integer index = message->Combo->currentIndex();
     if (index >= 0)
         SetMessageType(static_cast<Byte>(index));
     SetPinEditorPorts(Ports);
-    if (!FilterHeading || !ChannelCheck || !DataCheck)
+    TPropEditor* heading = FieldEditor(MidiFilterHeading);
+    auto* channel = FieldEditor<TCheckPropEditor>(MidiChannelFilterRow);
+    auto* data = FieldEditor<TCheckPropEditor>(MidiDataFilterRow);
+    if (!heading || !channel || !data)
         return;
-    FilterHeading->setVisible(index >= 0 && index < 6);
-    ChannelCheck->setVisible(index >= 0 && index < 6);
-    ChannelCheck->NameLabel->setText("Channel");
-    DataCheck->setVisible(index >= 0 && index < 4);
-    DataCheck->NameLabel->setText(index <= 1 ? "Note" : index == 2 ? "Control" : "Program");
-    DataCheck->NameLabel->adjustSize();
+    heading->setVisible(index >= 0 && index < 6);
+    channel->setVisible(index >= 0 && index < 6);
+    channel->NameLabel->setText("Channel");
+    data->setVisible(index >= 0 && index < 4);
+    data->NameLabel->setText(index <= 1 ? "Note" : index == 2 ? "Control" : "Program");
+    data->NameLabel->adjustSize();
     if (KonfigDialog)
         KonfigDialog->FitToRows();
 }
@@ -788,9 +796,6 @@ void TMIDIInterface::applyKonfigData()
     }
     updatePorts();
     BuildPinList();
-    FilterHeading = nullptr;
-    ChannelCheck = DataCheck = nullptr;
-    MsgCombo = nullptr;
 }
 
 // ---- Record

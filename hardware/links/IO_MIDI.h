@@ -15,10 +15,6 @@
 #include <mutex>
 #include <vector>
 
-class TCheckPropEditor;
-class TComboPropEditor;
-class TPropEditor;
-
 // Status OR data 1 shl 8 OR data 2 shl 16.
 constexpr Cardinal MakeMidiShortMessage(Byte status, Byte data1, Byte data2)
 {
@@ -149,10 +145,6 @@ public:
     Integer ThruOutput = 0;           // "Thru to": the output number, 0 = none
     bool ChannelFilterCopy = false;   // the settings' check rows
     bool DataFilterCopy = false;
-    TPropEditor* FilterHeading = nullptr;
-    TCheckPropEditor* ChannelCheck = nullptr;
-    TCheckPropEditor* DataCheck = nullptr;
-    TComboPropEditor* MsgCombo = nullptr;
 
     TRole Role() const { return role_; }
     TMidiPort* Port() const;

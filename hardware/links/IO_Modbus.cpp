@@ -66,12 +66,14 @@ const TModbusRow ModbusRows[] = {
 // and the channel count (the data port's channels hold it; no row where the
 // function has one channel).
 template <class D>
+constexpr TDeviceField StartAddressField = {.Access = FieldIn<D, &D::Function, &TModbusFunction::StartAddress>,
+                                            .Caption = {"Start address"},
+                                            .Min = 1,
+                                            .Max = 65536,
+                                            .Width = 60};
+template <class D>
 constexpr std::array<TDeviceField, 2> FunctionFields = {{
-    {.Access = FieldIn<D, &D::Function, &TModbusFunction::StartAddress>,
-     .Caption = {"Start address"},
-     .Min = 1,
-     .Max = 65536,
-     .Width = 60},
+    StartAddressField<D>,
     {.Access = FieldIn<D, &D::Function, &TModbusFunction::ChannelCount>,
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
@@ -115,8 +117,6 @@ constexpr auto ModbusTcpFields = JoinFields(
          .Width = 60,
          .RowOrder = 1},
     }});
-// The rows of the connection (a heading, the host and the port) come before the function's heading.
-constexpr std::size_t ModbusTcpFunctionRow = 3;
 
 // The unit comes from the UID input, so it has no row.
 // The line's rows come before the function's.
@@ -540,7 +540,8 @@ void TModbusTCP::getKonfigData()
     if (!KonfigDialog)
         return;
     SetPinEditorPorts(Ports);
-    AddFieldRows(ModbusTcpFunctionRow);
+    // The function's heading before its rows.
+    AddFieldRowsUpTo(StartAddressField<TModbusTCP>);
     Function.AddHeading(*KonfigDialog->Props, DataPort());
 }
 
@@ -670,7 +671,7 @@ void TModbusRTU::getKonfigData()
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
     if (!KonfigDialog)
         return;
-    AddFieldRows(1 + SerialLineRows.size());
+    AddFieldRowsUpTo(StartAddressField<TModbusRTU>);
     Function.AddHeading(*KonfigDialog->Props, DataPort());
 }
 

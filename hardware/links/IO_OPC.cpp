@@ -40,7 +40,7 @@ const TDeviceRow& WriteRow = Rows[1];
 
 std::vector<const TDeviceRow*> OpcRows()
 {
-    return {&Rows[0], &Rows[1]};
+    return DeviceRowList(Rows);
 }
 
 // ---- Port

@@ -323,7 +323,7 @@ void TPureTCP::UpdateRows()
         if (TPropEditor* row = FieldEditor(PureTcpFields[field]))
             row->SetRowEnabled(enabled);
     };
-    const auto* framing = dynamic_cast<TComboPropEditor*>(FieldEditor(PureTcpFields[PureTcpFramingRow]));
+    const auto* framing = FieldEditor<TComboPropEditor>(PureTcpFields[PureTcpFramingRow]);
     const Integer mode = framing ? framing->Combo->currentIndex() : FramingMode;
     enable(PureTcpHostField, Role == ClientRole);
     enable(PureTcpDelimiterField, mode == TFraming::Delimited);

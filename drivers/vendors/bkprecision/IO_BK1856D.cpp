@@ -43,7 +43,7 @@ Integer RoundedInto(TPin& pin, Integer most)
 
 std::vector<const TDeviceRow*> BK1856DRows()
 {
-    return {&BKRows[0].Device};
+    return DeviceRowList(BKRows);
 }
 
 TBK1856DReading DecodeBK1856DLine(std::string_view line)

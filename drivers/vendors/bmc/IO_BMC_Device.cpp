@@ -49,7 +49,7 @@ void AddBmcPins(TIOPort& port, const char* description, const char* shortName, I
 
 std::vector<const TDeviceRow*> BmcDeviceRows()
 {
-    return {&BmcDeviceRowTable[0]};
+    return DeviceRowList(BmcDeviceRowTable);
 }
 
 // ---- TBMC_DevicePort

@@ -95,7 +95,7 @@ constexpr double LibadxTransferPauseMs = 5;
 
 std::vector<const TDeviceRow*> BmcLibadxRows()
 {
-    return {&BmcLibadxRowTable[0]};
+    return DeviceRowList(BmcLibadxRowTable);
 }
 
 // ---- TBMC_LIBADXPort

@@ -80,7 +80,7 @@ void MemADDAPins(TIOPort& port, Integer count, const AnsiString& name, const cha
 
 std::vector<const TDeviceRow*> MemADDARows()
 {
-    return {&MemADDARowTable[0].Device, &MemADDARowTable[1].Device, &MemADDARowTable[2].Device};
+    return DeviceRowList(MemADDARowTable);
 }
 
 // ---- Ports

@@ -137,7 +137,7 @@ Word MemPIOLineMask(const TMemPIOGroupRow& row)
 
 std::vector<const TDeviceRow*> MemPIORows()
 {
-    return {&MemPIORowTable[0], &MemPIORowTable[1]};
+    return DeviceRowList(MemPIORowTable);
 }
 
 // ---- TMEMPIOPort

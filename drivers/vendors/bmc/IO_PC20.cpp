@@ -147,7 +147,7 @@ static_assert(TBMC_PC20::DigitalGroups == 4);
 
 std::vector<const TDeviceRow*> PC20Rows()
 {
-    return {&PC20RowTable[0]};
+    return DeviceRowList(PC20RowTable);
 }
 
 // ---- TBMC_PC20Port

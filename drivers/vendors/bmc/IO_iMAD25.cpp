@@ -50,7 +50,7 @@ constexpr Integer AD25ADigitalPort = 1;
 
 std::vector<const TDeviceRow*> BmcAD25ARows()
 {
-    return {&BmcAD25ARowTable[0]};
+    return DeviceRowList(BmcAD25ARowTable);
 }
 
 // ---- Ports

@@ -33,7 +33,7 @@ Cardinal RoundedWithin(Extended value, Extended most)
 
 std::vector<const TDeviceRow*> ChromoFlexRows()
 {
-    return {&ChromoFlexDeviceRows[0].Device};
+    return DeviceRowList(ChromoFlexDeviceRows);
 }
 
 std::string ChromoFlexFrame(Extended address, Extended command, std::string_view data)

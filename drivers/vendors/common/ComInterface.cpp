@@ -588,8 +588,6 @@ constexpr TDeviceField DelimiterRow = {
 };
 
 constexpr auto FramedSendRows = JoinFields(SerialLineRows, std::array{OptionsHeading, FrameRow});
-// The sequence sender's dialog goes before its frame.
-constexpr std::size_t SequenceDialogRow = FramedSendRows.size() - 1;
 constexpr auto ValueSendRows = JoinFields(
     SerialLineRows,
     std::array{OptionsHeading,
@@ -754,7 +752,7 @@ void TComInterface::getKonfigData()
         return;
     // By hand: the sequences are a table in a dialog of their own, no field;
     // the row stands between the options heading and the frame.
-    AddFieldRows(SequenceDialogRow);
+    AddFieldRowsUpTo(FrameRow);
     auto& sequences = static_cast<TComBytefolgeOutPort&>(Port()).Sequences;
     TByte_Dlg& dialog = Byte_Dlg();
     // Column 1 is the sequences, their heading included.

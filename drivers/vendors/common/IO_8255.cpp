@@ -97,7 +97,7 @@ const TDeviceField Pio8255Fields[] = {
 
 std::vector<const TDeviceRow*> Chip8255Rows()
 {
-    return {&Chip8255RowTable[0]};
+    return DeviceRowList(Chip8255RowTable);
 }
 
 // ---- T8255Port

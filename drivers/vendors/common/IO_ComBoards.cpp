@@ -80,7 +80,7 @@ constexpr double K8056PauseMs = 400;
 
 std::vector<const TDeviceRow*> ComBoardRows()
 {
-    return {&Rows[0].Device, &Rows[1].Device};
+    return DeviceRowList(Rows);
 }
 
 std::string K8056Frame(Byte address, Byte relays)

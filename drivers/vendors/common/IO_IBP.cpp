@@ -43,7 +43,7 @@ bool Trimmed(char c)
 
 std::vector<const TDeviceRow*> IBPRows()
 {
-    return {&IBPDeviceRows[0].Device};
+    return DeviceRowList(IBPDeviceRows);
 }
 
 std::vector<AnsiString> SplitValueLine(std::string_view line, char separator)

@@ -218,7 +218,7 @@ const TDeviceField JoystickFields[] = {
 
 std::vector<const TDeviceRow*> JoystickRows()
 {
-    return {&Rows[0], &Rows[1]};
+    return DeviceRowList(Rows);
 }
 
 TJoystick::TJoystick() : TJoystick(Rows[0]) {}

@@ -37,5 +37,5 @@ const TDMMRow PanelMeterDeviceRows[] = {
 
 std::vector<const TDeviceRow*> PanelMeterRows()
 {
-    return {&PanelMeterDeviceRows[0].Device, &PanelMeterDeviceRows[1].Device};
+    return DeviceRowList(PanelMeterDeviceRows);
 }

@@ -50,7 +50,7 @@ const TDeviceField RelaiskarteFields[] = {
 
 std::vector<const TDeviceRow*> RelaiskarteRows()
 {
-    return {&RelaiskarteRowTable[0]};
+    return DeviceRowList(RelaiskarteRowTable);
 }
 
 // ---- Port

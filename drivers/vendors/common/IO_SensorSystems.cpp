@@ -338,7 +338,7 @@ THT_Temp16::THT_Temp16(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleR
 
 TSpinPropEditor* THT_Temp16::ChannelRow() const
 {
-    return static_cast<TSpinPropEditor*>(FieldEditor(HT_Temp16Fields[0]));
+    return FieldEditor<TSpinPropEditor>(HT_Temp16Fields[0]);
 }
 
 void THT_Temp16::getKonfigData()

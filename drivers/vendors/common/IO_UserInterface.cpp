@@ -73,7 +73,7 @@ const TDeviceField UserInterfaceFields[] = {
 
 std::vector<const TDeviceRow*> UserInterfaceRows()
 {
-    return {&UserDeviceRows[0].Device};
+    return DeviceRowList(UserDeviceRows);
 }
 
 // ---- TUserInterfacePort

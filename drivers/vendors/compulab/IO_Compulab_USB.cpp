@@ -67,7 +67,7 @@ constexpr double CompulabPauseMs = 5;
 
 std::vector<const TDeviceRow*> CompulabUSBRows()
 {
-    return {&CompulabUSBRowTable[0]};
+    return DeviceRowList(CompulabUSBRowTable);
 }
 
 TCompulabReply DecodeCompulabReply(std::span<const Byte, 8> r)

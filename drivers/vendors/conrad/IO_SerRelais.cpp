@@ -1,13 +1,9 @@
 #include "drivers/vendors/conrad/IO_SerRelais.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Stream.h"
-#include "ui/controls/UCLSpinEdit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +15,8 @@ namespace {
 constexpr Byte CommandInitialise = 1;
 constexpr Byte CommandSetRelays = 3;
 
-// The card count changes the ports, so it is not offered while the circuit runs.
+// The card count changes the ports, so it is not offered while the circuit
+// runs; its row makes them at once, with the pins editor's.
 const TDeviceField Fields[] = {
     {.Access = FieldOf<TSerRelais, &TSerRelais::KartenAnz, &TSerRelais::SetKartenAnz>,
      .Place = TFieldPlace::BeforeDevice,
@@ -28,7 +25,13 @@ const TDeviceField Fields[] = {
      .Max = TSerRelais::MaxCards,
      .StoppedOnly = true,
      // Its setter limits a stored count the same way.
-     .Outside = TOutside::Clamp},
+     .Outside = TOutside::Clamp,
+     .Changed =
+         [](TIOPort& device, Integer count) {
+             auto& relais = static_cast<TSerRelais&>(device);
+             relais.SetKartenAnz(count);
+             SetPinEditorPorts(relais.Ports);
+         }},
 };
 
 const TModuleRow Rows[] = {
@@ -49,7 +52,7 @@ const TModuleRow Rows[] = {
 
 std::vector<const TDeviceRow*> SerRelaisRows()
 {
-    return {&Rows[0].Device};
+    return DeviceRowList(Rows);
 }
 
 std::string SerRelaisFrame(Byte command, Byte address, Byte data)
@@ -108,31 +111,6 @@ void TSerRelais::SetKartenAnz(Integer count)
     }
     BuildPinList();
     updatePorts();
-}
-
-void TSerRelais::ApplyCardsRow()
-{
-    if (!CardsRow)
-        return;
-    SetKartenAnz(CardsRow->Spin->Value());
-    SetPinEditorPorts(Ports);
-}
-
-void TSerRelais::getKonfigData()
-{
-    TSerialModule::getKonfigData();
-    CardsRow = nullptr;
-    if (!KonfigDialog || IsSimulating || IsCompiledRun)
-        return;
-    // The count's row, the last one, takes effect at once.
-    CardsRow = static_cast<TSpinPropEditor*>(KonfigDialog->Props->Rows.back()->Editor);
-    CardsRow->Spin->OnChange = [this](TPersistent*) { ApplyCardsRow(); };
-}
-
-void TSerRelais::applyKonfigData()
-{
-    CardsRow = nullptr;
-    TSerialModule::applyKonfigData();
 }
 
 void TSerRelais::SimStart()

@@ -7,8 +7,6 @@
 
 #include <string>
 
-class TSpinPropEditor;
-
 // The command frame: command, card address, data, and their XOR.
 std::string SerRelaisFrame(Byte command, Byte address, Byte data);
 
@@ -32,18 +30,13 @@ public:
     explicit TSerRelais(const TDeviceRow& row);
 
     Integer KartenAnz = 1;
-    TSpinPropEditor* CardsRow = nullptr;   // while the settings are open
 
     TSerRelaisOutPort& Card(Integer index) const { return static_cast<TSerRelaisOutPort&>(*Ports.at(index)); }
     // Clamped to 1..60; the cards are made anew.
-    void SetKartenAnz(Integer count);
-    // The count of the open row, at once, with the pins editor's ports.
-    void ApplyCardsRow();
-
     // The record: the card count (a typed integer), the device record, the
     // COM number (a typed integer).
-    void getKonfigData() override;
-    void applyKonfigData() override;
+    void SetKartenAnz(Integer count);
+
     // Opens the port, then initialises the chain (addressed to card 1).
     void SimStart() override;
 };

@@ -375,16 +375,11 @@ void TOpenLayerDevice::getKonfigData()
     editor.OnChange = nullptr;
     editor.OnConfigure = nullptr;
     if (model.Configurable)
-        editor.OnConfigure = [this](TPinEdit* sender) {
-            if (TPin* pin = sender->ShownPin()) {
-                ConfigurePin(*pin);
-                sender->ShowPin(pin);
-            }
-        };
+        OfferChannelPages();
     SetPinEditorPorts(Ports);
 }
 
-void TOpenLayerDevice::ConfigurePin(TPin& pin)
+void TOpenLayerDevice::EditPin(TPin& pin)
 {
     TDefault_Dlg dialog;
     dialog.SetHelpContext(0);

@@ -67,7 +67,7 @@ private:
     void TransferCounter();
     // Waits 1 ms as the board needs it; false when the run ended meanwhile.
     bool Pause();
-    void ConfigurePin(TPin& pin);
+    void EditPin(TPin& pin) override;
 };
 
 std::vector<const TDeviceRow*> OpenLayerRows();

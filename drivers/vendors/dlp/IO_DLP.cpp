@@ -61,7 +61,7 @@ bool Assigned(const TSerialPort& port)
 
 std::vector<const TDeviceRow*> DLPRows()
 {
-    return {&DLPDeviceRows[0].Module.Device, &DLPDeviceRows[1].Module.Device};
+    return DeviceRowList(DLPDeviceRows);
 }
 
 std::optional<Extended> DLPAnswerValue(Byte mode, Integer sensor, Integer unit, std::string_view answer)
@@ -206,12 +206,7 @@ void TDLPModule::getKonfigData()
     if (FamilyRow<TDLPRow>(*Row()).Relays)
         return;
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* channel = editor->ShownPin()) {
-            ConfigureChannel(*channel);
-            editor->ShowPin(channel);
-        }
-    };
+    OfferChannelPages();
 }
 
 void TDLPModule::applyKonfigData()

@@ -68,6 +68,7 @@ public:
     void applyKonfigData() override;
     // The channel's own settings page; true after OK.
     bool ConfigureChannel(TPin& channel);
+    void EditPin(TPin& channel) override { ConfigureChannel(channel); }
 };
 
 std::vector<const TDeviceRow*> DLPRows();

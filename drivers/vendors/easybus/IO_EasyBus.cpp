@@ -130,7 +130,7 @@ const TDeviceField EasyBusFields[] = {
 
 std::vector<const TDeviceRow*> EasyBusRows()
 {
-    return {&EasyBusRowTable[0]};
+    return DeviceRowList(EasyBusRowTable);
 }
 
 // ---- TTransmitThread

@@ -95,7 +95,7 @@ const TDeviceField ADA162Fields[] = {
 
 std::vector<const TDeviceRow*> ADARows()
 {
-    return {&ADARowTable[0], &ADARowTable[1]};
+    return DeviceRowList(ADARowTable);
 }
 
 // ---- ADA8

@@ -26,7 +26,7 @@ constexpr Byte Csi7001Load = 0x02, Csi7001Clock = 0x01;
 
 std::vector<const TDeviceRow*> CSI7001Rows()
 {
-    return {&CSI7001RowTable[0]};
+    return DeviceRowList(CSI7001RowTable);
 }
 
 // ---- Ports

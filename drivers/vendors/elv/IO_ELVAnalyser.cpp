@@ -39,7 +39,7 @@ Byte AnalyserSelect(Integer n)
 
 std::vector<const TDeviceRow*> ELVAnalyserRows()
 {
-    return {&ELVAnalyserRowTable[0]};
+    return DeviceRowList(ELVAnalyserRowTable);
 }
 
 // ---- Ports

@@ -23,7 +23,7 @@ constexpr Cardinal Csi8TurnMs = 10;
 
 std::vector<const TDeviceRow*> ElvCsi8Rows()
 {
-    return {&ElvCsi8RowTable[0]};
+    return DeviceRowList(ElvCsi8RowTable);
 }
 
 TELV_CSI8_DOUT_Port::TELV_CSI8_DOUT_Port()

@@ -33,7 +33,7 @@ const TDeviceField Sla1Fields[] = {
 
 std::vector<const TDeviceRow*> ElvSla1Rows()
 {
-    return {&Sla1Rows[0].Device};
+    return DeviceRowList(Sla1Rows);
 }
 
 std::optional<TSLA1Value> DecodeSLA1Frame(std::string_view frame)

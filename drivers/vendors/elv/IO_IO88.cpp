@@ -34,7 +34,7 @@ void TurnWait(TIOPort& port)
 
 std::vector<const TDeviceRow*> IO88Rows()
 {
-    return {&Rows[0].Device};
+    return DeviceRowList(Rows);
 }
 
 std::string IO88SetFrame(Byte data)

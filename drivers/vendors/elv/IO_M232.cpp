@@ -132,7 +132,7 @@ const TDeviceField M232DirectionRows[] = {
 
 std::vector<const TDeviceRow*> M232Rows()
 {
-    return {&Rows[0].Device};
+    return DeviceRowList(Rows);
 }
 
 std::string M232SetOutputs(Byte mask)
@@ -279,7 +279,7 @@ void TM232::ApplyDirectionRows()
 {
     TLineDirections directions = LineIsInput;
     for (std::size_t n = 0; n < directions.size(); ++n)
-        if (const auto* row = static_cast<const TComboPropEditor*>(FieldEditor(M232DirectionRows[n + 1])))
+        if (const auto* row = FieldEditor<TComboPropEditor>(M232DirectionRows[n + 1]))
             directions[n] = row->Combo->currentIndex() == 0;
     SetLineDirections(directions);
     SetPinEditorPorts(Ports);

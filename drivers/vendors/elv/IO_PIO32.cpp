@@ -49,7 +49,7 @@ void AddPIO32Pins(TIOPort& port, bool inputs)
 
 std::vector<const TDeviceRow*> PIO32Rows()
 {
-    return {&PIO32RowTable[0]};
+    return DeviceRowList(PIO32RowTable);
 }
 
 // ---- Ports

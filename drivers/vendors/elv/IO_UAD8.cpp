@@ -24,7 +24,7 @@ constexpr DWORD UAD8ReadLimit = 90;
 
 std::vector<const TDeviceRow*> UAD8Rows()
 {
-    return {&UAD8RowTable[0]};
+    return DeviceRowList(UAD8RowTable);
 }
 
 TUAD8AINPort::TUAD8AINPort()

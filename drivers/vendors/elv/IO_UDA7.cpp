@@ -24,7 +24,7 @@ constexpr Extended UDA7MaxVolts = 2.55L;
 
 std::vector<const TDeviceRow*> UDA7Rows()
 {
-    return {&UDA7RowTable[0]};
+    return DeviceRowList(UDA7RowTable);
 }
 
 Byte UDA7ValueByte(Extended volts)

@@ -41,7 +41,7 @@ constexpr DWORD UIO88ListLimit = 256;
 
 std::vector<const TDeviceRow*> UIO88Rows()
 {
-    return {&UIO88RowTable[0]};
+    return DeviceRowList(UIO88RowTable);
 }
 
 // ---- Ports

@@ -170,7 +170,7 @@ const bool ReceiversResetAdded = AddGlobalsReset([] { Receivers.fill({}); });
 
 std::vector<const TDeviceRow*> WettersensorRows()
 {
-    return {&Rows[0].Device};
+    return DeviceRowList(Rows);
 }
 
 Byte SensorBaseAddress(Integer type)
@@ -325,8 +325,8 @@ void TWettersensor::updatePorts()
 
 void TWettersensor::ApplySensorRows()
 {
-    const auto* typeRow = static_cast<const TComboPropEditor*>(FieldEditor(WettersensorFields[TypeField]));
-    auto* addressRow = static_cast<TSpinPropEditor*>(FieldEditor(WettersensorFields[SubAddressField]));
+    const auto* typeRow = FieldEditor<TComboPropEditor>(WettersensorFields[TypeField]);
+    auto* addressRow = FieldEditor<TSpinPropEditor>(WettersensorFields[SubAddressField]);
     const Integer type = typeRow ? typeRow->Combo->currentIndex() : SensorType;
     const Byte base = SensorBaseAddress(type);
     SetSensorAddress(base);

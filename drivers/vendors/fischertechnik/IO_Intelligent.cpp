@@ -34,7 +34,7 @@ const TModuleRow Rows[] = {
 
 std::vector<const TDeviceRow*> IntelligentRows()
 {
-    return {&Rows[0].Device, &Rows[1].Device};
+    return DeviceRowList(Rows);
 }
 
 // ---- Ports

@@ -71,7 +71,7 @@ void AddRoboLines(TIOPort& port, const char* prefix, Integer first)
 
 std::vector<const TDeviceRow*> RoboInterfaceRows()
 {
-    return {&RoboInterfaceRowTable[0]};
+    return DeviceRowList(RoboInterfaceRowTable);
 }
 
 Byte RoboPwmLevel(Extended value)

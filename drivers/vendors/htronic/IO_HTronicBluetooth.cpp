@@ -58,7 +58,7 @@ const THTronicRow HTronicRows[] = {
 
 std::vector<const TDeviceRow*> HTronicBluetoothRows()
 {
-    return {&HTronicRows[0].Module.Device, &HTronicRows[1].Module.Device, &HTronicRows[2].Module.Device};
+    return DeviceRowList(HTronicRows);
 }
 
 std::string HTronicOutputCommand(Byte mask)

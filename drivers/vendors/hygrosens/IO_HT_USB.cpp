@@ -42,7 +42,7 @@ const TDeviceField HygrosensUSBFields[] = {
 
 std::vector<const TDeviceRow*> HygrosensUSBRows()
 {
-    return {&HygrosensUSBRowTable[0], &HygrosensUSBRowTable[1]};
+    return DeviceRowList(HygrosensUSBRowTable);
 }
 
 void AddHygrosensPins(TIOPort& port, Integer first, Integer last, const AnsiString& description,

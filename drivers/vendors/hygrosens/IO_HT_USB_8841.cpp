@@ -81,7 +81,7 @@ const TDeviceField HT8841Fields[] = {
 
 std::vector<const TDeviceRow*> HT_USB_8841Rows()
 {
-    return {&HT8841RowTable[0]};
+    return DeviceRowList(HT8841RowTable);
 }
 
 // ---- Converter ports

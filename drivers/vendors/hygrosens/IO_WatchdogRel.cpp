@@ -33,7 +33,7 @@ constexpr TWatchdogRelInput WatchdogRelInputs[] = {{0x20, false}, {0x10, false},
 
 std::vector<const TDeviceRow*> WatchdogRelRows()
 {
-    return {&WatchdogRelRowTable[0]};
+    return DeviceRowList(WatchdogRelRowTable);
 }
 
 // ---- Ports

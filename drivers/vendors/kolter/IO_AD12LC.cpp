@@ -86,7 +86,7 @@ const TDeviceField AD12InFields[] = {
 
 std::vector<const TDeviceRow*> AD12LCRows()
 {
-    return {&AD12LCRowTable[0]};
+    return DeviceRowList(AD12LCRowTable);
 }
 
 // ---- Ports

@@ -55,7 +55,7 @@ const TDeviceField ADGVTFields[] = {
 
 std::vector<const TDeviceRow*> ADGVTRows()
 {
-    return {&ADGVTRowTable[0]};
+    return DeviceRowList(ADGVTRowTable);
 }
 
 // ---- Port

@@ -31,8 +31,6 @@ void NoRowWithoutRanges(const TIOPort& device, TDeviceField& row)
         row.Caption[0] = nullptr;
 }
 
-enum KolterCardField : std::size_t { KolterAddressField, KolterOscillatorField, KolterRangeField, KolterModeField };
-
 // The record after the device's: the counters' oscillator, on a card with
 // counters. The rows: the address, then the oscillator on such a card (a row
 // that shows no choice keeps it), then range and mode on a ranged card.
@@ -400,9 +398,6 @@ TKolterCounterPort* TKolterCard::Counters() const
 
 void TKolterCard::RangeChanged(Integer range)
 {
-    // Only while the rows exist: an editor may report once more while the page is freed.
-    if (!FieldEditor(KolterCardFields[KolterRangeField]))
-        return;
     if (range >= 0 && range < TKolterAOutPort::Ranges)
         Analog()->RangeIndex = Byte(range);
     ShowRange();
@@ -410,8 +405,6 @@ void TKolterCard::RangeChanged(Integer range)
 
 void TKolterCard::ModeChanged(Integer mode)
 {
-    if (!FieldEditor(KolterCardFields[KolterModeField]))
-        return;
     Analog()->Unipolar = mode == 0;
     ShowRange();
 }

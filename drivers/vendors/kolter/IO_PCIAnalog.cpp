@@ -20,7 +20,24 @@ namespace {
 const std::vector<AnsiString>& PciTypeTexts(const TIOPort&);
 const std::vector<AnsiString>& PciRangeTexts(const TIOPort&);
 
-enum PciAnalogField : std::size_t { PciTypeField, PciRangeField, PciAddressField, PciRangeRowField };
+// The range's row: a stored range the card does not have shows as the
+// first; a PCI-DA keeps its stored byte.
+const TDeviceField PciRangeRow = {
+    .Access = {.Get = [](const TIOPort& device) {
+                   return Integer(static_cast<const TPCIAnalogkarte&>(device).RangeIndex);
+               },
+               .Set = [](TIOPort& device, Integer range) {
+                   auto& card = static_cast<TPCIAnalogkarte&>(device);
+                   if (card.CardType != TPCIAnalogkarte::DAOnly)
+                       card.RangeIndex = Byte(range);
+               }},
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
+    .Width = 130,
+    .Choices = PciRangeTexts,
+    .OutsideShowsFirst = true,
+    .Changed = [](TIOPort& device, Integer range) { static_cast<TPCIAnalogkarte&>(device).RangeChanged(range); },
+};
 
 // The record before the device's: the card type, which makes the ports the record
 // fills, and the range (any byte is kept for a PCI-DA, which has no range;
@@ -49,22 +66,7 @@ const TDeviceField PciAnalogFields[] = {
      .Min = 0,
      .Max = 0xFF},
     BaseAddressHexField,
-    // The range's row: a stored range the card does not have shows as the
-    // first; a PCI-DA keeps its stored byte.
-    {.Access = {.Get = [](const TIOPort& device) {
-                    return Integer(static_cast<const TPCIAnalogkarte&>(device).RangeIndex);
-                },
-                .Set = [](TIOPort& device, Integer range) {
-                    auto& card = static_cast<TPCIAnalogkarte&>(device);
-                    if (card.CardType != TPCIAnalogkarte::DAOnly)
-                        card.RangeIndex = Byte(range);
-                }},
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
-     .Width = 130,
-     .Choices = PciRangeTexts,
-     .OutsideShowsFirst = true,
-     .Changed = [](TIOPort& device, Integer range) { static_cast<TPCIAnalogkarte&>(device).RangeChanged(range); }},
+    PciRangeRow,
 };
 
 const TDeviceRow PCIAnalogRowTable[] = {
@@ -132,7 +134,7 @@ constexpr double PCIADGVTSettleMs = 0.3;
 
 std::vector<const TDeviceRow*> PCIAnalogRows()
 {
-    return {&PCIAnalogRowTable[0]};
+    return DeviceRowList(PCIAnalogRowTable);
 }
 
 // ---- Ports
@@ -287,9 +289,6 @@ void TPCIAnalogkarte::ApplyRange()
 
 void TPCIAnalogkarte::TypeChanged(Integer type)
 {
-    // Only while the rows exist: an editor may report once more while the page is freed.
-    if (!FieldEditor(PciAnalogFields[PciTypeField]))
-        return;
     CardType = Byte(type >= 0 && type < CardTypes ? type : 1);
     BuildPorts(CardType);
     RangeFollowsType();
@@ -304,7 +303,7 @@ void TPCIAnalogkarte::SetRangeIndex(Byte range)
 void TPCIAnalogkarte::RangeFollowsType()
 {
     ApplyRange();
-    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[PciRangeRowField]))) {
+    if (auto* row = FieldEditor<TComboPropEditor>(PciRangeRow)) {
         if (CardType != DAOnly && RangeIndex < Ranges && row->Combo->currentIndex() != RangeIndex)
             row->Combo->setCurrentIndex(RangeIndex);
         row->setEnabled(CardType != DAOnly);
@@ -314,7 +313,7 @@ void TPCIAnalogkarte::RangeFollowsType()
 
 void TPCIAnalogkarte::RangeChanged(Integer range)
 {
-    if (CardType == DAOnly || !FieldEditor(PciAnalogFields[PciRangeRowField]))
+    if (CardType == DAOnly)
         return;
     if (range >= 0 && range < Ranges)
         RangeIndex = Byte(range);
@@ -335,7 +334,7 @@ void TPCIAnalogkarte::getKonfigData()
         TypeChanged(CardType);
     else
         RangeFollowsType();
-    if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(PciAnalogFields[PciRangeRowField])))
+    if (auto* row = FieldEditor<TComboPropEditor>(PciRangeRow))
         RangeChanged(row->Combo->currentIndex());
 }
 

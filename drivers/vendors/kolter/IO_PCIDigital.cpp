@@ -95,7 +95,7 @@ static_assert(std::size(PCIDigitalCards) == TPCIDigitalkarte::CardTypes);
 
 std::vector<const TDeviceRow*> PCIDigitalRows()
 {
-    return {&PCIDigitalRowTable[0]};
+    return DeviceRowList(PCIDigitalRowTable);
 }
 
 // ---- Port
@@ -155,9 +155,6 @@ void TPCIDigitalkarte::BuildPorts(Integer type)
 
 void TPCIDigitalkarte::TypeChanged(Integer type)
 {
-    // Only while the row exists: its editor may report once more while the page is freed.
-    if (!FieldEditor(PciDigitalFields[0]))
-        return;
     if (type >= 0 && type < CardTypes) {
         CardType = Byte(type);
         BuildPorts(CardType);

@@ -664,12 +664,7 @@ void TLabJack::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* line = editor->ShownPin()) {
-            EditPin(*line);
-            editor->ShowPin(line);
-        }
-    };
+    OfferChannelPages();
 }
 
 void TLabJack::applyKonfigData()

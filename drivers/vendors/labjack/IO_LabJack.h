@@ -93,7 +93,7 @@ public:
     TLabJackPort* PortOf(TLabJackPortKind kind) const;
 
     // The pin editor's configure button: the dialog of the line shown.
-    void EditPin(TPin& line);
+    void EditPin(TPin& line) override;
 
     // The lists of the timer rows.
     const std::vector<AnsiString>& ClockItems() const { return clockItems_; }

@@ -1,17 +1,13 @@
 #include "drivers/vendors/labjack/IO_LabJack_U12.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/ActiveXControl.h"
 #include "platform/Clock.h"
 #include "platform/Stream.h"
-
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +73,7 @@ const TDeviceField U12Fields[] = {
 
 std::vector<const TDeviceRow*> LabJackU12Rows()
 {
-    return {&LabJackU12RowTable[0]};
+    return DeviceRowList(LabJackU12RowTable);
 }
 
 // ---- TLabJack_U12Port
@@ -205,12 +201,7 @@ void TLabJack_U12::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* channel = editor->ShownPin()) {
-            EditPin(*channel);
-            editor->ShowPin(channel);
-        }
-    };
+    OfferChannelPages();
 }
 
 std::span<const TDeviceField> TLabJack_U12::Fields() const
@@ -225,23 +216,30 @@ void TLabJack_U12::applyKonfigData()
     BuildPinList();
 }
 
+namespace {
+
+// The page of an even analogue input: its mode and its range.
+const TChannelField U12ChannelFields[] = {
+    {.Caption = {"Modus", "Mode", "Mode"},
+     .Choices = [](const TPin&) { return std::vector<AnsiString>{"Single ended", "Differential"}; },
+     .Get = [](const TPin& channel) { return Integer(channel.DriverByte1 ? 1 : 0); },
+     .Set = [](TPin& channel, Integer mode) { channel.DriverByte1 = Byte(mode == 1); }},
+    {.Caption = {"Bereich", "Range", "Gamme"},
+     .Choices = [](const TPin&) { return std::vector<AnsiString>(std::begin(U12RangeTexts), std::end(U12RangeTexts)); },
+     .Get = [](const TPin& channel) { return channel.DriverInts[2]; },
+     .Set =
+         [](TPin& channel, Integer range) {
+             channel.DriverInts[2] = std::clamp<Integer>(range, 0, Integer(std::size(U12RangeVolts)) - 1);
+             channel.Max = U12Range(channel.DriverInts[2]);
+             channel.Min = -channel.Max;
+         }},
+};
+
+} // namespace
+
 void TLabJack_U12::EditPin(TPin& channel)
 {
-    TDefault_Dlg dialog;
-    dialog.SetHelpContext(0);
-    dialog.SetCaption(channel.Description);
-    dialog.PinBtn->hide();
-    Integer mode = channel.DriverByte1 ? 1 : 0;
-    Integer range = channel.DriverInts[2];
-    dialog.Props->AddCombo(Translate("Modus"), mode, {"Single ended", "Differential"}, 150);
-    dialog.Props->AddCombo(Translate("Bereich"), range,
-                           std::vector<AnsiString>(std::begin(U12RangeTexts), std::end(U12RangeTexts)), 150);
-    if (dialog.ShowModal() != mrOk)
-        return;
-    channel.DriverByte1 = Byte(mode == 1);
-    channel.DriverInts[2] = std::clamp<Integer>(range, 0, Integer(std::size(U12RangeVolts)) - 1);
-    channel.Max = U12Range(channel.DriverInts[2]);
-    channel.Min = -channel.Max;
+    EditChannelFields(channel, U12ChannelFields);
 }
 
 void TLabJack_U12::readFromStream(TStream& stream, TReader& reader)

@@ -62,7 +62,7 @@ public:
         return static_cast<TLabJack_U12Port&>(*Ports[std::size_t(kind)]);
     }
     // The pin editor's configure button: mode and range of an even analogue input.
-    void EditPin(TPin& channel);
+    void EditPin(TPin& channel) override;
 
     void updatePorts() override;
     // Without the control: the missing-driver warning, then the dialog.

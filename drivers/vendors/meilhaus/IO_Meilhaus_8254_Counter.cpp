@@ -115,7 +115,7 @@ constexpr double ME8254ReadPauseMs = 10;
 
 std::vector<const TDeviceRow*> ME8254Rows()
 {
-    return {&ME8254RowTable[0]};
+    return DeviceRowList(ME8254RowTable);
 }
 
 bool LoadMe8254Dll(Integer cardType)

@@ -155,7 +155,7 @@ std::span<const TDeviceField> TIDSInterface::Fields() const
 
 std::vector<const TDeviceRow*> IDSRows()
 {
-    return {&IDSRowTable[0]};
+    return DeviceRowList(IDSRowTable);
 }
 
 // ---- TIDSPort
@@ -193,7 +193,7 @@ TIDSInterface::TIDSInterface(const TDeviceRow& row)
 
 TComboPropEditor* TIDSInterface::FieldRow(std::size_t field) const
 {
-    return static_cast<TComboPropEditor*>(FieldEditor(IDSFields[field]));
+    return FieldEditor<TComboPropEditor>(IDSFields[field]);
 }
 
 Integer TIDSInterface::ChosenDevice() const

@@ -74,7 +74,6 @@ constexpr TDeviceField ME4600DirectionRow(const char* caption)
 
 // The rows (the ports' records hold their values): the card, the channel
 // count, which shows at once in the pins, and the directions.
-enum ME4600Field : std::size_t { ME4600CardField, ME4600ADHeading, ME4600ChannelsField };
 
 const TDeviceField ME4600Fields[] = {
     MeilhausCardRow(130),
@@ -101,7 +100,7 @@ static_assert(TME4600::DigitalPorts == 4);
 
 std::vector<const TDeviceRow*> ME4600Rows()
 {
-    return {&ME4600RowTable[0]};
+    return DeviceRowList(ME4600RowTable);
 }
 
 // ---- TME4600AInPort
@@ -301,17 +300,12 @@ Integer TME4600::CountOutputPins() const
 
 void TME4600::ChannelsChanged(Integer count)
 {
-    // Only while the rows exist: an editor may report once more while the page is freed.
-    if (!FieldEditor(ME4600Fields[ME4600ChannelsField]))
-        return;
     SetChannels(count);
     ShowPorts();
 }
 
 void TME4600::DirectionChanged(Integer port, Integer direction)
 {
-    if (!FieldEditor(ME4600Fields[ME4600ChannelsField]))
-        return;
     DigitalPort(port).SetDirection(direction == 1 ? 1 : 0);
     ShowPorts();
 }

@@ -36,7 +36,7 @@ constexpr double ME630InputPauseMs = 1;
 
 std::vector<const TDeviceRow*> ME630Rows()
 {
-    return {&ME630RowTable[0]};
+    return DeviceRowList(ME630RowTable);
 }
 
 TME630Relais::TME630Relais()

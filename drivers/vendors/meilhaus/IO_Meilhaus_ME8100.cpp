@@ -139,7 +139,7 @@ bool LibraryLoaded(M model)
 
 std::vector<const TDeviceRow*> ME8100Rows()
 {
-    return {&ME8100RowTable[0].Device, &ME8100RowTable[1].Device, &ME8100RowTable[2].Device};
+    return DeviceRowList(ME8100RowTable);
 }
 
 // ---- TME8100DIOPort
@@ -299,7 +299,7 @@ TME8100::TME8100(const TDeviceRow& row)
 
 Integer TME8100::ShownChoice(std::size_t field) const
 {
-    const auto* row = static_cast<const TComboPropEditor*>(FieldEditor(ME8100Fields[field]));
+    const auto* row = FieldEditor<TComboPropEditor>(ME8100Fields[field]);
     return row ? row->Combo->currentIndex() : -1;
 }
 
@@ -319,16 +319,13 @@ void TME8100::ShowPort(Integer letter, bool output)
 
 void TME8100::LetterChanged(Integer letter)
 {
-    // Only while the rows exist: an editor may report once more while the page is freed.
-    if (!FieldEditor(ME8100Fields[ME8100LetterField]))
-        return;
     ShowPort(letter, ShownChoice(ME8100DirectionField) == 1);
 }
 
 void TME8100::DirectionChanged(Integer direction)
 {
     // The direction only shows or hides the ME-8100's mode row.
-    if (FieldEditor(ME8100Fields[ME8100LetterField]) && FieldEditor(ME8100Fields[ME8100ModeField]))
+    if (FieldEditor(ME8100Fields[ME8100ModeField]))
         ShowPort(ShownChoice(ME8100LetterField), direction == 1);
 }
 

@@ -54,7 +54,7 @@ constexpr Integer ME9xPortCBits[] = {2, 4};
 
 std::vector<const TDeviceRow*> ME9xRows()
 {
-    return {&ME9xRowTable[0].Device, &ME9xRowTable[1].Device, &ME9xRowTable[2].Device};
+    return DeviceRowList(ME9xRowTable);
 }
 
 // ---- TME9xDIOPort

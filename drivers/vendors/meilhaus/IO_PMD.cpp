@@ -189,7 +189,6 @@ const TDeviceField PmdRows[] = {
      .ForModel = NoRowWithoutModes,
      .Changed = [](TIOPort& device, Integer diff) { static_cast<TPMD1008&>(device).ModeChanged(diff != 0); }},
 };
-const TDeviceField& PmdModeRow = PmdRows[std::size(PmdRows) - 1];   // the list ends with it
 
 // The record before the device's, on a model with modes: differential
 // inputs or not. The channels follow the stored mode before their records
@@ -562,9 +561,6 @@ void TPMD1008::ApplyMode()
 
 void TPMD1008::ModeChanged(bool diff)
 {
-    // Only while the row exists: its editor may report once more while the page is freed.
-    if (!FieldEditor(PmdModeRow))
-        return;
     SetDiffMode(diff);
     SetPinEditorPorts(Ports);
 }
@@ -605,12 +601,7 @@ void TPMD1008::getKonfigData()
 {
     TIOInterface::getKonfigData();
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* channel = editor->ShownPin()) {
-            EditPin(*channel);
-            editor->ShowPin(channel);
-        }
-    };
+    OfferChannelPages();
 }
 
 std::span<const TDeviceField> TPMD1008::Fields() const

@@ -100,7 +100,7 @@ public:
     void ModeChanged(bool diff);
     // The pin editor's configure button: the range of an analogue channel or
     // the direction of a digital line.
-    void EditPin(TPin& channel);
+    void EditPin(TPin& channel) override;
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;

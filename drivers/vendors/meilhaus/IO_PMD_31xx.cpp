@@ -42,7 +42,7 @@ const TPMD31xxRange& PMD31xxRange(Integer index)
 
 std::vector<const TDeviceRow*> PMD31xxRows()
 {
-    return {&PMD31xxRowTable[0]};
+    return DeviceRowList(PMD31xxRowTable);
 }
 
 // ---- TPMDCounterControlPort

@@ -42,7 +42,6 @@ protected:
     bool RunPinPage(const TPin& channel, const std::function<void(TDefault_Dlg&)>& fill, Integer helpContext = 0);
 
     virtual bool PinPages() const { return false; }
-    virtual void EditPin(TPin& channel) {}
     // The text under a shown channel; empty: the editor's own.
     virtual AnsiString DescribePin(const TPin& channel) const { return {}; }
 };

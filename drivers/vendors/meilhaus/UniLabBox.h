@@ -34,7 +34,7 @@ protected:
     virtual void ConfigurePin(TDefault_Dlg& page, TPin& channel) {}
 
 private:
-    void EditPin(TPin& channel);
+    void EditPin(TPin& channel) override;
 };
 
 // The auxiliary digital lines, line by line: an input line is read every

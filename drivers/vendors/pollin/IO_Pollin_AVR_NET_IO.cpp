@@ -68,7 +68,7 @@ AnsiString AvrChannel(std::size_t pin)
 
 std::vector<const TDeviceRow*> AvrNetIoRows()
 {
-    return {&AvrNetIoRowTable[0]};
+    return DeviceRowList(AvrNetIoRowTable);
 }
 
 // ---- Answers

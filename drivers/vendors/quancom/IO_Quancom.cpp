@@ -61,7 +61,7 @@ constexpr double TransferPauseMs = 10;
 
 std::vector<const TDeviceRow*> QuancomRows()
 {
-    return {&QuancomRowTable[0]};
+    return DeviceRowList(QuancomRowTable);
 }
 
 // ---- TQuancom_USBREL8_DOutPort

@@ -31,7 +31,7 @@ constexpr TDeviceField AuxFields[] = {
 
 std::vector<const TDeviceRow*> AuxRows()
 {
-    return {&AuxRowTable[0].Device};
+    return DeviceRowList(AuxRowTable);
 }
 
 Word AuxReadMask(Cardinal value)

@@ -169,7 +169,7 @@ const TCH341AFunction CH341AFunctionTable[TCH341APort::Functions] = {
 
 std::vector<const TDeviceRow*> CH341ARows()
 {
-    return {&CH341ARowTable[0]};
+    return DeviceRowList(CH341ARowTable);
 }
 
 const std::vector<AnsiString>& CH341AFunctionList(const TIOPort& device)

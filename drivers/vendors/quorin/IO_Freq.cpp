@@ -91,7 +91,7 @@ Cardinal FreqLong(std::string_view reply, std::size_t at)
 
 std::vector<const TDeviceRow*> FreqRows()
 {
-    return {&FreqRowTable[0].Device, &FreqRowTable[1].Device};
+    return DeviceRowList(FreqRowTable);
 }
 
 Extended RoundSignificant(Integer gate, Extended x)

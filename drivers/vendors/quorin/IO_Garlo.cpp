@@ -58,7 +58,7 @@ const std::vector<AnsiString>& QuorinAdcSources(const TIOPort&)
 
 std::vector<const TDeviceRow*> GarloRows()
 {
-    return {&GarloRowTable[0].Device, &GarloRowTable[1].Device};
+    return DeviceRowList(GarloRowTable);
 }
 
 Byte GarloRegister(Integer port, Word mask)

@@ -40,7 +40,7 @@ constexpr TDeviceField PindleFields[] = {
 
 std::vector<const TDeviceRow*> PindleRows()
 {
-    return {&PindleRowTable[0].Device, &PindleRowTable[1].Device};
+    return DeviceRowList(PindleRowTable);
 }
 
 // ---- Ports

@@ -79,7 +79,7 @@ Integer ADCSigned(Integer v)
 
 std::vector<const TDeviceRow*> QuorinADCRows()
 {
-    return {&QuorinADCRowTable[0], &QuorinADCRowTable[1]};
+    return DeviceRowList(QuorinADCRowTable);
 }
 
 Extended Pt100Temperature(Extended r)
@@ -155,12 +155,7 @@ TQuorinADCDevice::TQuorinADCDevice(const TDeviceRow& row, std::span<const TDevic
 void TQuorinADCDevice::getKonfigData()
 {
     TCH341Device::getKonfigData();
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* channel = editor->ShownPin()) {
-            ConfigureChannel(*channel);
-            editor->ShowPin(channel);
-        }
-    };
+    OfferChannelPages();
 }
 
 std::span<const TDeviceField> TQuorinADCDevice::Fields() const
@@ -168,7 +163,7 @@ std::span<const TDeviceField> TQuorinADCDevice::Fields() const
     return fields_;
 }
 
-void TQuorinADCDevice::ConfigureChannel(TPin& channel)
+void TQuorinADCDevice::EditPin(TPin& channel)
 {
     TDefault_Dlg page;
     page.SetHelpContext(0);

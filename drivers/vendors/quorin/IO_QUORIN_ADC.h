@@ -94,7 +94,7 @@ protected:
     bool Paced();
 
 private:
-    void ConfigureChannel(TPin& channel);
+    void EditPin(TPin& channel) override;
     std::span<const TDeviceField> fields_;
     bool shuntRow_ = false;
     Int64 mark_ = 0;

@@ -44,7 +44,7 @@ Byte* PutDacFrame(Byte* out, Byte command, Integer raw)
 
 std::vector<const TDeviceRow*> QuorinDACRows()
 {
-    return {&QuorinDACRowTable[0]};
+    return DeviceRowList(QuorinDACRowTable);
 }
 
 // ---- TQUORIN_DAC_Port

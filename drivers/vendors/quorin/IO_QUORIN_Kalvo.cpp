@@ -70,7 +70,7 @@ constexpr TDeviceField KalvoFields[] = {
 
 std::vector<const TDeviceRow*> KalvoRows()
 {
-    return {&KalvoRowTable[0].Device, &KalvoRowTable[1].Device};
+    return DeviceRowList(KalvoRowTable);
 }
 
 // ---- Ports
@@ -263,12 +263,12 @@ void TQUORIN_Kalvo::getKonfigData()
         Kalvo.AddConfigRow(
             props, form,
             [this, &form] {
-                const auto* row = static_cast<const TComboPropEditor*>(FieldEditor(SerialComRow[0]));
+                const auto* row = FieldEditor<TComboPropEditor>(SerialComRow[0]);
                 form.com_Spin->SetValue(row ? row->Combo->currentIndex() : ComNumber);
             },
             [this, &form] {
                 // The COM row shows the dialog's number and OK takes it over.
-                if (auto* row = static_cast<TComboPropEditor*>(FieldEditor(SerialComRow[0])))
+                if (auto* row = FieldEditor<TComboPropEditor>(SerialComRow[0]))
                     row->Combo->setCurrentIndex(form.com_Spin->Value());
             });
         return;

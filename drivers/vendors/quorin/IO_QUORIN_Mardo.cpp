@@ -53,7 +53,7 @@ std::optional<Integer> MardoPortNumber(const AnsiString& text)
 
 std::vector<const TDeviceRow*> MardoRows()
 {
-    return {&MardoRowTable[0].Device};
+    return DeviceRowList(MardoRowTable);
 }
 
 // ---- Ports

@@ -26,7 +26,7 @@ constexpr double QyrPulseMs = 5;
 
 std::vector<const TDeviceRow*> QuorinQyrRows()
 {
-    return {&QuorinQyrRowTable[0]};
+    return DeviceRowList(QuorinQyrRowTable);
 }
 
 // ---- TQUORIN_Qyr_Port

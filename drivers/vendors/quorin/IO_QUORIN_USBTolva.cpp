@@ -44,7 +44,7 @@ constexpr double TolvaPauseMs = 1;
 
 std::vector<const TDeviceRow*> QuorinTolvaRows()
 {
-    return {&QuorinTolvaRowTable[0]};
+    return DeviceRowList(QuorinTolvaRowTable);
 }
 
 // ---- TUSBTolvaPort

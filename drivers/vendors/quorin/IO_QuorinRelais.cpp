@@ -26,7 +26,7 @@ constexpr double QuorinRelaisPauseMs = 10;
 
 std::vector<const TDeviceRow*> QuorinRelaisRows()
 {
-    return {&QuorinRelaisRowTable[0].Device};
+    return DeviceRowList(QuorinRelaisRowTable);
 }
 
 // ---- TQuorinRelaisOutPort

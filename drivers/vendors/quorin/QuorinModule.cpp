@@ -329,10 +329,10 @@ void TQuorinModule::getKonfigData()
     SetPinEditorPorts(Ports);
     if (!AddressRows)
         return;
-    AddFieldRows(0);
+    AddBaseFieldRows();
     // By hand: the select row is a button that fills the host and port rows.
     const auto edit = [this](std::size_t at) -> QLineEdit& {
-        return *static_cast<TEditPropEditor*>(FieldEditor(QuorinFields[at]))->Edit;
+        return *FieldEditor<TEditPropEditor>(QuorinFields[at])->Edit;
     };
     selectRow_.Add(*KonfigDialog->Props, KonfigDialog->Caption(), row_.ModuleType, edit(QuorinHostAt),
                    edit(QuorinPortAt));

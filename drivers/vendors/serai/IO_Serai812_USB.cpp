@@ -71,7 +71,7 @@ constexpr Integer SeraiFullScale = 4095;
 
 std::vector<const TDeviceRow*> Serai812USBRows()
 {
-    return {&Serai812USBRowTable[0]};
+    return DeviceRowList(Serai812USBRowTable);
 }
 
 TSerai812_USB::TSerai812_USB() : TSerai812_USB(Serai812USBRowTable[0]) {}

@@ -24,7 +24,7 @@ constexpr Cardinal Super4Interval = 5;
 
 std::vector<const TDeviceRow*> Super4RelRows()
 {
-    return {&Super4RelRowTable[0]};
+    return DeviceRowList(Super4RelRowTable);
 }
 
 TSuper4Rel_Port::TSuper4Rel_Port()

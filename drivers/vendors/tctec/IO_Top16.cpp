@@ -79,7 +79,7 @@ const bool Top16GlobalsReset = AddGlobalsReset([] {
 
 std::vector<const TDeviceRow*> Top16Rows()
 {
-    return {&Top16RowTable[0]};
+    return DeviceRowList(Top16RowTable);
 }
 
 // ---- TTop16_Port

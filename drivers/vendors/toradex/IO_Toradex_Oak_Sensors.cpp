@@ -4,6 +4,7 @@
 #include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
@@ -328,20 +329,27 @@ void THID_OAK::MachEsJetzt()
     WaitMs(10);
 }
 
-void THID_OAK::ConfigurePin(TPin& pin)
+namespace {
+
+// The page of a channel: its direction and its output mode.
+const TChannelField OakChannelFields[] = {
+    {.Caption = {"Richtung", "Direction", "Direction"},
+     .Choices = [](const TPin&) { return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")}; },
+     .Get = [](const TPin& pin) { return Integer(pin.Direction); },
+     .Set = [](TPin& pin, Integer direction) {
+         pin.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+     }},
+    {.Caption = {"Output mode"},
+     .Choices = [](const TPin&) { return std::vector<AnsiString>{"CMOS", "OPEN DRAIN"}; },
+     .Get = [](const TPin& pin) { return pin.DriverInts[OakOutputModeInt]; },
+     .Set = [](TPin& pin, Integer mode) { pin.DriverInts[OakOutputModeInt] = mode; }},
+};
+
+} // namespace
+
+void THID_OAK::EditPin(TPin& pin)
 {
-    TDefault_Dlg page;
-    page.SetHelpContext(0);
-    page.SetCaption(pin.Description);
-    page.PinBtn->hide();
-    Integer direction = pin.Direction;
-    Integer mode = pin.DriverInts[OakOutputModeInt];
-    page.Props->AddCombo(Translate("Richtung"), direction, {Translate("Eingang"), Translate("Ausgang")}, 150);
-    page.Props->AddCombo("Output mode", mode, {"CMOS", "OPEN DRAIN"}, 150);
-    if (page.ShowModal() != mrOk)
-        return;
-    pin.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
-    pin.DriverInts[OakOutputModeInt] = mode;
+    EditChannelFields(pin, OakChannelFields);
 }
 
 void THID_OAK::SimStart()
@@ -371,12 +379,7 @@ void THID_OAK::getKonfigData()
         return;
     KonfigDialog->PinBtn->show();
     SetPinEditorPorts(Ports);
-    PinPortDlg().PinEdit->OnConfigure = [this](TPinEdit* editor) {
-        if (TPin* pin = editor->ShownPin()) {
-            ConfigurePin(*pin);
-            editor->ShowPin(pin);
-        }
-    };
+    OfferChannelPages();
 }
 
 std::span<const TDeviceField> THID_OAK::Fields() const

@@ -109,7 +109,7 @@ public:
 
 private:
     // The pin editor's page of a channel: its direction and output mode.
-    void ConfigurePin(TPin& pin);
+    void EditPin(TPin& pin) override;
 
     THidTransport box_{Handle, OakReportSize};
     std::string report_;

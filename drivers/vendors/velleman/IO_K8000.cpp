@@ -108,12 +108,12 @@ const TDeviceField K8000NFields[] = {
 
 std::vector<const TDeviceRow*> K8000Rows()
 {
-    return {&K8000RowTable[0]};
+    return DeviceRowList(K8000RowTable);
 }
 
 std::vector<const TDeviceRow*> K8000NRows()
 {
-    return {&K8000NRowTable[0]};
+    return DeviceRowList(K8000NRowTable);
 }
 
 // ---- Ports

@@ -40,7 +40,7 @@ const TDeviceField K8055Fields[] = {
 
 std::vector<const TDeviceRow*> K8055Rows()
 {
-    return {&K8055RowTable[0]};
+    return DeviceRowList(K8055RowTable);
 }
 
 // ---- Ports

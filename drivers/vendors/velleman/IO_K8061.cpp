@@ -40,7 +40,7 @@ const TDeviceField K8061Fields[] = {
 
 std::vector<const TDeviceRow*> K8061Rows()
 {
-    return {&K8061RowTable[0]};
+    return DeviceRowList(K8061RowTable);
 }
 
 // ---- Ports

@@ -22,7 +22,7 @@ const TModuleRow IR365DeviceRows[] = {
 
 std::vector<const TDeviceRow*> IR365Rows()
 {
-    return {&IR365DeviceRows[0].Device};
+    return DeviceRowList(IR365DeviceRows);
 }
 
 std::optional<TIR365Reading> DecodeIR365Frame(std::string_view nibbles)

@@ -62,7 +62,7 @@ const TModuleRow PSPDeviceRows[] = {
 
 std::vector<const TDeviceRow*> PSPRows()
 {
-    return {&PSPDeviceRows[0].Device};
+    return DeviceRowList(PSPDeviceRows);
 }
 
 const TPSPType& PSPType(Integer type)

@@ -73,7 +73,7 @@ const TDeviceField VoltcraftADUSBFields[] = {
 
 std::vector<const TDeviceRow*> VoltcraftADUSBRows()
 {
-    return {&VoltcraftRowTable[0].Device, &VoltcraftRowTable[1].Device};
+    return DeviceRowList(VoltcraftRowTable);
 }
 
 // ---- TVoltcraft_AD_USB3Port

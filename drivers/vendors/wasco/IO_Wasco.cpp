@@ -111,7 +111,7 @@ bool WascoReads(Integer function)
 
 std::vector<const TDeviceRow*> WascoRows()
 {
-    return {&WascoRowTable[0]};
+    return DeviceRowList(WascoRowTable);
 }
 
 Integer WascoRegisterNumber(Integer index)

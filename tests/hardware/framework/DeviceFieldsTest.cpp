@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,6 +36,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -498,13 +500,16 @@ public:
     void getKonfigData() override;
 };
 
+const TDeviceField PageModeField = {
+    .Access = FieldOf<TPageCard, &TPageCard::Mode>, .Caption = {"Modus", "Mode", "Mode"}, .Min = 0, .Max = 9};
+
 const TDeviceField PageFields[] = {
     {.Access = FieldOf<TPageCard, &TPageCard::Count>,
      .Caption = {"Anzahl", "Count", "Nombre"},
      .Min = 1,
      .Max = 60,
      .StoppedOnly = true},
-    {.Access = FieldOf<TPageCard, &TPageCard::Mode>, .Caption = {"Modus", "Mode", "Mode"}, .Min = 0, .Max = 9},
+    PageModeField,
     // A Boolean shown as a choice between two texts.
     {.Access = FieldOf<TPageCard, &TPageCard::Analog>, .Caption = {"Eingang"}, .Width = 120, .Choices = ChoiceTexts},
 };
@@ -520,7 +525,7 @@ void TPageCard::getKonfigData()
     if (!KonfigDialog)
         return;
     KonfigDialog->Props->AddCaption("Kopf");
-    AddFieldRows(1);
+    AddFieldRowsUpTo(PageModeField);
     KonfigDialog->Props->AddSpin("Extra", Extra, 0, 9, 60);
 }
 
@@ -710,6 +715,9 @@ const TDeviceField BasedBaseFields[] = {
 
 enum BasedField : std::size_t { ModelField, NumberField, BoardField, CountField };
 
+// Every report the count row's hook took, of any card (a freed one's included).
+int CountReports = 0;
+
 const TDeviceField BasedFields[] = {
     {.Access = FieldOf<TBasedCard, &TBasedCard::Model>, .Caption = {"Modell"}, .Min = 0, .Max = 3, .RowOrder = -1},
     {.Access = FieldOf<TBasedCard, &TBasedCard::Number>, .Caption = {"Nummer"}, .Min = AnyInteger[0],
@@ -718,6 +726,7 @@ const TDeviceField BasedFields[] = {
      .Choices = BoardsFound, .OutsideShowsFirst = true},
     {.Access = FieldOf<TBasedCard, &TBasedCard::Count>, .Caption = {"Anzahl"}, .Min = 1, .Max = 8,
      .Changed = [](TIOPort& device, Integer count) {
+         ++CountReports;
          auto& card = static_cast<TBasedCard&>(device);
          card.CountsSeen.push_back(count);
          // One board takes at most four channels.
@@ -778,6 +787,65 @@ TEST_F(DeviceFieldsTest, TheBasesRowsComeFirstUnlessAFamilyRowGoesBeforeAndRowsA
     // kind that showed no choice is kept.
     EXPECT_EQ(card->Board, 5);
     EXPECT_EQ(card->Kind, 7);
+}
+
+// A row's hook acts only while the sheet that made the row is open and its
+// page and device exist: a control that reports afterwards calls nothing.
+TEST_F(DeviceFieldsTest, ARowsHookIsSilentOnceItsSheetPageOrDeviceIsGone)
+{
+    enum class TGone { Sheet, Device, Page };
+    for (const TGone gone : {TGone::Sheet, TGone::Device, TGone::Page}) {
+        SCOPED_TRACE(int(gone));
+        auto card = std::make_unique<TBasedCard>();
+        auto dialog = std::make_unique<TDefault_Dlg>();
+        card->KonfigDialog = dialog.get();
+        card->BuildKonfigPage();
+        QPointer<TSpinPropEditor> count = card->FieldEditor<TSpinPropEditor>(BasedFields[CountField]);
+        ASSERT_TRUE(count);
+        count->Spin->SetValue(2);
+        ASSERT_EQ(card->CountsSeen, (std::vector<Integer>{2}));
+        CountReports = 0;
+        switch (gone) {
+        case TGone::Sheet:
+            card->restoreKonfigData();
+            break;
+        case TGone::Device:
+            card.reset();
+            break;
+        case TGone::Page:
+            card->KonfigDialog = nullptr;
+            dialog.reset();
+            // The page's rows are not handed out once freed.
+            EXPECT_EQ(card->FieldEditor(BasedFields[BoardField]), nullptr);
+            break;
+        }
+        if (count)
+            count->Spin->SetValue(5);
+        EXPECT_EQ(CountReports, 0);
+        if (card) {
+            EXPECT_EQ(card->CountsSeen, (std::vector<Integer>{2}));
+            card->restoreKonfigData();
+            card->KonfigDialog = nullptr;
+        }
+    }
+}
+
+// A row is asked for as its own editor, and rows are placed before a field
+// of the lists only: anything else is a fault, not a misplaced row.
+TEST_F(DeviceFieldsTest, AFieldsRowIsItsOwnEditorAndRowsArePlacedBeforeAFieldOfTheListsOnly)
+{
+    TBasedCard card;
+    TDefault_Dlg dialog;
+    card.KonfigDialog = &dialog;
+    card.BuildKonfigPage();
+    EXPECT_NE(card.FieldEditor<TComboPropEditor>(BasedFields[BoardField]), nullptr);
+    EXPECT_THROW(card.FieldEditor<TSpinPropEditor>(BasedFields[BoardField]), std::logic_error);
+    card.restoreKonfigData();
+    card.KonfigDialog = nullptr;
+
+    TFieldRows rows;
+    EXPECT_THROW(rows.AddUpTo(card, BasedBaseFields, BasedFields, *dialog.Props, false, &PageModeField),
+                 std::logic_error);
 }
 
 TEST_F(DeviceFieldsTest, ATypedNumberIsReadBeforeAnythingIsTakenAndATextThatIsNoneRestoresTheSettings)

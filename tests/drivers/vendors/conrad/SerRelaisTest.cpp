@@ -140,14 +140,16 @@ TEST_F(SerRelaisTest, TheCardsRowChangesThePortsAtOnceAndCancelTakesThemBack)
     for (const bool ok : {false, true}) {
         TFormHook hook({[&](TModalForm& form) {
             auto& dlg = static_cast<TDefault_Dlg&>(form);
-            ASSERT_NE(device.CardsRow, nullptr);
             std::vector<AnsiString> captions;
-            for (const auto& row : dlg.Props->Rows)
+            TSpinPropEditor* cards = nullptr;
+            for (const auto& row : dlg.Props->Rows) {
                 captions.push_back(row->Caption);
+                if (row->Caption == "Karten")
+                    cards = qobject_cast<TSpinPropEditor*>(row->Editor);
+            }
             EXPECT_EQ(captions, (std::vector<AnsiString>{"COM", "Karten", "Zur Laufzeit einstellbar"}));
-            device.CardsRow->Spin->SetValue(3);
-            if (device.CardsRow->Spin->OnChange)
-                device.CardsRow->Spin->OnChange(nullptr);
+            ASSERT_NE(cards, nullptr);
+            cards->Spin->SetValue(3);
             EXPECT_EQ(device.Ports.size(), 3u);
             QTest::mouseClick(ok ? dlg.OKBtn : dlg.CancelBtn, Qt::LeftButton);
         }});
