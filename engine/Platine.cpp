@@ -239,9 +239,14 @@ void TPlatine::WriteObjects(TStream& stream, TWriter& writer, bool selectionOnly
 {
     auto written = [&](const TBauteil* o) { return !IsStub(o) && (!selectionOnly || o->IsSelected()); };
     writer.WriteInteger(std::count_if(Objects.begin(), Objects.end(), written));
+    const bool root = ownerMacro_ == nullptr;
     for (TBauteil* object : Objects) {
         if (!written(object))
             continue;
+        // A large board takes its time: the windows paint meanwhile, and a
+        // request to end stops the write (the caller drops what it wrote).
+        if (root && ShellHooks.Progress.Yield && !ShellHooks.Progress.Yield())
+            throw EOperationCancelled();
         writer.WriteString(object->ClassName());
         object->WriteData(stream, writer);
         auto* component = dynamic_cast<TIOBauteil*>(object);
@@ -414,12 +419,15 @@ void TPlatine::CopySelection()
 {
     if (!ClipboardStream)
         return;
-    ClipboardStream->Clear();
+    // Written aside first: a copy stopped half-way leaves the clipboard as
+    // it was.
+    TMemoryStream copy;
     {
-        TWriter writer(*ClipboardStream, FilerBufferSize);
-        WriteObjects(*ClipboardStream, writer, true);
+        TWriter writer(copy, FilerBufferSize);
+        WriteObjects(copy, writer, true);
         writer.FlushBuffer();
     }
+    *ClipboardStream = std::move(copy);
     ClipboardStream->SetPosition(0);
     if (View)
         View->CopySelectionPicture();

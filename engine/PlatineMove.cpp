@@ -212,6 +212,10 @@ void TPlatine::DeleteSelected()
         for (TBauteil* object : selected) {
             if (!present.contains(object) || removed.contains(object))
                 continue;
+            // The windows paint meanwhile; a request to end waits for the
+            // end, as a board half deleted is no board to rescue.
+            if (ShellHooks.Progress.Yield)
+                ShellHooks.Progress.Yield();
             if (dynamic_cast<TBTPin*>(object)) {
                 FlushRemovals(removed, doomed, renumber);
                 deletingMacroPin_ = true;

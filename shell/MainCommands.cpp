@@ -85,43 +85,50 @@ void TMainCommands::Quit()
 
 // ---- Edit -------------------------------------------------------------------
 
+bool TMainCommands::RunLong(const std::function<void()>& work)
+{
+    const TWaitCursor wait;
+    try {
+        form_.LongOperation(work, nullptr);
+    } catch (const EOperationCancelled&) {
+        return false;
+    }
+    return true;
+}
+
 void TMainCommands::Cut()
 {
     // A button still enabled from a selection that has gone since: the
     // clipboard keeps what it holds and the project stays unmodified.
     if (!form_.CurrentBoard->Objects.AnySelected())
         return;
-    Board().CopySelection();
-    Board().TakeSnapshot();
-    Board().DeleteSelected();
-    ProjectModified = true;
+    // Stopped while it copies, nothing is cut; once it deletes, it ends.
+    if (RunLong([this] {
+            Board().CopySelection();
+            Board().TakeSnapshot();
+            Board().DeleteSelected();
+        }))
+        ProjectModified = true;
 }
 
 void TMainCommands::Copy()
 {
     if (!form_.CurrentBoard->Objects.AnySelected())
         return;
-    Board().CopySelection();
+    // Stopped, the clipboard keeps what it held.
+    RunLong([this] { Board().CopySelection(); });
 }
 
 void TMainCommands::Paste()
 {
     if (!form_.ClipboardStream)
         return;
-    // A large paste takes its time: the busy cursor and, after half a
-    // second, the progress window say so, and a close stops it.
-    const TWaitCursor wait;
-    try {
-        form_.LongOperation(
-            [this] {
-                form_.ClipboardStream->SetPosition(0);
-                Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
-            },
-            nullptr);
-    } catch (const EOperationCancelled&) {
-        // The close that stopped it comes next.
+    // After half a second the progress window shows as well.
+    if (!RunLong([this] {
+            form_.ClipboardStream->SetPosition(0);
+            Board().PasteFromStream(*form_.ClipboardStream, static_cast<Byte>(FileVersion));
+        }))
         return;
-    }
     if (form_.CurrentDesign)
         form_.CurrentDesign->BringSelectionToFront();
 }
@@ -157,8 +164,10 @@ void TMainCommands::Delete()
     // A board's Del belongs to the main window only; another window keeps its key.
     if (!form_.isActiveWindow() || !form_.CurrentBoard->Objects.AnySelected())
         return;
-    Board().TakeSnapshot();
-    Board().DeleteSelected();
+    RunLong([this] {
+        Board().TakeSnapshot();
+        Board().DeleteSelected();
+    });
     ProjectModified = true;
 }
 

@@ -77,5 +77,10 @@ public:
 
 private:
     IBoardEditor& Board() const;
+    // A command that takes its time on a large board: the busy cursor says
+    // so, the windows paint meanwhile and a close stops it (the board
+    // operation takes back what it had done). False when stopped; the close
+    // comes next.
+    bool RunLong(const std::function<void()>& work);
     TForm1& form_;
 };

@@ -9,6 +9,7 @@
 #include "engine/Language.h"
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
+#include "engine/ShellHooks.h"
 #include "panel/framework/Frontplatte.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
@@ -408,7 +409,13 @@ bool TForm1::OpenProject(const AnsiString& requested, const std::optional<AnsiSt
     std::unique_ptr<IFrontplatte> panel = LibraryLoading ? nullptr : CreateFrontplatte();
     TPlatine* board = CreateBoard();
     try {
-        ReadProjectFile(fileName, *board, panel.get(), Links);
+        // A large file takes its time: the progress window shows it, the
+        // windows paint, and a close stops the read.
+        LongOperation([&] { ReadProjectFile(fileName, *board, panel.get(), Links); }, nullptr);
+    } catch (const EOperationCancelled&) {
+        // The project stays as it was; the close that stopped it comes next.
+        DeleteBoard(board);
+        return false;
     } catch (...) {
         // Its components' elements leave the fresh panel before it goes.
         DeleteBoard(board);

@@ -141,6 +141,10 @@ bool TForm1::LongOperation(const std::function<void()>& work, const std::functio
     const bool locking = !editorLocked_;
     if (locking)
         LockEditor(true);
+    // The windows' first turn comes a tenth of a second into this operation,
+    // whenever the one before ended.
+    if (waitDepth_ == 0)
+        lastYield_ = QueryPerformanceCounter();
     TRunScope holding(holdDepth_);
     TRunScope waiting(waitDepth_);
     std::function<void()> outer = std::exchange(cancelWait_, cancel);

@@ -207,7 +207,12 @@ TFP_Element::TFP_Element() : HintergrundFarbe(PanelDefaultColor), color_(PanelDe
     const TPoint place = AdvanceCascade();
     move(place.X, place.Y);
     setFocusPolicy(Qt::ClickFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque, though every element paints all of its area: the
+    // window system would then work out the panel's area left uncovered by
+    // every element, and each element's against every one above it, at each
+    // paint of the panel, which grows with the square of the elements (a
+    // select all on a panel of thousands took seconds). Unmarked, the panel
+    // beneath is painted too, at the cost of one fill per element.
     // The container passes the element its page, z-order and edit mode.
     SetMouseTransparent(true);
 }

@@ -970,6 +970,82 @@ TEST_F(MainFormTest, ARequestToEndStopsALongDuplicateAndRescuesTheProject)
     EXPECT_EQ(next.MainBoard->Objects.size(), 200u);
 }
 
+// Cut, copy, delete and open on a board that takes its time run as the
+// duplicate does: a timer due meanwhile fires while the command runs under
+// the busy cursor, and a SIGTERM arriving meanwhile ends the program with the
+// changes in the rescue file. Stopped while it copies (copy, cut) or reads
+// (open), nothing has changed, the clipboard and the files included; a
+// deletion, once begun, ends.
+TEST_F(MainFormTest, ARequestToEndDuringALongCutCopyDeleteOrOpenLeavesNothingHalfDone)
+{
+    {
+        TForm1& other = Create();
+        for (int i = 0; i < 200; ++i)
+            AddComponent(other);
+        other.SaveProject(Program() + "Andere.prj");
+    }
+    struct TCase {
+        const char* Name;
+        std::function<void(TForm1&)> Command;
+        std::size_t Left;      // objects on the board when the command has returned
+        bool Rescued;          // the rescue holds them (else nothing was changed)
+    };
+    const auto commands = [](TForm1& form) -> TMainCommands& { return form.findChild<TMainMenu*>()->Commands; };
+    const std::vector<TCase> cases = {
+        {"copy", [&](TForm1& form) { commands(form).Copy(); }, 200, true},
+        {"cut", [&](TForm1& form) { commands(form).Cut(); }, 200, true},
+        {"delete", [&](TForm1& form) { commands(form).Delete(); }, 100, true},
+        {"open", [this](TForm1& form) { EXPECT_FALSE(form.OpenProject(Program() + "Andere.prj")); }, 200, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(Path("Rescue")).removeRecursively();
+        QFile::remove(Path("Anlage.prj"));
+        TForm1& form = Create();
+        TProgressWindow progress;
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        for (int i = 0; i < 200; ++i)
+            AddComponent(form);
+        form.SetProjectName(Program() + "Anlage.prj");
+        for (std::size_t i = 0; i < 100; ++i)
+            form.MainBoard->Objects.Select(form.MainBoard->Objects[i], true);
+        // Opening asks nothing of a saved project.
+        if (!c.Rescued)
+            ASSERT_TRUE(form.Speichern1Click());
+        const QStringList files = QDir(folder_.path()).entryList(QDir::Files);
+        const std::vector<Byte> clipboard = {1, 2, 3};
+        *form.ClipboardStream = TMemoryStream(clipboard);
+        TBusyClock clock;
+        const TScopedClock busy(clock);
+        struct TEndRequests {
+            explicit TEndRequests(TForm1& form) { InstallTerminationHandler([&form] { form.EndOnRequest(); }); }
+            ~TEndRequests() { RemoveTerminationHandler(); }
+        } requests(form);
+        TModalHook noQuestions(std::vector<TModalAnswer>{});
+        bool busyMeanwhile = false;
+        QTimer::singleShot(0, &form, [&busyMeanwhile] {
+            busyMeanwhile = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        c.Command(form);
+        EXPECT_TRUE(busyMeanwhile);
+        EXPECT_EQ(form.MainBoard->Objects.size(), c.Left);
+        EXPECT_EQ(form.ProjectFileName, Program() + "Anlage.prj");
+        EXPECT_EQ(form.ClipboardStream->Bytes(), clipboard);
+        EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), files);
+        EXPECT_TRUE(QTest::qWaitFor([&form] { return form.Closed(); }));
+        EXPECT_TRUE(noQuestions.Requests().empty());
+        ASSERT_EQ(QFile::exists(Path("Rescue/Anlage.prj")), c.Rescued);
+        if (c.Rescued) {
+            TForm1& next = Create();
+            next.OpenProject(Program() + "Rescue/Anlage.prj");
+            EXPECT_EQ(next.MainBoard->Objects.size(), c.Left);
+        }
+    }
+}
+
 TEST_F(MainFormTest, ARelativeNameOpensFromTheCurrentFolder)
 {
     // A bare name, and one with folders as typed in a shell (the current

@@ -9,7 +9,11 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Dialogs.h"
 
+#include <QScreen>
 #include <QTabBar>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -73,6 +77,56 @@ TEST_F(DesignTest, ElementsAreAddedByClassNameAndRemoved)
     Show();
     QApplication::processEvents();
     EXPECT_TRUE(b->isVisible());
+}
+
+// A command on many elements paints the panel once, when the event loop
+// comes back: what the window then shows is the panel as it is, every frame
+// added or taken away, every element removed gone, new ones there.
+TEST_F(DesignTest, TheWindowShowsThePanelAsItIsAfterEachCommandOnManyElements)
+{
+    Show();
+    for (int i = 0; i < 120; ++i) {
+        auto* element = Add<TTestElement>("TTestElement", 8 + i % 12 * 32, 8 + i / 12 * 28, 24, 18);
+        element->SetHintergrundFarbe(i % 2 ? 0x0000FF : 0xFF0000);
+    }
+    auto* glass = Add<TTestElement>("TTestElement", 20, 14, 60, 30);
+    glass->SetBisteTransparent(true);
+    QApplication::processEvents();
+    const auto onScreen = [this] {
+        return Window->screen()->grabWindow(Window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [this] { return Window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"select all",
+         [&] {
+             for (std::size_t i = 0; i < Root->Elements.size(); ++i)
+                 Root->SelectElement(static_cast<Integer>(i));
+             Root->RefreshTransparency(nullptr);
+         }},
+        {"deselect all", [&] { Root->DeselectIndex(-1); }},
+        {"select half",
+         [&] {
+             for (std::size_t i = 0; i < Root->Elements.size(); i += 2)
+                 Root->SelectElement(static_cast<Integer>(i));
+         }},
+        {"remove a third",
+         [&] {
+             for (std::size_t i = Root->Elements.size(); i-- > 0;)
+                 if (i % 3 == 0)
+                     Root->RemoveElement(Root->Elements[i]);
+         }},
+        {"add more",
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 Add<TTestElement>("TTestElement", 8 + i * 18, 250, 14, 14);
+         }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        command();
+        QApplication::processEvents();
+        EXPECT_EQ(onScreen(), drawn());
+    }
 }
 
 TEST_F(DesignTest, StackingOrder)
