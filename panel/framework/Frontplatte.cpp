@@ -56,6 +56,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 std::function<void(QPrinter&)> PanelPrinterSetup;
 
@@ -252,8 +254,16 @@ void TFrontplatte::CreateControls()
     auto tool = [this](const char* name, const char* picture, const char* text) {
         auto* button = new QToolButton(ToolBar1);
         button->setObjectName(name);
-        if (picture && QFile::exists(QString::fromLatin1(picture)))
-            button->setIcon(QIcon(QString::fromLatin1(picture)));
+        if (picture && QFile::exists(QString::fromLatin1(picture))) {
+            // One icon a picture for the program's life: a panel window made
+            // for every project opened then finds the pictures its icons
+            // drew before in the pixmap cache instead of adding its own.
+            static auto* const icons = new std::map<std::string, QIcon>;
+            auto [icon, made] = icons->try_emplace(picture);
+            if (made)
+                icon->second = QIcon(QString::fromLatin1(picture));
+            button->setIcon(icon->second);
+        }
         if (button->icon().isNull())
             button->setText(QString::fromLatin1(text));
         button->setAutoRaise(true);

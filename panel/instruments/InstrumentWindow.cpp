@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QToolButton>
 #include <QPainter>
 #include <QPrinter>
@@ -22,63 +23,76 @@
 
 TInstrumentWindow::TInstrumentWindow(QWidget* parent) : QWidget(parent) {}
 
+QIcon StoredGlyph(const QString& name, const std::function<QPixmap()>& draw)
+{
+    const QString key = QStringLiteral("zk-glyph-") + name;
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = draw();
+        QPixmapCache::insert(key, pixmap);
+    }
+    return QIcon(pixmap);
+}
+
 QIcon InstrumentGlyph(TInstrumentGlyph glyph)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(2, 2);
-        const QColor ink(0x20, 0x20, 0x20);
-        p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        switch (glyph) {
-        case TInstrumentGlyph::EdgeRising:
-        case TInstrumentGlyph::EdgeFalling: {
-            const bool rising = glyph == TInstrumentGlyph::EdgeRising;
-            const qreal low = 13, high = 3;
-            p.drawPolyline(QPolygonF({QPointF(1, rising ? low : high), QPointF(8, rising ? low : high),
-                                      QPointF(8, rising ? high : low), QPointF(15, rising ? high : low)}));
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xC0, 0, 0));
-            const qreal tip = rising ? 5 : 11, base = rising ? 9 : 7;
-            p.drawPolygon(QPolygonF({QPointF(8, tip), QPointF(5, base), QPointF(11, base)}));
-            break;
+    return StoredGlyph(QStringLiteral("instrument-%1").arg(static_cast<int>(glyph)), [glyph] {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(2, 2);
+            const QColor ink(0x20, 0x20, 0x20);
+            p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            switch (glyph) {
+            case TInstrumentGlyph::EdgeRising:
+            case TInstrumentGlyph::EdgeFalling: {
+                const bool rising = glyph == TInstrumentGlyph::EdgeRising;
+                const qreal low = 13, high = 3;
+                p.drawPolyline(QPolygonF({QPointF(1, rising ? low : high), QPointF(8, rising ? low : high),
+                                          QPointF(8, rising ? high : low), QPointF(15, rising ? high : low)}));
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0xC0, 0, 0));
+                const qreal tip = rising ? 5 : 11, base = rising ? 9 : 7;
+                p.drawPolygon(QPolygonF({QPointF(8, tip), QPointF(5, base), QPointF(11, base)}));
+                break;
+            }
+            case TInstrumentGlyph::ToolsShown:
+            case TInstrumentGlyph::ToolsHidden: {
+                // Shown: the arrow points right (hide the tools); hidden: left.
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0x40, 0x40, 0x40));
+                if (glyph == TInstrumentGlyph::ToolsShown)
+                    p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(11, 8), QPointF(5, 13)}));
+                else
+                    p.drawPolygon(QPolygonF({QPointF(11, 3), QPointF(5, 8), QPointF(11, 13)}));
+                break;
+            }
+            case TInstrumentGlyph::Print:
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(4, 1.5, 8, 5));
+                p.setBrush(QColor(0x90, 0x90, 0x90));
+                p.drawRect(QRectF(1.5, 6.5, 13, 6));
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(4, 10.5, 8, 4));
+                break;
+            case TInstrumentGlyph::Start:
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0, 0xA0, 0));
+                p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(13, 8), QPointF(4, 14)}));
+                break;
+            case TInstrumentGlyph::Threshold:
+                p.setPen(QPen(QColor(0xC0, 0, 0), 1.5, Qt::DashLine));
+                p.drawLine(QPointF(1, 8), QPointF(15, 8));
+                p.setPen(QPen(ink, 1.5));
+                p.drawPolyline(QPolygonF({QPointF(1, 14), QPointF(6, 14), QPointF(10, 2), QPointF(15, 2)}));
+                break;
+            }
         }
-        case TInstrumentGlyph::ToolsShown:
-        case TInstrumentGlyph::ToolsHidden: {
-            // Shown: the arrow points right (hide the tools); hidden: left.
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x40, 0x40, 0x40));
-            if (glyph == TInstrumentGlyph::ToolsShown)
-                p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(11, 8), QPointF(5, 13)}));
-            else
-                p.drawPolygon(QPolygonF({QPointF(11, 3), QPointF(5, 8), QPointF(11, 13)}));
-            break;
-        }
-        case TInstrumentGlyph::Print:
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(4, 1.5, 8, 5));
-            p.setBrush(QColor(0x90, 0x90, 0x90));
-            p.drawRect(QRectF(1.5, 6.5, 13, 6));
-            p.setBrush(Qt::white);
-            p.drawRect(QRectF(4, 10.5, 8, 4));
-            break;
-        case TInstrumentGlyph::Start:
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0xA0, 0));
-            p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(13, 8), QPointF(4, 14)}));
-            break;
-        case TInstrumentGlyph::Threshold:
-            p.setPen(QPen(QColor(0xC0, 0, 0), 1.5, Qt::DashLine));
-            p.drawLine(QPointF(1, 8), QPointF(15, 8));
-            p.setPen(QPen(ink, 1.5));
-            p.drawPolyline(QPolygonF({QPointF(1, 14), QPointF(6, 14), QPointF(10, 2), QPointF(15, 2)}));
-            break;
-        }
-    }
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    });
 }
 
 void TInstrumentWindow::MakeToolPanel()
@@ -201,13 +215,24 @@ void SetToolPanelColours(QWidget& panel)
 
 void SetListColours(QComboBox& list)
 {
-    QPalette colours = list.palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
-        colours.setColor(role, Qt::black);
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        colours.setColor(role, QColor(0x00, 0xFF, 0xFF));
-    colours.setColor(QPalette::Highlight, QColor(0x00, 0x80, 0x80));
-    list.setPalette(colours);
+    // One palette for every list, each of its roles set: the lists share it
+    // as it is (a partial one is completed anew for each), so that the
+    // style's pictures of one list serve every list made later.
+    static const QPalette shared = [&list] {
+        QPalette colours = list.palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                colours.setBrush(group, r, colours.brush(group, r));
+            }
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+            colours.setColor(role, Qt::black);
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            colours.setColor(role, QColor(0x00, 0xFF, 0xFF));
+        colours.setColor(QPalette::Highlight, QColor(0x00, 0x80, 0x80));
+        return colours;
+    }();
+    list.setPalette(shared);
 }
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, TInstrumentGlyph glyph, const QString& hint)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 class QComboBox;
 class QGroupBox;
 class QIcon;
+class QPixmap;
 class TFP_Element;
 class QPainter;
 class QToolButton;
@@ -31,6 +33,11 @@ class TWriter;
 // The glyphs of the instrument windows' buttons, drawn in code.
 enum class TInstrumentGlyph { EdgeRising, EdgeFalling, ToolsShown, ToolsHidden, Print, Start, Threshold };
 QIcon InstrumentGlyph(TInstrumentGlyph glyph);
+// A glyph drawn once and then taken from the pixmap cache under its name: a
+// button given the same pixmap again finds the style's disabled picture of
+// it there too, where a pixmap drawn anew at every start and stop would add
+// one each time.
+QIcon StoredGlyph(const QString& name, const std::function<QPixmap()>& draw);
 // The tool panel in the control colour with black texts, whatever colour
 // the element behind it has (the analyser's is black).
 void SetToolPanelColours(QWidget& panel);

@@ -186,15 +186,17 @@ void DrawGlyph(QPainter& p, TGlyph glyph)
 QIcon GlyphIcon(TGlyph glyph)
 {
     // Drawn at twice the size, so a scaled screen still shows it sharp.
-    QPixmap pixmap(GlyphSize * 2, GlyphSize * 2);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.scale(2, 2);
-        DrawGlyph(p, glyph);
-    }
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+    return StoredGlyph(QStringLiteral("plotter-%1").arg(static_cast<int>(glyph)), [glyph] {
+        QPixmap pixmap(GlyphSize * 2, GlyphSize * 2);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            p.scale(2, 2);
+            DrawGlyph(p, glyph);
+        }
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    });
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, QRect place, Qt::Alignment alignment)
@@ -292,20 +294,22 @@ void TYT_Control::SetStatus(const AnsiString& text, TColor color)
 
 QIcon ControlsGlyph(int index)
 {
-    QPixmap pixmap(GlyphSize * 2, GlyphSize * 2);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(2, 2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ColorToQColor(0x404040));
-        // Shown: the arrow points down (hide); hidden: up (show).
-        if (index == 1)
-            p.drawPolygon(QPolygonF({QPointF(3, 5), QPointF(13, 5), QPointF(8, 11)}));
-        else
-            p.drawPolygon(QPolygonF({QPointF(3, 11), QPointF(13, 11), QPointF(8, 5)}));
-    }
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
+    return StoredGlyph(QStringLiteral("controls-%1").arg(index), [index] {
+        QPixmap pixmap(GlyphSize * 2, GlyphSize * 2);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(2, 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ColorToQColor(0x404040));
+            // Shown: the arrow points down (hide); hidden: up (show).
+            if (index == 1)
+                p.drawPolygon(QPolygonF({QPointF(3, 5), QPointF(13, 5), QPointF(8, 11)}));
+            else
+                p.drawPolygon(QPolygonF({QPointF(3, 11), QPointF(13, 11), QPointF(8, 5)}));
+        }
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    });
 }
