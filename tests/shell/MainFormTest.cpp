@@ -942,6 +942,12 @@ private:
 // end in: a SIGTERM arriving meanwhile stops it where it is (what it had put
 // down is taken back), and the program ends with the changes in the rescue
 // file, as at any other moment.
+// A request to end (SIGTERM) reaches the window while it lives.
+struct TEndRequests {
+    explicit TEndRequests(TForm1& form) { InstallTerminationHandler([&form] { form.EndOnRequest(); }); }
+    ~TEndRequests() { RemoveTerminationHandler(); }
+};
+
 TEST_F(MainFormTest, ARequestToEndStopsALongDuplicateAndRescuesTheProject)
 {
     TForm1& form = Create();
@@ -954,10 +960,7 @@ TEST_F(MainFormTest, ARequestToEndStopsALongDuplicateAndRescuesTheProject)
     form.MainBoard->Objects.SelectAll(true);
     TBusyClock clock;
     const TScopedClock busy(clock);
-    struct TEndRequests {
-        explicit TEndRequests(TForm1& form) { InstallTerminationHandler([&form] { form.EndOnRequest(); }); }
-        ~TEndRequests() { RemoveTerminationHandler(); }
-    } requests(form);
+    const TEndRequests requests(form);
     TModalHook noQuestions(std::vector<TModalAnswer>{});
     ASSERT_EQ(::raise(SIGTERM), 0);
     form.findChild<TMainMenu*>()->Commands.Duplicate();
@@ -1019,10 +1022,7 @@ TEST_F(MainFormTest, ARequestToEndDuringALongCutCopyDeleteOrOpenLeavesNothingHal
         *form.ClipboardStream = TMemoryStream(clipboard);
         TBusyClock clock;
         const TScopedClock busy(clock);
-        struct TEndRequests {
-            explicit TEndRequests(TForm1& form) { InstallTerminationHandler([&form] { form.EndOnRequest(); }); }
-            ~TEndRequests() { RemoveTerminationHandler(); }
-        } requests(form);
+        const TEndRequests requests(form);
         TModalHook noQuestions(std::vector<TModalAnswer>{});
         bool busyMeanwhile = false;
         QTimer::singleShot(0, &form, [&busyMeanwhile] {
