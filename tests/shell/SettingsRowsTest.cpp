@@ -1447,6 +1447,17 @@ protected:
             text += "\n" + line;
         return text;
     }
+
+private:
+    // What the sweeps' dialogs save in the user's folders (a device's
+    // configuration confirmed in its save dialog) lands in a home of the
+    // test's own, never in the user's.
+    struct THome {
+        QTemporaryDir Folder;
+        QByteArray Before = qgetenv("HOME");
+        THome() { qputenv("HOME", Folder.path().toUtf8()); }
+        ~THome() { qputenv("HOME", Before); }
+    } home_;
 };
 
 class RealRunSweep : public SettingsRowsSweep, public ::testing::WithParamInterface<TSweepLanguage> {};
