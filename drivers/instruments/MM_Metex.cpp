@@ -2,6 +2,7 @@
 
 #include "drivers/instruments/MM_MeterText.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -26,22 +27,31 @@ constexpr TMeterLineRow RecordLine(Cardinal baud, Cardinal requestDelayMs = 0, C
 
 struct TRecord {
     AnsiString Mode, Unit;
-    Extended Number = 0.0L;
+    // None for a field without a digit (" O.L", "----"): the display shows
+    // no reading, so the channel keeps its last one.
+    std::optional<Extended> Number;
 };
 
-// Record i of the frame, its texts without their blanks; nothing for a
-// record the meter cannot send (a zero byte, a number in another form).
+// Record i of the frame, its texts without their blanks. Nothing when it
+// does not end in its CR (a window that began inside a record and ended
+// inside the next) or its number field (3-9) is in no form the meter shows
+// (a garbled or zero byte among the digits): the number rule would read
+// either as a reading the meter never showed.
 std::optional<TRecord> RecordOf(const AnsiString& frame, std::size_t i)
 {
     const AnsiString record = frame.substr(i * RecordLength, RecordLength);
-    const auto number = DisplayedNumber(record.substr(2, 7));
-    if (!IsMeterText(record) || !number)
+    const AnsiString field = record.substr(2, 7);
+    const auto number = DisplayedNumber(field);
+    if (record.back() != '\r' || !number)
         return std::nullopt;
-    return TRecord{TMultimeter::TrimSpaces(record.substr(0, 2)), TMultimeter::TrimSpaces(record.substr(9, 4)), *number};
+    const bool digit = std::any_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return TRecord{TMultimeter::TrimSpaces(record.substr(0, 2)), TMultimeter::TrimSpaces(record.substr(9, 4)),
+                   digit ? number : std::nullopt};
 }
 
-// The display of a temperature gets its degree sign before the "C"; a
-// "DB" unit reads "dB".
+// The display of a temperature gets its degree sign before the "C"; while
+// it holds "DB", its first "D" is spelt "d" (so the unit reads "dB", and
+// the mode of a "DC" record "dC").
 AnsiString MetexDisplay(AnsiString display)
 {
     if (display.find("TM") != AnsiString::npos || display.find("TE") != AnsiString::npos) {
@@ -49,8 +59,8 @@ AnsiString MetexDisplay(AnsiString display)
         if (c != AnsiString::npos && c >= 1)
             display[c - 1] = '\xB0';
     }
-    for (auto db = display.find("DB"); db != AnsiString::npos; db = display.find("DB"))
-        display[db] = 'd';
+    while (display.find("DB") != AnsiString::npos)
+        display[display.find('D')] = 'd';
     return display;
 }
 
@@ -94,7 +104,8 @@ void TMetex::Decode(AnsiString& frame, TMultimeter& meter)
         const TRecord& record = records[static_cast<std::size_t>(i)];
         if (!record.Unit.empty())
             factor = TMultimeter::UnitFactor(record.Unit);
-        meter.SetValue(i + 1, factor * record.Number);
+        if (record.Number)
+            meter.SetValue(i + 1, factor * *record.Number);
     }
 }
 
@@ -116,6 +127,7 @@ void TVC6x0::Decode(AnsiString& frame, TMultimeter& meter)
             display[hz - 1] = 'k';
     }
     const Extended factor = record->Unit.empty() ? 1.0L : TMultimeter::UnitFactor(record->Unit);
-    meter.SetValue(1, factor * record->Number);
+    if (record->Number)
+        meter.SetValue(1, factor * *record->Number);
     meter.SetDisplayText(display);
 }

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -334,19 +333,28 @@ TEST_F(MeterRequestTest, AMetexAsksTwiceWhenItsPortOpens)
 TEST_F(MeterRequestTest, TheME32SendsItsRequestAPauseAfterTheLastCall)
 {
     const TDecoderPtr decoder = CreateDecoder(5);
-    QElapsedTimer clock;
-    clock.start();
+    TMMTimer& pause = decoder->RequestDelayTimer;
+    EXPECT_EQ(pause.Interval(), 400u);
+    // The pause's own thread never ends it here: the test ends it by calling
+    // its handler, so no count of calls depends on how fast the machine is.
+    pause.SetInterval(TMMTimer::MaxInterval);
+    const auto endPause = [&] { pause.OnTimer(pause); };
     decoder->SetPort(MeterCom);
-    // Three calls (the two of the port's opening, this one), one "D" after the last.
+    // Three calls (the two of the port's opening, this one): each restarts
+    // the pause, nothing goes out before it ends, one "D" when it does.
     decoder->Request();
-    EXPECT_EQ(meter_.pty.Device.Read(1, 250), "");
+    EXPECT_TRUE(pause.IsRunning());
+    EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
+    endPause();
     EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
-    EXPECT_GE(clock.elapsed(), 400);
-    // The pause is over: its timer rests until the next request.
-    EXPECT_TRUE(WaitFor([&] { return !decoder->RequestDelayTimer.IsRunning(); }));
-    EXPECT_EQ(meter_.pty.Device.Read(1, 600), "");
+    EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
+    // The pause is over: its timer rests, and a tick without a call sends nothing.
+    EXPECT_FALSE(pause.IsRunning());
+    endPause();
+    EXPECT_EQ(meter_.pty.Device.Read(1, 100), "");
     decoder->Request();
-    EXPECT_TRUE(decoder->RequestDelayTimer.IsRunning());
+    EXPECT_TRUE(pause.IsRunning());
+    endPause();
     EXPECT_EQ(meter_.pty.Device.Read(1, 2000), "D");
     decoder->StopTimers();
     decoder->SetPort(NoPort);

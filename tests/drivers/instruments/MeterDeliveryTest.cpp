@@ -283,6 +283,76 @@ TEST_P(MeterLengths, EveryLengthTheMeterMaySendReadsAndNoOther)
     }
 }
 
+// A damaged delivery (a window that began inside one record and ended
+// inside the next, a garbled or zero byte among the digits) leaves every
+// channel, the display and the text pin on the last good frame; the next
+// good frame reads.
+class MeterDamage : public MeterDelivery {
+protected:
+    // The writes of one delivery: a frame window's first chunk and what
+    // comes while it is open, or one read or poll each for a meter that
+    // reads as bytes come; `check` after each read.
+    bool DeliverPieces(const std::vector<std::string>& pieces, const std::function<void()>& check)
+    {
+        const TSerialFraming framing = decoder().Row().Framing;
+        if (framing != TSerialFraming::Window && framing != TSerialFraming::Whole) {
+            for (const std::string& piece : pieces) {
+                if (!Deliver(piece))
+                    return false;
+                check();
+            }
+            return true;
+        }
+        written_ += pieces.front().size();
+        meter_.pty.Device.Write(pieces.front());
+        if (!WaitFor([&] { return decoder().WindowOpen() || decoder().Comm().BytesRead() >= written_; }))
+            return false;
+        for (std::size_t k = 1; k < pieces.size(); ++k) {
+            meter_.pty.Device.Write(pieces[k]);
+            written_ += pieces[k].size();
+        }
+        const bool read = WaitFor([&] { return decoder().Comm().BytesRead() >= written_ && !decoder().WindowOpen(); });
+        check();
+        return read;
+    }
+};
+
+TEST_P(MeterDamage, ADamagedDeliveryChangesNothingAndTheNextGoodFrameReads)
+{
+    const TTableLine& line = *GetParam().Line;
+    Start(line.Type);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < line.Repeat; ++k)
+        ASSERT_TRUE(Deliver(line.First));
+    const std::vector<double> first = Values();
+    const AnsiString firstText = TextPin();
+    ASSERT_EQ(firstText, line.FirstReading.Display);
+    for (std::size_t d = 0; d < line.Damaged.size(); ++d) {
+        SCOPED_TRACE("damaged delivery " + std::to_string(d + 1));
+        ASSERT_TRUE(DeliverPieces(line.Damaged[d], [&] {
+            EXPECT_EQ(Values(), first);
+            EXPECT_EQ(TextPin(), firstText);
+        }));
+    }
+    for (int k = 0; k < line.Repeat; ++k)
+        ASSERT_TRUE(Deliver(line.Next));
+    const std::vector<double> values = Values();
+    for (std::size_t k = 0; k < values.size(); ++k)
+        EXPECT_TRUE(Same(values[k], line.NextReading.Values[k])) << "channel " << k + 1 << " reads " << values[k];
+    EXPECT_EQ(TextPin(), line.NextReading.Display);
+}
+
+std::vector<TDeliveryCase> DamageCases()
+{
+    std::vector<TDeliveryCase> cases;
+    for (const TTableLine& line : MeterLines())
+        if (!line.Damaged.empty())
+            cases.push_back({line.Name, &line, &LineDisturbances[0], false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterDamage, ::testing::ValuesIn(DamageCases()), TRowName());
+
 std::vector<TDeliveryCase> LengthCases()
 {
     std::vector<TDeliveryCase> cases;

@@ -37,6 +37,10 @@ struct TTableLine {
     bool ReadsCut = false;
     // What the display shows of two frames that came as one; empty: Next's.
     std::string MergedDisplay = {};
+    // Deliveries (each the writes that one frame window, read or poll takes)
+    // that the protocol read as it stands turns into a reading that is
+    // neither First's nor Next's: after First, each changes nothing.
+    std::vector<std::vector<std::string>> Damaged = {};
 };
 
 inline std::string Cr(const std::string& s) { return s + "\r"; }
@@ -52,22 +56,35 @@ inline std::string Vc870(const std::string& mainDigits)
 inline const std::vector<TTableLine>& MeterLines()
 {
     static const std::vector<TTableLine> lines = {
-        {"Metex", 0, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
-         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true, false, {}, {"DC  5.678   V", Cr("DC  5.678   V") + "x"}},
-        {"MetexFourRecords", 1,
-         Cr("DC  01.23  mV") + Cr("    01.00    ") + Cr("AC  00.10   A") + Cr("TE   0023   C"),
-         {{0.00123, 0.001, 0.10, 23.0, 0.0}, "DC  01.23  mV\r"},
-         Cr("DC  02.50  mV") + Cr("    03.00    ") + Cr("AC  00.20   A") + Cr("TE   0030   C"),
-         {{0.0025, 0.003, 0.2, 30.0, 0.0}, "DC  02.50  mV\r"}, 1, false, false, {},
-         {Cr("DC  02.50  mV") + Cr("    03.00    ") + Cr("AC  00.20   A")}},
-        {"ME22", 4, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
-         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true},
-        {"ME32", 5, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
-         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true},
-        {"ME42", 11, Cr("DC -1.234   V"), {{-1.234, 0.0}, "DC -1.234   V\r"}, Cr("DC  5.678   V"),
-         {{5.678, 0.0}, "DC  5.678   V\r"}, 1, true},
-        {"VC6x0", 7, Cr("FR  1.234  Hz"), {{1234.0}, "FR  1.234 kHz\r"}, Cr("DC  12.34   V"),
-         {{12.34}, "DC  12.34   V\r"}, 1, true, false, {}, {"DC  12.34   V"}},
+        // A record: mode 1-2, number 3-9, unit 10-13, CR. Damaged: a window
+        // that began inside a record and ended inside the next (its CR among
+        // the digits), a letter or a zero byte (in the window's end) among them.
+        {.Name = "Metex", .Type = 0, .First = Cr("DC -1.234   V"), .FirstReading = {{-1.234, 0.0}, "DC -1.234   V\r"},
+         .Next = Cr("DC  5.678   V"), .NextReading = {{5.678, 0.0}, "DC  5.678   V\r"}, .EndShown = true,
+         .NoReading = {"DC  5.678   V", Cr("DC  5.678   V") + "x"},
+         .Damaged = {{".234   V\r", "DC  5"}, {" -1.234   V\r", "DC"}, {"\r", "DC  5.678   V"}, {Cr("DC  5.6X8   V")},
+                     {Cr("DC  X.678   V")},
+                     {"DC  5", std::string(".6\0" "78   V\r", 9)}}},
+        {.Name = "MetexFourRecords", .Type = 1,
+         .First = Cr("DC  01.23  mV") + Cr("    01.00    ") + Cr("AC  00.10   A") + Cr("TE   0023   C"),
+         .FirstReading = {{0.00123, 0.001, 0.10, 23.0, 0.0}, "DC  01.23  mV\r"},
+         .Next = Cr("DC  02.50  mV") + Cr("    03.00    ") + Cr("AC  00.20   A") + Cr("TE   0030   C"),
+         .NextReading = {{0.0025, 0.003, 0.2, 30.0, 0.0}, "DC  02.50  mV\r"},
+         .NoReading = {Cr("DC  02.50  mV") + Cr("    03.00    ") + Cr("AC  00.20   A")},
+         .Damaged = {{Cr("DC  02.50  mV") + Cr("    03.00    ") + Cr("AC  00.X0   A") + Cr("TE   0030   C")}}},
+        {.Name = "ME22", .Type = 4, .First = Cr("DC -1.234   V"), .FirstReading = {{-1.234, 0.0}, "DC -1.234   V\r"},
+         .Next = Cr("DC  5.678   V"), .NextReading = {{5.678, 0.0}, "DC  5.678   V\r"}, .EndShown = true,
+         .Damaged = {{".234   V\r", "DC  5"}, {Cr("DC  5.6X8   V")}}},
+        {.Name = "ME32", .Type = 5, .First = Cr("DC -1.234   V"), .FirstReading = {{-1.234, 0.0}, "DC -1.234   V\r"},
+         .Next = Cr("DC  5.678   V"), .NextReading = {{5.678, 0.0}, "DC  5.678   V\r"}, .EndShown = true,
+         .Damaged = {{".234   V\r", "DC  5"}, {Cr("DC  5.6X8   V")}}},
+        {.Name = "ME42", .Type = 11, .First = Cr("DC -1.234   V"), .FirstReading = {{-1.234, 0.0}, "DC -1.234   V\r"},
+         .Next = Cr("DC  5.678   V"), .NextReading = {{5.678, 0.0}, "DC  5.678   V\r"}, .EndShown = true,
+         .Damaged = {{".234   V\r", "DC  5"}, {Cr("DC  5.6X8   V")}}},
+        {.Name = "VC6x0", .Type = 7, .First = Cr("FR  1.234  Hz"), .FirstReading = {{1234.0}, "FR  1.234 kHz\r"},
+         .Next = Cr("DC  12.34   V"), .NextReading = {{12.34}, "DC  12.34   V\r"}, .EndShown = true,
+         .NoReading = {"DC  12.34   V"},
+         .Damaged = {{"34  Hz\r", "DC  12."}, {"\r", "DC  12.34   V"}, {Cr("DC  1X.34   V")}, {"DC  12", std::string(".\0" "4   V\r", 7)}}},
         {"VC350Old", 6, Cr(" 1.234  kHz"), {{1234.0, 0.0}, " 1.234  kHz"}, Cr("  23.5  \xF8" "C "),
          {{23.5, 0.0}, "  23.5  \xB0" "C "}, 1, false, false, {Cr("  23.5  \xF8" "C ") + "\n"}},
         {"VC350New", 8, Cr(" 1.234  kHz"), {{1234.0, 0.0}, " 1.234  kHz"}, Cr("  23.5  \xF8" "C "),

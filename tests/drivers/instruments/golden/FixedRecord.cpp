@@ -30,12 +30,17 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("Metex_Temperature", 0, Record("TE   0023   C"), {23, 0}, Record("TE   0023  \xB0" "C"));
     add("Metex_Decibel", 0, Record("AC  -12.3  DB"), {-12.3, 0}, Record("AC  -12.3  dB"));
     add("Metex_Exponent", 0, Record("DC 1.2E-3   V"), {0.0012, 0}, Record("DC 1.2E-3   V"));
-    // Only the unit "DB" is spelt "dB": a "D" of the mode stays.
-    add("Metex_DecibelDC", 0, Record("DC   -4.5  DB"), {-4.5, 0}, Record("DC   -4.5  dB"));
+    // While the display holds "DB" its first "D" is spelt "d": the mode's first.
+    add("Metex_DecibelDC", 0, Record("DC   -4.5  DB"), {-4.5, 0}, Record("dC   -4.5  dB"));
     add("Metex_KiloOhm", 0, Record("OH  1.234kOhm"), {1234, 0}, Record("OH  1.234kOhm"));
     add("Metex_FourRecords", 1,
         Record("DC  01.23  mV") + Record("    01.00    ") + Record("AC  00.10   A") + Record("TE   0023   C"),
         {0.00123, 0.001, 0.10, 23.0, 0}, Record("DC  01.23  mV"));
+    // A number field without a digit shows no reading: its channel keeps its value.
+    add("Metex_FourRecordsOneOverloaded", 1,
+        Record("DC  02.50  mV") + Record("    03.00    ") + Record("AC    O.L   A") + Record("TE   0024   C"),
+        {0.0025, 0.003, Unchanged, 24.0, 0}, Record("DC  02.50  mV"));
+    add("VC6x0_Overload", 7, Record("DC    O.L   V"), {Unchanged}, Record("DC    O.L   V"));
     add("Metex_FourRecordsShort", 1, Record("DC  01.23  mV") + Record("    01.00    "),
         {Unchanged, Unchanged, Unchanged, Unchanged, Unchanged}, UnchangedText);
     add("ME22_MicroAmp", 4, Record("DC  12.50  uA"), {12.5E-6, 0}, Record("DC  12.50  uA"));
@@ -46,8 +51,11 @@ std::vector<TGoldenFrame> FixedRecordFrames()
     add("VC6x0_MilliVolt", 7, Record("DC -12.34  mV"), {-0.01234}, Record("DC -12.34  mV"));
     // Two answers merged into one window are no frame.
     add("VC6x0_TwoRecords", 7, Record("DC -12.34  mV") + Record("DC -1.234  mV"), {Unchanged}, UnchangedText);
-    // A zero byte or a number in no form the meter sends is a damaged frame.
-    add("Metex_ZeroByte", 0, Record("DC -1.234"s + '\0' + "  V"), {Unchanged, Unchanged}, UnchangedText);
+    // A zero byte or a number in no form the meter sends in the number field
+    // is a damaged frame; outside it the record reads (the display, which
+    // never holds a zero byte, stays).
+    add("Metex_ZeroByte", 0, Record("DC -1.2"s + '\0' + "4   V"), {Unchanged, Unchanged}, UnchangedText);
+    add("Metex_ZeroByteInTheUnit", 0, Record("DC -1.234"s + '\0' + "  V"), {-1.234, 0}, UnchangedText);
     add("Metex_FourRecordsOneDamaged", 1,
         Record("DC  01.23  mV") + Record("    01.00    ") + Record("AC  1.0.1   A") + Record("TE   0023   C"),
         {Unchanged, Unchanged, Unchanged, Unchanged, Unchanged}, UnchangedText);
