@@ -284,6 +284,15 @@ void TSerialMultimeter::SetPort(Integer n)
     ClearFramesRefused();
     for (Byte k = 0; k < row_->RequestsOnOpen; ++k)
         OnLine([&] { Request(); });
+    Asked();
+}
+
+void TSerialMultimeter::Asked()
+{
+    // Only SetPort and the watchdog ask first, both on the main thread: a
+    // window's end asks only once the port was opened.
+    if (row_->AskedWatchdogMs != 0 && !row_->Request.empty())
+        SetWatchdogInterval(row_->AskedWatchdogMs);
 }
 
 void TSerialMultimeter::Decode()
@@ -367,6 +376,7 @@ void TSerialMultimeter::WatchdogTick()
     }
     if (!polled) {
         OnLine([&] { Request(); });
+        Asked();
         SetHasData(false);
     }
     if (MissCount < row_->SilentLimit)

@@ -170,6 +170,9 @@ struct TMeterLineRow {
     Cardinal WatchdogMs = 2000;
     // Sent at every request; empty: the meter sends unasked.
     std::string_view Request = {};
+    // Not 0: the watchdog's interval once the first request went out (the
+    // meter answers at once when asked); before it, WatchdogMs.
+    Cardinal AskedWatchdogMs = 0;
     // Requests sent when the port opens.
     Byte RequestsOnOpen = 1;
     // Each request goes out this long after the last call, every call
@@ -265,6 +268,9 @@ private:
     AnsiString ReadWaiting(Byte mask, std::size_t limit);
     void SendRequest();
     void SendDelayedRequest();
+    // A request went out from the main thread: the watchdog takes the
+    // row's pace for an asked meter.
+    void Asked();
 
     const TMeterLineRow* row_;
     std::unique_ptr<TMeterDecoder> decoder_;

@@ -71,10 +71,11 @@ constexpr TMeterLineRow GDMLine(bool rtsOn)
 } // namespace
 
 constexpr TMeterLineRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .StopBits = TStopBits::_2}, .Request = "D"};
-// The VC 350 answers quickly: a silent 300 ms asks again. Its answer is
-// what the frame window collects; the window's end asks again.
-constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\xFF"};
-constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .WatchdogMs = 300, .Request = "\xE0\x0D"};
+// The VC 350 answers quickly: once it was asked, a silent 300 ms asks
+// again. Its answer is what the frame window collects; the window's end
+// asks again.
+constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .Request = "\xE0\xFF", .AskedWatchdogMs = 300};
+constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .Request = "\xE0\x0D", .AskedWatchdogMs = 300};
 constexpr TMeterLineRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive};
 constexpr TMeterLineRow GDM703Line = GDMLine(true);
 constexpr TMeterLineRow GDM70xLine = GDMLine(false);
@@ -132,99 +133,102 @@ void TVC350::SetChannels(TMultimeter& meter) const
 
 void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    if (!IsMeterText(frame))
-        return;
     if (ShowsOverload(frame)) {
         meter.SetValue(2, 5.0L);
         return;
     }
-    meter.SetValue(2, 0.0L);
+    // Only a line that holds a reading ends the overrange and changes the
+    // display: a piece of one, or a line whose number or unit holds a
+    // character the meter never shows there (a garbled or zero byte, a
+    // line read from its middle), would show what the meter never did.
     if (frame.size() <= 11 || (frame[10] != ' ' && frame[10] != 'z'))
         return;
     const AnsiString raw = frame.substr(0, 11);
-    AnsiString display = raw;
-    ReplaceFirst(display, MeterDegree, Degree);
-    SpellOhm(display);
-    meter.SetDisplayText(display);
     const AnsiString unit = Trimmed(raw, 8, 3);
     const AnsiString number = Trimmed(raw, 0, 8);
     const bool numberOk = std::all_of(number.begin(), number.end(), [](char c) { return c == '-' || c == '.' || IsDigit(c); });
     const bool unitOk = std::all_of(unit.begin(), unit.end(), [](char c) {
         return c == ' ' || IsLetter(c) || c == MeterOmega || c == MeterDegree;
     });
-    if (numberOk && unitOk)
-        meter.SetValue(1, (unit.empty() ? 1.0L : TMultimeter::UnitFactor(unit)) * TMultimeter::NumberValue(number));
+    if (!numberOk || !unitOk)
+        return;
+    meter.SetValue(2, 0.0L);
+    AnsiString display = raw;
+    ReplaceFirst(display, MeterDegree, Degree);
+    SpellOhm(display);
+    meter.SetDisplayText(display);
+    meter.SetValue(1, (unit.empty() ? 1.0L : TMultimeter::UnitFactor(unit)) * TMultimeter::NumberValue(number));
 }
 
 // ---- TVC6x5
 
 namespace {
 
-// One record, the characters before a line's CR, and what follows it up
-// to the LF: its display and value, or false when it fails (nothing
-// changes).
-bool DecodeVC6x5Record(const AnsiString& record, const AnsiString& rest, TMultimeter& meter)
+// The record, the characters before the first CR (1 to 14 of them): its
+// display and value, or nothing changes.
+void DecodeVC6x5Record(const AnsiString& record, TMultimeter& meter)
 {
     const std::size_t n = record.size();
     // The number ends at the last digit, the unit follows it.
     std::size_t j = n;
     while (j >= 1 && !IsDigit(record[j - 1]))
         --j;
-    // The number field begins at position 3: a line whose last digit stands
-    // before it (the tail of a line) holds no number.
-    if (j < 3)
-        return false;
-    const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
-    AnsiString number = TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8);
-    number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
-    ReplaceFirst(number, '+', ' ');
-    const auto value = DisplayedNumber(number);
-    if (!IsMeterText(record + rest) || !value)
-        return false;
+    // The number field begins at position 3, after the mode: a digit, point
+    // or sign among the mode's two characters, or no digit from position 3
+    // on, is the tail of a line whose start was missed, which the number
+    // rule would read as a number the meter never showed.
+    const auto inNumber = [](char c) { return IsDigit(c) || c == '.' || c == '+' || c == '-'; };
+    if (n >= 2 && (inNumber(record[0]) || inNumber(record[1])))
+        return;
     AnsiString display = record;
     SpellOhm(display);
     ReplaceFirst(display, MeterDegree, Degree);
+    if (j < 3) {
+        // An overload display shows no number: the channel keeps its reading.
+        if (ShowsOverload(record))
+            meter.SetDisplayText(display);
+        return;
+    }
+    const AnsiString unit = TMultimeter::TrimSpaces(Field(record, j, n - j)).substr(0, 5);
+    AnsiString number = TMultimeter::TrimSpaces(Field(record, 2, j - 2)).substr(0, 8);
+    // Blanks stand only between a sign and the digits: one among the digits
+    // joins a line cut short to the next one.
+    const std::size_t digits = number.find_first_not_of("+- ");
+    if (digits != AnsiString::npos && number.find(' ', digits) != AnsiString::npos)
+        return;
+    number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
+    ReplaceFirst(number, '+', ' ');
+    // A number in no form the display shows (a garbled or zero byte among
+    // the digits) would read as its start. A zero byte stays in the text for
+    // this: cut there, the line would lose its middle and read as the rest.
+    const auto value = DisplayedNumber(number);
+    if (!value)
+        return;
     meter.SetDisplayText(display);
     meter.SetValue(1, *value * TMultimeter::UnitFactor(unit));
-    return true;
-}
-
-// One line without its LF: the record before the CR (1 to 14 characters).
-void DecodeVC6x5Line(const AnsiString& line, TMultimeter& meter)
-{
-    const auto cr = line.find('\r');
-    if (cr == AnsiString::npos || cr == 0 || cr > 14)
-        return;
-    const AnsiString rest = line.substr(cr);
-    if (DecodeVC6x5Record(line.substr(0, cr), rest, meter))
-        return;
-    // A line cut short has no end of its own: what came of it stands in front
-    // of the next whole record. That record is the longest tail that reads
-    // and does not begin inside a number (no digit, point or sign among its
-    // first two characters), so a damaged record is not read from the middle
-    // of its number.
-    for (std::size_t from = 1; from + 3 <= cr; ++from) {
-        const AnsiString tail = line.substr(from, cr - from);
-        const auto inNumber = [](char c) { return IsDigit(c) || c == '.' || c == '+' || c == '-'; };
-        if (!inNumber(tail[0]) && !inNumber(tail[1]) && DecodeVC6x5Record(tail, rest, meter))
-            return;
-    }
 }
 
 } // namespace
 
 void TVC6x5::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    for (auto lf = frame.find('\n'); lf != AnsiString::npos; lf = frame.find('\n')) {
-        const AnsiString line = frame.substr(0, lf);
-        // What follows the LF is the start of the next line.
-        frame.erase(0, lf + 1);
-        meter.SetHasData(true);
-        meter.FrameDecoded();
-        DecodeVC6x5Line(line, meter);
+    // A read that ends no line waits for the rest; a meter that never ends
+    // its lines costs no more memory than the limit.
+    const auto lastLf = frame.rfind('\n');
+    if (lastLf == AnsiString::npos) {
+        if (frame.size() > LineLimit)
+            frame.clear();
+        return;
     }
-    if (frame.size() > LineLimit)
-        frame.clear();
+    meter.SetHasData(true);
+    meter.FrameDecoded();
+    // One record a read: the characters before the text's first CR.
+    const auto cr = frame.find('\r');
+    if (cr != AnsiString::npos && cr != 0 && cr <= 14)
+        DecodeVC6x5Record(frame.substr(0, cr), meter);
+    // The lines after the first go; what follows the last LF is the start
+    // of the next line, kept so that line is not read from its tail.
+    frame.erase(0, lastLf + 1);
 }
 
 // ---- TGDM70x
@@ -247,8 +251,10 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     }
     const AnsiString text = frame.substr(before + 1, last - before - 1);
     frame.erase(0, last);
+    meter.SetHasData(true);
     // A frame cut short before its last field (positions 21-24) lacks a
-    // reading: it is skipped like an older one.
+    // reading: its fields would read what is left as one the meter never
+    // showed, so it is skipped like an older one.
     if (text.size() < GDMFieldsEnd)
         return;
     const AnsiString unit1 = Trimmed(text, 8, 4);
@@ -257,7 +263,9 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     const AnsiString number2 = Trimmed(text, 14, 6);
     const auto value1 = DisplayedNumber(number1);
     const auto value2 = DisplayedNumber(number2);
-    // A damaged frame is skipped like an older one: the values stay.
+    // A damaged frame (a garbled byte among the digits, a zero byte, which
+    // stays in the text for this: cut there, a frame would join the rest of
+    // another) is skipped like an older one: the values stay.
     if (!IsMeterText(text) || !value1 || !value2)
         return;
     meter.SetValue(1, TMultimeter::UnitFactor(unit1) * *value1);
@@ -267,5 +275,4 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
         display.replace(ohm, 3, "Ohm");
     meter.SetDisplayText(display);
     meter.SetValue(2, TMultimeter::UnitFactor(unit2) * *value2);
-    meter.SetHasData(true);
 }

@@ -364,7 +364,8 @@ TEST_F(MeterRequestTest, TheVC350AsksWithItsTwoBytesAndWatchesEvery300ms)
 {
     for (const auto& [type, request] : {std::pair<Byte, std::string>{8, "\xE0\x0D"}, {6, "\xE0\xFF"}}) {
         const TDecoderPtr decoder = CreateDecoder(type);
-        EXPECT_EQ(decoder->WatchdogTimer.Interval(), 300u);
+        // The quick pace begins with the first request.
+        EXPECT_EQ(decoder->WatchdogTimer.Interval(), 2000u);
         decoder->SetPort(MeterCom);
         EXPECT_EQ(meter_.pty.Device.Read(2, 2000), request);
         EXPECT_EQ(decoder->WatchdogTimer.Interval(), 300u);

@@ -41,6 +41,9 @@ struct TTableLine {
     // that the protocol read as it stands turns into a reading that is
     // neither First's nor Next's: after First, each changes nothing.
     std::vector<std::vector<std::string>> Damaged = {};
+    // Only the frame's end marks it: a frame cut short joins the next one,
+    // which is lost with it; the one after reads.
+    bool CutJoinsNext = false;
 };
 
 inline std::string Cr(const std::string& s) { return s + "\r"; }
@@ -51,6 +54,13 @@ inline std::string CrLf(const std::string& s) { return s + "\r\n"; }
 inline std::string Vc870(const std::string& mainDigits)
 {
     return "0" "0" "1" + mainDigits + "00000" "00" "0" "0000" "0" "00";
+}
+
+// A PCE-T390 set: channels 1 to 4, degrees C, point position 1 (channel 3:
+// 2), channel 2 negative.
+inline std::string PceSet(const std::string& d1, const std::string& d2, const std::string& d3, const std::string& d4)
+{
+    return "00101" "01" + d1 + "\r" + "00201" "11" + d2 + "\r" + "00301" "02" + d3 + "\r" + "00401" "01" + d4 + "\r";
 }
 
 inline const std::vector<TTableLine>& MeterLines()
@@ -89,12 +99,26 @@ inline const std::vector<TTableLine>& MeterLines()
          {{23.5, 0.0}, "  23.5  \xB0" "C "}, 1, false, false, {Cr("  23.5  \xF8" "C ") + "\n"}},
         {"VC350New", 8, Cr(" 1.234  kHz"), {{1234.0, 0.0}, " 1.234  kHz"}, Cr("  23.5  \xF8" "C "),
          {{23.5, 0.0}, "  23.5  \xB0" "C "}, 1, false, false, {Cr("  23.5  \xF8" "C ") + "\n"}},
-        {"VC6x5", 13, CrLf("  -0.5  mV"), {{-0.0005}, "  -0.5  mV"}, CrLf("DC+12.5 V"), {{12.5}, "DC+12.5 V"}, 1, false,
-         true},
-        {"GDM703", 3, "\x02" "DC 1.234V      50.00Hz  ", {{1.234, 50.0}, "1.234 V"},
-         "\x02" "DC50.000kOhm    1.00kHz ", {{50000.0, 1000.0}, "50.000 kOhm"}, 2, false, true},
-        {"DMM750", 19, "\x02" "DC 1.234V      50.00Hz  ", {{1.234, 50.0}, "1.234 V"},
-         "\x02" "DC50.000kOhm    1.00kHz ", {{50000.0, 1000.0}, "50.000 kOhm"}, 2, false, true},
+        // Mode 1-2, the number from 3 to its last digit, the unit; up to CR LF.
+        // Damaged: a line whose start was missed, a garbled or zero byte among
+        // the digits, a line cut short joined to the next.
+        {.Name = "VC6x5", .Type = 13, .First = CrLf("  -0.5  mV"), .FirstReading = {{-0.0005}, "  -0.5  mV"},
+         .Next = CrLf("DC+12.5 V"), .NextReading = {{12.5}, "DC+12.5 V"}, .ReadsShifted = true,
+         .Damaged = {{"-0.5  mV\r\n"}, {"mV\r\n"}, {"2.5 V\r\n"}, {CrLf("DC+1X.5 V")},
+                     {std::string("DC+1\0" "2.5 V\r\n", 11)}, {"  1", CrLf("  5.678 V")}},
+         .CutJoinsNext = true},
+        // STX, mode, number 3-8, unit 9-12, number 15-20, unit 21-24: a frame
+        // reads at the next one's STX. Damaged: a frame cut short, one without
+        // its second reading, none at all, a garbled or zero byte among the digits.
+        {.Name = "GDM703", .Type = 3, .First = "\x02" "DC 1.234V      50.00Hz  ",
+         .FirstReading = {{1.234, 50.0}, "1.234 V"}, .Next = "\x02" "DC50.000kOhm    1.00kHz ",
+         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2, .ReadsShifted = true,
+         .Damaged = {{"\x02" "DC 4.5"}, {"\x02" "DC 1.234V   "}, {"\x02"}, {"\x02" "DC 1X234V      50.00Hz  "},
+                     {std::string("\x02" "DC 1.\0" "34V      50.00Hz  ", 25)}}},
+        {.Name = "DMM750", .Type = 19, .First = "\x02" "DC 1.234V      50.00Hz  ",
+         .FirstReading = {{1.234, 50.0}, "1.234 V"}, .Next = "\x02" "DC50.000kOhm    1.00kHz ",
+         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2, .ReadsShifted = true,
+         .Damaged = {{"\x02" "DC 4.5"}, {"\x02" "DC 1X234V      50.00Hz  "}}},
         {"VC9x0", 21, CrLf("123402400"), {{1234.0}, " 1.234 kOhm"}, CrLf("123451104"), {{-1.2345}, "-1.2345 V"}, 1,
          false, true, {"123451104", "123451104\r", CrLf("123451104") + "0000"}},
         {"UT803", 27, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"), {{1.234, 0.0}, " 1.234 V"},
@@ -126,9 +150,28 @@ inline const std::vector<TTableLine>& MeterLines()
         {"MS1280", 23, std::string("\x00\x01\x08\x12\x34\x08\x56\x78\x00", 9), {{1.234, 5.678, 0.0}, "1.234 V"},
          std::string("\x00\x01\x14\x05\x67\x02\x02\x50\x00", 9), {{-5.67, 25.0, 0.0}, "-05.67 V"}, 1, false,
          false, {}, {std::string("\x00\x01\x14\x05\x67\x02\x02\x50", 8)}},
-        {"Manometer910", 34, Cr("\x02" "418601" "00010235"), {{102350.0, 1023.5}, "1023.500 mbar"},
-         Cr("\x02" "418612" "00012345"), {{-12345.0, -123.45}, "-123.450 mbar"}, 1, false, true,
-         {Cr("\x02" "418612" "00012345") + "\n"}, {"\x02" "418612" "00012345"}},
+        // Code 4-5, sign 6, point 7, digits 8-15: the first 16 characters of
+        // a window. Damaged: a record that lost a byte with the next one in
+        // its window, a letter, "E" or a zero byte (in the window's end) among the digits.
+        {.Name = "Manometer910", .Type = 34, .First = Cr("\x02" "418601" "00010235"),
+         .FirstReading = {{102350.0, 1023.5}, "1023.500 mbar"}, .Next = Cr("\x02" "418612" "00012345"),
+         .NextReading = {{-12345.0, -123.45}, "-123.450 mbar"}, .ReadsShifted = true,
+         .LongerReads = {Cr("\x02" "418612" "00012345") + "\n"}, .NoReading = {"\x02" "418612" "00012345"},
+         .Damaged = {{Cr("\x02" "418601" "0010235") + Cr("\x02" "418612" "00012345")},
+                     {Cr("\x02" "418601" "0001X235")}, {Cr("\x02" "418601" "0001E235")},
+                     {"\x02" "4186010", std::string("001\0" "235\r", 8)}}},
+        // Four 16-character records, channel at 3, unit code 4-5 (1: degrees
+        // C), sign 6, point 7, digits 8-15; the line shows at channel 4.
+        // Damaged: a garbled digit, a zero byte in a window's first chunk, a
+        // record that lost a byte, channel 4's record with an unknown code.
+        {.Name = "PCET390", .Type = 35, .First = PceSet("00000235", "00000052", "00001234", "00001000"),
+         .FirstReading = {{23.5, -5.2, 12.34, 100.0}, "23.500;-5.200;12.340;100.000;\xB0" "C"},
+         .Next = PceSet("00000241", "00000053", "00001235", "00001001"),
+         .NextReading = {{24.1, -5.3, 12.35, 100.1}, "24.100;-5.300;12.350;100.100;\xB0" "C"},
+         .Damaged = {{PceSet("00000241", "0000005X", "00001235", "00001001")},
+                     {PceSet("00000241", "00000053", "00001235", "00001001").replace(19, 1, 1, '\0')},
+                     {PceSet("00000241", "00000053", "00001235", "00001001").erase(20, 1)},
+                     {PceSet("00000241", "00000053", "00001235", "00001001").replace(51, 2, "03")}}},
         // Mode word, number, unit word; more than 5 characters.
         {.Name = "PR506", .Type = 2, .First = Cr("DC -0.123 V"), .FirstReading = {{-0.123, 0.0}, "-0.123 V\r"},
          .Next = Cr("DC 5.678 V"), .NextReading = {{5.678, 0.0}, " 5.678 V\r"}, .EndShown = true, .ReadsShifted = true,

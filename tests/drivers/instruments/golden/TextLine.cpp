@@ -25,9 +25,9 @@ std::vector<TGoldenFrame> TextLineFrames()
     add("VC350_KiloOhm", 6, "  1.234 k\xEA \r", {1234, 0}, "  1.234 kOhm");
     add("VC350_Degree", 8, "  23.5  \xF8" "C \r", {23.5, 0}, "  23.5  \xB0" "C ");
     add("VC350_MilliVolt", 8, " -12.3  mV \r", {-0.0123, 0}, " -12.3  mV ");
-    add("VC350_WrongEnd", 8, " 1.234  kHx\r", {Unchanged, 0}, UnchangedText);
-    // The character test fails: the display changes, the value stays.
-    add("VC350_BadNumber", 8, " 1,234  mV \r", {Unchanged, 0}, " 1,234  mV ");
+    // A line without a reading changes nothing, the overrange channel included.
+    add("VC350_WrongEnd", 8, " 1.234  kHx\r", {Unchanged, Unchanged}, UnchangedText);
+    add("VC350_BadNumber", 8, " 1,234  mV \r", {Unchanged, Unchanged}, UnchangedText);
     add("VC350_Overload", 8, "   O.L  M\xEA \r", {Unchanged, 5}, UnchangedText);
     add("VC6x5_MilliVolt", 13, "  -0.5  mV\r\n", {-0.0005}, "  -0.5  mV");
     add("VC6x5_Plus", 13, "DC+12.5 V\r\n", {12.5}, "DC+12.5 V");
@@ -36,11 +36,12 @@ std::vector<TGoldenFrame> TextLineFrames()
     add("VC6x5_CRFirst", 13, "\r\n", {Unchanged}, UnchangedText);
     add("VC6x5_TooLong", 13, "DC  1.234567 mV\r\n", {Unchanged}, UnchangedText);
     add("VC6x5_NoCR", 13, "DC 12 V\n", {Unchanged}, UnchangedText);
-    // A zero byte or a number in no form the meter sends: a damaged
-    // line, and the next line of the same read still counts.
-    const std::string zeroLine = "DC 1"s + '\0' + ".5 V\r\n";
-    add("VC6x5_ZeroByte", 13, zeroLine, {Unchanged}, UnchangedText);
-    add("VC6x5_ZeroByteThenALine", 13, zeroLine + "DC  2.5 V\r\n", {2.5}, "DC  2.5 V");
+    // A zero byte or a number in no form the meter sends: a damaged line.
+    add("VC6x5_ZeroByte", 13, "DC 1"s + '\0' + ".5 V\r\n", {Unchanged}, UnchangedText);
+    // One record a read: the first line's; the others of the read go.
+    add("VC6x5_TwoLinesInOneRead", 13, "DC  1.5 V\r\nDC  2.5 V\r\n", {1.5}, "DC  1.5 V");
+    // An overload shows, the channel keeps its reading.
+    add("VC6x5_Overload", 13, "  O.L  M\xEA\r\n", {Unchanged}, "  O.L  MOhm");
     add("VC6x5_Exponent", 13, "DC 2.5E3 mV\r\n", {2.5}, "DC 2.5E3 mV");
     add("VC6x5_ExponentBeyondAValue", 13, "DC 1E308 GV\r\n", {Unchanged}, "DC 1E308 GV");
     const auto gdm = [](const std::string& frame) { return "\x02" + frame + "\x02"; };
