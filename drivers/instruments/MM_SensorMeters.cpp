@@ -218,7 +218,10 @@ std::optional<TChannelRecord> ReadChannelRecord(const AnsiString& record)
 
 // The records are found by their own fields: nothing but their length and
 // fields marks them, and their 16th character is never read, so a record
-// that lost it leaves the next one whole.
+// that lost it leaves the next one whole. Cut every 16 characters from the
+// first one received, a record cut short, a byte lost or added or a
+// reception begun inside a record would shift every record after it for
+// the rest of the run.
 const TLineFramer PceChannelRecords{
     .Length = PceRecordSize,
     .Fits = [](std::string_view record) { return ReadChannelRecord(AnsiString(record)).has_value(); },
@@ -226,12 +229,12 @@ const TLineFramer PceChannelRecords{
 
 } // namespace
 
-// The PCE meters' records are read as they come: the thermometer finds
-// them in its decode, where it builds its line over four of them.
-constexpr TMeterLineRow PceLine = {.Line = {.Baud = 9600}, .Framing = TSerialFraming::Receive};
-// The manometer's record is what the frame window collects: 16 characters
-// or more, the first 16 read.
-constexpr TMeterLineRow Pce910Line = {.Line = {.Baud = 9600}};
+// The PCE meters' bytes come through the frame window. The manometer's
+// record is what one window collects: 16 characters or more, the first 16
+// read. The thermometer cuts its records from what the windows bring, where
+// it builds its line over four of them.
+constexpr TMeterLineRow PceLine = {.Line = {.Baud = 9600}};
+constexpr TMeterLineRow Pce910Line = PceLine;
 
 void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
 {
@@ -259,9 +262,8 @@ void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
 
 void TPCE_T390::Reset()
 {
-    RecordBuffer.clear();
     DisplayAccumulator.clear();
-    LineBroken = false;
+    LineEntries = 0;
 }
 
 void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
@@ -270,35 +272,36 @@ void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
     frame.clear();
     TRefusedBytes refused;
     bool whole = false;
-    std::size_t seen = 0;   // the refused bytes the line already knows of
-    const auto takeRefusals = [&] {
-        // A record of the line may have been among the refused bytes.
-        LineBroken = LineBroken || refused.Count() > seen;
-        seen = refused.Count();
-    };
     while (const std::optional<std::string> text = PceChannelRecords.Take(RecordBuffer, &refused)) {
-        takeRefusals();
         const TChannelRecord record = *ReadChannelRecord(*text);
         whole = true;
-        meter.SetHasData(true);
-        meter.FrameDecoded();
+        // Channel 1 begins a line: what came of the one before it (cut
+        // short, its channel 4 record lost) shows nothing.
+        if (record.Channel == 1) {
+            DisplayAccumulator.clear();
+            LineEntries = 0;
+        }
         AnsiString entry = "-----;";
         meter.SetValue(record.Channel, record.Value.value_or(0.0L));
         if (record.Value)
             entry = MeterFixedText(*record.Value, 3) + ";";
         // Only channel 4 ends a line; a line that never ends (no record of
         // channel 4 comes) is dropped before it grows without bound.
-        if (DisplayAccumulator.size() + entry.size() > MaxLineSize)
+        if (DisplayAccumulator.size() + entry.size() > MaxLineSize) {
             DisplayAccumulator.clear();
+            LineEntries = 0;
+        }
         DisplayAccumulator += entry;
+        ++LineEntries;
         if (record.Channel == 4) {
-            if (!LineBroken)
+            // A line missing a record (one dropped, a reception begun inside
+            // the line) would show a part of the reading as the whole.
+            if (LineEntries == 4)
                 meter.SetDisplayText(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F"));
             DisplayAccumulator.clear();
-            LineBroken = false;
+            LineEntries = 0;
         }
     }
-    takeRefusals();
     meter.FramesRead(whole, refused.Count() > 0);
 }
 

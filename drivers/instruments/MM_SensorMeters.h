@@ -97,19 +97,19 @@ public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
+// Its bytes come through the frame window and are cut into records.
 class TPCE_T390 : public TSensorDecoder {
 public:
     TPCE_T390() : TSensorDecoder(4) {}
     AnsiString RecordBuffer;         // received characters not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
-    bool LineBroken = false;         // bytes were refused since the line began
+    Integer LineEntries = 0;         // records in DisplayAccumulator
 
     // 16-character records, one per channel, found by their fields; each
     // adds its entry to the line, the record of channel 4 ends the line and
-    // shows it unless bytes were refused in it (a record may be missing).
+    // shows it when the line holds four records.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
-    // A new port starts a new line of records: a part of a record from the
-    // old port would shift every record after it.
+    // A new port starts a new line.
     void Reset() override;
 };
 

@@ -128,29 +128,32 @@ TEST_F(SensorMetersTest, APortChangeStartsANewLineOfTheFourChannelThermometer)
     EXPECT_FALSE(decoder.RecordBuffer.empty());
     meter->SetPort(NoPort);
     EXPECT_TRUE(decoder.DisplayAccumulator.empty());
-    EXPECT_TRUE(decoder.RecordBuffer.empty());
+    // The rest of a line after the change is a part of a reading: not shown.
     meter->FrameText = "\x02" "43010100000300\r" "\x02" "44010100000400\r";
     meter->Decode();
-    EXPECT_EQ(meter->DisplayText(), "30.000;40.000;\xB0" "C");
+    EXPECT_EQ(meter->DisplayText(), "");
+    EXPECT_DOUBLE_EQ(double(meter->GetValue(4)), 40.0);
+    meter->FrameText = "\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000400\r";
+    meter->Decode();
+    EXPECT_EQ(meter->DisplayText(), "10.000;20.000;30.000;40.000;\xB0" "C");
 }
 
 TEST_F(SensorMetersTest, AFourChannelLineThatNeverEndsStaysBounded)
 {
-    // An instrument that sends no record of channel 4: its line is dropped
-    // before it grows without bound, and the next channel 4 ends a line.
+    // An instrument that sends no record of channels 1 and 4: its line is
+    // dropped before it grows without bound, and the next whole line shows.
     TPCE_T390 decoder;
     TMultimeter meter;
     decoder.SetChannels(meter);
     for (int i = 0; i < 100; ++i) {
-        AnsiString frame = "\x02" "41010100000235\r" "\x02" "42010100000100\r";
+        AnsiString frame = "\x02" "42010100000235\r" "\x02" "43010100000100\r";
         decoder.Decode(frame, meter);
         ASSERT_LE(decoder.DisplayAccumulator.size(), 254u);
     }
     EXPECT_EQ(meter.DisplayText(), "");
-    AnsiString frame = "\x02" "44010100000400\r";
+    AnsiString frame = "\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000400\r";
     decoder.Decode(frame, meter);
-    EXPECT_TRUE(meter.DisplayText().ends_with("23.500;10.000;40.000;\xB0" "C"));
-    EXPECT_LE(meter.DisplayText().size(), 256u);
+    EXPECT_EQ(meter.DisplayText(), "10.000;20.000;30.000;40.000;\xB0" "C");
 }
 
 } // namespace

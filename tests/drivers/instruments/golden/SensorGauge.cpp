@@ -64,10 +64,12 @@ std::vector<TGoldenFrame> SensorGaugeFrames()
         {"PCE-T390: records split across windows", 35,
          {"\x02" "41020100000235\r" "\x02" "42020", "100000100\r" "\x02" "43020100001000\r" "\x02" "44020100000012\r"},
          {23.5, 10.0, 100.0, 1.2}, "23.500;10.000;100.000;1.200;\xB0" "F"},
-        {"PCE-T390: a line whose last record was lost runs on into the next", 35,
+        // Channel 1 begins a line: what came of a line that lost its last
+        // records is not shown with the next one.
+        {"PCE-T390: a line whose last records were lost ends at the next channel 1", 35,
          {"\x02" "41010100000235\r" "\x02" "42010100000100\r" "\x02" "41010100000111\r" "\x02" "42010100000222\r"
           "\x02" "43010100000333\r" "\x02" "44010100000444\r"},
-         {11.1, 22.2, 33.3, 44.4}, "23.500;10.000;11.100;22.200;33.300;44.400;\xB0" "C"},
+         {11.1, 22.2, 33.3, 44.4}, "11.100;22.200;33.300;44.400;\xB0" "C"},
         {"PCE-T390: a repeated channel stays in the line", 35,
          {"\x02" "42010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100001000\r" "\x02" "44010200000012\r"},
          {0, 20.0, 100.0, 0.12}, "10.000;20.000;100.000;0.120;\xB0" "C"},
