@@ -95,10 +95,17 @@ inline const std::vector<TTableLine>& MeterLines()
          .Next = Cr("DC  12.34   V"), .NextReading = {{12.34}, "DC  12.34   V\r"}, .EndShown = true,
          .NoReading = {"DC  12.34   V"},
          .Damaged = {{"34  Hz\r", "DC  12."}, {"\r", "DC  12.34   V"}, {Cr("DC  1X.34   V")}, {"DC  12", std::string(".\0" "4   V\r", 7)}}},
-        {"VC350Old", 6, Cr(" 1.234  kHz"), {{1234.0, 0.0}, " 1.234  kHz"}, Cr("  23.5  \xF8" "C "),
-         {{23.5, 0.0}, "  23.5  \xB0" "C "}, 1, false, false, {Cr("  23.5  \xF8" "C ") + "\n"}},
-        {"VC350New", 8, Cr(" 1.234  kHz"), {{1234.0, 0.0}, " 1.234  kHz"}, Cr("  23.5  \xF8" "C "),
-         {{23.5, 0.0}, "  23.5  \xB0" "C "}, 1, false, false, {Cr("  23.5  \xF8" "C ") + "\n"}},
+        // Number 1-8, unit 9-11 (F8h the degree sign), more than 11 bytes with
+        // a blank or "z" at 11. Damaged: a window begun inside a line, a
+        // letter or a zero byte (in the window's end) among the digits.
+        {.Name = "VC350Old", .Type = 6, .First = Cr(" 1.234  kHz"), .FirstReading = {{1234.0, 0.0}, " 1.234  kHz"},
+         .Next = Cr("  23.5  \xF8" "C "), .NextReading = {{23.5, 0.0}, "  23.5  \xB0" "C "},
+         .LongerReads = {Cr("  23.5  \xF8" "C ") + "\n"},
+         .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}, {Cr("  2X.5  \xF8" "C ")},
+                     {"  2", std::string("\0.5  \xF8" "C \r", 9)}}},
+        {.Name = "VC350New", .Type = 8, .First = Cr(" 1.234  kHz"), .FirstReading = {{1234.0, 0.0}, " 1.234  kHz"},
+         .Next = Cr("  23.5  \xF8" "C "), .NextReading = {{23.5, 0.0}, "  23.5  \xB0" "C "},
+         .LongerReads = {Cr("  23.5  \xF8" "C ") + "\n"}, .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}}},
         // Mode 1-2, the number from 3 to its last digit, the unit; up to CR LF.
         // Damaged: a line whose start was missed, a garbled or zero byte among
         // the digits, a line cut short joined to the next.

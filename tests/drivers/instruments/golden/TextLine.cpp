@@ -29,6 +29,9 @@ std::vector<TGoldenFrame> TextLineFrames()
     add("VC350_WrongEnd", 8, " 1.234  kHx\r", {Unchanged, Unchanged}, UnchangedText);
     add("VC350_BadNumber", 8, " 1,234  mV \r", {Unchanged, Unchanged}, UnchangedText);
     add("VC350_Overload", 8, "   O.L  M\xEA \r", {Unchanged, 5}, UnchangedText);
+    frames.push_back({.Name = "VC350_APieceAfterAnOverloadKeepsIt", .Type = 8,
+                      .Frames = {" 1.234  kHz\r", "   O.L  M\xEA \r", "  5.6"}, .Values = {1234, 5},
+                      .Display = " 1.234  kHz"});
     add("VC6x5_MilliVolt", 13, "  -0.5  mV\r\n", {-0.0005}, "  -0.5  mV");
     add("VC6x5_Plus", 13, "DC+12.5 V\r\n", {12.5}, "DC+12.5 V");
     add("VC6x5_KiloOhm", 13, "OH 4.70 k\xEA\r\n", {4700}, "OH 4.70 kOhm");
