@@ -320,7 +320,7 @@ protected:
     }
 };
 
-TEST_P(MeterDamage, ADamagedDeliveryChangesNothingAndTheNextGoodFrameReads)
+TEST_P(MeterDamage, ADamagedDeliveryShowsOnlyTheLastOrTheNextGoodReading)
 {
     const TTableLine& line = *GetParam().Line;
     Start(line.Type);
