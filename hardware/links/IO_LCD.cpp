@@ -595,7 +595,6 @@ TDefault_Dlg* TLCD::createKonfigDialog()
 void TLCD::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
     AddFieldRows();

@@ -216,7 +216,6 @@ void TModbusList::getKonfigData()
     TIOInterface::getKonfigData();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
     // By hand: the request lists are edited in a dialog of their own.
     TDialogProp* editor = KonfigDialog->Props->AddDialog(Translate("Konfiguration"), EditorResult, nullptr);
     editor->OnClick = [this] { EditRequestList(); };

@@ -331,12 +331,6 @@ void TPureTCP::UpdateRows()
     SetPinEditorPorts(Ports);
 }
 
-void TPureTCP::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
-}
-
 // ---- Record
 
 void TPureTCP::writeToStream(TStream& stream, TWriter& writer)

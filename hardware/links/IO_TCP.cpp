@@ -303,7 +303,6 @@ void TTCP::getKonfigData()
     TIOInterface::getKonfigData();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
     AddFieldRows();
     UpdateRows();
 }
@@ -318,12 +317,6 @@ void TTCP::UpdateRows()
     if (TPropEditor* host = FieldEditor(LinkTcpFields[LinkHostField]))
         host->SetRowEnabled(Role == ClientRole);
     SetPinEditorPorts(Ports);
-}
-
-void TTCP::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
 }
 
 // ---- Record

@@ -152,7 +152,6 @@ void TCOM_D::getKonfigData()
         ComList = BuildComList();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TCOM_D::Fields() const
@@ -163,7 +162,6 @@ std::span<const TDeviceField> TCOM_D::Fields() const
 void TCOM_D::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     // On every OK, the number changed or not: the line is opened anew.
     resetValues();
 }

@@ -656,7 +656,6 @@ void TLabJack::ReadTimerCounterResults()
 void TLabJack::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 

@@ -200,7 +200,6 @@ Integer TLabJack_U12::showKonfigDialog()
 void TLabJack_U12::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 
@@ -212,7 +211,6 @@ std::span<const TDeviceField> TLabJack_U12::Fields() const
 void TLabJack_U12::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     BuildPinList();
 }
 

@@ -608,7 +608,6 @@ void TPMD1008::EditPin(TPin& channel)
 void TPMD1008::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 

@@ -29,7 +29,6 @@ TUniLabBox::TUniLabBox(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniL
 void TUniLabBox::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 
@@ -62,12 +61,6 @@ void TUniLabBox::EditPin(TPin& channel)
         EditChannelFields(*this, channel, UniLabLineFields);
     else
         ConfigurePin(channel);
-}
-
-void TUniLabBox::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
 }
 
 // ---- TUniLabLinesPort

@@ -23,7 +23,6 @@ public:
     // adds.
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
 
 protected:
     // The page of a channel that is not a line; a box without such
