@@ -44,14 +44,14 @@ const TDeviceField HidDmmFields[] = {
      .Choices = HidDeviceChoices},
 };
 
-const TDeviceRow HidDMMRow = {
-    .Class = DeviceRowClass<THID_DMM>("THID_DMM"),
-    .PortName = {"Multimeter M-3890D USB"},
-    .Praefix = "DMM",
-    .BiboName = {"Multimeter\r(USB)", "Multimeter\r(USB)", "Multimètre\r(USB)"_ansi},
-    .Beschriftung = {"DMM"},
-    .HelpContext = 36000,
-    .OlderName = "TBTUSBDMM",
+const TDeviceRow HidDMMRowTable[] = {
+    {.Class = DeviceRowClass<THID_DMM>("THID_DMM"),
+     .PortName = {"Multimeter M-3890D USB"},
+     .Praefix = "DMM",
+     .BiboName = {"Multimeter\r(USB)", "Multimeter\r(USB)", "Multimètre\r(USB)"_ansi},
+     .Beschriftung = {"DMM"},
+     .HelpContext = 36000,
+     .OlderName = "TBTUSBDMM"},
 };
 
 constexpr TMeterModel Models[] = {
@@ -74,12 +74,12 @@ constexpr TMeterModel Models[] = {
 
 std::vector<const TDeviceRow*> HidDMMRows()
 {
-    return {&HidDMMRow};
+    return DeviceRowList(HidDMMRowTable);
 }
 
 // ---- THID_DMM
 
-THID_DMM::THID_DMM() : THID_DMM(HidDMMRow) {}
+THID_DMM::THID_DMM() : THID_DMM(HidDMMRowTable[0]) {}
 
 THID_DMM::THID_DMM(const TDeviceRow& row) : THIDInterface(row)
 {

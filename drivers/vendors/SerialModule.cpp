@@ -58,13 +58,6 @@ void TSerialModule::getKonfigData()
     AddFieldRows();
 }
 
-void TSerialModule::applyKonfigData()
-{
-    TSerialInterface::applyKonfigData();
-    if (!TSerialModule::Fields().empty())
-        updatePorts();
-}
-
 void TSerialModule::writeToStream(TStream& stream, TWriter& writer)
 {
     WriteFields(*this, Fields(), TFieldPlace::BeforeDevice, writer);

@@ -56,8 +56,6 @@ public:
     void setDefaultComParams() override;
     // The COM row, then the rows of the row's fields.
     void getKonfigData() override;
-    // A family with fields takes them, then its ports anew.
-    void applyKonfigData() override;
     // The fields before the device record, the device record, the COM
     // number (one raw byte or a typed integer), the fields after it.
     void writeToStream(TStream& stream, TWriter& writer) override;

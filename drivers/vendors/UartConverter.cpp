@@ -60,21 +60,9 @@ TUartConverter::TUartConverter(const TDeviceRow& row)
     updatePorts();
 }
 
-void TUartConverter::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TUartConverter::BaseFields() const
 {
     return ComAddressRows;
-}
-
-void TUartConverter::applyKonfigData()
-{
-    TTVicInterface::applyKonfigData();
-    updatePorts();
 }
 
 std::vector<const TDeviceRow*> UartConverterDeviceRows(std::span<const TUartConverterRow> table)

@@ -71,7 +71,5 @@ public:
 
     TUartConverterPort& Port() const { return static_cast<TUartConverterPort&>(*Ports.at(0)); }
     // The COM ports' addresses as a heading, then "Adresse [COM]".
-    void getKonfigData() override;
     std::span<const TDeviceField> BaseFields() const override;
-    void applyKonfigData() override;
 };

@@ -1,31 +1,88 @@
 #include "hardware/framework/ChannelFields.h"
 
 #include "dialogs/DLG_Default.h"
+#include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
 #include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/IO_Port.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QToolButton>
 
-bool EditChannelFields(TPin& channel, std::span<const TChannelField> fields)
+#include <memory>
+
+bool EditChannelFields(const TIOPort& device, TPin& channel, std::span<const TChannelField> fields,
+                       Integer helpContext)
 {
+    const std::size_t count = fields.size();
+    // The rows' copies, one per field; a tick's row writes a bool. They
+    // outlive the page, whose rows write into them.
+    std::vector<Integer> chosen(count);
+    const auto ticked = std::make_unique<bool[]>(count);
+    std::vector<bool> shown(count);
+    std::vector<QComboBox*> combos(count);
+    std::vector<QCheckBox*> checks(count);
     TDefault_Dlg dialog;
-    dialog.SetHelpContext(0);
+    dialog.SetHelpContext(helpContext);
     dialog.SetCaption(channel.Description);
     dialog.PinBtn->hide();
-    // The rows' copies, one per field (a field without choices keeps its value).
-    std::vector<Integer> chosen(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::vector<AnsiString> choices = fields[i].Choices(channel);
-        if (choices.empty())
+    TPropScrollbox& props = *dialog.Props;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TChannelField& field = fields[i];
+        shown[i] = !field.Shown || field.Shown(device, channel);
+        if (!shown[i])
             continue;
-        chosen[i] = fields[i].Get(channel);
-        dialog.Props->AddCombo(RowText(fields[i].Caption), chosen[i], choices, fields[i].Width);
+        chosen[i] = field.Get(channel);
+        const AnsiString caption = RowText(field.Caption);
+        switch (field.Kind) {
+        case TChannelRowKind::Choice:
+            combos[i] = props.AddCombo(caption, chosen[i], field.Choices(device, channel), field.Width)->Combo;
+            break;
+        case TChannelRowKind::Tick:
+            ticked[i] = chosen[i] != 0;
+            props.AddCheck(caption, ticked[i]);
+            checks[i] = static_cast<TCheckPropEditor*>(props.Rows.back()->Editor)->Check;
+            break;
+        case TChannelRowKind::Number:
+            props.AddSpin(caption, chosen[i], field.Min, field.Max, field.Width);
+            break;
+        }
     }
+    // The rows that follow the others, each time a choice or a tick changes.
+    const auto follow = [&] {
+        std::vector<Integer> values = chosen;
+        for (std::size_t i = 0; i < count; ++i)
+            if (combos[i])
+                values[i] = combos[i]->currentIndex();
+            else if (checks[i])
+                values[i] = checks[i]->isChecked() ? 1 : 0;
+        const TChannelPage page(std::move(values));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!fields[i].Follow || !shown[i])
+                continue;
+            const TChannelRowState state = fields[i].Follow(page);
+            if (combos[i]) {
+                combos[i]->setEnabled(state.Enabled);
+                if (state.Value)
+                    combos[i]->setCurrentIndex(*state.Value);
+            } else if (checks[i]) {
+                checks[i]->setEnabled(state.Enabled);
+                if (state.Value)
+                    checks[i]->setChecked(*state.Value != 0);
+            }
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        if (combos[i])
+            QObject::connect(combos[i], &QComboBox::currentIndexChanged, combos[i], follow);
+        else if (checks[i])
+            QObject::connect(checks[i], &QCheckBox::toggled, checks[i], follow);
+    follow();
     if (dialog.ShowModal() != mrOk)
         return false;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (!fields[i].Choices(channel).empty())
-            fields[i].Set(channel, chosen[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        if (shown[i])
+            fields[i].Set(channel, fields[i].Kind == TChannelRowKind::Tick ? Integer(ticked[i]) : chosen[i]);
     return true;
 }

@@ -437,6 +437,9 @@ void TIOInterface::getKonfigData()
     KonfigAddress = Address;
     AddressText = AddressHex(Address);
     BoardNumberList();
+    // "Pins & Ports" edits this device's ports while its page is open.
+    if (KonfigDialog)
+        SetPinEditorPorts(Ports);
 }
 
 void TIOInterface::AddFieldRows()
@@ -505,6 +508,17 @@ void TIOInterface::applyKonfigData()
         throw EConvertError(*refused);
     }
     rows.Apply(*this);
+    // The ports take the device's settings (the address) where the sheet
+    // changed any; an OK without a change leaves the record as it was read.
+    if (KonfigBackupStream) {
+        TMemoryStream now;
+        {
+            TWriter writer(now, FilerBufferSize);
+            writeToStream(now, writer);
+        }
+        if (now.Bytes() != KonfigBackupStream->Bytes())
+            updatePorts();
+    }
     KonfigBackupStream.reset();
 }
 

@@ -312,7 +312,6 @@ void TSerialInterface::getKonfigData()
     if (!KonfigDialog)
         return;
     KonfigDialog->SetCaption(BiboName());
-    SetPinEditorPorts(Ports);
     // The COM row here, before the family's own rows.
     AddBaseFieldRows();
 }

@@ -30,14 +30,14 @@ const TDeviceField LcdFields[] = {
     {.Place = TFieldPlace::Heading, .Caption = {"LCD"}},
 };
 
-const TDeviceRow LcdRow = {
-    .Class = DeviceRowClass<TLCD>("TLCD"),
-    .PortName = {"LCD"},
-    .Praefix = "LCD",
-    .BiboName = {"LCD-Display", "LCD display", "LCD"},
-    .Beschriftung = {"LCD-Display", "LCD display", "LCD"},
-    .HelpContext = 18835,
-    .ListAtEnd = 1,
+const TDeviceRow LcdRowTable[] = {
+    {.Class = DeviceRowClass<TLCD>("TLCD"),
+     .PortName = {"LCD"},
+     .Praefix = "LCD",
+     .BiboName = {"LCD-Display", "LCD display", "LCD"},
+     .Beschriftung = {"LCD-Display", "LCD display", "LCD"},
+     .HelpContext = 18835,
+     .ListAtEnd = 1},
 };
 
 // Digit counts come from records; no display shows more, and a wild count
@@ -247,7 +247,7 @@ Byte LcdLineAddress(Integer type, Integer line)
 
 std::vector<const TDeviceRow*> LcdRows()
 {
-    return {&LcdRow};
+    return DeviceRowList(LcdRowTable);
 }
 
 // ---- Inserts
@@ -535,7 +535,7 @@ TLCDAnalogPort::TLCDAnalogPort()
 
 // ---- The device
 
-TLCD::TLCD() : TLCD(LcdRow) {}
+TLCD::TLCD() : TLCD(LcdRowTable[0]) {}
 
 TLCD::TLCD(const TDeviceRow& row) : TTVicInterface(row, 4)
 {
@@ -595,7 +595,6 @@ TDefault_Dlg* TLCD::createKonfigDialog()
 void TLCD::getKonfigData()
 {
     TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
     AddFieldRows();

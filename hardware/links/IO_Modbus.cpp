@@ -539,7 +539,6 @@ void TModbusTCP::getKonfigData()
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
     // The function's heading before its rows.
     AddFieldRowsUpTo(StartAddressField<TModbusTCP>);
     Function.AddHeading(*KonfigDialog->Props, DataPort());

@@ -24,19 +24,19 @@ const TDeviceField ModbusListFields[] = {
     {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
 };
 
-const TDeviceRow ModbusListRow = {
-    .Class = DeviceRowClass<TModbusList>("TModbusList"),
-    .PortName = {"Modbus Client"},
-    .Praefix = "MBL",
-    .BiboName = {"Modbus Request List"},
-    .Beschriftung = {"Modbus"},
+const TDeviceRow ModbusListRowTable[] = {
+    {.Class = DeviceRowClass<TModbusList>("TModbusList"),
+     .PortName = {"Modbus Client"},
+     .Praefix = "MBL",
+     .BiboName = {"Modbus Request List"},
+     .Beschriftung = {"Modbus"}},
 };
 
 } // namespace
 
 std::vector<const TDeviceRow*> ModbusListRows()
 {
-    return {&ModbusListRow};
+    return DeviceRowList(ModbusListRowTable);
 }
 
 // ---- Ports
@@ -72,7 +72,7 @@ TMB_WritePort::TMB_WritePort()
 
 // ---- The device
 
-TModbusList::TModbusList() : TModbusList(ModbusListRow) {}
+TModbusList::TModbusList() : TModbusList(ModbusListRowTable[0]) {}
 
 TModbusList::TModbusList(const TDeviceRow& row) : TIOInterface(row)
 {
@@ -216,7 +216,6 @@ void TModbusList::getKonfigData()
     TIOInterface::getKonfigData();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
     // By hand: the request lists are edited in a dialog of their own.
     TDialogProp* editor = KonfigDialog->Props->AddDialog(Translate("Konfiguration"), EditorResult, nullptr);
     editor->OnClick = [this] { EditRequestList(); };

@@ -104,13 +104,13 @@ constexpr TDeviceField PureTcpFields[] = {
     {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}, .RowOrder = 1},
 };
 
-const TDeviceRow PureTcpRow = {
-    .Class = DeviceRowClass<TPureTCP>("TPureTCP"),
-    .PortName = {"$TCP"},
-    .Praefix = "$TCP",
-    .BiboName = {"$TCP"},
-    .Beschriftung = {"$TCP"},
-    .HelpContext = 35990,
+const TDeviceRow PureTcpRowTable[] = {
+    {.Class = DeviceRowClass<TPureTCP>("TPureTCP"),
+     .PortName = {"$TCP"},
+     .Praefix = "$TCP",
+     .BiboName = {"$TCP"},
+     .Beschriftung = {"$TCP"},
+     .HelpContext = 35990},
 };
 
 constexpr int StartConnectTimeout = 20000;
@@ -132,7 +132,7 @@ AnsiString Text(const TByteDefinitionBuffer& bytes)
 
 std::vector<const TDeviceRow*> PureTcpRows()
 {
-    return {&PureTcpRow};
+    return DeviceRowList(PureTcpRowTable);
 }
 
 // ---- Ports
@@ -157,7 +157,7 @@ TPureTCPInPort::TPureTCPInPort()
 
 // ---- The device
 
-TPureTCP::TPureTCP() : TPureTCP(PureTcpRow) {}
+TPureTCP::TPureTCP() : TPureTCP(PureTcpRowTable[0]) {}
 
 TPureTCP::TPureTCP(const TDeviceRow& row) : TIOInterface(row)
 {
@@ -329,12 +329,6 @@ void TPureTCP::UpdateRows()
     enable(PureTcpDelimiterField, mode == TFraming::Delimited);
     enable(PureTcpLengthField, mode == TFraming::FixedLength);
     SetPinEditorPorts(Ports);
-}
-
-void TPureTCP::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
 }
 
 // ---- Record

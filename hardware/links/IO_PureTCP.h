@@ -70,7 +70,6 @@ public:
     TPureTCPInPort& ReceivePort() const { return static_cast<TPureTCPInPort&>(*Ports[1]); }
 
     void MachEsJetzt() override;
-    void applyKonfigData() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     // The connection's fields after the device record, whatever Fields() a

@@ -80,13 +80,13 @@ const TDeviceField LinkTcpFields[] = {
      }},
 };
 
-const TDeviceRow LinkTcpRow = {
-    .Class = DeviceRowClass<TTCP>("TTCP"),
-    .PortName = {"Zentrika TCP"},
-    .Praefix = "TCP",
-    .BiboName = {"Zentrika TCP"},
-    .Beschriftung = {"TCP"},
-    .HelpContext = 35990,
+const TDeviceRow LinkTcpRowTable[] = {
+    {.Class = DeviceRowClass<TTCP>("TTCP"),
+     .PortName = {"Zentrika TCP"},
+     .Praefix = "TCP",
+     .BiboName = {"Zentrika TCP"},
+     .Beschriftung = {"TCP"},
+     .HelpContext = 35990},
 };
 
 constexpr int ConnectTimeout = 2000;
@@ -98,7 +98,7 @@ constexpr double SendWaitMs = 0.1;
 
 std::vector<const TDeviceRow*> LinkTcpRows()
 {
-    return {&LinkTcpRow};
+    return DeviceRowList(LinkTcpRowTable);
 }
 
 // ---- Ports
@@ -129,7 +129,7 @@ TTCPInPort::TTCPInPort(Byte signalType)
 
 // ---- The device
 
-TTCP::TTCP() : TTCP(LinkTcpRow) {}
+TTCP::TTCP() : TTCP(LinkTcpRowTable[0]) {}
 
 TTCP::TTCP(const TDeviceRow& row) : TIOInterface(row)
 {
@@ -303,7 +303,6 @@ void TTCP::getKonfigData()
     TIOInterface::getKonfigData();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
     AddFieldRows();
     UpdateRows();
 }
@@ -318,12 +317,6 @@ void TTCP::UpdateRows()
     if (TPropEditor* host = FieldEditor(LinkTcpFields[LinkHostField]))
         host->SetRowEnabled(Role == ClientRole);
     SetPinEditorPorts(Ports);
-}
-
-void TTCP::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
 }
 
 // ---- Record

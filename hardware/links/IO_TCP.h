@@ -52,7 +52,6 @@ public:
     TTCPInPort& ReceivePort() const { return static_cast<TTCPInPort&>(*Ports[1]); }
 
     void MachEsJetzt() override;
-    void applyKonfigData() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void readFromStream(TStream& stream, TReader& reader) override;

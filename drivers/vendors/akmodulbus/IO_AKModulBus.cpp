@@ -110,7 +110,10 @@ std::unique_ptr<TSerialPort> AKDigitalPort(const char* portName, const char* pin
 
 std::vector<const TDeviceRow*> AKModulBusRows()
 {
-    return {&AD210Rows[0].Device, &OutputRows[0].Module.Device, &RD30Rows[0].Device, &OutputRows[1].Module.Device};
+    std::vector<const TDeviceRow*> rows = DeviceRowList(AD210Rows);
+    for (const auto& table : {DeviceRowList(OutputRows), DeviceRowList(RD30Rows)})
+        rows.insert(rows.end(), table.begin(), table.end());
+    return rows;
 }
 
 // ---- TAD210

@@ -69,7 +69,6 @@ TBMC_Device::TBMC_Device(const TDeviceRow& row) : TIOInterface(row)
 void TBMC_Device::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
     KonfigDialog->PinBtn->hide();
@@ -83,7 +82,6 @@ std::span<const TDeviceField> TBMC_Device::Fields() const
 void TBMC_Device::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     BuildPinList();
 }
 

@@ -193,12 +193,6 @@ TBMC_LIBADX::TBMC_LIBADX(const TDeviceRow& row) : TIOInterface(row)
     BuildPinList();
 }
 
-void TBMC_LIBADX::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TBMC_LIBADX::Fields() const
 {
     return LibadxFields;
@@ -207,7 +201,6 @@ std::span<const TDeviceField> TBMC_LIBADX::Fields() const
 void TBMC_LIBADX::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     BuildPinList();
 }
 

@@ -41,7 +41,6 @@ public:
     TBMC_LIBADXPort& Port() const { return static_cast<TBMC_LIBADXPort&>(*Ports[0]); }
     TLIBADX* Control() const { return hold_.Control(); }
 
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     // "Index" or "Range/Line" without a decimal integer refuses the whole
     // page: the device stays as it was.

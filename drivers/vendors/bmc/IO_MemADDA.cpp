@@ -202,12 +202,6 @@ Integer TBMCMEMADDA::showKonfigDialog()
     return TIOInterface::showKonfigDialog();
 }
 
-void TBMCMEMADDA::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TBMCMEMADDA::Fields() const
 {
     return MemADDAFields;
@@ -216,7 +210,6 @@ std::span<const TDeviceField> TBMCMEMADDA::Fields() const
 void TBMCMEMADDA::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     BuildPinList();
 }
 

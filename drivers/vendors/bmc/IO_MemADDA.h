@@ -100,7 +100,6 @@ public:
     void updatePorts() override {}
     // Without the control: the missing-driver warning and no dialog.
     Integer showKonfigDialog() override;
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;

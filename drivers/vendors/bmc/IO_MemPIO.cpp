@@ -267,12 +267,6 @@ Integer TBMCMEMPIO::showKonfigDialog()
     return TIOInterface::showKonfigDialog();
 }
 
-void TBMCMEMPIO::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TBMCMEMPIO::Fields() const
 {
     return MemPioFields;
@@ -281,7 +275,6 @@ std::span<const TDeviceField> TBMCMEMPIO::Fields() const
 void TBMCMEMPIO::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     BuildPinList();
 }
 

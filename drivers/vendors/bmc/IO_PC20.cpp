@@ -226,12 +226,6 @@ Integer TBMC_PC20::showKonfigDialog()
     return TIOInterface::showKonfigDialog();
 }
 
-void TBMC_PC20::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TBMC_PC20::Fields() const
 {
     return PC20Fields;
@@ -240,7 +234,6 @@ std::span<const TDeviceField> TBMC_PC20::Fields() const
 void TBMC_PC20::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     BuildPinList();
 }
 

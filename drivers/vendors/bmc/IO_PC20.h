@@ -55,7 +55,6 @@ public:
     void updatePorts() override;
     // Without the control: the missing-driver warning, then the dialog.
     Integer showKonfigDialog() override;
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     // A card number that is no decimal number changes nothing (the stream of
     // the settings is restored) and raises the conversion error.

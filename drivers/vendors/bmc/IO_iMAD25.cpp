@@ -127,12 +127,6 @@ TBMC_AD25A::TBMC_AD25A(const TDeviceRow& row) : TIOInterface(row)
     BuildPinList();
 }
 
-void TBMC_AD25A::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TBMC_AD25A::Fields() const
 {
     return AD25AFields;

@@ -57,7 +57,6 @@ public:
     // "im:" and the address.
     AnsiString DeviceName() const { return "im:" + IPAddress; }
 
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -14,15 +14,15 @@
 
 namespace {
 
-const TDeviceRow ComDirectRow = {
-    .Class = DeviceRowClass<TCOM_D>("TCOM_D"),
-    .PortName = {"COM-Port"},
-    .Praefix = "COMD",
-    .BiboName = {"COM-Port\r(direkt)", "COM-Port\r(direct)", "Port COM\r(direct)"},
-    .Beschriftung = {"COM"},
-    .HelpContext = 18755,
-    .ListAtEnd = 1,
-    .OlderName = "TBTCOMD",
+const TDeviceRow ComDirectRowTable[] = {
+    {.Class = DeviceRowClass<TCOM_D>("TCOM_D"),
+     .PortName = {"COM-Port"},
+     .Praefix = "COMD",
+     .BiboName = {"COM-Port\r(direkt)", "COM-Port\r(direct)", "Port COM\r(direct)"},
+     .Beschriftung = {"COM"},
+     .HelpContext = 18755,
+     .ListAtEnd = 1,
+     .OlderName = "TBTCOMD"},
 };
 
 // The highest COM number a device can have.
@@ -52,7 +52,7 @@ const TDeviceField ComDirectFields[] = {
 
 std::vector<const TDeviceRow*> ComDirectRows()
 {
-    return {&ComDirectRow};
+    return DeviceRowList(ComDirectRowTable);
 }
 
 // ---- Ports
@@ -102,7 +102,7 @@ void TCOM_DInPort::MachEsJetzt()
 
 // ---- TCOM_D
 
-TCOM_D::TCOM_D() : TCOM_D(ComDirectRow) {}
+TCOM_D::TCOM_D() : TCOM_D(ComDirectRowTable[0]) {}
 
 TCOM_D::TCOM_D(const TDeviceRow& row) : TIOInterface(row)
 {
@@ -152,7 +152,6 @@ void TCOM_D::getKonfigData()
         ComList = BuildComList();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TCOM_D::Fields() const
@@ -163,7 +162,6 @@ std::span<const TDeviceField> TCOM_D::Fields() const
 void TCOM_D::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     // On every OK, the number changed or not: the line is opened anew.
     resetValues();
 }

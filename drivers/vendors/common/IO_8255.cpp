@@ -209,12 +209,6 @@ void T8255Interface::SimStart()
     resetValues();
 }
 
-void T8255Interface::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> T8255Interface::Fields() const
 {
     return Pio8255Fields;

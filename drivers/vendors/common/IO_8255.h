@@ -54,7 +54,6 @@ public:
     // The control word to the card, then every pin 0.
     void resetValues() override;
     void SimStart() override;
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     // The control word rules the ports' directions; one outside a byte is a

@@ -250,12 +250,6 @@ std::span<const TDeviceField> TJoystick::Fields() const
     return JoystickFields;
 }
 
-void TJoystick::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
-}
-
 void TJoystick::writeConnection(TCustomIniFile& ini, const AnsiString& section)
 {
     ini.WriteString(section, "Name", PortName);

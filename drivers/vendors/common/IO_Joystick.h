@@ -91,7 +91,6 @@ public:
     void getKonfigData() override;
     // The entry of Address among the joysticks; OK takes the number behind the chosen one.
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
     // "Joystick#": the number.
     void writeConnection(TCustomIniFile& ini, const AnsiString& section) override;
     void readConnection(TCustomIniFile& ini, const AnsiString& section) override;

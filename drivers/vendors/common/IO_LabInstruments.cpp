@@ -23,15 +23,16 @@ std::unique_ptr<TSerialPort> Make()
     return std::make_unique<Port>();
 }
 
-const TModuleRow LpsRow = {
-    .Device = {.Class = DeviceRowClass<TMotech_LPS305>("TMotech_LPS305"),
-               .PortName = {"MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300"_ansi},
-               .Praefix = "LPS",
-               .BiboName = {"MOTECH LPS\r300 Serie", "MOTECH LPS\r300 Series", "Série 300\rMOTECH LPS"_ansi},
-               .Beschriftung = {"MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300"_ansi},
-               .ListAtEnd = 1,
-               .OlderName = "TBTMotech300"},
-    .Line = {.Baud = 2400}};
+const TModuleRow LpsRowTable[] = {
+    {.Device = {.Class = DeviceRowClass<TMotech_LPS305>("TMotech_LPS305"),
+                .PortName = {"MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300"_ansi},
+                .Praefix = "LPS",
+                .BiboName = {"MOTECH LPS\r300 Serie", "MOTECH LPS\r300 Series", "Série 300\rMOTECH LPS"_ansi},
+                .Beschriftung = {"MOTECH LPS-300 Serie", "MOTECH LPS-300 Series", "Série MOTECH LPS-300"_ansi},
+                .ListAtEnd = 1,
+                .OlderName = "TBTMotech300"},
+     .Line = {.Baud = 2400}},
+};
 
 const TLabInstrumentRow Rows[] = {
     {.Module = {.Device = {.Class = DeviceRowClass<TLabInstrument>("TVoltcraft_MXG9810A"),
@@ -122,8 +123,9 @@ Extended Flag(bool on)
 
 std::vector<const TDeviceRow*> LabInstrumentRows()
 {
-    std::vector<const TDeviceRow*> rows = DeviceRowList(Rows);
-    rows.insert(rows.begin(), &LpsRow.Device);
+    std::vector<const TDeviceRow*> rows = DeviceRowList(LpsRowTable);
+    for (const TDeviceRow* row : DeviceRowList(Rows))
+        rows.push_back(row);
     return rows;
 }
 
@@ -337,7 +339,7 @@ void TMotech_LPS305StatusPort::MachEsJetzt()
 
 // ---- TMotech_LPS305
 
-TMotech_LPS305::TMotech_LPS305() : TMotech_LPS305(LpsRow.Device) {}
+TMotech_LPS305::TMotech_LPS305() : TMotech_LPS305(LpsRowTable[0].Device) {}
 
 TMotech_LPS305::TMotech_LPS305(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
 {

@@ -99,12 +99,6 @@ TRelaiskarte::TRelaiskarte(const TDeviceRow& row) : TIOInterface(row)
     updatePorts();
 }
 
-void TRelaiskarte::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TRelaiskarte::Fields() const
 {
     return RelaiskarteFields;

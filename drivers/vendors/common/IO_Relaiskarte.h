@@ -29,7 +29,6 @@ public:
 
     // Address is the LPT number: 0 none, 1..3 "LPT1" .. "LPT3".
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
     void applyKonfigData() override;
     void getResources() override;
     // "Name" and "LPT" (the number).

@@ -106,21 +106,9 @@ TLPTInterface::TLPTInterface(const TDeviceRow& row) : TTVicInterface(row, 4)
     updatePorts();
 }
 
-void TLPTInterface::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TLPTInterface::BaseFields() const
 {
     return LptAddressRows;
-}
-
-void TLPTInterface::applyKonfigData()
-{
-    TTVicInterface::applyKonfigData();
-    updatePorts();
 }
 
 void TLPTInterface::getResources()

@@ -39,9 +39,7 @@ public:
     TLPTInterface();
     explicit TLPTInterface(const TDeviceRow& row);
 
-    void getKonfigData() override;
     std::span<const TDeviceField> BaseFields() const override;
-    void applyKonfigData() override;
     // "LPT 1" at 0378, "LPT 2" at 0278, "keine" up to 254, no line otherwise.
     void getResources() override;
 };

@@ -140,12 +140,6 @@ void TPortRegister::readFromStream(TStream& stream, TReader& reader)
     InputCount = TableInputCount();
 }
 
-void TPortRegister::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TPortRegister::BaseFields() const
 {
     return HexAddressRows;
@@ -154,7 +148,6 @@ std::span<const TDeviceField> TPortRegister::BaseFields() const
 void TPortRegister::applyKonfigData()
 {
     TTVicInterface::applyKonfigData();
-    updatePorts();
     InputCount = TableInputCount();
 }
 

@@ -44,7 +44,6 @@ public:
     void MachEsJetzt() override;
     void SimStart() override;
     void readFromStream(TStream& stream, TReader& reader) override;
-    void getKonfigData() override;
     std::span<const TDeviceField> BaseFields() const override;
     void applyKonfigData() override;
 

@@ -151,7 +151,6 @@ Integer OlBoardFound(const char* boardName, const char*, std::intptr_t data)
 
 constexpr Integer CTFrequency = 0, CTPulseWidth = 1, CTCount = 2;
 
-
 bool IsDigital(const TIOPort& device, Integer)
 {
     return OlRow(device).Kind == TOlKind::DOUT || OlRow(device).Kind == TOlKind::DIN;
@@ -379,6 +378,8 @@ void TOpenLayerDevice::getKonfigData()
     SetPinEditorPorts(Ports);
 }
 
+// A hand page: its range and gain are decimal numbers typed as text, which a
+// channel field (a choice, a tick, a whole number) does not hold.
 void TOpenLayerDevice::EditPin(TPin& pin)
 {
     TDefault_Dlg dialog;

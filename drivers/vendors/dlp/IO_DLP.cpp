@@ -1,16 +1,9 @@
 #include "drivers/vendors/dlp/IO_DLP.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
-
-#include <QCheckBox>
-#include <QToolButton>
-#include <QComboBox>
 
 namespace {
 
@@ -216,46 +209,60 @@ void TDLPModule::applyKonfigData()
     updatePorts();
 }
 
+namespace {
+
+// The channel's page: the rows its mode has, none while it is disabled.
+enum { DLPModeRow, DLPDirectionRow, DLPSensorRow, DLPUnitRow, DLPOffRow };
+
+TChannelRowState DLPRowOfMode(const TChannelPage& page, Integer mode)
+{
+    return {page[DLPOffRow] == 0 && page[DLPModeRow] == mode, {}};
+}
+
+const TChannelField DLPChannelFields[] = {
+    {.Caption = {"Modus", "Mode", "Mode"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{Translate("Analog"), Translate("Digital"), Translate("Temperatur")};
+     },
+     .Get = [](const TPin& channel) {
+         return channel.ChannelMode <= DLPTemperature ? Integer(channel.ChannelMode) : Integer(DLPAnalog);
+     },
+     .Set = [](TPin& channel, Integer mode) { channel.ChannelMode = static_cast<Byte>(std::clamp(mode, 0, 2)); },
+     .Follow = [](const TChannelPage& page) { return TChannelRowState{page[DLPOffRow] == 0, {}}; }},
+    {.Caption = {"Richtung", "Direction", "Direction"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
+     },
+     .Get = [](const TPin& channel) { return Integer(channel.Direction == PinHardwareOutput); },
+     // After the mode: only a digital channel is an output.
+     .Set = [](TPin& channel, Integer direction) {
+         channel.Direction =
+             channel.ChannelMode == DLPDigital && direction == 1 ? PinHardwareOutput : PinHardwareInput;
+     },
+     .Follow = [](const TChannelPage& page) {
+         TChannelRowState state = DLPRowOfMode(page, DLPDigital);
+         if (page[DLPModeRow] != DLPDigital)
+             state.Value = 0;
+         return state;
+     }},
+    {.Caption = {"Sensor", "Sensor", "Capteur"},
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"DS1820", "DS18S20", "DS18B20"}; },
+     .Get = [](const TPin& channel) { return std::clamp(channel.DriverInts[DLPSensorInt], 0, 2); },
+     .Set = [](TPin& channel, Integer sensor) { channel.DriverInts[DLPSensorInt] = sensor; },
+     .Follow = [](const TChannelPage& page) { return DLPRowOfMode(page, DLPTemperature); }},
+    {.Caption = {"Einheit", "Unit", "Unité"_ansi},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{"°C"_ansi, "°F"_ansi, "°K"_ansi};
+     },
+     .Get = [](const TPin& channel) { return std::clamp(channel.DriverInts[DLPUnitInt], 0, 2); },
+     .Set = [](TPin& channel, Integer unit) { channel.DriverInts[DLPUnitInt] = unit; },
+     .Follow = [](const TChannelPage& page) { return DLPRowOfMode(page, DLPTemperature); }},
+    DisableChannelTick<DLPDisabledInt>,
+};
+
+} // namespace
+
 bool TDLPModule::ConfigureChannel(TPin& channel)
 {
-    TDefault_Dlg page;
-    page.SetHelpContext(0);
-    page.SetCaption(channel.Description);
-    page.PinBtn->hide();
-    Integer mode = channel.ChannelMode <= DLPTemperature ? channel.ChannelMode : DLPAnalog;
-    Integer direction = channel.Direction == PinHardwareOutput ? 1 : 0;
-    Integer sensor = std::clamp(channel.DriverInts[DLPSensorInt], 0, 2);
-    Integer unit = std::clamp(channel.DriverInts[DLPUnitInt], 0, 2);
-    bool disabled = channel.DriverInts[DLPDisabledInt] == 1;
-    TPropScrollbox& props = *page.Props;
-    TComboPropEditor* modeRow = props.AddCombo(
-        Translate("Modus"), mode, {Translate("Analog"), Translate("Digital"), Translate("Temperatur")}, 150);
-    TComboPropEditor* directionRow =
-        props.AddCombo(Translate("Richtung"), direction, {Translate("Eingang"), Translate("Ausgang")}, 150);
-    TComboPropEditor* sensorRow = props.AddCombo(Translate("Sensor"), sensor, {"DS1820", "DS18S20", "DS18B20"}, 150);
-    TComboPropEditor* unitRow = props.AddCombo(Translate("Einheit"), unit, {"°C"_ansi, "°F"_ansi, "°K"_ansi}, 150);
-    props.AddCheck(Translate("Kanal deaktivieren"), disabled);
-    auto* disableRow = static_cast<TCheckPropEditor*>(props.Rows.back()->Editor);
-    // The rows a mode has, none while the channel is disabled.
-    const auto updateRows = [=] {
-        const bool off = disableRow->Check->isChecked();
-        const Integer chosen = modeRow->Combo->currentIndex();
-        modeRow->Combo->setEnabled(!off);
-        sensorRow->Combo->setEnabled(!off && chosen == DLPTemperature);
-        unitRow->Combo->setEnabled(!off && chosen == DLPTemperature);
-        directionRow->Combo->setEnabled(!off && chosen == DLPDigital);
-        if (chosen != DLPDigital)
-            directionRow->Combo->setCurrentIndex(0);
-    };
-    QObject::connect(modeRow->Combo, &QComboBox::currentIndexChanged, modeRow->Combo, [updateRows] { updateRows(); });
-    QObject::connect(disableRow->Check, &QCheckBox::toggled, disableRow->Check, [updateRows] { updateRows(); });
-    updateRows();
-    if (page.ShowModal() != mrOk)
-        return false;
-    channel.ChannelMode = static_cast<Byte>(std::clamp(mode, 0, 2));
-    channel.Direction = mode == DLPDigital && direction == 1 ? PinHardwareOutput : PinHardwareInput;
-    channel.DriverInts[DLPDisabledInt] = disabled ? 1 : 0;
-    channel.DriverInts[DLPSensorInt] = sensor;
-    channel.DriverInts[DLPUnitInt] = unit;
-    return true;
+    return EditChannelFields(*this, channel, DLPChannelFields);
 }

@@ -179,18 +179,6 @@ std::span<const TDeviceField> TADA8::Fields() const
     return ADA8Fields;
 }
 
-void TADA8::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
-void TADA8::applyKonfigData()
-{
-    TTVicInterface::applyKonfigData();
-    updatePorts();
-}
-
 void TADA8::SimStart()
 {
     TTVicInterface::SimStart();
@@ -303,12 +291,6 @@ TADA162::TADA162(const TDeviceRow& row) : TTVicInterface(row, ADASpan)
 TADA162AInPort& TADA162::Inputs() const
 {
     return static_cast<TADA162AInPort&>(*Ports[1]);
-}
-
-void TADA162::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TADA162::Fields() const

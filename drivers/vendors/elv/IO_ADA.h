@@ -63,8 +63,6 @@ public:
     Byte ControlShadow = 0;   // the last byte written to B + 3
 
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
-    void applyKonfigData() override;
     void SimStart() override;
 };
 
@@ -125,7 +123,6 @@ public:
     TADA162AInPort& Inputs() const;
 
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
     void applyKonfigData() override;
     void SimStart() override;
 };

@@ -15,13 +15,13 @@
 
 namespace {
 
-const TDeviceRow ElvBatRow = {
-    .Class = DeviceRowClass<TELV_BAT>("TELV_BAT"),
-    .PortName = {"ELV USB-BAT"},
-    .Praefix = "BAT",
-    .BiboName = {"ELV USB-BAT"},
-    .Beschriftung = {"USB-BAT"},
-    .HelpContext = 37155,
+const TDeviceRow ElvBatRowTable[] = {
+    {.Class = DeviceRowClass<TELV_BAT>("TELV_BAT"),
+     .PortName = {"ELV USB-BAT"},
+     .Praefix = "BAT",
+     .BiboName = {"ELV USB-BAT"},
+     .Beschriftung = {"USB-BAT"},
+     .HelpContext = 37155},
 };
 
 // The panel takes the next report only after this pause.
@@ -87,7 +87,7 @@ const TDeviceField ElvBatFields[] = {
 
 std::vector<const TDeviceRow*> ElvBatRows()
 {
-    return {&ElvBatRow};
+    return DeviceRowList(ElvBatRowTable);
 }
 
 bool TakeElvBatInput(std::string_view report, TElvBatInput& input)
@@ -204,7 +204,7 @@ void TELV_BAT_WHEEL_Port::MachEsJetzt()
 
 // ---- TELV_BAT
 
-TELV_BAT::TELV_BAT() : TELV_BAT(ElvBatRow) {}
+TELV_BAT::TELV_BAT() : TELV_BAT(ElvBatRowTable[0]) {}
 
 TELV_BAT::TELV_BAT(const TDeviceRow& row) : THIDInterface(row)
 {

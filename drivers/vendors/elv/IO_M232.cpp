@@ -342,8 +342,6 @@ void TM232::getKonfigData()
     if (DirectionNames.empty())
         DirectionNames = {Translate("Eingang"), Translate("Ausgang")};
     TSerialModule::getKonfigData();
-    if (KonfigDialog)
-        SetPinEditorPorts(Ports);
 }
 
 void TM232::applyKonfigData()

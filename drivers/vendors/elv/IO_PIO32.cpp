@@ -104,18 +104,6 @@ std::span<const TDeviceField> TPIO32::Fields() const
     return PIO32Fields;
 }
 
-void TPIO32::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
-void TPIO32::applyKonfigData()
-{
-    TTVicInterface::applyKonfigData();
-    updatePorts();
-}
-
 void TPIO32::getResources()
 {
     Resources.clear();

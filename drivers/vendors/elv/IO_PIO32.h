@@ -37,8 +37,6 @@ public:
     explicit TPIO32(const TDeviceRow& row);
 
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
-    void applyKonfigData() override;
     // One line per register B .. B + 3 ("$0300"), or "keine" below LowestPort.
     void getResources() override;
 };

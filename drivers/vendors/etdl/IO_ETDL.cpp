@@ -241,8 +241,6 @@ TETDLInterface::TETDLInterface(const TDeviceRow& row)
 void TETDLInterface::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    if (KonfigDialog)
-        SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TETDLInterface::Fields() const

@@ -72,7 +72,6 @@ std::span<const TDeviceField> TFTDIDevice::BaseFields() const
 void TFTDIDevice::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     boardItems_ = {Translate("Kein")};
     if (ensureDriver()) {
         FtdiDeviceNames.clear();

@@ -111,12 +111,6 @@ THygrosensUSB::THygrosensUSB(const TDeviceRow& row, const THygrosensLibrary& lib
     AddressKey = "Device";
 }
 
-void THygrosensUSB::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> THygrosensUSB::BaseFields() const
 {
     return HygrosensUSBFields;

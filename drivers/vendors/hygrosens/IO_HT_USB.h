@@ -63,7 +63,6 @@ public:
 
     // The card row, before a family's own.
     std::span<const TDeviceField> BaseFields() const override;
-    void getKonfigData() override;
     void openDevice() override;
     void SimStart() override;
     void SimStop() override;

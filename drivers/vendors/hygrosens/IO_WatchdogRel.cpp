@@ -104,19 +104,7 @@ TWatchdogRel::TWatchdogRel(const TDeviceRow& row) : TTVicInterface(row, 4)
     updatePorts();
 }
 
-void TWatchdogRel::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TWatchdogRel::BaseFields() const
 {
     return LptAddressRows;
-}
-
-void TWatchdogRel::applyKonfigData()
-{
-    TTVicInterface::applyKonfigData();
-    updatePorts();
 }

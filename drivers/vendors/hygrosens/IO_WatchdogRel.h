@@ -41,9 +41,7 @@ public:
     TWatchdogRel();
     explicit TWatchdogRel(const TDeviceRow& row);
 
-    void getKonfigData() override;
     std::span<const TDeviceField> BaseFields() const override;
-    void applyKonfigData() override;
 };
 
 std::vector<const TDeviceRow*> WatchdogRelRows();

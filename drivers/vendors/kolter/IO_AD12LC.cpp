@@ -193,12 +193,6 @@ void TAD12LC::SimStart()
     resetValues();
 }
 
-void TAD12LC::getKonfigData()
-{
-    TKolterPortInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TAD12LC::Fields() const
 {
     return AD12LCFields;

@@ -61,7 +61,6 @@ public:
     // control word to the card, every pin 0.
     void resetValues() override;
     void SimStart() override;
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     // During a run the new control word reaches the card at once.
     void applyKonfigData() override;

@@ -150,12 +150,6 @@ void TADGVT::SimStart()
         resetValues();
 }
 
-void TADGVT::getKonfigData()
-{
-    TKolterPortInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TADGVT::Fields() const
 {
     return ADGVTFields;

@@ -49,7 +49,6 @@ public:
     // The conversion in progress dropped, every pin 0.
     void resetValues() override;
     void SimStart() override;
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     // The range's row: a stored one the card does not have shows as +/-10 V.
     Integer ShownRange() const;

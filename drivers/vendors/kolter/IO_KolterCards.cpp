@@ -415,13 +415,6 @@ void TKolterCard::ShowRange()
     SetPinEditorPorts(Ports);
 }
 
-void TKolterCard::getKonfigData()
-{
-    TKolterPortInterface::getKonfigData();
-    if (!CardRow().FixedDescription)
-        SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TKolterCard::Fields() const
 {
     // A card that shows its description instead has no page, only the record.

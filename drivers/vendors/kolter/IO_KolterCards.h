@@ -140,7 +140,6 @@ public:
     void RangeChanged(Integer range);
     void ModeChanged(Integer mode);
 
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     Integer showKonfigDialog() override;
     void applyKonfigData() override;

@@ -324,7 +324,6 @@ void TPCIAnalogkarte::RangeChanged(Integer range)
 void TPCIAnalogkarte::getKonfigData()
 {
     TKolterPortInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     if (!KonfigDialog)
         return;
     AddFieldRows();

@@ -162,12 +162,6 @@ void TPCIDigitalkarte::TypeChanged(Integer type)
     SetPinEditorPorts(Ports);
 }
 
-void TPCIDigitalkarte::getKonfigData()
-{
-    TKolterPortInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TPCIDigitalkarte::Fields() const
 {
     return PciDigitalFields;

@@ -42,7 +42,6 @@ public:
     // The open type row rebuilds the ports at once.
     void TypeChanged(Integer type);
 
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
 };

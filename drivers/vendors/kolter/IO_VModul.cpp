@@ -546,7 +546,6 @@ std::span<const TDeviceField> TVModulDevice::Fields() const
 void TVModul::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     resetValues();
 }
 
@@ -570,12 +569,6 @@ void TVModulAD::HandOut(const TVModulLine& line)
 std::span<const TDeviceField> TVModulAD::Fields() const
 {
     return VModulADRows;
-}
-
-void TVModulAD::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
 }
 
 void TVModulAD::writeToStream(TStream& stream, TWriter& writer)

@@ -133,7 +133,6 @@ public:
     void SetRangeCode(Byte code);
 
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
     // The range code (a typed integer), then the device record.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -1,20 +1,13 @@
 #include "drivers/vendors/labjack/IO_LabJack.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/PropEditors.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/labjack/DLL_LabJackUD.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -663,7 +656,6 @@ void TLabJack::ReadTimerCounterResults()
 void TLabJack::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 
@@ -676,154 +668,157 @@ void TLabJack::applyKonfigData()
 
 namespace {
 
-// A pin dialog: caption the line's description, no pin button.
-void LJPrepareDialog(TDefault_Dlg& dialog, const TPin& line)
+TChannelRowState LJOnUnlessOff(const TChannelPage& page, std::size_t off)
 {
-    dialog.SetHelpContext(0);
-    dialog.SetCaption(line.Description);
-    dialog.PinBtn->hide();
+    return {page[off] == 0, {}};
 }
 
-QCheckBox* LJAddDisableCheck(TPropScrollbox& props, bool& disabled)
+// A line's function decides its direction and whether it is analogue.
+void LJTakeFunction(TPin& line)
 {
-    props.AddCheck(Translate("Kanal deaktivieren"), disabled);
-    return static_cast<TCheckPropEditor*>(props.Rows.back()->Editor)->Check;
+    const Integer function = line.DriverInts[LJFunction];
+    line.Direction = function == LJDigitalOut ? PinHardwareOutput : PinHardwareInput;
+    line.ChannelMode = function != LJAnalogIn ? 1 : 0;
 }
+
+std::vector<AnsiString> LJDirections(const TIOPort&, const TPin&)
+{
+    return {Translate("Eingang"), Translate("Ausgang")};
+}
+
+// The U3's flexible line: its function, for an analogue input the negative
+// channel, the tick.
+enum { LJFlexModeRow, LJFlexNegativeRow, LJFlexOffRow };
+const TChannelField LJFlexibleFields[] = {
+    {.Caption = {"Flexible mode"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{"Digital IN", "Digital OUT", "Analog. IN"};
+     },
+     .Get = [](const TPin& line) { return line.DriverInts[LJFunction]; },
+     .Set = [](TPin& line, Integer function) {
+         line.DriverInts[LJFunction] = function;
+         LJTakeFunction(line);
+     },
+     .Follow = [](const TChannelPage& page) { return LJOnUnlessOff(page, LJFlexOffRow); }},
+    {.Caption = {"Neg. Channel"},
+     .Choices = [](const TIOPort& device, const TPin&) {
+         std::vector<AnsiString> negatives = {"Single ended"};
+         const std::vector<AnsiString>& lines = static_cast<const TLabJack&>(device).LineItems();
+         negatives.insert(negatives.end(), lines.begin(), lines.end());
+         negatives.insert(negatives.end(), {"V ref", "0 - 3.6"});
+         return negatives;
+     },
+     .Get = [](const TPin& line) { return line.DriverInts[LJNegative]; },
+     .Set = [](TPin& line, Integer negative) { line.DriverInts[LJNegative] = negative; },
+     .Follow = [](const TChannelPage& page) {
+         const bool enabled = page[LJFlexOffRow] == 0;
+         const bool analog = page[LJFlexModeRow] == LJAnalogIn;
+         TChannelRowState state{enabled && analog, {}};
+         if (enabled && !analog)
+             state.Value = 0;
+         return state;
+     }},
+    DisableChannelTick<LJDisabled>,
+};
+
+// A digital line: its direction and the tick; on the U3 and U6 the
+// direction is the line's function too.
+template <bool SetsFunction>
+const TChannelField LJDigitalFields[] = {
+    {.Caption = {"Richtung", "Direction", "Direction"},
+     .Choices = LJDirections,
+     .Get = [](const TPin& line) { return Integer(line.Direction == PinHardwareOutput); },
+     .Set = [](TPin& line, Integer direction) {
+         line.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+         if (SetsFunction)
+             line.DriverInts[LJFunction] = direction == 1 ? LJDigitalOut : LJDigitalIn;
+     }},
+    DisableChannelTick<LJDisabled>,
+};
+
+// The U6's analogue input: differential (an even input, which starts a
+// pair), its range, the tick.
+enum { LJU6ModeRow, LJU6RangeRow, LJU6OffRow };
+const TChannelField LJU6AnalogFields[] = {
+    {.Caption = {"Modus", "Mode", "Mode"},
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"Single ended", "Differential"}; },
+     .Get = [](const TPin& line) { return line.DriverInts[LJNegative]; },
+     .Set = [](TPin& line, Integer mode) { line.DriverInts[LJNegative] = mode; },
+     .Width = 180,
+     .Shown = [](const TIOPort&, const TPin& line) { return line.PinIndex % 2 == 0; },
+     .Follow = [](const TChannelPage& page) { return LJOnUnlessOff(page, LJU6OffRow); }},
+    {.Caption = {"Bereich", "Range", "Gamme"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{"+/- 10.0 V", "+/- 1.0 V", "+/- 100 mV", "+/- 10 mV "};
+     },
+     .Get = [](const TPin& line) { return line.DriverInts[LJRange]; },
+     .Set = [](TPin& line, Integer range) {
+         line.DriverInts[LJRange] = range;
+         LJTakeFunction(line);
+     },
+     .Width = 180},
+    DisableChannelTick<LJDisabled>,
+};
+
+// The UE9's analogue input: polarity and range (a bipolar input always
+// spans -5..5 V), the tick.
+enum { LJUE9PolarityRow, LJUE9RangeRow, LJUE9OffRow };
+const TChannelField LJUE9AnalogFields[] = {
+    {.Caption = {"Polarität"_ansi, "Polarity", "Polarité"_ansi},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{Translate("Unipolar"), Translate("Bipolar")};
+     },
+     .Get = [](const TPin& line) { return Integer(line.DriverByte2 ? 1 : 0); },
+     .Set = [](TPin& line, Integer polarity) {
+         line.DriverByte2 = Byte(polarity == 1);
+         line.Min = polarity == 1 ? -5.0L : 0.0L;
+     },
+     .Follow = [](const TChannelPage& page) { return LJOnUnlessOff(page, LJUE9OffRow); }},
+    {.Caption = {"Bereich", "Range", "Gamme"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{"5,000 V", "2,500 V", "1,250 V", "0,625 V"};
+     },
+     .Get = [](const TPin& line) { return line.DriverInts[LJFunction]; },
+     .Set = [](TPin& line, Integer range) {
+         line.DriverInts[LJFunction] = range;
+         line.Max = LJAt(LJUE9RangeVolts, range, 5.0L);
+     },
+     .Follow = [](const TChannelPage& page) {
+         const bool enabled = page[LJUE9OffRow] == 0;
+         const bool bipolar = page[LJUE9PolarityRow] == 1;
+         TChannelRowState state{enabled && !bipolar, {}};
+         if (enabled && bipolar)
+             state.Value = 0;
+         return state;
+     }},
+    DisableChannelTick<LJDisabled>,
+};
+
+const TChannelField LJDisabledOnlyFields[] = {DisableChannelTick<LJDisabled>};
 
 } // namespace
 
 void TLabJack::EditPin(TPin& line)
 {
     const Integer family = line.DriverInts[LJFamily];
+    std::span<const TChannelField> fields;
     if (Model().Model == TLabJackModel::UE9) {
-        if (line.ChannelMode == 0)
-            EditAnalogInput(line);
-        else
-            EditDigitalLine(line, false);
-        return;
-    }
-    if (family == LJFlexibleDialog && Model().Model == TLabJackModel::U3)
-        EditFlexibleLine(line);
-    else if (family == LJAnalogDialog && Model().Model == TLabJackModel::U6)
-        EditAnalogInput(line);
-    else if (family == LJDigitalDialog)
-        EditDigitalLine(line, true);
-    else if (family == LJDacDialog)
-        EditDisabledOnly(line);
-}
-
-void TLabJack::EditFlexibleLine(TPin& line)
-{
-    TDefault_Dlg dialog;
-    LJPrepareDialog(dialog, line);
-    TPropScrollbox& props = *dialog.Props;
-    static const std::vector<AnsiString> modes = {"Digital IN", "Digital OUT", "Analog. IN"};
-    std::vector<AnsiString> negatives = {"Single ended"};
-    negatives.insert(negatives.end(), lineItems_.begin(), lineItems_.end());
-    negatives.insert(negatives.end(), {"V ref", "0 - 3.6"});
-    QComboBox* mode = props.AddCombo("Flexible mode", line.DriverInts[LJFunction], modes, 150)->Combo;
-    QComboBox* negative = props.AddCombo("Neg. Channel", line.DriverInts[LJNegative], negatives, 150)->Combo;
-    bool disabled = line.DriverInts[LJDisabled] != 0;
-    QCheckBox* check = LJAddDisableCheck(props, disabled);
-    const auto update = [mode, negative, check] {
-        const bool enabled = !check->isChecked();
-        mode->setEnabled(enabled);
-        const bool analog = mode->currentIndex() == LJAnalogIn;
-        negative->setEnabled(enabled && analog);
-        if (enabled && !analog)
-            negative->setCurrentIndex(0);
-    };
-    QObject::connect(mode, &QComboBox::currentIndexChanged, mode, update);
-    QObject::connect(check, &QCheckBox::toggled, check, update);
-    update();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    line.DriverInts[LJDisabled] = disabled;
-    const Integer function = line.DriverInts[LJFunction];
-    line.Direction = function == LJDigitalOut ? PinHardwareOutput : PinHardwareInput;
-    line.ChannelMode = function != LJAnalogIn ? 1 : 0;
-}
-
-void TLabJack::EditDigitalLine(TPin& line, bool setsFunction)
-{
-    TDefault_Dlg dialog;
-    LJPrepareDialog(dialog, line);
-    Integer direction = line.Direction == PinHardwareOutput ? 1 : 0;
-    dialog.Props->AddCombo(Translate("Richtung"), direction, {Translate("Eingang"), Translate("Ausgang")}, 150);
-    bool disabled = line.DriverInts[LJDisabled] != 0;
-    LJAddDisableCheck(*dialog.Props, disabled);
-    if (dialog.ShowModal() != mrOk)
-        return;
-    line.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
-    if (setsFunction)
-        line.DriverInts[LJFunction] = direction == 1 ? LJDigitalOut : LJDigitalIn;
-    line.DriverInts[LJDisabled] = disabled;
-}
-
-void TLabJack::EditAnalogInput(TPin& line)
-{
-    TDefault_Dlg dialog;
-    LJPrepareDialog(dialog, line);
-    TPropScrollbox& props = *dialog.Props;
-    bool disabled = line.DriverInts[LJDisabled] != 0;
-    if (Model().Model == TLabJackModel::U6) {
-        static const std::vector<AnsiString> ranges = {"+/- 10.0 V", "+/- 1.0 V", "+/- 100 mV", "+/- 10 mV "};
-        QComboBox* mode = nullptr;
-        // A pair starts at an even input: an odd one has no mode of its own.
+        fields = line.ChannelMode == 0 ? std::span<const TChannelField>(LJUE9AnalogFields)
+                                       : std::span<const TChannelField>(LJDigitalFields<false>);
+    } else if (family == LJFlexibleDialog && Model().Model == TLabJackModel::U3) {
+        fields = LJFlexibleFields;
+    } else if (family == LJAnalogDialog && Model().Model == TLabJackModel::U6) {
+        // An odd input has no mode of its own.
         if (line.PinIndex % 2 != 0)
             line.DriverInts[LJNegative] = 0;
-        else
-            mode = props.AddCombo(Translate("Modus"), line.DriverInts[LJNegative], {"Single ended", "Differential"},
-                                  180)->Combo;
-        props.AddCombo(Translate("Bereich"), line.DriverInts[LJRange], ranges, 180);
-        QCheckBox* check = LJAddDisableCheck(props, disabled);
-        if (mode) {
-            const auto update = [mode, check] { mode->setEnabled(!check->isChecked()); };
-            QObject::connect(check, &QCheckBox::toggled, check, update);
-            update();
-        }
-        if (dialog.ShowModal() != mrOk)
-            return;
-        line.DriverInts[LJDisabled] = disabled;
-        const Integer function = line.DriverInts[LJFunction];
-        line.Direction = function == LJDigitalOut ? PinHardwareOutput : PinHardwareInput;
-        line.ChannelMode = function != LJAnalogIn ? 1 : 0;
-        return;
+        fields = LJU6AnalogFields;
+    } else if (family == LJDigitalDialog) {
+        fields = LJDigitalFields<true>;
+    } else if (family == LJDacDialog) {
+        fields = LJDisabledOnlyFields;
     }
-    // The UE9: polarity and range; a bipolar input always spans -5..5 V.
-    Integer polarity = line.DriverByte2 ? 1 : 0;
-    QComboBox* polarityBox =
-        props.AddCombo(Translate("Polarität"_ansi), polarity, {Translate("Unipolar"), Translate("Bipolar")}, 150)->Combo;
-    QComboBox* range = props.AddCombo(Translate("Bereich"), line.DriverInts[LJFunction],
-                                      {"5,000 V", "2,500 V", "1,250 V", "0,625 V"}, 150)->Combo;
-    QCheckBox* check = LJAddDisableCheck(props, disabled);
-    const auto update = [polarityBox, range, check] {
-        const bool enabled = !check->isChecked();
-        polarityBox->setEnabled(enabled);
-        const bool bipolar = polarityBox->currentIndex() == 1;
-        range->setEnabled(enabled && !bipolar);
-        if (enabled && bipolar)
-            range->setCurrentIndex(0);
-    };
-    QObject::connect(polarityBox, &QComboBox::currentIndexChanged, polarityBox, update);
-    QObject::connect(check, &QCheckBox::toggled, check, update);
-    update();
-    if (dialog.ShowModal() != mrOk)
-        return;
-    line.DriverByte2 = Byte(polarity == 1);
-    line.Min = polarity == 1 ? -5.0L : 0.0L;
-    line.Max = LJAt(LJUE9RangeVolts, line.DriverInts[LJFunction], 5.0L);
-    line.DriverInts[LJDisabled] = disabled;
-}
-
-void TLabJack::EditDisabledOnly(TPin& line)
-{
-    TDefault_Dlg dialog;
-    LJPrepareDialog(dialog, line);
-    bool disabled = line.DriverInts[LJDisabled] != 0;
-    LJAddDisableCheck(*dialog.Props, disabled);
-    if (dialog.ShowModal() == mrOk)
-        line.DriverInts[LJDisabled] = disabled;
+    if (!fields.empty())
+        EditChannelFields(*this, line, fields);
 }
 
 // ---- Record and connection

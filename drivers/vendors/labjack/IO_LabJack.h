@@ -121,10 +121,6 @@ private:
     void MarkTimerLines();
     void AddTimerCounterRequests();
     void ReadTimerCounterResults();
-    void EditFlexibleLine(TPin& line);
-    void EditDigitalLine(TPin& line, bool setsFunction);
-    void EditAnalogInput(TPin& line);
-    void EditDisabledOnly(TPin& line);
 
     std::vector<AnsiString> clockItems_;
     std::vector<AnsiString> modeItems_;

@@ -200,7 +200,6 @@ Integer TLabJack_U12::showKonfigDialog()
 void TLabJack_U12::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 
@@ -212,7 +211,6 @@ std::span<const TDeviceField> TLabJack_U12::Fields() const
 void TLabJack_U12::applyKonfigData()
 {
     TIOInterface::applyKonfigData();
-    updatePorts();
     BuildPinList();
 }
 
@@ -221,11 +219,15 @@ namespace {
 // The page of an even analogue input: its mode and its range.
 const TChannelField U12ChannelFields[] = {
     {.Caption = {"Modus", "Mode", "Mode"},
-     .Choices = [](const TPin&) { return std::vector<AnsiString>{"Single ended", "Differential"}; },
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{"Single ended", "Differential"};
+     },
      .Get = [](const TPin& channel) { return Integer(channel.DriverByte1 ? 1 : 0); },
      .Set = [](TPin& channel, Integer mode) { channel.DriverByte1 = Byte(mode == 1); }},
     {.Caption = {"Bereich", "Range", "Gamme"},
-     .Choices = [](const TPin&) { return std::vector<AnsiString>(std::begin(U12RangeTexts), std::end(U12RangeTexts)); },
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>(std::begin(U12RangeTexts), std::end(U12RangeTexts));
+     },
      .Get = [](const TPin& channel) { return channel.DriverInts[2]; },
      .Set =
          [](TPin& channel, Integer range) {
@@ -239,7 +241,7 @@ const TChannelField U12ChannelFields[] = {
 
 void TLabJack_U12::EditPin(TPin& channel)
 {
-    EditChannelFields(channel, U12ChannelFields);
+    EditChannelFields(*this, channel, U12ChannelFields);
 }
 
 void TLabJack_U12::readFromStream(TStream& stream, TReader& reader)

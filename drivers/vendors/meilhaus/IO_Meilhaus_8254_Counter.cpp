@@ -212,12 +212,6 @@ void TME8254::updatePorts()
     }
 }
 
-void TME8254::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TME8254::Fields() const
 {
     return ME8254Fields;

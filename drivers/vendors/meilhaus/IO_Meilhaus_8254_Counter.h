@@ -58,7 +58,6 @@ public:
 
     // Also binds the card family's counter entries of CardType.
     void updatePorts() override;
-    void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -5,6 +5,7 @@
 #include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_meIDS.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/AnsiText.h"
 #include "platform/Stream.h"
@@ -378,21 +379,31 @@ void TIDSInterface::ClockSourceChanged()
         ClockReference = clockCodes_[std::size_t(index)];
 }
 
+namespace {
+
+// A line's page: its direction.
+const TChannelField IdsLineFields[] = {
+    {.Caption = {"Richtung", "Direction", "Direction"},
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"INPUT", "OUTPUT"}; },
+     .Get = [](const TPin& channel) { return Integer(channel.Direction); },
+     .Set = [](TPin& channel, Integer direction) {
+         channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+     },
+     .Width = 200},
+};
+
+} // namespace
+
 void TIDSInterface::EditPin(TPin& channel)
 {
     if (IsDigital(channel)) {
-        Integer direction = channel.Direction;
-        if (RunPinPage(
-                channel,
-                [&](TDefault_Dlg& page) {
-                    page.Props->AddCombo(Translate("Richtung"), direction, {"INPUT", "OUTPUT"}, 200);
-                },
-                IdsHelpContext)) {
-            channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+        if (EditChannelFields(*this, channel, IdsLineFields, IdsHelpContext))
             BuildPinList();
-        }
         return;
     }
+    // An analogue channel's page by hand: its ranges and the hand-over of
+    // the chosen one come from the library's subdevice, which a field's
+    // hand-over (the channel alone) does not reach.
     const Integer d = ChosenDevice() - 1;
     const Integer s = ChosenSubdevice();
     Integer count = 0;

@@ -1,10 +1,9 @@
 #include "drivers/vendors/meilhaus/IO_Meilhaus_ME4600.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_Meilhaus.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Stream.h"
@@ -357,22 +356,34 @@ void TME4600::SimStart()
     CheckDriver();
 }
 
+namespace {
+
+// An analogue input's page: range, polarity and mode.
+const TChannelField ME4600ChannelFields[] = {
+    {.Caption = {"Bereich", "Range", "Gamme"},
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"2,5 V", "10 V"}; },
+     .Get = [](const TPin& channel) { return channel.DriverInts[0]; },
+     .Set = [](TPin& channel, Integer range) { channel.DriverInts[0] = std::clamp(range, 0, 1); },
+     .Width = 120},
+    {.Caption = {"Polarität"_ansi, "Polarity", "Polarité"_ansi},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{Translate("Unipolar"), Translate("Bipolar")};
+     },
+     .Get = [](const TPin& channel) { return Integer(channel.DriverByte2); },
+     .Set = [](TPin& channel, Integer polarity) { channel.DriverByte2 = Byte(std::clamp(polarity, 0, 1)); },
+     .Width = 120},
+    {.Caption = {"Modus", "Mode", "Mode"},
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"Single-ended", "Differential"}; },
+     .Get = [](const TPin& channel) { return Integer(channel.DriverByte1); },
+     .Set = [](TPin& channel, Integer mode) { channel.DriverByte1 = Byte(std::clamp(mode, 0, 1)); },
+     .Width = 120},
+};
+
+} // namespace
+
 void TME4600::EditPin(TPin& channel)
 {
-    Integer range = channel.DriverInts[0];
-    Integer polarity = channel.DriverByte2;
-    Integer mode = channel.DriverByte1;
-    const bool ok = RunPinPage(channel, [&](TDefault_Dlg& page) {
-        page.Props->AddCombo(Translate("Bereich"), range, {"2,5 V", "10 V"}, 120);
-        page.Props->AddCombo(Translate("Polarität"_ansi), polarity, {Translate("Unipolar"), Translate("Bipolar")},
-                             120);
-        page.Props->AddCombo(Translate("Modus"), mode, {"Single-ended", "Differential"}, 120);
-    });
-    if (!ok)
-        return;
-    channel.DriverInts[0] = std::clamp(range, 0, 1);
-    channel.DriverByte2 = Byte(std::clamp(polarity, 0, 1));
-    channel.DriverByte1 = Byte(std::clamp(mode, 0, 1));
+    EditChannelFields(*this, channel, ME4600ChannelFields);
 }
 
 AnsiString TME4600::DescribePin(const TPin& channel) const

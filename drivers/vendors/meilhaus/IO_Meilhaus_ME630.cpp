@@ -102,12 +102,6 @@ std::span<const TDeviceField> TME630::Fields() const
     return ME630Fields;
 }
 
-void TME630::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
-}
-
 void TME630::SimStart()
 {
     TIOInterface::SimStart();

@@ -34,7 +34,6 @@ public:
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
     void SimStart() override;
 };
 

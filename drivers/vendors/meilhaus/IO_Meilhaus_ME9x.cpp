@@ -135,12 +135,6 @@ std::span<const TDeviceField> TME9x::Fields() const
     return ME9xFields;
 }
 
-void TME9x::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
-}
-
 void TME9x::SimStart()
 {
     TIOInterface::SimStart();

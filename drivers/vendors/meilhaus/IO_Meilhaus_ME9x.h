@@ -39,7 +39,6 @@ public:
 
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
     // The interrupts of the ME-94 and ME-96 off.
     void SimStart() override;
 

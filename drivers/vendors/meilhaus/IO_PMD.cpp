@@ -1,20 +1,16 @@
 #include "drivers/vendors/meilhaus/IO_PMD.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/ModalForm.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/meilhaus/DLL_UniLab.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
 #include "drivers/vendors/meilhaus/MeilhausCard.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "hardware/framework/DeviceFields.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
-
-#include <QToolButton>
 
 #include <algorithm>
 #include <cfloat>
@@ -123,12 +119,10 @@ const TPMDRange& PMDRangeAt(const TPMDRange (&ranges)[N], Integer index)
     return ranges[std::size_t(std::clamp<Integer>(index, 0, Integer(N) - 1))];
 }
 
-
 AnsiString PMDNumber(Integer i)
 {
     return std::to_string(i);
 }
-
 
 // A digital port's direction row, on a box with that port: the input first.
 template <TPMDPortKind Kind>
@@ -565,42 +559,55 @@ void TPMD1008::ModeChanged(bool diff)
     SetPinEditorPorts(Ports);
 }
 
+namespace {
+
+// A line's page: its direction.
+const TChannelField PMDLineFields[] = {
+    {.Caption = {"Richtung", "Direction", "Direction"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
+     },
+     .Get = [](const TPin& channel) { return Integer(channel.Direction); },
+     .Set = [](TPin& channel, Integer direction) {
+         channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+     }},
+};
+
+// An analogue input's page: its range out of the model's table, which
+// gives the channel its span.
+template <const auto& Ranges>
+const TChannelField PMDRangeFields[] = {
+    {.Caption = {"Bereich", "Range", "Gamme"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         std::vector<AnsiString> items;
+         for (const TPMDRange& range : Ranges)
+             items.emplace_back(range.Text);
+         return items;
+     },
+     .Get = [](const TPin& channel) { return channel.DriverInts[1]; },
+     .Set = [](TPin& channel, Integer index) {
+         channel.DriverInts[1] = std::clamp<Integer>(index, 0, Integer(std::size(Ranges)) - 1);
+         channel.Max = PMDRangeAt(Ranges, index).Volts;
+         channel.Min = -channel.Max;
+     },
+     .Width = 100},
+};
+
+} // namespace
+
 void TPMD1008::EditPin(TPin& channel)
 {
-    TDefault_Dlg dialog;
-    dialog.SetHelpContext(0);
-    dialog.SetCaption(channel.Description);
-    dialog.PinBtn->hide();
-    const bool digital = channel.ChannelMode == 1;
-    Integer choice = digital ? channel.Direction : channel.DriverInts[1];
-    std::vector<AnsiString> items;
-    if (digital) {
-        items = {Translate("Eingang"), Translate("Ausgang")};
-    } else if (Model().AnalogIn == TPMDAnalogIn::Raw16) {
-        for (const TPMDRange& range : PMD1608Ranges)
-            items.emplace_back(range.Text);
-    } else {
-        for (const TPMDRange& range : PMDDiffRanges)
-            items.emplace_back(range.Text);
-    }
-    dialog.Props->AddCombo(Translate(digital ? "Richtung" : "Bereich"), choice, items, digital ? 150 : 100);
-    if (dialog.ShowModal() != mrOk)
-        return;
-    if (digital) {
-        channel.Direction = choice == 1 ? PinHardwareOutput : PinHardwareInput;
-        return;
-    }
-    const TPMDRange& range = Model().AnalogIn == TPMDAnalogIn::Raw16 ? PMDRangeAt(PMD1608Ranges, choice)
-                                                                      : PMDRangeAt(PMDDiffRanges, choice);
-    channel.DriverInts[1] = std::clamp<Integer>(choice, 0, Integer(items.size()) - 1);
-    channel.Max = range.Volts;
-    channel.Min = -range.Volts;
+    if (channel.ChannelMode == 1)
+        EditChannelFields(*this, channel, PMDLineFields);
+    else if (Model().AnalogIn == TPMDAnalogIn::Raw16)
+        EditChannelFields(*this, channel, PMDRangeFields<PMD1608Ranges>);
+    else
+        EditChannelFields(*this, channel, PMDRangeFields<PMDDiffRanges>);
 }
 
 void TPMD1008::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 

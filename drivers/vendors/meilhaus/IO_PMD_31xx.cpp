@@ -1,9 +1,8 @@
 #include "drivers/vendors/meilhaus/IO_PMD_31xx.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 
 #include <string>
 
@@ -175,12 +174,26 @@ void TPMD_31xx::SimStart()
     CheckDriver();
 }
 
-void TPMD_31xx::ConfigurePin(TDefault_Dlg& page, TPin& channel)
+namespace {
+
+// An output's page: its range as set in InstaCal.
+const TChannelField PMD31xxChannelFields[] = {
+    {.Caption = {"Bereich ( InstaCal )", "Range ( InstaCal )", "Gamme ( InstaCal )"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         std::vector<AnsiString> ranges;
+         for (const auto& range : PMD31xxRanges)
+             ranges.push_back(range.Text);
+         return ranges;
+     },
+     .Get = [](const TPin& channel) { return channel.DriverInts[2]; },
+     .Set = [](TPin& channel, Integer range) { channel.DriverInts[2] = range; },
+     .Width = 120},
+};
+
+} // namespace
+
+void TPMD_31xx::ConfigurePin(TPin& channel)
 {
-    std::vector<AnsiString> ranges;
-    for (const auto& range : PMD31xxRanges)
-        ranges.push_back(range.Text);
-    page.Props->AddCombo(Translate("Bereich") + " ( InstaCal )", channel.DriverInts[2], ranges, 120);
-    page.ShowModal();
+    EditChannelFields(*this, channel, PMD31xxChannelFields);
     TPMD_UOutPort::SetRange(channel);
 }

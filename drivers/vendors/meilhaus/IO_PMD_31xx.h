@@ -60,7 +60,7 @@ public:
     void SimStart() override;
 
 protected:
-    void ConfigurePin(TDefault_Dlg& page, TPin& channel) override;
+    void ConfigurePin(TPin& channel) override;
 
 private:
     TUniLabLinesPort* lines_ = nullptr;

@@ -2,7 +2,11 @@
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/Props.h"
+#include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
+
+#include <QToolButton>
 
 #include <cmath>
 #include <string>
@@ -189,17 +193,34 @@ void TPMD_Temp::SimStart()
     CheckDriver();
 }
 
-void TPMD_Temp::ConfigurePin(TDefault_Dlg& page, TPin& channel)
+namespace {
+
+// A temperature channel's page: its unit and the filter.
+const TChannelField TempChannelFields[] = {
+    {.Caption = {"Einheit", "Unit", "Unité"_ansi},
+     .Choices = [](const TIOPort&, const TPin&) { return RedLabScales; },
+     .Get = [](const TPin& channel) { return channel.DriverInts[1]; },
+     .Set = [](TPin& channel, Integer scale) { channel.DriverInts[1] = scale; },
+     .Width = 120},
+    {.Caption = {"Filter", "Filter", "Filtre"},
+     .Kind = TChannelRowKind::Tick,
+     .Get = [](const TPin& channel) { return Integer(channel.DriverInts[2] == TInFilterOption); },
+     .Set = [](TPin& channel, Integer filter) { channel.DriverInts[2] = filter ? TInFilterOption : 0; }},
+};
+
+} // namespace
+
+void TPMD_Temp::ConfigurePin(TPin& channel)
 {
-    TPropScrollbox& props = *page.Props;
-    if (channel.ChannelMode != TempChannelTemperature) {
-        props.AddCaption("To be configured with InstaCal!");
-        page.ShowModal();
+    if (channel.ChannelMode == TempChannelTemperature) {
+        EditChannelFields(*this, channel, TempChannelFields);
         return;
     }
-    bool filter = channel.DriverInts[2] == TInFilterOption;
-    props.AddCombo(Translate("Einheit"), channel.DriverInts[1], RedLabScales, 120);
-    props.AddCheck(Translate("Filter"), filter);
-    if (page.ShowModal() == mrOk)
-        channel.DriverInts[2] = filter ? TInFilterOption : 0;
+    // A hand page: a caption row is no field of a list.
+    TDefault_Dlg page;
+    page.SetHelpContext(0);
+    page.SetCaption(channel.Description);
+    page.PinBtn->hide();
+    page.Props->AddCaption("To be configured with InstaCal!");
+    page.ShowModal();
 }

@@ -1,13 +1,10 @@
 #include "drivers/vendors/meilhaus/UniLabBox.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/Language.h"
 #include "drivers/vendors/meilhaus/MeilhausCard.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/IniFile.h"
-
-#include <QToolButton>
 
 #include <algorithm>
 #include <string>
@@ -32,7 +29,6 @@ TUniLabBox::TUniLabBox(const TDeviceRow& row) : TLibraryInterface(row, &LoadUniL
 void TUniLabBox::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
     OfferChannelPages();
 }
 
@@ -42,26 +38,29 @@ std::span<const TDeviceField> TUniLabBox::Fields() const
     return fields;
 }
 
+namespace {
+
+// A line's page: its direction.
+const TChannelField UniLabLineFields[] = {
+    {.Caption = {"Richtung", "Direction", "Direction"},
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
+     },
+     .Get = [](const TPin& channel) { return Integer(channel.Direction); },
+     .Set = [](TPin& channel, Integer direction) {
+         channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+     },
+     .Width = 120},
+};
+
+} // namespace
+
 void TUniLabBox::EditPin(TPin& channel)
 {
-    TDefault_Dlg page;
-    page.SetHelpContext(0);
-    page.SetCaption(channel.Description);
-    page.PinBtn->hide();
-    if (channel.ChannelMode != 1) {
-        ConfigurePin(page, channel);
-        return;
-    }
-    Integer direction = channel.Direction;
-    page.Props->AddCombo(Translate("Richtung"), direction, {Translate("Eingang"), Translate("Ausgang")}, 120);
-    if (page.ShowModal() == mrOk)
-        channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
-}
-
-void TUniLabBox::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
+    if (channel.ChannelMode == 1)
+        EditChannelFields(*this, channel, UniLabLineFields);
+    else
+        ConfigurePin(channel);
 }
 
 // ---- TUniLabLinesPort

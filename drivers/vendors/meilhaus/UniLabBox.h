@@ -7,9 +7,6 @@
 #include "drivers/vendors/meilhaus/DLL_UniLab.h"
 #include "hardware/framework/LibraryInterface.h"
 
-
-class TDefault_Dlg;
-
 class TUniLabBox : public TLibraryInterface {
     ZK_ROW_BASE_CLASS(TUniLabBox, TLibraryInterface, Row() ? &Row()->Class : nullptr)
 
@@ -26,12 +23,11 @@ public:
     // adds.
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
 
 protected:
-    // Fills and shows the page of a channel that is not a line; a box
-    // without such channels has none.
-    virtual void ConfigurePin(TDefault_Dlg& page, TPin& channel) {}
+    // The page of a channel that is not a line; a box without such
+    // channels has none.
+    virtual void ConfigurePin(TPin& channel) {}
 
 private:
     void EditPin(TPin& channel) override;

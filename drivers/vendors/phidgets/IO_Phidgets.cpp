@@ -447,12 +447,6 @@ Integer TPhidgets::showKonfigDialog()
     return TIOInterface::showKonfigDialog();
 }
 
-void TPhidgets::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TPhidgets::Fields() const
 {
     return PhidgetsFields;

@@ -110,7 +110,6 @@ public:
 
     // The install warning without the vendor's library, then the page.
     Integer showKonfigDialog() override;
-    void getKonfigData() override;
     // The serial number; one that is no decimal number is refused and nothing is taken over.
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;

@@ -139,12 +139,6 @@ std::span<const TDeviceField> TQuancom_USBREL8::Fields() const
     return QuancomFields;
 }
 
-void TQuancom_USBREL8::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 void TQuancom_USBREL8::applyKonfigData()
 {
     TIOInterface::applyKonfigData();

@@ -42,7 +42,6 @@ public:
     // Warns without the library, yet shows the settings.
     Integer showKonfigDialog() override;
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
     void applyKonfigData() override;
     // The address word of the record carries the box type in its high byte.
     void writeToStream(TStream& stream, TWriter& writer) override;

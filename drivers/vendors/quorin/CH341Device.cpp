@@ -26,12 +26,6 @@ TCH341Device::TCH341Device(const TDeviceRow& row, const TCH341Link& link, Intege
 {
 }
 
-void TCH341Device::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TCH341Device::Fields() const
 {
     return {&CH341DeviceField, 1};

@@ -39,7 +39,6 @@ public:
     // lists that field first.
     std::span<const TDeviceField> Fields() const override;
     // The base rows and the pin editor's ports.
-    void getKonfigData() override;
     void applyKonfigData() override;
     // Without the library: the warning, and the device is not started.
     void SimStart() override;

@@ -1,14 +1,11 @@
 #include "drivers/vendors/quorin/IO_QUORIN_ADC.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "drivers/vendors/quorin/DLL_CH341A.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Language.h"
+#include "hardware/framework/ChannelFields.h"
 #include "hardware/framework/DLG_PinPort.h"
 #include "platform/Clock.h"
-
-#include <QToolButton>
 
 #include <cmath>
 #include <limits>
@@ -163,22 +160,25 @@ std::span<const TDeviceField> TQuorinADCDevice::Fields() const
     return fields_;
 }
 
+namespace {
+
+// A channel's page: its tick, then the Pt100's shunt where the box has one.
+const TChannelField ADCChannelFields[] = {
+    DisableChannelTick<ADCDisabledInt>,
+    {.Caption = {"R shunt [OHM]"},
+     .Kind = TChannelRowKind::Number,
+     .Get = [](const TPin& channel) { return channel.DriverInts[ADCShuntInt]; },
+     .Set = [](TPin& channel, Integer shunt) { channel.DriverInts[ADCShuntInt] = shunt; },
+     .Width = 60,
+     .Min = 10,
+     .Max = 1000},
+};
+
+} // namespace
+
 void TQuorinADCDevice::EditPin(TPin& channel)
 {
-    TDefault_Dlg page;
-    page.SetHelpContext(0);
-    page.SetCaption(channel.Description);
-    page.PinBtn->hide();
-    bool disabled = channel.DriverInts[ADCDisabledInt] != 0;
-    Integer shunt = channel.DriverInts[ADCShuntInt];
-    page.Props->AddCheck(Translate("Kanal deaktivieren"), disabled);
-    if (shuntRow_)
-        page.Props->AddSpin("R shunt [OHM]", shunt, 10, 1000, 60);
-    if (page.ShowModal() != mrOk)
-        return;
-    channel.DriverInts[ADCDisabledInt] = disabled ? 1 : 0;
-    if (shuntRow_)
-        channel.DriverInts[ADCShuntInt] = shunt;
+    EditChannelFields(*this, channel, std::span(ADCChannelFields).first(shuntRow_ ? 2 : 1));
 }
 
 Integer TQuorinADCDevice::ReadConverter(Byte command)

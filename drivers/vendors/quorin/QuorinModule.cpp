@@ -326,7 +326,6 @@ void TQuorinModule::getKonfigData()
     TIOInterface::getKonfigData();
     if (!KonfigDialog)
         return;
-    SetPinEditorPorts(Ports);
     if (!AddressRows)
         return;
     AddBaseFieldRows();

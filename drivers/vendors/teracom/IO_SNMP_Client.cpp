@@ -138,8 +138,6 @@ bool TSNMPC::Receive()
 void TSNMPC::getKonfigData()
 {
     TIOInterface::getKonfigData();
-    if (KonfigDialog)
-        SetPinEditorPorts(Ports);
 }
 
 std::span<const TDeviceField> TSNMPC::Fields() const
@@ -151,7 +149,6 @@ void TSNMPC::applyKonfigData()
 {
     Address = KonfigAddress;
     TIOInterface::applyKonfigData();
-    updatePorts();
     // The next request goes to the host and port as they are now.
     socket_.reset();
 }

@@ -334,13 +334,15 @@ namespace {
 // The page of a channel: its direction and its output mode.
 const TChannelField OakChannelFields[] = {
     {.Caption = {"Richtung", "Direction", "Direction"},
-     .Choices = [](const TPin&) { return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")}; },
+     .Choices = [](const TIOPort&, const TPin&) {
+         return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
+     },
      .Get = [](const TPin& pin) { return Integer(pin.Direction); },
      .Set = [](TPin& pin, Integer direction) {
          pin.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
      }},
     {.Caption = {"Output mode"},
-     .Choices = [](const TPin&) { return std::vector<AnsiString>{"CMOS", "OPEN DRAIN"}; },
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"CMOS", "OPEN DRAIN"}; },
      .Get = [](const TPin& pin) { return pin.DriverInts[OakOutputModeInt]; },
      .Set = [](TPin& pin, Integer mode) { pin.DriverInts[OakOutputModeInt] = mode; }},
 };
@@ -349,7 +351,7 @@ const TChannelField OakChannelFields[] = {
 
 void THID_OAK::EditPin(TPin& pin)
 {
-    EditChannelFields(pin, OakChannelFields);
+    EditChannelFields(*this, pin, OakChannelFields);
 }
 
 void THID_OAK::SimStart()

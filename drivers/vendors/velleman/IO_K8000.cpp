@@ -285,21 +285,9 @@ void TK8000::MachEsJetzt()
     TTVicInterface::MachEsJetzt();
 }
 
-void TK8000::getKonfigData()
-{
-    TTVicInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TK8000::Fields() const
 {
     return K8000Fields;
-}
-
-void TK8000::applyKonfigData()
-{
-    TTVicInterface::applyKonfigData();
-    updatePorts();
 }
 
 void TK8000::readFromStream(TStream& stream, TReader& reader)

@@ -89,10 +89,8 @@ public:
     void SimStart() override;
     void SimStop() override;
     void MachEsJetzt() override;
-    void getKonfigData() override;
     // The printer port and the card, both parts of the address.
     std::span<const TDeviceField> Fields() const override;
-    void applyKonfigData() override;
     // The record's address comes from a file: a port or card the device does
     // not have is a damaged record.
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -184,21 +184,9 @@ TK8055::TK8055(const TDeviceRow& row) : TLibraryInterface(row, K8055Library)
     BuildPinList();
 }
 
-void TK8055::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TK8055::Fields() const
 {
     return K8055Fields;
-}
-
-void TK8055::applyKonfigData()
-{
-    TIOInterface::applyKonfigData();
-    updatePorts();
 }
 
 void TK8055::SimStart()

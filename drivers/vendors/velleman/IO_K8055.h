@@ -78,8 +78,6 @@ public:
     explicit TK8055(const TDeviceRow& row);
 
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
-    void applyKonfigData() override;
     // Without the library the board does not start and nothing is said.
     void SimStart() override;
     void SimStop() override;

@@ -171,12 +171,6 @@ TK8061::TK8061(const TDeviceRow& row) : TLibraryInterface(row, K8061Library)
     BuildPinList();
 }
 
-void TK8061::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TK8061::Fields() const
 {
     return K8061Fields;

@@ -69,7 +69,6 @@ public:
     explicit TK8061(const TDeviceRow& row);
 
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
     void applyKonfigData() override;
     // A card address beyond 0..7 comes from a damaged file.
     void readFromStream(TStream& stream, TReader& reader) override;

@@ -156,12 +156,6 @@ Integer TVoltcraft_AD_USB3::showKonfigDialog()
     return TIOInterface::showKonfigDialog();
 }
 
-void TVoltcraft_AD_USB3::getKonfigData()
-{
-    TIOInterface::getKonfigData();
-    SetPinEditorPorts(Ports);
-}
-
 std::span<const TDeviceField> TVoltcraft_AD_USB3::Fields() const
 {
     return VoltcraftADUSBFields;

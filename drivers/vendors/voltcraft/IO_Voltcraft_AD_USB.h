@@ -55,7 +55,6 @@ public:
     // Without the control: the missing-driver warning and no dialog.
     Integer showKonfigDialog() override;
     std::span<const TDeviceField> Fields() const override;
-    void getKonfigData() override;
     void applyKonfigData() override;
     void readFromStream(TStream& stream, TReader& reader) override;
     // Opens the box; a box that does not open stays stopped for the run.

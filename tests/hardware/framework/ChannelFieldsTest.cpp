@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -23,15 +24,30 @@ namespace {
 // The range applies to every channel, the direction to a line (ChannelMode 1) only.
 const TChannelField Fields[] = {
     {.Caption = {"Bereich", "Range", "Gamme"},
-     .Choices = [](const TPin&) { return std::vector<AnsiString>{"10 V", "5 V", "1 V"}; },
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"10 V", "5 V", "1 V"}; },
      .Get = [](const TPin& channel) { return channel.DriverInts[0]; },
      .Set = [](TPin& channel, Integer range) { channel.DriverInts[0] = range; }},
     {.Caption = {"Richtung", "Direction", "Direction"},
-     .Choices = [](const TPin& channel) {
-         return channel.ChannelMode == 1 ? std::vector<AnsiString>{"In", "Out"} : std::vector<AnsiString>{};
-     },
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"In", "Out"}; },
      .Get = [](const TPin& channel) { return Integer(channel.Direction); },
-     .Set = [](TPin& channel, Integer direction) { channel.Direction = Byte(direction); }},
+     .Set = [](TPin& channel, Integer direction) { channel.Direction = Byte(direction); },
+     .Shown = [](const TIOPort&, const TPin& channel) { return channel.ChannelMode == 1; }},
+};
+
+// A tick that disables the choice before it and sets it back to its first.
+enum { FollowGainRow, FollowOffRow };
+const TChannelField FollowingFields[] = {
+    {.Caption = {"Verstärkung"},
+     .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"1", "10"}; },
+     .Get = [](const TPin& channel) { return channel.DriverInts[0]; },
+     .Set = [](TPin& channel, Integer gain) { channel.DriverInts[0] = gain; },
+     .Follow = [](const TChannelPage& page) {
+         return page[FollowOffRow] ? TChannelRowState{false, 0} : TChannelRowState{};
+     }},
+    {.Caption = {"Aus", "Off", "Arrêt"},
+     .Kind = TChannelRowKind::Tick,
+     .Get = [](const TPin& channel) { return channel.DriverInts[1]; },
+     .Set = [](TPin& channel, Integer off) { channel.DriverInts[1] = off; }},
 };
 
 TEST(ChannelFieldsTest, ThePageShowsTheFieldsThatApplyAndOkAloneHandsTheChoicesOver)
@@ -69,13 +85,35 @@ TEST(ChannelFieldsTest, ThePageShowsTheFieldsThatApplyAndOkAloneHandsTheChoicesO
             }
             (c.Ok ? dialog.OKBtn : dialog.CancelBtn)->click();
         }});
-        EXPECT_EQ(EditChannelFields(channel, Fields), c.Ok);
+        EXPECT_EQ(EditChannelFields(TIOPort(), channel, Fields), c.Ok);
         EXPECT_EQ(caption, "Kanal 3");
         EXPECT_EQ(rows, c.Rows);
         EXPECT_EQ(channel.DriverInts[0], c.Range);
         EXPECT_EQ(channel.Direction, c.Direction);
     }
     LanguageIndex = 0;
+}
+
+TEST(ChannelFieldsTest, ARowFollowsTheTickWhileThePageIsOpenAndOkHandsBothOver)
+{
+    TPin channel;
+    channel.DriverInts[0] = 1;
+    channel.DriverInts[1] = 0;
+    std::vector<bool> enabled;
+    TFormHook hook({[&](TModalForm& form) {
+        auto& dialog = static_cast<TDefault_Dlg&>(form);
+        auto* gain = qobject_cast<TComboPropEditor*>(dialog.Props->Rows.at(0)->Editor);
+        auto* off = qobject_cast<TCheckPropEditor*>(dialog.Props->Rows.at(1)->Editor);
+        ASSERT_TRUE(gain && off);
+        enabled.push_back(gain->Combo->isEnabled());
+        off->Check->setChecked(true);
+        enabled.push_back(gain->Combo->isEnabled());
+        dialog.OKBtn->click();
+    }});
+    EXPECT_TRUE(EditChannelFields(TIOPort(), channel, FollowingFields));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false}));
+    EXPECT_EQ(channel.DriverInts[0], 0);
+    EXPECT_EQ(channel.DriverInts[1], 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "drivers/vendors/velleman/DLL_K8055D.h"
 #include "drivers/vendors/velleman/IO_K8055.h"
 #include "engine/Language.h"
+#include "hardware/framework/DLG_PinPort.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "support/DriverBench.h"
@@ -129,6 +130,24 @@ TEST_F(K8055Test, StoredAddressIsPassedAsItIs)
     bench.Start();
     EXPECT_EQ(bench.Fake<TK8055D>().CallsOf("OpenDevice"), (TK8055Calls{"OpenDevice(7)"}));
     bench.Stop();
+}
+
+// The board's page hands its ports to "Pins & Ports"; OK gives them the
+// address the row took.
+TEST_F(K8055Test, ThePageHandsItsPortsToPinsAndPortsAndOkGivesThemTheAddress)
+{
+    TDriverBench bench("TK8055", "K8055D");
+    std::vector<TIOPort*> edited;
+    bench.Settings(TDriverBench::Ok, [&](TSettingsPage& page) {
+        edited = PinPortDlg().PinEdit->Portliste();
+        page.Set(AddressRow(), 3);
+    });
+    std::vector<TIOPort*> ports;
+    for (const auto& port : bench.Device().Ports)
+        ports.push_back(port.get());
+    EXPECT_EQ(edited, ports);
+    for (const auto& port : bench.Device().Ports)
+        EXPECT_EQ(port->Address, 3);
 }
 
 TEST_F(K8055Test, WithoutTheLibraryNothingStartsAndNothingIsSaid)
