@@ -851,9 +851,10 @@ void TMIDIInterface::readFromStream(TStream& stream, TReader& reader)
     if (TMidiPort* port = Port()) {
         // They must be the type's channels.
         const TMidiPort shape(port->IsReceive(), port->Kind(), port->SystemKind());
-        if (stored.size() != shape.Pins.size())
-            throw EReadError(SInvalidPropertyValue);
+        const bool fits = stored.size() == shape.Pins.size();
         port->Pins = std::move(stored);
+        if (!fits)
+            throw EReadError(SInvalidPropertyValue);
         port->StoredName = std::move(storedName);
         port->StoredPinNames = std::move(storedPinNames);
         port->LoadedVersion = version;
