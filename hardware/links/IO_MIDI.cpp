@@ -836,7 +836,8 @@ void TMIDIInterface::readFromStream(TStream& stream, TReader& reader)
     if (type < 0 || type >= MidiMessageTypes || thru < 0 || Address < 0)
         throw EReadError(SInvalidPropertyValue);
     // The channels the record filled are the user's (their names above all):
-    // the port of the stored type takes them over as they were read.
+    // the port of the stored type takes them over as they were read; their
+    // directions follow the stored filters below.
     TChannelList stored;
     std::optional<AnsiString> storedName;
     std::vector<std::pair<AnsiString, AnsiString>> storedPinNames;
@@ -861,20 +862,11 @@ void TMIDIInterface::readFromStream(TStream& stream, TReader& reader)
     }
     ThruOutput = thru;
     if (TMidiPort* port = Port()) {
-        std::vector<Byte> directions;
-        for (const auto& pin : port->Pins)
-            directions.push_back(pin->Direction);
         port->SetInputPort(port->IsReceive());
         const bool channel = reader.ReadBoolean();
         const bool data = reader.ReadBoolean();
         port->SetChannelFilter(channel);
         port->SetDataFilter(data);
-        // A record that holds its channels' directions (all but the oldest)
-        // keeps them: the filter channels of a device whose settings were
-        // never confirmed stay the inputs its wires were drawn to.
-        if (port->LoadedVersion > 0)
-            for (std::size_t i = 0; i < directions.size(); ++i)
-                port->ChannelAt(i).Direction = directions[i];
     }
     BuildPinList();
 }

@@ -463,9 +463,8 @@ TEST_F(MidiTest, TheRecordReadsBackAndADamagedOneIsRefused)
 
 // The names the record gives the channels are the user's: they come back on
 // a port of another type than a new device's, whose channels the filters
-// still find by their place; a new device's filter channels stay the inputs
-// its wires go to.
-TEST_F(MidiTest, RenamedChannelsAndNewDirectionsReadBack)
+// still find by their place.
+TEST_F(MidiTest, RenamedChannelsReadBackAndStillWork)
 {
     const auto device = Make("TMIDIReceiveInterface", 2);
     device->Port()->SetChannelFilter(true);
@@ -513,22 +512,6 @@ TEST_F(MidiTest, RenamedChannelsAndNewDirectionsReadBack)
     EXPECT_EQ(copy->Port()->ChannelAt(1).GetValue(), 7);
     EXPECT_EQ(copy->Port()->ChannelAt(2).GetValue(), 10);
     copy->SimStop();
-
-    const auto fresh = Make("TMIDIReceiveInterface");
-    TMemoryStream record;
-    {
-        TWriter writer(record);
-        fresh->writeToStream(record, writer);
-    }
-    const auto read = Make("TMIDIReceiveInterface");
-    {
-        TMemoryStream in(record.Bytes());
-        TReader reader(in);
-        read->readFromStream(in, reader);
-    }
-    EXPECT_EQ(read->InputCount, 2);
-    EXPECT_EQ(read->getInputShortName(0), "CHN");
-    EXPECT_EQ(read->getInputShortName(1), "NOTE");
 }
 
 TEST_F(MidiTest, ConnectionKeysFollowTheDevice)
