@@ -1,7 +1,5 @@
 #include "drivers/vendors/SerialModule.h"
 
-#include "dialogs/DLG_Default.h"
-#include "dialogs/Props.h"
 #include "engine/AnsiLiteral.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
@@ -44,16 +42,9 @@ void TSerialModule::ApplyLine()
     comm.SetBisteGDM(false);
 }
 
-std::span<const TDeviceField> TSerialModule::Fields() const
-{
-    return Row() ? FamilyRow<TModuleRow>(*Row()).Fields : std::span<const TDeviceField>();
-}
-
 void TSerialModule::getKonfigData()
 {
     TSerialInterface::getKonfigData();
-    if (KonfigDialog && Row() && FamilyRow<TModuleRow>(*Row()).FieldsHeading[0])
-        KonfigDialog->Props->AddCaption(RowText(FamilyRow<TModuleRow>(*Row()).FieldsHeading));
     // Here, so a module's own rows follow the fields.
     AddFieldRows();
 }

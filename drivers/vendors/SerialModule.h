@@ -29,19 +29,17 @@ struct TModuleLine {
     bool Multimeter = false;   // the meter line mode (DTR and RTS set)
 };
 
-// A module's device row: the device texts, its line and its settings that
-// are record fields. A family's row starts with it.
+// A module's device row: the device texts and its line. A family's row
+// starts with it; its settings are the class's Fields().
 struct TModuleRow {
     TDeviceRow Device;
     TModuleLine Line;
-    std::span<const TDeviceField> Fields = {};
-    const char* FieldsHeading[3] = {};   // the section heading above the fields' rows, if any
     bool ComInteger = false;   // the record keeps the COM number as a typed integer, not one raw byte
 };
 
 // The COM number between the device record and the fields after it is one
 // raw byte (or a typed integer, by the row), which no field says; the rest
-// of the record is the row's field list.
+// of the record is the class's field list.
 class TSerialModule : public TSerialInterface {
     ZK_ROW_BASE_CLASS(TSerialModule, TSerialInterface, Row() ? &Row()->Class : nullptr)
 
@@ -51,10 +49,9 @@ public:
 
     const TModuleLine& Line() const { return line_; }
 
-    std::span<const TDeviceField> Fields() const override;
     // No port, then the row's line settings.
     void setDefaultComParams() override;
-    // The COM row, then the rows of the row's fields.
+    // The COM row, then the rows of the fields.
     void getKonfigData() override;
     // The fields before the device record, the device record, the COM
     // number (one raw byte or a typed integer), the fields after it.

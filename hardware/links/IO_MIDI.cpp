@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -303,10 +306,24 @@ void TMidiPort::BuildChannels()
 
 TPin* TMidiPort::Channel(const char* shortName) const
 {
-    for (const auto& pin : Pins)
-        if (pin->ShortName == shortName)
-            return pin;
-    return nullptr;
+    // By its place in the kind's list: a short name the user gave the channel
+    // is the user's, and the channels stay what they are.
+    const std::string_view name = shortName;
+    Integer index = -1;
+    if (kind_ == TMidiKind::Others) {
+        const bool data = systemKind_ == 2 || systemKind_ == 3;
+        if (name == "|CLK")
+            index = data ? 1 : 0;
+        else if (data && name == (systemKind_ == 2 ? "POS" : "SONG"))
+            index = 0;
+    } else {
+        const TKindDef& def = KindDef(kind_);
+        const std::vector<TChannelDef>& channels = receive_ ? def.Receive : def.Send;
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (name == channels[i].Short)
+                index = static_cast<Integer>(i);
+    }
+    return index >= 0 ? PinAt(index) : nullptr;
 }
 
 bool TMidiPort::HasDataFilter() const
@@ -818,15 +835,30 @@ void TMIDIInterface::readFromStream(TStream& stream, TReader& reader)
     const Integer thru = reader.ReadInteger();
     if (type < 0 || type >= MidiMessageTypes || thru < 0 || Address < 0)
         throw EReadError(SInvalidPropertyValue);
-    const std::size_t stored = Port() ? Port()->Pins.size() : 0;
-    SetMessageType(static_cast<Byte>(type));
-    // The port the record filled must have the type's channels.
+    // The channels the record filled are the user's (their names above all):
+    // the port of the stored type takes them over as they were read; their
+    // directions follow the stored filters below.
+    TChannelList stored;
+    std::optional<AnsiString> storedName;
+    std::vector<std::pair<AnsiString, AnsiString>> storedPinNames;
+    Integer version = 0;
     if (TMidiPort* port = Port()) {
+        stored = std::exchange(port->Pins, {});
+        storedName = port->StoredName;
+        storedPinNames = port->StoredPinNames;
+        version = port->LoadedVersion;
+    }
+    SetMessageType(static_cast<Byte>(type));
+    if (TMidiPort* port = Port()) {
+        // They must be the type's channels.
         const TMidiPort shape(port->IsReceive(), port->Kind(), port->SystemKind());
-        if (stored != shape.Pins.size() || port->Pins.size() != shape.Pins.size())
+        const bool fits = stored.size() == shape.Pins.size();
+        port->Pins = std::move(stored);
+        if (!fits)
             throw EReadError(SInvalidPropertyValue);
-        for (std::size_t i = 0; i < shape.Pins.size(); ++i)
-            port->ChannelAt(i).ShortName = shape.ChannelAt(i).ShortName;
+        port->StoredName = std::move(storedName);
+        port->StoredPinNames = std::move(storedPinNames);
+        port->LoadedVersion = version;
     }
     ThruOutput = thru;
     if (TMidiPort* port = Port()) {

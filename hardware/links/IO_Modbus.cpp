@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -62,18 +64,34 @@ const TModbusRow ModbusRows[] = {
     RtuRow("TModbusRTU_WriteRegs", 16),          RtuRow("TModbusRTU_WriteCoils", 15),
 };
 
-// The function's rows below its heading: the start address (in the record)
+// The heading names the function ("Funktion 03 Read Holding Registers" in
+// the program's language); a caption outlives the page, so each text is kept.
+const char* FunctionHeading(const TModbusFunction& function)
+{
+    static std::map<std::pair<Integer, Integer>, AnsiString> headings;
+    auto [at, made] = headings.try_emplace({LanguageChoice(), function.FunctionCode});
+    if (made)
+        at->second = Translate("Funktion") + " " + function.FunctionText();
+    return at->second.c_str();
+}
+
+// The function's heading, then its rows: the start address (in the record)
 // and the channel count (the data port's channels hold it; no row where the
 // function has one channel).
 template <class D>
-constexpr TDeviceField StartAddressField = {.Access = FieldIn<D, &D::Function, &TModbusFunction::StartAddress>,
-                                            .Caption = {"Start address"},
-                                            .Min = 1,
-                                            .Max = 65536,
-                                            .Width = 60};
-template <class D>
-constexpr std::array<TDeviceField, 2> FunctionFields = {{
-    StartAddressField<D>,
+constexpr std::array<TDeviceField, 3> FunctionFields = {{
+    {.Place = TFieldPlace::Heading,
+     .Caption = {"Funktion", "Function", "Fonction"},
+     .ForModel =
+         [](const TIOPort& device, TDeviceField& row) {
+             row.Caption[0] = FunctionHeading(static_cast<const D&>(device).Function);
+             row.Caption[1] = row.Caption[2] = nullptr;
+         }},
+    {.Access = FieldIn<D, &D::Function, &TModbusFunction::StartAddress>,
+     .Caption = {"Start address"},
+     .Min = 1,
+     .Max = 65536,
+     .Width = 60},
     {.Access = FieldIn<D, &D::Function, &TModbusFunction::ChannelCount>,
      .Place = TFieldPlace::InBaseRecord,
      .Caption = {"Kanäle"_ansi, "Channels", "Canaux"},
@@ -94,10 +112,7 @@ constexpr std::array<TDeviceField, 2> FunctionFields = {{
 constexpr auto ModbusTcpFields = JoinFields(
     std::array<TDeviceField, 5>{{
         {.Place = TFieldPlace::Heading, .Caption = {"TCP"}},
-        {.Access = FieldOf<TPureTCP, &TPureTCP::Host>,
-         .Place = TFieldPlace::InBaseRecord,
-         .Caption = {"Host [IP]"},
-         .Width = 120},
+        PureTcpHostRow,
         PureTcpPortRow,
         {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}, .RowOrder = 1},
         {.Access = FieldOf<TModbusTCP, &TModbusTCP::UnitId>,
@@ -306,13 +321,6 @@ Extended TModbusFunction::ApplyReply(std::string_view pdu, TModbusDataPort& data
                 data.ChannelAt(i).SetValue(reply.Values[i]);
         }
     return ReplyOk;
-}
-
-void TModbusFunction::AddHeading(TPropScrollbox& props, const TModbusDataPort& data)
-{
-    ChannelCount = std::max<Integer>(1, static_cast<Integer>(data.Pins.size()));
-    // By hand: the heading names the function, which no fixed caption can.
-    props.AddCaption(Translate("Funktion") + " " + FunctionText());
 }
 
 void TModbusFunction::ApplyChannels(TModbusDataPort& data) const
@@ -539,9 +547,8 @@ void TModbusTCP::getKonfigData()
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
     if (!KonfigDialog)
         return;
-    // The function's heading before its rows.
-    AddFieldRowsUpTo(StartAddressField<TModbusTCP>);
-    Function.AddHeading(*KonfigDialog->Props, DataPort());
+    // The channel row offers 1 at least.
+    Function.ChannelCount = std::max<Integer>(1, Function.ChannelCount);
 }
 
 std::span<const TDeviceField> TModbusTCP::Fields() const
@@ -559,16 +566,9 @@ void TModbusTCP::applyKonfigData()
     BuildPinList();
 }
 
-void TModbusTCP::writeToStream(TStream& stream, TWriter& writer)
-{
-    TPureTCP::writeToStream(stream, writer);
-    WriteFields(*this, ModbusTcpFields, TFieldPlace::AfterDevice, writer);
-}
-
 void TModbusTCP::readFromStream(TStream& stream, TReader& reader)
 {
     TPureTCP::readFromStream(stream, reader);
-    ReadFields(*this, ModbusTcpFields, TFieldPlace::AfterDevice, reader);
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
 }
 
@@ -668,10 +668,9 @@ void TModbusRTU::getKonfigData()
 {
     TSerialInterface::getKonfigData();
     Function.ChannelCount = static_cast<Integer>(DataPort().Pins.size());
-    if (!KonfigDialog)
-        return;
-    AddFieldRowsUpTo(StartAddressField<TModbusRTU>);
-    Function.AddHeading(*KonfigDialog->Props, DataPort());
+    // The channel row offers 1 at least.
+    if (KonfigDialog)
+        Function.ChannelCount = std::max<Integer>(1, Function.ChannelCount);
 }
 
 std::span<const TDeviceField> TModbusRTU::Fields() const

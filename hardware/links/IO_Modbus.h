@@ -15,7 +15,6 @@
 #include "hardware/framework/Transport.h"
 #include "hardware/links/IO_PureTCP.h"
 
-class TPropScrollbox;
 
 // "Transfer Data": the function's data channels.
 class TModbusDataPort : public TIOPort {
@@ -79,9 +78,6 @@ public:
     // The ERR value of a reply PDU; a valid read reply sets the data
     // channels. The PDU is decoded into reply, which the caller keeps.
     Extended ApplyReply(std::string_view pdu, TModbusDataPort& data, Modbus::TReply& reply) const;
-    // The function's heading; its rows (start address, channel count) follow
-    // from the device's fields, the channel count taken from the data port.
-    void AddHeading(TPropScrollbox& props, const TModbusDataPort& data);
     // The data channels for ChannelCount; channels that already fit keep
     // their values.
     void ApplyChannels(TModbusDataPort& data) const;
@@ -184,8 +180,6 @@ public:
     void applyKonfigData() override;
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
-    // The connection's record, then this list's fields.
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     AnsiString BiboName() const override { return Function.BiboName(); }

@@ -268,9 +268,10 @@ void TModbusList::readFromStream(TStream& stream, TReader& reader)
     Presets = std::move(presets);
     Sequence = std::move(sequence);
     AutoWrite = autoWrite;
-    // The channels are built anew from the sequence; the values their records
-    // carry (a run's results, the clock level) stay, as every device keeps
-    // them, so a reopened project saves what it was read from.
+    // The channels are built anew from the sequence; the names and values
+    // their records carry (a channel the user renamed, a run's results, the
+    // clock level) stay, as every device keeps them, so a reopened project
+    // saves what it was read from.
     std::vector<TChannelList> stored;
     for (const auto& port : Ports)
         stored.push_back(std::exchange(port->Pins, {}));
@@ -278,8 +279,10 @@ void TModbusList::readFromStream(TStream& stream, TReader& reader)
     for (std::size_t p = 0; p < Ports.size(); ++p) {
         const auto& channels = Ports[p]->Pins;
         for (std::size_t i = 0; i < std::min(channels.size(), stored[p].size()); ++i)
-            if (channels[i]->ShortName == stored[p][i]->ShortName)
+            if (channels[i]->ShortName == stored[p][i]->ShortName) {
+                channels[i]->Description = stored[p][i]->Description;
                 channels[i]->SetValue(stored[p][i]->GetValue());
+            }
     }
     PortName = BiboName();
 }

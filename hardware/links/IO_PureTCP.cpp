@@ -333,10 +333,25 @@ void TPureTCP::UpdateRows()
 
 // ---- Record
 
+namespace {
+
+// A derived family's own list (its page's), whose fields follow the
+// connection's in the record; none for the raw device, whose list they are.
+std::span<const TDeviceField> FamilyFields(const TPureTCP& device)
+{
+    const std::span<const TDeviceField> fields = device.Fields();
+    if (fields.data() == std::data(PureTcpFields))
+        return {};
+    return fields;
+}
+
+} // namespace
+
 void TPureTCP::writeToStream(TStream& stream, TWriter& writer)
 {
     WriteDeviceRecord(stream, writer);
     WriteFields(*this, PureTcpFields, TFieldPlace::AfterDevice, writer);
+    WriteFields(*this, FamilyFields(*this), TFieldPlace::AfterDevice, writer);
 }
 
 void TPureTCP::readFromStream(TStream& stream, TReader& reader)
@@ -346,6 +361,7 @@ void TPureTCP::readFromStream(TStream& stream, TReader& reader)
     if (!PortsFit())
         throw EReadError(SInvalidPropertyValue);
     ReadFields(*this, PureTcpFields, TFieldPlace::AfterDevice, reader);
+    ReadFields(*this, FamilyFields(*this), TFieldPlace::AfterDevice, reader);
 }
 
 bool TPureTCP::PortsFit() const

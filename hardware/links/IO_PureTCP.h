@@ -73,7 +73,7 @@ public:
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     // The connection's fields after the device record, whatever Fields() a
-    // derived family gives its page; its own record follows them.
+    // derived family gives its page; then that list's own fields.
     void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
@@ -108,7 +108,14 @@ private:
     bool clientArmed_ = false;  // the client role waits for a frame
 };
 
-// The port's row, typed as text, for the pages of the families on this device.
+// The host's and the port's rows (the port typed as text), for the pages of
+// the families on this device.
+inline constexpr TDeviceField PureTcpHostRow = {
+    .Access = FieldOf<TPureTCP, &TPureTCP::Host>,
+    .Place = TFieldPlace::InBaseRecord,
+    .Caption = {"Host [IP]"},
+    .Width = 120,
+};
 inline constexpr TDeviceField PureTcpPortRow = {
     .Access = FieldOf<TPureTCP, &TPureTCP::PortNumber>,
     .Place = TFieldPlace::InBaseRecord,

@@ -12,6 +12,7 @@ namespace {
 constexpr Integer AKModulBusHelp = 37180;
 
 const TDeviceField AD210Fields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
     {.Access = FieldOf<TAD210, &TAD210::RequestDelay>,
      .Caption = {"Request Delay [ms] "},
      .Min = 0,
@@ -20,6 +21,7 @@ const TDeviceField AD210Fields[] = {
 };
 
 const TDeviceField WR64Fields[] = {
+    {.Place = TFieldPlace::Heading, .Caption = {"Adresse", "Address", "Adresse"}},
     {.Access = FieldOf<TAKOutputs, &TAKOutputs::DeviceAddress>,
      .Caption = {"Gerät"_ansi, "Device", "Appareil"},
      .Min = 1,
@@ -32,7 +34,7 @@ const TDeviceField WR64Fields[] = {
      .Width = 120},
 };
 
-const TDeviceField RelIntFields[] = {WR64Fields[0]};
+const TDeviceField RelIntFields[] = {WR64Fields[0], WR64Fields[1]};
 
 const TModuleRow AD210Rows[] = {
     {.Device = {.Class = DeviceRowClass<TAD210>("TAD210"),
@@ -41,9 +43,7 @@ const TModuleRow AD210Rows[] = {
                 .BiboName = {"AD210"},
                 .Beschriftung = {"AD210"},
                 .HelpContext = AKModulBusHelp},
-     .Line = {.Baud = 38400},
-     .Fields = AD210Fields,
-     .FieldsHeading = {"Optionen", "Options", "Options"}},
+     .Line = {.Baud = 38400}},
 };
 
 // The WR64's frame carries the group, the relay interface's an escape and '@'.
@@ -61,9 +61,7 @@ const TAKOutputsRow OutputRows[] = {
                            .BiboName = {"WR64"},
                            .Beschriftung = {"WR64"},
                            .HelpContext = AKModulBusHelp},
-                .Line = {.Baud = 9600},
-                .Fields = WR64Fields,
-                .FieldsHeading = {"Adresse", "Address", "Adresse"}},
+                .Line = {.Baud = 9600}},
      .Grouped = true,
      .PortName = "DOUT",
      .PinName = "D"},
@@ -73,9 +71,7 @@ const TAKOutputsRow OutputRows[] = {
                            .BiboName = {"Rel. Interface"},
                            .Beschriftung = {"Rel. Interface"},
                            .HelpContext = AKModulBusHelp},
-                .Line = {.Baud = 9600, .StopBits = TStopBits::_2},
-                .Fields = RelIntFields,
-                .FieldsHeading = {"Adresse", "Address", "Adresse"}},
+                .Line = {.Baud = 9600, .StopBits = TStopBits::_2}},
      .PortName = "REL",
      .PinName = "REL"},
 };
@@ -135,6 +131,11 @@ TAD210::TAD210(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row)
     Ports.push_back(std::move(pwm));
     BuildPinList();
     updatePorts();
+}
+
+std::span<const TDeviceField> TAD210::Fields() const
+{
+    return AD210Fields;
 }
 
 void TAD210::SimStart()
@@ -216,6 +217,13 @@ TAKOutputs::TAKOutputs(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleR
     Ports.push_back(AKDigitalPort(outputs.PortName, outputs.PinName, outputs.Grouped ? 0 : 1, 8, false));
     BuildPinList();
     updatePorts();
+}
+
+std::span<const TDeviceField> TAKOutputs::Fields() const
+{
+    if (FamilyRow<TAKOutputsRow>(*Row()).Grouped)
+        return WR64Fields;
+    return RelIntFields;
 }
 
 std::string TAKOutputs::Frame(Byte mask) const

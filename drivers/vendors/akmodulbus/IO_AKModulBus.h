@@ -21,6 +21,8 @@ public:
     TAD210();
     explicit TAD210(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     Integer RequestDelay = 0;   // ms between two commands
     Byte NextCommand = SetPwm;
     std::string Reply;
@@ -48,6 +50,8 @@ class TAKOutputs : public TSerialModule {
 public:
     TAKOutputs();
     explicit TAKOutputs(const TDeviceRow& row);
+
+    std::span<const TDeviceField> Fields() const override;
 
     Integer DeviceAddress = 1;
     Integer Group = 1;

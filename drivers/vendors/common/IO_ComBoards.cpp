@@ -59,8 +59,7 @@ const TModuleRow Rows[] = {
                 .Praefix = "USB-IO",
                 .BiboName = {"Ravar/Elexol\rUSB I/O 24 II"},
                 .Beschriftung = {"USB I/O 24 II"}},
-     .Line = {.Baud = 9600},
-     .Fields = RavarFields},
+     .Line = {.Baud = 9600}},
     {.Device = {.Class = DeviceRowClass<TK8056>("TK8056"),
                 .PortName = {"Velleman K8056"},
                 .Praefix = "VREL",
@@ -68,7 +67,6 @@ const TModuleRow Rows[] = {
                 .Beschriftung = {"Velleman K8056"},
                 .HelpContext = 37000},
      .Line = {.Baud = 2400},
-     .Fields = K8056Fields,
      .ComInteger = true},
 };
 
@@ -187,6 +185,11 @@ TRavar_USB_IO24::TRavar_USB_IO24(const TDeviceRow& row) : TSerialModule(FamilyRo
     updatePorts();
 }
 
+std::span<const TDeviceField> TRavar_USB_IO24::Fields() const
+{
+    return RavarFields;
+}
+
 void TRavar_USB_IO24::MachEsJetzt()
 {
     for (std::size_t i = 0; i < Ports.size(); ++i)
@@ -288,6 +291,11 @@ TK8056::TK8056(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row)
     SetKartenAdresse(1);
     BuildPinList();
     updatePorts();
+}
+
+std::span<const TDeviceField> TK8056::Fields() const
+{
+    return K8056Fields;
 }
 
 void TK8056::SetKartenAdresse(Integer address)

@@ -47,6 +47,8 @@ public:
     TRavar_USB_IO24();
     explicit TRavar_USB_IO24(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     Byte PollIndex = 0;   // the port whose input is being read
     // The read on the line: a board that lost a request or its answer is
     // asked again, and its late answer is not taken for the next port.
@@ -79,6 +81,8 @@ class TK8056 : public TSerialModule {
 public:
     TK8056();
     explicit TK8056(const TDeviceRow& row);
+
+    std::span<const TDeviceField> Fields() const override;
 
     // The record: the address (a typed integer), the device record, the COM
     // number (a typed integer).

@@ -30,8 +30,7 @@ const TModuleRow IBPDeviceRows[] = {
                 .BiboName = {"IBP"},
                 .Beschriftung = {"IBP"},
                 .HelpContext = 37240},
-     .Line = {.Baud = 9600},
-     .Fields = IBPFields},
+     .Line = {.Baud = 9600}},
 };
 
 bool Trimmed(char c)
@@ -191,6 +190,11 @@ TIBP::TIBP(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
     Ports.push_back(std::make_unique<TIBPAInPort>());
     BuildPinList();
     updatePorts();
+}
+
+std::span<const TDeviceField> TIBP::Fields() const
+{
+    return IBPFields;
 }
 
 void TIBP::SetChannelCount(Integer count)

@@ -60,6 +60,8 @@ public:
     TIBP();
     explicit TIBP(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     TIBPAInPort& In() const { return static_cast<TIBPAInPort&>(*Ports[0]); }
     Integer ChannelCount() const { return static_cast<Integer>(In().Pins.size()); }
     void SetChannelCount(Integer count);

@@ -52,8 +52,7 @@ const TModuleRow Rows[] = {
                 .Beschriftung = {"HYGROSENS Temp."},
                 .HelpContext = 18830,
                 .OlderName = "TBTHT_Temp16"},
-     .Line = HygrosensLine,
-     .Fields = HT_Temp16Fields},
+     .Line = HygrosensLine},
     {.Device = {.Class = DeviceRowClass<THT_Feuchte>("THT_Feuchte"),
                 .PortName = {"HYGROSENS"},
                 .Praefix = "HTF",
@@ -62,8 +61,7 @@ const TModuleRow Rows[] = {
                 .Beschriftung = {"HTF"},
                 .HelpContext = 18830,
                 .OlderName = "TBTHT_Feuchte"},
-     .Line = HygrosensLine,
-     .Fields = HT_Temp16Fields},
+     .Line = HygrosensLine},
     {.Device = {.Class = DeviceRowClass<THT_Wetter>("THT_Wetter"),
                 .PortName = {"HYGROSENS Wetter", "HYGROSENS Weather", "HYGROSENS Météo"_ansi},
                 .Praefix = "HSW",
@@ -334,6 +332,11 @@ THT_Temp16::THT_Temp16(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleR
     InputCount = 0;
     BuildPinList();
     updatePorts();
+}
+
+std::span<const TDeviceField> THT_Temp16::Fields() const
+{
+    return HT_Temp16Fields;
 }
 
 TSpinPropEditor* THT_Temp16::ChannelRow() const

@@ -94,6 +94,8 @@ public:
     THT_Temp16();
     explicit THT_Temp16(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     THT_Temp16AInPort& Port() const { return static_cast<THT_Temp16AInPort&>(*Ports[0]); }
     // The channel count's row while the settings are open; nullptr without one.
     TSpinPropEditor* ChannelRow() const;

@@ -17,7 +17,7 @@ constexpr Byte CommandSetRelays = 3;
 
 // The card count changes the ports, so it is not offered while the circuit
 // runs; its row makes them at once, with the pins editor's.
-const TDeviceField Fields[] = {
+const TDeviceField SerRelaisFields[] = {
     {.Access = FieldOf<TSerRelais, &TSerRelais::KartenAnz, &TSerRelais::SetKartenAnz>,
      .Place = TFieldPlace::BeforeDevice,
      .Caption = {"Karten", "Cards", "Cartes"},
@@ -44,7 +44,6 @@ const TModuleRow Rows[] = {
                 .ListAtEnd = 1,
                 .OlderName = "TBTRelaisSeriell"},
      .Line = {.Baud = 19200},
-     .Fields = Fields,
      .ComInteger = true},
 };
 
@@ -96,6 +95,11 @@ TSerRelais::TSerRelais(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleR
     SetKartenAnz(1);
     Address = 0;
     updatePorts();
+}
+
+std::span<const TDeviceField> TSerRelais::Fields() const
+{
+    return SerRelaisFields;
 }
 
 void TSerRelais::SetKartenAnz(Integer count)

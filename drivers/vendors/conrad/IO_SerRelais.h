@@ -29,6 +29,8 @@ public:
     TSerRelais();
     explicit TSerRelais(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     Integer KartenAnz = 1;
 
     TSerRelaisOutPort& Card(Integer index) const { return static_cast<TSerRelaisOutPort&>(*Ports.at(index)); }

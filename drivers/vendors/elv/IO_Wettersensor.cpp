@@ -72,8 +72,7 @@ const TModuleRow Rows[] = {
                 .HelpContext = 37050,
                 .ListAtEnd = 1,
                 .OlderName = "TBTWetter"},
-     .Line = {.Baud = 19200, .Parity = TParity::Odd, .StopBits = TStopBits::_2},
-     .Fields = WettersensorFields},
+     .Line = {.Baud = 19200, .Parity = TParity::Odd, .StopBits = TStopBits::_2}},
 };
 
 struct TSensorTypeText {
@@ -315,6 +314,11 @@ TWettersensor::TWettersensor(const TDeviceRow& row) : TSerialModule(FamilyRow<TM
     InputCount = 0;
     BuildPinList();
     updatePorts();
+}
+
+std::span<const TDeviceField> TWettersensor::Fields() const
+{
+    return WettersensorFields;
 }
 
 void TWettersensor::updatePorts()

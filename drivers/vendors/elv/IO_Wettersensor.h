@@ -68,6 +68,8 @@ public:
     TWettersensor();
     explicit TWettersensor(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     std::vector<AnsiString> SensorTypes;   // built on first use
     // The rows' values: a type of SensorTypeTable and the address within it.
     Integer SensorType = 1;

@@ -49,8 +49,7 @@ const THTronicRow HTronicRows[] = {
                            .BiboName = {"H-TRONIC HB628"},
                            .Beschriftung = {"H-TRONIC HB628"},
                            .HelpContext = 37200},
-                .Line = HTronicLine,
-                .Fields = HB628Fields},
+                .Line = HTronicLine},
      .Watchdog = true},
 };
 
@@ -196,6 +195,13 @@ THTronic_BT_Modul::THTronic_BT_Modul(const TDeviceRow& row)
     }
     BuildPinList();
     updatePorts();
+}
+
+std::span<const TDeviceField> THTronic_BT_Modul::Fields() const
+{
+    if (HasWatchdog())
+        return HB628Fields;
+    return {};
 }
 
 THTronic_BT_ModulDOutPort* THTronic_BT_Modul::DOut() const

@@ -59,6 +59,8 @@ public:
     THTronic_BT_Modul();
     explicit THTronic_BT_Modul(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     bool Watchdog = false;   // HB628: the module's own watchdog on
 
     THTronic_BT_ModulAInPort& AIn() const { return static_cast<THTronic_BT_ModulAInPort&>(*Ports[0]); }

@@ -19,15 +19,6 @@
 
 namespace {
 
-// The record before the device's: the range code.
-const TDeviceField VModulADFields[] = {
-    // Taken as a byte; the range follows once the channels are read.
-    {.Access = FieldOf<TVModulAD, &TVModulAD::RangeCode>,
-     .Place = TFieldPlace::BeforeDevice,
-     .Min = AnyInteger[0],
-     .Max = AnyInteger[1]},
-};
-
 using TPortList = std::vector<std::unique_ptr<TIOPort>>;
 
 struct TVModulRow {
@@ -216,18 +207,19 @@ constexpr TDeviceField VModulComField = {
 
 const TDeviceField VModulFields[] = {VModulComField};
 
-// The A/D module's rows: the COM and its jumper range (a stored code beyond
-// the list is kept).
+// The A/D module's rows: the COM and its jumper range, which the record
+// holds before the device's, taken as a byte (a stored code beyond the list
+// is kept; the range follows again once the channels are read).
 const TDeviceField VModulADRows[] = {
     VModulComField,
     {.Access = {[](const TIOPort& device) { return Integer(static_cast<const TVModulAD&>(device).RangeCode); },
-                [](TIOPort& device, Integer code) {
-                    if (code >= 0 && code < Integer(std::size(Ranges)))
-                        static_cast<TVModulAD&>(device).SetRangeCode(Byte(code));
-                }},
-     .Place = TFieldPlace::InBaseRecord,
+                [](TIOPort& device, Integer code) { static_cast<TVModulAD&>(device).SetRangeCode(Byte(code)); }},
+     .Place = TFieldPlace::BeforeDevice,
      .Caption = {"Bereich [Jumper]", "Range [Jumper]", "Gamme [Jumper]"},
+     .Min = AnyInteger[0],
+     .Max = AnyInteger[1],
      .Width = 130,
+     .Outside = TOutside::Keep,
      .Choices = TableTexts<Ranges, &TRange::Text>},
 };
 
@@ -571,15 +563,8 @@ std::span<const TDeviceField> TVModulAD::Fields() const
     return VModulADRows;
 }
 
-void TVModulAD::writeToStream(TStream& stream, TWriter& writer)
-{
-    WriteFields(*this, VModulADFields, TFieldPlace::BeforeDevice, writer);
-    TIOInterface::writeToStream(stream, writer);
-}
-
 void TVModulAD::readFromStream(TStream& stream, TReader& reader)
 {
-    ReadFields(*this, VModulADFields, TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
     SetRangeCode(RangeCode);
 }

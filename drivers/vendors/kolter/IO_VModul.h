@@ -133,8 +133,7 @@ public:
     void SetRangeCode(Byte code);
 
     std::span<const TDeviceField> Fields() const override;
-    // The range code (a typed integer), then the device record.
-    void writeToStream(TStream& stream, TWriter& writer) override;
+    // The range follows once the channels are read.
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
 

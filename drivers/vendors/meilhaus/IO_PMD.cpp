@@ -168,26 +168,11 @@ const TDeviceField PmdRows[] = {
     PmdDirectionRow<K::PortA>("Port A"),
     PmdDirectionRow<K::PortB>("Port B"),
     PmdDirectionRow<K::PortC>("Port C"),
-    // On a model with modes (the record holds the mode): the channels change at once.
+    // On a model with modes, whose record holds the mode before the device
+    // record: differential inputs or not. The channels follow the mode at
+    // once (before their records are read); the box is told by OK's apply
+    // and at the next start.
     {.Place = TFieldPlace::Heading, .Caption = {"Analog", "Analogue", "Analogique"}, .ForModel = NoRowWithoutModes},
-    {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TPMD1008&>(device).DiffMode); },
-                .Set = [](TIOPort& device, Integer diff) { static_cast<TPMD1008&>(device).SetDiffMode(diff != 0); },
-                .Kind = TFieldKind::Boolean},
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Modus", "Mode", "Mode"},
-     .Width = 120,
-     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
-         static const std::vector<AnsiString> modes = {"Single-ended", "Differential"};
-         return modes;
-     },
-     .ForModel = NoRowWithoutModes,
-     .Changed = [](TIOPort& device, Integer diff) { static_cast<TPMD1008&>(device).ModeChanged(diff != 0); }},
-};
-
-// The record before the device's, on a model with modes: differential
-// inputs or not. The channels follow the stored mode before their records
-// are read; the box is told at the next start.
-const TDeviceField PmdFields[] = {
     {.Access = {.Get = [](const TIOPort& device) { return Integer(static_cast<const TPMD1008&>(device).DiffMode); },
                 .Set = [](TIOPort& device, Integer diff) {
                     auto& box = static_cast<TPMD1008&>(device);
@@ -197,7 +182,15 @@ const TDeviceField PmdFields[] = {
                 },
                 .Kind = TFieldKind::Boolean},
      .Place = TFieldPlace::BeforeDevice,
-     .Present = [](const TIOPort& device, Integer) { return static_cast<const TPMD1008&>(device).Model().Modes; }},
+     .Caption = {"Modus", "Mode", "Mode"},
+     .Width = 120,
+     .Choices = [](const TIOPort&) -> const std::vector<AnsiString>& {
+         static const std::vector<AnsiString> modes = {"Single-ended", "Differential"};
+         return modes;
+     },
+     .Present = [](const TIOPort& device, Integer) { return static_cast<const TPMD1008&>(device).Model().Modes; },
+     .ForModel = NoRowWithoutModes,
+     .Changed = [](TIOPort& device, Integer diff) { static_cast<TPMD1008&>(device).ModeChanged(diff != 0); }},
 };
 
 } // namespace
@@ -623,15 +616,8 @@ void TPMD1008::applyKonfigData()
     SetDiffMode(DiffMode);
 }
 
-void TPMD1008::writeToStream(TStream& stream, TWriter& writer)
-{
-    WriteFields(*this, PmdFields, TFieldPlace::BeforeDevice, writer);
-    TIOInterface::writeToStream(stream, writer);
-}
-
 void TPMD1008::readFromStream(TStream& stream, TReader& reader)
 {
-    ReadFields(*this, PmdFields, TFieldPlace::BeforeDevice, reader);
     TIOInterface::readFromStream(stream, reader);
     updatePorts();
     BuildPinList();

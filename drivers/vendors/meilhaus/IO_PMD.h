@@ -105,7 +105,6 @@ public:
     void getKonfigData() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
     void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
     void MachEsJetzt() override;

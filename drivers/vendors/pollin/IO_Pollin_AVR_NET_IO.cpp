@@ -30,10 +30,7 @@ constexpr Integer AvrMaxVref = 6000;
 // The options rows show the analogue port's reference voltage with it.
 const TDeviceField NetAvrFields[] = {
     {.Place = TFieldPlace::Heading, .Caption = {"TCP"}},
-    {.Access = FieldOf<TPureTCP, &TPureTCP::Host>,
-     .Place = TFieldPlace::InBaseRecord,
-     .Caption = {"Host [IP]"},
-     .Width = 120},
+    PureTcpHostRow,
     PureTcpPortRow,
     {.Place = TFieldPlace::Heading, .Caption = {"Optionen", "Options", "Options"}},
     {.Access = FieldOf<TNetAVRTCP, &TNetAVRTCP::RequestDelay>,
@@ -298,18 +295,6 @@ void TNetAVRTCP::applyKonfigData()
 {
     TPureTCP::applyKonfigData();
     BuildPinList();
-}
-
-void TNetAVRTCP::writeToStream(TStream& stream, TWriter& writer)
-{
-    TPureTCP::writeToStream(stream, writer);
-    WriteFields(*this, NetAvrFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TNetAVRTCP::readFromStream(TStream& stream, TReader& reader)
-{
-    TPureTCP::readFromStream(stream, reader);
-    ReadFields(*this, NetAvrFields, TFieldPlace::AfterDevice, reader);
 }
 
 void TNetAVRTCP::SimStart()

@@ -95,8 +95,6 @@ public:
     std::optional<TRefusedReport> RefusedReport() override;
     std::span<const TDeviceField> Fields() const override;
     void applyKonfigData() override;
-    void writeToStream(TStream& stream, TWriter& writer) override;
-    void readFromStream(TStream& stream, TReader& reader) override;
     void SimStart() override;
 
 protected:

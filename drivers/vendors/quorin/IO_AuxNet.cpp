@@ -113,13 +113,3 @@ std::span<const TDeviceField> TQUORIN_AUX_NET::Fields() const
 {
     return AuxFields;
 }
-
-void TQUORIN_AUX_NET::WriteProtocol(TWriter& writer) const
-{
-    WriteFields(*this, AuxFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TQUORIN_AUX_NET::ReadProtocol(TReader& reader)
-{
-    ReadFields(*this, AuxFields, TFieldPlace::AfterDevice, reader);
-}

@@ -35,8 +35,6 @@ public:
     std::span<const TDeviceField> Fields() const override;
 
 protected:
-    void WriteProtocol(TWriter& writer) const override;
-    void ReadProtocol(TReader& reader) override;
     // The changed outputs, then "GETAUX".
     void SendStep() override;
     void ReceiveStep() override;

@@ -294,13 +294,3 @@ std::span<const TDeviceField> TQuorinFreq::Fields() const
 {
     return FreqFields;
 }
-
-void TQuorinFreq::WriteProtocol(TWriter& writer) const
-{
-    WriteFields(*this, FreqFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TQuorinFreq::ReadProtocol(TReader& reader)
-{
-    ReadFields(*this, FreqFields, TFieldPlace::AfterDevice, reader);
-}

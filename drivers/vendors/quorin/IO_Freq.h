@@ -79,8 +79,6 @@ protected:
     // Every 15 ms; no time-out on a COM port: a silent module leaves the
     // device looking at the queue until the next start, while the steps go on.
     void ReceiveStep() override;
-    void WriteProtocol(TWriter& writer) const override;
-    void ReadProtocol(TReader& reader) override;
 };
 
 // Whether 15 ms passed since the mark; a late or earlier clock moves it.

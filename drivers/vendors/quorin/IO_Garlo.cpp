@@ -251,13 +251,3 @@ std::span<const TDeviceField> TQUORIN_Multi::Fields() const
 {
     return GarloFields;
 }
-
-void TQUORIN_Multi::WriteProtocol(TWriter& writer) const
-{
-    WriteFields(*this, GarloFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TQUORIN_Multi::ReadProtocol(TReader& reader)
-{
-    ReadFields(*this, GarloFields, TFieldPlace::AfterDevice, reader);
-}

@@ -95,8 +95,6 @@ public:
     std::span<const TDeviceField> Fields() const override;
 
 protected:
-    void WriteProtocol(TWriter& writer) const override;
-    void ReadProtocol(TReader& reader) override;
     // On the network only what changed is written, and a request that
     // writes nothing reads the directions back.
     void SendStep() override;

@@ -242,13 +242,3 @@ std::span<const TDeviceField> TQUORIN_Pindle::Fields() const
 {
     return PindleFields;
 }
-
-void TQUORIN_Pindle::WriteProtocol(TWriter& writer) const
-{
-    WriteFields(*this, PindleFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TQUORIN_Pindle::ReadProtocol(TReader& reader)
-{
-    ReadFields(*this, PindleFields, TFieldPlace::AfterDevice, reader);
-}

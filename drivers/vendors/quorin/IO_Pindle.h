@@ -87,8 +87,6 @@ public:
     std::span<const TDeviceField> Fields() const override;
 
 protected:
-    void WriteProtocol(TWriter& writer) const override;
-    void ReadProtocol(TReader& reader) override;
     // The command of the first edge, else the next register or the poll;
     // on a COM port only the plain poll waits for the request delay.
     void SendStep() override;

@@ -227,13 +227,3 @@ std::span<const TDeviceField> TQUORIN_Mardo::Fields() const
 {
     return MardoFields;
 }
-
-void TQUORIN_Mardo::WriteProtocol(TWriter& writer) const
-{
-    WriteFields(*this, MardoFields, TFieldPlace::AfterDevice, writer);
-}
-
-void TQUORIN_Mardo::ReadProtocol(TReader& reader)
-{
-    ReadFields(*this, MardoFields, TFieldPlace::AfterDevice, reader);
-}

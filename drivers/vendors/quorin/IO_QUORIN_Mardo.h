@@ -57,8 +57,6 @@ public:
 protected:
     // The start has no pause of its own: the exchange of the modes paused already.
     void StartModule() override {}
-    void WriteProtocol(TWriter& writer) const override;
-    void ReadProtocol(TReader& reader) override;
     // The write channels, "T" or "S" with the channel whose change triggers.
     void SendStep() override;
     void ReceiveStep() override;

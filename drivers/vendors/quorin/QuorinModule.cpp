@@ -353,6 +353,16 @@ void TQuorinModule::writeToStream(TStream& stream, TWriter& writer)
     WriteFields(*this, QuorinBarFields, TFieldPlace::AfterDevice, writer);
 }
 
+void TQuorinModule::WriteProtocol(TWriter& writer) const
+{
+    WriteFields(*this, Fields(), TFieldPlace::AfterDevice, writer);
+}
+
+void TQuorinModule::ReadProtocol(TReader& reader)
+{
+    ReadFields(*this, Fields(), TFieldPlace::AfterDevice, reader);
+}
+
 void TQuorinModule::readFromStream(TStream& stream, TReader& reader)
 {
     ReadDeviceRecord(stream, reader);

@@ -159,9 +159,10 @@ protected:
     // The two steps of the turn: a request out, the reply of the request in flight.
     virtual void SendStep() = 0;
     virtual void ReceiveStep() = 0;
-    // The module's values after the link's in the record.
-    virtual void WriteProtocol(TWriter& writer) const = 0;
-    virtual void ReadProtocol(TReader& reader) = 0;
+    // The module's values after the link's in the record: the fields of
+    // Fields() there, unless a module's record keeps them otherwise.
+    virtual void WriteProtocol(TWriter& writer) const;
+    virtual void ReadProtocol(TReader& reader);
 
 private:
     const TQuorinRow& row_;

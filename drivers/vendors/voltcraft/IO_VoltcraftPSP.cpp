@@ -54,7 +54,6 @@ const TModuleRow PSPDeviceRows[] = {
                 .Beschriftung = {"PSP"},
                 .HelpContext = 37190},
      .Line = {.Baud = 2400},
-     .Fields = PSPFields,
      .ComInteger = true},
 };
 
@@ -265,6 +264,11 @@ TPSVC::TPSVC(const TDeviceRow& row) : TSerialModule(FamilyRow<TModuleRow>(row))
     BuildPinList();
     Address = 0;
     updatePorts();
+}
+
+std::span<const TDeviceField> TPSVC::Fields() const
+{
+    return PSPFields;
 }
 
 void TPSVC::readFromStream(TStream& stream, TReader& reader)

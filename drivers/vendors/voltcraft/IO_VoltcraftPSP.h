@@ -89,6 +89,8 @@ public:
     TPSVC();
     explicit TPSVC(const TDeviceRow& row);
 
+    std::span<const TDeviceField> Fields() const override;
+
     bool AutoOff = false;
 
     TPSVCSetPort& Write() const { return static_cast<TPSVCSetPort&>(*Ports[0]); }

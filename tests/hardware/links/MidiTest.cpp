@@ -461,6 +461,59 @@ TEST_F(MidiTest, TheRecordReadsBackAndADamagedOneIsRefused)
     }
 }
 
+// The names the record gives the channels are the user's: they come back on
+// a port of another type than a new device's, whose channels the filters
+// still find by their place.
+TEST_F(MidiTest, RenamedChannelsReadBackAndStillWork)
+{
+    const auto device = Make("TMIDIReceiveInterface", 2);
+    device->Port()->SetChannelFilter(true);
+    device->Port()->SetDataFilter(false);
+    for (std::size_t i = 0; i < device->Port()->Pins.size(); ++i) {
+        device->Port()->ChannelAt(i).Description = "Mein Kanal " + std::to_string(i);
+        device->Port()->ChannelAt(i).ShortName = "K" + std::to_string(i);
+    }
+    device->BuildPinList();
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        device->writeToStream(stream, writer);
+    }
+    const std::vector<Byte> bytes = stream.Bytes();
+    const auto copy = Make("TMIDIReceiveInterface");
+    {
+        TMemoryStream in(bytes);
+        TReader reader(in);
+        copy->readFromStream(in, reader);
+    }
+    ASSERT_EQ(copy->MessageType, 2);
+    ASSERT_EQ(copy->Port()->Pins.size(), 4u);
+    for (std::size_t i = 0; i < copy->Port()->Pins.size(); ++i) {
+        EXPECT_EQ(copy->Port()->ChannelAt(i).Description, "Mein Kanal " + std::to_string(i));
+        EXPECT_EQ(copy->Port()->ChannelAt(i).ShortName, "K" + std::to_string(i));
+    }
+    TMemoryStream again;
+    {
+        TWriter writer(again);
+        copy->writeToStream(again, writer);
+    }
+    EXPECT_EQ(again.Bytes(), bytes);
+
+    // CHN (the first channel) filters channel 3; CTL and VAL take the message.
+    copy->Address = 1;
+    copy->Port()->ChannelAt(0).SetValue(3);
+    copy->SimStart();
+    copy->MachEsJetzt();
+    midi.Receive(0, 0x0A07B2);
+    midi.Receive(0, 0x0A07B3);
+    EXPECT_EQ(copy->Port()->QueuedCount(), 1u);
+    for (int i = 0; i < 7; ++i)
+        copy->MachEsJetzt();
+    EXPECT_EQ(copy->Port()->ChannelAt(1).GetValue(), 7);
+    EXPECT_EQ(copy->Port()->ChannelAt(2).GetValue(), 10);
+    copy->SimStop();
+}
+
 TEST_F(MidiTest, ConnectionKeysFollowTheDevice)
 {
     QTemporaryDir folder;

@@ -212,4 +212,22 @@ TEST_F(ModbusListTest, TheChannelValuesOfTheRecordReadBack)
     EXPECT_EQ(DeviceRecord(copy), saved);
 }
 
+// A channel the user renamed keeps its name through a read, which builds
+// the channels anew from the sequence.
+TEST_F(ModbusListTest, RenamedChannelsReadBack)
+{
+    TModbusList device;
+    ThreeRequests(device);
+    device.ReadPort().Pins[0]->Description = "Temperatur";
+    device.ControlPort().Pins[TMB_ControlPort::CLK]->Description = "Start";
+    device.PortName = device.BiboName();   // as every read names it
+    const std::vector<Byte> saved = DeviceRecord(device);
+
+    TModbusList copy;
+    ReadDeviceRecord(copy, saved);
+    EXPECT_EQ(copy.ReadPort().Pins[0]->Description, "Temperatur");
+    EXPECT_EQ(copy.ControlPort().Pins[TMB_ControlPort::CLK]->Description, "Start");
+    EXPECT_EQ(DeviceRecord(copy), saved);
+}
+
 } // namespace
