@@ -311,10 +311,10 @@ void TFP_Element::paintEvent(QPaintEvent*)
 void TFP_Element::Paint(TCanvas& canvas)
 {
     QPainter& painter = *canvas.Painter();
-    // Parked on the hidden panel of another page: neither in a container
-    // nor in a selection frame (decorations have no owner design to ask).
+    // Parked on the hidden panel of another page, not in a container
+    // (decorations have no owner design to ask).
     const QWidget* parent = parentWidget();
-    const bool parked = parent && !dynamic_cast<const TDesign*>(parent) && !dynamic_cast<const TSizer*>(parent);
+    const bool parked = parent && !dynamic_cast<const TDesign*>(parent);
     if (GetBisteTransparent() && !parked) {
         if (Snapshot.isNull())
             painter.fillRect(rect(), ColorToQColor(PanelDefaultColor));
@@ -398,7 +398,8 @@ void TFP_Element::GrabBackground()
     painter.restore();
     for (QObject* object : container->children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child->isHidden() || child->isWindow())
+        // The selection's frames are not part of the picture.
+        if (!child || child->isHidden() || child->isWindow() || child == container->Frames())
             continue;
         const QRect covered = visible & child->geometry();
         if (covered.isEmpty())
