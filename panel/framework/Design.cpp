@@ -151,7 +151,6 @@ void TDesign::RemoveElement(IFP_Element* element)
     DeselectElement(own);
     const auto slot = static_cast<std::size_t>(SlotOf(own));
     Elements.erase(Elements.begin() + static_cast<std::ptrdiff_t>(slot));
-    NumberSlots(slot);
     members_.erase(own);
     members_.erase(static_cast<IFP_Element*>(own));
     delete own;
@@ -181,11 +180,20 @@ TFP_Element* TDesign::MemberAt(const void* address) const
 
 Integer TDesign::SlotOf(TFP_Element* own) const
 {
-    if (own->DesignSlot >= Elements.size() || Elements[own->DesignSlot] != own) {
-        const auto it = std::find(Elements.begin(), Elements.end(), own);
-        if (it == Elements.end())
-            return -1;
-        own->DesignSlot = static_cast<std::size_t>(it - Elements.begin());
+    if (own->DesignSlot < Elements.size() && Elements[own->DesignSlot] == own)
+        return static_cast<Integer>(own->DesignSlot);
+    // A removal leaves the numbers after it behind: the element is searched,
+    // and once the searches have cost a pass over the list it is numbered
+    // anew, so that removing many elements stays linear.
+    const auto it = std::find(Elements.begin(), Elements.end(), own);
+    if (it == Elements.end())
+        return -1;
+    own->DesignSlot = static_cast<std::size_t>(it - Elements.begin());
+    searched_ += own->DesignSlot + 1;
+    if (searched_ >= Elements.size()) {
+        for (std::size_t i = 0; i < Elements.size(); ++i)
+            Elements[i]->DesignSlot = i;
+        searched_ = 0;
     }
     return static_cast<Integer>(own->DesignSlot);
 }
@@ -553,11 +561,8 @@ void TDesign::MoveSelection()
     const bool offGrid = (dx != 0 && dx != GridSize) || (dy != 0 && dy != GridSize);
     for (TFP_Element* element : Selection) {
         element->move(element->x() + dx, element->y() + dy);
-        if (element->GetBisteTransparent() && offGrid) {
-            element->hide();
+        if (element->GetBisteTransparent() && offGrid)
             element->GrabBackground();
-            element->show();
-        }
     }
     frames_->Invalidate(before | before.translated(dx, dy));
 }
@@ -852,33 +857,29 @@ void TDesign::SetisEditing(bool editing)
 
 void TDesign::RefreshTransparency(IFP_Element*)
 {
-    for (TFP_Element* element : Elements)
+    // Each picture shows the container and the elements over the element's
+    // area, but no transparent element whose own picture is still to come.
+    // Those are left out of the pictures rather than hidden: hiding and
+    // showing makes the panel work out its covered area anew for each one.
+    unpictured_.clear();
+    for (const TFP_Element* element : Elements)
         if (element->GetBisteTransparent())
-            element->hide();
-    // Each picture shows the transparent elements before it that lie beneath
-    // it. Showing one makes the container work out its covered area anew
-    // for the next picture, so the pictures taken are shown only when a
-    // later one overlaps them, and at the end; the panel is painted once.
-    std::vector<std::pair<TFP_Element*, QRect>> taken;
-    const auto showTaken = [this, &taken] {
-        for (const auto& [element, area] : taken)
-            if (element->FrontplattenNR() == AktiveFrontplatte || element->parentWidget() != this)
-                element->show();
-        taken.clear();
-    };
+            unpictured_.insert(element);
     for (TFP_Element* element : Elements) {
         if (element->GetBisteTransparent()) {
-            const QRect area = element->geometry();
-            if (std::any_of(taken.begin(), taken.end(), [&area](const auto& other) { return other.second.intersects(area); }))
-                showTaken();
             element->GrabBackground();
-            taken.emplace_back(element, area);
+            unpictured_.erase(element);
         }
         if (auto* nested = dynamic_cast<TDesign*>(element))
             nested->RefreshTransparency(nullptr);
     }
-    showTaken();
+    // The panel is painted once, with every new picture.
     repaint();
+}
+
+bool TDesign::InPictures(const QWidget* child) const
+{
+    return child != frames_ && unpictured_.count(child) == 0;
 }
 
 // ---- Painting

@@ -145,6 +145,8 @@ public:
     void ShowOutline(const QRect& outline);
     // The frames of the selection, drawn over the elements.
     TSizer* Frames() const { return frames_; }
+    // Whether a child widget shows in the elements' background pictures.
+    bool InPictures(const QWidget* child) const;
     // The parking panel of the page switching (nullptr for nested containers).
     QWidget* ParkingPanel();
     // The pop-up menu's commands.
@@ -180,10 +182,14 @@ private:
     bool framePressed_ = false;
     // Every selected element, so that a large selection is not searched.
     std::unordered_set<const TFP_Element*> selected_;
+    // The transparent elements whose pictures are being taken anew.
+    std::unordered_set<const QWidget*> unpictured_;
     std::vector<QAction*> menuItems_;
     // Every element by its own address and by its interface's, so that a
     // lookup does not search a large panel.
     std::unordered_map<const void*, TFP_Element*> members_;
+    // The length searched for elements since the list was last numbered.
+    mutable std::size_t searched_ = 0;
 
     void BuildMenu();
     // The union of the selected elements' frames (container coordinates).

@@ -12,7 +12,6 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
-#include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
 #include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
@@ -367,7 +366,7 @@ void TFP_Element::PaintToBitmap(QImage& image)
 void TFP_Element::GrabBackground()
 {
     // What the container shows beneath the element: the container drawn
-    // with the transparent elements hidden (the container hides them first).
+    // with its children but this element and those the container leaves out.
     QWidget* parent = parentWidget();
     while (parent && !dynamic_cast<TDesign*>(parent))
         parent = parent->parentWidget();
@@ -398,8 +397,7 @@ void TFP_Element::GrabBackground()
     painter.restore();
     for (QObject* object : container->children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        // The selection's frames are not part of the picture.
-        if (!child || child->isHidden() || child->isWindow() || child == container->Frames())
+        if (!child || child == this || child->isHidden() || child->isWindow() || !container->InPictures(child))
             continue;
         const QRect covered = visible & child->geometry();
         if (covered.isEmpty())
