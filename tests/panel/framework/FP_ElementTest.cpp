@@ -6,6 +6,7 @@
 #include "dialogs/DLG_Frame.h"
 #include "dialogs/ModalForm.h"
 #include "panel/framework/FP_Decorations.h"
+#include "panel/framework/Sizer.h"
 #include "platform/Colors.h"
 #include "platform/Paths.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -141,6 +142,20 @@ TEST_F(ElementTest, TransparentPicturesShowOnlyWhatLiesBeneath)
     EXPECT_EQ(low.pixelColor(16, 9), green);    // beneath the upper one's frame handle
     EXPECT_EQ(up.pixelColor(5, 5), green);      // over the lower one
     EXPECT_EQ(up.pixelColor(25, 5), green);
+
+    // A drag off the grid takes the moved element's picture again.
+    shape->theShape.BrushColor = 0x00FFFF;   // yellow
+    Root->DeselectIndex(-1);
+    Root->SelectElement(Root->IndexOfElement(lower));
+    const Integer grid = GridSize;
+    GridSize = 8;
+    Root->StartMoving();
+    Root->Frames()->Offset = QPoint(0, 3);
+    Root->MoveSelection();
+    EXPECT_EQ(lower->pos(), QPoint(20, 23));
+    EXPECT_EQ(Grab(*lower).pixelColor(5, 5), QColor(255, 255, 0));
+    Root->EndMoving();
+    GridSize = grid;
     Root->SetisEditing(false);
 }
 
