@@ -19,7 +19,6 @@
 #include "platform/TextLanguage.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,44 +75,6 @@ constexpr const char* DecorationClasses[] = {"TBeschriftung", "TFlaeche", "TRahm
 
 } // namespace
 
-// The rubber band and the resize outline, drawn over the elements with the
-// inverting dotted look of the screen drawing they stand for.
-class TDesign::TOverlay : public QWidget {
-public:
-    explicit TOverlay(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName("DesignOverlay");
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        hide();
-    }
-    QRect Rubber;    // inclusive rectangles as drawn
-    QRect Outline;
-
-    void Refresh()
-    {
-        const bool any = !Rubber.isNull() || !Outline.isNull();
-        setGeometry(parentWidget()->rect());
-        setVisible(any);
-        if (any)
-            raise();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        QPen pen(Qt::black, 1, Qt::DotLine);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        for (const QRect& r : {Rubber, Outline})
-            if (!r.isNull())
-                painter.drawRect(r.normalized().adjusted(0, 0, -1, -1));
-    }
-};
-
 // ---- Creation
 
 TDesign::TDesign()
@@ -125,7 +86,7 @@ TDesign::TDesign()
     setFocusPolicy(Qt::ClickFocus);
     // The container takes the mouse itself; its children pass it on in edit mode.
     TFP_Element::SetMouseTransparent(false);
-    overlay_ = new TOverlay(this);
+    frames_ = new TSizer(this);
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName("DesignPopup");
     BuildMenu();
@@ -134,8 +95,7 @@ TDesign::TDesign()
 
 TDesign::~TDesign()
 {
-    // Elements go back from their frames and the parking panel before the
-    // frames and the parking panel go.
+    // The selection lets its elements go before they are freed.
     DeselectIndex(-1);
     for (TFP_Element* element : Elements)
         delete element;
@@ -191,7 +151,6 @@ void TDesign::RemoveElement(IFP_Element* element)
     DeselectElement(own);
     const auto slot = static_cast<std::size_t>(SlotOf(own));
     Elements.erase(Elements.begin() + static_cast<std::ptrdiff_t>(slot));
-    NumberSlots(slot);
     members_.erase(own);
     members_.erase(static_cast<IFP_Element*>(own));
     delete own;
@@ -221,11 +180,20 @@ TFP_Element* TDesign::MemberAt(const void* address) const
 
 Integer TDesign::SlotOf(TFP_Element* own) const
 {
-    if (own->DesignSlot >= Elements.size() || Elements[own->DesignSlot] != own) {
-        const auto it = std::find(Elements.begin(), Elements.end(), own);
-        if (it == Elements.end())
-            return -1;
-        own->DesignSlot = static_cast<std::size_t>(it - Elements.begin());
+    if (own->DesignSlot < Elements.size() && Elements[own->DesignSlot] == own)
+        return static_cast<Integer>(own->DesignSlot);
+    // A removal leaves the numbers after it behind: the element is searched,
+    // and once the searches have cost a pass over the list it is numbered
+    // anew, so that removing many elements stays linear.
+    const auto it = std::find(Elements.begin(), Elements.end(), own);
+    if (it == Elements.end())
+        return -1;
+    own->DesignSlot = static_cast<std::size_t>(it - Elements.begin());
+    searched_ += own->DesignSlot + 1;
+    if (searched_ >= Elements.size()) {
+        for (std::size_t i = 0; i < Elements.size(); ++i)
+            Elements[i]->DesignSlot = i;
+        searched_ = 0;
     }
     return static_cast<Integer>(own->DesignSlot);
 }
@@ -262,8 +230,8 @@ void TDesign::RemoveElement(TFP_Element* element)
 
 bool TDesign::IsSelected(const TFP_Element* element) const
 {
-    const Integer index = IndexOfElement(element);
-    return index >= 0 && FrameOf(Elements[static_cast<std::size_t>(index)]);
+    // Compared as an address only, as the lookup above.
+    return selected_.count(element) != 0;
 }
 
 void TDesign::DeselectElement(TFP_Element* element)
@@ -274,27 +242,33 @@ void TDesign::DeselectElement(TFP_Element* element)
 
 // ---- Selection
 
-TSizer* TDesign::SizerOf(const IFP_Element* element) const
-{
-    const TFP_Element* own = ElementOf(element);
-    return own ? FrameOf(own) : nullptr;
-}
-
-TSizer* TDesign::FrameOf(const TFP_Element* own) const
-{
-    // A selected element sits in its frame.
-    auto* sizer = dynamic_cast<TSizer*>(own->parentWidget());
-    return sizer && sizer->parentWidget() == this && sizer->ElementEntry == own ? sizer : nullptr;
-}
-
 TFP_Element* TDesign::SelectedElement(std::size_t i) const
 {
-    return i < Selection.size() ? Selection[i]->ElementEntry : nullptr;
+    return i < Selection.size() ? Selection[i] : nullptr;
 }
 
 bool TDesign::IsSelected(const IFP_Element* element) const
 {
-    return SizerOf(element) != nullptr;
+    const TFP_Element* own = ElementOf(element);
+    return own && IsSelected(own);
+}
+
+QRect TDesign::SelectionBounds() const
+{
+    QRect bounds;
+    for (const TFP_Element* element : Selection)
+        bounds |= TSizer::FrameOf(element);
+    return bounds;
+}
+
+TFP_Element* TDesign::SelectedFrameAt(QPoint point) const
+{
+    if (Selection.empty())
+        return nullptr;
+    for (std::size_t i = Elements.size(); i-- > 0;)
+        if (IsSelected(Elements[i]) && TSizer::FrameOf(Elements[i]).contains(point))
+            return Elements[i];
+    return nullptr;
 }
 
 void TDesign::SelectElement(Integer index)
@@ -304,24 +278,12 @@ void TDesign::SelectElement(Integer index)
     TFP_Element* element = Elements[index];
     if (IsSelected(element) || element->parentWidget() != this || element->isHidden())
         return;
-    auto* sizer = new TSizer(this);
-    Selection.push_back(sizer);
-    sizer->ElementEntry = element;
-    sizer->MachTransparent = [this](TSizer*) { RefreshTransparency(nullptr); };
-    sizer->OnChange = [this](TSizer* s) { MoveSelection(s); };
-    sizer->OnSetMoving = [this](TSizer* s) { StartMoving(s); };
-    sizer->OnResetMoving = [this](TSizer* s) { EndMoving(s); };
-    sizer->SetBackground(HintergrundFarbe);
-    sizer->setGeometry(element->x() - 6, element->y() - 6, element->width() + 12, element->height() + 12);
-    sizer->stackUnder(element);
-    const QSize size = element->size();
-    element->setParent(sizer);
-    element->setGeometry(6, 6, size.width(), size.height());
-    element->show();
-    sizer->show();
-    sizer->CalcHandles();
-    UpdateSizeable();
-    update();
+    Selection.push_back(element);
+    selected_.insert(element);
+    frames_->Invalidate(TSizer::FrameOf(element));
+    // A lone frame's handles turn grey when a second one comes.
+    if (Selection.size() == 2)
+        frames_->Invalidate(TSizer::FrameOf(Selection.front()));
 }
 
 void TDesign::DeselectIndex(Integer index)
@@ -331,41 +293,30 @@ void TDesign::DeselectIndex(Integer index)
     const std::size_t first = index < 0 ? 0 : static_cast<std::size_t>(index);
     const std::size_t last = index < 0 ? Selection.size() : first + 1;
     for (std::size_t i = first; i < last; ++i) {
-        TSizer* sizer = Selection[i];
-        TFP_Element* element = sizer->ElementEntry;
-        const QSize size = element->size();
-        element->setParent(this);
-        element->setGeometry(sizer->x() + 6, sizer->y() + 6, size.width(), size.height());
-        element->stackUnder(sizer);
-        element->show();
-        // The frame may be inside its own mouse handler: it goes later.
-        sizer->ElementEntry = nullptr;
-        sizer->hide();
-        sizer->deleteLater();
+        TFP_Element* element = Selection[i];
+        selected_.erase(element);
+        frames_->Invalidate(TSizer::FrameOf(element));
+        if (frames_->ElementEntry == element)
+            frames_->ElementEntry = nullptr;
     }
     Selection.erase(Selection.begin() + static_cast<std::ptrdiff_t>(first),
                     Selection.begin() + static_cast<std::ptrdiff_t>(last));
-    UpdateSizeable();
-    overlay_->Outline = QRect();
-    overlay_->Refresh();
-    update();
+    if (Selection.size() == 1)
+        frames_->Invalidate(TSizer::FrameOf(Selection.front()));
+    if (Selection.empty()) {
+        frames_->Moving = false;
+        frames_->ActiveHandle = 0;
+    }
+    if (!frames_->Outline.isNull())
+        ShowOutline(QRect());
 }
 
 void TDesign::DeselectElement(IFP_Element* element)
 {
-    if (const TSizer* sizer = SizerOf(element))
-        DeselectIndex(static_cast<Integer>(std::find(Selection.begin(), Selection.end(), sizer) - Selection.begin()));
-}
-
-void TDesign::UpdateSizeable()
-{
-    // Only a lone selection is sizeable, so a selection that grows or
-    // shrinks by one changes only its first and newest frame.
-    if (Selection.empty())
+    const TFP_Element* own = ElementOf(element);
+    if (!own || !IsSelected(own))
         return;
-    const bool lone = Selection.size() == 1;
-    Selection.front()->SetSizeable(lone);
-    Selection.back()->SetSizeable(lone);
+    DeselectIndex(static_cast<Integer>(std::find(Selection.begin(), Selection.end(), own) - Selection.begin()));
 }
 
 bool TDesign::SizerHitRequest(TFP_Element* element, QPoint containerPoint)
@@ -387,13 +338,9 @@ Integer TDesign::HitTest(QPoint point) const
 {
     for (std::size_t i = Elements.size(); i-- > 0;) {
         const TFP_Element* element = Elements[i];
-        QRect r;
-        if (const TSizer* sizer = SizerOf(element))
-            r = sizer->geometry();
-        else if (element->parentWidget() == this)
-            r = element->geometry();
-        else
+        if (element->parentWidget() != this)
             continue;
+        const QRect r = IsSelected(element) ? TSizer::FrameOf(element) : element->geometry();
         // Edges included.
         if (point.x() >= r.left() && point.x() <= r.left() + r.width() && point.y() >= r.top() &&
             point.y() <= r.top() + r.height())
@@ -404,27 +351,17 @@ Integer TDesign::HitTest(QPoint point) const
 
 // ---- Mouse in edit mode
 
-namespace {
-
-// A mouse event of the container passed on to one of its frames.
-void ForwardMouse(QWidget* frame, QWidget* container, QMouseEvent* event)
-{
-    QMouseEvent forwarded(event->type(), frame->mapFrom(container, event->position()), event->globalPosition(),
-                          event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
-    // The device keeps the time of its last press for telling double clicks:
-    // a forwarded press without the original's time would spoil the next one.
-    forwarded.setTimestamp(event->timestamp());
-    QCoreApplication::sendEvent(frame, &forwarded);
-}
-
-} // namespace
-
-
 void TDesign::mousePressEvent(QMouseEvent* event)
 {
     if (!isEditing)
         return;
     const QPoint p = event->position().toPoint();
+    framePressed_ = false;
+    if (TFP_Element* framed = SelectedFrameAt(p)) {
+        framePressed_ = true;
+        frames_->Press(framed, event);
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const Integer hit = HitTest(p);
     // A plain press on an element selects it and passes the press on to its
@@ -436,13 +373,15 @@ void TDesign::mousePressEvent(QMouseEvent* event)
     if (hit >= 0) {
         if (!shift)
             DeselectIndex(-1);
+        TFP_Element* element = Elements[static_cast<std::size_t>(hit)];
         SelectElement(hit);
         if (passOn) {
-            pressedFrame_ = SizerOf(Elements[static_cast<std::size_t>(hit)]);
-            if (pressedFrame_)
-                ForwardMouse(pressedFrame_, this, event);
-            else if (ProjectModified && ShellHooks.TakeSnapshot)
+            if (IsSelected(element)) {
+                framePressed_ = true;
+                frames_->Press(element, event);
+            } else if (ProjectModified && ShellHooks.TakeSnapshot) {
                 ShellHooks.TakeSnapshot();
+            }
         }
         return;
     }
@@ -459,9 +398,19 @@ void TDesign::mousePressEvent(QMouseEvent* event)
 
 void TDesign::mouseMoveEvent(QMouseEvent* event)
 {
-    if (pressedFrame_ && (event->buttons() & Qt::LeftButton)) {
-        ForwardMouse(pressedFrame_, this, event);
+    if (!isEditing)
         return;
+    if (framePressed_ && (event->buttons() & Qt::LeftButton)) {
+        frames_->MouseMove(frames_->ElementEntry, event);
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        if (TFP_Element* framed = SelectedFrameAt(event->position().toPoint())) {
+            frames_->MouseMove(framed, event);
+            return;
+        }
+        frames_->OverHandle = false;
+        unsetCursor();
     }
     ContainerMouseMove(event->position().toPoint(), event->buttons());
 }
@@ -477,15 +426,15 @@ void TDesign::ContainerMouseMove(QPoint point, Qt::MouseButtons buttons)
         RubberRect = QRect(rubberStart_, p);
         RubberShown = true;
         const QRect r = RubberRect.normalized();
-        overlay_->Rubber = QRect(QPoint(r.left() - 1, r.top() - 1), QPoint(r.right() + 1, r.bottom() + 1));
-        overlay_->Refresh();
+        // The old band and the new one are repainted.
+        frames_->Invalidate(frames_->Rubber.adjusted(0, 0, 1, 1));
+        frames_->Rubber = QRect(QPoint(r.left() - 1, r.top() - 1), QPoint(r.right() + 1, r.bottom() + 1));
+        frames_->Invalidate(frames_->Rubber.adjusted(0, 0, 1, 1));
         return;
     }
     if (buttons != Qt::NoButton)
         return;
-    const bool busy = std::any_of(Selection.begin(), Selection.end(), [](const TSizer* s) {
-        return s->Moving || s->ActiveHandle != 0 || s->OverHandle;
-    });
+    const bool busy = !Selection.empty() && (frames_->Moving || frames_->ActiveHandle != 0 || frames_->OverHandle);
     const Integer hit = HitTest(point);
     if (busy || hit < 0) {
         RequestHint(nullptr);
@@ -515,18 +464,17 @@ void TDesign::mouseReleaseEvent(QMouseEvent* event)
         PanelRepaintPending = false;
         update();
     }
-    if (pressedFrame_ && event->button() == Qt::LeftButton) {
-        QPointer<QWidget> frame = pressedFrame_;
-        pressedFrame_ = nullptr;
-        ForwardMouse(frame, this, event);
+    if (framePressed_ && event->button() == Qt::LeftButton) {
+        framePressed_ = false;
+        frames_->Release(event);
         return;
     }
-    pressedFrame_ = nullptr;
+    framePressed_ = false;
     if (RubberShown) {
         const QRect r = RubberRect.normalized();
         RubberShown = false;
-        overlay_->Rubber = QRect();
-        overlay_->Refresh();
+        frames_->Invalidate(frames_->Rubber.adjusted(0, 0, 1, 1));
+        frames_->Rubber = QRect();
         // Every element the band touches, in list order.
         for (std::size_t i = 0; i < Elements.size(); ++i) {
             const QRect e = Elements[i]->geometry();
@@ -536,6 +484,16 @@ void TDesign::mouseReleaseEvent(QMouseEvent* event)
         }
     }
     rubberDragging_ = false;
+}
+
+void TDesign::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    TFP_Element* framed = isEditing ? SelectedFrameAt(event->position().toPoint()) : nullptr;
+    if (!framed) {
+        TFP_Element::mouseDoubleClickEvent(event);
+        return;
+    }
+    frames_->DoubleClick(framed, event);
 }
 
 void TDesign::keyPressEvent(QKeyEvent* event)
@@ -557,82 +515,74 @@ void TDesign::keyPressEvent(QKeyEvent* event)
 void TDesign::resizeEvent(QResizeEvent* event)
 {
     TFP_Element::resizeEvent(event);
-    overlay_->Refresh();
+    frames_->Refresh();
 }
 
 void TDesign::ShowOutline(const QRect& outline)
 {
-    overlay_->Outline = outline;
-    overlay_->Refresh();
+    frames_->Invalidate(frames_->Outline.adjusted(0, 0, 1, 1));
+    frames_->Outline = outline;
+    frames_->Invalidate(outline.adjusted(0, 0, 1, 1));
 }
 
 // ---- Moving the selection
 
-void TDesign::StartMoving(TSizer*)
+void TDesign::StartMoving()
 {
     MovedDuringDrag = false;
-    for (TSizer* sizer : Selection) {
-        sizer->Moving = true;
-        sizer->update();
-    }
+    frames_->Moving = true;
+    frames_->Invalidate(SelectionBounds());
     ElementCascade = {32, 32};
 }
 
-void TDesign::MoveSelection(TSizer* sizer)
+void TDesign::MoveSelection()
 {
-    if (!sizer->Moving)
+    if (!frames_->Moving)
         return;
-    Integer dx = sizer->Offset.x();
-    Integer dy = sizer->Offset.y();
-    for (const TSizer* s : Selection) {
-        if (s->x() + dx < -6)
-            dx = -s->x() - 6;
-        if (s->y() + dy < -6)
-            dy = -s->y() - 6;
-        if (s->x() + s->width() + dx > width() + 6)
+    Integer dx = frames_->Offset.x();
+    Integer dy = frames_->Offset.y();
+    for (const TFP_Element* element : Selection) {
+        const QRect s = TSizer::FrameOf(element);
+        if (s.x() + dx < -6)
+            dx = -s.x() - 6;
+        if (s.y() + dy < -6)
+            dy = -s.y() - 6;
+        if (s.x() + s.width() + dx > width() + 6)
             dx = 0;
-        if (s->y() + s->height() + dy > height() + 6)
+        if (s.y() + s.height() + dy > height() + 6)
             dy = 0;
     }
     if (dx == 0 && dy == 0)
         return;
     ProjectModified = true;
     MovedDuringDrag = true;
-    for (TSizer* s : Selection) {
-        s->move(s->x() + dx, s->y() + dy);
-        TFP_Element* element = s->ElementEntry;
-        // Off the grid the picture beneath changes: take it again.
-        const bool offGrid = (dx != 0 && dx != GridSize) || (dy != 0 && dy != GridSize);
-        if (element->GetBisteTransparent() && offGrid) {
-            element->hide();
-            s->repaint();
+    const QRect before = SelectionBounds();
+    // Off the grid the picture beneath changes: take it again.
+    const bool offGrid = (dx != 0 && dx != GridSize) || (dy != 0 && dy != GridSize);
+    for (TFP_Element* element : Selection) {
+        element->move(element->x() + dx, element->y() + dy);
+        if (element->GetBisteTransparent() && offGrid)
             element->GrabBackground();
-            element->show();
-        }
     }
-    for (TFP_Element* element : Elements)
-        element->update();
+    frames_->Invalidate(before | before.translated(dx, dy));
 }
 
 void TDesign::MoveSelectionBy(Integer dx, Integer dy)
 {
     if (Selection.empty())
         return;
-    TSizer* first = Selection.front();
-    first->Offset = QPoint(dx, dy);
-    const bool moving = first->Moving;
-    first->Moving = true;
-    MoveSelection(first);
-    first->Moving = moving;
+    frames_->Offset = QPoint(dx, dy);
+    const bool moving = frames_->Moving;
+    frames_->Moving = true;
+    MoveSelection();
+    frames_->Moving = moving;
     RefreshTransparency(nullptr);
 }
 
-void TDesign::EndMoving(TSizer*)
+void TDesign::EndMoving()
 {
-    for (TSizer* sizer : Selection) {
-        sizer->Moving = false;
-        sizer->update();
-    }
+    frames_->Moving = false;
+    frames_->Invalidate(SelectionBounds());
     if (MovedDuringDrag) {
         RefreshTransparency(nullptr);
         MovedDuringDrag = false;
@@ -648,7 +598,7 @@ void TDesign::AlignSelection(Integer kind)
     if (Selection.size() == 1) {
         if (GridSize < 2)
             return;
-        TFP_Element* e = Selection.front()->ElementEntry;
+        TFP_Element* e = Selection.front();
         DeselectIndex(0);
         const double g = GridSize;
         Integer left = e->x(), top = e->y();
@@ -666,7 +616,7 @@ void TDesign::AlignSelection(Integer kind)
         SelectElement(IndexOfElement(e));
         return;
     }
-    TFP_Element* reference = Selection.back()->ElementEntry;
+    TFP_Element* reference = Selection.back();
     DeselectIndex(static_cast<Integer>(Selection.size()) - 1);
     const Integer v = std::array<Integer, 6>{reference->x(),
                                              reference->x() + reference->width(),
@@ -675,7 +625,7 @@ void TDesign::AlignSelection(Integer kind)
                                              reference->x() + reference->width() / 2,
                                              reference->y() + reference->height() / 2}[kind];
     while (!Selection.empty()) {
-        TFP_Element* e = Selection.front()->ElementEntry;
+        TFP_Element* e = Selection.front();
         DeselectIndex(0);
         switch (kind) {
         case 0: e->move(v, e->y()); break;
@@ -702,13 +652,9 @@ void TDesign::SortByZOrder()
     std::stable_sort(Elements.begin(), Elements.end(),
                      [](const TFP_Element* a, const TFP_Element* b) { return a->ZOrder() < b->ZOrder(); });
     NumberSlots(0);
-    for (TFP_Element* element : Elements) {
-        if (TSizer* sizer = SizerOf(element))
-            sizer->raise();
-        else
-            element->raise();
-    }
-    overlay_->Refresh();
+    for (TFP_Element* element : Elements)
+        element->raise();
+    frames_->Refresh();
 }
 
 void TDesign::BringSelectionToFront()
@@ -718,12 +664,12 @@ void TDesign::BringSelectionToFront()
         (IsSelected(element) ? selected : rest).push_back(element);
     for (TFP_Element* element : selected) {
         rest.push_back(element);
-        SizerOf(element)->raise();
+        element->raise();
     }
     Elements = rest;
     NumberSlots(0);
     RenumberZOrder();
-    overlay_->Refresh();
+    frames_->Refresh();
 }
 
 void TDesign::SendSelectionToBack()
@@ -732,7 +678,7 @@ void TDesign::SendSelectionToBack()
     for (TFP_Element* element : Elements)
         (IsSelected(element) ? selected : rest).push_back(element);
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        SizerOf(*it)->lower();
+        (*it)->lower();
     selected.insert(selected.end(), rest.begin(), rest.end());
     Elements = selected;
     NumberSlots(0);
@@ -804,8 +750,8 @@ void TDesign::SetFrontplattenNR(Integer page)
 
 void TDesign::MoveSelectionToPanel(Integer page)
 {
-    for (TSizer* sizer : Selection)
-        sizer->ElementEntry->SetFrontplattenNR(page);
+    for (TFP_Element* element : Selection)
+        element->SetFrontplattenNR(page);
     DeselectIndex(-1);
 }
 
@@ -865,8 +811,7 @@ void TDesign::PlaceNewElement(TFP_Element* element)
     for (const TFP_Element* other : Elements) {
         if (other == element || other->FrontplattenNR() != element->FrontplattenNR() || other->isHidden())
             continue;
-        const TSizer* sizer = SizerOf(other);
-        const QRect r = sizer ? other->geometry().translated(sizer->pos()) : other->geometry();
+        const QRect r = other->geometry();
         taken.push_back(r.adjusted(-NewElementSpacing, -NewElementSpacing, NewElementSpacing, NewElementSpacing));
     }
     std::sort(taken.begin(), taken.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
@@ -900,6 +845,7 @@ void TDesign::SetisEditing(bool editing)
     isEditing = editing;
     if (!editing)
         DeselectIndex(-1);
+    frames_->Refresh();
     for (TFP_Element* element : Elements) {
         element->setEnabled(!editing);
         element->userEdit = editing;
@@ -911,41 +857,29 @@ void TDesign::SetisEditing(bool editing)
 
 void TDesign::RefreshTransparency(IFP_Element*)
 {
-    for (TFP_Element* element : Elements)
-        if (element->GetBisteTransparent()) {
-            if (TSizer* sizer = SizerOf(element))
-                sizer->hide();
-            else
-                element->hide();
-        }
-    // Each picture shows the transparent elements before it that lie beneath
-    // it. Showing one makes the container work out its covered area anew
-    // for the next picture, so the pictures taken are shown only when a
-    // later one overlaps them, and at the end; the panel is painted once.
-    std::vector<std::pair<TFP_Element*, QRect>> taken;
-    const auto showTaken = [this, &taken] {
-        for (const auto& [element, area] : taken) {
-            if (TSizer* sizer = SizerOf(element))
-                sizer->show();
-            else if (element->FrontplattenNR() == AktiveFrontplatte || element->parentWidget() != this)
-                element->show();
-        }
-        taken.clear();
-    };
+    // Each picture shows the container and the elements over the element's
+    // area, but no transparent element whose own picture is still to come.
+    // Those are left out of the pictures rather than hidden: hiding and
+    // showing makes the panel work out its covered area anew for each one.
+    unpictured_.clear();
+    for (const TFP_Element* element : Elements)
+        if (element->GetBisteTransparent())
+            unpictured_.insert(element);
     for (TFP_Element* element : Elements) {
         if (element->GetBisteTransparent()) {
-            const TSizer* sizer = SizerOf(element);
-            const QRect area = sizer ? element->geometry().translated(sizer->pos()) : element->geometry();
-            if (std::any_of(taken.begin(), taken.end(), [&area](const auto& other) { return other.second.intersects(area); }))
-                showTaken();
             element->GrabBackground();
-            taken.emplace_back(element, area);
+            unpictured_.erase(element);
         }
         if (auto* nested = dynamic_cast<TDesign*>(element))
             nested->RefreshTransparency(nullptr);
     }
-    showTaken();
+    // The panel is painted once, with every new picture.
     repaint();
+}
+
+bool TDesign::InPictures(const QWidget* child) const
+{
+    return child != frames_ && unpictured_.count(child) == 0;
 }
 
 // ---- Painting
@@ -961,7 +895,7 @@ void TDesign::Paint(TCanvas& canvas)
 {
     TFP_Element::Paint(canvas);
     const QWidget* parent = parentWidget();
-    if (!GridVisible || GridSize < 2 || dynamic_cast<const TDesign*>(parent) || dynamic_cast<const TSizer*>(parent) ||
+    if (!GridVisible || GridSize < 2 || dynamic_cast<const TDesign*>(parent) ||
         RunOnlyMode || SimulationRunning)
         return;
     QPainter& painter = *canvas.Painter();
@@ -1134,21 +1068,9 @@ void TDesign::WriteElement(IFP_Element* element, TStream& stream, TWriter& write
     TFP_Element* own = ElementOf(element);
     if (!own)
         return;
-    // A selected element is written in container coordinates.
-    TSizer* sizer = SizerOf(own);
-    if (sizer)
-        own->move(sizer->x() + 6, sizer->y() + 6);
     writer.WriteInteger(own->x());
     writer.WriteInteger(own->y());
-    try {
-        own->WriteData(stream, writer);
-    } catch (...) {
-        if (sizer)
-            own->move(6, 6);
-        throw;
-    }
-    if (sizer)
-        own->move(6, 6);
+    own->WriteData(stream, writer);
 }
 
 void TDesign::ReadElement(IFP_Element* element, TStream& stream, TReader& reader, Byte version)
@@ -1361,11 +1283,11 @@ void TDesign::PopupPanelLook()
         return;
     }
     TFP_Element* first = SelectedElement(0);
+    frames_->Invalidate(SelectionBounds());
     first->EditPanelLook();
     first->ApplyAspectRatio();
     // The frame keeps its 6 pixels around the element.
-    Selection.front()->resize(first->width() + 12, first->height() + 12);
-    Selection.front()->CalcHandles();
+    frames_->Invalidate(SelectionBounds());
     RefreshTransparency(nullptr);
     first->update();
 }

@@ -9,11 +9,11 @@
 #include "panel/framework/FP_Element.h"
 
 #include <QMenu>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 class TSizer;
 class QTabBar;
@@ -38,7 +38,7 @@ public:
     Integer AktiveFrontplatte = 0;
     bool MovedDuringDrag = false;
     std::vector<TFP_Element*> Elements;   // owned; first = bottom
-    std::vector<TSizer*> Selection;      // in the order the elements were selected
+    std::vector<TFP_Element*> Selection;   // in the order the elements were selected
     QMenu* PopupMenu;
     bool IsRootPanel = false;
     QTabBar* PageTabs = nullptr;
@@ -129,10 +129,10 @@ public:
     void AlignSelection(Integer kind);
     // The element list index at a point in container coordinates, -1 for none.
     Integer HitTest(QPoint point) const;
-    // A frame's drag: moves every selected frame by the frame's offset.
-    void MoveSelection(TSizer* sizer);
-    void StartMoving(TSizer* sizer);
-    void EndMoving(TSizer* sizer);
+    // The frames' drag: moves every selected element by the frames' offset.
+    void MoveSelection();
+    void StartMoving();
+    void EndMoving();
     // Moves the selection by one step as the window's cursor keys do.
     void MoveSelectionBy(Integer dx, Integer dy);
     // The frame's requests: select the unselected element above the point
@@ -143,6 +143,10 @@ public:
     void ContainerMouseMove(QPoint point, Qt::MouseButtons buttons);
     // The resize outline a frame shows, in container coordinates (empty: none).
     void ShowOutline(const QRect& outline);
+    // The frames of the selection, drawn over the elements.
+    TSizer* Frames() const { return frames_; }
+    // Whether a child widget shows in the elements' background pictures.
+    bool InPictures(const QWidget* child) const;
     // The parking panel of the page switching (nullptr for nested containers).
     QWidget* ParkingPanel();
     // The pop-up menu's commands.
@@ -162,32 +166,39 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class TOverlay;
-    TOverlay* overlay_;
+    TSizer* frames_;
     std::unique_ptr<QWidget> ownHiddenPanel_;
     Integer newElementPage_ = 0;
     QPoint rubberStart_;
     bool rubberDragging_ = false;
-    // The frame of the element a press selected: the drag that follows the
-    // press moves the selection through it.
-    QPointer<QWidget> pressedFrame_;
+    // A press on a frame: the drag that follows moves the selection or
+    // resizes through the frames.
+    bool framePressed_ = false;
+    // Every selected element, so that a large selection is not searched.
+    std::unordered_set<const TFP_Element*> selected_;
+    // The transparent elements whose pictures are being taken anew.
+    std::unordered_set<const QWidget*> unpictured_;
     std::vector<QAction*> menuItems_;
     // Every element by its own address and by its interface's, so that a
     // lookup does not search a large panel.
     std::unordered_map<const void*, TFP_Element*> members_;
+    // The length searched for elements since the list was last numbered.
+    mutable std::size_t searched_ = 0;
 
     void BuildMenu();
-    void UpdateSizeable();
+    // The union of the selected elements' frames (container coordinates).
+    QRect SelectionBounds() const;
+    // The topmost selected element whose frame holds a container point.
+    TFP_Element* SelectedFrameAt(QPoint point) const;
     void NumberSlots(std::size_t from);
     TFP_Element* MemberAt(const void* address) const;
     Integer SlotOf(TFP_Element* own) const;
-    TSizer* SizerOf(const IFP_Element* element) const;
-    TSizer* FrameOf(const TFP_Element* own) const;
     TFP_Element* ElementOf(const IFP_Element* element) const;
     bool IsTopContainer() const;
     void AddPageTab();

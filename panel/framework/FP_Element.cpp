@@ -12,7 +12,6 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
-#include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
 #include "platform/AnsiNames.h"
 #include "platform/AnsiText.h"
@@ -311,10 +310,10 @@ void TFP_Element::paintEvent(QPaintEvent*)
 void TFP_Element::Paint(TCanvas& canvas)
 {
     QPainter& painter = *canvas.Painter();
-    // Parked on the hidden panel of another page: neither in a container
-    // nor in a selection frame (decorations have no owner design to ask).
+    // Parked on the hidden panel of another page, not in a container
+    // (decorations have no owner design to ask).
     const QWidget* parent = parentWidget();
-    const bool parked = parent && !dynamic_cast<const TDesign*>(parent) && !dynamic_cast<const TSizer*>(parent);
+    const bool parked = parent && !dynamic_cast<const TDesign*>(parent);
     if (GetBisteTransparent() && !parked) {
         if (Snapshot.isNull())
             painter.fillRect(rect(), ColorToQColor(PanelDefaultColor));
@@ -367,7 +366,7 @@ void TFP_Element::PaintToBitmap(QImage& image)
 void TFP_Element::GrabBackground()
 {
     // What the container shows beneath the element: the container drawn
-    // with the transparent elements hidden (the container hides them first).
+    // with its children but this element and those the container leaves out.
     QWidget* parent = parentWidget();
     while (parent && !dynamic_cast<TDesign*>(parent))
         parent = parent->parentWidget();
@@ -398,7 +397,7 @@ void TFP_Element::GrabBackground()
     painter.restore();
     for (QObject* object : container->children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child->isHidden() || child->isWindow())
+        if (!child || child == this || child->isHidden() || child->isWindow() || !container->InPictures(child))
             continue;
         const QRect covered = visible & child->geometry();
         if (covered.isEmpty())

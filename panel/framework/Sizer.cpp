@@ -5,9 +5,9 @@
 #include "panel/framework/Design.h"
 #include "panel/framework/FP_Element.h"
 #include "panel/framework/PanelGlobals.h"
-#include "platform/Colors.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -42,46 +42,44 @@ Qt::CursorShape HandleCursor(Integer handle)
 
 } // namespace
 
-TSizer::TSizer(TDesign* owner) : QWidget(owner), owner_(owner), background_(PanelDefaultColor)
+TSizer::TSizer(TDesign* owner) : QWidget(owner), owner_(owner)
 {
     setObjectName("Sizer");
-    setMouseTracking(true);
-    setGeometry(0, 0, 0, 0);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
 }
 
-void TSizer::SetSizeable(bool sizeable)
+QRect TSizer::FrameOf(const TFP_Element* element)
 {
-    if (sizeable_ == sizeable)
-        return;
-    sizeable_ = sizeable;
-    update();
+    return element->geometry().adjusted(-6, -6, 6, 6);
 }
 
-void TSizer::SetBackground(TColor color)
+std::array<QRect, 9> TSizer::Handles(QSize frame)
 {
-    background_ = color;
-    update();
-}
-
-void TSizer::CalcHandles()
-{
-    const int w = width(), h = height();
+    const int w = frame.width(), h = frame.height();
     const int w2 = w / 2, h2 = h / 2;
     auto box = [](int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); };
-    Handles[1] = box(0, 0, 5, 5);
-    Handles[2] = box(0, h2 - 3, 5, h2 + 2);
-    Handles[3] = box(0, h - 6, 5, h - 1);
-    Handles[4] = box(w2 - 3, 0, w2 + 2, 5);
-    Handles[5] = box(w2 - 3, h - 6, w2 + 2, h - 1);
-    Handles[6] = box(w - 6, h2 - 3, w - 1, h2 + 2);
-    Handles[7] = box(w - 6, 0, w - 1, 5);
-    Handles[8] = box(w - 6, h - 6, w - 1, h - 1);
+    return {QRect(),
+            box(0, 0, 5, 5),
+            box(0, h2 - 3, 5, h2 + 2),
+            box(0, h - 6, 5, h - 1),
+            box(w2 - 3, 0, w2 + 2, 5),
+            box(w2 - 3, h - 6, w2 + 2, h - 1),
+            box(w - 6, h2 - 3, w - 1, h2 + 2),
+            box(w - 6, 0, w - 1, 5),
+            box(w - 6, h - 6, w - 1, h - 1)};
 }
 
-bool TSizer::HandleAllowed(Integer handle) const
+bool TSizer::GetSizeable() const
 {
-    const bool horizontal = ElementEntry && ElementEntry->GetBisteHSkalierbar();
-    const bool vertical = ElementEntry && ElementEntry->GetBisteVSkalierbar();
+    return owner_->Selection.size() == 1;
+}
+
+bool TSizer::HandleAllowed(const TFP_Element* element, Integer handle)
+{
+    const bool horizontal = element && element->GetBisteHSkalierbar();
+    const bool vertical = element && element->GetBisteVSkalierbar();
     switch (handle) {
     case 2:
     case 6: return horizontal;
@@ -95,38 +93,81 @@ bool TSizer::HandleAllowed(Integer handle) const
     }
 }
 
-Integer TSizer::HandleAt(QPoint point) const
+Integer TSizer::HandleAt(const TFP_Element* element, QPoint point) const
 {
+    const auto handles = Handles(FrameOf(element).size());
     Integer found = 0;
     for (Integer i = 1; i <= 8; ++i)
-        if (Handles[i].contains(point))
+        if (handles[i].contains(point))
             found = i;
-    return HandleAllowed(found) ? found : 0;
+    return HandleAllowed(element, found) ? found : 0;
 }
 
 // ---- Painting
 
-void TSizer::paintEvent(QPaintEvent*)
+void TSizer::Invalidate(const QRect& area)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), ColorToQColor(background_));
-    if (GridVisible && GridSize > 1 && !RunOnlyMode && !SimulationRunning) {
-        const QColor color = ColorToQColor(GridColor);
-        const int ox = -(x() % GridSize), oy = -(y() % GridSize);
-        for (int i = 0; i <= width() / GridSize + 1; ++i)
-            PixelLine(painter, i * GridSize + ox, 0, i * GridSize + ox, height(), color);
-        for (int i = 0; i <= height() / GridSize + 1; ++i)
-            PixelLine(painter, 0, i * GridSize + oy, width(), i * GridSize + oy, color);
-    }
-    if (Moving)
+    pending_ = pending_.isNull() ? area : pending_.united(area);
+    Refresh();
+    // One growing rectangle: the repaint manager keeps it as one, however
+    // many frames a command changes.
+    update(pending_);
+}
+
+void TSizer::Refresh()
+{
+    if (geometry() != owner_->rect())
+        setGeometry(owner_->rect());
+    const bool shown = owner_->isEditing || !Rubber.isNull() || !Outline.isNull();
+    setVisible(shown);
+    if (!shown)
         return;
-    for (Integer i = 1; i <= 8; ++i) {
-        const bool usable = sizeable_ && HandleAllowed(i);
-        painter.fillRect(Handles[i], usable ? Qt::black : QColor(0x80, 0x80, 0x80));
+    // Elements added since are stacked above: back on top (looking only at
+    // the end of the list, which a large panel must not search).
+    const QObjectList& siblings = owner_->children();
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        if (!(*it)->isWidgetType() || static_cast<QWidget*>(*it)->isWindow())
+            continue;
+        if (*it != this)
+            raise();
+        break;
     }
 }
 
+void TSizer::paintEvent(QPaintEvent* event)
+{
+    pending_ = QRect();
+    QPainter painter(this);
+    if (!Moving) {
+        const bool sizeable = GetSizeable();
+        for (const TFP_Element* element : owner_->Selection) {
+            const QRect frame = FrameOf(element);
+            if (!frame.intersects(event->rect()))
+                continue;
+            const auto handles = Handles(frame.size());
+            for (Integer i = 1; i <= 8; ++i) {
+                const bool usable = sizeable && HandleAllowed(element, i);
+                painter.fillRect(handles[i].translated(frame.topLeft()), usable ? Qt::black : QColor(0x80, 0x80, 0x80));
+            }
+        }
+    }
+    // The rubber band and the resize outline invert what lies beneath, dotted.
+    painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    for (const QRect& r : {Rubber, Outline})
+        if (!r.isNull())
+            painter.drawRect(r.normalized().adjusted(0, 0, -1, -1));
+}
+
 // ---- The mouse
+
+void TSizer::Work(TFP_Element* element)
+{
+    ElementEntry = element;
+    if (element)
+        frame_ = FrameOf(element);
+}
 
 QPoint TSizer::Snapped(QPoint point, Qt::KeyboardModifiers modifiers) const
 {
@@ -138,14 +179,12 @@ QPoint TSizer::Snapped(QPoint point, Qt::KeyboardModifiers modifiers) const
 void TSizer::StartMove(QPoint point)
 {
     MoveStart = point;
-    Moving = true;
-    if (OnSetMoving)
-        OnSetMoving(this);
-    repaint();
+    owner_->StartMoving();
 }
 
-void TSizer::mousePressEvent(QMouseEvent* event)
+void TSizer::Press(TFP_Element* element, QMouseEvent* event)
 {
+    Work(element);
     if (!ElementEntry || event->button() != Qt::LeftButton)
         return;
     if (DoubleClicked) {
@@ -154,15 +193,13 @@ void TSizer::mousePressEvent(QMouseEvent* event)
     }
     if (ProjectModified && ShellHooks.TakeSnapshot)
         ShellHooks.TakeSnapshot();
-    const QPoint point = event->position().toPoint();
-    // The container may select an element above this one instead; this
-    // frame is then on its way out.
-    if (owner_->SizerHitRequest(ElementEntry, mapToParent(point)))
+    const QPoint point = event->position().toPoint() - frame_.topLeft();
+    // The container may select an element above this one instead.
+    if (owner_->SizerHitRequest(ElementEntry, point + frame_.topLeft()))
         return;
-    const Integer handle = HandleAt(point);
-    if (handle != 0 && sizeable_) {
+    const Integer handle = HandleAt(ElementEntry, point);
+    if (handle != 0 && GetSizeable()) {
         ActiveHandle = handle;
-        repaint();
         ResizeStart = Snapped(point, event->modifiers());
         SnapToGridLines = false;
         DrawOutline(ComputeOutline(ResizeStart));
@@ -176,24 +213,24 @@ void TSizer::mousePressEvent(QMouseEvent* event)
     StartMove(point);
 }
 
-void TSizer::mouseMoveEvent(QMouseEvent* event)
+void TSizer::MouseMove(TFP_Element* element, QMouseEvent* event)
 {
+    Work(element);
     if (!ElementEntry)
         return;
     // The pointer stays 7 pixels inside the container while a button is held.
-    QPoint point = event->position().toPoint();
-    if (event->buttons() & Qt::LeftButton) {
-        const QPoint inContainer = mapToParent(point);
-        const QPoint clamped(std::clamp(inContainer.x(), 7, std::max(7, owner_->width() - 8)),
+    QPoint inContainer = event->position().toPoint();
+    if (event->buttons() & Qt::LeftButton)
+        inContainer = QPoint(std::clamp(inContainer.x(), 7, std::max(7, owner_->width() - 8)),
                              std::clamp(inContainer.y(), 7, std::max(7, owner_->height() - 8)));
-        point = mapFromParent(clamped);
-    }
-    const Integer handle = HandleAt(point);
+    const QPoint point = inContainer - frame_.topLeft();
+    const Integer handle = HandleAt(ElementEntry, point);
     OverHandle = handle != 0;
-    owner_->ContainerMouseMove(mapToParent(point), Qt::NoButton);
+    owner_->ContainerMouseMove(inContainer, Qt::NoButton);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool sizeable = GetSizeable();
     if (ActiveHandle == 0 && (!OverHandle || Moving)) {
-        unsetCursor();
+        owner_->unsetCursor();
         if (!Moving) {
             MoveStart = point;
             if (event->buttons() & Qt::LeftButton)
@@ -204,25 +241,26 @@ void TSizer::mouseMoveEvent(QMouseEvent* event)
         if (!(modifiers & Qt::ControlModifier)) {
             if (modifiers & Qt::ShiftModifier) {
                 // Shift puts the element's corner on the grid.
-                const Integer left = x() + 6, top = y() + 6;
+                const Integer left = frame_.x() + 6, top = frame_.y() + 6;
                 Offset = QPoint(GridDown(left + Offset.x() + GridSize / 2) - left,
                                 GridDown(top + Offset.y() + GridSize / 2) - top);
             } else {
                 Offset = QPoint(GridDown(Offset.x()), GridDown(Offset.y()));
             }
         }
-        if (OnChange)
-            OnChange(this);
-        if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier))
-            repaint();
+        owner_->MoveSelection();
         return;
     }
-    if (OverHandle)
-        setCursor(sizeable_ ? HandleCursor(handle) : Qt::ArrowCursor);
+    if (OverHandle) {
+        if (sizeable)
+            owner_->setCursor(HandleCursor(handle));
+        else
+            owner_->setCursor(Qt::ArrowCursor);
+    }
     if (ActiveHandle == 0)
         return;
-    if (!sizeable_) {
-        unsetCursor();
+    if (!sizeable) {
+        owner_->unsetCursor();
         return;
     }
     SnapToGridLines = modifiers & Qt::ShiftModifier;
@@ -231,59 +269,54 @@ void TSizer::mouseMoveEvent(QMouseEvent* event)
         DrawOutline(outline);
 }
 
-void TSizer::mouseReleaseEvent(QMouseEvent* event)
+void TSizer::Release(QMouseEvent* event)
 {
-    if (!ElementEntry || event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
         return;
-    if (sizeable_)
-        EraseOutline();
+    Work(ElementEntry);
+    EraseOutline();
     const bool wasMoving = Moving;
+    if (wasMoving)
+        owner_->EndMoving();
     Moving = false;
-    if (wasMoving && OnResetMoving)
-        OnResetMoving(this);
-    unsetCursor();
-    CalcHandles();
-    repaint();
-    if (OnChange)
-        OnChange(this);
-    if (ActiveHandle == 0)
-        return;
+    owner_->unsetCursor();
+    const Integer handle = ActiveHandle;
     ActiveHandle = 0;
+    // The element was let go while the button was down: nothing to resize.
+    if (handle == 0 || !ElementEntry)
+        return;
     const QRect outline = LastOutline;   // (left, top, right, bottom), normalised
     const int left = std::min(outline.left(), outline.right());
     const int right = std::max(outline.left(), outline.right());
     const int top = std::min(outline.top(), outline.bottom());
     const int bottom = std::max(outline.top(), outline.bottom());
-    move(x() + left - 5, y() + top - 5);
-    resize(right - left + 8, bottom - top + 8);
-    ElementEntry->SetBounds(ElementEntry->x(), ElementEntry->y(), width() - 10, height() - 10);
-    // The frame ends 6 outside the element, also when the element refuses a size.
-    resize(ElementEntry->width() + 12, ElementEntry->height() + 12);
-    CalcHandles();
-    if (MachTransparent)
-        MachTransparent(this);
+    Invalidate(frame_);
+    // The element's new place: one pixel inside the outline.
+    ElementEntry->SetBounds(frame_.x() + left + 1, frame_.y() + top + 1, right - left - 2, bottom - top - 2);
+    Invalidate(FrameOf(ElementEntry));
+    owner_->RefreshTransparency(nullptr);
     ProjectModified = true;
 }
 
-void TSizer::mouseDoubleClickEvent(QMouseEvent* event)
+void TSizer::DoubleClick(TFP_Element* element, QMouseEvent* event)
 {
+    Work(element);
     if (!ElementEntry)
         return;
     DoubleClicked = true;
+    Invalidate(frame_);
     ElementEntry->EditProperties();
     ElementEntry->ApplyAspectRatio();
-    resize(ElementEntry->width() + 12, ElementEntry->height() + 12);
-    CalcHandles();
-    update();
+    Invalidate(FrameOf(ElementEntry));
     // The press of the second click comes after the dialog and is dropped.
-    mousePressEvent(event);
+    Press(element, event);
 }
 
 // ---- The resize outline
 
 QRect TSizer::ComputeOutline(QPoint point) const
 {
-    const int W = width(), H = height();
+    const int W = frame_.width(), H = frame_.height();
     int left = 5, top = 5, right = W - 5, bottom = H - 5;
     const int dx = point.x() - ResizeStart.x();
     const int dy = point.y() - ResizeStart.y();
@@ -367,7 +400,7 @@ QRect TSizer::ComputeOutline(QPoint point) const
     }
     if (SnapToGridLines && GridSize > 0) {
         // In container coordinates the moving edges go onto the grid lines.
-        const int ox = x(), oy = y();
+        const int ox = frame_.x(), oy = frame_.y();
         int l = left + ox, t = top + oy, rr = right + ox, b = bottom + oy;
         auto snapLow = [](int v) { return v / GridSize * GridSize - 1; };
         auto snapHigh = [](int v) { return v / GridSize * GridSize + 1; };
@@ -409,9 +442,9 @@ void TSizer::DrawOutline(const QRect& outline)
     LastOutline = outline;
     OutlineShown = true;
     // The element's new outline: one pixel inside the computed rectangle.
-    const QRect drawn(mapToParent(QPoint(outline.left() + 1, outline.top() + 1)),
-                      mapToParent(QPoint(outline.right() - 2, outline.bottom() - 2)));
-    owner_->ShowOutline(drawn);
+    const QPoint at = frame_.topLeft();
+    owner_->ShowOutline(QRect(at + QPoint(outline.left() + 1, outline.top() + 1),
+                              at + QPoint(outline.right() - 2, outline.bottom() - 2)));
 }
 
 void TSizer::EraseOutline()

@@ -109,6 +109,7 @@ TEST_F(DesignTest, TheWindowShowsThePanelAsItIsAfterEachCommandOnManyElements)
              for (std::size_t i = 0; i < Root->Elements.size(); i += 2)
                  Root->SelectElement(static_cast<Integer>(i));
          }},
+        {"move the selection", [&] { Root->MoveSelectionBy(5, 3); }},
         {"remove a third",
          [&] {
              for (std::size_t i = Root->Elements.size(); i-- > 0;)
@@ -119,6 +120,11 @@ TEST_F(DesignTest, TheWindowShowsThePanelAsItIsAfterEachCommandOnManyElements)
          [&] {
              for (int i = 0; i < 20; ++i)
                  Add<TTestElement>("TTestElement", 8 + i * 18, 250, 14, 14);
+         }},
+        {"keep one selected",
+         [&] {
+             while (Root->Selection.size() > 1)
+                 Root->DeselectIndex(1);
          }},
     };
     for (const auto& [name, command] : commands) {
@@ -275,7 +281,7 @@ TEST_F(DesignTest, AlignmentSnapsOneElementToTheGridAndSeveralToTheLastSelected)
         Root->SelectElement(Root->IndexOfElement(e));
         Root->AlignSelection(c.Kind);
         ASSERT_TRUE(Root->IsSelected(e));   // selected again
-        EXPECT_EQ(e->parentWidget()->pos() + QPoint(6, 6), c.After);
+        EXPECT_EQ(e->pos(), c.After);
         Root->RemoveElement(e);
     }
     // Without a grid a single element stays.
@@ -339,7 +345,7 @@ TEST_F(DesignTest, TheDesignBlockKeepsDecorationsAndTheContainersLook)
     b.Int(2).Int(1).Int(0).Int(0).Int(PanelColor).Int(PanelColor).Bool(true).Bool(true);
     b.Int(0).Bool(true).Bool(true).Int(0).Int(0);
     EXPECT_EQ(Block(*Root), b.Bytes);
-    EXPECT_EQ(frame->pos(), QPoint(6, 6));   // back in its frame
+    EXPECT_EQ(frame->pos(), QPoint(20, 30));
 }
 
 TEST_F(DesignTest, OlderDesignBlocksStopAtTheirVersionGates)

@@ -45,13 +45,8 @@ protected:
         Move(to, m);
         Release(to, m);
     }
-    // Where an element lies in container coordinates, selected or not.
-    static QRect Bounds(const TFP_Element* e)
-    {
-        if (const auto* sizer = dynamic_cast<const TSizer*>(e->parentWidget()))
-            return QRect(sizer->pos() + QPoint(6, 6), e->size());
-        return e->geometry();
-    }
+    // Where an element lies in the container, selected or not.
+    static QRect Bounds(const TFP_Element* e) { return e->geometry(); }
     std::vector<TFP_Element*> Selected() const
     {
         std::vector<TFP_Element*> s;
@@ -59,7 +54,11 @@ protected:
             s.push_back(Root->SelectedElement(i));
         return s;
     }
-    static TSizer* SizerOf(const TFP_Element* e) { return dynamic_cast<TSizer*>(e->parentWidget()); }
+    TSizer* Frames() const { return Root->Frames(); }
+    // The frame around an element, in container coordinates.
+    static QRect FrameOf(const TFP_Element* e) { return TSizer::FrameOf(e); }
+    // A pixel of the panel as shown, at a point of an element's frame.
+    QColor FramePixel(const TFP_Element* e, QPoint p) { return Grab(*Root).pixelColor(FrameOf(e).topLeft() + p); }
 };
 
 } // namespace
@@ -126,7 +125,7 @@ TEST_F(EditingTest, DragsMoveInGridStepsUnlessCtrlAndStopAtTheEdges)
         Drag(QPoint(60, 50), QPoint(73, 50), c.Modifiers);
         EXPECT_EQ(Bounds(a), before.translated(c.Moved, 0));
         EXPECT_EQ(Bounds(b).left() - Bounds(a).left(), 80);   // the whole selection moves
-        EXPECT_FALSE(SizerOf(a)->Moving);
+        EXPECT_FALSE(Frames()->Moving);
     }
     EXPECT_TRUE(ProjectModified);
     EXPECT_EQ(ElementCascade, (TPoint{32, 32}));   // a move starts the placing over
@@ -149,7 +148,7 @@ TEST_F(EditingTest, DragsMoveInGridStepsUnlessCtrlAndStopAtTheEdges)
     Drag(QPoint(90, 50), QPoint(103, 50));
     EXPECT_EQ(Selected(), (std::vector<TFP_Element*>{b}));
     EXPECT_EQ(Bounds(b), QRect(88, 40, 40, 20));
-    EXPECT_FALSE(SizerOf(b)->Moving);
+    EXPECT_FALSE(Frames()->Moving);
 }
 
 TEST_F(EditingTest, TheEightHandlesResizeAsTheOutlineTableSays)
@@ -172,17 +171,15 @@ TEST_F(EditingTest, TheEightHandlesResizeAsTheOutlineTableSays)
         SCOPED_TRACE(c.Handle);
         auto* e = Add<TTestElement>("TTestElement", 100, 100, 40, 20);
         Root->SelectElement(Root->IndexOfElement(e));
-        TSizer* sizer = SizerOf(e);
-        ASSERT_NE(sizer, nullptr);
-        const QPoint from = sizer->pos() + handleCentre[c.Handle];
+        ASSERT_TRUE(Root->IsSelected(e));
+        const QPoint from = FrameOf(e).topLeft() + handleCentre[c.Handle];
         Press(from);
-        EXPECT_EQ(sizer->ActiveHandle, c.Handle);
+        EXPECT_EQ(Frames()->ActiveHandle, c.Handle);
         Move(from + c.Drag / 2);
         Move(from + c.Drag);
         Release(from + c.Drag);
         EXPECT_EQ(Bounds(e), c.After);
-        EXPECT_EQ(sizer->size(), e->size() + QSize(12, 12));
-        EXPECT_EQ(sizer->ActiveHandle, 0);
+        EXPECT_EQ(Frames()->ActiveHandle, 0);
         Root->RemoveElement(e);
     }
 }
@@ -192,7 +189,7 @@ TEST_F(EditingTest, AspectRatioAndShiftSnappingWhileResizing)
     auto* e = Add<TTestElement>("TTestElement", 100, 100, 40, 40);
     e->Ratio = 1.0L;
     Root->SelectElement(0);
-    QPoint from = SizerOf(e)->pos() + QPoint(48, 26);   // right middle
+    QPoint from = FrameOf(e).topLeft() + QPoint(48, 26);   // right middle
     Drag(from, from + QPoint(10, 0));
     EXPECT_EQ(Bounds(e), QRect(100, 100, 50, 50));   // the inner height follows
     e->Ratio = 0;
@@ -202,7 +199,7 @@ TEST_F(EditingTest, AspectRatioAndShiftSnappingWhileResizing)
     Root->DeselectIndex(-1);
     e->SetBounds(100, 100, 40, 20);
     Root->SelectElement(0);
-    from = SizerOf(e)->pos() + QPoint(48, 28);   // bottom right
+    from = FrameOf(e).topLeft() + QPoint(48, 28);   // bottom right
     Press(from, Qt::ShiftModifier);
     Move(from + QPoint(5, 2), Qt::ShiftModifier);
     Move(from + QPoint(13, 5), Qt::ShiftModifier);
@@ -219,32 +216,69 @@ TEST_F(EditingTest, HandlesTheElementForbidsAreGreyAndDoNotResize)
     auto* e = Add<TTestElement>("TTestElement", 100, 100, 40, 20);
     e->HScalable = false;
     Root->SelectElement(0);
-    TSizer* sizer = SizerOf(e);
-    const QImage image = Grab(*sizer);
     const QColor grey(0x80, 0x80, 0x80), black(Qt::black);
-    EXPECT_EQ(image.pixelColor(2, 15), grey);    // 2
-    EXPECT_EQ(image.pixelColor(48, 15), grey);   // 6
-    EXPECT_EQ(image.pixelColor(2, 2), grey);     // the corners
-    EXPECT_EQ(image.pixelColor(48, 28), grey);
-    EXPECT_EQ(image.pixelColor(25, 2), black);   // 4 and 5 work
-    EXPECT_EQ(image.pixelColor(25, 28), black);
-    EXPECT_EQ(sizer->HandleAt(QPoint(48, 15)), 0);
-    EXPECT_EQ(sizer->HandleAt(QPoint(25, 28)), 5);
+    EXPECT_EQ(FramePixel(e, {2, 15}), grey);    // 2
+    EXPECT_EQ(FramePixel(e, {48, 15}), grey);   // 6
+    EXPECT_EQ(FramePixel(e, {2, 2}), grey);     // the corners
+    EXPECT_EQ(FramePixel(e, {48, 28}), grey);
+    EXPECT_EQ(FramePixel(e, {25, 2}), black);   // 4 and 5 work
+    EXPECT_EQ(FramePixel(e, {25, 28}), black);
+    EXPECT_EQ(Frames()->HandleAt(e, QPoint(48, 15)), 0);
+    EXPECT_EQ(Frames()->HandleAt(e, QPoint(25, 28)), 5);
 
     // Pressed on a forbidden handle the frame moves instead.
-    const QPoint from = sizer->pos() + QPoint(48, 15);
+    const QPoint from = FrameOf(e).topLeft() + QPoint(48, 15);
     Drag(from, from + QPoint(10, 0));
     EXPECT_EQ(Bounds(e), QRect(110, 100, 40, 20));
 
     // With two elements selected every handle is grey.
     auto* other = Add<TTestElement>("TTestElement", 10, 10, 40, 20);
     Root->SelectElement(Root->IndexOfElement(other));
-    EXPECT_FALSE(sizer->GetSizeable());
-    EXPECT_EQ(Grab(*SizerOf(other)).pixelColor(48, 28), grey);
+    EXPECT_FALSE(Frames()->GetSizeable());
+    EXPECT_EQ(FramePixel(other, {48, 28}), grey);
+    EXPECT_EQ(FramePixel(e, {25, 28}), grey);
     // With one of them deselected the other's handles work again.
     Root->DeselectElement(other);
-    EXPECT_TRUE(sizer->GetSizeable());
-    EXPECT_EQ(Grab(*sizer).pixelColor(25, 28), black);
+    EXPECT_TRUE(Frames()->GetSizeable());
+    EXPECT_EQ(FramePixel(e, {25, 28}), black);
+}
+
+// The frames of a large selection are drawn, not made: selecting, moving
+// and letting go of many elements leaves the container's widgets and their
+// stacking as they were, and every selected element shows its handles.
+TEST_F(EditingTest, ManySelectedElementsKeepTheirPlaceInThePanel)
+{
+    std::vector<TFP_Element*> e;
+    for (int i = 0; i < 40; ++i)
+        e.push_back(Add<TTestElement>("TTestElement", 10 + i % 8 * 44, 10 + i / 8 * 40, 30, 20));
+    // The container's children but the frames' own widget, in stacking order.
+    const auto stacking = [this] {
+        QObjectList children = Root->children();
+        children.removeAll(Frames());
+        return children;
+    };
+    const QObjectList before = stacking();
+    for (std::size_t i = 0; i < e.size(); i += 2)
+        Root->SelectElement(static_cast<Integer>(i));
+    EXPECT_EQ(stacking(), before);
+    const QColor grey(0x80, 0x80, 0x80);
+    const QImage shown = Grab(*Root);
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e[i]->parentWidget(), Root);
+        const QColor corner = shown.pixelColor(FrameOf(e[i]).topLeft() + QPoint(2, 2));
+        EXPECT_EQ(corner == grey, i % 2 == 0);
+    }
+    // A drag on one frame moves them all, in the container's coordinates.
+    GridSize = 4;
+    const QPoint from = e[2]->geometry().center();
+    Drag(from, from + QPoint(8, 4));
+    for (std::size_t i = 0; i < e.size(); ++i)
+        EXPECT_EQ(Bounds(e[i]).topLeft(), QPoint(10 + i % 8 * 44, 10 + i / 8 * 40) + (i % 2 ? QPoint() : QPoint(8, 4)))
+            << i;
+    Root->DeselectIndex(-1);
+    EXPECT_EQ(stacking(), before);
+    EXPECT_NE(Grab(*Root).pixelColor(FrameOf(e[0]).topLeft() + QPoint(2, 2)), grey);
 }
 
 TEST_F(EditingTest, ADoubleClickOpensTheDialogOnceAndStartsNoMove)
@@ -257,10 +291,8 @@ TEST_F(EditingTest, ADoubleClickOpensTheDialogOnceAndStartsNoMove)
     QTest::mouseDClick(W(), Qt::LeftButton, {}, QPoint(110, 110));
     EXPECT_EQ(e->DialogCount, 1);
     ASSERT_TRUE(Root->IsSelected(e));
-    TSizer* sizer = SizerOf(e);
-    EXPECT_FALSE(sizer->Moving);
+    EXPECT_FALSE(Frames()->Moving);
     EXPECT_EQ(Bounds(e), QRect(100, 100, 20, 20));   // the ratio applied after the dialog
-    EXPECT_EQ(sizer->size(), QSize(32, 32));
 }
 
 TEST_F(EditingTest, TheContainerAsksForTheHintOfTheElementUnderTheMouse)
@@ -365,7 +397,7 @@ TEST_F(EditingTest, CursorKeysMoveByTheGridAndCtrlByOnePixel)
     QTest::keyClick(Root, Qt::Key_Left);
     QTest::keyClick(Root, Qt::Key_Up);
     EXPECT_EQ(Bounds(e).topLeft(), QPoint(40, 33));
-    EXPECT_FALSE(SizerOf(e)->Moving);
+    EXPECT_FALSE(Frames()->Moving);
 }
 
 TEST_F(EditingTest, TheRightButtonOpensTheMenuWhoseItemsAddDecorationsAndPages)

@@ -6,6 +6,7 @@
 #include "dialogs/DLG_Frame.h"
 #include "dialogs/ModalForm.h"
 #include "panel/framework/FP_Decorations.h"
+#include "panel/framework/Sizer.h"
 #include "platform/Colors.h"
 #include "platform/Paths.h"
 #include "ui/controls/UCLSpinEdit.h"
@@ -88,7 +89,7 @@ TEST_F(ElementTest, TransparentElementsShowWhatLiesBeneathUnlessParked)
     shape->theShape.PenWidth = 0;
     shape->theShape.BrushColor = 0xFF0000;   // blue
     // A second shape over the first, partly beneath the element, and one
-    // selected (in its sizer) beneath it: each in its stacking order.
+    // selected beneath it: each in its stacking order.
     auto* over = Add<TFlaeche>("TFlaeche", 50, 20, 30, 30);
     over->theShape.PenWidth = 0;
     over->theShape.BrushColor = 0x00FF00;   // green
@@ -113,6 +114,49 @@ TEST_F(ElementTest, TransparentElementsShowWhatLiesBeneathUnlessParked)
     Root->SetAktiveFrontplatte(0);
     ASSERT_NE(element->parentWidget(), Root);
     EXPECT_EQ(Grab(*element).pixelColor(20, 10), QColor(255, 0, 0));
+}
+
+// Overlapping transparent elements, taken again after the panel beneath
+// changed: no picture holds the element's own old picture, a later
+// transparent element's, or the handles of a selected element's frame.
+TEST_F(ElementTest, TransparentPicturesShowOnlyWhatLiesBeneath)
+{
+    auto* shape = Add<TFlaeche>("TFlaeche", 10, 10, 80, 40);
+    shape->theShape.PenWidth = 0;
+    shape->theShape.BrushColor = 0xFF0000;   // blue
+    auto* lower = Add<TTestElement>("TTestElement", 20, 20, 30, 20);
+    auto* upper = Add<TTestElement>("TTestElement", 40, 20, 30, 20);
+    for (TTestElement* e : {lower, upper}) {
+        e->SetHintergrundFarbe(0x0000FF);
+        e->SetBisteTransparent(true);
+    }
+    Root->SetisEditing(true);
+    Root->RefreshTransparency(nullptr);
+    shape->theShape.BrushColor = 0x00FF00;   // green
+    Root->SelectElement(Root->IndexOfElement(upper));   // its left handle lies over the lower one
+    Root->RefreshTransparency(nullptr);
+    const QColor green(0, 255, 0);
+    const QImage low = Grab(*lower), up = Grab(*upper);
+    EXPECT_EQ(low.pixelColor(5, 5), green);     // itself
+    EXPECT_EQ(low.pixelColor(25, 15), green);   // beneath the upper one
+    EXPECT_EQ(low.pixelColor(16, 9), green);    // beneath the upper one's frame handle
+    EXPECT_EQ(up.pixelColor(5, 5), green);      // over the lower one
+    EXPECT_EQ(up.pixelColor(25, 5), green);
+
+    // A drag off the grid takes the moved element's picture again.
+    shape->theShape.BrushColor = 0x00FFFF;   // yellow
+    Root->DeselectIndex(-1);
+    Root->SelectElement(Root->IndexOfElement(lower));
+    const Integer grid = GridSize;
+    GridSize = 8;
+    Root->StartMoving();
+    Root->Frames()->Offset = QPoint(0, 3);
+    Root->MoveSelection();
+    EXPECT_EQ(lower->pos(), QPoint(20, 23));
+    EXPECT_EQ(Grab(*lower).pixelColor(5, 5), QColor(255, 255, 0));
+    Root->EndMoving();
+    GridSize = grid;
+    Root->SetisEditing(false);
 }
 
 TEST_F(ElementTest, TheRecordIsWrittenAsTheTableLaysItOut)
