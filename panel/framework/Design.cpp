@@ -702,13 +702,60 @@ void TDesign::SortByZOrder()
     std::stable_sort(Elements.begin(), Elements.end(),
                      [](const TFP_Element* a, const TFP_Element* b) { return a->ZOrder() < b->ZOrder(); });
     NumberSlots(0);
-    for (TFP_Element* element : Elements) {
-        if (TSizer* sizer = SizerOf(element))
-            sizer->raise();
-        else
-            element->raise();
-    }
+    RestackChildren();
     overlay_->Refresh();
+}
+
+// Each raise or stackUnder walks the parent's children, so only the widgets
+// out of order move: those outside the longest run of widgets already in
+// order, each put under its successor in the element list (the last raised).
+void TDesign::RestackChildren()
+{
+    std::unordered_map<QWidget*, std::vector<QWidget*>> byParent;
+    for (TFP_Element* element : Elements) {
+        QWidget* widget = FrameOf(element);
+        if (!widget)
+            widget = element;
+        byParent[widget->parentWidget()].push_back(widget);
+    }
+    for (auto& [parent, widgets] : byParent) {
+        if (!parent)
+            continue;
+        std::unordered_map<const QObject*, std::size_t> position;
+        const QObjectList& children = parent->children();
+        position.reserve(children.size());
+        for (std::size_t i = 0; i < static_cast<std::size_t>(children.size()); ++i)
+            position.emplace(children[static_cast<qsizetype>(i)], i);
+        std::vector<std::size_t> at(widgets.size());
+        for (std::size_t i = 0; i < widgets.size(); ++i)
+            at[i] = position.at(widgets[i]);
+        if (std::is_sorted(at.begin(), at.end()))
+            continue;
+        // Longest increasing run of positions: tails[k] ends the best run of
+        // length k + 1; previous[] chains each widget to the one before it.
+        std::vector<std::size_t> tails, previous(widgets.size(), widgets.size());
+        for (std::size_t i = 0; i < widgets.size(); ++i) {
+            const auto it = std::lower_bound(tails.begin(), tails.end(), at[i],
+                                             [&at](std::size_t index, std::size_t value) { return at[index] < value; });
+            if (it != tails.begin())
+                previous[i] = *(it - 1);
+            if (it == tails.end())
+                tails.push_back(i);
+            else
+                *it = i;
+        }
+        std::vector<bool> inOrder(widgets.size(), false);
+        for (std::size_t i = tails.back(); i < widgets.size(); i = previous[i])
+            inOrder[i] = true;
+        for (std::size_t i = widgets.size(); i-- > 0;) {
+            if (inOrder[i])
+                continue;
+            if (i + 1 == widgets.size())
+                widgets[i]->raise();
+            else
+                widgets[i]->stackUnder(widgets[i + 1]);
+        }
+    }
 }
 
 void TDesign::BringSelectionToFront()

@@ -184,6 +184,8 @@ private:
     void BuildMenu();
     void UpdateSizeable();
     void NumberSlots(std::size_t from);
+    // Brings the widgets of the elements into the order of the element list.
+    void RestackChildren();
     TFP_Element* MemberAt(const void* address) const;
     Integer SlotOf(TFP_Element* own) const;
     TSizer* SizerOf(const IFP_Element* element) const;
