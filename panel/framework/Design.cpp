@@ -760,30 +760,21 @@ void TDesign::RestackChildren()
 
 void TDesign::BringSelectionToFront()
 {
-    std::vector<TFP_Element*> selected, rest;
-    for (TFP_Element* element : Elements)
-        (IsSelected(element) ? selected : rest).push_back(element);
-    for (TFP_Element* element : selected) {
-        rest.push_back(element);
-        SizerOf(element)->raise();
-    }
-    Elements = rest;
+    std::stable_partition(Elements.begin(), Elements.end(),
+                          [this](const TFP_Element* element) { return !FrameOf(element); });
     NumberSlots(0);
     RenumberZOrder();
+    RestackChildren();
     overlay_->Refresh();
 }
 
 void TDesign::SendSelectionToBack()
 {
-    std::vector<TFP_Element*> selected, rest;
-    for (TFP_Element* element : Elements)
-        (IsSelected(element) ? selected : rest).push_back(element);
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        SizerOf(*it)->lower();
-    selected.insert(selected.end(), rest.begin(), rest.end());
-    Elements = selected;
+    std::stable_partition(Elements.begin(), Elements.end(),
+                          [this](const TFP_Element* element) { return FrameOf(element) != nullptr; });
     NumberSlots(0);
     RenumberZOrder();
+    RestackChildren();
 }
 
 // ---- Pages
