@@ -173,8 +173,8 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     element->SetZOrder(static_cast<Integer>(Elements.size()));
     // Decorations show no tip.
     element->ShowHint = !IsDecoration(element);
+    // Made a child last, it is on top already.
     element->show();
-    element->raise();
     if (auto* nested = dynamic_cast<TDesign*>(element))
         nested->isEditing = isEditing;
     // As its first paint leaves it; an element read from a file takes its
@@ -815,13 +815,8 @@ void TDesign::PlaceOnPages()
     QWidget* parking = ParkingPanel();
     for (std::size_t i = Elements.size(); i-- > 0;) {
         TFP_Element* element = Elements[i];
-        if (element->FrontplattenNR() != AktiveFrontplatte && element->parentWidget() != parking) {
-            DeselectElement(element);
-            const QPoint at = element->pos();
-            element->setParent(parking);
-            element->move(at);
-            element->show();
-        }
+        if (element->FrontplattenNR() != AktiveFrontplatte && element->parentWidget() != parking)
+            Park(element);
     }
     for (TFP_Element* element : Elements)
         if (element->FrontplattenNR() == AktiveFrontplatte && element->parentWidget() == parking) {
@@ -831,6 +826,15 @@ void TDesign::PlaceOnPages()
             element->show();
         }
     SortByZOrder();
+}
+
+void TDesign::Park(TFP_Element* element)
+{
+    DeselectElement(element);
+    const QPoint at = element->pos();
+    element->setParent(ParkingPanel());
+    element->move(at);
+    element->show();
 }
 
 void TDesign::SetFrontplattenNR(Integer page)
@@ -983,7 +987,9 @@ void TDesign::RefreshTransparency(IFP_Element*)
             nested->RefreshTransparency(nullptr);
     }
     showTaken();
-    repaint();
+    // Painted once when the event loop comes back, with whatever else the
+    // command changed.
+    update();
 }
 
 // ---- Painting
@@ -1206,7 +1212,7 @@ void TDesign::ReadElement(IFP_Element* element, TStream& stream, TReader& reader
     if (!dynamic_cast<TFileStream*>(&stream))
         own->SetFrontplattenNR(newElementPage_);
     if (own->FrontplattenNR() != AktiveFrontplatte && IsTopContainer() && own->parentWidget() == this)
-        PlaceOnPages();
+        Park(own);
 }
 
 void TDesign::WriteToStream(TStream& stream, TWriter& writer)

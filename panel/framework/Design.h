@@ -194,6 +194,8 @@ private:
     bool IsTopContainer() const;
     void AddPageTab();
     void PlaceOnPages();
+    // Moves an element of another page to the parking panel.
+    void Park(TFP_Element* element);
 };
 
 // The name without folder and extension, in upper case (the project title).
