@@ -158,6 +158,7 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     if (!element)
         throw EClassNotFound(ClassNotFoundMessage(AnsiToQString(className).toStdString()));
     object.release();
+    MarkWholeForPaint();
     Elements.push_back(element);
     element->DesignSlot = Elements.size() - 1;
     members_[element] = element;
@@ -702,6 +703,7 @@ void TDesign::SortByZOrder()
     std::stable_sort(Elements.begin(), Elements.end(),
                      [](const TFP_Element* a, const TFP_Element* b) { return a->ZOrder() < b->ZOrder(); });
     NumberSlots(0);
+    MarkWholeForPaint();
     RestackChildren();
     overlay_->Refresh();
 }
@@ -828,6 +830,34 @@ void TDesign::PlaceOnPages()
     SortByZOrder();
 }
 
+// Qt keeps each child that asks for a paint on its own and, painting,
+// walks the siblings above each one: with thousands of elements changed by
+// one command that grows with the square of the panel. A mark of the whole
+// container at the window's level covers the requests of the children that
+// follow, and the paint goes over the children once. Restacking the overlay
+// is what makes that mark over its area, the whole container: a hidden one
+// ends at the bottom, a shown one (rubber band, outline) on top.
+void TDesign::MarkWholeForPaint()
+{
+    if (wholeMarked_ || !isVisible())
+        return;
+    wholeMarked_ = true;
+    if (overlay_->isVisible()) {
+        overlay_->lower();
+        overlay_->raise();
+    } else {
+        overlay_->setGeometry(rect());
+        overlay_->raise();
+        overlay_->lower();
+    }
+}
+
+void TDesign::paintEvent(QPaintEvent* event)
+{
+    wholeMarked_ = false;
+    TFP_Element::paintEvent(event);
+}
+
 void TDesign::Park(TFP_Element* element)
 {
     DeselectElement(element);
@@ -939,6 +969,7 @@ void TDesign::PlaceNewElement(TFP_Element* element)
 
 void TDesign::SetisEditing(bool editing)
 {
+    MarkWholeForPaint();
     isEditing = editing;
     if (!editing)
         DeselectIndex(-1);
@@ -953,6 +984,7 @@ void TDesign::SetisEditing(bool editing)
 
 void TDesign::RefreshTransparency(IFP_Element*)
 {
+    MarkWholeForPaint();
     for (TFP_Element* element : Elements)
         if (element->GetBisteTransparent()) {
             if (TSizer* sizer = SizerOf(element))

@@ -165,6 +165,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     class TOverlay;
@@ -196,6 +197,9 @@ private:
     void PlaceOnPages();
     // Moves an element of another page to the parking panel.
     void Park(TFP_Element* element);
+    // Marks the whole container to be painted anew, once until it is painted.
+    void MarkWholeForPaint();
+    bool wholeMarked_ = false;
 };
 
 // The name without folder and extension, in upper case (the project title).
