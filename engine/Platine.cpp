@@ -6,6 +6,7 @@
 #include "engine/Jump.h"
 #include "engine/Language.h"
 #include "engine/Makro.h"
+#include "engine/PanelInterfaces.h"
 #include "engine/Segment.h"
 #include "engine/ShellHooks.h"
 #include "engine/Text.h"
@@ -351,6 +352,8 @@ void TPlatine::ReadObjects(TStream& stream, TReader& reader, Byte version)
         {
             Done = true;
             Board.Objects.NumberAndName(Classes);
+            for (IDesign* design : std::exchange(Board.designsToSort_, {}))
+                design->SortByZOrder();
             if (Board.OnObjectsRead)
                 Board.OnObjectsRead(&Board);
         }

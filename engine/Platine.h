@@ -25,6 +25,7 @@
 class TSegment;
 class TWireIndex;
 class TMakro;
+class IDesign;
 class TBTJump;
 class TBTPin;
 class TMemoryStream;
@@ -499,6 +500,9 @@ private:
     void CheckAutoScroll();
     void MacroPinEdited(TBTPin* pin);
     void ReadMacroRecord(TMakro* macro, TStream& stream, TReader& reader, Byte version);
+    // The panels that got a macro's panel during a read: sorted by stacking
+    // order once at its end.
+    std::vector<IDesign*> designsToSort_;
     void WriteMacroRecord(TMakro* macro, TStream& stream, TWriter& writer);
     void RecolourWires();
     void RefreshLiveStates();

@@ -95,8 +95,10 @@ void TPlatine::ReadMacroRecord(TMakro* macro, TStream& stream, TReader& reader, 
         return;
     if (marked) {
         design->SetZOrder(zOrder);
-        if (macro->ParentDesign)
-            macro->ParentDesign->SortByZOrder();
+        // Sorted once when the whole read is done, not per macro.
+        if (macro->ParentDesign &&
+            std::find(designsToSort_.begin(), designsToSort_.end(), macro->ParentDesign) == designsToSort_.end())
+            designsToSort_.push_back(macro->ParentDesign);
         design->SetBisteTransparent(transparent);
         if (dynamic_cast<TFileStream*>(&stream))
             design->SetFrontplattenNR(page);

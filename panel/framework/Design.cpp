@@ -118,6 +118,7 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     if (!element)
         throw EClassNotFound(ClassNotFoundMessage(AnsiToQString(className).toStdString()));
     object.release();
+    MarkWholeForPaint();
     Elements.push_back(element);
     element->DesignSlot = Elements.size() - 1;
     members_[element] = element;
@@ -133,8 +134,8 @@ TFP_Element* TDesign::AddElement(const AnsiString& className)
     element->SetZOrder(static_cast<Integer>(Elements.size()));
     // Decorations show no tip.
     element->ShowHint = !IsDecoration(element);
+    // Made a child last, it is on top already.
     element->show();
-    element->raise();
     if (auto* nested = dynamic_cast<TDesign*>(element))
         nested->isEditing = isEditing;
     // As its first paint leaves it; an element read from a file takes its
@@ -652,37 +653,77 @@ void TDesign::SortByZOrder()
     std::stable_sort(Elements.begin(), Elements.end(),
                      [](const TFP_Element* a, const TFP_Element* b) { return a->ZOrder() < b->ZOrder(); });
     NumberSlots(0);
-    for (TFP_Element* element : Elements)
-        element->raise();
+    MarkWholeForPaint();
+    RestackChildren();
     frames_->Refresh();
+}
+
+// Each raise or stackUnder walks the parent's children, so only the widgets
+// out of order move: those outside the longest run of widgets already in
+// order, each put under its successor in the element list (the last raised).
+void TDesign::RestackChildren()
+{
+    std::unordered_map<QWidget*, std::vector<QWidget*>> byParent;
+    for (TFP_Element* element : Elements) {
+        byParent[element->parentWidget()].push_back(element);
+    }
+    for (auto& [parent, widgets] : byParent) {
+        if (!parent)
+            continue;
+        std::unordered_map<const QObject*, std::size_t> position;
+        const QObjectList& children = parent->children();
+        position.reserve(children.size());
+        for (std::size_t i = 0; i < static_cast<std::size_t>(children.size()); ++i)
+            position.emplace(children[static_cast<qsizetype>(i)], i);
+        std::vector<std::size_t> at(widgets.size());
+        for (std::size_t i = 0; i < widgets.size(); ++i)
+            at[i] = position.at(widgets[i]);
+        if (std::is_sorted(at.begin(), at.end()))
+            continue;
+        // Longest increasing run of positions: tails[k] ends the best run of
+        // length k + 1; previous[] chains each widget to the one before it.
+        std::vector<std::size_t> tails, previous(widgets.size(), widgets.size());
+        for (std::size_t i = 0; i < widgets.size(); ++i) {
+            const auto it = std::lower_bound(tails.begin(), tails.end(), at[i],
+                                             [&at](std::size_t index, std::size_t value) { return at[index] < value; });
+            if (it != tails.begin())
+                previous[i] = *(it - 1);
+            if (it == tails.end())
+                tails.push_back(i);
+            else
+                *it = i;
+        }
+        std::vector<bool> inOrder(widgets.size(), false);
+        for (std::size_t i = tails.back(); i < widgets.size(); i = previous[i])
+            inOrder[i] = true;
+        for (std::size_t i = widgets.size(); i-- > 0;) {
+            if (inOrder[i])
+                continue;
+            if (i + 1 == widgets.size())
+                widgets[i]->raise();
+            else
+                widgets[i]->stackUnder(widgets[i + 1]);
+        }
+    }
 }
 
 void TDesign::BringSelectionToFront()
 {
-    std::vector<TFP_Element*> selected, rest;
-    for (TFP_Element* element : Elements)
-        (IsSelected(element) ? selected : rest).push_back(element);
-    for (TFP_Element* element : selected) {
-        rest.push_back(element);
-        element->raise();
-    }
-    Elements = rest;
+    std::stable_partition(Elements.begin(), Elements.end(),
+                          [this](const TFP_Element* element) { return !IsSelected(element); });
     NumberSlots(0);
     RenumberZOrder();
+    RestackChildren();
     frames_->Refresh();
 }
 
 void TDesign::SendSelectionToBack()
 {
-    std::vector<TFP_Element*> selected, rest;
-    for (TFP_Element* element : Elements)
-        (IsSelected(element) ? selected : rest).push_back(element);
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        (*it)->lower();
-    selected.insert(selected.end(), rest.begin(), rest.end());
-    Elements = selected;
+    std::stable_partition(Elements.begin(), Elements.end(),
+                          [this](const TFP_Element* element) { return IsSelected(element); });
     NumberSlots(0);
     RenumberZOrder();
+    RestackChildren();
 }
 
 // ---- Pages
@@ -723,13 +764,8 @@ void TDesign::PlaceOnPages()
     QWidget* parking = ParkingPanel();
     for (std::size_t i = Elements.size(); i-- > 0;) {
         TFP_Element* element = Elements[i];
-        if (element->FrontplattenNR() != AktiveFrontplatte && element->parentWidget() != parking) {
-            DeselectElement(element);
-            const QPoint at = element->pos();
-            element->setParent(parking);
-            element->move(at);
-            element->show();
-        }
+        if (element->FrontplattenNR() != AktiveFrontplatte && element->parentWidget() != parking)
+            Park(element);
     }
     for (TFP_Element* element : Elements)
         if (element->FrontplattenNR() == AktiveFrontplatte && element->parentWidget() == parking) {
@@ -739,6 +775,43 @@ void TDesign::PlaceOnPages()
             element->show();
         }
     SortByZOrder();
+}
+
+// Qt keeps each child that asks for a paint on its own and, painting,
+// walks the siblings above each one: with thousands of elements changed by
+// one command that grows with the square of the panel. A mark of the whole
+// container at the window's level covers the requests of the children that
+// follow, and the paint goes over the children once. Restacking the frames'
+// widget is what makes that mark over its area, the whole container: a
+// hidden one ends at the bottom, a shown one (frames, rubber band) on top.
+void TDesign::MarkWholeForPaint()
+{
+    if (wholeMarked_ || !isVisible())
+        return;
+    wholeMarked_ = true;
+    if (frames_->isVisible()) {
+        frames_->lower();
+        frames_->raise();
+    } else {
+        frames_->setGeometry(rect());
+        frames_->raise();
+        frames_->lower();
+    }
+}
+
+void TDesign::paintEvent(QPaintEvent* event)
+{
+    wholeMarked_ = false;
+    TFP_Element::paintEvent(event);
+}
+
+void TDesign::Park(TFP_Element* element)
+{
+    DeselectElement(element);
+    const QPoint at = element->pos();
+    element->setParent(ParkingPanel());
+    element->move(at);
+    element->show();
 }
 
 void TDesign::SetFrontplattenNR(Integer page)
@@ -842,6 +915,7 @@ void TDesign::PlaceNewElement(TFP_Element* element)
 
 void TDesign::SetisEditing(bool editing)
 {
+    MarkWholeForPaint();
     isEditing = editing;
     if (!editing)
         DeselectIndex(-1);
@@ -857,6 +931,7 @@ void TDesign::SetisEditing(bool editing)
 
 void TDesign::RefreshTransparency(IFP_Element*)
 {
+    MarkWholeForPaint();
     // Each picture shows the container and the elements over the element's
     // area, but no transparent element whose own picture is still to come.
     // Those are left out of the pictures rather than hidden: hiding and
@@ -873,8 +948,9 @@ void TDesign::RefreshTransparency(IFP_Element*)
         if (auto* nested = dynamic_cast<TDesign*>(element))
             nested->RefreshTransparency(nullptr);
     }
-    // The panel is painted once, with every new picture.
-    repaint();
+    // Painted once when the event loop comes back, with whatever else the
+    // command changed.
+    update();
 }
 
 bool TDesign::InPictures(const QWidget* child) const
@@ -1090,7 +1166,7 @@ void TDesign::ReadElement(IFP_Element* element, TStream& stream, TReader& reader
     if (!dynamic_cast<TFileStream*>(&stream))
         own->SetFrontplattenNR(newElementPage_);
     if (own->FrontplattenNR() != AktiveFrontplatte && IsTopContainer() && own->parentWidget() == this)
-        PlaceOnPages();
+        Park(own);
 }
 
 void TDesign::WriteToStream(TStream& stream, TWriter& writer)

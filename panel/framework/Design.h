@@ -170,6 +170,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TSizer* frames_;
@@ -197,12 +198,19 @@ private:
     // The topmost selected element whose frame holds a container point.
     TFP_Element* SelectedFrameAt(QPoint point) const;
     void NumberSlots(std::size_t from);
+    // Brings the widgets of the elements into the order of the element list.
+    void RestackChildren();
     TFP_Element* MemberAt(const void* address) const;
     Integer SlotOf(TFP_Element* own) const;
     TFP_Element* ElementOf(const IFP_Element* element) const;
     bool IsTopContainer() const;
     void AddPageTab();
     void PlaceOnPages();
+    // Moves an element of another page to the parking panel.
+    void Park(TFP_Element* element);
+    // Marks the whole container to be painted anew, once until it is painted.
+    void MarkWholeForPaint();
+    bool wholeMarked_ = false;
 };
 
 // The name without folder and extension, in upper case (the project title).

@@ -181,18 +181,22 @@ TEST_F(MacroTest, NamesAndTypeNames)
     EXPECT_EQ(macro->Name, "LongerThan");
 }
 
-// A macro record with no pins, an empty inner board and an empty design
-// block; layout writes the panel values after the name.
-template <class F>
-TBytes MacroRecord(F layout)
+// Macro records with no pins, an empty inner board and an empty design
+// block; each layout writes its macro's panel values after the name.
+template <class... F>
+TBytes MacroRecord(F... layouts)
 {
     TStreamBytes b;
-    b.Int(1).Str("TMakro").Int(0).Int(100).Int(100).Int(0).Int(0).Bool(false).Bool(false).Str("M").Str("N");
-    layout(b);
-    b.Int(0);
-    b.Int(0).Int(0).Int(1).Int(0).Int(0).Int(5).Int(5).Bool(true).Bool(true).Int(0).Bool(false).Bool(false);
-    b.Int(0).Int(0);
-    b.Bool(false);
+    b.Int(static_cast<Integer>(sizeof...(layouts)));
+    const auto record = [&b](auto layout) {
+        b.Str("TMakro").Int(0).Int(100).Int(100).Int(0).Int(0).Bool(false).Bool(false).Str("M").Str("N");
+        layout(b);
+        b.Int(0);
+        b.Int(0).Int(0).Int(1).Int(0).Int(0).Int(5).Int(5).Bool(true).Bool(true).Int(0).Bool(false).Bool(false);
+        b.Int(0).Int(0);
+        b.Bool(false);
+    };
+    (record(layouts), ...);
     return b.Bytes;
 }
 
@@ -228,6 +232,26 @@ TEST_F(MacroTest, RecordLayouts)
         EXPECT_EQ(design->BackgroundColour, 5);
         EXPECT_EQ(design->TransparencyRefreshes, 1);
     }
+}
+
+// Macros read in one go lie in their panel in the stacking order stored,
+// not in the order read.
+TEST_F(MacroTest, MacrosReadTogetherTakeTheirStoredStackingPlaces)
+{
+    TTestBoard copy;
+    copy.ReadFromMemory(
+        MacroRecord([](TStreamBytes& b) { b.Int(-1).Int(7).Bool(false).Int(10).Int(20).Int(30).Int(40); },
+                    [](TStreamBytes& b) { b.Int(-1).Int(3).Bool(false).Int(50).Int(20).Int(30).Int(40); },
+                    [](TStreamBytes& b) { b.Int(-1).Int(5).Bool(false).Int(90).Int(20).Int(30).Int(40); }));
+    ASSERT_EQ(copy.Board().Objects.size(), 3u);
+    std::vector<IDesign*> designs;
+    for (TBauteil* object : copy.Board().Objects)
+        designs.push_back(dynamic_cast<TMakro&>(*object).SubDesign);
+    const TFakeDesign& parent = copy.Host().RootDesign;
+    ASSERT_EQ(parent.ElementCount(), 3);
+    EXPECT_EQ(parent.Element(0), designs[1]);
+    EXPECT_EQ(parent.Element(1), designs[2]);
+    EXPECT_EQ(parent.Element(2), designs[0]);
 }
 
 TEST_F(MacroTest, ClipboardCopyBringsInnerBoardPanelAndPinNames)

@@ -165,6 +165,48 @@ TEST_F(DesignTest, StackingOrder)
     EXPECT_LT(children.indexOf(d), children.indexOf(e[1]));
 }
 
+// Each sort leaves the widgets stacked as the elements are listed, on the
+// page shown and among the parked ones, whatever order they had before.
+TEST_F(DesignTest, SortingStacksTheWidgetsAsListed)
+{
+    std::vector<TFP_Element*> e;
+    for (int i = 0; i < 6; ++i)
+        e.push_back(Add<TTestElement>("TTestElement", 10 + 30 * i, 10, 20, 20));
+    e[1]->SetFrontplattenNR(1);
+    e[4]->SetFrontplattenNR(1);
+    Root->SetAktiveFrontplatte(0);
+    const auto stackedIn = [](QWidget* parent) {
+        std::vector<TFP_Element*> order;
+        for (QObject* child : parent->children())
+            if (auto* element = dynamic_cast<TFP_Element*>(child))
+                order.push_back(element);
+        return order;
+    };
+    const auto listedIn = [this](QWidget* parent) {
+        std::vector<TFP_Element*> order;
+        for (TFP_Element* element : Root->Elements)
+            if (element->parentWidget() == parent)
+                order.push_back(element);
+        return order;
+    };
+    const std::vector<std::pair<const char*, std::vector<Integer>>> cases = {
+        {"in order", {1, 2, 3, 4, 5, 6}},        {"reversed", {6, 5, 4, 3, 2, 1}},
+        {"top to bottom", {2, 3, 4, 5, 6, 1}},   {"bottom to top", {6, 1, 2, 3, 4, 5}},
+        {"interleaved", {1, 4, 2, 5, 3, 6}},     {"pairs swapped", {2, 1, 4, 3, 6, 5}},
+        {"middle moved", {1, 2, 6, 3, 4, 5}},
+    };
+    for (const auto& [name, z] : cases) {
+        SCOPED_TRACE(name);
+        for (std::size_t i = 0; i < e.size(); ++i)
+            e[i]->SetZOrder(z[i]);
+        Root->SortByZOrder();
+        for (std::size_t i = 1; i < Root->Elements.size(); ++i)
+            EXPECT_LT(Root->Elements[i - 1]->ZOrder(), Root->Elements[i]->ZOrder());
+        EXPECT_EQ(stackedIn(Root), listedIn(Root));
+        EXPECT_EQ(stackedIn(Root->ParkingPanel()), listedIn(Root->ParkingPanel()));
+    }
+}
+
 TEST_F(DesignTest, PagesParkTheElementsOfOtherPages)
 {
     QTabBar tabs;

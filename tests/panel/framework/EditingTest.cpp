@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
+
 namespace {
 
 class EditingTest : public PanelTest {
@@ -101,6 +103,38 @@ TEST_F(EditingTest, ClickShiftClickAndRubberBandSelect)
 }
 
 // Leaving run mode asks for a repaint at the next mouse-up on the panel.
+// Commands that change many elements while the rubber band is dragged
+// leave the band over every element.
+TEST_F(EditingTest, TheRubberBandStaysOnTopWhileElementsChange)
+{
+    auto* glass = Add<TTestElement>("TTestElement", 20, 20, 40, 20);
+    glass->SetBisteTransparent(true);
+    Add<TTestElement>("TTestElement", 100, 20, 40, 20);
+    Press(QPoint(10, 10));
+    Move(QPoint(150, 150));
+    ASSERT_TRUE(Root->RubberShown);
+    // The frames' widget draws the band.
+    QWidget* band = Frames();
+    const auto topmost = [this] {
+        QWidget* top = nullptr;
+        for (QObject* child : Root->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->isVisible() && !widget->isWindow())
+                top = widget;
+        return top;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"sorted", [this] { Root->SortByZOrder(); }},
+        {"pictures refreshed", [this] { Root->RefreshTransparency(nullptr); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        QApplication::processEvents();
+        command();
+        EXPECT_EQ(topmost(), band);
+    }
+    Release(QPoint(150, 150));
+}
+
 TEST_F(EditingTest, TheFirstMouseUpAfterARunRepaintsThePanel)
 {
     PanelRepaintPending = true;
