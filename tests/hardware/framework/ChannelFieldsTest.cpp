@@ -37,14 +37,14 @@ const TChannelField Fields[] = {
 // A tick that disables the choice before it and sets it back to its first.
 enum { FollowGainRow, FollowOffRow };
 const TChannelField FollowingFields[] = {
-    {.Caption = {"Verstärkung"},
+    {.Caption = {"Verstärkung"_ansi},
      .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"1", "10"}; },
      .Get = [](const TPin& channel) { return channel.DriverInts[0]; },
      .Set = [](TPin& channel, Integer gain) { channel.DriverInts[0] = gain; },
      .Follow = [](const TChannelPage& page) {
          return page[FollowOffRow] ? TChannelRowState{false, 0} : TChannelRowState{};
      }},
-    {.Caption = {"Aus", "Off", "Arrêt"},
+    {.Caption = {"Aus", "Off", "Arrêt"_ansi},
      .Kind = TChannelRowKind::Tick,
      .Get = [](const TPin& channel) { return channel.DriverInts[1]; },
      .Set = [](TPin& channel, Integer off) { channel.DriverInts[1] = off; }},
