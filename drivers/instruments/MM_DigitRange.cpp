@@ -3,6 +3,8 @@
 #include "drivers/instruments/MM_MeterText.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -278,16 +280,35 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
     Show(meter, reading);
 }
 
-// The blocks are found by their CR LF ends: each whole block is read in
-// turn, an unfinished one waits for its rest.
+// The stream is cut into 14-byte blocks from its first byte; the blocks cut
+// off leave it, the last of them is read and a shorter rest waits.
 void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 {
-    static const TLineFramer blocks{.Delimiter = "\r\n", .Length = UT61EBlock, .KeepDelimiter = true};
-    ReadFrames(frame, blocks, meter, [&](const AnsiString& block) {
-        meter.SetHasData(true);
-        meter.FrameDecoded();
-        DecodeUT61EBlock(block, meter);
-    });
+    static constexpr std::string_view End = "\r\n";
+    std::optional<AnsiString> last;
+    bool refused = false;
+    std::size_t at = 0;
+    while (frame.size() - at >= UT61EBlock) {
+        if (std::string_view(frame).substr(at + UT61EBlock - End.size(), End.size()) == End) {
+            last = frame.substr(at, UT61EBlock);
+            at += UT61EBlock;
+            continue;
+        }
+        // A block without its CR LF end is out of step (a reception that
+        // began inside one, a byte lost or added): read, it and every block
+        // after it would show digits of the wrong places, so the blocks start
+        // again after the next CR LF.
+        refused = true;
+        const std::size_t end = frame.find(End, at);
+        at = end != AnsiString::npos ? end + End.size() : frame.size() - (frame.back() == '\r' ? 1 : 0);
+    }
+    frame.erase(0, at);
+    meter.FramesRead(last.has_value(), refused);
+    if (!last)
+        return;
+    meter.SetHasData(true);
+    meter.FrameDecoded();
+    DecodeUT61EBlock(*last, meter);
 }
 
 void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)
@@ -354,9 +375,10 @@ const TMeterFormat UT803Format = {.Serial = {.Line = {.Baud = 19200, .DataBits =
 const TMeterFormat UT803IIFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::None}},
                                     .Channels = 2, .Overrange = true,
                                     .SerialMoreThan = 8, .UsbMoreThan = 8, .Decode = DecodeUT803};
-// The blocks are cut by the decode, which the USB cable's lines share.
+// The blocks are cut by the decode, which the USB cable's lines share; the
+// frame window's first chunk joins the rest the last decode left.
 const TMeterFormat UT61EFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::Odd},
-                                             .Framing = TSerialFraming::Receive, .LinePower = true},
+                                             .KeepFrameText = true, .LinePower = true},
                                   .Channels = 2, .Overrange = true, .SerialMoreThan = 13,
                                   .UsbMoreThan = 13, .Decode = DecodeUT61E};
 const TMeterFormat VC870Format = {.Serial = {.Line = {.Baud = 9600}}, .Channels = 3, .Overrange = true,

@@ -37,6 +37,9 @@ struct TTableLine {
     bool ReadsCut = false;
     // What the display shows of two frames that came as one; empty: Next's.
     std::string MergedDisplay = {};
+    // A record cut short takes the next one with it: the frames start again
+    // only after the next end.
+    bool CutCostsNext = false;
 };
 
 inline std::string Cr(const std::string& s) { return s + "\r"; }
@@ -84,8 +87,15 @@ inline const std::vector<TTableLine>& MeterLines()
          1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
         {"UT803II", 32, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"),
          {{1.234, 0.0}, " 1.234 V"}, 1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
-        {"UT61E", 33, CrLf("012345;00000"), {{1.2345, 0.0}, " 1.2345 V"}, CrLf("112345;00000"),
-         {{12.345, 0.0}, " 12.345 V"}},
+        {.Name = "UT61E", .Type = 33, .First = CrLf("012345;00000"), .FirstReading = {{1.2345, 0.0}, " 1.2345 V"},
+         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}, .CutCostsNext = true},
+        // Segment bits in the low nibbles, the byte's place in the high ones,
+        // E8h the end: "DC 1.234 V", then "AC 12.34 V".
+        {.Name = "VC8x0", .Type = 14,
+         .First = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8", .FirstReading = {{1.234}, "DC  1.234 V"},
+         .Next = "\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8", .NextReading = {{12.34}, "AC  12.34 V"},
+         .LongerReads = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8\x55"},
+         .NoReading = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4"}},
         {"VC870", 30, Vc870("12345"), {{12.345, 0.0, 0.0}, " 12.345 V"}, Vc870("23456"), {{23.456, 0.0, 0.0}, " 23.456 V"},
          3, false, true, {Vc870("23456") + "0", CrLf(Vc870("23456")), Vc870("23456") + "0000000000"},
          {Vc870("23456").substr(0, 22)}},
