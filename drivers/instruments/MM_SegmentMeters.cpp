@@ -242,6 +242,11 @@ constexpr TMeterLineRow DT4000ZCLine = {.Line = {.Baud = 2400},
 
 namespace {
 
+bool LeadsFrame(char c)
+{
+    return (static_cast<Byte>(c) >> 4) == 1;
+}
+
 // Every byte carries its position: a frame is the bytes tagged 1..14 in order.
 bool TaggedInOrder(std::string_view bytes)
 {
@@ -253,16 +258,29 @@ bool TaggedInOrder(std::string_view bytes)
 
 } // namespace
 
-// A start inside a frame or a byte lost, added or garbled costs that frame
-// only: the next one is found by its tags.
+// Bytes before one tagged 1 are dropped (the last one waits); 14 bytes from
+// it are a frame, and whatever came after them in the same reads goes.
 void TDT_4000ZC::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    static const TLineFramer frames{.Length = TaggedFrameBytes, .Fits = TaggedInOrder};
-    ReadFrames(frame, frames, meter, [&](const AnsiString& tagged) {
-        meter.SetHasData(true);
-        meter.FrameDecoded();
-        ShowTagged(tagged, TTaggedLayout::DT4000ZC, meter);
-    });
+    std::size_t lead = 0;
+    while (frame.size() - lead >= 2 && !LeadsFrame(frame[lead]))
+        ++lead;
+    frame.erase(0, lead);
+    if (frame.size() < TaggedFrameBytes) {
+        meter.FramesRead(false, lead > 0);
+        return;
+    }
+    // A byte lost, added or cut off before the 14th puts bytes of other
+    // places (or of the next frame) into the digits: such 14 bytes are no frame.
+    const bool whole = TaggedInOrder(std::string_view(frame).substr(0, TaggedFrameBytes));
+    const AnsiString tagged = frame.substr(0, TaggedFrameBytes);
+    frame.clear();
+    meter.FramesRead(whole, true);
+    if (!whole)
+        return;
+    meter.SetHasData(true);
+    meter.FrameDecoded();
+    ShowTagged(tagged, TTaggedLayout::DT4000ZC, meter);
 }
 
 // ---- TVA18B

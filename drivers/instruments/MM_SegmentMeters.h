@@ -49,8 +49,9 @@ std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayou
 // The DT 4000 ZC: syncs on the byte tagged 1.
 class TDT_4000ZC : public TMeterDecoder {
 public:
-    // 14 bytes tagged 1..14 in order make a frame; bytes out of that order
-    // are refused, and an unfinished frame waits for its rest.
+    // The 14 bytes from one tagged 1 are read when they are tagged 1..14 in
+    // order; the rest of the reads that brought them goes. An unfinished
+    // frame waits for its rest.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 

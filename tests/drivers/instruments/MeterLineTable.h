@@ -37,9 +37,9 @@ struct TTableLine {
     bool ReadsCut = false;
     // What the display shows of two frames that came as one; empty: Next's.
     std::string MergedDisplay = {};
-    // A record cut short takes the next one with it: the frames start again
-    // only after the next end.
-    bool CutCostsNext = false;
+    // The disturbances that take the next frame with it: the frames start
+    // again only after the next end (or the next reads).
+    std::vector<std::string> NextLostAfter = {};
 };
 
 inline std::string Cr(const std::string& s) { return s + "\r"; }
@@ -88,7 +88,7 @@ inline const std::vector<TTableLine>& MeterLines()
         {"UT803II", 32, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"),
          {{1.234, 0.0}, " 1.234 V"}, 1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
         {.Name = "UT61E", .Type = 33, .First = CrLf("012345;00000"), .FirstReading = {{1.2345, 0.0}, " 1.2345 V"},
-         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}, .CutCostsNext = true},
+         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}, .NextLostAfter = {"CutShort"}},
         // Segment bits in the low nibbles, the byte's place in the high ones,
         // E8h the end: "DC 1.234 V", then "AC 12.34 V".
         {.Name = "VC8x0", .Type = 14,
@@ -96,6 +96,12 @@ inline const std::vector<TTableLine>& MeterLines()
          .Next = "\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8", .NextReading = {{12.34}, "AC  12.34 V"},
          .LongerReads = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8\x55"},
          .NoReading = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4"}},
+        // Each byte's place in its high nibble, four segment bits in the low
+        // one: "1.234 V", then "-12.340 V".
+        {.Name = "DT4000ZC", .Type = 20,
+         .First = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .FirstReading = {{1.234}, "1.234 V"},
+         .Next = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .NextReading = {{-12.34}, "-12.340 V"},
+         .NextLostAfter = {"LostByte", "CutShort"}},
         {"VC870", 30, Vc870("12345"), {{12.345, 0.0, 0.0}, " 12.345 V"}, Vc870("23456"), {{23.456, 0.0, 0.0}, " 23.456 V"},
          3, false, true, {Vc870("23456") + "0", CrLf(Vc870("23456")), Vc870("23456") + "0000000000"},
          {Vc870("23456").substr(0, 22)}},
@@ -148,4 +154,18 @@ inline const std::vector<TTableLine>& MeterLines()
          .NoReading = {"0000002" "0000" "5678", "0000002" "0000" "5678" "00"}},
     };
     return lines;
+}
+
+// The serial meter of the type loses the whole frame after one the
+// disturbance hit (a frame that lost its end is one cut short).
+inline bool NextFrameLost(unsigned char type, std::string disturbance)
+{
+    if (disturbance == "LostEndByte")
+        disturbance = "CutShort";
+    for (const TTableLine& line : MeterLines())
+        if (line.Type == type)
+            for (const std::string& name : line.NextLostAfter)
+                if (name == disturbance)
+                    return true;
+    return false;
 }

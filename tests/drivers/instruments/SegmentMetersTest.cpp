@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class SegmentMetersTest : public ::testing::Test {
@@ -74,6 +77,59 @@ TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)
     ASSERT_TRUE(run.SilentTick());
     EXPECT_EQ(run.Error(), 5.0);
     EXPECT_EQ(run.Channel(1), 0.0);
+}
+
+// What the DT 4000 ZC shows after each read of its bytes.
+struct TDTShown {
+    double Value = 0.0;
+    const char* Display = "";
+};
+
+struct TDTRead {
+    std::string Bytes;
+    TDTShown Shown;
+    std::size_t Left;   // bytes kept for the next read
+};
+
+TEST_F(SegmentMetersTest, TheDT4000ZCReadsFourteenBytesFromOneTagged1AndNoneOutOfPlace)
+{
+    const std::string a = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const std::string b = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const TDTShown none;
+    const TDTShown showsA = {1.234, "1.234 V"};
+    const TDTShown showsB = {-12.34, "-12.340 V"};
+    const struct {
+        const char* Name;
+        std::vector<TDTRead> Reads;
+    } cases[] = {
+        {"two frames in turn", {{a, showsA, 0}, {b, showsB, 0}}},
+        {"the milli prefix", {{a.substr(0, 10) + "\xB8" + a.substr(11), {0.001234, "1.234 mV"}, 0}}},
+        {"bytes after the frame in the same read go", {{a + "\x10\x20", showsA, 0}, {b, showsB, 0}}},
+        {"two frames in one read: the first reads", {{a + b, showsA, 0}}},
+        {"bytes before one tagged 1 are dropped", {{"\x05\x12" + a.substr(1), showsA, 0}}},
+        {"13 bytes wait for the 14th", {{a.substr(0, 13), none, 13}, {a.substr(13), showsA, 0}}},
+        {"a reception that starts inside a frame", {{a.substr(5), none, 1}, {b, showsB, 0}}},
+        // Out of place: bytes of other places or of the next frame would be
+        // read as digits and units.
+        {"a byte lost", {{a, showsA, 0}, {a.substr(0, 2) + a.substr(3), showsA, 13}, {b, showsA, 0}, {b, showsB, 0}}},
+        {"a byte added", {{a, showsA, 0}, {a.substr(0, 4) + "\x55" + a.substr(4), showsA, 0}, {b, showsB, 0}}},
+        {"a frame cut short", {{a, showsA, 0}, {a.substr(0, 7), showsA, 7}, {b, showsA, 0}, {b, showsB, 0}}},
+        {"a zero byte in place of a digit's", {{a, showsA, 0}, {a.substr(0, 4) + std::string(1, '\0') + a.substr(5), showsA, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDecoderPtr meter = CreateDecoder(20);
+        meter->StopTimers();
+        int read = 0;
+        for (const TDTRead& r : c.Reads) {
+            SCOPED_TRACE("read " + std::to_string(++read));
+            meter->FrameText += r.Bytes;
+            meter->Decode();
+            EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), r.Shown.Value);
+            EXPECT_EQ(meter->DisplayText(), r.Shown.Display);
+            EXPECT_EQ(meter->FrameText.size(), r.Left);
+        }
+    }
 }
 
 TEST_F(SegmentMetersTest, TheDT4000ZCSyncsOnAPtyAndTheWatchdogReportsItsSilence)

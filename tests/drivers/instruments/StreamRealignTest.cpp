@@ -10,6 +10,7 @@
 #include "drivers/instruments/MM_DecoderRows.h"
 
 #include "engine/Globals.h"
+#include "MeterLineTable.h"
 #include "golden/GoldenFrames.h"
 #include "golden/SegmentFrames.h"
 #include "support/TestNames.h"
@@ -65,13 +66,8 @@ std::vector<TStreamCase> StreamCases()
         const bool usb = golden.Bus == TMeterBus::Usb;
         const int settle = !usb && golden.Type == 35 ? 2 : 1;
         const std::string name = (usb ? "UsbType" : "Type") + std::to_string(golden.Type) + "_";
-        // The UT61E's blocks start again after the next CR LF: a block that
-        // lost its end takes the next one with it.
-        const auto cutCostsNext = [&](const TDisturbance& d) {
-            return !usb && golden.Type == 33 && std::string(d.Name) == "LostEndByte";
-        };
         for (const TDisturbance& d : Disturbances)
-            cases.push_back({name + d.Name, golden, d, cutCostsNext(d) ? settle + 1 : settle});
+            cases.push_back({name + d.Name, golden, d, !usb && NextFrameLost(golden.Type, d.Name) ? settle + 1 : settle});
     }
     return cases;
 }
