@@ -187,24 +187,32 @@ void THC608::Decode(AnsiString& frame, TMultimeter& meter)
     meter.FrameDecoded();
     SegmentBuffer += frame;
     frame.clear();
-    for (auto end = SegmentBuffer.find(']'); end != AnsiString::npos; end = SegmentBuffer.find(']')) {
-        // From after the opening character up to "]" and the character after it.
-        const AnsiString text = SegmentBuffer.substr(1, end + 1);
-        AnsiString bits;
-        for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-            bits += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
-        DecodeBits(bits, meter);
-        SegmentBuffer.erase(0, end + 1);
+    // One text a receive event: a second "]" waits for the next one.
+    const auto end = SegmentBuffer.find(']');
+    if (end == AnsiString::npos) {
+        // Without its "]" a text is no frame: what piles up is noise.
+        if (SegmentBuffer.size() > HC608BufferLimit)
+            SegmentBuffer.clear();
+        return;
     }
-    // Without its "]" a text is no frame: what piles up is noise.
-    if (SegmentBuffer.size() > HC608BufferLimit)
-        SegmentBuffer.clear();
+    // From after the opening character up to "]" and the character after it.
+    const AnsiString text = SegmentBuffer.substr(1, end + 1);
+    SegmentBuffer.erase(0, end + 1);
+    // A text of other than the display's 30 characters (one cut short, or
+    // the rest of one a reception started inside, a character lost or
+    // added) would show bits of other places.
+    const bool whole = end == 1 + 2 * HC608Bytes;
+    meter.FramesRead(whole, !whole);
+    if (!whole)
+        return;
+    AnsiString bits;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        bits += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
+    DecodeBits(bits, meter);
 }
 
 void THC608::DecodeBits(const AnsiString& bits, TMultimeter& meter)
 {
-    if (bits.size() < HC608Bytes)
-        return;
     AnsiString number;
     for (const TNumberPart& part : NumberLayout) {
         if (!part.Mark)

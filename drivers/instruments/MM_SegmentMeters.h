@@ -22,8 +22,9 @@ extern const TMeterLineRow VA18BLine;
 // display bits.
 class THC608 : public TMeterDecoder {
 public:
-    // Every receive event is taken for data; each text up to "]" among what
-    // it brings becomes a frame of bytes, decoded.
+    // Every receive event is taken for data; the first text up to "]" of
+    // what came becomes a frame of bytes, decoded when it holds the 30
+    // characters of the display bits.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
     AnsiString SegmentBuffer;   // received characters not yet consumed
     Integer LastRange = 0;      // the decimal-point position code of the previous frame

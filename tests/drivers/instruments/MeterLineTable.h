@@ -102,6 +102,12 @@ inline const std::vector<TTableLine>& MeterLines()
          .First = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .FirstReading = {{1.234}, "1.234 V"},
          .Next = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .NextReading = {{-12.34}, "-12.340 V"},
          .NextLostAfter = {"LostByte", "CutShort"}},
+        // Character pairs of the display bits between "[" and "]": five
+        // digits with the point at bit 68, "m" and "V". The first text of a
+        // range only records it.
+        {.Name = "VC608", .Type = 15, .First = "[0=0=0=0=0=0<5=5<>=0=0=?4;40=21]", .FirstReading = {{0.01689}, "016.89 mV"},
+         .Next = "[0=0=0=0=0=0=5:36?=0=0=24;30=21]", .NextReading = {{0.12345}, "123.45 mV"}, .Repeat = 2,
+         .NextLostAfter = {"GarbledEnd", "CutShort"}},
         {"VC870", 30, Vc870("12345"), {{12.345, 0.0, 0.0}, " 12.345 V"}, Vc870("23456"), {{23.456, 0.0, 0.0}, " 23.456 V"},
          3, false, true, {Vc870("23456") + "0", CrLf(Vc870("23456")), Vc870("23456") + "0000000000"},
          {Vc870("23456").substr(0, 22)}},
@@ -162,6 +168,8 @@ inline bool NextFrameLost(unsigned char type, std::string disturbance)
 {
     if (disturbance == "LostEndByte")
         disturbance = "CutShort";
+    if (disturbance == "GarbledEndByte")
+        disturbance = "GarbledEnd";
     for (const TTableLine& line : MeterLines())
         if (line.Type == type)
             for (const std::string& name : line.NextLostAfter)

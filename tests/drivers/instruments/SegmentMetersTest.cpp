@@ -154,11 +154,21 @@ TEST_F(SegmentMetersTest, TheVC608ReadsItsTextsOnAPty)
     TMeterRun run(15);
     // The device starts the watchdog the decoder stopped.
     EXPECT_TRUE(run.Decoder().WatchdogTimer.Enabled());
-    run.Send(SegmentFrame::HC608Point68.substr(0, 10));
-    run.Send(SegmentFrame::HC608Point68.substr(10) + SegmentFrame::HC608Point68);
+    std::size_t sent = 0;
+    const auto send = [&](const std::string& bytes) {
+        run.Send(bytes);
+        sent += bytes.size();
+        return WaitFor([&] { return run.Decoder().Comm().BytesRead() >= sent; });
+    };
+    ASSERT_TRUE(send(SegmentFrame::HC608Point68.substr(0, 10)));
+    // The first text records the range; the second waits for the next
+    // receive event, which reads it.
+    ASSERT_TRUE(send(SegmentFrame::HC608Point68.substr(10) + SegmentFrame::HC608Point68));
+    EXPECT_EQ(run.Channel(1), 0.0);
+    ASSERT_TRUE(send(SegmentFrame::HC608Bad));
     ASSERT_TRUE(run.WaitChannel(1, 0.01689));
     EXPECT_EQ(run.Decoder().DisplayText(), "016.89 mV");
-    run.Send(SegmentFrame::HC608Bad + SegmentFrame::HC608Bad);
+    ASSERT_TRUE(send(SegmentFrame::HC608Bad));
     ASSERT_TRUE(WaitFor([&] { return run.Decoder().DisplayText() == " O.L mV"; }));
     EXPECT_EQ(run.Error(), 5.0);
 }
