@@ -126,6 +126,8 @@ constexpr std::size_t TaggedFrameBytes = 14;
 
 std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayout layout)
 {
+    // A shorter frame lacks bytes of the digits or the unit: read, they would
+    // show as blank segments.
     if (frame.size() < TaggedFrameBytes)
         return std::nullopt;
     const TTaggedRow& row = TaggedRows[static_cast<std::size_t>(layout)];
@@ -309,12 +311,21 @@ void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
             meter.SetWatchdogInterval(Variant == 2 ? 100 : 300);
             meter.SetHasData(true);
             meter.FrameDecoded();
-            const AnsiString tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
-                                    static_cast<std::size_t>(FrameLength));
-            ShowTagged(tagged, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B, meter);
+            // A position that did not come since the last frame holds a byte
+            // of an older one (a reception that began inside the frame, a
+            // byte lost or cut off): mixed with this one's, it is no reading.
+            const auto positions = static_cast<std::uint16_t>(((1u << (FrameLength + 1)) - 1) & ~1u);
+            if ((Arrived & positions) == positions) {
+                const AnsiString tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
+                                        static_cast<std::size_t>(FrameLength));
+                ShowTagged(tagged, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B, meter);
+            }
+            Arrived = 0;
         }
-        if (p >= 1)
+        if (p >= 1) {
             PositionBuffer[static_cast<std::size_t>(p)] = v;
+            Arrived = static_cast<std::uint16_t>(Arrived | 1u << p);
+        }
         LastPosition = p;
     }
     frame.clear();

@@ -10,6 +10,7 @@
 #include "drivers/instruments/MM_MeterText.h"
 
 #include <array>
+#include <cstdint>
 
 // The lines of the three meters: the VC 608 and the DT 4000 ZC are read at
 // their receive events, the VA18B is polled.
@@ -60,12 +61,14 @@ public:
 // Off the shared framer: its frames have no length of their own (14 or 15 bytes by the meter).
 class TVA18B : public TMeterDecoder {
 public:
-    // A position lower than the previous one ends a frame: decoded, and its
-    // length chooses the variant and the meter's poll period. Every byte is
+    // A position lower than the previous one ends a frame: its length
+    // chooses the variant and the meter's poll period, and it is decoded
+    // when every position of it came since the last frame. Every byte is
     // consumed.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
     Integer FrameLength = 0;   // bytes in the last complete frame
     Integer LastPosition = 0;  // position of the previous byte
     Integer Variant = 1;       // 1: frames up to 14 bytes, 2: 15-byte frames
     std::array<Byte, 16> PositionBuffer = {};   // the byte of position p at index p
+    std::uint16_t Arrived = 0;                  // bit p: position p came since the last frame
 };

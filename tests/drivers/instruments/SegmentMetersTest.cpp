@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +20,18 @@ class SegmentMetersTest : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { ResetGlobals(); }
+};
+
+// What a position-tagged meter shows after its bytes were read.
+struct TTaggedShown {
+    double Value = 0.0;
+    const char* Display = "";
+};
+
+struct TDTRead {
+    std::string Bytes;
+    TTaggedShown Shown;
+    std::size_t Left;   // bytes kept for the next read
 };
 
 TEST_F(SegmentMetersTest, TheLinesAndTimersOfTheThreeMeters)
@@ -62,6 +75,40 @@ TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)
     EXPECT_TRUE(meter->FrameText.empty());
 }
 
+TEST_F(SegmentMetersTest, TheVA18BReadsAFrameOnlyWhenEveryPositionOfItCame)
+{
+    const std::string a = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const std::string b = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const TTaggedShown none;
+    const TTaggedShown showsA = {1.234, "1.234 V"};
+    const TTaggedShown showsB = {-12.34, "-12.340 V"};
+    // Each poll's bytes; a frame ends at the next one's first byte.
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::string, TTaggedShown>> Polls;
+    } cases[] = {
+        {"frames in turn", {{a, none}, {a, showsA}, {b, showsA}, {a, showsB}}},
+        {"a reception that starts inside a frame", {{a.substr(5), none}, {b, none}, {a, showsB}}},
+        {"a byte lost: the older frame's byte is not read", {{b, none}, {b, showsB}, {a.substr(0, 1) + a.substr(2), showsB}, {a, showsB}, {a, showsA}}},
+        {"a byte of a lower place added", {{a, none}, {a, showsA}, {a.substr(0, 5) + "\x33" + a.substr(5), showsA}, {b, showsA}, {a, showsB}}},
+        {"a frame cut short", {{a, none}, {a, showsA}, {a.substr(0, 7), showsA}, {b, showsA}, {a, showsB}}},
+        {"a zero byte", {{a, none}, {a, showsA}, {a.substr(0, 3) + std::string(1, '\0') + a.substr(4), showsA}, {b, showsA}, {a, showsB}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDecoderPtr meter = CreateDecoder(24);
+        meter->StopTimers();
+        int poll = 0;
+        for (const auto& [bytes, shown] : c.Polls) {
+            SCOPED_TRACE("poll " + std::to_string(++poll));
+            meter->FrameText += bytes;
+            meter->Decode();
+            EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), shown.Value);
+            EXPECT_EQ(meter->DisplayText(), shown.Display);
+        }
+    }
+}
+
 TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)
 {
     TMeterRun run(24);
@@ -79,25 +126,13 @@ TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)
     EXPECT_EQ(run.Channel(1), 0.0);
 }
 
-// What the DT 4000 ZC shows after each read of its bytes.
-struct TDTShown {
-    double Value = 0.0;
-    const char* Display = "";
-};
-
-struct TDTRead {
-    std::string Bytes;
-    TDTShown Shown;
-    std::size_t Left;   // bytes kept for the next read
-};
-
 TEST_F(SegmentMetersTest, TheDT4000ZCReadsFourteenBytesFromOneTagged1AndNoneOutOfPlace)
 {
     const std::string a = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
     const std::string b = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
-    const TDTShown none;
-    const TDTShown showsA = {1.234, "1.234 V"};
-    const TDTShown showsB = {-12.34, "-12.340 V"};
+    const TTaggedShown none;
+    const TTaggedShown showsA = {1.234, "1.234 V"};
+    const TTaggedShown showsB = {-12.34, "-12.340 V"};
     const struct {
         const char* Name;
         std::vector<TDTRead> Reads;
