@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 namespace {
 
@@ -284,26 +283,8 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
 // off leave it, the last of them is read and a shorter rest waits.
 void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 {
-    static constexpr std::string_view End = "\r\n";
     std::optional<AnsiString> last;
-    bool refused = false;
-    std::size_t at = 0;
-    while (frame.size() - at >= UT61EBlock) {
-        if (std::string_view(frame).substr(at + UT61EBlock - End.size(), End.size()) == End) {
-            last = frame.substr(at, UT61EBlock);
-            at += UT61EBlock;
-            continue;
-        }
-        // A block without its CR LF end is out of step (a reception that
-        // began inside one, a byte lost or added): read, it and every block
-        // after it would show digits of the wrong places, so the blocks start
-        // again after the next CR LF.
-        refused = true;
-        const std::size_t end = frame.find(End, at);
-        at = end != AnsiString::npos ? end + End.size() : frame.size() - (frame.back() == '\r' ? 1 : 0);
-    }
-    frame.erase(0, at);
-    meter.FramesRead(last.has_value(), refused);
+    ReadCrLfBlocks(frame, UT61EBlock, meter, [&](const AnsiString& block) { last = block; });
     if (!last)
         return;
     meter.SetHasData(true);

@@ -115,10 +115,13 @@ inline const std::vector<TTableLine>& MeterLines()
          CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0"), {{-45.6, 0.0}, "-045.6 V"}, 1, false, true,
          {std::string("-0456") + "0\x34\x31\x01\x04\x01" "0", CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0") + "00"},
          {std::string("-0456") + "0\x34\x31\x01\x04\x01"}},
-        {"DPM8xx", 25, CrLf("41234; xx"), {{1234.0}, " 1234 V"}, CrLf("31500;$xx"), {{-150.0}, "-1500 V"}},
-        {"BenningMM10", 26, CrLf("215003 xx"), {{15000.0}, "15.000 KOhm"}, CrLf("012341 xx"), {{1.234}, "1.234 V"}},
-        {"PeakTech3430", 36, CrLf("112345100000"), {{1.2345, 0.0}, "1.2345 V"}, CrLf("123456100000"),
-         {{2.3456, 0.0}, "2.3456 V"}, 2},
+        {.Name = "DPM8xx", .Type = 25, .First = CrLf("41234; xx"), .FirstReading = {{1234.0}, " 1234 V"},
+         .Next = CrLf("31500;$xx"), .NextReading = {{-150.0}, "-1500 V"}, .NextLostAfter = {"CutShort"}},
+        {.Name = "BenningMM10", .Type = 26, .First = CrLf("215003 xx"), .FirstReading = {{15000.0}, "15.000 KOhm"},
+         .Next = CrLf("012341 xx"), .NextReading = {{1.234}, "1.234 V"}, .NextLostAfter = {"CutShort"}},
+        {.Name = "PeakTech3430", .Type = 36, .First = CrLf("112345100000"), .FirstReading = {{1.2345, 0.0}, "1.2345 V"},
+         .Next = CrLf("123456100000"), .NextReading = {{2.3456, 0.0}, "2.3456 V"}, .Repeat = 2,
+         .NextLostAfter = {"GarbledEnd", "CutShort"}},
         // Range, digits, function, flags (bit 2 minus), at least 12 bytes.
         {"UT70B", 29, CrLf("101233000000"), {{123.0, 0.0}, " 0.123 kOhm"}, CrLf("056781400000"),
          {{-5.678, 0.0}, "-5.678 V"}, 1, false, true, {"056781400000", CrLf("056781400000") + "00"},
@@ -170,6 +173,10 @@ inline bool NextFrameLost(unsigned char type, std::string disturbance)
         disturbance = "CutShort";
     if (disturbance == "GarbledEndByte")
         disturbance = "GarbledEnd";
+    if (disturbance == "ShiftedStart")
+        disturbance = "StartInside";
+    if (disturbance == "ExtraByte")
+        disturbance = "AddedByte";
     for (const TTableLine& line : MeterLines())
         if (line.Type == type)
             for (const std::string& name : line.NextLostAfter)
