@@ -3,6 +3,7 @@
 #include "drivers/instruments/MM_MeterText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -278,16 +279,17 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
     Show(meter, reading);
 }
 
-// The blocks are found by their CR LF ends: each whole block is read in
-// turn, an unfinished one waits for its rest.
+// The stream is cut into 14-byte blocks from its first byte; the blocks cut
+// off leave it, the last of them is read and a shorter rest waits.
 void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 {
-    static const TLineFramer blocks{.Delimiter = "\r\n", .Length = UT61EBlock, .KeepDelimiter = true};
-    ReadFrames(frame, blocks, meter, [&](const AnsiString& block) {
-        meter.SetHasData(true);
-        meter.FrameDecoded();
-        DecodeUT61EBlock(block, meter);
-    });
+    std::optional<AnsiString> last;
+    ReadCrLfBlocks(frame, UT61EBlock, meter, [&](const AnsiString& block) { last = block; });
+    if (!last)
+        return;
+    meter.SetHasData(true);
+    meter.FrameDecoded();
+    DecodeUT61EBlock(*last, meter);
 }
 
 void DecodeVC870(AnsiString& frame, TMultimeter& meter, TFormatMemory& memory)
@@ -354,9 +356,10 @@ const TMeterFormat UT803Format = {.Serial = {.Line = {.Baud = 19200, .DataBits =
 const TMeterFormat UT803IIFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::None}},
                                     .Channels = 2, .Overrange = true,
                                     .SerialMoreThan = 8, .UsbMoreThan = 8, .Decode = DecodeUT803};
-// The blocks are cut by the decode, which the USB cable's lines share.
+// The blocks are cut by the decode, which the USB cable's lines share; the
+// frame window's first chunk joins the rest the last decode left.
 const TMeterFormat UT61EFormat = {.Serial = {.Line = {.Baud = 19200, .DataBits = 7, .Parity = TParity::Odd},
-                                             .Framing = TSerialFraming::Receive, .LinePower = true},
+                                             .KeepFrameText = true, .LinePower = true},
                                   .Channels = 2, .Overrange = true, .SerialMoreThan = 13,
                                   .UsbMoreThan = 13, .Decode = DecodeUT61E};
 const TMeterFormat VC870Format = {.Serial = {.Line = {.Baud = 9600}}, .Channels = 3, .Overrange = true,

@@ -49,3 +49,33 @@ void ReadFrames(AnsiString& stream, const TLineFramer& framer, TMultimeter& mete
     }
     meter.FramesRead(whole, refused.Count() > 0);
 }
+
+// Blocks of `size` bytes, each ending in CR LF, cut from the stream's start:
+// each whole one goes to `read` in order and leaves the stream, a shorter rest
+// waits. A block without its CR LF end is out of step (a reception that began
+// inside one, a byte lost or added): read, it and every block after it would
+// show bytes of the wrong places, so it is refused and the blocks start again
+// after the next CR LF. The meter learns whether a whole block came and
+// whether bytes were refused (its error pin); so does the caller.
+template <class F>
+bool ReadCrLfBlocks(AnsiString& stream, std::size_t size, TMultimeter& meter, F read)
+{
+    static constexpr std::string_view End = "\r\n";
+    bool whole = false;
+    bool refused = false;
+    std::size_t at = 0;
+    while (stream.size() - at >= size) {
+        if (std::string_view(stream).substr(at + size - End.size(), End.size()) == End) {
+            read(stream.substr(at, size));
+            whole = true;
+            at += size;
+            continue;
+        }
+        refused = true;
+        const std::size_t end = stream.find(End, at);
+        at = end != AnsiString::npos ? end + End.size() : stream.size() - (stream.back() == '\r' ? 1 : 0);
+    }
+    stream.erase(0, at);
+    meter.FramesRead(whole, refused);
+    return refused;
+}

@@ -62,18 +62,6 @@ Byte At(const AnsiString& frame, std::size_t position)
     return static_cast<Byte>(frame[position - 1]);
 }
 
-// Each whole frame of the poll's bytes, found by its CR LF, is data.
-template <class F>
-void EachFrame(AnsiString& frame, TMultimeter& meter, F decodeFrame)
-{
-    static const TLineFramer frames{.Delimiter = "\r\n", .Length = FrameBytes, .KeepDelimiter = true};
-    ReadFrames(frame, frames, meter, [&](const AnsiString& block) {
-        meter.SetHasData(true);
-        meter.FrameDecoded();
-        decodeFrame(block);
-    });
-}
-
 } // namespace
 
 TScale FindScale(std::span<const TFunctionScale> table, std::span<const TScaleRule> other, Integer function,
@@ -111,27 +99,43 @@ constexpr TMeterLineRow UT70BLine = {.Line = {.Baud = 2400, .DataBits = 7, .Pari
 
 void TDPM8xx::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    EachFrame(frame, meter, [&](const AnsiString& block) {
-        AnsiString digits = block.substr(1, 4);
-        const auto shown = DisplayedNumber(digits);
-        if (!shown)
-            return;
-        Extended value = *shown;
-        const bool negative = At(block, 7) & 0x04;
-        if (negative)
-            value = -value;
-        digits.insert(0, negative ? "-" : " ");
-        const TScale scale = FindScale(DpmScales, DpmOther, At(block, 6), At(block, 1) - '0');
-        meter.SetValue(1, scale.Factor * value);
-        meter.SetDisplayText(digits + " " + scale.Unit);
+    const bool refused = ReadCrLfBlocks(frame, FrameBytes, meter, [&](const AnsiString& block) {
+        meter.SetHasData(true);
+        meter.FrameDecoded();
+        DecodeFrame(block, meter);
     });
+    // A frame out of step: what waits on the line goes too.
+    if (refused)
+        meter.PurgeLine();
+}
+
+void TDPM8xx::DecodeFrame(const AnsiString& block, TMultimeter& meter)
+{
+    AnsiString digits = block.substr(1, 4);
+    // A digit garbled on the line would read as another number.
+    const auto shown = DisplayedNumber(digits);
+    if (!shown)
+        return;
+    Extended value = *shown;
+    const bool negative = At(block, 7) & 0x04;
+    if (negative)
+        value = -value;
+    digits.insert(0, negative ? "-" : " ");
+    const TScale scale = FindScale(DpmScales, DpmOther, At(block, 6), At(block, 1) - '0');
+    meter.SetValue(1, scale.Factor * value);
+    meter.SetDisplayText(digits + " " + scale.Unit);
 }
 
 // ---- TBenningMM10
 
+// Frames are cut every 11 bytes from the first byte received; one that
+// does not end in CR LF is out of step, and the frames start again after
+// the next CR LF.
 void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    EachFrame(frame, meter, [&](const AnsiString& block) {
+    ReadCrLfBlocks(frame, FrameBytes, meter, [&](const AnsiString& block) {
+        meter.SetHasData(true);
+        meter.FrameDecoded();
         const auto count = MeterStrToInt(std::string_view(block).substr(1, 4));
         if (!count)
             return;
@@ -152,13 +156,24 @@ void TPeakTech3430::SetChannels(TMultimeter& meter) const
 
 void TPeakTech3430::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    // A line is exactly 14 bytes up to its LF; any other is refused.
-    static const TLineFramer lines{.Delimiter = "\n", .Length = LineBytes, .KeepDelimiter = true};
-    ReadFrames(frame, lines, meter, [&](const AnsiString& line) {
-        meter.SetHasData(true);
-        meter.FrameDecoded();
-        DecodeLine(line, meter);
-    });
+    // A line is exactly 14 bytes up to its LF; any other is dropped.
+    AnsiString line;
+    bool whole = false;
+    bool refused = false;
+    std::size_t from = 0;
+    for (std::size_t end = frame.find('\n'); end != AnsiString::npos; end = frame.find('\n', from)) {
+        if (end + 1 - from == LineBytes) {
+            meter.SetHasData(true);
+            meter.FrameDecoded();
+            DecodeLine(frame.substr(from, LineBytes), meter);
+            whole = true;
+        } else {
+            refused = true;
+        }
+        from = end + 1;
+    }
+    frame.erase(0, from);
+    meter.FramesRead(whole, refused);
 }
 
 void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
@@ -169,13 +184,15 @@ void TPeakTech3430::DecodeLine(const AnsiString& line, TMultimeter& meter)
         meter.SetDisplayText("O.L ");
         return;
     }
-    // Digits that are not five digits (a zero byte among them): a damaged
-    // line that changes nothing.
-    const auto count = MeterStrToInt(std::string_view(line).substr(1, 5));
-    if (!count)
-        return;
-    const Extended value = (status & 0x04) ? -*count : *count;
     const Integer rd = At(line, 1) - 0x30;
+    // Digits that are not five digits (a zero byte among them) are a damaged
+    // line: read as 0, they would show a reading the meter never had.
+    const auto count = MeterStrToInt(std::string_view(line).substr(1, 5));
+    if (!count) {
+        LastRange = rd;
+        return;
+    }
+    const Extended value = (status & 0x04) ? -*count : *count;
     const Integer f = At(line, 7) & 0x0F;
     TScale scale = FindScale(PeakScales, PeakOther, f, rd);
     const Byte flags = At(line, 11);

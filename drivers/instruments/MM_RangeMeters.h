@@ -41,15 +41,19 @@ extern const TMeterLineRow BenningMM10Line;
 extern const TMeterLineRow PeakTech3430Line;
 extern const TMeterLineRow UT70BLine;
 
-// Panel meters: frames of 11 bytes found by their CR LF at 10-11; range
-// "0".."6", digits 2-5, function 6, sign at 7 bit 2. Bytes that make no
-// frame are refused, and the next whole frame reads.
+// Panel meters: frames of 11 bytes cut from the start of what came, CR LF
+// at 10-11; range "0".."6", digits 2-5, function 6, sign at 7 bit 2. A frame
+// without its CR LF empties what waits on the line, and the frames start
+// again after the next CR LF.
 class TDPM8xx : public TMeterDecoder {
 public:
     void Decode(AnsiString& frame, TMultimeter& meter) override;
+
+private:
+    void DecodeFrame(const AnsiString& block, TMultimeter& meter);
 };
 
-// Frames of 11 bytes found by their CR LF, as the DPM's.
+// Frames of 11 bytes cut from the start of the stream, CR LF at 10-11.
 class TBenningMM10 : public TMeterDecoder {
 public:
     // The range in the low nibble of position 1; unit and factor by the

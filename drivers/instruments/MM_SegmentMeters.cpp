@@ -126,6 +126,8 @@ constexpr std::size_t TaggedFrameBytes = 14;
 
 std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayout layout)
 {
+    // A shorter frame lacks bytes of the digits or the unit: read, they would
+    // show as blank segments.
     if (frame.size() < TaggedFrameBytes)
         return std::nullopt;
     const TTaggedRow& row = TaggedRows[static_cast<std::size_t>(layout)];
@@ -187,24 +189,32 @@ void THC608::Decode(AnsiString& frame, TMultimeter& meter)
     meter.FrameDecoded();
     SegmentBuffer += frame;
     frame.clear();
-    for (auto end = SegmentBuffer.find(']'); end != AnsiString::npos; end = SegmentBuffer.find(']')) {
-        // From after the opening character up to "]" and the character after it.
-        const AnsiString text = SegmentBuffer.substr(1, end + 1);
-        AnsiString bits;
-        for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-            bits += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
-        DecodeBits(bits, meter);
-        SegmentBuffer.erase(0, end + 1);
+    // One text a receive event: a second "]" waits for the next one.
+    const auto end = SegmentBuffer.find(']');
+    if (end == AnsiString::npos) {
+        // Without its "]" a text is no frame: what piles up is noise.
+        if (SegmentBuffer.size() > HC608BufferLimit)
+            SegmentBuffer.clear();
+        return;
     }
-    // Without its "]" a text is no frame: what piles up is noise.
-    if (SegmentBuffer.size() > HC608BufferLimit)
-        SegmentBuffer.clear();
+    // From after the opening character up to "]" and the character after it.
+    const AnsiString text = SegmentBuffer.substr(1, end + 1);
+    SegmentBuffer.erase(0, end + 1);
+    // A text of other than the display's 30 characters (one cut short, or
+    // the rest of one a reception started inside, a character lost or
+    // added) would show bits of other places.
+    const bool whole = end == 1 + 2 * HC608Bytes;
+    meter.FramesRead(whole, !whole);
+    if (!whole)
+        return;
+    AnsiString bits;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        bits += static_cast<char>(static_cast<Byte>(text[i + 1]) * 16 + static_cast<Byte>(text[i]));
+    DecodeBits(bits, meter);
 }
 
 void THC608::DecodeBits(const AnsiString& bits, TMultimeter& meter)
 {
-    if (bits.size() < HC608Bytes)
-        return;
     AnsiString number;
     for (const TNumberPart& part : NumberLayout) {
         if (!part.Mark)
@@ -242,6 +252,11 @@ constexpr TMeterLineRow DT4000ZCLine = {.Line = {.Baud = 2400},
 
 namespace {
 
+bool LeadsFrame(char c)
+{
+    return (static_cast<Byte>(c) >> 4) == 1;
+}
+
 // Every byte carries its position: a frame is the bytes tagged 1..14 in order.
 bool TaggedInOrder(std::string_view bytes)
 {
@@ -253,16 +268,29 @@ bool TaggedInOrder(std::string_view bytes)
 
 } // namespace
 
-// A start inside a frame or a byte lost, added or garbled costs that frame
-// only: the next one is found by its tags.
+// Bytes before one tagged 1 are dropped (the last one waits); 14 bytes from
+// it are a frame, and whatever came after them in the same reads goes.
 void TDT_4000ZC::Decode(AnsiString& frame, TMultimeter& meter)
 {
-    static const TLineFramer frames{.Length = TaggedFrameBytes, .Fits = TaggedInOrder};
-    ReadFrames(frame, frames, meter, [&](const AnsiString& tagged) {
-        meter.SetHasData(true);
-        meter.FrameDecoded();
-        ShowTagged(tagged, TTaggedLayout::DT4000ZC, meter);
-    });
+    std::size_t lead = 0;
+    while (frame.size() - lead >= 2 && !LeadsFrame(frame[lead]))
+        ++lead;
+    frame.erase(0, lead);
+    if (frame.size() < TaggedFrameBytes) {
+        meter.FramesRead(false, lead > 0);
+        return;
+    }
+    // A byte lost, added or cut off before the 14th puts bytes of other
+    // places (or of the next frame) into the digits: such 14 bytes are no frame.
+    const bool whole = TaggedInOrder(std::string_view(frame).substr(0, TaggedFrameBytes));
+    const AnsiString tagged = frame.substr(0, TaggedFrameBytes);
+    frame.clear();
+    meter.FramesRead(whole, true);
+    if (!whole)
+        return;
+    meter.SetHasData(true);
+    meter.FrameDecoded();
+    ShowTagged(tagged, TTaggedLayout::DT4000ZC, meter);
 }
 
 // ---- TVA18B
@@ -283,12 +311,21 @@ void TVA18B::Decode(AnsiString& frame, TMultimeter& meter)
             meter.SetWatchdogInterval(Variant == 2 ? 100 : 300);
             meter.SetHasData(true);
             meter.FrameDecoded();
-            const AnsiString tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
-                                    static_cast<std::size_t>(FrameLength));
-            ShowTagged(tagged, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B, meter);
+            // A position that did not come since the last frame holds a byte
+            // of an older one (a reception that began inside the frame, a
+            // byte lost or cut off): mixed with this one's, it is no reading.
+            const auto positions = static_cast<std::uint16_t>(((1u << (FrameLength + 1)) - 1) & ~1u);
+            if ((Arrived & positions) == positions) {
+                const AnsiString tagged(reinterpret_cast<const char*>(PositionBuffer.data()) + 1,
+                                        static_cast<std::size_t>(FrameLength));
+                ShowTagged(tagged, Variant == 2 ? TTaggedLayout::VA18B15 : TTaggedLayout::VA18B, meter);
+            }
+            Arrived = 0;
         }
-        if (p >= 1)
+        if (p >= 1) {
             PositionBuffer[static_cast<std::size_t>(p)] = v;
+            Arrived = static_cast<std::uint16_t>(Arrived | 1u << p);
+        }
         LastPosition = p;
     }
     frame.clear();

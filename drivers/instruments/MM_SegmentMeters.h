@@ -10,6 +10,7 @@
 #include "drivers/instruments/MM_MeterText.h"
 
 #include <array>
+#include <cstdint>
 
 // The lines of the three meters: the VC 608 and the DT 4000 ZC are read at
 // their receive events, the VA18B is polled.
@@ -22,8 +23,9 @@ extern const TMeterLineRow VA18BLine;
 // display bits.
 class THC608 : public TMeterDecoder {
 public:
-    // Every receive event is taken for data; each text up to "]" among what
-    // it brings becomes a frame of bytes, decoded.
+    // Every receive event is taken for data; the first text up to "]" of
+    // what came becomes a frame of bytes, decoded when it holds the 30
+    // characters of the display bits.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
     AnsiString SegmentBuffer;   // received characters not yet consumed
     Integer LastRange = 0;      // the decimal-point position code of the previous frame
@@ -49,8 +51,9 @@ std::optional<TTaggedReading> DecodeTagged(const AnsiString& frame, TTaggedLayou
 // The DT 4000 ZC: syncs on the byte tagged 1.
 class TDT_4000ZC : public TMeterDecoder {
 public:
-    // 14 bytes tagged 1..14 in order make a frame; bytes out of that order
-    // are refused, and an unfinished frame waits for its rest.
+    // The 14 bytes from one tagged 1 are read when they are tagged 1..14 in
+    // order; the rest of the reads that brought them goes. An unfinished
+    // frame waits for its rest.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
 };
 
@@ -58,12 +61,14 @@ public:
 // Off the shared framer: its frames have no length of their own (14 or 15 bytes by the meter).
 class TVA18B : public TMeterDecoder {
 public:
-    // A position lower than the previous one ends a frame: decoded, and its
-    // length chooses the variant and the meter's poll period. Every byte is
+    // A position lower than the previous one ends a frame: its length
+    // chooses the variant and the meter's poll period, and it is decoded
+    // when every position of it came since the last frame. Every byte is
     // consumed.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
     Integer FrameLength = 0;   // bytes in the last complete frame
     Integer LastPosition = 0;  // position of the previous byte
     Integer Variant = 1;       // 1: frames up to 14 bytes, 2: 15-byte frames
     std::array<Byte, 16> PositionBuffer = {};   // the byte of position p at index p
+    std::uint16_t Arrived = 0;                  // bit p: position p came since the last frame
 };

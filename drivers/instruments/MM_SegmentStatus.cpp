@@ -136,15 +136,11 @@ void DecodeVC850(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
     meter.SetDisplayText(overload ? " O.L " + unit : number + " " + unit);
 }
 
-// A segment frame is 14 bytes, the last its end byte.
-const TLineFramer VC8x0Frames{.Length = EndByte + 1, .Fits = [](std::string_view frame) {
-    const auto isEnd = [](char c) { return Byte(c) == CelsiusEnd || Byte(c) == PlainEnd; };
-    return isEnd(frame.back()) && std::none_of(frame.begin(), frame.end() - 1, isEnd);
-}};
-
 } // namespace
 
-const TMeterFormat VC8x0Format = {.Serial = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive, .Frames = &VC8x0Frames},
+// The VC8x0's segment frame is the first 14 bytes of a frame window's burst;
+// its byte 13 tells a frame read from the middle of a transmission.
+const TMeterFormat VC8x0Format = {.Serial = {.Line = {.Baud = 2400}},
                                   .Channels = 1, .SerialMoreThan = EndByte, .UsbMoreThan = EndByte, .Decode = DecodeVC8x0};
 // The VC850's frame is "more than 11 bytes": the frame window hands each
 // burst over as one frame.

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -200,43 +202,69 @@ TEST_F(MeterDecodersTest, EveryModelHasADecoderRowOnItsTransport)
 
 // ---- Sequences
 
-std::string UT61EBlock(char range, const std::string& digits, char function)
-{
-    return std::string(1, range) + digits + function + "0000" + "0\r\n";
-}
+// What a UT61E shows after each window's bytes: nothing yet, or a reading.
+struct TUT61EShown {
+    double Value = 0.0;
+    double Overrange = 0.0;
+    const char* Display = "";
+};
 
-TEST_F(MeterDecodersTest, TheUT61EReadsWholeBlocksByTheirEndsAndKeepsTheRest)
+// The frames: range, digits 1..5, function, flags at 7 (bit 0 overload,
+// bit 2 minus, bit 3 percent) and 10 (bit 0 frequency), CR LF.
+const std::string UT61EA = "112345;00000\r\n";
+const std::string UT61EB = "105432;40000\r\n";
+const TUT61EShown ShowsA = {12.345, 0.0, " 12.345 V"};
+const TUT61EShown ShowsB = {-5.432, 0.0, "-05.432 V"};
+
+struct TUT61EDelivery {
+    std::string Bytes;
+    TUT61EShown Shown;
+    std::size_t Left;   // bytes kept for the next window
+};
+
+struct TUT61ECase {
+    const char* Name;
+    std::vector<TUT61EDelivery> Deliveries;
+};
+
+TEST_F(MeterDecodersTest, TheUT61EReadsTheLastWholeBlockOfEachWindowAndNoBlockOutOfStep)
 {
-    const TDecoderPtr made = CreateDecoder(33);
-    TSerialMultimeter& meter = *made;
-    meter.StopTimers();
-    const std::string first = UT61EBlock('0', "11111", '1');
-    const std::string second = UT61EBlock('0', "22222", '1');
-    const std::string third = UT61EBlock('0', "33333", '1');
-    ASSERT_EQ(first.size(), 14u);
-    meter.FrameText = first + second + "0x";
-    meter.Decode();
-    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
-    EXPECT_EQ(meter.FrameText, "0x");
-    EXPECT_FALSE(meter.FramesRefused());
-    // The kept bytes were a block cut short: they are refused, the whole
-    // block after them reads (the error pin stays down: a whole block came).
-    meter.FrameText += third;
-    meter.Decode();
-    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 3.3333);
-    EXPECT_FALSE(meter.FramesRefused());
-    EXPECT_EQ(meter.FrameText, "");
-    meter.FrameText += third;
-    meter.Decode();
-    EXPECT_EQ(meter.DisplayText(), " 3.3333 V");
-    EXPECT_FALSE(meter.FramesRefused());
-    // A reception that starts inside a block loses that block only.
-    meter.FrameText = first.substr(5) + second;
-    meter.Decode();
-    EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), 2.2222);
-    meter.FrameText = first.substr(0, 13);
-    meter.Decode();
-    EXPECT_EQ(meter.FrameText.size(), 13u);
+    const TUT61EShown none;
+    const TUT61ECase cases[] = {
+        {"decode rows",
+         {{UT61EA, ShowsA, 0},
+          {"100000;10000\r\n", {0.0, 5.0, " O.L V"}, 0},
+          {"301234;00010\r\n", {1234.0, 0.0, " 01.234 kHz"}, 0},
+          {"100500;80000\r\n", {50.0, 0.0, " 0050.0 %"}, 0}}},
+        {"two blocks in a window: the last reads", {{UT61EA + UT61EB, ShowsB, 0}}},
+        {"30 bytes: the second block reads, 2 bytes wait for their rest",
+         {{UT61EA + UT61EB + "11", ShowsB, 2}, {UT61EA.substr(2), ShowsA, 0}, {UT61EB, ShowsB, 0}}},
+        {"one byte short: no block yet", {{UT61EA.substr(0, 13), none, 13}, {UT61EA.substr(13), ShowsA, 0}}},
+        // Out of step: a block that does not end in CR LF is not read (its
+        // digits would be other bytes), the blocks start again after the
+        // next CR LF.
+        {"reception starts inside a block", {{UT61EA.substr(9), none, 5}, {UT61EA, ShowsA, 0}, {UT61EB, ShowsB, 0}}},
+        {"a byte lost", {{UT61EA.substr(0, 3) + UT61EA.substr(4), none, 13}, {UT61EA, ShowsA, 0}, {UT61EB, ShowsB, 0}}},
+        {"a byte added", {{UT61EA.substr(0, 4) + "7" + UT61EA.substr(4), none, 0}, {UT61EA, ShowsA, 0}}},
+        // Its CR LF is the next block's: that block goes with it.
+        {"a block cut short", {{UT61EA.substr(0, 7), none, 7}, {UT61EA, none, 0}, {UT61EB, ShowsB, 0}}},
+    };
+    for (const TUT61ECase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDecoderPtr made = CreateDecoder(33);
+        TSerialMultimeter& meter = *made;
+        meter.StopTimers();
+        int window = 0;
+        for (const TUT61EDelivery& d : c.Deliveries) {
+            SCOPED_TRACE("window " + std::to_string(++window));
+            meter.FrameText += d.Bytes;
+            meter.Decode();
+            EXPECT_DOUBLE_EQ(double(meter.GetValue(1)), d.Shown.Value);
+            EXPECT_EQ(double(meter.GetValue(2)), d.Shown.Overrange);
+            EXPECT_EQ(meter.DisplayText(), d.Shown.Display);
+            EXPECT_EQ(meter.FrameText.size(), d.Left);
+        }
+    }
 }
 
 std::string VC870Frame(char function, char range, bool second, const std::string& digits = "12345")

@@ -41,9 +41,9 @@ struct TTableLine {
     // that the protocol read as it stands turns into a reading that is
     // neither First's nor Next's: after First, each changes nothing.
     std::vector<std::vector<std::string>> Damaged = {};
-    // Only the frame's end marks it: a frame cut short joins the next one,
-    // which is lost with it; the one after reads.
-    bool CutJoinsNext = false;
+    // The disturbances that take the next frame with it: the frames start
+    // again only after the next end (or the next reads).
+    std::vector<std::string> NextLostAfter = {};
 };
 
 inline std::string Cr(const std::string& s) { return s + "\r"; }
@@ -113,7 +113,7 @@ inline const std::vector<TTableLine>& MeterLines()
          .Next = CrLf("DC+12.5 V"), .NextReading = {{12.5}, "DC+12.5 V"}, .ReadsShifted = true,
          .Damaged = {{"-0.5  mV\r\n"}, {"mV\r\n"}, {"2.5 V\r\n"}, {CrLf("DC+1X.5 V")},
                      {std::string("DC+1\0" "2.5 V\r\n", 11)}, {"  1", CrLf("  5.678 V")}},
-         .CutJoinsNext = true},
+         .NextLostAfter = {"CutShort"}},
         // STX, mode, number 3-8, unit 9-12, number 15-20, unit 21-24: a frame
         // reads at the next one's STX. Damaged: a frame cut short, one without
         // its second reading, none at all, a garbled or zero byte among the digits.
@@ -132,8 +132,27 @@ inline const std::vector<TTableLine>& MeterLines()
          1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
         {"UT803II", 32, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"),
          {{1.234, 0.0}, " 1.234 V"}, 1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
-        {"UT61E", 33, CrLf("012345;00000"), {{1.2345, 0.0}, " 1.2345 V"}, CrLf("112345;00000"),
-         {{12.345, 0.0}, " 12.345 V"}},
+        {.Name = "UT61E", .Type = 33, .First = CrLf("012345;00000"), .FirstReading = {{1.2345, 0.0}, " 1.2345 V"},
+         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}, .NextLostAfter = {"CutShort"}},
+        // Segment bits in the low nibbles, the byte's place in the high ones,
+        // E8h the end: "DC 1.234 V", then "AC 12.34 V".
+        {.Name = "VC8x0", .Type = 14,
+         .First = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8", .FirstReading = {{1.234}, "DC  1.234 V"},
+         .Next = "\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8", .NextReading = {{12.34}, "AC  12.34 V"},
+         .LongerReads = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8\x55"},
+         .NoReading = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4"}},
+        // Each byte's place in its high nibble, four segment bits in the low
+        // one: "1.234 V", then "-12.340 V".
+        {.Name = "DT4000ZC", .Type = 20,
+         .First = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .FirstReading = {{1.234}, "1.234 V"},
+         .Next = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .NextReading = {{-12.34}, "-12.340 V"},
+         .NextLostAfter = {"LostByte", "CutShort"}},
+        // Character pairs of the display bits between "[" and "]": five
+        // digits with the point at bit 68, "m" and "V". The first text of a
+        // range only records it.
+        {.Name = "VC608", .Type = 15, .First = "[0=0=0=0=0=0<5=5<>=0=0=?4;40=21]", .FirstReading = {{0.01689}, "016.89 mV"},
+         .Next = "[0=0=0=0=0=0=5:36?=0=0=24;30=21]", .NextReading = {{0.12345}, "123.45 mV"}, .Repeat = 2,
+         .NextLostAfter = {"GarbledEnd", "CutShort"}},
         {"VC870", 30, Vc870("12345"), {{12.345, 0.0, 0.0}, " 12.345 V"}, Vc870("23456"), {{23.456, 0.0, 0.0}, " 23.456 V"},
          3, false, true, {Vc870("23456") + "0", CrLf(Vc870("23456")), Vc870("23456") + "0000000000"},
          {Vc870("23456").substr(0, 22)}},
@@ -141,10 +160,13 @@ inline const std::vector<TTableLine>& MeterLines()
          CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0"), {{-45.6, 0.0}, "-045.6 V"}, 1, false, true,
          {std::string("-0456") + "0\x34\x31\x01\x04\x01" "0", CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0") + "00"},
          {std::string("-0456") + "0\x34\x31\x01\x04\x01"}},
-        {"DPM8xx", 25, CrLf("41234; xx"), {{1234.0}, " 1234 V"}, CrLf("31500;$xx"), {{-150.0}, "-1500 V"}},
-        {"BenningMM10", 26, CrLf("215003 xx"), {{15000.0}, "15.000 KOhm"}, CrLf("012341 xx"), {{1.234}, "1.234 V"}},
-        {"PeakTech3430", 36, CrLf("112345100000"), {{1.2345, 0.0}, "1.2345 V"}, CrLf("123456100000"),
-         {{2.3456, 0.0}, "2.3456 V"}, 2},
+        {.Name = "DPM8xx", .Type = 25, .First = CrLf("41234; xx"), .FirstReading = {{1234.0}, " 1234 V"},
+         .Next = CrLf("31500;$xx"), .NextReading = {{-150.0}, "-1500 V"}, .NextLostAfter = {"CutShort"}},
+        {.Name = "BenningMM10", .Type = 26, .First = CrLf("215003 xx"), .FirstReading = {{15000.0}, "15.000 KOhm"},
+         .Next = CrLf("012341 xx"), .NextReading = {{1.234}, "1.234 V"}, .NextLostAfter = {"CutShort"}},
+        {.Name = "PeakTech3430", .Type = 36, .First = CrLf("112345100000"), .FirstReading = {{1.2345, 0.0}, "1.2345 V"},
+         .Next = CrLf("123456100000"), .NextReading = {{2.3456, 0.0}, "2.3456 V"}, .Repeat = 2,
+         .NextLostAfter = {"GarbledEnd", "CutShort"}},
         // Range, digits, function, flags (bit 2 minus), at least 12 bytes.
         {"UT70B", 29, CrLf("101233000000"), {{123.0, 0.0}, " 0.123 kOhm"}, CrLf("056781400000"),
          {{-5.678, 0.0}, "-5.678 V"}, 1, false, true, {"056781400000", CrLf("056781400000") + "00"},
@@ -205,4 +227,24 @@ inline const std::vector<TTableLine>& MeterLines()
          .NoReading = {"0000002" "0000" "5678", "0000002" "0000" "5678" "00"}},
     };
     return lines;
+}
+
+// The serial meter of the type loses the whole frame after one the
+// disturbance hit (a frame that lost its end is one cut short).
+inline bool NextFrameLost(unsigned char type, std::string disturbance)
+{
+    if (disturbance == "LostEndByte")
+        disturbance = "CutShort";
+    if (disturbance == "GarbledEndByte")
+        disturbance = "GarbledEnd";
+    if (disturbance == "ShiftedStart")
+        disturbance = "StartInside";
+    if (disturbance == "ExtraByte")
+        disturbance = "AddedByte";
+    for (const TTableLine& line : MeterLines())
+        if (line.Type == type)
+            for (const std::string& name : line.NextLostAfter)
+                if (name == disturbance)
+                    return true;
+    return false;
 }

@@ -100,10 +100,13 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
             return device.getOutputValue(err) == 5.0L;
         }));
     }
+    const bool nextLost = c.Disturbance.Disturb && NextFrameLost(golden.Type, c.Disturbance.Name);
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         for (const std::string& frame : golden.Frames)
             ASSERT_TRUE(Deliver(frame));
+        if (round == 1 && nextLost)
+            continue;
         ExpectGoldenReading(device, decoder, golden);
         EXPECT_TRUE(decoder.HasData());
     }

@@ -10,12 +10,28 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class SegmentMetersTest : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { ResetGlobals(); }
+};
+
+// What a position-tagged meter shows after its bytes were read.
+struct TTaggedShown {
+    double Value = 0.0;
+    const char* Display = "";
+};
+
+struct TDTRead {
+    std::string Bytes;
+    TTaggedShown Shown;
+    std::size_t Left;   // bytes kept for the next read
 };
 
 TEST_F(SegmentMetersTest, TheLinesAndTimersOfTheThreeMeters)
@@ -59,6 +75,40 @@ TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)
     EXPECT_TRUE(meter->FrameText.empty());
 }
 
+TEST_F(SegmentMetersTest, TheVA18BReadsAFrameOnlyWhenEveryPositionOfItCame)
+{
+    const std::string a = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const std::string b = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const TTaggedShown none;
+    const TTaggedShown showsA = {1.234, "1.234 V"};
+    const TTaggedShown showsB = {-12.34, "-12.340 V"};
+    // Each poll's bytes; a frame ends at the next one's first byte.
+    const struct {
+        const char* Name;
+        std::vector<std::pair<std::string, TTaggedShown>> Polls;
+    } cases[] = {
+        {"frames in turn", {{a, none}, {a, showsA}, {b, showsA}, {a, showsB}}},
+        {"a reception that starts inside a frame", {{a.substr(5), none}, {b, none}, {a, showsB}}},
+        {"a byte lost: the older frame's byte is not read", {{b, none}, {b, showsB}, {a.substr(0, 1) + a.substr(2), showsB}, {a, showsB}, {a, showsA}}},
+        {"a byte of a lower place added", {{a, none}, {a, showsA}, {a.substr(0, 5) + "\x33" + a.substr(5), showsA}, {b, showsA}, {a, showsB}}},
+        {"a frame cut short", {{a, none}, {a, showsA}, {a.substr(0, 7), showsA}, {b, showsA}, {a, showsB}}},
+        {"a zero byte", {{a, none}, {a, showsA}, {a.substr(0, 3) + std::string(1, '\0') + a.substr(4), showsA}, {b, showsA}, {a, showsB}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDecoderPtr meter = CreateDecoder(24);
+        meter->StopTimers();
+        int poll = 0;
+        for (const auto& [bytes, shown] : c.Polls) {
+            SCOPED_TRACE("poll " + std::to_string(++poll));
+            meter->FrameText += bytes;
+            meter->Decode();
+            EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), shown.Value);
+            EXPECT_EQ(meter->DisplayText(), shown.Display);
+        }
+    }
+}
+
 TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)
 {
     TMeterRun run(24);
@@ -74,6 +124,47 @@ TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)
     ASSERT_TRUE(run.SilentTick());
     EXPECT_EQ(run.Error(), 5.0);
     EXPECT_EQ(run.Channel(1), 0.0);
+}
+
+TEST_F(SegmentMetersTest, TheDT4000ZCReadsFourteenBytesFromOneTagged1AndNoneOutOfPlace)
+{
+    const std::string a = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const std::string b = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const TTaggedShown none;
+    const TTaggedShown showsA = {1.234, "1.234 V"};
+    const TTaggedShown showsB = {-12.34, "-12.340 V"};
+    const struct {
+        const char* Name;
+        std::vector<TDTRead> Reads;
+    } cases[] = {
+        {"two frames in turn", {{a, showsA, 0}, {b, showsB, 0}}},
+        {"the milli prefix", {{a.substr(0, 10) + "\xB8" + a.substr(11), {0.001234, "1.234 mV"}, 0}}},
+        {"bytes after the frame in the same read go", {{a + "\x10\x20", showsA, 0}, {b, showsB, 0}}},
+        {"two frames in one read: the first reads", {{a + b, showsA, 0}}},
+        {"bytes before one tagged 1 are dropped", {{"\x05\x12" + a.substr(1), showsA, 0}}},
+        {"13 bytes wait for the 14th", {{a.substr(0, 13), none, 13}, {a.substr(13), showsA, 0}}},
+        {"a reception that starts inside a frame", {{a.substr(5), none, 1}, {b, showsB, 0}}},
+        // Out of place: bytes of other places or of the next frame would be
+        // read as digits and units.
+        {"a byte lost", {{a, showsA, 0}, {a.substr(0, 2) + a.substr(3), showsA, 13}, {b, showsA, 0}, {b, showsB, 0}}},
+        {"a byte added", {{a, showsA, 0}, {a.substr(0, 4) + "\x55" + a.substr(4), showsA, 0}, {b, showsB, 0}}},
+        {"a frame cut short", {{a, showsA, 0}, {a.substr(0, 7), showsA, 7}, {b, showsA, 0}, {b, showsB, 0}}},
+        {"a zero byte in place of a digit's", {{a, showsA, 0}, {a.substr(0, 4) + std::string(1, '\0') + a.substr(5), showsA, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDecoderPtr meter = CreateDecoder(20);
+        meter->StopTimers();
+        int read = 0;
+        for (const TDTRead& r : c.Reads) {
+            SCOPED_TRACE("read " + std::to_string(++read));
+            meter->FrameText += r.Bytes;
+            meter->Decode();
+            EXPECT_DOUBLE_EQ(static_cast<double>(meter->GetValue(1)), r.Shown.Value);
+            EXPECT_EQ(meter->DisplayText(), r.Shown.Display);
+            EXPECT_EQ(meter->FrameText.size(), r.Left);
+        }
+    }
 }
 
 TEST_F(SegmentMetersTest, TheDT4000ZCSyncsOnAPtyAndTheWatchdogReportsItsSilence)
@@ -98,11 +189,21 @@ TEST_F(SegmentMetersTest, TheVC608ReadsItsTextsOnAPty)
     TMeterRun run(15);
     // The device starts the watchdog the decoder stopped.
     EXPECT_TRUE(run.Decoder().WatchdogTimer.Enabled());
-    run.Send(SegmentFrame::HC608Point68.substr(0, 10));
-    run.Send(SegmentFrame::HC608Point68.substr(10) + SegmentFrame::HC608Point68);
+    std::size_t sent = 0;
+    const auto send = [&](const std::string& bytes) {
+        run.Send(bytes);
+        sent += bytes.size();
+        return WaitFor([&] { return run.Decoder().Comm().BytesRead() >= sent; });
+    };
+    ASSERT_TRUE(send(SegmentFrame::HC608Point68.substr(0, 10)));
+    // The first text records the range; the second waits for the next
+    // receive event, which reads it.
+    ASSERT_TRUE(send(SegmentFrame::HC608Point68.substr(10) + SegmentFrame::HC608Point68));
+    EXPECT_EQ(run.Channel(1), 0.0);
+    ASSERT_TRUE(send(SegmentFrame::HC608Bad));
     ASSERT_TRUE(run.WaitChannel(1, 0.01689));
     EXPECT_EQ(run.Decoder().DisplayText(), "016.89 mV");
-    run.Send(SegmentFrame::HC608Bad + SegmentFrame::HC608Bad);
+    ASSERT_TRUE(send(SegmentFrame::HC608Bad));
     ASSERT_TRUE(WaitFor([&] { return run.Decoder().DisplayText() == " O.L mV"; }));
     EXPECT_EQ(run.Error(), 5.0);
 }

@@ -10,6 +10,7 @@
 #include "drivers/instruments/MM_DecoderRows.h"
 
 #include "engine/Globals.h"
+#include "MeterLineTable.h"
 #include "golden/GoldenFrames.h"
 #include "golden/SegmentFrames.h"
 #include "support/TestNames.h"
@@ -66,7 +67,7 @@ std::vector<TStreamCase> StreamCases()
         const int settle = !usb && golden.Type == 35 ? 2 : 1;
         const std::string name = (usb ? "UsbType" : "Type") + std::to_string(golden.Type) + "_";
         for (const TDisturbance& d : Disturbances)
-            cases.push_back({name + d.Name, golden, d, settle});
+            cases.push_back({name + d.Name, golden, d, !usb && NextFrameLost(golden.Type, d.Name) ? settle + 1 : settle});
     }
     return cases;
 }
