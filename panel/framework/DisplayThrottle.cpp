@@ -42,6 +42,17 @@ void RequestDisplayRepaint(QWidget* widget, bool& pending, QRegion& region, cons
         Schedule(widget, pending, &region);
 }
 
+bool InSight(const QWidget* widget)
+{
+    QRect area = widget->rect();
+    for (const QWidget* w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        area = area.translated(w->pos()) & w->parentWidget()->rect();
+        if (area.isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void FlushDisplayRepaints()
 {
     Scheduled = false;
@@ -51,7 +62,10 @@ void FlushDisplayRepaints()
     for (const TPending& p : due)
         if (p.Widget) {
             *p.Flag = false;
-            if (p.Region) {
+            if (!InSight(p.Widget)) {
+                if (p.Region)
+                    *p.Region = QRegion();
+            } else if (p.Region) {
                 p.Widget->update(*p.Region);
                 *p.Region = QRegion();
             } else {

@@ -18,5 +18,12 @@ void RequestDisplayRepaint(QWidget* widget, bool& pending);
 // own member, like pending), and the display tick repaints only the region
 // gathered meanwhile, then empties it.
 void RequestDisplayRepaint(QWidget* widget, bool& pending, QRegion& region, const QRect& area);
+// Whether some of the widget lies within what its window shows (each
+// parent clips its children, a scroll area's viewport included). Qt keeps
+// every widget asking for a paint in one list and works through the
+// siblings of each, also of those out of sight: with thousands of elements
+// that grows with the square of the panel. One out of sight need not ask,
+// as scrolling it into sight paints it.
+bool InSight(const QWidget* widget);
 // Every waiting repaint now (tests, and before a picture of the panel is taken).
 void FlushDisplayRepaints();

@@ -10,6 +10,7 @@
 #include "engine/Publics.h"
 #include "engine/RunReport.h"
 #include "panel/framework/Design.h"
+#include "panel/framework/DisplayThrottle.h"
 #include "panel/framework/FrontplatteGlobals.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/WebTexts.h"
@@ -26,6 +27,7 @@
 #include "platform/Utf8Literal.h"
 #include "ui/controls/Frame3D.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -418,6 +420,20 @@ bool TFP_Element::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
+}
+
+void TFP_Element::changeEvent(QEvent* event)
+{
+    // A switch between editing and running enables or disables every
+    // element; those out of sight show their state when scrolled in.
+    if (event->type() == QEvent::EnabledChange && !InSight(this)) {
+        QAccessible::State state;
+        state.disabled = true;
+        QAccessibleStateChangeEvent change(this, state);
+        QAccessible::updateAccessibility(&change);
+        return;
+    }
+    QWidget::changeEvent(event);
 }
 
 void TFP_Element::mouseDoubleClickEvent(QMouseEvent* event)

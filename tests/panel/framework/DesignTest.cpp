@@ -4,6 +4,7 @@
 #include "PanelRig.h"
 
 #include "engine/AnsiLiteral.h"
+#include "panel/framework/DisplayThrottle.h"
 #include "panel/framework/FP_Decorations.h"
 #include "panel/framework/Sizer.h"
 #include "platform/ClassRegistry.h"
@@ -126,12 +127,57 @@ TEST_F(DesignTest, TheWindowShowsThePanelAsItIsAfterEachCommandOnManyElements)
              while (Root->Selection.size() > 1)
                  Root->DeselectIndex(1);
          }},
+        // Elements out of sight are painted when scrolled in, not when changed.
+        {"grow the panel beyond the window",
+         [&] {
+             Root->resize(400, 700);
+             for (int i = 0; i < 24; ++i)
+                 Add<TTestElement>("TTestElement", 8 + i % 12 * 32, 420 + i / 12 * 120, 24, 18);
+         }},
+        {"leave editing and recolour out of sight",
+         [&] {
+             Root->SetisEditing(false);
+             for (TFP_Element* element : Root->Elements)
+                 if (element->y() > 300)
+                     element->SetHintergrundFarbe(0x00FF00);
+             FlushDisplayRepaints();
+         }},
+        {"scroll down", [&] { Root->move(0, -360); }},
     };
     for (const auto& [name, command] : commands) {
         SCOPED_TRACE(name);
         command();
         QApplication::processEvents();
         EXPECT_EQ(onScreen(), drawn());
+    }
+}
+
+// Whether an element shows in the window: the container and the window
+// clip it, wherever the container has been scrolled to.
+TEST_F(DesignTest, AnElementIsInSightWhereTheWindowShowsIt)
+{
+    Root->resize(400, 700);
+    const struct {
+        const char* Name;
+        QRect Element;
+        int Scroll;
+        bool Expected;
+    } cases[] = {
+        {"inside", {10, 10, 40, 20}, 0, true},
+        {"over the right edge", {390, 10, 40, 20}, 0, true},
+        {"right of the window", {401, 10, 40, 20}, 0, false},
+        {"below the window", {10, 300, 40, 20}, 0, false},
+        {"beyond the container", {10, -25, 40, 20}, 0, false},
+        {"scrolled into sight", {10, 400, 40, 20}, -360, true},
+        {"scrolled out of sight", {10, 10, 40, 20}, -360, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* element = Add<TTestElement>("TTestElement", c.Element.x(), c.Element.y(), c.Element.width(),
+                                          c.Element.height());
+        Root->move(0, c.Scroll);
+        EXPECT_EQ(InSight(element), c.Expected);
+        Root->RemoveElement(element);
     }
 }
 
