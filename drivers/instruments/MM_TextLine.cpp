@@ -76,7 +76,8 @@ constexpr TMeterLineRow PR506Line = {.Line = {.Baud = 1200, .DataBits = 7, .Stop
 // asks again.
 constexpr TMeterLineRow VC350OldLine = {.Line = {.Baud = 1200}, .Request = "\xE0\xFF", .AskedWatchdogMs = 300};
 constexpr TMeterLineRow VC350NewLine = {.Line = {.Baud = 1200}, .Request = "\xE0\x0D", .AskedWatchdogMs = 300};
-constexpr TMeterLineRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive};
+// A receive event reads at most 99 bytes; the rest waits for the next one.
+constexpr TMeterLineRow VC6x5Line = {.Line = {.Baud = 2400}, .Framing = TSerialFraming::Receive, .ReadLimit = 99};
 constexpr TMeterLineRow GDM703Line = GDMLine(true);
 constexpr TMeterLineRow GDM70xLine = GDMLine(false);
 
