@@ -3,6 +3,7 @@
 #include "dialogs/DLG_Default.h"
 #include "dialogs/PropEditors.h"
 #include "dialogs/Props.h"
+#include "engine/Language.h"
 #include "hardware/framework/DeviceRow.h"
 #include "hardware/framework/IO_Port.h"
 
@@ -85,4 +86,17 @@ bool EditChannelFields(const TIOPort& device, TPin& channel, std::span<const TCh
         if (shown[i])
             fields[i].Set(channel, fields[i].Kind == TChannelRowKind::Tick ? Integer(ticked[i]) : chosen[i]);
     return true;
+}
+
+TChannelField LineDirectionField(Integer width)
+{
+    return {.Caption = {"Richtung", "Direction", "Direction"},
+            .Choices = [](const TIOPort&, const TPin&) {
+                return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
+            },
+            .Get = [](const TPin& channel) { return Integer(channel.Direction); },
+            .Set = [](TPin& channel, Integer direction) {
+                channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
+            },
+            .Width = width};
 }

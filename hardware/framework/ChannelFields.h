@@ -58,6 +58,9 @@ struct TChannelField {
 bool EditChannelFields(const TIOPort& device, TPin& channel, std::span<const TChannelField> fields,
                        Integer helpContext = 0);
 
+// A line's direction: "Eingang" or "Ausgang" in the program's language.
+TChannelField LineDirectionField(Integer width = 150);
+
 // The "Kanal deaktivieren" tick of a channel whose DriverInts[I] holds it (1: off).
 template <std::size_t I>
 inline constexpr TChannelField DisableChannelTick = {

@@ -555,16 +555,7 @@ void TPMD1008::ModeChanged(bool diff)
 namespace {
 
 // A line's page: its direction.
-const TChannelField PMDLineFields[] = {
-    {.Caption = {"Richtung", "Direction", "Direction"},
-     .Choices = [](const TIOPort&, const TPin&) {
-         return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
-     },
-     .Get = [](const TPin& channel) { return Integer(channel.Direction); },
-     .Set = [](TPin& channel, Integer direction) {
-         channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
-     }},
-};
+const TChannelField PMDLineFields[] = {LineDirectionField()};
 
 // An analogue input's page: its range out of the model's table, which
 // gives the channel its span.

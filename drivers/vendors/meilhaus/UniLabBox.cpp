@@ -41,17 +41,7 @@ std::span<const TDeviceField> TUniLabBox::Fields() const
 namespace {
 
 // A line's page: its direction.
-const TChannelField UniLabLineFields[] = {
-    {.Caption = {"Richtung", "Direction", "Direction"},
-     .Choices = [](const TIOPort&, const TPin&) {
-         return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
-     },
-     .Get = [](const TPin& channel) { return Integer(channel.Direction); },
-     .Set = [](TPin& channel, Integer direction) {
-         channel.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
-     },
-     .Width = 120},
-};
+const TChannelField UniLabLineFields[] = {LineDirectionField(120)};
 
 } // namespace
 

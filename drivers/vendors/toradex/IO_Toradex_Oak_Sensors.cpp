@@ -333,14 +333,7 @@ namespace {
 
 // The page of a channel: its direction and its output mode.
 const TChannelField OakChannelFields[] = {
-    {.Caption = {"Richtung", "Direction", "Direction"},
-     .Choices = [](const TIOPort&, const TPin&) {
-         return std::vector<AnsiString>{Translate("Eingang"), Translate("Ausgang")};
-     },
-     .Get = [](const TPin& pin) { return Integer(pin.Direction); },
-     .Set = [](TPin& pin, Integer direction) {
-         pin.Direction = direction == 1 ? PinHardwareOutput : PinHardwareInput;
-     }},
+    LineDirectionField(),
     {.Caption = {"Output mode"},
      .Choices = [](const TIOPort&, const TPin&) { return std::vector<AnsiString>{"CMOS", "OPEN DRAIN"}; },
      .Get = [](const TPin& pin) { return pin.DriverInts[OakOutputModeInt]; },

@@ -75,24 +75,28 @@ TEST_F(SegmentMetersTest, TheVA18BSwitchesVariantAndPeriodWithTheFrameLength)
     EXPECT_TRUE(meter->FrameText.empty());
 }
 
+// Two frames of 14 tagged bytes (position in the high nibble) and what each shows.
+const std::string TaggedA = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+const std::string TaggedB = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+const TTaggedShown TaggedShowsA = {1.234, "1.234 V"};
+const TTaggedShown TaggedShowsB = {-12.34, "-12.340 V"};
+
 TEST_F(SegmentMetersTest, TheVA18BReadsAFrameOnlyWhenEveryPositionOfItCame)
 {
-    const std::string a = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
-    const std::string b = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const std::string& a = TaggedA;
+    const std::string& b = TaggedB;
     const TTaggedShown none;
-    const TTaggedShown showsA = {1.234, "1.234 V"};
-    const TTaggedShown showsB = {-12.34, "-12.340 V"};
     // Each poll's bytes; a frame ends at the next one's first byte.
     const struct {
         const char* Name;
         std::vector<std::pair<std::string, TTaggedShown>> Polls;
     } cases[] = {
-        {"frames in turn", {{a, none}, {a, showsA}, {b, showsA}, {a, showsB}}},
-        {"a reception that starts inside a frame", {{a.substr(5), none}, {b, none}, {a, showsB}}},
-        {"a byte lost: the older frame's byte is not read", {{b, none}, {b, showsB}, {a.substr(0, 1) + a.substr(2), showsB}, {a, showsB}, {a, showsA}}},
-        {"a byte of a lower place added", {{a, none}, {a, showsA}, {a.substr(0, 5) + "\x33" + a.substr(5), showsA}, {b, showsA}, {a, showsB}}},
-        {"a frame cut short", {{a, none}, {a, showsA}, {a.substr(0, 7), showsA}, {b, showsA}, {a, showsB}}},
-        {"a zero byte", {{a, none}, {a, showsA}, {a.substr(0, 3) + std::string(1, '\0') + a.substr(4), showsA}, {b, showsA}, {a, showsB}}},
+        {"frames in turn", {{a, none}, {a, TaggedShowsA}, {b, TaggedShowsA}, {a, TaggedShowsB}}},
+        {"a reception that starts inside a frame", {{a.substr(5), none}, {b, none}, {a, TaggedShowsB}}},
+        {"a byte lost: the older frame's byte is not read", {{b, none}, {b, TaggedShowsB}, {a.substr(0, 1) + a.substr(2), TaggedShowsB}, {a, TaggedShowsB}, {a, TaggedShowsA}}},
+        {"a byte of a lower place added", {{a, none}, {a, TaggedShowsA}, {a.substr(0, 5) + "\x33" + a.substr(5), TaggedShowsA}, {b, TaggedShowsA}, {a, TaggedShowsB}}},
+        {"a frame cut short", {{a, none}, {a, TaggedShowsA}, {a.substr(0, 7), TaggedShowsA}, {b, TaggedShowsA}, {a, TaggedShowsB}}},
+        {"a zero byte", {{a, none}, {a, TaggedShowsA}, {a.substr(0, 3) + std::string(1, '\0') + a.substr(4), TaggedShowsA}, {b, TaggedShowsA}, {a, TaggedShowsB}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -128,28 +132,26 @@ TEST_F(SegmentMetersTest, TheVA18BPolledOnAPtyClearsAfterTenSilentPolls)
 
 TEST_F(SegmentMetersTest, TheDT4000ZCReadsFourteenBytesFromOneTagged1AndNoneOutOfPlace)
 {
-    const std::string a = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
-    const std::string b = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0";
+    const std::string& a = TaggedA;
+    const std::string& b = TaggedB;
     const TTaggedShown none;
-    const TTaggedShown showsA = {1.234, "1.234 V"};
-    const TTaggedShown showsB = {-12.34, "-12.340 V"};
     const struct {
         const char* Name;
         std::vector<TDTRead> Reads;
     } cases[] = {
-        {"two frames in turn", {{a, showsA, 0}, {b, showsB, 0}}},
+        {"two frames in turn", {{a, TaggedShowsA, 0}, {b, TaggedShowsB, 0}}},
         {"the milli prefix", {{a.substr(0, 10) + "\xB8" + a.substr(11), {0.001234, "1.234 mV"}, 0}}},
-        {"bytes after the frame in the same read go", {{a + "\x10\x20", showsA, 0}, {b, showsB, 0}}},
-        {"two frames in one read: the first reads", {{a + b, showsA, 0}}},
-        {"bytes before one tagged 1 are dropped", {{"\x05\x12" + a.substr(1), showsA, 0}}},
-        {"13 bytes wait for the 14th", {{a.substr(0, 13), none, 13}, {a.substr(13), showsA, 0}}},
-        {"a reception that starts inside a frame", {{a.substr(5), none, 1}, {b, showsB, 0}}},
+        {"bytes after the frame in the same read go", {{a + "\x10\x20", TaggedShowsA, 0}, {b, TaggedShowsB, 0}}},
+        {"two frames in one read: the first reads", {{a + b, TaggedShowsA, 0}}},
+        {"bytes before one tagged 1 are dropped", {{"\x05\x12" + a.substr(1), TaggedShowsA, 0}}},
+        {"13 bytes wait for the 14th", {{a.substr(0, 13), none, 13}, {a.substr(13), TaggedShowsA, 0}}},
+        {"a reception that starts inside a frame", {{a.substr(5), none, 1}, {b, TaggedShowsB, 0}}},
         // Out of place: bytes of other places or of the next frame would be
         // read as digits and units.
-        {"a byte lost", {{a, showsA, 0}, {a.substr(0, 2) + a.substr(3), showsA, 13}, {b, showsA, 0}, {b, showsB, 0}}},
-        {"a byte added", {{a, showsA, 0}, {a.substr(0, 4) + "\x55" + a.substr(4), showsA, 0}, {b, showsB, 0}}},
-        {"a frame cut short", {{a, showsA, 0}, {a.substr(0, 7), showsA, 7}, {b, showsA, 0}, {b, showsB, 0}}},
-        {"a zero byte in place of a digit's", {{a, showsA, 0}, {a.substr(0, 4) + std::string(1, '\0') + a.substr(5), showsA, 0}}},
+        {"a byte lost", {{a, TaggedShowsA, 0}, {a.substr(0, 2) + a.substr(3), TaggedShowsA, 13}, {b, TaggedShowsA, 0}, {b, TaggedShowsB, 0}}},
+        {"a byte added", {{a, TaggedShowsA, 0}, {a.substr(0, 4) + "\x55" + a.substr(4), TaggedShowsA, 0}, {b, TaggedShowsB, 0}}},
+        {"a frame cut short", {{a, TaggedShowsA, 0}, {a.substr(0, 7), TaggedShowsA, 7}, {b, TaggedShowsA, 0}, {b, TaggedShowsB, 0}}},
+        {"a zero byte in place of a digit's", {{a, TaggedShowsA, 0}, {a.substr(0, 4) + std::string(1, '\0') + a.substr(5), TaggedShowsA, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

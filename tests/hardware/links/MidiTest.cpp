@@ -60,6 +60,22 @@ protected:
         device->SetMessageType(type);
         return device;
     }
+    static std::vector<Byte> RecordOf(TMIDIInterface& device)
+    {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        device.writeToStream(stream, writer);
+        writer.FlushBuffer();
+        return stream.Bytes();
+    }
+    static std::unique_ptr<TMIDIInterface> ReadBack(const std::vector<Byte>& bytes)
+    {
+        auto copy = Make("TMIDIReceiveInterface");
+        TMemoryStream in(bytes);
+        TReader reader(in);
+        copy->readFromStream(in, reader);
+        return copy;
+    }
     TFakeMidi midi;
 };
 
@@ -431,18 +447,8 @@ TEST_F(MidiTest, TheRecordReadsBackAndADamagedOneIsRefused)
     device->PortName = "Pads";
     device->Port()->SetChannelFilter(true);
     device->Port()->SetDataFilter(false);
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device->writeToStream(stream, writer);
-    }
-    const std::vector<Byte> bytes = stream.Bytes();
-    const auto copy = Make("TMIDIReceiveInterface");
-    {
-        TMemoryStream in(bytes);
-        TReader reader(in);
-        copy->readFromStream(in, reader);
-    }
+    const std::vector<Byte> bytes = RecordOf(*device);
+    const auto copy = ReadBack(bytes);
     EXPECT_EQ(copy->MessageType, 2);
     EXPECT_EQ(copy->Address, 2);
     EXPECT_EQ(copy->PortName, "Pads");
@@ -474,30 +480,15 @@ TEST_F(MidiTest, RenamedChannelsReadBackAndStillWork)
         device->Port()->ChannelAt(i).ShortName = "K" + std::to_string(i);
     }
     device->BuildPinList();
-    TMemoryStream stream;
-    {
-        TWriter writer(stream);
-        device->writeToStream(stream, writer);
-    }
-    const std::vector<Byte> bytes = stream.Bytes();
-    const auto copy = Make("TMIDIReceiveInterface");
-    {
-        TMemoryStream in(bytes);
-        TReader reader(in);
-        copy->readFromStream(in, reader);
-    }
+    const std::vector<Byte> bytes = RecordOf(*device);
+    const auto copy = ReadBack(bytes);
     ASSERT_EQ(copy->MessageType, 2);
     ASSERT_EQ(copy->Port()->Pins.size(), 4u);
     for (std::size_t i = 0; i < copy->Port()->Pins.size(); ++i) {
         EXPECT_EQ(copy->Port()->ChannelAt(i).Description, "Mein Kanal " + std::to_string(i));
         EXPECT_EQ(copy->Port()->ChannelAt(i).ShortName, "K" + std::to_string(i));
     }
-    TMemoryStream again;
-    {
-        TWriter writer(again);
-        copy->writeToStream(again, writer);
-    }
-    EXPECT_EQ(again.Bytes(), bytes);
+    EXPECT_EQ(RecordOf(*copy), bytes);
 
     // CHN (the first channel) filters channel 3; CTL and VAL take the message.
     copy->Address = 1;
