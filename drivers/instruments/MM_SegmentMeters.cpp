@@ -189,14 +189,17 @@ void THC608::Decode(AnsiString& frame, TMultimeter& meter)
     meter.FrameDecoded();
     SegmentBuffer += frame;
     frame.clear();
-    // One text a receive event: a second "]" waits for the next one.
-    const auto end = SegmentBuffer.find(']');
-    if (end == AnsiString::npos) {
-        // Without its "]" a text is no frame: what piles up is noise.
-        if (SegmentBuffer.size() > HC608BufferLimit)
-            SegmentBuffer.clear();
-        return;
-    }
+    // Every text that is whole: one a receive event would leave the display
+    // a text behind for the rest of the run once two came in one read.
+    for (auto end = SegmentBuffer.find(']'); end != AnsiString::npos; end = SegmentBuffer.find(']'))
+        DecodeText(end, meter);
+    // Without its "]" a text is no frame: what piles up is noise.
+    if (SegmentBuffer.size() > HC608BufferLimit)
+        SegmentBuffer.clear();
+}
+
+void THC608::DecodeText(std::size_t end, TMultimeter& meter)
+{
     // From after the opening character up to "]" and the character after it.
     const AnsiString text = SegmentBuffer.substr(1, end + 1);
     SegmentBuffer.erase(0, end + 1);

@@ -31,6 +31,8 @@ public:
     Integer LastRange = 0;      // the decimal-point position code of the previous frame
 
 private:
+    // The text before the buffer's "]" at end, and the character after it.
+    void DecodeText(std::size_t end, TMultimeter& meter);
     // Display bits 1..120: five digits, point, sign, prefix and unit; the
     // first frame after the point moved is only remembered.
     void DecodeBits(const AnsiString& bits, TMultimeter& meter);

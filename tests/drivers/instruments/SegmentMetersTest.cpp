@@ -198,11 +198,8 @@ TEST_F(SegmentMetersTest, TheVC608ReadsItsTextsOnAPty)
         return WaitFor([&] { return run.Decoder().Comm().BytesRead() >= sent; });
     };
     ASSERT_TRUE(send(SegmentFrame::HC608Point68.substr(0, 10)));
-    // The first text records the range; the second waits for the next
-    // receive event, which reads it.
+    // The first text records the range, the second of the same read shows.
     ASSERT_TRUE(send(SegmentFrame::HC608Point68.substr(10) + SegmentFrame::HC608Point68));
-    EXPECT_EQ(run.Channel(1), 0.0);
-    ASSERT_TRUE(send(SegmentFrame::HC608Bad));
     ASSERT_TRUE(run.WaitChannel(1, 0.01689));
     EXPECT_EQ(run.Decoder().DisplayText(), "016.89 mV");
     ASSERT_TRUE(send(SegmentFrame::HC608Bad));
