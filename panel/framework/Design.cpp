@@ -1155,10 +1155,22 @@ void TDesign::ReadElement(IFP_Element* element, TStream& stream, TReader& reader
     if (!own)
         return;
     DeselectElement(own);
-    const Integer left = std::clamp(reader.ReadInteger(), -MaxElementPosition, MaxElementPosition);
-    const Integer top = std::clamp(reader.ReadInteger(), -MaxElementPosition, MaxElementPosition);
-    own->move(left, top);
-    own->ReadData(stream, reader, version);
+    // Each setting read asks for a paint, which Qt keeps for each element
+    // apart (one out of sight too) and pays for with a walk of the siblings
+    // above it: hidden while its record is read, the element asks for one
+    // paint where it lands.
+    const bool shown = !own->isHidden();
+    own->hide();
+    try {
+        const Integer left = std::clamp(reader.ReadInteger(), -MaxElementPosition, MaxElementPosition);
+        const Integer top = std::clamp(reader.ReadInteger(), -MaxElementPosition, MaxElementPosition);
+        own->move(left, top);
+        own->ReadData(stream, reader, version);
+    } catch (...) {
+        // What was read stays, as the component does.
+        own->setVisible(shown);
+        throw;
+    }
     // As its first paint leaves it; an element of a project file waits for
     // the file's panel colour.
     if (!PanelColourPending)
@@ -1167,6 +1179,8 @@ void TDesign::ReadElement(IFP_Element* element, TStream& stream, TReader& reader
         own->SetFrontplattenNR(newElementPage_);
     if (own->FrontplattenNR() != AktiveFrontplatte && IsTopContainer() && own->parentWidget() == this)
         Park(own);
+    else
+        own->setVisible(shown);
 }
 
 void TDesign::WriteToStream(TStream& stream, TWriter& writer)

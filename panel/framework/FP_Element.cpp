@@ -419,6 +419,11 @@ bool TFP_Element::event(QEvent* event)
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), AnsiToQString(hint_), this);
         return true;
     }
+    // Shown, an element asks for its paint through the event loop; one out
+    // of sight would only lengthen the list Qt walks when it paints (scrolled
+    // into sight, it is painted with what comes into view).
+    if (event->type() == QEvent::UpdateLater && !InSight(this))
+        return true;
     return QWidget::event(event);
 }
 

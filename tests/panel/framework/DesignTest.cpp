@@ -142,6 +142,31 @@ TEST_F(DesignTest, TheWindowShowsThePanelAsItIsAfterEachCommandOnManyElements)
                      element->SetHintergrundFarbe(0x00FF00);
              FlushDisplayRepaints();
          }},
+        // Pasted records: elements land in sight and out of it, some
+        // transparent, and each is shown where it lands.
+        {"read records in and out of sight",
+         [&] {
+             TTestElement source;
+             source.resize(20, 16);
+             source.SetHintergrundFarbe(0x00FFFF);
+             TMemoryStream records;
+             {
+                 TWriter writer(records);
+                 for (int i = 0; i < 12; ++i) {
+                     source.SetBisteTransparent(i % 3 == 0);
+                     writer.WriteInteger(14 + i * 30);
+                     writer.WriteInteger(i % 2 ? 470 : 200);
+                     source.WriteData(records, writer);
+                 }
+             }
+             records.SetPosition(0);
+             TReader reader(records);
+             for (int i = 0; i < 12; ++i) {
+                 TFP_Element* copy = Root->AddElement("TTestElement");
+                 Root->ReadElement(copy, records, reader, 255);
+                 EXPECT_TRUE(copy->isVisible());
+             }
+         }},
         {"scroll down", [&] { Root->move(0, -360); }},
     };
     for (const auto& [name, command] : commands) {
@@ -550,6 +575,20 @@ TEST_F(DesignTest, DamagedElementPositionsAreLimited)
         EXPECT_EQ(element->pos(), c.Kept);
         Root->RemoveElement(element);
     }
+}
+
+// What a record cut short had put in place stays, and the element shows.
+TEST_F(DesignTest, AnElementWhoseRecordEndsShortStaysShown)
+{
+    Show();
+    auto* element = Add<TTestElement>("TTestElement", 0, 0, 40, 20);
+    TStreamBytes b;
+    b.Int(30).Int(40).Int(1);   // position, then the record ends
+    TMemoryStream stream(b.Bytes);
+    TReader reader(stream);
+    EXPECT_THROW(Root->ReadElement(element, stream, reader, 255), EReadError);
+    EXPECT_TRUE(element->isVisible());
+    EXPECT_EQ(element->pos(), QPoint(30, 40));
 }
 
 TEST_F(DesignTest, DuplicatesGoOnTopUnselectedFourPixelsFurther)
