@@ -84,6 +84,8 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
                 // An element that does not come from a file lands on the page shown.
                 Design->SetNewElementPage(Panel->AktiveFrontplatte());
                 Design->ReadElement(element, stream, reader, version);
+                if (own && design && Pasted(stream))
+                    design->MarkPasted(own);
             } else if (own && design) {
                 // A new element: beside the others, not on top of them.
                 design->PlaceNewElement(own);
@@ -98,6 +100,13 @@ void TPanelLinks::ComponentRead(TPlatine& board, TIOBauteil& component, TStream&
         FollowMacroPins(board);
 }
 
+// What the read puts beside the elements already there: not a file's, and
+// not inside a macro read along (its panel is new).
+bool TPanelLinks::Pasted(const TStream& stream) const
+{
+    return innerReads_ == 0 && !dynamic_cast<const TFileStream*>(&stream);
+}
+
 void TPanelLinks::ReadMacro(TMakro& macro, TStream& stream, TPlatine& board, TReader& reader, Byte version)
 {
     IDesign* const parent = Design;
@@ -107,6 +116,8 @@ void TPanelLinks::ReadMacro(TMakro& macro, TStream& stream, TPlatine& board, TRe
         nested->SetFrontplattenNR(Panel->AktiveFrontplatte());
         macro.SubDesign = nested;
         macro.ParentDesign = parent;
+        if (auto* design = dynamic_cast<TDesign*>(parent); design && Pasted(stream))
+            design->MarkPasted(nested);
     }
     macro.OnEdited = MacroEdited;
     TPlatine* inner = board.CreateInnerBoard(&macro);

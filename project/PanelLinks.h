@@ -43,6 +43,8 @@ private:
     void ComponentRead(TPlatine& board, TIOBauteil& component, TStream& stream, TReader& reader, Byte version);
     void ComponentRemoved(TPlatine& board, TIOBauteil& component);
     void ObjectsRead(TPlatine& board);
+    // Whether what the stream brings is put beside the elements already there.
+    bool Pasted(const TStream& stream) const;
 
     // The panel's pages, macro panels and pictures follow the elements once
     // per read, not per element: a paste of thousands would otherwise

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,7 @@ void TDesign::RemoveElement(IFP_Element* element)
     Elements.erase(Elements.begin() + static_cast<std::ptrdiff_t>(slot));
     members_.erase(own);
     members_.erase(static_cast<IFP_Element*>(own));
+    pasted_.erase(own);
     delete own;
 }
 
@@ -642,16 +644,62 @@ void TDesign::AlignSelection(Integer kind)
 
 // ---- Stacking order
 
+namespace {
+
+bool StackedBelow(const TFP_Element* a, const TFP_Element* b)
+{
+    return a->ZOrder() < b->ZOrder();
+}
+
+} // namespace
+
 void TDesign::RenumberZOrder()
 {
     for (std::size_t i = 0; i < Elements.size(); ++i)
         Elements[i]->SetZOrder(static_cast<Integer>(i + 1));
+    pasted_.clear();
+}
+
+void TDesign::MarkPasted(TFP_Element* element)
+{
+    pasted_.insert(element);
+}
+
+// A pasted element keeps the number it was copied with, so a sort would put
+// it among the elements it was copied from, and the paste's command, which
+// brings its selection to the front, would move each widget back: the pasted
+// elements the command will select (shown here) go above the rest at once,
+// in the order of their copied numbers, which the command then keeps.
+void TDesign::LiftPasted()
+{
+    if (pasted_.empty())
+        return;
+    std::vector<TFP_Element*> lifted;
+    Integer top = 0;
+    for (TFP_Element* element : Elements) {
+        if (pasted_.count(element) && element->parentWidget() == this && !element->isHidden())
+            lifted.push_back(element);
+        else
+            top = std::max(top, element->ZOrder());
+    }
+    pasted_.clear();
+    if (lifted.empty())
+        return;
+    if (top > std::numeric_limits<Integer>::max() - static_cast<Integer>(lifted.size())) {
+        // Numbers at the end of their range (a damaged file) are renewed first.
+        std::stable_sort(Elements.begin(), Elements.end(), StackedBelow);
+        RenumberZOrder();
+        top = static_cast<Integer>(Elements.size());
+    }
+    std::stable_sort(lifted.begin(), lifted.end(), StackedBelow);
+    for (TFP_Element* element : lifted)
+        element->SetZOrder(++top);
 }
 
 void TDesign::SortByZOrder()
 {
-    std::stable_sort(Elements.begin(), Elements.end(),
-                     [](const TFP_Element* a, const TFP_Element* b) { return a->ZOrder() < b->ZOrder(); });
+    LiftPasted();
+    std::stable_sort(Elements.begin(), Elements.end(), StackedBelow);
     NumberSlots(0);
     MarkWholeForPaint();
     RestackChildren();

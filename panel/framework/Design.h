@@ -147,6 +147,10 @@ public:
     TSizer* Frames() const { return frames_; }
     // Whether a child widget shows in the elements' background pictures.
     bool InPictures(const QWidget* child) const;
+    // An element a paste put here with the stacking number it was copied
+    // with: the next sort stacks it above what the container held, in the
+    // copied order, where the paste's command brings its selection anyway.
+    void MarkPasted(TFP_Element* element);
     // The parking panel of the page switching (nullptr for nested containers).
     QWidget* ParkingPanel();
     // The pop-up menu's commands.
@@ -185,6 +189,8 @@ private:
     std::unordered_set<const TFP_Element*> selected_;
     // The transparent elements whose pictures are being taken anew.
     std::unordered_set<const QWidget*> unpictured_;
+    // Elements pasted since the last sort or numbering.
+    std::unordered_set<const TFP_Element*> pasted_;
     std::vector<QAction*> menuItems_;
     // Every element by its own address and by its interface's, so that a
     // lookup does not search a large panel.
@@ -198,6 +204,8 @@ private:
     // The topmost selected element whose frame holds a container point.
     TFP_Element* SelectedFrameAt(QPoint point) const;
     void NumberSlots(std::size_t from);
+    // Numbers the pasted elements that show here above every other element.
+    void LiftPasted();
     // Brings the widgets of the elements into the order of the element list.
     void RestackChildren();
     TFP_Element* MemberAt(const void* address) const;

@@ -9,6 +9,7 @@
 #include "components/digital/BT_FlipFlop.h"
 #include "engine/Makro.h"
 #include "engine/PanelInterfaces.h"
+#include "panel/framework/Design.h"
 #include "panel/framework/Frontplatte.h"
 #include "platform/Dialogs.h"
 #include "project/RunStateFile.h"
@@ -314,3 +315,42 @@ TEST_F(ObjectOrderTest, FlipFlopsReorderedKeepTheirOwnRunStates)
 }
 
 } // namespace
+
+// A duplicate's elements go on top of the panel in the order of the
+// stacking numbers they were copied with; the elements beneath keep the
+// order of their own numbers, equal numbers the order of the list, and the
+// whole panel is numbered from the bottom up and stacked as listed.
+TEST_F(ObjectOrderTest, DuplicatedElementsGoOnTopInTheirCopiedOrder)
+{
+    TForm1& form = Shown();
+    TPlatine& board = *form.MainBoard;
+    std::vector<TIOBauteil*> leds;
+    for (Integer i = 0; i < 4; ++i)
+        leds.push_back(Paste(board, "TBTLed"));
+    auto& root = dynamic_cast<TDesign&>(*dynamic_cast<TFrontplatte&>(*form.Frontplatte).RootDesign());
+    ASSERT_EQ(root.Elements.size(), 4u);
+    const std::vector<TFP_Element*> e = root.Elements;
+    // Numbers out of the list's order, two of them equal.
+    const Integer numbers[] = {4, 1, 2, 2};
+    for (std::size_t i = 0; i < e.size(); ++i)
+        e[i]->SetZOrder(numbers[i]);
+    board.Objects.SelectAll(false);
+    board.Objects.Select(leds[0], true);
+    board.Objects.Select(leds[3], true);
+    Trigger(form, "Duplizieren1");
+    PutDown(form);
+    // The copies in the board's order: of the first LED (4), of the last (2).
+    std::vector<TFP_Element*> copies;
+    for (TIOBauteil* led : OfClass(board, "TBTLed"))
+        if (std::find(leds.begin(), leds.end(), led) == leds.end())
+            copies.push_back(dynamic_cast<TFP_Element*>(led->PanelElement));
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(root.Elements, (std::vector<TFP_Element*>{e[1], e[2], e[3], e[0], copies[1], copies[0]}));
+    for (std::size_t i = 0; i < root.Elements.size(); ++i)
+        EXPECT_EQ(root.Elements[i]->ZOrder(), static_cast<Integer>(i + 1));
+    std::vector<TFP_Element*> stacked;
+    for (QObject* child : root.children())
+        if (auto* element = dynamic_cast<TFP_Element*>(child))
+            stacked.push_back(element);
+    EXPECT_EQ(stacked, root.Elements);
+}
