@@ -518,8 +518,10 @@ private:
     // boards; the object's pending refresh for it is dropped.
     void SetDisplaySwitch(bool TBauteil::*displaySwitch, bool TBauteil::*dirty, bool show);
     TBauteil* CreateObject(const AnsiString& className);
+    // For each selected piece in list order: the unselected pieces touching
+    // it queued (as QueueTouching would), then f(piece).
     template <class F>
-    void ForEachSelectedSegment(F&& f);
+    void QueueTouchingSelection(F&& f);
 
     void QueueWire(TSegment* wire);
     void UnqueueWire(const TBauteil* object);

@@ -72,14 +72,26 @@ void TPlatine::WireMoved(TSegment* wire)
 }
 
 template <class F>
-void TPlatine::ForEachSelectedSegment(F&& f)
+void TPlatine::QueueTouchingSelection(F&& f)
 {
     std::vector<TSegment*> selected;
+    std::vector<TSegment*> unselected;
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object); wire && wire->IsSelected())
-            selected.push_back(wire);
-    for (TSegment* wire : selected)
+        if (auto* wire = dynamic_cast<TSegment*>(object))
+            (wire->IsSelected() ? selected : unselected).push_back(wire);
+    // One index of the unselected pieces answers for the whole selection:
+    // asking the board's live index once per selected piece costs a few
+    // scattered look-ups each on a large board.
+    const TWireIndex others(unselected);
+    std::vector<std::size_t> touching;
+    for (TSegment* wire : selected) {
+        if (!unselected.empty()) {
+            others.Touching(wire, touching);
+            for (const std::size_t k : touching)
+                QueueWire(unselected[k]);
+        }
         f(wire);
+    }
 }
 
 void TPlatine::QueueWire(TSegment* wire)
@@ -280,12 +292,15 @@ void TPlatine::UpdateDotsOverBoard(bool withoutSelection)
     // A piece an edit made or moved can end where pieces the edit did not
     // touch end too (a piece split off behind a junction): they count, or its
     // dot would depend on the edits' order and differ from the file read back.
-    // Every piece of WorkList lies on the board.
-    BoardWires();
-    countOverBoard_ = true;
-    overBoardSelection_ = !withoutSelection;
-    UpdateDots();
-    countOverBoard_ = false;
+    // Every piece of WorkList lies on the board. With nothing to revise the
+    // board's index is not built.
+    if (!WorkList.empty()) {
+        BoardWires();
+        countOverBoard_ = true;
+        overBoardSelection_ = !withoutSelection;
+        UpdateDots();
+        countOverBoard_ = false;
+    }
     // The pin marks count over WorkList.
     endsCounted_ = false;
 }
@@ -321,8 +336,7 @@ void TPlatine::AddWireAndNormalise(TPoint p1, TPoint p2)
 
 void TPlatine::DetachWires()
 {
-    ForEachSelectedSegment([&](TSegment* wire) {
-        QueueTouching(wire);
+    QueueTouchingSelection([&](TSegment* wire) {
         wire->DotAtStart = false;
         wire->DotAtEnd = false;
         if (TBauteilPin* pin = wire->StubPin()) {
@@ -338,10 +352,7 @@ void TPlatine::DetachWires()
 
 void TPlatine::NormaliseSelectedWires()
 {
-    ForEachSelectedSegment([&](TSegment* wire) {
-        QueueTouching(wire);
-        QueueWire(wire);
-    });
+    QueueTouchingSelection([&](TSegment* wire) { QueueWire(wire); });
     SplitAtJunctions(MergeCollinear());
     UpdateDotsOverBoard(false);
     MarkConnectedPins();
