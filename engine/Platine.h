@@ -644,10 +644,17 @@ private:
 
     using TPinRange = std::pair<const TBauteilPin*, const TBauteilPin*>;   // [first, second)
     void ForgetPinRanges(const std::vector<TPinRange>& ranges);
-    // A bulk removal: the objects in `removed` are erased from the list and
-    // deleted in one pass, and the classes in `renumber` numbered again.
-    void FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector<TBauteil*>& doomed,
-                       std::unordered_set<const TClassInfo*>& renumber);
+    // A bulk removal: the objects whose places in the list are flagged in
+    // Gone, in the order of Doomed (the same objects), and the classes to
+    // number again.
+    struct TRemovals {
+        std::vector<char> Gone;
+        std::vector<TBauteil*> Doomed;
+        std::unordered_set<const TClassInfo*> Renumber;
+    };
+    // Erases them from the list and deletes them in one pass, numbers the
+    // classes again, and leaves removals empty.
+    void FlushRemovals(TRemovals& removals);
 
     // Every object deleted from the last to the first, each component's
     // removal event first; true when there was a component.
