@@ -668,6 +668,8 @@ private:
     // selection outside WorkList, with overBoardSelection_ false).
     bool countOverBoard_ = false;
     bool overBoardSelection_ = true;
+    // Meanwhile, the board's pieces when its live index is not kept.
+    const TWireIndex* boardEnds_ = nullptr;
     // Current while the list still has the object it had last at that place
     // when the index last followed it (objects appended since are taken in):
     // whatever else changes the list or a piece's ends drops the index.
