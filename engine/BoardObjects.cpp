@@ -37,9 +37,13 @@ bool TBoardObjects::Detach(const TBauteil* object)
     return true;
 }
 
-void TBoardObjects::DetachAll(const std::unordered_set<TBauteil*>& objects)
+void TBoardObjects::DetachFlagged(const std::vector<char>& gone)
 {
-    std::erase_if(list_, [&](TBauteil* o) { return objects.contains(o); });
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < list_.size(); ++k)
+        if (!gone[k])
+            list_[kept++] = list_[k];
+    list_.resize(kept);
 }
 
 void TBoardObjects::BringSelectedToFront()

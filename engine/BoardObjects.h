@@ -47,8 +47,9 @@ public:
     // Takes the object out, looking from the end (the newest objects are the
     // ones most often taken); false when it is not on the list.
     bool Detach(const TBauteil* object);
-    // Takes every object of the set out in one pass.
-    void DetachAll(const std::unordered_set<TBauteil*>& objects);
+    // Takes out, in one pass, every object whose place is flagged in gone
+    // (one flag per place of the list).
+    void DetachFlagged(const std::vector<char>& gone);
     // The selected objects go to the end of the list (drawn last, on top) in
     // their order, or to its front in reverse order; each is repainted, the
     // project counts as modified and their classes are numbered again.

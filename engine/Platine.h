@@ -518,8 +518,10 @@ private:
     // boards; the object's pending refresh for it is dropped.
     void SetDisplaySwitch(bool TBauteil::*displaySwitch, bool TBauteil::*dirty, bool show);
     TBauteil* CreateObject(const AnsiString& className);
+    // For each selected piece in list order: the unselected pieces touching
+    // it queued (as QueueTouching would), then f(piece).
     template <class F>
-    void ForEachSelectedSegment(F&& f);
+    void QueueTouchingSelection(F&& f);
 
     void QueueWire(TSegment* wire);
     void UnqueueWire(const TBauteil* object);
@@ -642,10 +644,17 @@ private:
 
     using TPinRange = std::pair<const TBauteilPin*, const TBauteilPin*>;   // [first, second)
     void ForgetPinRanges(const std::vector<TPinRange>& ranges);
-    // A bulk removal: the objects in `removed` are erased from the list and
-    // deleted in one pass, and the classes in `renumber` numbered again.
-    void FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector<TBauteil*>& doomed,
-                       std::unordered_set<const TClassInfo*>& renumber);
+    // A bulk removal: the objects whose places in the list are flagged in
+    // Gone, in the order of Doomed (the same objects), and the classes to
+    // number again.
+    struct TRemovals {
+        std::vector<char> Gone;
+        std::vector<TBauteil*> Doomed;
+        std::unordered_set<const TClassInfo*> Renumber;
+    };
+    // Erases them from the list and deletes them in one pass, numbers the
+    // classes again, and leaves removals empty.
+    void FlushRemovals(TRemovals& removals);
 
     // Every object deleted from the last to the first, each component's
     // removal event first; true when there was a component.
@@ -659,6 +668,8 @@ private:
     // selection outside WorkList, with overBoardSelection_ false).
     bool countOverBoard_ = false;
     bool overBoardSelection_ = true;
+    // Meanwhile, the board's pieces when its live index is not kept.
+    const TWireIndex* boardEnds_ = nullptr;
     // Current while the list still has the object it had last at that place
     // when the index last followed it (objects appended since are taken in):
     // whatever else changes the list or a piece's ends drops the index.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -177,31 +178,41 @@ void TPlatine::DeleteSelected()
         DetachWires();
     const bool wasLocked = UpdateLocked;
     UpdateLocked = true;
-    // Taken first: removing a component also removes its pin stubs.
+    // Taken first: removing a component also removes its pin stubs. The
+    // objects are known by their places in the list, which stays as it is
+    // until the removals are flushed: a flag per place, not a set of
+    // pointers looked up at random across a large board.
     std::vector<TBauteil*> selected;
-    std::copy_if(Objects.begin(), Objects.end(), std::back_inserter(selected),
-                 [](const TBauteil* o) { return o->IsSelected(); });
+    std::vector<std::size_t> places;
+    for (std::size_t k = 0; k < Objects.size(); ++k)
+        if (Objects[k]->IsSelected()) {
+            selected.push_back(Objects[k]);
+            places.push_back(k);
+        }
+    constexpr std::size_t Absent = std::numeric_limits<std::size_t>::max();
     // In selection order, each removal as RemoveObject makes it, except that
     // the list, the numbers and the names catch up once at the end (and
     // before each macro pin, whose removal event counts the pins left).
     const TForgetBatch batch(*RootBoard());
-    std::unordered_set<TBauteil*> removed;
-    std::vector<TBauteil*> doomed;
-    std::unordered_set<const TClassInfo*> renumber;
-    std::unordered_map<const TIOBauteil*, std::vector<TSegment*>> stubs;
-    auto indexStubs = [&] {
+    TRemovals removals;
+    // Every stub by its component, in list order.
+    std::vector<std::pair<const TIOBauteil*, std::size_t>> stubs;
+    const std::less<const TIOBauteil*> before;
+    auto indexList = [&] {
+        removals.Gone.assign(Objects.size(), 0);
         stubs.clear();
-        for (TBauteil* object : Objects)
-            if (auto* wire = dynamic_cast<TSegment*>(object); wire && wire->Owner)
-                stubs[wire->Owner].push_back(wire);
+        for (std::size_t k = 0; k < Objects.size(); ++k)
+            if (auto* wire = dynamic_cast<TSegment*>(Objects[k]); wire && wire->Owner)
+                stubs.emplace_back(wire->Owner, k);
+        std::sort(stubs.begin(), stubs.end(), [&](const auto& a, const auto& b) {
+            return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
+        });
     };
-    indexStubs();
-    // What is still on the board besides the pending removals; a macro pin's
-    // removal may take more with it.
-    std::unordered_set<TBauteil*> present(Objects.begin(), Objects.end());
-    auto discard = [&](TBauteil* object) {
-        removed.insert(object);
-        doomed.push_back(object);
+    indexList();
+    auto discard = [&](std::size_t place) {
+        TBauteil* object = Objects[place];
+        removals.Gone[place] = 1;
+        removals.Doomed.push_back(object);
         if (object == lastWire_)
             lastWire_ = nullptr;
         if (auto* wire = dynamic_cast<TSegment*>(object))
@@ -209,20 +220,30 @@ void TPlatine::DeleteSelected()
                 pin->Stub = nullptr;
     };
     try {
-        for (TBauteil* object : selected) {
-            if (!present.contains(object) || removed.contains(object))
+        for (std::size_t i = 0; i < selected.size(); ++i) {
+            const std::size_t place = places[i];
+            if (place == Absent || removals.Gone[place])
                 continue;
+            TBauteil* object = selected[i];
             // The windows paint meanwhile; a request to end waits for the
             // end, as a board half deleted is no board to rescue.
             if (ShellHooks.Progress.Yield)
                 ShellHooks.Progress.Yield();
             if (dynamic_cast<TBTPin*>(object)) {
-                FlushRemovals(removed, doomed, renumber);
+                FlushRemovals(removals);
                 deletingMacroPin_ = true;
                 RemoveObject(object);
                 deletingMacroPin_ = false;
-                present = std::unordered_set<TBauteil*>(Objects.begin(), Objects.end());
-                indexStubs();
+                // Its removal may take more with it: the places of what is
+                // left are taken again.
+                std::unordered_map<const TBauteil*, std::size_t> placeOf;
+                for (std::size_t k = 0; k < Objects.size(); ++k)
+                    placeOf.emplace(Objects[k], k);
+                for (std::size_t j = i + 1; j < selected.size(); ++j) {
+                    const auto it = placeOf.find(selected[j]);
+                    places[j] = it == placeOf.end() ? Absent : it->second;
+                }
+                indexList();
                 continue;
             }
             if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
@@ -230,21 +251,22 @@ void TPlatine::DeleteSelected()
                     macro->FreeInnerBoard();
                 if (OnEntferneBauteil)
                     OnEntferneBauteil(this, component);
-                renumber.insert(&component->ClassType());
-                if (const auto own = stubs.find(component); own != stubs.end())
-                    for (TSegment* stub : own->second)
-                        if (!removed.contains(stub))
-                            discard(stub);
+                removals.Renumber.insert(&component->ClassType());
+                auto own = std::lower_bound(stubs.begin(), stubs.end(), component,
+                                            [&](const auto& s, const TIOBauteil* c) { return before(s.first, c); });
+                for (; own != stubs.end() && own->first == component; ++own)
+                    if (!removals.Gone[own->second])
+                        discard(own->second);
             }
-            discard(object);
+            discard(place);
         }
     } catch (...) {
         deletingMacroPin_ = false;
         UpdateLocked = wasLocked;
-        FlushRemovals(removed, doomed, renumber);
+        FlushRemovals(removals);
         throw;
     }
-    FlushRemovals(removed, doomed, renumber);
+    FlushRemovals(removals);
     UpdateLocked = wasLocked;
     if (!wasLocked)
         Repaint();
@@ -252,23 +274,24 @@ void TPlatine::DeleteSelected()
         OnAktTools();
 }
 
-void TPlatine::FlushRemovals(std::unordered_set<TBauteil*>& removed, std::vector<TBauteil*>& doomed,
-                             std::unordered_set<const TClassInfo*>& renumber)
+void TPlatine::FlushRemovals(TRemovals& removals)
 {
-    if (!removed.empty()) {
+    if (!removals.Doomed.empty()) {
         ForgetWireIndex();
-        Objects.DetachAll(removed);
-        for (TBauteil* object : doomed)
-            UnqueueWire(object);
+        Objects.DetachFlagged(removals.Gone);
+        if (!queued_.empty())
+            for (TBauteil* object : removals.Doomed)
+                UnqueueWire(object);
         // Stubs before their components, as RemoveObject deletes them.
-        for (TBauteil* object : doomed)
+        for (TBauteil* object : removals.Doomed)
             delete object;
-        removed.clear();
-        doomed.clear();
+        removals.Doomed.clear();
     }
+    // The places no longer match the list.
+    removals.Gone.clear();
     if (!destroying_)
-        Objects.NumberAndName(renumber);
-    renumber.clear();
+        Objects.NumberAndName(removals.Renumber);
+    removals.Renumber.clear();
 }
 
 void TPlatine::BringToFront()

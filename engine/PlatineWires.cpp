@@ -8,7 +8,9 @@
 #include "engine/WireIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 TSegment* TPlatine::AddWire(TPoint p1, TPoint p2)
 {
@@ -72,14 +74,26 @@ void TPlatine::WireMoved(TSegment* wire)
 }
 
 template <class F>
-void TPlatine::ForEachSelectedSegment(F&& f)
+void TPlatine::QueueTouchingSelection(F&& f)
 {
     std::vector<TSegment*> selected;
+    std::vector<TSegment*> unselected;
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object); wire && wire->IsSelected())
-            selected.push_back(wire);
-    for (TSegment* wire : selected)
+        if (auto* wire = dynamic_cast<TSegment*>(object))
+            (wire->IsSelected() ? selected : unselected).push_back(wire);
+    // One index of the unselected pieces answers for the whole selection:
+    // asking the board's live index once per selected piece costs a few
+    // scattered look-ups each on a large board.
+    const TWireIndex others(unselected);
+    std::vector<std::size_t> touching;
+    for (TSegment* wire : selected) {
+        if (!unselected.empty()) {
+            others.Touching(wire, touching);
+            for (const std::size_t k : touching)
+                QueueWire(unselected[k]);
+        }
         f(wire);
+    }
 }
 
 void TPlatine::QueueWire(TSegment* wire)
@@ -127,10 +141,19 @@ void TPlatine::QueueTouching(TSegment* wire)
 Integer TPlatine::CountEnds(TPoint p) const
 {
     // The pieces whose start or end lies at p, counted once each.
-    if (countOverBoard_)
-        return wireIndex_->CountEndsAt(p, [&](TSegment* wire) {
+    if (countOverBoard_) {
+        auto counts = [&](TSegment* wire) {
             return overBoardSelection_ || !wire->IsSelected() || queued_.contains(wire);
-        });
+        };
+        if (!boardEnds_)
+            return wireIndex_->CountEndsAt(p, counts);
+        Integer count = 0;
+        const std::span<const std::uint32_t> at = boardEnds_->EndsAt(p);
+        for (std::size_t k = 0; k < at.size(); ++k)
+            if ((k == 0 || at[k] != at[k - 1]) && counts(boardEnds_->Wire(at[k])))
+                ++count;
+        return count;
+    }
     if (!endsCounted_)
         CountEndsOf(std::make_shared<const TWireIndex>(WorkList));
     const std::span<const std::uint32_t> at = endIndex_->EndsAt(p);
@@ -280,12 +303,27 @@ void TPlatine::UpdateDotsOverBoard(bool withoutSelection)
     // A piece an edit made or moved can end where pieces the edit did not
     // touch end too (a piece split off behind a junction): they count, or its
     // dot would depend on the edits' order and differ from the file read back.
-    // Every piece of WorkList lies on the board.
-    BoardWires();
-    countOverBoard_ = true;
-    overBoardSelection_ = !withoutSelection;
-    UpdateDots();
-    countOverBoard_ = false;
+    // Every piece of WorkList lies on the board. The board's live index
+    // counts while it is kept (a wire being drawn); else one flat index of
+    // the pieces as they lie now, which costs less than building the live
+    // one (and than keeping it while a large selection moves). With nothing
+    // to revise no index is built.
+    if (!WorkList.empty()) {
+        std::vector<TSegment*> wires;
+        std::unique_ptr<const TWireIndex> flat;
+        if (!WireIndexCurrent()) {
+            for (TBauteil* object : Objects)
+                if (auto* wire = dynamic_cast<TSegment*>(object))
+                    wires.push_back(wire);
+            flat = std::make_unique<const TWireIndex>(wires);
+        }
+        boardEnds_ = flat.get();
+        countOverBoard_ = true;
+        overBoardSelection_ = !withoutSelection;
+        UpdateDots();
+        countOverBoard_ = false;
+        boardEnds_ = nullptr;
+    }
     // The pin marks count over WorkList.
     endsCounted_ = false;
 }
@@ -321,8 +359,7 @@ void TPlatine::AddWireAndNormalise(TPoint p1, TPoint p2)
 
 void TPlatine::DetachWires()
 {
-    ForEachSelectedSegment([&](TSegment* wire) {
-        QueueTouching(wire);
+    QueueTouchingSelection([&](TSegment* wire) {
         wire->DotAtStart = false;
         wire->DotAtEnd = false;
         if (TBauteilPin* pin = wire->StubPin()) {
@@ -338,10 +375,7 @@ void TPlatine::DetachWires()
 
 void TPlatine::NormaliseSelectedWires()
 {
-    ForEachSelectedSegment([&](TSegment* wire) {
-        QueueTouching(wire);
-        QueueWire(wire);
-    });
+    QueueTouchingSelection([&](TSegment* wire) { QueueWire(wire); });
     SplitAtJunctions(MergeCollinear());
     UpdateDotsOverBoard(false);
     MarkConnectedPins();

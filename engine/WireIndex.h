@@ -29,6 +29,7 @@ public:
     // Positions of the pieces with an end at p, ascending (a piece whose
     // both ends lie at p twice).
     std::span<const std::uint32_t> EndsAt(TPoint p) const;
+    TSegment* Wire(std::size_t position) const { return wires_[position]; }
 
     static std::uint64_t Key(TPoint p)
     {

@@ -238,6 +238,83 @@ TEST_F(WireTest, StubsNeverMerge)
     EXPECT_TRUE(gate->Inputs[0].Connected);
 }
 
+// A deletion leaves the rest of the wiring as if drawn without what went:
+// the pieces beside a deleted stem join again, a junction of two is no
+// junction, a pin whose piece went is free, and a component takes its stubs
+// along (also a selected stub that comes before it in the list).
+TEST_F(WireTest, DeletingASelectionLeavesTheRestJoinedAsDrawn)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TPoint> Pieces;   // start and end of each piece selected
+        bool Gate, GateStubFirst, All;
+        TList Left;
+        bool SourceConnected, GateConnected;
+        Integer Stubs;
+    };
+    const TList drawn{"140,340-250,340*", "250,340*-250,500", "250,340*-360,340"};
+    const TCase cases[] = {
+        {"the stem", {Point(250, 340), Point(250, 500)}, false, false, false, {"140,340-360,340"}, true, true, 4},
+        {"the gate", {}, true, false, false, drawn, true, false, 1},
+        {"the gate with a stub before it", {}, true, true, false, drawn, true, false, 1},
+        {"a piece at the gate",
+         {Point(250, 340), Point(360, 340)},
+         false,
+         false,
+         false,
+         {"140,340-250,340", "250,340-250,500"},
+         true,
+         false,
+         4},
+        {"the gate and its piece", {Point(250, 340), Point(360, 340)}, true, false, false,
+         {"140,340-250,340", "250,340-250,500"}, true, false, 1},
+        {"everything", {}, false, false, true, {}, false, false, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestBoard fresh;
+        TPlatine& on = fresh.Board();
+        auto* source = fresh.Place<TBTTestSource>(0, 300);   // output at 140,340
+        auto* gate = fresh.Place<TBTTestGate>(400, 300);     // input 0 at 360,340
+        on.AddWireAndNormalise(Point(140, 340), Point(360, 340));
+        on.AddWireAndNormalise(Point(250, 340), Point(250, 500));
+        on.Objects.SelectAll(false);
+        ASSERT_EQ(Pieces(on), drawn);
+        TSegment* gateStub = gate->Inputs[1].Stub;
+        if (c.GateStubFirst) {
+            on.Objects.Select(gateStub, true);
+            on.SendToBack();
+            ASSERT_EQ(on.Objects.front(), gateStub);
+        }
+        for (std::size_t k = 0; k < c.Pieces.size(); k += 2) {
+            TSegment* piece = Find(on, c.Pieces[k], c.Pieces[k + 1]);
+            ASSERT_NE(piece, nullptr);
+            on.Objects.Select(piece, true);
+        }
+        if (c.Gate)
+            on.Objects.Select(gate, true);
+        if (c.All)
+            on.Objects.SelectAll(true);
+        on.DeleteSelected();
+        EXPECT_EQ(Pieces(on), c.Left);
+        Integer stubs = 0;
+        for (const TBauteil* o : on.Objects)
+            if (const auto* w = dynamic_cast<const TSegment*>(o); w && w->IsStub()) {
+                ++stubs;
+                EXPECT_EQ(w->StubPin()->Stub, w);
+            }
+        EXPECT_EQ(stubs, c.Stubs);
+        if (!c.All)
+            EXPECT_EQ(source->Outputs[0].Connected, c.SourceConnected);
+        if (!c.Gate && !c.All)
+            EXPECT_EQ(gate->Inputs[0].Connected, c.GateConnected);
+        EXPECT_FALSE(on.Objects.AnySelected());
+        // What is left is the drawing: normalising it afresh changes nothing.
+        on.NormaliseAllWires();
+        EXPECT_EQ(Pieces(on), c.Left);
+    }
+}
+
 // The board keeps its pieces indexed from one drawn piece to the next. Between
 // the pieces other edits move, reorder, remove and add objects; each piece
 // is drawn on the edited board and on the same board read from its bytes (an
