@@ -102,11 +102,12 @@ void TPlatine::RemoveAllObjects()
     const bool wasLocked = UpdateLocked;
     UpdateLocked = true;
     bool components = false;
+    // The pieces in hand are let go while they still exist.
+    ClearWorkList();
     {
         const TForgetBatch batch(*RootBoard());
         components = DiscardObjects();
     }
-    ClearWorkList();
     jumpList_.clear();
     lastWire_ = nullptr;
     UpdateLocked = wasLocked;

@@ -5,13 +5,14 @@
 
 #include "engine/Bauteil.h"
 
-// How the board's live wire index filed a piece: kept on the piece, so that a
-// board of many pieces looks it up without a table of its own. A copy of a
-// piece is filed nowhere.
+// How the board's live wire index filed a piece and whether its normalisation
+// has it in hand: kept on the piece, so that a board of many pieces looks
+// neither up in a table of its own. A copy of a piece is filed nowhere.
 struct TWireFiling {
     std::uint64_t Index = 0;    // the filing index's serial; 0 = none
     std::uint32_t Stamp = 0;
     TPoint Start, End;          // the ends it had when filed
+    bool Queued = false;        // in its board's WorkList
 
     TWireFiling() = default;
     TWireFiling(const TWireFiling&) {}
