@@ -4,6 +4,7 @@
 #include "engine/WireTouching.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -14,6 +15,12 @@ bool IsVertical(TPoint start, TPoint end)
     return start.X == end.X;
 }
 
+std::uint64_t NextSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 } // namespace
 
 TLiveWireIndex::TSpan TLiveWireIndex::SpanOf(TPoint start, TPoint end, std::uint32_t stamp, TSegment* wire)
@@ -22,6 +29,7 @@ TLiveWireIndex::TSpan TLiveWireIndex::SpanOf(TPoint start, TPoint end, std::uint
 }
 
 TLiveWireIndex::TLiveWireIndex(const std::vector<TBauteil*>& objects)
+    : serial_(NextSerial())
 {
     // Every entry appended, then each line sorted once: a line of many
     // pieces is not shifted once per piece.
@@ -39,7 +47,7 @@ TLiveWireIndex::TLiveWireIndex(const std::vector<TBauteil*>& objects)
         TSpanLine& line = IsVertical(start, end) ? columnSpans_[start.X] : rowSpans_[start.Y];
         line.Spans.push_back(SpanOf(start, end, stamp, wire));
         line.Longest = std::max(line.Longest, std::int64_t{line.Spans.back().High} - line.Spans.back().Low);
-        filed_[wire] = {stamp, start, end};
+        NoteFiling(wire, stamp);
     }
     for (auto* lines : {&rowEnds_, &columnEnds_})
         for (auto& [line, marks] : *lines)
@@ -52,6 +60,11 @@ TLiveWireIndex::TLiveWireIndex(const std::vector<TBauteil*>& objects)
             });
 }
 
+bool TLiveWireIndex::Holds(const TSegment* wire) const
+{
+    return wire->Filing.Index == serial_;
+}
+
 bool TLiveWireIndex::Add(TSegment* wire)
 {
     if (nextStamp_ == std::numeric_limits<std::uint32_t>::max() || Holds(wire))
@@ -60,23 +73,20 @@ bool TLiveWireIndex::Add(TSegment* wire)
     return true;
 }
 
-void TLiveWireIndex::Remove(const TSegment* wire)
+void TLiveWireIndex::Remove(TSegment* wire)
 {
-    const auto it = filed_.find(wire);
-    if (it == filed_.end())
+    if (!Holds(wire))
         return;
-    Unfile(wire, it->second);
-    filed_.erase(it);
+    Unfile(wire);
+    wire->Filing.Index = 0;
 }
 
 void TLiveWireIndex::Refile(TSegment* wire)
 {
-    const auto it = filed_.find(wire);
-    if (it == filed_.end())
+    if (!Holds(wire))
         return;
-    const std::uint32_t stamp = it->second.Stamp;
-    Unfile(wire, it->second);
-    File(wire, stamp);
+    Unfile(wire);
+    File(wire, wire->Filing.Stamp);
 }
 
 namespace {
@@ -107,11 +117,20 @@ void TLiveWireIndex::File(TSegment* wire, std::uint32_t stamp)
     const TSpan span = SpanOf(start, end, stamp, wire);
     line.Spans.insert(PlaceOf(line.Spans, span.Low, stamp, [](const TSpan& s) { return s.Low; }), span);
     line.Longest = std::max(line.Longest, std::int64_t{span.High} - span.Low);
-    filed_[wire] = {stamp, start, end};
+    NoteFiling(wire, stamp);
 }
 
-void TLiveWireIndex::Unfile(const TSegment* wire, const TFiled& filed)
+void TLiveWireIndex::NoteFiling(TSegment* wire, std::uint32_t stamp) const
 {
+    wire->Filing.Index = serial_;
+    wire->Filing.Stamp = stamp;
+    wire->Filing.Start = wire->StartPoint;
+    wire->Filing.End = wire->EndPoint;
+}
+
+void TLiveWireIndex::Unfile(const TSegment* wire)
+{
+    const TWireFiling& filed = wire->Filing;
     auto unmark = [&](std::unordered_map<Integer, std::vector<TMark>>& lines, Integer line, Integer at) {
         const auto it = lines.find(line);
         std::vector<TMark>& marks = it->second;

@@ -21,11 +21,11 @@ public:
     // Every piece of objects, stamped in list order.
     explicit TLiveWireIndex(const std::vector<TBauteil*>& objects);
 
-    bool Holds(const TSegment* wire) const { return filed_.contains(wire); }
+    bool Holds(const TSegment* wire) const;
     // A piece put at the end of the list; false when it is held already (the
     // list was reordered) or the stamps ran out: the index must be built afresh.
     bool Add(TSegment* wire);
-    void Remove(const TSegment* wire);
+    void Remove(TSegment* wire);
     // A held piece whose ends changed: filed again at its place in the order.
     void Refile(TSegment* wire);
 
@@ -66,11 +66,6 @@ private:
         // stops this far before it.
         std::int64_t Longest = 0;
     };
-    // How a piece was filed: its stamp and the ends it had then.
-    struct TFiled {
-        std::uint32_t Stamp;
-        TPoint Start, End;
-    };
     // The marks of p on its column, in stamp order (a piece with both ends
     // at p twice, one after the other).
     struct TMarkRange {
@@ -82,7 +77,8 @@ private:
     TMarkRange EndsAt(TPoint p) const;
     static TSpan SpanOf(TPoint start, TPoint end, std::uint32_t stamp, TSegment* wire);
     void File(TSegment* wire, std::uint32_t stamp);
-    void Unfile(const TSegment* wire, const TFiled& filed);
+    void Unfile(const TSegment* wire);
+    void NoteFiling(TSegment* wire, std::uint32_t stamp) const;
     static void MarksIn(const std::unordered_map<Integer, std::vector<TMark>>& lines, Integer line, Integer low,
                         Integer high, std::vector<TMark>& out);
     static void SpansAround(const std::unordered_map<Integer, TSpanLine>& lines, Integer line, Integer at,
@@ -92,7 +88,8 @@ private:
     std::unordered_map<Integer, std::vector<TMark>> columnEnds_;   // by x, along y
     std::unordered_map<Integer, TSpanLine> rowSpans_;      // pieces that are not vertical, by their start's y
     std::unordered_map<Integer, TSpanLine> columnSpans_;   // vertical pieces, by x
-    std::unordered_map<const TSegment*, TFiled> filed_;
+    // Tells this index's filings on the pieces from those of earlier ones.
+    const std::uint64_t serial_;
     std::uint32_t nextStamp_ = 0;
     mutable std::vector<TMark> found_;   // room for one Touching
 };

@@ -102,11 +102,12 @@ void TPlatine::RemoveAllObjects()
     const bool wasLocked = UpdateLocked;
     UpdateLocked = true;
     bool components = false;
+    // The pieces in hand are let go while they still exist.
+    ClearWorkList();
     {
         const TForgetBatch batch(*RootBoard());
         components = DiscardObjects();
     }
-    ClearWorkList();
     jumpList_.clear();
     lastWire_ = nullptr;
     UpdateLocked = wasLocked;
@@ -131,7 +132,8 @@ bool TPlatine::DiscardObjects()
     // while the objects before it are still on the board.
     while (!Objects.empty()) {
         TBauteil* object = Objects.back();
-        if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
+        // Most objects are wires: they are told apart without a failing cast.
+        if (auto* component = AsWire(object) ? nullptr : dynamic_cast<TIOBauteil*>(object)) {
             // A macro's circuit goes first, while its panel design still
             // holds the elements of the components inside.
             if (auto* macro = dynamic_cast<TMakro*>(component))

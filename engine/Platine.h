@@ -660,7 +660,6 @@ private:
     // removal event first; true when there was a component.
     bool DiscardObjects();
     bool destroying_ = false;
-    std::unordered_set<TBauteil*> queued_;   // the pieces in WorkList
     // Ends per point over WorkList, counted again after any change.
     mutable std::shared_ptr<const TWireIndex> endIndex_;
     mutable bool endsCounted_ = false;

@@ -279,7 +279,7 @@ void TPlatine::FlushRemovals(TRemovals& removals)
     if (!removals.Doomed.empty()) {
         ForgetWireIndex();
         Objects.DetachFlagged(removals.Gone);
-        if (!queued_.empty())
+        if (!WorkList.empty())
             for (TBauteil* object : removals.Doomed)
                 UnqueueWire(object);
         // Stubs before their components, as RemoveObject deletes them.
@@ -307,7 +307,7 @@ void TPlatine::BringToFront()
 void TPlatine::DeleteZeroLengthWires()
 {
     for (std::size_t i = Objects.size(); i-- > 0;) {
-        auto* wire = dynamic_cast<TSegment*>(Objects[i]);
+        TSegment* wire = AsWire(Objects[i]);
         if (!wire || wire->IsStub() || wire->StartPoint != wire->EndPoint)
             continue;
         DetachObject(wire);
@@ -335,19 +335,19 @@ Integer TPlatine::SelectLooseWires(Integer most)
     // over the unselected pieces; a piece is loose where only its own end lies.
     std::vector<TSegment*> wires;
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object))
+        if (TSegment* wire = AsWire(object))
             wires.push_back(wire);
     const TWireIndex index(wires);
-    std::unordered_map<std::uint64_t, Integer> ends;
-    for (const TSegment* wire : wires)
-        if (!wire->IsSelected()) {
-            ++ends[TWireIndex::Key(wire->StartPoint)];
-            ++ends[TWireIndex::Key(wire->EndPoint)];
-        }
+    // A point has few ends: they are counted from the index as they stand.
+    auto ends = [&](TPoint p) {
+        Integer count = 0;
+        for (const std::size_t i : index.EndsAt(p))
+            count += wires[i]->IsSelected() ? 0 : 1;
+        return count;
+    };
     // Loose candidates; no zero-length piece is left but stubs, which never are.
     auto loose = [&](const TSegment* wire) {
-        return !wire->IsSelected() && !wire->IsStub() &&
-               (ends[TWireIndex::Key(wire->StartPoint)] < 2 || ends[TWireIndex::Key(wire->EndPoint)] < 2);
+        return !wire->IsSelected() && !wire->IsStub() && (ends(wire->StartPoint) < 2 || ends(wire->EndPoint) < 2);
     };
     std::set<std::size_t> pending;
     for (std::size_t i = 0; i < wires.size(); ++i)
@@ -361,7 +361,6 @@ Integer TPlatine::SelectLooseWires(Integer most)
         wire->SetSelected(true);
         ++selected;
         for (const TPoint p : {wire->StartPoint, wire->EndPoint}) {
-            --ends[TWireIndex::Key(p)];
             for (const std::size_t i : index.EndsAt(p))
                 if (loose(wires[i]))
                     pending.insert(i);

@@ -98,7 +98,8 @@ void TPlatine::QueueTouchingSelection(F&& f)
 
 void TPlatine::QueueWire(TSegment* wire)
 {
-    if (queued_.insert(wire).second) {
+    if (!wire->Filing.Queued) {
+        wire->Filing.Queued = true;
         WorkList.push_back(wire);
         endsCounted_ = false;
     }
@@ -106,16 +107,19 @@ void TPlatine::QueueWire(TSegment* wire)
 
 void TPlatine::UnqueueWire(const TBauteil* object)
 {
-    if (queued_.erase(const_cast<TBauteil*>(object)) == 0)
+    TSegment* wire = AsWire(const_cast<TBauteil*>(object));
+    if (!wire || !wire->Filing.Queued)
         return;
-    std::erase(WorkList, object);
+    wire->Filing.Queued = false;
+    std::erase(WorkList, wire);
     endsCounted_ = false;
 }
 
 void TPlatine::ClearWorkList()
 {
+    for (TSegment* wire : WorkList)
+        wire->Filing.Queued = false;
     WorkList.clear();
-    queued_.clear();
     endsCounted_ = false;
     endIndex_.reset();
 }
@@ -143,7 +147,7 @@ Integer TPlatine::CountEnds(TPoint p) const
     // The pieces whose start or end lies at p, counted once each.
     if (countOverBoard_) {
         auto counts = [&](TSegment* wire) {
-            return overBoardSelection_ || !wire->IsSelected() || queued_.contains(wire);
+            return overBoardSelection_ || !wire->IsSelected() || wire->Filing.Queued;
         };
         if (!boardEnds_)
             return wireIndex_->CountEndsAt(p, counts);
@@ -384,7 +388,6 @@ void TPlatine::NormaliseSelectedWires()
 
 void TPlatine::NormaliseAllWires()
 {
-    queued_.reserve(queued_.size() + Objects.size());
     for (TBauteil* object : Objects)
         if (TSegment* wire = AsWire(object))
             QueueWire(wire);

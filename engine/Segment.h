@@ -5,6 +5,20 @@
 
 #include "engine/Bauteil.h"
 
+// How the board's live wire index filed a piece and whether its normalisation
+// has it in hand: kept on the piece, so that a board of many pieces looks
+// neither up in a table of its own. A copy of a piece is filed nowhere.
+struct TWireFiling {
+    std::uint64_t Index = 0;    // the filing index's serial; 0 = none
+    std::uint32_t Stamp = 0;
+    TPoint Start, End;          // the ends it had when filed
+    bool Queued = false;        // in its board's WorkList
+
+    TWireFiling() = default;
+    TWireFiling(const TWireFiling&) {}
+    TWireFiling& operator=(const TWireFiling&) { return *this; }
+};
+
 class TSegment : public TBauteil {
     ZK_CLASS(TSegment, TBauteil)
 
@@ -22,6 +36,7 @@ public:
     Integer PinIndex = 0;
     TBauteilPin* Driver = nullptr;  // the output driving the net (set through MarkReferenced)
     bool LastLevel = false;
+    TWireFiling Filing;
 
     bool IsStub() const { return Owner != nullptr; }
     // The stub's pin, or nullptr when the owner has no such pin any more.
