@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "panel/framework/OverlapGrid.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -940,9 +942,33 @@ void TDesign::RefreshTransparency(IFP_Element*)
     for (const TFP_Element* element : Elements)
         if (element->GetBisteTransparent())
             unpictured_.insert(element);
+    // The children that can show, sorted by where they lie once for all the
+    // pictures: each picture looks only at the children over its element.
+    std::vector<QWidget*> shown;
+    std::optional<TOverlapGrid> grid;
+    const auto over = [&](const TFP_Element* element) {
+        if (!grid) {
+            std::vector<QRect> places;
+            for (QObject* object : children()) {
+                auto* child = qobject_cast<QWidget*>(object);
+                if (child && !child->isHidden() && !child->isWindow()) {
+                    shown.push_back(child);
+                    places.push_back(child->geometry());
+                }
+            }
+            grid.emplace(rect(), places);
+        }
+        std::vector<QWidget*> found;
+        for (const std::size_t i : grid->Meeting(element->geometry()))
+            found.push_back(shown[i]);
+        return found;
+    };
     for (TFP_Element* element : Elements) {
         if (element->GetBisteTransparent()) {
-            element->GrabBackground();
+            if (element->parentWidget() == this)
+                element->GrabBackgroundFrom(*this, over(element));
+            else   // parked for another page
+                element->GrabBackground();
             unpictured_.erase(element);
         }
         if (auto* nested = dynamic_cast<TDesign*>(element))
