@@ -1004,9 +1004,16 @@ void TDesign::Paint(TCanvas& canvas)
     const QColor color = ColorToQColor(GridColor);
     const Integer ox = -(x() % GridSize);
     const Integer oy = -(y() % GridSize);
-    for (Integer i = 0; i <= width() / GridSize + 1; ++i)
+    // Only the lines through the clip: the picture of one element does not
+    // draw the grid of the whole panel.
+    const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : rect();
+    const auto from = [](Integer edge, Integer origin) { return std::max<Integer>(0, (edge - origin) / GridSize); };
+    const auto to = [](Integer edge, Integer origin, Integer length) {
+        return std::min<Integer>(length / GridSize + 1, (edge - origin) / GridSize + 1);
+    };
+    for (Integer i = from(clip.left(), ox); i <= to(clip.right(), ox, width()); ++i)
         PixelLine(painter, i * GridSize + ox, 0, i * GridSize + ox, height(), color);
-    for (Integer i = 0; i <= height() / GridSize + 1; ++i)
+    for (Integer i = from(clip.top(), oy); i <= to(clip.bottom(), oy, height()); ++i)
         PixelLine(painter, 0, i * GridSize + oy, width(), i * GridSize + oy, color);
 }
 

@@ -161,14 +161,18 @@ TEST_F(ElementTest, TransparentPicturesShowOnlyWhatLiesBeneath)
 }
 
 // Many elements of many sizes and colours, overlapping, some reaching out of
-// the container, one hidden, every seventh transparent: each picture is what
-// the container itself shows over the element with that element and the
-// transparent ones after it in the list taken away (those before it show
-// their own pictures), and the panel colour where the container ends.
+// the container, one hidden, every seventh transparent, over a shape and the
+// grid: each picture is what the container itself shows over the element
+// with that element and the transparent ones after it in the list taken away
+// (those before it show their own pictures), and the panel colour where the
+// container ends.
 TEST_F(ElementTest, EachPictureOfAFullPanelIsWhatTheContainerShowsThere)
 {
+    GridVisible = true;
+    GridSize = 7;
+    Root->move(-3, -5);   // scrolled: the grid's lines are not at the panel's origin
     Show();
-    auto* ground = Add<TFlaeche>("TFlaeche", 0, 0, 400, 300);
+    auto* ground = Add<TFlaeche>("TFlaeche", 0, 0, 250, 180);
     ground->theShape.PenWidth = 0;
     ground->theShape.BrushColor = 0x808080;
     std::vector<TFP_Element*> glasses;
