@@ -5,6 +5,7 @@
 #include "engine/Language.h"
 #include "engine/ShellHooks.h"
 #include "panel/framework/FrontplatteGlobals.h"
+#include "panel/framework/OverlapGrid.h"
 #include "panel/framework/PanelGlobals.h"
 #include "panel/framework/Sizer.h"
 #include "panel/framework/WebTexts.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -988,9 +990,33 @@ void TDesign::RefreshTransparency(IFP_Element*)
     for (const TFP_Element* element : Elements)
         if (element->GetBisteTransparent())
             unpictured_.insert(element);
+    // The children that can show, sorted by where they lie once for all the
+    // pictures: each picture looks only at the children over its element.
+    std::vector<QWidget*> shown;
+    std::optional<TOverlapGrid> grid;
+    const auto over = [&](const TFP_Element* element) {
+        if (!grid) {
+            std::vector<QRect> places;
+            for (QObject* object : children()) {
+                auto* child = qobject_cast<QWidget*>(object);
+                if (child && !child->isHidden() && !child->isWindow()) {
+                    shown.push_back(child);
+                    places.push_back(child->geometry());
+                }
+            }
+            grid.emplace(rect(), places);
+        }
+        std::vector<QWidget*> found;
+        for (const std::size_t i : grid->Meeting(element->geometry()))
+            found.push_back(shown[i]);
+        return found;
+    };
     for (TFP_Element* element : Elements) {
         if (element->GetBisteTransparent()) {
-            element->GrabBackground();
+            if (element->parentWidget() == this)
+                element->GrabBackgroundFrom(*this, over(element));
+            else   // parked for another page
+                element->GrabBackground();
             unpictured_.erase(element);
         }
         if (auto* nested = dynamic_cast<TDesign*>(element))
@@ -1026,9 +1052,16 @@ void TDesign::Paint(TCanvas& canvas)
     const QColor color = ColorToQColor(GridColor);
     const Integer ox = -(x() % GridSize);
     const Integer oy = -(y() % GridSize);
-    for (Integer i = 0; i <= width() / GridSize + 1; ++i)
+    // Only the lines through the clip: the picture of one element does not
+    // draw the grid of the whole panel.
+    const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : rect();
+    const auto from = [](Integer edge, Integer origin) { return std::max<Integer>(0, (edge - origin) / GridSize); };
+    const auto to = [](Integer edge, Integer origin, Integer length) {
+        return std::min<Integer>(length / GridSize + 1, (edge - origin) / GridSize + 1);
+    };
+    for (Integer i = from(clip.left(), ox); i <= to(clip.right(), ox, width()); ++i)
         PixelLine(painter, i * GridSize + ox, 0, i * GridSize + ox, height(), color);
-    for (Integer i = 0; i <= height() / GridSize + 1; ++i)
+    for (Integer i = from(clip.top(), oy); i <= to(clip.bottom(), oy, height()); ++i)
         PixelLine(painter, 0, i * GridSize + oy, width(), i * GridSize + oy, color);
 }
 

@@ -367,18 +367,31 @@ void TFP_Element::PaintToBitmap(QImage& image)
 
 void TFP_Element::GrabBackground()
 {
-    // What the container shows beneath the element: the container drawn
-    // with its children but this element and those the container leaves out.
     QWidget* parent = parentWidget();
     while (parent && !dynamic_cast<TDesign*>(parent))
         parent = parent->parentWidget();
     auto* container = static_cast<TDesign*>(parent);
-    if (!container || width() <= 0 || height() <= 0) {
+    if (!container) {
         Snapshot = QPixmap();
         return;
     }
-    const QRect area(mapTo(container, QPoint(0, 0)), size());
-    const QRect visible = area & container->rect();
+    std::vector<QWidget*> children;
+    for (QObject* object : container->children())
+        if (auto* child = qobject_cast<QWidget*>(object))
+            children.push_back(child);
+    GrabBackgroundFrom(*container, children);
+}
+
+void TFP_Element::GrabBackgroundFrom(TDesign& container, const std::vector<QWidget*>& children)
+{
+    // What the container shows beneath the element: the container drawn
+    // with its children but this element and those the container leaves out.
+    if (width() <= 0 || height() <= 0) {
+        Snapshot = QPixmap();
+        return;
+    }
+    const QRect area(mapTo(&container, QPoint(0, 0)), size());
+    const QRect visible = area & container.rect();
     Snapshot = QPixmap(size());
     Snapshot.fill(ColorToQColor(PanelDefaultColor));
     if (visible.isEmpty())
@@ -394,12 +407,11 @@ void TFP_Element::GrabBackground()
     painter.setClipRect(visible);
     {
         TCanvas canvas(painter);
-        container->Paint(canvas);
+        container.Paint(canvas);
     }
     painter.restore();
-    for (QObject* object : container->children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child == this || child->isHidden() || child->isWindow() || !container->InPictures(child))
+    for (QWidget* child : children) {
+        if (child == this || child->isHidden() || child->isWindow() || !container.InPictures(child))
             continue;
         const QRect covered = visible & child->geometry();
         if (covered.isEmpty())

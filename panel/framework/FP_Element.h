@@ -118,7 +118,12 @@ public:
     // The settings dialog; the modal result (1 = OK).
     Integer EditProperties() override { return 0; }
     virtual void EditPanelLook();
+    // The picture of what the container shows beneath the element.
     virtual void GrabBackground();
+    // The same from the given children of the container alone (bottom
+    // first): those that may lie over the element, when the container has
+    // found them for many pictures at once.
+    void GrabBackgroundFrom(TDesign& container, const std::vector<QWidget*>& children);
     virtual void ResetToDefault() {}
     virtual void ClearContents() {}
     virtual bool GetBisteHSkalierbar() const { return true; }

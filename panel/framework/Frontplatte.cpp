@@ -542,8 +542,8 @@ void TFrontplatte::ShowPanel(IDesign* requested)
     TabControl1->setVisible(design == Root.get() && TabControl1->count() > 1);
     if (design != Root.get() && design->FrontplattenNR() < TabControl1->count())
         TabControl1->setCurrentIndex(design->FrontplattenNR());
+    // The page shown anew takes the pictures of the transparent elements.
     TabControl1Change();
-    design->RefreshTransparency(nullptr);
     HintBox->raise();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/controls/UCLSpinEdit.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,52 @@ TEST_F(ElementTest, TransparentPicturesShowOnlyWhatLiesBeneath)
     Root->EndMoving();
     GridSize = grid;
     Root->SetisEditing(false);
+}
+
+// Many elements of many sizes and colours, overlapping, some reaching out of
+// the container, one hidden, every seventh transparent, over a shape and the
+// grid: each picture is what the container itself shows over the element
+// with that element and the transparent ones after it in the list taken away
+// (those before it show their own pictures), and the panel colour where the
+// container ends.
+TEST_F(ElementTest, EachPictureOfAFullPanelIsWhatTheContainerShowsThere)
+{
+    GridVisible = true;
+    GridSize = 7;
+    Root->move(-3, -5);   // scrolled: the grid's lines are not at the panel's origin
+    Show();
+    auto* ground = Add<TFlaeche>("TFlaeche", 0, 0, 250, 180);
+    ground->theShape.PenWidth = 0;
+    ground->theShape.BrushColor = 0x808080;
+    std::vector<TFP_Element*> glasses;
+    for (int i = 0; i < 160; ++i) {
+        const int w = i % 11 == 0 ? 150 : 12 + i * 7 % 50;
+        const int h = i % 13 == 0 ? 120 : 10 + i * 11 % 40;
+        auto* element = Add<TTestElement>("TTestElement", i * 53 % 430 - 20, i * 29 % 320 - 15, w, h);
+        element->SetHintergrundFarbe(TColor(i * 0x2F1B07 % 0xFFFFFF));
+        if (i % 7 == 3) {
+            element->SetBisteTransparent(true);
+            glasses.push_back(element);
+        }
+        if (i == 40)
+            element->hide();
+    }
+    Root->RefreshTransparency(nullptr);
+    for (TFP_Element* glass : glasses)
+        glass->hide();
+    for (TFP_Element* glass : glasses) {
+        const QRect area = glass->geometry();
+        QImage expected(area.size(), QImage::Format_RGB32);
+        expected.fill(ColorToQColor(PanelDefaultColor));
+        const QRect visible = area & Root->rect();
+        {
+            QPainter painter(&expected);
+            painter.drawPixmap(visible.topLeft() - area.topLeft(), Root->grab(visible));
+        }
+        EXPECT_EQ(glass->Snapshot.toImage().convertToFormat(QImage::Format_RGB32), expected)
+            << "at " << area.x() << "," << area.y();
+        glass->show();
+    }
 }
 
 TEST_F(ElementTest, TheRecordIsWrittenAsTheTableLaysItOut)

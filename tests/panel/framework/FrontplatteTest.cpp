@@ -411,6 +411,31 @@ TEST_F(FrontplatteTest, AMacroPanelShownAndBackReturnsToItsPlace)
     EXPECT_FALSE(Panel->NewToolPanel->isHidden());
 }
 
+// Showing a panel, the project's or a macro's, takes the pictures of its
+// transparent elements: they show the panel beneath as it is now.
+TEST_F(FrontplatteTest, AShownPanelsTransparentElementsShowItAsItIs)
+{
+    auto* nested = static_cast<TDesign*>(Panel->Root->AddElement("TDesign"));
+    nested->OwnerDesign = Panel->Root.get();
+    nested->setGeometry(150, 150, 120, 70);
+    for (TDesign* design : {Panel->Root.get(), nested}) {
+        SCOPED_TRACE(design == nested ? "a macro's panel" : "the project's panel");
+        auto* shape = static_cast<TFlaeche*>(design->AddElement("TFlaeche"));
+        shape->SetBounds(10, 10, 60, 40);
+        shape->theShape.PenWidth = 0;
+        shape->theShape.BrushColor = 0xFF0000;   // blue
+        TFP_Element* glass = design->AddElement("TBeschriftung");
+        glass->SetBounds(20, 20, 30, 20);
+        glass->SetBisteTransparent(true);
+        Panel->ShowPanel(design);
+        EXPECT_EQ(glass->Snapshot.toImage().pixelColor(5, 5), QColor(0, 0, 255));
+        shape->theShape.BrushColor = 0x00FF00;   // green
+        Panel->ShowPanel(design);
+        EXPECT_EQ(glass->Snapshot.toImage().pixelColor(5, 5), QColor(0, 255, 0));
+    }
+    Panel->ShowPanel(Panel->Root.get());
+}
+
 // The status bar's buttons never lie over each other, in any language and
 // however narrow the window is (the grid button ran under the grid sizes).
 TEST_F(FrontplatteTest, StatusBarButtonsDoNotOverlapInANarrowWindow)
