@@ -540,6 +540,50 @@ void TDesign::StartMoving()
     ElementCascade = {32, 32};
 }
 
+namespace {
+
+// The container's shown children by where they lie, sorted once into a grid
+// on first use: each picture looks only at the children over its element,
+// not at every child of the panel.
+class TChildrenOver {
+public:
+    explicit TChildrenOver(const QWidget& container) : container_(container) {}
+
+    std::vector<QWidget*> operator()(const QWidget& element)
+    {
+        if (!grid_) {
+            std::vector<QRect> places;
+            for (QObject* object : container_.children()) {
+                auto* child = qobject_cast<QWidget*>(object);
+                if (child && !child->isHidden() && !child->isWindow()) {
+                    shown_.push_back(child);
+                    places.push_back(child->geometry());
+                }
+            }
+            grid_.emplace(container_.rect(), places);
+        }
+        std::vector<QWidget*> found;
+        for (const std::size_t i : grid_->Meeting(element.geometry()))
+            found.push_back(shown_[i]);
+        return found;
+    }
+
+private:
+    const QWidget& container_;
+    std::vector<QWidget*> shown_;
+    std::optional<TOverlapGrid> grid_;
+};
+
+void TakePicture(TDesign& container, TChildrenOver& over, TFP_Element& element)
+{
+    if (element.parentWidget() == &container)
+        element.GrabBackgroundFrom(container, over(element));
+    else   // parked for another page
+        element.GrabBackground();
+}
+
+} // namespace
+
 void TDesign::MoveSelection()
 {
     if (!frames_->Moving)
@@ -564,10 +608,13 @@ void TDesign::MoveSelection()
     const QRect before = SelectionBounds();
     // Off the grid the picture beneath changes: take it again.
     const bool offGrid = (dx != 0 && dx != GridSize) || (dy != 0 && dy != GridSize);
-    for (TFP_Element* element : Selection) {
+    for (TFP_Element* element : Selection)
         element->move(element->x() + dx, element->y() + dy);
-        if (element->GetBisteTransparent() && offGrid)
-            element->GrabBackground();
+    if (offGrid) {
+        TChildrenOver over(*this);
+        for (TFP_Element* element : Selection)
+            if (element->GetBisteTransparent())
+                TakePicture(*this, over, *element);
     }
     frames_->Invalidate(before | before.translated(dx, dy));
 }
@@ -990,33 +1037,10 @@ void TDesign::RefreshTransparency(IFP_Element*)
     for (const TFP_Element* element : Elements)
         if (element->GetBisteTransparent())
             unpictured_.insert(element);
-    // The children that can show, sorted by where they lie once for all the
-    // pictures: each picture looks only at the children over its element.
-    std::vector<QWidget*> shown;
-    std::optional<TOverlapGrid> grid;
-    const auto over = [&](const TFP_Element* element) {
-        if (!grid) {
-            std::vector<QRect> places;
-            for (QObject* object : children()) {
-                auto* child = qobject_cast<QWidget*>(object);
-                if (child && !child->isHidden() && !child->isWindow()) {
-                    shown.push_back(child);
-                    places.push_back(child->geometry());
-                }
-            }
-            grid.emplace(rect(), places);
-        }
-        std::vector<QWidget*> found;
-        for (const std::size_t i : grid->Meeting(element->geometry()))
-            found.push_back(shown[i]);
-        return found;
-    };
+    TChildrenOver over(*this);
     for (TFP_Element* element : Elements) {
         if (element->GetBisteTransparent()) {
-            if (element->parentWidget() == this)
-                element->GrabBackgroundFrom(*this, over(element));
-            else   // parked for another page
-                element->GrabBackground();
+            TakePicture(*this, over, *element);
             unpictured_.erase(element);
         }
         if (auto* nested = dynamic_cast<TDesign*>(element))

@@ -160,6 +160,33 @@ TEST_F(ElementTest, TransparentPicturesShowOnlyWhatLiesBeneath)
     Root->SetisEditing(false);
 }
 
+// A drag off the grid takes each moved picture with the rest of the selection
+// where it now lies, not where it lay before the move.
+TEST_F(ElementTest, ADragOffTheGridPicturesTheSelectionWhereItNowLies)
+{
+    auto* glass = Add<TTestElement>("TTestElement", 40, 20, 30, 20);
+    glass->SetBisteTransparent(true);
+    auto* block = Add<TTestElement>("TTestElement", 60, 20, 30, 20);
+    block->SetHintergrundFarbe(0x0000FF);   // red
+    Root->SetisEditing(true);
+    Root->RefreshTransparency(nullptr);
+    Root->SelectElement(Root->IndexOfElement(glass));
+    Root->SelectElement(Root->IndexOfElement(block));
+    const Integer grid = GridSize;
+    GridSize = 8;
+    Root->StartMoving();
+    Root->Frames()->Offset = QPoint(0, 3);
+    Root->MoveSelection();
+    ASSERT_EQ(block->pos(), QPoint(60, 23));
+    // Rows 40-42 of the panel: beneath the block only since it moved.
+    EXPECT_EQ(Grab(*glass).pixelColor(25, 18), QColor(255, 0, 0));
+    EXPECT_EQ(Grab(*glass).pixelColor(25, 1), QColor(255, 0, 0));
+    EXPECT_NE(Grab(*glass).pixelColor(5, 18), QColor(255, 0, 0));
+    Root->EndMoving();
+    GridSize = grid;
+    Root->SetisEditing(false);
+}
+
 // Many elements of many sizes and colours, overlapping, some reaching out of
 // the container, one hidden, every seventh transparent, over a shape and the
 // grid: each picture is what the container itself shows over the element
