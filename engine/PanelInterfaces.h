@@ -7,6 +7,7 @@
 #include "platform/SysTypes.h"
 
 #include <functional>
+#include <vector>
 
 class TStream;
 class TWriter;
@@ -82,6 +83,8 @@ public:
     virtual void WriteElement(IFP_Element* element, TStream& stream, TWriter& writer) = 0;
     // Deselects, frees and unlists the element.
     virtual void RemoveElement(IFP_Element* element) = 0;
+    // The same for many elements at once.
+    virtual void RemoveElements(const std::vector<IFP_Element*>& elements) = 0;
     virtual void BringSelectionToFront() = 0;
     // The design holds nothing but nested designs (recursively).
     virtual bool HasOnlySubPanels() const = 0;

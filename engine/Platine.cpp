@@ -128,6 +128,8 @@ bool TPlatine::DiscardObjects()
         if (TSegment* wire = AsWire(object))
             if (TBauteilPin* pin = wire->StubPin(); pin && pin->Stub == wire)
                 pin->Stub = nullptr;
+    if (OnDiscardObjects)
+        OnDiscardObjects(this);
     // One by one from the end, so that every component's removal event fires
     // while the objects before it are still on the board.
     while (!Objects.empty()) {

@@ -249,6 +249,9 @@ public:
         OnNeuesBauteil;
     std::function<void(TPlatine* board, TIOBauteil* component, TStream& stream, TWriter& writer)> OnWriteFPDaten;
     std::function<void(TPlatine* board, TIOBauteil* component)> OnEntferneBauteil;
+    // Every object is about to go (the board emptied or freed), before the
+    // removal events of its components.
+    std::function<void(TPlatine* board)> OnDiscardObjects;
     // Once after a read (of a file, the library or a paste), also a failed
     // one: what depends on all the components read is brought up to date once.
     std::function<void(TPlatine* board)> OnObjectsRead;

@@ -7,7 +7,10 @@
 #include "panel/framework/Design.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,7 @@ void TPanelLinks::Attach(TPlatine& board)
     board.OnNeuesBauteil = [this](TPlatine* b, TIOBauteil* component, TStream& stream, TReader& reader,
                                   Byte version) { ComponentRead(*b, *component, stream, reader, version); };
     board.OnEntferneBauteil = [this](TPlatine* b, TIOBauteil* component) { ComponentRemoved(*b, *component); };
+    board.OnDiscardObjects = [this](TPlatine* b) { ObjectsDiscarded(*b); };
     board.OnObjectsRead = [this](TPlatine* b) { ObjectsRead(*b); };
     board.OnWriteFPDaten = [](TPlatine*, TIOBauteil* component, TStream& stream, TWriter& writer) {
         IFP_Element* element = component->PanelElement;
@@ -138,6 +142,32 @@ void TPanelLinks::ReadMacro(TMakro& macro, TStream& stream, TPlatine& board, TRe
     macro.SubDesign->SetisVisible(!macro.SubDesign->HasOnlySubPanels());
     inner->NormaliseAllWires();
     FollowMacroPins(*inner);
+}
+
+// A board emptied or freed frees its components' elements together: one by
+// one, from the last component as the board goes, each would be looked up
+// in its panel's list of children from the front. A macro's panel still goes
+// with the macro, once its circuit has gone.
+void TPanelLinks::ObjectsDiscarded(TPlatine& board)
+{
+    std::vector<std::pair<IDesign*, std::vector<IFP_Element*>>> byDesign;
+    for (TBauteil* object : board.Objects) {
+        auto* component = dynamic_cast<TIOBauteil*>(object);
+        if (!component || dynamic_cast<TMakro*>(component) || !component->PanelElement)
+            continue;
+        IFP_Element* element = component->PanelElement;
+        IDesign* design = element->Design();
+        if (!design)
+            continue;
+        component->SetPanelElement(nullptr);
+        // A board's elements lie on one design, or on a few.
+        auto entry = std::find_if(byDesign.begin(), byDesign.end(), [&](const auto& e) { return e.first == design; });
+        if (entry == byDesign.end())
+            entry = byDesign.emplace(byDesign.end(), design, std::vector<IFP_Element*>());
+        entry->second.push_back(element);
+    }
+    for (auto& [design, elements] : byDesign)
+        design->RemoveElements(elements);
 }
 
 void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)

@@ -42,6 +42,7 @@ public:
 private:
     void ComponentRead(TPlatine& board, TIOBauteil& component, TStream& stream, TReader& reader, Byte version);
     void ComponentRemoved(TPlatine& board, TIOBauteil& component);
+    void ObjectsDiscarded(TPlatine& board);
     void ObjectsRead(TPlatine& board);
     // Whether what the stream brings is put beside the elements already there.
     bool Pasted(const TStream& stream) const;

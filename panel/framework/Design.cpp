@@ -227,6 +227,45 @@ void TDesign::NumberSlots(std::size_t from)
         Elements[i]->DesignSlot = i;
 }
 
+void TDesign::RemoveElements(const std::vector<IFP_Element*>& elements)
+{
+    std::unordered_set<const QObject*> gone;
+    for (IFP_Element* element : elements)
+        if (TFP_Element* own = ElementOf(element))
+            gone.insert(own);
+    if (gone.empty())
+        return;
+    // The selected ones leave the selection from its end, the others keep
+    // their order.
+    const auto kept = static_cast<std::size_t>(
+        std::stable_partition(Selection.begin(), Selection.end(),
+                              [&](const TFP_Element* element) { return !gone.count(element); }) -
+        Selection.begin());
+    for (auto i = Selection.size(); i-- > kept;)
+        DeselectIndex(static_cast<Integer>(i));
+    std::vector<QObject*> freed;
+    freed.reserve(gone.size());
+    std::erase_if(Elements, [&](TFP_Element* element) {
+        if (!gone.count(element))
+            return false;
+        members_.erase(element);
+        members_.erase(static_cast<IFP_Element*>(element));
+        pasted_.erase(element);
+        if (element->parentWidget() != this)   // parked for another page
+            freed.push_back(element);
+        return true;
+    });
+    NumberSlots(0);
+    searched_ = 0;
+    // Qt looks a child being freed up in its parent's list from the front:
+    // freed in the container's own order, each is found at once.
+    for (QObject* child : children())
+        if (gone.count(child))
+            freed.push_back(child);
+    for (QObject* element : freed)
+        delete element;
+}
+
 void TDesign::RemoveElement(TFP_Element* element)
 {
     if (IndexOfElement(element) >= 0)

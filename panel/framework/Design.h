@@ -56,6 +56,7 @@ public:
     // ---- IDesign
     TFP_Element* AddElement(const AnsiString& className) override;
     void RemoveElement(IFP_Element* element) override;
+    void RemoveElements(const std::vector<IFP_Element*>& elements) override;
     Integer IndexOfElement(const IFP_Element* element) const override;
     void SelectElement(Integer index) override;
     bool IsSelected(const IFP_Element* element) const override;

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <string>
@@ -353,4 +354,36 @@ TEST_F(ObjectOrderTest, DuplicatedElementsGoOnTopInTheirCopiedOrder)
         if (auto* element = dynamic_cast<TFP_Element*>(child))
             stacked.push_back(element);
     EXPECT_EQ(stacked, root.Elements);
+}
+
+// Emptying the board frees its components' elements, those on other pages
+// and those selected too, and the macros' panels; the panel's own
+// decoration stays, listed, selected and shown.
+TEST_F(ObjectOrderTest, EmptyingTheBoardFreesTheElementsOfItsComponentsOnly)
+{
+    TForm1& form = Scene();
+    TPlatine& board = *form.MainBoard;
+    auto& root = dynamic_cast<TDesign&>(*dynamic_cast<TFrontplatte&>(*form.Frontplatte).RootDesign());
+    auto* label = dynamic_cast<TFP_Element*>(root.AddElement("TBeschriftung"));
+    ASSERT_NE(label, nullptr);
+    std::vector<QPointer<QWidget>> freed;
+    for (TFP_Element* element : root.Elements)
+        if (element != label)
+            freed.emplace_back(element);
+    ASSERT_EQ(freed.size(), 6u);   // three LEDs, three macro panels
+    root.SelectElement(root.IndexOfElement(label));
+    root.SelectElement(0);
+    root.SelectElement(1);
+    board.RemoveAllObjects();
+    for (const QPointer<QWidget>& element : freed)
+        EXPECT_TRUE(element.isNull());
+    EXPECT_EQ(root.Elements, std::vector<TFP_Element*>{label});
+    EXPECT_EQ(root.Selection, std::vector<TFP_Element*>{label});
+    EXPECT_EQ(root.IndexOfElement(label), 0);
+    std::vector<TFP_Element*> children;
+    for (QObject* child : root.children())
+        if (auto* element = dynamic_cast<TFP_Element*>(child))
+            children.push_back(element);
+    EXPECT_EQ(children, std::vector<TFP_Element*>{label});
+    EXPECT_FALSE(label->isHidden());
 }

@@ -144,6 +144,11 @@ public:
     void WriteElement(IFP_Element* element, TStream& stream, TWriter& writer) override;
     void SetNewElementPage(Integer page) override { page_ = page; }
     void RemoveElement(IFP_Element* element) override;
+    void RemoveElements(const std::vector<IFP_Element*>& elements) override
+    {
+        for (IFP_Element* element : elements)
+            RemoveElement(element);
+    }
     void BringSelectionToFront() override { ++BroughtToFront; }
     bool HasOnlySubPanels() const override;
     void SetisVisible(bool visible) override { Visible = visible; }
