@@ -7,6 +7,7 @@
 #include "hardware/links/IO_MIDI.h"
 
 #include "fakes/FakeMidi.h"
+#include "support/DeviceRecord.h"
 
 #include "dialogs/DLG_Default.h"
 #include "dialogs/ModalForm.h"
@@ -60,20 +61,10 @@ protected:
         device->SetMessageType(type);
         return device;
     }
-    static std::vector<Byte> RecordOf(TMIDIInterface& device)
-    {
-        TMemoryStream stream;
-        TWriter writer(stream);
-        device.writeToStream(stream, writer);
-        writer.FlushBuffer();
-        return stream.Bytes();
-    }
     static std::unique_ptr<TMIDIInterface> ReadBack(const std::vector<Byte>& bytes)
     {
         auto copy = Make("TMIDIReceiveInterface");
-        TMemoryStream in(bytes);
-        TReader reader(in);
-        copy->readFromStream(in, reader);
+        ReadDeviceRecord(*copy, bytes);
         return copy;
     }
     TFakeMidi midi;
@@ -447,7 +438,7 @@ TEST_F(MidiTest, TheRecordReadsBackAndADamagedOneIsRefused)
     device->PortName = "Pads";
     device->Port()->SetChannelFilter(true);
     device->Port()->SetDataFilter(false);
-    const std::vector<Byte> bytes = RecordOf(*device);
+    const std::vector<Byte> bytes = DeviceRecord(*device);
     const auto copy = ReadBack(bytes);
     EXPECT_EQ(copy->MessageType, 2);
     EXPECT_EQ(copy->Address, 2);
@@ -461,9 +452,9 @@ TEST_F(MidiTest, TheRecordReadsBackAndADamagedOneIsRefused)
     // Cut anywhere, the record ends with the stream error.
     for (std::size_t cut = 0; cut + 1 < bytes.size(); cut += 3) {
         const auto damaged = Make("TMIDIReceiveInterface");
-        TMemoryStream in(std::vector<Byte>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
-        TReader reader(in);
-        EXPECT_THROW(damaged->readFromStream(in, reader), EReadError) << cut;
+        EXPECT_THROW(ReadDeviceRecord(*damaged, std::vector<Byte>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut))),
+                     EReadError)
+            << cut;
     }
 }
 
@@ -480,7 +471,7 @@ TEST_F(MidiTest, RenamedChannelsReadBackAndStillWork)
         device->Port()->ChannelAt(i).ShortName = "K" + std::to_string(i);
     }
     device->BuildPinList();
-    const std::vector<Byte> bytes = RecordOf(*device);
+    const std::vector<Byte> bytes = DeviceRecord(*device);
     const auto copy = ReadBack(bytes);
     ASSERT_EQ(copy->MessageType, 2);
     ASSERT_EQ(copy->Port()->Pins.size(), 4u);
@@ -488,7 +479,7 @@ TEST_F(MidiTest, RenamedChannelsReadBackAndStillWork)
         EXPECT_EQ(copy->Port()->ChannelAt(i).Description, "Mein Kanal " + std::to_string(i));
         EXPECT_EQ(copy->Port()->ChannelAt(i).ShortName, "K" + std::to_string(i));
     }
-    EXPECT_EQ(RecordOf(*copy), bytes);
+    EXPECT_EQ(DeviceRecord(*copy), bytes);
 
     // CHN (the first channel) filters channel 3; CTL and VAL take the message.
     copy->Address = 1;
