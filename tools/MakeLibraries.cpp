@@ -27,7 +27,8 @@ struct TLibrary {
 };
 
 // "[file.bib]" starts a library; every other line that is not empty and does
-// not start with "#" names a class of the library above it.
+// not start with "#" names a class of the library above it, or
+// "TBTHardware" and the device class that hardware component holds.
 std::vector<TLibrary> ReadList(const QString& listFile)
 {
     QFile file(listFile);
@@ -46,7 +47,11 @@ std::vector<TLibrary> ReadList(const QString& listFile)
         } else if (libraries.empty()) {
             throw std::runtime_error("line " + std::to_string(lineNumber) + ": a class before the first library");
         } else {
-            libraries.back().Classes.push_back(line.toStdString());
+            const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+            if (words.size() > 2 || (words.size() == 2 && words.front() != QStringLiteral("TBTHardware")))
+                throw std::runtime_error("line " + std::to_string(lineNumber) + ": a class, or TBTHardware and a device");
+            // The library makes a device's hardware component itself.
+            libraries.back().Classes.push_back(words.back().toStdString());
         }
     }
     return libraries;

@@ -152,18 +152,39 @@ TEST(ComponentClassesTest, EveryTableClassIsCreatedByItsName)
     }
 }
 
+// A line names a board object, or a hardware component and the device it
+// holds ("TBTHardware TJoystick"): every class of the table stands in a
+// category, named as what the library holds.
 TEST(ComponentClassesTest, EveryCategoryClassIsInTheTable)
 {
+    RegisterBaseClasses();
+    RegisterComponentClasses();
     const std::vector<std::string> names = TableNames();
     QFile file(QStringLiteral(ZK_SOURCE_DIR "/resources/categories.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream in(&file);
+    std::set<std::string> listed;
     while (!in.atEnd()) {
-        const std::string line = in.readLine().trimmed().toStdString();
-        if (line.empty() || line[0] == '#' || line[0] == '[')
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith('['))
             continue;
-        EXPECT_NE(std::find(names.begin(), names.end(), line), names.end()) << line;
+        SCOPED_TRACE(line.toStdString());
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_LE(words.size(), 2);
+        for (const QString& word : words) {
+            EXPECT_NE(std::find(names.begin(), names.end(), word.toStdString()), names.end());
+            listed.insert(word.toStdString());
+        }
+        std::unique_ptr<TPersistent> object(CreateObjectByName(words.back().toStdString()));
+        ASSERT_NE(object, nullptr);
+        if (words.size() == 2) {
+            EXPECT_EQ(words.front(), QStringLiteral("TBTHardware"));
+            EXPECT_NE(dynamic_cast<IDevice*>(object.get()), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<TBauteil*>(object.get()), nullptr);
+        }
     }
+    EXPECT_TRUE(listed.count("TBTHardware"));
 }
 
 TEST(ComponentClassesTest, OlderNamesGiveWhatTheWalkOverTheClassesGave)
