@@ -16,6 +16,7 @@
 #include "panel/framework/PanelClasses.h"
 #include "panel/framework/PanelGlobals.h"
 #include "platform/FileHeader.h"
+#include "platform/FreedMemory.h"
 #include "platform/Stream.h"
 #include "project/ProjectFile.h"
 #include "shell/ComponentClasses.h"
@@ -506,6 +507,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's own allocator policy: a command's arrays reuse the pages
+    // the one before freed.
+    KeepFreedMemory();
     QApplication app(argc, argv);
     RegisterBaseClasses();
     RegisterComponentClasses();

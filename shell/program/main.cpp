@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "platform/Fonts.h"
+#include "platform/FreedMemory.h"
 #include "platform/PortIO.h"
 #include "platform/TerminationRequest.h"
 #include "shell/MainForm.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemory();
     PrepareWebEngine();
     QApplication app(argc, argv);
     InstallWebEngineBrowser();
