@@ -13,7 +13,7 @@
 
 bool TBoardObjects::IsWire(const TBauteil* object)
 {
-    return dynamic_cast<const TSegment*>(object) != nullptr;
+    return AsWire(object) != nullptr;
 }
 
 bool TBoardObjects::Contains(const TBauteil* object) const

@@ -91,6 +91,12 @@ public:
     virtual void SetisVisible(bool visible) = 0;
 };
 
+// Frees the elements of many components at once, each container's together
+// (a board's elements lie on one container, or a few): one by one, each
+// would close its gap in its container's lists. An element in no container
+// is left as it is.
+void RemovePanelElements(const std::vector<IFP_Element*>& elements);
+
 // The front-panel window as the main window's project files and component
 // placing use it: the root design and the design shown, the page that pasted
 // elements go to, the window's block of the project stream (the last block of

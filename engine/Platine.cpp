@@ -34,12 +34,12 @@ bool IsFileStream(const TStream& stream)
 
 bool IsWire(const TBauteil* object)
 {
-    return dynamic_cast<const TSegment*>(object) != nullptr;
+    return AsWire(object) != nullptr;
 }
 
 bool IsStub(const TBauteil* object)
 {
-    const auto* wire = dynamic_cast<const TSegment*>(object);
+    const auto* wire = AsWire(object);
     return wire && wire->IsStub();
 }
 
@@ -117,6 +117,22 @@ void TPlatine::RemoveAllObjects()
         Objects.NameAfterBoard();
         Objects.CreateDdeServerItems();
     }
+}
+
+void RemovePanelElements(const std::vector<IFP_Element*>& elements)
+{
+    std::vector<std::pair<IDesign*, std::vector<IFP_Element*>>> byDesign;
+    for (IFP_Element* element : elements) {
+        IDesign* design = element->Design();
+        if (!design)
+            continue;
+        auto entry = std::find_if(byDesign.begin(), byDesign.end(), [&](const auto& e) { return e.first == design; });
+        if (entry == byDesign.end())
+            entry = byDesign.emplace(byDesign.end(), design, std::vector<IFP_Element*>());
+        entry->second.push_back(element);
+    }
+    for (auto& [design, group] : byDesign)
+        design->RemoveElements(group);
 }
 
 bool TPlatine::DiscardObjects()
@@ -515,7 +531,7 @@ void TPlatine::RemovePinStubs(TIOBauteil* component)
 {
     std::vector<TSegment*> stubs;
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object); wire && wire->Owner == component)
+        if (auto* wire = AsWire(object); wire && wire->Owner == component)
             stubs.push_back(wire);
     for (TSegment* stub : stubs)
         RemoveObject(stub);
@@ -549,7 +565,7 @@ void TPlatine::DetachObject(TBauteil* object)
     std::erase(jumpList_, object);
     if (object == lastWire_)
         lastWire_ = nullptr;
-    if (auto* wire = dynamic_cast<TSegment*>(object))
+    if (auto* wire = AsWire(object))
         if (TBauteilPin* pin = wire->StubPin(); pin && pin->Stub == wire)
             pin->Stub = nullptr;
 }
@@ -606,7 +622,7 @@ void TPlatine::ForgetPinRanges(const std::vector<TPinRange>& ranges)
         return next != ranges.begin() && before(p, std::prev(next)->second);
     };
     for (TBauteil* object : Objects) {
-        if (auto* wire = dynamic_cast<TSegment*>(object)) {
+        if (auto* wire = AsWire(object)) {
             if (among(wire->Driver))
                 wire->Driver = nullptr;
             continue;

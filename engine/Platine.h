@@ -654,9 +654,11 @@ private:
         std::vector<char> Gone;
         std::vector<TBauteil*> Doomed;
         std::unordered_set<const TClassInfo*> Renumber;
+        // The panel elements of the doomed components, let go by them.
+        std::vector<IFP_Element*> Elements;
     };
-    // Erases them from the list and deletes them in one pass, numbers the
-    // classes again, and leaves removals empty.
+    // Frees the elements, erases the objects from the list and deletes them
+    // in one pass, numbers the classes again, and leaves removals empty.
     void FlushRemovals(TRemovals& removals);
 
     // Every object deleted from the last to the first, each component's

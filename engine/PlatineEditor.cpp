@@ -395,7 +395,7 @@ TSegment* TPlatine::DrivenWireAt(Integer x, Integer y) const
     PrepareCanvas(hitCanvas);
     TSegment* found = nullptr;
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object); wire && wire->Driver && IsHit(wire, x, y, hitCanvas))
+        if (auto* wire = AsWire(object); wire && wire->Driver && IsHit(wire, x, y, hitCanvas))
             found = wire;
     return found;
 }
@@ -418,7 +418,7 @@ TSegment* TPlatine::StubAtPinBody(TPoint b) const
 {
     for (TBauteil* object : Objects)
         if (object->HitPinEnd(b))
-            return dynamic_cast<TSegment*>(object);
+            return AsWire(object);
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/DeviceInterfaces.h"
 #include "engine/Globals.h"
 #include "engine/Makro.h"
+#include "engine/PanelInterfaces.h"
 #include "engine/Segment.h"
 #include "engine/ShellHooks.h"
 #include "engine/WireIndex.h"
@@ -39,7 +40,7 @@ struct TWebLinkPause {
 
 bool IsStub(const TBauteil* object)
 {
-    const auto* wire = dynamic_cast<const TSegment*>(object);
+    const auto* wire = AsWire(object);
     return wire && wire->IsStub();
 }
 
@@ -142,7 +143,7 @@ void TPlatine::CollectRubberBands()
     const TWireIndex index(unselected);
     std::unordered_set<std::uint64_t> taken;
     for (const TBauteil* object : Objects) {
-        const auto* p = dynamic_cast<const TSegment*>(object);
+        const auto* p = AsWire(object);
         if (!p || !p->IsSelected())
             continue;
         const std::span<const std::uint32_t> atStart = index.EndsAt(p->StartPoint);
@@ -202,7 +203,7 @@ void TPlatine::DeleteSelected()
         removals.Gone.assign(Objects.size(), 0);
         stubs.clear();
         for (std::size_t k = 0; k < Objects.size(); ++k)
-            if (auto* wire = dynamic_cast<TSegment*>(Objects[k]); wire && wire->Owner)
+            if (auto* wire = AsWire(Objects[k]); wire && wire->Owner)
                 stubs.emplace_back(wire->Owner, k);
         std::sort(stubs.begin(), stubs.end(), [&](const auto& a, const auto& b) {
             return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
@@ -215,7 +216,7 @@ void TPlatine::DeleteSelected()
         removals.Doomed.push_back(object);
         if (object == lastWire_)
             lastWire_ = nullptr;
-        if (auto* wire = dynamic_cast<TSegment*>(object))
+        if (auto* wire = AsWire(object))
             if (TBauteilPin* pin = wire->StubPin(); pin && pin->Stub == wire)
                 pin->Stub = nullptr;
     };
@@ -229,7 +230,8 @@ void TPlatine::DeleteSelected()
             // end, as a board half deleted is no board to rescue.
             if (ShellHooks.Progress.Yield)
                 ShellHooks.Progress.Yield();
-            if (dynamic_cast<TBTPin*>(object)) {
+            const bool wire = AsWire(object) != nullptr;
+            if (!wire && dynamic_cast<TBTPin*>(object)) {
                 FlushRemovals(removals);
                 deletingMacroPin_ = true;
                 RemoveObject(object);
@@ -246,9 +248,18 @@ void TPlatine::DeleteSelected()
                 indexList();
                 continue;
             }
-            if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
-                if (auto* macro = dynamic_cast<TMakro*>(component))
+            if (auto* component = wire ? nullptr : dynamic_cast<TIOBauteil*>(object)) {
+                if (auto* macro = dynamic_cast<TMakro*>(component)) {
+                    // Its panel goes with it, and an element taken so far
+                    // may lie in it: those are freed first.
+                    RemovePanelElements(removals.Elements);
+                    removals.Elements.clear();
                     macro->FreeInnerBoard();
+                } else if (component->PanelElement) {
+                    // Freed with the rest at the flush, before the objects.
+                    removals.Elements.push_back(component->PanelElement);
+                    component->SetPanelElement(nullptr);
+                }
                 if (OnEntferneBauteil)
                     OnEntferneBauteil(this, component);
                 removals.Renumber.insert(&component->ClassType());
@@ -276,6 +287,8 @@ void TPlatine::DeleteSelected()
 
 void TPlatine::FlushRemovals(TRemovals& removals)
 {
+    RemovePanelElements(removals.Elements);
+    removals.Elements.clear();
     if (!removals.Doomed.empty()) {
         ForgetWireIndex();
         Objects.DetachFlagged(removals.Gone);

@@ -79,7 +79,7 @@ void TPlatine::QueueTouchingSelection(F&& f)
     std::vector<TSegment*> selected;
     std::vector<TSegment*> unselected;
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object))
+        if (auto* wire = AsWire(object))
             (wire->IsSelected() ? selected : unselected).push_back(wire);
     // One index of the unselected pieces answers for the whole selection:
     // asking the board's live index once per selected piece costs a few
@@ -128,7 +128,7 @@ std::vector<TSegment*> TPlatine::UnselectedWires() const
 {
     std::vector<TSegment*> wires;
     for (TBauteil* object : Objects)
-        if (auto* wire = dynamic_cast<TSegment*>(object); wire && !wire->IsSelected())
+        if (auto* wire = AsWire(object); wire && !wire->IsSelected())
             wires.push_back(wire);
     return wires;
 }
@@ -317,7 +317,7 @@ void TPlatine::UpdateDotsOverBoard(bool withoutSelection)
         std::unique_ptr<const TWireIndex> flat;
         if (!WireIndexCurrent()) {
             for (TBauteil* object : Objects)
-                if (auto* wire = dynamic_cast<TSegment*>(object))
+                if (auto* wire = AsWire(object))
                     wires.push_back(wire);
             flat = std::make_unique<const TWireIndex>(wires);
         }

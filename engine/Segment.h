@@ -69,6 +69,11 @@ inline TSegment* AsWire(TBauteil* object)
     return &object->ClassType() == &TSegment::StaticClass() ? static_cast<TSegment*>(object) : nullptr;
 }
 
+inline const TSegment* AsWire(const TBauteil* object)
+{
+    return AsWire(const_cast<TBauteil*>(object));
+}
+
 inline bool PointsEqual(TPoint a, TPoint b)
 {
     return a == b;

@@ -150,24 +150,15 @@ void TPanelLinks::ReadMacro(TMakro& macro, TStream& stream, TPlatine& board, TRe
 // with the macro, once its circuit has gone.
 void TPanelLinks::ObjectsDiscarded(TPlatine& board)
 {
-    std::vector<std::pair<IDesign*, std::vector<IFP_Element*>>> byDesign;
+    std::vector<IFP_Element*> elements;
     for (TBauteil* object : board.Objects) {
         auto* component = dynamic_cast<TIOBauteil*>(object);
         if (!component || dynamic_cast<TMakro*>(component) || !component->PanelElement)
             continue;
-        IFP_Element* element = component->PanelElement;
-        IDesign* design = element->Design();
-        if (!design)
-            continue;
+        elements.push_back(component->PanelElement);
         component->SetPanelElement(nullptr);
-        // A board's elements lie on one design, or on a few.
-        auto entry = std::find_if(byDesign.begin(), byDesign.end(), [&](const auto& e) { return e.first == design; });
-        if (entry == byDesign.end())
-            entry = byDesign.emplace(byDesign.end(), design, std::vector<IFP_Element*>());
-        entry->second.push_back(element);
     }
-    for (auto& [design, elements] : byDesign)
-        design->RemoveElements(elements);
+    RemovePanelElements(elements);
 }
 
 void TPanelLinks::ComponentRemoved(TPlatine& board, TIOBauteil& component)

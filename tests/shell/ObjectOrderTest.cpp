@@ -356,6 +356,58 @@ TEST_F(ObjectOrderTest, DuplicatedElementsGoOnTopInTheirCopiedOrder)
     EXPECT_EQ(stacked, root.Elements);
 }
 
+// Deleting a selection frees the elements of its components, one on another
+// page and a selected one too, and the panel of its macro with the panel of
+// the macro inside it; the rest keep their order, numbers, stacking, links
+// and selection.
+TEST_F(ObjectOrderTest, DeletingFreesTheElementsOfTheSelectionOnly)
+{
+    TForm1& form = Scene();
+    TPlatine& board = *form.MainBoard;
+    auto& root = dynamic_cast<TDesign&>(*dynamic_cast<TFrontplatte&>(*form.Frontplatte).RootDesign());
+    auto* label = dynamic_cast<TFP_Element*>(root.AddElement("TBeschriftung"));
+    ASSERT_NE(label, nullptr);
+    const std::vector<TIOBauteil*> leds = OfClass(board, "TBTLed");
+    const std::vector<TIOBauteil*> macros = OfClass(board, "TMakro");
+    ASSERT_EQ(leds.size(), 3u);
+    ASSERT_EQ(macros.size(), 3u);
+    auto elementOf = [](TIOBauteil* component) { return dynamic_cast<TFP_Element*>(component->PanelElement); };
+    auto* innerPanel = dynamic_cast<TDesign*>(static_cast<TMakro*>(macros[0])->SubDesign);
+    ASSERT_NE(innerPanel, nullptr);
+    ASSERT_EQ(innerPanel->Elements.size(), 1u);   // the panel of the macro inside
+    const std::vector<TFP_Element*> gone{elementOf(leds[0]), elementOf(leds[2]), innerPanel};
+    std::vector<QPointer<QWidget>> freed(gone.begin(), gone.end());
+    freed.emplace_back(innerPanel->Elements.front());
+    std::vector<TFP_Element*> kept;
+    for (TFP_Element* element : root.Elements)
+        if (std::find(gone.begin(), gone.end(), element) == gone.end())
+            kept.push_back(element);
+    ASSERT_EQ(kept.size(), 4u);
+    ASSERT_EQ(kept.front(), elementOf(leds[1]));   // then two macro panels, the label
+    for (TFP_Element* element : {label, elementOf(leds[2]), elementOf(leds[1])})
+        root.SelectElement(root.IndexOfElement(element));
+    board.Objects.SelectAll(false);
+    for (TIOBauteil* component : {leds[0], macros[0], leds[2]})
+        board.Objects.Select(component, true);
+    Trigger(form, "Lschen1");
+    for (const QPointer<QWidget>& element : freed)
+        EXPECT_TRUE(element.isNull());
+    EXPECT_EQ(root.Elements, kept);
+    // The board's selection took the kept LED's element out of the panel's.
+    EXPECT_EQ(root.Selection, std::vector<TFP_Element*>{label});
+    // The kept LED's element waits on its page, out of the container.
+    std::vector<TFP_Element*> children;
+    for (QObject* child : root.children())
+        if (auto* element = dynamic_cast<TFP_Element*>(child))
+            children.push_back(element);
+    EXPECT_EQ(children, std::vector<TFP_Element*>(kept.begin() + 1, kept.end()));
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(root.IndexOfElement(kept[i]), static_cast<Integer>(i));
+    EXPECT_EQ(elementOf(leds[1])->LinkedComponent(), leds[1]);
+    EXPECT_EQ(OfClass(board, "TBTLed"), std::vector<TIOBauteil*>{leds[1]});
+    EXPECT_EQ(OfClass(board, "TMakro"), (std::vector<TIOBauteil*>{macros[1], macros[2]}));
+}
+
 // Emptying the board frees its components' elements, those on other pages
 // and those selected too, and the macros' panels; the panel's own
 // decoration stays, listed, selected and shown.
