@@ -241,8 +241,7 @@ void TDesign::RemoveElements(const std::vector<IFP_Element*>& elements)
         std::stable_partition(Selection.begin(), Selection.end(),
                               [&](const TFP_Element* element) { return !gone.count(element); }) -
         Selection.begin());
-    for (auto i = Selection.size(); i-- > kept;)
-        DeselectIndex(static_cast<Integer>(i));
+    DeselectRange(kept, Selection.size());
     std::vector<QObject*> freed;
     freed.reserve(gone.size());
     std::erase_if(Elements, [&](TFP_Element* element) {
@@ -335,14 +334,22 @@ void TDesign::DeselectIndex(Integer index)
     if (index >= static_cast<Integer>(Selection.size()))
         return;
     const std::size_t first = index < 0 ? 0 : static_cast<std::size_t>(index);
-    const std::size_t last = index < 0 ? Selection.size() : first + 1;
+    DeselectRange(first, index < 0 ? Selection.size() : first + 1);
+}
+
+void TDesign::DeselectRange(std::size_t first, std::size_t last)
+{
+    // Their frames go in one repaint of the area around them all.
+    QRect frames;
     for (std::size_t i = first; i < last; ++i) {
         TFP_Element* element = Selection[i];
         selected_.erase(element);
-        frames_->Invalidate(TSizer::FrameOf(element));
+        frames = frames.united(TSizer::FrameOf(element));
         if (frames_->ElementEntry == element)
             frames_->ElementEntry = nullptr;
     }
+    if (!frames.isNull())
+        frames_->Invalidate(frames);
     Selection.erase(Selection.begin() + static_cast<std::ptrdiff_t>(first),
                     Selection.begin() + static_cast<std::ptrdiff_t>(last));
     if (Selection.size() == 1)

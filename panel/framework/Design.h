@@ -178,6 +178,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Lets the selected elements at [first, last) go.
+    void DeselectRange(std::size_t first, std::size_t last);
+
     TSizer* frames_;
     std::unique_ptr<QWidget> ownHiddenPanel_;
     Integer newElementPage_ = 0;
