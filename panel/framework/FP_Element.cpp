@@ -441,22 +441,16 @@ bool TFP_Element::event(QEvent* event)
 
 void TFP_Element::changeEvent(QEvent* event)
 {
-    if (event->type() != QEvent::EnabledChange) {
-        QWidget::changeEvent(event);
-        return;
-    }
     // A switch between editing and running enables or disables every
     // element; those out of sight show their state when scrolled in.
-    if (InSight(this))
-        update();
-    // Told without a listening client, Qt would make and keep an
-    // accessibility interface for every element, to drop it when it is freed.
-    if (QAccessible::isActive()) {
+    if (event->type() == QEvent::EnabledChange && !InSight(this)) {
         QAccessible::State state;
         state.disabled = true;
         QAccessibleStateChangeEvent change(this, state);
         QAccessible::updateAccessibility(&change);
+        return;
     }
+    QWidget::changeEvent(event);
 }
 
 void TFP_Element::mouseDoubleClickEvent(QMouseEvent* event)
