@@ -4,6 +4,7 @@
 #include "engine/Makro.h"
 #include "engine/PanelInterfaces.h"
 #include "engine/Platine.h"
+#include "engine/Segment.h"
 #include "panel/framework/Design.h"
 #include "platform/Stream.h"
 
@@ -152,7 +153,7 @@ void TPanelLinks::ObjectsDiscarded(TPlatine& board)
 {
     std::vector<IFP_Element*> elements;
     for (TBauteil* object : board.Objects) {
-        auto* component = dynamic_cast<TIOBauteil*>(object);
+        auto* component = AsWire(object) ? nullptr : dynamic_cast<TIOBauteil*>(object);
         if (!component || dynamic_cast<TMakro*>(component) || !component->PanelElement)
             continue;
         elements.push_back(component->PanelElement);

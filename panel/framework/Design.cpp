@@ -90,7 +90,9 @@ TDesign::TDesign()
     // The container takes the mouse itself; its children pass it on in edit mode.
     TFP_Element::SetMouseTransparent(false);
     frames_ = new TSizer(this);
-    PopupMenu = new QMenu(this);
+    // A window of its own, not one of the container's children: those are
+    // its elements, freed from the front of the list (see RemoveElements).
+    PopupMenu = new QMenu;
     PopupMenu->setObjectName("DesignPopup");
     BuildMenu();
     SetisVisible(true);
@@ -100,10 +102,13 @@ TDesign::~TDesign()
 {
     // The selection lets its elements go before they are freed.
     DeselectIndex(-1);
+    // Freed from the front of the children list, as RemoveElements does.
+    frames_->raise();
     for (TFP_Element* element : Elements)
         delete element;
     Elements.clear();
     members_.clear();
+    delete PopupMenu;
 }
 
 bool TDesign::IsDecoration(const TFP_Element* element)
@@ -256,8 +261,11 @@ void TDesign::RemoveElements(const std::vector<IFP_Element*>& elements)
     });
     NumberSlots(0);
     searched_ = 0;
-    // Qt looks a child being freed up in its parent's list from the front:
-    // freed in the container's own order, each is found at once.
+    // Qt looks a child being freed up in its parent's list from the front
+    // and closes the gap it leaves: freed in the container's own order, with
+    // the frames' widget moved behind them, each is found at once and its
+    // gap is the list's front.
+    frames_->raise();
     for (QObject* child : children())
         if (gone.count(child))
             freed.push_back(child);
