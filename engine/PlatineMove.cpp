@@ -179,37 +179,40 @@ void TPlatine::DeleteSelected()
         DetachWires();
     const bool wasLocked = UpdateLocked;
     UpdateLocked = true;
-    // Taken first: removing a component also removes its pin stubs. The
-    // objects are known by their places in the list, which stays as it is
-    // until the removals are flushed: a flag per place, not a set of
-    // pointers looked up at random across a large board.
-    std::vector<TBauteil*> selected;
-    std::vector<std::size_t> places;
-    for (std::size_t k = 0; k < Objects.size(); ++k)
-        if (Objects[k]->IsSelected()) {
-            selected.push_back(Objects[k]);
-            places.push_back(k);
-        }
-    constexpr std::size_t Absent = std::numeric_limits<std::size_t>::max();
     // In selection order, each removal as RemoveObject makes it, except that
     // the list, the numbers and the names catch up once at the end (and
     // before each macro pin, whose removal event counts the pins left).
     const TForgetBatch batch(*RootBoard());
     TRemovals removals;
+    // The selection is taken first: removing a component also removes its
+    // pin stubs. The objects are known by their places in the list, which
+    // stays as it is until the removals are flushed: a flag per place, not
+    // a set of pointers looked up at random across a large board.
+    std::vector<TBauteil*> selected;
+    std::vector<std::size_t> places;
+    constexpr std::size_t Absent = std::numeric_limits<std::size_t>::max();
     // Every stub by its component, in list order.
     std::vector<std::pair<const TIOBauteil*, std::size_t>> stubs;
     const std::less<const TIOBauteil*> before;
-    auto indexList = [&] {
+    // One pass over the list, which takes the selection the first time (a
+    // large board's objects lie far apart in memory).
+    auto indexList = [&](bool takeSelection) {
         removals.Gone.assign(Objects.size(), 0);
         stubs.clear();
-        for (std::size_t k = 0; k < Objects.size(); ++k)
-            if (auto* wire = AsWire(Objects[k]); wire && wire->Owner)
+        for (std::size_t k = 0; k < Objects.size(); ++k) {
+            TBauteil* object = Objects[k];
+            if (takeSelection && object->IsSelected()) {
+                selected.push_back(object);
+                places.push_back(k);
+            }
+            if (auto* wire = AsWire(object); wire && wire->Owner)
                 stubs.emplace_back(wire->Owner, k);
+        }
         std::sort(stubs.begin(), stubs.end(), [&](const auto& a, const auto& b) {
             return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
         });
     };
-    indexList();
+    indexList(true);
     auto discard = [&](std::size_t place) {
         TBauteil* object = Objects[place];
         removals.Gone[place] = 1;
@@ -245,7 +248,7 @@ void TPlatine::DeleteSelected()
                     const auto it = placeOf.find(selected[j]);
                     places[j] = it == placeOf.end() ? Absent : it->second;
                 }
-                indexList();
+                indexList(false);
                 continue;
             }
             if (auto* component = wire ? nullptr : dynamic_cast<TIOBauteil*>(object)) {
