@@ -416,9 +416,44 @@ void TFP_Element::GrabBackgroundFrom(TDesign& container, const std::vector<QWidg
         const QRect covered = visible & child->geometry();
         if (covered.isEmpty())
             continue;
-        child->render(&painter, covered.topLeft() - area.topLeft(), QRegion(covered.translated(-child->pos())),
-                      QWidget::DrawChildren);
+        auto* element = dynamic_cast<TFP_Element*>(child);
+        if (element && element->PaintsAlone())
+            element->PaintOnto(painter, child->pos() - area.topLeft(), covered.translated(-child->pos()));
+        else
+            child->render(&painter, covered.topLeft() - area.topLeft(), QRegion(covered.translated(-child->pos())),
+                          QWidget::DrawChildren);
     }
+}
+
+// QWidget::render first walks every widget of the window for pending moves
+// and resizes, once per call: the pictures of a panel with many elements
+// over transparent ones grew with the square of its elements. An element
+// with no widgets of its own and no mask is painted by its paint alone.
+bool TFP_Element::PaintsAlone() const
+{
+    if (!mask().isEmpty())
+        return false;
+    return std::none_of(children().begin(), children().end(), [](const QObject* child) {
+        return child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow();
+    });
+}
+
+void TFP_Element::PaintOnto(QPainter& painter, QPoint offset, const QRect& area)
+{
+    // As a paint event starts: the pen, background and font of the element.
+    painter.save();
+    painter.translate(offset);
+    painter.setClipRect(area);
+    painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.setBackground(palette().brush(backgroundRole()));
+    painter.setFont(font());
+    painter.setLayoutDirection(layoutDirection());
+    {
+        TCanvas canvas(painter);
+        Paint(canvas);
+    }
+    painter.restore();
 }
 
 // ---- Mouse and focus

@@ -22,6 +22,7 @@
 #include <sys/types.h>
 
 class QComboBox;
+class QPainter;
 class TCanvas;
 class TCustomIniFile;
 class TDefault_Dlg;
@@ -273,6 +274,11 @@ protected:
                    bool backgroundFollows, TColor background, bool colorFollows, TColor color);
 
 private:
+    // Whether the element's paint draws all of it (no widgets of its own, no
+    // mask), and that paint onto a picture at offset, clipped to area.
+    bool PaintsAlone() const;
+    void PaintOnto(QPainter& painter, QPoint offset, const QRect& area);
+
     AnsiString elementName_;
     AnsiString hint_;
     Integer zOrder_ = 0;
