@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -424,29 +425,37 @@ void BM_TidyUp(benchmark::State& state)
 }
 
 // The console table, and per benchmark measured at several sizes the least
-// squares slope of log time over log objects.
+// squares slope of log time over log objects, fitted to each size's median.
 class TGrowthReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             const auto objects = run.counters.find("objects");
-            if (objects != run.counters.end() && run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                points_[run.run_name.function_name].push_back(
-                    {std::log(static_cast<double>(objects->second)), std::log(run.GetAdjustedRealTime())});
+            if (objects == run.counters.end() || run.iterations <= 0)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                times_[name][objects->second].push_back(time);
+            else if (run.aggregate_name == "median")
+                medians_[name][objects->second] = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintExponents() const
     {
         std::printf("\nGrowth exponent k of time ~ objects^k (all sizes; from 10,000 objects):\n");
-        for (const auto& [name, points] : points_) {
+        for (const auto& [name, sizes] : Medians()) {
+            std::vector<std::pair<double, double>> points;
+            std::vector<std::pair<double, double>> large;
+            for (const auto& [objects, time] : sizes) {
+                points.push_back({std::log(objects), std::log(time)});
+                if (objects >= 9000)
+                    large.push_back(points.back());
+            }
             if (points.size() < 2)
                 continue;
-            std::vector<std::pair<double, double>> large;
-            for (const auto& point : points)
-                if (point.first >= std::log(9000.0))
-                    large.push_back(point);
             if (large.size() < 2)
                 std::printf("  %-20s k = %.2f\n", name.c_str(), Slope(points));
             else
@@ -473,16 +482,33 @@ private:
         return sxy / sxx;
     }
 
-    std::map<std::string, std::vector<std::pair<double, double>>> points_;
+    // Per benchmark and size, the median of its repetitions (the one run
+    // itself without repetitions).
+    std::map<std::string, std::map<double, double>> Medians() const
+    {
+        std::map<std::string, std::map<double, double>> medians = medians_;
+        for (const auto& [name, sizes] : times_)
+            for (auto [objects, times] : sizes)
+                if (!medians[name].count(objects)) {
+                    std::sort(times.begin(), times.end());
+                    medians[name][objects] = times[times.size() / 2];
+                }
+        return medians;
+    }
+
+    std::map<std::string, std::map<double, std::vector<double>>> times_;
+    std::map<std::string, std::map<double, double>> medians_;
 };
 
 } // namespace
 
 // Every figure at about 1k, 10k and 100k objects, timed by the benchmark
-// itself, once (repetitions give the spread).
+// itself, once per repetition; the repetitions give the spread.
 static void AtScales(benchmark::internal::Benchmark* b)
 {
     b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
 BENCHMARK(BM_Open)->Apply(AtScales);
@@ -518,7 +544,16 @@ int main(int argc, char** argv)
     // Every object read asks the hardware hook for an older name first, as
     // in the program.
     InstallHardwareHooks();
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions in random order by default, so that a busy spell of
+    // the machine falls on every size alike rather than on one; the
+    // command line may say otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_display_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     TGrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintExponents();
