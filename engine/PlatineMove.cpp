@@ -347,40 +347,59 @@ Integer TPlatine::SelectLooseWires(Integer most)
     DeleteZeroLengthWires();
     // One at a time, each the last in the list with an end that no other
     // unselected piece shares: selected pieces are no partners, so a
-    // dangling chain is taken piece by piece. Ends are counted per point
-    // over the unselected pieces; a piece is loose where only its own end lies.
+    // dangling chain is taken piece by piece. The ends are sorted by their
+    // point once; each point keeps the count of unselected pieces' ends
+    // there, which only falls as pieces are taken.
     std::vector<TSegment*> wires;
     for (TBauteil* object : Objects)
         if (TSegment* wire = AsWire(object))
             wires.push_back(wire);
-    const TWireIndex index(wires);
-    // A point has few ends: they are counted from the index as they stand.
-    auto ends = [&](TPoint p) {
-        Integer count = 0;
-        for (const std::size_t i : index.EndsAt(p))
-            count += wires[i]->IsSelected() ? 0 : 1;
-        return count;
-    };
+    const std::size_t count = wires.size();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> ends(2 * count);
+    std::vector<char> taken(count);
+    std::vector<char> stub(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ends[2 * i] = {TWireIndex::Key(wires[i]->StartPoint), static_cast<std::uint32_t>(2 * i)};
+        ends[2 * i + 1] = {TWireIndex::Key(wires[i]->EndPoint), static_cast<std::uint32_t>(2 * i + 1)};
+        taken[i] = wires[i]->IsSelected();
+        stub[i] = wires[i]->IsStub();
+    }
+    std::sort(ends.begin(), ends.end());
+    // Per end its point; per point where its ends start in the sorted list
+    // and how many of them belong to unselected pieces.
+    std::vector<std::uint32_t> pointOf(2 * count);
+    std::vector<std::uint32_t> firstEnd;
+    std::vector<Integer> freeEnds;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        if (k == 0 || ends[k].first != ends[k - 1].first) {
+            firstEnd.push_back(static_cast<std::uint32_t>(k));
+            freeEnds.push_back(0);
+        }
+        pointOf[ends[k].second] = static_cast<std::uint32_t>(firstEnd.size() - 1);
+        freeEnds.back() += taken[ends[k].second / 2] ? 0 : 1;
+    }
+    firstEnd.push_back(static_cast<std::uint32_t>(ends.size()));
     // Loose candidates; no zero-length piece is left but stubs, which never are.
-    auto loose = [&](const TSegment* wire) {
-        return !wire->IsSelected() && !wire->IsStub() && (ends(wire->StartPoint) < 2 || ends(wire->EndPoint) < 2);
+    auto loose = [&](std::size_t i) {
+        return !taken[i] && !stub[i] && (freeEnds[pointOf[2 * i]] < 2 || freeEnds[pointOf[2 * i + 1]] < 2);
     };
     std::set<std::size_t> pending;
-    for (std::size_t i = 0; i < wires.size(); ++i)
-        if (loose(wires[i]))
+    for (std::size_t i = 0; i < count; ++i)
+        if (loose(i))
             pending.insert(i);
     Integer selected = 0;
     while (selected < most && !pending.empty()) {
         const std::size_t last = *pending.rbegin();
         pending.erase(last);
-        TSegment* wire = wires[last];
-        wire->SetSelected(true);
+        wires[last]->SetSelected(true);
+        taken[last] = 1;
         ++selected;
-        for (const TPoint p : {wire->StartPoint, wire->EndPoint}) {
-            for (const std::size_t i : index.EndsAt(p))
-                if (loose(wires[i]))
-                    pending.insert(i);
-        }
+        for (const std::uint32_t point : {pointOf[2 * last], pointOf[2 * last + 1]})
+            --freeEnds[point];
+        for (const std::uint32_t point : {pointOf[2 * last], pointOf[2 * last + 1]})
+            for (std::uint32_t k = firstEnd[point]; k < firstEnd[point + 1]; ++k)
+                if (loose(ends[k].second / 2))
+                    pending.insert(ends[k].second / 2);
     }
     return selected;
 }

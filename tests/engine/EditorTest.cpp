@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -693,6 +695,81 @@ TEST_F(EditorTest, TidyUpInOnePassSelectsWhatRepeatedCallsSelect)
     EXPECT_EQ(board.SelectAllLooseWires(), steps);
     EXPECT_EQ(Selected(board), oneByOne);
     EXPECT_EQ(board.SelectAllLooseWires(), 0);
+}
+
+// The tidy-up written the slow way, from its rule: again and again the last
+// piece in the list that is neither selected nor a pin stub and has an end
+// where no other unselected piece has one (a piece whose ends meet counts
+// there twice) is selected. Returns how many it took.
+Integer SelectLoosePiecesByHand(TPlatine& board)
+{
+    std::vector<TSegment*> wires;
+    for (TBauteil* o : board.Objects)
+        if (auto* w = dynamic_cast<TSegment*>(o))
+            wires.push_back(w);
+    auto endsAt = [&](TPoint p) {
+        int n = 0;
+        for (const TSegment* w : wires)
+            if (!w->IsSelected())
+                n += (w->StartPoint == p ? 1 : 0) + (w->EndPoint == p ? 1 : 0);
+        return n;
+    };
+    Integer taken = 0;
+    for (;;) {
+        auto loose = std::find_if(wires.rbegin(), wires.rend(), [&](const TSegment* w) {
+            return !w->IsSelected() && !w->IsStub() && (endsAt(w->StartPoint) < 2 || endsAt(w->EndPoint) < 2);
+        });
+        if (loose == wires.rend())
+            return taken;
+        (*loose)->SetSelected(true);
+        ++taken;
+    }
+}
+
+// Random boards of short pieces on a small grid (some doubled, some of no
+// length, some to a pin, some selected before), each tidied in one pass and
+// one piece at a time, against the rule taken by hand.
+TEST_F(EditorTest, TidyUpSelectsWhatTheRuleTakenByHandSelects)
+{
+    std::mt19937 random(156);
+    auto pick = [&](int n) { return static_cast<Integer>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        board.RemoveAllObjects();
+        TBTTestGate* gate = Gate(600, 300);
+        const TPoint pin{gate->Inputs[0].X, gate->Inputs[0].Y};
+        const int pieces = 3 + pick(25);
+        for (int i = 0; i < pieces; ++i) {
+            const TPoint from = i % 9 == 4 ? pin : TPoint{1000 + 100 * pick(5), 100 + 100 * pick(5)};
+            const Integer length = 100 * pick(3);
+            const TPoint to = pick(2) ? TPoint{from.X + length, from.Y} : TPoint{from.X, from.Y + length};
+            board.AddWire(from, to);
+            if (pick(8) == 0)
+                board.AddWire(from, to);
+        }
+        std::set<const TBauteil*> before;
+        for (TBauteil* o : board.Objects) {
+            auto* w = dynamic_cast<TSegment*>(o);
+            o->SetSelected(w && !w->IsStub() && pick(6) == 0);
+            if (o->IsSelected())
+                before.insert(o);
+        }
+        const Integer onePass = board.SelectAllLooseWires();
+        const std::vector<const TBauteil*> tidied = Selected(board);
+        auto again = [&] {
+            for (TBauteil* o : board.Objects)
+                o->SetSelected(before.count(o) != 0);
+        };
+        again();
+        EXPECT_EQ(onePass, SelectLoosePiecesByHand(board));
+        EXPECT_EQ(tidied, Selected(board));
+        again();
+        Integer steps = 0;
+        while (board.SelectLooseWire())
+            ++steps;
+        EXPECT_EQ(steps, onePass);
+        EXPECT_EQ(tidied, Selected(board));
+    }
 }
 
 } // namespace
