@@ -344,26 +344,42 @@ Integer TPlatine::SelectAllLooseWires()
 
 Integer TPlatine::SelectLooseWires(Integer most)
 {
-    DeleteZeroLengthWires();
     // One at a time, each the last in the list with an end that no other
     // unselected piece shares: selected pieces are no partners, so a
     // dangling chain is taken piece by piece. The ends are sorted by their
     // point once; each point keeps the count of unselected pieces' ends
-    // there, which only falls as pieces are taken.
+    // there, which only falls as pieces are taken. The board is walked once
+    // (its objects lie far apart in memory), again only after pieces of no
+    // length were deleted.
     std::vector<TSegment*> wires;
-    for (TBauteil* object : Objects)
-        if (TSegment* wire = AsWire(object))
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> ends;
+    std::vector<char> taken;
+    std::vector<char> stub;
+    auto collect = [&] {
+        wires.clear();
+        ends.clear();
+        taken.clear();
+        stub.clear();
+        bool noLength = false;
+        for (TBauteil* object : Objects) {
+            TSegment* wire = AsWire(object);
+            if (!wire)
+                continue;
+            const auto end = static_cast<std::uint32_t>(2 * wires.size());
             wires.push_back(wire);
-    const std::size_t count = wires.size();
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> ends(2 * count);
-    std::vector<char> taken(count);
-    std::vector<char> stub(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        ends[2 * i] = {TWireIndex::Key(wires[i]->StartPoint), static_cast<std::uint32_t>(2 * i)};
-        ends[2 * i + 1] = {TWireIndex::Key(wires[i]->EndPoint), static_cast<std::uint32_t>(2 * i + 1)};
-        taken[i] = wires[i]->IsSelected();
-        stub[i] = wires[i]->IsStub();
+            ends.emplace_back(TWireIndex::Key(wire->StartPoint), end);
+            ends.emplace_back(TWireIndex::Key(wire->EndPoint), end + 1);
+            taken.push_back(wire->IsSelected());
+            stub.push_back(wire->IsStub());
+            noLength = noLength || (!wire->IsStub() && wire->StartPoint == wire->EndPoint);
+        }
+        return noLength;
+    };
+    if (collect()) {
+        DeleteZeroLengthWires();
+        collect();
     }
+    const std::size_t count = wires.size();
     std::sort(ends.begin(), ends.end());
     // Per end its point; per point where its ends start in the sorted list
     // and how many of them belong to unselected pieces.
