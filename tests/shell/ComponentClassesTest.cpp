@@ -9,15 +9,17 @@
 #include "hardware/framework/IO_Interface.h"
 #include "platform/AnsiText.h"
 #include "platform/ClassRegistry.h"
+#include "tools/LibraryList.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTextStream>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,39 +154,77 @@ TEST(ComponentClassesTest, EveryTableClassIsCreatedByItsName)
     }
 }
 
-// A line names a board object, or a hardware component and the device it
-// holds ("TBTHardware TJoystick"): every class of the table stands in a
-// category, named as what the library holds.
+// A line names a board object; the device classes indented below a
+// "TBTHardware" line are hardware components holding them: every class
+// listed is in the table, each named as what the library holds.
 TEST(ComponentClassesTest, EveryCategoryClassIsInTheTable)
 {
     RegisterBaseClasses();
     RegisterComponentClasses();
     const std::vector<std::string> names = TableNames();
-    QFile file(QStringLiteral(ZK_SOURCE_DIR "/resources/categories.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QTextStream in(&file);
-    std::set<std::string> listed;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith('#') || line.startsWith('['))
-            continue;
-        SCOPED_TRACE(line.toStdString());
-        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
-        ASSERT_LE(words.size(), 2);
-        for (const QString& word : words) {
-            EXPECT_NE(std::find(names.begin(), names.end(), word.toStdString()), names.end());
-            listed.insert(word.toStdString());
+    auto inTable = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    const std::vector<TLibraryList> libraries = ReadLibraryList(QStringLiteral(ZK_SOURCE_DIR "/resources/categories.txt"));
+    bool hardware = false;
+    for (const TLibraryList& library : libraries)
+        for (std::size_t i = 0; i < library.Classes.size(); ++i) {
+            const std::string name = library.Classes[i];
+            SCOPED_TRACE(library.File + " " + name);
+            EXPECT_TRUE(inTable(name));
+            std::unique_ptr<TPersistent> object(CreateObjectByName(name));
+            ASSERT_NE(object, nullptr);
+            if (library.HeldByHardware[i])
+                EXPECT_NE(dynamic_cast<IDevice*>(object.get()), nullptr);
+            else
+                EXPECT_NE(dynamic_cast<TBauteil*>(object.get()), nullptr);
+            hardware = hardware || library.HeldByHardware[i];
         }
-        std::unique_ptr<TPersistent> object(CreateObjectByName(words.back().toStdString()));
-        ASSERT_NE(object, nullptr);
-        if (words.size() == 2) {
-            EXPECT_EQ(words.front(), QStringLiteral("TBTHardware"));
-            EXPECT_NE(dynamic_cast<IDevice*>(object.get()), nullptr);
-        } else {
-            EXPECT_NE(dynamic_cast<TBauteil*>(object.get()), nullptr);
+    EXPECT_TRUE(hardware && inTable("TBTHardware"));
+}
+
+// Lists the builder refuses, each with the line it names.
+TEST(ComponentClassesTest, AMalformedCategoryListIsRefusedAtItsLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"TBTLed\n", "line 1: a class before the first library"},
+        {"[a.bib]\nTBTHardware TJoystick\n", "line 2: one class name a line"},
+        {"[a.bib]\nTBTHardware\nTBTLed\n", "line 2: TBTHardware without a device class indented below it"},
+        {"[a.bib]\nTBTHardware\n", "line 2: TBTHardware without a device class indented below it"},
+        {"[a.bib]\nTBTLed\n  TJoystick\n", "line 3: an indented device class below no TBTHardware"},
+        {"[a.bib]\nTBTHardware\n  TJoystick\n\n  [b.bib]\n", "line 5: a library file is not indented"},
+    };
+    QTemporaryDir folder;
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        QFile file(folder.filePath("list.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        try {
+            ReadLibraryList(file.fileName());
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), message);
         }
     }
-    EXPECT_TRUE(listed.count("TBTHardware"));
+}
+
+// Entries keep their order; a hardware block ends at the next line that is
+// not indented, blank lines and comments aside.
+TEST(ComponentClassesTest, ACategoryListGivesItsEntriesInOrder)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath("list.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# comment\n[a.bib]\nTBTLed\nTBTHardware\n    TJoystick\n\n# between\n\tTGamePad\n"
+               "TBTAnd\n[b.bib]\nTBTHardware\n  TVModul\n");
+    file.close();
+    const std::vector<TLibraryList> libraries = ReadLibraryList(file.fileName());
+    ASSERT_EQ(libraries.size(), 2u);
+    EXPECT_EQ(libraries[0].File, "a.bib");
+    EXPECT_EQ(libraries[0].Classes, (std::vector<AnsiString>{"TBTLed", "TJoystick", "TGamePad", "TBTAnd"}));
+    EXPECT_EQ(libraries[0].HeldByHardware, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(libraries[1].Classes, std::vector<AnsiString>{"TVModul"});
+    EXPECT_EQ(libraries[1].HeldByHardware, std::vector<bool>{true});
 }
 
 TEST(ComponentClassesTest, OlderNamesGiveWhatTheWalkOverTheClassesGave)
