@@ -11,11 +11,6 @@
 #include <iterator>
 #include <string>
 
-bool TBoardObjects::IsWire(const TBauteil* object)
-{
-    return AsWire(object) != nullptr;
-}
-
 bool TBoardObjects::Contains(const TBauteil* object) const
 {
     return std::find(list_.begin(), list_.end(), object) != list_.end();

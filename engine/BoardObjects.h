@@ -101,7 +101,6 @@ public:
     void NameMacroPins(TMakro& macro) const;
 
 private:
-    static bool IsWire(const TBauteil* object);
     static void SelectPanelElement(IFP_Element* element, bool selected);
     void RenumberClasses(const std::unordered_set<const TClassInfo*>& classes);
     // An inner board still named MAIN has not been named by its parent yet:

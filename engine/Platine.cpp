@@ -32,17 +32,6 @@ bool IsFileStream(const TStream& stream)
     return dynamic_cast<const TFileStream*>(&stream) != nullptr;
 }
 
-bool IsWire(const TBauteil* object)
-{
-    return AsWire(object) != nullptr;
-}
-
-bool IsStub(const TBauteil* object)
-{
-    const auto* wire = AsWire(object);
-    return wire && wire->IsStub();
-}
-
 // Closes the root board's progress report on every way out of a read.
 struct TProgressScope {
     bool Active;

@@ -38,12 +38,6 @@ struct TWebLinkPause {
     TWebLinkPause& operator=(const TWebLinkPause&) = delete;
 };
 
-bool IsStub(const TBauteil* object)
-{
-    const auto* wire = AsWire(object);
-    return wire && wire->IsStub();
-}
-
 } // namespace
 
 // ---- Dragging

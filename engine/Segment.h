@@ -74,6 +74,18 @@ inline const TSegment* AsWire(const TBauteil* object)
     return AsWire(const_cast<TBauteil*>(object));
 }
 
+inline bool IsWire(const TBauteil* object)
+{
+    return AsWire(object) != nullptr;
+}
+
+// A pin's stub: a wire piece its component owns.
+inline bool IsStub(const TBauteil* object)
+{
+    const TSegment* wire = AsWire(object);
+    return wire && wire->IsStub();
+}
+
 inline bool PointsEqual(TPoint a, TPoint b)
 {
     return a == b;
