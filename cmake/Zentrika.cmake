@@ -24,6 +24,9 @@ function(zk_write_batch target sources)
   set(batch ${CMAKE_BINARY_DIR}/batches/${target}/${name}_batch.cpp)
   # Written only when it changes, so a new configure rebuilds nothing.
   file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
+  # The compiler takes every file the batch includes for a header, and warns of
+  # a file's own classes that use its anonymous namespace as if other files saw them.
+  set_source_files_properties(${batch} PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   # Taken out of this target's sources only: another target may compile the
   # same file alone (a source property would reach every target of the folder).
   get_target_property(all ${target} SOURCES)
@@ -199,7 +202,7 @@ function(zk_test folder)
   zk_batch_sources(${target} ${sources})
   # CTest names a parameterised test as GoogleTest does (by its row's name),
   # without the printed parameter, whose bytes change with every build.
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 300 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

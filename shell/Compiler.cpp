@@ -391,7 +391,7 @@ void TForm1::CompileProject(const AnsiString& exeFileName)
         // folder below the program's, where the copy looks for it.
         if (panel->Publishes()) {
             QDir().mkpath(QtFileName(ResolvePath(folder + WebAddOnFolder)));
-            for (const AnsiString& name : {WebAddOnProgramName, WebAddOnSettingsName}) {
+            for (const char* name : {WebAddOnProgramName, WebAddOnSettingsName}) {
                 const AnsiString source = ResolvePath(ProgramFolder() + WebAddOnFolder + name);
                 if (FileExists(source))
                     CopyFileLogged(source, folder + WebAddOnFolder + name);

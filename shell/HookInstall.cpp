@@ -25,8 +25,14 @@ void InstallHardwareHooks()
     };
 }
 
+namespace {
+// The window the hooks below reach.
+const TForm1* HookedForm = nullptr;
+} // namespace
+
 void InstallShellHooks(TForm1& form, TMainMenu& menu)
 {
+    HookedForm = &form;
     InstallHardwareHooks();
     // The progress window may come and go (the program makes one after the
     // main window): each call goes to the one that exists.
@@ -76,4 +82,16 @@ void InstallShellHooks(TForm1& form, TMainMenu& menu)
     };
     menu.Commands.HardwareDialog = EditHardwareIni;
     menu.UpdateCommandStates();
+}
+
+void RemoveShellHooks(const TForm1& form)
+{
+    if (HookedForm != &form)
+        return;
+    HookedForm = nullptr;
+    ShellHooks.Progress.Yield = nullptr;
+    ShellHooks.RequestStop = nullptr;
+    ShellHooks.PanelWebLink.Stop = nullptr;
+    ShellHooks.PanelWebLink.Start = nullptr;
+    ShellHooks.TakeSnapshot = nullptr;
 }

@@ -223,6 +223,7 @@ TForm1::TForm1(const QStringList& commandLine, QWidget* parent) : QMainWindow(pa
 
 TForm1::~TForm1()
 {
+    RemoveShellHooks(*this);
     if (PanelWindow == Frontplatte.get())
         PanelWindow = nullptr;
     ReleaseVendorLibraries();

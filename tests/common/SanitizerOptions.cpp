@@ -10,7 +10,10 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n"
            "leak:libpulse.so\n"
            "leak:libQt6WebEngineCore.so\n"
-           "leak:libudev.so\n";
+           "leak:libudev.so\n"
+           // The accessibility bridge under a real window system: the D-Bus
+           // library keeps its connection for the life of the process.
+           "leak:libdbus-1.so\n";
 }
 
 // Weak: the programs that host the browser engine bring their own

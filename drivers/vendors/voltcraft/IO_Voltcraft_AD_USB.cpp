@@ -205,5 +205,5 @@ void TVoltcraft_AD_USB3::MachEsJetzt()
         return;
     if (NextPort < Ports.size())
         Ports[NextPort]->MachEsJetzt();
-    NextPort = Byte(NextPort + 1 < Ports.size() ? NextPort + 1 : 0);
+    NextPort = Byte(std::size_t(NextPort) + 1 < Ports.size() ? NextPort + 1 : 0);
 }

@@ -35,7 +35,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -280,6 +279,14 @@ pid_t StartDamageCases(const char* deviceClass, const std::vector<TDamageCase>& 
 std::vector<std::string> RunDamageCasesAlone(const char* deviceClass, const std::vector<TDamageCase>& cases)
 {
     std::vector<std::string> faults(cases.size());
+#ifdef __SANITIZE_THREAD__
+    // The thread checker cannot follow a fork once threads have run: here the
+    // cases run in this process, one after another (a crash ends the suite).
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (const int code = RunDamageCase(deviceClass, cases[i]); code != 0)
+            faults[i] = "exit code " + std::to_string(code);
+    return faults;
+#endif
     std::size_t next = 0;
     while (next < cases.size()) {
         int output = -1;
@@ -289,7 +296,9 @@ std::vector<std::string> RunDamageCasesAlone(const char* deviceClass, const std:
             return faults;
         }
         std::string text;
-        std::optional<std::size_t> running;
+        // The case begun and not yet ended, None between cases.
+        constexpr std::size_t None = static_cast<std::size_t>(-1);
+        std::size_t running = None;
         auto deadline = std::chrono::steady_clock::now() + DamageCaseLimit;
         bool hung = false;
         for (;;) {
@@ -310,7 +319,7 @@ std::vector<std::string> RunDamageCasesAlone(const char* deviceClass, const std:
                         running = index;
                         deadline = std::chrono::steady_clock::now() + DamageCaseLimit;
                     } else {
-                        running.reset();
+                        running = None;
                         next = index + 1;
                         if (code != 0)
                             faults[index] = "exit code " + std::to_string(code);
@@ -325,12 +334,12 @@ std::vector<std::string> RunDamageCasesAlone(const char* deviceClass, const std:
         ::close(output);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!running)
+        if (running == None)
             continue;
-        faults[*running] = hung                  ? "hangs"
+        faults[running] = hung                  ? "hangs"
                            : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                  : "ended with " + std::to_string(WEXITSTATUS(status));
-        next = *running + 1;
+        next = running + 1;
     }
     return faults;
 }
