@@ -76,19 +76,6 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     const TGoldenFrame& golden = c.Golden;
     TDMMInterface& device = Start(golden.Type);
     TSerialMultimeter& decoder = device.Decoder();
-    // Its Part gives no length, end or field that marks a frame: the window
-    // after a burst's first byte cuts them, on its own timer, not on the
-    // program's clock. The meter delivery table, which waits for each
-    // window's end, reads such a meter out of step.
-    const TSerialFraming framing = decoder.Row().Framing;
-    if (framing == TSerialFraming::Window || framing == TSerialFraming::Whole) {
-        const auto& lines = MeterLines();
-        const auto line = std::find_if(lines.begin(), lines.end(), [&](const TTableLine& l) { return l.Type == golden.Type; });
-        ASSERT_NE(line, lines.end()) << "framed by the time after a burst's first byte, and no row of the meter "
-                                        "delivery table reads it";
-        GTEST_SKIP() << "framed by the time after a burst's first byte: read by the meter delivery table's row "
-                     << line->Name;
-    }
     const Integer err = decoder.KanalAnz();
     if (c.Disturbance.Disturb) {
         for (const std::string& bytes : c.Disturbance.Disturb(golden.Frames.front()))
@@ -112,6 +99,36 @@ TEST_P(MeterStreamSweep, WholeFramesAfterTheDisturbanceReadRightAndStayRight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meters, MeterStreamSweep, ::testing::ValuesIn(StreamSweepCases(TMeterBus::Serial, "Type", StreamDisturbances<std::string>())), TRowName());
+// A meter whose frames are cut only by the pause after a burst (no length,
+// end or field marks one) is read by the meter delivery table, which waits
+// for each pause's end; the sweep takes the meters framed by their bytes.
+bool FramedByTime(Byte type)
+{
+    for (const TDecoderRow& row : MeterDecoders.Serial)
+        if (row.TypeCode == type && row.Line)
+            return row.Line->Framing == TSerialFraming::Window || row.Line->Framing == TSerialFraming::Whole;
+    return false;
+}
+
+std::vector<TSweepCase> FramedByBytes()
+{
+    std::vector<TSweepCase> cases = StreamSweepCases(TMeterBus::Serial, "Type", StreamDisturbances<std::string>());
+    std::erase_if(cases, [](const TSweepCase& c) { return FramedByTime(c.Golden.Type); });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterStreamSweep, ::testing::ValuesIn(FramedByBytes()), TRowName());
+
+TEST(MeterStreamSweepRows, EveryMeterFramedByTimeHasARowOfTheDeliveryTable)
+{
+    const auto& lines = MeterLines();
+    for (const TGoldenFrame& golden : FirstReadingFrames()) {
+        if (golden.Bus != TMeterBus::Serial || !FramedByTime(golden.Type))
+            continue;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TTableLine& l) { return l.Type == golden.Type; }))
+            << "type " << int(golden.Type) << " is framed by the pause after a burst and no row of the meter "
+            << "delivery table reads it";
+    }
+}
 
 } // namespace

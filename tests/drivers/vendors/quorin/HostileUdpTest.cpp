@@ -19,11 +19,14 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -166,8 +169,6 @@ TEST_P(HostileUdpModule, StepReturnsMemoryStaysBoundedAndOnlyTheModuleIsHeard)
 TEST_P(HostileUdpReply, AReplyAfterItsRequestWasGivenUpIsDroppedAndToldOnce)
 {
     const TNetFamily& family = GetParam();
-    if (!family.Paired)
-        GTEST_SKIP() << "its own links wait for and drain its frames";
     THostileUdpPeer peer(TUdpMisbehaviour::Silence, GoodReply);
     ASSERT_TRUE(peer.Bound());
     TDriverBench bench(family.Class);
@@ -198,7 +199,16 @@ TEST_P(HostileUdpReply, AReplyAfterItsRequestWasGivenUpIsDroppedAndToldOnce)
     EXPECT_EQ(bench.Boxes().size() - earlierBoxes, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, HostileUdpReply, ::testing::ValuesIn(NetFamilies), TRowName());
+// Families whose own links wait for and drain their frames give no request up.
+std::vector<TNetFamily> PairedFamilies()
+{
+    std::vector<TNetFamily> paired;
+    std::copy_if(std::begin(NetFamilies), std::end(NetFamilies), std::back_inserter(paired),
+                 [](const TNetFamily& f) { return f.Paired; });
+    return paired;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HostileUdpReply, ::testing::ValuesIn(PairedFamilies()), TRowName());
 
 INSTANTIATE_TEST_SUITE_P(Families, HostileUdpModule,
                          ::testing::Combine(::testing::ValuesIn(NetFamilies), ::testing::ValuesIn(UdpBehaviours())),
