@@ -25,6 +25,16 @@ inline const TSystemLocale SystemLocales[] = {
     {"en_US", '.', ","},
 };
 
+// Locales whose own number texts use other digits than 0-9 (Arabic-Indic,
+// Persian, Bengali, Devanagari, Myanmar) and, for Arabic and Persian, other
+// separators; Pashto's C library writes its own decimal separator too. What
+// a pin, a file or a circuit reads back carries the digits 0-9, "." and ","
+// under each of them.
+inline const TSystemLocale DigitLocales[] = {
+    {"ar_SA", '.', ","}, {"ar_EG", '.', ","}, {"fa_IR", '.', ","}, {"ps_AF", '.', ","},
+    {"bn_BD", '.', ","}, {"mr_IN", '.', ","}, {"my_MM", '.', ","},
+};
+
 // The locale set for its lifetime; the one before comes back after it.
 class TSystemLocaleScope {
 public:
@@ -69,4 +79,8 @@ private:
 
 #define ZK_IN_SYSTEM_LOCALES(Suite)                                                          \
     INSTANTIATE_TEST_SUITE_P(Locales, Suite, ::testing::ValuesIn(SystemLocales),            \
+                             [](const auto& info) { return std::string(info.param.Name); })
+
+#define ZK_IN_DIGIT_LOCALES(Suite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(DigitLocales, Suite, ::testing::ValuesIn(DigitLocales),        \
                              [](const auto& info) { return std::string(info.param.Name); })
