@@ -280,22 +280,6 @@ TEST_P(DatesInSystemLocale, ShowTheWholeYear)
 // fields of the locale's own formats.
 class TimesInDigitLocale : public ::testing::Test, public InSystemLocale {
 protected:
-    // The numbers the text shows; the text has no digit beyond 0-9.
-    static std::vector<int> Numbers(const AnsiString& text)
-    {
-        std::vector<int> numbers;
-        bool inNumber = false;
-        for (const QChar c : AnsiToQString(text)) {   // a kept letter (AM/PM) is one character
-            EXPECT_FALSE(c.isDigit() && c.unicode() > 0x7F) << text << " has another script's digit";
-            const bool digit = c >= u'0' && c <= u'9';
-            if (digit && !inNumber)
-                numbers.push_back(0);
-            if (digit)
-                numbers.back() = numbers.back() * 10 + (c.unicode() - u'0');
-            inNumber = digit;
-        }
-        return numbers;
-    }
     // 13:05:07 in a 24-hour or 12-hour format.
     static bool IsFiveAfterOne(const std::vector<int>& numbers, std::vector<int> tail = {})
     {
@@ -315,13 +299,13 @@ ZK_IN_DIGIT_LOCALES(TimesInDigitLocale);
 TEST_P(TimesInDigitLocale, CarryTheDigitsACircuitReads)
 {
     const double seconds = 3600.0 + 5 * 60 + 7.25;   // after noon
-    EXPECT_TRUE(IsFiveAfterOne(Numbers(FormatClockTime(false, seconds, MarchFifth2009Noon)), {250}))
+    EXPECT_TRUE(IsFiveAfterOne(NumbersShown(FormatClockTime(false, seconds, MarchFifth2009Noon)), {250}))
         << FormatClockTime(false, seconds, MarchFifth2009Noon);
-    EXPECT_TRUE(IsMarchFifth2009(Numbers(FormatDateAndTime(seconds, MarchFifth2009Noon))))
+    EXPECT_TRUE(IsMarchFifth2009(NumbersShown(FormatDateAndTime(seconds, MarchFifth2009Noon))))
         << FormatDateAndTime(seconds, MarchFifth2009Noon);
     const TDateTime when = MarchFifth2009Noon + seconds / 86400.0;
-    EXPECT_TRUE(IsFiveAfterOne(Numbers(LongTimeText(when)))) << LongTimeText(when);
-    EXPECT_TRUE(IsMarchFifth2009(Numbers(ShortDateText(when)))) << ShortDateText(when);
+    EXPECT_TRUE(IsFiveAfterOne(NumbersShown(LongTimeText(when)))) << LongTimeText(when);
+    EXPECT_TRUE(IsMarchFifth2009(NumbersShown(ShortDateText(when)))) << ShortDateText(when);
 }
 
 // A typed number is read whole, whatever the locale, or not at all: no text

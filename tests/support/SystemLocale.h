@@ -4,12 +4,15 @@
 // its number texts carry, written from the locale's conventions.
 #pragma once
 
+#include "platform/AnsiText.h"
+
 #include <QLocale>
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 struct TSystemLocale {
     const char* Name;    // "de_DE"
@@ -34,6 +37,25 @@ inline const TSystemLocale DigitLocales[] = {
     {"ar_SA", '.', ","}, {"ar_EG", '.', ","}, {"fa_IR", '.', ","}, {"ps_AF", '.', ","},
     {"bn_BD", '.', ","}, {"mr_IN", '.', ","}, {"my_MM", '.', ","},
 };
+
+// The numbers a text shows, read as a circuit reads digits; a kept letter
+// (an AM/PM text of another alphabet) is one character. A digit of another
+// script than 0-9 fails the test.
+inline std::vector<int> NumbersShown(const AnsiString& text)
+{
+    std::vector<int> numbers;
+    bool inNumber = false;
+    for (const QChar c : AnsiToQString(text)) {
+        EXPECT_FALSE(c.isDigit() && c.unicode() > 0x7F) << text << " has another script's digit";
+        const bool digit = c >= u'0' && c <= u'9';
+        if (digit && !inNumber)
+            numbers.push_back(0);
+        if (digit)
+            numbers.back() = numbers.back() * 10 + (c.unicode() - u'0');
+        inNumber = digit;
+    }
+    return numbers;
+}
 
 // The locale set for its lifetime; the one before comes back after it.
 class TSystemLocaleScope {
