@@ -1805,13 +1805,25 @@ TEST_P(AccessKeySweep, NoTwoControlsOfAWindowShareAnAccessKey)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         },
         true);
-    for (const char* command : {"Eigenschaften1", "Anwendung1", "Hardware2"}) {
+    // The menus' own dialogs: the settings with the windows they open, the
+    // others (whose buttons print, compile or go on line) as they open.
+    TPrintHook printer(Path("unused.pdf"));
+    const std::pair<const char*, std::size_t> commands[] = {
+        {"Eigenschaften1", 0}, {"Anwendung1", 0}, {"Hardware2", 0},
+        {"Drucken2", SubDialogDepth}, {"Compilieren", SubDialogDepth}, {"Info1", SubDialogDepth},
+    };
+    for (const auto& [command, depth] : commands) {
         for (QMenu* menu : form.findChildren<QMenu*>())
             emit menu->aboutToShow();
         QAction* action = form.findChild<QAction*>(command);
         ASSERT_TRUE(action && action->isEnabled()) << command;
-        TFormHook forms({[&](TModalForm& shown) { visit(shown, command, 0); }});
+        std::size_t shown = 0;
+        TFormHook forms({[&, command = command, depth = depth](TModalForm& window) {
+            ++shown;
+            visit(window, command, depth);
+        }});
         action->trigger();
+        EXPECT_EQ(shown, 1u) << command << " showed no window";
     }
     SetHelpOpener({});
     EXPECT_GT(windows, 300u);
