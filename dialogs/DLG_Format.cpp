@@ -114,7 +114,7 @@ TFormatDlg::TFormatDlg()
     SetCaption("Format");
 
     GroupBox1 = Place(new QGroupBox("Format", this), "GroupBox1", 8, 8, 241, 209);
-    FixedBtn = Place(new QRadioButton(Text("Komma &fest:"), GroupBox1), "FixedBtn", 10, 34, 110, 17);
+    FixedBtn = Place(new QRadioButton(Text("Komma fe&st:"), GroupBox1), "FixedBtn", 10, 34, 110, 17);
     Label1 = Place(new QLabel("Vorkomma", GroupBox1), "Label1", 124, 16, 52, 13);
     Label2 = Place(new QLabel("Nachkomma", GroupBox1), "Label2", 180, 16, 58, 13);
     VK = Spin(GroupBox1, "VK", 124, 32, 1, 12, 4);

@@ -5,6 +5,7 @@
 #include "engine/Globals.h"
 #include "platform/AnsiText.h"
 #include "platform/Clock.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 
 #include <QDate>
@@ -348,7 +349,7 @@ AnsiString FormatClockTime(bool trimZeros, double seconds, TDateTime origin)
     if (trimZeros)
         ms.erase(ms.find_last_not_of('0') + 1);
     // The comma before the milliseconds is fixed, whatever the locale.
-    AnsiString text = QStringToAnsi(QLocale().toString(time, LongTimeFormatWithoutZone()));
+    AnsiString text = AsciiDigitsText(QLocale().toString(time, LongTimeFormatWithoutZone()));
     return ms.empty() ? text : text + "," + ms;
 }
 
@@ -358,17 +359,17 @@ AnsiString FormatDateAndTime(double seconds, TDateTime origin)
     if (!instant)
         return {};
     const QDate date = QDate(1899, 12, 30).addDays(instant->Day);
-    return QStringToAnsi(QLocale().toString(date, ShortDateFormat()));
+    return AsciiDigitsText(QLocale().toString(date, ShortDateFormat()));
 }
 
 AnsiString LongTimeText(TDateTime when)
 {
-    return QStringToAnsi(QLocale().toString(SplitDateTime(when).Time, LongTimeFormatWithoutZone()));
+    return AsciiDigitsText(QLocale().toString(SplitDateTime(when).Time, LongTimeFormatWithoutZone()));
 }
 
 AnsiString ShortDateText(TDateTime when)
 {
-    return QStringToAnsi(QLocale().toString(SplitDateTime(when).Date, ShortDateFormat()));
+    return AsciiDigitsText(QLocale().toString(SplitDateTime(when).Date, ShortDateFormat()));
 }
 
 AnsiString FormatDuration(double seconds)

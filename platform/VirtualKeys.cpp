@@ -1,9 +1,21 @@
 #include "platform/VirtualKeys.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
+
+// Qt's own entry that runs its shortcut map for a key, as a key from the
+// window system would (exported by Qt GUI for key simulation).
+bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                  const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -49,6 +61,76 @@ Word Find(const TKeyCode (&table)[N], int key)
     return it == std::end(table) ? 0 : it->Code;
 }
 
+bool IsAsciiLetterOrDigit(int key)
+{
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+}
+
+// A letter of another alphabet than the Latin one (Cyrillic, Greek, Hebrew, Arabic).
+bool IsOtherScriptLetter(int key)
+{
+    return key > 0x7F && key <= 0x10FFFF && QChar::isLetter(char32_t(key)) &&
+           QChar::script(char32_t(key)) != QChar::Script_Latin;
+}
+
+// Whether the X keyboard layout of the event's group has no Latin letter on
+// any letter place. The server gives the group in bits 13-14 of the state;
+// its core key map holds the first two groups' first levels, a third or
+// fourth group is not told. Without X11 (Wayland, offscreen) nothing is known.
+bool IsLayoutWithoutLatinLetters(const QKeyEvent& event)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const unsigned group = (event.nativeModifiers() >> 13) & 3;
+    if (!connection || group > 1)
+        return false;
+    constexpr xcb_keycode_t First = 24, Last = 58;
+    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, First, Last - First + 1), nullptr),
+        &std::free);
+    if (!map || map->keysyms_per_keycode <= 2 * group)
+        return false;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+    return std::none_of(std::begin(LetterPlaces), std::end(LetterPlaces), [&](const TKeyCode& place) {
+        const xcb_keysym_t symbol = symbols[(place.QtKey - First) * map->keysyms_per_keycode + 2 * group];
+        return (symbol >= 'a' && symbol <= 'z') || (symbol >= 'A' && symbol <= 'Z');
+    });
+}
+
+// Hands a key event with Ctrl, Alt or Meta of a layout without Latin letters
+// on as the Latin key of its place: to the shortcut map first, then to the
+// receiver, so shortcuts, access keys and the windows' own command keys all
+// see the key they name.
+class TKeysByPlace : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease) ||
+            !receiver->isWidgetType())
+            return false;
+        auto& key = static_cast<QKeyEvent&>(*event);
+        if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        const int latin = LatinKeyOfPlace(key);
+        if (latin == 0)
+            return false;
+        if (type == QEvent::KeyPress &&
+            qt_sendShortcutOverrideEvent(receiver, key.timestamp(), latin, key.modifiers(), QString(),
+                                         key.isAutoRepeat(), key.count()))
+            return true;
+        QKeyEvent placed(type, latin, key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                         key.nativeModifiers(), QString(), key.isAutoRepeat(), key.count(), key.device());
+        placed.setTimestamp(key.timestamp());
+        QCoreApplication::sendEvent(receiver, &placed);
+        key.setAccepted(placed.isAccepted());
+        return true;
+    }
+};
+
 } // namespace
 
 Word VirtualKeyOfEvent(const QKeyEvent& Event)
@@ -60,18 +142,35 @@ Word VirtualKeyOfEvent(const QKeyEvent& Event)
         if (const Word code = Find(KeypadKeys, key))
             return code;
     }
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+    if (IsAsciiLetterOrDigit(key))
         return Word(key);
-    // A letter of another alphabet (Cyrillic, Greek) gives the Latin letter
-    // of its key, as the system's own layouts do; a Latin layout's letters
-    // keep their own codes wherever the layout puts them.
-    if (key > 0x7F && key <= 0x10FFFF && QChar::isLetter(char32_t(key)) &&
-        QChar::script(char32_t(key)) != QChar::Script_Latin)
-        if (const Word code = Find(LetterPlaces, int(Event.nativeScanCode())))
-            return code;
+    // A layout of another alphabet gives the Latin letter of the key's place,
+    // as the system's own layouts do, for its signs there too (";" on the
+    // Greek Q); a Latin layout's letters keep their own codes wherever the
+    // layout puts them.
+    if (const int latin = LatinKeyOfPlace(Event))
+        return Word(latin);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return Word(VK_F1 + key - Qt::Key_F1);
     return Find(Keys, key);
+}
+
+int LatinKeyOfPlace(const QKeyEvent& Event)
+{
+    const int key = Event.key();
+    const Word place = Find(LetterPlaces, int(Event.nativeScanCode()));
+    if (place == 0 || IsAsciiLetterOrDigit(key))
+        return 0;
+    return IsOtherScriptLetter(key) || IsLayoutWithoutLatinLetters(Event) ? Qt::Key_A + (place - 'A') : 0;
+}
+
+void InstallKeysByPlace()
+{
+    static QPointer<QObject> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new TKeysByPlace(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
 }
 
 Byte ShiftStateOfEvent(const QInputEvent& Event)

@@ -31,6 +31,17 @@ inline constexpr Word VK_F1 = 0x70;
 // and digits are their upper-case characters, other alphabets' letters the
 // Latin letter of their key's place; the number block gives the pad codes.
 Word VirtualKeyOfEvent(const QKeyEvent& Event);
+// The Latin letter key (Qt::Key_A .. Qt::Key_Z) of the place of the
+// event's key when the layout that made it writes no Latin letters there
+// (Russian, Greek, Hebrew, Arabic): its letter or sign stands for the key of
+// the same place on a Latin keyboard. 0 for a Latin layout's keys and keys
+// off the letter block.
+int LatinKeyOfPlace(const QKeyEvent& Event);
+// Makes every shortcut, access key and command key with Ctrl, Alt or Meta
+// reach the program by its key's place on a layout without Latin letters:
+// such a key event goes on as the Latin key of its place. Installed once.
+void InstallKeysByPlace();
+
 // The shift-state byte of an input event: 0x01 Shift, 0x02 Alt, 0x04 Ctrl.
 Byte ShiftStateOfEvent(const QInputEvent& Event);
 inline constexpr Byte ShiftBit = 0x01;

@@ -31,6 +31,7 @@
 #include "platform/Paths.h"
 #include "platform/Stream.h"
 #include "platform/VendorLibraries.h"
+#include "platform/VirtualKeys.h"
 #include "shell/BoardMouse.h"
 #include "shell/ComponentClasses.h"
 #include "shell/Cursors.h"
@@ -217,6 +218,8 @@ AnsiString ProjectFromCommandLine(const QStringList& parameters, bool& runAfterL
 TForm1::TForm1(const QStringList& commandLine, QWidget* parent) : QMainWindow(parent), commandLine_(commandLine)
 {
     setObjectName("Form1");
+    // Commands by their keys' places, for keyboards without Latin letters.
+    InstallKeysByPlace();
     CreateControls();
     FormCreate();
 }

@@ -16,6 +16,7 @@
 #include "platform/FlagScope.h"
 #include "platform/IniFile.h"
 #include "platform/MouseCursor.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 #include "platform/ScreenCursors.h"
 #include "project/RunStateFile.h"
@@ -36,7 +37,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <cstdio>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -54,9 +54,7 @@ AnsiString StepRateText(Int64 rate)
 {
     if (rate < 10000)
         return std::to_string(rate) + " Hz";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(rate) / 1000.0);
-    return LocaliseDecimalSeparator(text) + " kHz";
+    return LocaliseDecimalSeparator(FixedPointText(static_cast<double>(rate) / 1000.0, 1)) + " kHz";
 }
 
 // What the handlers post in turn is done too, up to the burst's length.

@@ -83,7 +83,7 @@ TKorrekturtabelleDlg::TKorrekturtabelleDlg(QWidget* parent) : TModalForm(parent)
                          "Les valeurs de sortie en dessous et au dessus des valeurs saisies seront linéairement "
                          "interpolées. Aussi deux points sont au minimum requis."_ansi));
     ChangeBtn->setText(LanguageText("<<< Ä&ndern"_ansi, "<<< Cha&nge", "<<< Cha&nger"));
-    AddBtn->setText(LanguageText("<<< &Hinzufügen"_ansi, "<<< &Add", "<<< &Ajouter"));
+    AddBtn->setText(LanguageText("<<< &Hinzufügen"_ansi, "<<< &Add", "<<< A&jouter"));
     DeleteBtn->setText(LanguageText("&Löschen"_ansi, "&Delete", "&Effacer"));
     DeleteAllBtn->setText(LanguageText("All&es löschen"_ansi, "C&lear", "En&lever"));
 

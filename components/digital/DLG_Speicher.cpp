@@ -232,8 +232,8 @@ THexEditor::THexEditor(QWidget* parent) : TModalForm(parent)
 
     auto* group2 = Place(new QGroupBox(ByLanguage(QString(), QString("File"), QString("Fichier")), this), "GroupBox2", 8,
                          278, 272, 70);
-    CB_AutoLoad = Place(new QCheckBox(L("Datei bei Si&mulationsbeginn einlesen:", "Load file &on project start",
-                                        "Charger fichier &au démarrage du projet"_utf8),
+    CB_AutoLoad = Place(new QCheckBox(L("Datei bei Si&mulationsbeginn einlesen:", "Load file on &project start",
+                                        "Charger fichier au &démarrage du projet"_utf8),
                                       group2),
                         "CB_AutoLoad", 8, 16, 258, 20);
     E_Datei = Place(new TUCLFileOpenEdit(group2), "E_Datei", 8, 40, 258, 22);

@@ -7,11 +7,11 @@
 #include "engine/Publics.h"
 #include "platform/Clock.h"
 #include "platform/CpuUsage.h"
+#include "platform/NumberText.h"
 #include "platform/Stream.h"
 #include "ui/controls/UCLSysInfo.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -43,9 +43,10 @@ AnsiString DecimalOf(double value)
 // "%5.2f%%" with the locale's decimal separator.
 AnsiString Percent(double fraction)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%5.2f%%", fraction * 100.0);
-    return LocaliseDecimalSeparator(text);
+    AnsiString text = FixedPointText(fraction * 100.0, 2);
+    if (text.size() < 5)
+        text.insert(0, 5 - text.size(), ' ');
+    return LocaliseDecimalSeparator(text) + "%";
 }
 
 using TItemReader = AnsiString (*)(TUCLSysInfo&);

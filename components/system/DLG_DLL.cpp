@@ -54,7 +54,7 @@ void TDLLDlg::TranslateCaptions()
     GroupBox1->setTitle(LanguageText("Importierte Funktionen", "Imported functions", "Fonctions importées"_ansi));
     CancelBtn->setText(LanguageText("&Abbrechen", "&Cancel", "&Annuler"));
     Button1->setText(LanguageText("&DLL importieren...", "&Import DLL...", "&Importer DLL..."));
-    DlgBtn->setText(LanguageText("&Einstellungen...", "&Configure...", "&Configurer..."));
+    DlgBtn->setText(LanguageText("&Einstellungen...", "Con&figure...", "&Configurer..."));
     OKBtn->setText(QStringLiteral("&OK"));
 }
 

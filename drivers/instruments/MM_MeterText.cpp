@@ -1,6 +1,8 @@
 #include "drivers/instruments/MM_MeterText.h"
 
+#include "engine/Publics.h"
 #include "platform/AnsiText.h"
+#include "platform/NumberText.h"
 
 #include <QLocale>
 
@@ -24,17 +26,18 @@ AnsiString MeterFixedText(Extended value, int decimals, bool grouping)
     QLocale locale;
     // More digits before the point than the precision: scientific, as the
     // display format writes it.
+    // The exponent is an "E" whatever symbol the locale's own texts use.
     if (std::fabs(v) >= 1E12)
-        return QStringToAnsi(locale.toString(v, 'E', 11));
+        return LocaliseDecimalSeparator(QStringToAnsi(QLocale::c().toString(v, 'E', 11)));
     locale.setNumberOptions(grouping ? locale.numberOptions() & ~QLocale::OmitGroupSeparator
                                      : locale.numberOptions() | QLocale::OmitGroupSeparator);
     QString text = locale.toString(v, 'f', decimals);
-    // A group separator that is a space (the narrow one of French and Czech)
-    // is shown as the no-break space the display's 8-bit text holds.
+    // A group separator that is a space is shown as the no-break space the
+    // display's 8-bit text holds.
     const QString group = locale.groupSeparator();
     if (group.size() == 1 && group[0].isSpace())
         text.replace(group[0], QChar(0xA0));
-    return QStringToAnsi(text);
+    return AsciiDigitsText(text);
 }
 
 std::optional<Integer> MeterStrToInt(std::string_view text)

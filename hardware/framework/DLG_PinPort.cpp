@@ -89,7 +89,7 @@ TPinEdit::TPinEdit(QWidget* parent) : QWidget(parent)
 
     PinGroupBox = Place(new QGroupBox(this), "PinGroupBox", 5, 204, 201, 65);
     KonfigBtn = Place(new QPushButton(PinGroupBox), "KonfigBtn", 40, 20, 120, 25);
-    KonfigBtn->setText(AnsiToQString(ByLanguage("&Konfigurieren...", "&Configuration...", "&Configuration...")));
+    KonfigBtn->setText(AnsiToQString(ByLanguage("&Konfigurieren...", "Con&figuration...", "&Configuration...")));
     connect(KonfigBtn, &QPushButton::clicked, this, [this] { KonfigBtnClick(); });
     InfoLabel = new QLabel(PinGroupBox);
     InfoLabel->setObjectName("InfoLabel");

@@ -79,15 +79,14 @@ void TOPCclientDlg::ShowTexts()
                                 "Dispositifs disponibles sur serveur OPC"));
     UsedGroup->setTitle(Pick("Ausgewählte Werte für Zentrika"_ansi, "Items selected for Zentrika",
                                "Dispositifs sélectionnés pour Zentrika"_ansi));
-    const AnsiString add = "&" + Translate("Hinzufügen"_ansi);
     const AnsiString del = "&" + Translate("Löschen"_ansi);
-    AddBtn->setText(Pick("&Hinzufügen"_ansi, "&Add", add.c_str()));
+    AddBtn->setText(Pick("&Hinzufügen"_ansi, "&Add", "A&jouter"));
     DelBtn->setText(Pick("&Entfernen", "&Delete", del.c_str()));
-    const AnsiString clear = del + " liste";
-    ClearBtn->setText(Pick("Liste &löschen"_ansi, "&Clear", clear.c_str()));
+    const AnsiString clear = Translate("Löschen"_ansi) + " &liste";
+    ClearBtn->setText(Pick("Liste &löschen"_ansi, "C&lear", clear.c_str()));
     BrowseBtn->setText(Pick("&Computer suchen...", "&Browse", "&Chercher ordinateur..."));
     UpBtn->setText(Pick("A&uf", "&Up", "&Haut"));
-    DownBtn->setText(Pick("&Ab", "D&own", "&Bas"));
+    DownBtn->setText(Pick("&Ab", "Do&wn", "&Bas"));
     OKBtn->setText("&OK");
     CancelBtn->setText(Pick("Abb&rechen", "&Cancel", "&Annuler"));
 }

@@ -166,7 +166,7 @@ TPreviewDlg::TPreviewDlg(QWidget* parent, QPrinter* printer)
     TextBtn->setObjectName("TextBtn");
     CB_SW = new QCheckBox(Text("s/w-&Druck", "&Black&&White", "&Noir&&Blanc"), this);
     CB_SW->setObjectName("CB_SW");
-    CB_Mitte = new QCheckBox(Text("Seitenmitte", "&Center", "&Centrer"), this);
+    CB_Mitte = new QCheckBox(Text("Seitenmitte", "Ce&nter", "&Centrer"), this);
     CB_Mitte->setObjectName("CB_Mitte");
     CB_Mitte->setChecked(true);
     cb_Hintergrund = new QCheckBox(AnsiToQString("&" + Translate("Hintergrund")), this);

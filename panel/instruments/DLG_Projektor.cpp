@@ -65,13 +65,13 @@ TProjektor_Dlg::TProjektor_Dlg(TProjektor& owner)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AddBtn = Place(new QPushButton(LanguageText("Bild hin&zuf\xFCgen", "&Add slide", "&Ajouter image"), GroupBox1), "AddBtn",
+    AddBtn = Place(new QPushButton(LanguageText("Bild hin&zuf\xFCgen", "&Add slide", "A&jouter image"), GroupBox1), "AddBtn",
                    194, 22, 118, 25);
     DelBtn = Place(new QPushButton(LanguageText("Bild &l\xF6schen", "&Delete slide", "&Effacer image"), GroupBox1), "DelBtn",
                    194, 52, 118, 25);
-    UpBtn = Place(new QPushButton(LanguageText("Bild nach oben", "Slide &up", "&Monter image"), GroupBox1), "UpBtn", 194,
+    UpBtn = Place(new QPushButton(LanguageText("Bild nach oben", "Slide &up", "Mon&ter image"), GroupBox1), "UpBtn", 194,
                   102, 118, 25);
-    DownBtn = Place(new QPushButton(LanguageText("Bild nach unten", "Slide &down", "&Descendre image"), GroupBox1),
+    DownBtn = Place(new QPushButton(LanguageText("Bild nach unten", "Slide do&wn", "&Descendre image"), GroupBox1),
                     "DownBtn", 194, 132, 118, 25);
 
     GroupBox2 = Place(new QGroupBox(LanguageText("Vorschau", "Preview", "Vue pr\xE9liminaire"), this), "GroupBox2", 338, 8,

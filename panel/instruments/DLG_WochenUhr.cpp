@@ -79,11 +79,11 @@ TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : TModalForm(parent)
     RB_Ein = Place(new QRadioButton(LanguageText("E&IN", "O&N", "O&N"), GroupBox3), "RB_Ein", 12, 70, 80, 20);
     RB_Aus = Place(new QRadioButton(LanguageText("A&US", "O&FF", "O&FF"), GroupBox3), "RB_Aus", 96, 70, 80, 20);
     RB_Ein->setChecked(true);
-    NeuBtn = Place(new QPushButton(LanguageText("&Neu >>>", "&Add >>>", "&Ajouter >>>"), GroupBox3), "NeuBtn", 184, 68,
+    NeuBtn = Place(new QPushButton(LanguageText("&Neu >>>", "&Add >>>", "A&jouter >>>"), GroupBox3), "NeuBtn", 184, 68,
                    122, 25);
     DeleteBtn = Place(new QPushButton(LanguageText("&Löschen"_ansi, "&Delete", "&Effacer"), GroupBox3), "DeleteBtn", 10,
                       276, 144, 25);
-    DeleteAllBtn = Place(new QPushButton(LanguageText("&Alle löschen"_ansi, "&Delete all", "&Effacer tout"), GroupBox3),
+    DeleteAllBtn = Place(new QPushButton(LanguageText("All&e löschen"_ansi, "Delete a&ll", "Effacer &tout"), GroupBox3),
                          "DeleteAllBtn", 162, 276, 144, 25);
     Place(new QLabel(LanguageText("Schaltfolge", "Sequence", "Séquence"_ansi), GroupBox3), "Label4", 12, 100, 200, 16);
     ZeitenListbox = Place(new QListWidget(GroupBox3), "ZeitenListbox", 10, 118, 296, 150);

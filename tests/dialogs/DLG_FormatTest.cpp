@@ -156,7 +156,7 @@ TEST(FormatDialog, TextsFollowTheLanguage)
         const char* Examples;
         const char* Cancel;
     } cases[] = {
-        {0, "Komma &fest:", "Prefix:", "Formatbeispiele", "&Abbrechen"},
+        {0, "Komma fe&st:", "Prefix:", "Formatbeispiele", "&Abbrechen"},
         {1, "&Fixed:", "Prefix:", "Format examples", "&Cancel"},
         {2, "&Fixe:", "Pr\xE9" "fixe", "Exemples de format", "&Annuler"},
     };

@@ -2,8 +2,10 @@
 
 #include "InLocale.h"
 #include "support/SystemLocale.h"
+#include "engine/ClockTexts.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "platform/AnsiText.h"
 #include "platform/HtmlHelp.h"
 #include "platform/Paths.h"
 
@@ -14,6 +16,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -270,6 +273,39 @@ TEST_P(DatesInSystemLocale, ShowTheWholeYear)
         {"cs_CZ", "05.03.2009"}, {"en_US", "3/5/2009"},
     };
     EXPECT_EQ(FormatDateAndTime(3600, MarchFifth2009Noon), expected.at(GetParam().Name));
+}
+
+// Clock times and dates are pin texts and file columns a circuit or another
+// program reads back: under locales with other digits they carry 0-9, in the
+// fields of the locale's own formats.
+class TimesInDigitLocale : public ::testing::Test, public InSystemLocale {
+protected:
+    // 13:05:07 in a 24-hour or 12-hour format.
+    static bool IsFiveAfterOne(const std::vector<int>& numbers, std::vector<int> tail = {})
+    {
+        std::vector<int> time = {13, 5, 7}, twelve = {1, 5, 7};
+        time.insert(time.end(), tail.begin(), tail.end());
+        twelve.insert(twelve.end(), tail.begin(), tail.end());
+        return numbers == time || numbers == twelve;
+    }
+    static bool IsMarchFifth2009(std::vector<int> numbers)
+    {
+        std::sort(numbers.begin(), numbers.end());
+        return numbers == std::vector<int>{3, 5, 2009};
+    }
+};
+ZK_IN_DIGIT_LOCALES(TimesInDigitLocale);
+
+TEST_P(TimesInDigitLocale, CarryTheDigitsACircuitReads)
+{
+    const double seconds = 3600.0 + 5 * 60 + 7.25;   // after noon
+    EXPECT_TRUE(IsFiveAfterOne(NumbersShown(FormatClockTime(false, seconds, MarchFifth2009Noon)), {250}))
+        << FormatClockTime(false, seconds, MarchFifth2009Noon);
+    EXPECT_TRUE(IsMarchFifth2009(NumbersShown(FormatDateAndTime(seconds, MarchFifth2009Noon))))
+        << FormatDateAndTime(seconds, MarchFifth2009Noon);
+    const TDateTime when = MarchFifth2009Noon + seconds / 86400.0;
+    EXPECT_TRUE(IsFiveAfterOne(NumbersShown(LongTimeText(when)))) << LongTimeText(when);
+    EXPECT_TRUE(IsMarchFifth2009(NumbersShown(ShortDateText(when)))) << ShortDateText(when);
 }
 
 // A typed number is read whole, whatever the locale, or not at all: no text

@@ -45,9 +45,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTest>
 
 #include <algorithm>
@@ -1714,6 +1719,118 @@ TEST_P(SubDialogSweep, EveryWindowASheetOpensClosedWithoutAChangeChangesNothing)
 INSTANTIATE_TEST_SUITE_P(InEachLanguageAndMode, SubDialogSweep,
                          ::testing::Combine(::testing::ValuesIn(SweepLanguages), ::testing::ValuesIn(SweepModes)),
                          TRowPairName());
+
+namespace {
+
+// The controls of a window that share an access key, "&Delete / &Delete all"
+// each: the letter after "&" of every button, group box title, tab and label
+// with a buddy it shows. Alt and a key two of them share only moves the
+// focus between them and presses neither.
+std::vector<std::string> SharedAccessKeys(const QWidget& window)
+{
+    std::map<int, std::vector<QString>> keys;
+    const auto note = [&keys](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            keys[key[0].toCombined()].push_back(text);
+    };
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->window() != &window)
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            note(button->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(control))
+            note(group->title());
+        else if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
+            note(label->text());
+        else if (auto* tabs = qobject_cast<QTabBar*>(control))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    note(tabs->tabText(i));
+    }
+    std::vector<std::string> shared;
+    for (const auto& [key, texts] : keys)
+        if (texts.size() > 1) {
+            QString line;
+            for (const QString& text : texts)
+                line += (line.isEmpty() ? "" : " / ") + text;
+            shared.push_back(line.toStdString());
+        }
+    return shared;
+}
+
+} // namespace
+
+class AccessKeySweep : public SettingsRowsSweep, public ::testing::WithParamInterface<TSweepLanguage> {};
+
+// Alt and a letter reach one control of a window: no two controls of any
+// sheet, of the windows a sheet opens (two levels down) or of the program's
+// own settings dialogs share an access key, in each language.
+TEST_P(AccessKeySweep, NoTwoControlsOfAWindowShareAnAccessKey)
+{
+    TFakePortSpaceScope ports;
+    SetHelpOpener([](const QUrl&) {});
+    TModalHook person([](const TModalRequest&) { return TModalAnswer::Cancel(); });
+    TForm1& form = CreateInLanguage(GetParam().Index);
+    std::set<std::string> shared;
+    std::size_t windows = 0;
+    std::function<void(TModalForm&, const std::string&, std::size_t)> visit = [&](TModalForm& window,
+                                                                                 const std::string& where,
+                                                                                 std::size_t depth) {
+        ++windows;
+        const QString title = window.objectName().isEmpty() ? window.windowTitle() : window.objectName();
+        const std::string name = where + " " + title.toStdString();
+        for (const std::string& keys : SharedAccessKeys(window))
+            shared.insert(name + ": " + keys);
+        if (depth == SubDialogDepth)
+            return;
+        std::vector<QPointer<QWidget>> openers;
+        for (QWidget* opener : SheetOpeners(window))
+            openers.emplace_back(opener);
+        for (const QPointer<QWidget>& opener : openers) {
+            if (!opener || !opener->isVisible() || !opener->isEnabled())
+                continue;
+            std::vector<TOpenedWindow> opened;
+            TSubDialogCloser closer(SheetCloses[0], opened,
+                                    [&](TModalForm& below) { visit(below, name + " >", depth + 1); });
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
+    };
+    ForEverySheet(
+        form,
+        [&](const std::string& name, TBauteil* object, TFP_Element* element) {
+            if (object && !KeepOnLoopback(*object, name))
+                return;
+            OpenSheet(object, element, [&](TModalForm& sheet) { visit(sheet, name, 0); });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        true);
+    // The menus' own dialogs: the settings with the windows they open, the
+    // others (whose buttons print, compile or go on line) as they open.
+    TPrintHook printer(Path("unused.pdf"));
+    const std::pair<const char*, std::size_t> commands[] = {
+        {"Eigenschaften1", 0}, {"Anwendung1", 0}, {"Hardware2", 0},
+        {"Drucken2", SubDialogDepth}, {"Compilieren", SubDialogDepth}, {"Info1", SubDialogDepth},
+    };
+    for (const auto& [command, depth] : commands) {
+        for (QMenu* menu : form.findChildren<QMenu*>())
+            emit menu->aboutToShow();
+        QAction* action = form.findChild<QAction*>(command);
+        ASSERT_TRUE(action && action->isEnabled()) << command;
+        std::size_t shown = 0;
+        TFormHook forms({[&, command = command, depth = depth](TModalForm& window) {
+            ++shown;
+            visit(window, command, depth);
+        }});
+        action->trigger();
+        EXPECT_EQ(shown, 1u) << command << " showed no window";
+    }
+    SetHelpOpener({});
+    EXPECT_GT(windows, 300u);
+    EXPECT_TRUE(shared.empty()) << Listed(std::vector<std::string>(shared.begin(), shared.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(InEachLanguage, AccessKeySweep, ::testing::ValuesIn(SweepLanguages), TRowName());
 
 // The program's own dialogs, as the menus open them, closed without a change
 // in each way, in the three languages, in edit mode and while running: the

@@ -4,12 +4,15 @@
 // its number texts carry, written from the locale's conventions.
 #pragma once
 
+#include "platform/AnsiText.h"
+
 #include <QLocale>
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 struct TSystemLocale {
     const char* Name;    // "de_DE"
@@ -24,6 +27,35 @@ inline const TSystemLocale SystemLocales[] = {
     {"cs_CZ", ',', "\xA0"},
     {"en_US", '.', ","},
 };
+
+// Locales whose own number texts use other digits than 0-9 (Arabic-Indic,
+// Persian, Bengali, Devanagari, Myanmar) and, for Arabic and Persian, other
+// separators; Pashto's C library writes its own decimal separator too. What
+// a pin, a file or a circuit reads back carries the digits 0-9, "." and ","
+// under each of them.
+inline const TSystemLocale DigitLocales[] = {
+    {"ar_SA", '.', ","}, {"ar_EG", '.', ","}, {"fa_IR", '.', ","}, {"ps_AF", '.', ","},
+    {"bn_BD", '.', ","}, {"mr_IN", '.', ","}, {"my_MM", '.', ","},
+};
+
+// The numbers a text shows, read as a circuit reads digits; a kept letter
+// (an AM/PM text of another alphabet) is one character. A digit of another
+// script than 0-9 fails the test.
+inline std::vector<int> NumbersShown(const AnsiString& text)
+{
+    std::vector<int> numbers;
+    bool inNumber = false;
+    for (const QChar c : AnsiToQString(text)) {
+        EXPECT_FALSE(c.isDigit() && c.unicode() > 0x7F) << text << " has another script's digit";
+        const bool digit = c >= u'0' && c <= u'9';
+        if (digit && !inNumber)
+            numbers.push_back(0);
+        if (digit)
+            numbers.back() = numbers.back() * 10 + (c.unicode() - u'0');
+        inNumber = digit;
+    }
+    return numbers;
+}
 
 // The locale set for its lifetime; the one before comes back after it.
 class TSystemLocaleScope {
@@ -69,4 +101,8 @@ private:
 
 #define ZK_IN_SYSTEM_LOCALES(Suite)                                                          \
     INSTANTIATE_TEST_SUITE_P(Locales, Suite, ::testing::ValuesIn(SystemLocales),            \
+                             [](const auto& info) { return std::string(info.param.Name); })
+
+#define ZK_IN_DIGIT_LOCALES(Suite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(DigitLocales, Suite, ::testing::ValuesIn(DigitLocales),        \
                              [](const auto& info) { return std::string(info.param.Name); })

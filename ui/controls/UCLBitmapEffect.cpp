@@ -1,11 +1,11 @@
 #include "ui/controls/UCLBitmapEffect.h"
 
 #include "ui/controls/UCLGraph.h"
+#include "platform/NumberText.h"
 
 #include <QPainter>
 
 #include <cmath>
-#include <cstdio>
 
 TUCLAlphaObject::TUCLAlphaObject()
 {
@@ -69,9 +69,7 @@ AnsiString TUCLAlphaObject::SummaryText() const
                        : style == F::sfBitmap || style == F::sfBitmapList ? "bmp"
                        : style == F::sfGradient                             ? "grad"
                                                                             : "";
-    char strength[32];
-    std::snprintf(strength, sizeof strength, "%.3f", double(FStrength));
-    return AnsiString("{Enabled (") + kind + "), strength: " + strength + "}";
+    return AnsiString("{Enabled (") + kind + "), strength: " + FixedPointText(double(FStrength), 3) + "}";
 }
 
 TUCLBitmapEffectObject::TUCLBitmapEffectObject()

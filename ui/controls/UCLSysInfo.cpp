@@ -179,6 +179,34 @@ int CurrencyDigits(const QLocale& locale)
     return digits;
 }
 
+// The language and territory in their own words, "Deutsch (Deutschland)";
+// the C locale, which has no language, is the neutral language.
+AnsiString LanguageName(const QLocale& locale)
+{
+    const QString language = locale.language() == QLocale::C ? QString() : locale.nativeLanguageName();
+    if (language.isEmpty())
+        return "Language Neutral";
+    const QString territory = locale.nativeTerritoryName();
+    return LocaleText(territory.isEmpty() ? language : language + " (" + territory + ")");
+}
+
+// The sizes of the digit groups from the decimal point leftwards as the
+// locale's own number texts group them, the last one repeated: "3;0", or
+// "3;2;0" where the groups after the first have two digits; "0" where the
+// locale groups no digits.
+AnsiString Grouping(const QLocale& locale)
+{
+    const QString separator = locale.groupSeparator();
+    const QString text = locale.toString(Q_INT64_C(1234567890123456));
+    if (separator.isEmpty() || !text.contains(separator))
+        return "0";
+    const QStringList parts = text.split(separator);
+    const qsizetype first = parts[parts.size() - 1].size();
+    const qsizetype next = parts.size() > 2 ? parts[parts.size() - 2].size() : first;
+    const std::string sizes = std::to_string(first) + ";" + (next != first ? std::to_string(next) + ";" : "");
+    return sizes + "0";
+}
+
 QScreen* Screen()
 {
     return QGuiApplication::primaryScreen();
@@ -290,10 +318,7 @@ AnsiString TUCLSysInfo::GetStringInfo(int Index) const
             return "Intel Pentium";
         return machine;
     }
-    case 14: {
-        const QLocale locale;
-        return LocaleText(locale.nativeLanguageName() + " (" + locale.nativeTerritoryName() + ")");
-    }
+    case 14: return LanguageName(QLocale());
     case 15: {
         const QTimeZone zone = QTimeZone::systemTimeZone();
         const QString name = zone.displayName(QTimeZone::StandardTime, QTimeZone::LongName);
@@ -390,7 +415,7 @@ AnsiString TUCLSysInfo::GetLocaleInfo(int Index) const
     case 15:
     case 19: return LocaleText(locale.decimalPoint());
     case 16:
-    case 20: return "3;0";
+    case 20: return Grouping(locale);
     case 17: return locale.decimalPoint() == "," ? ";" : ",";
     case 18: return LocaleText(locale.dateFormat(QLocale::LongFormat));
     case 21:

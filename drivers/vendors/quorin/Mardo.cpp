@@ -8,6 +8,7 @@
 #include "hardware/framework/Comm.h"
 #include "hardware/framework/Transport.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 QProgressBar* MardoProgressBar = nullptr;
 
@@ -97,9 +97,7 @@ auto* MardoTable(TModel& model, TMardoCommand command)
 // A time of the value texts: fixed, one decimal, the system's separator.
 AnsiString MardoSeconds(const char* prefix, double seconds)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", seconds);
-    return prefix + LocaliseDecimalSeparator(text) + " s";
+    return prefix + LocaliseDecimalSeparator(FixedPointText(seconds, 1)) + " s";
 }
 
 } // namespace

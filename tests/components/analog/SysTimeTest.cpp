@@ -7,9 +7,11 @@
 #include "engine/Language.h"
 
 #include "platform/AnsiText.h"
+#include "support/SystemLocale.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -73,6 +75,24 @@ TEST_F(SysTimeTest, TimeAndDateOutputsInTheLocalesFormats)
     clock.AdvanceMs(6 * 86'400'000LL);   // Saturday
     date->Calculate();
     EXPECT_EQ(date->Outputs[0].Value, 7.0L);
+}
+
+// The text pins under locales with other digits: 0-9 in the fields of the
+// locale's own formats, which a circuit reads back.
+class SysTimeInDigitLocale : public SysTimeTest, public InSystemLocale {};
+ZK_IN_DIGIT_LOCALES(SysTimeInDigitLocale);
+
+TEST_P(SysTimeInDigitLocale, TextPinsCarryTheDigitsACircuitReads)
+{
+    auto time = Make<TBTSysTime>("TBTSysTime");
+    auto date = Make<TBTSysDate>("TBTSysDate");
+    time->Calculate();
+    date->Calculate();
+    const std::vector<int> shown = NumbersShown(time->Outputs[4].Text);
+    EXPECT_TRUE(shown == std::vector<int>({14, 5, 33}) || shown == std::vector<int>({2, 5, 33})) << time->Outputs[4].Text;
+    std::vector<int> day = NumbersShown(date->Outputs[4].Text);
+    std::sort(day.begin(), day.end());
+    EXPECT_EQ(day, std::vector<int>({8, 12, 2024})) << date->Outputs[4].Text;
 }
 
 // A block with four outputs has no text output to write.

@@ -6,6 +6,7 @@
 #include "engine/Publics.h"
 #include "platform/Clock.h"
 #include "platform/CpuUsage.h"
+#include "support/SystemLocale.h"
 #include "ui/controls/UCLSysInfo.h"
 
 #include <QFile>
@@ -137,6 +138,22 @@ TEST_F(TextInfo, ProcessorLoadFromTwoSamplesOncePerSecond)
     EXPECT_EQ(cpu0->Outputs[1].Text, Percent("100.00%"));
     EXPECT_EQ(cpu1->Outputs[1].Text, Percent(" 0.00%"));
     EXPECT_EQ(CpuCount(), 2);
+}
+
+// The load is a pin text a circuit reads back: 0-9 and the program's
+// decimal separator, whatever the C library's locale writes.
+class TextInfoInDigitLocale : public TextInfo, public InSystemLocale {};
+ZK_IN_DIGIT_LOCALES(TextInfoInDigitLocale);
+
+TEST_P(TextInfoInDigitLocale, ProcessorLoadCarriesTheDigitsACircuitReads)
+{
+    WriteSample(100, 900, 0, 1000);
+    TBTStrInfo* total = Place(72);
+    t.CalculateAll();
+    WriteSample(600, 1400, 0, 2000);
+    clock.AdvanceMs(1000);
+    total->Calculate();
+    EXPECT_EQ(total->Outputs[1].Text, Localised("25.00%"));
 }
 
 TEST_F(TextInfo, SamplerFailuresGiveMinusOne)

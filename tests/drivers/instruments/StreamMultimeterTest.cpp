@@ -67,6 +67,19 @@ TEST_P(MeterTextInLocale, ShowsTheLocalesSeparators)
     EXPECT_EQ(MeterFixedText(999.9996, 3, true), Localised("1_000.000"));
 }
 
+// The display text is a pin a circuit reads back: under locales with other
+// digits it carries 0-9, "." and ",", and the scientific form its "E".
+class MeterTextInDigitLocale : public StreamMultimeterTest, public InSystemLocale {};
+ZK_IN_DIGIT_LOCALES(MeterTextInDigitLocale);
+
+TEST_P(MeterTextInDigitLocale, WritesTheDigitsACircuitReads)
+{
+    EXPECT_EQ(MeterFixedText(1234.5, 3, true), Localised("1_234.500"));
+    EXPECT_EQ(MeterFixedText(-1234.25, 3, true), Localised("-1_234.250"));
+    EXPECT_EQ(MeterFixedText(-7.5, 4, false), Localised("-7.5000"));
+    EXPECT_EQ(MeterFixedText(2E12, 3, false), Localised("2.00000000000E+12"));
+}
+
 TEST_F(StreamMultimeterTest, IntegerFieldsAreStrict)
 {
     const std::pair<const char*, std::optional<Integer>> cases[] = {

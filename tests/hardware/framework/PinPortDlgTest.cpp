@@ -330,7 +330,7 @@ TEST_F(PinPortEditor, TextsFollowTheLanguage)
     } texts[] = {
         {"Anschluss", "Beschreibung", "&Konfigurieren...", "&Abbrechen", "Bereich [min/max]", "(Eingang)",
          "(Ausgang)"},
-        {"Connection", "Comment", "&Configuration...", "&Cancel", "Range [min/max]", "(input)", "(output)"},
+        {"Connection", "Comment", "Con&figuration...", "&Cancel", "Range [min/max]", "(input)", "(output)"},
         {"Connexion", "Commentaire", "&Configuration...", "&Annuler", "Gamme [min/max]", "(Entr\xE9" "e)",
          "(Sortie)"},
     };

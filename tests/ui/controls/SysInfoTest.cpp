@@ -74,6 +74,34 @@ TEST(SysInfo, LocaleItemsFollowTheCurrentLocale)
     EXPECT_EQ(TUCLSysInfo().LocaleDecimalSeparator(), ",");
 }
 
+// The language in its own words, the neutral language where the locale has
+// none (C), and the digit groups as each locale's number texts group them:
+// threes, or a three and then twos in India.
+TEST(SysInfo, LanguageAndGroupingOfTheLocale)
+{
+    // The default language (not compared where empty), the numeric and the
+    // currency grouping.
+    const struct {
+        const char* Locale;
+        AnsiString Language, Numeric, Currency;
+    } cases[] = {
+        {"C", "Language Neutral", "0", "0"},
+        {"de_DE", "Deutsch (Deutschland)", "3;0", "3;0"},
+        {"en_US", "", "3;0", "3;0"},
+        {"fr_FR", "fran\xE7" "ais (France)", "3;0", "3;0"},
+        {"en_IN", "English (India)", "3;2;0", "3;2;0"},
+        {"hi_IN", "", "3;2;0", "3;2;0"},   // its language name is Devanagari letters
+    };
+    for (const auto& c : cases) {
+        LocaleScope scope(QLocale(QString::fromLatin1(c.Locale)));
+        const TUCLSysInfo info;
+        if (!c.Language.empty())
+            EXPECT_EQ(info.DefaultLanguageString(), c.Language) << c.Locale;
+        EXPECT_EQ(info.LocaleNumericGrouping(), c.Numeric) << c.Locale;
+        EXPECT_EQ(info.LocaleCurrencyGrouping(), c.Currency) << c.Locale;
+    }
+}
+
 TEST(SysInfo, TempPathEndsWithASeparator)
 {
     QTemporaryDir dir;

@@ -1,0 +1,20 @@
+// Numbers, dates and times as texts that a pin, a file or a circuit reads
+// back: ASCII digits under every locale, whatever digits the locale writes
+// and whatever the C library's numeric locale is.
+#pragma once
+
+#include "platform/SysTypes.h"
+
+#include <QString>
+
+// The locale's text of a number, date or time as an 8-bit text with the
+// digits 0-9: every decimal digit of another script becomes its ASCII digit,
+// the Arabic decimal and thousands separators "." and ",", the minus sign
+// U+2212 "-", the narrow no-break space the no-break space; the direction
+// marks some locales put before a sign are left out. Letters (month names,
+// AM/PM) stay as they are.
+AnsiString AsciiDigitsText(const QString& text);
+
+// The value with `decimals` digits after a ".", as "%.*f" writes it in the
+// C locale, whatever locale the C library was given.
+AnsiString FixedPointText(double value, int decimals);

@@ -1,0 +1,93 @@
+// Keys pressed by their place on a real X server under each keyboard layout a
+// user may have. A test calls RunUnderEveryLayout first: under another
+// platform it starts an X server of its own (Xvfb) with a window manager and
+// runs itself there once per layout, the layout set before the run starts
+// (as a user's session has it); under xcb it returns the layout of this run.
+// PressKeys presses keys by their X key codes through the XTEST extension, as
+// a keyboard does.
+#pragma once
+
+#include "support/ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The layouts of the keyboards the program meets: Latin ones with letters
+// in other places, and ones without Latin letters.
+inline const char* const KeyboardLayouts[] = {"us", "de", "fr", "tr", "ru", "gr", "il", "ara"};
+
+// X key codes of the places (the key of the US layout's letter).
+namespace XKey {
+constexpr xcb_keycode_t Control = 37, Alt = 64, Escape = 9;
+constexpr xcb_keycode_t Q = 24, W = 25, E = 26, I = 31, A = 38, S = 39, D = 40, L = 46, Z = 52, Y = 29, M = 58;
+} // namespace XKey
+
+// nullopt: this run was the parent, which ran the layouts and reported.
+inline std::optional<std::string> RunUnderEveryLayout()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const char* layout = std::getenv("ZK_KEYBOARD_LAYOUT");
+        return std::string(layout ? layout : "us");
+    }
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty() ||
+        QStandardPaths::findExecutable("setxkbmap").isEmpty()) {
+        ADD_FAILURE() << "keys by layout need Xvfb, openbox and setxkbmap (scripts/install-deps)";
+        return std::nullopt;
+    }
+    TChildProcess server("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    const std::string display = ":" + server.Read(20000).trimmed().toStdString();
+    if (display == ":") {
+        ADD_FAILURE() << "Xvfb did not start";
+        return std::nullopt;
+    }
+    QTemporaryDir folder;
+    const QString started = folder.filePath("started");
+    TChildProcess manager("env", {"DISPLAY=" + display, "openbox", "--sm-disable", "--startup",
+                                  "touch " + started.toStdString()});
+    if (!QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) {
+        ADD_FAILURE() << "openbox did not start";
+        return std::nullopt;
+    }
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    for (const char* layout : KeyboardLayouts) {
+        SCOPED_TRACE(layout);
+        TChildProcess set("env", {"DISPLAY=" + display, "setxkbmap", "-layout", layout});
+        EXPECT_EQ(set.ExitCode(), 0) << "setxkbmap -layout " << layout;
+        TChildProcess test("env", {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", std::string("ZK_KEYBOARD_LAYOUT=") + layout,
+                                   QCoreApplication::applicationFilePath().toStdString(),
+                                   std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name()});
+        QByteArray output;
+        for (QByteArray more; !(more = test.Read(120000)).isEmpty();)
+            output += more;
+        EXPECT_EQ(test.ExitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+    return std::nullopt;
+}
+
+// Presses the keys in order and releases them in the reverse order, on the
+// X server of this run.
+inline void PressKeys(const std::vector<xcb_keycode_t>& keys)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    for (const xcb_keycode_t key : keys)
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection);
+}
