@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <sys/eventfd.h>
 #include <thread>
@@ -91,11 +92,22 @@ private:
             return *mailbox;
         }
 
-        // On the main thread before an event thread starts: a notifier
-        // there, made again after the application was made anew.
+        // Before an event thread starts: a notifier on the main thread, made
+        // again after the application was made anew. A line opened on a
+        // worker asks the main thread to make it: a notifier made on the
+        // worker would watch for a thread without an event loop, and the
+        // sets of every line would stay undelivered. The eventfd keeps its
+        // count meanwhile, so no set is lost.
         void Watch()
         {
-            if (notifier_ || wake_ < 0 || !QCoreApplication::instance())
+            QCoreApplication* const application = QCoreApplication::instance();
+            if (wake_ < 0 || !application)
+                return;
+            if (QThread::currentThread() != application->thread()) {
+                QMetaObject::invokeMethod(application, [this] { Watch(); }, Qt::QueuedConnection);
+                return;
+            }
+            if (notifier_)
                 return;
             notifier_ = new QSocketNotifier(wake_, QSocketNotifier::Read, QCoreApplication::instance());
             QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Deliver(); });

@@ -216,10 +216,12 @@ const TPairingRow PairingRows[] = {
     {"Late500", TPairingRow::Late, 500},
     {"Late1100", TPairingRow::Late, 1100},
     {"Late2500", TPairingRow::Late, 2500},
+    {"Late3000", TPairingRow::Late, 3000},
     {"Late5000", TPairingRow::Late, 5000},
     {"AlwaysLate500", TPairingRow::Late, 500, true},
     {"AlwaysLate1100", TPairingRow::Late, 1100, true},
     {"AlwaysLate2500", TPairingRow::Late, 2500, true},
+    {"AlwaysLate3000", TPairingRow::Late, 3000, true},
     {"AlwaysLate5000", TPairingRow::Late, 5000, true},
     {"Duplicate", TPairingRow::Duplicate},
     {"AlwaysDuplicate", TPairingRow::Duplicate, 0, true},
@@ -233,9 +235,12 @@ class RtuReplyPairing : public TRtuOnPty<TPairingRow> {};
 
 // Three requests for two holding registers, to units 1, 2 and 1 again (the
 // devices of a line taking turns), each asked as soon as the one before
-// ended; response time-out 2000 ms. A reply within it sets ERR 0 and the
-// registers; none within it sets ERR 512 and leaves them. The registers
-// never show a value but the last one read and the one of the request out.
+// ended; response time-out 2000 ms. A reply whose first byte comes within
+// the time-out is read; one that starts later is awaited once more for the
+// time-out (CN falls meanwhile), so a reply starting before twice the
+// time-out sets ERR 0 and the registers; none by then sets ERR 512 and
+// leaves them. The registers never show a value but the last one read and
+// the one of the request out.
 TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
 {
     const TPairingRow& row = GetParam();
@@ -267,6 +272,7 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
     Int64 now = 0;
     std::size_t asked = 0;
     std::vector<Extended> errors;
+    bool connectedFell = false;
     TValues last{0, 0};
     TValues out{0, 0};
     auto& send = *device->ControlPort().Pins[TRTUOutPort::CLK];
@@ -303,6 +309,7 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
                     due.emplace_back(now + 100 * Int64(i), answer.substr(i, 1));
             }
         }
+        connectedFell = connectedFell || pin(TRTUInPort::CN) == 0.0L;
         const TValues values = shown();
         EXPECT_TRUE(values == last || values == out) << "at " << now << " ms: " << double(values.first);
         last = values;
@@ -319,15 +326,17 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
             deliver(bytes);
     }
     ASSERT_EQ(errors.size(), registers.size());
+    // No byte within the time-out: CN falls.
+    EXPECT_EQ(connectedFell, row.Event == TPairingRow::Silence || (row.Event == TPairingRow::Late && row.LateMs > 2000));
     for (std::size_t request = 0; request < registers.size(); ++request) {
         SCOPED_TRACE(request);
         const bool spoiled = request == 0 || row.Always;
-        const bool read = !spoiled || (row.Event == TPairingRow::Late && row.LateMs <= 2000) ||
+        const bool read = !spoiled || (row.Event == TPairingRow::Late && row.LateMs < 2 * 2000) ||
                           (row.Event != TPairingRow::Late && row.Event != TPairingRow::Silence);
         EXPECT_EQ(errors[request], read ? TModbusFunction::ReplyOk : TModbusFunction::NoReply);
     }
     // The last request's reply, when it was read, is what the registers show.
-    const bool lastRead = !row.Always || (row.Event == TPairingRow::Late && row.LateMs <= 2000) ||
+    const bool lastRead = !row.Always || (row.Event == TPairingRow::Late && row.LateMs < 2 * 2000) ||
                           (row.Event != TPairingRow::Late && row.Event != TPairingRow::Silence);
     const TValues expected = lastRead ? TValues{0x0A0B, 0x0C0D} : TValues{0, 0};
     EXPECT_EQ(shown(), expected);
