@@ -254,9 +254,10 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     frame.erase(0, last);
     meter.SetHasData(true);
     // A frame cut short before its last field (positions 21-24) lacks a
-    // reading: its fields would read what is left as one the meter never
-    // showed, so it is skipped like an older one.
-    if (text.size() < GDMFieldsEnd)
+    // reading, one longer than it had a byte added: its fields would read
+    // bytes of other places as one the meter never showed, so it is skipped
+    // like an older one.
+    if (text.size() != GDMFieldsEnd)
         return;
     const AnsiString unit1 = Trimmed(text, 8, 4);
     const AnsiString number1 = Trimmed(text, 2, 6);

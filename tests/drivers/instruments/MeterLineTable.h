@@ -116,15 +116,17 @@ inline const std::vector<TTableLine>& MeterLines()
          .NextLostAfter = {"CutShort"}},
         // STX, mode, number 3-8, unit 9-12, number 15-20, unit 21-24: a frame
         // reads at the next one's STX. Damaged: a frame cut short, one without
-        // its second reading, none at all, a garbled or zero byte among the digits.
+        // its second reading, none at all, a garbled or zero byte among the
+        // digits. A byte lost or added moves the fields: a frame of another
+        // length than the fields' is no reading.
         {.Name = "GDM703", .Type = 3, .First = "\x02" "DC 1.234V      50.00Hz  ",
          .FirstReading = {{1.234, 50.0}, "1.234 V"}, .Next = "\x02" "DC50.000kOhm    1.00kHz ",
-         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2, .ReadsShifted = true,
+         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2,
          .Damaged = {{"\x02" "DC 4.5"}, {"\x02" "DC 1.234V   "}, {"\x02"}, {"\x02" "DC 1X234V      50.00Hz  "},
                      {std::string("\x02" "DC 1.\0" "34V      50.00Hz  ", 25)}}},
         {.Name = "DMM750", .Type = 19, .First = "\x02" "DC 1.234V      50.00Hz  ",
          .FirstReading = {{1.234, 50.0}, "1.234 V"}, .Next = "\x02" "DC50.000kOhm    1.00kHz ",
-         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2, .ReadsShifted = true,
+         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2,
          .Damaged = {{"\x02" "DC 4.5"}, {"\x02" "DC 1X234V      50.00Hz  "}}},
         {"VC9x0", 21, CrLf("123402400"), {{1234.0}, " 1.234 kOhm"}, CrLf("123451104"), {{-1.2345}, "-1.2345 V"}, 1,
          false, true, {"123451104", "123451104\r", CrLf("123451104") + "0000"}},
@@ -133,7 +135,7 @@ inline const std::vector<TTableLine>& MeterLines()
         {"UT803II", 32, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"),
          {{1.234, 0.0}, " 1.234 V"}, 1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
         {.Name = "UT61E", .Type = 33, .First = CrLf("012345;00000"), .FirstReading = {{1.2345, 0.0}, " 1.2345 V"},
-         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}, .NextLostAfter = {"CutShort"}},
+         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}},
         // Segment bits in the low nibbles, the byte's place in the high ones,
         // E8h the end: "DC 1.234 V", then "AC 12.34 V".
         {.Name = "VC8x0", .Type = 14,
@@ -142,7 +144,9 @@ inline const std::vector<TTableLine>& MeterLines()
          .LongerReads = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8\x55"},
          .NoReading = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4"}},
         // Each byte's place in its high nibble, four segment bits in the low
-        // one: "1.234 V", then "-12.340 V".
+        // one: "1.234 V", then "-12.340 V". Fourteen bytes from a first tag
+        // on are a frame, and what came with them is dropped: a frame that
+        // lost a byte or was cut short takes the next one's start with it.
         {.Name = "DT4000ZC", .Type = 20,
          .First = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .FirstReading = {{1.234}, "1.234 V"},
          .Next = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .NextReading = {{-12.34}, "-12.340 V"},
@@ -160,10 +164,12 @@ inline const std::vector<TTableLine>& MeterLines()
          CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0"), {{-45.6, 0.0}, "-045.6 V"}, 1, false, true,
          {std::string("-0456") + "0\x34\x31\x01\x04\x01" "0", CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0") + "00"},
          {std::string("-0456") + "0\x34\x31\x01\x04\x01"}},
+        // A frame that does not end in CR LF purges the line: what came
+        // after it goes too.
         {.Name = "DPM8xx", .Type = 25, .First = CrLf("41234; xx"), .FirstReading = {{1234.0}, " 1234 V"},
          .Next = CrLf("31500;$xx"), .NextReading = {{-150.0}, "-1500 V"}, .NextLostAfter = {"CutShort"}},
         {.Name = "BenningMM10", .Type = 26, .First = CrLf("215003 xx"), .FirstReading = {{15000.0}, "15.000 KOhm"},
-         .Next = CrLf("012341 xx"), .NextReading = {{1.234}, "1.234 V"}, .NextLostAfter = {"CutShort"}},
+         .Next = CrLf("012341 xx"), .NextReading = {{1.234}, "1.234 V"}},
         {.Name = "PeakTech3430", .Type = 36, .First = CrLf("112345100000"), .FirstReading = {{1.2345, 0.0}, "1.2345 V"},
          .Next = CrLf("123456100000"), .NextReading = {{2.3456, 0.0}, "2.3456 V"}, .Repeat = 2,
          .NextLostAfter = {"GarbledEnd", "CutShort"}},
