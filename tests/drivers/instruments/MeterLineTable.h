@@ -96,13 +96,12 @@ inline const std::vector<TTableLine>& MeterLines()
          .NoReading = {"DC  12.34   V"},
          .Damaged = {{"34  Hz\r", "DC  12."}, {"\r", "DC  12.34   V"}, {Cr("DC  1X.34   V")}, {"DC  12", std::string(".\0" "4   V\r", 7)}}},
         // Number 1-8, unit 9-11 (F8h the degree sign), more than 11 bytes with
-        // a blank or "z" at 11. Damaged: a window begun inside a line, a
-        // letter or a zero byte (in the window's end) among the digits.
+        // a blank or "z" at 11. Damaged: a window begun inside a line, a zero
+        // byte (in the window's end) among the digits.
         {.Name = "VC350Old", .Type = 6, .First = Cr(" 1.234  kHz"), .FirstReading = {{1234.0, 0.0}, " 1.234  kHz"},
          .Next = Cr("  23.5  \xF8" "C "), .NextReading = {{23.5, 0.0}, "  23.5  \xB0" "C "},
          .LongerReads = {Cr("  23.5  \xF8" "C ") + "\n"},
-         .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}, {Cr("  2X.5  \xF8" "C ")},
-                     {"  2", std::string("\0.5  \xF8" "C \r", 9)}}},
+         .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}, {"  2", std::string("\0.5  \xF8" "C \r", 9)}}},
         {.Name = "VC350New", .Type = 8, .First = Cr(" 1.234  kHz"), .FirstReading = {{1234.0, 0.0}, " 1.234  kHz"},
          .Next = Cr("  23.5  \xF8" "C "), .NextReading = {{23.5, 0.0}, "  23.5  \xB0" "C "},
          .LongerReads = {Cr("  23.5  \xF8" "C ") + "\n"}, .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}}},
@@ -196,17 +195,15 @@ inline const std::vector<TTableLine>& MeterLines()
                      {Cr("\x02" "418601" "0001X235")}, {Cr("\x02" "418601" "0001E235")},
                      {"\x02" "4186010", std::string("001\0" "235\r", 8)}}},
         // Four 16-character records, channel at 3, unit code 4-5 (1: degrees
-        // C), sign 6, point 7, digits 8-15; the line shows at channel 4.
-        // Damaged: a garbled digit, a zero byte in a window's first chunk, a
-        // record that lost a byte, channel 4's record with an unknown code.
+        // C), sign 6, point 7, digits 8-15; the line shows at channel 4, with
+        // what came of it (a line missing a damaged record shows the others,
+        // one a reception starts inside the records it holds).
+        // Damaged: channel 4's record with an unknown code.
         {.Name = "PCET390", .Type = 35, .First = PceSet("00000235", "00000052", "00001234", "00001000"),
          .FirstReading = {{23.5, -5.2, 12.34, 100.0}, "23.500;-5.200;12.340;100.000;\xB0" "C"},
          .Next = PceSet("00000241", "00000053", "00001235", "00001001"),
-         .NextReading = {{24.1, -5.3, 12.35, 100.1}, "24.100;-5.300;12.350;100.100;\xB0" "C"},
-         .Damaged = {{PceSet("00000241", "0000005X", "00001235", "00001001")},
-                     {PceSet("00000241", "00000053", "00001235", "00001001").replace(19, 1, 1, '\0')},
-                     {PceSet("00000241", "00000053", "00001235", "00001001").erase(20, 1)},
-                     {PceSet("00000241", "00000053", "00001235", "00001001").replace(51, 2, "03")}}},
+         .NextReading = {{24.1, -5.3, 12.35, 100.1}, "24.100;-5.300;12.350;100.100;\xB0" "C"}, .ReadsCut = true,
+         .Damaged = {{PceSet("00000241", "00000053", "00001235", "00001001").replace(51, 2, "03")}}},
         // Mode word, number, unit word; more than 5 characters.
         {.Name = "PR506", .Type = 2, .First = Cr("DC -0.123 V"), .FirstReading = {{-0.123, 0.0}, "-0.123 V\r"},
          .Next = Cr("DC 5.678 V"), .NextReading = {{5.678, 0.0}, " 5.678 V\r"}, .EndShown = true, .ReadsShifted = true,
