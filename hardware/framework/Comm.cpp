@@ -37,10 +37,12 @@ struct TCommEventTarget {
 class TCustomComm::TCommEventThread {
 public:
     TCommEventThread(TCustomComm& owner, TSerialLine& line, std::mutex& lock, Cardinal mask, Byte evtChar)
-        : Target(std::make_shared<TCommEventTarget>()), line_(line), lock_(lock), mask_(mask), evtChar_(evtChar)
+        : Target(std::make_shared<TCommEventTarget>()), line_(line), lock_(lock), mask_(mask), evtChar_(evtChar),
+          onMainThread_(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     {
         Target->Owner = &owner;
-        TMailbox::Instance().Watch();
+        if (onMainThread_)
+            TMailbox::Instance().Watch();
         thread_ = std::thread([this] { Run(); });
     }
     ~TCommEventThread() { Stop(); }
@@ -65,7 +67,15 @@ public:
 
     const std::shared_ptr<TCommEventTarget> Target;
 
-    void Post(Cardinal events) { TMailbox::Instance().Post(Target, events); }
+    // Only the sets of a line opened on the main thread go there: a line a
+    // worker opened is read by that worker, and its handlers must not run on
+    // another thread (nor a notifier be made on a thread without an event
+    // loop, which would keep every line's sets from the main thread).
+    void Post(Cardinal events)
+    {
+        if (onMainThread_)
+            TMailbox::Instance().Post(Target, events);
+    }
 
 private:
     void Run()
@@ -92,22 +102,11 @@ private:
             return *mailbox;
         }
 
-        // Before an event thread starts: a notifier on the main thread, made
-        // again after the application was made anew. A line opened on a
-        // worker asks the main thread to make it: a notifier made on the
-        // worker would watch for a thread without an event loop, and the
-        // sets of every line would stay undelivered. The eventfd keeps its
-        // count meanwhile, so no set is lost.
+        // On the main thread before an event thread starts: a notifier
+        // there, made again after the application was made anew.
         void Watch()
         {
-            QCoreApplication* const application = QCoreApplication::instance();
-            if (wake_ < 0 || !application)
-                return;
-            if (QThread::currentThread() != application->thread()) {
-                QMetaObject::invokeMethod(application, [this] { Watch(); }, Qt::QueuedConnection);
-                return;
-            }
-            if (notifier_)
+            if (notifier_ || wake_ < 0 || !QCoreApplication::instance())
                 return;
             notifier_ = new QSocketNotifier(wake_, QSocketNotifier::Read, QCoreApplication::instance());
             QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Deliver(); });
@@ -159,6 +158,7 @@ private:
     std::mutex& lock_;
     const Cardinal mask_;
     std::atomic<Byte> evtChar_;
+    const bool onMainThread_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -580,9 +580,9 @@ TEST_F(CommTest, ReceivedBytesRaiseRxCharAndTheEventCharacterRxFlag)
 // Calls that arrive after Close, after a re-open or after the object ended
 // are dropped; so are the handlers after one that closed the port.
 // A line opened first on a thread of its own (a worker that asks a device
-// on its own line) leaves the event hand-off on the main thread: Qt has
-// nothing to warn about, and a line opened on the main thread afterwards
-// still gets its receive events there.
+// on its own line, and reads it itself) leaves the event hand-off on the
+// main thread: Qt has nothing to warn about, and a line opened on the main
+// thread afterwards still gets its receive events there.
 TEST_F(CommTest, ALineOpenedOffTheMainThreadFirstLeavesEventsOnTheMainThread)
 {
     static std::atomic<int> complaints{0};
