@@ -38,7 +38,8 @@ class TCustomComm::TCommEventThread {
 public:
     TCommEventThread(TCustomComm& owner, TSerialLine& line, std::mutex& lock, Cardinal mask, Byte evtChar)
         : Target(std::make_shared<TCommEventTarget>()), line_(line), lock_(lock), mask_(mask), evtChar_(evtChar),
-          onMainThread_(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+          onMainThread_(QCoreApplication::instance() &&
+                        QThread::currentThread() == QCoreApplication::instance()->thread())
     {
         Target->Owner = &owner;
         if (onMainThread_)

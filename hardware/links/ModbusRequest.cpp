@@ -338,7 +338,8 @@ std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey
             }
             if (Cancelled() || now - phase > limit)
                 return std::nullopt;
-            const Integer waiting = transport_->Available(static_cast<int>(std::min<Cardinal>(limit - (now - phase), CancelSliceMs)));
+            const Cardinal left = limit - (now - phase);
+            const Integer waiting = transport_->Available(static_cast<int>(std::min<Cardinal>(left, CancelSliceMs)));
             if (waiting < 0)
                 return std::nullopt;
             input += transport_->Read(ReadChunk);
@@ -369,6 +370,7 @@ void TModbusConnectData::AwaitQuiet(int quietMs)
             }
         }
     } catch (const ECommError&) {
+        // A line that fails carries no late answer: it is closed next.
     }
 }
 
@@ -613,9 +615,9 @@ AnsiString TModbusRequest::Execute()
         return Localised("Error: Keine Verbindung! ", "Error: No Connection! ", "Error: Pas de connexion ! ") + where;
     }
     AnsiString result;
-    const Modbus::TRequestKey key{.Transaction = connection.Kind == TModbusConnectData::Tcp ? RequestCounter.Next() : Word(0),
-                                  .Unit = static_cast<Byte>(UnitId),
-                                  .Function = FunctionCode()};
+    const bool tcp = connection.Kind == TModbusConnectData::Tcp;
+    const Modbus::TRequestKey key{
+        .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = FunctionCode()};
     if (!connection.Send(key, Pdu())) {
         result = Localised("Error: Abfrage fehlgeschlagen! ", "Error: Request failed! ",
                            "Error: La requête a échoué ! "_ansi) + where;
