@@ -605,7 +605,7 @@ void TModbusRTU::MachEsJetzt()
     // a turn at another time would drop another device's reply.
     if (Core.Outstanding() || (Function.SendPending && Core.TransportFree())) {
         bool sent = false;
-        Wait.Turn(line, [&] {
+        const TReplyWait::TTurn turn = Wait.Turn(line, [&] {
             if (Core.Outstanding()) {
                 ReadReply(line);
                 return;
@@ -614,6 +614,10 @@ void TModbusRTU::MachEsJetzt()
             Function.SendPending = false;
             sent = true;
         });
+        // The line's wait ends with the phase: should it see the time-out
+        // first (a tick later in the same step), the request ends with it.
+        if (turn == TReplyWait::TTurn::Refused && Core.Outstanding())
+            Core.Finish(TModbusFunction::NoReply);
         if (sent)
             return;
     }

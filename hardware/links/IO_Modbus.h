@@ -9,11 +9,11 @@
 #pragma once
 
 #include "hardware/framework/DeviceFields.h"
-#include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/ReplyWait.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/framework/Transport.h"
 #include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/ModbusFrame.h"
 
 
 // "Transfer Data": the function's data channels.

@@ -7,8 +7,8 @@
 // step never waits for a device.
 #pragma once
 
-#include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/Transport.h"
+#include "hardware/links/ModbusFrame.h"
 #include "platform/HandOffQueue.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "engine/Language.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 #include "platform/Stream.h"
 #include "support/DeviceRecord.h"
 

@@ -2,7 +2,7 @@
 // tables: request payloads, the TCP header, the RTU CRC, the ASCII LRC, and
 // replies that are refused for their length, function, byte count or check
 // sum before a value is taken from them.
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>

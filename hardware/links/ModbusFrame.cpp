@@ -1,4 +1,4 @@
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 
 #include "hardware/framework/IO_Port.h"
 #include "platform/AnsiText.h"
