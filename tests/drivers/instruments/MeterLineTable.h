@@ -107,7 +107,9 @@ inline const std::vector<TTableLine>& MeterLines()
          .LongerReads = {Cr("  23.5  \xF8" "C ") + "\n"}, .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}}},
         // Mode 1-2, the number from 3 to its last digit, the unit; up to CR LF.
         // Damaged: a line whose start was missed, a garbled or zero byte among
-        // the digits, a line cut short joined to the next.
+        // the digits, a line cut short joined to the next. Nothing marks a
+        // line's start: a line cut short joins the next, which its own rule
+        // (at most 14 characters before the CR) drops with it.
         {.Name = "VC6x5", .Type = 13, .First = CrLf("  -0.5  mV"), .FirstReading = {{-0.0005}, "  -0.5  mV"},
          .Next = CrLf("DC+12.5 V"), .NextReading = {{12.5}, "DC+12.5 V"}, .ReadsShifted = true,
          .Damaged = {{"-0.5  mV\r\n"}, {"mV\r\n"}, {"2.5 V\r\n"}, {CrLf("DC+1X.5 V")},
@@ -154,8 +156,7 @@ inline const std::vector<TTableLine>& MeterLines()
         // digits with the point at bit 68, "m" and "V". The first text of a
         // range only records it.
         {.Name = "VC608", .Type = 15, .First = "[0=0=0=0=0=0<5=5<>=0=0=?4;40=21]", .FirstReading = {{0.01689}, "016.89 mV"},
-         .Next = "[0=0=0=0=0=0=5:36?=0=0=24;30=21]", .NextReading = {{0.12345}, "123.45 mV"}, .Repeat = 2,
-         .NextLostAfter = {"GarbledEnd", "CutShort"}},
+         .Next = "[0=0=0=0=0=0=5:36?=0=0=24;30=21]", .NextReading = {{0.12345}, "123.45 mV"}, .Repeat = 2},
         {"VC870", 30, Vc870("12345"), {{12.345, 0.0, 0.0}, " 12.345 V"}, Vc870("23456"), {{23.456, 0.0, 0.0}, " 23.456 V"},
          3, false, true, {Vc870("23456") + "0", CrLf(Vc870("23456")), Vc870("23456") + "0000000000"},
          {Vc870("23456").substr(0, 22)}},
@@ -169,6 +170,8 @@ inline const std::vector<TTableLine>& MeterLines()
          .Next = CrLf("31500;$xx"), .NextReading = {{-150.0}, "-1500 V"}, .NextLostAfter = {"CutShort"}},
         {.Name = "BenningMM10", .Type = 26, .First = CrLf("215003 xx"), .FirstReading = {{15000.0}, "15.000 KOhm"},
          .Next = CrLf("012341 xx"), .NextReading = {{1.234}, "1.234 V"}},
+        // A line is exactly 14 bytes up to its LF: one cut short or without
+        // its LF joins the next, which its own rule drops with it.
         {.Name = "PeakTech3430", .Type = 36, .First = CrLf("112345100000"), .FirstReading = {{1.2345, 0.0}, "1.2345 V"},
          .Next = CrLf("123456100000"), .NextReading = {{2.3456, 0.0}, "2.3456 V"}, .Repeat = 2,
          .NextLostAfter = {"GarbledEnd", "CutShort"}},
