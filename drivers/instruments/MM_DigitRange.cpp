@@ -284,7 +284,7 @@ void DecodeUT61EBlock(const AnsiString& block, TMultimeter& meter)
 void DecodeUT61E(AnsiString& frame, TMultimeter& meter, TFormatMemory&)
 {
     std::optional<AnsiString> last;
-    ReadCrLfBlocks(frame, UT61EBlock, meter, [&](const AnsiString& block) { last = block; });
+    ReadCrLfBlocks(frame, UT61EBlock, meter, [&](const AnsiString& block) { last = block; }, {.At = 1, .Count = 5});
     if (!last)
         return;
     meter.SetHasData(true);

@@ -7,6 +7,7 @@
 #include "drivers/instruments/MM_Multimeter.h"
 #include "hardware/framework/LineFramer.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -50,15 +51,28 @@ void ReadFrames(AnsiString& stream, const TLineFramer& framer, TMultimeter& mete
     meter.FramesRead(whole, refused.Count() > 0);
 }
 
+// Where a block holds its digits (from its first byte): a block found
+// after bytes out of step is read only when they are digits.
+struct TBlockDigits {
+    std::size_t At = 0;
+    std::size_t Count = 0;   // 0: no block is looked for after them
+};
+
 // Blocks of `size` bytes, each ending in CR LF, cut from the stream's start:
 // each whole one goes to `read` in order and leaves the stream, a shorter rest
 // waits. A block without its CR LF end is out of step (a reception that began
-// inside one, a byte lost or added): read, it and every block after it would
-// show bytes of the wrong places, so it is refused and the blocks start again
-// after the next CR LF. The meter learns whether a whole block came and
-// whether bytes were refused (its error pin); so does the caller.
+// inside one, a byte lost or added, a block cut short): read, it and every
+// block after it would show bytes of the wrong places, so it is refused and
+// the blocks start again after the next CR LF. When at least a block and two
+// more bytes came up to that CR LF, the block ending there is the whole one
+// after a block cut short: with its digits where `digits` says, it is read
+// (fewer bytes are one block with a byte added, whose last bytes are no
+// block); bytes out of step wait for their CR LF then, up to a few blocks,
+// and are dropped otherwise. The
+// meter learns whether a whole block came and whether bytes were refused
+// (its error pin); so does the caller.
 template <class F>
-bool ReadCrLfBlocks(AnsiString& stream, std::size_t size, TMultimeter& meter, F read)
+bool ReadCrLfBlocks(AnsiString& stream, std::size_t size, TMultimeter& meter, F read, TBlockDigits digits = {})
 {
     static constexpr std::string_view End = "\r\n";
     bool whole = false;
@@ -73,7 +87,25 @@ bool ReadCrLfBlocks(AnsiString& stream, std::size_t size, TMultimeter& meter, F 
         }
         refused = true;
         const std::size_t end = stream.find(End, at);
-        at = end != AnsiString::npos ? end + End.size() : stream.size() - (stream.back() == '\r' ? 1 : 0);
+        if (end == AnsiString::npos && digits.Count == 0) {
+            at = stream.size() - (stream.back() == '\r' ? 1 : 0);
+            break;
+        }
+        if (end == AnsiString::npos) {
+            // The CR LF is still to come: a few blocks wait for it.
+            at = std::max(at, stream.size() - std::min(stream.size(), 3 * size));
+            break;
+        }
+        const std::size_t next = end + End.size();
+        const std::string_view block = std::string_view(stream).substr(next - std::min(next, size), size);
+        const bool digitsThere = digits.Count > 0 && block.size() == size &&
+                                 std::all_of(block.begin() + digits.At, block.begin() + digits.At + digits.Count,
+                                             [](char c) { return c >= '0' && c <= '9'; });
+        if (next - at >= size + 2 && digitsThere) {
+            read(AnsiString(block));
+            whole = true;
+        }
+        at = next;
     }
     stream.erase(0, at);
     meter.FramesRead(whole, refused);

@@ -129,8 +129,8 @@ void TDPM8xx::DecodeFrame(const AnsiString& block, TMultimeter& meter)
 // ---- TBenningMM10
 
 // Frames are cut every 11 bytes from the first byte received; one that
-// does not end in CR LF is out of step, and the frames start again after
-// the next CR LF.
+// does not end in CR LF is out of step, and the frames start again at the
+// next CR LF (the whole frame after one cut short reads).
 void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
 {
     ReadCrLfBlocks(frame, FrameBytes, meter, [&](const AnsiString& block) {
@@ -144,7 +144,7 @@ void TBenningMM10::Decode(AnsiString& frame, TMultimeter& meter)
         const Extended reading = value * scale.Factor;
         meter.SetValue(1, reading);
         meter.SetDisplayText(MeterFixedText(reading / TMultimeter::UnitFactor(scale.Unit), 3, true) + " " + scale.Unit);
-    });
+    }, {.At = 1, .Count = 4});
 }
 
 // ---- TPeakTech3430

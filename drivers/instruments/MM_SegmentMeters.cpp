@@ -200,13 +200,17 @@ void THC608::Decode(AnsiString& frame, TMultimeter& meter)
 
 void THC608::DecodeText(std::size_t end, TMultimeter& meter)
 {
-    // From after the opening character up to "]" and the character after it.
-    const AnsiString text = SegmentBuffer.substr(1, end + 1);
+    // From after the last "[" before it (the whole text after one cut short
+    // or without its "]"), or the first character, up to "]" and the
+    // character after it; no character pair holds a "[".
+    const std::size_t open = SegmentBuffer.rfind('[', end);
+    const std::size_t start = open == AnsiString::npos ? 0 : open;
+    const AnsiString text = SegmentBuffer.substr(start + 1, end - start + 1);
     SegmentBuffer.erase(0, end + 1);
-    // A text of other than the display's 30 characters (one cut short, or
-    // the rest of one a reception started inside, a character lost or
-    // added) would show bits of other places.
-    const bool whole = end == 1 + 2 * HC608Bytes;
+    // A text of other than the display's 30 characters (the rest of one a
+    // reception started inside, a character lost or added) would show bits
+    // of other places.
+    const bool whole = end - start == 1 + 2 * HC608Bytes;
     meter.FramesRead(whole, !whole);
     if (!whole)
         return;

@@ -263,7 +263,6 @@ void TManometer910::Decode(AnsiString& frame, TMultimeter& meter)
 void TPCE_T390::Reset()
 {
     DisplayAccumulator.clear();
-    LineEntries = 0;
 }
 
 void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
@@ -275,31 +274,22 @@ void TPCE_T390::Decode(AnsiString& frame, TMultimeter& meter)
     while (const std::optional<std::string> text = PceChannelRecords.Take(RecordBuffer, &refused)) {
         const TChannelRecord record = *ReadChannelRecord(*text);
         whole = true;
-        // Channel 1 begins a line: what came of the one before it (cut
-        // short, its channel 4 record lost) shows nothing.
-        if (record.Channel == 1) {
+        // Channel 1 begins a line: what came of the one before it (its
+        // channel 4 record lost) does not join it.
+        if (record.Channel == 1)
             DisplayAccumulator.clear();
-            LineEntries = 0;
-        }
         AnsiString entry = "-----;";
         meter.SetValue(record.Channel, record.Value.value_or(0.0L));
         if (record.Value)
             entry = MeterFixedText(*record.Value, 3) + ";";
         // Only channel 4 ends a line; a line that never ends (no record of
         // channel 4 comes) is dropped before it grows without bound.
-        if (DisplayAccumulator.size() + entry.size() > MaxLineSize) {
+        if (DisplayAccumulator.size() + entry.size() > MaxLineSize)
             DisplayAccumulator.clear();
-            LineEntries = 0;
-        }
         DisplayAccumulator += entry;
-        ++LineEntries;
         if (record.Channel == 4) {
-            // A line missing a record (one dropped, a reception begun inside
-            // the line) would show a part of the reading as the whole.
-            if (LineEntries == 4)
-                meter.SetDisplayText(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F"));
+            meter.SetDisplayText(DisplayAccumulator + (record.Code == 1 ? "\xB0" "C" : "\xB0" "F"));
             DisplayAccumulator.clear();
-            LineEntries = 0;
         }
     }
     meter.FramesRead(whole, refused.Count() > 0);

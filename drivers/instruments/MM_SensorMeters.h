@@ -103,11 +103,10 @@ public:
     TPCE_T390() : TSensorDecoder(4) {}
     AnsiString RecordBuffer;         // received characters not yet cut into records
     AnsiString DisplayAccumulator;   // the display text being built over the four channels
-    Integer LineEntries = 0;         // records in DisplayAccumulator
 
     // 16-character records, one per channel, found by their fields; each
     // adds its entry to the line, the record of channel 4 ends the line and
-    // shows it when the line holds four records.
+    // shows what came of it.
     void Decode(AnsiString& frame, TMultimeter& meter) override;
     // A new port starts a new line.
     void Reset() override;

@@ -138,27 +138,28 @@ void TVC350::Decode(AnsiString& frame, TMultimeter& meter)
         meter.SetValue(2, 5.0L);
         return;
     }
-    // Only a line that holds a reading ends the overrange and changes the
-    // display: a piece of one, or a line whose number or unit holds a
-    // character the meter never shows there (a garbled or zero byte, a
-    // line read from its middle), would show what the meter never did.
+    // Only a line of the meter's display ends the overrange and shows: a
+    // piece of one, a line read from its middle (a CR among its characters)
+    // or one with a zero byte would show what the meter never did.
     if (frame.size() <= 11 || (frame[10] != ' ' && frame[10] != 'z'))
         return;
     const AnsiString raw = frame.substr(0, 11);
-    const AnsiString unit = Trimmed(raw, 8, 3);
-    const AnsiString number = Trimmed(raw, 0, 8);
-    const bool numberOk = std::all_of(number.begin(), number.end(), [](char c) { return c == '-' || c == '.' || IsDigit(c); });
-    const bool unitOk = std::all_of(unit.begin(), unit.end(), [](char c) {
-        return c == ' ' || IsLetter(c) || c == MeterOmega || c == MeterDegree;
-    });
-    if (!numberOk || !unitOk)
+    if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<Byte>(c) < 0x20; }))
         return;
     meter.SetValue(2, 0.0L);
     AnsiString display = raw;
     ReplaceFirst(display, MeterDegree, Degree);
     SpellOhm(display);
     meter.SetDisplayText(display);
-    meter.SetValue(1, (unit.empty() ? 1.0L : TMultimeter::UnitFactor(unit)) * TMultimeter::NumberValue(number));
+    // A number or unit with a character no reading has leaves channel 1.
+    const AnsiString unit = Trimmed(raw, 8, 3);
+    const AnsiString number = Trimmed(raw, 0, 8);
+    const bool numberOk = std::all_of(number.begin(), number.end(), [](char c) { return c == '-' || c == '.' || IsDigit(c); });
+    const bool unitOk = std::all_of(unit.begin(), unit.end(), [](char c) {
+        return c == ' ' || IsLetter(c) || c == MeterOmega || c == MeterDegree;
+    });
+    if (numberOk && unitOk)
+        meter.SetValue(1, (unit.empty() ? 1.0L : TMultimeter::UnitFactor(unit)) * TMultimeter::NumberValue(number));
 }
 
 // ---- TVC6x5
@@ -254,9 +255,10 @@ void TGDM70x::Decode(AnsiString& frame, TMultimeter& meter)
     frame.erase(0, last);
     meter.SetHasData(true);
     // A frame cut short before its last field (positions 21-24) lacks a
-    // reading: its fields would read what is left as one the meter never
-    // showed, so it is skipped like an older one.
-    if (text.size() < GDMFieldsEnd)
+    // reading, one longer than it had a byte added: its fields would read
+    // bytes of other places as one the meter never showed, so it is skipped
+    // like an older one.
+    if (text.size() != GDMFieldsEnd)
         return;
     const AnsiString unit1 = Trimmed(text, 8, 4);
     const AnsiString number1 = Trimmed(text, 2, 6);

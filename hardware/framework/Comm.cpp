@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <sys/eventfd.h>
 #include <thread>
@@ -36,10 +37,13 @@ struct TCommEventTarget {
 class TCustomComm::TCommEventThread {
 public:
     TCommEventThread(TCustomComm& owner, TSerialLine& line, std::mutex& lock, Cardinal mask, Byte evtChar)
-        : Target(std::make_shared<TCommEventTarget>()), line_(line), lock_(lock), mask_(mask), evtChar_(evtChar)
+        : Target(std::make_shared<TCommEventTarget>()), line_(line), lock_(lock), mask_(mask), evtChar_(evtChar),
+          onMainThread_(QCoreApplication::instance() &&
+                        QThread::currentThread() == QCoreApplication::instance()->thread())
     {
         Target->Owner = &owner;
-        TMailbox::Instance().Watch();
+        if (onMainThread_)
+            TMailbox::Instance().Watch();
         thread_ = std::thread([this] { Run(); });
     }
     ~TCommEventThread() { Stop(); }
@@ -64,7 +68,15 @@ public:
 
     const std::shared_ptr<TCommEventTarget> Target;
 
-    void Post(Cardinal events) { TMailbox::Instance().Post(Target, events); }
+    // Only the sets of a line opened on the main thread go there: a line a
+    // worker opened is read by that worker, and its handlers must not run on
+    // another thread (nor a notifier be made on a thread without an event
+    // loop, which would keep every line's sets from the main thread).
+    void Post(Cardinal events)
+    {
+        if (onMainThread_)
+            TMailbox::Instance().Post(Target, events);
+    }
 
 private:
     void Run()
@@ -147,6 +159,7 @@ private:
     std::mutex& lock_;
     const Cardinal mask_;
     std::atomic<Byte> evtChar_;
+    const bool onMainThread_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -589,6 +589,7 @@ void TModbusRTU::SimStart()
     Core.Start();
     Wait = TReplyWait::Whole(static_cast<Cardinal>(std::max<Integer>(ResponseTimeout, 0)));
     Wait.Start();
+    AwaitingFirstByte = false;
     StatusPort().setPinValue(TRTUInPort::CN, GetComm().IsOpen() ? 5.0L : 0.0L);
     StatusPort().setPinValue(TRTUInPort::BSY, 0.0L);
 }
@@ -604,7 +605,7 @@ void TModbusRTU::MachEsJetzt()
     // a turn at another time would drop another device's reply.
     if (Core.Outstanding() || (Function.SendPending && Core.TransportFree())) {
         bool sent = false;
-        Wait.Turn(line, [&] {
+        const TReplyWait::TTurn turn = Wait.Turn(line, [&] {
             if (Core.Outstanding()) {
                 ReadReply(line);
                 return;
@@ -613,6 +614,10 @@ void TModbusRTU::MachEsJetzt()
             Function.SendPending = false;
             sent = true;
         });
+        // The line's wait ends with the phase: should it see the time-out
+        // first (a tick later in the same step), the request ends with it.
+        if (turn == TReplyWait::TTurn::Refused && Core.Outstanding())
+            Core.Finish(TModbusFunction::NoReply);
         if (sent)
             return;
     }
@@ -630,8 +635,12 @@ void TModbusRTU::SendRequest(TTransport& line)
     } catch (const ECommError&) {
         sent = false;
     }
-    if (sent && !broadcast)
+    if (sent && !broadcast) {
         Wait.Await();
+        AwaitingFirstByte = true;
+        frameBegun_ = false;
+        phaseStart_ = GetTickCount();
+    }
     if (!sent) {
         StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
         Core.Finish(TModbusFunction::NoReply);
@@ -649,19 +658,41 @@ void TModbusRTU::ReadReply(TTransport& line)
         Core.Finish(TModbusFunction::NoReply);
         return;
     }
-    if (Core.HasReplyBytes())
+    const std::size_t held = Core.ReplyBytes();
+    if (held > 0)
         StatusPort().setPinValue(TRTUInPort::CN, 5.0L);
     bool foreign = false;
     if (Core.TakeReply(foreign)) {
         Wait.Taken();
         return;
     }
-    if (!Core.TimedOut(ResponseTimeout))
-        return;
-    if (!Core.HasReplyBytes())
-        StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
-    Wait.Refuse();
-    Core.Finish(TModbusFunction::NoReply);
+    // Each phase of the reply waits the response time-out: its first byte,
+    // its first three bytes, the rest. A first byte that did not come within
+    // it lets CN fall, and the frame is awaited once more.
+    const Cardinal now = GetTickCount();
+    const bool expired = now - phaseStart_ > static_cast<Cardinal>(std::max(ResponseTimeout, 0));
+    if (AwaitingFirstByte) {
+        if (held == 0 && !expired)
+            return;
+        if (held == 0)
+            StatusPort().setPinValue(TRTUInPort::CN, 0.0L);
+        AwaitingFirstByte = false;
+        NextPhase(now);
+    } else if (!frameBegun_ && Core.ReplyBytes() >= 3) {
+        frameBegun_ = true;
+        NextPhase(now);
+    } else if (expired) {
+        Wait.Refuse();
+        Core.Finish(TModbusFunction::NoReply);
+    }
+}
+
+void TModbusRTU::NextPhase(Cardinal now)
+{
+    phaseStart_ = now;
+    // The line's wait runs with the phase, so only this device's own rule
+    // gives the reply up.
+    Wait.Await();
 }
 
 void TModbusRTU::getKonfigData()

@@ -9,11 +9,11 @@
 #pragma once
 
 #include "hardware/framework/DeviceFields.h"
-#include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/ReplyWait.h"
 #include "hardware/framework/SerialInterface.h"
 #include "hardware/framework/Transport.h"
 #include "hardware/links/IO_PureTCP.h"
+#include "hardware/links/ModbusFrame.h"
 
 
 // "Transfer Data": the function's data channels.
@@ -94,7 +94,7 @@ public:
 // wait alone: a TCP reply names its transaction, an RTU reply its unit and
 // function, and a whole frame of another request is dropped while the wait
 // for this one goes on; the time-outs are the devices' own (steps counted
-// over TCP, the response time-out from the send over RTU).
+// over TCP, the response time-out for each phase of the reply over RTU).
 class TModbusDevice {
 public:
     // The status channels of both transports.
@@ -123,7 +123,7 @@ public:
     // Takes up to max reply bytes of what waits, waiting up to pollMs while
     // none came yet; the bytes that waited, -1 when the transport is lost.
     Integer Receive(TTransport& link, int pollMs, std::size_t max = std::string::npos);
-    bool HasReplyBytes() const { return !reply_.empty(); }
+    std::size_t ReplyBytes() const { return reply_.size(); }
     // The reply so far; true when the request is finished (ERR tells how).
     // foreign: only another transaction's reply came.
     bool TakeReply(bool& foreign);
@@ -205,13 +205,14 @@ public:
     explicit TModbusRTU(const TDeviceRow& row);
 
     Integer UnitAddress = 255;
-    Integer ResponseTimeout = 2000;   // ms
+    Integer ResponseTimeout = 2000;   // ms, for each phase of a reply
+    bool AwaitingFirstByte = false;
     TModbusFunction Function;
     TModbusDevice Core{*this, Function, Modbus::TFrameKind::Rtu};
     // A reply names its unit and function, not its request: after a request
-    // given up at its response time-out, the next goes out only once the
-    // line stayed quiet that long, so the late reply of the same unit and
-    // function is dropped and never read for the next request.
+    // given up, the next goes out only once the line stayed quiet for the
+    // response time-out, so the late reply of the same unit and function is
+    // dropped and never read for the next request.
     TReplyWait Wait;
 
     TRTUOutPort& ControlPort() const { return static_cast<TRTUOutPort&>(*Ports[0]); }
@@ -229,8 +230,15 @@ public:
 
     void SendRequest(TTransport& line);
     // Takes what the port holds of the reply; the request ends with a frame,
-    // a damaged frame or the time-out.
+    // a damaged frame or a phase's time-out.
     void ReadReply(TTransport& line);
+
+private:
+    // A phase of the reply begins: its time-out runs from now.
+    void NextPhase(Cardinal now);
+
+    bool frameBegun_ = false;   // its first three bytes came
+    Cardinal phaseStart_ = 0;
 };
 
 // The device whose request is outstanding, per transport; none at every start.

@@ -27,37 +27,15 @@ Modbus::TTransactionCounter RequestCounter;
 const bool CounterReset = AddGlobalsReset([] { RequestCounter.Reset(); });
 
 constexpr Byte FunctionCodes[8] = {1, 2, 3, 4, 5, 6, 15, 16};
-// An ASCII reply is at most a whole frame's characters.
-constexpr std::size_t MaxAsciiLine = 1 + 2 * 256 + 2;
-
 constexpr int CancelSliceMs = 20;
+// What one look takes from the line: more than a whole frame of any kind.
+constexpr std::size_t ReadChunk = 1024;
 
-// Waits until the transport holds count bytes or timeoutMs passed; false on
-// time-out, a closed transport or when cancelled.
-bool WaitQueued(const TModbusConnectData& c, TTransport& port, Integer count, int timeoutMs)
+Modbus::TFrameKind FrameKind(Byte kind)
 {
-    const Cardinal start = GetTickCount();
-    for (;;) {
-        if (c.Cancelled())
-            return false;
-        const Integer queued = port.Available();
-        if (queued < 0)
-            return false;
-        if (queued >= count)
-            return true;
-        if (GetTickCount() - start > static_cast<Cardinal>(std::max(timeoutMs, 0)))
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-bool ReadBytes(TTransport& port, std::string& into, Integer count)
-{
-    const std::string bytes = port.Read(static_cast<std::size_t>(count));
-    if (bytes.size() != static_cast<std::size_t>(count))
-        return false;
-    into += bytes;
-    return true;
+    return kind == TModbusConnectData::Tcp   ? Modbus::TFrameKind::Tcp
+           : kind == TModbusConnectData::Rtu ? Modbus::TFrameKind::Rtu
+                                             : Modbus::TFrameKind::Ascii;
 }
 
 AnsiString Localised(const char* german, const char* english, const char* french)
@@ -316,13 +294,12 @@ AnsiString TModbusConnectData::Describe() const
     return Kind == Tcp ? Host + ":" + std::to_string(Port) : "COM" + std::to_string(ComNumber);
 }
 
-bool TModbusConnectData::Send(Word transaction, Byte unit, std::string_view pdu)
+bool TModbusConnectData::Send(const Modbus::TRequestKey& key, std::string_view pdu)
 {
     if (pdu.empty() || !transport_)
         return false;
-    const std::string frame = Kind == Tcp   ? Modbus::TcpFrame(transaction, unit, pdu)
-                              : Kind == Rtu ? Modbus::RtuFrame(unit, pdu)
-                                            : Modbus::AsciiFrame(unit, pdu);
+    std::string frame;
+    Modbus::RequestFrame(FrameKind(Kind), key.Transaction, key.Unit, pdu, frame);
     try {
         transport_->Purge();
         return transport_->Write(frame);
@@ -331,74 +308,70 @@ bool TModbusConnectData::Send(Word transaction, Byte unit, std::string_view pdu)
     }
 }
 
-std::optional<std::string> TModbusConnectData::Receive(int timeoutMs)
+std::optional<std::string> TModbusConnectData::Receive(const Modbus::TRequestKey& key, int timeoutMs)
 {
     if (!transport_)
         return std::nullopt;
+    // Each phase waits up to the time-out: a TCP or ASCII reply whole, an RTU
+    // reply its first three bytes and then the rest.
+    const Modbus::TFrameKind kind = FrameKind(Kind);
+    const auto limit = static_cast<Cardinal>(std::max(timeoutMs, 0));
+    Cardinal phase = GetTickCount();
+    bool begun = false;
+    std::string input;
+    std::string pdu;
     try {
-        if (Kind == Tcp)
-            return ReceiveTcp(timeoutMs);
-        return Kind == Rtu ? ReceiveRtu(timeoutMs) : ReceiveAscii(timeoutMs);
+        for (;;) {
+            bool foreign = false;
+            switch (Modbus::TakeReply(kind, input, key, pdu, foreign, CheckChecksum)) {
+            case Modbus::TSplit::Frame:
+                return pdu;
+            case Modbus::TSplit::Invalid:
+                return std::nullopt;
+            case Modbus::TSplit::Incomplete:
+                break;
+            }
+            const Cardinal now = GetTickCount();
+            if (kind == Modbus::TFrameKind::Rtu && !begun && input.size() >= 3) {
+                begun = true;
+                phase = now;
+            }
+            if (Cancelled() || now - phase > limit)
+                return std::nullopt;
+            const Cardinal left = limit - (now - phase);
+            const Integer waiting = transport_->Available(static_cast<int>(std::min<Cardinal>(left, CancelSliceMs)));
+            if (waiting < 0)
+                return std::nullopt;
+            input += transport_->Read(ReadChunk);
+        }
     } catch (const ECommError&) {
         return std::nullopt;
     }
 }
 
-std::optional<std::string> TModbusConnectData::ReceiveTcp(int timeoutMs)
+void TModbusConnectData::AwaitQuiet(int quietMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    std::string input;
-    for (;;) {
-        Modbus::TTcpReply reply;
-        std::size_t consumed = 0;
-        switch (Modbus::SplitTcp(input, reply, consumed)) {
-        case Modbus::TSplit::Frame:
-            return std::string(reply.Pdu);
-        case Modbus::TSplit::Invalid:
-            return std::nullopt;
-        case Modbus::TSplit::Incomplete:
-            break;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
-        if (Cancelled())
-            return std::nullopt;
-        const Integer waiting = transport_->Available(static_cast<int>(std::min<long long>(left.count(), CancelSliceMs)));
-        if (waiting < 0)
-            return std::nullopt;
-        input += transport_->Read(static_cast<std::size_t>(waiting));
-    }
-}
-
-std::optional<std::string> TModbusConnectData::ReceiveRtu(int timeoutMs)
-{
-    std::string frame;
-    if (!WaitQueued(*this, *transport_, 3, timeoutMs) || !ReadBytes(*transport_, frame, 3))
-        return std::nullopt;
-    const int rest = Modbus::PduRest(static_cast<Byte>(frame[1]), static_cast<Byte>(frame[2]));
-    if (rest < 0 || !WaitQueued(*this, *transport_, rest + 2, timeoutMs) || !ReadBytes(*transport_, frame, rest + 2))
-        return std::nullopt;
-    return Modbus::RtuPdu(frame, CheckChecksum);
-}
-
-std::optional<std::string> TModbusConnectData::ReceiveAscii(int timeoutMs)
-{
-    std::string line;
+    if (!transport_ || Kind == Tcp)
+        return;
+    const auto quiet = static_cast<Cardinal>(std::max(quietMs, 0));
     const Cardinal start = GetTickCount();
-    while (line.find("\r\n") == std::string::npos) {
-        if (Cancelled() || line.size() >= MaxAsciiLine || GetTickCount() - start > static_cast<Cardinal>(std::max(timeoutMs, 0)))
-            return std::nullopt;
-        const Integer queued = transport_->Available();
-        if (queued < 0)
-            return std::nullopt;
-        if (queued == 0 || !ReadBytes(*transport_, line, 1))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Cardinal since = start;
+    try {
+        for (;;) {
+            const Cardinal now = GetTickCount();
+            if (Cancelled() || now - since > quiet || now - start > 3 * quiet)
+                return;
+            const Integer waiting = transport_->Available(CancelSliceMs);
+            if (waiting < 0)
+                return;
+            if (waiting > 0) {
+                transport_->Purge();
+                since = GetTickCount();
+            }
+        }
+    } catch (const ECommError&) {
+        // A line that fails carries no late answer: it is closed next.
     }
-    auto bytes = Modbus::AsciiBytes(line, CheckChecksum);
-    if (!bytes)
-        return std::nullopt;
-    return bytes->substr(1);
 }
 
 // ---- Request
@@ -642,12 +615,19 @@ AnsiString TModbusRequest::Execute()
         return Localised("Error: Keine Verbindung! ", "Error: No Connection! ", "Error: Pas de connexion ! ") + where;
     }
     AnsiString result;
-    const Word transaction = connection.Kind == TModbusConnectData::Tcp ? RequestCounter.Next() : 0;
-    if (!connection.Send(transaction, static_cast<Byte>(UnitId), Pdu())) {
+    const bool tcp = connection.Kind == TModbusConnectData::Tcp;
+    const Modbus::TRequestKey key{
+        .Transaction = tcp ? RequestCounter.Next() : Word(0), .Unit = static_cast<Byte>(UnitId), .Function = FunctionCode()};
+    if (!connection.Send(key, Pdu())) {
         result = Localised("Error: Abfrage fehlgeschlagen! ", "Error: Request failed! ",
                            "Error: La requête a échoué ! "_ansi) + where;
     } else {
-        const auto pdu = connection.Receive(ResponseTimeout);
+        const auto pdu = connection.Receive(key, ResponseTimeout);
+        // The answer of a request given up may still come on the line: the
+        // line is closed only once it stayed quiet, so the next request on it
+        // never reads that answer as its own.
+        if (!pdu)
+            connection.AwaitQuiet(ResponseTimeout);
         const Integer code = pdu ? Decode(*pdu) : -1;
         if (code > 0)
             result = "Modbus Error: " + ModbusExceptionText(code - 256);

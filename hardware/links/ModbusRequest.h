@@ -7,8 +7,8 @@
 // step never waits for a device.
 #pragma once
 
-#include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/Transport.h"
+#include "hardware/links/ModbusFrame.h"
 #include "platform/HandOffQueue.h"
 
 #include <functional>
@@ -54,20 +54,22 @@ public:
     // "host:port" or "COMn".
     AnsiString Describe() const;
 
-    // The request in the kind's frame; false when it cannot be written.
-    bool Send(Word transaction, Byte unit, std::string_view pdu);
-    // The reply's PDU, or nothing after timeoutMs or for a damaged frame.
-    std::optional<std::string> Receive(int timeoutMs);
+    // The request of that key in the kind's frame (what waits on the line is
+    // dropped first); false when it cannot be written.
+    bool Send(const Modbus::TRequestKey& key, std::string_view pdu);
+    // The PDU of the key's reply (a whole frame of another unit, function or
+    // transaction is passed over), or nothing after timeoutMs or for a
+    // damaged frame.
+    std::optional<std::string> Receive(const Modbus::TRequestKey& key, int timeoutMs);
+    // A serial line: drops what comes until none came for quietMs (at most
+    // three times that in all, for a line that never goes quiet).
+    void AwaitQuiet(int quietMs);
 
     bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
     // Sleeps ms milliseconds unless cancelled meanwhile.
     void Pause(Integer ms) const;
 
 private:
-    std::optional<std::string> ReceiveTcp(int timeoutMs);
-    std::optional<std::string> ReceiveRtu(int timeoutMs);
-    std::optional<std::string> ReceiveAscii(int timeoutMs);
-
     // The kind's transport: a TCP client or a COM line of its own.
     std::unique_ptr<TTransport> transport_;
 };

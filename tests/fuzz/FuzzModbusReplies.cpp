@@ -8,7 +8,7 @@
 #include "FuzzCheck.h"
 #include "FuzzSupport.h"
 
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 
 #include <string>
 
@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Word quantity = input.Value<Word>();
     const bool check = input.Byte() & 1;
     const std::string_view bytes = input.Rest();
-    if (kind < 2) {
-        // What a device takes from its buffer: never more than it holds.
+    {
+        // What a device or a list takes from its buffer: never more than it holds.
         std::string buffer(bytes);
         std::string pdu;
         bool foreign = false;
-        const auto frames = kind == 0 ? Modbus::TFrameKind::Tcp : Modbus::TFrameKind::Rtu;
+        const auto frames = static_cast<Modbus::TFrameKind>(kind);
         const Modbus::TRequestKey key{quantity, static_cast<Byte>(quantity), function};
-        if (Modbus::TakeReply(frames, buffer, key, pdu, foreign) == Modbus::TSplit::Frame) {
+        if (Modbus::TakeReply(frames, buffer, key, pdu, foreign, check) == Modbus::TSplit::Frame) {
             FUZZ_CHECK(buffer.size() + pdu.size() < bytes.size());
             Decode(pdu, function, quantity);
         }

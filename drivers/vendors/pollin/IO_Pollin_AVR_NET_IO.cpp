@@ -118,16 +118,27 @@ TNetAVRAINPort::TNetAVRAINPort()
 
 void TNetAVRAINPort::MachEsJetzt()
 {
-    // The board's first conversion after a pause is stale: read and dropped.
-    if (!Device->Ask("GETADC 1"))
-        return;
-    for (std::size_t i = 0; i < Pins.size(); ++i) {
+    for (; NextCommand <= Pins.size(); ++NextCommand) {
+        // The board's first conversion after a pause is stale: read and dropped.
+        const bool stale = NextCommand == 0;
+        const std::size_t i = stale ? 0 : NextCommand - 1;
         const auto answer = Device->Ask("GETADC " + AvrChannel(i));
-        if (!answer)
+        if (!answer && Device->Lost) {
+            NextCommand = 0;
             return;
-        if (const auto count = AvrNetIo::AdcCount(*answer))
+        }
+        if (!answer) {
+            // The pin keeps its value and the pass goes on with the next
+            // command, at the next turn: the late answer must find the line
+            // quiet first.
+            if (++NextCommand > Pins.size())
+                NextCommand = 0;
+            return;
+        }
+        if (const auto count = AvrNetIo::AdcCount(*answer); count && !stale)
             ChannelAt(i).SetValue(*count * (Extended(Vref) / 1000 / 1023));
     }
+    NextCommand = 0;
 }
 
 std::span<const TDeviceField> TNetAVRAINPort::Fields() const
@@ -260,7 +271,7 @@ void TNetAVRTCP::MachEsJetzt()
             if (Lost) {
                 Connection->Client.Disconnect();
                 Wait.LineRenewed();
-            } else {
+            } else if (!port.PassOpen()) {
                 PortTurn = (PortTurn + 1) % 3;
             }
         });
@@ -309,6 +320,7 @@ void TNetAVRTCP::SimStart()
     StartClient();
     TIOInterface::SimStart();
     TurnMark = GetTickCount();
+    AnalogPort().NextCommand = 0;
     Wait = TReplyWait::Within(Cardinal(std::max<Integer>(Timeout, 0)));
     Wait.Start();
     answer_.clear();

@@ -34,16 +34,22 @@ class TNetAVRPort : public TIOPort {
     ZK_CLASS(TNetAVRPort, TIOPort)
 public:
     TNetAVRTCP* Device = nullptr;
+    // The port's pass went only part of its way: its turn comes again.
+    virtual bool PassOpen() const { return false; }
 };
 
 // Its record is the port record, then its field list's: the reference
-// voltage.
+// voltage. A command whose answer did not come leaves its pin, and the pass
+// goes on with the next command at the port's next turn.
 class TNetAVRAINPort : public TNetAVRPort {
     ZK_CLASS(TNetAVRAINPort, TNetAVRPort)
 public:
     TNetAVRAINPort();
     Integer Vref = 5000;   // mV
+    // 0: the stale first conversion; i: the command of pin i - 1.
+    std::size_t NextCommand = 0;
     void MachEsJetzt() override;
+    bool PassOpen() const override { return NextCommand != 0; }
     std::span<const TDeviceField> Fields() const override;
 };
 
@@ -80,9 +86,10 @@ public:
     // (on the program's clock; each byte that comes starts it over): the
     // line; none when the time-out passed or the connection is lost (Lost).
     // An answer names no command: a command whose wait ended is given up,
-    // the port's pass ends, and no command goes out until the line stayed
-    // quiet for the time-out, so its late answer is dropped, never taken
-    // for the next command.
+    // the port's pass stops there (the analogue port's goes on from the next
+    // command at its next turn), and no command goes out until the line
+    // stayed quiet for the time-out, so its late answer is dropped, never
+    // taken for the next command.
     std::optional<AnsiString> Ask(const AnsiString& command);
     // A port's transfer lost the connection.
     bool Lost = false;

@@ -246,8 +246,8 @@ TEST_F(MeterDecodersTest, TheUT61EReadsTheLastWholeBlockOfEachWindowAndNoBlockOu
         {"reception starts inside a block", {{UT61EA.substr(9), none, 5}, {UT61EA, ShowsA, 0}, {UT61EB, ShowsB, 0}}},
         {"a byte lost", {{UT61EA.substr(0, 3) + UT61EA.substr(4), none, 13}, {UT61EA, ShowsA, 0}, {UT61EB, ShowsB, 0}}},
         {"a byte added", {{UT61EA.substr(0, 4) + "7" + UT61EA.substr(4), none, 0}, {UT61EA, ShowsA, 0}}},
-        // Its CR LF is the next block's: that block goes with it.
-        {"a block cut short", {{UT61EA.substr(0, 7), none, 7}, {UT61EA, none, 0}, {UT61EB, ShowsB, 0}}},
+        // Its CR LF is the next block's, which is whole: that block reads.
+        {"a block cut short", {{UT61EA.substr(0, 7), none, 7}, {UT61EA, ShowsA, 0}, {UT61EB, ShowsB, 0}}},
     };
     for (const TUT61ECase& c : cases) {
         SCOPED_TRACE(c.Name);

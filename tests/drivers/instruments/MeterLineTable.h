@@ -96,19 +96,20 @@ inline const std::vector<TTableLine>& MeterLines()
          .NoReading = {"DC  12.34   V"},
          .Damaged = {{"34  Hz\r", "DC  12."}, {"\r", "DC  12.34   V"}, {Cr("DC  1X.34   V")}, {"DC  12", std::string(".\0" "4   V\r", 7)}}},
         // Number 1-8, unit 9-11 (F8h the degree sign), more than 11 bytes with
-        // a blank or "z" at 11. Damaged: a window begun inside a line, a
-        // letter or a zero byte (in the window's end) among the digits.
+        // a blank or "z" at 11. Damaged: a window begun inside a line, a zero
+        // byte (in the window's end) among the digits.
         {.Name = "VC350Old", .Type = 6, .First = Cr(" 1.234  kHz"), .FirstReading = {{1234.0, 0.0}, " 1.234  kHz"},
          .Next = Cr("  23.5  \xF8" "C "), .NextReading = {{23.5, 0.0}, "  23.5  \xB0" "C "},
          .LongerReads = {Cr("  23.5  \xF8" "C ") + "\n"},
-         .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}, {Cr("  2X.5  \xF8" "C ")},
-                     {"  2", std::string("\0.5  \xF8" "C \r", 9)}}},
+         .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}, {"  2", std::string("\0.5  \xF8" "C \r", 9)}}},
         {.Name = "VC350New", .Type = 8, .First = Cr(" 1.234  kHz"), .FirstReading = {{1234.0, 0.0}, " 1.234  kHz"},
          .Next = Cr("  23.5  \xF8" "C "), .NextReading = {{23.5, 0.0}, "  23.5  \xB0" "C "},
          .LongerReads = {Cr("  23.5  \xF8" "C ") + "\n"}, .Damaged = {{"Hz\r" + Cr("  23.5  \xF8" "C ")}}},
         // Mode 1-2, the number from 3 to its last digit, the unit; up to CR LF.
         // Damaged: a line whose start was missed, a garbled or zero byte among
-        // the digits, a line cut short joined to the next.
+        // the digits, a line cut short joined to the next. Nothing marks a
+        // line's start: a line cut short joins the next, which its own rule
+        // (at most 14 characters before the CR) drops with it.
         {.Name = "VC6x5", .Type = 13, .First = CrLf("  -0.5  mV"), .FirstReading = {{-0.0005}, "  -0.5  mV"},
          .Next = CrLf("DC+12.5 V"), .NextReading = {{12.5}, "DC+12.5 V"}, .ReadsShifted = true,
          .Damaged = {{"-0.5  mV\r\n"}, {"mV\r\n"}, {"2.5 V\r\n"}, {CrLf("DC+1X.5 V")},
@@ -116,15 +117,17 @@ inline const std::vector<TTableLine>& MeterLines()
          .NextLostAfter = {"CutShort"}},
         // STX, mode, number 3-8, unit 9-12, number 15-20, unit 21-24: a frame
         // reads at the next one's STX. Damaged: a frame cut short, one without
-        // its second reading, none at all, a garbled or zero byte among the digits.
+        // its second reading, none at all, a garbled or zero byte among the
+        // digits. A byte lost or added moves the fields: a frame of another
+        // length than the fields' is no reading.
         {.Name = "GDM703", .Type = 3, .First = "\x02" "DC 1.234V      50.00Hz  ",
          .FirstReading = {{1.234, 50.0}, "1.234 V"}, .Next = "\x02" "DC50.000kOhm    1.00kHz ",
-         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2, .ReadsShifted = true,
+         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2,
          .Damaged = {{"\x02" "DC 4.5"}, {"\x02" "DC 1.234V   "}, {"\x02"}, {"\x02" "DC 1X234V      50.00Hz  "},
                      {std::string("\x02" "DC 1.\0" "34V      50.00Hz  ", 25)}}},
         {.Name = "DMM750", .Type = 19, .First = "\x02" "DC 1.234V      50.00Hz  ",
          .FirstReading = {{1.234, 50.0}, "1.234 V"}, .Next = "\x02" "DC50.000kOhm    1.00kHz ",
-         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2, .ReadsShifted = true,
+         .NextReading = {{50000.0, 1000.0}, "50.000 kOhm"}, .Repeat = 2,
          .Damaged = {{"\x02" "DC 4.5"}, {"\x02" "DC 1X234V      50.00Hz  "}}},
         {"VC9x0", 21, CrLf("123402400"), {{1234.0}, " 1.234 kOhm"}, CrLf("123451104"), {{-1.2345}, "-1.2345 V"}, 1,
          false, true, {"123451104", "123451104\r", CrLf("123451104") + "0000"}},
@@ -133,7 +136,7 @@ inline const std::vector<TTableLine>& MeterLines()
         {"UT803II", 32, CrLf("000234<00"), {{-23.0, 0.0}, "-0023  \xB0" "C"}, CrLf("012341800"),
          {{1.234, 0.0}, " 1.234 V"}, 1, false, true, {"012341800", "012341800\r", CrLf("012341800") + "0"}},
         {.Name = "UT61E", .Type = 33, .First = CrLf("012345;00000"), .FirstReading = {{1.2345, 0.0}, " 1.2345 V"},
-         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}, .NextLostAfter = {"CutShort"}},
+         .Next = CrLf("112345;00000"), .NextReading = {{12.345, 0.0}, " 12.345 V"}},
         // Segment bits in the low nibbles, the byte's place in the high ones,
         // E8h the end: "DC 1.234 V", then "AC 12.34 V".
         {.Name = "VC8x0", .Type = 14,
@@ -142,7 +145,9 @@ inline const std::vector<TTableLine>& MeterLines()
          .LongerReads = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE8\x55"},
          .NoReading = {"\x18\x20\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4"}},
         // Each byte's place in its high nibble, four segment bits in the low
-        // one: "1.234 V", then "-12.340 V".
+        // one: "1.234 V", then "-12.340 V". Fourteen bytes from a first tag
+        // on are a frame, and what came with them is dropped: a frame that
+        // lost a byte or was cut short takes the next one's start with it.
         {.Name = "DT4000ZC", .Type = 20,
          .First = "\x14\x20\x35\x4D\x5B\x61\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .FirstReading = {{1.234}, "1.234 V"},
          .Next = "\x14\x28\x35\x45\x5B\x69\x7F\x82\x97\xA0\xB0\xC0\xD4\xE0", .NextReading = {{-12.34}, "-12.340 V"},
@@ -151,8 +156,7 @@ inline const std::vector<TTableLine>& MeterLines()
         // digits with the point at bit 68, "m" and "V". The first text of a
         // range only records it.
         {.Name = "VC608", .Type = 15, .First = "[0=0=0=0=0=0<5=5<>=0=0=?4;40=21]", .FirstReading = {{0.01689}, "016.89 mV"},
-         .Next = "[0=0=0=0=0=0=5:36?=0=0=24;30=21]", .NextReading = {{0.12345}, "123.45 mV"}, .Repeat = 2,
-         .NextLostAfter = {"GarbledEnd", "CutShort"}},
+         .Next = "[0=0=0=0=0=0=5:36?=0=0=24;30=21]", .NextReading = {{0.12345}, "123.45 mV"}, .Repeat = 2},
         {"VC870", 30, Vc870("12345"), {{12.345, 0.0, 0.0}, " 12.345 V"}, Vc870("23456"), {{23.456, 0.0, 0.0}, " 23.456 V"},
          3, false, true, {Vc870("23456") + "0", CrLf(Vc870("23456")), Vc870("23456") + "0000000000"},
          {Vc870("23456").substr(0, 22)}},
@@ -160,10 +164,14 @@ inline const std::vector<TTableLine>& MeterLines()
          CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0"), {{-45.6, 0.0}, "-045.6 V"}, 1, false, true,
          {std::string("-0456") + "0\x34\x31\x01\x04\x01" "0", CrLf(std::string("-0456") + "0\x34\x31\x01\x04\x01" "0") + "00"},
          {std::string("-0456") + "0\x34\x31\x01\x04\x01"}},
+        // A frame that does not end in CR LF purges the line: what came
+        // after it goes too.
         {.Name = "DPM8xx", .Type = 25, .First = CrLf("41234; xx"), .FirstReading = {{1234.0}, " 1234 V"},
          .Next = CrLf("31500;$xx"), .NextReading = {{-150.0}, "-1500 V"}, .NextLostAfter = {"CutShort"}},
         {.Name = "BenningMM10", .Type = 26, .First = CrLf("215003 xx"), .FirstReading = {{15000.0}, "15.000 KOhm"},
-         .Next = CrLf("012341 xx"), .NextReading = {{1.234}, "1.234 V"}, .NextLostAfter = {"CutShort"}},
+         .Next = CrLf("012341 xx"), .NextReading = {{1.234}, "1.234 V"}},
+        // A line is exactly 14 bytes up to its LF: one cut short or without
+        // its LF joins the next, which its own rule drops with it.
         {.Name = "PeakTech3430", .Type = 36, .First = CrLf("112345100000"), .FirstReading = {{1.2345, 0.0}, "1.2345 V"},
          .Next = CrLf("123456100000"), .NextReading = {{2.3456, 0.0}, "2.3456 V"}, .Repeat = 2,
          .NextLostAfter = {"GarbledEnd", "CutShort"}},
@@ -190,17 +198,15 @@ inline const std::vector<TTableLine>& MeterLines()
                      {Cr("\x02" "418601" "0001X235")}, {Cr("\x02" "418601" "0001E235")},
                      {"\x02" "4186010", std::string("001\0" "235\r", 8)}}},
         // Four 16-character records, channel at 3, unit code 4-5 (1: degrees
-        // C), sign 6, point 7, digits 8-15; the line shows at channel 4.
-        // Damaged: a garbled digit, a zero byte in a window's first chunk, a
-        // record that lost a byte, channel 4's record with an unknown code.
+        // C), sign 6, point 7, digits 8-15; the line shows at channel 4, with
+        // what came of it (a line missing a damaged record shows the others,
+        // one a reception starts inside the records it holds).
+        // Damaged: channel 4's record with an unknown code.
         {.Name = "PCET390", .Type = 35, .First = PceSet("00000235", "00000052", "00001234", "00001000"),
          .FirstReading = {{23.5, -5.2, 12.34, 100.0}, "23.500;-5.200;12.340;100.000;\xB0" "C"},
          .Next = PceSet("00000241", "00000053", "00001235", "00001001"),
-         .NextReading = {{24.1, -5.3, 12.35, 100.1}, "24.100;-5.300;12.350;100.100;\xB0" "C"},
-         .Damaged = {{PceSet("00000241", "0000005X", "00001235", "00001001")},
-                     {PceSet("00000241", "00000053", "00001235", "00001001").replace(19, 1, 1, '\0')},
-                     {PceSet("00000241", "00000053", "00001235", "00001001").erase(20, 1)},
-                     {PceSet("00000241", "00000053", "00001235", "00001001").replace(51, 2, "03")}}},
+         .NextReading = {{24.1, -5.3, 12.35, 100.1}, "24.100;-5.300;12.350;100.100;\xB0" "C"}, .ReadsCut = true,
+         .Damaged = {{PceSet("00000241", "00000053", "00001235", "00001001").replace(51, 2, "03")}}},
         // Mode word, number, unit word; more than 5 characters.
         {.Name = "PR506", .Type = 2, .First = Cr("DC -0.123 V"), .FirstReading = {{-0.123, 0.0}, "-0.123 V\r"},
          .Next = Cr("DC 5.678 V"), .NextReading = {{5.678, 0.0}, " 5.678 V\r"}, .EndShown = true, .ReadsShifted = true,

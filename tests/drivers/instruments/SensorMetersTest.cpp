@@ -128,14 +128,29 @@ TEST_F(SensorMetersTest, APortChangeStartsANewLineOfTheFourChannelThermometer)
     EXPECT_FALSE(decoder.RecordBuffer.empty());
     meter->SetPort(NoPort);
     EXPECT_TRUE(decoder.DisplayAccumulator.empty());
-    // The rest of a line after the change is a part of a reading: not shown.
+    // The rest of a line after the change shows what came of it.
     meter->FrameText = "\x02" "43010100000300\r" "\x02" "44010100000400\r";
     meter->Decode();
-    EXPECT_EQ(meter->DisplayText(), "");
+    EXPECT_EQ(meter->DisplayText(), "30.000;40.000;\xB0" "C");
     EXPECT_DOUBLE_EQ(double(meter->GetValue(4)), 40.0);
     meter->FrameText = "\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000400\r";
     meter->Decode();
     EXPECT_EQ(meter->DisplayText(), "10.000;20.000;30.000;40.000;\xB0" "C");
+}
+
+// Channel 4's record ends the line, which shows every record that came of
+// it: a record dropped leaves it out; channel 1 begins a new line.
+TEST_F(SensorMetersTest, TheFourChannelLineShowsTheRecordsThatCame)
+{
+    TPCE_T390 decoder;
+    TMultimeter meter;
+    decoder.SetChannels(meter);
+    AnsiString frame = "\x02" "41010100000100\r" "\x02" "42010100000200\r" "\x02" "44010100000400\r";
+    decoder.Decode(frame, meter);
+    EXPECT_EQ(meter.DisplayText(), "10.000;20.000;40.000;\xB0" "C");
+    frame = "\x02" "42010100000200\r" "\x02" "43010100000300\r" "\x02" "44010100000500\r";
+    decoder.Decode(frame, meter);
+    EXPECT_EQ(meter.DisplayText(), "20.000;30.000;50.000;\xB0" "C");
 }
 
 TEST_F(SensorMetersTest, AFourChannelLineThatNeverEndsStaysBounded)

@@ -6,13 +6,13 @@
 // sends or leaves out.
 #include "drivers/vendors/pollin/IO_Pollin_AVR_NET_IO.h"
 #include "engine/Globals.h"
-#include "hardware/framework/ModbusFrame.h"
 #include "hardware/links/IO_Modbus.h"
 #include "hardware/links/IO_ModbusList.h"
 #include "hardware/links/IO_PureTCP.h"
 #include "hardware/links/IO_TCP.h"
 #include "hardware/links/LinkPools.h"
 #include "hardware/links/LinkRecord.h"
+#include "hardware/links/ModbusFrame.h"
 #include "support/HostileTcpPeer.h"
 #include "support/TestNames.h"
 

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 #include <asm/termbits.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
@@ -578,6 +579,34 @@ TEST_F(CommTest, ReceivedBytesRaiseRxCharAndTheEventCharacterRxFlag)
 
 // Calls that arrive after Close, after a re-open or after the object ended
 // are dropped; so are the handlers after one that closed the port.
+// A line opened first on a thread of its own (a worker that asks a device
+// on its own line, and reads it itself) leaves the event hand-off on the
+// main thread: Qt has nothing to warn about, and a line opened on the main
+// thread afterwards still gets its receive events there.
+TEST_F(CommTest, ALineOpenedOffTheMainThreadFirstLeavesEventsOnTheMainThread)
+{
+    static std::atomic<int> complaints{0};
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString&) { complaints += type != QtDebugMsg && type != QtInfoMsg; });
+    TPtyPair workerLine;
+    MapCom({{PtyCom, pty_.PortName()}, {FakeCom, "/fake/com7"}, {6, workerLine.PortName()}});
+    std::thread worker([] {
+        TCate comm;
+        comm.SetPort(6);
+        EXPECT_TRUE(comm.IsOpen());
+    });
+    worker.join();
+    TCate comm;
+    TEventLog log(comm);
+    comm.OnRxChar = [&](TCustomComm&, Integer) { log.Add("RxChar"); };
+    comm.SetPort(PtyCom);
+    pty_.Device.Write("x");
+    EXPECT_TRUE(ProcessUntil([&] { return log.Has("RxChar"); }));
+    EXPECT_TRUE(log.AllOnMainThread);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(complaints, 0);
+}
+
 class CommDropTest : public CommTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CommDropTest, EventsOfAnEndedThreadAreDropped)

@@ -12,8 +12,8 @@
 #include "engine/Globals.h"
 #include "fakes/ComPortFolder.h"
 #include "fakes/PtyPair.h"
-#include "hardware/framework/ModbusFrame.h"
 #include "hardware/framework/Transport.h"
+#include "hardware/links/ModbusFrame.h"
 #include "platform/Clock.h"
 #include "support/HostilePty.h"
 #include "support/StepGuard.h"
@@ -197,12 +197,14 @@ TEST_P(SpoiledRtuReply, TheRequestEndsInErrorAndTheWholeRepliesAfterItReadRight)
 
 INSTANTIATE_TEST_SUITE_P(Events, SpoiledRtuReply, ::testing::ValuesIn(Spoils), TRowName());
 
-// What the unit does with the reply to the first request of three; the two
-// after it are answered at once. Lateness on the program's clock, from the
+// What the unit does with the reply to the first request of three (sent as
+// it is, shifted by half of it, cut short, with a byte added, late, twice,
+// after another unit's, a byte each 100 ms, or not at all); the two after it
+// are answered at once. Lateness on the program's clock, from the
 // request; Always: every request is answered so.
 struct TPairingRow {
     const char* Name;
-    enum TEvent { Late, Duplicate, OtherUnitFirst, Trickle, Silence } Event;
+    enum TEvent { Exact, ShiftedStart, CutShort, ExtraByte, Late, Duplicate, OtherUnitFirst, Trickle, Silence } Event;
     Integer LateMs = 0;
     bool Always = false;
 };
@@ -213,13 +215,19 @@ void PrintTo(const TPairingRow& row, std::ostream* out)
 }
 
 const TPairingRow PairingRows[] = {
+    {"Exact", TPairingRow::Exact},
+    {"ShiftedStart", TPairingRow::ShiftedStart},
+    {"CutShort", TPairingRow::CutShort},
+    {"ExtraByte", TPairingRow::ExtraByte},
     {"Late500", TPairingRow::Late, 500},
     {"Late1100", TPairingRow::Late, 1100},
     {"Late2500", TPairingRow::Late, 2500},
+    {"Late3000", TPairingRow::Late, 3000},
     {"Late5000", TPairingRow::Late, 5000},
     {"AlwaysLate500", TPairingRow::Late, 500, true},
     {"AlwaysLate1100", TPairingRow::Late, 1100, true},
     {"AlwaysLate2500", TPairingRow::Late, 2500, true},
+    {"AlwaysLate3000", TPairingRow::Late, 3000, true},
     {"AlwaysLate5000", TPairingRow::Late, 5000, true},
     {"Duplicate", TPairingRow::Duplicate},
     {"AlwaysDuplicate", TPairingRow::Duplicate, 0, true},
@@ -233,9 +241,12 @@ class RtuReplyPairing : public TRtuOnPty<TPairingRow> {};
 
 // Three requests for two holding registers, to units 1, 2 and 1 again (the
 // devices of a line taking turns), each asked as soon as the one before
-// ended; response time-out 2000 ms. A reply within it sets ERR 0 and the
-// registers; none within it sets ERR 512 and leaves them. The registers
-// never show a value but the last one read and the one of the request out.
+// ended; response time-out 2000 ms. A reply whose first byte comes within
+// the time-out is read; one that starts later is awaited once more for the
+// time-out (CN falls meanwhile), so a reply starting before twice the
+// time-out sets ERR 0 and the registers; none by then sets ERR 512 and
+// leaves them. The registers never show a value but the last one read and
+// the one of the request out.
 TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
 {
     const TPairingRow& row = GetParam();
@@ -267,6 +278,7 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
     Int64 now = 0;
     std::size_t asked = 0;
     std::vector<Extended> errors;
+    bool connectedFell = false;
     TValues last{0, 0};
     TValues out{0, 0};
     auto& send = *device->ControlPort().Pins[TRTUOutPort::CLK];
@@ -290,8 +302,14 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
             ASSERT_EQ(frame, Modbus::RtuFrame(unit, Modbus::ReadPdu(3, 0, 2)));
             out = {registers[request].first, registers[request].second};
             const std::string answer = reply(unit, registers[request]);
-            if (request != 0 && !row.Always) {
+            if ((request != 0 && !row.Always) || row.Event == TPairingRow::Exact) {
                 due.emplace_back(now, answer);
+            } else if (row.Event == TPairingRow::ShiftedStart) {
+                due.emplace_back(now, answer.substr(answer.size() / 2) + answer);
+            } else if (row.Event == TPairingRow::CutShort) {
+                due.emplace_back(now, answer.substr(0, answer.size() / 2));
+            } else if (row.Event == TPairingRow::ExtraByte) {
+                due.emplace_back(now, answer + '\x5A');
             } else if (row.Event == TPairingRow::Late) {
                 due.emplace_back(now + row.LateMs, answer);
             } else if (row.Event == TPairingRow::Duplicate) {
@@ -303,6 +321,7 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
                     due.emplace_back(now + 100 * Int64(i), answer.substr(i, 1));
             }
         }
+        connectedFell = connectedFell || pin(TRTUInPort::CN) == 0.0L;
         const TValues values = shown();
         EXPECT_TRUE(values == last || values == out) << "at " << now << " ms: " << double(values.first);
         last = values;
@@ -319,16 +338,23 @@ TEST_P(RtuReplyPairing, EachRequestReadsItsOwnReplyOrNone)
             deliver(bytes);
     }
     ASSERT_EQ(errors.size(), registers.size());
+    // No byte within the time-out: CN falls.
+    EXPECT_EQ(connectedFell, row.Event == TPairingRow::Silence || (row.Event == TPairingRow::Late && row.LateMs > 2000));
+    // A spoiled reply that is still read: late but begun before twice the
+    // time-out, or whole among other bytes. A reply cut short, or one whose
+    // first bytes are not a reply's (its check sum fails), sets ERR 512.
+    const bool spoiledRead = row.Event == TPairingRow::Late ? row.LateMs < 2 * 2000
+                                                              : row.Event != TPairingRow::Silence &&
+                                                                    row.Event != TPairingRow::ShiftedStart &&
+                                                                    row.Event != TPairingRow::CutShort;
     for (std::size_t request = 0; request < registers.size(); ++request) {
         SCOPED_TRACE(request);
         const bool spoiled = request == 0 || row.Always;
-        const bool read = !spoiled || (row.Event == TPairingRow::Late && row.LateMs <= 2000) ||
-                          (row.Event != TPairingRow::Late && row.Event != TPairingRow::Silence);
+        const bool read = !spoiled || spoiledRead;
         EXPECT_EQ(errors[request], read ? TModbusFunction::ReplyOk : TModbusFunction::NoReply);
     }
     // The last request's reply, when it was read, is what the registers show.
-    const bool lastRead = !row.Always || (row.Event == TPairingRow::Late && row.LateMs <= 2000) ||
-                          (row.Event != TPairingRow::Late && row.Event != TPairingRow::Silence);
+    const bool lastRead = !row.Always || spoiledRead;
     const TValues expected = lastRead ? TValues{0x0A0B, 0x0C0D} : TValues{0, 0};
     EXPECT_EQ(shown(), expected);
     device->SimStop();

@@ -8,13 +8,18 @@
 #include "ModbusPeer.h"
 #include "engine/Globals.h"
 #include "engine/Language.h"
+#include "fakes/ComPortFolder.h"
+#include "fakes/PtyPair.h"
+#include "hardware/links/ModbusFrame.h"
 #include "platform/Stream.h"
 #include "support/DeviceRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -229,5 +234,136 @@ TEST_F(ModbusListTest, RenamedChannelsReadBack)
     EXPECT_EQ(copy.ControlPort().Pins[TMB_ControlPort::CLK]->Description, "Start");
     EXPECT_EQ(DeviceRecord(copy), saved);
 }
+
+// Two units on one line (RTU, then ASCII), asked in turn by one list: unit 1 holds the
+// registers 4352 and 4608, unit 2 holds 2989 and 2989. The line's units
+// misbehave once, in the first run, as the row says; every run after it is
+// answered at once. After every step each result channel shows its start
+// text or its own unit's values, never the other unit's, and once the units
+// answer in time both show their own.
+struct TTwoUnitsRow {
+    const char* Name;
+    enum TEvent { OtherUnitOnly, OtherUnitThenOwn, LateAfterTimeOut, Duplicate } Event;
+};
+
+void PrintTo(const TTwoUnitsRow& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+const TTwoUnitsRow TwoUnitsRows[] = {
+    {"OtherUnitsWholeFrameOnly", TTwoUnitsRow::OtherUnitOnly},
+    {"OtherUnitsWholeFrameThenItsOwn", TTwoUnitsRow::OtherUnitThenOwn},
+    {"LateAfterItsTimeOut", TTwoUnitsRow::LateAfterTimeOut},
+    {"Duplicate", TTwoUnitsRow::Duplicate},
+};
+
+
+class ModbusListTwoUnits : public ModbusListTest, public ::testing::WithParamInterface<TTwoUnitsRow> {
+protected:
+    void TwoUnitsOnOneLine(const TTwoUnitsRow& row, Byte kind);
+};
+
+// Two holding registers of a unit, as the unit answers them in the framing.
+std::string RegistersReply(Byte kind, Byte unit, Word first, Word second)
+{
+    const std::string pdu{'\x03', '\x04', char(first >> 8), char(first & 0xFF), char(second >> 8), char(second & 0xFF)};
+    return kind == TModbusConnectData::Rtu ? Modbus::RtuFrame(unit, pdu) : Modbus::AsciiFrame(unit, pdu);
+}
+
+TEST_P(ModbusListTwoUnits, EachResultShowsItsOwnUnitsRegisters)
+{
+    for (const Byte kind : {TModbusConnectData::Rtu, TModbusConnectData::Ascii})
+        TwoUnitsOnOneLine(GetParam(), kind);
+}
+
+void ModbusListTwoUnits::TwoUnitsOnOneLine(const TTwoUnitsRow& row, Byte kind)
+{
+    SCOPED_TRACE(kind == TModbusConnectData::Rtu ? "RTU" : "ASCII");
+    constexpr Integer Com = 5;
+    constexpr Integer TimeOutMs = 200;
+    TComPortFolder folder;
+    TPtyPair line;
+    folder.Map({{Com, line.PortName()}});
+    const std::string own[3] = {{}, RegistersReply(kind, 1, 4352, 4608), RegistersReply(kind, 2, 2989, 2989)};
+    // The units' side of the line: each request is answered by the unit it
+    // names, the first one of the first run as the row says.
+    std::atomic<bool> stop{false};
+    std::atomic<int> requests{0};
+    std::thread units([&] {
+        std::string request;
+        while (!stop) {
+            request += line.Device.Read(1, 50);
+            const bool whole = kind == TModbusConnectData::Rtu ? request.size() == 8 : request.ends_with("\r\n");
+            if (!whole)
+                continue;
+            const Byte unit = kind == TModbusConnectData::Rtu ? Byte(request[0]) : Byte(std::stoi(request.substr(1, 2), nullptr, 16));
+            request.clear();
+            const std::string& reply = own[unit == 2 ? 2 : 1];
+            if (requests++ != 0) {
+                line.Device.Write(reply);
+                continue;
+            }
+            switch (row.Event) {
+            case TTwoUnitsRow::OtherUnitOnly:
+                line.Device.Write(own[2]);
+                break;
+            case TTwoUnitsRow::OtherUnitThenOwn:
+                line.Device.Write(own[2] + reply);
+                break;
+            case TTwoUnitsRow::LateAfterTimeOut:
+                // After the request's time-out, while the list goes on.
+                std::this_thread::sleep_for(std::chrono::milliseconds(TimeOutMs * 3 / 2));
+                line.Device.Write(reply);
+                break;
+            case TTwoUnitsRow::Duplicate:
+                line.Device.Write(reply + reply);
+                break;
+            }
+        }
+    });
+    TModbusList device;
+    for (const Byte unit : {1, 2}) {
+        TModbusRequest& request = Add(device, unit == 1 ? "R1" : "R2", 2, 1);
+        request.VarCount = 2;
+        request.UnitId = unit;
+        request.ResponseTimeout = TimeOutMs;
+        request.Connection->Kind = kind;
+        request.Connection->ComNumber = Com;
+    }
+    device.RebuildPorts();
+    device.SimStart();
+    const auto& results = device.ReadPort().Pins;
+    const AnsiString right[2] = {"4352;4608", "2989;2989"};
+    const auto check = [&] {
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_TRUE(results[i]->Text == right[i] || results[i]->Text == (i == 0 ? "R1" : "R2"))
+                << "R" << i + 1 << " shows " << results[i]->Text;
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TPin& clock = *device.ControlPort().Pins[TMB_ControlPort::CLK];
+        clock.SetValue(5.0L);
+        device.MachEsJetzt();
+        clock.SetValue(0.0L);
+        device.MachEsJetzt();
+        EXPECT_TRUE(Eventually(
+            [&] { return Control(device, TMB_ControlPort::BSY) == 0.0L; },
+            [&] {
+                device.MachEsJetzt();
+                check();
+            }));
+    }
+    EXPECT_EQ(results[0]->Text, right[0]);
+    EXPECT_EQ(results[1]->Text, right[1]);
+    EXPECT_EQ(Control(device, TMB_ControlPort::ERR), 0.0L);
+    EXPECT_EQ(device.ControlPort().Pins[TMB_ControlPort::ERRTEXT]->Text, "OK");
+    device.SimStop();
+    stop = true;
+    units.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ModbusListTwoUnits, ::testing::ValuesIn(TwoUnitsRows),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

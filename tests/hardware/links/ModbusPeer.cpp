@@ -1,6 +1,6 @@
 #include "ModbusPeer.h"
 
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

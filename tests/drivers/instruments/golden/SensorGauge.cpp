@@ -85,10 +85,11 @@ std::vector<TGoldenFrame> SensorGaugeFrames()
         {"PCE-T390: a record that lost its 16th character costs nothing", 35,
          {"\x02" "41010100000235" "\x02" "42011100000100\r" "\x02" "43010100001000\r" "\x02" "44010200000012\r"},
          {23.5, -10.0, 100.0, 0.12}, "23.500;-10.000;100.000;0.120;\xB0" "C"},
-        // A line that lost a record is not shown half; the next whole one is.
-        {"PCE-T390: a line that lost a record is not shown", 35,
+        // A line that lost a record shows the records that came; the next
+        // whole one shows whole.
+        {"PCE-T390: a line that lost a record shows the others", 35,
          {"\x02" "41010100000235\r" "\x02" "4201110000100\r" "\x02" "43010100001000\r" "\x02" "44010200000012\r"},
-         {23.5, 0, 100.0, 0.12}, ""},
+         {23.5, 0, 100.0, 0.12}, "23.500;100.000;0.120;\xB0" "C"},
         {"PCE-T390: the line after a line that lost a record", 35,
          {"\x02" "41010100000235\r" "\x02" "4201110000100\r" "\x02" "43010100001000\r" "\x02" "44010200000012\r",
           "\x02" "41010100000111\r" "\x02" "42010100000222\r" "\x02" "43010100000333\r" "\x02" "44010100000444\r"},

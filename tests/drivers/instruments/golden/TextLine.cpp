@@ -27,7 +27,16 @@ std::vector<TGoldenFrame> TextLineFrames()
     add("VC350_MilliVolt", 8, " -12.3  mV \r", {-0.0123, 0}, " -12.3  mV ");
     // A line without a reading changes nothing, the overrange channel included.
     add("VC350_WrongEnd", 8, " 1.234  kHx\r", {Unchanged, Unchanged}, UnchangedText);
-    add("VC350_BadNumber", 8, " 1,234  mV \r", {Unchanged, Unchanged}, UnchangedText);
+    // A line whose number or unit holds a character no reading has: the
+    // display shows it and the overrange ends, channel 1 keeps its value.
+    add("VC350_BadNumber", 8, " 1,234  mV \r", {Unchanged, 0}, " 1,234  mV ");
+    add("VC350_Plus", 8, "   +1.2  V \r", {Unchanged, 0}, "   +1.2  V ");
+    add("VC350_Percent", 8, " 1.234  %  \r", {Unchanged, 0}, " 1.234  %  ");
+    add("VC350_BlankInTheNumber", 6, "    1 2  V \r", {Unchanged, 0}, "    1 2  V ");
+    // A line read from its middle (a CR among the characters) or with a zero
+    // byte is not the meter's display: nothing changes.
+    add("VC350_FromItsMiddle", 8, "Hz\r  23.5  \xF8" "C \r", {Unchanged, Unchanged}, UnchangedText);
+    add("VC350_ZeroByte", 8, "  2"s + '\0' + ".5  \xF8" "C \r", {Unchanged, Unchanged}, UnchangedText);
     add("VC350_Overload", 8, "   O.L  M\xEA \r", {Unchanged, 5}, UnchangedText);
     frames.push_back({.Name = "VC350_APieceAfterAnOverloadKeepsIt", .Type = 8,
                       .Frames = {" 1.234  kHz\r", "   O.L  M\xEA \r", "  5.6"}, .Values = {1234, 5},

@@ -375,6 +375,53 @@ TEST_F(AvrNetIoTest, AnswersThatAreNoValues)
     bench.Stop();
 }
 
+// A command of the analogue pass whose answer does not come within the
+// time-out leaves its pin as it was, and the pass goes on with the next
+// command (once the line stayed quiet for the time-out, so the late answer
+// is never read for it): every channel the board answers is read before the
+// turn moves on. Counts 100, 200, 300, 1023 (Vref 5000 mV).
+TEST_F(AvrNetIoTest, TheAnaloguePassGoesOnAfterATimeOut)
+{
+    struct TCase {
+        const char* Name;
+        std::size_t Silent;   // the command of the connection that gets no answer
+        std::size_t Kept;     // the pin that keeps its start value (4: none)
+    };
+    for (const TCase c : {TCase{"TheFirstConversion", 0, 4}, TCase{"Channel3", 3, 2}}) {
+        SCOPED_TRACE(c.Name);
+        TAvrBoard peer;
+        TDriverBench bench("TNetAVRTCP");
+        auto& device = OnBoard(bench, peer.Port());
+        const std::array<const char*, 4> counts{"100\r\n", "200\r\n", "300\r\n", "1023\r\n"};
+        for (int n = 1; n <= 4; ++n)
+            peer.SetAdc(n, counts[std::size_t(n - 1)]);
+        peer.AnswerOnClock(bench.Clock(), 1000, [c](std::size_t command) {
+            return command == c.Silent ? TAvrBoard::TAnswering{TAvrBoard::THow::Never} : TAvrBoard::TAnswering{};
+        });
+        bench.Start();
+        const auto& analog = device.Ports[0]->Pins;
+        const auto commands = [&] {
+            std::vector<std::string> analogue;
+            for (const std::string& command : peer.Commands()) {
+                if (command.rfind("GETADC", 0) != 0)
+                    break;
+                analogue.push_back(command);
+            }
+            return analogue;
+        };
+        for (int step = 0; step < 100 && peer.Commands().size() == commands().size(); ++step) {
+            bench.Clock().AdvanceMs(100);
+            peer.Release();
+            bench.Step();
+        }
+        EXPECT_EQ(commands(), (std::vector<std::string>{"GETADC 1", "GETADC 1", "GETADC 2", "GETADC 3", "GETADC 4"}));
+        const std::array<Extended, 4> volts{100 * 5.0L / 1023, 200 * 5.0L / 1023, 300 * 5.0L / 1023, 5.0L};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(double(analog[i]->Value), i == c.Kept ? 0.0 : double(volts[i]), 1e-9) << "AI" << i;
+        bench.Stop();
+    }
+}
+
 // A second answer to one command and the rest of an answer longer than any
 // are dropped and counted; the run reports the first drop once.
 TEST_F(AvrNetIoTest, BytesThatAnswerNoCommandAreDroppedAndReportedOnce)

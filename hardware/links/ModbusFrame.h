@@ -22,6 +22,8 @@ constexpr Byte ExceptionBit = 0x80;
 constexpr std::size_t MaxPdu = 253;
 constexpr std::size_t MaxTcpFrame = 260;
 constexpr std::size_t MbapSize = 7;
+// An ASCII line: ":", two characters for each of up to 256 bytes, CR LF.
+constexpr std::size_t MaxAsciiLine = 1 + 2 * 256 + 2;
 
 // The function codes the devices and lists speak.
 bool IsKnownFunction(Byte code);
@@ -77,27 +79,31 @@ std::optional<std::string> RtuPdu(std::string_view frame, bool checkCrc);
 // with checkLrc, the LRC is right.
 std::optional<std::string> AsciiBytes(std::string_view line, bool checkLrc);
 
-// The frames of the single-request devices: a TCP connection or an RTU line.
-enum class TFrameKind : Byte { Tcp, Rtu };
+// The frames on a TCP connection, an RTU line or an ASCII line (the request
+// lists' third kind).
+enum class TFrameKind : Byte { Tcp, Rtu, Ascii };
 // The request's frame (the transaction travels in a TCP frame only), written
-// into the caller's string, whose storage is kept.
+// into the caller's string, whose storage is kept (TCP and RTU).
 void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, std::string& frame);
 // Whose reply a request awaits: a TCP reply carries the transaction, an RTU
-// reply only the unit and the function (bit 7 set in an exception).
+// or ASCII reply only the unit and the function (bit 7 set in an exception).
 struct TRequestKey {
     Word Transaction = 0;
     Byte Unit = 0;
     Byte Function = 0;
 };
-// The reply to the request of that key from the bytes received so far.
+// The reply to the request of that key from the bytes received so far: the
+// one pairing of every Modbus device and request list.
 // Frame: its PDU (into the caller's string, whose storage is reused), and the
 // bytes it took leave the buffer. Incomplete: more bytes may complete it.
-// Invalid: no reply of the kind starts so (an RTU frame with a wrong CRC
-// included). A whole frame of another request (a TCP frame of another
-// transaction, an RTU frame of another unit or function: the late reply of
-// an earlier request) is taken from the buffer and dropped; foreign then
-// tells so.
-TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign);
+// Invalid: no reply of the kind starts so (an RTU frame with a wrong CRC, an
+// ASCII line with a wrong LRC, unless checkSum is off; an ASCII line not
+// starting with ":" or longer than any). A whole frame of another request (a
+// TCP frame of another transaction, an RTU or ASCII frame of another unit or
+// function: the late reply of an earlier request) is taken from the buffer
+// and dropped; foreign then tells so.
+TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign,
+                 bool checkSum = true);
 
 // The decoded reply to a request of that function and quantity.
 struct TReply {

@@ -2,7 +2,7 @@
 // tables: request payloads, the TCP header, the RTU CRC, the ASCII LRC, and
 // replies that are refused for their length, function, byte count or check
 // sum before a value is taken from them.
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +92,75 @@ TEST(ModbusFrameTest, SerialRepliesNeedTheirLengthAndCheckSum)
     EXPECT_EQ(Modbus::AsciiBytes(":0103020G0AF0\r\n", false), std::nullopt);
     EXPECT_EQ(Modbus::AsciiBytes("010302000AF0\r\n", false), std::nullopt);
     EXPECT_EQ(Modbus::AsciiBytes(":0103", false), std::nullopt);
+}
+
+// A reply pairs with its request by the transaction (TCP) or by the unit
+// and the function (RTU, ASCII): a whole frame of another request is passed
+// over, a damaged one ends the reply.
+TEST(ModbusFrameTest, RepliesPairWithTheirRequest)
+{
+    const std::string pdu = Hex("03 02 0012");
+    const Modbus::TRequestKey key{.Transaction = 7, .Unit = 1, .Function = 3};
+    const auto frame = [&](Modbus::TFrameKind kind, Word transaction, Byte unit, const std::string& payload) {
+        if (kind == Modbus::TFrameKind::Tcp)
+            return Modbus::TcpFrame(transaction, unit, payload);
+        return kind == Modbus::TFrameKind::Rtu ? Modbus::RtuFrame(unit, payload) : Modbus::AsciiFrame(unit, payload);
+    };
+    for (const auto kind : {Modbus::TFrameKind::Tcp, Modbus::TFrameKind::Rtu, Modbus::TFrameKind::Ascii}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const bool tcp = kind == Modbus::TFrameKind::Tcp;
+        const std::string own = frame(kind, 7, 1, pdu);
+        // Another transaction, or another unit and another function.
+        const std::string others =
+            tcp ? frame(kind, 6, 1, pdu) : frame(kind, 7, 2, pdu) + frame(kind, 7, 1, Hex("04 02 0012"));
+        struct TCase {
+            const char* Name;
+            std::string Bytes;
+            Modbus::TSplit Split;
+            bool Foreign;
+            std::size_t Left;   // bytes left in the buffer
+        };
+        const TCase cases[] = {
+            {"its own", own + "x", Modbus::TSplit::Frame, false, 1},
+            {"another request's first", others + own, Modbus::TSplit::Frame, true, 0},
+            {"only another request's", others, Modbus::TSplit::Incomplete, true, 0},
+            {"a part of its own", own.substr(0, own.size() - 1), Modbus::TSplit::Incomplete, false, own.size() - 1},
+            {"an exception", frame(kind, 7, 1, Hex("83 02")), Modbus::TSplit::Frame, false, 0},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            std::string bytes = c.Bytes;
+            std::string taken;
+            bool foreign = false;
+            EXPECT_EQ(Modbus::TakeReply(kind, bytes, key, taken, foreign), c.Split);
+            EXPECT_EQ(foreign, c.Foreign);
+            EXPECT_EQ(bytes.size(), c.Left);
+            if (c.Split == Modbus::TSplit::Frame)
+                EXPECT_EQ(taken.substr(0, 1), c.Name == std::string("an exception") ? Hex("83") : Hex("03"));
+        }
+        if (tcp)
+            continue;
+        // A wrong check sum: refused, read when the check is off.
+        std::string bad = own;
+        if (kind == Modbus::TFrameKind::Rtu)
+            bad.back() ^= 1;
+        else
+            bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';   // the LRC's last digit
+        std::string taken;
+        bool foreign = false;
+        std::string bytes = bad;
+        EXPECT_EQ(Modbus::TakeReply(kind, bytes, key, taken, foreign), Modbus::TSplit::Invalid);
+        bytes = bad;
+        EXPECT_EQ(Modbus::TakeReply(kind, bytes, key, taken, foreign, false), Modbus::TSplit::Frame);
+        EXPECT_EQ(taken, pdu);
+    }
+    // An ASCII reply that does not begin with ":", or a line longer than any.
+    std::string taken;
+    bool foreign = false;
+    std::string bytes = "x" + Modbus::AsciiFrame(1, pdu);
+    EXPECT_EQ(Modbus::TakeReply(Modbus::TFrameKind::Ascii, bytes, key, taken, foreign), Modbus::TSplit::Invalid);
+    bytes = ":" + std::string(Modbus::MaxAsciiLine, '0');
+    EXPECT_EQ(Modbus::TakeReply(Modbus::TFrameKind::Ascii, bytes, key, taken, foreign), Modbus::TSplit::Invalid);
 }
 
 struct TDecodeCase {

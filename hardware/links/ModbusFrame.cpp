@@ -1,4 +1,4 @@
-#include "hardware/framework/ModbusFrame.h"
+#include "hardware/links/ModbusFrame.h"
 
 #include "hardware/framework/IO_Port.h"
 #include "platform/AnsiText.h"
@@ -177,6 +177,10 @@ std::optional<std::string> RtuPdu(std::string_view frame, bool checkCrc)
 
 void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view pdu, std::string& frame)
 {
+    if (kind == TFrameKind::Ascii) {
+        frame = AsciiFrame(unit, pdu);
+        return;
+    }
     frame.clear();
     frame.reserve(MbapSize + pdu.size());
     if (kind == TFrameKind::Tcp) {
@@ -194,8 +198,32 @@ void RequestFrame(TFrameKind kind, Word transaction, Byte unit, std::string_view
     frame += static_cast<char>(crc >> 8);
 }
 
-TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign)
+TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, std::string& pdu, bool& foreign,
+                 bool checkSum)
 {
+    const auto ours = [&key](Byte unit, Byte function) {
+        return unit == key.Unit && (function & ~ExceptionBit) == key.Function;
+    };
+    if (kind == TFrameKind::Ascii) {
+        for (;;) {
+            if (bytes.empty())
+                return TSplit::Incomplete;
+            if (bytes[0] != ':')
+                return TSplit::Invalid;
+            const std::size_t end = bytes.find("\r\n");
+            if (end == std::string::npos)
+                return bytes.size() < MaxAsciiLine ? TSplit::Incomplete : TSplit::Invalid;
+            const auto line = AsciiBytes(std::string_view(bytes).substr(0, end + 2), checkSum);
+            if (!line)
+                return TSplit::Invalid;
+            bytes.erase(0, end + 2);
+            if (ours(At(*line, 0), At(*line, 1))) {
+                pdu.assign(*line, 1);
+                return TSplit::Frame;
+            }
+            foreign = true;
+        }
+    }
     if (kind == TFrameKind::Rtu) {
         for (;;) {
             // The length follows from the function byte and the byte after it.
@@ -207,12 +235,12 @@ TSplit TakeReply(TFrameKind kind, std::string& bytes, const TRequestKey& key, st
             const std::size_t length = 5 + static_cast<std::size_t>(rest);
             if (bytes.size() < length)
                 return TSplit::Incomplete;
-            const auto frame = RtuPdu(std::string_view(bytes).substr(0, length), true);
+            const auto frame = RtuPdu(std::string_view(bytes).substr(0, length), checkSum);
             if (!frame)
                 return TSplit::Invalid;
-            const bool ours = At(bytes, 0) == key.Unit && (At(bytes, 1) & ~ExceptionBit) == key.Function;
+            const bool own = ours(At(bytes, 0), At(bytes, 1));
             bytes.erase(0, length);
-            if (ours) {
+            if (own) {
                 pdu = *frame;
                 return TSplit::Frame;
             }
