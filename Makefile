@@ -14,15 +14,18 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# Every build of the program folder speaks the user's language, started
+# with `make run` or directly.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/language-from-locale $(BUILD)/program
 
 # The program alone: the tests and benchmarks are built by `make test`.
 program: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zk_program
+	@scripts/language-from-locale $(BUILD)/program
 
 run: program
-	@scripts/language-from-locale $(BUILD)/program
 	cd $(BUILD)/program && ./zentrika40
 
 test: build
