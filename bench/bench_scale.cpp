@@ -437,7 +437,8 @@ void BM_TidyUp(benchmark::State& state)
 
 // The pasted selection put down beside the board, to the right on odd
 // doublings and below on even ones, as a user drops a copy beside the
-// last; its panel elements go beside the panel's others alike.
+// last; its panel elements, pasted over the ones they copy, go beside the
+// panel's others alike.
 void PutDownBeside(TWindow& window, int doubling)
 {
     TPlatine& board = window.Board();
@@ -451,14 +452,19 @@ void PutDownBeside(TWindow& window, int doubling)
             object->MoveBy(d);
     board.EndDrag(0, 0, 0, TMouseButton::mbLeft);
 
+    // The panel grows as a user enlarges it to make room.
     auto& design = dynamic_cast<TDesign&>(*window.form->CurrentDesign);
-    Integer right_ = 0, bottom = 0;
+    Integer extentX = 0, extentY = 0;
     for (TFP_Element* element : design.Elements)
         if (design.IsSelected(element)) {
-            right_ = std::max<Integer>(right_, element->x() + element->width());
-            bottom = std::max<Integer>(bottom, element->y() + element->height());
+            extentX = std::max<Integer>(extentX, element->x() + element->width());
+            extentY = std::max<Integer>(extentY, element->y() + element->height());
         }
-    design.MoveSelectionBy(right ? right_ + 10 : 0, right ? 0 : bottom + 10);
+    const Integer dx = right ? extentX + 10 : 0;
+    const Integer dy = right ? 0 : extentY + 10;
+    design.SetBounds(design.x(), design.y(), std::max(design.width(), extentX + dx + 20),
+                     std::max(design.height(), extentY + dy + 20));
+    design.MoveSelectionBy(dx, dy);
     design.DeselectIndex(-1);
 }
 
