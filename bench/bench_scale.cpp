@@ -707,7 +707,7 @@ static void AtScales(benchmark::internal::Benchmark* b)
     b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
-// The example doubled 5, 8 and 10 times: about 1,000, 10,000 and 40,000 objects.
+// The example (51 objects) doubled 5, 8 and 10 times: 1,632, 13,056 and 52,224 objects.
 static void AtUserScales(benchmark::internal::Benchmark* b)
 {
     b->Arg(5)->Arg(8)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
